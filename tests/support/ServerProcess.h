@@ -1,0 +1,80 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace vdtest {
+
+// A temporary installation: the server executable beside a copy of the sample mod, as the server expects.
+class Installation {
+public:
+    Installation();
+    const std::filesystem::path& root() const { return m_dir.path(); }
+    std::filesystem::path modPath() const { return root() / "mods" / "vd2740"; }
+    // Writes (or replaces) a file below the installation.
+    void write(const std::string& relative, const std::string& content) const { m_dir.write(relative, content); }
+    std::string read(const std::string& relative) const { return m_dir.read(relative); }
+
+private:
+    TempDir m_dir;
+};
+
+// The real executable started in a folder, with its standard streams captured. Every wait has a deadline.
+class ServerProcess {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ServerProcess() = default;
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts `executable` (default: ./vd2740_lnxded) in `workDir` with the arguments.
+    bool start(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+               const std::string& executable = "./vd2740_lnxded");
+    // Waits for the process to end; false when it is still running at the deadline.
+    bool waitExit(std::chrono::milliseconds timeout);
+    // Waits until the captured stdout (or stderr) contains the text.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout, bool fromStderr = false);
+    void writeStdin(const std::string& text);
+    void closeStdin();
+    void kill();
+
+    bool running() const { return m_pid > 0 && !m_exited; }
+    int exitCode() const { return m_exitCode; }  // -1 while running or when ended by a signal
+    int termSignal() const { return m_signal; }
+    std::string out() const;
+    std::string err() const;
+
+private:
+    void reap(bool block);
+    void drain();
+
+    int m_pid = -1;
+    bool m_exited = false;
+    int m_exitCode = -1;
+    int m_signal = 0;
+    int m_in = -1;
+    int m_outFd = -1;
+    int m_errFd = -1;
+    std::string m_out;
+    std::string m_err;
+};
+
+// Runs the executable to its end (or kills it at the deadline) and returns what it did.
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+RunResult runServer(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                    const std::string& executable = "./vd2740_lnxded");
+
+}  // namespace vdtest
