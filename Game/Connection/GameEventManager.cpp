@@ -1,0 +1,442 @@
+#include "Game/Connection/GameEventManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Engine/Core/LogMessage.h"
+#include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/GameEventRegistry.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+
+namespace kesk::vd {
+
+using orn2::c_DTWarning;
+using orn2::io::BitStream;
+
+// ---------------------------------------------------------------------------------------------------------------
+// GameEventList
+
+void GameEventList::append(GameEvent* event) {
+    event->m_link = nullptr;
+    if (m_tail) {
+        m_tail->m_link = event;
+    } else {
+        m_head = event;
+    }
+    m_tail = event;
+    ++m_count;
+}
+
+GameEvent* GameEventList::takeHead() {
+    GameEvent* event = m_head;
+    if (!event) return nullptr;
+    m_head = event->m_link;
+    event->m_link = nullptr;
+    if (--m_count == 0) {
+        m_head = nullptr;
+        m_tail = nullptr;
+    }
+    return event;
+}
+
+void GameEventList::destroyAll() {
+    while (GameEvent* event = takeHead()) delete event;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// GameEventManager
+
+GameEventManager::~GameEventManager() { reset(); }
+
+void GameEventManager::releaseAll() {
+    m_sendQueue.destroyAll();
+    for (std::deque<SentList>* fifo : {&m_inFlight, &m_resend}) {
+        for (SentList& sent : *fifo) {
+            sent.m_list->destroyAll();
+            delete sent.m_list;
+        }
+        fifo->clear();
+    }
+    for (auto& [sequence, list] : m_receivedLists) {
+        list->destroyAll();
+        delete list;
+    }
+    m_receivedLists.clear();
+    m_received.destroyAll();
+    for (GameEventList*& slot : m_completed) {
+        if (!slot) continue;
+        slot->destroyAll();
+        delete slot;
+        slot = nullptr;
+    }
+}
+
+void GameEventManager::reset() {
+    releaseAll();
+    m_sendCounter = 0;
+    m_receiveCounter = 0;
+    m_lastCompleted = c_sequenceCount - 1;
+    m_nextEventNumber = 0;
+    m_eventsSent = 0;
+    m_eventsReceived = 0;
+    m_nextReceiveNumber = 0;
+}
+
+uint32_t GameEventManager::getHeldEventCount() const {
+    uint32_t n = m_sendQueue.count() + m_received.count();
+    for (const SentList& sent : m_inFlight) n += sent.m_list->count();
+    for (const SentList& sent : m_resend) n += sent.m_list->count();
+    for (const auto& [sequence, list] : m_receivedLists) n += list->count();
+    for (const GameEventList* slot : m_completed) n += slot ? slot->count() : 0;
+    return n;
+}
+
+bool GameEventManager::queueEvent(GameEvent* event) {
+    if (!event) return false;
+    event->m_runningNumber = m_nextEventNumber++;
+    m_sendQueue.append(event);
+    return true;
+}
+
+GameEvent* GameEventManager::popReceivedEvent() { return m_received.takeHead(); }
+
+int32_t GameEventManager::inFlightCount() const {
+    return sequenceOf(sequenceOf(m_sendCounter) - m_lastCompleted);
+}
+
+bool GameEventManager::writeEvent(BitStream& stream, GameEvent* event) {
+    stream.markRollback();
+    const bool ok = static_cast<StreamableEvent*>(event)->write(stream);
+    if (ok) {
+        stream.clearRollback();
+        event->onTransfer(1, m_connectionId);
+    } else {
+        stream.rollback();
+    }
+    return ok;
+}
+
+bool GameEventManager::fitsEmptyPart(GameEvent* event, uint32_t capacityBits) {
+    const uint32_t bytes = (capacityBits + 7) / 8;
+    BitStream scratch(bytes + 8);
+    scratch.setMaxSize(bytes);
+    scratch.skipBits(c_headerBits);
+    return static_cast<StreamableEvent*>(event)->write(scratch);
+}
+
+int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, uint32_t budget) {
+    PacketPartWriter part(stream, budget);
+    if (!part.reserveHeader(c_headerBits)) return 0;
+
+    GameEventList* list = nullptr;
+    int32_t sequence = 0;
+    bool resend = false;
+
+    if (!m_resend.empty()) {
+        const SentList sent = m_resend.front();
+        m_resend.pop_front();
+        for (GameEvent* event = sent.m_list->head(); event; event = event->m_link) {
+            if (!writeEvent(stream, event)) {
+                // It must go out before anything newer and cannot: the connection abandons the packet.
+                part.discard();
+                m_resend.push_front(sent);
+                setErrorState(c_SMSendError);
+                return 0;
+            }
+        }
+        list = sent.m_list;
+        sequence = sent.m_sequence;
+        resend = true;
+    } else if (!m_sendQueue.empty() && inFlightCount() < m_window) {
+        list = new GameEventList;
+        while (!m_sendQueue.empty()) {
+            GameEvent* event = m_sendQueue.head();
+            if (!writeEvent(stream, event)) {
+                // Not for lack of room when it cannot be written even into an empty part: it would block the
+                // channel for good, so it goes.
+                if (list->empty() && !fitsEmptyPart(event, part.partCapacityBits())) {
+                    VD_LOG(c_DTWarning) << "Game event " << event->getType() << " (" << int(event->getType())
+                                        << ") cannot be written and is dropped";
+                    delete m_sendQueue.takeHead();
+                    continue;
+                }
+                break;
+            }
+            list->append(m_sendQueue.takeHead());
+            ++m_eventsSent;
+            if (list->count() >= c_maxListEvents) break;
+        }
+        sequence = sequenceOf(m_sendCounter);
+    }
+
+    if (!list || list->empty()) {
+        delete list;
+        part.discard();
+        return 0;
+    }
+
+    record.m_header.m_eventCount = uint8_t(list->count());
+    record.m_header.m_eventSequence = uint8_t(sequence);
+    m_inFlight.push_back({sequence, list});
+    if (!resend) ++m_sendCounter;
+
+    part.seekHeader();
+    stream.writeBits(list->count(), 8);
+    stream.writeBits(uint32_t(sequence), c_sequenceBits);
+    stream.writeBits(resend ? 1 : 0, 1);
+    const int32_t grown = part.finish();
+
+    if (GameEventList*& slot = m_completed[sequence]) {
+        slot->destroyAll();
+        delete slot;
+        slot = nullptr;
+    }
+    return grown;
+}
+
+void GameEventManager::packetNotify(const PacketRecord&, bool delivered) {
+    if (m_inFlight.empty()) return;
+    const SentList sent = m_inFlight.front();
+    m_inFlight.pop_front();
+    if (delivered) {
+        if (GameEventList* old = m_completed[sent.m_sequence]) {
+            old->destroyAll();
+            delete old;
+        }
+        m_completed[sent.m_sequence] = sent.m_list;
+        while (completeDeliveredLists()) {
+        }
+    } else if (!sent.m_list->empty()) {
+        m_resend.push_back(sent);
+    } else {
+        delete sent.m_list;
+    }
+}
+
+bool GameEventManager::completeDeliveredLists() {
+    const int32_t next = sequenceOf(m_lastCompleted + 1);
+    GameEventList*& slot = m_completed[next];
+    if (next == sequenceOf(m_sendCounter) || !slot) return false;
+    while (GameEvent* event = slot->takeHead()) {
+        event->onDelivered(m_connectionId);
+        delete event;
+    }
+    delete slot;
+    slot = nullptr;
+    m_lastCompleted = next;
+    return true;
+}
+
+bool GameEventManager::receiveError(BitStream& stream, const char* what) {
+    stream.m_errorFlag = false;
+    stream.m_errorCode = BitStream::ErrorNone;
+    VD_LOG(c_DTWarning) << "Game event part from connection " << m_connectionId << ": " << what;
+    setErrorState(c_SMReceiveError);
+    return false;
+}
+
+StreamableEvent* GameEventManager::readEvent(BitStream& stream) {
+    const uint32_t type = stream.readBits(c_gameEventTypeBits);
+    if (stream.m_errorFlag) return nullptr;
+    GameEventMaker* maker = findGameEventMaker(int(type));
+    if (!maker) {
+        VD_LOG(c_DTWarning) << "Game event type " << type << " has no maker";
+        return nullptr;
+    }
+    auto* event = static_cast<StreamableEvent*>(maker->create());
+    if (!event) return nullptr;
+    if (!event->read(stream)) {
+        delete event;
+        return nullptr;
+    }
+    return event;
+}
+
+bool GameEventManager::readPacket(BitStream& stream) {
+    const uint32_t start = stream.getBitPosition();
+    const uint32_t count = stream.readBits(8);
+    const int32_t sequence = int32_t(stream.readBits(c_sequenceBits));
+    stream.readBits(1);  // the re-send flag: a list is a list, however often it came
+    if (stream.m_errorFlag) return receiveError(stream, "part too short");
+
+    if (count > 0) {
+        // The peer keeps at most fourteen lists outstanding beyond the last one it knows we completed, so a list
+        // outside that window is a sender gone wrong, not news.
+        if (sequenceOf(sequence - m_receiveCounter) >= c_maxOutstanding) {
+            return receiveError(stream, "list sequence outside the window");
+        }
+        GameEventList* list = new GameEventList;
+        for (uint32_t i = 0; i < count; ++i) {
+            StreamableEvent* event = readEvent(stream);
+            if (!event) {
+                list->destroyAll();
+                delete list;
+                return receiveError(stream, "malformed event");
+            }
+            list->append(event);
+            ++m_eventsReceived;
+        }
+        if (m_receivedLists.count(sequence) != 0) {
+            list->destroyAll();
+            delete list;
+            return receiveError(stream, "list sequence already waiting");
+        }
+        m_receivedLists.emplace(sequence, list);
+        for (auto it = m_receivedLists.find(sequenceOf(m_receiveCounter)); it != m_receivedLists.end();
+             it = m_receivedLists.find(sequenceOf(m_receiveCounter))) {
+            GameEventList* ready = it->second;
+            m_receivedLists.erase(it);
+            deliverList(*ready);
+            delete ready;
+            ++m_receiveCounter;
+        }
+    }
+    m_bitsRead = stream.getBitPosition() - start;
+    return true;
+}
+
+void GameEventManager::deliverList(GameEventList& list) {
+    while (GameEvent* event = list.takeHead()) {
+        event->m_runningNumber = m_nextReceiveNumber++;
+        m_received.append(event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Builders
+
+bool GameEventManager::sendDestroyPlayer(uint8_t playerId) {
+    auto* event = new DestroyPlayerEvent;
+    if (!event) return false;
+    event->m_playerId = playerId;
+    return queueEvent(event);
+}
+
+bool GameEventManager::sendRemoteCommand(const std::string& password, const std::string& command) {
+    if (command.size() > sizeof(RemoteCommandEvent::m_command) - 1) return false;
+    auto* event = new RemoteCommandEvent;
+    if (!event) return false;
+    storeEventText(event->m_password, sizeof event->m_password, password, 8);
+    storeEventText(event->m_command, command);
+    return queueEvent(event);
+}
+
+bool GameEventManager::sendSetLevel(const std::string& levelName, const std::string& secondName,
+                                    const std::string& sessionId, uint8_t settingA, uint8_t nameTagDistance1,
+                                    uint16_t nameTagDistance2, uint8_t templateChecksum, uint16_t team1Tickets,
+                                    uint16_t team2Tickets, uint8_t minimumPlayers, uint32_t gameMode,
+                                    uint32_t timeLimit) {
+    auto* level = new SetLevelEvent;
+    if (!level) return false;
+    storeEventText(level->m_levelName, levelName);
+    storeEventText(level->m_secondName, secondName);
+    level->m_settingA = settingA;
+    level->m_nameTagDistance1 = nameTagDistance1;
+    level->m_nameTagDistance2 = nameTagDistance2;
+    level->m_templateChecksum = templateChecksum;
+    level->m_team1Tickets = team1Tickets;
+    level->m_team2Tickets = team2Tickets;
+    level->m_minimumPlayers = minimumPlayers;
+    level->m_gameMode = gameMode;
+    level->m_timeLimit = timeLimit;
+    const bool levelQueued = queueEvent(level);
+
+    auto* session = new SessionIdEvent;
+    if (!session) return false;
+    storeEventText(session->m_sessionId, sessionId);
+    return queueEvent(session) && levelQueued;
+}
+
+bool GameEventManager::sendCreatePlayerByName(const std::string& name, uint8_t team) {
+    auto* event = new CreatePlayerEvent;
+    if (!event) return false;
+    storeEventText(event->m_name, name);
+    event->m_team = team;
+    return queueEvent(event);
+}
+
+bool GameEventManager::sendDestroyObject(uint16_t networkId) {
+    auto* event = new DestroyObjectEvent;
+    if (!event) return false;
+    event->m_networkId = networkId;
+    return queueEvent(event);
+}
+
+bool GameEventManager::sendCreateObject(uint32_t templateId, uint16_t networkId, bool hasTransform,
+                                        const orn2::Vec3& position, const orn2::Vec3& rotation) {
+    auto* event = new CreateObjectEvent;
+    if (!event) return false;
+    event->m_templateId = templateId;
+    event->m_networkId = networkId;
+    event->m_hasTransform = hasTransform;
+    event->m_position = position;
+    event->m_rotation = rotation;
+    return queueEvent(event);
+}
+
+bool GameEventManager::sendCreateMultipleObjects(uint32_t templateId, uint16_t firstNetworkId, int32_t count) {
+    if (count <= 0) return false;
+    bool ok = true;
+    int32_t done = 0;
+    while (done < count) {
+        auto* event = new CreateMultipleObjectsEvent;
+        if (!event) return false;
+        const int32_t n = std::min(count - done, CreateMultipleObjectsEvent::c_maxCount);
+        event->m_templateId = templateId;
+        event->m_firstNetworkId = uint16_t(firstNetworkId + done);
+        event->m_count = n;
+        ok = queueEvent(event) && ok;
+        done += n;
+    }
+    return ok;
+}
+
+bool sendGameEvent(GameEventManager& manager, const GameEvent& event) {
+    GameEventMaker* maker = findGameEventMaker(event.getType());
+    if (!maker) {
+        VD_LOG_ERROR << "Trying to send unregistred GameEvent " << event.getType();
+        return false;
+    }
+    return manager.queueEvent(maker->clone(event));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// GameEventManagerEvent
+
+bool GameEventManagerEvent::setPayload(const void* bytes, uint32_t length) {
+    if (length > c_maxPayload) {
+        VD_LOG_ERROR << "Game event to big";
+        return false;
+    }
+    if (length > 0) std::memcpy(m_payload, bytes, length);
+    m_length = length;
+    return true;
+}
+
+bool GameEventManagerEvent::write(BitStream& stream) {
+    stream.writeBits(uint32_t(m_type), c_gameEventTypeBits);
+    stream.writeBits(m_length, 7);
+    if (m_length > 0) stream.writeBitsFrom(m_payload, 8 * m_length);
+    if (stream.m_errorFlag) {
+        stream.m_errorFlag = false;
+        stream.m_errorCode = BitStream::ErrorNone;
+        return false;
+    }
+    return true;
+}
+
+bool GameEventManagerEvent::read(BitStream& stream) {
+    const uint32_t length = stream.readBits(7);
+    bool ok = !stream.m_errorFlag && length <= c_maxPayload;
+    if (ok && length > 0) ok = stream.readBitsInto(m_payload, 8 * length);
+    if (stream.m_errorFlag) {
+        stream.m_errorFlag = false;
+        stream.m_errorCode = BitStream::ErrorNone;
+        ok = false;
+    }
+    if (ok) m_length = length;
+    return ok;
+}
+
+}  // namespace kesk::vd
