@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <forward_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Input/IControlMap.h"
+
+namespace kesk::orn2::io {
+
+class ControlMapManager : public IControlMapManager {
+    VD_IMPLEMENT_REFCOUNT
+
+public:
+    static constexpr uint32_t c_nameBuckets = 3011;
+
+    ControlMapManager();
+    ControlMapManager(const ControlMapManager&) = delete;
+    ControlMapManager& operator=(const ControlMapManager&) = delete;
+
+    IBase* queryInterface(uint32_t interfaceId) override;
+
+    void update(float dt) override;
+    IControlMap* createControlMap(const std::string& name) override;
+    IControlMap* getControlMapByName(const std::string& name) override;
+    IControlMap* getControlMapById(int32_t id) override;
+    void deleteControlMapByName(const std::string& name) override;
+    void deleteControlMapById(int32_t id) override;
+    void deleteControlMap(IControlMap* map) override;
+    void setActiveControlMap(IControlMap* map) override { m_activeMap = map; }
+    IControlMap* getActiveControlMap() override { return m_activeMap; }
+
+protected:
+    // Maps are never released: whoever got one from `createControlMap` may keep using it for the whole process.
+    ~ControlMapManager() override = default;
+
+private:
+    struct NameEntry {
+        std::string name;
+        IControlMap* map;
+    };
+
+    uint32_t bucketOf(const std::string& name) const;
+    IControlMap* findByName(const std::string& name) const;
+
+    std::map<int32_t, IControlMap*> m_mapsById;
+    int32_t m_nextId = 0;
+    // One chain per bucket, the newest entry first.
+    std::vector<std::forward_list<NameEntry>> m_names;
+    IControlMap* m_activeMap = nullptr;
+};
+
+}  // namespace kesk::orn2::io

@@ -1,0 +1,7 @@
+#include "Engine/Io/NetworkManager.h"
+
+namespace kesk::orn2::io {
+
+NetworkManager* networkManager = nullptr;
+
+}  // namespace kesk::orn2::io

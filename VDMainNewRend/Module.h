@@ -1,0 +1,13 @@
+#pragma once
+#include "Engine/Core/ModuleBase.h"
+
+namespace kesk::vd {
+
+// The module of the game layer: the "game" and "admin" commands.
+// Nothing of it is built yet: it offers no classes and its init does nothing.
+class Module : public ::kesk::orn2::ModuleBase {
+protected:
+    ~Module() override = default;
+};
+
+}  // namespace kesk::vd

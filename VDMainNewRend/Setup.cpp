@@ -1,0 +1,522 @@
+#include "VDMainNewRend/Setup.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "AI/Module.h"
+#include "Engine/Animation/AnimModule.h"
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/IFileManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/MathModule.h"
+#include "Engine/Core/Profiler.h"
+#include "Engine/Core/StringUtils.h"
+#include "Engine/Core/TextBank.h"
+#include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Fx/Module.h"
+#include "Engine/Geom/BaseModule.h"
+#include "Engine/Geom/CollisionModule.h"
+#include "Engine/Geom/Module.h"
+#include "Engine/Geom/PatchTerrainModule.h"
+#include "Engine/Io/Console/BaseModule.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/FileModule.h"
+#include "Engine/Io/File/FlatArchive.h"
+#include "Engine/Io/File/System.h"
+#include "Engine/Io/Module.h"
+#include "Engine/Io/Net/NetworkModule.h"
+#include "Engine/Io/Net/ProtocolModule.h"
+#include "Engine/Io/Net/SocketManager.h"
+#include "Engine/Io/NetworkManager.h"
+#include "Engine/Rend/RenderView.h"
+#include "Engine/Tool/LevelListScanner.h"
+#include "Engine/Tool/MenuModule.h"
+#include "Engine/Tool/ObjectModule.h"
+#include "Engine/World/Module.h"
+#include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/ObjTemplFxModule.h"
+#include "Engine/World/ObjTemplLodModule.h"
+#include "Engine/World/ObjTemplNetworkModule.h"
+#include "Engine/World/ObjTemplPortalModule.h"
+#include "Engine/World/ObjTemplVDModule.h"
+#include "Engine/World/ObjTemplVehicleModule.h"
+#include "Engine/World/ObjectModule.h"
+#include "Engine/World/PhysicsModule.h"
+#include "Engine/World/PlayerModule.h"
+#include "Engine/World/ScoreSystemModule.h"
+#include "Engine/World/SoundScript.h"
+#include "Engine/World/VDMaterialSystemModule.h"
+#include "Engine/World/VDSpawnSystemModule.h"
+#include "Matchmaking/ServerReporter.h"
+#include "Matchmaking/VersionCheck.h"
+#include "VDMainNewRend/Module.h"
+#include "VDMainNewRend/StatusMonitor.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+Setup* setup = nullptr;
+std::string workingFolder;
+
+orn2::IModule* ModuleTable[31] = {
+    new vd::Module(),
+    new orn2::Module(),
+    new orn2::MathModule(),
+    new orn2::io::Module(),
+    new orn2::io::FileModule(),
+    new vd::menu::MenuModule(),
+    new orn2::geom::Module(),
+    new orn2::geom::BaseModule(),
+    new orn2::geom::PatchTerrainModule(),
+    new orn2::geom::CollisionModule(),
+    new orn2::world::Module(),
+    new orn2::world::ObjectModule(),
+    new orn2::world::ObjTemplBaseModule(),
+    new orn2::world::ObjTemplFxModule(),
+    new orn2::world::ObjTemplVehicleModule(),
+    new orn2::world::ObjTemplNetworkModule(),
+    new orn2::world::ObjTemplVDModule(),
+    new orn2::world::ObjTemplLodModule(),
+    new orn2::world::ObjTemplPortalModule(),
+    new orn2::world::PhysicsModule(),
+    new orn2::world::PlayerModule(),
+    new orn2::fx::Module(),
+    new orn2::animationTools::AnimModule(),
+    new orn2::tool::ObjectModule(),
+    new orn2::io::NetworkModule(),
+    new orn2::io::ProtocolModule(),
+    new orn2::world::VDMaterialSystemModule(),
+    new orn2::world::ScoreSystemModule(),
+    new vd::ai::Module(),
+    new vd::VDSpawnSystemModule(),
+    nullptr,
+};
+
+namespace {
+
+constexpr const char* c_setupSource = "VDMainNewRend/Setup";
+constexpr const char* c_buildText = "VD2740 (Ver: Mon, 02 Feb 2004 15:10:05)";
+constexpr float c_simulationRate = 30.0f;
+
+// Interface id -> class id defaults, in the order they are set: the world object interface ends up with the
+// player object class.
+constexpr uint32_t c_defaultClasses[][2] = {{50040, 50041}, {50040, 50061}, {40005, 40051}, {50000, 50001}};
+constexpr uint32_t c_heightMapClassId = 0x8B039BFD;
+constexpr uint32_t c_inputDeviceManagerClassId = 0x072ED200;
+constexpr uint32_t c_spawnPointManagerClassId = 50312;
+constexpr uint32_t c_materialManagerClassId = 50351;
+constexpr uint32_t c_scoreManagerClassId = 50361;
+
+// By id.
+const char* const c_optionNames[c_commandLineOptionCount] = {
+    "restart", "dedicated", "makeArchive", "writeExeCrc",
+    "restoreFolder", "exeInfo", "joinServer", "isInternet",
+    "playerName", "password", "checkForAvailablePatch", "checkForPatch",
+    "hostServer", "continueSkirmish", "goToInterface", "continueCampaign",
+    "campaignProfile", "campaignId", "newCampaign", "config",
+    "game", "reconnectPassword", "reconnectSlots", "NoDll",
+    "getExeCRC", "traceTerrainShadows", "mergeTerrainShadows", "traceObjectShadows",
+    "workingFolder", "getContentCRC", "gamePlayMode", "level",
+    "generateMapListForCrcContent", "statusMonitor", "overlayPath", "priorityDaemon",
+};
+
+// Options that only serve another build: they end the run before anything starts.
+bool endsRunAtOnce(uint32_t id) {
+    switch (id) {
+    case CLOMakeArchive:
+    case CLOWriteExeCrc:
+    case CLORestoreFolder:
+    case CLOExeInfo:
+    case CLOGetExeCRC:
+    case CLOTraceTerrainShadows:
+    case CLOMergeTerrainShadows:
+    case CLOTraceObjectShadows:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOne(const std::string& value) { return value == "1"; }
+
+// Base 10 as strtol reads it; a value beyond 32 bits is held at the nearest end.
+int32_t toInt(const std::string& value) {
+    const long parsed = std::strtol(value.c_str(), nullptr, 10);
+    if (parsed > INT32_MAX) return INT32_MAX;
+    if (parsed < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(parsed);
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from))
+        text.replace(at, from.size(), to);
+}
+
+// A mod name becomes one folder below "mods/"; anything that would lead elsewhere is no mod name.
+bool isSingleFolderName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+}  // namespace
+
+const char* getCommandLineOptionName(uint32_t id) {
+    return id < c_commandLineOptionCount ? c_optionNames[id] : nullptr;
+}
+
+NameTagDistances::NameTagDistances(float nearValue, float farValue)
+    : inverseNear(1.0f / nearValue), nearDistance(nearValue), inverseFar(1.0f / farValue), farDistance(farValue) {}
+
+Setup::Setup()
+    : m_frameTimes(200, 0.0f),
+      m_gameLevelPath("vd2740/levels/guadalCanal/"),
+      m_currentModName("VD2740"),
+      m_configFileName("ServerSettings.con"),
+      m_modFolderPath("mods/VD2740/"),
+      m_settingsModPath("mods/VD2740/"),
+      m_frameLoads(100, 0.0f) {
+    setup = this;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    m_viewDistance = 1.0f;
+    for (Vec3& position : m_beforeSpawnCameraPositions) position = Vec3(150.0f, 10.0f, 150.0f);
+}
+
+Setup::~Setup() = default;
+
+bool Setup::run(const std::string& commandLine) {
+    m_commandLine = commandLine;
+    if (!commandLine.empty() && !applyCommandLineOptions(commandLine)) return true;
+    if (!init()) {
+        shutdown(true);
+        return true;
+    }
+    if (startGame()) {
+        if (m_statusMonitorRequested && !m_statusMonitor) m_statusMonitor = new StatusMonitor();
+        while (frame()) {
+        }
+        if (m_gameInitDone) stopGame();
+    }
+    closeRound();
+    stopRemoteConsole();
+    shutdown(true);
+    return true;
+}
+
+bool Setup::applyCommandLineOptions(const std::string& commandLine) {
+    CommandLineParser parser;
+    parser.setSeparator('+');
+    for (uint32_t id = 0; id <= 24; ++id) parser.addOption(id, c_optionNames[id]);
+    for (uint32_t id = 29; id <= 35; ++id) parser.addOption(id, c_optionNames[id]);
+    for (uint32_t id = 25; id <= 28; ++id) parser.addOption(id, c_optionNames[id]);
+
+    std::list<ParsedOption> options;
+    parser.parse(commandLine, options);
+
+    std::string joinServer;
+    bool isInternet = false;
+    bool hostServerOption = false;
+    bool continueSkirmish = false;
+    int32_t goToInterface = -1;
+    bool continueCampaign = false;
+    std::string campaignProfile;
+    int32_t campaignId = 0;
+    bool newCampaign = false;
+
+    for (const ParsedOption& option : options) {
+        const std::string& value = option.value;
+        if (endsRunAtOnce(option.id)) return false;
+        switch (option.id) {
+        case CLORestart:
+            if (isOne(value)) m_restart = true;
+            break;
+        case CLODedicated:
+            if (isOne(value)) m_dedicated = true;
+            break;
+        case CLOJoinServer:
+            joinServer = value;
+            break;
+        case CLOIsInternet:
+            if (isOne(value)) isInternet = true;
+            break;
+        case CLOPlayerName:
+            m_playerName = value;
+            break;
+        case CLOPassword:
+            m_password = value;
+            break;
+        case CLOCheckForAvailablePatch:
+        case CLOCheckForPatch:
+            if (isOne(value)) {
+                requestVersionCheck();
+                std::exit(0);
+            }
+            break;
+        case CLOHostServer:
+            if (isOne(value)) hostServerOption = true;
+            break;
+        case CLOContinueSkirmish:
+            if (isOne(value)) continueSkirmish = true;
+            break;
+        case CLOGoToInterface:
+            goToInterface = toInt(value);
+            break;
+        case CLOContinueCampaign:
+            if (isOne(value)) continueCampaign = true;
+            break;
+        case CLOCampaignProfile:
+            campaignProfile = value;
+            break;
+        case CLOCampaignId:
+            campaignId = toInt(value);
+            break;
+        case CLONewCampaign:
+            if (isOne(value)) newCampaign = true;
+            break;
+        case CLOConfig:
+            m_configFileName = value;
+            break;
+        case CLOGame:
+            m_currentModName = value;
+            m_modFolderPath = formatString("mods/%s/", value.c_str());
+            break;
+        case CLOReconnectPassword:
+            m_reconnectPassword = value;
+            break;
+        case CLOReconnectSlots:
+            m_reconnectSlots = toInt(value);
+            break;
+        case CLONoDll:
+            if (isOne(value)) m_noDll = true;
+            break;
+        case CLOWorkingFolder:
+            workingFolder = value;
+            break;
+        case CLOGetContentCRC:
+            if (isOne(value)) m_getContentCRC = true;
+            break;
+        case CLOGamePlayMode:
+            m_gamePlayMode = parseGamePlayMode(value);
+            m_commandLineGamePlayMode = m_gamePlayMode;
+            break;
+        case CLOLevel:
+            m_level = value;
+            break;
+        case CLOGenerateMapListForCrcContent:
+            if (isOne(value)) m_generateMapListForCrcContent = true;
+            break;
+        case CLOStatusMonitor:
+            if (isOne(value)) m_statusMonitorRequested = true;
+            break;
+        case CLOOverlayPath:
+            if (!value.empty() && value != "---") {
+                m_overlayPath = value;
+                if (m_overlayPath.back() != '/') m_overlayPath += '/';
+            }
+            break;
+        case CLOPriorityDaemon:
+            if (isOne(value)) m_priorityDaemon = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    m_dedicated = true;
+    if (!joinServer.empty()) {
+        m_joinServerAddress = joinServer;
+        m_joinServer = true;
+        m_joinInternet = isInternet;
+    }
+    if (hostServerOption) hostServer(true);
+    m_continueSkirmish = continueSkirmish;
+    if (goToInterface != -1) m_goToInterface = goToInterface;
+    m_continueCampaign = continueCampaign;
+    if (continueCampaign) {
+        m_campaignProfile = campaignProfile;
+        m_campaignId = campaignId;
+        m_newCampaign = newCampaign;
+    }
+    return true;
+}
+
+bool Setup::init() {
+    if (!installDebugOutput()) return false;
+    if (m_dedicated) {
+        world::setDisableSoundScript(true);
+        m_useMenu = false;
+        m_interactiveMode = false;
+        m_frameRate = 2.0f * c_simulationRate;
+    }
+    if ((m_dedicated || m_hostServer) && !m_getContentCRC && !m_generateMapListForCrcContent)
+        readCurrentModFromMapList();
+    if (!registerModules()) return false;
+    io::mainConsole.setUseRelativePaths(true);
+    if (!createNetworkManagers()) return false;
+    if (!applyLanguage()) return false;
+    if (!openTextLog()) return false;
+    scanMods();
+    mountArchives(m_currentModName);
+
+    VD_LOG_AT(c_DTLog, c_setupSource) << "SystemInfo:";
+    VD_LOG_AT(c_DTLog, c_setupSource) << "-----------\n";
+    if (io::detectCpu()) {
+        VD_LOG_AT(c_DTLog, c_setupSource) << "Cpu:";
+        VD_LOG_AT(c_DTLog, c_setupSource) << "Running on " << io::getProcessorName() << " at " << io::getCpuMhz()
+                                          << " MHz";
+        if (io::has3DNow()) VD_LOG_AT(c_DTLog, c_setupSource) << "Supports AMD 3DNow";
+        if (io::hasMMX()) VD_LOG_AT(c_DTLog, c_setupSource) << "Supports MMX";
+        if (io::hasSSE()) VD_LOG_AT(c_DTLog, c_setupSource) << "Supports SSE";
+        if (io::hasSSE2()) VD_LOG_AT(c_DTLog, c_setupSource) << "Supports SSE2";
+        VD_LOG_AT(c_DTLog, c_setupSource) << "";
+    }
+
+    if (!setTickLength()) return false;
+    if (!installQuitHandlers()) return false;
+    m_nameTagDistances = new NameTagDistances(m_maxNameTagDistance, m_maxNameTagDistanceScope);
+    serverReporter = new ServerReporter(this);
+    if (!renderView) renderView = new RenderView();
+    menu::levelListScanner = new menu::LevelListScanner();
+    menu::levelListScanner->scan("Vd2740/Levels/");
+    return true;
+}
+
+bool Setup::installDebugOutput() {
+    for (uint32_t level : {c_DTDebug, c_DTWarning, c_DTAssert, c_DTInfo, c_DTError, c_DTLog})
+        setLogSink(level, setupDebugOutput);
+    return true;
+}
+
+std::string Setup::getMapListPath() const {
+    std::string path = (m_overlayPath.empty() ? m_settingsModPath : m_overlayPath) + "Settings/maplist.con";
+    normalizeSeparators(path, '/');
+    makeLowerCase(path);
+    return path;
+}
+
+void Setup::readCurrentModFromMapList() {
+    // No module exists yet, so the map list is read straight from the disk.
+    const std::string path = getMapListPath();
+    std::ifstream in(path);
+    if (!in) {
+        VD_LOG_ERROR << "couldn't open '" << path << "'";
+        return;
+    }
+    std::string word, level, mode, mod;
+    while (in >> word) {
+        if (toLowerCase(word) == "game.setcurrentlevel") {
+            in >> level >> mode >> mod;
+            break;
+        }
+    }
+    if (mode.empty() || mod.empty() || !isSingleFolderName(mod)) {
+        VD_LOG_ERROR << "couldn't find current mod from maplist.con, corrupt file?";
+        return;
+    }
+    setGamePlayMode(parseGamePlayMode(mode));
+    m_currentModName = mod;
+    m_modFolderPath = formatString("mods/%s/", mod.c_str());
+}
+
+void Setup::setGamePlayMode(GamePlayMode mode) {
+    if (m_getContentCRC) mode = m_commandLineGamePlayMode;
+    m_gamePlayMode = mode;
+    m_serverSettings.gamePlayMode = mode;
+}
+
+bool Setup::registerModules() {
+    for (orn2::IModule** module = ModuleTable; *module; ++module) classManager->registerModule(*module);
+    for (const auto& [interfaceId, classId] : c_defaultClasses) classManager->setDefaultClass(interfaceId, classId);
+    classManager->setSingletonClass("HeightMap", c_heightMapClassId);
+    classManager->setSingletonClass("InputDeviceManager", c_inputDeviceManagerClassId);
+    classManager->createSingletons();
+    for (orn2::IModule** module = ModuleTable; *module; ++module) (*module)->init();
+    world::setSpawnPointManagerClass(c_spawnPointManagerClassId);
+    world::createMaterialManager(c_materialManagerClassId);
+    world::createScoreManager(c_scoreManagerClassId);
+    if (profiler) profiler->enable(false);
+    return true;
+}
+
+bool Setup::createNetworkManagers() {
+    io::networkManager = new io::NetworkManager();
+    if (!io::networkManager) return false;
+    network::socketManager = network::createSocketManager();
+    return network::socketManager != nullptr;
+}
+
+bool Setup::applyLanguage() {
+    textBank.setLanguage(static_cast<uint32_t>(getLanguageId()));
+    return true;
+}
+
+int32_t Setup::getLanguageId() {
+    if (m_languageId != 9) return m_languageId;
+    static const struct {
+        const char* name;
+        int32_t id;
+    } languages[] = {{"English", 0}, {"German", 1},   {"French", 2}, {"Italian", 3},
+                     {"Spanish", 4}, {"Japanese", 6}, {"Korean", 7}, {"Chinese", 8}};
+    m_languageId = 0;
+    for (const auto& language : languages)
+        if (m_language == language.name) m_languageId = language.id;
+    return m_languageId;
+}
+
+std::string Setup::getTextLogPath() const {
+    return (m_overlayPath.empty() ? m_modFolderPath : m_overlayPath) + "Logs/" + m_textLogName;
+}
+
+bool Setup::openTextLog() {
+    if (io::fileManager) {
+        if (IBase* made = classManager->createInstanceByName(io::c_unixFileSystemClassName, io::IID_IFileSystem, 0)) {
+            io::IFileSystem* fileSystem = static_cast<io::IFileSystem*>(made);
+            io::fileManager->setFileSystem(fileSystem);
+            fileSystem->release();
+        }
+        if (IBase* made =
+                classManager->createInstanceByName(io::c_flatArchiveHandlerClassName, io::IID_IArchiveHandler, 0)) {
+            io::IArchiveHandler* handler = static_cast<io::IArchiveHandler*>(made);
+            io::fileManager->addArchiveHandler(handler);
+            handler->release();
+        }
+    }
+
+    m_textLogSuffix = "local";
+    m_textLogName = "VdLog_" + m_textLogSuffix + ".log";
+    m_textLog.open(getTextLogPath(), io::FDCreateAlways, io::FAWrite, 0);
+    VD_LOG_AT(c_DTLog, c_setupSource) << "Version " << formatString("v%d.%d", 1, 6) << " " << c_buildText;
+
+    std::string initScript = formatString("%s/init.con", m_modFolderPath.c_str());
+    replaceAll(initScript, "//", "/");
+    if (!io::fileManager || !io::fileManager->fileExists(initScript)) {
+        // The process ends as if all went well, so at least say why.
+        std::fprintf(stderr, "couldn't find the mod's init script '%s'\n", initScript.c_str());
+        std::exit(0);
+    }
+    m_modInitDone = false;
+    const std::string arguments[8];
+    io::mainConsole.runFile(initScript, arguments, io::consoleScratchResult);
+    m_modInitDone = true;
+    return true;
+}
+
+bool Setup::setTickLength() {
+    m_tickLength = 1.0f / c_simulationRate;
+    return true;
+}
+
+bool Setup::installQuitHandlers() {
+    io::mainConsole.setQuitHandler(onConsoleQuit);
+    io::remoteConsole.setQuitHandler(onConsoleQuit);
+    return true;
+}
+
+void Setup::onConsoleQuit() {
+    if (setup) setup->m_quitRequested = true;
+}
+
+}  // namespace kesk::vd

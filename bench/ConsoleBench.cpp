@@ -1,0 +1,170 @@
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/OldConsole.h"
+
+using namespace kesk::orn2;
+using namespace kesk::orn2::io;
+
+namespace {
+
+int64_t g_sink = 0;
+std::string g_lastName;
+
+void set3(const std::string& name, float value, int32_t count) {
+    g_sink += static_cast<int64_t>(value) + count + static_cast<int64_t>(name.size());
+}
+int32_t filler(int32_t a) { return a; }
+void create(const std::string& kind, const std::string& name) {
+    g_lastName = name;
+    g_sink += static_cast<int64_t>(kind.size());
+}
+void geometry(const std::string& name) { g_sink += static_cast<int64_t>(name.size()); }
+void setMass(float mass) { g_sink += static_cast<int64_t>(mass); }
+void setPosition(float x, float y, float z) { g_sink += static_cast<int64_t>(x + y + z); }
+int32_t g_collision = 0;
+
+// 5,000 commands of 50 objects, then the few the lines below call, all registered once.
+void registerBenchCommands() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static std::deque<std::string> names;
+    static ConsoleObjectList list;
+    for (int object = 0; object < 50; ++object) {
+        names.push_back("Object" + std::to_string(object));
+        setConsoleCategory(names.back().c_str(), c_fullAccess);
+        for (int method = 0; method < 100; ++method) {
+            names.push_back("method" + std::to_string(method));
+            new ConsoleMethod<&filler>(list, names.back().c_str());
+        }
+    }
+    setConsoleCategory("Bench", c_fullAccess);
+    new ConsoleMethod<&set3>(list, "set3");
+    setConsoleCategory("ObjectTemplate", c_fullAccess);
+    new ConsoleMethod<&create>(list, "create");
+    new ConsoleMethod<&geometry>(list, "geometry");
+    new ConsoleMethod<&setMass>(list, "mass");
+    new ConsoleMethod<&setPosition>(list, "setPosition");
+    new ConsoleField<&g_collision>(list, "hasCollision");
+    consoleRegistry.registerConsoleObjects(list);
+}
+
+const char* const c_command3Args = "Bench.set3 tree_12 1.5 7\n";
+const char* const c_variableAssignment = "v_x = 42\n";
+const char* const c_fallbackMiss = "Bench.getNothing\n";
+
+// One line run as a script runs it: read out of the text, interpreted, its result appended.
+void BM_ConsoleLine(benchmark::State& state, const char* text, int32_t expectedCode) {
+    registerBenchCommands();
+    OldConsole console(true);
+    console.setEchoErrors(false);
+    console.defineVariable("v_x", "0");
+    const std::string line(text);
+    std::string result;
+    if (console.interpretLine(line.substr(0, line.size() - 1), result, c_totalAccess) != expectedCode) {
+        state.SkipWithError("the line did not give its code");
+        return;
+    }
+    for (auto _ : state) {
+        result.clear();
+        console.executeString(line, result, false, false, false, true, true);
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// A command with a text, a float and an int argument.
+BENCHMARK_CAPTURE(BM_ConsoleLine, Command3Args, c_command3Args, CLCShowResult);
+BENCHMARK_CAPTURE(BM_ConsoleLine, VariableAssignment, c_variableAssignment, CLCDone);
+// An exact miss followed by the "get" fallback's miss.
+BENCHMARK_CAPTURE(BM_ConsoleLine, FallbackMiss, c_fallbackMiss, CLCError);
+
+// The floor: reading the same line out of its text and splitting it at white space into texts.
+void BM_ConsoleLineBareReadAndSplit(benchmark::State& state, const char* text) {
+    const std::string input(text);
+    std::string line;
+    std::string tokens[14];
+    for (auto _ : state) {
+        const size_t end = input.find('\n');
+        line.assign(input, 0, end);
+        size_t count = 0;
+        size_t pos = 0;
+        while (pos < line.size() && count < 14) {
+            while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+            const size_t start = pos;
+            while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+            if (pos > start) tokens[count++].assign(line, start, pos - start);
+        }
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(tokens[0].data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_ConsoleLineBareReadAndSplit, Command3Args, c_command3Args);
+BENCHMARK_CAPTURE(BM_ConsoleLineBareReadAndSplit, VariableAssignment, c_variableAssignment);
+BENCHMARK_CAPTURE(BM_ConsoleLineBareReadAndSplit, FallbackMiss, c_fallbackMiss);
+
+// A template-style script of 100,000 lines, run as a script file's text is.
+std::string templateScript() {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "ObjectTemplate.create SimpleObject tree_" + n + "\n";
+        text += "ObjectTemplate.geometry tree_" + n + "_geom\n";
+        text += "ObjectTemplate.mass " + std::to_string(i % 97) + ".5\n";
+        text += "ObjectTemplate.setPosition 1.5 " + n + " -3\n";
+        text += (i % 2) ? "ObjectTemplate.hasCollision 1\n" : "v_count = " + n + "\n";
+    }
+    return text;
+}
+
+void BM_ConsoleScript_TemplateLines(benchmark::State& state) {
+    registerBenchCommands();
+    const std::string script = templateScript();
+    OldConsole console(true);
+    console.defineVariable("v_count", "0");
+    std::string result;
+    for (auto _ : state) {
+        result.clear();
+        console.executeString(script, result, false, false, false, false, true);
+    }
+    if (!console.getOutputLines().empty()) state.SkipWithError(console.getOutputLines().back().c_str());
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ConsoleScript_TemplateLines)->Unit(benchmark::kMillisecond);
+
+// The same lines read and split only.
+void BM_ConsoleScript_BareReadAndSplit(benchmark::State& state) {
+    const std::string script = templateScript();
+    std::string line;
+    std::string tokens[14];
+    for (auto _ : state) {
+        size_t lines = 0;
+        size_t start = 0;
+        while (start < script.size()) {
+            const size_t end = script.find('\n', start);
+            if (end == std::string::npos) break;
+            line.assign(script, start, end - start);
+            start = end + 1;
+            size_t count = 0;
+            size_t pos = 0;
+            while (pos < line.size() && count < 14) {
+                while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+                const size_t s = pos;
+                while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+                if (pos > s) tokens[count++].assign(line, s, pos - s);
+            }
+            lines += count ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ConsoleScript_BareReadAndSplit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
