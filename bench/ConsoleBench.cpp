@@ -59,24 +59,34 @@ const char* const c_command3Args = "Bench.set3 tree_12 1.5 7\n";
 const char* const c_variableAssignment = "v_x = 42\n";
 const char* const c_fallbackMiss = "Bench.getNothing\n";
 
-// One line run as a script runs it: read out of the text, interpreted, its result appended.
-void BM_ConsoleLine(benchmark::State& state, const char* text, int32_t expectedCode) {
+constexpr int c_linesPerText = 1000;
+
+std::string repeated(const char* line) {
+    std::string text;
+    for (int i = 0; i < c_linesPerText; ++i) text += line;
+    return text;
+}
+
+// The line run as a script runs it, a thousand times in one text: read out of the text, interpreted, its result
+// appended. Items are lines.
+void BM_ConsoleLine(benchmark::State& state, const char* line, int32_t expectedCode) {
     registerBenchCommands();
     OldConsole console(true);
     console.setEchoErrors(false);
     console.defineVariable("v_x", "0");
-    const std::string line(text);
     std::string result;
-    if (console.interpretLine(line.substr(0, line.size() - 1), result, c_totalAccess) != expectedCode) {
+    const std::string single(line, std::string_view(line).size() - 1);
+    if (console.interpretLine(single, result, c_totalAccess) != expectedCode) {
         state.SkipWithError("the line did not give its code");
         return;
     }
+    const std::string text = repeated(line);
     for (auto _ : state) {
         result.clear();
-        console.executeString(line, result, false, false, false, true, true);
+        console.executeString(text, result, false, false, false, true, true);
         benchmark::DoNotOptimize(result.data());
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * c_linesPerText);
 }
 // A command with a text, a float and an int argument.
 BENCHMARK_CAPTURE(BM_ConsoleLine, Command3Args, c_command3Args, CLCShowResult);
@@ -84,26 +94,36 @@ BENCHMARK_CAPTURE(BM_ConsoleLine, VariableAssignment, c_variableAssignment, CLCD
 // An exact miss followed by the "get" fallback's miss.
 BENCHMARK_CAPTURE(BM_ConsoleLine, FallbackMiss, c_fallbackMiss, CLCError);
 
-// The floor: reading the same line out of its text and splitting it at white space into texts.
-void BM_ConsoleLineBareReadAndSplit(benchmark::State& state, const char* text) {
-    const std::string input(text);
+// Reads every line of a text and splits it at blanks and tabs into texts; answers the lines read.
+size_t readAndSplit(const std::string& text) {
     std::string line;
     std::string tokens[14];
-    for (auto _ : state) {
-        const size_t end = input.find('\n');
-        line.assign(input, 0, end);
+    size_t lines = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        line.assign(text, start, end - start);
+        start = end + 1;
         size_t count = 0;
         size_t pos = 0;
         while (pos < line.size() && count < 14) {
             while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-            const size_t start = pos;
+            const size_t s = pos;
             while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
-            if (pos > start) tokens[count++].assign(line, start, pos - start);
+            if (pos > s) tokens[count++].assign(line, s, pos - s);
         }
-        benchmark::DoNotOptimize(count);
         benchmark::DoNotOptimize(tokens[0].data());
+        lines += count ? 1 : 0;
     }
-    state.SetItemsProcessed(state.iterations());
+    return lines;
+}
+
+// The floor: reading the same lines out of the same text and splitting them at white space.
+void BM_ConsoleLineBareReadAndSplit(benchmark::State& state, const char* line) {
+    const std::string text = repeated(line);
+    for (auto _ : state) benchmark::DoNotOptimize(readAndSplit(text));
+    state.SetItemsProcessed(state.iterations() * c_linesPerText);
 }
 BENCHMARK_CAPTURE(BM_ConsoleLineBareReadAndSplit, Command3Args, c_command3Args);
 BENCHMARK_CAPTURE(BM_ConsoleLineBareReadAndSplit, VariableAssignment, c_variableAssignment);
@@ -141,28 +161,7 @@ BENCHMARK(BM_ConsoleScript_TemplateLines)->Unit(benchmark::kMillisecond);
 // The same lines read and split only.
 void BM_ConsoleScript_BareReadAndSplit(benchmark::State& state) {
     const std::string script = templateScript();
-    std::string line;
-    std::string tokens[14];
-    for (auto _ : state) {
-        size_t lines = 0;
-        size_t start = 0;
-        while (start < script.size()) {
-            const size_t end = script.find('\n', start);
-            if (end == std::string::npos) break;
-            line.assign(script, start, end - start);
-            start = end + 1;
-            size_t count = 0;
-            size_t pos = 0;
-            while (pos < line.size() && count < 14) {
-                while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-                const size_t s = pos;
-                while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
-                if (pos > s) tokens[count++].assign(line, s, pos - s);
-            }
-            lines += count ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(readAndSplit(script));
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_ConsoleScript_BareReadAndSplit)->Unit(benchmark::kMillisecond);

@@ -75,25 +75,25 @@ void OldConsole::storeOutput(const std::string& text) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string_view piece(text.data() + start, end - start);
+        const std::string_view segment(text.data() + start, end - start);
         start = end + 1;
-        if (piece.empty()) continue;
-        if (piece.size() <= width + 1) {
-            storeLine(std::string(piece));
+        if (segment.empty()) continue;
+        if (segment.size() <= width + 1) {
+            storeLine(std::string(segment));
             continue;
         }
-        storeLine(std::string(piece.substr(0, width + 1)));
-        // Continuation lines begin with a blank; a piece that ends exactly at a cut gets one blank line more.
+        storeLine(std::string(segment.substr(0, width + 1)));
+        // Continuation lines begin with a blank; a segment that ends exactly at a cut gets one blank line more.
         size_t pos = width + 1;
         while (true) {
-            const size_t left = piece.size() - pos;
+            const size_t left = segment.size() - pos;
             const size_t take = left < width ? left : width;
             std::string line(1, ' ');
-            line.append(piece.substr(pos, take));
+            line.append(segment.substr(pos, take));
             storeLine(std::move(line));
             pos += take;
             if (take < width) break;
-            if (pos == piece.size()) {
+            if (pos == segment.size()) {
                 storeLine(std::string(1, ' '));
                 break;
             }
