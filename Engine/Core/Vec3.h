@@ -1,7 +1,6 @@
 #pragma once
 
-// The engine's float vector. The definition matches the one the wire formats carry token for token, so the two
-// headers can be merged into this one.
+// The engine's float vector; in console text "x/y/z".
 
 namespace kesk::orn2 {
 
