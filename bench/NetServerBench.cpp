@@ -121,6 +121,9 @@ struct ServerRig {
     NetServer* server = new NetServer();
     Peers peers;
     bool ok = false;
+    // Heap bytes the admissions added, the server's records above all (large rings are mapped, so both the
+    // allocator's arena and its mapped blocks count).
+    double admissionBytes = 0;
 
     ServerRig(int peerCount, bool withThread) {
         ensureSocketManager();
@@ -132,6 +135,7 @@ struct ServerRig {
         }
         if (port == 0) return;
         peers.open(peerCount, port);
+        const struct mallinfo2 before = mallinfo2();
         int32_t id = -1;
         for (auto& c : peers.clients) {
             if (!withThread) c->setPump([this] {
@@ -150,6 +154,8 @@ struct ServerRig {
             while (server->takeReceived(id, buffer, n) == PRNewConnection) ++connected;
         }
         ok = connected == peerCount;
+        const struct mallinfo2 after = mallinfo2();
+        admissionBytes = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
     }
     ~ServerRig() { server->release(); }
 };
@@ -183,19 +189,16 @@ void BM_NetServerTake(benchmark::State& state) {
     reportLoss(state, int64_t(state.iterations()) * c_datagramsPerIteration, got);
 }
 
-// Heap bytes one admitted connection holds, from the allocator's own count (large rings are mapped).
+// Heap bytes one admitted connection holds, from the allocator's own count, against the bytes of its rings.
 void BM_NetServerMemoryPerConnection(benchmark::State& state) {
     constexpr int c_peers = 64;
     for (auto _ : state) {
-        const struct mallinfo2 before = mallinfo2();
         ServerRig rig(c_peers, false);
-        const struct mallinfo2 after = mallinfo2();
         if (!rig.ok) {
             state.SkipWithError("server or peers did not start");
             return;
         }
-        const double used = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
-        state.counters["bytes_per_connection"] = used / c_peers;
+        state.counters["bytes_per_connection"] = rig.admissionBytes / c_peers;
     }
     state.counters["ring_bytes"] =
         double((NetConnection::c_receiveQueueCapacity + NetConnection::c_sendBufferCapacity) * c_maxDatagramSize +

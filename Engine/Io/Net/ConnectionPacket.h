@@ -58,6 +58,7 @@ constexpr uint32_t c_pingHasSentOffset = 12;
 constexpr uint32_t c_pingReplyEchoOffset = 8;
 constexpr uint32_t c_pingReplyClockOffset = 12;
 constexpr uint32_t c_pingReplyHasSentOffset = 16;
+constexpr uint32_t c_probeReplyTextOffset = 8;
 constexpr uint32_t c_dataLengthOffset = 7;
 
 // Reasons of a refusal datagram.

@@ -77,9 +77,6 @@ PacketResult NetServer::start(const std::string& addressText, uint32_t port, boo
         }
         if (m_socket && !m_receiveBuffer) failure = PRAllocFailed;
         if (failure == PROk) {
-            m_current = PacketEntry();
-            m_current.data = m_receiveBuffer.get();
-
             m_connections.clear();
             m_pendingRemovals.clear();
             m_freeIds.clear();
@@ -111,7 +108,6 @@ void NetServer::stop() {
     }
     stopThread();
     RunLock lock(m_runLock);
-    m_current.data = nullptr;
     m_receiveBuffer.reset();
     delete m_socket;
     m_socket = nullptr;
@@ -164,7 +160,8 @@ PacketResult NetServer::flush(int32_t connectionId) {
     RunLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     if (!c) return PRFailed;
-    c->flush(m_socket);
+    // A closed record's peer runs a new connection now; the old one's packets must not reach it.
+    if (c->m_state != NetConnection::StateClosed) c->flush(m_socket);
     return PROk;
 }
 
@@ -238,7 +235,6 @@ PacketResult NetServer::receiveLoop() {
 void NetServer::handleDatagram(uint32_t n, uint32_t t) {
     uint8_t* d = m_receiveBuffer.get();
     if (n < c_datagramHeaderSize || n > c_maxDatagramSize) return;
-    m_current.time = t;
     const uint32_t type = datagramType(d);
     const SocketAddress source = m_socket->getPeerAddress();
 
@@ -425,6 +421,8 @@ void NetServer::sendProbeReply(const SocketAddress& to) {
     uint8_t reply[c_probeReplySize] = {};
     reply[0] = 1;
     setDatagramType(reply, DatagramProbeReply);
+    std::memcpy(reply + c_probeReplyTextOffset, m_infoText.data(),
+                std::min<size_t>(m_infoText.size(), c_probeReplySize - c_probeReplyTextOffset));
     m_socket->setDestination(to);
     m_socket->send(reply, c_probeReplySize);
 }

@@ -122,14 +122,13 @@ private:
     std::vector<int32_t> m_pendingRemovals;
     std::deque<int32_t> m_freeIds;
     uint32_t m_maxConnections = c_defaultMaxConnections;
-    PacketEntry m_current;
     uint32_t m_port = c_defaultPort;
     network::ISocket* m_socket = nullptr;
     network::ISocketManager* m_socketManager = nullptr;
     uint8_t m_ownId = 0;
     bool m_started = false;
     bool m_quit = false;
-    std::string m_infoText;
+    std::string m_infoText;  // text of the probe reply; nothing sets it
     uint32_t m_buildNumber = 0;
     uint32_t m_timeout = c_defaultTimeoutMs;
     std::string m_password;
@@ -148,6 +147,7 @@ private:
     uint32_t m_lastUpdateTime = 0;
     std::string m_addressText;
     int64_t m_reconnectWindow = 0;
+    // Where received datagrams land: one byte more than a datagram may have.
     std::unique_ptr<uint8_t[]> m_receiveBuffer;
 };
 

@@ -234,10 +234,15 @@ TEST_F(NetServerHandshakeTest, ConnectedPeerThatConnectsAgainStartsAfresh) {
     ASSERT_TRUE(waitForTaken(1, PROk));
     EXPECT_EQ(taken.back().payload, (std::vector<uint8_t>{'n', 'e', 'w'}));
 
-    // The game drops the old id; the peer, now on its new connection, is not told.
+    // Until the game drops the old id, what it still sends there stays off the wire; the drop itself is not told
+    // to the peer, now on its new connection.
+    const Client::Bytes stale{'s'};
+    EXPECT_EQ(server->send(0, stale.data(), 1, 0), PROk);
+    EXPECT_EQ(server->flush(0), PROk);
     EXPECT_EQ(server->disconnect(0, PRDisconnect, ""), PROk);
     ASSERT_TRUE(a.sync());
     EXPECT_EQ(a.countOfType(Client::c_disconnect), 0u);
+    EXPECT_EQ(a.countOfType(Client::c_data), 0u);
     pump();
     EXPECT_EQ(server->getConnectionCount(), 1u);
     taken.clear();
@@ -246,10 +251,12 @@ TEST_F(NetServerHandshakeTest, ConnectedPeerThatConnectsAgainStartsAfresh) {
 }
 
 TEST_F(NetServerHandshakeTest, AddressBanRefusesEveryPortOfTheAddress) {
-    Client& probe = newClient();
-    ASSERT_TRUE(server->addAddressToBanList(probe.serverSideAddressText(), "perm"));
+    // The entry's text names another port; only its resolved address counts.
+    ASSERT_TRUE(server->addAddressToBanList("1.0.0.127:1", "perm"));
     EXPECT_EQ(refusalFor(request()), 22u);
-    ASSERT_TRUE(server->removeAddressFromBanList(probe.serverSideAddressText()));
+    EXPECT_EQ(refusalFor(request()), 22u);
+    EXPECT_FALSE(server->removeAddressFromBanList("1.0.0.127:2"));
+    ASSERT_TRUE(server->removeAddressFromBanList("1.0.0.127:1"));
     EXPECT_EQ(refusalFor(request()), 0u);
 }
 

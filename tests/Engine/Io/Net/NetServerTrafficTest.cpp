@@ -402,6 +402,22 @@ TEST_F(NetServerTrafficTest, StopSendsEveryPeerAwayAndEndsTraffic) {
     EXPECT_EQ(server->getPacketLoss(), 0.0f);
 }
 
+TEST_F(NetServerTrafficTest, StartRefusals) {
+    EXPECT_EQ(server->start("127.0.0.1", port, false), PRFailed);  // started once
+
+    NetServer* other = new NetServer();
+    EXPECT_EQ(other->start("127.0.0.1", 65536, false), PRSocketFailed);  // would wrap to port 0
+    EXPECT_EQ(other->start("not-an-address", port, false), PRSocketFailed);
+    kesk::network::ISocketManager* manager = kesk::network::socketManager;
+    kesk::network::socketManager = nullptr;
+    EXPECT_EQ(other->start("127.0.0.1", 0, false), PRSocketFailed);
+    kesk::network::socketManager = manager;
+    int32_t id = -1;
+    EXPECT_EQ(other->receive(id), PRNoPacket);
+    EXPECT_EQ(other->flushAll(), PRFailed);
+    other->release();
+}
+
 TEST_F(NetServerTrafficTest, AddressesInTheTransportsConvention) {
     Client& a = connectedClient();
     std::string text;

@@ -1,0 +1,108 @@
+#include "support/GameTestClient.h"
+
+#include "Engine/Io/Net/ConnectionPacket.h"
+#include "Game/Connection/StreamManager.h"
+
+namespace vdtest {
+
+using kesk::vd::ClientConnection;
+using kesk::vd::IStreamManager;
+
+GameTestClient::GameTestClient() : m_connection(std::make_unique<ClientConnection>()) {
+    // The client's own player: without one its action manager writes nothing.
+    m_connection->setPlayer(&m_player);
+}
+
+GameTestClient::~GameTestClient() = default;
+
+NetTestClient::ConnectOutcome GameTestClient::connect(const NetTestClient::ConnectRequest& request,
+                                                      Duration timeout) {
+    const NetTestClient::ConnectOutcome outcome = m_transport.connect(request, timeout);
+    if (outcome == NetTestClient::ConnectOutcome::Accepted) {
+        m_connection->setConnectionId(m_transport.connectionId());
+        m_unresolved.clear();
+    }
+    return outcome;
+}
+
+bool GameTestClient::sendPacket() {
+    if (!m_connection->sendPacket()) return false;
+    kesk::orn2::io::BitStream& stream = m_connection->getSendStream();
+    const uint32_t n = stream.getSizeInBytes();
+    if (n == 0) return true;
+    const NetTestClient::Bytes payload(stream.getBuffer(), stream.getBuffer() + n);
+    const uint32_t sequence = m_transport.nextSequence() & kesk::orn2::io::c_sequenceMask;
+    const NetTestClient::Bytes datagram = m_transport.frameData(payload);
+    m_unresolved.push_back(sequence);
+    ++m_packetsSent;
+    if (m_outgoingLoss && m_outgoingLoss(sequence)) {
+        ++m_packetsDropped;
+    } else {
+        m_transport.sendRaw(datagram);
+    }
+    return true;
+}
+
+bool GameTestClient::readPayload(const std::vector<uint8_t>& payload) {
+    ClientConnection& c = *m_connection;
+    if (!c.loadReceivedPayload(payload.data(), uint32_t(payload.size()))) return false;
+    c.readPacketHeader();
+    const uint32_t mask = c.getLastReceivedHeader().m_managerMask;
+    for (uint32_t i = 0; i < c.getStreamManagerCount(); ++i) {
+        IStreamManager* manager = c.getStreamManager(int32_t(i));
+        if (((mask >> i) & 1u) && !manager->readPacket(c.getReceiveStream())) return false;
+    }
+    return true;
+}
+
+void GameTestClient::settleDeliveries() {
+    // The transport's rule: a sequence at or before the acknowledged one is settled, delivered when its bit is set.
+    const uint32_t acknowledged = m_transport.serverAcknowledged();
+    const uint32_t bits = m_transport.serverAckBits();
+    while (!m_unresolved.empty()) {
+        const uint32_t back = kesk::orn2::io::sequenceDistance(acknowledged, m_unresolved.front());
+        if (back >= 32) break;
+        const bool delivered = ((bits >> back) & 1u) != 0;
+        m_connection->processAck(delivered);
+        m_unresolved.pop_front();
+        ++m_packetsResolved;
+    }
+}
+
+bool GameTestClient::poll() {
+    m_transport.poll();
+    while (!m_transport.payloads().empty()) {
+        const std::vector<uint8_t> payload = std::move(m_transport.payloads().front());
+        m_transport.payloads().pop_front();
+        if (!readPayload(payload)) m_readFailed = true;
+    }
+    settleDeliveries();
+    return !m_readFailed;
+}
+
+bool GameTestClient::waitUntil(const std::function<bool()>& condition, Duration timeout) {
+    return runUntil(condition, timeout, Duration(0));
+}
+
+bool GameTestClient::runUntil(const std::function<bool()>& condition, Duration timeout, Duration interval) {
+    using Clock = std::chrono::steady_clock;
+    auto nextSend = Clock::now();
+    return m_transport.waitUntil(
+        [&] {
+            poll();
+            const auto now = Clock::now();
+            if (interval.count() > 0 && now >= nextSend) {
+                sendPacket();
+                nextSend = now + interval;
+            }
+            // Pings carry our acknowledgement to the server and bring its acknowledgement back.
+            if (now - m_lastPing >= Duration(10)) {
+                m_transport.sendPing(uint32_t(now.time_since_epoch().count()));
+                m_lastPing = now;
+            }
+            return condition();
+        },
+        timeout);
+}
+
+}  // namespace vdtest

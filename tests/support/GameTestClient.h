@@ -1,0 +1,96 @@
+#pragma once
+// The client side of the client packet over the transport test client: the same four stream managers as the
+// server's connection (player actions, game events, ghosts, downloads) assembled into client packets, the fate of
+// every sent packet worked out from the server's acknowledgements, and simulated loss in both directions.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/PlayerActions/ActionBuffer.h"
+#include "Game/PlayerActions/IPlayer.h"
+#include "support/NetTestClient.h"
+
+namespace vdtest {
+
+// A player of no game: it only collects actions and the ping.
+class TestPlayer final : public kesk::vd::IPlayer {
+    VD_IMPLEMENT_REFCOUNT
+
+public:
+    kesk::orn2::IBase* queryInterface(uint32_t id) override {
+        return id == kesk::orn2::IID_IBase ? static_cast<kesk::orn2::IBase*>(this) : nullptr;
+    }
+    bool isRemote() const override { return m_remote; }
+    void setRemote(bool remote) override { m_remote = remote; }
+    int32_t getPing() const override { return m_ping; }
+    void setPing(int32_t milliseconds) override { m_ping = milliseconds; }
+    kesk::vd::ActionBuffer& getActionBuffer() override { return m_actions; }
+
+    bool m_remote = false;
+    int32_t m_ping = -1;
+    kesk::vd::ActionBuffer m_actions;
+};
+
+class GameTestClient {
+public:
+    using Duration = std::chrono::milliseconds;
+
+    // The game event system must be up (the server in the same process or `ensureGameEventSystem`).
+    GameTestClient();
+    ~GameTestClient();
+    GameTestClient(const GameTestClient&) = delete;
+    GameTestClient& operator=(const GameTestClient&) = delete;
+
+    NetTestClient& transport() { return m_transport; }
+    kesk::vd::ClientConnection& connection() { return *m_connection; }
+    TestPlayer& player() { return m_player; }
+
+    bool open(uint16_t serverPort) { return m_transport.open(serverPort); }
+    void setPump(std::function<void()> pump) { m_transport.setPump(std::move(pump)); }
+    // The transport handshake; on an accept the connection takes the transport's id.
+    NetTestClient::ConnectOutcome connect(const NetTestClient::ConnectRequest& request,
+                                          Duration timeout = Duration(3000));
+
+    // Builds one client packet and sends it, unless the loss filter drops it on the way (its sequence is used
+    // all the same, so the server sees a gap). False when the connection refused to build a packet.
+    bool sendPacket();
+    // Reads every payload that arrived and settles the fate of sent packets the server has acknowledged. False
+    // once a received part could not be read.
+    bool poll();
+    // Polls (and sends pings, which the server answers with its acknowledgement) until the condition holds.
+    bool waitUntil(const std::function<bool()>& condition, Duration timeout);
+    // Keeps sending a packet every `interval` while waiting, the way a client at its update rate does.
+    bool runUntil(const std::function<bool()>& condition, Duration timeout, Duration interval = Duration(5));
+
+    // Called with the sequence of each outgoing data datagram; true makes it lost.
+    void setOutgoingLoss(std::function<bool(uint32_t sequence)> drop) { m_outgoingLoss = std::move(drop); }
+    // Loss of the server's datagrams on their way in.
+    void setIncomingLoss(std::function<bool(uint32_t sequence)> drop) { m_transport.setLossFilter(std::move(drop)); }
+
+    bool readFailed() const { return m_readFailed; }
+    uint32_t packetsSent() const { return m_packetsSent; }
+    uint32_t packetsDropped() const { return m_packetsDropped; }
+    uint32_t packetsResolved() const { return m_packetsResolved; }
+    size_t packetsUnresolved() const { return m_unresolved.size(); }
+
+private:
+    bool readPayload(const std::vector<uint8_t>& payload);
+    void settleDeliveries();
+
+    NetTestClient m_transport;
+    TestPlayer m_player;
+    std::unique_ptr<kesk::vd::ClientConnection> m_connection;
+    std::function<bool(uint32_t)> m_outgoingLoss;
+    // Datagram sequences of the packets sent, oldest first, until their fate is known.
+    std::deque<uint32_t> m_unresolved;
+    bool m_readFailed = false;
+    uint32_t m_packetsSent = 0;
+    uint32_t m_packetsDropped = 0;
+    uint32_t m_packetsResolved = 0;
+    std::chrono::steady_clock::time_point m_lastPing{};
+};
+
+}  // namespace vdtest
