@@ -1,11 +1,23 @@
 #pragma once
 #include "Engine/Core/ModuleBase.h"
+#include "VDMainNewRend/GameSettings.h"
+#include "VDMainNewRend/SetupCommands.h"
+#include "VDMainNewRend/SetupModCommands.h"
 
 namespace kesk::vd {
 
 // The module of the game layer: the "game" and "admin" commands.
-// Nothing of it is built yet: it offers no classes and its init does nothing.
+// So far it offers no classes; its init registers the commands of the frame loop and the restart, and those of
+// the server settings, the map list and the mods.
 class Module : public ::kesk::orn2::ModuleBase {
+public:
+    bool init() override {
+        const bool frameCommands = registerSetupFrameCommands();
+        const bool settingsCommands = registerGameSettingsCommands();
+        const bool modCommands = registerSetupModCommands();
+        return frameCommands && settingsCommands && modCommands;
+    }
+
 protected:
     ~Module() override = default;
 };

@@ -100,7 +100,7 @@ namespace {
 
 constexpr const char* c_setupSource = "VDMainNewRend/Setup";
 constexpr const char* c_buildText = "VD2740 (Ver: Mon, 02 Feb 2004 15:10:05)";
-constexpr float c_simulationRate = 30.0f;
+constexpr float c_simulationRate = simulationRate;
 
 // Interface id -> class id defaults, in the order they are set: the world object interface ends up with the
 // player object class.

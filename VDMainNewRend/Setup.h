@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <ctime>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,15 +11,20 @@
 #include "Engine/Core/Vec3.h"
 #include "Game/GamePlayMode.h"
 #include "VDMainNewRend/CommandLineParser.h"
+#include "VDMainNewRend/ModRecord.h"
 #include "VDMainNewRend/ServerSettings.h"
 
 namespace kesk::orn2 {
 class IModule;
+namespace io {
+class INetServer;
+}
 }
 
 namespace kesk::vd {
 
 class StatusMonitor;
+class EventLogWriter;
 
 // The ids of the command-line options.
 enum CommandLineOption : uint32_t {
@@ -88,6 +96,21 @@ extern orn2::IModule* ModuleTable[31];
 // Prefixed to the light-sampling file paths of standard meshes ("+workingFolder").
 extern std::string workingFolder;
 
+// Simulation ticks per second; many subsystems take their time step from it.
+constexpr float simulationRate = 30.0f;
+// Clock times (seconds) at which the previous frame's wait ended and of the last counted tick. They run on
+// across levels; nothing resets them.
+extern double lastFrameStart;
+extern double lastTickTime;
+
+// floor(1 / mean) + 0.5 of the frame-time samples; 0 when their mean is 0.
+float computeAverageFps(const std::vector<float>& frameTimes);
+
+// Orders texts without regard to letter case.
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
 // Drives the process from the command line to the end of the frame loop, and holds the server's state that the
 // console and the game read through `setup`.
 class Setup {
@@ -119,13 +142,130 @@ public:
     void setGamePlayMode(GamePlayMode mode);
 
     bool startGame();
+    // One frame of the loop; false once the quit flag is set.
     bool frame();
+    // Counts the whole simulation ticks due since the last counted one into the due ticks.
+    bool countTicks();
+    void applyPendingRemoteInput();
     bool stopGame();
     bool closeRound();
     bool stopRemoteConsole();
     bool shutdown(bool hook);
+    // Saves the admin settings, stops everything and executes the server file again with the settings options
+    // and `extraOptions`; an empty `modName` becomes the current mod.
+    [[noreturn]] void restartExecutable(const std::string& extraOptions, std::string& modName);
+    // The argument list of the restart, program name first.
+    std::vector<std::string> buildRestartArguments(const std::string& extraOptions, const std::string& modName) const;
+
+    // Statistics of the frame rings.
+    float getAverageFps() const;
+    double getAverageLoad() const;
+
+    // Tells the local priority daemon of the start ('l') or asks it for the priority change ('p').
+    void notifyPriorityDaemon(bool start);
+    // Prints the three configured ports on the main console.
+    void showPorts();
+    bool reconnect() { return false; }
+    // Team numbers below 1 count as 1, above 2 as 2.
+    void setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position);
+    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const;
+    void sayAll(const std::string& text);
+    // A key already present keeps its first path.
+    void setIntroMoviePath(const std::string& key, const std::string& path);
+    std::string getIntroMoviePath(const std::string& key) const;
+    // The count of connection types, what a name outside the list parses to, is ignored.
+    void setServerMaxAllowedConnectionType(ConnectionType type);
+    ConnectionType getServerMaxAllowedConnectionType() const { return m_serverSettings.maxAllowedConnectionType; }
+    // The text the remote console's input line takes at the next frame ("game.setRemoteConsoleCurrentLine").
+    void setPendingRemoteInput(const std::string& line);
+    bool isExitAtRestart() const { return m_exitAtRestart; }
+    void setExitAtRestart(bool on) { m_exitAtRestart = on; }
+
+    // ---- mods and archive mounting (SetupMods.cpp) ----
     bool scanMods();
     void mountArchives(const std::string& modName);
+    // The first record named so without regard to case; `currentMod` when none is.
+    ModRecord& findModRecord(const std::string& name);
+    bool isModInstalled(const std::string& name);
+    std::string getModServerInfoIcon(const std::string& name);
+    void addModPath(const std::string& path);
+    void addModServerInfoIcon(const std::string& name, const std::string& icon);
+    const std::vector<std::string>& getModPaths() const { return m_modPathList; }
+    const std::list<ModRecord>& getModList() const { return m_modList; }
+    const ModRecord& getCurrentMod() const { return m_currentMod; }
+    const std::map<std::string, std::string>& getModServerInfoIcons() const { return m_modServerInfoIcons; }
+    bool isMultiModScan() const { return m_multiModScan; }
+    void setCustomGameName(const std::string& text) { m_currentMod.customGameName = text; }
+    std::string getCustomGameName() const { return m_currentMod.customGameName; }
+    void setCustomGameVersion(const std::string& text) { m_currentMod.customGameVersion = text; }
+    std::string getCustomGameVersion() const { return m_currentMod.customGameVersion; }
+    void setCustomGameUrl(const std::string& text) { m_currentMod.customGameUrl = text; }
+    std::string getCustomGameUrl() const { return m_currentMod.customGameUrl; }
+    void setCustomGameInfo(const std::string& text) { m_currentMod.customGameInfo = text; }
+    std::string getCustomGameInfo() const { return m_currentMod.customGameInfo; }
+
+    // ---- settings folders and profiles (SetupSettingsFolders.cpp) ----
+    // The settings base folder followed by the relative path.
+    std::string getSettingsPath(const std::string& relative) const;
+    std::string getSettingsWritePath(const std::string& relative) const;
+    bool isSettingsFolderReadOnly();
+    bool runProfileScripts();
+    void setupProfiles();
+    void copyProfileFiles(const std::string& source, const std::string& destination);
+    void makeFilesWritable(const std::string& folder);
+    void addLanguageRunTimeDirectory(const std::string&) {}
+
+    // ---- game start, settings writers and the map list (SetupGameStart.cpp, SetupSettingsWriters.cpp,
+    // SetupMapList.cpp, GameSettings.cpp) ----
+    // Resets the record, runs the server settings script and cleans the result; the answer is a copy.
+    ServerSettings loadServerSettings();
+    void resetServerSettings();
+    // The network start's own steps; the game start hands over to it.
+    bool startNetwork();
+    // The path of the event log opened now: folder, "Logs/ev_", port, local time, ".xml" or ".zxml".
+    std::string buildEventLogName(const std::tm& localTime) const;
+    EventLogWriter* getEventLogWriter() const { return m_eventLogWriter; }
+    void closeEventLog();
+    // "game.saveServerSettings": a copy of the record is written, then read back.
+    void saveServerSettings();
+    void writeServerSettings(const ServerSettings& settings);
+    // The game server answers the vote settings; without one (null) nothing is written.
+    void writeAdminSettings(const AdminVoteSettings* votes);
+    std::string buildAdminSettingsText(const AdminVoteSettings& votes) const;
+    void loadAdminSettings();
+    void writeMapList(const MapListEntry* current);
+    // The game server hands over its network server, which keeps the ban list; null writes nothing.
+    void saveBanList(orn2::io::INetServer* server);
+    // Text is appended at the next free line only, "_" read as a blank.
+    void setServerWelcomeMessage(int32_t index, const std::string& text);
+    void setServerContentCheck(int32_t level) { m_serverSettings.contentCheck = level; }
+    // "game.serverDedicated": the process's switch and the record's field together.
+    void setServerDedicated(bool on) {
+        m_dedicated = on;
+        m_serverSettings.dedicated = on;
+    }
+    // 0 while the current mod is one of the unpure mods.
+    int32_t getServerContentCheck() const;
+    void setServerUnpureMods(const std::string& text);
+    std::string getServerUnpureMods() const;
+    void addLevel(const std::string& level, const std::string& mode, const std::string& mod);
+    void setCurrentLevel(const std::string& level, const std::string& mode, const std::string& mod);
+    void setCurrentLevelEntry(const MapListEntry& entry);
+    const MapListEntry& getCurrentLevel() const { return m_currentLevel; }
+    bool setNextLevel(const std::string& level, const std::string& mode, const std::string& mod);
+    bool setNextLevelEntry(const MapListEntry& entry);
+    const MapListEntry& getNextLevel(bool wrap) const;
+    const MapListEntry& getPendingNextLevel() const { return m_pendingNextLevel; }
+    void runNextLevel();
+    void restartServer();
+    std::list<MapListEntry>& getMapList() { return m_mapList; }
+    std::set<std::string>& getActiveMods() { return m_activeMods; }
+    const std::string& getGameLevelPath() const { return m_gameLevelPath; }
+    void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
+    bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
+    const std::string& getRemoteConsoleUser() const { return m_remoteConsoleUser; }
+    int32_t getRemoteConsolePort() const { return m_remoteConsolePort; }
+
 
     bool writeToTextLog(const std::string& text);
     // Ends the process with status 1 after the report reached the console, the text log and stderr.
@@ -161,7 +301,18 @@ public:
     bool isInteractiveMode() const { return m_interactiveMode; }
     bool getUseMenu() const { return m_useMenu; }
     float getFrameRate() const { return m_frameRate; }
+    // Start-up sets the dedicated server's rate; the frame loop's tests and benchmark set their own.
+    void setFrameRate(float rate) { m_frameRate = rate; }
     float getTickLength() const { return m_tickLength; }
+    float getFrameElapsed() const { return m_frameElapsed; }
+    int32_t getDueTicks() const { return m_dueTicks; }
+    const std::vector<float>& getFrameTimes() const { return m_frameTimes; }
+    const std::vector<float>& getFrameLoads() const { return m_frameLoads; }
+    bool isGameInitDone() const { return m_gameInitDone; }
+    void setGameInitDone(bool done) { m_gameInitDone = done; }
+    bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
+    void setRemoteConsoleEnabled(bool on) { m_remoteConsoleEnabled = on; }
+    ServerSettings& serverSettings() { return m_serverSettings; }
     const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances; }
     bool isDebugCallbackDisabled() const { return m_debugCallbackDisabled; }
     void setDebugCallbackDisabled(bool disabled) { m_debugCallbackDisabled = disabled; }
@@ -232,6 +383,8 @@ private:
     int32_t m_reconnectSlots = 0;
     bool m_noDll = false;
     std::string m_settingsModPath;
+    std::string m_pendingRemoteInputLine;
+    bool m_pendingRemoteInput = false;
     int32_t m_languageId = 9;
     bool m_statusMonitorRequested = false;
     StatusMonitor* m_statusMonitor = nullptr;
@@ -240,6 +393,26 @@ private:
     uint32_t m_frameLoadIndex = 0;
     float m_viewDistance = 1.0f;
     bool m_priorityDaemon = false;
+    // Mods (SetupMods.cpp). Outside a scan only the custom game texts of `m_currentMod` are used; during a
+    // scan it is the record being filled.
+    std::list<ModRecord> m_modList;
+    ModRecord m_currentMod = namedModRecord("VD2740");
+    std::map<std::string, std::string> m_modServerInfoIcons;
+    bool m_multiModScan = false;
+    std::map<std::string, std::string, NoCaseLess> m_introMoviePaths;
+    // Map list (SetupMapList.cpp).
+    std::list<MapListEntry> m_mapList;
+    std::set<std::string> m_activeMods;
+    MapListEntry m_pendingNextLevel;
+    MapListEntry m_currentLevel;
+    // Owned; null while event logging is off or its file could not be opened.
+    EventLogWriter* m_eventLogWriter = nullptr;
+    // Remote administration, written to the admin settings file.
+    std::string m_remoteConsoleUser;
+    std::string m_remoteConsolePassword;
+    int32_t m_remoteConsolePort = 0;
+    bool m_remoteAdminEnabled = false;
+    std::string m_remoteAdminPassword;
 };
 
 // The one `Setup`, published by its constructor and never cleared.

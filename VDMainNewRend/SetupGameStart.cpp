@@ -1,13 +1,105 @@
-#include <cstdio>
+#include <ctime>
 
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::vd {
 
-// The game start is not built yet: start-up ends here, and the run goes straight to its shutdown.
+namespace {
+
+constexpr const char* c_gameStartSource = "VDMainNewRend/Setup";
+constexpr size_t c_maxServerNameLength = 31;
+constexpr size_t c_maxPasswordLength = 30;
+
+void runSettingsScript(const std::string& path) {
+    const std::string arguments[8];
+    orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
+}
+
+}  // namespace
+
 bool Setup::startGame() {
-    std::fputs("vd2740_lnxded: the game start is not built yet\n", stderr);
-    return false;
+    runProfileScripts();
+    // The system timer was started by the io module's init, before anything reads the clock.
+    // The map list may already have named the mod; only a start without any gets the default.
+    if (m_currentModName.empty()) m_currentModName = "vd2740";
+    // Generating the map list for the content checksums has nothing to do on the server.
+    m_dedicated = true;
+    if (setupHooks().game) return true;
+
+    loadServerSettings();
+    runSettingsScript(getSettingsPath("Settings/maplist.con"));
+    // The level played now stays current; the next start of the process plays the one after it.
+    writeMapList(&getNextLevel(true));
+
+    if (m_serverSettings.eventLogging) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const std::string name = buildEventLogName(local);
+        m_eventLogWriter = new EventLogWriter();
+        if (m_eventLogWriter->open(name, m_serverSettings.eventLogCompression)) {
+            setupHooks().closeEventLog = [] {
+                if (setup) setup->closeEventLog();
+            };
+        } else {
+            VD_LOG_AT(orn2::c_DTLog, c_gameStartSource) << "Couldn't open event log " << name;
+            delete m_eventLogWriter;
+            m_eventLogWriter = nullptr;
+        }
+    }
+    startNetwork();
+    return true;
+}
+
+ServerSettings Setup::loadServerSettings() {
+    serverSettingsLoading = true;
+    resetServerSettings();
+    runSettingsScript(getSettingsPath("Settings/" + m_configFileName));
+
+    std::string& name = m_serverSettings.serverName;
+    for (size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at)) name[at] = ' ';
+    if (name.empty())
+        name = "Valdrun Server";
+    else if (name.size() > c_maxServerNameLength)
+        name.resize(c_maxServerNameLength);
+    if (m_serverSettings.password.size() > c_maxPasswordLength) m_serverSettings.password.resize(c_maxPasswordLength);
+
+    m_dedicated = true;
+    m_serverSettings.dedicated = true;
+    m_serverSettings.officialStatsReporting = false;
+    // The reset put conquest into the record; the mode the map list chose stays the server's.
+    setGamePlayMode(m_gamePlayMode);
+    serverSettingsLoading = false;
+    return m_serverSettings;
+}
+
+void Setup::resetServerSettings() {
+    ServerSettings defaults;
+    defaults.serverName = std::move(m_serverSettings.serverName);
+    defaults.password = std::move(m_serverSettings.password);
+    for (int32_t i = 0; i < c_maxWelcomeLines; ++i)
+        defaults.welcomeLines[i] = std::move(m_serverSettings.welcomeLines[i]);
+    defaults.unpureMods = std::move(m_serverSettings.unpureMods);
+    defaults.welcomeLineCount = 0;
+    m_serverSettings = std::move(defaults);
+}
+
+std::string Setup::buildEventLogName(const std::tm& localTime) const {
+    char stamp[128];
+    if (std::strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M", &localTime) == 0) stamp[0] = '\0';
+    return (m_overlayPath.empty() ? m_modFolderPath : m_overlayPath) + "Logs/ev_" +
+           std::to_string(m_serverSettings.serverPort) + "-" + stamp +
+           (m_serverSettings.eventLogCompression ? ".zxml" : ".xml");
+}
+
+void Setup::closeEventLog() {
+    delete m_eventLogWriter;
+    m_eventLogWriter = nullptr;
+    setupHooks().closeEventLog = nullptr;
 }
 
 }  // namespace kesk::vd

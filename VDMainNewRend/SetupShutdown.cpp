@@ -1,22 +1,87 @@
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
 #include "Engine/Core/IModule.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/UnixFileStream.h"
 #include "Engine/Io/NetworkManager.h"
 #include "Engine/Tool/LevelListScanner.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/SetupHooks.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
 
-// So far only what start-up creates is taken down: there is no game, event log, remote console or template
-// manager yet.
+namespace {
+
+constexpr const char* c_serverFile = "./vd2740_lnxded";
+// The reconnect password the game server makes is four characters.
+constexpr size_t c_reconnectPasswordLength = 4;
+constexpr size_t c_reconnectSlotsDigits = 9;
+
+bool allOf(const std::string& text, int (*test)(int)) {
+    for (char c : text)
+        if (!test(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// The extra options of a restart carry only the reconnect options the game server builds: "+hostServer 1",
+// "+reconnectPassword" with up to four letters and digits, "+reconnectSlots" with a count. Anything else could
+// put further options into the new process.
+bool areRestartOptionsSafe(const std::string& extraOptions) {
+    std::istringstream words(extraOptions);
+    std::string name, value;
+    while (words >> name) {
+        if (!(words >> value)) return false;
+        if (name == "+hostServer") {
+            if (value != "1" && value != "0") return false;
+        } else if (name == "+reconnectPassword") {
+            if (value.size() > c_reconnectPasswordLength || !allOf(value, std::isalnum)) return false;
+        } else if (name == "+reconnectSlots") {
+            if (value.size() > c_reconnectSlotsDigits || !allOf(value, std::isdigit)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The new process joins its arguments with blanks and splits them again at blanks, so a value with white space
+// in it travels quoted.
+std::string quotedIfBlank(const std::string& value) {
+    for (char c : value)
+        if (std::isspace(static_cast<unsigned char>(c))) return "\"" + value + "\"";
+    return value;
+}
+
+}  // namespace
 
 bool Setup::stopGame() {
     if (!m_gameInitDone) return false;
     m_gameInitDone = false;
+    SetupHooks& hooks = setupHooks();
+    if (hooks.game) hooks.game->detachPlayersFromVehicles();
+    if (hooks.destroyAllObjects) hooks.destroyAllObjects();
+    if (ISetupGame* game = hooks.game) {
+        game->shutdown();
+        hooks.game = nullptr;
+        game->release();
+    }
     return true;
 }
 
 bool Setup::closeRound() {
+    if (setupHooks().closeEventLog) {
+        setupHooks().closeEventLog();
+        setupHooks().closeEventLog = nullptr;
+    }
     if (m_statusMonitor) {
         delete m_statusMonitor;
         m_statusMonitor = nullptr;
@@ -26,6 +91,12 @@ bool Setup::closeRound() {
 
 bool Setup::stopRemoteConsole() {
     m_remoteConsoleEnabled = false;
+    SetupHooks& hooks = setupHooks();
+    if (hooks.destroyRemoteConsoleServer) {
+        hooks.destroyRemoteConsoleServer();
+        hooks.destroyRemoteConsoleServer = nullptr;
+        hooks.remoteConsoleServerFrame = nullptr;
+    }
     return true;
 }
 
@@ -39,10 +110,60 @@ bool Setup::shutdown(bool) {
     orn2::io::networkManager = nullptr;
     delete m_nameTagDistances;
     m_nameTagDistances = nullptr;
+    if (setupHooks().removeAllObjectTemplates) setupHooks().removeAllObjectTemplates();
+    if (setupHooks().removeAllGeometryTemplates) setupHooks().removeAllGeometryTemplates();
     size_t count = 0;
     while (ModuleTable[count]) ++count;
     while (count > 0) ModuleTable[--count]->shutdown();
     return true;
+}
+
+std::vector<std::string> Setup::buildRestartArguments(const std::string& extraOptions,
+                                                      const std::string& modName) const {
+    std::vector<std::string> arguments = {c_serverFile, "+game", modName, "+restart 1", "+dedicated 1"};
+    if (!extraOptions.empty()) arguments.push_back(extraOptions);
+    arguments.insert(arguments.end(),
+                     {"+config", quotedIfBlank(m_configFileName), "+statusMonitor",
+                      m_statusMonitorRequested ? "1" : "0", "+overlayPath",
+                      m_overlayPath.empty() ? "---" : quotedIfBlank(m_overlayPath), "+priorityDaemon",
+                      m_priorityDaemon ? "1" : "0"});
+    return arguments;
+}
+
+void Setup::restartExecutable(const std::string& extraOptions, std::string& modName) {
+    if (modName.empty()) modName = m_currentModName;
+    SetupHooks& hooks = setupHooks();
+    if (hooks.writeAdminSettings) hooks.writeAdminSettings();
+    if (hooks.stopListService) {
+        hooks.stopListService("gamespy");
+        hooks.stopListService("ase");
+        hooks.stopListService("lan");
+    }
+    stopGame();
+    closeRound();
+    stopRemoteConsole();
+    shutdown(false);
+    if (m_exitAtRestart) std::exit(0);
+
+    std::set<int32_t>& descriptors = orn2::io::openFileDescriptors();
+    for (int32_t descriptor : descriptors) ::close(descriptor);
+    descriptors.clear();
+
+    std::string extra = extraOptions;
+    if (!areRestartOptionsSafe(extra)) {
+        // The text may hold the reconnect password: it is not repeated here.
+        VD_LOG(orn2::c_DTWarning)
+            << "restart: the extra start options are not reconnect options; restarting without them";
+        extra.clear();
+    }
+    const std::vector<std::string> arguments = buildRestartArguments(extra, modName);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv(c_serverFile, argv.data());
+    std::fprintf(stderr, "\n\ncouldn't restart server: %s\n\n\n", std::strerror(errno));
+    std::exit(1);
 }
 
 }  // namespace kesk::vd

@@ -5,11 +5,17 @@
 
 namespace kesk::orn2::io {
 
-// Ties the io layer into the class manager. So far it declares the "FileManager" singleton only; the io classes,
-// the further singletons, console commands and constants join when they exist.
+// Ties the io layer into the class manager and the console: the control-map classes and the Null managers, the
+// io singletons with their default classes, and at init the io commands, the clock and the io constants.
 class Module : public ModuleBase {
 public:
+    void getClasses(std::vector<ClassInfo>& classes) override;
     void getSingletons(std::vector<SingletonInfo>& singletons) override;
+    // Registers the io commands, adds the "string" alias, starts the clock (and hands it to the mutexes) and
+    // defines the io constants. Always true.
+    bool init() override;
+    // The commands stay registered.
+    bool shutdown() override;
 
 protected:
     ~Module() override = default;

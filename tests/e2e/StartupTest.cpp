@@ -22,7 +22,6 @@ const std::string c_hints =
     "\nThis error is usually an indication of a corrupt installation.\n"
     "On windows, please re-install the dedicated server to fix this.\n"
     "Linux users can try the fixinstall script to correct case problems.\n\n";
-const std::string c_gameStartNotBuilt = "vd2740_lnxded: the game start is not built yet\n";
 const std::string c_versionLine = "Version v1.6 VD2740 (Ver: Mon, 02 Feb 2004 15:10:05)\n";
 const std::string c_systemInfo = "SystemInfo:\n-----------\n\n";
 // The Unix file layer writes every name in lower case.
@@ -34,6 +33,21 @@ std::string withoutCpuWarning(std::string text) {
     for (size_t at = text.find(warning); at != std::string::npos; at = text.find(warning))
         text.erase(at, warning.size());
     return text;
+}
+
+// A server that starts up enters its frame loop; a "quit" in the server settings script ends it there. The script
+// is read from the settings folder of the installation, or of the overlay path.
+void quitAfterStart(const Installation& install, const std::string& settingsFolder = "mods/vd2740/settings",
+                    const std::string& scriptName = "serversettings.con") {
+    const std::string script = settingsFolder + "/" + scriptName;
+    install.write(script, install.read(script) + "\nquit\n");
+}
+
+// A start that got through start-up: it ended through the quit, with no fatal report.
+void expectCleanQuit(const RunResult& r) {
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.find("Fatal error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("sanity check"), std::string::npos) << r.err;
 }
 
 RunResult run(const Installation& install, const std::vector<std::string>& args) {
@@ -138,6 +152,8 @@ TEST(InstallationCheckTest, OnlyExactGameSelects) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"+Game", "Foo"}, {"-game", "Foo"}, {"+config", "x.con", "+game"}}) {
         Installation install;
+        quitAfterStart(install);
+        quitAfterStart(install, "mods/vd2740/settings", "x.con");
         const RunResult r = run(install, args);
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.err.find("sanity check"), std::string::npos) << args[0];
@@ -185,12 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- start-up on the sample mod ----
 
-TEST(StartupTest, SampleModStartsUpAsFarAsBuilt) {
+TEST(StartupTest, SampleModStartsUp) {
     Installation install;
+    quitAfterStart(install);
     const RunResult r = run(install, {});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, c_gameStartNotBuilt);
+    expectCleanQuit(r);
     const std::string log = install.read(c_sampleLog);
     EXPECT_EQ(log.substr(0, c_versionLine.size() + c_systemInfo.size()), c_versionLine + c_systemInfo);
     // The processor lines follow, ended by an empty line.
@@ -201,6 +217,7 @@ TEST(StartupTest, SampleModStartsUpAsFarAsBuilt) {
 TEST(StartupTest, TextLogIsTruncatedAtEachStart) {
     Installation install;
     install.write(c_sampleLog, std::string(100000, '#'));
+    quitAfterStart(install);
     ASSERT_TRUE(run(install, {}).finished);
     const std::string first = install.read(c_sampleLog);
     EXPECT_EQ(first.find('#'), std::string::npos);
@@ -211,10 +228,10 @@ TEST(StartupTest, TextLogIsTruncatedAtEachStart) {
 TEST(StartupTest, MapListDecidesTheModWhateverGameSays) {
     Installation install;
     install.write("mods/foo/init.con", "rem foo\n");
+    quitAfterStart(install);
     const RunResult r = run(install, {"+game", "foo"});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, c_gameStartNotBuilt);
+    expectCleanQuit(r);
     EXPECT_TRUE(exists(install, c_sampleLog));
     EXPECT_FALSE(exists(install, "mods/foo/logs"));
 }
@@ -222,10 +239,11 @@ TEST(StartupTest, MapListDecidesTheModWhateverGameSays) {
 TEST(StartupTest, MapListCanNameAnotherMod) {
     Installation install;
     install.write("mods/xpack/init.con", "rem xpack\n");
+    quitAfterStart(install);
     install.write("mods/vd2740/settings/maplist.con", "GAME.SetCurrentLevel lvl gpm_tdm XPack\n");
     const RunResult r = run(install, {});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.err, c_gameStartNotBuilt);
+    expectCleanQuit(r);
     EXPECT_EQ(install.read("mods/xpack/logs/vdlog_local.log").substr(0, c_versionLine.size()), c_versionLine);
     EXPECT_FALSE(exists(install, c_sampleLog));
 }
@@ -233,9 +251,10 @@ TEST(StartupTest, MapListCanNameAnotherMod) {
 TEST(StartupTest, OverlayPathHoldsMapListAndTextLog) {
     Installation install;
     install.write("overlay/settings/maplist.con", "game.setCurrentLevel lvl GPM_CQ vd2740\n");
+    quitAfterStart(install, "overlay/settings");
     const RunResult r = run(install, {"+overlayPath", "overlay"});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.err, c_gameStartNotBuilt);
+    expectCleanQuit(r);
     EXPECT_EQ(install.read("overlay/logs/vdlog_local.log").substr(0, c_versionLine.size()), c_versionLine);
     EXPECT_FALSE(exists(install, c_sampleLog));
 }
@@ -293,9 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartupTest, MapListWordsRunAcrossLines) {
     Installation install;
     install.write("mods/vd2740/settings/maplist.con", "game.setCurrentLevel lvl GPM_CQ\nvd2740\n");
+    quitAfterStart(install);
     const RunResult r = run(install, {});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.err, c_gameStartNotBuilt);
+    expectCleanQuit(r);
 }
 
 }  // namespace

@@ -7,6 +7,17 @@ namespace kesk::orn2::io {
 
 using ConsoleQuitHandler = void (*)();
 
+// The state of one device's inputs: a value per input number and a mask of the inputs present.
+struct ConsoleInputRecord {
+    static constexpr int32_t c_inputCount = 64;
+    float values[c_inputCount] = {};
+    uint64_t present = 0;
+
+    bool isPressed(int32_t input) const {
+        return input >= 0 && input < c_inputCount && ((present >> input) & 1u) && values[input] > 0.5f;
+    }
+};
+
 // A place where console text runs and where console output is kept. The operations of the interactive input
 // line (typed characters, input states, key bindings, display lines, remote keys, setting the input line) join
 // this interface with the input line itself.
@@ -62,6 +73,20 @@ public:
     virtual void resetScriptCrc() = 0;
     virtual void setScriptCrcEnabled(bool on) = 0;
     virtual bool isScriptCrcEnabled() const = 0;
+
+    // The input line. Keys: 13 Enter, 8 backspace, 127 clear, 9 Tab, 16/14 history back/forward, 2/6 scroll
+    // back/forward, 0 nothing; any other character is typed.
+    virtual void handleInputChar(char key) = 0;
+    // Appends at most `rows` lines: the newest output (or the scrolled-back page) and the prompt with the line.
+    virtual void getDisplayLines(int32_t rows, std::vector<std::string>& lines) = 0;
+    // One byte from a remote terminal; gives back the input line and the output lines added since the last call.
+    virtual void handleRemoteKey(char key, std::string& inputLine, std::vector<std::string>& newLines) = 0;
+    // At most 255 characters of the text are kept.
+    virtual void setInputLine(const std::string& text) = 0;
+    // History and scroll keys from a device: at most one key per call.
+    virtual void handleInputState(const ConsoleInputRecord& record) = 0;
+    // Runs the script bound to the first pressed key of 1 to 12: at most one per call.
+    virtual void handleKeyBindings(const ConsoleInputRecord& record) = 0;
 };
 
 }  // namespace kesk::orn2::io

@@ -4,6 +4,7 @@
 
 #include "Engine/Io/Console/ConsoleNames.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/ConsoleScriptStatements.h"
 
 namespace kesk::orn2::io {
 
@@ -22,7 +23,7 @@ std::string consoleScratchResult;
 
 namespace {
 
-ConsoleScriptExtension* s_extension = nullptr;
+ConsoleScriptExtension* s_extension = &consoleScriptStatements();
 
 bool isText(const std::string& s, char a, char b = '\0') {
     return s.size() == (b ? 2u : 1u) && s[0] == a && (!b || s[1] == b);
@@ -37,10 +38,9 @@ void appendDecimal(std::string& out, int64_t value) {
 
 }  // namespace
 
-bool ConsoleScriptExtension::runFile(OldConsole&, const std::string& name, const std::string (&)[8],
-                                     std::string& result, bool) {
-    result = "Could not open file: " + name + "!";
-    return false;
+bool ConsoleScriptExtension::runFile(OldConsole& console, const std::string& name,
+                                     const std::string (&arguments)[8], std::string& result, bool include) {
+    return console.runScriptFile(name, arguments, result, include);
 }
 
 void setConsoleScriptExtension(ConsoleScriptExtension* extension) { s_extension = extension; }

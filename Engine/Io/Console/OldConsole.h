@@ -26,6 +26,10 @@ constexpr int32_t c_consoleMaxTokens = 13;
 constexpr size_t c_consoleMaxLineLength = 1022;
 // Output lines are assembled in 128 characters and the input line holds 256, so wider lines are not kept.
 constexpr int32_t c_consoleMaxLineSizeLimit = 126;
+// Script files running inside each other (run and include, also through aliases and loops). A script that runs
+// itself stops here instead of exhausting the stack.
+constexpr int32_t c_consoleMaxScriptNesting = 32;
+constexpr size_t c_consoleInputLineSize = 256;
 
 class OldConsole;
 
@@ -125,6 +129,26 @@ public:
     void setScriptCrcEnabled(bool on) override { m_scriptCrcEnabled = on; }
     bool isScriptCrcEnabled() const override { return m_scriptCrcEnabled; }
 
+    void handleInputChar(char key) override;
+    void getDisplayLines(int32_t rows, std::vector<std::string>& lines) override;
+    void handleRemoteKey(char key, std::string& inputLine, std::vector<std::string>& newLines) override;
+    void setInputLine(const std::string& text) override;
+    void handleInputState(const ConsoleInputRecord& record) override;
+    void handleKeyBindings(const ConsoleInputRecord& record) override;
+    // The Tab key: completes the command word and lists candidates and signatures.
+    void completeInputLine();
+    std::string getInputLine() const { return std::string(m_inputLine, m_inputLength); }
+    int32_t getScrollPosition() const { return m_scrollPosition; }
+
+    // Adds an alias unless the table has the name already; an answer in the codes of interpretLine.
+    int32_t defineAlias(const std::string& name, const std::string& text, std::string& error);
+    // The truth value of a condition of at most three words; false with the evaluator's message in `error`.
+    bool evaluateCondition(const std::string& first, const std::string& second, const std::string& third,
+                           bool& truth, std::string& error);
+    // The work behind runFile and includeFile.
+    bool runScriptFile(const std::string& name, const std::string (&arguments)[8], std::string& result,
+                       bool include);
+
     // Interprets one line (without its line end) with the caller's access mask; answers a ConsoleLineCode.
     int32_t interpretLine(const std::string& line, std::string& result, int32_t accessMask);
 
@@ -215,6 +239,17 @@ private:
     bool m_hasPlainConstants = false;
     std::vector<std::unique_ptr<ConsoleLineTokens>> m_tokens;
     size_t m_lineDepth = 0;
+    int32_t m_scriptNesting = 0;
+
+    char m_inputLine[c_consoleInputLineSize] = {};
+    int32_t m_inputLength = 0;
+    int32_t m_historyIndex = 0;
+    int32_t m_scrollPageSize = 8;
+    int32_t m_scrollPosition = 0;
+    int32_t m_lastTabLength = 10000;
+    bool m_tabCompletingObject = false;
+    int32_t m_tabCount = 0;
+    bool m_extendedKeyPending = false;
 };
 
 // The consoles that receive a copy of the main console's output.

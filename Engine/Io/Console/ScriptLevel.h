@@ -30,6 +30,8 @@ struct ScriptLevel {
     bool m_inIf = false;
     bool m_elseSeen = false;
     bool m_returned = false;
+    // An if or while refused for want of a level above: its lines are passed over up to its closing line.
+    int32_t m_refusedBlockDepth = 0;
 };
 
 }  // namespace kesk::orn2::io

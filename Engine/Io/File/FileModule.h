@@ -5,8 +5,9 @@
 
 namespace kesk::orn2::io {
 
-// Makes the file layer's classes creatable through the class manager. The file-change manager and the
-// asynchronous multi-streamer join the list when they exist.
+// Makes the file layer's classes creatable through the class manager: the file manager, the file-change manager,
+// the Unix file system, both archive handlers, the memory and buffered streams and the asynchronous
+// multi-streamer. It has no singletons and no commands of its own.
 class FileModule : public ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -178,7 +178,7 @@ bool UDPSocket::makeAddress(const std::string& text, SocketAddress& address) con
 
 bool UDPSocket::bindAndConfigure(const SocketAddress& address, bool reuse, bool blocking) {
     close();
-    m_descriptor = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    m_descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (m_descriptor < 0) {
         m_descriptor = -1;
         return false;

@@ -261,8 +261,8 @@ public:
 
 class ExtensionTest : public InterpreterTest {
 protected:
-    ExtensionTest() { setConsoleScriptExtension(&extension); }
-    ~ExtensionTest() override { setConsoleScriptExtension(nullptr); }
+    ExtensionTest() : m_previous(getConsoleScriptExtension()) { setConsoleScriptExtension(&extension); }
+    ~ExtensionTest() override { setConsoleScriptExtension(m_previous); }
 
     std::vector<std::string> stepsOf(const char* line, int32_t access = c_totalAccess) {
         extension.steps.clear();
@@ -271,6 +271,7 @@ protected:
         return extension.steps;
     }
 
+    ConsoleScriptExtension* m_previous;
     RecordingExtension extension;
 };
 
