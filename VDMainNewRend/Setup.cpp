@@ -51,7 +51,7 @@
 #include "Engine/World/VDMaterialSystemModule.h"
 #include "Engine/World/VDSpawnSystemModule.h"
 #include "Matchmaking/ServerReporter.h"
-#include "Matchmaking/VersionCheck.h"
+#include "Platform/VersionCheck.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/StatusMonitor.h"
 

@@ -1,4 +1,4 @@
-#include "Matchmaking/VersionCheck.h"
+#include "Platform/VersionCheck.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
