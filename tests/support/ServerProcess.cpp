@@ -13,6 +13,10 @@ Installation::Installation() {
     namespace fs = std::filesystem;
     fs::copy_file(VD_SERVER_EXE, root() / "vd2740_lnxded", fs::copy_options::overwrite_existing);
     fs::copy(fs::path(VD_SOURCE_DIR) / "mods", root() / "mods", fs::copy_options::recursive);
+#ifdef VD_MOD_ARCHIVES
+    // the archives the build packed for the sample mod
+    fs::copy(VD_MOD_ARCHIVES, root() / "mods", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+#endif
 }
 
 ServerProcess::~ServerProcess() {
