@@ -3,19 +3,21 @@
 #include "VDMainNewRend/GameSettings.h"
 #include "VDMainNewRend/SetupCommands.h"
 #include "VDMainNewRend/SetupModCommands.h"
+#include "VDMainNewRend/SetupOperations.h"
 
 namespace kesk::vd {
 
 // The module of the game layer: the "game" and "admin" commands.
 // So far it offers no classes; its init registers the commands of the frame loop and the restart, and those of
-// the server settings, the map list and the mods.
+// the server settings, the map list, the mods and the Setup operations.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     bool init() override {
         const bool frameCommands = registerSetupFrameCommands();
         const bool settingsCommands = registerGameSettingsCommands();
         const bool modCommands = registerSetupModCommands();
-        return frameCommands && settingsCommands && modCommands;
+        const bool operationCommands = registerSetupOperationCommands();
+        return frameCommands && settingsCommands && modCommands && operationCommands;
     }
 
 protected:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/Io/File/System.h"
 #include "VDMainNewRend/Setup.h"
 #include "VDMainNewRend/SetupHooks.h"
@@ -28,6 +29,10 @@ bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
 SetupHooks& setupHooks() {
     static SetupHooks hooks;
     return hooks;
+}
+
+void updateFileChangeManager() {
+    if (orn2::io::fileChangeManager) orn2::io::fileChangeManager->update();
 }
 
 void sleepMilliseconds(int32_t milliseconds) {

@@ -31,6 +31,8 @@ protected:
 
 // `select` with no descriptors for that long; nothing for 0 or less.
 void sleepMilliseconds(int32_t milliseconds);
+// Dispatches the directory-change notices that are due; nothing while no file-change manager exists.
+void updateFileChangeManager();
 
 // The services that the frame loop, the shutdown and the restart call in other parts of the server. Each part
 // fills its entries when it starts and clears them when it ends; an empty entry is a service that does not run,
@@ -42,7 +44,7 @@ struct SetupHooks {
     void (*serverReporterThink)() = nullptr;
     void (*frameUpdateObjects)(float elapsed) = nullptr;
     void (*fileManagerFrame)() = nullptr;
-    void (*fileChangeManagerFrame)() = nullptr;
+    void (*fileChangeManagerFrame)() = updateFileChangeManager;
     // `Console::setInputLine` of the remote console.
     void (*setRemoteConsoleInputLine)(const std::string& line) = nullptr;
     // `Setup::toggleGamePause`.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/Io/File/System.h"
 #include "VDMainNewRend/Setup.h"
 #include "VDMainNewRend/SetupHooks.h"
@@ -346,3 +347,40 @@ TEST(AverageFpsTest, AFreshSetupAnswersZero) {
 
 }  // namespace
 }  // namespace kesk::vd
+
+namespace {
+
+// Counts the frame updates it is given; everything else is unused here.
+struct CountingFileChangeManager : kesk::orn2::io::IFileChangeManager {
+    int updates = 0;
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    kesk::orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool addFileChangeListener(kesk::orn2::io::IFileChangeListener*, const std::string&, uint32_t) override {
+        return false;
+    }
+    bool removeFileChangeListener(kesk::orn2::io::IFileChangeListener*, const std::string&) override { return false; }
+    bool removeListener(kesk::orn2::io::IFileChangeListener*) override { return false; }
+    void setEnabled(bool) override {}
+    bool isEnabled() override { return true; }
+    void setDelayTime(float) override {}
+    float getDelayTime() override { return 0.0f; }
+    void update() override { ++updates; }
+};
+
+TEST(FrameServicesTest, TheFileChangeManagerIsUpdatedWhenItExists) {
+    using kesk::vd::SetupHooks;
+    SetupHooks fresh;
+    ASSERT_NE(fresh.fileChangeManagerFrame, nullptr);
+    CountingFileChangeManager manager;
+    kesk::orn2::io::IFileChangeManager* saved = kesk::orn2::io::fileChangeManager;
+    kesk::orn2::io::fileChangeManager = nullptr;
+    fresh.fileChangeManagerFrame();  // none yet: nothing to do
+    kesk::orn2::io::fileChangeManager = &manager;
+    fresh.fileChangeManagerFrame();
+    fresh.fileChangeManagerFrame();
+    kesk::orn2::io::fileChangeManager = saved;
+    EXPECT_EQ(manager.updates, 2);
+}
+
+}  // namespace
