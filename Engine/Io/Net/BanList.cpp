@@ -44,7 +44,7 @@ bool parseBanDuration(const std::string& duration, int64_t now, BanEntry& entry)
 bool isAcceptableBanText(const std::string& text) {
     if (text.empty()) return false;
     for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F || c == ' ' || c == '"' || c == '\'') return false;
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'') return false;
     }
     return true;
 }

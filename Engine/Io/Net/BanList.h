@@ -18,7 +18,8 @@ struct BanEntry {
 // seconds from `now` (a text that is no number counts as 0). Words compare ignoring case; a '-' anywhere refuses.
 bool parseBanDuration(const std::string& duration, int64_t now, BanEntry& entry);
 
-// Ban texts go into the saved ban list as arguments of console lines, so they must stay one plain word.
+// Ban texts go into the saved ban list as arguments of console lines, so they must stay one plain word of
+// printable ASCII.
 bool isAcceptableBanText(const std::string& text);
 
 // One map of bans by text (addresses or player keys), in text order, with the position where expiry goes on.

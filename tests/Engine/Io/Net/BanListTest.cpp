@@ -45,11 +45,11 @@ TEST(BanListTest, DurationTexts) {
 }
 
 TEST(BanListTest, TextsMustStayOnePlainWord) {
-    for (const char* good : {"7.2.0.192:14567", "host.example", "key123", "K\xC3\xA9y"})
+    for (const char* good : {"7.2.0.192:14567", "host.example", "key123"})
         EXPECT_TRUE(isAcceptableBanText(good)) << good;
     for (const std::string& bad : {std::string(), std::string("a b"), std::string("a\tb"), std::string("a\"b"),
                                   std::string("a'b"), std::string("a\nadmin.kickPlayer 1"), std::string("a\x7f"),
-                                  std::string("a\0b", 3)})
+                                  std::string("a\0b", 3), std::string("K\xC3\xA9y")})
         EXPECT_FALSE(isAcceptableBanText(bad)) << bad;
 }
 
