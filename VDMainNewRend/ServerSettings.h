@@ -5,22 +5,13 @@
 #include <string_view>
 
 #include "Engine/Io/Console/ConsoleValue.h"
+#include "Game/ClientConnection/ConnectionType.h"
 #include "Game/GamePlayMode.h"
 
 namespace kesk::vd {
 
-// The fastest connection a client may claim; CTNumTypes is what an unknown name reads as.
-enum ConnectionType : uint32_t {
-    CTConnecting = 0,
-    CTModem28Kbps = 1,
-    CTModem56Kbps = 2,
-    CTCable128Kbps = 3,
-    CTCable256Kbps = 4,
-    CTLanT1 = 5,
-    CTNumTypes = 6,
-};
-
-// "CTConnecting" to "CTLanT1"; "CTNumTypes" for any other value.
+// Connection types as settings name them (the fastest connection a client may claim): "CTConnecting" to
+// "CTLanT1"; "CTNumTypes" for any other value.
 const char* getConnectionTypeName(ConnectionType type);
 // The exact names (letter case counts); any other word is CTNumTypes.
 ConnectionType parseConnectionType(std::string_view word);

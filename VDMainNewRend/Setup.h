@@ -266,6 +266,59 @@ public:
     const std::string& getRemoteConsoleUser() const { return m_remoteConsoleUser; }
     int32_t getRemoteConsolePort() const { return m_remoteConsolePort; }
 
+    // ---- console operations (SetupOperations.cpp) ----
+    // Each distance is clamped to its maximum; a distance of 0 or less leaves the record as it is.
+    void setNameTagDistance(float nearDistance, float farDistance);
+    // Clamps the stored distances again, after the maxima were lowered.
+    void reapplyNameTagDistance();
+    // The world's extent along x and z; 0 or less is ignored.
+    void setWorldSize(int32_t size);
+    int32_t getWorldSize() const;
+    void setViewDistance(float distance);
+    float getViewDistance() const;
+    // An empty text for an index outside the ten lines.
+    std::string getServerWelcomeMessage(int32_t index) const;
+    // Ignored during a multi-mod scan; the caller supplies the final "/".
+    void setSettingsModPath(const std::string& path);
+    // The overlay path when one is set, otherwise the settings mod path.
+    std::string getSettingsBaseFolder() const;
+
+    // The commands that only keep a value for the parts that read it.
+    // "game.dedicatedServer": a dedicated server takes no keyboard, so it also leaves the interactive mode.
+    void setDedicatedServer(bool on) {
+        m_dedicated = on;
+        m_interactiveMode = false;
+    }
+    // Stored only while the interactive mode lasts.
+    void setUseMenu(bool on) {
+        if (m_interactiveMode) m_useMenu = on;
+    }
+    float getEngineSpeed() const { return m_engineSpeed; }
+    void setEngineSpeed(float speed) { m_engineSpeed = speed; }
+    float getIntensityScale() const { return m_intensityScale; }
+    void setIntensityScale(float scale) { m_intensityScale = scale; }
+    bool getShowNetworkInfo() const { return m_showNetworkInfo; }
+    void setShowNetworkInfo(bool on) { m_showNetworkInfo = on; }
+    bool getMouseLook() const { return m_mouseLook; }
+    void setMouseLook(bool on) { m_mouseLook = on; }
+    bool getAiPathfindingDebuggingActive() const { return m_aiPathfindingDebuggingActive; }
+    void setAiPathfindingDebuggingActive(bool on) { m_aiPathfindingDebuggingActive = on; }
+    bool getAiSensingDebuggingActive() const { return m_aiSensingDebuggingActive; }
+    void setAiSensingDebuggingActive(bool on) { m_aiSensingDebuggingActive = on; }
+    const std::string& getPendingRemoteInputLine() const { return m_pendingRemoteInputLine; }
+    bool isRemoteInputPending() const { return m_pendingRemoteInput; }
+
+    // ---- content checksum list (ContentCrcList.cpp) ----
+    // Reads "contentCrc32.con" of every mod path into the table; values already there stay.
+    void loadContentCrcs();
+    // One mod path's file; a missing file is logged and adds nothing.
+    void loadContentCrcFile(const std::string& modPath);
+    // The lines of one such file; only "game.addContentCrc32 <map id> <level> <mode> <checksum>" lines count.
+    void addContentCrcLines(const std::string& text);
+    // The accepted checksums of a level in a mode, in the order read; empty when none were listed.
+    std::list<unsigned> findContentCrcs(const std::string& mapId, const std::string& level,
+                                        GamePlayMode mode) const;
+
 
     bool writeToTextLog(const std::string& text);
     // Ends the process with status 1 after the report reached the console, the text log and stderr.
@@ -413,7 +466,12 @@ private:
     int32_t m_remoteConsolePort = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
+    // Map id, level and mode joined with "_", without regard to case.
+    std::map<std::string, std::list<unsigned>, NoCaseLess> m_contentCrcs;
 };
+
+// The content checksum table's key: map id, level and mode name joined with "_".
+std::string makeContentCrcKey(const std::string& mapId, const std::string& level, const std::string& mode);
 
 // The one `Setup`, published by its constructor and never cleared.
 extern Setup* setup;

@@ -1,0 +1,124 @@
+#include "VDMainNewRend/SetupOperations.h"
+
+#include <string>
+
+#include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "VDMainNewRend/Setup.h"
+
+namespace kesk::vd {
+
+WorldSize worldSize;
+
+void Setup::setNameTagDistance(float nearDistance, float farDistance) {
+    // A distance of 0 or less has no reciprocal; such a request is dropped whole.
+    if (!(nearDistance > 0.0f) || !(farDistance > 0.0f)) return;
+    // The game's maxima are the pair the set-up hands to it at the network start.
+    if (nearDistance > m_maxNameTagDistance) nearDistance = m_maxNameTagDistance;
+    if (farDistance > m_maxNameTagDistanceScope) farDistance = m_maxNameTagDistanceScope;
+    if (!m_nameTagDistances) {
+        m_nameTagDistances = new NameTagDistances(nearDistance, farDistance);
+        return;
+    }
+    m_nameTagDistances->inverseNear = 1.0f / nearDistance;
+    m_nameTagDistances->nearDistance = nearDistance;
+    m_nameTagDistances->inverseFar = 1.0f / farDistance;
+    m_nameTagDistances->farDistance = farDistance;
+}
+
+void Setup::reapplyNameTagDistance() {
+    if (!m_nameTagDistances) return;
+    setNameTagDistance(1.0f / m_nameTagDistances->inverseNear, 1.0f / m_nameTagDistances->inverseFar);
+}
+
+void Setup::setWorldSize(int32_t size) {
+    if (size <= 0) return;
+    worldSize.xInt = size;
+    worldSize.zInt = size;
+    worldSize.x = static_cast<float>(size);
+    worldSize.z = worldSize.x;
+}
+
+int32_t Setup::getWorldSize() const { return static_cast<int32_t>(worldSize.x); }
+
+void Setup::setViewDistance(float distance) { m_viewDistance = distance; }
+
+float Setup::getViewDistance() const { return m_viewDistance; }
+
+std::string Setup::getServerWelcomeMessage(int32_t index) const {
+    if (index < 0 || index >= c_maxWelcomeLines) return std::string();
+    return m_serverSettings.welcomeLines[index];
+}
+
+void Setup::setSettingsModPath(const std::string& path) {
+    if (m_multiModScan) return;
+    m_settingsModPath = path;
+}
+
+std::string Setup::getSettingsBaseFolder() const { return m_overlayPath.empty() ? m_settingsModPath : m_overlayPath; }
+
+orn2::ConsoleObjectList& setupOperationCommands() {
+    static orn2::ConsoleObjectList list;
+    return list;
+}
+
+bool registerSetupOperationCommands() {
+    return orn2::consoleRegistry.registerConsoleObjects(setupOperationCommands());
+}
+
+namespace {
+
+using orn2::ConsoleCategory;
+using orn2::ConsoleMethod;
+using orn2::ConsoleProperty;
+
+Setup* currentSetup() { return setup; }
+
+// Commands of the game's client side: the server accepts them and does nothing.
+void getNameTagDistance() {}
+bool createLocalPlayer(const std::string&) { return true; }
+bool connectToServer(const std::string&, const std::string&) { return false; }
+bool getWorldBorderFog() { return false; }
+void setWorldBorderFog(bool) {}
+void createBillboards() {}
+
+orn2::ConsoleObjectList& list = setupOperationCommands();
+
+ConsoleCategory s_game("Game", orn2::c_fullAccess);
+ConsoleMethod<&Setup::setNameTagDistance> s_setNameTagDistance(list, "setNameTagDistance", &currentSetup);
+ConsoleProperty<&Setup::getViewDistance, &Setup::setViewDistance> s_viewDistance(list, "viewDistance",
+                                                                                 &currentSetup);
+ConsoleMethod<&Setup::getServerWelcomeMessage> s_getServerWelcomeMessage(list, "getServerWelcomeMessage",
+                                                                         &currentSetup);
+ConsoleProperty<&Setup::getSettingsBaseFolder, &Setup::setSettingsModPath> s_settingsPath(list, "settingsPath",
+                                                                                           &currentSetup);
+
+ConsoleProperty<&Setup::isDedicated, &Setup::setDedicatedServer> s_dedicatedServer(list, "dedicatedServer",
+                                                                                     &currentSetup);
+ConsoleProperty<&Setup::getUseMenu, &Setup::setUseMenu> s_useMenu(list, "useMenu", &currentSetup);
+ConsoleProperty<&Setup::isDebugCallbackDisabled, &Setup::setDebugCallbackDisabled> s_debugCallbackDisabled(
+    list, "debugCallbackDisabled", &currentSetup);
+ConsoleProperty<&Setup::getIntensityScale, &Setup::setIntensityScale> s_intensityScale(list, "intensityScale",
+                                                                                       &currentSetup);
+ConsoleProperty<&Setup::getShowNetworkInfo, &Setup::setShowNetworkInfo> s_showNetworkInfo(list, "showNetworkInfo",
+                                                                                           &currentSetup);
+ConsoleProperty<&Setup::getMouseLook, &Setup::setMouseLook> s_mouseLook(list, "mouseLook", &currentSetup);
+ConsoleProperty<&Setup::getAiPathfindingDebuggingActive, &Setup::setAiPathfindingDebuggingActive>
+    s_aiPathfindingDebuggingActive(list, "aiPathfindingDebuggingActive", &currentSetup);
+ConsoleProperty<&Setup::getAiSensingDebuggingActive, &Setup::setAiSensingDebuggingActive>
+    s_aiSensingDebuggingActive(list, "aiSensingDebuggingActive", &currentSetup);
+ConsoleMethod<&Setup::setPendingRemoteInput> s_setRemoteConsoleCurrentLine(list, "setRemoteConsoleCurrentLine",
+                                                                           &currentSetup, std::string());
+ConsoleMethod<&getNameTagDistance> s_getNameTagDistance(list, "getNameTagDistance");
+ConsoleMethod<&createLocalPlayer> s_createLocalPlayer(list, "createLocalPlayer");
+ConsoleMethod<&connectToServer> s_connectToServer(list, "connectToServer");
+ConsoleProperty<&getWorldBorderFog, &setWorldBorderFog> s_worldBorderFog(list, "worldBorderFog");
+ConsoleMethod<&createBillboards> s_createBillboards(list, "createBillboards");
+
+ConsoleCategory s_console("Console", orn2::c_fullAccess);
+ConsoleProperty<&Setup::getWorldSize, &Setup::setWorldSize> s_worldSize(list, "worldsize", &currentSetup);
+ConsoleProperty<&Setup::getEngineSpeed, &Setup::setEngineSpeed> s_engineSpeed(list, "engineSpeed", &currentSetup);
+
+}  // namespace
+
+}  // namespace kesk::vd

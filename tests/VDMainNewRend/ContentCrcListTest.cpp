@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/LogMessage.h"
+#include "SetupFilesFixture.h"
+
+namespace kesk::vd::testing {
+namespace {
+
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void recordLine(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
+                const std::string& text, const std::string&) {
+    loggedLines().push_back(text);
+}
+
+// Log-level lines go to the recorder while it exists.
+class LogLevelCapture {
+public:
+    LogLevelCapture() {
+        loggedLines().clear();
+        m_previous = orn2::getLogSink(orn2::c_DTLog);
+        orn2::setLogSink(orn2::c_DTLog, recordLine);
+    }
+    ~LogLevelCapture() { orn2::setLogSink(orn2::c_DTLog, m_previous); }
+    const std::vector<std::string>& lines() const { return loggedLines(); }
+
+private:
+    orn2::LogSink m_previous = nullptr;
+};
+
+using ContentCrcListTest = SetupFilesTest;
+using Crcs = std::list<unsigned>;
+
+TEST(ContentCrcLines, OnlyFiveWordAddLinesCount) {
+    struct Case {
+        const char* text;
+        Crcs expected;
+    };
+    const Case cases[] = {
+        {"game.addContentCrc32 12 Berlin GPM_CQ 777", {777}},
+        {"GAME.ADDCONTENTCRC32 12 Berlin GPM_CQ 777", {777}},
+        {"game.addContentCrc32   12  Berlin    GPM_CQ 777", {777}},
+        {"game.addContentCrc32 12 Berlin GPM_CQ 777\r", {777}},
+        {"game.addContentCrc32 12 Berlin GPM_CQ 4294967295", {4294967295u}},
+        {"game.addContentCrc32 12 Berlin GPM_CQ abc", {0}},
+        {"game.addContentCrc32Extra 12 Berlin GPM_CQ 5", {5}},
+        {"game.addContentCrc32 12 Berlin GPM_CQ", {}},
+        {"game.addContentCrc32 12 Berlin GPM_CQ 777 1", {}},
+        {"game.addContentCrc32 12 Berlin GPM_CQ 777 ", {}},
+        {"game.addContentCrc 12 Berlin GPM_CQ 777", {}},
+        {"rem.addContentCrc32 12 Berlin GPM_CQ 777", {}},
+        {" game.addContentCrc32 12 Berlin GPM_CQ 777", {777}},
+    };
+    for (const Case& c : cases) {
+        SetupObject s;
+        s.addContentCrcLines(c.text);
+        EXPECT_EQ(s.findContentCrcs("12", "Berlin", GPM_CQ), c.expected) << '"' << c.text << '"';
+    }
+    setup = nullptr;
+}
+
+TEST(ContentCrcLines, SameKeyInAnyCaseCollectsValuesInOrder) {
+    SetupObject s;
+    s.addContentCrcLines(
+        "game.addContentCrc32 12 Berlin GPM_CQ 1\n"
+        "game.addContentCrc32 12 berlin gpm_cq 2\n"
+        "game.addContentCrc32 12 Berlin GPM_CTF 3\n"
+        "game.addContentCrc32 13 Berlin GPM_CQ 4\n");
+    s.addContentCrcLines("game.addContentCrc32 12 BERLIN GPM_CQ 5");
+    EXPECT_EQ(s.findContentCrcs("12", "Berlin", GPM_CQ), (Crcs{1, 2, 5}));
+    EXPECT_EQ(s.findContentCrcs("12", "Berlin", GPM_CTF), (Crcs{3}));
+    EXPECT_EQ(s.findContentCrcs("13", "berlin", GPM_CQ), (Crcs{4}));
+    EXPECT_TRUE(s.findContentCrcs("12", "Berlin", GPM_TDM).empty());
+    EXPECT_TRUE(s.findContentCrcs("14", "Berlin", GPM_CQ).empty());
+    EXPECT_EQ(makeContentCrcKey("12", "Berlin", "GPM_CQ"), "12_Berlin_GPM_CQ");
+    setup = nullptr;
+}
+
+TEST_F(ContentCrcListTest, ReadsEveryModPathAndLogsTheMissingOnes) {
+    write("mods/a/contentcrc32.con",
+          "game.addContentCrc32 12 Berlin GPM_CQ 10\nnot a line\ngame.addContentCrc32 12 Berlin GPM_CQ 11");
+    write("mods/c/contentcrc32.con", "game.addContentCrc32 12 Berlin GPM_CQ 30\n");
+    LogLevelCapture log;
+    for (const char* path : {"mods/a/", "mods/b/", "mods/c/"}) s().loadContentCrcFile(path);
+    EXPECT_EQ(s().findContentCrcs("12", "Berlin", GPM_CQ), (Crcs{10, 11, 30}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"No contentCrc32.con file for mod mods/b/"});
+}
+
+TEST_F(ContentCrcListTest, NoFileAnywhereLeavesTheTableEmpty) {
+    LogLevelCapture log;
+    s().loadContentCrcs();
+    EXPECT_TRUE(log.lines().empty());
+    for (const char* path : {"mods/a/", "mods/b/"}) s().loadContentCrcFile(path);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(s().findContentCrcs("12", "Berlin", GPM_CQ).empty());
+}
+
+}  // namespace
+}  // namespace kesk::vd::testing
