@@ -15,68 +15,18 @@ using orn2::c_DTWarning;
 using orn2::io::BitStream;
 
 // ---------------------------------------------------------------------------------------------------------------
-// GameEventList
-
-void GameEventList::append(GameEvent* event) {
-    event->m_link = nullptr;
-    if (m_tail) {
-        m_tail->m_link = event;
-    } else {
-        m_head = event;
-    }
-    m_tail = event;
-    ++m_count;
-}
-
-GameEvent* GameEventList::takeHead() {
-    GameEvent* event = m_head;
-    if (!event) return nullptr;
-    m_head = event->m_link;
-    event->m_link = nullptr;
-    if (--m_count == 0) {
-        m_head = nullptr;
-        m_tail = nullptr;
-    }
-    return event;
-}
-
-void GameEventList::destroyAll() {
-    while (GameEvent* event = takeHead()) delete event;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
 // GameEventManager
 
 GameEventManager::~GameEventManager() { reset(); }
 
 void GameEventManager::releaseAll() {
     m_sendQueue.destroyAll();
-    for (std::deque<SentList>* fifo : {&m_inFlight, &m_resend}) {
-        for (SentList& sent : *fifo) {
-            sent.m_list->destroyAll();
-            delete sent.m_list;
-        }
-        fifo->clear();
-    }
-    for (auto& [sequence, list] : m_receivedLists) {
-        list->destroyAll();
-        delete list;
-    }
-    m_receivedLists.clear();
+    m_channel.reset();
     m_received.destroyAll();
-    for (GameEventList*& slot : m_completed) {
-        if (!slot) continue;
-        slot->destroyAll();
-        delete slot;
-        slot = nullptr;
-    }
 }
 
 void GameEventManager::reset() {
     releaseAll();
-    m_sendCounter = 0;
-    m_receiveCounter = 0;
-    m_lastCompleted = c_sequenceCount - 1;
     m_nextEventNumber = 0;
     m_eventsSent = 0;
     m_eventsReceived = 0;
@@ -84,12 +34,7 @@ void GameEventManager::reset() {
 }
 
 uint32_t GameEventManager::getHeldEventCount() const {
-    uint32_t n = m_sendQueue.count() + m_received.count();
-    for (const SentList& sent : m_inFlight) n += sent.m_list->count();
-    for (const SentList& sent : m_resend) n += sent.m_list->count();
-    for (const auto& [sequence, list] : m_receivedLists) n += list->count();
-    for (const GameEventList* slot : m_completed) n += slot ? slot->count() : 0;
-    return n;
+    return m_sendQueue.count() + m_received.count() + m_channel.getHeldCount();
 }
 
 bool GameEventManager::queueEvent(GameEvent* event) {
@@ -100,10 +45,6 @@ bool GameEventManager::queueEvent(GameEvent* event) {
 }
 
 GameEvent* GameEventManager::popReceivedEvent() { return m_received.takeHead(); }
-
-int32_t GameEventManager::inFlightCount() const {
-    return sequenceOf(sequenceOf(m_sendCounter) - m_lastCompleted);
-}
 
 bool GameEventManager::writeEvent(BitStream& stream, GameEvent* event) {
     stream.markRollback();
@@ -129,33 +70,13 @@ int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, u
     PacketPartWriter part(stream, budget);
     if (!part.reserveHeader(c_headerBits)) return 0;
 
-    GameEventList* list = nullptr;
-    int32_t sequence = 0;
-    bool resend = false;
-
-    if (!m_resend.empty()) {
-        const SentList sent = m_resend.front();
-        m_resend.pop_front();
-        for (GameEvent* event = sent.m_list->head(); event; event = event->m_link) {
-            if (!writeEvent(stream, event)) {
-                // It must go out before anything newer and cannot: the connection abandons the packet.
-                part.discard();
-                m_resend.push_front(sent);
-                setErrorState(c_SMSendError);
-                return 0;
-            }
-        }
-        list = sent.m_list;
-        sequence = sent.m_sequence;
-        resend = true;
-    } else if (!m_sendQueue.empty() && inFlightCount() < m_window) {
-        list = new GameEventList;
+    auto fill = [&](GameEventList& list) {
         while (!m_sendQueue.empty()) {
             GameEvent* event = m_sendQueue.head();
             if (!writeEvent(stream, event)) {
                 // Not for lack of room when it cannot be written even into an empty part: it would block the
                 // channel for good, so it goes.
-                if (list->empty() && !fitsEmptyPart(event, part.partCapacityBits())) {
+                if (list.empty() && !fitsEmptyPart(event, part.partCapacityBits())) {
                     VD_LOG(c_DTWarning) << "Game event " << event->getType() << " (" << int(event->getType())
                                         << ") cannot be written and is dropped";
                     delete m_sendQueue.takeHead();
@@ -163,69 +84,35 @@ int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, u
                 }
                 break;
             }
-            list->append(m_sendQueue.takeHead());
+            list.append(m_sendQueue.takeHead());
             ++m_eventsSent;
-            if (list->count() >= c_maxListEvents) break;
+            if (list.count() >= c_maxListEvents) break;
         }
-        sequence = sequenceOf(m_sendCounter);
-    }
-
-    if (!list || list->empty()) {
-        delete list;
+    };
+    ReliableListChannel::Outgoing out;
+    const auto next = m_channel.writeNext([&](GameEvent* event) { return writeEvent(stream, event); },
+                                          !m_sendQueue.empty(), fill, out);
+    if (next != ReliableListChannel::NextResult::List) {
         part.discard();
+        // A lost list must go out before anything newer and cannot: the connection abandons the packet.
+        if (next == ReliableListChannel::NextResult::Failed) setErrorState(c_SMSendError);
         return 0;
     }
 
-    record.m_header.m_eventCount = uint8_t(list->count());
-    record.m_header.m_eventSequence = uint8_t(sequence);
-    m_inFlight.push_back({sequence, list});
-    if (!resend) ++m_sendCounter;
-
+    record.m_header.m_eventCount = uint8_t(out.m_list->count());
+    record.m_header.m_eventSequence = uint8_t(out.m_sequence);
     part.seekHeader();
-    stream.writeBits(list->count(), 8);
-    stream.writeBits(uint32_t(sequence), c_sequenceBits);
-    stream.writeBits(resend ? 1 : 0, 1);
+    stream.writeBits(out.m_list->count(), 8);
+    stream.writeBits(uint32_t(out.m_sequence), c_sequenceBits);
+    stream.writeBits(out.m_resend ? 1 : 0, 1);
     const int32_t grown = part.finish();
 
-    if (GameEventList*& slot = m_completed[sequence]) {
-        slot->destroyAll();
-        delete slot;
-        slot = nullptr;
-    }
+    m_channel.recordSent(out.m_sequence, out.m_list, out.m_resend);
     return grown;
 }
 
 void GameEventManager::packetNotify(const PacketRecord&, bool delivered) {
-    if (m_inFlight.empty()) return;
-    const SentList sent = m_inFlight.front();
-    m_inFlight.pop_front();
-    if (delivered) {
-        if (GameEventList* old = m_completed[sent.m_sequence]) {
-            old->destroyAll();
-            delete old;
-        }
-        m_completed[sent.m_sequence] = sent.m_list;
-        while (completeDeliveredLists()) {
-        }
-    } else if (!sent.m_list->empty()) {
-        m_resend.push_back(sent);
-    } else {
-        delete sent.m_list;
-    }
-}
-
-bool GameEventManager::completeDeliveredLists() {
-    const int32_t next = sequenceOf(m_lastCompleted + 1);
-    GameEventList*& slot = m_completed[next];
-    if (next == sequenceOf(m_sendCounter) || !slot) return false;
-    while (GameEvent* event = slot->takeHead()) {
-        event->onDelivered(m_connectionId);
-        delete event;
-    }
-    delete slot;
-    slot = nullptr;
-    m_lastCompleted = next;
-    return true;
+    m_channel.packetNotify(delivered, m_connectionId);
 }
 
 bool GameEventManager::receiveError(BitStream& stream, const char* what) {
@@ -263,33 +150,26 @@ bool GameEventManager::readPacket(BitStream& stream) {
     if (count > 0) {
         // The peer keeps at most fourteen lists outstanding beyond the last one it knows we completed, so a list
         // outside that window is a sender gone wrong, not news.
-        if (sequenceOf(sequence - m_receiveCounter) >= c_maxOutstanding) {
+        if (m_channel.receiveDistance(sequence) >= c_maxOutstanding) {
             return receiveError(stream, "list sequence outside the window");
         }
         GameEventList* list = new GameEventList;
         for (uint32_t i = 0; i < count; ++i) {
             StreamableEvent* event = readEvent(stream);
             if (!event) {
-                list->destroyAll();
-                delete list;
+                ReliableListChannel::destroyList(list);
                 return receiveError(stream, "malformed event");
             }
             list->append(event);
             ++m_eventsReceived;
         }
-        if (m_receivedLists.count(sequence) != 0) {
-            list->destroyAll();
-            delete list;
+        if (!m_channel.acceptReceived(sequence, list)) {
+            ReliableListChannel::destroyList(list);
             return receiveError(stream, "list sequence already waiting");
         }
-        m_receivedLists.emplace(sequence, list);
-        for (auto it = m_receivedLists.find(sequenceOf(m_receiveCounter)); it != m_receivedLists.end();
-             it = m_receivedLists.find(sequenceOf(m_receiveCounter))) {
-            GameEventList* ready = it->second;
-            m_receivedLists.erase(it);
+        while (GameEventList* ready = m_channel.takeReadyReceived()) {
             deliverList(*ready);
             delete ready;
-            ++m_receiveCounter;
         }
     }
     m_bitsRead = stream.getBitPosition() - start;

@@ -1,36 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <string>
 
 #include "Engine/Io/Net/NetMath.h"
+#include "Game/Connection/GameEventList.h"
+#include "Game/Connection/ReliableListChannel.h"
 #include "Game/Connection/StreamManager.h"
 #include "Game/GameEvents/GameEvent.h"
 
 namespace kesk::vd {
-
-// Events linked through their own link word: an event is in at most one list at a time.
-class GameEventList {
-public:
-    GameEventList() = default;
-    GameEventList(const GameEventList&) = delete;
-    GameEventList& operator=(const GameEventList&) = delete;
-
-    void append(GameEvent* event);
-    // Null when empty.
-    GameEvent* takeHead();
-    GameEvent* head() const { return m_head; }
-    uint32_t count() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-    // Destroys every event still linked.
-    void destroyAll();
-
-private:
-    GameEvent* m_head = nullptr;
-    GameEvent* m_tail = nullptr;
-    uint32_t m_count = 0;
-};
 
 // The reliable, in-order channel of game events with one client: lists of up to 255 events, at most fourteen
 // outstanding, a lost list sent again first under its old sequence, received lists released in sequence order.
@@ -40,14 +18,14 @@ public:
     // Bytes of events the connection lets into one packet.
     static constexpr uint32_t c_packetBudget = 250;
     static constexpr uint32_t c_sequenceBits = 5;
-    static constexpr int32_t c_sequenceCount = 32;
+    static constexpr int32_t c_sequenceCount = ReliableListChannel::c_sequenceCount;
     static constexpr uint32_t c_maxListEvents = 255;
     // In-flight count bound: the count starts at 1, so at most window - 1 lists are outstanding.
     static constexpr int32_t c_window = 15;
     static constexpr int32_t c_maxOutstanding = c_window - 1;
     static constexpr uint32_t c_headerBits = 8 + c_sequenceBits + 1;
 
-    GameEventManager() = default;
+    GameEventManager() : m_channel(c_window) {}
     ~GameEventManager() override;
     GameEventManager(const GameEventManager&) = delete;
     GameEventManager& operator=(const GameEventManager&) = delete;
@@ -84,46 +62,29 @@ public:
     uint32_t getEventsSent() const { return m_eventsSent; }
     uint32_t getEventsReceived() const { return m_eventsReceived; }
     uint32_t getQueuedCount() const { return m_sendQueue.count(); }
-    uint32_t getListsInFlight() const { return uint32_t(m_inFlight.size()); }
-    uint32_t getListsToResend() const { return uint32_t(m_resend.size()); }
+    uint32_t getListsInFlight() const { return m_channel.getListsInFlight(); }
+    uint32_t getListsToResend() const { return m_channel.getListsToResend(); }
     uint32_t getReceivedCount() const { return m_received.count(); }
     // Events held anywhere in the manager (queued, in flight, waiting, received).
     uint32_t getHeldEventCount() const;
 
 private:
-    struct SentList {
-        int32_t m_sequence;
-        GameEventList* m_list;
-    };
-
-    static int32_t sequenceOf(int32_t counter) {
-        return ((counter % c_sequenceCount) + c_sequenceCount) % c_sequenceCount;
-    }
-    int32_t inFlightCount() const;
     bool writeEvent(orn2::io::BitStream& stream, GameEvent* event);
     // Whether the event could be written into a fresh, empty part under this budget.
     static bool fitsEmptyPart(GameEvent* event, uint32_t capacityBits);
     // Null on failure; a created event that fails to read is destroyed.
     StreamableEvent* readEvent(orn2::io::BitStream& stream);
-    bool completeDeliveredLists();
     void deliverList(GameEventList& list);
     bool receiveError(orn2::io::BitStream& stream, const char* what);
     void releaseAll();
 
     GameEventList m_sendQueue;
-    std::deque<SentList> m_inFlight;
-    std::deque<SentList> m_resend;
-    std::map<int32_t, GameEventList*> m_receivedLists;
+    ReliableListChannel m_channel;
     GameEventList m_received;
-    int32_t m_sendCounter = 0;
-    int32_t m_receiveCounter = 0;
-    int32_t m_lastCompleted = c_sequenceCount - 1;
-    int32_t m_window = c_window;
     uint32_t m_nextEventNumber = 0;
     uint32_t m_eventsSent = 0;
     uint32_t m_eventsReceived = 0;
     uint32_t m_nextReceiveNumber = 0;
-    GameEventList* m_completed[c_sequenceCount] = {};
 };
 
 // Queues a pool copy of `event` on the manager; the caller keeps its own. False when the type has no maker.

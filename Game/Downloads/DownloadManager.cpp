@@ -72,22 +72,8 @@ bool DownloadChunkEvent::read(BitStream& stream) {
 // DownloadManager
 
 DownloadManager::~DownloadManager() {
-    for (std::deque<SentList>* fifo : {&m_inFlight, &m_resend}) {
-        for (SentList& sent : *fifo) destroyList(sent.m_list);
-        fifo->clear();
-    }
-    for (auto& [sequence, list] : m_receivedLists) destroyList(list);
-    for (GameEventList*& slot : m_completedLists) {
-        destroyList(slot);
-        slot = nullptr;
-    }
+    m_channel.reset();
     for (DownloadManagerEvent* event : m_completed) delete event;
-}
-
-void DownloadManager::destroyList(GameEventList* list) {
-    if (!list) return;
-    list->destroyAll();
-    delete list;
 }
 
 bool DownloadManager::queueFile(uint32_t kind, const std::string& name) {
@@ -121,8 +107,6 @@ DownloadManagerEvent* DownloadManager::popCompleted() {
     m_completed.pop_front();
     return event;
 }
-
-int32_t DownloadManager::inFlightCount() const { return sequenceOf(sequenceOf(m_sendCounter) - m_lastCompleted); }
 
 bool DownloadManager::writeChunk(BitStream& stream, const DownloadChunkEvent& chunk) {
     stream.markRollback();
@@ -233,84 +217,37 @@ int32_t DownloadManager::writePacket(BitStream& stream, PacketRecord& record, ui
     PacketPartWriter part(stream, budget);
     if (!part.reserveHeader(c_headerBits)) return 0;
 
-    GameEventList* list = nullptr;
-    int32_t sequence = 0;
-    bool resend = false;
-
-    if (!m_resend.empty()) {
-        const SentList sent = m_resend.front();
-        m_resend.pop_front();
-        for (GameEvent* chunk = sent.m_list->head(); chunk; chunk = chunk->m_link) {
-            if (!writeChunk(stream, *static_cast<DownloadChunkEvent*>(chunk))) {
-                // It must go out before anything newer and cannot: the connection abandons the packet.
-                part.discard();
-                m_resend.push_front(sent);
-                setErrorState(c_SMSendError);
-                return 0;
-            }
-        }
-        list = sent.m_list;
-        sequence = sent.m_sequence;
-        resend = true;
-    } else if ((m_sendItem || !m_pending.empty()) && inFlightCount() < m_window) {
-        list = new GameEventList;
-        while (list->count() < c_maxListChunks) {
+    auto fill = [&](GameEventList& list) {
+        while (list.count() < c_maxListChunks) {
             DownloadChunkEvent* chunk = nextChunk(stream);
             if (!chunk) break;
-            list->append(chunk);
+            list.append(chunk);
         }
-        sequence = sequenceOf(m_sendCounter);
-    }
-
-    if (!list || list->empty()) {
-        delete list;
+    };
+    ReliableListChannel::Outgoing out;
+    const auto next = m_channel.writeNext(
+        [&](GameEvent* chunk) { return writeChunk(stream, *static_cast<DownloadChunkEvent*>(chunk)); },
+        m_sendItem || !m_pending.empty(), fill, out);
+    if (next != ReliableListChannel::NextResult::List) {
         part.discard();
+        // A lost list must go out before anything newer and cannot: the connection abandons the packet.
+        if (next == ReliableListChannel::NextResult::Failed) setErrorState(c_SMSendError);
         return 0;
     }
 
-    record.m_header.m_chunkCount = uint8_t(list->count());
-    record.m_header.m_chunkSequence = uint8_t(sequence);
-    m_inFlight.push_back({sequence, list});
-    if (!resend) ++m_sendCounter;
-
+    record.m_header.m_chunkCount = uint8_t(out.m_list->count());
+    record.m_header.m_chunkSequence = uint8_t(out.m_sequence);
     part.seekHeader();
-    stream.writeBits(list->count(), 8);
-    stream.writeBits(uint32_t(sequence), c_sequenceBits);
+    stream.writeBits(out.m_list->count(), 8);
+    stream.writeBits(uint32_t(out.m_sequence), c_sequenceBits);
     const int32_t grown = part.finish();
 
-    destroyList(m_completedLists[sequence]);
-    m_completedLists[sequence] = nullptr;
+    m_channel.recordSent(out.m_sequence, out.m_list, out.m_resend);
     return grown;
 }
 
 void DownloadManager::packetNotify(const PacketRecord&, bool delivered) {
-    if (m_inFlight.empty()) return;
-    const SentList sent = m_inFlight.front();
-    m_inFlight.pop_front();
-    if (delivered) {
-        destroyList(m_completedLists[sent.m_sequence]);
-        m_completedLists[sent.m_sequence] = sent.m_list;
-        while (completeDeliveredLists()) {
-        }
-    } else if (!sent.m_list->empty()) {
-        m_resend.push_back(sent);
-    } else {
-        delete sent.m_list;
-    }
-}
-
-bool DownloadManager::completeDeliveredLists() {
-    const int32_t next = sequenceOf(m_lastCompleted + 1);
-    GameEventList*& slot = m_completedLists[next];
-    if (next == sequenceOf(m_sendCounter) || !slot) return false;
-    while (GameEvent* chunk = slot->takeHead()) {
-        chunk->onDelivered(m_connectionId);
-        delete chunk;
-    }
-    delete slot;
-    slot = nullptr;
-    m_lastCompleted = next;
-    return true;
+    m_channel.packetNotify(delivered, m_connectionId);
 }
 
 bool DownloadManager::receiveError(BitStream& stream, const char* what) {
@@ -332,30 +269,22 @@ bool DownloadManager::readPacket(BitStream& stream) {
             auto* chunk = new DownloadChunkEvent;
             if (!chunk || !chunk->read(stream)) {
                 delete chunk;
-                destroyList(list);
+                ReliableListChannel::destroyList(list);
                 VD_LOG(c_DTWarning) << "Failed to deSerialize event";
                 return receiveError(stream, "a chunk cannot be read");
             }
             // Refused before anything is allocated or copied for it.
             if (chunk->m_continuation == 0 && chunk->m_totalSize > c_maxTransferSize) {
                 delete chunk;
-                destroyList(list);
+                ReliableListChannel::destroyList(list);
                 return receiveError(stream, "announced transfer size above the limit");
             }
             list->append(chunk);
         }
-        if (m_receivedLists.count(sequence)) {
-            destroyList(list);
-        } else {
-            m_receivedLists[sequence] = list;
-        }
-        for (auto it = m_receivedLists.find(sequenceOf(m_receiveCounter)); it != m_receivedLists.end();
-             it = m_receivedLists.find(sequenceOf(m_receiveCounter))) {
-            GameEventList* ready = it->second;
-            m_receivedLists.erase(it);
+        if (!m_channel.acceptReceived(sequence, list)) ReliableListChannel::destroyList(list);
+        while (GameEventList* ready = m_channel.takeReadyReceived()) {
             const bool ok = assembleList(*ready);
-            destroyList(ready);
-            ++m_receiveCounter;
+            ReliableListChannel::destroyList(ready);
             if (!ok) return receiveError(stream, "chunk bytes beyond the announced size");
         }
     }

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "Game/Connection/GameEventManager.h"
+#include "Game/Connection/ReliableListChannel.h"
 #include "Game/Connection/StreamManager.h"
 #include "Game/GameEvents/GameEvent.h"
 
@@ -63,7 +63,7 @@ public:
 class DownloadManager final : public StreamManagerBase {
 public:
     static constexpr uint32_t c_sequenceBits = 5;
-    static constexpr int32_t c_sequenceCount = 32;
+    static constexpr int32_t c_sequenceCount = ReliableListChannel::c_sequenceCount;
     static constexpr uint32_t c_maxListChunks = 255;
     static constexpr int32_t c_window = 15;
     static constexpr uint32_t c_headerBits = 8 + c_sequenceBits;
@@ -72,7 +72,7 @@ public:
     // Completed transfers kept for a taker; beyond that the oldest goes.
     static constexpr size_t c_maxCompleted = 16;
 
-    DownloadManager() = default;
+    DownloadManager() : m_channel(c_window) {}
     ~DownloadManager() override;
     DownloadManager(const DownloadManager&) = delete;
     DownloadManager& operator=(const DownloadManager&) = delete;
@@ -90,42 +90,26 @@ public:
 
     size_t getPendingCount() const { return m_pending.size(); }
     size_t getCompletedCount() const { return m_completed.size(); }
-    uint32_t getListsInFlight() const { return uint32_t(m_inFlight.size()); }
-    uint32_t getListsToResend() const { return uint32_t(m_resend.size()); }
+    uint32_t getListsInFlight() const { return m_channel.getListsInFlight(); }
+    uint32_t getListsToResend() const { return m_channel.getListsToResend(); }
     bool isReceiving() const { return m_receiveItem != nullptr; }
 
 private:
-    struct SentList {
-        int32_t m_sequence;
-        GameEventList* m_list;
-    };
-
-    static int32_t sequenceOf(int32_t counter) { return ((counter % c_sequenceCount) + c_sequenceCount) % c_sequenceCount; }
-    int32_t inFlightCount() const;
     static bool writeChunk(orn2::io::BitStream& stream, const DownloadChunkEvent& chunk);
     DownloadChunkEvent* nextChunk(orn2::io::BitStream& stream);
     // Reads the current send item's file; false (item dropped) when it cannot be read.
     bool loadItem(DownloadItem& item);
     void finishSendItem();
-    bool completeDeliveredLists();
     // False on a receive error.
     bool assembleList(GameEventList& list);
     bool startReceiveItem(const DownloadChunkEvent& chunk);
     void completeReceiveItem();
     void addCompleted(DownloadManagerEvent* event);
     bool receiveError(orn2::io::BitStream& stream, const char* what);
-    static void destroyList(GameEventList* list);
 
     std::deque<std::unique_ptr<DownloadItem>> m_pending;
-    std::deque<SentList> m_inFlight;
-    std::deque<SentList> m_resend;
-    std::map<int32_t, GameEventList*> m_receivedLists;
-    GameEventList* m_completedLists[c_sequenceCount] = {};
+    ReliableListChannel m_channel;
     std::deque<DownloadManagerEvent*> m_completed;
-    int32_t m_sendCounter = 0;
-    int32_t m_receiveCounter = 0;
-    int32_t m_lastCompleted = c_sequenceCount - 1;
-    int32_t m_window = c_window;
     // The front pending item while it is being sent.
     DownloadItem* m_sendItem = nullptr;
     uint32_t m_sendOffset = 0;
