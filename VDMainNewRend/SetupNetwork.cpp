@@ -1,8 +1,171 @@
+#include <cstdlib>
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Game/GameServer/GameServer.h"
+#include "Matchmaking/ServerReporter.h"
+#include "VDMainNewRend/PriorityDaemon.h"
 #include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::vd {
 
-// The network start is not built yet: no game is created and nothing is hosted, so the run goes on to its end.
-bool Setup::startNetwork() { return true; }
+namespace {
+
+constexpr const char* c_networkSource = "VDMainNewRend/Setup";
+
+void runScript(const std::string& path) {
+    const std::string arguments[8];
+    orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
+}
+
+// What the frame loop and the shutdown drive of the game server. No rounds run yet and the network server
+// answers from its own thread, so a frame has nothing to update and there are no players to reach.
+class HostedGame : public ISetupGame {
+public:
+    explicit HostedGame(GameServer* server) : m_server(server) {}
+    void update(int32_t, float) override {}
+    bool isNetworkedGame() override { return true; }
+    int32_t getGameStatus() override { return 3; }
+    void detachPlayersFromVehicles() override {}
+    void shutdown() override { m_server->shutdown(); }
+    bool isGameServer() override { return true; }
+    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
+    void release() override {
+        if (game) {
+            game->release();
+            game = nullptr;
+        }
+        delete this;
+    }
+
+private:
+    GameServer* m_server;
+};
+
+// Releases any previous game and keeps the new one behind the global game pointer.
+orn2::IBase* createGame(uint32_t classId) {
+    if (ISetupGame* previous = setupHooks().game) {
+        setupHooks().game = nullptr;
+        previous->shutdown();
+        previous->release();
+    }
+    if (game) {
+        game->release();
+        game = nullptr;
+    }
+    if (orn2::classManager) game = orn2::classManager->createInstance(classId, IID_IGame, 0);
+    return game;
+}
+
+}  // namespace
+
+bool Setup::startNetwork() {
+    if (m_gameInitDone) return false;
+    // The effects code has no server switch yet.
+    if (m_priorityDaemon) sendPriorityDaemonDatagram(true);
+    m_gameInitDone = true;
+    runScript("Vd2740/Game/Init.con");
+    m_gameMode = GMServer;
+
+    orn2::IBase* created = createGame(CID_GameServer);
+    if (!created) {
+        VD_LOG_ERROR << "Failed to create game instance";
+        return false;
+    }
+    // Only the game server class answers the networked interface, and it answers with itself.
+    if (!static_cast<GameServer*>(created)->init()) return false;
+    auto* server = static_cast<GameServer*>(created->queryInterface(IID_IGameNetworked));
+    if (!server) {
+        VD_LOG_ERROR << "server not started";
+        return false;
+    }
+    setupHooks().game = new HostedGame(server);
+
+    const ServerSettings& s = m_serverSettings;
+    server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
+    server->setGameLevelPath(m_gameLevelPath);
+    // No level list exists yet, so there is no current record to choose.
+    server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);
+    server->setNrOfRounds(s.numberOfRounds);
+    server->setTimeToNextWave(static_cast<float>(s.spawnTime));
+    server->setSpawnDelay(static_cast<float>(s.spawnDelay));
+    server->setSoldierFFRatio(static_cast<float>(s.soldierFriendlyFire) / 100.0f);
+    server->setVehicleFFRatio(static_cast<float>(s.vehicleFriendlyFire) / 100.0f);
+    server->setDelayBeforeStartingGame(static_cast<float>(s.gameStartDelay));
+    server->setTicketRatio(static_cast<float>(s.ticketRatio) / 100.0f);
+    server->setObjectiveAttackerTicketsMod(static_cast<float>(s.objectiveAttackerTicketsMod) / 100.0f);
+    server->setReconnectPassword(m_reconnectPassword);
+    server->setReconnectSlots(m_reconnectSlots);
+    server->setTeamRatio(static_cast<float>(s.axisTeamRatio), static_cast<float>(s.alliedTeamRatio));
+    // The free camera has no process-wide switch yet.
+
+    switch (m_gamePlayMode) {
+        case GPM_CTF: server->setGameModeScript("ctf.con"); break;
+        case GPM_CQ: server->setGameModeScript("conquest.con"); break;
+        case GPM_TDM: server->setGameModeScript("tdm.con"); break;
+        case GPM_COOP:
+            runScript("Vd2740/Game/AIDefault.con");
+            runScript("Vd2740/Game/AIBehaviours.con");
+            server->setGameModeScript("coop.con");
+            // No AI main object exists yet to take the coopCpu share.
+            break;
+        case GPM_OBJECTIVEMODE: server->setGameModeScript("ObjectiveMode.con"); break;
+        default:
+            VD_LOG_ERROR << "The game type is not defined and is not default (GPM_CQ).";
+            return false;
+    }
+    server->setGamePlayMode(m_gamePlayMode);
+
+    loadContentCrcs();
+
+    if (!server->startServer(s.serverIP, s.serverPort, "", 0)) {
+        VD_LOG_AT(orn2::c_DTLog, c_networkSource)
+            << "Couldn't start hosting on " << s.serverIP << ":" << s.serverPort;
+        if (setupHooks().closeEventLog) setupHooks().closeEventLog();
+        std::exit(0);
+    }
+    server->setServerPassword(s.password);
+    if (s.numReservedSlots > 0) server->setReservedSlots(s.reservedPassword, s.numReservedSlots);
+
+    if (serverReporter) {
+        serverReporter->init(server->getLocalAddress());
+        serverReporter->setGamePort(s.serverPort);
+    }
+    if (s.internet) {
+        VD_LOG_AT(orn2::c_DTLog, c_networkSource) << "Setting up GameSpy and ASE for internet game";
+        if (serverReporter) {
+            serverReporter->startService("gamespy");
+            serverReporter->startService("ase");
+            serverReporter->stopService("lan");
+        }
+    } else {
+        VD_LOG_AT(orn2::c_DTLog, c_networkSource) << "Setting up LAN host for local game";
+        if (serverReporter) {
+            serverReporter->stopService("gamespy");
+            serverReporter->stopService("ase");
+            serverReporter->startService("lan");
+        }
+    }
+
+    server->setBandwidthChokeLimit(s.bandwidthChokeLimit);
+    server->setMaxAllowedConnectionType(s.maxAllowedConnectionType);
+    server->setAllowNoseCam(s.allowNoseCam);
+    server->setExternalViews(s.externalViews);
+    server->setMaxNameTagDistance(static_cast<float>(s.nameTagDistance), static_cast<float>(s.nameTagDistanceScope));
+    server->setAutoBalanceTeam(s.autoBalanceTeams);
+    server->setKickBack(s.kickBack);
+    server->setKickBackOnSplash(s.kickBackOnSplash);
+    server->setSoldierFFRatioOnSplash(static_cast<float>(s.soldierFriendlyFireOnSplash) / 100.0f);
+    server->setVehicleFFRatioOnSplash(static_cast<float>(s.vehicleFriendlyFireOnSplash) / 100.0f);
+    server->setTKPunishMode(s.tkPunishMode);
+    server->setCrossHairCenterPoint(s.crossHairCenterPoint);
+
+    runScript(getSettingsPath("Settings/banlist.con"));
+    // The remote console services are not built, so they are not started here even when enabled; and without an
+    // object manager there is no post-start pass over the level objects.
+    return true;
+}
 
 }  // namespace kesk::vd

@@ -263,7 +263,7 @@ TEST_F(MapListTest, GameStartRunsTheScriptsInOrderAndKeepsTheCurrentLevel) {
     EXPECT_TRUE(s().startGame());
     const std::vector<std::string> expected = {"mods/VD2740/Settings/Default.con", "mods/VD2740/Settings/Profile.con",
                                                "mods/VD2740/Settings/ServerSettings.con",
-                                               "mods/VD2740/Settings/maplist.con"};
+                                               "mods/VD2740/Settings/maplist.con", "Vd2740/Game/Init.con"};
     EXPECT_EQ(m_runner.requested, expected);
     EXPECT_EQ(s().getServerSettings().serverName, "My Server");
     EXPECT_EQ(s().getServerSettings().maxPlayers, 20);

@@ -209,9 +209,12 @@ TEST(StartupTest, SampleModStartsUp) {
     expectCleanQuit(r);
     const std::string log = install.read(c_sampleLog);
     EXPECT_EQ(log.substr(0, c_versionLine.size() + c_systemInfo.size()), c_versionLine + c_systemInfo);
-    // The processor lines follow, ended by an empty line.
+    // The processor lines follow, ended by an empty line; the network start's lines come after them.
     EXPECT_NE(log.find("\nCpu:\nRunning on "), std::string::npos);
-    EXPECT_EQ(log.substr(log.size() - 2), "\n\n");
+    const std::string networkStart =
+        "\n\nNo contentCrc32.con file for mod mods/vd2740/\nSetting up GameSpy and ASE for internet game\n";
+    ASSERT_GE(log.size(), networkStart.size());
+    EXPECT_EQ(log.substr(log.size() - networkStart.size()), networkStart);
 }
 
 TEST(StartupTest, TextLogIsTruncatedAtEachStart) {

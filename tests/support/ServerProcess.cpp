@@ -1,5 +1,7 @@
 #include "support/ServerProcess.h"
 
+#include "support/NetTestClient.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -17,6 +19,11 @@ Installation::Installation() {
     // the archives the build packed for the sample mod
     fs::copy(VD_MOD_ARCHIVES, root() / "mods", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 #endif
+    // The server hosts on its settings' port, so installations that run side by side each get their own.
+    const std::string settings = "mods/vd2740/settings/serversettings.con";
+    std::string text = read(settings);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    write(settings, text + "game.serverPort " + std::to_string(freeLoopbackUdpPort()) + "\n");
 }
 
 ServerProcess::~ServerProcess() {

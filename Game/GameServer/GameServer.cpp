@@ -1,0 +1,61 @@
+#include "Game/GameServer/GameServer.h"
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Net/INetServer.h"
+#include "Engine/Io/Net/NetServer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+IBase* game = nullptr;
+
+GameServer::~GameServer() { shutdown(); }
+
+IBase* GameServer::queryInterface(uint32_t interfaceId) {
+    if (interfaceId == IID_IBase || interfaceId == IID_IGame || interfaceId == IID_IGameNetworked)
+        return interfaceOf<IBase>(this);
+    return nullptr;
+}
+
+bool GameServer::startServer(const std::string& address, int32_t port, const std::string&, int32_t) {
+    if (m_netServer) return false;
+    // A negative port would turn into a large one; the network server refuses anything past 16 bits.
+    if (port < 0) return false;
+    if (!classManager) return false;
+    IBase* created = classManager->createInstance(io::CID_NetServer, io::IID_INetServer, 0);
+    if (!created) return false;
+    auto* server = static_cast<io::INetServer*>(created);
+    if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {
+        server->release();
+        return false;
+    }
+    m_netServer = server;
+    return true;
+}
+
+void GameServer::shutdown() {
+    if (!m_netServer) return;
+    m_netServer->stop();
+    m_netServer->release();
+    m_netServer = nullptr;
+}
+
+std::string GameServer::getLocalAddress() const { return m_netServer ? m_netServer->getLocalAddressText() : ""; }
+
+void GameServer::setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t, int32_t maxPlayers) {
+    m_timeLimit = timeLimitSeconds;
+    m_scoreLimit = scoreLimit;
+    m_maxPlayers = maxPlayers;
+}
+
+void GameServer::setServerPassword(const std::string& password) {
+    if (m_netServer) m_netServer->setPassword(password);
+}
+
+void GameServer::setReservedSlots(const std::string& password, int32_t count) {
+    if (m_netServer) m_netServer->setReservedSlots(password, count);
+}
+
+}  // namespace kesk::vd

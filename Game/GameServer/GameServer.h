@@ -1,0 +1,157 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "Engine/Core/IBase.h"
+#include "Game/ClientConnection/ConnectionType.h"
+#include "Game/GamePlayMode.h"
+
+namespace kesk::orn2::io {
+class INetServer;
+}
+
+namespace kesk::vd {
+
+constexpr uint32_t IID_IGame = 120000;
+constexpr uint32_t IID_IGameNetworked = 120001;
+constexpr uint32_t CID_GameServer = 121002;
+constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
+
+// The dedicated server's game as far as the network start drives it: it keeps the settings it is given for the
+// rounds to come and hosts on the network server. Rounds, players and levels are not part of it yet.
+class GameServer : public orn2::IBase {
+    VD_IMPLEMENT_REFCOUNT
+
+public:
+    GameServer() = default;
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    orn2::IBase* queryInterface(uint32_t interfaceId) override;
+
+    // Nothing of a round exists to prepare yet.
+    bool init() { return true; }
+
+    // Creates the network server through the class manager and starts hosting; false when either fails.
+    bool startServer(const std::string& address, int32_t port, const std::string& text, int32_t scriptMode);
+    // Stops and drops the network server.
+    void shutdown();
+    // The address text of the network server, empty while there is none.
+    std::string getLocalAddress() const;
+    bool isHosting() const { return m_netServer != nullptr; }
+
+    void setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t value, int32_t maxPlayers);
+    void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
+    void setMaxNameTagDistance(float distance, float scope) {
+        m_maxNameTagDistance = distance;
+        m_maxNameTagDistanceScope = scope;
+    }
+    void setNrOfRounds(int32_t rounds) { m_nrOfRounds = rounds; }
+    void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
+    void setSpawnDelay(float seconds) { m_spawnDelay = seconds; }
+    void setSoldierFFRatio(float ratio) { m_soldierFFRatio = ratio; }
+    void setVehicleFFRatio(float ratio) { m_vehicleFFRatio = ratio; }
+    void setDelayBeforeStartingGame(float seconds) { m_delayBeforeStartingGame = seconds; }
+    void setTicketRatio(float ratio) { m_ticketRatio = ratio; }
+    void setObjectiveAttackerTicketsMod(float ratio) { m_objectiveAttackerTicketsMod = ratio; }
+    void setReconnectPassword(const std::string& password) { m_reconnectPassword = password; }
+    void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
+    void setTeamRatio(float team1, float team2) {
+        m_teamRatio1 = team1;
+        m_teamRatio2 = team2;
+    }
+    void setGameModeScript(const std::string& fileName) { m_gameModeScript = fileName; }
+    void setGamePlayMode(GamePlayMode mode) { m_gamePlayMode = mode; }
+    // Reaches the network server, so it only takes effect once hosting has started.
+    void setServerPassword(const std::string& password);
+    void setReservedSlots(const std::string& password, int32_t count);
+    void setBandwidthChokeLimit(int32_t limit) { m_bandwidthChokeLimit = limit; }
+    void setMaxAllowedConnectionType(ConnectionType type) { m_maxAllowedConnectionType = type; }
+    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
+    void setExternalViews(bool on) { m_externalViews = on; }
+    void setAutoBalanceTeam(bool on) { m_autoBalanceTeam = on; }
+    void setKickBack(float value) { m_kickBack = value; }
+    void setKickBackOnSplash(float value) { m_kickBackOnSplash = value; }
+    void setSoldierFFRatioOnSplash(float ratio) { m_soldierFFRatioOnSplash = ratio; }
+    void setVehicleFFRatioOnSplash(float ratio) { m_vehicleFFRatioOnSplash = ratio; }
+    void setTKPunishMode(bool on) { m_tkPunishMode = on; }
+    void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
+
+    int32_t getTimeLimit() const { return m_timeLimit; }
+    int32_t getScoreLimit() const { return m_scoreLimit; }
+    int32_t getMaxPlayers() const { return m_maxPlayers; }
+    const std::string& getGameLevelPath() const { return m_gameLevelPath; }
+    float getMaxNameTagDistance() const { return m_maxNameTagDistance; }
+    float getMaxNameTagDistanceScope() const { return m_maxNameTagDistanceScope; }
+    int32_t getNrOfRounds() const { return m_nrOfRounds; }
+    float getTimeToNextWave() const { return m_timeToNextWave; }
+    float getSpawnDelay() const { return m_spawnDelay; }
+    float getSoldierFFRatio() const { return m_soldierFFRatio; }
+    float getVehicleFFRatio() const { return m_vehicleFFRatio; }
+    float getDelayBeforeStartingGame() const { return m_delayBeforeStartingGame; }
+    float getTicketRatio() const { return m_ticketRatio; }
+    float getObjectiveAttackerTicketsMod() const { return m_objectiveAttackerTicketsMod; }
+    const std::string& getReconnectPassword() const { return m_reconnectPassword; }
+    int32_t getReconnectSlots() const { return m_reconnectSlots; }
+    float getTeamRatio1() const { return m_teamRatio1; }
+    float getTeamRatio2() const { return m_teamRatio2; }
+    const std::string& getGameModeScript() const { return m_gameModeScript; }
+    GamePlayMode getGamePlayMode() const { return m_gamePlayMode; }
+    int32_t getBandwidthChokeLimit() const { return m_bandwidthChokeLimit; }
+    ConnectionType getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
+    bool getAllowNoseCam() const { return m_allowNoseCam; }
+    bool getExternalViews() const { return m_externalViews; }
+    bool getAutoBalanceTeam() const { return m_autoBalanceTeam; }
+    float getKickBack() const { return m_kickBack; }
+    float getKickBackOnSplash() const { return m_kickBackOnSplash; }
+    float getSoldierFFRatioOnSplash() const { return m_soldierFFRatioOnSplash; }
+    float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
+    bool getTKPunishMode() const { return m_tkPunishMode; }
+    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
+
+protected:
+    ~GameServer() override;
+
+private:
+    orn2::io::INetServer* m_netServer = nullptr;
+    int32_t m_timeLimit = 0;
+    int32_t m_scoreLimit = 0;
+    int32_t m_maxPlayers = 0;
+    std::string m_gameLevelPath;
+    float m_maxNameTagDistance = 0.0f;
+    float m_maxNameTagDistanceScope = 0.0f;
+    int32_t m_nrOfRounds = 0;
+    float m_timeToNextWave = 0.0f;
+    float m_spawnDelay = 0.0f;
+    float m_soldierFFRatio = 0.0f;
+    float m_vehicleFFRatio = 0.0f;
+    float m_delayBeforeStartingGame = 0.0f;
+    float m_ticketRatio = 0.0f;
+    float m_objectiveAttackerTicketsMod = 0.0f;
+    std::string m_reconnectPassword;
+    int32_t m_reconnectSlots = 0;
+    float m_teamRatio1 = 0.0f;
+    float m_teamRatio2 = 0.0f;
+    std::string m_gameModeScript;
+    GamePlayMode m_gamePlayMode = GPM_UNDEFINED;
+    int32_t m_bandwidthChokeLimit = 0;
+    ConnectionType m_maxAllowedConnectionType = CTLanT1;
+    bool m_allowNoseCam = false;
+    bool m_externalViews = false;
+    bool m_autoBalanceTeam = false;
+    float m_kickBack = 0.0f;
+    float m_kickBackOnSplash = 0.0f;
+    float m_soldierFFRatioOnSplash = 0.0f;
+    float m_vehicleFFRatioOnSplash = 0.0f;
+    bool m_tkPunishMode = false;
+    bool m_crossHairCenterPoint = false;
+};
+
+}  // namespace kesk::vd
+
+namespace kesk::vd {
+
+// The global game pointer: null until the network start creates the game server.
+extern orn2::IBase* game;
+
+}  // namespace kesk::vd
