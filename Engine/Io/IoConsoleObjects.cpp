@@ -6,7 +6,7 @@
 
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ExpressionEvaluator.h"
-#include "Engine/Io/Console/ConsoleIntrospection.h"
+#include "Engine/Io/Console/ConsoleQueries.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Io/File/FileManagerCommands.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ConsoleTestModule.h"
-#include "Engine/Io/Console/ConsoleIntrospection.h"
+#include "Engine/Io/Console/ConsoleQueries.h"
 #include "Engine/Io/Console/OldConsole.h"
 
 using namespace kesk::orn2;
@@ -346,7 +346,7 @@ TEST(ConsoleConstants, DefinedOnBothConsoles) {
     EXPECT_FALSE(mainConsole.lookupConstant("x_testNot", value));
 }
 
-TEST(ConsoleIntrospection, AnswersAboutRegisteredCommands) {
+TEST(ConsoleQueries, AnswersAboutRegisteredCommands) {
     registerTestModule();
     const char* invalid = "ERROR: Objectname or/and functionname are invalide";
     EXPECT_EQ(getConsoleArgumentTypes("Test", "concat"), "std::string std::string");

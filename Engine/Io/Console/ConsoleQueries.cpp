@@ -1,4 +1,4 @@
-#include "Engine/Io/Console/ConsoleIntrospection.h"
+#include "Engine/Io/Console/ConsoleQueries.h"
 
 #include "Engine/Io/Console/ConsoleNames.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
