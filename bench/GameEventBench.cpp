@@ -7,44 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/Core/IClassManager.h"
-#include "Engine/Core/MemoryPool.h"
-#include "Engine/Core/ModuleBase.h"
 #include "Engine/Io/Net/BitStream.h"
 #include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "support/GameEventSystem.h"
 
 using namespace kesk::vd;
 using kesk::orn2::io::BitStream;
 
 namespace {
 
-class PoolClassesModule : public kesk::orn2::ModuleBase {
-public:
-    void getClasses(std::vector<kesk::orn2::ClassInfo>& classes) override {
-        kesk::orn2::getMemoryPoolClasses(classes);
-    }
-};
-
-// Makers and pool as the game server's constructor sets them up, with the pool default that start-up sets.
-void ensureEventSystem() {
-    static const bool ready = [] {
-        using namespace kesk::orn2;
-        uint32_t classId = 0;
-        if (!classManager->getDefaultClass(IID_IMemoryPool, classId)) {
-            IModule* module = new PoolClassesModule();
-            classManager->registerModule(module);
-            module->release();
-            classManager->setDefaultClass(IID_IMemoryPool, CID_MemoryPool);
-        }
-        initGameEventSystem();
-        return true;
-    }();
-    (void)ready;
-}
+void ensureEventSystem() { vdtest::bringUpGameEventSystem(); }
 
 using Mix = std::vector<std::unique_ptr<StreamableEvent>>;
 

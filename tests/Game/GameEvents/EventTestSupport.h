@@ -18,34 +18,12 @@
 #include "Engine/Io/Net/BitStream.h"
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
+#include "support/GameEventSystem.h"
 
 namespace vdtest {
 
-// The pool classes as the engine's base module offers them, for processes that run no start-up.
-class PoolClassesModule : public kesk::orn2::ModuleBase {
-public:
-    void getClasses(std::vector<kesk::orn2::ClassInfo>& classes) override {
-        kesk::orn2::getMemoryPoolClasses(classes);
-    }
-};
-
 // Makers and pool, once per process, with the memory-pool default class that start-up sets.
-inline void ensureGameEventSystem() {
-    static const bool ready = [] {
-        using namespace kesk::orn2;
-        uint32_t classId = 0;
-        if (!classManager->getDefaultClass(IID_IMemoryPool, classId)) {
-            IModule* module = new PoolClassesModule();
-            classManager->registerModule(module);
-            module->release();
-            classManager->setDefaultClass(IID_IMemoryPool, CID_MemoryPool);
-        }
-        kesk::vd::initGameEventSystem();
-        return true;
-    }();
-    ASSERT_TRUE(ready);
-    ASSERT_NE(kesk::vd::gameEventPool, nullptr);
-}
+inline void ensureGameEventSystem() { ASSERT_TRUE(bringUpGameEventSystem()); }
 
 struct LoggedLine {
     uint32_t level;
