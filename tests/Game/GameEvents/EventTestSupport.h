@@ -108,6 +108,14 @@ inline void receive(const std::vector<uint8_t>& bytes, kesk::orn2::io::BitStream
 
 using EventPtr = std::unique_ptr<kesk::vd::StreamableEvent>;
 
+// A heap event of type T filled by `fill`, as a table row of events to send.
+template <class T>
+EventPtr with(const std::function<void(T&)>& fill) {
+    auto e = std::make_unique<T>();
+    fill(*e);
+    return EventPtr(std::move(e));
+}
+
 // A received event as the channel builds it: the 7-bit id read first, then the maker's event reads the rest.
 // Null when the id has no maker; `readOk` tells how the read went.
 inline EventPtr readReceived(kesk::orn2::io::BitStream& in, bool& readOk) {

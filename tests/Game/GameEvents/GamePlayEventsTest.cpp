@@ -15,13 +15,6 @@ protected:
     void SetUp() override { ensureGameEventSystem(); }
 };
 
-template <class T>
-EventPtr with(const std::function<void(T&)>& fill) {
-    auto e = std::make_unique<T>();
-    fill(*e);
-    return EventPtr(std::move(e));
-}
-
 ScoreMsgEvent score(uint32_t kind) {
     ScoreMsgEvent e;
     e.m_kind = kind;

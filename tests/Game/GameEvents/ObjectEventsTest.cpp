@@ -16,13 +16,6 @@ protected:
     void SetUp() override { ensureGameEventSystem(); }
 };
 
-template <class T>
-EventPtr with(const std::function<void(T&)>& fill) {
-    auto e = std::make_unique<T>();
-    fill(*e);
-    return EventPtr(std::move(e));
-}
-
 CreatePlayerEvent player(uint8_t team) {
     CreatePlayerEvent p;
     p.m_team = team;
