@@ -3,21 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLineTable.h"
 #include "ConsoleTestModule.h"
 #include "Engine/Io/Console/OldConsole.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
+using consoletest::c_keep;
+using consoletest::LineCase;
 
 namespace {
-
-const char* const c_keep = "<keep>";
-
-struct LineCase {
-    const char* line;
-    int32_t code;
-    const char* result;  // c_keep: the line leaves the result text as it was
-};
 
 class AliasTest : public ::testing::Test {
 protected:
@@ -26,14 +21,7 @@ protected:
         consoletest::resetCalls();
         consoletest::g_name = "start";
     }
-    void runTable(const std::vector<LineCase>& cases) {
-        for (const LineCase& c : cases) {
-            SCOPED_TRACE(c.line);
-            std::string result = c_keep;
-            EXPECT_EQ(console.interpretLine(c.line, result, c_totalAccess), c.code);
-            EXPECT_EQ(result, c.result);
-        }
-    }
+    void runTable(const std::vector<LineCase>& cases) { consoletest::runLineTable(console, cases); }
     std::vector<std::string> output() const {
         return std::vector<std::string>(console.getOutputLines().begin(), console.getOutputLines().end());
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLineTable.h"
 #include "ConsoleTestModule.h"
 #include "Engine/Io/Console/OldConsole.h"
 
@@ -12,15 +13,6 @@ using namespace consoletest;
 
 namespace {
 
-const char* const c_keep = "<keep>";
-
-struct LineCase {
-    const char* line;
-    int32_t code;
-    const char* result;  // c_keep: the line leaves the result text as it was
-    int32_t access = c_totalAccess;
-};
-
 class InterpreterTest : public ::testing::Test {
 protected:
     InterpreterTest() {
@@ -29,14 +21,7 @@ protected:
         g_name = "start";
     }
 
-    void runTable(const std::vector<LineCase>& cases) {
-        for (const LineCase& c : cases) {
-            SCOPED_TRACE(c.line);
-            std::string result = c_keep;
-            EXPECT_EQ(console.interpretLine(c.line, result, c.access), c.code);
-            EXPECT_EQ(result, c.result);
-        }
-    }
+    void runTable(const std::vector<LineCase>& cases) { runLineTable(console, cases); }
 
     OldConsole console{true};
 };
