@@ -1,0 +1,432 @@
+#include "VDMainNewRend/RemoteConsoleServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/File/System.h"
+#include "VDMainNewRend/ServerServices.h"
+
+namespace kesk::vd {
+
+bool setSocketBlocking(int socket, bool blocking) {
+    const int flags = fcntl(socket, F_GETFL, 0);
+    if (flags < 0) return false;
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return fcntl(socket, F_SETFL, wanted) == 0;
+}
+
+bool socketWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+namespace {
+
+uint32_t readLittleEndian(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+void appendLittleEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// The text of a received string ends at its first zero byte.
+std::string textUpToZero(const char* data, size_t size) {
+    const char* end = std::find(data, data + size, '\0');
+    return std::string(data, end);
+}
+
+}  // namespace
+
+// ---- connection ----
+
+RemoteConsoleConnection::RemoteConsoleConnection(RemoteConsoleServer* server, int socket, std::string configuredUser,
+                                                 std::string configuredPassword)
+    : m_server(server),
+      m_socket(socket),
+      m_configuredUser(std::move(configuredUser)),
+      m_configuredPassword(std::move(configuredPassword)) {}
+
+RemoteConsoleConnection::~RemoteConsoleConnection() { close(); }
+
+void RemoteConsoleConnection::close() {
+    if (m_closed) return;
+    ::close(m_socket);
+    m_closed = true;
+}
+
+bool RemoteConsoleConnection::checkLogin() const {
+    return m_receivedUser == m_configuredUser && m_receivedPassword == m_configuredPassword;
+}
+
+RemoteConsoleConnection::IoResult RemoteConsoleConnection::receive(void* buffer, size_t size, size_t& received) {
+    received = 0;
+    const ssize_t n = ::recv(m_socket, buffer, size, 0);
+    if (n > 0) {
+        received = static_cast<size_t>(n);
+        return IORDone;
+    }
+    if (n < 0 && socketWouldBlock()) return IORWouldBlock;
+    // An error, or the peer has closed its side.
+    close();
+    return IORClosed;
+}
+
+RemoteConsoleConnection::IoResult RemoteConsoleConnection::sendAll(const void* data, size_t size) {
+    // MSG_NOSIGNAL: a peer that has gone must fail the send, never raise SIGPIPE.
+    const ssize_t n = ::send(m_socket, data, size, MSG_NOSIGNAL);
+    if (n < 0 && socketWouldBlock()) return IORWouldBlock;
+    // Only used for the few bytes of the challenge and the answer, which a fresh connection always takes whole;
+    // a part of them would leave the peer out of step.
+    if (n != static_cast<ssize_t>(size)) {
+        close();
+        return IORClosed;
+    }
+    return IORDone;
+}
+
+RemoteConsoleConnection::IoResult RemoteConsoleConnection::receiveWord(uint32_t& value) {
+    uint8_t bytes[4];
+    size_t received = 0;
+    const IoResult result = receive(bytes, sizeof bytes, received);
+    if (result != IORDone) return result;
+    if (received < sizeof bytes) {
+        close();
+        return IORClosed;
+    }
+    value = readLittleEndian(bytes);
+    return IORDone;
+}
+
+bool RemoteConsoleConnection::receiveLoginField(uint32_t length, std::string& text) {
+    size_t received = 0;
+    // A zero length is an empty text; a receive of nothing would read as the peer's shutdown.
+    if (length > 0) {
+        if (receive(m_receiveBuffer.data(), length, received) != IORDone) return false;
+        if (received < length) {
+            close();
+            return false;
+        }
+    }
+    const uint8_t* end = std::find(m_receiveBuffer.data(), m_receiveBuffer.data() + received, uint8_t{0});
+    const size_t size = static_cast<size_t>(end - m_receiveBuffer.data());
+    text.resize(size);
+    for (size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>(m_receiveBuffer[i] ^ m_challenge[i % c_remoteConsoleChallengeSize]);
+    return true;
+}
+
+void RemoteConsoleConnection::makeChallenge() {
+    const double now = orn2::io::getSystemTime();
+    const uint64_t seconds = (now > 0.0 && now < 1.8e19) ? static_cast<uint64_t>(now) : 0;
+    std::srand(static_cast<unsigned>(seconds));
+    for (uint8_t& byte : m_challenge) byte = static_cast<uint8_t>(std::rand() % 255);
+}
+
+void RemoteConsoleConnection::dispatch() {
+    m_response.clear();
+    m_responseFromDispatch = true;
+    m_state = CollectPending;
+    // A request of no strings has no header: nothing is dispatched and it is answered like an idle connection.
+    if (m_request.empty()) return;
+
+    const std::string header = std::move(m_request.front());
+    m_request.pop_front();
+    std::istringstream in(header);
+    std::string name;
+    int32_t flag = -1;
+    in >> name >> flag;
+    if (!in || (flag != 0 && flag != 1)) {
+        // No service is asked; the client still gets the pending lines, as for an unknown service.
+        VD_LOG(orn2::c_DTWarning) << "Remote console: request header without a one-way flag of 0 or 1";
+        return;
+    }
+    ServerService* service = m_server->findService(name);
+    if (flag == 1) {
+        if (service) service->handleOneWayRequest(m_request);
+        m_responseFromDispatch = false;
+        m_state = ReadCount;
+        return;
+    }
+    if (service) service->handleRequest(m_request, m_response);
+}
+
+void RemoteConsoleConnection::encodeResponse() {
+    m_sendBuffer.clear();
+    appendLittleEndian(m_sendBuffer, m_count);
+    for (const std::string& line : m_response) {
+        appendLittleEndian(m_sendBuffer, static_cast<uint32_t>(line.size() + 1));
+        m_sendBuffer.insert(m_sendBuffer.end(), line.begin(), line.end());
+        m_sendBuffer.push_back(0);
+    }
+    m_sent = 0;
+}
+
+void RemoteConsoleConnection::update() {
+    while (!m_closed) {
+        switch (m_state) {
+            case SendChallenge:
+                // Would block: the next update makes a new challenge.
+                makeChallenge();
+                if (sendAll(m_challenge.data(), m_challenge.size()) != IORDone) return;
+                m_state = ReadUserLength;
+                break;
+
+            case ReadUserLength:
+            case ReadPasswordLength: {
+                uint32_t& length = m_state == ReadUserLength ? m_userLength : m_passwordLength;
+                if (receiveWord(length) != IORDone) return;
+                length = std::min(length, c_remoteConsoleMaxLoginField);
+                m_state = m_state == ReadUserLength ? ReadUser : ReadPassword;
+                break;
+            }
+
+            case ReadUser:
+                if (!receiveLoginField(m_userLength, m_receivedUser)) return;
+                m_state = ReadPasswordLength;
+                return;
+
+            case ReadPassword: {
+                // Once the password is in, nothing more is read until the answer has gone out.
+                if (!m_answerPending) {
+                    if (!receiveLoginField(m_passwordLength, m_receivedPassword)) return;
+                    m_answerPending = true;
+                }
+                const uint8_t answer = checkLogin() ? 1 : 0;
+                if (sendAll(&answer, 1) != IORDone) return;
+                m_answerPending = false;
+                if (answer == 0) {
+                    close();
+                    return;
+                }
+                m_state = ReadCount;
+                break;
+            }
+
+            case ReadCount: {
+                m_request.clear();
+                const IoResult result = receiveWord(m_count);
+                if (result == IORWouldBlock) {
+                    // An idle connection begins its next update by pushing the pending lines.
+                    m_responseFromDispatch = false;
+                    m_state = CollectPending;
+                    return;
+                }
+                if (result != IORDone) return;
+                if (m_count > c_remoteConsoleMaxStrings) {
+                    VD_LOG(orn2::c_DTWarning) << "Remote console: a request of " << m_count
+                                              << " strings is over the limit of " << c_remoteConsoleMaxStrings
+                                              << "; closing the connection";
+                    close();
+                    return;
+                }
+                m_state = ReadLength;
+                break;
+            }
+
+            case ReadLength:
+                if (m_count == 0) {
+                    m_state = Dispatch;
+                    break;
+                }
+                if (receiveWord(m_stringLength) != IORDone) return;
+                if (m_stringLength > c_remoteConsoleMaxStringLength) {
+                    VD_LOG(orn2::c_DTWarning) << "Remote console: a request string of " << m_stringLength
+                                              << " bytes is over the limit of " << c_remoteConsoleMaxStringLength
+                                              << "; closing the connection";
+                    close();
+                    return;
+                }
+                m_stringBuffer.clear();
+                m_stringBuffer.reserve(m_stringLength);
+                m_received = 0;
+                m_state = ReadString;
+                break;
+
+            case ReadString: {
+                if (m_received < m_stringLength) {
+                    const size_t wanted = std::min<size_t>(m_stringLength - m_received, m_receiveBuffer.size());
+                    size_t received = 0;
+                    if (receive(m_receiveBuffer.data(), wanted, received) != IORDone) return;
+                    m_stringBuffer.append(reinterpret_cast<const char*>(m_receiveBuffer.data()), received);
+                    m_received += static_cast<uint32_t>(received);
+                    if (m_received < m_stringLength) break;
+                }
+                m_request.push_back(textUpToZero(m_stringBuffer.data(), m_stringBuffer.size()));
+                std::string().swap(m_stringBuffer);
+                --m_count;
+                m_state = ReadLength;
+                break;
+            }
+
+            case Dispatch:
+                dispatch();
+                break;
+
+            case CollectPending:
+                if (!m_responseFromDispatch) m_response.clear();
+                m_responseFromDispatch = false;
+                for (const auto& entry : m_server->getServices()) entry.second->collectPending(m_response);
+                m_count = static_cast<uint32_t>(m_response.size());
+                if (m_count == 0) {
+                    m_state = ReadCount;
+                    break;
+                }
+                // The count goes out with the lines, so a send that would block resumes this same response.
+                encodeResponse();
+                m_state = SendResponse;
+                break;
+
+            case SendResponse:
+                while (m_sent < m_sendBuffer.size()) {
+                    const ssize_t n =
+                        ::send(m_socket, m_sendBuffer.data() + m_sent, m_sendBuffer.size() - m_sent, MSG_NOSIGNAL);
+                    if (n < 0) {
+                        if (!socketWouldBlock()) close();
+                        return;
+                    }
+                    m_sent += static_cast<uint32_t>(n);
+                }
+                m_sendBuffer.clear();
+                m_state = ReadCount;
+                break;
+        }
+    }
+}
+
+// ---- server ----
+
+RemoteConsoleServer::RemoteConsoleServer(std::string host, uint32_t port, std::string userName, std::string password)
+    : m_host(std::move(host)), m_port(port), m_userName(std::move(userName)), m_password(std::move(password)) {}
+
+RemoteConsoleServer::~RemoteConsoleServer() {
+    m_connections.clear();
+    if (m_listenSocket >= 0) {
+        ::shutdown(m_listenSocket, SHUT_RDWR);
+        ::close(m_listenSocket);
+        m_listenSocket = -1;
+    }
+}
+
+bool RemoteConsoleServer::addService(ServerService* service) {
+    if (!service) return false;
+    auto [it, added] = m_services.try_emplace(service->getName(), service);
+    if (!added) it->second = service;
+    return added;
+}
+
+ServerService* RemoteConsoleServer::findService(const std::string& name) const {
+    const auto it = m_services.find(name);
+    return it == m_services.end() ? nullptr : it->second;
+}
+
+uint16_t RemoteConsoleServer::getListenPort() const {
+    if (!isListening()) return 0;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(m_listenSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+void RemoteConsoleServer::closeListenSocket() {
+    if (m_listenSocket < 0) return;
+    ::close(m_listenSocket);
+    m_listenSocket = -1;
+}
+
+bool RemoteConsoleServer::open() {
+    // Close-on-exec: the server executes itself again at a level change.
+    m_listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenSocket < 0) {
+        VD_LOG_ERROR << "Failed to create socket";
+        m_listenSocket = -1;
+        return false;
+    }
+    const int on = 1;
+    if (::setsockopt(m_listenSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+        closeListenSocket();
+        return false;
+    }
+    if (!setSocketBlocking(m_listenSocket, false)) {
+        const int error = errno;
+        VD_LOG_ERROR << "Failed to make socket unblockable: " << std::strerror(error);
+        closeListenSocket();
+        return false;
+    }
+    const hostent* entry = ::gethostbyname(m_host.empty() ? "localhost" : m_host.c_str());
+    if (!entry || entry->h_addrtype != AF_INET || entry->h_length != 4 || !entry->h_addr_list[0]) {
+        closeListenSocket();
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_port & 0xFFFF));
+    std::memcpy(&address.sin_addr, entry->h_addr_list[0], 4);
+    if (::bind(m_listenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        VD_LOG_ERROR << "Failed to bind socket";
+        closeListenSocket();
+        return false;
+    }
+    if (::listen(m_listenSocket, 1) != 0) {
+        closeListenSocket();
+        return false;
+    }
+    m_openState = c_listening;
+    return true;
+}
+
+void RemoteConsoleServer::tellClientCount() {
+    const int32_t count = static_cast<int32_t>(m_connections.size());
+    for (const auto& entry : m_services) entry.second->setClientCount(count);
+}
+
+void RemoteConsoleServer::acceptOne() {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int socket = ::accept4(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (socket < 0) {
+        if (!socketWouldBlock()) VD_LOG(orn2::c_DTLog) << "Accept on socket failed";
+        return;
+    }
+    if (length != sizeof peer) {
+        VD_LOG_ERROR << "Accept overwrote sockaddr structure";
+        ::close(socket);
+        return;
+    }
+    if (!setSocketBlocking(socket, false)) {
+        const int error = errno;
+        VD_LOG_ERROR << "Failed to make socket unblockable: " << std::strerror(error);
+        ::close(socket);
+        return;
+    }
+    m_connections.push_back(std::make_unique<RemoteConsoleConnection>(this, socket, m_userName, m_password));
+    tellClientCount();
+}
+
+bool RemoteConsoleServer::update() {
+    if (m_openState != c_listening && !open()) return false;
+    acceptOne();
+    for (const auto& connection : m_connections) connection->update();
+    for (const auto& entry : m_services) entry.second->clearPending();
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if ((*it)->isClosed()) {
+            it = m_connections.erase(it);
+            tellClientCount();
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+}  // namespace kesk::vd

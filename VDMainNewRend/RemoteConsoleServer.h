@@ -1,0 +1,143 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesk::vd {
+
+class ServerService;
+class RemoteConsoleServer;
+
+// Clears (blocking) or sets (non-blocking) the descriptor's O_NONBLOCK flag; true on success.
+bool setSocketBlocking(int socket, bool blocking);
+// The last socket call failed only because it would have had to wait.
+bool socketWouldBlock();
+
+// Limits on what a peer may announce before anything is allocated for it; a request beyond them closes the
+// connection.
+constexpr uint32_t c_remoteConsoleMaxStrings = 1024;
+constexpr uint32_t c_remoteConsoleMaxStringLength = 64 * 1024;
+// A login field longer than this is read as this long.
+constexpr uint32_t c_remoteConsoleMaxLoginField = 32;
+constexpr size_t c_remoteConsoleChallengeSize = 10;
+
+// One accepted TCP connection of the remote console: the challenge login, then requests and responses.
+class RemoteConsoleConnection {
+public:
+    enum ConnectionState : int32_t {
+        ReadCount = 0,
+        ReadLength = 1,
+        ReadString = 2,
+        Dispatch = 3,
+        CollectPending = 4,
+        SendResponse = 5,
+        SendChallenge = 7,
+        ReadUserLength = 8,
+        ReadUser = 9,
+        ReadPasswordLength = 10,
+        ReadPassword = 11,
+    };
+
+    RemoteConsoleConnection(RemoteConsoleServer* server, int socket, std::string configuredUser,
+                            std::string configuredPassword);
+    ~RemoteConsoleConnection();
+    RemoteConsoleConnection(const RemoteConsoleConnection&) = delete;
+    RemoteConsoleConnection& operator=(const RemoteConsoleConnection&) = delete;
+
+    // Does what the socket allows now, going from state to state; never waits.
+    void update();
+    void close();
+    // Exact comparison of both fields, lengths included.
+    bool checkLogin() const;
+
+    bool isClosed() const { return m_closed; }
+    ConnectionState getState() const { return m_state; }
+    const std::array<uint8_t, c_remoteConsoleChallengeSize>& getChallenge() const { return m_challenge; }
+
+private:
+    // Outcome of one receive or send.
+    enum IoResult { IORDone, IORWouldBlock, IORClosed };
+
+    IoResult receive(void* buffer, size_t size, size_t& received);
+    IoResult sendAll(const void* data, size_t size);
+    // Reads a whole 4-byte word; a word that arrives only in part closes the connection.
+    IoResult receiveWord(uint32_t& value);
+    // Reads one login field of `length` bytes and decodes it; false when the call ends here.
+    bool receiveLoginField(uint32_t length, std::string& text);
+    void makeChallenge();
+    void dispatch();
+    void encodeResponse();
+
+    RemoteConsoleServer* m_server;
+    bool m_closed = false;
+    ConnectionState m_state = SendChallenge;
+    int m_socket;
+    std::array<uint8_t, 4096> m_receiveBuffer{};
+    uint32_t m_received = 0;
+    uint32_t m_stringLength = 0;
+    uint32_t m_count = 0;
+    uint32_t m_userLength = 0;
+    uint32_t m_passwordLength = 0;
+    std::string m_stringBuffer;
+    std::list<std::string> m_request;
+    std::list<std::string> m_response;
+    std::vector<uint8_t> m_sendBuffer;
+    uint32_t m_sent = 0;
+    std::string m_configuredUser;
+    std::string m_configuredPassword;
+    std::string m_receivedUser;
+    std::string m_receivedPassword;
+    std::array<uint8_t, c_remoteConsoleChallengeSize> m_challenge{};
+    // The password has been read and the answer still has to go out.
+    bool m_answerPending = false;
+    // The response was begun by a dispatched request and holds the service's reply.
+    bool m_responseFromDispatch = false;
+};
+
+// The listening TCP socket of the remote console and its connections, served once per frame.
+class RemoteConsoleServer {
+public:
+    using ServiceMap = std::map<std::string, ServerService*>;
+
+    RemoteConsoleServer(std::string host, uint32_t port, std::string userName, std::string password);
+    ~RemoteConsoleServer();
+    RemoteConsoleServer(const RemoteConsoleServer&) = delete;
+    RemoteConsoleServer& operator=(const RemoteConsoleServer&) = delete;
+
+    // False when the name was registered already; the name then refers to the new service.
+    bool addService(ServerService* service);
+    ServerService* findService(const std::string& name) const;
+    const ServiceMap& getServices() const { return m_services; }
+
+    // Opens the listening socket when needed, accepts at most one connection and serves every connection.
+    // False only when opening had to be abandoned in this step.
+    bool update();
+
+    bool isListening() const { return m_openState == c_listening; }
+    size_t getConnectionCount() const { return m_connections.size(); }
+    // The port the socket is bound to (the chosen one when constructed with port 0); 0 while not listening.
+    uint16_t getListenPort() const;
+
+private:
+    static constexpr int32_t c_listening = 4;
+
+    bool open();
+    void closeListenSocket();
+    void acceptOne();
+    void tellClientCount();
+
+    std::string m_host;
+    uint32_t m_port;
+    int32_t m_openState = 0;
+    int m_listenSocket = -1;
+    ServiceMap m_services;
+    std::list<std::unique_ptr<RemoteConsoleConnection>> m_connections;
+    std::string m_userName;
+    std::string m_password;
+};
+
+}  // namespace kesk::vd

@@ -1,0 +1,670 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/System.h"
+#include "VDMainNewRend/RemoteConsoleServer.h"
+#include "VDMainNewRend/ServerServices.h"
+#include "support/RemoteConsoleWire.h"
+
+namespace kesk::vd::testing {
+namespace {
+
+using Lines = std::list<std::string>;
+
+// Every update a client may need; loopback delivers at once, so this is only a bound against a hang.
+constexpr int c_maxUpdates = 400;
+
+const std::string c_user = "rconOperator";  // 12 bytes: the challenge is used again for its last two
+const std::string c_password = "s3cret";
+
+// ---- wire helpers ----
+
+using vdtest::rcon::encodeLoginText;
+using vdtest::rcon::loginBytes;
+using vdtest::rcon::loginField;
+using vdtest::rcon::readWord;
+using vdtest::rcon::requestBytes;
+using vdtest::rcon::word;
+
+// ---- a loopback client ----
+
+class Client {
+public:
+    explicit Client(uint16_t port) {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        // Small requests go out at once instead of waiting for the acknowledgement of the last one.
+        const int on = 1;
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        setSocketBlocking(m_socket, false);
+    }
+    ~Client() { close(); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool connected() const { return m_connected; }
+    void close() {
+        if (m_socket >= 0) ::close(m_socket);
+        m_socket = -1;
+    }
+
+    void send(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(m_socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n < 0) {
+                pollfd p{m_socket, POLLOUT, 0};
+                ::poll(&p, 1, 10);
+                continue;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    // Moves what has arrived into the inbox; notes the server's shutdown.
+    void drain() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                m_inbox.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) m_peerClosed = true;
+            return;
+        }
+    }
+
+    // Serves the server until `size` bytes are in the inbox; false when they never come.
+    bool await(RemoteConsoleServer& server, size_t size) {
+        for (int i = 0; i < c_maxUpdates && m_inbox.size() < size && !m_peerClosed; ++i) {
+            server.update();
+            drain();
+            if (m_inbox.size() < size && !m_peerClosed) {
+                pollfd p{m_socket, POLLIN, 0};
+                ::poll(&p, 1, 5);
+                drain();
+            }
+        }
+        return m_inbox.size() >= size;
+    }
+    std::string take(RemoteConsoleServer& server, size_t size) {
+        if (!await(server, size)) return std::string();
+        std::string out = m_inbox.substr(0, size);
+        m_inbox.erase(0, size);
+        return out;
+    }
+    // One whole response; false when none comes or it is malformed.
+    bool response(RemoteConsoleServer& server, Lines& lines) {
+        lines.clear();
+        const std::string count = take(server, 4);
+        if (count.size() != 4) return false;
+        for (uint32_t i = readWord(count); i > 0; --i) {
+            const std::string length = take(server, 4);
+            if (length.size() != 4) return false;
+            const uint32_t size = readWord(length);
+            const std::string bytes = take(server, size);
+            if (size == 0 || bytes.size() != size || bytes.back() != '\0') return false;
+            lines.push_back(bytes.substr(0, size - 1));
+        }
+        return true;
+    }
+    // Runs `updates` updates and reports whether anything arrived.
+    bool receivesNothing(RemoteConsoleServer& server, int updates) {
+        for (int i = 0; i < updates; ++i) {
+            server.update();
+            drain();
+        }
+        return m_inbox.empty();
+    }
+    bool closedByServer(RemoteConsoleServer& server) {
+        for (int i = 0; i < c_maxUpdates && !m_peerClosed; ++i) {
+            server.update();
+            drain();
+            if (!m_peerClosed) {
+                pollfd p{m_socket, POLLIN, 0};
+                ::poll(&p, 1, 5);
+                drain();
+            }
+        }
+        return m_peerClosed;
+    }
+    const std::string& inbox() const { return m_inbox; }
+
+private:
+    int m_socket = -1;
+    bool m_connected = false;
+    bool m_peerClosed = false;
+    std::string m_inbox;
+};
+
+// ---- services that show what the server does with them ----
+
+class RecordingService : public ServerService {
+public:
+    explicit RecordingService(std::string name) : ServerService(std::move(name)) {}
+    bool handleRequest(const Lines& request, Lines& response) override {
+        requests.push_back(request);
+        for (const std::string& line : request) response.push_back("re:" + line);
+        if (!request.empty() && request.front() == "big")
+            response.insert(response.end(), extraReply.begin(), extraReply.end());
+        return true;
+    }
+    bool handleOneWayRequest(const Lines& request) override {
+        oneWay.push_back(request);
+        return true;
+    }
+    bool collectPending(Lines& lines) override {
+        lines.insert(lines.end(), pending.begin(), pending.end());
+        return true;
+    }
+    bool clearPending() override {
+        pending.clear();
+        ++clears;
+        return true;
+    }
+    void setClientCount(int32_t count) override {
+        counts.push_back(count);
+        ServerService::setClientCount(count);
+    }
+
+    std::vector<Lines> requests;
+    std::vector<Lines> oneWay;
+    Lines pending;
+    Lines extraReply;  // added to the reply to a request whose first line is "big"
+    int32_t clears = 0;
+    std::vector<int32_t> counts;
+};
+
+// The program clock at a chosen time: a 1 GHz counter that moves only when told.
+uint64_t g_counter = 0;
+uint64_t fakeCounter() { return g_counter; }
+void fakeWallClock(int64_t& seconds, int64_t& microseconds) {
+    seconds = static_cast<int64_t>(g_counter / 1000000000u);
+    microseconds = static_cast<int64_t>((g_counter / 1000u) % 1000000u);
+}
+void fakeSleep(uint32_t, uint32_t) { g_counter += 200000000; }
+
+std::string expectedChallenge(unsigned seconds) {
+    std::srand(seconds);
+    std::string out;
+    for (int i = 0; i < 10; ++i) out += static_cast<char>(std::rand() % 255);
+    return out;
+}
+
+// The first second from 1000 on whose challenge leaves no byte of the test login zero on the wire.
+unsigned encodableSecond() {
+    for (unsigned second = 1000;; ++second) {
+        const std::string challenge = expectedChallenge(second);
+        const std::string texts[] = {c_user, c_password, "RconOperator", "s3creT", "s3cret!"};
+        bool clean = true;
+        for (const std::string& text : texts)
+            for (size_t i = 0; i < text.size(); ++i) clean = clean && text[i] != challenge[i % 10];
+        if (clean) return second;
+    }
+}
+
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void recordLog(uint32_t level, const std::string&, const std::string&, uint32_t, const std::string&,
+               const std::string& text, const std::string&) {
+    loggedLines().push_back(std::to_string(level) + ":" + text);
+}
+
+class RemoteConsoleServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A fixed clock gives a known challenge; one is chosen with which the test login encodes without a zero.
+        orn2::io::setClockSources({fakeCounter, fakeWallClock, fakeSleep});
+        orn2::io::initSystemTimer();
+        m_clockStart = g_counter;
+        setClock(static_cast<double>(encodableSecond()) + 0.5);
+
+        loggedLines().clear();
+        for (uint32_t level = 0; level < orn2::c_DTCount; ++level) {
+            m_sinks[level] = orn2::getLogSink(level);
+            orn2::setLogSink(level, recordLog);
+        }
+        server = std::make_unique<RemoteConsoleServer>("127.0.0.1", 0, c_user, c_password);
+        server->addService(&alpha);
+        server->addService(&beta);
+        ASSERT_TRUE(server->update());
+        ASSERT_TRUE(server->isListening());
+        port = server->getListenPort();
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override {
+        server.reset();
+        for (uint32_t level = 0; level < orn2::c_DTCount; ++level) orn2::setLogSink(level, m_sinks[level]);
+        orn2::io::setClockSources({});
+    }
+    void setClock(double seconds) { g_counter = m_clockStart + static_cast<uint64_t>(seconds * 1e9); }
+
+    // A client that has received its challenge and logged in.
+    std::unique_ptr<Client> loggedIn() {
+        auto client = std::make_unique<Client>(port);
+        EXPECT_TRUE(client->connected());
+        const std::string challenge = client->take(*server, 10);
+        EXPECT_EQ(challenge.size(), 10u);
+        client->send(loginBytes(c_user, c_password, challenge));
+        EXPECT_EQ(client->take(*server, 1), std::string(1, '\1'));
+        return client;
+    }
+    Lines answer(Client& client, const std::string& bytes) {
+        client.send(bytes);
+        Lines lines;
+        EXPECT_TRUE(client.response(*server, lines));
+        return lines;
+    }
+
+    // Registered in the opposite order to their names: the server works in name order.
+    RecordingService beta{"Beta"};
+    RecordingService alpha{"Alpha"};
+    std::unique_ptr<RemoteConsoleServer> server;
+    uint16_t port = 0;
+
+private:
+    orn2::LogSink m_sinks[orn2::c_DTCount] = {};
+    uint64_t m_clockStart = 0;
+};
+
+// ---- server and login ----
+
+TEST_F(RemoteConsoleServerTest, ServicesAreFoundByExactNameAndAReRegistrationReplaces) {
+    EXPECT_EQ(server->findService("Alpha"), &alpha);
+    EXPECT_EQ(server->findService("alpha"), nullptr);
+    RecordingService other("Alpha");
+    EXPECT_FALSE(server->addService(&other));
+    EXPECT_EQ(server->findService("Alpha"), &other);
+    server->addService(&alpha);
+}
+
+TEST_F(RemoteConsoleServerTest, ABusyPortFailsTheOpeningUntilItIsFree) {
+    RemoteConsoleServer second("127.0.0.1", port, c_user, c_password);
+    EXPECT_FALSE(second.update());
+    EXPECT_FALSE(second.isListening());
+    ASSERT_FALSE(loggedLines().empty());
+    EXPECT_EQ(loggedLines().back(), std::to_string(orn2::c_DTError) + ":Failed to bind socket");
+    server.reset();
+    EXPECT_TRUE(second.update());
+    EXPECT_TRUE(second.isListening());
+    EXPECT_EQ(second.getListenPort(), port);
+}
+
+TEST_F(RemoteConsoleServerTest, AQuietClientGetsTheChallengeAndStays) {
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    const std::string challenge = client.take(*server, 10);
+    ASSERT_EQ(challenge.size(), 10u);
+    for (char c : challenge) EXPECT_NE(static_cast<uint8_t>(c), 255u);
+    EXPECT_TRUE(client.receivesNothing(*server, 50));
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+}
+
+TEST_F(RemoteConsoleServerTest, TheChallengeIsSeededByTheWholeSecondsOfTheClock) {
+    setClock(1000.2);
+    Client first(port);
+    const std::string a = first.take(*server, 10);
+    setClock(1000.9);
+    Client second(port);
+    const std::string b = second.take(*server, 10);
+    setClock(1001.1);
+    Client third(port);
+    const std::string c = third.take(*server, 10);
+
+    EXPECT_EQ(a, expectedChallenge(1000));
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(c, expectedChallenge(1001));
+    EXPECT_NE(c, a);
+}
+
+TEST_F(RemoteConsoleServerTest, LoginFieldsAreDecodedWithTheChallengeAndComparedExactly) {
+    using Build = std::function<std::string(const std::string& challenge)>;
+    struct Case {
+        const char* what;
+        Build bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"right login, 12-byte name", [](const std::string& ch) { return loginBytes(c_user, c_password, ch); }, true},
+        {"bytes after the zero are ignored",
+         [](const std::string& ch) {
+             const std::string name = encodeLoginText(c_user, ch) + "junk";
+             return word(static_cast<uint32_t>(name.size())) + name + loginField(c_password, ch);
+         },
+         true},
+        {"no zero byte: the field ends with its last byte",
+         [](const std::string& ch) {
+             const std::string name = encodeLoginText(c_user, ch).substr(0, c_user.size());
+             return word(static_cast<uint32_t>(name.size())) + name + loginField(c_password, ch);
+         },
+         true},
+        {"wrong password", [](const std::string& ch) { return loginBytes(c_user, "s3creT", ch); }, false},
+        {"password cut short", [](const std::string& ch) { return loginBytes(c_user, "s3cre", ch); }, false},
+        {"password too long", [](const std::string& ch) { return loginBytes(c_user, "s3cret!", ch); }, false},
+        {"name in other case", [](const std::string& ch) { return loginBytes("RconOperator", c_password, ch); }, false},
+        {"empty password field",
+         [](const std::string& ch) { return loginField(c_user, ch) + word(0); }, false},
+        {"not encoded", [](const std::string&) { return word(13) + c_user + '\0' + word(7) + c_password + '\0'; },
+         false},
+        // A byte equal to its challenge byte travels as zero and ends the name there.
+        {"zero inside the name",
+         [](const std::string& ch) {
+             std::string name = encodeLoginText(c_user, ch);
+             name[4] = '\0';
+             return word(static_cast<uint32_t>(name.size())) + name + loginField(c_password, ch);
+         },
+         false},
+        // 40 is read as 32; the zeros beyond become an empty password.
+        {"name length 40",
+         [](const std::string& ch) {
+             std::string name = encodeLoginText(c_user, ch);
+             name.resize(40, '\0');
+             return word(40) + name + loginField(c_password, ch);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client client(port);
+        const std::string challenge = client.take(*server, 10);
+        ASSERT_EQ(challenge.size(), 10u);
+        client.send(c.bytes(challenge));
+        EXPECT_EQ(client.take(*server, 1), std::string(1, c.accepted ? '\1' : '\0'));
+        if (c.accepted) {
+            EXPECT_TRUE(client.receivesNothing(*server, 5));
+            EXPECT_EQ(server->getConnectionCount(), 1u);
+        } else {
+            EXPECT_TRUE(client.closedByServer(*server));
+            EXPECT_TRUE(client.inbox().empty());
+            EXPECT_EQ(server->getConnectionCount(), 0u);
+        }
+        client.close();
+        for (int i = 0; i < 5 && server->getConnectionCount() > 0; ++i) server->update();
+        ASSERT_EQ(server->getConnectionCount(), 0u);
+    }
+    for (const std::string& line : loggedLines()) EXPECT_EQ(line.find("s3cre"), std::string::npos) << line;
+}
+
+TEST_F(RemoteConsoleServerTest, ShortLoginWordsAndFieldsClose) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> bytes;
+    };
+    const Case cases[] = {
+        {"half a name length", [](const std::string&) { return std::string("\x06\x00", 2); }},
+        {"half a name", [](const std::string& ch) { return word(13) + encodeLoginText(c_user, ch).substr(0, 5); }},
+        {"half a password length", [](const std::string& ch) { return loginField(c_user, ch) + std::string("\x07", 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Client client(port);
+        const std::string challenge = client.take(*server, 10);
+        ASSERT_EQ(challenge.size(), 10u);
+        client.send(c.bytes(challenge));
+        EXPECT_TRUE(client.closedByServer(*server));
+        EXPECT_TRUE(client.inbox().empty());
+        EXPECT_EQ(server->getConnectionCount(), 0u);
+    }
+}
+
+// ---- requests and responses ----
+
+TEST_F(RemoteConsoleServerTest, AReplyIsFollowedByThePendingLinesOfEveryServiceInNameOrder) {
+    auto client = loggedIn();
+    beta.pending = {"b1"};
+    alpha.pending = {"a1", "a2"};
+    client->send(requestBytes("Beta 0", {"x", "", "y"}));
+    // The idle connection is pushed the pending lines first, then its request is answered in the same update.
+    Lines pushed;
+    Lines reply;
+    ASSERT_TRUE(client->response(*server, pushed));
+    ASSERT_TRUE(client->response(*server, reply));
+    EXPECT_EQ(pushed, (Lines{"a1", "a2", "b1"}));
+    EXPECT_EQ(reply, (Lines{"re:x", "re:", "re:y", "a1", "a2", "b1"}));
+    ASSERT_EQ(beta.requests.size(), 1u);
+    EXPECT_EQ(beta.requests[0], (Lines{"x", "", "y"}));
+    EXPECT_TRUE(alpha.requests.empty());
+    // The pending lines were dropped at the end of that update.
+    EXPECT_TRUE(client->receivesNothing(*server, 5));
+}
+
+TEST_F(RemoteConsoleServerTest, AStringIsItsBytesUpToTheFirstZero) {
+    auto client = loggedIn();
+    const std::string bytes = word(3) + word(6) + "Beta 0" + word(7) + std::string("ab\0cdef", 7) + word(0);
+    EXPECT_EQ(answer(*client, bytes), (Lines{"re:ab", "re:"}));
+}
+
+TEST_F(RemoteConsoleServerTest, AOneWayRequestIsNeverAnsweredButPendingLinesStillArrive) {
+    auto client = loggedIn();
+    client->send(requestBytes("Alpha 1", {"quiet"}));
+    EXPECT_TRUE(client->receivesNothing(*server, 20));
+    ASSERT_EQ(alpha.oneWay.size(), 1u);
+    EXPECT_EQ(alpha.oneWay[0], (Lines{"quiet"}));
+    EXPECT_TRUE(alpha.requests.empty());
+
+    // An idle connection is pushed the pending lines in the next update.
+    alpha.pending = {"pushed"};
+    Lines lines;
+    ASSERT_TRUE(client->response(*server, lines));
+    EXPECT_EQ(lines, (Lines{"pushed"}));
+}
+
+TEST_F(RemoteConsoleServerTest, RequestsThatReachNoServiceGetOnlyPendingLines) {
+    // A request without strings has no header and a header without a flag 0 or 1 names no service: neither is
+    // dispatched, and the connection goes on as after a request to an unknown service with the flag 0.
+    struct Case {
+        std::string bytes;
+        size_t answered;  // responses in an update with pending lines: the idle push, then any answer
+    };
+    const Case cases[] = {
+        {requestBytes("Nobody 0"), 2},
+        {requestBytes("Nobody 1"), 1},
+        {word(0), 2},
+        {requestBytes(""), 2},
+        {requestBytes("Alpha"), 2},
+        {requestBytes("Alpha 2"), 2},
+        {requestBytes("Alpha -1", {"x"}), 2},
+        {requestBytes("Alpha one", {"x"}), 2},
+    };
+    auto client = loggedIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        client->send(c.bytes);
+        EXPECT_TRUE(client->receivesNothing(*server, 5));
+        alpha.pending = {"only"};
+        client->send(c.bytes);
+        for (size_t i = 0; i < c.answered; ++i) {
+            Lines lines;
+            ASSERT_TRUE(client->response(*server, lines));
+            EXPECT_EQ(lines, (Lines{"only"}));
+        }
+        EXPECT_TRUE(client->receivesNothing(*server, 5));
+    }
+    EXPECT_TRUE(alpha.requests.empty());
+    EXPECT_TRUE(alpha.oneWay.empty());
+    // The connection still serves a well-formed request.
+    EXPECT_EQ(answer(*client, requestBytes("Alpha 0", {"ok"})), (Lines{"re:ok"}));
+}
+
+TEST_F(RemoteConsoleServerTest, ThreeRequestsInOneSegmentAreAllAnsweredInOneUpdate) {
+    auto client = loggedIn();
+    client->send(requestBytes("Alpha 0", {"1"}) + requestBytes("Alpha 0", {"2"}) + requestBytes("Beta 0", {"3"}));
+    alpha.pending = {"p"};
+    server->update();
+    EXPECT_EQ(alpha.requests.size(), 2u);
+    EXPECT_EQ(beta.requests.size(), 1u);
+    // After the push to the idle connection, each answer carries the lines pending in that update.
+    const std::vector<Lines> expected = {{"p"}, {"re:1", "p"}, {"re:2", "p"}, {"re:3", "p"}};
+    for (const Lines& want : expected) {
+        Lines lines;
+        ASSERT_TRUE(client->response(*server, lines));
+        EXPECT_EQ(lines, want);
+    }
+}
+
+TEST_F(RemoteConsoleServerTest, ARequestSplitOverSeveralUpdatesIsAssembled) {
+    auto client = loggedIn();
+    const std::string big(10000, 'z');  // more than one 4,096-byte piece
+    const std::string bytes = requestBytes("Alpha 0", {big, "tail"});
+    // Cuts at word boundaries and inside strings: count, header length, part of the header, rest of header and
+    // the next length, the big string in three parts, and the last string.
+    const size_t cuts[] = {4, 8, 11, 20, 20 + 4000, 20 + 9000, bytes.size()};
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        EXPECT_TRUE(alpha.requests.empty());
+        client->send(bytes.substr(from, cut - from));
+        from = cut;
+        for (int i = 0; i < 3; ++i) server->update();
+    }
+    ASSERT_EQ(alpha.requests.size(), 1u);
+    EXPECT_EQ(alpha.requests[0], (Lines{big, "tail"}));
+    Lines lines;
+    ASSERT_TRUE(client->response(*server, lines));
+    EXPECT_EQ(lines, (Lines{"re:" + big, "re:tail"}));
+}
+
+TEST_F(RemoteConsoleServerTest, AResponseLargerThanTheSocketTakesIsSentOverSeveralUpdates) {
+    auto client = loggedIn();
+    // Far more than the loopback socket buffers hold.
+    for (int i = 0; i < 256; ++i) alpha.extraReply.push_back(std::string(64000, static_cast<char>('a' + i % 26)));
+    client->send(requestBytes("Alpha 0", {"big"}) + requestBytes("Alpha 0", {"next"}));
+    // While the client reads nothing, the rest waits and nothing more is read from the connection.
+    for (int i = 0; i < 20; ++i) server->update();
+    EXPECT_EQ(alpha.requests.size(), 1u);
+    Lines lines;
+    ASSERT_TRUE(client->response(*server, lines));
+    ASSERT_EQ(lines.size(), alpha.extraReply.size() + 1);
+    EXPECT_EQ(lines.front(), "re:big");
+    lines.pop_front();
+    EXPECT_TRUE(lines == alpha.extraReply);
+    ASSERT_TRUE(client->response(*server, lines));
+    EXPECT_EQ(lines, (Lines{"re:next"}));
+}
+
+TEST_F(RemoteConsoleServerTest, OversizeCountsAndLengthsCloseOnlyThatConnection) {
+    const std::string cases[] = {
+        word(c_remoteConsoleMaxStrings + 1),
+        word(0xFFFFFFFFu),
+        word(1) + word(c_remoteConsoleMaxStringLength + 1),
+        word(2) + word(8) + "Alpha 0" + '\0' + word(0xFFFFFFFFu),
+        // Half a count word closes too.
+        std::string("\x01\x00", 2),
+    };
+    auto bystander = loggedIn();
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        auto client = loggedIn();
+        client->send(bytes);
+        EXPECT_TRUE(client->closedByServer(*server));
+        EXPECT_EQ(server->getConnectionCount(), 1u);
+    }
+    EXPECT_TRUE(alpha.requests.empty());
+    // Limits are allowed up to their value.
+    const std::string longest(c_remoteConsoleMaxStringLength - 1, 'q');
+    EXPECT_EQ(answer(*bystander, requestBytes("Alpha 0", {longest})), (Lines{"re:" + longest}));
+}
+
+TEST_F(RemoteConsoleServerTest, ConnectionsAreCountedToEveryServiceAsTheyComeAndGo) {
+    auto first = loggedIn();
+    auto second = loggedIn();
+    EXPECT_EQ(alpha.counts, (std::vector<int32_t>{1, 2}));
+    first->close();
+    for (int i = 0; i < c_maxUpdates && server->getConnectionCount() == 2; ++i) server->update();
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+    EXPECT_EQ(alpha.counts, (std::vector<int32_t>{1, 2, 1}));
+    EXPECT_EQ(beta.counts, alpha.counts);
+    // Every update clears every service once.
+    const int32_t before = alpha.clears;
+    for (int i = 0; i < 7; ++i) server->update();
+    EXPECT_EQ(alpha.clears - before, 7);
+    EXPECT_EQ(beta.clears, alpha.clears);
+    // The one left is still served.
+    EXPECT_EQ(answer(*second, requestBytes("Beta 0", {"still"})), (Lines{"re:still"}));
+}
+
+// ---- with the console services ----
+
+class RemoteConsoleServicesTest : public RemoteConsoleServerTest {
+protected:
+    void SetUp() override {
+        RemoteConsoleServerTest::SetUp();
+        server->addService(&run);
+        server->addService(&message);
+        server->addService(&info);
+        server->addService(&log);
+    }
+    orn2::io::OldConsole console{false};
+    ConsoleRunServer run{&console, "ConsoleRun"};
+    ConsoleMessageServer message{&console, "ConsoleMessage"};
+    ConsoleInfoServer info{&console, "ConsoleInfo"};
+    LogService log{"LogService"};
+};
+
+TEST_F(RemoteConsoleServicesTest, ConsoleRunAnswersTheInputLineAndNewOutput) {
+    auto client = loggedIn();
+    console.setInputLine("ab");
+    console.print("news");
+    EXPECT_EQ(answer(*client, requestBytes("ConsoleRun 0", {"x"})), (Lines{"abx", "news"}));
+    EXPECT_EQ(answer(*client, requestBytes("ConsoleRun 0", {"yz"})), (Lines{"abxy"}));
+}
+
+TEST_F(RemoteConsoleServicesTest, ConsoleMessageAnswersEachLinesResult) {
+    auto client = loggedIn();
+    EXPECT_EQ(answer(*client, requestBytes("ConsoleMessage 0", {"No.such", "Also.missing"})),
+              (Lines{"Unknown object or method!", "Unknown object or method!"}));
+}
+
+TEST_F(RemoteConsoleServicesTest, InfoLinesReachConnectedClientsWhileEnabled) {
+    info.addMessage("", "before anyone");
+    auto client = loggedIn();
+    info.addMessage("", "disabled");
+    EXPECT_TRUE(client->receivesNothing(*server, 5));
+
+    info.setEnabled(true);
+    info.addMessage("", "hello");
+    Lines lines;
+    ASSERT_TRUE(client->response(*server, lines));
+    EXPECT_EQ(lines, (Lines{"Msg : hello"}));
+
+    // Requests to ConsoleInfo and LogService add nothing of their own.
+    client->send(requestBytes("ConsoleInfo 0", {"x"}) + requestBytes("LogService 0", {"y"}));
+    EXPECT_TRUE(client->receivesNothing(*server, 5));
+}
+
+TEST_F(RemoteConsoleServicesTest, AcceptingASecondConnectionEmptiesTheConsoleHistory) {
+    auto first = loggedIn();
+    console.print("for the first");
+    ASSERT_FALSE(console.getOutputLines().empty());
+    Client second(port);
+    ASSERT_EQ(second.take(*server, 10).size(), 10u);
+    EXPECT_TRUE(console.getOutputLines().empty());
+    EXPECT_EQ(console.getMaxHistorySize(), 256u);
+    EXPECT_EQ(info.getClientCount(), 2);
+}
+
+}  // namespace
+}  // namespace kesk::vd::testing

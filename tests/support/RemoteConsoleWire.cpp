@@ -1,0 +1,171 @@
+#include "support/RemoteConsoleWire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace vdtest {
+
+namespace rcon {
+
+std::string word(uint32_t value) {
+    std::string out(4, '\0');
+    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+uint32_t readWord(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 4; i > 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i - 1]);
+    return value;
+}
+
+std::string encodeLoginText(const std::string& text, const std::string& challenge) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ challenge[i % 10]);
+    out += '\0';
+    return out;
+}
+
+std::string loginField(const std::string& text, const std::string& challenge) {
+    const std::string bytes = encodeLoginText(text, challenge);
+    return word(static_cast<uint32_t>(bytes.size())) + bytes;
+}
+
+std::string loginBytes(const std::string& user, const std::string& password, const std::string& challenge) {
+    return loginField(user, challenge) + loginField(password, challenge);
+}
+
+std::string requestBytes(const std::string& header, const Lines& lines) {
+    std::string out = word(static_cast<uint32_t>(lines.size() + 1));
+    const auto add = [&out](const std::string& s) { out += word(static_cast<uint32_t>(s.size() + 1)) + s + '\0'; };
+    add(header);
+    for (const std::string& line : lines) add(line);
+    return out;
+}
+
+bool takeResponse(std::string& inbox, Lines& lines) {
+    if (inbox.size() < 4) return false;
+    Lines taken;
+    size_t at = 4;
+    for (uint32_t count = readWord(inbox); count > 0; --count) {
+        if (inbox.size() < at + 4) return false;
+        const uint32_t size = readWord(inbox, at);
+        at += 4;
+        if (inbox.size() < at + size) return false;
+        // The line's own bytes, without the zero byte that ends each one.
+        taken.push_back(inbox.substr(at, size > 0 && inbox[at + size - 1] == '\0' ? size - 1 : size));
+        at += size;
+    }
+    inbox.erase(0, at);
+    lines = std::move(taken);
+    return true;
+}
+
+}  // namespace rcon
+
+RemoteConsoleTestClient::~RemoteConsoleTestClient() { close(); }
+
+void RemoteConsoleTestClient::close() {
+    if (m_socket >= 0) ::close(m_socket);
+    m_socket = -1;
+}
+
+bool RemoteConsoleTestClient::connect(uint16_t port, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (;;) {
+        close();
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_socket < 0) return false;
+        const int on = 1;
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            close();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool RemoteConsoleTestClient::send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool RemoteConsoleTestClient::fill(size_t size, std::chrono::steady_clock::time_point deadline) {
+    char buffer[4096];
+    while (m_inbox.size() < size && !m_peerClosed) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{m_socket, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            m_inbox.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            m_peerClosed = true;
+        }
+    }
+    return m_inbox.size() >= size;
+}
+
+bool RemoteConsoleTestClient::login(const std::string& user, const std::string& password,
+                                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (!fill(10, deadline)) return false;
+    const std::string challenge = m_inbox.substr(0, 10);
+    m_inbox.erase(0, 10);
+    if (!send(rcon::loginBytes(user, password, challenge)) || !fill(1, deadline)) return false;
+    const bool accepted = m_inbox[0] == '\1';
+    m_inbox.erase(0, 1);
+    return accepted;
+}
+
+bool RemoteConsoleTestClient::ask(const std::string& service, const rcon::Lines& lines, rcon::Lines& response,
+                                  std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (!send(rcon::requestBytes(service + " 0", lines))) return false;
+    while (!rcon::takeResponse(m_inbox, response))
+        if (!fill(m_inbox.size() + 1, deadline)) return false;
+    return true;
+}
+
+bool RemoteConsoleTestClient::closedByPeer(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!m_peerClosed && fill(m_inbox.size() + 1, deadline)) {
+    }
+    return m_peerClosed;
+}
+
+uint16_t freeLoopbackTcpPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    uint16_t port = 0;
+    if (::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
+}  // namespace vdtest
