@@ -102,17 +102,10 @@ struct ConsoleTypeName<vd::ConnectionType> {
     static constexpr const char* value = "ConnectionType";
 };
 
+// One word, as a stream reads it; a line without any word holds no value.
 template <>
-struct ConsoleValueIo<vd::ConnectionType> {
-    // One word, as a stream reads it; a line without any word holds no value.
-    static bool read(std::string_view text, vd::ConnectionType& value) {
-        std::string word;
-        if (!ConsoleValueIo<std::string>::read(text, word)) return false;
-        value = vd::parseConnectionType(word);
-        return true;
-    }
-    static void write(std::string& out, const vd::ConnectionType& value) { out += vd::getConnectionTypeName(value); }
-};
+struct ConsoleValueIo<vd::ConnectionType>
+    : NamedValueIo<vd::ConnectionType, &vd::parseConnectionType, &vd::getConnectionTypeName> {};
 
 }  // namespace kesk::orn2
 

@@ -99,4 +99,16 @@ struct ConsoleValueIo<std::string> {
     static void write(std::string& out, const std::string& value) { out += value; }
 };
 
+// For a type the console shows by name: one word is read and parsed, the name is written.
+template <typename T, auto parse, auto name>
+struct NamedValueIo {
+    static bool read(std::string_view text, T& value) {
+        std::string word;
+        if (!ConsoleValueIo<std::string>::read(text, word)) return false;
+        value = parse(word);
+        return true;
+    }
+    static void write(std::string& out, const T& value) { out += name(value); }
+};
+
 }  // namespace kesk::orn2
