@@ -50,9 +50,11 @@
 #include "Engine/World/SoundScript.h"
 #include "Engine/World/VDMaterialSystemModule.h"
 #include "Engine/World/VDSpawnSystemModule.h"
+#include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
 #include "Platform/VersionCheck.h"
 #include "VDMainNewRend/Module.h"
+#include "VDMainNewRend/RemoteConsoleServer.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
@@ -177,15 +179,28 @@ Setup::Setup()
       m_currentModName("VD2740"),
       m_configFileName("ServerSettings.con"),
       m_modFolderPath("mods/VD2740/"),
+      m_consoleRunServer(&orn2::io::remoteConsole, "ConsoleRun"),
+      m_consoleMessageServer(&orn2::io::remoteConsole, "ConsoleMessage"),
+      m_consoleInfoServer(&orn2::io::remoteConsole, "ConsoleInfo"),
       m_settingsModPath("mods/VD2740/"),
       m_frameLoads(100, 0.0f) {
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_viewDistance = 1.0f;
     for (Vec3& position : m_beforeSpawnCameraPositions) position = Vec3(150.0f, 10.0f, 150.0f);
+    gameServerListeners.initialised = [] {
+        if (setup) setup->loadAdminSettings();
+    };
+    gameServerListeners.maxNameTagDistanceChanged = [] {
+        if (setup) setup->reapplyNameTagDistance();
+    };
 }
 
-Setup::~Setup() = default;
+// The remote console server points at the services, which go with the set-up.
+Setup::~Setup() {
+    delete m_remoteConsoleServer;
+    delete m_retiredRemoteConsoleServer;
+}
 
 bool Setup::run(const std::string& commandLine) {
     m_commandLine = commandLine;

@@ -12,6 +12,7 @@
 #include "Game/GamePlayMode.h"
 #include "VDMainNewRend/CommandLineParser.h"
 #include "VDMainNewRend/ModRecord.h"
+#include "VDMainNewRend/ServerServices.h"
 #include "VDMainNewRend/ServerSettings.h"
 
 namespace kesk::orn2 {
@@ -25,6 +26,7 @@ namespace kesk::vd {
 
 class StatusMonitor;
 class EventLogWriter;
+class RemoteConsoleServer;
 
 // The ids of the command-line options.
 enum CommandLineOption : uint32_t {
@@ -74,7 +76,12 @@ enum VDGameMode : uint32_t {
     GMClient = 1,
     GMServer = 2,
     GMClientServer = 3,
+    GMInvalid = 4,
 };
+// "GMSingle" to "GMClientServer"; "GMInvalid" for any other value.
+const char* getVDGameModeName(VDGameMode mode);
+// Exact names only (letter case counts); any other word is GMInvalid.
+VDGameMode parseVDGameMode(const std::string& text);
 
 // The name-tag distances as reciprocals and values; the integers are never read on the server.
 struct NameTagDistances {
@@ -149,7 +156,25 @@ public:
     void applyPendingRemoteInput();
     bool stopGame();
     bool closeRound();
+    // Starts the remote console server with its four services once the network has started; true when it runs.
+    // A user name or password that is empty is refused: such a console would let anybody in.
+    bool startRemoteConsole(const std::string& user, const std::string& password, int32_t port);
+    // "admin.enableRemoteConsole": stores the switch and the login, then starts the server.
+    bool enableRemoteConsole(const std::string& user, const std::string& password, int32_t port);
+    // "admin.disableRemoteConsole": the switch goes off and the server stops.
+    void disableRemoteConsole() {
+        m_remoteConsoleSwitch = false;
+        stopRemoteConsole();
+    }
+    // The stored switch, written to the admin settings; the server may still be waiting for the network start.
+    bool isRemoteConsoleSwitchedOn() const { return m_remoteConsoleSwitch; }
     bool stopRemoteConsole();
+    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer; }
+    ConsoleInfoServer& getConsoleInfoServer() { return m_consoleInfoServer; }
+    bool isNetworkStarted() const { return m_networkStarted; }
+    // Pauses or resumes the game one frame after the request, never at the end of a round.
+    void toggleGamePause(uint8_t argument);
+    bool isPausePending() const { return m_pausePending; }
     bool shutdown(bool hook);
     // Saves the admin settings, stops everything and executes the server file again with the settings options
     // and `extraOptions`; an empty `modName` becomes the current mod.
@@ -282,6 +307,10 @@ public:
     void setSettingsModPath(const std::string& path);
     // The overlay path when one is set, otherwise the settings mod path.
     std::string getSettingsBaseFolder() const;
+    // The map id of the level list's current record; empty without one.
+    std::string getMapId() const;
+    VDGameMode getGameMode() const { return m_gameMode; }
+    void setGameMode(VDGameMode mode) { m_gameMode = mode; }
 
     // The commands that only keep a value for the parts that read it.
     // "game.dedicatedServer": a dedicated server takes no keyboard, so it also leaves the interactive mode.
@@ -428,6 +457,16 @@ private:
     std::string m_language = "English";
     bool m_debugCallbackDisabled = false;
     bool m_remoteConsoleEnabled = false;
+    bool m_networkStarted = false;
+    bool m_remoteConsoleSwitch = false;
+    // Owned; null while the remote console does not run. The services outlive it.
+    RemoteConsoleServer* m_remoteConsoleServer = nullptr;
+    // Disabled from inside its own update; deleted when the update has returned.
+    RemoteConsoleServer* m_retiredRemoteConsoleServer = nullptr;
+    bool m_remoteConsoleUpdating = false;
+    ConsoleRunServer m_consoleRunServer;
+    ConsoleMessageServer m_consoleMessageServer;
+    ConsoleInfoServer m_consoleInfoServer;
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
     bool m_mouseLook = true;

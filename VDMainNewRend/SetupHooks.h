@@ -16,6 +16,8 @@ public:
     virtual bool isNetworkedGame() = 0;
     // 1 playing, 2 round over, 3 waiting for players, 4 paused, 5 restarting.
     virtual int32_t getGameStatus() = 0;
+    // `GameServer::setGameStatus`: stores the status and tells every client.
+    virtual void setGameStatus(int32_t status) = 0;
     virtual void detachPlayersFromVehicles() = 0;
     // `GameServer::shutdown`: ends the game's network and rounds.
     virtual void shutdown() = 0;
@@ -34,6 +36,9 @@ void sleepMilliseconds(int32_t milliseconds);
 // Dispatches the directory-change notices that are due; nothing while no file-change manager exists.
 void updateFileChangeManager();
 
+// `Setup::toggleGamePause` of the one set-up; nothing without it.
+void toggleSetupGamePause(uint8_t argument);
+
 // The services that the frame loop, the shutdown and the restart call in other parts of the server. Each part
 // fills its entries when it starts and clears them when it ends; an empty entry is a service that does not run,
 // and its step is passed over.
@@ -48,12 +53,18 @@ struct SetupHooks {
     // `Console::setInputLine` of the remote console.
     void (*setRemoteConsoleInputLine)(const std::string& line) = nullptr;
     // `Setup::toggleGamePause`.
-    void (*toggleGamePause)(uint8_t argument) = nullptr;
+    void (*toggleGamePause)(uint8_t argument) = toggleSetupGamePause;
     // Null while no remote console server exists.
     void (*remoteConsoleServerFrame)() = nullptr;
     void (*statusMonitorFrame)(StatusMonitor& monitor) = nullptr;
     // The rest of the frame is given back to the system through this.
     void (*sleep)(int32_t milliseconds) = sleepMilliseconds;
+
+    // Network start.
+    // The object manager's post-start pass over the static level objects; null while no object manager exists.
+    void (*postStartObjects)() = nullptr;
+    // `AIMain::setAISystemQuotient` for the cooperative mode; null while no AI main object exists.
+    void (*setAISystemQuotient)(double share) = nullptr;
 
     // Shutdown and restart.
     void (*destroyAllObjects)() = nullptr;

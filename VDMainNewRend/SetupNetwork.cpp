@@ -3,6 +3,7 @@
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/PriorityDaemon.h"
@@ -21,17 +22,21 @@ void runScript(const std::string& path) {
 }
 
 // What the frame loop and the shutdown drive of the game server. No rounds run yet and the network server
-// answers from its own thread, so a frame has nothing to update and there are no players to reach.
+// answers from its own thread, so a frame has nothing to update and there are no players to reach; a message to
+// all still reaches the remote consoles' info feed.
 class HostedGame : public ISetupGame {
 public:
     explicit HostedGame(GameServer* server) : m_server(server) {}
     void update(int32_t, float) override {}
     bool isNetworkedGame() override { return true; }
-    int32_t getGameStatus() override { return 3; }
+    int32_t getGameStatus() override { return m_server->getGameStatus(); }
+    void setGameStatus(int32_t status) override { m_server->setGameStatus(status); }
     void detachPlayersFromVehicles() override {}
     void shutdown() override { m_server->shutdown(); }
     bool isGameServer() override { return true; }
-    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
+    void sayAll(int32_t, const std::string& text, int32_t, int32_t) override {
+        if (setup) setup->getConsoleInfoServer().addMessage(std::string(), text);
+    }
     void release() override {
         if (game) {
             game->release();
@@ -86,7 +91,7 @@ bool Setup::startNetwork() {
     const ServerSettings& s = m_serverSettings;
     server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
     server->setGameLevelPath(m_gameLevelPath);
-    // No level list exists yet, so there is no current record to choose.
+    if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(m_currentLevel.level);
     server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     server->setNrOfRounds(s.numberOfRounds);
     server->setTimeToNextWave(static_cast<float>(s.spawnTime));
@@ -109,7 +114,7 @@ bool Setup::startNetwork() {
             runScript("Vd2740/Game/AIDefault.con");
             runScript("Vd2740/Game/AIBehaviours.con");
             server->setGameModeScript("coop.con");
-            // No AI main object exists yet to take the coopCpu share.
+            if (setupHooks().setAISystemQuotient) setupHooks().setAISystemQuotient(static_cast<double>(s.coopCpu));
             break;
         case GPM_OBJECTIVEMODE: server->setGameModeScript("ObjectiveMode.con"); break;
         default:
@@ -163,8 +168,14 @@ bool Setup::startNetwork() {
     server->setCrossHairCenterPoint(s.crossHairCenterPoint);
 
     runScript(getSettingsPath("Settings/banlist.con"));
-    // The remote console services are not built, so they are not started here even when enabled; and without an
-    // object manager there is no post-start pass over the level objects.
+    m_networkStarted = true;
+
+    if (m_remoteConsoleSwitch &&
+        !startRemoteConsole(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort)) {
+        VD_LOG_ERROR << "Couldn't initialize remote console services";
+        return false;
+    }
+    if (setupHooks().postStartObjects) setupHooks().postStartObjects();
     return true;
 }
 

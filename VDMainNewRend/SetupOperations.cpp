@@ -2,20 +2,89 @@
 
 #include <string>
 
+#include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/ConsoleVectors.h"
+#include "Engine/Tool/LevelListScanner.h"
+#include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/SetupHooks.h"
+
+namespace kesk::orn2 {
+
+template <>
+struct ConsoleTypeName<vd::VDGameMode> {
+    static constexpr const char* value = "VDGameMode";
+};
+
+template <>
+struct ConsoleValueIo<vd::VDGameMode> : NamedValueIo<vd::VDGameMode, &vd::parseVDGameMode, &vd::getVDGameModeName> {};
+
+}  // namespace kesk::orn2
 
 namespace kesk::vd {
 
 WorldSize worldSize;
+int32_t savedGameStatus = 0;
+
+namespace {
+
+constexpr const char* c_vdGameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
+
+}  // namespace
+
+const char* getVDGameModeName(VDGameMode mode) {
+    return mode < GMInvalid ? c_vdGameModeNames[mode] : "GMInvalid";
+}
+
+VDGameMode parseVDGameMode(const std::string& text) {
+    for (uint32_t mode = GMSingle; mode < GMInvalid; ++mode)
+        if (text == c_vdGameModeNames[mode]) return static_cast<VDGameMode>(mode);
+    return GMInvalid;
+}
+
+void Setup::toggleGamePause(uint8_t argument) {
+    ISetupGame* game = setupHooks().game;
+    if (!game || !game->isGameServer()) return;
+    const int32_t status = game->getGameStatus();
+    if (status == 2) return;
+    // The request takes effect at the next frame, when the frame loop asks again.
+    if (!m_pausePending) {
+        m_pausePending = true;
+        m_pauseArgument = argument;
+        return;
+    }
+    // A round about to begin cannot pause; the request waits for it.
+    if (status == 3) return;
+    m_pausePending = false;
+    if (status == 4) {
+        game->setGameStatus(savedGameStatus);
+    } else {
+        savedGameStatus = status;
+        game->setGameStatus(4);
+    }
+}
+
+void toggleSetupGamePause(uint8_t argument) {
+    if (setup) setup->toggleGamePause(argument);
+}
+
+std::string Setup::getMapId() const {
+    const menu::LevelListScanner* levels = menu::levelListScanner;
+    if (!levels || !levels->getCurrentLevel()) return std::string();
+    return levels->getCurrentLevel()->mapId;
+}
 
 void Setup::setNameTagDistance(float nearDistance, float farDistance) {
     // A distance of 0 or less has no reciprocal; such a request is dropped whole.
     if (!(nearDistance > 0.0f) || !(farDistance > 0.0f)) return;
-    // The game's maxima are the pair the set-up hands to it at the network start.
-    if (nearDistance > m_maxNameTagDistance) nearDistance = m_maxNameTagDistance;
-    if (farDistance > m_maxNameTagDistanceScope) farDistance = m_maxNameTagDistanceScope;
+    // Before the game server exists the maxima are the pair the set-up will hand to it.
+    const GameServer* server = gameServer();
+    const float maxNear = server ? server->getMaxNameTagDistance() : m_maxNameTagDistance;
+    const float maxFar = server ? server->getMaxNameTagDistanceScope() : m_maxNameTagDistanceScope;
+    if (nearDistance > maxNear) nearDistance = maxNear;
+    if (farDistance > maxFar) farDistance = maxFar;
     if (!m_nameTagDistances) {
         m_nameTagDistances = new NameTagDistances(nearDistance, farDistance);
         return;
@@ -74,6 +143,21 @@ using orn2::ConsoleProperty;
 
 Setup* currentSetup() { return setup; }
 
+// The "admin" commands over the set-up that answer nothing or reach its info service.
+class AdminCommands {
+public:
+    static AdminCommands* active() {
+        static AdminCommands commands;
+        return setup ? &commands : nullptr;
+    }
+    void enableConsoleInfoServer() { setup->getConsoleInfoServer().setEnabled(true); }
+    void disableConsoleInfoServer() { setup->getConsoleInfoServer().setEnabled(false); }
+    void toggleGamePause() { setup->toggleGamePause(1); }
+    void enableRemoteConsole(const std::string& user, const std::string& password, int32_t port) {
+        setup->enableRemoteConsole(user, password, port);
+    }
+};
+
 // Commands of the game's client side: the server accepts them and does nothing.
 void getNameTagDistance() {}
 bool createLocalPlayer(const std::string&) { return true; }
@@ -114,6 +198,21 @@ ConsoleMethod<&createLocalPlayer> s_createLocalPlayer(list, "createLocalPlayer")
 ConsoleMethod<&connectToServer> s_connectToServer(list, "connectToServer");
 ConsoleProperty<&getWorldBorderFog, &setWorldBorderFog> s_worldBorderFog(list, "worldBorderFog");
 ConsoleMethod<&createBillboards> s_createBillboards(list, "createBillboards");
+ConsoleProperty<&Setup::getGameMode, &Setup::setGameMode> s_gameMode(list, "gameMode", &currentSetup);
+ConsoleMethod<&Setup::setBeforeSpawnCameraPosition> s_setBeforeSpawnCameraPosition(
+    list, "setBeforeSpawnCameraPosition", &currentSetup);
+
+ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
+ConsoleMethod<&AdminCommands::toggleGamePause> s_toggleGamePause(list, "toggleGamePause", &AdminCommands::active);
+ConsoleMethod<&Setup::isRemoteConsoleEnabled> s_getRemoteConsoleEnabled(list, "getRemoteConsoleEnabled",
+                                                                         &currentSetup);
+ConsoleMethod<&AdminCommands::enableRemoteConsole> s_enableRemoteConsole(list, "enableRemoteConsole",
+                                                                         &AdminCommands::active, 4711);
+ConsoleMethod<&Setup::disableRemoteConsole> s_disableRemoteConsole(list, "disableRemoteConsole", &currentSetup);
+ConsoleMethod<&AdminCommands::enableConsoleInfoServer> s_enableConsoleInfoServer(list, "enableConsoleInfoServer",
+                                                                                  &AdminCommands::active);
+ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServer(list, "disableConsoleInfoServer",
+                                                                                    &AdminCommands::active);
 
 ConsoleCategory s_console("Console", orn2::c_fullAccess);
 ConsoleProperty<&Setup::getWorldSize, &Setup::setWorldSize> s_worldSize(list, "worldsize", &currentSetup);

@@ -14,6 +14,9 @@ struct WorldSize {
 };
 extern WorldSize worldSize;
 
+// The game status that the last pause replaced; a resume restores it.
+extern int32_t savedGameStatus;
+
 // The "game" and "console" commands over the Setup operations of name tags, world size, view distance, welcome
 // lines and the settings folder. The main game module's init registers them.
 orn2::ConsoleObjectList& setupOperationCommands();

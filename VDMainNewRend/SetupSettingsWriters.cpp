@@ -63,7 +63,7 @@ void Setup::writeServerSettings(const ServerSettings& settings) {
 std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const {
     std::string text;
     if (m_remoteAdminEnabled) text += "admin.enableRemoteAdmin " + m_remoteAdminPassword + "\n";
-    if (m_remoteConsoleEnabled)
+    if (m_remoteConsoleSwitch)
         text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
                 std::to_string(m_remoteConsolePort) + "\n";
     text += formatString("admin.enableMapVote %d\n", votes.enableMapVote ? 1 : 0);
@@ -83,7 +83,7 @@ void Setup::writeAdminSettings(const AdminVoteSettings* votes) {
 }
 
 void Setup::loadAdminSettings() {
-    m_remoteConsoleEnabled = false;
+    m_remoteConsoleSwitch = false;
     m_remoteAdminEnabled = false;
     runSettingsScript(getSettingsPath("Settings/AdminSettings.con"));
 }

@@ -24,6 +24,7 @@ struct IdleGame : ISetupGame {
     }
     bool isNetworkedGame() override { return true; }
     int32_t getGameStatus() override { return 1; }
+    void setGameStatus(int32_t) override {}
     void detachPlayersFromVehicles() override {}
     void shutdown() override {}
     bool isGameServer() override { return true; }

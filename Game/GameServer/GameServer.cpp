@@ -10,6 +10,9 @@ namespace kesk::vd {
 using namespace kesk::orn2;
 
 IBase* game = nullptr;
+GameServerListeners gameServerListeners;
+
+GameServer* gameServer() { return game ? static_cast<GameServer*>(game->queryInterface(IID_IGameNetworked)) : nullptr; }
 
 GameServer::~GameServer() { shutdown(); }
 
@@ -17,6 +20,12 @@ IBase* GameServer::queryInterface(uint32_t interfaceId) {
     if (interfaceId == IID_IBase || interfaceId == IID_IGame || interfaceId == IID_IGameNetworked)
         return interfaceOf<IBase>(this);
     return nullptr;
+}
+
+bool GameServer::init() {
+    m_gameStatus = 3;
+    if (gameServerListeners.initialised) gameServerListeners.initialised();
+    return true;
 }
 
 bool GameServer::startServer(const std::string& address, int32_t port, const std::string&, int32_t) {
@@ -48,6 +57,12 @@ void GameServer::setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t,
     m_timeLimit = timeLimitSeconds;
     m_scoreLimit = scoreLimit;
     m_maxPlayers = maxPlayers;
+}
+
+void GameServer::setMaxNameTagDistance(float distance, float scope) {
+    m_maxNameTagDistance = distance;
+    m_maxNameTagDistanceScope = scope;
+    if (gameServerListeners.maxNameTagDistanceChanged) gameServerListeners.maxNameTagDistanceChanged();
 }
 
 void GameServer::setServerPassword(const std::string& password) {

@@ -29,8 +29,13 @@ public:
 
     orn2::IBase* queryInterface(uint32_t interfaceId) override;
 
-    // Nothing of a round exists to prepare yet.
-    bool init() { return true; }
+    // No round runs yet: the server waits before the round (status 3) until rounds exist. The set-up's admin
+    // settings are read here, through `gameServerListeners`.
+    bool init();
+    // 1 playing, 2 round over, 3 waiting for players before the round, 4 paused, 5 restarting; 0 before init.
+    int32_t getGameStatus() const { return m_gameStatus; }
+    // No client receives the status yet: the server admits no players.
+    void setGameStatus(int32_t status) { m_gameStatus = status; }
 
     // Creates the network server through the class manager and starts hosting; false when either fails.
     bool startServer(const std::string& address, int32_t port, const std::string& text, int32_t scriptMode);
@@ -42,10 +47,8 @@ public:
 
     void setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t value, int32_t maxPlayers);
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
-    void setMaxNameTagDistance(float distance, float scope) {
-        m_maxNameTagDistance = distance;
-        m_maxNameTagDistanceScope = scope;
-    }
+    // The set-up clamps its own name-tag distances again through `gameServerListeners`.
+    void setMaxNameTagDistance(float distance, float scope);
     void setNrOfRounds(int32_t rounds) { m_nrOfRounds = rounds; }
     void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
     void setSpawnDelay(float seconds) { m_spawnDelay = seconds; }
@@ -145,7 +148,20 @@ private:
     float m_vehicleFFRatioOnSplash = 0.0f;
     bool m_tkPunishMode = false;
     bool m_crossHairCenterPoint = false;
+    int32_t m_gameStatus = 0;
 };
+
+// What the game server tells the set-up; an entry stays null while nobody listens.
+struct GameServerListeners {
+    // At the game's initialisation: the set-up clears its remote switches and runs the admin settings.
+    void (*initialised)() = nullptr;
+    // After the name-tag maxima changed.
+    void (*maxNameTagDistanceChanged)() = nullptr;
+};
+extern GameServerListeners gameServerListeners;
+
+// The game's game-server part; null while no game exists or the game is not a server.
+GameServer* gameServer();
 
 }  // namespace kesk::vd
 

@@ -70,6 +70,7 @@ struct FakeGame : ISetupGame {
     }
     bool isNetworkedGame() override { return networked; }
     int32_t getGameStatus() override { return status; }
+    void setGameStatus(int32_t value) override { status = value; }
     void detachPlayersFromVehicles() override {}
     void shutdown() override {}
     bool isGameServer() override { return true; }

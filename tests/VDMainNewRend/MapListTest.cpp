@@ -278,6 +278,7 @@ public:
     void update(int32_t, float) override {}
     bool isNetworkedGame() override { return true; }
     int32_t getGameStatus() override { return 1; }
+    void setGameStatus(int32_t) override {}
     void detachPlayersFromVehicles() override {}
     void shutdown() override {}
     bool isGameServer() override { return true; }

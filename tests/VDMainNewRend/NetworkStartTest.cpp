@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 #include "Engine/Io/Net/SocketManager.h"
+#include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "GameSettingsFixture.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/SetupHooks.h"
+#include "VDMainNewRend/RemoteConsoleServer.h"
+#include "VDMainNewRend/SetupOperations.h"
 #include "support/NetTestClient.h"
+#include "support/RemoteConsoleWire.h"
 
 namespace kesk::vd::testing {
 namespace {
@@ -20,6 +27,11 @@ namespace {
 // hosting on a free loopback port.
 class NetworkStartTest : public GameSettingsTest {
 protected:
+    static void SetUpTestSuite() {
+        GameSettingsTest::SetUpTestSuite();
+        static const bool registered = registerSetupOperationCommands();
+        (void)registered;
+    }
     void SetUp() override {
         GameSettingsTest::SetUp();
         m_savedClassManager = orn2::classManager;
@@ -37,6 +49,7 @@ protected:
         settings.serverPort = vdtest::freeLoopbackUdpPort();
     }
     void TearDown() override {
+        s().stopRemoteConsole();
         if (ISetupGame* hosted = setupHooks().game) {
             setupHooks().game = nullptr;
             hosted->shutdown();
@@ -46,6 +59,7 @@ protected:
         delete m_reporter;
         orn2::classManager->release();
         orn2::classManager = m_savedClassManager;
+        setupHooks() = SetupHooks();
         GameSettingsTest::TearDown();
     }
     GameServer* server() const { return game ? static_cast<GameServer*>(game->queryInterface(IID_IGameNetworked)) : nullptr; }
@@ -127,7 +141,7 @@ TEST_P(NetworkStartModeTest, RunsTheScriptsInOrderAndNamesTheModeScript) {
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getGameModeScript(), c.script);
     EXPECT_EQ(server()->getGamePlayMode(), c.mode);
-    std::vector<std::string> expected = {"Vd2740/Game/Init.con"};
+    std::vector<std::string> expected = {"Vd2740/Game/Init.con", s().getSettingsPath("Settings/AdminSettings.con")};
     if (c.aiScripts) {
         expected.push_back("Vd2740/Game/AIDefault.con");
         expected.push_back("Vd2740/Game/AIBehaviours.con");
@@ -145,6 +159,138 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetworkStartModeTest,
                                            ModeCase{"Coop", GPM_COOP, "coop.con", true},
                                            ModeCase{"Objective", GPM_OBJECTIVEMODE, "ObjectiveMode.con", false}),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// What the network start's last steps called, in order.
+std::vector<std::string> g_calls;
+
+TEST_F(NetworkStartTest, PicksTheLevelRecordAndEndsWithThePostStartPass) {
+    menu::LevelListScanner levels;
+    levels.addLevel({"vd2740/levels/other/", "other", "mapOther"});
+    levels.addLevel({"vd2740/levels/sample/", "Sample", "mapSample"});
+    s().setCurrentLevelEntry(MapListEntry{"sample", GPM_CQ, "vd2740"});
+    s().setGamePlayMode(GPM_CQ);
+    g_calls.clear();
+    setupHooks().postStartObjects = [] { g_calls.push_back(setup->isNetworkStarted() ? "post-start" : "too early"); };
+    setupHooks().setAISystemQuotient = [](double) { g_calls.push_back("ai share"); };
+
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_EQ(s().getMapId(), "mapSample");
+    EXPECT_EQ(g_calls, std::vector<std::string>{"post-start"});
+    // The game waits before its first round.
+    EXPECT_EQ(server()->getGameStatus(), 3);
+}
+
+TEST_F(NetworkStartTest, ALevelMissingFromTheListLeavesNoCurrentRecord) {
+    menu::LevelListScanner levels;
+    levels.addLevel({"vd2740/levels/other/", "other", "mapOther"});
+    levels.selectLevel("other");
+    s().setCurrentLevelEntry(MapListEntry{"sample", GPM_CQ, "vd2740"});
+    s().setGamePlayMode(GPM_CQ);
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_EQ(levels.getCurrentLevel(), nullptr);
+    EXPECT_EQ(s().getMapId(), "");
+}
+
+TEST_F(NetworkStartTest, CooperativeGivesTheAiItsShare) {
+    static double share = 0.0;
+    share = 0.0;
+    setupHooks().setAISystemQuotient = [](double value) { share = value; };
+    s().setGamePlayMode(GPM_COOP);
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_DOUBLE_EQ(share, 20.0);
+}
+
+TEST_F(NetworkStartTest, NameTagMaximaOfTheGameClampTheSetUpsDistances) {
+    ServerSettings& settings = s().serverSettings();
+    settings.nameTagDistance = 75;
+    settings.nameTagDistanceScope = 300;
+    s().setGamePlayMode(GPM_CQ);
+    EXPECT_TRUE(s().startNetwork());
+    s().setNameTagDistance(500.0f, 500.0f);
+    EXPECT_FLOAT_EQ(s().getNameTagDistances()->nearDistance, 75.0f);
+    EXPECT_FLOAT_EQ(s().getNameTagDistances()->farDistance, 300.0f);
+    // Lowered maxima lower the stored pair at once.
+    server()->setMaxNameTagDistance(40.0f, 100.0f);
+    EXPECT_FLOAT_EQ(s().getNameTagDistances()->nearDistance, 40.0f);
+    EXPECT_FLOAT_EQ(s().getNameTagDistances()->farDistance, 100.0f);
+}
+
+TEST_F(NetworkStartTest, TheAdminSettingsStartTheRemoteConsole) {
+    const uint16_t port = vdtest::freeLoopbackTcpPort();
+    ASSERT_NE(port, 0);
+    // Switched on by a script that ran before the game existed: the game's initialisation clears it.
+    run("admin.enableRemoteConsole early secret " + std::to_string(port));
+    EXPECT_TRUE(s().isRemoteConsoleSwitchedOn());
+    write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + std::to_string(port) + "\n");
+    s().setGamePlayMode(GPM_CQ);
+
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_EQ(s().getRemoteConsoleUser(), "bob");
+    RemoteConsoleServer* console = s().getRemoteConsoleServer();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->isListening());
+    EXPECT_EQ(console->getListenPort(), port);
+    EXPECT_EQ(ask("admin.getRemoteConsoleEnabled"), "1");
+    std::vector<std::string> names;
+    for (const auto& entry : console->getServices()) names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"ConsoleInfo", "ConsoleMessage", "ConsoleRun", "LogService"}));
+    // A second start while it runs keeps the running server.
+    EXPECT_TRUE(s().startRemoteConsole("other", "login", port + 1));
+    EXPECT_EQ(s().getRemoteConsoleServer(), console);
+
+    // The game's message to all players becomes an info line while a connection is open and the feed is on.
+    ConsoleInfoServer& info = s().getConsoleInfoServer();
+    info.setClientCount(1);
+    s().sayAll("hello");
+    run("admin.enableConsoleInfoServer");
+    s().sayAll("welcome");
+    vdtest::rcon::Lines pending;
+    info.collectPending(pending);
+    EXPECT_EQ(pending, vdtest::rcon::Lines{"Msg : welcome"});
+    info.setClientCount(0);
+    run("admin.disableConsoleInfoServer");
+}
+
+TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
+    run("admin.enableRemoteConsole early secret " + std::to_string(vdtest::freeLoopbackTcpPort()));
+    s().setGamePlayMode(GPM_CQ);
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_EQ(s().getRemoteConsoleServer(), nullptr);
+    EXPECT_EQ(ask("admin.getRemoteConsoleEnabled"), "0");
+}
+
+// A remote user who disables the remote console gets the answer, then the server goes once its update is over.
+TEST_F(NetworkStartTest, ARemoteDisableEndsTheServerAfterItsUpdate) {
+    const uint16_t port = vdtest::freeLoopbackTcpPort();
+    write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + std::to_string(port) + "\n");
+    s().setGamePlayMode(GPM_CQ);
+    ASSERT_TRUE(s().startNetwork());
+    ASSERT_NE(s().getRemoteConsoleServer(), nullptr);
+
+    std::atomic<bool> done{false};
+    bool loggedIn = false, answered = false, closed = false;
+    vdtest::rcon::Lines response;
+    std::thread client([&] {
+        using namespace std::chrono_literals;
+        vdtest::RemoteConsoleTestClient remote;
+        loggedIn = remote.connect(port, 5s) && remote.login("bob", "secret", 5s);
+        answered = loggedIn && remote.ask("ConsoleMessage", {"admin.disableRemoteConsole"}, response, 5s);
+        closed = answered && remote.closedByPeer(5s);
+        done = true;
+    });
+    for (int frame = 0; frame < 20000 && !done; ++frame) {
+        if (setupHooks().remoteConsoleServerFrame) setupHooks().remoteConsoleServerFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    client.join();
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(response, vdtest::rcon::Lines{""});
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(s().getRemoteConsoleServer(), nullptr);
+    EXPECT_FALSE(s().isRemoteConsoleEnabled());
+    EXPECT_FALSE(s().isRemoteConsoleSwitchedOn());
+}
 
 }  // namespace
 }  // namespace kesk::vd::testing

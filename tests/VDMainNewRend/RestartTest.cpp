@@ -169,6 +169,7 @@ struct RecordingGame : ISetupGame {
     void update(int32_t, float) override {}
     bool isNetworkedGame() override { return true; }
     int32_t getGameStatus() override { return 1; }
+    void setGameStatus(int32_t) override {}
     void detachPlayersFromVehicles() override { record("detachPlayers"); }
     void shutdown() override { record("gameShutdown"); }
     bool isGameServer() override { return true; }
@@ -326,6 +327,7 @@ TEST(ShutdownTest, StopGameRunsOnceAndOnlyAfterTheGameStarted) {
         void update(int32_t, float) override {}
         bool isNetworkedGame() override { return true; }
         int32_t getGameStatus() override { return 1; }
+        void setGameStatus(int32_t) override {}
         void detachPlayersFromVehicles() override {}
         void shutdown() override { ++shutdowns; }
         bool isGameServer() override { return true; }

@@ -305,7 +305,7 @@ TEST_F(SettingsWritersTest, LoadingAdminSettingsRunsTheirScript) {
     s().loadAdminSettings();
     EXPECT_EQ(m_runner.requested, std::vector<std::string>{"mods/VD2740/Settings/AdminSettings.con"});
     EXPECT_EQ(s().getServerSettings().coopCpu, 44);
-    EXPECT_FALSE(s().isRemoteConsoleEnabled());
+    EXPECT_FALSE(s().isRemoteConsoleSwitchedOn());
     EXPECT_FALSE(s().isRemoteAdminEnabled());
 }
 

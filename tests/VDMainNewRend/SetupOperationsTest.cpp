@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Engine/Tool/LevelListScanner.h"
 #include "SetupFilesFixture.h"
+#include "VDMainNewRend/SetupHooks.h"
 #include "VDMainNewRend/SetupOperations.h"
 
 namespace kesk::vd::testing {
@@ -18,6 +21,10 @@ protected:
     void SetUp() override {
         SetupFilesTest::SetUp();
         worldSize = WorldSize();
+    }
+    void TearDown() override {
+        setupHooks() = SetupHooks();
+        SetupFilesTest::TearDown();
     }
     // A line of a settings script (full access), and its result.
     std::string answer(const std::string& line) {
@@ -122,6 +129,139 @@ TEST_F(SetupOperationsTest, StoredValuesAndClientCommands) {
     EXPECT_EQ(answer("game.connectToServer a b"), "0");
     run("game.worldBorderFog 1");
     EXPECT_EQ(answer("game.worldBorderFog"), "0");
+}
+
+// A game whose status the test sets, and which records what the pause sets.
+struct StatusGame : ISetupGame {
+    int32_t status = 1;
+    bool server = true;
+    std::vector<int32_t> set;
+    void update(int32_t, float) override {}
+    bool isNetworkedGame() override { return true; }
+    int32_t getGameStatus() override { return status; }
+    void setGameStatus(int32_t value) override {
+        status = value;
+        set.push_back(value);
+    }
+    void detachPlayersFromVehicles() override {}
+    void shutdown() override {}
+    bool isGameServer() override { return server; }
+    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
+    void release() override {}
+};
+
+TEST_F(SetupOperationsTest, PauseTakesEffectOneFrameLateAndResumesToTheSavedStatus) {
+    StatusGame game;
+    setupHooks().game = &game;
+    // Only the request is stored; the next frame asks again through its hook.
+    run("admin.toggleGamePause");
+    EXPECT_TRUE(s().isPausePending());
+    EXPECT_EQ(game.status, 1);
+    setupHooks().toggleGamePause(1);
+    EXPECT_FALSE(s().isPausePending());
+    EXPECT_EQ(game.status, 4);
+    EXPECT_EQ(savedGameStatus, 1);
+
+    run("admin.toggleGamePause");
+    EXPECT_EQ(game.status, 4);
+    setupHooks().toggleGamePause(1);
+    EXPECT_EQ(game.status, 1);
+    EXPECT_EQ(game.set, (std::vector<int32_t>{4, 1}));
+}
+
+TEST_F(SetupOperationsTest, PauseWaitsBeforeTheRoundAndIsRefusedAfterIt) {
+    StatusGame game;
+    setupHooks().game = &game;
+    game.status = 2;
+    s().toggleGamePause(1);
+    EXPECT_FALSE(s().isPausePending());
+
+    // While the round has not begun the request stays pending from frame to frame.
+    game.status = 3;
+    s().toggleGamePause(1);
+    for (int frame = 0; frame < 3; ++frame) {
+        s().toggleGamePause(1);
+        EXPECT_TRUE(s().isPausePending());
+    }
+    EXPECT_TRUE(game.set.empty());
+    game.status = 1;
+    s().toggleGamePause(1);
+    EXPECT_EQ(game.status, 4);
+
+    // A game that is not a server, or none at all, is never paused.
+    StatusGame client;
+    client.server = false;
+    setupHooks().game = &client;
+    s().toggleGamePause(1);
+    setupHooks().game = nullptr;
+    s().toggleGamePause(1);
+    EXPECT_FALSE(s().isPausePending());
+    EXPECT_TRUE(client.set.empty());
+}
+
+TEST_F(SetupOperationsTest, GameModeTextsCompareExactly) {
+    struct Case {
+        const char* word;
+        VDGameMode mode;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"GMServer", GMServer, "GMServer"},
+        {"GMClientServer", GMClientServer, "GMClientServer"},
+        {"GMSingle", GMSingle, "GMSingle"},
+        {"gmserver", GMInvalid, "GMInvalid"},
+        {"2", GMInvalid, "GMInvalid"},
+    };
+    for (const Case& c : cases) {
+        run(std::string("game.gameMode ") + c.word);
+        EXPECT_EQ(s().getGameMode(), c.mode) << c.word;
+        EXPECT_EQ(answer("game.gameMode"), c.answer) << c.word;
+    }
+    EXPECT_STREQ(getVDGameModeName(static_cast<VDGameMode>(77)), "GMInvalid");
+}
+
+TEST_F(SetupOperationsTest, BeforeSpawnCameraPositionFromTheConsole) {
+    run("game.setBeforeSpawnCameraPosition 0 1/2/3");
+    run("game.setBeforeSpawnCameraPosition 7 4/5/6");
+    EXPECT_EQ(s().getBeforeSpawnCameraPosition(1), orn2::Vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(s().getBeforeSpawnCameraPosition(2), orn2::Vec3(4.0f, 5.0f, 6.0f));
+}
+
+TEST_F(SetupOperationsTest, MapIdComesFromTheLevelListsCurrentRecord) {
+    EXPECT_EQ(s().getMapId(), "");
+    menu::LevelListScanner levels;
+    levels.addLevel({"vd2740/levels/a/", "Alpha", "mapA"});
+    levels.addLevel({"vd2740/levels/b/", "Bravo", "mapB"});
+    EXPECT_EQ(s().getMapId(), "");
+    levels.selectLevel("BRAVO");
+    EXPECT_EQ(s().getMapId(), "mapB");
+    levels.selectLevel("Charlie");
+    EXPECT_EQ(levels.getCurrentLevel(), nullptr);
+    EXPECT_EQ(s().getMapId(), "");
+}
+
+TEST_F(SetupOperationsTest, RemoteConsoleWaitsForTheNetworkAndNeedsALogin) {
+    // Before the network start the login is kept for it, and nothing runs yet.
+    EXPECT_EQ(answer("admin.enableRemoteConsole bob secret"), "");
+    EXPECT_TRUE(s().isRemoteConsoleSwitchedOn());
+    EXPECT_EQ(s().getRemoteConsoleUser(), "bob");
+    EXPECT_EQ(s().getRemoteConsolePort(), 4711);
+    EXPECT_EQ(answer("admin.getRemoteConsoleEnabled"), "0");
+    EXPECT_EQ(s().getRemoteConsoleServer(), nullptr);
+
+    run("admin.disableRemoteConsole");
+    EXPECT_FALSE(s().isRemoteConsoleSwitchedOn());
+
+    // An empty user name or password is refused and stores nothing.
+    EXPECT_FALSE(s().enableRemoteConsole("", "secret", 4712));
+    EXPECT_FALSE(s().enableRemoteConsole("bob", "", 4712));
+    EXPECT_FALSE(s().isRemoteConsoleSwitchedOn());
+    EXPECT_EQ(s().getRemoteConsolePort(), 4711);
+
+    run("admin.enableConsoleInfoServer");
+    EXPECT_TRUE(s().getConsoleInfoServer().isEnabled());
+    run("admin.disableConsoleInfoServer");
+    EXPECT_FALSE(s().getConsoleInfoServer().isEnabled());
 }
 
 }  // namespace

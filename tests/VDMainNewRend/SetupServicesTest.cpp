@@ -146,6 +146,7 @@ TEST_F(SetupServicesTest, SayAllReachesOnlyAGameServer) {
         void update(int32_t, float) override {}
         bool isNetworkedGame() override { return true; }
         int32_t getGameStatus() override { return 1; }
+        void setGameStatus(int32_t) override {}
         void detachPlayersFromVehicles() override {}
         void shutdown() override {}
         bool isGameServer() override { return server; }
