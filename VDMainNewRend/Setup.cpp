@@ -194,6 +194,9 @@ Setup::Setup()
     gameServerListeners.maxNameTagDistanceChanged = [] {
         if (setup) setup->reapplyNameTagDistance();
     };
+    gameServerListeners.banListChanged = [](orn2::io::INetServer* server) {
+        if (setup) setup->saveBanList(server);
+    };
 }
 
 // The remote console server points at the services, which go with the set-up.

@@ -209,6 +209,16 @@ ConsoleMethod<&Setup::isRemoteConsoleEnabled> s_getRemoteConsoleEnabled(list, "g
 ConsoleMethod<&AdminCommands::enableRemoteConsole> s_enableRemoteConsole(list, "enableRemoteConsole",
                                                                          &AdminCommands::active, 4711);
 ConsoleMethod<&Setup::disableRemoteConsole> s_disableRemoteConsole(list, "disableRemoteConsole", &currentSetup);
+// The ban lists need the game server's network server.
+ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &gameServer,
+                                                                      std::string());
+ConsoleMethod<&GameServer::removeAddressFromBanList> s_removeAddressFromBanList(list, "removeAddressFromBanList",
+                                                                                &gameServer);
+ConsoleMethod<&GameServer::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &gameServer);
+ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &gameServer);
+ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &gameServer, std::string());
+ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &gameServer);
+ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &gameServer);
 ConsoleMethod<&AdminCommands::enableConsoleInfoServer> s_enableConsoleInfoServer(list, "enableConsoleInfoServer",
                                                                                   &AdminCommands::active);
 ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServer(list, "disableConsoleInfoServer",

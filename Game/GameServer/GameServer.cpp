@@ -1,5 +1,7 @@
 #include "Game/GameServer/GameServer.h"
 
+#include <vector>
+
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Net/INetServer.h"
@@ -64,6 +66,53 @@ void GameServer::setMaxNameTagDistance(float distance, float scope) {
     m_maxNameTagDistanceScope = scope;
     if (gameServerListeners.maxNameTagDistanceChanged) gameServerListeners.maxNameTagDistanceChanged();
 }
+
+namespace {
+
+// The display lines of the ban lists: the key lines or every other line.
+std::string bannedLines(io::INetServer* server, bool keys) {
+    std::vector<std::string> lines;
+    if (!server || !server->getBanList(lines, true)) return std::string();
+    std::string text;
+    for (const std::string& line : lines) {
+        if (keys ? line.compare(0, 5, "Key: ") != 0 : line.compare(0, 4, "Key:") == 0) continue;
+        text += line + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+template <typename Change>
+void GameServer::changeBanList(Change change) {
+    if (!m_netServer) return;
+    change(*m_netServer);
+    if (gameServerListeners.banListChanged) gameServerListeners.banListChanged(m_netServer);
+}
+
+void GameServer::addAddressToBanList(const std::string& address, const std::string& time) {
+    changeBanList([&](io::INetServer& server) { server.addAddressToBanList(address, time); });
+}
+
+void GameServer::addKeyToBanList(const std::string& key, const std::string& time) {
+    changeBanList([&](io::INetServer& server) { server.addKeyToBanList(key, time); });
+}
+
+void GameServer::removeAddressFromBanList(const std::string& address) {
+    changeBanList([&](io::INetServer& server) { server.removeAddressFromBanList(address); });
+}
+
+void GameServer::removeKeyFromBanList(const std::string& key) {
+    changeBanList([&](io::INetServer& server) { server.removeKeyFromBanList(key); });
+}
+
+void GameServer::clearBanList() {
+    changeBanList([&](io::INetServer& server) { server.clearBanList(); });
+}
+
+std::string GameServer::listBannedAddresses() const { return bannedLines(m_netServer, false); }
+
+std::string GameServer::listBannedKeys() const { return bannedLines(m_netServer, true); }
 
 void GameServer::setServerPassword(const std::string& password) {
     if (m_netServer) m_netServer->setPassword(password);

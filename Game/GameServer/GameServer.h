@@ -44,6 +44,18 @@ public:
     // The address text of the network server, empty while there is none.
     std::string getLocalAddress() const;
     bool isHosting() const { return m_netServer != nullptr; }
+    orn2::io::INetServer* getNetServer() const { return m_netServer; }
+
+    // The network server's ban lists. Every change is saved through `gameServerListeners`, whatever the list
+    // answered; nothing happens without a network server. An empty time bans for good.
+    void addAddressToBanList(const std::string& address, const std::string& time);
+    void addKeyToBanList(const std::string& key, const std::string& time);
+    void removeAddressFromBanList(const std::string& address);
+    void removeKeyFromBanList(const std::string& key);
+    void clearBanList();
+    // The display lines, each ended by "\n"; empty without a network server.
+    std::string listBannedAddresses() const;
+    std::string listBannedKeys() const;
 
     void setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t value, int32_t maxPlayers);
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
@@ -116,6 +128,10 @@ protected:
     ~GameServer() override;
 
 private:
+    // Runs the change on the network server, then has the lists saved; nothing without a network server.
+    template <typename Change>
+    void changeBanList(Change change);
+
     orn2::io::INetServer* m_netServer = nullptr;
     int32_t m_timeLimit = 0;
     int32_t m_scoreLimit = 0;
@@ -157,6 +173,8 @@ struct GameServerListeners {
     void (*initialised)() = nullptr;
     // After the name-tag maxima changed.
     void (*maxNameTagDistanceChanged)() = nullptr;
+    // After a ban command changed (or tried to change) the network server's ban lists.
+    void (*banListChanged)(orn2::io::INetServer* server) = nullptr;
 };
 extern GameServerListeners gameServerListeners;
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,29 @@ TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
     EXPECT_EQ(ask("admin.getRemoteConsoleEnabled"), "0");
 }
 
+TEST_F(NetworkStartTest, TheBanListScriptFillsTheGameServersListsAndEveryChangeIsSaved) {
+    EXPECT_EQ(ask("admin.addAddressToBanList 10.1.2.3"), "Unknown object or method!");
+    const std::string expiry = std::to_string(std::time(nullptr) + 3600);
+    write(c_banListFile, "admin.addAddressToBanList 10.1.2.3 Perm\nadmin.addKeyToBanList abcdef :" + expiry + "\n");
+    s().setGamePlayMode(GPM_CQ);
+    ASSERT_TRUE(s().startNetwork());
+
+    EXPECT_EQ(ask("admin.listBannedAddresses"), "IP: 10.1.2.3 Perm\n");
+    EXPECT_EQ(ask("admin.listBannedKeys").compare(0, 23, "Key: abcdef Time Left: "), 0) << ask("admin.listBannedKeys");
+    EXPECT_EQ(read(c_banListFile),
+              "admin.addAddressToBanList 10.1.2.3 Perm\nadmin.addKeyToBanList abcdef :" + expiry + "\n");
+
+    run("admin.removeAddressFromBanList 10.1.2.3");
+    run("admin.addAddressToBanList 10.9.9.9");
+    EXPECT_EQ(read(c_banListFile),
+              "admin.addAddressToBanList 10.9.9.9 Perm\nadmin.addKeyToBanList abcdef :" + expiry + "\n");
+    run("admin.removeKeyFromBanList abcdef");
+    EXPECT_EQ(ask("admin.listBannedKeys"), "");
+    run("admin.clearBanList");
+    EXPECT_EQ(ask("admin.listBannedAddresses"), "");
+    EXPECT_EQ(read(c_banListFile), "");
+}
+
 // A remote user who disables the remote console gets the answer, then the server goes once its update is over.
 TEST_F(NetworkStartTest, ARemoteDisableEndsTheServerAfterItsUpdate) {
     const uint16_t port = vdtest::freeLoopbackTcpPort();
@@ -273,7 +297,7 @@ TEST_F(NetworkStartTest, ARemoteDisableEndsTheServerAfterItsUpdate) {
     std::thread client([&] {
         using namespace std::chrono_literals;
         vdtest::RemoteConsoleTestClient remote;
-        loggedIn = remote.connect(port, 5s) && remote.login("bob", "secret", 5s);
+        loggedIn = remote.login(port, "bob", "secret", 5s) == vdtest::RemoteConsoleTestClient::Login::Accepted;
         answered = loggedIn && remote.ask("ConsoleMessage", {"admin.disableRemoteConsole"}, response, 5s);
         closed = answered && remote.closedByPeer(5s);
         done = true;

@@ -22,14 +22,13 @@ TEST(RemoteConsoleTest, AnAdministratorLogsInAndRunsCommands) {
     vdtest::ServerProcess server;
     ASSERT_TRUE(server.start(install.root(), {}));
 
+    using Login = vdtest::RemoteConsoleTestClient::Login;
     vdtest::RemoteConsoleTestClient intruder;
-    ASSERT_TRUE(intruder.connect(port, 20s)) << server.err();
-    EXPECT_FALSE(intruder.login("admin", "guess", 10s));
+    ASSERT_EQ(intruder.login(port, "admin", "guess", 20s), Login::Refused) << server.err();
     EXPECT_TRUE(intruder.closedByPeer(10s));
 
     vdtest::RemoteConsoleTestClient admin;
-    ASSERT_TRUE(admin.connect(port, 10s));
-    ASSERT_TRUE(admin.login("admin", "s3cret", 10s));
+    ASSERT_EQ(admin.login(port, "admin", "s3cret", 10s), Login::Accepted);
     vdtest::rcon::Lines response;
     ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.getRemoteConsoleEnabled", "game.serverName"}, response, 10s));
     // Settings scripts run at full access; a remote user reaches the admin commands only.

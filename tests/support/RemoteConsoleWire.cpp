@@ -125,16 +125,36 @@ bool RemoteConsoleTestClient::fill(size_t size, std::chrono::steady_clock::time_
     return m_inbox.size() >= size;
 }
 
-bool RemoteConsoleTestClient::login(const std::string& user, const std::string& password,
-                                    std::chrono::milliseconds timeout) {
+namespace {
+
+bool encodable(const std::string& text, const std::string& challenge) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == challenge[i % 10]) return false;
+    return true;
+}
+
+}  // namespace
+
+RemoteConsoleTestClient::Login RemoteConsoleTestClient::login(uint16_t port, const std::string& user, const std::string& password,
+                                                              std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!fill(10, deadline)) return false;
-    const std::string challenge = m_inbox.substr(0, 10);
-    m_inbox.erase(0, 10);
-    if (!send(rcon::loginBytes(user, password, challenge)) || !fill(1, deadline)) return false;
+    std::string challenge;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        m_inbox.clear();
+        m_peerClosed = false;
+        if (left.count() <= 0 || !connect(port, left) || !fill(10, deadline)) return Login::NoAnswer;
+        challenge = m_inbox.substr(0, 10);
+        m_inbox.erase(0, 10);
+        if (encodable(user, challenge) && encodable(password, challenge)) break;
+        close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!send(rcon::loginBytes(user, password, challenge)) || !fill(1, deadline)) return Login::NoAnswer;
     const bool accepted = m_inbox[0] == '\1';
     m_inbox.erase(0, 1);
-    return accepted;
+    return accepted ? Login::Accepted : Login::Refused;
 }
 
 bool RemoteConsoleTestClient::ask(const std::string& service, const rcon::Lines& lines, rcon::Lines& response,

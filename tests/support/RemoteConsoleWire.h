@@ -36,8 +36,12 @@ public:
 
     // Connects to 127.0.0.1, trying again until the deadline while nothing listens yet.
     bool connect(uint16_t port, std::chrono::milliseconds timeout);
-    // Reads the challenge and answers it; true when the server accepted the login.
-    bool login(const std::string& user, const std::string& password, std::chrono::milliseconds timeout);
+    enum class Login { NoAnswer, Accepted, Refused };
+    // Connects and answers the challenge with the login. A challenge byte equal to a
+    // login byte would cut the text short on the wire, so such a challenge is not answered: the client connects
+    // again once the challenge, which changes with the server's clock second, is another.
+    Login login(uint16_t port, const std::string& user, const std::string& password,
+                std::chrono::milliseconds timeout);
     // Sends a request with the flag 0 and waits for its response.
     bool ask(const std::string& service, const rcon::Lines& lines, rcon::Lines& response,
              std::chrono::milliseconds timeout);

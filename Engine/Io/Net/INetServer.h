@@ -38,6 +38,10 @@ public:
     virtual bool removeAddressFromBanList(const std::string& address) = 0;
     virtual void clearBanList() = 0;
     virtual bool getBanList(std::vector<std::string>& lines, bool humanReadable) = 0;
+    // Bans by the player identity text the game supplies.
+    virtual bool addKeyToBanList(const std::string& key, const std::string& duration) = 0;
+    virtual bool removeKeyFromBanList(const std::string& key) = 0;
+    virtual bool isKeyBanned(const std::string& key) = 0;
     virtual bool popDeliveryResult(int32_t connectionId, bool& delivered) = 0;
     virtual PacketResult disconnect(int32_t connectionId, uint32_t reason, const std::string& text) = 0;
     virtual uint32_t getConnectionCount() = 0;

@@ -79,10 +79,9 @@ public:
     uint32_t getAddressValue(int32_t connectionId) override;
     std::string getLocalAddressText() override;
 
-    // Bans by the player identity text the game supplies.
-    bool addKeyToBanList(const std::string& key, const std::string& duration);
-    bool removeKeyFromBanList(const std::string& key);
-    bool isKeyBanned(const std::string& key);
+    bool addKeyToBanList(const std::string& key, const std::string& duration) override;
+    bool removeKeyFromBanList(const std::string& key) override;
+    bool isKeyBanned(const std::string& key) override;
     // Removes run-out timed bans, a few entries per call; called every frame.
     void expireBans();
 
