@@ -506,7 +506,7 @@ bool Setup::openTextLog() {
     m_textLogSuffix = "local";
     m_textLogName = "VdLog_" + m_textLogSuffix + ".log";
     m_textLog.open(getTextLogPath(), io::FDCreateAlways, io::FAWrite, 0);
-    VD_LOG_AT(c_DTLog, c_setupSource) << "Version " << formatString("v%d.%d", 1, 6) << " " << c_buildText;
+    VD_LOG_AT(c_DTLog, c_setupSource) << "Version " << getVersionText() << " " << c_buildText;
 
     std::string initScript = formatString("%s/init.con", m_modFolderPath.c_str());
     replaceAll(initScript, "//", "/");

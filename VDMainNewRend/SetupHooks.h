@@ -5,6 +5,8 @@
 namespace kesk::vd {
 
 class StatusMonitor;
+// `StatusMonitor::update` (StatusMonitor.cpp).
+void updateStatusMonitor(StatusMonitor& monitor);
 
 // The running game as the frame loop, the shutdown and the small Setup operations drive it. The game server
 // implements it; while no game exists the pointer is null and those steps are passed over.
@@ -56,7 +58,7 @@ struct SetupHooks {
     void (*toggleGamePause)(uint8_t argument) = toggleSetupGamePause;
     // Null while no remote console server exists.
     void (*remoteConsoleServerFrame)() = nullptr;
-    void (*statusMonitorFrame)(StatusMonitor& monitor) = nullptr;
+    void (*statusMonitorFrame)(StatusMonitor& monitor) = updateStatusMonitor;
     // The rest of the frame is given back to the system through this.
     void (*sleep)(int32_t milliseconds) = sleepMilliseconds;
 

@@ -4,6 +4,7 @@
 
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
 
@@ -13,6 +14,8 @@ using namespace kesk::orn2;
 
 IBase* game = nullptr;
 GameServerListeners gameServerListeners;
+
+std::string getVersionText() { return formatString("v%d.%d", 1, 6); }
 
 GameServer* gameServer() { return game ? static_cast<GameServer*>(game->queryInterface(IID_IGameNetworked)) : nullptr; }
 

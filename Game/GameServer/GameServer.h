@@ -181,6 +181,9 @@ extern GameServerListeners gameServerListeners;
 // The game's game-server part; null while no game exists or the game is not a server.
 GameServer* gameServer();
 
+// The game's version, "v1.6".
+std::string getVersionText();
+
 }  // namespace kesk::vd
 
 namespace kesk::vd {

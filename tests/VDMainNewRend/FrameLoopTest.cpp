@@ -239,7 +239,8 @@ TEST_F(FrameLoopTest, TheGameHearsOfEveryFrameAndThePauseStopsOnlyTheWorld) {
 }
 
 TEST_F(FrameLoopTest, EachFrameRunsItsStepsInOrder) {
-    StatusMonitor* monitor = new StatusMonitor();
+    // No back end: the test must not take over a terminal it may run in.
+    StatusMonitor* monitor = new StatusMonitor(std::unique_ptr<StatusMonitorImpl>());
     m_setup->setStatusMonitor(monitor);
     m_setup->setRemoteConsoleEnabled(true);
     m_setup->setPendingRemoteInput("game.showPorts");
