@@ -18,10 +18,10 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
-#include "Engine/Io/File/System.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
 #include "VDMainNewRend/ServerServices.h"
 #include "support/RemoteConsoleWire.h"
+#include "support/FakeClock.h"
 
 namespace kesk::vd::testing {
 namespace {
@@ -197,15 +197,6 @@ public:
     std::vector<int32_t> counts;
 };
 
-// The program clock at a chosen time: a 1 GHz counter that moves only when told.
-uint64_t g_counter = 0;
-uint64_t fakeCounter() { return g_counter; }
-void fakeWallClock(int64_t& seconds, int64_t& microseconds) {
-    seconds = static_cast<int64_t>(g_counter / 1000000000u);
-    microseconds = static_cast<int64_t>((g_counter / 1000u) % 1000000u);
-}
-void fakeSleep(uint32_t, uint32_t) { g_counter += 200000000; }
-
 std::string expectedChallenge(unsigned seconds) {
     std::srand(seconds);
     std::string out;
@@ -238,9 +229,7 @@ class RemoteConsoleServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A fixed clock gives a known challenge; one is chosen with which the test login encodes without a zero.
-        orn2::io::setClockSources({fakeCounter, fakeWallClock, fakeSleep});
-        orn2::io::initSystemTimer();
-        m_clockStart = g_counter;
+        vdtest::fakeclock::install();
         setClock(static_cast<double>(encodableSecond()) + 0.5);
 
         loggedLines().clear();
@@ -259,9 +248,9 @@ protected:
     void TearDown() override {
         server.reset();
         for (uint32_t level = 0; level < orn2::c_DTCount; ++level) orn2::setLogSink(level, m_sinks[level]);
-        orn2::io::setClockSources({});
+        vdtest::fakeclock::uninstall();
     }
-    void setClock(double seconds) { g_counter = m_clockStart + static_cast<uint64_t>(seconds * 1e9); }
+    void setClock(double seconds) { vdtest::fakeclock::set(seconds); }
 
     // A client that has received its challenge and logged in.
     std::unique_ptr<Client> loggedIn() {
@@ -288,7 +277,6 @@ protected:
 
 private:
     orn2::LogSink m_sinks[orn2::c_DTCount] = {};
-    uint64_t m_clockStart = 0;
 };
 
 // ---- server and login ----
