@@ -1,25 +1,99 @@
 #pragma once
+#include <zlib.h>
+
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/StreamHolder.h"
+#include "Engine/Core/Vec3.h"
 
 namespace kesk::vd {
 
-// The XML event log of one server process. Only its file exists so far: the rounds and events it records join
-// with the event log itself.
+// What an event tells of the player it names. The game server fills it from its player: the id, and the absolute
+// position of the object the player controls, none while he controls nothing.
+struct EventLogPlayer {
+    int32_t id = 0;
+    std::optional<orn2::Vec3> location;
+};
+
+// One player's counters since they were last reset, as the round statistics list them.
+struct EventLogPlayerStats {
+    int32_t id = 0;
+    std::string name;
+    bool isAi = false;
+    int32_t team = 0;
+    int32_t score = 0;
+    int32_t kills = 0;
+    int32_t deaths = 0;
+    int32_t tks = 0;
+    int32_t captures = 0;
+    int32_t attacks = 0;
+    int32_t defences = 0;
+    int32_t objectives = 0;
+    int32_t objectiveTks = 0;
+};
+
+// The end of a round as the score manager and the player manager see it; players in the manager's list order.
+struct EventLogRoundStats {
+    uint8_t winningTeam = 0;
+    uint8_t victoryType = 0;
+    int32_t tickets[2] = {0, 0};  // team 1, team 2
+    std::vector<EventLogPlayerStats> players;
+};
+
+// The XML event log of one server process. Each element goes to the file, plain or through one zlib stream, as
+// soon as it is complete; nothing of the document is kept. The set-up owns the only writer, and the game checks
+// the set-up's pointer before every use.
 class EventLogWriter {
 public:
-    // Creates the file (or empties it) through the file manager; false when it cannot be opened. `compressed`
-    // is kept for the writer of the log's content.
-    bool open(const std::string& fileName, bool compressed);
-    bool isOpen() const { return m_file.isOpen(); }
+    // Takes the compression setting of the set-up's record now; later changes do not reach this writer.
+    EventLogWriter();
+    // Closes whatever is still open, so the document ends whole even without `endLog`.
+    ~EventLogWriter();
+    EventLogWriter(const EventLogWriter&) = delete;
+    EventLogWriter& operator=(const EventLogWriter&) = delete;
+
+    // Creates or empties the file through the file manager; false when it cannot be opened, or when a file is
+    // already held.
+    bool open(const std::string& path);
+    // Finishes the compressed stream and lets go of the file; open elements are closed first.
+    void close();
+    bool isOpen() const { return m_stream.isOpen(); }
     bool isCompressed() const { return m_compressed; }
-    const std::string& getFileName() const { return m_fileName; }
+
+    void beginLog();
+    void endLog();
+    // Opens a round with the server settings of this moment; a round still open is closed first.
+    void beginRound();
+    void endRound();
+    // A null player: the event names nobody.
+    void beginEvent(const std::string& name, const EventLogPlayer* player);
+    void endEvent();
+    void addStringParam(const std::string& name, const std::string& value);
+    void addIntParam(const std::string& name, int32_t value);
+    void addVec3Param(const std::string& name, const orn2::Vec3& value);
+    void writeRoundStats(const EventLogRoundStats& stats);
+
+    // Appends the text with "<", ">" and "&" as entities and every byte outside printable ASCII as its number
+    // in a "vd:nonprint" element.
+    static void writeEscaped(const std::string& text, std::string& out);
 
 private:
-    orn2::io::StreamHolder m_file;
-    std::string m_fileName;
+    static constexpr uint32_t c_outputBufferSize = 1024;
+
+    void writeLine(const std::string& text);
+    void endDeflater();
+
+    orn2::io::StreamHolder m_stream;
+    z_stream m_deflater{};
+    // The deflater holds zlib's state from its init to its end, whether or not the file opened.
+    bool m_deflaterActive = false;
+    std::vector<unsigned char> m_outputBuffer;
     bool m_compressed = false;
+    bool m_roundOpen = false;
+    bool m_logOpen = false;
 };
 
 }  // namespace kesk::vd

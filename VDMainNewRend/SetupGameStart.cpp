@@ -41,7 +41,8 @@ bool Setup::startGame() {
         localtime_r(&now, &local);
         const std::string name = buildEventLogName(local);
         m_eventLogWriter = new EventLogWriter();
-        if (m_eventLogWriter->open(name, m_serverSettings.eventLogCompression)) {
+        if (m_eventLogWriter->open(name)) {
+            m_eventLogWriter->beginLog();
             setupHooks().closeEventLog = [] {
                 if (setup) setup->closeEventLog();
             };
@@ -97,6 +98,7 @@ std::string Setup::buildEventLogName(const std::tm& localTime) const {
 }
 
 void Setup::closeEventLog() {
+    if (m_eventLogWriter) m_eventLogWriter->endLog();
     delete m_eventLogWriter;
     m_eventLogWriter = nullptr;
     setupHooks().closeEventLog = nullptr;
