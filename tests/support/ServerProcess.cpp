@@ -6,7 +6,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace vdtest {
@@ -60,6 +62,49 @@ bool ServerProcess::start(const std::filesystem::path& workDir, const std::vecto
     fcntl(m_outFd, F_SETFL, O_NONBLOCK);
     fcntl(m_errFd, F_SETFL, O_NONBLOCK);
     return true;
+}
+
+bool ServerProcess::startOnTerminal(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                                    uint16_t columns, uint16_t rows, const std::string& executable) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    const char* slaveName = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    if (!slaveName) {
+        ::close(master);
+        return false;
+    }
+    const std::string slavePath = slaveName;
+    const int pid = fork();
+    if (pid < 0) {
+        ::close(master);
+        return false;
+    }
+    if (pid == 0) {
+        setsid();
+        const int slave = ::open(slavePath.c_str(), O_RDWR);
+        if (slave < 0) _exit(127);
+        ioctl(slave, TIOCSCTTY, 0);
+        winsize size{};
+        size.ws_col = columns;
+        size.ws_row = rows;
+        ioctl(slave, TIOCSWINSZ, &size);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        setenv("TERM", "xterm", 1);
+        if (chdir(workDir.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(executable.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(executable.c_str(), argv.data());
+        _exit(127);
+    }
+    m_pid = pid;
+    m_in = master;
+    m_outFd = fcntl(master, F_DUPFD_CLOEXEC, 0);
+    fcntl(m_outFd, F_SETFL, O_NONBLOCK);
+    return m_outFd >= 0;
 }
 
 void ServerProcess::drain() {

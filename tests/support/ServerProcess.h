@@ -37,6 +37,10 @@ public:
     // Starts `executable` (default: ./vd2740_lnxded) in `workDir` with the arguments.
     bool start(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                const std::string& executable = "./vd2740_lnxded");
+    // The same on a pseudo-terminal of that size (TERM=xterm): stdin, stdout and stderr are the terminal, whose
+    // output is read as stdout.
+    bool startOnTerminal(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                         uint16_t columns, uint16_t rows, const std::string& executable = "./vd2740_lnxded");
     // Waits for the process to end; false when it is still running at the deadline.
     bool waitExit(std::chrono::milliseconds timeout);
     // Waits until the captured stdout (or stderr) contains the text.
