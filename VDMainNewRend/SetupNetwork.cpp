@@ -87,6 +87,21 @@ bool Setup::startNetwork() {
         return false;
     }
     setupHooks().game = new HostedGame(server);
+    // A level change saves the game's vote settings with the remote switches.
+    setupHooks().writeAdminSettings = [] {
+        const GameServer* running = gameServer();
+        if (!running || !setup) return false;
+        AdminVoteSettings votes;
+        votes.enableMapVote = running->getEnableMapVote();
+        votes.enableKickPlayerVote = running->getEnableKickPlayerVote();
+        votes.enableKickTeamPlayerVote = running->getEnableKickTeamPlayerVote();
+        votes.voteMapMajority = running->getVoteMapMajority();
+        votes.voteKickPlayerMajority = running->getVoteKickPlayerMajority();
+        votes.voteKickTeamPlayerMajority = running->getVoteKickTeamPlayerMajority();
+        votes.votingTime = running->getVotingTime();
+        setup->writeAdminSettings(&votes);
+        return true;
+    };
 
     const ServerSettings& s = m_serverSettings;
     server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);

@@ -91,6 +91,15 @@ public:
     void setVehicleFFRatioOnSplash(float ratio) { m_vehicleFFRatioOnSplash = ratio; }
     void setTKPunishMode(bool on) { m_tkPunishMode = on; }
     void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
+    // The vote settings. No vote can run yet (no player is admitted); they are kept and saved with the admin
+    // settings at a level change. A kick-team setting is the one of both teams.
+    void setEnableMapVote(bool on) { m_enableMapVote = on; }
+    void setEnableKickPlayerVote(bool on) { m_enableKickPlayerVote = on; }
+    void setEnableKickTeamPlayerVote(bool on) { m_enableKickTeamPlayerVote = on; }
+    void setVoteMapMajority(float share) { m_voteMapMajority = share; }
+    void setVoteKickPlayerMajority(float share) { m_voteKickPlayerMajority = share; }
+    void setVoteKickTeamPlayerMajority(float share) { m_voteKickTeamPlayerMajority = share; }
+    void setVotingTime(float seconds) { m_votingTime = seconds; }
 
     int32_t getTimeLimit() const { return m_timeLimit; }
     int32_t getScoreLimit() const { return m_scoreLimit; }
@@ -123,6 +132,13 @@ public:
     float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
     bool getTKPunishMode() const { return m_tkPunishMode; }
     bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
+    bool getEnableMapVote() const { return m_enableMapVote; }
+    bool getEnableKickPlayerVote() const { return m_enableKickPlayerVote; }
+    bool getEnableKickTeamPlayerVote() const { return m_enableKickTeamPlayerVote; }
+    float getVoteMapMajority() const { return m_voteMapMajority; }
+    float getVoteKickPlayerMajority() const { return m_voteKickPlayerMajority; }
+    float getVoteKickTeamPlayerMajority() const { return m_voteKickTeamPlayerMajority; }
+    float getVotingTime() const { return m_votingTime; }
 
 protected:
     ~GameServer() override;
@@ -165,6 +181,13 @@ private:
     bool m_tkPunishMode = false;
     bool m_crossHairCenterPoint = false;
     int32_t m_gameStatus = 0;
+    bool m_enableMapVote = true;
+    bool m_enableKickPlayerVote = true;
+    bool m_enableKickTeamPlayerVote = true;
+    float m_voteMapMajority = 0.6f;
+    float m_voteKickPlayerMajority = 0.6f;
+    float m_voteKickTeamPlayerMajority = 0.6f;
+    float m_votingTime = 60.0f;
 };
 
 // What the game server tells the set-up; an entry stays null while nobody listens.

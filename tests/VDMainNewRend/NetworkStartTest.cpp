@@ -252,6 +252,31 @@ TEST_F(NetworkStartTest, TheAdminSettingsStartTheRemoteConsole) {
     run("admin.disableConsoleInfoServer");
 }
 
+// The game's initialisation reads the admin settings into the game, and a level change writes them back.
+TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
+    EXPECT_EQ(ask("admin.votingTime"), "Unknown object or method!");
+    const std::string port = std::to_string(vdtest::freeLoopbackTcpPort());
+    write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + port +
+                                   "\nadmin.enableKickPlayerVote 0\nadmin.voteMapMajority 0.75\n");
+    s().setGamePlayMode(GPM_CQ);
+    ASSERT_TRUE(s().startNetwork());
+    EXPECT_EQ(ask("admin.voteMapMajority"), "0.75");
+    EXPECT_EQ(ask("admin.votingTime"), "60");
+    run("admin.votingTime 45");
+
+    ASSERT_TRUE(setupHooks().writeAdminSettings);
+    EXPECT_TRUE(setupHooks().writeAdminSettings());
+    EXPECT_EQ(read(c_adminSettingsFile), "admin.enableRemoteConsole bob secret " + port +
+                                             "\n"
+                                             "admin.enableMapVote 1\n"
+                                             "admin.enableKickPlayerVote 0\n"
+                                             "admin.enableKickTeamPlayerVote 1\n"
+                                             "admin.voteMapMajority 0.750000\n"
+                                             "admin.voteKickPlayerMajority 0.600000\n"
+                                             "admin.voteKickTeamPlayerMajority 0.600000\n"
+                                             "admin.votingTime 45.000000\n");
+}
+
 TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
     run("admin.enableRemoteConsole early secret " + std::to_string(vdtest::freeLoopbackTcpPort()));
     s().setGamePlayMode(GPM_CQ);
