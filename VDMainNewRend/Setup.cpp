@@ -194,6 +194,9 @@ Setup::Setup()
     gameServerListeners.maxNameTagDistanceChanged = [] {
         if (setup) setup->reapplyNameTagDistance();
     };
+    gameServerListeners.remoteAdminChanged = [](bool enabled, const std::string& password) {
+        if (setup) setup->setRemoteAdmin(enabled, password);
+    };
     gameServerListeners.banListChanged = [](orn2::io::INetServer* server) {
         if (setup) setup->saveBanList(server);
     };

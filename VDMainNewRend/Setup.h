@@ -288,6 +288,11 @@ public:
     const std::string& getGameLevelPath() const { return m_gameLevelPath; }
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
     bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
+    // The game's remote admin switch and password, kept for the admin settings.
+    void setRemoteAdmin(bool enabled, const std::string& password) {
+        m_remoteAdminEnabled = enabled;
+        if (enabled) m_remoteAdminPassword = password;
+    }
     const std::string& getRemoteConsoleUser() const { return m_remoteConsoleUser; }
     int32_t getRemoteConsolePort() const { return m_remoteConsolePort; }
 

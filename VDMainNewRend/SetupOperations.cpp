@@ -158,6 +158,17 @@ public:
     }
 };
 
+// The remote admin switches of the game; the commands answer nothing.
+class RemoteAdminCommands {
+public:
+    static RemoteAdminCommands* active() {
+        static RemoteAdminCommands commands;
+        return gameServer() ? &commands : nullptr;
+    }
+    void enable(const std::string& password) { gameServer()->enableRemoteAdmin(password); }
+    void disable() { gameServer()->disableRemoteAdmin(); }
+};
+
 // Commands of the game's client side: the server accepts them and does nothing.
 void getNameTagDistance() {}
 bool createLocalPlayer(const std::string&) { return true; }
@@ -209,6 +220,9 @@ ConsoleMethod<&Setup::isRemoteConsoleEnabled> s_getRemoteConsoleEnabled(list, "g
 ConsoleMethod<&AdminCommands::enableRemoteConsole> s_enableRemoteConsole(list, "enableRemoteConsole",
                                                                          &AdminCommands::active, 4711);
 ConsoleMethod<&Setup::disableRemoteConsole> s_disableRemoteConsole(list, "disableRemoteConsole", &currentSetup);
+ConsoleMethod<&RemoteAdminCommands::enable> s_enableRemoteAdmin(list, "enableRemoteAdmin", &RemoteAdminCommands::active);
+ConsoleMethod<&RemoteAdminCommands::disable> s_disableRemoteAdmin(list, "disableRemoteAdmin",
+                                                                  &RemoteAdminCommands::active);
 // The ban lists need the game server's network server.
 ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &gameServer,
                                                                       std::string());

@@ -70,6 +70,19 @@ void GameServer::setMaxNameTagDistance(float distance, float scope) {
     if (gameServerListeners.maxNameTagDistanceChanged) gameServerListeners.maxNameTagDistanceChanged();
 }
 
+bool GameServer::enableRemoteAdmin(const std::string& password) {
+    if (password.size() > 8) return false;
+    m_remoteAdminPassword = password;
+    m_remoteAdminEnabled = true;
+    if (gameServerListeners.remoteAdminChanged) gameServerListeners.remoteAdminChanged(true, password);
+    return true;
+}
+
+void GameServer::disableRemoteAdmin() {
+    m_remoteAdminEnabled = false;
+    if (gameServerListeners.remoteAdminChanged) gameServerListeners.remoteAdminChanged(false, m_remoteAdminPassword);
+}
+
 namespace {
 
 // The display lines of the ban lists: the key lines or every other line.

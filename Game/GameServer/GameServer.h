@@ -91,6 +91,12 @@ public:
     void setVehicleFFRatioOnSplash(float ratio) { m_vehicleFFRatioOnSplash = ratio; }
     void setTKPunishMode(bool on) { m_tkPunishMode = on; }
     void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
+    // Remote admin lets a player's client send console lines under this password. A password of more than 8
+    // characters is refused and changes nothing. The set-up keeps a copy for the admin settings.
+    bool enableRemoteAdmin(const std::string& password);
+    void disableRemoteAdmin();
+    bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
+    const std::string& getRemoteAdminPassword() const { return m_remoteAdminPassword; }
     // The vote settings. No vote can run yet (no player is admitted); they are kept and saved with the admin
     // settings at a level change. A kick-team setting is the one of both teams.
     void setEnableMapVote(bool on) { m_enableMapVote = on; }
@@ -181,6 +187,8 @@ private:
     bool m_tkPunishMode = false;
     bool m_crossHairCenterPoint = false;
     int32_t m_gameStatus = 0;
+    bool m_remoteAdminEnabled = false;
+    std::string m_remoteAdminPassword;
     bool m_enableMapVote = true;
     bool m_enableKickPlayerVote = true;
     bool m_enableKickTeamPlayerVote = true;
@@ -196,6 +204,8 @@ struct GameServerListeners {
     void (*initialised)() = nullptr;
     // After the name-tag maxima changed.
     void (*maxNameTagDistanceChanged)() = nullptr;
+    // After remote admin was switched on (with its password) or off.
+    void (*remoteAdminChanged)(bool enabled, const std::string& password) = nullptr;
     // After a ban command changed (or tried to change) the network server's ban lists.
     void (*banListChanged)(orn2::io::INetServer* server) = nullptr;
 };

@@ -257,16 +257,21 @@ TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
     EXPECT_EQ(ask("admin.votingTime"), "Unknown object or method!");
     const std::string port = std::to_string(vdtest::freeLoopbackTcpPort());
     write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + port +
-                                   "\nadmin.enableKickPlayerVote 0\nadmin.voteMapMajority 0.75\n");
+                                   "\nadmin.enableKickPlayerVote 0\nadmin.voteMapMajority 0.75\n"
+                                   "admin.enableRemoteAdmin toolongpw\nadmin.enableRemoteAdmin pass8chr\n");
     s().setGamePlayMode(GPM_CQ);
     ASSERT_TRUE(s().startNetwork());
     EXPECT_EQ(ask("admin.voteMapMajority"), "0.75");
     EXPECT_EQ(ask("admin.votingTime"), "60");
+    // A remote admin password of more than 8 characters is refused.
+    EXPECT_TRUE(server()->isRemoteAdminEnabled());
+    EXPECT_EQ(server()->getRemoteAdminPassword(), "pass8chr");
     run("admin.votingTime 45");
 
     ASSERT_TRUE(setupHooks().writeAdminSettings);
     EXPECT_TRUE(setupHooks().writeAdminSettings());
-    EXPECT_EQ(read(c_adminSettingsFile), "admin.enableRemoteConsole bob secret " + port +
+    EXPECT_EQ(read(c_adminSettingsFile), "admin.enableRemoteAdmin pass8chr\n"
+                                         "admin.enableRemoteConsole bob secret " + port +
                                              "\n"
                                              "admin.enableMapVote 1\n"
                                              "admin.enableKickPlayerVote 0\n"
@@ -275,6 +280,10 @@ TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
                                              "admin.voteKickPlayerMajority 0.600000\n"
                                              "admin.voteKickTeamPlayerMajority 0.600000\n"
                                              "admin.votingTime 45.000000\n");
+
+    run("admin.disableRemoteAdmin");
+    EXPECT_FALSE(server()->isRemoteAdminEnabled());
+    EXPECT_FALSE(s().isRemoteAdminEnabled());
 }
 
 TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
