@@ -158,15 +158,19 @@ public:
     }
 };
 
-// The remote admin switches of the game; the commands answer nothing.
-class RemoteAdminCommands {
+// The "admin" commands that need the game; they answer nothing.
+class GameAdminCommands {
 public:
-    static RemoteAdminCommands* active() {
-        static RemoteAdminCommands commands;
+    static GameAdminCommands* active() {
+        static GameAdminCommands commands;
         return gameServer() ? &commands : nullptr;
     }
     void enable(const std::string& password) { gameServer()->enableRemoteAdmin(password); }
     void disable() { gameServer()->disableRemoteAdmin(); }
+    // "admin.serverMessage": the game's message to all from the server.
+    void serverMessage(const std::string& text) {
+        if (ISetupGame* game = setupHooks().game) game->sayAll(-1, text, 0, 1);
+    }
 };
 
 // Commands of the game's client side: the server accepts them and does nothing.
@@ -220,9 +224,10 @@ ConsoleMethod<&Setup::isRemoteConsoleEnabled> s_getRemoteConsoleEnabled(list, "g
 ConsoleMethod<&AdminCommands::enableRemoteConsole> s_enableRemoteConsole(list, "enableRemoteConsole",
                                                                          &AdminCommands::active, 4711);
 ConsoleMethod<&Setup::disableRemoteConsole> s_disableRemoteConsole(list, "disableRemoteConsole", &currentSetup);
-ConsoleMethod<&RemoteAdminCommands::enable> s_enableRemoteAdmin(list, "enableRemoteAdmin", &RemoteAdminCommands::active);
-ConsoleMethod<&RemoteAdminCommands::disable> s_disableRemoteAdmin(list, "disableRemoteAdmin",
-                                                                  &RemoteAdminCommands::active);
+ConsoleMethod<&GameAdminCommands::enable> s_enableRemoteAdmin(list, "enableRemoteAdmin", &GameAdminCommands::active);
+ConsoleMethod<&GameAdminCommands::disable> s_disableRemoteAdmin(list, "disableRemoteAdmin",
+                                                                  &GameAdminCommands::active);
+ConsoleMethod<&GameAdminCommands::serverMessage> s_serverMessage(list, "serverMessage", &GameAdminCommands::active);
 // The ban lists need the game server's network server.
 ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &gameServer,
                                                                       std::string());

@@ -245,9 +245,10 @@ TEST_F(NetworkStartTest, TheAdminSettingsStartTheRemoteConsole) {
     s().sayAll("hello");
     run("admin.enableConsoleInfoServer");
     s().sayAll("welcome");
+    run("admin.serverMessage \"from the admin\"");
     vdtest::rcon::Lines pending;
     info.collectPending(pending);
-    EXPECT_EQ(pending, vdtest::rcon::Lines{"Msg : welcome"});
+    EXPECT_EQ(pending, (vdtest::rcon::Lines{"Msg : welcome", "Msg : from the admin"}));
     info.setClientCount(0);
     run("admin.disableConsoleInfoServer");
 }
