@@ -344,6 +344,11 @@ void RemoteConsoleServer::closeListenSocket() {
     m_listenSocket = -1;
 }
 
+void RemoteConsoleServer::stopListening() {
+    closeListenSocket();
+    m_openState = 0;
+}
+
 bool RemoteConsoleServer::open() {
     // Close-on-exec: the server executes itself again at a level change.
     m_listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

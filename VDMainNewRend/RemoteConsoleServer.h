@@ -117,6 +117,8 @@ public:
     // False only when opening had to be abandoned in this step.
     bool update();
 
+    // Closes the listening socket at once, so that the port is free; the connections are served on.
+    void stopListening();
     bool isListening() const { return m_openState == c_listening; }
     size_t getConnectionCount() const { return m_connections.size(); }
     // The port the socket is bound to (the chosen one when constructed with port 0); 0 while not listening.

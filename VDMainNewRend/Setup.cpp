@@ -203,10 +203,7 @@ Setup::Setup()
 }
 
 // The remote console server points at the services, which go with the set-up.
-Setup::~Setup() {
-    delete m_remoteConsoleServer;
-    delete m_retiredRemoteConsoleServer;
-}
+Setup::~Setup() { delete m_remoteConsoleServer; }
 
 bool Setup::run(const std::string& commandLine) {
     m_commandLine = commandLine;

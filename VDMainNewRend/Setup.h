@@ -466,9 +466,8 @@ private:
     bool m_remoteConsoleSwitch = false;
     // Owned; null while the remote console does not run. The services outlive it.
     RemoteConsoleServer* m_remoteConsoleServer = nullptr;
-    // Disabled from inside its own update; deleted when the update has returned.
-    RemoteConsoleServer* m_retiredRemoteConsoleServer = nullptr;
-    bool m_remoteConsoleUpdating = false;
+    // The server whose update is running; disabled from inside it, it is deleted when the update has returned.
+    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
     ConsoleRunServer m_consoleRunServer;
     ConsoleMessageServer m_consoleMessageServer;
     ConsoleInfoServer m_consoleInfoServer;

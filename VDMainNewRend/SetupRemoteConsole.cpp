@@ -41,21 +41,22 @@ bool Setup::startRemoteConsole(const std::string& user, const std::string& passw
     SetupHooks& hooks = setupHooks();
     hooks.remoteConsoleServerFrame = [] {
         if (!setup || !setup->m_remoteConsoleServer) return;
-        setup->m_remoteConsoleUpdating = true;
-        setup->m_remoteConsoleServer->update();
-        setup->m_remoteConsoleUpdating = false;
-        delete setup->m_retiredRemoteConsoleServer;
-        setup->m_retiredRemoteConsoleServer = nullptr;
+        RemoteConsoleServer* server = setup->m_remoteConsoleServer;
+        setup->m_updatingRemoteConsoleServer = server;
+        server->update();
+        setup->m_updatingRemoteConsoleServer = nullptr;
+        if (server != setup->m_remoteConsoleServer) delete server;
     };
     hooks.destroyRemoteConsoleServer = [] {
         if (!setup) return;
-        // A remote user may disable the console from inside the server's own update: it goes when that ends.
-        if (setup->m_remoteConsoleUpdating) {
-            setup->m_retiredRemoteConsoleServer = setup->m_remoteConsoleServer;
-        } else {
-            delete setup->m_remoteConsoleServer;
-        }
+        RemoteConsoleServer* server = setup->m_remoteConsoleServer;
         setup->m_remoteConsoleServer = nullptr;
+        // A remote user may disable the console from inside the server's own update: that server lets its port
+        // go at once and is deleted when its update has returned. Any other goes now.
+        if (server && server == setup->m_updatingRemoteConsoleServer)
+            server->stopListening();
+        else
+            delete server;
     };
     m_remoteConsoleEnabled = true;
     return true;

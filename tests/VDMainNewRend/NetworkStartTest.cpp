@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,7 +257,8 @@ TEST_F(NetworkStartTest, TheAdminSettingsStartTheRemoteConsole) {
 // The game's initialisation reads the admin settings into the game, and a level change writes them back.
 TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
     EXPECT_EQ(ask("admin.votingTime"), "Unknown object or method!");
-    const std::string port = std::to_string(vdtest::freeLoopbackTcpPort());
+    // Port 0: the system chooses a free one.
+    const std::string port = "0";
     write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + port +
                                    "\nadmin.enableKickPlayerVote 0\nadmin.voteMapMajority 0.75\n"
                                    "admin.enableRemoteAdmin toolongpw\nadmin.enableRemoteAdmin pass8chr\n");
@@ -288,7 +290,7 @@ TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
 }
 
 TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
-    run("admin.enableRemoteConsole early secret " + std::to_string(vdtest::freeLoopbackTcpPort()));
+    run("admin.enableRemoteConsole early secret 4711");
     s().setGamePlayMode(GPM_CQ);
     EXPECT_TRUE(s().startNetwork());
     EXPECT_EQ(s().getRemoteConsoleServer(), nullptr);
@@ -318,30 +320,52 @@ TEST_F(NetworkStartTest, TheBanListScriptFillsTheGameServersListsAndEveryChangeI
     EXPECT_EQ(read(c_banListFile), "");
 }
 
-// A remote user who disables the remote console gets the answer, then the server goes once its update is over.
-TEST_F(NetworkStartTest, ARemoteDisableEndsTheServerAfterItsUpdate) {
-    const uint16_t port = vdtest::freeLoopbackTcpPort();
-    write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + std::to_string(port) + "\n");
-    s().setGamePlayMode(GPM_CQ);
-    ASSERT_TRUE(s().startNetwork());
-    ASSERT_NE(s().getRemoteConsoleServer(), nullptr);
+// A remote user may disable the remote console, and enable it again, from inside the server's own update: the
+// answer goes out, then that server goes once its update is over, and a new one can take the same port.
+class RemoteDisableTest : public NetworkStartTest {
+protected:
+    void SetUp() override {
+        NetworkStartTest::SetUp();
+        // Port 0: the system chooses a free one, which the server then reports.
+        write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret 0\n");
+        s().setGamePlayMode(GPM_CQ);
+        ASSERT_TRUE(s().startNetwork());
+        ASSERT_NE(s().getRemoteConsoleServer(), nullptr);
+        m_port = s().getRemoteConsoleServer()->getListenPort();
+        ASSERT_NE(m_port, 0);
+    }
+    // Runs `work` on a client thread while this thread drives the frame hook, as the frame loop does.
+    void whileServing(const std::function<void()>& work) {
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            work();
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            if (setupHooks().remoteConsoleServerFrame) setupHooks().remoteConsoleServerFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        client.join();
+    }
+    bool login(vdtest::RemoteConsoleTestClient& remote) {
+        return remote.login(m_port, "bob", "secret", std::chrono::seconds(10)) ==
+               vdtest::RemoteConsoleTestClient::Login::Accepted;
+    }
 
-    std::atomic<bool> done{false};
+    uint16_t m_port = 0;
+};
+
+TEST_F(RemoteDisableTest, TheServerGoesAfterItsUpdate) {
     bool loggedIn = false, answered = false, closed = false;
     vdtest::rcon::Lines response;
-    std::thread client([&] {
-        using namespace std::chrono_literals;
+    whileServing([&] {
         vdtest::RemoteConsoleTestClient remote;
-        loggedIn = remote.login(port, "bob", "secret", 5s) == vdtest::RemoteConsoleTestClient::Login::Accepted;
-        answered = loggedIn && remote.ask("ConsoleMessage", {"admin.disableRemoteConsole"}, response, 5s);
-        closed = answered && remote.closedByPeer(5s);
-        done = true;
+        loggedIn = login(remote);
+        answered = loggedIn && remote.ask("ConsoleMessage", {"admin.disableRemoteConsole"}, response,
+                                          std::chrono::seconds(10));
+        closed = answered && remote.closedByPeer(std::chrono::seconds(10));
     });
-    for (int frame = 0; frame < 20000 && !done; ++frame) {
-        if (setupHooks().remoteConsoleServerFrame) setupHooks().remoteConsoleServerFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    client.join();
     EXPECT_TRUE(loggedIn);
     EXPECT_TRUE(answered);
     EXPECT_EQ(response, vdtest::rcon::Lines{""});
@@ -349,6 +373,31 @@ TEST_F(NetworkStartTest, ARemoteDisableEndsTheServerAfterItsUpdate) {
     EXPECT_EQ(s().getRemoteConsoleServer(), nullptr);
     EXPECT_FALSE(s().isRemoteConsoleEnabled());
     EXPECT_FALSE(s().isRemoteConsoleSwitchedOn());
+}
+
+TEST_F(RemoteDisableTest, ARestartOnTheSamePortInOneRequestKeepsTheConsole) {
+    const std::string port = std::to_string(m_port);
+    bool answered = false, closed = false, loggedInAgain = false;
+    vdtest::rcon::Lines response;
+    whileServing([&] {
+        vdtest::RemoteConsoleTestClient remote;
+        // Off, on at the same port, off and on again: the middle server never served and goes at once.
+        answered = login(remote) &&
+                   remote.ask("ConsoleMessage",
+                              {"admin.disableRemoteConsole", "admin.enableRemoteConsole bob secret " + port,
+                               "admin.disableRemoteConsole", "admin.enableRemoteConsole bob secret " + port},
+                              response, std::chrono::seconds(10));
+        closed = answered && remote.closedByPeer(std::chrono::seconds(10));
+        vdtest::RemoteConsoleTestClient again;
+        loggedInAgain = closed && login(again);
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(response, (vdtest::rcon::Lines{"", "", "", ""}));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(loggedInAgain);
+    ASSERT_NE(s().getRemoteConsoleServer(), nullptr);
+    EXPECT_EQ(s().getRemoteConsoleServer()->getListenPort(), m_port);
+    EXPECT_TRUE(s().isRemoteConsoleEnabled());
 }
 
 }  // namespace
