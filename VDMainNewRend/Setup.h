@@ -463,6 +463,8 @@ private:
     bool m_debugCallbackDisabled = false;
     bool m_remoteConsoleEnabled = false;
     bool m_networkStarted = false;
+    // While the network start runs the ban list, its changes are not saved.
+    bool m_banListLoading = false;
     bool m_remoteConsoleSwitch = false;
     // Owned; null while the remote console does not run. The services outlive it.
     RemoteConsoleServer* m_remoteConsoleServer = nullptr;

@@ -182,7 +182,11 @@ bool Setup::startNetwork() {
     server->setTKPunishMode(s.tkPunishMode);
     server->setCrossHairCenterPoint(s.crossHairCenterPoint);
 
+    // Saving after each of its own lines would rewrite the file while it is read back, and a server killed
+    // half-way would lose the rest of the list; what it holds afterwards is what the file says.
+    m_banListLoading = true;
     runScript(getSettingsPath("Settings/banlist.con"));
+    m_banListLoading = false;
     m_networkStarted = true;
 
     if (m_remoteConsoleSwitch &&

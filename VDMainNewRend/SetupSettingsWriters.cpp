@@ -106,7 +106,7 @@ void Setup::writeMapList(const MapListEntry* current) {
 }
 
 void Setup::saveBanList(orn2::io::INetServer* server) {
-    if (!server) return;
+    if (!server || m_banListLoading) return;
     std::vector<std::string> entries;
     if (!server->getBanList(entries, false)) return;
     std::string text;

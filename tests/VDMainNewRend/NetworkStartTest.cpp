@@ -300,14 +300,15 @@ TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
 TEST_F(NetworkStartTest, TheBanListScriptFillsTheGameServersListsAndEveryChangeIsSaved) {
     EXPECT_EQ(ask("admin.addAddressToBanList 10.1.2.3"), "Unknown object or method!");
     const std::string expiry = std::to_string(std::time(nullptr) + 3600);
-    write(c_banListFile, "admin.addAddressToBanList 10.1.2.3 Perm\nadmin.addKeyToBanList abcdef :" + expiry + "\n");
+    // The file is read back as it stands, not rewritten line by line (the first line has no time: for good).
+    const std::string saved = "admin.addAddressToBanList 10.1.2.3\nadmin.addKeyToBanList abcdef :" + expiry + "\n";
+    write(c_banListFile, saved);
     s().setGamePlayMode(GPM_CQ);
     ASSERT_TRUE(s().startNetwork());
 
     EXPECT_EQ(ask("admin.listBannedAddresses"), "IP: 10.1.2.3 Perm\n");
     EXPECT_EQ(ask("admin.listBannedKeys").compare(0, 23, "Key: abcdef Time Left: "), 0) << ask("admin.listBannedKeys");
-    EXPECT_EQ(read(c_banListFile),
-              "admin.addAddressToBanList 10.1.2.3 Perm\nadmin.addKeyToBanList abcdef :" + expiry + "\n");
+    EXPECT_EQ(read(c_banListFile), saved);
 
     run("admin.removeAddressFromBanList 10.1.2.3");
     run("admin.addAddressToBanList 10.9.9.9");
