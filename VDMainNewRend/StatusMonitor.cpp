@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -24,7 +25,26 @@ namespace kesk::vd {
 
 namespace {
 
-constexpr const char* c_buildInfo = "VD2740 (Ver: Mon, 02 Feb 2004 15:10:05/vd2740-build)";
+// The compiler's "Mmm dd yyyy" and "hh:mm:ss" as "Www, dd Mmm yyyy hh:mm:ss".
+std::string buildDateText() {
+    static constexpr const char* c_months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr const char* c_weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const std::string date = __DATE__;
+    unsigned month = 0;
+    while (month < 12 && date.compare(0, 3, c_months[month]) != 0) ++month;
+    const int day = std::atoi(date.c_str() + 4);
+    const int year = std::atoi(date.c_str() + 7);
+    const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(month + 1),
+                                          std::chrono::day(static_cast<unsigned>(day))};
+    const std::chrono::weekday weekday{std::chrono::sys_days(ymd)};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %s", c_weekdays[weekday.c_encoding()], day,
+                  c_months[month % 12], year, __TIME__);
+    return text;
+}
+
+const std::string c_buildInfo = "VD2740 (Ver: " + buildDateText() + "/vd2740-build)";
 const std::string c_separator(79, '-');
 
 constexpr int c_noKey = -1;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +76,11 @@ TEST(StatusBlock, WritesEveryTextInItsPlaceAndOrder) {
     for (const StatusText& t : block) places.emplace_back(t.column, t.row);
     EXPECT_EQ(places, expected);
     EXPECT_EQ(textAt(block, 0, 0), "Valdrun 2740 Dedicated Server v1.6");
-    EXPECT_EQ(textAt(block, 0, 1).rfind("VD2740 (Ver: ", 0), 0u) << textAt(block, 0, 1);
+    // The build's date and time as a mail date without its zone, then who built it.
+    EXPECT_TRUE(std::regex_match(textAt(block, 0, 1),
+                                 std::regex(R"(VD2740 \(Ver: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d [A-Z][a-z][a-z] \d{4} )"
+                                            R"(\d\d:\d\d:\d\d/[^)]+\))")))
+        << textAt(block, 0, 1);
     EXPECT_EQ(textAt(block, 0, 9), c_separator);
 }
 
