@@ -34,15 +34,9 @@ std::string escaped(const std::string& text) {
 
 std::string timeStamp() { return formatReal(static_cast<float>(orn2::io::getSystemTime())); }
 
-const char* gamePlayModeName(GamePlayMode mode) {
-    switch (mode) {
-        case GPM_CTF: return "GPM_CTF";
-        case GPM_CQ: return "GPM_CQ";
-        case GPM_TDM: return "GPM_TDM";
-        case GPM_COOP: return "GPM_COOP";
-        case GPM_OBJECTIVEMODE: return "GPM_OBJECTIVEMODE";
-        default: return "unknown";
-    }
+// Any value outside the five modes is written "unknown" (the shared names would report it as an error).
+std::string gamePlayModeName(GamePlayMode mode) {
+    return mode >= GPM_CTF && mode <= GPM_OBJECTIVEMODE ? getGamePlayModeName(mode) : std::string("unknown");
 }
 
 // What the server block reads, taken together when the round starts.
@@ -79,7 +73,7 @@ const SettingRow c_serverBlock[] = {
     {"modid", [](const RoundSource& r) { return escaped(r.modName); }},
     {"mapid", [](const RoundSource& r) { return escaped(r.mapId); }},
     {"map", [](const RoundSource& r) { return escaped(r.map); }},
-    {"game mode", [](const RoundSource& r) { return std::string(gamePlayModeName(r.settings.gamePlayMode)); }},
+    {"game mode", [](const RoundSource& r) { return gamePlayModeName(r.settings.gamePlayMode); }},
     {"gametime", [](const RoundSource& r) { return formatInt(r.settings.gameTime); }},
     {"maxplayers", [](const RoundSource& r) { return formatInt(r.settings.maxPlayers); }},
     {"scorelimit", [](const RoundSource& r) { return formatInt(r.settings.scoreLimit); }},

@@ -1,7 +1,6 @@
 #include "VDMainNewRend/RemoteConsoleServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,28 +15,19 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/Io/Net/ConnectionPacket.h"
 #include "VDMainNewRend/ServerServices.h"
 
 namespace kesk::vd {
-
-bool setSocketBlocking(int socket, bool blocking) {
-    const int flags = fcntl(socket, F_GETFL, 0);
-    if (flags < 0) return false;
-    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    return fcntl(socket, F_SETFL, wanted) == 0;
-}
 
 bool socketWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 namespace {
 
-uint32_t readLittleEndian(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 void appendLittleEndian(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    uint8_t bytes[4];
+    orn2::io::writeU32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 // The text of a received string ends at its first zero byte.
@@ -104,7 +94,7 @@ RemoteConsoleConnection::IoResult RemoteConsoleConnection::receiveWord(uint32_t&
         close();
         return IORClosed;
     }
-    value = readLittleEndian(bytes);
+    value = orn2::io::readU32(bytes);
     return IORDone;
 }
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Io/Net/UDPSocket.h"
+
 namespace kesk::vd {
 
 class ServerService;
 class RemoteConsoleServer;
 
-// Clears (blocking) or sets (non-blocking) the descriptor's O_NONBLOCK flag; true on success.
-bool setSocketBlocking(int socket, bool blocking);
+using network::setSocketBlocking;
 // The last socket call failed only because it would have had to wait.
 bool socketWouldBlock();
 

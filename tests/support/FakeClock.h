@@ -8,7 +8,8 @@ namespace fakeclock {
 
 // Installs the fake sources and calibrates the program clock on them.
 void install();
-// Gives the real sources back.
+// Gives the real sources back. The calibration stays the fake one's: a later test of the same process that needs
+// the real clock calibrates again (that takes about 1.8 s).
 void uninstall();
 // From now on the program clock reads `seconds`.
 void set(double seconds);

@@ -28,6 +28,22 @@ Installation::Installation() {
     write(settings, text + "game.serverPort " + std::to_string(freeLoopbackUdpPort()) + "\n");
 }
 
+namespace {
+
+// In the child: runs the executable in the folder, or ends the child with 127.
+[[noreturn]] void execInFolder(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                               const std::string& executable) {
+    if (chdir(workDir.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(executable.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 ServerProcess::~ServerProcess() {
     if (running()) kill();
     for (int fd : {m_in, m_outFd, m_errFd})
@@ -44,13 +60,7 @@ bool ServerProcess::start(const std::filesystem::path& workDir, const std::vecto
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        if (chdir(workDir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(executable.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(executable.c_str(), argv.data());
-        _exit(127);
+        execInFolder(workDir, args, executable);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -92,16 +102,11 @@ bool ServerProcess::startOnTerminal(const std::filesystem::path& workDir, const 
         dup2(slave, 1);
         dup2(slave, 2);
         setenv("TERM", "xterm", 1);
-        if (chdir(workDir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(executable.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(executable.c_str(), argv.data());
-        _exit(127);
+        execInFolder(workDir, args, executable);
     }
     m_pid = pid;
     m_in = master;
+    // Both ends share one open file: writes to the terminal are non-blocking too, fine for typed keys.
     m_outFd = fcntl(master, F_DUPFD_CLOEXEC, 0);
     fcntl(m_outFd, F_SETFL, O_NONBLOCK);
     return m_outFd >= 0;

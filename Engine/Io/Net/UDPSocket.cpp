@@ -157,11 +157,15 @@ bool UDPSocket::getLimits(uint32_t values[3]) const {
     return true;
 }
 
-bool UDPSocket::setBlocking(bool blocking) {
-    const int flags = ::fcntl(m_descriptor, F_GETFL, 0);
+bool setSocketBlocking(int socket, bool blocking) {
+    const int flags = ::fcntl(socket, F_GETFL, 0);
     if (flags < 0) return false;
     const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    if (::fcntl(m_descriptor, F_SETFL, wanted) != 0) return false;
+    return ::fcntl(socket, F_SETFL, wanted) == 0;
+}
+
+bool UDPSocket::setBlocking(bool blocking) {
+    if (!setSocketBlocking(m_descriptor, blocking)) return false;
     m_blocking = blocking;
     return true;
 }

@@ -3,6 +3,9 @@
 
 namespace kesk::network {
 
+// Clears (blocking) or sets (non-blocking) the descriptor's O_NONBLOCK flag; true on success.
+bool setSocketBlocking(int socket, bool blocking);
+
 // `ISocket` over a POSIX datagram socket. Address texts list the address word from its most significant byte, so a
 // received peer's octets appear reversed ("7.2.0.192:14567" for 192.0.2.7); `resolve` reads them back the same way.
 class UDPSocket : public ISocket {
