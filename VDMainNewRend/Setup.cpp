@@ -55,6 +55,8 @@
 #include "Platform/VersionCheck.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
+#include "VDMainNewRend/SetupHooks.h"
+#include "VDMainNewRend/SetupServerReport.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
@@ -396,6 +398,13 @@ bool Setup::init() {
     if (!installQuitHandlers()) return false;
     m_nameTagDistances = new NameTagDistances(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     serverReporter = new ServerReporter(this);
+    serverReporter->setSource(&setupServerReportSource());
+    setupHooks().serverReporterThink = [] {
+        if (serverReporter) serverReporter->think();
+    };
+    setupHooks().stopListService = [](const char* name) {
+        if (serverReporter) serverReporter->stopService(name);
+    };
     if (!renderView) renderView = new RenderView();
     menu::levelListScanner = new menu::LevelListScanner();
     menu::levelListScanner->scan("Vd2740/Levels/");

@@ -1,0 +1,119 @@
+#include "VDMainNewRend/SetupServerReport.h"
+
+#include "Engine/Io/File/System.h"
+#include "Engine/Io/Net/INetServer.h"
+#include "Game/GameServer/GameServer.h"
+#include "VDMainNewRend/Setup.h"
+
+namespace kesk::vd {
+
+ServerReportSettings SetupServerReportSource::getSettings() const {
+    ServerReportSettings out;
+    if (!setup) return out;
+    const ServerSettings& s = setup->getServerSettings();
+    out.serverName = s.serverName;
+    out.serverPort = s.serverPort;
+    out.maxPlayers = s.maxPlayers;
+    out.internet = s.internet;
+    out.dedicated = s.dedicated;
+    out.numReservedSlots = s.numReservedSlots;
+    out.gameTime = s.gameTime;
+    out.scoreLimit = s.scoreLimit;
+    out.numberOfRounds = s.numberOfRounds;
+    out.spawnTime = s.spawnTime;
+    out.gameStartDelay = s.gameStartDelay;
+    out.soldierFriendlyFire = s.soldierFriendlyFire;
+    out.vehicleFriendlyFire = s.vehicleFriendlyFire;
+    out.soldierFriendlyFireOnSplash = s.soldierFriendlyFireOnSplash;
+    out.vehicleFriendlyFireOnSplash = s.vehicleFriendlyFireOnSplash;
+    out.ticketRatio = s.ticketRatio;
+    out.allowNoseCam = s.allowNoseCam;
+    out.externalViews = s.externalViews;
+    out.alliedTeamRatio = s.alliedTeamRatio;
+    out.axisTeamRatio = s.axisTeamRatio;
+    out.bandwidthChokeLimit = s.bandwidthChokeLimit;
+    out.freeCamera = s.freeCamera;
+    out.autoBalanceTeams = s.autoBalanceTeams;
+    out.nameTagDistance = s.nameTagDistance;
+    out.nameTagDistanceScope = s.nameTagDistanceScope;
+    out.kickBack = s.kickBack;
+    out.kickBackOnSplash = s.kickBackOnSplash;
+    out.tkPunishMode = s.tkPunishMode;
+    out.hitIndication = s.hitIndication;
+    out.coopAiSkill = s.coopAiSkill;
+    out.coopCpu = s.coopCpu;
+    out.gameSpyLANPort = s.gameSpyLANPort;
+    out.gameSpyPort = s.gameSpyPort;
+    out.ASEPort = s.ASEPort;
+    return out;
+}
+
+std::string SetupServerReportSource::getCurrentLevelName() const {
+    return setup ? setup->getCurrentLevel().level : std::string();
+}
+
+GamePlayMode SetupServerReportSource::getGamePlayMode() const {
+    return setup ? setup->getGamePlayMode() : GPM_UNDEFINED;
+}
+
+std::string SetupServerReportSource::getCurrentModName() const {
+    return setup ? setup->getCurrentModName() : std::string();
+}
+
+std::string SetupServerReportSource::getMapId() const { return setup ? setup->getMapId() : std::string(); }
+
+float SetupServerReportSource::getAverageFps() const { return setup ? setup->getAverageFps() : 0.0f; }
+
+int32_t SetupServerReportSource::getContentCheck() const { return setup ? setup->getServerContentCheck() : 0; }
+
+std::string SetupServerReportSource::getUnpureMods() const {
+    return setup ? setup->getServerUnpureMods() : std::string();
+}
+
+std::vector<std::string> SetupServerReportSource::getActiveMods() const {
+    if (!setup) return {};
+    const std::set<std::string>& mods = setup->getActiveMods();
+    return std::vector<std::string>(mods.begin(), mods.end());
+}
+
+int32_t SetupServerReportSource::getGameStatus() const {
+    const GameServer* server = gameServer();
+    return server ? server->getGameStatus() : 0;
+}
+
+int32_t SetupServerReportSource::getTimeLimit() const {
+    const GameServer* server = gameServer();
+    return server ? server->getTimeLimit() : 0;
+}
+
+// No round runs yet, so the game server keeps no round clock: no simulation time has passed.
+double SetupServerReportSource::getElapsedTime() const { return 0.0; }
+
+float SetupServerReportSource::getSpawnDelay() const {
+    const GameServer* server = gameServer();
+    return server ? server->getSpawnDelay() : 0.0f;
+}
+
+bool SetupServerReportSource::hasJoinPassword() const {
+    const GameServer* server = gameServer();
+    orn2::io::INetServer* net = server ? server->getNetServer() : nullptr;
+    return net && !net->getPassword().empty();
+}
+
+// The game server admits nobody yet and there is no player manager: the list is truly empty.
+std::vector<ServerReportPlayer> SetupServerReportSource::getPlayers() const { return {}; }
+
+// There is no score manager yet: no team has captured, scored or been given tickets.
+ServerReportTeam SetupServerReportSource::getTeam(int32_t) const { return ServerReportTeam(); }
+
+// Read again each time: the clock can change while the server runs.
+uint32_t SetupServerReportSource::getProcessorMhz() const {
+    return orn2::io::readCpuMhz(orn2::io::defaultCpuSources().cpuInfoPath);
+}
+
+SetupServerReportSource& setupServerReportSource() {
+    static SetupServerReportSource source;
+    return source;
+}
+
+}  // namespace kesk::vd

@@ -1,0 +1,66 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sends the query to 127.0.0.1:port until an answer comes or the deadline passes; the answers' texts joined.
+std::string askLan(uint16_t port, const std::string& query, std::chrono::milliseconds timeout) {
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return std::string();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+        ::sendto(socket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        // Gather every datagram of one answer.
+        for (pollfd p{socket, POLLIN, 0}; ::poll(&p, 1, answer.empty() ? 250 : 100) > 0;) {
+            char buffer[2048];
+            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(socket);
+    return answer;
+}
+
+// A LAN game answers the server browsers' queries on its LAN port with its name, version and settings.
+TEST(ServerListingTest, ALanServerAnswersQueries) {
+    vdtest::Installation install;
+    const uint16_t lanPort = vdtest::freeLoopbackUdpPort();
+    ASSERT_NE(lanPort, 0);
+    const std::string settings = "mods/vd2740/settings/serversettings.con";
+    install.write(settings, install.read(settings) + "game.serverInternet 0\ngame.gameSpyLANPort " +
+                                std::to_string(lanPort) + "\n");
+
+    vdtest::ServerProcess server;
+    ASSERT_TRUE(server.start(install.root(), {}));
+    const std::string basic = askLan(lanPort, "\\basic\\", 30s);
+    EXPECT_NE(basic.find("\\gamename\\valdrun2740\\gamever\\v1.6"), std::string::npos) << basic << server.err();
+    const std::string info = askLan(lanPort, "\\info\\", 10s);
+    EXPECT_NE(info.find("\\hostname\\vd2740 sample server"), std::string::npos) << info;
+    EXPECT_NE(info.find("\\mapname\\sample"), std::string::npos) << info;
+    EXPECT_NE(info.find("\\gamemode\\pre"), std::string::npos) << info;
+    EXPECT_TRUE(server.running()) << server.err();
+    server.kill();
+    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
+    EXPECT_NE(log.find("Setting up LAN host for local game\n"), std::string::npos) << log;
+}
+
+}  // namespace
