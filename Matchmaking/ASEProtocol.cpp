@@ -88,7 +88,7 @@ void closeSocket() {
 
 bool createSocket() {
     for (int attempt = 0; attempt < c_socketAttempts; ++attempt) {
-        g_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        g_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (g_socket >= 0) return true;
     }
     g_socket = -1;
