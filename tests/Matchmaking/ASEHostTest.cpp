@@ -1,9 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +17,7 @@
 #include "Matchmaking/Matchmaking.h"
 #include "support/FakeClock.h"
 #include "support/NetTestClient.h"
+#include "support/UdpPeer.h"
 
 namespace {
 
@@ -37,59 +32,8 @@ uint32_t le32(const std::string& bytes, size_t at) {
 // A text field as the service writes it: length byte (characters + 1), then the characters.
 std::string field(const std::string& text) { return std::string(1, char(text.size() + 1)) + text; }
 
-struct Datagram {
-    std::string bytes;
-    uint16_t fromPort = 0;
-};
-
-// A UDP socket on a loopback address, as a querying client or a master server.
-class Peer {
-public:
-    explicit Peer(const char* address = "127.0.0.1", uint16_t port = 0) {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &local.sin_addr);
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0) {
-            socklen_t length = sizeof(local);
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
-            m_port = ntohs(local.sin_port);
-        }
-    }
-    ~Peer() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    bool ok() const { return m_port != 0; }
-    int fd() const { return m_fd; }
-    uint16_t port() const { return m_port; }
-
-    void sendTo(uint16_t port, const std::string& bytes) const {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    }
-
-    std::optional<Datagram> receive(int timeoutMs) const {
-        pollfd entry{m_fd, POLLIN, 0};
-        if (::poll(&entry, 1, timeoutMs) <= 0) return std::nullopt;
-        char buffer[8192];
-        sockaddr_in from{};
-        socklen_t length = sizeof(from);
-        const ssize_t n = ::recvfrom(m_fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n < 0) return std::nullopt;
-        return Datagram{std::string(buffer, size_t(n)), ntohs(from.sin_port)};
-    }
-
-private:
-    int m_fd = -1;
-    uint16_t m_port = 0;
-};
+using Peer = vdtest::UdpPeer;
+using Datagram = vdtest::UdpDatagram;
 
 bool portFreeOnLoopback(uint16_t port) { return Peer("127.0.0.1", port).ok(); }
 
@@ -294,9 +238,9 @@ TEST_F(ASEHostTest, StatusReplyCarriesStatusRulesAndTheFirstNumplayersPlayers) {
         // two players of three: name, team, score "(kills/deaths)", ping; the 300-character name cut to 254
         char(27) + field("Alice") + field("1") + field("12 (5/3)") + field("40") + char(27) +
         field(std::string(254, 'n')) + field("2") + field("-1 (0/1)") + field("999");
-    EXPECT_EQ(reply->bytes, expected);
-    EXPECT_EQ(reply->fromPort, queryPort());
-    EXPECT_EQ(reply->bytes, expectedReply(m_game, m_gamePort));
+    EXPECT_EQ(reply->text, expected);
+    EXPECT_EQ(reply->port, queryPort());
+    EXPECT_EQ(reply->text, expectedReply(m_game, m_gamePort));
     // One status query refills every category once.
     for (int category = 0; category < c_reportCategoryCount; ++category)
         EXPECT_EQ(m_game.refills[category], 1) << "category " << category;
@@ -320,7 +264,7 @@ TEST_F(ASEHostTest, PasswordFlagAndNumbersInTheStatusFields) {
         client.sendTo(queryPort(), "s");
         const auto reply = pump(client);
         ASSERT_TRUE(reply) << c.password;
-        const ParsedReply parsed = parseReply(reply->bytes);
+        const ParsedReply parsed = parseReply(reply->text);
         ASSERT_TRUE(parsed.ok) << c.password;
         EXPECT_EQ(parsed.head[6], c.flag) << c.password;
         EXPECT_EQ(parsed.head[7], c.players) << c.numplayers;
@@ -356,12 +300,12 @@ TEST_F(ASEHostTest, PingsAreEchoedAndMalformedQueriesIgnored) {
         const auto first = pump(client);
         ASSERT_TRUE(first) << c.what;
         if (c.answer) {
-            EXPECT_EQ(first->bytes, *c.answer) << c.what;
+            EXPECT_EQ(first->text, *c.answer) << c.what;
             const auto marker = pump(client);
             ASSERT_TRUE(marker) << c.what;
-            EXPECT_EQ(marker->bytes, "PEND") << c.what;
+            EXPECT_EQ(marker->text, "PEND") << c.what;
         } else {
-            EXPECT_EQ(first->bytes, "PEND") << c.what;
+            EXPECT_EQ(first->text, "PEND") << c.what;
         }
     }
 }
@@ -412,12 +356,12 @@ TEST_F(ASEHostTest, VerificationAnsweredOnlyToTheMastersNetwork) {
         const auto first = pump(sender);
         ASSERT_TRUE(first) << c.sender;
         if (!c.answered) {
-            EXPECT_EQ(first->bytes, "PEND") << c.sender;
+            EXPECT_EQ(first->text, "PEND") << c.sender;
             continue;
         }
-        ASSERT_EQ(first->bytes.size(), 5u) << c.sender;
-        EXPECT_EQ(first->bytes[0], 'V');
-        EXPECT_EQ(le32(first->bytes, 1), referenceVerification(std::string(challenge.data(), 8))) << c.sender;
+        ASSERT_EQ(first->text.size(), 5u) << c.sender;
+        EXPECT_EQ(first->text[0], 'V');
+        EXPECT_EQ(le32(first->text, 1), referenceVerification(std::string(challenge.data(), 8))) << c.sender;
     }
 
     // The table is shuffled anew at every start, so the same challenge gets another answer.
@@ -430,8 +374,8 @@ TEST_F(ASEHostTest, VerificationAnsweredOnlyToTheMastersNetwork) {
     client.sendTo(queryPort(), query);
     const auto answer = pump(client);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(le32(answer->bytes, 1), referenceVerification(std::string(challenge.data(), 8)));
-    EXPECT_NE(le32(answer->bytes, 1), before);
+    EXPECT_EQ(le32(answer->text, 1), referenceVerification(std::string(challenge.data(), 8)));
+    EXPECT_NE(le32(answer->text, 1), before);
 }
 
 // Long replies: parts of at most 1,360 bytes plus the reply id; every part after the first starts with its
@@ -472,13 +416,13 @@ TEST_F(ASEHostTest, LongRepliesAreSplitIntoNumberedParts) {
         const std::vector<Datagram> parts = collect(client);
         ASSERT_EQ(parts.size(), c.parts.size()) << c.length;
         if (parts.size() == 1) {
-            EXPECT_EQ(parts[0].bytes, expected) << c.length;
+            EXPECT_EQ(parts[0].text, expected) << c.length;
             continue;
         }
         std::string joined;
-        const uint32_t id = le32(parts[0].bytes, parts[0].bytes.size() - 4);
+        const uint32_t id = le32(parts[0].text, parts[0].text.size() - 4);
         for (size_t i = 0; i < parts.size(); ++i) {
-            const std::string& part = parts[i].bytes;
+            const std::string& part = parts[i].text;
             EXPECT_EQ(part.size(), c.parts[i]) << c.length << " part " << i;
             EXPECT_EQ(part.substr(0, 4), "EYE" + std::to_string(i + 1)) << c.length << " part " << i;
             EXPECT_EQ(le32(part, part.size() - 4), id) << c.length << " part " << i;
@@ -522,7 +466,7 @@ TEST_F(ASEHostTest, RepliesThatWouldOverrunTheBufferStayWellFormed) {
         client.sendTo(queryPort(), "s");
         std::string joined;
         for (const Datagram& part : collect(client)) {
-            const std::string data = part.bytes.substr(0, part.bytes.size() - 4);
+            const std::string data = part.text.substr(0, part.text.size() - 4);
             joined += joined.empty() ? data : data.substr(4);
         }
         ASSERT_FALSE(joined.empty()) << c.what;
@@ -571,7 +515,7 @@ TEST_F(ASEHostTest, StartStopAndRunningState) {
     client.sendTo(queryPort(), "p1");
     const auto echo = pump(client);
     ASSERT_TRUE(echo);
-    EXPECT_EQ(echo->bytes, "P1");
+    EXPECT_EQ(echo->text, "P1");
 
     // The report operations only refill, and write nothing.
     struct Op {
@@ -603,7 +547,7 @@ TEST_F(ASEHostTest, StartStopAndRunningState) {
     client.sendTo(queryPort(), "p2");
     const auto again = pump(client);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->bytes, "P2");
+    EXPECT_EQ(again->text, "P2");
 
     // Destroying the host stops the service and lets the port go.
     m_host.reset();
@@ -649,7 +593,7 @@ TEST_F(ASEHostTest, QueryPortFollowsTheBindRules) {
         client.sendTo(uint16_t(aseGetQueryPort()), "p");
         const auto echo = pump(client);
         ASSERT_TRUE(echo) << c.what;
-        EXPECT_EQ(echo->bytes, "P") << c.what;
+        EXPECT_EQ(echo->text, "P") << c.what;
         service.stop();
     }
 }
@@ -701,8 +645,8 @@ protected:
             m_host->think();
             if (auto datagram = master.receive(20)) {
                 heard.push_back(t);
-                EXPECT_EQ(datagram->bytes, "\\hb\\" + std::to_string(aseGetQueryPort()) + "\\" + getAseGameName());
-                EXPECT_EQ(datagram->fromPort, aseGetQueryPort());
+                EXPECT_EQ(datagram->text, "\\hb\\" + std::to_string(aseGetQueryPort()) + "\\" + getAseGameName());
+                EXPECT_EQ(datagram->port, aseGetQueryPort());
                 EXPECT_FALSE(master.receive(0)) << "two heartbeats at " << t;
             }
         }
@@ -733,13 +677,13 @@ TEST_F(ASEHeartbeatTest, IntervalDoublesUpToAboutHalfAnHour) {
         m_host->think();
         if (auto datagram = primary.receive(20)) {
             heardByPrimary.push_back(t);
-            EXPECT_EQ(datagram->bytes, text);
-            EXPECT_EQ(datagram->fromPort, queryPort());
+            EXPECT_EQ(datagram->text, text);
+            EXPECT_EQ(datagram->port, queryPort());
         }
         if (auto datagram = secondary.receive(20)) {
             heardBySecondary.push_back(t);
-            EXPECT_EQ(datagram->bytes, text);
-            EXPECT_EQ(datagram->fromPort, queryPort());
+            EXPECT_EQ(datagram->text, text);
+            EXPECT_EQ(datagram->port, queryPort());
         }
     }
     EXPECT_EQ(heardByPrimary, expected);
@@ -767,12 +711,12 @@ TEST_F(ASEHeartbeatTest, FallbackMasterPausesADayAfterTheThirdHeartbeat) {
     master.sendTo(queryPort(), "v12345678");
     const auto answer = pump(master);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->bytes.size(), 5u);
-    EXPECT_EQ(answer->bytes[0], 'V');
+    EXPECT_EQ(answer->text.size(), 5u);
+    EXPECT_EQ(answer->text[0], 'V');
     master.sendTo(queryPort(), "s");
     const auto status = pump(master);
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->bytes.substr(0, 12), "EYE1" + field("abcdefg"));
+    EXPECT_EQ(status->text.substr(0, 12), "EYE1" + field("abcdefg"));
 }
 
 TEST_F(ASEHeartbeatTest, RestartKeepsTheNextTimeAndStartsTheIntervalAgain) {
@@ -816,8 +760,8 @@ TEST_F(ASEHeartbeatTest, SendResults) {
         const auto datagram = master.receive(20);
         EXPECT_EQ(bool(datagram), step.result > 0) << step.time;
         if (datagram) {
-            EXPECT_EQ(datagram->bytes, text);
-            EXPECT_EQ(datagram->fromPort, sender.port());
+            EXPECT_EQ(datagram->text, text);
+            EXPECT_EQ(datagram->port, sender.port());
         }
     }
     aseShutdown();

@@ -1,15 +1,9 @@
 #include "Matchmaking/GameSpyHost.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,63 +12,24 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Matchmaking/QueryReport.h"
 #include "support/NetTestClient.h"
+#include "support/UdpPeer.h"
 
 namespace {
 
 using namespace kesk::matchmaking;
 using namespace kesk::matchmaking::gamespy;
 
-// A UDP socket on 127.0.0.1 that plays a browser or the master.
-class UdpPeer {
-public:
-    UdpPeer() {
-        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local = address(0);
-        socklen_t length = sizeof(local);
-        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-            m_port = ntohs(local.sin_port);
-    }
-    ~UdpPeer() {
-        if (m_socket >= 0) ::close(m_socket);
-    }
-    UdpPeer(const UdpPeer&) = delete;
-    UdpPeer& operator=(const UdpPeer&) = delete;
+using vdtest::UdpPeer;
 
-    uint16_t port() const { return m_port; }
-    void send(int32_t port, const std::string& text) const {
-        const sockaddr_in to = address(static_cast<uint16_t>(port));
-        ::sendto(m_socket, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    }
-    // Runs `pump` and gathers what arrives, `rounds` times or until a datagram closes the answer.
-    std::vector<std::string> collect(const std::function<void()>& pump, int rounds, bool untilFinal) {
-        std::vector<std::string> got;
-        for (int round = 0; round < rounds; ++round) {
-            pump();
-            pollfd waiting{m_socket, POLLIN, 0};
-            while (::poll(&waiting, 1, 5) > 0) {
-                char buffer[4096];
-                const ssize_t n = ::recv(m_socket, buffer, sizeof(buffer), 0);
-                if (n < 0) break;
-                got.emplace_back(buffer, static_cast<size_t>(n));
-                if (untilFinal && got.back().find("\\final\\") != std::string::npos) return got;
-            }
-        }
-        return got;
-    }
+// Holds once a datagram closes the answer.
+bool answerClosed(const std::vector<std::string>& got) {
+    return !got.empty() && got.back().find("\\final\\") != std::string::npos;
+}
 
-private:
-    static sockaddr_in address(uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-
-    int m_socket = -1;
-    uint16_t m_port = 0;
-};
+// Sends to a port as the protocol reports it.
+void sendTo(const UdpPeer& peer, int32_t port, const std::string& text) {
+    peer.sendTo(static_cast<uint16_t>(port), text);
+}
 
 uint32_t g_now = 0;
 uint32_t fakeNow() { return g_now; }
@@ -130,11 +85,11 @@ protected:
         return *m_service;
     }
     std::vector<std::string> ask(const std::string& query) {
-        m_browser.send(queryReportGetQueryPort(), query);
-        return m_browser.collect([this] { m_service->think(); }, 30, true);
+        sendTo(m_browser, queryReportGetQueryPort(), query);
+        return m_browser.collect([this] { m_service->think(); }, 30, answerClosed);
     }
     std::vector<std::string> heartbeats(int rounds = 1) {
-        return m_master.collect([this] { m_service->think(); }, rounds, false);
+        return m_master.collect([this] { m_service->think(); }, rounds);
     }
     std::string heartbeat(const std::string& tail = std::string()) const {
         return "\\heartbeat\\" + std::to_string(queryReportGetQueryPort()) + "\\gamename\\valdrun2740" + tail;
@@ -332,7 +287,7 @@ TEST_F(GameSpyHostTest, HeartbeatsOnlyForTheInternetServiceAndExitingForBoth) {
         m_service->stop();
         EXPECT_FALSE(m_service->isRunning());
         const std::string base = "\\heartbeat\\" + port + "\\gamename\\valdrun2740";
-        EXPECT_EQ(m_master.collect([] {}, 1, false),
+        EXPECT_EQ(m_master.collect([] {}, 1),
                   (std::vector<std::string>{base + "\\statechanged\\1", base + "\\statechanged\\2"}));
         m_service.reset();
     }
@@ -343,7 +298,7 @@ TEST_F(GameSpyHostTest, DestroyingARunningServiceSendsTheExitingHeartbeat) {
     const std::string expected = heartbeat("\\statechanged\\2");
     m_service.reset();
     EXPECT_FALSE(queryReportIsOpen());
-    EXPECT_EQ(m_master.collect([] {}, 1, false), std::vector<std::string>{expected});
+    EXPECT_EQ(m_master.collect([] {}, 1), std::vector<std::string>{expected});
 }
 
 TEST_F(GameSpyHostTest, StoppedServiceDoesNothing) {
@@ -361,7 +316,7 @@ TEST_F(GameSpyHostTest, StoppedServiceDoesNothing) {
     service.stateChanged();
     service.stop();
     EXPECT_FALSE(queryReportIsOpen());
-    EXPECT_TRUE(m_master.collect([] {}, 1, false).empty());
+    EXPECT_TRUE(m_master.collect([] {}, 1).empty());
 
     // Started, a second start keeps the same socket; stopped, it answers no more.
     service.start();
@@ -372,8 +327,8 @@ TEST_F(GameSpyHostTest, StoppedServiceDoesNothing) {
     service.stop();
     service.reportBasic(out, sizeof(out));
     EXPECT_STREQ(out, "");
-    m_browser.send(port, "\\echo\\b");
-    EXPECT_TRUE(m_browser.collect([&] { service.think(); }, 3, false).empty());
+    sendTo(m_browser, port, "\\echo\\b");
+    EXPECT_TRUE(m_browser.collect([&] { service.think(); }, 3).empty());
 }
 
 TEST_F(GameSpyHostTest, StartFailurePrintsAndStaysStopped) {
@@ -413,8 +368,8 @@ TEST_F(GameSpyHostTest, HostStartsTheServiceByName) {
     EXPECT_FALSE(queryReportIsOpen());
     m_host->startService("lan");
     ASSERT_TRUE(m_host->getServices().back().service->isRunning());
-    m_browser.send(queryReportGetQueryPort(), "\\basic\\");
-    EXPECT_EQ(m_browser.collect([this] { m_host->think(); }, 30, true),
+    sendTo(m_browser, queryReportGetQueryPort(), "\\basic\\");
+    EXPECT_EQ(m_browser.collect([this] { m_host->think(); }, 30, answerClosed),
               std::vector<std::string>{c_basic + "\\final\\\\queryid\\2.1"});
     m_host->stopService("");
     EXPECT_FALSE(queryReportIsOpen());

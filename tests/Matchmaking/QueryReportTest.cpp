@@ -1,86 +1,34 @@
 #include "Matchmaking/QueryReport.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/NetTestClient.h"
+#include "support/UdpPeer.h"
 
 namespace {
 
 using namespace kesk::matchmaking::gamespy;
 
-// A UDP socket on 127.0.0.1 that plays a browser or the master.
-class UdpPeer {
-public:
-    UdpPeer() {
-        m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local = address(0);
-        socklen_t length = sizeof(local);
-        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-            m_port = ntohs(local.sin_port);
-    }
-    ~UdpPeer() {
-        if (m_socket >= 0) ::close(m_socket);
-    }
-    UdpPeer(const UdpPeer&) = delete;
-    UdpPeer& operator=(const UdpPeer&) = delete;
+using vdtest::UdpPeer;
 
-    uint16_t port() const { return m_port; }
-    void send(int32_t port, const std::string& text) const {
-        const sockaddr_in to = address(static_cast<uint16_t>(port));
-        ::sendto(m_socket, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-    }
-    // Runs `pump` and gathers what arrives, at most `rounds` times, until `enough` holds for what came.
-    std::vector<std::string> collect(const std::function<void()>& pump, int rounds = 30,
-                                     const std::function<bool(const std::vector<std::string>&)>& enough = {}) {
-        std::vector<std::string> got;
-        for (int round = 0; round < rounds; ++round) {
-            pump();
-            pollfd waiting{m_socket, POLLIN, 0};
-            while (::poll(&waiting, 1, 5) > 0) {
-                char buffer[4096];
-                const ssize_t n = ::recv(m_socket, buffer, sizeof(buffer), 0);
-                if (n < 0) break;
-                got.emplace_back(buffer, static_cast<size_t>(n));
-                if (enough && enough(got)) return got;
-            }
-        }
-        return got;
-    }
-    // What arrives while the protocol answers, until the closing or refusing datagram.
-    std::vector<std::string> answers() {
-        return collect(queryReportProcessNoHeartbeat, 30, [](const std::vector<std::string>& got) {
-            return !got.empty() && (got.back().find("\\final\\") != std::string::npos || got.back() == "\\f\\");
-        });
-    }
-    // Whatever is waiting now.
-    std::vector<std::string> drain() {
-        return collect([] {}, 1);
-    }
+// What arrives while the protocol answers, until the closing or refusing datagram.
+std::vector<std::string> answers(const UdpPeer& peer) {
+    return peer.collect(queryReportProcessNoHeartbeat, 30, [](const std::vector<std::string>& got) {
+        return !got.empty() && (got.back().find("\\final\\") != std::string::npos || got.back() == "\\f\\");
+    });
+}
+// Whatever is waiting now.
+std::vector<std::string> drain(const UdpPeer& peer) { return peer.collect([] {}, 1); }
 
-private:
-    static sockaddr_in address(uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-
-    int m_socket = -1;
-    uint16_t m_port = 0;
-};
+// Sends to a port as the protocol reports it.
+void sendTo(const UdpPeer& peer, int32_t port, const std::string& text) {
+    peer.sendTo(static_cast<uint16_t>(port), text);
+}
 
 uint32_t g_now = 0;
 uint32_t fakeNow() { return g_now; }
@@ -133,8 +81,8 @@ protected:
                                answerPlayers, m_categories);
     }
     std::vector<std::string> ask(const std::string& query) {
-        m_browser.send(queryReportGetQueryPort(), query);
-        return m_browser.answers();
+        sendTo(m_browser, queryReportGetQueryPort(), query);
+        return answers(m_browser);
     }
 
     UdpPeer m_browser;
@@ -181,7 +129,7 @@ TEST_F(QueryReportTest, AnswersEachQueryAsItsKeysAsk) {
         ASSERT_EQ(start(), 0);
         std::vector<std::string> got;
         if (c.expected.empty()) {
-            m_browser.send(queryReportGetQueryPort(), c.query);
+            sendTo(m_browser, queryReportGetQueryPort(), c.query);
             got = m_browser.collect(queryReportProcessNoHeartbeat, 5);
         } else {
             got = ask(c.query);
@@ -194,8 +142,8 @@ TEST_F(QueryReportTest, AnswersEachQueryAsItsKeysAsk) {
 TEST_F(QueryReportTest, QueryIdCountsEveryQueryAnsweredOrRefused) {
     ASSERT_EQ(start(), 0);
     EXPECT_EQ(ask("\\echo\\a"), std::vector<std::string>{"\\echoresponse\\a\\final\\\\queryid\\2.1"});
-    m_browser.send(queryReportGetQueryPort(), ";x");
-    m_browser.send(queryReportGetQueryPort(), "\\queryid\\1");
+    sendTo(m_browser, queryReportGetQueryPort(), ";x");
+    sendTo(m_browser, queryReportGetQueryPort(), "\\queryid\\1");
     EXPECT_EQ(ask("\\echo\\b"), std::vector<std::string>{"\\echoresponse\\b\\final\\\\queryid\\4.1"});
     EXPECT_EQ(queryReportGetQueryId(), 4);
 }
@@ -261,7 +209,7 @@ TEST_F(QueryReportTest, TooLongChallengeSendsOnlyWhatWasAlreadyFlushed) {
     const std::string chunk1 = pairs("a", 40, 20);
     m_categories[2].chunks = {chunk1, pairs("b", 40, 20)};
     ASSERT_EQ(start(), 0);
-    m_browser.send(queryReportGetQueryPort(), "\\rules\\\\secure\\" + std::string(129, 'z'));
+    sendTo(m_browser, queryReportGetQueryPort(), "\\rules\\\\secure\\" + std::string(129, 'z'));
     EXPECT_EQ(m_browser.collect(queryReportProcessNoHeartbeat, 5),
               std::vector<std::string>{chunk1 + "\\queryid\\2.1"});
 }
@@ -322,7 +270,7 @@ TEST_F(QueryReportTest, StateHeartbeatsCarryTheirValue) {
         "\\heartbeat\\" + std::to_string(queryReportGetQueryPort()) + "\\gamename\\valdrun2740";
     queryReportSendStateChanged();
     queryReportSendExiting();
-    EXPECT_EQ(m_master.drain(),
+    EXPECT_EQ(drain(m_master),
               (std::vector<std::string>{heartbeat + "\\statechanged\\1", heartbeat + "\\statechanged\\2"}));
     // Answering alone never sends heartbeats.
     g_now += 400000;
@@ -331,7 +279,7 @@ TEST_F(QueryReportTest, StateHeartbeatsCarryTheirValue) {
     queryReportShutdown();
     queryReportSendExiting();
     queryReportProcess();
-    EXPECT_TRUE(m_master.drain().empty());
+    EXPECT_TRUE(drain(m_master).empty());
 }
 
 TEST_F(QueryReportTest, NoMasterHostDropsHeartbeatsButAnswers) {
@@ -339,7 +287,7 @@ TEST_F(QueryReportTest, NoMasterHostDropsHeartbeatsButAnswers) {
     ASSERT_EQ(start(), 0);
     queryReportProcess();
     queryReportSendStateChanged();
-    EXPECT_TRUE(m_master.drain().empty());
+    EXPECT_TRUE(drain(m_master).empty());
     EXPECT_EQ(ask("\\echo\\a"), std::vector<std::string>{"\\echoresponse\\a\\final\\\\queryid\\2.1"});
 }
 
@@ -374,12 +322,12 @@ TEST_F(QueryReportTest, ShutdownAndRestartReplaceTheRecord) {
     const int32_t second = queryReportGetQueryPort();
     ASSERT_NE(first, second);
     // The first socket is gone; the new record counts from the start again.
-    m_browser.send(first, "\\echo\\old");
+    sendTo(m_browser, first, "\\echo\\old");
     EXPECT_EQ(ask("\\echo\\b"), std::vector<std::string>{"\\echoresponse\\b\\final\\\\queryid\\2.1"});
     queryReportShutdown();
     EXPECT_FALSE(queryReportIsOpen());
     EXPECT_EQ(queryReportGetQueryPort(), 0);
-    m_browser.send(second, "\\echo\\c");
+    sendTo(m_browser, second, "\\echo\\c");
     EXPECT_TRUE(m_browser.collect(queryReportProcess, 3).empty());
 }
 

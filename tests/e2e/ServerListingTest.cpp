@@ -1,16 +1,11 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
+#include "support/UdpPeer.h"
 
 namespace {
 
@@ -18,25 +13,18 @@ using namespace std::chrono_literals;
 
 // Sends the query to 127.0.0.1:port until an answer comes or the deadline passes; the answers' texts joined.
 std::string askLan(uint16_t port, const std::string& query, std::chrono::milliseconds timeout) {
-    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) return std::string();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const vdtest::UdpPeer peer;
+    if (!peer.ok()) return std::string();
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
-        ::sendto(socket, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        peer.sendTo(port, query);
         // Gather every datagram of one answer.
-        for (pollfd p{socket, POLLIN, 0}; ::poll(&p, 1, answer.empty() ? 250 : 100) > 0;) {
-            char buffer[2048];
-            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            answer.append(buffer, static_cast<size_t>(n));
+        while (const auto datagram = peer.receive(answer.empty() ? 250 : 100)) {
+            if (datagram->text.empty()) break;
+            answer += datagram->text;
         }
     }
-    ::close(socket);
     return answer;
 }
 
