@@ -7,6 +7,7 @@
 #include "Engine/Io/Console/ConsoleValue.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/VoteSettings.h"
 
 namespace kesk::vd {
 
@@ -71,17 +72,6 @@ struct ServerSettings {
     int32_t gameSpyPort = 0;
     int32_t ASEPort = 0;
     int32_t objectiveAttackerTicketsMod = 100;  // percent
-};
-
-// The vote settings of the game server, as the admin settings file saves them.
-struct AdminVoteSettings {
-    bool enableMapVote = true;
-    bool enableKickPlayerVote = true;
-    bool enableKickTeamPlayerVote = true;
-    float voteMapMajority = 0.6f;
-    float voteKickPlayerMajority = 0.6f;
-    float voteKickTeamPlayerMajority = 0.6f;
-    float votingTime = 60.0f;
 };
 
 // One line of the map list.

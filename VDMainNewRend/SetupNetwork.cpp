@@ -91,15 +91,7 @@ bool Setup::startNetwork() {
     setupHooks().writeAdminSettings = [] {
         const GameServer* running = gameServer();
         if (!running || !setup) return false;
-        AdminVoteSettings votes;
-        votes.enableMapVote = running->getEnableMapVote();
-        votes.enableKickPlayerVote = running->getEnableKickPlayerVote();
-        votes.enableKickTeamPlayerVote = running->getEnableKickTeamPlayerVote();
-        votes.voteMapMajority = running->getVoteMapMajority();
-        votes.voteKickPlayerMajority = running->getVoteKickPlayerMajority();
-        votes.voteKickTeamPlayerMajority = running->getVoteKickTeamPlayerMajority();
-        votes.votingTime = running->getVotingTime();
-        setup->writeAdminSettings(&votes);
+        setup->writeAdminSettings(&running->getVoteSettings());
         return true;
     };
 

@@ -5,6 +5,7 @@
 #include "Engine/Core/IBase.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/VoteSettings.h"
 
 namespace kesk::orn2::io {
 class INetServer;
@@ -99,13 +100,13 @@ public:
     const std::string& getRemoteAdminPassword() const { return m_remoteAdminPassword; }
     // The vote settings. No vote can run yet (no player is admitted); they are kept and saved with the admin
     // settings at a level change. A kick-team setting is the one of both teams.
-    void setEnableMapVote(bool on) { m_enableMapVote = on; }
-    void setEnableKickPlayerVote(bool on) { m_enableKickPlayerVote = on; }
-    void setEnableKickTeamPlayerVote(bool on) { m_enableKickTeamPlayerVote = on; }
-    void setVoteMapMajority(float share) { m_voteMapMajority = share; }
-    void setVoteKickPlayerMajority(float share) { m_voteKickPlayerMajority = share; }
-    void setVoteKickTeamPlayerMajority(float share) { m_voteKickTeamPlayerMajority = share; }
-    void setVotingTime(float seconds) { m_votingTime = seconds; }
+    void setEnableMapVote(bool on) { m_votes.enableMapVote = on; }
+    void setEnableKickPlayerVote(bool on) { m_votes.enableKickPlayerVote = on; }
+    void setEnableKickTeamPlayerVote(bool on) { m_votes.enableKickTeamPlayerVote = on; }
+    void setVoteMapMajority(float share) { m_votes.voteMapMajority = share; }
+    void setVoteKickPlayerMajority(float share) { m_votes.voteKickPlayerMajority = share; }
+    void setVoteKickTeamPlayerMajority(float share) { m_votes.voteKickTeamPlayerMajority = share; }
+    void setVotingTime(float seconds) { m_votes.votingTime = seconds; }
 
     int32_t getTimeLimit() const { return m_timeLimit; }
     int32_t getScoreLimit() const { return m_scoreLimit; }
@@ -138,13 +139,14 @@ public:
     float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
     bool getTKPunishMode() const { return m_tkPunishMode; }
     bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
-    bool getEnableMapVote() const { return m_enableMapVote; }
-    bool getEnableKickPlayerVote() const { return m_enableKickPlayerVote; }
-    bool getEnableKickTeamPlayerVote() const { return m_enableKickTeamPlayerVote; }
-    float getVoteMapMajority() const { return m_voteMapMajority; }
-    float getVoteKickPlayerMajority() const { return m_voteKickPlayerMajority; }
-    float getVoteKickTeamPlayerMajority() const { return m_voteKickTeamPlayerMajority; }
-    float getVotingTime() const { return m_votingTime; }
+    bool getEnableMapVote() const { return m_votes.enableMapVote; }
+    bool getEnableKickPlayerVote() const { return m_votes.enableKickPlayerVote; }
+    bool getEnableKickTeamPlayerVote() const { return m_votes.enableKickTeamPlayerVote; }
+    float getVoteMapMajority() const { return m_votes.voteMapMajority; }
+    float getVoteKickPlayerMajority() const { return m_votes.voteKickPlayerMajority; }
+    float getVoteKickTeamPlayerMajority() const { return m_votes.voteKickTeamPlayerMajority; }
+    float getVotingTime() const { return m_votes.votingTime; }
+    const AdminVoteSettings& getVoteSettings() const { return m_votes; }
 
 protected:
     ~GameServer() override;
@@ -189,13 +191,7 @@ private:
     int32_t m_gameStatus = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
-    bool m_enableMapVote = true;
-    bool m_enableKickPlayerVote = true;
-    bool m_enableKickTeamPlayerVote = true;
-    float m_voteMapMajority = 0.6f;
-    float m_voteKickPlayerMajority = 0.6f;
-    float m_voteKickTeamPlayerMajority = 0.6f;
-    float m_votingTime = 60.0f;
+    AdminVoteSettings m_votes;
 };
 
 // What the game server tells the set-up; an entry stays null while nobody listens.
