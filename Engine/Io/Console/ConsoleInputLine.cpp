@@ -45,7 +45,10 @@ void OldConsole::handleInputChar(char key) {
         case 0:
             break;
         case IKEnter: {
-            const std::string text = getInputLine() + '\n';
+            // A recalled line sent on as it was shown runs as it was typed, its password included.
+            const std::string input = getInputLine();
+            const bool recalled = !m_recalledCommand.typed.empty() && input == m_recalledCommand.shown;
+            const std::string text = (recalled ? m_recalledCommand.typed : input) + '\n';
             std::string ignored;
             executeString(text, ignored, true, true, true, false, false);
             setInputLine(std::string());
@@ -67,7 +70,8 @@ void OldConsole::handleInputChar(char key) {
             m_historyIndex += k == IKPreviousHistory ? -1 : 1;
             if (m_historyIndex < 0) m_historyIndex = newest;
             if (m_historyIndex > newest) m_historyIndex = 0;
-            setInputLine(m_commandHistory[static_cast<size_t>(m_historyIndex)]);
+            m_recalledCommand = m_commandHistory[static_cast<size_t>(m_historyIndex)];
+            setInputLine(m_recalledCommand.shown);
             break;
         }
         case IKScrollBack:
@@ -88,7 +92,11 @@ void OldConsole::handleInputChar(char key) {
             }
             break;
     }
-    if (k != IKPreviousHistory && k != IKNextHistory) m_historyIndex = 0;
+    if (k != IKPreviousHistory && k != IKNextHistory) {
+        m_historyIndex = 0;
+        // Only keys that leave the input line as it is keep the recalled line.
+        if (k != 0 && k != IKScrollBack && k != IKScrollForward) m_recalledCommand = CommandHistoryEntry();
+    }
     if (k != IKScrollBack && k != IKScrollForward) m_scrollPosition = 0;
 }
 

@@ -89,14 +89,9 @@ bool ConsoleScriptStatements::expandAlias(OldConsole& console, ConsoleLine& line
         console.setAliasDepth(0);
         return fail(line, code, "Alias Error: Max alias depth has been reached!");
     }
-    std::string expanded = it->second;
-    if (line.text.size() > line.restOffset) {
-        // The character right after the word, normally the separating blank, is dropped.
-        expanded += ' ';
-        if (line.restOffset + 1 < line.text.size()) expanded.append(line.text, line.restOffset + 1, 256);
-    }
+    const std::string expanded = expandAliasLine(it->second, line.text, line.restOffset);
     console.setAliasDepth(console.getAliasDepth() + 1);
-    console.print(expanded);
+    console.print(console.maskPasswords(expanded));
     code = console.interpretLine(expanded, line.result, line.accessMask);
     console.setAliasDepth(0);
     return true;
@@ -320,13 +315,14 @@ bool ConsoleScriptStatements::aliasStatement(OldConsole& console, ConsoleLine& l
         if (n != 1) return fail(line, code, "Wrong syntax!: most have 2 arg.");
         const auto it = aliases.find(line.substituted[0]);
         if (it == aliases.end()) return done(code);
-        line.result = "Alias: " + it->first + " = \"" + it->second + "\"";
+        line.result = "Alias: " + it->first + " = \"" + maskConsolePasswords(it->second) + "\"";
         code = CLCShowResult;
         return true;
     }
     if (is(word, "listalias")) {
         if (n != 0) return fail(line, code, "Wrong syntax!");
-        for (const auto& [name, text] : aliases) console.print("Alias: " + name + " = \"" + text + "\"");
+        for (const auto& [name, text] : aliases)
+            console.print("Alias: " + name + " = \"" + maskConsolePasswords(text) + "\"");
         return done(code);
     }
     if (is(word, "unalias")) {

@@ -111,9 +111,18 @@ void OldConsole::storeLine(std::string line) {
 
 void OldConsole::rememberCommand(const std::string& line) {
     if (line.empty() || m_maxCommandHistorySize == 0) return;
-    if (!m_commandHistory.empty() && m_commandHistory.back() == line) return;
+    if (!m_commandHistory.empty() && m_commandHistory.back().line() == line) return;
     while (m_commandHistory.size() >= m_maxCommandHistorySize) m_commandHistory.pop_front();
-    m_commandHistory.push_back(line);
+    CommandHistoryEntry entry{maskPasswords(line), std::string()};
+    if (entry.shown != line) entry.typed = line;
+    m_commandHistory.push_back(std::move(entry));
+}
+
+std::vector<std::string> OldConsole::getCommandHistory() const {
+    std::vector<std::string> lines;
+    lines.reserve(m_commandHistory.size());
+    for (const CommandHistoryEntry& entry : m_commandHistory) lines.push_back(entry.shown);
+    return lines;
 }
 
 void OldConsole::setMaxLineSize(int32_t size) {
@@ -153,7 +162,7 @@ void OldConsole::executeString(const std::string& text, std::string& result, boo
         line.assign(text, start, length);
         start = end + 1;
 
-        if (echoInput) print(m_prompt + maskConsolePasswords(line));
+        if (echoInput) print(m_prompt + maskPasswords(line));
         if (addToHistory) rememberCommand(line);
         if (line.empty()) continue;
 
@@ -185,7 +194,7 @@ void OldConsole::printLineResult(int32_t code, const std::string& line, const st
                 std::string first = "Error " + m_runScriptName + " (";
                 appendDecimal(first, m_runLineNumber);
                 first += "): ";
-                first += maskConsolePasswords(line);
+                first += maskPasswords(line);
                 print(first);
                 print("Error " + m_runScriptName + ": " + lineResult);
             } else if (printResult) {

@@ -30,6 +30,8 @@ constexpr int32_t c_consoleMaxLineSizeLimit = 126;
 // itself stops here instead of exhausting the stack.
 constexpr int32_t c_consoleMaxScriptNesting = 32;
 constexpr size_t c_consoleInputLineSize = 256;
+// How much of the rest of a line follows an alias's text when the alias is expanded.
+constexpr size_t c_aliasRestLength = 256;
 
 class OldConsole;
 
@@ -149,6 +151,10 @@ public:
     bool runScriptFile(const std::string& name, const std::string (&arguments)[8], std::string& result,
                        bool include);
 
+    // The line as this console shows and remembers it: the password of a command that takes one is "****",
+    // also where the command is reached through one of the console's aliases or defined as an alias's text.
+    std::string maskPasswords(std::string_view line) const;
+
     // Interprets one line (without its line end) with the caller's access mask; answers a ConsoleLineCode.
     int32_t interpretLine(const std::string& line, std::string& result, int32_t accessMask);
 
@@ -188,14 +194,23 @@ public:
     const std::string& getKeyBinding(int32_t key) const { return m_keyBindings[static_cast<size_t>(key - 1)]; }
     const std::string& getPrompt() const { return m_prompt; }
 
-    // Output and remembered command lines, oldest first.
+    // Output lines, oldest first.
     const std::deque<std::string>& getOutputLines() const { return m_outputLines; }
-    const std::deque<std::string>& getCommandHistory() const { return m_commandHistory; }
+    // Remembered command lines as the history keys show them (passwords masked), oldest first.
+    std::vector<std::string> getCommandHistory() const;
     // Output lines stored since the counter was last set.
     int32_t getNewLineCount() const { return m_newLineCount; }
     void setNewLineCount(int32_t count) { m_newLineCount = count; }
 
 private:
+    // A remembered line as shown, and the line as typed when masking changed it. Only a recalled entry sent on
+    // unchanged runs the typed line, so the password is never shown again yet the line still runs as it was.
+    struct CommandHistoryEntry {
+        std::string shown;
+        std::string typed;
+        const std::string& line() const { return typed.empty() ? shown : typed; }
+    };
+
     void storeOutput(const std::string& text);
     void storeLine(std::string line);
     void rememberCommand(const std::string& line);
@@ -213,7 +228,7 @@ private:
     std::deque<std::string> m_outputLines;
     uint32_t m_maxHistorySize = 1024;
     int32_t m_newLineCount = 0;
-    std::deque<std::string> m_commandHistory;
+    std::deque<CommandHistoryEntry> m_commandHistory;
     uint32_t m_maxCommandHistorySize = 10;
     int32_t m_maxLineSize = 77;
     std::string m_prompt = "> ";
@@ -244,6 +259,8 @@ private:
     char m_inputLine[c_consoleInputLineSize] = {};
     int32_t m_inputLength = 0;
     int32_t m_historyIndex = 0;
+    // The entry the history keys last put on the input line, until another key changes it.
+    CommandHistoryEntry m_recalledCommand;
     int32_t m_scrollPageSize = 8;
     int32_t m_scrollPosition = 0;
     int32_t m_lastTabLength = 10000;
@@ -267,5 +284,8 @@ bool addConsoleConstant(const std::string& name, const std::string& value);
 
 // The line as the console shows it: the password arguments of the commands that take one are "****".
 std::string maskConsolePasswords(std::string_view line);
+
+// The line that an alias's text and the rest of a line after the alias's name (from `restOffset`) make.
+std::string expandAliasLine(std::string_view aliasText, std::string_view line, size_t restOffset);
 
 }  // namespace kesk::orn2::io

@@ -209,7 +209,7 @@ TEST(ConsoleBinding, AModuleListCanBeWalkedForItsProperties) {
                         command->invoke(nullptr, 0));
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"Test.foo 7", "Test.name start", "Test.flag 0", "Test.u32 12",
-                                               "game.serverPassword "}));
+                                               "game.serverPassword ", "game.serverReservedPassword "}));
 }
 
 // Text -> (converts, value) as a default-formatted stream reads it.

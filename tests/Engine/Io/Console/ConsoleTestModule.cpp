@@ -30,6 +30,8 @@ int32_t g_count = 42;
 uint32_t g_u32 = 0;
 int32_t g_sharedMode = 0;
 Target* g_target = nullptr;
+std::string g_serverPassword;
+std::string g_serverReservedPassword;
 
 ConsoleObjectList& testCommands() {
     static ConsoleObjectList list;
@@ -79,7 +81,7 @@ void enableRemoteConsole(const std::string& user, const std::string& password, i
     calls().passwords.push_back(user + ":" + password + ":" + std::to_string(port));
 }
 void enableRemoteAdmin(const std::string& password) { calls().passwords.push_back(password); }
-std::string g_serverPassword;
+void setServerPassword(const std::string& password) { calls().passwords.push_back(password); }
 
 struct Shared {
     const char* answer;
@@ -157,6 +159,9 @@ ConsoleMethod<&enableRemoteConsole> s_enableRemoteConsole(list, "enableRemoteCon
 ConsoleMethod<&enableRemoteAdmin> s_enableRemoteAdmin(list, "enableRemoteAdmin");
 ConsoleCategory s_game("game", c_fullAccess);
 ConsoleField<&g_serverPassword> s_serverPassword(list, "serverPassword");
+ConsoleField<&g_serverReservedPassword> s_serverReservedPassword(list, "serverReservedPassword");
+ConsoleMethod<&setServerPassword> s_setServerPassword(list, "setServerPassword");
+ConsoleMethod<&setServerPassword> s_setServerReservedPassword(list, "setServerReservedPassword");
 
 }  // namespace
 

@@ -33,6 +33,9 @@ extern bool g_flag;
 extern std::string g_name;
 extern int32_t g_count;
 extern uint32_t g_u32;
+// Behind the "game.*" password fields.
+extern std::string g_serverPassword;
+extern std::string g_serverReservedPassword;
 // 0: no "Shared.pick" command is active; 1 or 2 activates the first or the second one.
 extern int32_t g_sharedMode;
 

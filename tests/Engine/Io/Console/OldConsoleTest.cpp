@@ -147,8 +147,7 @@ TEST_F(ExecuteTest, EchoedInputAndHistory) {
                                                           "Error : Unauthorised method!",
                                                           "> Open.ping", "pong"}));
     // Only lines typed with the full-access bit of the console itself reach the access-2 commands.
-    EXPECT_EQ(std::vector<std::string>(console.getCommandHistory().begin(), console.getCommandHistory().end()),
-              (std::vector<std::string>{"Open.ping", "Test.add 1 2", "Open.ping"}));
+    EXPECT_EQ(console.getCommandHistory(), (std::vector<std::string>{"Open.ping", "Test.add 1 2", "Open.ping"}));
     console.setAccessLevel(c_fullAccess);
     result.clear();
     console.executeString("Test.add 1 2\n", result);
@@ -253,7 +252,7 @@ TEST_F(ExecuteTest, EchoedAndErrorLinesHideThePasswordWhileTheCommandGetsIt) {
                                         "Error s.con: Argument 3 is not a valid int!",
                                         "> game.serverPassword **** c", "Error s.con (2): game.serverPassword **** c",
                                         "Error s.con: Properties only takes one argument!"}));
-    EXPECT_EQ(console.getCommandHistory().front(), "admin.enableRemoteConsole bob secret");
+    EXPECT_EQ(console.getCommandHistory().front(), "admin.enableRemoteConsole bob ****");
 }
 
 TEST(OldConsoleLevels, VariablesAndConstantsPerLevel) {
