@@ -166,7 +166,7 @@ void OldConsole::completeInputLine() {
         m_tabCount = 0;
     }
     const std::string line = getInputLine();
-    if (m_tabCount == 1 || (m_tabCount == 2 && !m_tabCompletingObject)) print(m_prompt + line);
+    if (m_tabCount == 1 || (m_tabCount == 2 && !m_tabCompletingObject)) print(m_prompt + maskPasswords(line));
 
     size_t begin = 0;
     while (begin < line.size() && isStreamSpace(line[begin])) ++begin;

@@ -170,6 +170,14 @@ TEST_F(PasswordMaskTest, ARecalledLineRunsAsTypedOnlyWhileUnchanged) {
     type(shown + "\r");
     EXPECT_EQ(consoletest::calls().passwords.back(), "bob:****:4712");
 
+    // A second Tab at the same length shows the line, here after a first on a word as long as the line.
+    const std::string typed = "game.serverPassword secret";
+    type(std::string(typed.size(), 'a') + "\t");
+    console.handleInputChar(static_cast<char>(127));
+    type(typed + "\t");
+    EXPECT_EQ(console.getOutputLines().back(), "> game.serverPassword ****");
+    console.handleInputChar(static_cast<char>(127));
+
     // A line without a password recalls and runs as it was.
     for (int i = 0; i < 4; ++i) console.handleInputChar(previous);
     ASSERT_EQ(console.getInputLine(), "Open.ping");
