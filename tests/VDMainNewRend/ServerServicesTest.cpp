@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -104,6 +105,18 @@ TEST_F(ServerServicesTest, ConsoleRunExtendedPrefixRecallsHistoryOnce) {
     EXPECT_EQ(press('H'), (Lines{"SvcOpen.ping"}));
     // Without the prefix H is typed.
     EXPECT_EQ(press('H'), (Lines{"SvcOpen.pingH"}));
+}
+
+// One remote user's password must not reach the next one through the screen or the history keys.
+TEST_F(ServerServicesTest, ConsoleRunShowsAndRecallsAPasswordLineMasked) {
+    type("admin.enableRemoteAdmin secret");
+    const Lines ran = press(13);
+    ASSERT_GE(ran.size(), 2u);
+    EXPECT_EQ(*std::next(ran.begin()), "> admin.enableRemoteAdmin ****");
+    for (const std::string& line : ran) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+
+    press(static_cast<char>(224));
+    EXPECT_EQ(press('H'), (Lines{"admin.enableRemoteAdmin ****"}));
 }
 
 TEST_F(ServerServicesTest, ConsoleMessageAnswersOneResultLinePerLineAtEndUserAccess) {
