@@ -53,7 +53,7 @@ uint32_t g_nextHeartbeat = 0;
 uint32_t g_replyId = 0;
 const char* g_error = "";
 char g_gameName[c_gameNameCapacity] = "vd2740";
-uint8_t g_verifyTable[256][8];
+AseVerificationTable g_verifyTable;
 uint32_t g_generator = c_aseShuffleSeed;
 uint8_t g_buffer[c_aseBufferSize];
 
@@ -61,19 +61,9 @@ uint8_t g_buffer[c_aseBufferSize];
 bool g_building = false;
 size_t g_replyLength = 0;
 
-uint32_t nextRandom() {
-    g_generator = g_generator * c_aseShuffleMultiplier + c_aseShuffleAddend;
-    return (g_generator >> 16) & 0x7FFF;
-}
-
-void shuffleVerificationTable() {
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 8; ++c) g_verifyTable[i][c] = static_cast<uint8_t>(i);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 8; ++c) {
-            const int k = i + static_cast<int>(nextRandom() % static_cast<uint32_t>(256 - i));
-            std::swap(g_verifyTable[i][c], g_verifyTable[k][c]);
-        }
+uint32_t nextRandom(uint32_t& generator) {
+    generator = generator * c_aseShuffleMultiplier + c_aseShuffleAddend;
+    return (generator >> 16) & 0x7FFF;
 }
 
 uint32_t nowMilliseconds() {
@@ -247,7 +237,7 @@ bool aseInit(int32_t gamePort, bool useMaster, const std::string& address) {
     g_gamePort = gamePort;
     const int32_t firstPort = gamePort > INT32_MAX - c_aseQueryPortOffset ? -1 : gamePort + c_aseQueryPortOffset;
 
-    shuffleVerificationTable();
+    aseShuffleVerificationTable(g_verifyTable, g_generator);
 
     if (!createSocket()) {
         g_error = "socket failed";
@@ -380,11 +370,23 @@ uint32_t aseGetNextHeartbeat() { return g_nextHeartbeat; }
 
 const uint8_t* aseVerificationRow(uint8_t row) { return g_verifyTable[row]; }
 
-uint32_t aseVerificationValue(const uint8_t* bytes) {
+void aseShuffleVerificationTable(AseVerificationTable& table, uint32_t& generator) {
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 8; ++c) table[i][c] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 8; ++c) {
+            const int k = i + static_cast<int>(nextRandom(generator) % static_cast<uint32_t>(256 - i));
+            std::swap(table[i][c], table[k][c]);
+        }
+}
+
+uint32_t aseVerificationValue(const uint8_t* bytes) { return aseVerificationValue(g_verifyTable, bytes); }
+
+uint32_t aseVerificationValue(const AseVerificationTable& table, const uint8_t* bytes) {
     uint32_t first = c_aseVerifyStart1;
     uint32_t second = c_aseVerifyStart2;
     for (int i = 0; i < 8; ++i) {
-        const uint8_t* row = g_verifyTable[(first & 0xFF) ^ bytes[i]];
+        const uint8_t* row = table[(first & 0xFF) ^ bytes[i]];
         const uint32_t old = first;
         first = (first >> 8) ^ loadLE32(row) ^ ((second << 24) + c_aseVerifyAddend1);
         second = (second >> 8) ^ loadLE32(row + 4) ^ ((old << 24) + c_aseVerifyAddend2);

@@ -83,6 +83,13 @@ const uint8_t* aseVerificationRow(uint8_t row);
 // The answer to a verification query for its 8 bytes after the 'v'.
 uint32_t aseVerificationValue(const uint8_t* bytes);
 
+// 256 rows of 8 bytes; each column is a permutation of 0 to 255.
+using AseVerificationTable = uint8_t[256][8];
+// Refills the table from the identity and shuffles it with `generator`, which keeps its state for the next time.
+void aseShuffleVerificationTable(AseVerificationTable& table, uint32_t& generator);
+// The verification value of 8 bytes under `table`.
+uint32_t aseVerificationValue(const AseVerificationTable& table, const uint8_t* bytes);
+
 // Reply writers: append one record to the status reply being built. A record that does not fit whole is left
 // out and the writer answers false, so a reply is always well formed; outside a status reply they do nothing.
 bool aseWriteStatus(std::string_view hostName, std::string_view gameType, std::string_view mapName,

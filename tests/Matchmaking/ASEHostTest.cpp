@@ -310,17 +310,52 @@ TEST_F(ASEHostTest, PingsAreEchoedAndMalformedQueriesIgnored) {
     }
 }
 
-// The answer to a verification query, computed from the table as the master does.
-uint32_t referenceVerification(const std::string& bytes) {
-    uint32_t first = c_aseVerifyStart1, second = c_aseVerifyStart2;
-    for (char byte : bytes) {
-        const uint8_t* row = aseVerificationRow(uint8_t((first & 0xFF) ^ uint8_t(byte)));
-        const std::string rowBytes(reinterpret_cast<const char*>(row), 8);
-        const uint32_t old = first;
-        first = (first >> 8) ^ le32(rowBytes, 0) ^ ((second << 24) + c_aseVerifyAddend1);
-        second = (second >> 8) ^ le32(rowBytes, 4) ^ ((old << 24) + c_aseVerifyAddend2);
+uint32_t verificationOf(const std::string& bytes) {
+    return aseVerificationValue(reinterpret_cast<const uint8_t*>(bytes.data()));
+}
+
+// Fixed vectors, worked out by hand from the verification constants:
+// - the generator's first outputs from the seed 0x2F6B1D35 (state * 1103515245 + 12345, bits 16 to 30) are
+//   0x5F7F, 0x5BE6, 0x1A13, 0x153D, 0x7FBC, 0x10C7, 0x0936, 0x4A1E. Row 0 takes one swap per column with row
+//   0 + output mod 256 and no later swap touches it, so it holds their low bytes;
+// - under the unshuffled table (row i holds i eight times) the first byte 0 takes row 0xF5 (the low byte of
+//   0x6D2B79F5): first = 0x006D2B79 ^ 0xF5F5F5F5 ^ (0x93000000 + 0x9E3779B9) = 0xC4AFA735 and second =
+//   0x001B8735 ^ 0xF5F5F5F5 ^ (0xF5000000 + 0x7F4A7C15) = 0x81A40ED5, and so on for the other bytes;
+// - under the shuffled table, bytes chosen so that every step takes row 0 (0xF5, then the low byte of each new
+//   first accumulator) need only the row above.
+TEST(ASEVerification, FixedVectors) {
+    AseVerificationTable table;
+    uint32_t generator = c_aseShuffleSeed;
+    aseShuffleVerificationTable(table, generator);
+    EXPECT_EQ(std::vector<uint8_t>(table[0], table[0] + 8),
+              (std::vector<uint8_t>{0x7F, 0xE6, 0x13, 0x3D, 0xBC, 0xC7, 0x36, 0x1E}));
+    // One generator step per swap: 256 rows of 8 columns.
+    EXPECT_EQ(generator, 0x66FC5535u);
+    for (int column = 0; column < 8; ++column) {
+        std::set<uint8_t> seen;
+        for (int row = 0; row < 256; ++row) seen.insert(table[row][column]);
+        EXPECT_EQ(seen.size(), 256u) << "column " << column;
     }
-    return first + second;
+    const uint8_t rowZeroOnly[8] = {0xF5, 0xBF, 0x72, 0x10, 0x71, 0x7A, 0x73, 0x53};
+    EXPECT_EQ(aseVerificationValue(table, rowZeroOnly), 0x6C968B62u);
+
+    AseVerificationTable identity;
+    for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 8; ++column) identity[row][column] = uint8_t(row);
+    struct Case {
+        uint8_t bytes[8];
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0}, 0x7B5D527Au},
+        {{0x01, 0x80, 0xFF, 0x10, 'z', 'q', '7', 0x00}, 0xF3139C7Au},
+    };
+    for (const Case& c : cases) EXPECT_EQ(aseVerificationValue(identity, c.bytes), c.value);
+
+    // The state carries on: a second shuffle gives another table.
+    AseVerificationTable again;
+    aseShuffleVerificationTable(again, generator);
+    EXPECT_NE(std::vector<uint8_t>(again[0], again[0] + 8), std::vector<uint8_t>(table[0], table[0] + 8));
 }
 
 TEST_F(ASEHostTest, VerificationAnsweredOnlyToTheMastersNetwork) {
@@ -361,11 +396,11 @@ TEST_F(ASEHostTest, VerificationAnsweredOnlyToTheMastersNetwork) {
         }
         ASSERT_EQ(first->text.size(), 5u) << c.sender;
         EXPECT_EQ(first->text[0], 'V');
-        EXPECT_EQ(le32(first->text, 1), referenceVerification(std::string(challenge.data(), 8))) << c.sender;
+        EXPECT_EQ(le32(first->text, 1), verificationOf(std::string(challenge.data(), 8))) << c.sender;
     }
 
     // The table is shuffled anew at every start, so the same challenge gets another answer.
-    const uint32_t before = referenceVerification(std::string(challenge.data(), 8));
+    const uint32_t before = verificationOf(std::string(challenge.data(), 8));
     std::vector<uint8_t> rowsBefore(aseVerificationRow(0), aseVerificationRow(0) + 8);
     service.stop();
     service.start();
@@ -374,7 +409,7 @@ TEST_F(ASEHostTest, VerificationAnsweredOnlyToTheMastersNetwork) {
     client.sendTo(queryPort(), query);
     const auto answer = pump(client);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(le32(answer->text, 1), referenceVerification(std::string(challenge.data(), 8)));
+    EXPECT_EQ(le32(answer->text, 1), verificationOf(std::string(challenge.data(), 8)));
     EXPECT_NE(le32(answer->text, 1), before);
 }
 
