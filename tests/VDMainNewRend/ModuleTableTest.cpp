@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IFileManager.h"
 #include "Engine/Core/UnixFileSystem.h"
@@ -14,14 +19,36 @@ using SetupObject = ::kesk::vd::Setup;
 
 using namespace kesk::orn2;
 
-TEST(ModuleTableTest, ThirtyModulesThenTheEnd) {
-    for (int i = 0; i < 30; ++i) {
-        ASSERT_NE(ModuleTable[i], nullptr) << i;
-        EXPECT_NE(ModuleTable[i]->queryInterface(IID_IModule), nullptr) << i;
-        EXPECT_NE(ModuleTable[i]->queryInterface(IID_IClassServer), nullptr) << i;
-        for (int j = 0; j < i; ++j) EXPECT_NE(ModuleTable[i], ModuleTable[j]);
+// What registration needs of the table: it ends in a null entry within its bounds, each entry is a module once,
+// and no class id, class name or singleton name comes from two modules (a second one is a fatal duplicate).
+TEST(ModuleTableTest, EveryClassAndSingletonComesFromOneModule) {
+    constexpr size_t c_entries = sizeof(ModuleTable) / sizeof(ModuleTable[0]);
+    size_t count = 0;
+    while (count < c_entries && ModuleTable[count]) ++count;
+    ASSERT_LT(count, c_entries) << "no null entry ends the table";
+
+    std::set<IModule*> modules;
+    std::set<uint32_t> classIds;
+    std::set<std::string> classNames;
+    std::set<std::string> singletonNames;
+    for (size_t i = 0; i < count; ++i) {
+        IModule* module = ModuleTable[i];
+        SCOPED_TRACE(i);
+        EXPECT_NE(module->queryInterface(IID_IModule), nullptr);
+        EXPECT_TRUE(modules.insert(module).second) << "a module listed twice";
+        std::vector<ClassInfo> classes;
+        module->getClasses(classes);
+        for (const ClassInfo& info : classes) {
+            EXPECT_TRUE(classIds.insert(info.classId).second) << "class id " << info.classId;
+            std::string lowered = info.className;
+            for (char& c : lowered) c = char(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(classNames.insert(lowered).second) << "class name " << info.className;
+        }
+        std::vector<SingletonInfo> own;
+        module->getSingletons(own);
+        for (const SingletonInfo& info : own)
+            EXPECT_TRUE(singletonNames.insert(info.name).second) << "singleton " << info.name;
     }
-    EXPECT_EQ(ModuleTable[30], nullptr);
 }
 
 // Registration on a class manager of the test's own, so the process-wide one stays untouched.
