@@ -17,7 +17,7 @@ GamePlayMode parseGamePlayMode(const std::string& text) {
 const std::string& getGamePlayModeName(GamePlayMode mode) {
     static const std::string names[] = {"GPM_CTF", "GPM_CQ", "GPM_TDM", "GPM_COOP", "GPM_OBJECTIVEMODE"};
     if (mode >= GPM_CTF && mode <= GPM_OBJECTIVEMODE) return names[mode - GPM_CTF];
-    VD_LOG_ERROR << "The game type is not defined and is not default (GPM_CQ).";
+    VD_LOG_FATAL << "The game type is not defined and is not default (GPM_CQ).";
     return names[GPM_CQ - GPM_CTF];
 }
 

@@ -48,7 +48,7 @@ std::unique_ptr<IHostService> Matchmaking::createService(const std::string& name
                                                          const std::string& address, uint32_t port) {
     if (name == "ase") return std::make_unique<ase::ASEHost>(name, owner, address, port);
     if (name == "gamespy" || name == "lan") return std::make_unique<gamespy::GameSpyHost>(name, owner, address, port);
-    VD_LOG_ERROR << "unknown service: " << name;
+    VD_LOG_FATAL << "unknown service: " << name;
     return nullptr;
 }
 

@@ -73,7 +73,7 @@ std::string gameTypeName(GamePlayMode mode) {
         case GPM_OBJECTIVEMODE: return "objectivemode";
         default: break;
     }
-    VD_LOG_ERROR << "The game type is not defined and is not defult(=GPM_CQ).";
+    VD_LOG_FATAL << "The game type is not defined and is not defult(=GPM_CQ).";
     return std::string();
 }
 
@@ -207,7 +207,7 @@ void ServerReporter::init(const std::string& localAddress) {
     } services[] = {{"gamespy", ports.gameSpy}, {"lan", ports.lan}, {"ase", ports.ase}};
     for (const auto& service : services)
         if (!m_host->addService(service.name, localAddress, service.port))
-            VD_LOG_ERROR << "Failed to add backend service: " << service.name;
+            VD_LOG_FATAL << "Failed to add backend service: " << service.name;
 }
 
 void ServerReporter::think() {

@@ -148,7 +148,7 @@ bool EventLogWriter::open(const std::string& path) {
     m_deflater = z_stream{};
     if (m_compressed) {
         if (deflateInit(&m_deflater, 9) != Z_OK) {
-            VD_LOG_ERROR << "Couldn't initialize compressed stream.";
+            VD_LOG_FATAL << "Couldn't initialize compressed stream.";
             return false;
         }
         m_deflaterActive = true;

@@ -343,7 +343,8 @@ bool RemoteConsoleServer::open() {
     // Close-on-exec: the server executes itself again at a level change.
     m_listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenSocket < 0) {
-        VD_LOG_ERROR << "Failed to create socket";
+        const int error = errno;
+        refuseOpening("Failed to create socket: " + std::string(std::strerror(error)));
         m_listenSocket = -1;
         return false;
     }
@@ -354,7 +355,7 @@ bool RemoteConsoleServer::open() {
     }
     if (!setSocketBlocking(m_listenSocket, false)) {
         const int error = errno;
-        VD_LOG_ERROR << "Failed to make socket unblockable: " << std::strerror(error);
+        refuseOpening("Failed to make socket unblockable: " + std::string(std::strerror(error)));
         closeListenSocket();
         return false;
     }
@@ -368,7 +369,9 @@ bool RemoteConsoleServer::open() {
     address.sin_port = htons(static_cast<uint16_t>(m_port & 0xFFFF));
     std::memcpy(&address.sin_addr, entry->h_addr_list[0], 4);
     if (::bind(m_listenSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        VD_LOG_ERROR << "Failed to bind socket";
+        const int error = errno;
+        refuseOpening("Failed to bind socket to port " + std::to_string(m_port & 0xFFFF) + ": " +
+                      std::strerror(error));
         closeListenSocket();
         return false;
     }
@@ -377,7 +380,15 @@ bool RemoteConsoleServer::open() {
         return false;
     }
     m_openState = c_listening;
+    m_openingRefused = false;
     return true;
+}
+
+// Every update tries again (the port may come free), so only the first of a run of failures is told.
+void RemoteConsoleServer::refuseOpening(const std::string& why) {
+    if (m_openingRefused) return;
+    m_openingRefused = true;
+    VD_LOG(orn2::c_DTWarning) << "Remote console: " << why << "; trying again at every update";
 }
 
 void RemoteConsoleServer::tellClientCount() {
@@ -394,13 +405,14 @@ void RemoteConsoleServer::acceptOne() {
         return;
     }
     if (length != sizeof peer) {
-        VD_LOG_ERROR << "Accept overwrote sockaddr structure";
+        VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: Accept overwrote sockaddr structure";
         ::close(socket);
         return;
     }
     if (!setSocketBlocking(socket, false)) {
         const int error = errno;
-        VD_LOG_ERROR << "Failed to make socket unblockable: " << std::strerror(error);
+        VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: Failed to make socket unblockable: "
+                                  << std::strerror(error);
         ::close(socket);
         return;
     }

@@ -129,6 +129,7 @@ private:
     static constexpr int32_t c_listening = 4;
 
     bool open();
+    void refuseOpening(const std::string& why);
     void closeListenSocket();
     void acceptOne();
     void tellClientCount();
@@ -136,6 +137,7 @@ private:
     std::string m_host;
     uint32_t m_port;
     int32_t m_openState = 0;
+    bool m_openingRefused = false;
     int m_listenSocket = -1;
     ServiceMap m_services;
     std::list<std::unique_ptr<RemoteConsoleConnection>> m_connections;

@@ -429,7 +429,7 @@ void Setup::readCurrentModFromMapList() {
     const std::string path = getMapListPath();
     std::ifstream in(path);
     if (!in) {
-        VD_LOG_ERROR << "couldn't open '" << path << "'";
+        VD_LOG_FATAL << "couldn't open '" << path << "'";
         return;
     }
     std::string word, level, mode, mod;
@@ -440,7 +440,7 @@ void Setup::readCurrentModFromMapList() {
         }
     }
     if (mode.empty() || mod.empty() || !isSingleFolderName(mod)) {
-        VD_LOG_ERROR << "couldn't find current mod from maplist.con, corrupt file?";
+        VD_LOG_FATAL << "couldn't find current mod from maplist.con, corrupt file?";
         return;
     }
     setGamePlayMode(parseGamePlayMode(mode));

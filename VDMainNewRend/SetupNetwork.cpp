@@ -76,14 +76,14 @@ bool Setup::startNetwork() {
 
     orn2::IBase* created = createGame(CID_GameServer);
     if (!created) {
-        VD_LOG_ERROR << "Failed to create game instance";
+        VD_LOG_FATAL << "Failed to create game instance";
         return false;
     }
     // Only the game server class answers the networked interface, and it answers with itself.
     if (!static_cast<GameServer*>(created)->init()) return false;
     auto* server = static_cast<GameServer*>(created->queryInterface(IID_IGameNetworked));
     if (!server) {
-        VD_LOG_ERROR << "server not started";
+        VD_LOG_FATAL << "server not started";
         return false;
     }
     setupHooks().game = new HostedGame(server);
@@ -125,7 +125,7 @@ bool Setup::startNetwork() {
             break;
         case GPM_OBJECTIVEMODE: server->setGameModeScript("ObjectiveMode.con"); break;
         default:
-            VD_LOG_ERROR << "The game type is not defined and is not default (GPM_CQ).";
+            VD_LOG_FATAL << "The game type is not defined and is not default (GPM_CQ).";
             return false;
     }
     server->setGamePlayMode(m_gamePlayMode);
@@ -183,7 +183,7 @@ bool Setup::startNetwork() {
 
     if (m_remoteConsoleSwitch &&
         !startRemoteConsole(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort)) {
-        VD_LOG_ERROR << "Couldn't initialize remote console services";
+        VD_LOG_FATAL << "Couldn't initialize remote console services";
         return false;
     }
     if (setupHooks().postStartObjects) setupHooks().postStartObjects();

@@ -51,9 +51,9 @@ void ClassManager::registerModule(IModule* module) {
         const uint32_t index = static_cast<uint32_t>(m_classes.size());
         // try_emplace keeps the earlier record, which is the one lookups must find.
         if (!m_firstById.try_emplace(info.classId, index).second)
-            VD_LOG_ERROR << "Duplicate registration of class id " << info.classId;
+            VD_LOG_FATAL << "Duplicate registration of class id " << info.classId;
         if (!m_firstByName.try_emplace(info.className, index).second)
-            VD_LOG_ERROR << "Duplicate registration of class name \"" << info.className << "\"";
+            VD_LOG_FATAL << "Duplicate registration of class name \"" << info.className << "\"";
         m_classes.push_back({info.factory, info.classId, std::move(info.className), module});
     }
 
@@ -63,7 +63,7 @@ void ClassManager::registerModule(IModule* module) {
         SingletonRecord record{info.holder, info.interfaceId, info.classId};
         auto [it, inserted] = m_singletons.try_emplace(info.name, record);
         if (!inserted) {
-            VD_LOG_ERROR << "Singleton \"" << info.name << "\" allready exists in another module!";
+            VD_LOG_FATAL << "Singleton \"" << info.name << "\" allready exists in another module!";
             it->second = record;
         }
     }

@@ -23,8 +23,8 @@ using LogSink = void (*)(uint32_t level, const std::string& folder, const std::s
 void setLogSink(uint32_t level, LogSink sink);
 LogSink getLogSink(uint32_t level);
 
-// Filters per level by the folder of the message's source path. Error and Assert always pass, because code after
-// such a message relies on the sink ending the process.
+// Filters per level by the folder of the message's source path. Error and Assert always pass: a fatal report is
+// never silenced.
 void turnOnAllDebug(uint32_t level);
 void turnOffAllDebug(uint32_t level);
 void turnOnDebug(uint32_t level, const std::string& name);
@@ -74,5 +74,11 @@ extern LoadStats* loadStats;
 
 // Diagnostic messages carry no source position; start-up information lines carry theirs.
 #define VD_LOG(level) ::kesk::orn2::LogMessage((level), std::string(), 0, std::string()).stream()
-#define VD_LOG_ERROR VD_LOG(::kesk::orn2::c_DTError)
+// The error level is fatal: the server's sink writes the report and ends the process. It is kept for internal
+// faults and for the start-up failures the server cannot host around; input from outside (a datagram, a TCP
+// stream, a file, a console line) gets a warning and a refusal instead. A sink installed by a test returns, so the
+// statement after a fatal report still leaves its object safe, usually by returning a failure.
+#define VD_LOG_FATAL VD_LOG(::kesk::orn2::c_DTError)
+// The former name of VD_LOG_FATAL, for branches written before the rename.
+#define VD_LOG_ERROR VD_LOG_FATAL
 #define VD_LOG_AT(level, path) ::kesk::orn2::LogMessage((level), (path), __LINE__, __func__).stream()

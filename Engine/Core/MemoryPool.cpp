@@ -65,7 +65,7 @@ uint32_t MemoryPool::init(uint32_t elementSize, uint32_t blockBytes, uint8_t fla
     if (elementSize == 0 || rounded > blockBytes) {
         m_elementSize = 0;
         m_capacity = 0;
-        VD_LOG_ERROR << "MemoryPool: refused element size " << elementSize << " with block bytes " << blockBytes;
+        VD_LOG_FATAL << "MemoryPool: refused element size " << elementSize << " with block bytes " << blockBytes;
         return 0;
     }
     m_elementSize = uint32_t(rounded);
@@ -90,7 +90,7 @@ void* MemoryPool::takeElement() {
 
 void* MemoryPool::allocate(uint32_t) {
     if (m_capacity <= 0) {
-        VD_LOG_ERROR << "MemoryPool: allocation from a pool without elements";
+        VD_LOG_FATAL << "MemoryPool: allocation from a pool without elements";
         return nullptr;
     }
     MemoryPool* pool = this;
@@ -159,7 +159,7 @@ uint32_t MemoryPoolIndexable::init(uint32_t elementSize, uint32_t elementCount, 
     if (elementSize == 0 || elementCount == 0 || elementCount > uint32_t(std::numeric_limits<int32_t>::max())) {
         m_elementSize = 0;
         m_elementCount = 0;
-        VD_LOG_ERROR << "MemoryPoolIndexable: refused element size " << elementSize << " with element count "
+        VD_LOG_FATAL << "MemoryPoolIndexable: refused element size " << elementSize << " with element count "
                      << elementCount;
         return 0;
     }
@@ -196,7 +196,7 @@ void* MemoryPoolIndexable::takeLowestFree() {
 
 void* MemoryPoolIndexable::allocate(uint32_t) {
     if (m_elementCount <= 0) {
-        VD_LOG_ERROR << "MemoryPoolIndexable: allocation from a pool without elements";
+        VD_LOG_FATAL << "MemoryPoolIndexable: allocation from a pool without elements";
         return nullptr;
     }
     for (MemoryPoolIndexable* pool = this;; pool = pool->m_nextPool) {
@@ -241,7 +241,7 @@ void MemoryPoolNull::free(void* pointer) {
 
 uint32_t MemoryPoolNull::init(uint32_t elementSize, uint32_t count, uint8_t) {
     if (elementSize == 0 || count == 0) {
-        VD_LOG_ERROR << "MemoryPoolNull: refused element size " << elementSize << " with count " << count;
+        VD_LOG_FATAL << "MemoryPoolNull: refused element size " << elementSize << " with count " << count;
         return 0;
     }
     return elementSize;

@@ -33,7 +33,7 @@ void TextBank::setLanguage(uint32_t index) {
 void TextBank::addTable(const std::string& file, bool remember, bool atFront) {
     ILexicon* table = new (std::nothrow) ExcelLexicon();
     if (!table) {
-        VD_LOG_ERROR << "QRN: Unable to allocate memory";
+        VD_LOG_FATAL << "QRN: Unable to allocate memory";
         return;
     }
     // Start-up chooses the language before any table comes; a table before that has no column to read.

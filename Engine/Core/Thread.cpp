@@ -39,7 +39,7 @@ bool Thread::start() {
     // A negative size has no meaning as a stack size; it is refused like any other the platform rejects.
     if (stackSize != 0 &&
         (stackSize < 0 || pthread_attr_setstacksize(&m_record->attributes, static_cast<size_t>(stackSize)) != 0)) {
-        VD_LOG_ERROR << "failed to set stack size for new thread to " << stackSize << " bytes";
+        VD_LOG_FATAL << "failed to set stack size for new thread to " << stackSize << " bytes";
     }
     const bool created = pthread_create(&m_record->handle, &m_record->attributes, threadEntry, this) == 0;
     pthread_attr_destroy(&m_record->attributes);

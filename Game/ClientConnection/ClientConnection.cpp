@@ -19,14 +19,14 @@ namespace kesk::vd {
 using orn2::io::BitStream;
 
 ClientConnection::ClientConnection() {
-    if (!m_sendStream.getBuffer() || !m_receiveStream.getBuffer()) VD_LOG_ERROR << "failed to create bitstream";
+    if (!m_sendStream.getBuffer() || !m_receiveStream.getBuffer()) VD_LOG_FATAL << "failed to create bitstream";
     m_playerActionManager = new PlayerActionManager;
     m_gameEventManager = new GameEventManager;
     m_ghostManager = createGhostManager();
     m_chatQueue = new ChatMessageQueue;
     m_downloadManager = new DownloadManager;
     if (!m_playerActionManager || !m_gameEventManager || !m_ghostManager || !m_downloadManager || !m_chatQueue)
-        VD_LOG_ERROR << "Failed to create netmessagehandler";
+        VD_LOG_FATAL << "Failed to create netmessagehandler";
     addStreamManager(m_playerActionManager);
     addStreamManager(m_gameEventManager);
     addStreamManager(m_ghostManager);
@@ -78,7 +78,7 @@ void ClientConnection::setPlayer(IPlayer* player) {
 
 void ClientConnection::addStreamManager(IStreamManager* manager) {
     if (m_streamManagers.size() >= c_maxStreamManagers) {
-        VD_LOG_ERROR << "Too many streamManagers";
+        VD_LOG_FATAL << "Too many streamManagers";
         return;
     }
     if (!manager) return;
@@ -123,7 +123,7 @@ bool ClientConnection::sendPacket() {
     m_sendStream.savePosition(start);
     m_sendStream.markRollback();
     if (!m_sendStream.skipBits(c_maskBits)) {
-        VD_LOG_ERROR << "Failed to transmit data";
+        VD_LOG_FATAL << "Failed to transmit data";
         m_sendStream.rollback();
     }
     m_sendStream.clearRollback();

@@ -275,7 +275,7 @@ bool GameEventManager::sendCreateMultipleObjects(uint32_t templateId, uint16_t f
 bool sendGameEvent(GameEventManager& manager, const GameEvent& event) {
     GameEventMaker* maker = findGameEventMaker(event.getType());
     if (!maker) {
-        VD_LOG_ERROR << "Trying to send unregistred GameEvent " << event.getType();
+        VD_LOG_FATAL << "Trying to send unregistred GameEvent " << event.getType();
         return false;
     }
     return manager.queueEvent(maker->clone(event));
@@ -286,7 +286,7 @@ bool sendGameEvent(GameEventManager& manager, const GameEvent& event) {
 
 bool GameEventManagerEvent::setPayload(const void* bytes, uint32_t length) {
     if (length > c_maxPayload) {
-        VD_LOG_ERROR << "Game event to big";
+        VD_LOG_FATAL << "Game event to big";
         return false;
     }
     if (length > 0) std::memcpy(m_payload, bytes, length);

@@ -91,7 +91,7 @@ bool DownloadManager::queueData(const void* data, uint32_t size) {
     item->m_kind = c_downloadKindMemory;
     item->m_data.reset(new (std::nothrow) uint8_t[size]);
     if (!item->m_data) {
-        VD_LOG_ERROR << "Failed to allocate memory for buffer";
+        VD_LOG_FATAL << "Failed to allocate memory for buffer";
         return false;
     }
     std::memcpy(item->m_data.get(), data, size);
@@ -133,7 +133,7 @@ bool DownloadManager::loadItem(DownloadItem& item) {
     if (ok && size > 0) {
         item.m_data.reset(new (std::nothrow) uint8_t[size]);
         if (!item.m_data) {
-            VD_LOG_ERROR << "Failed to allocate memory for buffer";
+            VD_LOG_FATAL << "Failed to allocate memory for buffer";
             ok = false;
         } else if (file->read(item.m_data.get(), size) != size) {
             VD_LOG(c_DTWarning) << "Download of \"" << name << "\" dropped: the file could not be read whole";
@@ -356,7 +356,7 @@ void DownloadManager::completeReceiveItem() {
     m_receiveOffset = 0;
     auto* event = new DownloadManagerEvent;
     if (!event) {
-        VD_LOG_ERROR << "Failed to create event";
+        VD_LOG_FATAL << "Failed to create event";
         return;
     }
     event->m_kind = item->m_kind;

@@ -19,11 +19,11 @@ void GameEvent::onDelivered(const int&) {}
 
 void* GameEvent::operator new(std::size_t size) noexcept {
     if (!gameEventPool) {
-        VD_LOG_ERROR << "mem err";
+        VD_LOG_FATAL << "mem err";
         return nullptr;
     }
     if (size > c_gameEventBlockSize) {
-        VD_LOG_ERROR << "game event of " << size << " bytes does not fit its pool block";
+        VD_LOG_FATAL << "game event of " << size << " bytes does not fit its pool block";
         return nullptr;
     }
     void* block = gameEventPool->allocate(uint32_t(size));
@@ -34,7 +34,7 @@ void* GameEvent::operator new(std::size_t size) noexcept {
 void GameEvent::operator delete(void* pointer) noexcept {
     if (!pointer) return;
     if (!gameEventPool) {
-        VD_LOG_ERROR << "mem err";
+        VD_LOG_FATAL << "mem err";
         return;
     }
     gameEventPool->free(pointer);

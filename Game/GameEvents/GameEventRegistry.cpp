@@ -24,12 +24,12 @@ void registerMaker() {
 }  // namespace
 
 void reportForeignClone(GameEventType makerType, GameEventType eventType) {
-    VD_LOG_ERROR << "cannot clone a game event of type " << int(eventType) << " with the maker of type "
+    VD_LOG_FATAL << "cannot clone a game event of type " << int(eventType) << " with the maker of type "
                  << int(makerType);
 }
 
 bool registerGameEventMaker(int type, GameEventMaker* maker) {
-    if (gameEventMakers.count(type) != 0) VD_LOG_ERROR << "attempting to register an already registred type";
+    if (gameEventMakers.count(type) != 0) VD_LOG_FATAL << "attempting to register an already registred type";
     gameEventMakers.insert({type, maker});
     return true;
 }

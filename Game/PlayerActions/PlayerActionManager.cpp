@@ -46,7 +46,7 @@ int32_t PlayerActionManager::writePacket(BitStream& stream, PacketRecord&, uint3
         for (uint32_t i = 0; i < m_windowCount; ++i) writeAction(stream, m_window[i]);
     }
     if (stream.m_errorFlag) {
-        VD_LOG_ERROR << "PlayerActionManager failed to write stream size " << stream.getSizeInBytes()
+        VD_LOG_FATAL << "PlayerActionManager failed to write stream size " << stream.getSizeInBytes()
                      << " numNewActions " << m_windowCount;
         stream.m_errorFlag = false;
         stream.m_errorCode = BitStream::ErrorNone;

@@ -15,7 +15,7 @@ void PlayerInput::setPresent(uint32_t id, bool present) {
 
 void PlayerInput::setInput(uint32_t id, bool on) {
     if (id >= c_playerInputCount) {
-        VD_LOG_ERROR << "2 setInput out of range: " << id << ". Max is: " << c_playerInputCount;
+        VD_LOG_FATAL << "2 setInput out of range: " << id << ". Max is: " << c_playerInputCount;
         return;
     }
     if (isInputSet(id)) m_values[id] = on ? 1.0f : 0.0f;

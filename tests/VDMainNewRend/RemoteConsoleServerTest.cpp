@@ -290,16 +290,38 @@ TEST_F(RemoteConsoleServerTest, ServicesAreFoundByExactNameAndAReRegistrationRep
     server->addService(&alpha);
 }
 
+// The port comes from a console line, so a busy one is a warning, told once however often the opening is tried.
 TEST_F(RemoteConsoleServerTest, ABusyPortFailsTheOpeningUntilItIsFree) {
     RemoteConsoleServer second("127.0.0.1", port, c_user, c_password);
-    EXPECT_FALSE(second.update());
-    EXPECT_FALSE(second.isListening());
-    ASSERT_FALSE(loggedLines().empty());
-    EXPECT_EQ(loggedLines().back(), std::to_string(orn2::c_DTError) + ":Failed to bind socket");
+    loggedLines().clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(second.update());
+        EXPECT_FALSE(second.isListening());
+    }
+    ASSERT_EQ(loggedLines().size(), 1u);
+    const std::string warning = std::to_string(orn2::c_DTWarning) + ":Remote console: Failed to bind socket to port " +
+                                std::to_string(port) + ": ";
+    EXPECT_TRUE(loggedLines()[0].starts_with(warning)) << loggedLines()[0];
+    EXPECT_TRUE(loggedLines()[0].ends_with("; trying again at every update")) << loggedLines()[0];
+
+    // The first server still serves its clients meanwhile.
+    std::unique_ptr<Client> client = loggedIn();
+    EXPECT_EQ(answer(*client, requestBytes("Alpha 0", {"ping"})), (Lines{"re:ping"}));
+    client.reset();
+
     server.reset();
     EXPECT_TRUE(second.update());
     EXPECT_TRUE(second.isListening());
     EXPECT_EQ(second.getListenPort(), port);
+
+    // Once it has listened, a new run of failures is told again.
+    second.stopListening();
+    RemoteConsoleServer third("127.0.0.1", port, c_user, c_password);
+    ASSERT_TRUE(third.update());
+    loggedLines().clear();
+    EXPECT_FALSE(second.update());
+    EXPECT_FALSE(second.update());
+    EXPECT_EQ(loggedLines().size(), 1u);
 }
 
 TEST_F(RemoteConsoleServerTest, AQuietClientGetsTheChallengeAndStays) {

@@ -68,7 +68,7 @@ const std::vector<IArchive*>* FileManager::findArchive(const std::string& folder
         if (!name.empty()) {
             const auto found = m_mounts.find(name);
             if (found != m_mounts.end()) {
-                if (found->second.empty()) VD_LOG_ERROR << "archives empty";
+                if (found->second.empty()) VD_LOG_FATAL << "archives empty";
                 return &found->second;
             }
         }

@@ -106,7 +106,7 @@ TimerSample takeTimerSample() {
     sample.ticks = t1 - t0;
     sample.seconds = (static_cast<double>(s1) + static_cast<double>(us1) / 1000000.0) -
                      (static_cast<double>(s0) + static_cast<double>(us0) / 1000000.0);
-    if (sample.ticks == 0) VD_LOG_ERROR << "Your CPU is reporting bogus TSC values.";
+    if (sample.ticks == 0) VD_LOG_FATAL << "Your CPU is reporting bogus TSC values.";
     return sample;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 bool setValue(float* values, uint32_t count, uint32_t id, float value) {
     if (id >= count) {
-        VD_LOG_ERROR << "1 setInput out of range: " << id << ". Max is: " << count;
+        VD_LOG_FATAL << "1 setInput out of range: " << id << ". Max is: " << count;
         return false;
     }
     values[id] = value;

@@ -103,7 +103,7 @@ bool BitStream::setData(const void* bytes, uint32_t n) {
 
 void BitStream::setSize(uint32_t bytes) {
     if (bytes > m_byteSize) {
-        VD_LOG_ERROR << "Invalid size set";
+        VD_LOG_FATAL << "Invalid size set";
         return;
     }
     m_length = bytes * 8;
@@ -540,7 +540,7 @@ bool BitStream::setPosition(const BitStreamPosition& pos) {
 
 void BitStream::resetWritePosition() {
     if (!m_positionRemembered) {
-        VD_LOG_ERROR << "Call to resetWritePosition without prior call to setPosition";
+        VD_LOG_FATAL << "Call to resetWritePosition without prior call to setPosition";
         return;
     }
     restorePosition(m_rememberedPosition);

@@ -13,9 +13,9 @@ NetConnection::NetConnection()
     : m_receiveQueue(c_receiveQueueCapacity),
       m_sendBuffer(c_sendBufferCapacity),
       m_datagram(new (std::nothrow) uint8_t[c_maxDatagramSize + 1]) {
-    if (m_receiveQueue.capacity() == 0) VD_LOG_ERROR << "Failed to create recv queue";
-    if (m_sendBuffer.capacity() == 0) VD_LOG_ERROR << "Failed to create send buffer";
-    if (!m_datagram) VD_LOG_ERROR << "Failed to allocate memory";
+    if (m_receiveQueue.capacity() == 0) VD_LOG_FATAL << "Failed to create recv queue";
+    if (m_sendBuffer.capacity() == 0) VD_LOG_FATAL << "Failed to create send buffer";
+    if (!m_datagram) VD_LOG_FATAL << "Failed to allocate memory";
     m_pending.data = m_datagram.get();
     reset();
 }
@@ -47,11 +47,11 @@ void NetConnection::setAddress(const network::SocketAddress& address) {
 
 PacketResult NetConnection::send(const void* payload, uint32_t n) {
     if (m_connectionId == -1) {
-        VD_LOG_ERROR << "connection ID must be set";
+        VD_LOG_FATAL << "connection ID must be set";
         return PRFailed;
     }
     if (n + c_dataHeaderSize > c_maxDatagramSize) {
-        VD_LOG_ERROR << formatString("Packet to big %d, packet splitting is not supported.", int(n));
+        VD_LOG_FATAL << formatString("Packet to big %d, packet splitting is not supported.", int(n));
         return PRPacketTooBig;
     }
     // The length field carries 1 to 1,463; an empty payload would arrive as a malformed datagram.

@@ -41,7 +41,7 @@ void copyEntry(PacketEntry& to, const PacketEntry& from) {
 PacketRing::PacketRing(uint32_t capacity, const char* failureMessage) {
     const uint32_t rounded = powerOfTwoAtLeast(capacity == 0 ? 1 : capacity);
     if (!allocateSlots(rounded, m_entries, m_storage)) {
-        VD_LOG_ERROR << failureMessage;
+        VD_LOG_FATAL << failureMessage;
         return;
     }
     m_capacity = rounded;
@@ -119,7 +119,7 @@ bool PacketQueue::pop() {
 
 PacketSaveBuffer::PacketSaveBuffer(uint32_t capacity) {
     if (capacity == 0 || !allocateSlots(capacity, m_entries, m_storage)) {
-        VD_LOG_ERROR << "Failed to allocate memory for PacketSaveBuffer";
+        VD_LOG_FATAL << "Failed to allocate memory for PacketSaveBuffer";
         return;
     }
     m_capacity = capacity;

@@ -104,6 +104,16 @@ TEST_F(LogMessageTest, ErrorAndAssertAreNeverFiltered) {
     }
 }
 
+
+// The fatal report goes to the error-level sink, the one the server's sink ends the process for, whatever the
+// filters say.
+TEST_F(LogMessageTest, TheFatalReportUsesTheErrorLevel) {
+    turnOffAllDebug(c_DTError);
+    VD_LOG_FATAL << "disk " << 3 << " gone";
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].level, uint32_t(c_DTError));
+    EXPECT_EQ(g_seen[0].text, "disk 3 gone");
+}
 TEST_F(LogMessageTest, EmptyNameSilencesMessagesWithoutPath) {
     turnOffDebug(c_DTWarning, "");
     emitFrom(c_DTWarning, "");
