@@ -21,13 +21,13 @@ void runScript(const std::string& path) {
     orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
 }
 
-// What the frame loop and the shutdown drive of the game server. No rounds run yet and the network server
-// answers from its own thread, so a frame has nothing to update and there are no players to reach; a message to
-// all still reaches the remote consoles' info feed.
+// What the frame loop and the shutdown drive of the game server. No rounds run yet, so a frame only moves the
+// clients' traffic and there are no players to reach; a message to all still reaches the remote consoles' info
+// feed.
 class HostedGame : public ISetupGame {
 public:
     explicit HostedGame(GameServer* server) : m_server(server) {}
-    void update(int32_t, float) override {}
+    void update(int32_t, float) override { m_server->updateNetwork(); }
     bool isNetworkedGame() override { return true; }
     int32_t getGameStatus() override { return m_server->getGameStatus(); }
     void setGameStatus(int32_t status) override { m_server->setGameStatus(status); }

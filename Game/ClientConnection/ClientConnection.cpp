@@ -8,6 +8,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
 #include "Game/ClientConnection/GhostManagerSlot.h"
+#include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/Downloads/DownloadManager.h"
@@ -175,6 +176,26 @@ bool ClientConnection::readPacketHeader() {
     }
     ++m_receivedPacketCount;
     return true;
+}
+
+bool ClientConnection::readPacket(IClientEventHandler* events) {
+    if (!readPacketHeader()) return false;
+    const uint32_t mask = m_lastReceivedHeader.m_managerMask;
+    // Our managers each hold the bit of their index; any other bit is not a packet we could have made.
+    if (mask >> m_streamManagers.size() != 0) return false;
+    bool ok = true;
+    for (IStreamManager* manager : m_streamManagers) {
+        const int32_t index = manager->getIndex();
+        if (index < 0 || index >= int32_t(c_maxStreamManagers) || ((mask >> index) & 1u) == 0) continue;
+        if (!manager->readPacket(m_receiveStream)) ok = false;
+        if (manager != m_gameEventManager || !events) continue;
+        while (GameEvent* event = m_gameEventManager->popReceivedEvent()) {
+            event->onTransfer(0, m_connectionId);
+            events->handleClientEvent(m_connectionId, event);
+            delete event;
+        }
+    }
+    return ok;
 }
 
 void ClientConnection::evaluateRoundTrips() {

@@ -17,6 +17,7 @@ class GameEventManager;
 class GhostManagerBase;
 class DownloadManager;
 class ChatMessageQueue;
+class IClientEventHandler;
 
 // The game-level connection to one client: it builds each outgoing packet from its stream managers within the
 // packet size limit, remembers every sent packet until the transport reports its fate, passes that fate on to
@@ -81,6 +82,12 @@ public:
     // The game server's step before `readPacketHeader`: the payload into the receive stream, in read mode. False
     // when it does not fit.
     bool loadReceivedPayload(const void* bytes, uint32_t n);
+    // Reads the loaded payload: its header, then the part of each manager the mask names, in registration order.
+    // A part that fails does not keep the later ones from reading. Right after the game event manager's part,
+    // each event it released goes to `events` (after `onTransfer(0, id)`) and is destroyed; without a handler the
+    // events stay in the manager. False when the header cannot be read or names a manager this connection lacks
+    // (then nothing is read), or when a part failed.
+    bool readPacket(IClientEventHandler* events);
 
     orn2::io::BitStream& getSendStream() { return m_sendStream; }
     orn2::io::BitStream& getReceiveStream() { return m_receiveStream; }

@@ -46,11 +46,20 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
         return false;
     }
     m_netServer = server;
+    m_packetPump = std::make_unique<PacketPump>(*server);
     return true;
+}
+
+void GameServer::updateNetwork() {
+    if (!m_packetPump) return;
+    m_packetPump->receiveNetwork();
+    m_packetPump->syncTimeAndAcks();
+    m_packetPump->sendToClients();
 }
 
 void GameServer::shutdown() {
     if (!m_netServer) return;
+    m_packetPump.reset();
     m_netServer->stop();
     m_netServer->release();
     m_netServer = nullptr;

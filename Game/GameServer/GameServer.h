@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Engine/Core/IBase.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/VoteSettings.h"
 
 namespace kesk::orn2::io {
@@ -46,6 +48,9 @@ public:
     std::string getLocalAddress() const;
     bool isHosting() const { return m_netServer != nullptr; }
     orn2::io::INetServer* getNetServer() const { return m_netServer; }
+    // The frame's traffic with the clients: what arrived, then the delivery results, then one packet each.
+    // Nothing while not hosting.
+    void updateNetwork();
 
     // The network server's ban lists. Every change is saved through `gameServerListeners`, whatever the list
     // answered; nothing happens without a network server. An empty time bans for good.
@@ -157,6 +162,7 @@ private:
     void changeBanList(Change change);
 
     orn2::io::INetServer* m_netServer = nullptr;
+    std::unique_ptr<PacketPump> m_packetPump;
     int32_t m_timeLimit = 0;
     int32_t m_scoreLimit = 0;
     int32_t m_maxPlayers = 0;

@@ -1,12 +1,10 @@
 #include "support/GameTestClient.h"
 
 #include "Engine/Io/Net/ConnectionPacket.h"
-#include "Game/Connection/StreamManager.h"
 
 namespace vdtest {
 
 using kesk::vd::ClientConnection;
-using kesk::vd::IStreamManager;
 
 GameTestClient::GameTestClient() : m_connection(std::make_unique<ClientConnection>()) {
     // The client's own player: without one its action manager writes nothing.
@@ -44,15 +42,9 @@ bool GameTestClient::sendPacket() {
 }
 
 bool GameTestClient::readPayload(const std::vector<uint8_t>& payload) {
-    ClientConnection& c = *m_connection;
-    if (!c.loadReceivedPayload(payload.data(), uint32_t(payload.size()))) return false;
-    c.readPacketHeader();
-    const uint32_t mask = c.getLastReceivedHeader().m_managerMask;
-    for (uint32_t i = 0; i < c.getStreamManagerCount(); ++i) {
-        IStreamManager* manager = c.getStreamManager(int32_t(i));
-        if (((mask >> i) & 1u) && !manager->readPacket(c.getReceiveStream())) return false;
-    }
-    return true;
+    // The received game events stay in the game event manager for the test to take.
+    return m_connection->loadReceivedPayload(payload.data(), uint32_t(payload.size())) &&
+           m_connection->readPacket(nullptr);
 }
 
 void GameTestClient::settleDeliveries() {

@@ -1,5 +1,5 @@
-// Client and server connections talking through the real network server and the game test client, with packets
-// lost on the way in both directions.
+// Client and server connections talking through the real network server, the game server's packet pump and the
+// game test client, with packets lost on the way in both directions.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +10,8 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/PlayerActions/PlayerActionManager.h"
 #include "Game/Downloads/DownloadFixture.h"
-#include "ServerSide.h"
+#include "Game/GameServer/PumpedServer.h"
+#include "support/GameTestClient.h"
 
 using namespace kesk::vd;
 
@@ -29,10 +30,18 @@ protected:
         vdtest::NetTestClient::ConnectRequest request;
         request.buildNumber = 1600;
         ASSERT_EQ(client.connect(request), vdtest::NetTestClient::ConnectOutcome::Accepted);
-        ASSERT_TRUE(client.waitUntil([&] { return serverSide() != nullptr; }, c_deadline));
+        ASSERT_TRUE(client.waitUntil([&] { return server.find(client.transport().connectionId()) != nullptr; },
+                                     c_deadline));
+        m_remote = server.find(client.transport().connectionId());
+        // The player the game server would create for the client later.
+        serverPlayer.setRemote(true);
+        m_remote->setPlayer(&serverPlayer);
     }
 
-    vdtest::ServerSide::Client* serverSide() { return server.find(client.transport().connectionId()); }
+    // The server's connection of the client, as long as it was never dropped.
+    bool connected() { return server.find(client.transport().connectionId()) == m_remote; }
+    ClientConnection& remote() { return *m_remote; }
+    std::vector<uint16_t> destroyedAtServer() { return server.destroyedIds(client.transport().connectionId()); }
 
     static std::vector<uint16_t> destroyedIds(const std::vector<std::unique_ptr<GameEvent>>& events) {
         std::vector<uint16_t> ids;
@@ -42,17 +51,19 @@ protected:
         return ids;
     }
 
-    vdtest::ServerSide server;
+    // Outlives the server, whose connection points at it.
+    vdtest::TestPlayer serverPlayer;
+    vdtest::PumpedServer server;
     vdtest::GameTestClient client;
+    ClientConnection* m_remote = nullptr;
 };
 
 TEST_F(ClientConnectionEndToEndTest, GameEventsArriveOnceAndInOrderBothWaysDespiteLoss) {
     client.setOutgoingLoss([](uint32_t sequence) { return sequence % 3 == 1; });
     client.setIncomingLoss([](uint32_t sequence) { return sequence % 4 == 2; });
     constexpr uint16_t c_count = 60;
-    vdtest::ServerSide::Client& remote = *serverSide();
     for (uint16_t i = 0; i < c_count; ++i) {
-        ASSERT_TRUE(remote.connection->getGameEventManager().sendDestroyObject(uint16_t(1000 + i)));
+        ASSERT_TRUE(remote().getGameEventManager().sendDestroyObject(uint16_t(1000 + i)));
         ASSERT_TRUE(client.connection().getGameEventManager().sendDestroyObject(uint16_t(2000 + i)));
     }
 
@@ -60,10 +71,11 @@ TEST_F(ClientConnectionEndToEndTest, GameEventsArriveOnceAndInOrderBothWaysDespi
     const bool done = client.runUntil(
         [&] {
             while (GameEvent* e = client.connection().getGameEventManager().popReceivedEvent()) atClient.emplace_back(e);
-            return atClient.size() >= c_count && remote.events.size() >= c_count;
+            return !connected() || (atClient.size() >= c_count && destroyedAtServer().size() >= c_count);
         },
         c_deadline);
-    ASSERT_TRUE(done) << "client has " << atClient.size() << ", server has " << remote.events.size();
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(done) << "client has " << atClient.size() << ", server has " << destroyedAtServer().size();
 
     std::vector<uint16_t> toClient, toServer;
     for (uint16_t i = 0; i < c_count; ++i) {
@@ -71,26 +83,25 @@ TEST_F(ClientConnectionEndToEndTest, GameEventsArriveOnceAndInOrderBothWaysDespi
         toServer.push_back(uint16_t(2000 + i));
     }
     EXPECT_EQ(destroyedIds(atClient), toClient);
-    EXPECT_EQ(destroyedIds(remote.events), toServer);
+    EXPECT_EQ(destroyedAtServer(), toServer);
     EXPECT_GT(client.packetsDropped(), 0u);
     EXPECT_GT(client.transport().countOfType(vdtest::NetTestClient::c_data), 0u);
-    EXPECT_FALSE(remote.failed);
     EXPECT_FALSE(client.readFailed());
-    EXPECT_EQ(remote.connection->getGameEventManager().getErrorState(), 0);
+    EXPECT_EQ(remote().getGameEventManager().getErrorState(), 0);
 
     // Once everything is acknowledged nothing stays held on either side.
     ASSERT_TRUE(client.runUntil(
         [&] {
-            return remote.connection->getGameEventManager().getHeldEventCount() == 0 &&
-                   client.connection().getGameEventManager().getHeldEventCount() == 0;
+            return !connected() || (remote().getGameEventManager().getHeldEventCount() == 0 &&
+                                    client.connection().getGameEventManager().getHeldEventCount() == 0);
         },
         c_deadline));
+    EXPECT_TRUE(connected());
 }
 
 TEST_F(ClientConnectionEndToEndTest, EveryActionReachesThePlayerOnceThroughTheWindow) {
     // Never three client packets lost in a row, so the window of three carries every tick.
     client.setOutgoingLoss([](uint32_t sequence) { return sequence % 4 == 1 || sequence % 4 == 2; });
-    vdtest::ServerSide::Client& remote = *serverSide();
     PlayerActionManager& actions = client.connection().getPlayerActionManager();
     constexpr int32_t c_ticks = 80;
     for (int32_t tick = 0; tick < c_ticks; ++tick) {
@@ -106,50 +117,51 @@ TEST_F(ClientConnectionEndToEndTest, EveryActionReachesThePlayerOnceThroughTheWi
         ASSERT_TRUE(client.sendPacket());
         client.poll();
     }
-    ASSERT_TRUE(client.waitUntil([&] { return remote.player.m_actions.size() >= size_t(c_ticks); }, c_deadline))
-        << remote.player.m_actions.size() << " actions arrived";
+    ASSERT_TRUE(client.waitUntil([&] { return serverPlayer.m_actions.size() >= size_t(c_ticks); }, c_deadline))
+        << serverPlayer.m_actions.size() << " actions arrived";
     PlayerAction got;
     for (int32_t tick = 0; tick < c_ticks; ++tick) {
-        ASSERT_TRUE(remote.player.m_actions.pop(got));
+        ASSERT_TRUE(serverPlayer.m_actions.pop(got));
         EXPECT_EQ(got.m_tick, tick);
         PlayerInput out;
         unpackPlayerInput(got.m_input, out);
         EXPECT_FLOAT_EQ(out.m_values[0], float(tick % 16));
         EXPECT_EQ(out.m_values[kesk::orn2::io::c_PIFire], float(tick % 2));
     }
-    EXPECT_TRUE(remote.player.m_actions.empty());
+    EXPECT_TRUE(serverPlayer.m_actions.empty());
     EXPECT_GT(client.packetsDropped(), 0u);
-    EXPECT_FALSE(remote.failed);
+    server.frame();
+    EXPECT_TRUE(connected());
 }
 
 TEST_F(ClientConnectionEndToEndTest, TransfersTravelBothWaysOverLossAndThePingIsMeasured) {
     client.setOutgoingLoss([](uint32_t sequence) { return sequence % 5 == 3; });
     client.setIncomingLoss([](uint32_t sequence) { return sequence % 3 == 0; });
-    vdtest::ServerSide::Client& remote = *serverSide();
     const std::string upload = pattern(5000, 9);
     m_dir.write("custom/logo.tga", upload);
     ASSERT_TRUE(client.connection().getDownloadManager().queueFile(1, "custom/logo.tga"));
     const std::string block = pattern(3000, 10);
-    ASSERT_TRUE(remote.connection->getDownloadManager().queueData(block.data(), uint32_t(block.size())));
+    ASSERT_TRUE(remote().getDownloadManager().queueData(block.data(), uint32_t(block.size())));
 
     std::unique_ptr<DownloadManagerEvent> atServer, atClient;
     const bool done = client.runUntil(
         [&] {
-            if (!atServer) atServer.reset(remote.connection->getDownloadManager().popCompleted());
+            if (!connected()) return true;
+            if (!atServer) atServer.reset(remote().getDownloadManager().popCompleted());
             if (!atClient) atClient.reset(client.connection().getDownloadManager().popCompleted());
             while (GameEvent* e = client.connection().getGameEventManager().popReceivedEvent()) delete e;
             // The ping needs 32 delivered server packets; a steady trickle of events provides them.
-            if (remote.player.getPing() < 0) remote.connection->getGameEventManager().sendDestroyObject(1);
-            return atServer && atClient && remote.player.getPing() >= 0;
+            if (serverPlayer.getPing() < 0) remote().getGameEventManager().sendDestroyObject(1);
+            return atServer && atClient && serverPlayer.getPing() >= 0;
         },
         c_deadline);
-    ASSERT_TRUE(done) << bool(atServer) << bool(atClient) << remote.player.getPing();
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(done) << bool(atServer) << bool(atClient) << serverPlayer.getPing();
     EXPECT_STREQ(atServer->m_name, "downloads/custom/logo.tga");
     EXPECT_EQ(m_dir.read("downloads/custom/logo.tga"), upload);
     ASSERT_EQ(atClient->m_size, block.size());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(atClient->m_data), atClient->m_size), block);
-    EXPECT_LE(remote.player.getPing(), ClientConnection::c_maxPing);
-    EXPECT_FALSE(remote.failed);
+    EXPECT_LE(serverPlayer.getPing(), ClientConnection::c_maxPing);
     EXPECT_FALSE(client.readFailed());
 }
 

@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/ClientConnection/GhostManagerSlot.h"
+#include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/Downloads/DownloadManager.h"
@@ -59,13 +61,7 @@ protected:
         ASSERT_TRUE(from.sendPacket());
         BitStream& s = from.getSendStream();
         ASSERT_TRUE(peer.loadReceivedPayload(s.getBuffer(), s.getSizeInBytes()));
-        ASSERT_TRUE(peer.readPacketHeader());
-        const uint32_t mask = peer.getLastReceivedHeader().m_managerMask;
-        for (uint32_t i = 0; i < peer.getStreamManagerCount(); ++i) {
-            if ((mask >> i) & 1u) {
-                ASSERT_TRUE(peer.getStreamManager(int32_t(i))->readPacket(peer.getReceiveStream()));
-            }
-        }
+        ASSERT_TRUE(peer.readPacket(nullptr));
     }
 };
 
@@ -151,6 +147,54 @@ TEST_F(ClientConnectionTest, PacketCarriesTheMaskOfTheManagersThatWrote) {
     EXPECT_FALSE(client.readPacketHeader());
     EXPECT_FALSE(client.getReceiveStream().m_errorFlag);
     EXPECT_EQ(client.getReceivedPacketCount(), 1u);
+}
+
+TEST_F(ClientConnectionTest, ReadPacketHandsTheNamedPartsToTheirManagers) {
+    // Records what it is handed, with the connection each event came from.
+    struct Recorder final : IClientEventHandler {
+        bool handleClientEvent(int32_t connectionId, GameEvent* event) override {
+            seen.push_back({connectionId, event->getType()});
+            return true;
+        }
+        std::vector<std::pair<int32_t, GameEventType>> seen;
+    };
+    struct Case {
+        const char* name;
+        uint8_t mask;
+        bool ok;
+        size_t events;
+    };
+    // The payload is the game event part of one destroy-object event; the cases change only its mask.
+    const Case cases[] = {
+        {"the game event part", 0x02, true, 1},
+        {"no part at all", 0x00, true, 0},
+        // The ghost part after the events fails; the events read before it are still handed on.
+        {"a part refused after the events", 0x06, false, 1},
+        {"a manager the connection lacks", 0x22, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientConnection sender, receiver;
+        receiver.setConnectionId(9);
+        ASSERT_TRUE(sender.getGameEventManager().sendDestroyObject(5));
+        ASSERT_TRUE(sender.sendPacket());
+        const BitStream& s = sender.getSendStream();
+        std::vector<uint8_t> payload(s.getBuffer(), s.getBuffer() + s.getSizeInBytes());
+        payload[0] = uint8_t((payload[0] & ~0x3F) | c.mask);
+
+        vdtest::LogCapture log;
+        Recorder recorder;
+        ASSERT_TRUE(receiver.loadReceivedPayload(payload.data(), uint32_t(payload.size())));
+        EXPECT_EQ(receiver.readPacket(&recorder), c.ok);
+        EXPECT_EQ(receiver.getLastReceivedHeader().m_managerMask, c.mask);
+        ASSERT_EQ(recorder.seen.size(), c.events);
+        for (const auto& [id, type] : recorder.seen) {
+            EXPECT_EQ(id, 9);
+            EXPECT_EQ(type, GEDestroyObject);
+        }
+        EXPECT_EQ(receiver.getGameEventManager().popReceivedEvent(), nullptr) << "handed on, not kept";
+        EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
+    }
 }
 
 TEST_F(ClientConnectionTest, ManagersWriteInOrderWithinTheLimits) {

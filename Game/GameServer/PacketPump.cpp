@@ -1,0 +1,119 @@
+#include "Game/GameServer/PacketPump.h"
+
+#include <algorithm>
+#include <new>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Net/INetServer.h"
+#include "Game/ClientConnection/ClientConnection.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2::io;
+
+PacketPump::PacketPump(INetServer& server)
+    : m_server(server), m_receiveBuffer(std::max<uint32_t>(server.getMaxPacketSize(), 1)) {}
+
+PacketPump::~PacketPump() = default;
+
+ClientConnection* PacketPump::findConnectionByPlayerId(int32_t connectionId) const {
+    const auto it = m_connections.find(connectionId);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
+PacketResult PacketPump::pollNetwork(int32_t& connectionId) {
+    uint32_t n = 0;
+    const PacketResult result = m_server.takeReceived(connectionId, m_receiveBuffer.data(), n);
+    if (result != PROk) return result;
+    ClientConnection* connection = findConnectionByPlayerId(connectionId);
+    if (!connection) return result;
+    if (n > m_receiveBuffer.size() || !connection->loadReceivedPayload(m_receiveBuffer.data(), n)) {
+        VD_LOG(orn2::c_DTWarning) << "Client " << connectionId << ": packet of " << n << " bytes ignored, too long";
+        return PRFailed;
+    }
+    return result;
+}
+
+void PacketPump::receiveNetwork() {
+    int32_t connectionId = -1;
+    m_server.receive(connectionId);
+    for (;;) {
+        const PacketResult result = pollNetwork(connectionId);
+        if (result == PRNoPacket) break;
+        switch (result) {
+            case PRNewConnection: createConnection(connectionId); break;
+            case PROk: readPacket(connectionId); break;
+            case PRTimeOut:
+            case PRDisconnect: queueDrop(connectionId, result); break;
+            default: break;
+        }
+    }
+    processDrops();
+}
+
+void PacketPump::createConnection(int32_t connectionId) {
+    auto* connection = new (std::nothrow) ClientConnection;
+    if (!connection) {
+        VD_LOG_ERROR << "Failed to create client connection";
+        return;
+    }
+    connection->setConnectionId(connectionId);
+    connection->setChallenge(nullptr);
+    // An id comes back only after its old connection was dropped, so an entry still here is stale.
+    m_connections[connectionId].reset(connection);
+}
+
+void PacketPump::readPacket(int32_t connectionId) {
+    ClientConnection* connection = findConnectionByPlayerId(connectionId);
+    if (!connection) return;
+    if (!connection->readPacket(m_eventHandler)) {
+        VD_LOG(orn2::c_DTWarning) << "Client " << connectionId << ": malformed packet, the client is dropped";
+        queueDrop(connectionId, c_dropReadFailed);
+    }
+}
+
+void PacketPump::syncTimeAndAcks() {
+    for (auto& [id, connection] : m_connections) {
+        uint32_t roundTrip = 0;
+        // The transport measures against the clock the peer echoes, so a lying peer can make it any word.
+        if (m_server.getRoundTripTime(id, roundTrip))
+            connection->setTransportRoundTripTime(int32_t(std::min<uint32_t>(roundTrip, INT32_MAX)));
+        bool delivered = false;
+        while (m_server.popDeliveryResult(id, delivered)) {
+            if (!connection->processAck(delivered)) queueDrop(id, c_dropSendFailed);
+        }
+    }
+}
+
+void PacketPump::sendToClients() {
+    for (auto& [id, connection] : m_connections) {
+        if (!connection->sendPacket()) queueDrop(id, c_dropSendFailed);
+        const BitStream& stream = connection->getSendStream();
+        if (stream.getSizeInBytes() == 0) continue;
+        const PacketResult sent = m_server.sendBitStream(id, stream, 0);
+        if (sent == PROk)
+            connection->setSendBlocked(false);
+        else if (sent == PRSendBufferOverflow)
+            connection->setSendBlocked(true);
+        else
+            VD_LOG(orn2::c_DTWarning) << "Error buffering packet. Reason " << sent;
+        m_server.flush(id);
+    }
+}
+
+void PacketPump::queueDrop(int32_t connectionId, uint32_t reason) { m_drops.emplace_back(connectionId, reason); }
+
+void PacketPump::processDrops() {
+    std::vector<std::pair<int32_t, uint32_t>> drops;
+    drops.swap(m_drops);
+    for (const auto& [id, reason] : drops) dropConnection(id, reason, std::string());
+}
+
+void PacketPump::dropConnection(int32_t connectionId, uint32_t reason, const std::string& text) {
+    const auto it = m_connections.find(connectionId);
+    if (it == m_connections.end()) return;
+    m_connections.erase(it);
+    m_server.disconnect(connectionId, reason, text);
+}
+
+}  // namespace kesk::vd
