@@ -116,7 +116,7 @@ float Setup::getViewDistance() const { return m_viewDistance; }
 
 std::string Setup::getServerWelcomeMessage(int32_t index) const {
     if (index < 0 || index >= c_maxWelcomeLines) return std::string();
-    return m_serverSettings.welcomeLines[index];
+    return getServerSettings().welcomeLines[index];
 }
 
 void Setup::setSettingsModPath(const std::string& path) {
