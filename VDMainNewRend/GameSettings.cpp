@@ -36,6 +36,14 @@ bool buildServerSettingsScript(const ServerSettings& settings, std::string& out,
     return false;
 }
 
+std::string buildVoteSettingsLines(const AdminVoteSettings& votes) {
+    std::string lines;
+    for (orn2::ConsoleObject* command : gameSettingsCommands())
+        if (const DeclaredVoteSetting* setting = dynamic_cast<const DeclaredVoteSetting*>(command))
+            setting->appendSettingLines(votes, lines);
+    return lines;
+}
+
 std::string buildServerSettingsScript(const ServerSettings& settings) {
     std::string text;
     std::string refused;
@@ -424,6 +432,56 @@ private:
     std::string m_result;
 };
 
+// An "admin" vote property: read from the game server's vote record, set through the game server's setter, and
+// saved as one bare line of the admin settings. Active while a game server exists.
+template <typename V>
+class VoteSettingProperty final : public ConsoleBindingBase<GameServer>, public DeclaredVoteSetting {
+public:
+    using Setter = void (GameServer::*)(V);
+
+    VoteSettingProperty(ConsoleObjectList& list, const char* name, V AdminVoteSettings::*field, Setter set)
+        : ConsoleBindingBase<GameServer>(list, orn2::CBKProperty, name, ConsoleTarget<GameServer>(&gameServer), 0, 1,
+                                         ConsoleTypeName<V>::value,
+                                         std::array<const char*, 1>{ConsoleTypeName<V>::value}.data()),
+          m_field(field),
+          m_set(set) {
+        setConversion<V>(0);
+    }
+
+    void* execute() override {
+        GameServer* target = m_target.get();
+        if (!target) return nullptr;
+        if (m_argumentCount == 0) {
+            m_result = target->getVoteSettings().*m_field;
+            m_hasResult = true;
+            return &m_result;
+        }
+        m_hasResult = false;
+        (target->*m_set)(argument<V>(0));
+        return nullptr;
+    }
+
+    std::string resultToString() override { return orn2::consolebinding::resultText(m_hasResult, m_result); }
+
+    bool parseArgument(int32_t position, const std::string& argument, int32_t) override {
+        return position != 1 || readArgument(0, argument, m_value);
+    }
+
+    void appendSettingLines(const AdminVoteSettings& votes, std::string& out) const override {
+        out += "admin.";
+        out += m_methodName;
+        out += ' ';
+        appendValue(out, votes.*m_field);
+        out += '\n';
+    }
+
+private:
+    V AdminVoteSettings::*m_field;
+    Setter m_set;
+    V m_value{};
+    V m_result{};
+};
+
 // Setters and getters with more to them than the field.
 void setDedicated(Setup& s, const bool& v) { s.setServerDedicated(v); }
 void setConnectionType(Setup& s, const ConnectionType& v) { s.setServerMaxAllowedConnectionType(v); }
@@ -548,6 +606,23 @@ ConsoleMethod<&Setup::runNextLevel> s_runNextLevel(list, "runNextLevel", &curren
 ConsoleMethod<&Setup::restartServer> s_restartServer(list, "restartServer", &currentSetup);
 ConsoleProperty<&Setup::getGameLevelPath, &Setup::setGameLevelPath> s_gameLevelPath(list, "gameLevelPath",
                                                                                     &currentSetup);
+
+// The game server's vote settings, in the order of their lines in the admin settings.
+using Votes = AdminVoteSettings;
+ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
+VoteSettingProperty<bool> s_enableMapVote(list, "enableMapVote", &Votes::enableMapVote, &G::setEnableMapVote);
+VoteSettingProperty<bool> s_enableKickPlayerVote(list, "enableKickPlayerVote", &Votes::enableKickPlayerVote,
+                                                 &G::setEnableKickPlayerVote);
+VoteSettingProperty<bool> s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote",
+                                                     &Votes::enableKickTeamPlayerVote, &G::setEnableKickTeamPlayerVote);
+VoteSettingProperty<float> s_voteMapMajority(list, "voteMapMajority", &Votes::voteMapMajority,
+                                             &G::setVoteMapMajority);
+VoteSettingProperty<float> s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &Votes::voteKickPlayerMajority,
+                                                    &G::setVoteKickPlayerMajority);
+VoteSettingProperty<float> s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority",
+                                                        &Votes::voteKickTeamPlayerMajority,
+                                                        &G::setVoteKickTeamPlayerMajority);
+VoteSettingProperty<float> s_votingTime(list, "votingTime", &Votes::votingTime, &G::setVotingTime);
 
 }  // namespace
 

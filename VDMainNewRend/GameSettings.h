@@ -8,6 +8,7 @@
 namespace kesk::vd {
 
 class GameServer;
+struct AdminVoteSettings;
 struct ServerReportSettings;
 
 // The "game" commands of the server settings and the map list, in declaration order. The server settings
@@ -43,6 +44,19 @@ void forEachSetting(Visitor&& visit) {
     for (orn2::ConsoleObject* command : gameSettingsCommands())
         if (const DeclaredSetting* setting = dynamic_cast<const DeclaredSetting*>(command)) visit(*setting);
 }
+
+// An "admin" vote setting of the game server, declared with its console property: it appends its line of the
+// admin settings.
+class DeclaredVoteSetting {
+public:
+    virtual void appendSettingLines(const AdminVoteSettings& votes, std::string& out) const = 0;
+
+protected:
+    ~DeclaredVoteSetting() = default;
+};
+
+// The vote lines of the admin settings, one per declared vote setting, in declaration order.
+std::string buildVoteSettingsLines(const AdminVoteSettings& votes);
 
 // The whole server settings script for the record: the lines of every declared setting, in order. False, with
 // `out` cleared, when a value cannot be carried back by the script; `refused` names the setting.

@@ -64,14 +64,7 @@ std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const 
             << "Admin settings not saved: the script cannot hold the remote login as it is";
         return std::string();
     }
-    text += formatString("admin.enableMapVote %d\n", votes.enableMapVote ? 1 : 0);
-    text += formatString("admin.enableKickPlayerVote %d\n", votes.enableKickPlayerVote ? 1 : 0);
-    text += formatString("admin.enableKickTeamPlayerVote %d\n", votes.enableKickTeamPlayerVote ? 1 : 0);
-    text += formatString("admin.voteMapMajority %f\n", static_cast<double>(votes.voteMapMajority));
-    text += formatString("admin.voteKickPlayerMajority %f\n", static_cast<double>(votes.voteKickPlayerMajority));
-    text += formatString("admin.voteKickTeamPlayerMajority %f\n",
-                         static_cast<double>(votes.voteKickTeamPlayerMajority));
-    text += formatString("admin.votingTime %f\n", static_cast<double>(votes.votingTime));
+    text += buildVoteSettingsLines(votes);
     return text;
 }
 

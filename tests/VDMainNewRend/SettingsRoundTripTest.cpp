@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"BlankInUser", "big bob", "secret", "admin.enableRemoteConsole \"big bob\" secret 4712\n"},
         LoginCase{"OuterBlanks", " bob", "secret ", "admin.enableRemoteConsole \" bob\" \"secret \" 4712\n"},
         LoginCase{"Punctuation", "bob;x", "a,b=c'd", "admin.enableRemoteConsole bob;x a,b=c'd 4712\n"},
-        LoginCase{"Utf8", "b\xC3\xB6" "b", "p\xC3\xA4ss", "admin.enableRemoteConsole b\xC3\xB6" "b p\xC3\xA4ss 4712\n"}));
+        LoginCase{"Utf8", "b\xC3\xB6" "b", "p\xC3\xA4ss",
+                  "admin.enableRemoteConsole b\xC3\xB6" "b p\xC3\xA4ss 4712\n"}));
 
 struct RefusedLoginCase {
     const char* name;
