@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameServer/GameServer.h"
 #include "GameSettingsFixture.h"
 #include "VDMainNewRend/SetupOperations.h"
 
@@ -279,6 +280,69 @@ TEST_F(SettingsResetTest, KeepsNamePasswordWelcomeTextsAndUnpureModsOnly) {
     EXPECT_EQ(expected.maxPlayers, 32);
     EXPECT_EQ(expected.maxAllowedConnectionType, CTLanT1);
 }
+
+// ---- what the game server is handed ----
+
+struct PushCase {
+    const char* name;
+    std::string line;
+    double (*read)(const GameServer&);
+    double expected;  // the game server's value, in its own unit
+};
+
+void PrintTo(const PushCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsPushTest : public GameSettingsTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(SettingsPushTest, TheGameServerGetsTheValueInItsUnit) {
+    run(GetParam().line);
+    GameServer* server = new GameServer();
+    s().getSettingsStore().pushTo(*server);
+    EXPECT_DOUBLE_EQ(GetParam().read(*server), GetParam().expected);
+    server->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pushes, SettingsPushTest,
+    ::testing::Values(
+        PushCase{"Rounds", "game.serverNumberOfRounds 7",
+                 [](const GameServer& g) -> double { return g.getNrOfRounds(); }, 7},
+        PushCase{"SpawnTime", "game.serverSpawnTime 12",
+                 [](const GameServer& g) -> double { return g.getTimeToNextWave(); }, 12},
+        PushCase{"SpawnDelay", "game.serverSpawnDelay 6",
+                 [](const GameServer& g) -> double { return g.getSpawnDelay(); }, 6},
+        PushCase{"StartDelay", "game.serverGameStartDelay 9",
+                 [](const GameServer& g) -> double { return g.getDelayBeforeStartingGame(); }, 9},
+        PushCase{"SoldierFire", "game.serverSoldierFriendlyFire 25",
+                 [](const GameServer& g) -> double { return g.getSoldierFFRatio(); }, 0.25f},
+        PushCase{"VehicleFire", "game.serverVehicleFriendlyFire 75",
+                 [](const GameServer& g) -> double { return g.getVehicleFFRatio(); }, 0.75f},
+        PushCase{"Tickets", "game.serverTicketRatio 150",
+                 [](const GameServer& g) -> double { return g.getTicketRatio(); }, 1.5f},
+        PushCase{"AttackerTickets", "game.objectiveAttackerTicketsMod 50",
+                 [](const GameServer& g) -> double { return g.getObjectiveAttackerTicketsMod(); }, 0.5f},
+        PushCase{"Choke", "game.serverBandwidthChokeLimit 11",
+                 [](const GameServer& g) -> double { return g.getBandwidthChokeLimit(); }, 11},
+        PushCase{"ConnectionType", "game.serverMaxAllowedConnectionType CTModem56Kbps",
+                 [](const GameServer& g) -> double { return g.getMaxAllowedConnectionType(); }, CTModem56Kbps},
+        PushCase{"NoseCam", "game.serverAllowNoseCam 0",
+                 [](const GameServer& g) -> double { return g.getAllowNoseCam() ? 1 : 2; }, 2},
+        PushCase{"ExternalViews", "game.serverExternalViews 0",
+                 [](const GameServer& g) -> double { return g.getExternalViews() ? 1 : 2; }, 2},
+        PushCase{"AutoBalance", "game.serverAutoBalanceTeams 1",
+                 [](const GameServer& g) -> double { return g.getAutoBalanceTeam() ? 1 : 2; }, 1},
+        PushCase{"KickBack", "game.serverKickBack 0.5", [](const GameServer& g) -> double { return g.getKickBack(); },
+                 0.5},
+        PushCase{"KickBackOnSplash", "game.serverKickBackOnSplash 0.75",
+                 [](const GameServer& g) -> double { return g.getKickBackOnSplash(); }, 0.75},
+        PushCase{"SoldierSplash", "game.serverSoldierFriendlyFireOnSplash 40",
+                 [](const GameServer& g) -> double { return g.getSoldierFFRatioOnSplash(); }, 0.4f},
+        PushCase{"VehicleSplash", "game.serverVehicleFriendlyFireOnSplash 60",
+                 [](const GameServer& g) -> double { return g.getVehicleFFRatioOnSplash(); }, 0.6f},
+        PushCase{"TeamKillPunish", "game.serverTKPunishMode 1",
+                 [](const GameServer& g) -> double { return g.getTKPunishMode() ? 1 : 2; }, 1},
+        PushCase{"CrossHair", "game.serverCrossHairCenterPoint 0",
+                 [](const GameServer& g) -> double { return g.getCrossHairCenterPoint() ? 1 : 2; }, 2}));
 
 }  // namespace
 }  // namespace kesk::vd::testing
