@@ -1,16 +1,21 @@
 #include "VDMainNewRend/GameSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
+#include <type_traits>
 
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/Console/ConsoleNames.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Game/GameServer/GameServer.h"
+#include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
-
-bool serverSettingsLoading = false;
 
 orn2::ConsoleObjectList& gameSettingsCommands() {
     static orn2::ConsoleObjectList list;
@@ -19,12 +24,35 @@ orn2::ConsoleObjectList& gameSettingsCommands() {
 
 bool registerGameSettingsCommands() { return orn2::consoleRegistry.registerConsoleObjects(gameSettingsCommands()); }
 
+bool buildServerSettingsScript(const ServerSettings& settings, std::string& out, std::string& refused) {
+    out.clear();
+    refused.clear();
+    forEachSetting([&](const DeclaredSetting& setting) {
+        if (refused.empty() && !setting.appendSettingLines(settings, out)) refused = setting.getSettingName();
+    });
+    if (refused.empty() && fitsConsoleLines(out)) return true;
+    if (refused.empty()) refused = "a line longer than the console reads";
+    out.clear();
+    return false;
+}
+
+std::string buildVoteSettingsLines(const AdminVoteSettings& votes) {
+    std::string lines;
+    for (orn2::ConsoleObject* command : gameSettingsCommands())
+        if (const DeclaredVoteSetting* setting = dynamic_cast<const DeclaredVoteSetting*>(command))
+            setting->appendSettingLines(votes, lines);
+    return lines;
+}
+
 std::string buildServerSettingsScript(const ServerSettings& settings) {
     std::string text;
-    for (orn2::ConsoleObject* command : gameSettingsCommands())
-        if (const SavedServerSetting* saved = dynamic_cast<const SavedServerSetting*>(command))
-            saved->appendSettingLines(settings, text);
+    std::string refused;
+    buildServerSettingsScript(settings, text, refused);
     return text;
+}
+
+ServerSettings::ServerSettings() {
+    forEachSetting([this](const DeclaredSetting& setting) { setting.applyDefault(*this); });
 }
 
 namespace {
@@ -63,6 +91,37 @@ bool isMapListWord(const std::string& text) {
     return true;
 }
 
+ScriptTextForm getScriptTextForm(std::string_view text) {
+    if (orn2::consolenames::isVariableName(text) || orn2::consolenames::isConstantName(text) || text == "->")
+        return ScriptTextForm::Refused;
+    bool blank = text.empty();
+    for (unsigned char c : text) {
+        if (isControl(c) || c == '"') return ScriptTextForm::Refused;
+        if (c == ' ') blank = true;
+    }
+    return blank ? ScriptTextForm::Quoted : ScriptTextForm::Word;
+}
+
+bool appendScriptText(std::string& out, std::string_view text, bool alwaysQuoted) {
+    const ScriptTextForm form = getScriptTextForm(text);
+    if (form == ScriptTextForm::Refused) return false;
+    const bool quoted = alwaysQuoted || form == ScriptTextForm::Quoted;
+    if (quoted) out += '"';
+    out += text;
+    if (quoted) out += '"';
+    return true;
+}
+
+bool fitsConsoleLines(std::string_view text) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        if ((end == std::string_view::npos ? text.size() : end) > orn2::io::c_consoleMaxLineLength) return false;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return true;
+}
+
 const char* getConnectionTypeName(ConnectionType type) {
     static const char* const names[] = {"CTConnecting",   "CTModem28Kbps",  "CTModem56Kbps",
                                         "CTCable128Kbps", "CTCable256Kbps", "CTLanT1"};
@@ -79,18 +138,19 @@ void Setup::setServerWelcomeMessage(int32_t index, const std::string& text) {
     std::string line = text;
     for (char& c : line)
         if (c == '_') c = ' ';
-    ServerSettings& settings = m_serverSettings;
+    ServerSettings& settings = serverSettings();
     if (index < 0 || index >= c_maxWelcomeLines || index != settings.welcomeLineCount) return;
     settings.welcomeLines[index] = cleanQuotedSettingText(line);
     settings.welcomeLineCount = index + 1;
 }
 
 int32_t Setup::getServerContentCheck() const {
-    return m_serverSettings.unpureMods.count(orn2::toLowerCase(m_currentModName)) ? 0 : m_serverSettings.contentCheck;
+    const ServerSettings& settings = getServerSettings();
+    return settings.unpureMods.count(orn2::toLowerCase(m_currentModName)) ? 0 : settings.contentCheck;
 }
 
 void Setup::setServerUnpureMods(const std::string& text) {
-    std::set<std::string>& mods = m_serverSettings.unpureMods;
+    std::set<std::string>& mods = serverSettings().unpureMods;
     mods.clear();
     std::string token;
     for (unsigned char c : text) {
@@ -104,9 +164,9 @@ void Setup::setServerUnpureMods(const std::string& text) {
     if (!token.empty()) mods.insert(orn2::toLowerCase(token));
 }
 
-std::string Setup::getServerUnpureMods() const { return joinModNames(m_serverSettings.unpureMods); }
+std::string Setup::getServerUnpureMods() const { return joinModNames(getServerSettings().unpureMods); }
 
-void Setup::saveServerSettings() { writeServerSettings(ServerSettings(m_serverSettings)); }
+void Setup::saveServerSettings() { writeServerSettings(ServerSettings(getServerSettings())); }
 
 namespace {
 
@@ -125,48 +185,88 @@ void appendValue(std::string& out, int32_t value) { out += std::to_string(value)
 void appendValue(std::string& out, bool value) { out += value ? '1' : '0'; }
 void appendValue(std::string& out, float value) { out += orn2::formatString("%f", static_cast<double>(value)); }
 void appendValue(std::string& out, ConnectionType value) { out += getConnectionTypeName(value); }
-void appendValue(std::string& out, const std::string& value) { out += value; }
 
-// How a property appears in the settings script.
+// How a setting appears in the settings script.
 enum class Saved { No, Bare, Quoted };
 
-// A property of the settings record: reads and writes its field, or goes through the set-up's own getter and
-// setter where the value is checked or derived.
 template <typename V>
-class SettingProperty final : public ConsoleBindingBase<Setup>, public SavedServerSetting {
-public:
-    using Field = V ServerSettings::*;
-    using Getter = V (*)(const Setup&);
-    using Setter = void (*)(Setup&, const V&);
-    using SavedText = std::string (*)(const ServerSettings&);
+using GamePush = void (*)(GameServer&, const V&);
 
-    SettingProperty(ConsoleObjectList& list, const char* name, Field field, Saved saved, Setter set = nullptr,
-                    Getter get = nullptr, SavedText savedText = nullptr)
-        : ConsoleBindingBase<Setup>(list, orn2::CBKProperty, name, ConsoleTarget<Setup>(&currentSetup), 0, 1,
-                                    ConsoleTypeName<V>::value,
+template <typename F>
+struct SetterArgument;
+template <typename A>
+struct SetterArgument<void (GameServer::*)(A)> {
+    using type = std::remove_cvref_t<A>;
+};
+
+// Hands a value to a setter of the game server, in the setter's type; a percentage goes over as a ratio.
+template <auto Set, bool Ratio>
+struct ToGame {
+    template <typename V>
+    static void push(GameServer& game, const V& value) {
+        if constexpr (Ratio)
+            (game.*Set)(static_cast<float>(value) / 100.0f);
+        else
+            (game.*Set)(static_cast<typename SetterArgument<decltype(Set)>::type>(value));
+    }
+    template <typename V>
+    operator GamePush<V>() const {
+        return &push<V>;
+    }
+};
+template <auto Set>
+constexpr ToGame<Set, false> toGame{};
+template <auto Set>
+constexpr ToGame<Set, true> toGameAsRatio{};
+
+// One setting of the record, declared once: console name, field, default, what a value set is held to, how it
+// is saved, whether a load's reset keeps it, and where the report and the game server take it.
+template <typename V>
+struct Declaration {
+    const char* name;
+    V ServerSettings::*field;
+    V initial{};
+    Saved saved = Saved::Bare;
+    bool keptOverReset = false;
+    // Integers only.
+    int32_t low = std::numeric_limits<int32_t>::min();
+    int32_t high = std::numeric_limits<int32_t>::max();
+    // Texts only.
+    std::string (*clean)(const std::string&) = nullptr;
+    // Through the set-up, where setting or reading the value means more than the field.
+    void (*set)(Setup&, const V&) = nullptr;
+    V (*get)(const Setup&) = nullptr;
+    V ServerReportSettings::*report = nullptr;
+    GamePush<V> push = nullptr;
+};
+
+// The console property of a declared setting, and every other use of it.
+template <typename V>
+class SettingProperty final : public ConsoleBindingBase<Setup>, public DeclaredSetting {
+public:
+    SettingProperty(ConsoleObjectList& list, const Declaration<V>& declaration)
+        : ConsoleBindingBase<Setup>(list, orn2::CBKProperty, declaration.name, ConsoleTarget<Setup>(&currentSetup), 0,
+                                    1, ConsoleTypeName<V>::value,
                                     std::array<const char*, 1>{ConsoleTypeName<V>::value}.data()),
-          m_field(field),
-          m_saved(saved),
-          m_set(set),
-          m_get(get),
-          m_savedText(savedText) {
+          m_declaration(declaration) {
         setConversion<V>(0);
     }
 
     void* execute() override {
         Setup* target = m_target.get();
         if (!target) return nullptr;
+        const Declaration<V>& d = m_declaration;
         if (m_argumentCount == 0) {
-            m_result = m_get ? m_get(*target) : target->serverSettings().*m_field;
+            m_result = d.get ? d.get(*target) : target->getServerSettings().*d.field;
             m_hasResult = true;
             return &m_result;
         }
         m_hasResult = false;
-        const V& value = argument<V>(0);
-        if (m_set)
-            m_set(*target, value);
+        const V value = held(argument<V>(0));
+        if (d.set)
+            d.set(*target, value);
         else
-            target->serverSettings().*m_field = value;
+            target->serverSettings().*d.field = value;
         return nullptr;
     }
 
@@ -176,32 +276,65 @@ public:
         return position != 1 || readArgument(0, argument, m_value);
     }
 
-    void appendSettingLines(const ServerSettings& settings, std::string& out) const override {
-        if (m_saved == Saved::No) return;
-        out += "game.";
-        out += m_methodName;
-        out += ' ';
-        if (m_saved == Saved::Quoted) out += '"';
-        if (m_savedText)
-            out += m_savedText(settings);
-        else
-            appendValue(out, settings.*m_field);
-        if (m_saved == Saved::Quoted) out += '"';
-        out += '\n';
+    const char* getSettingName() const override { return m_declaration.name; }
+
+    void applyDefault(ServerSettings& settings) const override {
+        settings.*m_declaration.field = m_declaration.initial;
+    }
+
+    void keepOverReset(ServerSettings& from, ServerSettings& to) const override {
+        if (m_declaration.keptOverReset) to.*m_declaration.field = std::move(from.*m_declaration.field);
+    }
+
+    bool appendSettingLines(const ServerSettings& settings, std::string& out) const override {
+        const Declaration<V>& d = m_declaration;
+        if (d.saved == Saved::No) return true;
+        std::string line = "game.";
+        line += d.name;
+        line += ' ';
+        if constexpr (std::is_same_v<V, std::string>) {
+            const std::string& text = settings.*d.field;
+            if (d.saved == Saved::Quoted) {
+                if (!appendScriptText(line, text, true)) return false;
+            } else if (!text.empty()) {
+                // A bare value that is no longer one word would read back as another.
+                if (getScriptTextForm(text) != ScriptTextForm::Word) return false;
+                line += text;
+            }
+        } else {
+            appendValue(line, settings.*d.field);
+        }
+        line += '\n';
+        out += line;
+        return true;
+    }
+
+    void reportValue(const ServerSettings& settings, ServerReportSettings& report) const override {
+        if (m_declaration.report) report.*m_declaration.report = settings.*m_declaration.field;
+    }
+
+    void pushValue(const ServerSettings& settings, GameServer& game) const override {
+        if (m_declaration.push) m_declaration.push(game, settings.*m_declaration.field);
     }
 
 private:
-    Field m_field;
-    Saved m_saved;
-    Setter m_set;
-    Getter m_get;
-    SavedText m_savedText;
+    V held(const V& value) const {
+        if constexpr (std::is_same_v<V, int32_t>)
+            return std::clamp(value, m_declaration.low, m_declaration.high);
+        else if constexpr (std::is_same_v<V, std::string>)
+            return m_declaration.clean ? m_declaration.clean(value) : value;
+        else
+            return value;
+    }
+
+    Declaration<V> m_declaration;
     V m_value{};
     V m_result{};
 };
 
-// "game.setServerWelcomeMessage" (index, text): appends a line; saved as one line per line in use.
-class WelcomeMessageCommand final : public ConsoleBindingBase<Setup>, public SavedServerSetting {
+// "game.setServerWelcomeMessage" (index, text): appends a line; saved as one line per line in use. A reset
+// keeps the texts and starts the count again.
+class WelcomeMessageCommand final : public ConsoleBindingBase<Setup>, public DeclaredSetting {
 public:
     explicit WelcomeMessageCommand(ConsoleObjectList& list)
         : ConsoleBindingBase<Setup>(list, orn2::CBKMethod, "setServerWelcomeMessage",
@@ -223,104 +356,245 @@ public:
         return position != 1 || readArgument(0, argument, m_index);
     }
 
-    void appendSettingLines(const ServerSettings& settings, std::string& out) const override {
-        for (int32_t i = 0; i < settings.welcomeLineCount && i < c_maxWelcomeLines; ++i)
-            out += orn2::formatString("game.setServerWelcomeMessage %d \"%s\"\n", i, settings.welcomeLines[i].c_str());
+    const char* getSettingName() const override { return m_methodName; }
+
+    void applyDefault(ServerSettings& settings) const override {
+        for (std::string& line : settings.welcomeLines) line.clear();
+        settings.welcomeLineCount = 0;
     }
+
+    void keepOverReset(ServerSettings& from, ServerSettings& to) const override {
+        for (int32_t i = 0; i < c_maxWelcomeLines; ++i) to.welcomeLines[i] = std::move(from.welcomeLines[i]);
+    }
+
+    bool appendSettingLines(const ServerSettings& settings, std::string& out) const override {
+        std::string lines;
+        for (int32_t i = 0; i < settings.welcomeLineCount && i < c_maxWelcomeLines; ++i) {
+            lines += orn2::formatString("game.setServerWelcomeMessage %d ", i);
+            if (!appendScriptText(lines, settings.welcomeLines[i], true)) return false;
+            lines += '\n';
+        }
+        out += lines;
+        return true;
+    }
+
+    void reportValue(const ServerSettings&, ServerReportSettings&) const override {}
+    void pushValue(const ServerSettings&, GameServer&) const override {}
 
 private:
     int32_t m_index = 0;
 };
 
+// "game.serverUnpureMods": a text of mod names in, the set of their lower-case names kept, the names joined with
+// ", " read and saved. A reset keeps them.
+class UnpureModsProperty final : public ConsoleBindingBase<Setup>, public DeclaredSetting {
+public:
+    explicit UnpureModsProperty(ConsoleObjectList& list)
+        : ConsoleBindingBase<Setup>(list, orn2::CBKProperty, "serverUnpureMods", ConsoleTarget<Setup>(&currentSetup),
+                                    0, 1, "std::string", std::array<const char*, 1>{"std::string"}.data()) {
+        setConversion<std::string>(0);
+    }
+
+    void* execute() override {
+        Setup* target = m_target.get();
+        if (!target) return nullptr;
+        if (m_argumentCount == 0) {
+            m_result = target->getServerUnpureMods();
+            m_hasResult = true;
+            return &m_result;
+        }
+        m_hasResult = false;
+        target->setServerUnpureMods(argument<std::string>(0));
+        return nullptr;
+    }
+
+    std::string resultToString() override { return orn2::consolebinding::resultText(m_hasResult, m_result); }
+
+    const char* getSettingName() const override { return m_methodName; }
+
+    void applyDefault(ServerSettings& settings) const override { settings.unpureMods.clear(); }
+
+    void keepOverReset(ServerSettings& from, ServerSettings& to) const override {
+        to.unpureMods = std::move(from.unpureMods);
+    }
+
+    bool appendSettingLines(const ServerSettings& settings, std::string& out) const override {
+        std::string line = "game.serverUnpureMods ";
+        if (!appendScriptText(line, joinModNames(settings.unpureMods), true)) return false;
+        out += line + '\n';
+        return true;
+    }
+
+    void reportValue(const ServerSettings&, ServerReportSettings&) const override {}
+    void pushValue(const ServerSettings&, GameServer&) const override {}
+
+private:
+    std::string m_result;
+};
+
+// An "admin" vote property: read from the game server's vote record, set through the game server's setter, and
+// saved as one bare line of the admin settings. Active while a game server exists.
+template <typename V>
+class VoteSettingProperty final : public ConsoleBindingBase<GameServer>, public DeclaredVoteSetting {
+public:
+    using Setter = void (GameServer::*)(V);
+
+    VoteSettingProperty(ConsoleObjectList& list, const char* name, V AdminVoteSettings::*field, Setter set)
+        : ConsoleBindingBase<GameServer>(list, orn2::CBKProperty, name, ConsoleTarget<GameServer>(&gameServer), 0, 1,
+                                         ConsoleTypeName<V>::value,
+                                         std::array<const char*, 1>{ConsoleTypeName<V>::value}.data()),
+          m_field(field),
+          m_set(set) {
+        setConversion<V>(0);
+    }
+
+    void* execute() override {
+        GameServer* target = m_target.get();
+        if (!target) return nullptr;
+        if (m_argumentCount == 0) {
+            m_result = target->getVoteSettings().*m_field;
+            m_hasResult = true;
+            return &m_result;
+        }
+        m_hasResult = false;
+        (target->*m_set)(argument<V>(0));
+        return nullptr;
+    }
+
+    std::string resultToString() override { return orn2::consolebinding::resultText(m_hasResult, m_result); }
+
+    bool parseArgument(int32_t position, const std::string& argument, int32_t) override {
+        return position != 1 || readArgument(0, argument, m_value);
+    }
+
+    void appendSettingLines(const AdminVoteSettings& votes, std::string& out) const override {
+        out += "admin.";
+        out += m_methodName;
+        out += ' ';
+        appendValue(out, votes.*m_field);
+        out += '\n';
+    }
+
+private:
+    V AdminVoteSettings::*m_field;
+    Setter m_set;
+    V m_value{};
+    V m_result{};
+};
+
 // Setters and getters with more to them than the field.
-void setName(Setup& s, const std::string& v) { s.serverSettings().serverName = cleanQuotedSettingText(v); }
 void setDedicated(Setup& s, const bool& v) { s.setServerDedicated(v); }
-void setMaxPlayers(Setup& s, const int32_t& v) { s.serverSettings().maxPlayers = v > 64 ? 64 : v; }
-void setPassword(Setup& s, const std::string& v) { s.serverSettings().password = cleanQuotedSettingText(v); }
-void setReservedPassword(Setup& s, const std::string& v) {
-    s.serverSettings().reservedPassword = cleanQuotedSettingText(v);
-}
+void setConnectionType(Setup& s, const ConnectionType& v) { s.setServerMaxAllowedConnectionType(v); }
 // A password is never shown: reading it tells only whether one is set.
 std::string masked(const std::string& password) { return password.empty() ? std::string() : "****"; }
 std::string getPassword(const Setup& s) { return masked(s.getServerSettings().password); }
 std::string getReservedPassword(const Setup& s) { return masked(s.getServerSettings().reservedPassword); }
-void setReservedSlots(Setup& s, const int32_t& v) { s.serverSettings().numReservedSlots = v < 0 ? 0 : v; }
-void setConnectionType(Setup& s, const ConnectionType& v) { s.setServerMaxAllowedConnectionType(v); }
-void setServerIP(Setup& s, const std::string& v) { s.serverSettings().serverIP = cleanWordSettingText(v); }
-void setContentCheck(Setup& s, const int32_t& v) { s.setServerContentCheck(v); }
 int32_t getContentCheck(const Setup& s) { return s.getServerContentCheck(); }
-void setUnpureMods(Setup& s, const std::string& v) { s.setServerUnpureMods(v); }
-std::string getUnpureMods(const Setup& s) { return s.getServerUnpureMods(); }
-std::string savedUnpureMods(const ServerSettings& settings) { return joinModNames(settings.unpureMods); }
 
 using Int = SettingProperty<int32_t>;
 using Bool = SettingProperty<bool>;
 using Float = SettingProperty<float>;
 using Text = SettingProperty<std::string>;
 using S = ServerSettings;
+using R = ServerReportSettings;
+using G = GameServer;
 
 ConsoleObjectList& list = gameSettingsCommands();
 
 ConsoleCategory s_game("Game", orn2::c_fullAccess);
 
 // The settings script's lines, in their order.
-Text s_serverName(list, "serverName", &S::serverName, Saved::Quoted, &setName);
-Bool s_serverDedicated(list, "serverDedicated", &S::dedicated, Saved::Bare, &setDedicated);
-Int s_serverGameTime(list, "serverGameTime", &S::gameTime, Saved::Bare);
-Int s_serverMaxPlayers(list, "serverMaxPlayers", &S::maxPlayers, Saved::Bare, &setMaxPlayers);
-Int s_serverScoreLimit(list, "serverScoreLimit", &S::scoreLimit, Saved::Bare);
-Bool s_serverInternet(list, "serverInternet", &S::internet, Saved::Bare);
-Int s_serverNumberOfRounds(list, "serverNumberOfRounds", &S::numberOfRounds, Saved::Bare);
-Int s_serverSpawnTime(list, "serverSpawnTime", &S::spawnTime, Saved::Bare);
-Int s_serverSpawnDelay(list, "serverSpawnDelay", &S::spawnDelay, Saved::Bare);
-Int s_serverGameStartDelay(list, "serverGameStartDelay", &S::gameStartDelay, Saved::Bare);
-Int s_serverGameRoundStartDelay(list, "serverGameRoundStartDelay", &S::gameRoundStartDelay, Saved::Bare);
-Int s_serverSoldierFriendlyFire(list, "serverSoldierFriendlyFire", &S::soldierFriendlyFire, Saved::Bare);
-Int s_serverVehicleFriendlyFire(list, "serverVehicleFriendlyFire", &S::vehicleFriendlyFire, Saved::Bare);
-Int s_serverTicketRatio(list, "serverTicketRatio", &S::ticketRatio, Saved::Bare);
-Int s_serverAlliedTeamRatio(list, "serverAlliedTeamRatio", &S::alliedTeamRatio, Saved::Bare);
-Int s_serverAxisTeamRatio(list, "serverAxisTeamRatio", &S::axisTeamRatio, Saved::Bare);
-Int s_serverCoopAiSkill(list, "serverCoopAiSkill", &S::coopAiSkill, Saved::Bare);
-Int s_serverCoopCpu(list, "serverCoopCpu", &S::coopCpu, Saved::Bare);
-Text s_serverPassword(list, "serverPassword", &S::password, Saved::Quoted, &setPassword, &getPassword);
-Text s_serverReservedPassword(list, "serverReservedPassword", &S::reservedPassword, Saved::Quoted,
-                              &setReservedPassword, &getReservedPassword);
-Int s_serverNumReservedSlots(list, "serverNumReservedSlots", &S::numReservedSlots, Saved::Bare, &setReservedSlots);
+Text s_serverName(list, {.name = "serverName", .field = &S::serverName, .saved = Saved::Quoted, .keptOverReset = true,
+                         .clean = &cleanQuotedSettingText, .report = &R::serverName});
+Bool s_serverDedicated(list, {.name = "serverDedicated", .field = &S::dedicated, .initial = true,
+                              .set = &setDedicated, .report = &R::dedicated});
+Int s_serverGameTime(list, {.name = "serverGameTime", .field = &S::gameTime, .report = &R::gameTime});
+Int s_serverMaxPlayers(list, {.name = "serverMaxPlayers", .field = &S::maxPlayers, .initial = 32, .high = 64,
+                              .report = &R::maxPlayers});
+Int s_serverScoreLimit(list, {.name = "serverScoreLimit", .field = &S::scoreLimit, .report = &R::scoreLimit});
+Bool s_serverInternet(list, {.name = "serverInternet", .field = &S::internet, .initial = true,
+                             .report = &R::internet});
+Int s_serverNumberOfRounds(list, {.name = "serverNumberOfRounds", .field = &S::numberOfRounds, .initial = 5,
+                                  .report = &R::numberOfRounds, .push = toGame<&G::setNrOfRounds>});
+Int s_serverSpawnTime(list, {.name = "serverSpawnTime", .field = &S::spawnTime, .initial = 20,
+                             .report = &R::spawnTime, .push = toGame<&G::setTimeToNextWave>});
+Int s_serverSpawnDelay(list, {.name = "serverSpawnDelay", .field = &S::spawnDelay, .initial = 3,
+                              .push = toGame<&G::setSpawnDelay>});
+Int s_serverGameStartDelay(list, {.name = "serverGameStartDelay", .field = &S::gameStartDelay, .initial = 20,
+                                  .report = &R::gameStartDelay, .push = toGame<&G::setDelayBeforeStartingGame>});
+Int s_serverGameRoundStartDelay(list,
+                                {.name = "serverGameRoundStartDelay", .field = &S::gameRoundStartDelay, .initial = 10});
+Int s_serverSoldierFriendlyFire(list, {.name = "serverSoldierFriendlyFire", .field = &S::soldierFriendlyFire,
+                                       .initial = 100, .report = &R::soldierFriendlyFire,
+                                       .push = toGameAsRatio<&G::setSoldierFFRatio>});
+Int s_serverVehicleFriendlyFire(list, {.name = "serverVehicleFriendlyFire", .field = &S::vehicleFriendlyFire,
+                                       .initial = 100, .report = &R::vehicleFriendlyFire,
+                                       .push = toGameAsRatio<&G::setVehicleFFRatio>});
+Int s_serverTicketRatio(list, {.name = "serverTicketRatio", .field = &S::ticketRatio, .initial = 100,
+                               .report = &R::ticketRatio, .push = toGameAsRatio<&G::setTicketRatio>});
+Int s_serverAlliedTeamRatio(list, {.name = "serverAlliedTeamRatio", .field = &S::alliedTeamRatio, .initial = 1,
+                                   .report = &R::alliedTeamRatio});
+Int s_serverAxisTeamRatio(list, {.name = "serverAxisTeamRatio", .field = &S::axisTeamRatio, .initial = 1,
+                                 .report = &R::axisTeamRatio});
+Int s_serverCoopAiSkill(list, {.name = "serverCoopAiSkill", .field = &S::coopAiSkill, .initial = 75,
+                               .report = &R::coopAiSkill});
+Int s_serverCoopCpu(list, {.name = "serverCoopCpu", .field = &S::coopCpu, .initial = 20, .report = &R::coopCpu});
+Text s_serverPassword(list, {.name = "serverPassword", .field = &S::password, .saved = Saved::Quoted,
+                             .keptOverReset = true, .clean = &cleanQuotedSettingText, .get = &getPassword});
+Text s_serverReservedPassword(list, {.name = "serverReservedPassword", .field = &S::reservedPassword,
+                                     .saved = Saved::Quoted, .clean = &cleanQuotedSettingText,
+                                     .get = &getReservedPassword});
+Int s_serverNumReservedSlots(list, {.name = "serverNumReservedSlots", .field = &S::numReservedSlots, .low = 0,
+                                    .report = &R::numReservedSlots});
 WelcomeMessageCommand s_setServerWelcomeMessage(list);
-Int s_serverBandwidthChokeLimit(list, "serverBandwidthChokeLimit", &S::bandwidthChokeLimit, Saved::Bare);
-SettingProperty<ConnectionType> s_serverMaxAllowedConnectionType(list, "serverMaxAllowedConnectionType",
-                                                                 &S::maxAllowedConnectionType, Saved::Bare,
-                                                                 &setConnectionType);
-Bool s_serverAllowNoseCam(list, "serverAllowNoseCam", &S::allowNoseCam, Saved::Bare);
-Bool s_serverFreeCamera(list, "serverFreeCamera", &S::freeCamera, Saved::Bare);
-Bool s_serverExternalViews(list, "serverExternalViews", &S::externalViews, Saved::Bare);
-Bool s_serverAutoBalanceTeams(list, "serverAutoBalanceTeams", &S::autoBalanceTeams, Saved::Bare);
-Int s_serverNameTagDistance(list, "serverNameTagDistance", &S::nameTagDistance, Saved::Bare);
-Int s_serverNameTagDistanceScope(list, "serverNameTagDistanceScope", &S::nameTagDistanceScope, Saved::Bare);
-Float s_serverKickBack(list, "serverKickBack", &S::kickBack, Saved::Bare);
-Float s_serverKickBackOnSplash(list, "serverKickBackOnSplash", &S::kickBackOnSplash, Saved::Bare);
-Int s_serverSoldierFriendlyFireOnSplash(list, "serverSoldierFriendlyFireOnSplash", &S::soldierFriendlyFireOnSplash,
-                                        Saved::Bare);
-Int s_serverVehicleFriendlyFireOnSplash(list, "serverVehicleFriendlyFireOnSplash", &S::vehicleFriendlyFireOnSplash,
-                                        Saved::Bare);
-Text s_serverIP(list, "serverIP", &S::serverIP, Saved::Bare, &setServerIP);
-Int s_serverPort(list, "serverPort", &S::serverPort, Saved::Bare);
-Int s_gameSpyLANPort(list, "gameSpyLANPort", &S::gameSpyLANPort, Saved::Bare);
-Int s_gameSpyPort(list, "gameSpyPort", &S::gameSpyPort, Saved::Bare);
-Int s_ASEPort(list, "ASEPort", &S::ASEPort, Saved::Bare);
-Bool s_serverHitIndication(list, "serverHitIndication", &S::hitIndication, Saved::Bare);
-Bool s_serverTKPunishMode(list, "serverTKPunishMode", &S::tkPunishMode, Saved::Bare);
-Bool s_serverCrossHairCenterPoint(list, "serverCrossHairCenterPoint", &S::crossHairCenterPoint, Saved::Bare);
-Int s_serverDeathCameraType(list, "serverDeathCameraType", &S::deathCameraType, Saved::Bare);
-Int s_serverContentCheck(list, "serverContentCheck", &S::contentCheck, Saved::Bare, &setContentCheck,
-                         &getContentCheck);
-Bool s_serverEventLogging(list, "serverEventLogging", &S::eventLogging, Saved::Bare);
-Bool s_serverEventLogCompression(list, "serverEventLogCompression", &S::eventLogCompression, Saved::Bare);
-Int s_objectiveAttackerTicketsMod(list, "objectiveAttackerTicketsMod", &S::objectiveAttackerTicketsMod, Saved::Bare);
-Text s_serverUnpureMods(list, "serverUnpureMods", nullptr, Saved::Quoted, &setUnpureMods, &getUnpureMods,
-                        &savedUnpureMods);
+Int s_serverBandwidthChokeLimit(list, {.name = "serverBandwidthChokeLimit", .field = &S::bandwidthChokeLimit,
+                                       .report = &R::bandwidthChokeLimit, .push = toGame<&G::setBandwidthChokeLimit>});
+SettingProperty<ConnectionType> s_serverMaxAllowedConnectionType(
+    list, {.name = "serverMaxAllowedConnectionType", .field = &S::maxAllowedConnectionType, .initial = CTLanT1,
+           .set = &setConnectionType, .push = toGame<&G::setMaxAllowedConnectionType>});
+Bool s_serverAllowNoseCam(list, {.name = "serverAllowNoseCam", .field = &S::allowNoseCam, .initial = true,
+                                 .report = &R::allowNoseCam, .push = toGame<&G::setAllowNoseCam>});
+Bool s_serverFreeCamera(list, {.name = "serverFreeCamera", .field = &S::freeCamera, .report = &R::freeCamera});
+Bool s_serverExternalViews(list, {.name = "serverExternalViews", .field = &S::externalViews, .initial = true,
+                                  .report = &R::externalViews, .push = toGame<&G::setExternalViews>});
+Bool s_serverAutoBalanceTeams(list, {.name = "serverAutoBalanceTeams", .field = &S::autoBalanceTeams,
+                                     .report = &R::autoBalanceTeams, .push = toGame<&G::setAutoBalanceTeam>});
+Int s_serverNameTagDistance(list, {.name = "serverNameTagDistance", .field = &S::nameTagDistance, .initial = 50,
+                                   .report = &R::nameTagDistance});
+Int s_serverNameTagDistanceScope(list, {.name = "serverNameTagDistanceScope", .field = &S::nameTagDistanceScope,
+                                        .initial = 300, .report = &R::nameTagDistanceScope});
+Float s_serverKickBack(list, {.name = "serverKickBack", .field = &S::kickBack, .report = &R::kickBack,
+                              .push = toGame<&G::setKickBack>});
+Float s_serverKickBackOnSplash(list, {.name = "serverKickBackOnSplash", .field = &S::kickBackOnSplash,
+                                      .report = &R::kickBackOnSplash, .push = toGame<&G::setKickBackOnSplash>});
+Int s_serverSoldierFriendlyFireOnSplash(
+    list, {.name = "serverSoldierFriendlyFireOnSplash", .field = &S::soldierFriendlyFireOnSplash, .initial = 100,
+           .report = &R::soldierFriendlyFireOnSplash, .push = toGameAsRatio<&G::setSoldierFFRatioOnSplash>});
+Int s_serverVehicleFriendlyFireOnSplash(
+    list, {.name = "serverVehicleFriendlyFireOnSplash", .field = &S::vehicleFriendlyFireOnSplash, .initial = 100,
+           .report = &R::vehicleFriendlyFireOnSplash, .push = toGameAsRatio<&G::setVehicleFFRatioOnSplash>});
+Text s_serverIP(list, {.name = "serverIP", .field = &S::serverIP, .clean = &cleanWordSettingText});
+Int s_serverPort(list, {.name = "serverPort", .field = &S::serverPort, .initial = 14567, .report = &R::serverPort});
+Int s_gameSpyLANPort(list, {.name = "gameSpyLANPort", .field = &S::gameSpyLANPort, .report = &R::gameSpyLANPort});
+Int s_gameSpyPort(list, {.name = "gameSpyPort", .field = &S::gameSpyPort, .report = &R::gameSpyPort});
+Int s_ASEPort(list, {.name = "ASEPort", .field = &S::ASEPort, .report = &R::ASEPort});
+Bool s_serverHitIndication(list, {.name = "serverHitIndication", .field = &S::hitIndication, .initial = true,
+                                  .report = &R::hitIndication});
+Bool s_serverTKPunishMode(list, {.name = "serverTKPunishMode", .field = &S::tkPunishMode,
+                                 .report = &R::tkPunishMode, .push = toGame<&G::setTKPunishMode>});
+Bool s_serverCrossHairCenterPoint(list, {.name = "serverCrossHairCenterPoint", .field = &S::crossHairCenterPoint,
+                                         .initial = true, .push = toGame<&G::setCrossHairCenterPoint>});
+Int s_serverDeathCameraType(list, {.name = "serverDeathCameraType", .field = &S::deathCameraType, .initial = 1});
+Int s_serverContentCheck(list, {.name = "serverContentCheck", .field = &S::contentCheck, .get = &getContentCheck});
+Bool s_serverEventLogging(list, {.name = "serverEventLogging", .field = &S::eventLogging});
+Bool s_serverEventLogCompression(list, {.name = "serverEventLogCompression", .field = &S::eventLogCompression});
+Int s_objectiveAttackerTicketsMod(list, {.name = "objectiveAttackerTicketsMod",
+                                         .field = &S::objectiveAttackerTicketsMod, .initial = 100,
+                                         .push = toGameAsRatio<&G::setObjectiveAttackerTicketsMod>});
+UnpureModsProperty s_serverUnpureMods(list);
 // Not saved: forced off by every load.
-Bool s_serverOfficialStatsReporting(list, "serverOfficialStatsReporting", &S::officialStatsReporting, Saved::No);
+Bool s_serverOfficialStatsReporting(list, {.name = "serverOfficialStatsReporting", .field = &S::officialStatsReporting,
+                                           .saved = Saved::No});
 
 ConsoleMethod<&Setup::saveServerSettings> s_saveServerSettings(list, "saveServerSettings", &currentSetup);
 
@@ -332,6 +606,23 @@ ConsoleMethod<&Setup::runNextLevel> s_runNextLevel(list, "runNextLevel", &curren
 ConsoleMethod<&Setup::restartServer> s_restartServer(list, "restartServer", &currentSetup);
 ConsoleProperty<&Setup::getGameLevelPath, &Setup::setGameLevelPath> s_gameLevelPath(list, "gameLevelPath",
                                                                                     &currentSetup);
+
+// The game server's vote settings, in the order of their lines in the admin settings.
+using Votes = AdminVoteSettings;
+ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
+VoteSettingProperty<bool> s_enableMapVote(list, "enableMapVote", &Votes::enableMapVote, &G::setEnableMapVote);
+VoteSettingProperty<bool> s_enableKickPlayerVote(list, "enableKickPlayerVote", &Votes::enableKickPlayerVote,
+                                                 &G::setEnableKickPlayerVote);
+VoteSettingProperty<bool> s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote",
+                                                     &Votes::enableKickTeamPlayerVote, &G::setEnableKickTeamPlayerVote);
+VoteSettingProperty<float> s_voteMapMajority(list, "voteMapMajority", &Votes::voteMapMajority,
+                                             &G::setVoteMapMajority);
+VoteSettingProperty<float> s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &Votes::voteKickPlayerMajority,
+                                                    &G::setVoteKickPlayerMajority);
+VoteSettingProperty<float> s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority",
+                                                        &Votes::voteKickTeamPlayerMajority,
+                                                        &G::setVoteKickTeamPlayerMajority);
+VoteSettingProperty<float> s_votingTime(list, "votingTime", &Votes::votingTime, &G::setVotingTime);
 
 }  // namespace
 

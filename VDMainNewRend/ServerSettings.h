@@ -19,59 +19,62 @@ ConnectionType parseConnectionType(std::string_view word);
 
 constexpr int32_t c_maxWelcomeLines = 10;
 
-// The server's settings record: what the server settings script restores. Copied whole for saving.
+// The server's settings record: what the server settings script restores. Copied whole for saving. The defaults
+// are those the settings declare (GameSettings.cpp); a new record holds them.
 struct ServerSettings {
+    ServerSettings();
+
     std::string serverName;
-    bool dedicated = true;
+    bool dedicated{};
     GamePlayMode gamePlayMode = GPM_CQ;
-    int32_t gameTime = 0;  // minutes
-    int32_t maxPlayers = 32;
-    int32_t scoreLimit = 0;
-    int32_t numberOfRounds = 5;
-    int32_t spawnTime = 20;
-    int32_t spawnDelay = 3;
-    int32_t gameStartDelay = 20;
-    int32_t gameRoundStartDelay = 10;
-    int32_t soldierFriendlyFire = 100;  // percent, as are the other ratios
-    int32_t vehicleFriendlyFire = 100;
-    int32_t ticketRatio = 100;
-    bool internet = true;
-    int32_t alliedTeamRatio = 1;
-    int32_t axisTeamRatio = 1;
-    int32_t coopAiSkill = 75;
-    int32_t coopCpu = 20;
+    int32_t gameTime{};  // minutes
+    int32_t maxPlayers{};
+    int32_t scoreLimit{};
+    int32_t numberOfRounds{};
+    int32_t spawnTime{};
+    int32_t spawnDelay{};
+    int32_t gameStartDelay{};
+    int32_t gameRoundStartDelay{};
+    int32_t soldierFriendlyFire{};  // percent, as are the other ratios
+    int32_t vehicleFriendlyFire{};
+    int32_t ticketRatio{};
+    bool internet{};
+    int32_t alliedTeamRatio{};
+    int32_t axisTeamRatio{};
+    int32_t coopAiSkill{};
+    int32_t coopCpu{};
     std::string password;
     std::string reservedPassword;
-    int32_t numReservedSlots = 0;
-    bool autoBalanceTeams = false;
-    int32_t nameTagDistance = 50;
-    int32_t nameTagDistanceScope = 300;
-    int32_t bandwidthChokeLimit = 0;
-    ConnectionType maxAllowedConnectionType = CTLanT1;
-    bool allowNoseCam = true;
-    bool freeCamera = false;
-    bool externalViews = true;
-    float kickBack = 0.0f;
-    float kickBackOnSplash = 0.0f;
-    int32_t soldierFriendlyFireOnSplash = 100;
-    int32_t vehicleFriendlyFireOnSplash = 100;
+    int32_t numReservedSlots{};
+    bool autoBalanceTeams{};
+    int32_t nameTagDistance{};
+    int32_t nameTagDistanceScope{};
+    int32_t bandwidthChokeLimit{};
+    ConnectionType maxAllowedConnectionType{};
+    bool allowNoseCam{};
+    bool freeCamera{};
+    bool externalViews{};
+    float kickBack{};
+    float kickBackOnSplash{};
+    int32_t soldierFriendlyFireOnSplash{};
+    int32_t vehicleFriendlyFireOnSplash{};
     std::string welcomeLines[c_maxWelcomeLines];
     int32_t welcomeLineCount = 0;
     std::string serverIP;
-    int32_t serverPort = 14567;
-    bool hitIndication = true;
-    bool tkPunishMode = false;
-    bool crossHairCenterPoint = true;
-    int32_t deathCameraType = 1;
-    int32_t contentCheck = 0;
+    int32_t serverPort{};
+    bool hitIndication{};
+    bool tkPunishMode{};
+    bool crossHairCenterPoint{};
+    int32_t deathCameraType{};
+    int32_t contentCheck{};
     std::set<std::string> unpureMods;
-    bool eventLogging = false;
-    bool eventLogCompression = false;
-    bool officialStatsReporting = false;
-    int32_t gameSpyLANPort = 0;
-    int32_t gameSpyPort = 0;
-    int32_t ASEPort = 0;
-    int32_t objectiveAttackerTicketsMod = 100;  // percent
+    bool eventLogging{};
+    bool eventLogCompression{};
+    bool officialStatsReporting{};
+    int32_t gameSpyLANPort{};
+    int32_t gameSpyPort{};
+    int32_t ASEPort{};
+    int32_t objectiveAttackerTicketsMod{};  // percent
 };
 
 // One line of the map list.
@@ -98,10 +101,3 @@ struct ConsoleValueIo<vd::ConnectionType>
     : NamedValueIo<vd::ConnectionType, &vd::parseConnectionType, &vd::getConnectionTypeName> {};
 
 }  // namespace kesk::orn2
-
-namespace kesk::vd {
-
-// True only while `Setup::loadServerSettings` runs the settings script: a save asked for then writes nothing.
-extern bool serverSettingsLoading;
-
-}  // namespace kesk::vd

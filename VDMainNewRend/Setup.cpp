@@ -451,7 +451,7 @@ void Setup::readCurrentModFromMapList() {
 void Setup::setGamePlayMode(GamePlayMode mode) {
     if (m_getContentCRC) mode = m_commandLineGamePlayMode;
     m_gamePlayMode = mode;
-    m_serverSettings.gamePlayMode = mode;
+    serverSettings().gamePlayMode = mode;
 }
 
 bool Setup::registerModules() {

@@ -3,6 +3,7 @@
 #include <list>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "VDMainNewRend/ModRecord.h"
 #include "VDMainNewRend/ServerServices.h"
 #include "VDMainNewRend/ServerSettings.h"
+#include "VDMainNewRend/SettingsStore.h"
 
 namespace kesk::orn2 {
 class IModule;
@@ -200,7 +202,7 @@ public:
     std::string getIntroMoviePath(const std::string& key) const;
     // The count of connection types, what a name outside the list parses to, is ignored.
     void setServerMaxAllowedConnectionType(ConnectionType type);
-    ConnectionType getServerMaxAllowedConnectionType() const { return m_serverSettings.maxAllowedConnectionType; }
+    ConnectionType getServerMaxAllowedConnectionType() const { return getServerSettings().maxAllowedConnectionType; }
     // The text the remote console's input line takes at the next frame ("game.setRemoteConsoleCurrentLine").
     void setPendingRemoteInput(const std::string& line);
     bool isExitAtRestart() const { return m_exitAtRestart; }
@@ -263,11 +265,11 @@ public:
     void saveBanList(orn2::io::INetServer* server);
     // Text is appended at the next free line only, "_" read as a blank.
     void setServerWelcomeMessage(int32_t index, const std::string& text);
-    void setServerContentCheck(int32_t level) { m_serverSettings.contentCheck = level; }
+    void setServerContentCheck(int32_t level) { serverSettings().contentCheck = level; }
     // "game.serverDedicated": the process's switch and the record's field together.
     void setServerDedicated(bool on) {
         m_dedicated = on;
-        m_serverSettings.dedicated = on;
+        serverSettings().dedicated = on;
     }
     // 0 while the current mod is one of the unpure mods.
     int32_t getServerContentCheck() const;
@@ -373,7 +375,7 @@ public:
     int32_t getReconnectSlots() const { return m_reconnectSlots; }
     GamePlayMode getGamePlayMode() const { return m_gamePlayMode; }
     GamePlayMode getCommandLineGamePlayMode() const { return m_commandLineGamePlayMode; }
-    const ServerSettings& getServerSettings() const { return m_serverSettings; }
+    const ServerSettings& getServerSettings() const { return m_settingsStore->settings(); }
     const std::string& getTextLogName() const { return m_textLogName; }
     bool isDedicated() const { return m_dedicated; }
     bool isHostServer() const { return m_hostServer; }
@@ -399,7 +401,8 @@ public:
     void setGameInitDone(bool done) { m_gameInitDone = done; }
     bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
     void setRemoteConsoleEnabled(bool on) { m_remoteConsoleEnabled = on; }
-    ServerSettings& serverSettings() { return m_serverSettings; }
+    ServerSettings& serverSettings() { return m_settingsStore->settings(); }
+    const SettingsStore& getSettingsStore() const { return *m_settingsStore; }
     const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances; }
     bool isDebugCallbackDisabled() const { return m_debugCallbackDisabled; }
     void setDebugCallbackDisabled(bool disabled) { m_debugCallbackDisabled = disabled; }
@@ -455,7 +458,7 @@ private:
     // Where the camera of a player of team 1 and of team 2 waits before the first spawn.
     orn2::Vec3 m_beforeSpawnCameraPositions[2];
     std::string m_configFileName;
-    ServerSettings m_serverSettings;
+    std::unique_ptr<SettingsStore> m_settingsStore = std::make_unique<SettingsStore>();
     std::vector<std::string> m_modPathList;
     bool m_modInitDone = true;
     std::string m_modFolderPath;

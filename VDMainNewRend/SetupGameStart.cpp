@@ -11,8 +11,6 @@ namespace kesk::vd {
 namespace {
 
 constexpr const char* c_gameStartSource = "VDMainNewRend/Setup";
-constexpr size_t c_maxServerNameLength = 31;
-constexpr size_t c_maxPasswordLength = 30;
 
 void runSettingsScript(const std::string& path) {
     const std::string arguments[8];
@@ -35,7 +33,7 @@ bool Setup::startGame() {
     // The level played now stays current; the next start of the process plays the one after it.
     writeMapList(&getNextLevel(true));
 
-    if (m_serverSettings.eventLogging) {
+    if (getServerSettings().eventLogging) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -56,45 +54,12 @@ bool Setup::startGame() {
     return true;
 }
 
-ServerSettings Setup::loadServerSettings() {
-    serverSettingsLoading = true;
-    resetServerSettings();
-    runSettingsScript(getSettingsPath("Settings/" + m_configFileName));
-
-    std::string& name = m_serverSettings.serverName;
-    for (size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at)) name[at] = ' ';
-    if (name.empty())
-        name = "Valdrun Server";
-    else if (name.size() > c_maxServerNameLength)
-        name.resize(c_maxServerNameLength);
-    if (m_serverSettings.password.size() > c_maxPasswordLength) m_serverSettings.password.resize(c_maxPasswordLength);
-
-    m_dedicated = true;
-    m_serverSettings.dedicated = true;
-    m_serverSettings.officialStatsReporting = false;
-    // The reset put conquest into the record; the mode the map list chose stays the server's.
-    setGamePlayMode(m_gamePlayMode);
-    serverSettingsLoading = false;
-    return m_serverSettings;
-}
-
-void Setup::resetServerSettings() {
-    ServerSettings defaults;
-    defaults.serverName = std::move(m_serverSettings.serverName);
-    defaults.password = std::move(m_serverSettings.password);
-    for (int32_t i = 0; i < c_maxWelcomeLines; ++i)
-        defaults.welcomeLines[i] = std::move(m_serverSettings.welcomeLines[i]);
-    defaults.unpureMods = std::move(m_serverSettings.unpureMods);
-    defaults.welcomeLineCount = 0;
-    m_serverSettings = std::move(defaults);
-}
-
 std::string Setup::buildEventLogName(const std::tm& localTime) const {
     char stamp[128];
     if (std::strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M", &localTime) == 0) stamp[0] = '\0';
     return (m_overlayPath.empty() ? m_modFolderPath : m_overlayPath) + "Logs/ev_" +
-           std::to_string(m_serverSettings.serverPort) + "-" + stamp +
-           (m_serverSettings.eventLogCompression ? ".zxml" : ".xml");
+           std::to_string(getServerSettings().serverPort) + "-" + stamp +
+           (getServerSettings().eventLogCompression ? ".zxml" : ".xml");
 }
 
 void Setup::closeEventLog() {

@@ -95,19 +95,13 @@ bool Setup::startNetwork() {
         return true;
     };
 
-    const ServerSettings& s = m_serverSettings;
+    const ServerSettings& s = getServerSettings();
     server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
     server->setGameLevelPath(m_gameLevelPath);
     if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(m_currentLevel.level);
     server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);
-    server->setNrOfRounds(s.numberOfRounds);
-    server->setTimeToNextWave(static_cast<float>(s.spawnTime));
-    server->setSpawnDelay(static_cast<float>(s.spawnDelay));
-    server->setSoldierFFRatio(static_cast<float>(s.soldierFriendlyFire) / 100.0f);
-    server->setVehicleFFRatio(static_cast<float>(s.vehicleFriendlyFire) / 100.0f);
-    server->setDelayBeforeStartingGame(static_cast<float>(s.gameStartDelay));
-    server->setTicketRatio(static_cast<float>(s.ticketRatio) / 100.0f);
-    server->setObjectiveAttackerTicketsMod(static_cast<float>(s.objectiveAttackerTicketsMod) / 100.0f);
+    // Every setting the game keeps one for one; the ones it takes together follow.
+    m_settingsStore->pushTo(*server);
     server->setReconnectPassword(m_reconnectPassword);
     server->setReconnectSlots(m_reconnectSlots);
     server->setTeamRatio(static_cast<float>(s.axisTeamRatio), static_cast<float>(s.alliedTeamRatio));
@@ -161,18 +155,7 @@ bool Setup::startNetwork() {
         }
     }
 
-    server->setBandwidthChokeLimit(s.bandwidthChokeLimit);
-    server->setMaxAllowedConnectionType(s.maxAllowedConnectionType);
-    server->setAllowNoseCam(s.allowNoseCam);
-    server->setExternalViews(s.externalViews);
     server->setMaxNameTagDistance(static_cast<float>(s.nameTagDistance), static_cast<float>(s.nameTagDistanceScope));
-    server->setAutoBalanceTeam(s.autoBalanceTeams);
-    server->setKickBack(s.kickBack);
-    server->setKickBackOnSplash(s.kickBackOnSplash);
-    server->setSoldierFFRatioOnSplash(static_cast<float>(s.soldierFriendlyFireOnSplash) / 100.0f);
-    server->setVehicleFFRatioOnSplash(static_cast<float>(s.vehicleFriendlyFireOnSplash) / 100.0f);
-    server->setTKPunishMode(s.tkPunishMode);
-    server->setCrossHairCenterPoint(s.crossHairCenterPoint);
 
     // Saving after each of its own lines would rewrite the file while it is read back, and a server killed
     // half-way would lose the rest of the list; what it holds afterwards is what the file says.

@@ -116,7 +116,7 @@ float Setup::getViewDistance() const { return m_viewDistance; }
 
 std::string Setup::getServerWelcomeMessage(int32_t index) const {
     if (index < 0 || index >= c_maxWelcomeLines) return std::string();
-    return m_serverSettings.welcomeLines[index];
+    return getServerSettings().welcomeLines[index];
 }
 
 void Setup::setSettingsModPath(const std::string& path) {
@@ -238,20 +238,6 @@ ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &g
 ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &gameServer, std::string());
 ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &gameServer);
 ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &gameServer);
-ConsoleProperty<&GameServer::getEnableMapVote, &GameServer::setEnableMapVote> s_enableMapVote(list, "enableMapVote",
-                                                                                            &gameServer);
-ConsoleProperty<&GameServer::getEnableKickPlayerVote, &GameServer::setEnableKickPlayerVote> s_enableKickPlayerVote(
-    list, "enableKickPlayerVote", &gameServer);
-ConsoleProperty<&GameServer::getEnableKickTeamPlayerVote, &GameServer::setEnableKickTeamPlayerVote>
-    s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote", &gameServer);
-ConsoleProperty<&GameServer::getVoteMapMajority, &GameServer::setVoteMapMajority> s_voteMapMajority(
-    list, "voteMapMajority", &gameServer);
-ConsoleProperty<&GameServer::getVoteKickPlayerMajority, &GameServer::setVoteKickPlayerMajority>
-    s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &gameServer);
-ConsoleProperty<&GameServer::getVoteKickTeamPlayerMajority, &GameServer::setVoteKickTeamPlayerMajority>
-    s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority", &gameServer);
-ConsoleProperty<&GameServer::getVotingTime, &GameServer::setVotingTime> s_votingTime(list, "votingTime",
-                                                                                     &gameServer);
 ConsoleMethod<&AdminCommands::enableConsoleInfoServer> s_enableConsoleInfoServer(list, "enableConsoleInfoServer",
                                                                                   &AdminCommands::active);
 ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServer(list, "disableConsoleInfoServer",

@@ -8,44 +8,7 @@
 namespace kesk::vd {
 
 ServerReportSettings SetupServerReportSource::getSettings() const {
-    ServerReportSettings out;
-    if (!setup) return out;
-    const ServerSettings& s = setup->getServerSettings();
-    out.serverName = s.serverName;
-    out.serverPort = s.serverPort;
-    out.maxPlayers = s.maxPlayers;
-    out.internet = s.internet;
-    out.dedicated = s.dedicated;
-    out.numReservedSlots = s.numReservedSlots;
-    out.gameTime = s.gameTime;
-    out.scoreLimit = s.scoreLimit;
-    out.numberOfRounds = s.numberOfRounds;
-    out.spawnTime = s.spawnTime;
-    out.gameStartDelay = s.gameStartDelay;
-    out.soldierFriendlyFire = s.soldierFriendlyFire;
-    out.vehicleFriendlyFire = s.vehicleFriendlyFire;
-    out.soldierFriendlyFireOnSplash = s.soldierFriendlyFireOnSplash;
-    out.vehicleFriendlyFireOnSplash = s.vehicleFriendlyFireOnSplash;
-    out.ticketRatio = s.ticketRatio;
-    out.allowNoseCam = s.allowNoseCam;
-    out.externalViews = s.externalViews;
-    out.alliedTeamRatio = s.alliedTeamRatio;
-    out.axisTeamRatio = s.axisTeamRatio;
-    out.bandwidthChokeLimit = s.bandwidthChokeLimit;
-    out.freeCamera = s.freeCamera;
-    out.autoBalanceTeams = s.autoBalanceTeams;
-    out.nameTagDistance = s.nameTagDistance;
-    out.nameTagDistanceScope = s.nameTagDistanceScope;
-    out.kickBack = s.kickBack;
-    out.kickBackOnSplash = s.kickBackOnSplash;
-    out.tkPunishMode = s.tkPunishMode;
-    out.hitIndication = s.hitIndication;
-    out.coopAiSkill = s.coopAiSkill;
-    out.coopCpu = s.coopCpu;
-    out.gameSpyLANPort = s.gameSpyLANPort;
-    out.gameSpyPort = s.gameSpyPort;
-    out.ASEPort = s.ASEPort;
-    return out;
+    return setup ? setup->getSettingsStore().getReportSettings() : ServerReportSettings();
 }
 
 std::string SetupServerReportSource::getCurrentLevelName() const {

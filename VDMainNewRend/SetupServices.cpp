@@ -17,9 +17,9 @@ void Setup::notifyPriorityDaemon(bool start) { sendPriorityDaemonDatagram(start)
 
 void Setup::showPorts() {
     // The configured values, not the ports in use; the LAN query port is not reported.
-    orn2::io::mainConsole.print("VD2740 port: " + std::to_string(m_serverSettings.serverPort) + "\n" +
-                                "GameSpy query port: " + std::to_string(m_serverSettings.gameSpyPort) + "\n" +
-                                "ASE query port: " + std::to_string(m_serverSettings.ASEPort) + "\n");
+    orn2::io::mainConsole.print("VD2740 port: " + std::to_string(getServerSettings().serverPort) + "\n" +
+                                "GameSpy query port: " + std::to_string(getServerSettings().gameSpyPort) + "\n" +
+                                "ASE query port: " + std::to_string(getServerSettings().ASEPort) + "\n");
 }
 
 void Setup::setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position) {
@@ -46,7 +46,7 @@ std::string Setup::getIntroMoviePath(const std::string& key) const {
 
 void Setup::setServerMaxAllowedConnectionType(ConnectionType type) {
     if (type == CTNumTypes) return;
-    m_serverSettings.maxAllowedConnectionType = type;
+    serverSettings().maxAllowedConnectionType = type;
 }
 
 }  // namespace kesk::vd

@@ -1,13 +1,11 @@
-#include <sys/stat.h>
-
 #include <vector>
 
-#include "Engine/Core/IFileManager.h"
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
-#include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "VDMainNewRend/GameSettings.h"
+#include "VDMainNewRend/SettingsStore.h"
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
@@ -15,28 +13,6 @@ namespace kesk::vd {
 namespace {
 
 using orn2::formatString;
-
-// The whole text goes to a temporary file that is then renamed over the old one, so a crash or a failed write
-// never leaves half a settings file. The files may hold passwords: only the owner may read them.
-bool replaceSettingsFile(const std::string& path, const std::string& text) {
-    orn2::io::IFileManager* files = orn2::io::fileManager;
-    if (!files) return false;
-    const std::string temporary = path + ".tmp";
-    // A temporary left by a crash could carry wider permissions; the new one is created with the owner's only.
-    files->deleteFile(temporary);
-    bool written = false;
-    {
-        orn2::io::StreamHolder out;
-        if (!out.open(temporary, orn2::io::FDCreateAlways, orn2::io::FAWrite, 0)) return false;
-        written = out.writeText(text);
-    }
-    if (!written || !files->moveFile(temporary, path)) {
-        files->deleteFile(temporary);
-        return false;
-    }
-    ::chmod(orn2::io::UnixFileSystem::normalizePath(path).c_str(), 0600);
-    return true;
-}
 
 void runSettingsScript(const std::string& path) {
     const std::string arguments[8];
@@ -53,33 +29,49 @@ bool isSavableBanLine(const std::string& line) {
 
 }  // namespace
 
+ServerSettings Setup::loadServerSettings() {
+    m_settingsStore->load(getSettingsPath("Settings/" + m_configFileName));
+    m_dedicated = true;
+    // The reset put conquest into the record; the mode the map list chose stays the server's.
+    setGamePlayMode(m_gamePlayMode);
+    return getServerSettings();
+}
+
+void Setup::resetServerSettings() { m_settingsStore->reset(); }
+
 void Setup::writeServerSettings(const ServerSettings& settings) {
-    if (serverSettingsLoading) return;
-    if (!replaceSettingsFile(getSettingsWritePath("Settings/" + m_configFileName), buildServerSettingsScript(settings)))
-        return;
-    loadServerSettings();
+    if (m_settingsStore->write(getSettingsWritePath("Settings/" + m_configFileName), settings)) loadServerSettings();
 }
 
 std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const {
     std::string text;
-    if (m_remoteAdminEnabled) text += "admin.enableRemoteAdmin " + m_remoteAdminPassword + "\n";
-    if (m_remoteConsoleSwitch)
-        text += "admin.enableRemoteConsole " + m_remoteConsoleUser + " " + m_remoteConsolePassword + " " +
-                std::to_string(m_remoteConsolePort) + "\n";
-    text += formatString("admin.enableMapVote %d\n", votes.enableMapVote ? 1 : 0);
-    text += formatString("admin.enableKickPlayerVote %d\n", votes.enableKickPlayerVote ? 1 : 0);
-    text += formatString("admin.enableKickTeamPlayerVote %d\n", votes.enableKickTeamPlayerVote ? 1 : 0);
-    text += formatString("admin.voteMapMajority %f\n", static_cast<double>(votes.voteMapMajority));
-    text += formatString("admin.voteKickPlayerMajority %f\n", static_cast<double>(votes.voteKickPlayerMajority));
-    text += formatString("admin.voteKickTeamPlayerMajority %f\n",
-                         static_cast<double>(votes.voteKickTeamPlayerMajority));
-    text += formatString("admin.votingTime %f\n", static_cast<double>(votes.votingTime));
+    bool carried = true;
+    if (m_remoteAdminEnabled) {
+        text += "admin.enableRemoteAdmin ";
+        carried = appendScriptText(text, m_remoteAdminPassword, false);
+        text += '\n';
+    }
+    if (carried && m_remoteConsoleSwitch) {
+        text += "admin.enableRemoteConsole ";
+        carried = appendScriptText(text, m_remoteConsoleUser, false);
+        text += ' ';
+        carried = carried && appendScriptText(text, m_remoteConsolePassword, false);
+        text += ' ' + std::to_string(m_remoteConsolePort) + "\n";
+    }
+    if (!carried || !fitsConsoleLines(text)) {
+        // The login would be misread at the next start; the file there now keeps the one it holds.
+        VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
+            << "Admin settings not saved: the script cannot hold the remote login as it is";
+        return std::string();
+    }
+    text += buildVoteSettingsLines(votes);
     return text;
 }
 
 void Setup::writeAdminSettings(const AdminVoteSettings* votes) {
     if (!votes) return;
-    replaceSettingsFile(getSettingsWritePath("Settings/AdminSettings.con"), buildAdminSettingsText(*votes));
+    const std::string text = buildAdminSettingsText(*votes);
+    if (!text.empty()) replaceSettingsFile(getSettingsWritePath("Settings/AdminSettings.con"), text);
 }
 
 void Setup::loadAdminSettings() {
