@@ -110,6 +110,24 @@ TEST_F(BufferedStreamTest, ReadsAheadOneBlockAtATime) {
     EXPECT_EQ(m_buffered->read(out.data(), 1), 0u);
 }
 
+TEST_F(BufferedStreamTest, AZeroByteReadWithANullBufferMovesNothing) {
+    wrap(1000);
+    std::vector<uint8_t> out(8);
+    // Before anything is buffered, inside the buffer and after its last byte.
+    const uint32_t positions[] = {0, 10, 999};
+    for (uint32_t position : positions) {
+        ASSERT_TRUE(m_buffered->seek(SOBegin, int32_t(position)));
+        if (position != 0) ASSERT_EQ(m_buffered->read(out.data(), 1), 1u);
+        const uint32_t at = m_buffered->tell();
+        const size_t readsBefore = m_source->reads.size();
+        EXPECT_EQ(m_buffered->read(nullptr, 0), 0u) << "at " << position;
+        EXPECT_EQ(m_source->reads.size(), readsBefore) << "at " << position << ": no refill for nothing";
+        EXPECT_EQ(m_buffered->tell(), at) << "at " << position;
+    }
+    EXPECT_EQ(m_buffered->write(nullptr, 0), 0u);
+    EXPECT_TRUE(m_source->writes.empty()) << "nothing pending to hand over";
+}
+
 TEST_F(BufferedStreamTest, BlockSizedReadsGoStraightThrough) {
     wrap(300000);
     std::vector<uint8_t> out(140000);
