@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/Core/LittleEndian.h"
+
 namespace kesk::network {
 
 namespace {
@@ -86,7 +88,7 @@ void UDPSocket::setDestination(const SocketAddress& address) {
 uint32_t UDPSocket::getAddressValue(const SocketAddress& address) const {
     uint8_t b[4];
     std::memcpy(b, &address.m_address.sin_addr, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return orn2::loadLE32(b);
 }
 
 bool UDPSocket::splitHostPort(const std::string& text, std::string& host, uint16_t& port) const {
