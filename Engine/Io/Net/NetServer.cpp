@@ -257,7 +257,7 @@ void NetServer::handleDatagram(uint32_t n, uint32_t t) {
 
     const int32_t id = d[0];
     NetConnection* c = find(id);
-    if (!c || !m_socket->sameAddressAndPort(c->getAddress(), source)) return;
+    if (!c || !network::sameAddressAndPort(c->getAddress(), source)) return;
     // A peer that was told to go gets nothing more; its record only waits for removal.
     if (isPendingRemoval(id)) return;
     c->m_lastReceiveTime = t;
@@ -313,7 +313,7 @@ void NetServer::handleConnected(int32_t, NetConnection& c, uint8_t* d, uint32_t 
 }
 
 void NetServer::handleConnectRequest(const uint8_t* d, const SocketAddress& source, uint32_t t) {
-    if (m_addressBans.containsAddress(m_socket->getAddressValue(source))) {
+    if (m_addressBans.containsAddress(network::addressValue(source))) {
         sendRefusal(source, RefusalAddressBanned);
         return;
     }
@@ -533,10 +533,9 @@ bool NetServer::addAddressToBanList(const std::string& address, const std::strin
     BanEntry entry;
     if (!parseBanDuration(duration, getTimeOfDay().seconds, entry)) return false;
     // Resolved once here, outside the lock: a host name may cost a resolver call.
-    network::UDPSocket resolver;
     SocketAddress resolved;
-    if (resolver.resolve(address, resolved, nullptr) != network::ISocket::ResolveOk) return false;
-    entry.addressWord = resolver.getAddressValue(resolved);
+    if (network::resolveAddress(address, resolved) != network::ISocket::ResolveOk) return false;
+    entry.addressWord = network::addressValue(resolved);
     ScopedLock lock(m_runLock);
     m_addressBans.set(address, entry);
     return true;
@@ -650,20 +649,19 @@ bool NetServer::getAddressText(int32_t connectionId, std::string& text) {
     ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     if (!c) return false;
-    network::UDPSocket converter;
-    return converter.addressToText(c->getAddress(), text);
+    text = network::addressToText(c->getAddress());
+    return true;
 }
 
 uint32_t NetServer::getAddressValue(int32_t connectionId) {
-    network::UDPSocket converter;
     ScopedLock lock(m_runLock);
     if (connectionId == -1) {
         SocketAddress own;
-        if (converter.resolve(m_addressText, own, nullptr) != network::ISocket::ResolveOk) return 0;
-        return converter.getAddressValue(own);
+        if (network::resolveAddress(m_addressText, own) != network::ISocket::ResolveOk) return 0;
+        return network::addressValue(own);
     }
     NetConnection* c = find(connectionId);
-    return c ? converter.getAddressValue(c->getAddress()) : 0;
+    return c ? network::addressValue(c->getAddress()) : 0;
 }
 
 std::string NetServer::getLocalAddressText() {
@@ -672,11 +670,9 @@ std::string NetServer::getLocalAddressText() {
         ScopedLock lock(m_runLock);
         addressText = m_addressText;
     }
-    network::UDPSocket converter;
     SocketAddress own;
-    if (converter.resolve(addressText, own, nullptr) != network::ISocket::ResolveOk) return std::string();
-    std::string text;
-    converter.addressToText(own, text);
+    if (network::resolveAddress(addressText, own) != network::ISocket::ResolveOk) return std::string();
+    const std::string text = network::addressToText(own);
     return text.substr(0, text.rfind(':'));
 }
 
@@ -694,7 +690,7 @@ bool NetServer::isPendingRemoval(int32_t connectionId) const {
 NetConnection* NetServer::findLiveByAddress(const SocketAddress& address, int32_t& id) {
     for (auto& [cid, c] : m_connections) {
         if (c->m_state == NetConnection::StateClosed || isPendingRemoval(cid)) continue;
-        if (m_socket->sameAddressAndPort(c->getAddress(), address)) {
+        if (network::sameAddressAndPort(c->getAddress(), address)) {
             id = cid;
             return c.get();
         }

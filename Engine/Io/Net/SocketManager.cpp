@@ -17,7 +17,7 @@ ISocket* SocketManager::createSocketTo(const std::string& addressText, uint32_t)
     if (addressText.empty()) return nullptr;
     UDPSocket* socket = new UDPSocket();
     SocketAddress address;
-    if (socket->resolve(addressText, address, nullptr) != ISocket::ResolveOk || !socket->openTo(address)) {
+    if (resolveAddress(addressText, address) != ISocket::ResolveOk || !socket->openTo(address)) {
         delete socket;
         return nullptr;
     }
