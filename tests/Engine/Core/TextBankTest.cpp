@@ -11,8 +11,8 @@
 #include "Engine/Core/TextBank.h"
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/File/FileManager.h"
-#include "support/TempDir.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kesk::orn2;
 namespace fs = std::filesystem;

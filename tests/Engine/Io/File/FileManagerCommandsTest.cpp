@@ -12,8 +12,8 @@
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/FileManagerCommands.h"
 #include "FakeArchive.h"
-#include "support/TempDir.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;

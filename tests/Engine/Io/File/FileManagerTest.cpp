@@ -10,8 +10,8 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/File/FileManager.h"
 #include "FakeArchive.h"
-#include "support/TempDir.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;

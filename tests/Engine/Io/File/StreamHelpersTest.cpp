@@ -14,8 +14,8 @@
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/MemStream.h"
 #include "Engine/Io/File/StreamHelpers.h"
-#include "support/TempDir.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
