@@ -1,7 +1,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -185,6 +187,22 @@ TEST(SocketAddress, BindTextsTakeOnlyDottedOrEmptyHosts) {
         EXPECT_TRUE(sameAddressAndPort(address, c.expected)) << c.text;
         EXPECT_EQ(address.m_address.sin_family, AF_INET) << c.text;
     }
+}
+
+// The wake-up descriptor beside the sockets: readable, it ends the wait as a datagram would.
+TEST_F(UDPSocketTest, AReadableWakeDescriptorEndsTheWait) {
+    std::unique_ptr<ISocket> idle = loopbackSocket();
+    ASSERT_TRUE(idle);
+    ISocket* list[1] = {idle.get()};
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    EXPECT_EQ(m_manager->select(list, wake, 0.0f), 0) << "not yet written";
+    const uint64_t one = 1;
+    ASSERT_EQ(::write(wake, &one, sizeof(one)), ssize_t(sizeof(one)));
+    EXPECT_EQ(m_manager->select(list, wake, 30.0f), 1) << "only the descriptor is readable";
+    EXPECT_EQ(m_manager->select(list, -1, 0.0f), 0) << "a negative descriptor is not waited on";
+    EXPECT_EQ(m_manager->select({}, wake, 30.0f), 1) << "also without sockets";
+    ::close(wake);
 }
 
 TEST_F(UDPSocketTest, LoopbackExchange) {
