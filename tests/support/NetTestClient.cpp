@@ -141,8 +141,7 @@ NetTestClient::Bytes NetTestClient::frameData(const Bytes& payload) {
     Bytes d(9 + payload.size(), 0);
     const uint32_t sequence = m_nextSequence & 63;
     stampHeader(d, sequence, c_data);
-    d[7] = uint8_t(payload.size());
-    d[8] = uint8_t(payload.size() >> 8);
+    kesk::orn2::storeLE16(d.data() + 7, uint32_t(payload.size()));
     std::copy(payload.begin(), payload.end(), d.begin() + 9);
     m_lastSent = int32_t(sequence);
     ++m_nextSequence;
