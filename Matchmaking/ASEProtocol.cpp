@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Engine/Io/File/FlatArchiveFormat.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/UDPSocket.h"
 #include "Matchmaking/ASEHost.h"
@@ -21,8 +21,8 @@ namespace kesk::matchmaking::ase {
 
 namespace {
 
-using orn2::io::loadLE32;
-using orn2::io::storeLE32;
+using orn2::loadLE32;
+using orn2::storeLE32;
 
 constexpr int c_socketAttempts = 8;
 constexpr int c_bindAttempts = 64;

@@ -15,7 +15,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
-#include "Engine/Io/Net/ConnectionPacket.h"
+#include "Engine/Core/LittleEndian.h"
 #include "VDMainNewRend/ServerServices.h"
 
 namespace kesk::vd {
@@ -26,7 +26,7 @@ namespace {
 
 void appendLittleEndian(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t bytes[4];
-    orn2::io::writeU32(bytes, value);
+    orn2::storeLE32(bytes, value);
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -94,7 +94,7 @@ RemoteConsoleConnection::IoResult RemoteConsoleConnection::receiveWord(uint32_t&
         close();
         return IORClosed;
     }
-    value = orn2::io::readU32(bytes);
+    value = orn2::loadLE32(bytes);
     return IORDone;
 }
 

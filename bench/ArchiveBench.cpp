@@ -39,12 +39,11 @@ struct NoCaseLess {
 };
 
 // The Unix file system lower-cases the relative paths it is given, so the fixtures live below a working folder
-// the process moves into (its own name may have capitals).
+// (its own name may have capitals) that each benchmark enters for its run and leaves again.
 struct WorkFolder {
     vdtest::TempDir dir;
     UnixFileSystem* unix = new UnixFileSystem();
     FlatArchiveHandler* handler = new FlatArchiveHandler();
-    WorkFolder() { fs::current_path(dir.path()); }
 };
 
 WorkFolder& work() {
@@ -98,6 +97,11 @@ BigEntry& bigEntry() {
 }
 
 void BM_LzoEntryStreamRead4KiB(benchmark::State& state) {
+    const vdtest::ScopedWorkingFolder folder(work().dir.path());
+    if (!folder.entered()) {
+        state.SkipWithError("the working folder cannot be entered");
+        return;
+    }
     BigEntry& big = bigEntry();
     if (!big.archive) {
         state.SkipWithError("the archive could not be written");
@@ -120,6 +124,11 @@ void BM_LzoEntryStreamRead4KiB(benchmark::State& state) {
 BENCHMARK(BM_LzoEntryStreamRead4KiB)->Unit(benchmark::kMillisecond);
 
 void BM_LzoSegmentsDecompressedInMemory(benchmark::State& state) {
+    const vdtest::ScopedWorkingFolder folder(work().dir.path());
+    if (!folder.entered()) {
+        state.SkipWithError("the working folder cannot be entered");
+        return;
+    }
     BigEntry& big = bigEntry();
     if (!big.archive) {
         state.SkipWithError("the archive could not be written");
@@ -171,6 +180,11 @@ MountSet& mountSet() {
 }
 
 void BM_Mount15ArchivesOf30000Entries(benchmark::State& state) {
+    const vdtest::ScopedWorkingFolder folder(work().dir.path());
+    if (!folder.entered()) {
+        state.SkipWithError("the working folder cannot be entered");
+        return;
+    }
     MountSet& set = mountSet();
     if (!set.ready) {
         state.SkipWithError("the archives could not be written");
@@ -191,6 +205,11 @@ void BM_Mount15ArchivesOf30000Entries(benchmark::State& state) {
 BENCHMARK(BM_Mount15ArchivesOf30000Entries)->Unit(benchmark::kMillisecond);
 
 void BM_Parse15DirectoriesInMemory(benchmark::State& state) {
+    const vdtest::ScopedWorkingFolder folder(work().dir.path());
+    if (!folder.entered()) {
+        state.SkipWithError("the working folder cannot be entered");
+        return;
+    }
     MountSet& set = mountSet();
     if (!set.ready) {
         state.SkipWithError("the archives could not be written");

@@ -39,6 +39,7 @@ void BM_EventLogScoreEvents(benchmark::State& state) {
     const bool compressed = state.range(0) != 0;
     EventLogEnv& env = eventLogEnv();
     orn2::io::IFileManager* savedManager = orn2::io::fileManager;
+    vd::Setup* savedSetup = vd::setup;
     orn2::io::fileManager = env.manager;
     {
         auto server = std::make_unique<vd::Setup>();
@@ -67,7 +68,7 @@ void BM_EventLogScoreEvents(benchmark::State& state) {
         }
         state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     }
-    vd::setup = nullptr;
+    vd::setup = savedSetup;
     orn2::io::fileManager = savedManager;
 }
 BENCHMARK(BM_EventLogScoreEvents)->ArgName("compressed")->Arg(0)->Arg(1);

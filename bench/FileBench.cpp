@@ -47,15 +47,15 @@ public:
     bool shutdown() override { return true; }
 };
 
-// A 64 MiB file in a temporary working folder, with the file manager over the Unix file system installed as
-// start-up installs it. Built once for the whole run.
+// A 64 MiB file in a temporary folder and a file manager over the Unix file system. Built once for the whole
+// run; `FileScope` puts it in place for one benchmark.
 struct FileEnv {
     vdtest::TempDir dir;
     std::string path = "big.bin";
     FileManager* manager = new FileManager();
 
     FileEnv() {
-        std::filesystem::current_path(dir.path());
+        const vdtest::ScopedWorkingFolder folder(dir.path());
         std::vector<uint8_t> bytes(c_fileBytes);
         uint32_t x = 2463534242u;
         for (uint8_t& b : bytes) {
@@ -72,13 +72,13 @@ struct FileEnv {
         }
         if (fd >= 0) ::close(fd);
 
+        // The class manager cannot forget a class, so the buffered stream's stays registered for the run.
         BufferedModule* module = new BufferedModule();
         classManager->registerModule(module);
         module->release();
         UnixFileSystem* unixFs = new UnixFileSystem();
         manager->setFileSystem(unixFs);
         unixFs->release();
-        fileManager = manager;
     }
 };
 
@@ -88,8 +88,33 @@ FileEnv& fileEnv() {
     return env;
 }
 
+// For one benchmark, the file layer as start-up installs it: the file's folder as the working folder and the
+// file manager. Whatever was there before comes back at its end.
+class FileScope {
+public:
+    FileScope() : m_env(fileEnv()), m_folder(m_env.dir.path()), m_savedManager(fileManager) {
+        fileManager = m_env.manager;
+    }
+    ~FileScope() { fileManager = m_savedManager; }
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+    FileEnv& env() { return m_env; }
+    bool ready() const { return m_folder.entered(); }
+
+private:
+    FileEnv& m_env;
+    vdtest::ScopedWorkingFolder m_folder;
+    IFileManager* m_savedManager;
+};
+
 void BM_HolderReadUInt32(benchmark::State& state) {
-    FileEnv& env = fileEnv();
+    FileScope scope;
+    if (!scope.ready()) {
+        state.SkipWithError("the file's folder cannot be entered");
+        return;
+    }
+    FileEnv& env = scope.env();
     for (auto _ : state) {
         StreamHolder file(env.path, FDOpenExisting, FARead, 0);
         uint32_t value = 0, sum = 0;
@@ -101,7 +126,12 @@ void BM_HolderReadUInt32(benchmark::State& state) {
 BENCHMARK(BM_HolderReadUInt32)->Unit(benchmark::kMillisecond);
 
 void BM_PlainReadWholeFile(benchmark::State& state) {
-    FileEnv& env = fileEnv();
+    FileScope scope;
+    if (!scope.ready()) {
+        state.SkipWithError("the file's folder cannot be entered");
+        return;
+    }
+    FileEnv& env = scope.env();
     std::vector<uint8_t> buffer(c_fileBytes);
     for (auto _ : state) {
         const int fd = ::open(env.path.c_str(), O_RDONLY);
@@ -115,7 +145,12 @@ void BM_PlainReadWholeFile(benchmark::State& state) {
 BENCHMARK(BM_PlainReadWholeFile)->Unit(benchmark::kMillisecond);
 
 void BM_FileCrc32ThroughFileManager(benchmark::State& state) {
-    FileEnv& env = fileEnv();
+    FileScope scope;
+    if (!scope.ready()) {
+        state.SkipWithError("the file's folder cannot be entered");
+        return;
+    }
+    FileEnv& env = scope.env();
     for (auto _ : state) {
         uint32_t crc = 0;
         computeFileCrc32(env.path, crc, 0, 0);
@@ -126,7 +161,12 @@ void BM_FileCrc32ThroughFileManager(benchmark::State& state) {
 BENCHMARK(BM_FileCrc32ThroughFileManager)->Unit(benchmark::kMillisecond);
 
 void BM_Crc32InMemory(benchmark::State& state) {
-    FileEnv& env = fileEnv();
+    FileScope scope;
+    if (!scope.ready()) {
+        state.SkipWithError("the file's folder cannot be entered");
+        return;
+    }
+    FileEnv& env = scope.env();
     std::vector<uint8_t> bytes(c_fileBytes);
     const int fd = ::open(env.path.c_str(), O_RDONLY);
     const ssize_t got = ::read(fd, bytes.data(), bytes.size());

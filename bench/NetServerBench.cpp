@@ -30,9 +30,22 @@ constexpr int c_datagramsPerIteration = 64;
 constexpr size_t c_payloadBytes = 100;
 using Clock = std::chrono::steady_clock;
 
-void ensureSocketManager() {
-    if (!kesk::network::socketManager) kesk::network::socketManager = kesk::network::createSocketManager();
-}
+// The process's socket manager for one rig: made when there is none, and taken away again with the rig.
+class SocketManagerScope {
+public:
+    SocketManagerScope() {
+        if (!kesk::network::socketManager) kesk::network::socketManager = m_made = kesk::network::createSocketManager();
+    }
+    ~SocketManagerScope() {
+        if (m_made && kesk::network::socketManager == m_made) kesk::network::socketManager = nullptr;
+        delete m_made;
+    }
+    SocketManagerScope(const SocketManagerScope&) = delete;
+    SocketManagerScope& operator=(const SocketManagerScope&) = delete;
+
+private:
+    kesk::network::ISocketManager* m_made = nullptr;
+};
 
 // Peers that send their share of an iteration's datagrams, framed with their own sequences.
 struct Peers {
@@ -118,6 +131,7 @@ void BM_Bare(benchmark::State& state) {
 
 // A started server with its peers connected and their new-connection events taken.
 struct ServerRig {
+    SocketManagerScope sockets;
     NetServer* server = new NetServer();
     Peers peers;
     bool ok = false;
@@ -126,7 +140,6 @@ struct ServerRig {
     double admissionBytes = 0;
 
     ServerRig(int peerCount, bool withThread) {
-        ensureSocketManager();
         server->setMaxConnections(256);
         uint16_t port = 0;
         for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
@@ -157,6 +170,7 @@ struct ServerRig {
         const struct mallinfo2 after = mallinfo2();
         admissionBytes = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
     }
+    // The server goes first: its stop still needs the socket manager.
     ~ServerRig() { server->release(); }
 };
 

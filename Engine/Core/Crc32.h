@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Core/IStream.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/StreamHolder.h"
 
 namespace kesk::orn2::io {
@@ -55,10 +56,9 @@ inline uint32_t updateCrc32(uint32_t& running, const void* buffer, int32_t lengt
 
 // The checksum of two words as 8 little-endian bytes, low word first.
 inline uint32_t computeValueCrc32(uint32_t low, uint32_t high) {
-    const uint8_t bytes[8] = {static_cast<uint8_t>(low),        static_cast<uint8_t>(low >> 8),
-                              static_cast<uint8_t>(low >> 16),  static_cast<uint8_t>(low >> 24),
-                              static_cast<uint8_t>(high),       static_cast<uint8_t>(high >> 8),
-                              static_cast<uint8_t>(high >> 16), static_cast<uint8_t>(high >> 24)};
+    uint8_t bytes[8];
+    storeLE32(bytes, low);
+    storeLE32(bytes + 4, high);
     uint32_t crc = 0;
     return updateCrc32(crc, bytes, 8);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/LittleEndian.h"
 #include "Matchmaking/ASEHost.h"
 #include "Matchmaking/ASEProtocol.h"
 #include "Matchmaking/Matchmaking.h"
@@ -24,10 +25,7 @@ namespace {
 using namespace kesk::matchmaking;
 using namespace kesk::matchmaking::ase;
 
-uint32_t le32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
+uint32_t le32(const std::string& bytes, size_t at) { return kesk::orn2::loadLE32(bytes.data() + at); }
 
 // A text field as the service writes it: length byte (characters + 1), then the characters.
 std::string field(const std::string& text) { return std::string(1, char(text.size() + 1)) + text; }

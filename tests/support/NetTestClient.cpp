@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/Core/LittleEndian.h"
+
 namespace vdtest {
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void put32(std::vector<uint8_t>& d, size_t offset, uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[offset + i] = uint8_t(v >> (8 * i));
+    kesk::orn2::storeLE32(d.data() + offset, v);
 }
 
 sockaddr_in loopback(uint16_t port) {
@@ -45,13 +47,12 @@ uint16_t freeLoopbackUdpPort() {
 
 uint32_t NetDatagram::u32(size_t offset) const {
     if (offset + 4 > bytes.size()) return 0;
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
-           uint32_t(bytes[offset + 3]) << 24;
+    return kesk::orn2::loadLE32(bytes.data() + offset);
 }
 
 uint32_t NetDatagram::u16(size_t offset) const {
     if (offset + 2 > bytes.size()) return 0;
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8;
+    return kesk::orn2::loadLE16(bytes.data() + offset);
 }
 
 NetTestClient::NetTestClient() = default;
@@ -140,8 +141,7 @@ NetTestClient::Bytes NetTestClient::frameData(const Bytes& payload) {
     Bytes d(9 + payload.size(), 0);
     const uint32_t sequence = m_nextSequence & 63;
     stampHeader(d, sequence, c_data);
-    d[7] = uint8_t(payload.size());
-    d[8] = uint8_t(payload.size() >> 8);
+    kesk::orn2::storeLE16(d.data() + 7, uint32_t(payload.size()));
     std::copy(payload.begin(), payload.end(), d.begin() + 9);
     m_lastSent = int32_t(sequence);
     ++m_nextSequence;

@@ -10,20 +10,20 @@
 #include <cerrno>
 #include <thread>
 
+#include "Engine/Core/LittleEndian.h"
+
 namespace vdtest {
 
 namespace rcon {
 
 std::string word(uint32_t value) {
     std::string out(4, '\0');
-    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    kesk::orn2::storeLE32(out.data(), value);
     return out;
 }
 
 uint32_t readWord(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 4; i > 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i - 1]);
-    return value;
+    return kesk::orn2::loadLE32(bytes.data() + at);
 }
 
 std::string encodeLoginText(const std::string& text, const std::string& challenge) {

@@ -33,4 +33,17 @@ std::string TempDir::read(const std::string& relative) const {
     return ss.str();
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    m_previous = std::filesystem::current_path(ec);
+    if (ec) return;
+    std::filesystem::current_path(folder, ec);
+    m_entered = !ec;
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+    std::error_code ec;
+    if (m_entered) std::filesystem::current_path(m_previous, ec);
+}
+
 }  // namespace vdtest

@@ -22,4 +22,20 @@ private:
     std::filesystem::path m_path;
 };
 
+// Works in another folder for its scope, and gives the process its former working folder back at its end.
+// `entered()` is false when the folder could not be entered; the working folder is then left as it was.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+    bool entered() const { return m_entered; }
+
+private:
+    std::filesystem::path m_previous;
+    bool m_entered = false;
+};
+
 }  // namespace vdtest

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace kesk::orn2 {
 
@@ -10,15 +12,13 @@ const char* currentConsoleObjectNameLowered = nullptr;
 int32_t currentConsoleAccess = 0;
 
 void setConsoleCategory(const char* objectName, int32_t accessMask) {
-    // The lowered copy lives as long as the commands that point at it, which is the whole process. It is sized
-    // to the name, so a long object name cannot run past it.
-    const size_t length = objectName ? std::strlen(objectName) : 0;
-    char* lowered = new char[length < 32 ? 32 : length + 1];
-    if (length) std::memcpy(lowered, objectName, length);
-    lowered[length] = '\0';
-    if (length) lowered[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[0])));
+    // The lowered copies live as long as the commands that point at them, which is the whole process. One copy
+    // per distinct name, kept where a leak check still sees it: set nodes never move, so their texts stay put.
+    static std::set<std::string> loweredNames;
+    std::string lowered = objectName ? objectName : "";
+    if (!lowered.empty()) lowered[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowered[0])));
     currentConsoleObjectName = objectName;
-    currentConsoleObjectNameLowered = lowered;
+    currentConsoleObjectNameLowered = loweredNames.insert(std::move(lowered)).first->c_str();
     currentConsoleAccess = accessMask;
 }
 

@@ -66,6 +66,8 @@ uint32_t BufferedStream::getBufferSize() { return m_readAhead; }
 
 uint32_t BufferedStream::read(void* buffer, uint32_t length) {
     flush();
+    // A 0-byte read may come with a null buffer, which memcpy must never see.
+    if (length == 0) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     const uint32_t avail = buffered();
     if (avail >= length) {
@@ -91,7 +93,7 @@ uint32_t BufferedStream::read(void* buffer, uint32_t length) {
 }
 
 uint32_t BufferedStream::write(const void* buffer, uint32_t length) {
-    if (!m_stream) return 0;
+    if (!m_stream || length == 0) return 0;
     if (length >= c_bufferSize) {
         flush();
         return m_stream->write(buffer, length);

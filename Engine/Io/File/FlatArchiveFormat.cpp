@@ -11,17 +11,6 @@
 
 namespace kesk::orn2::io {
 
-uint32_t loadLE32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-}
-
-void storeLE32(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
-}
-
 void FlatArchiveHeader::decode(const uint8_t* bytes) {
     directoryOffset = loadLE32(bytes + c_flatHeaderDirectoryOffset);
     compression = loadLE32(bytes + c_flatHeaderCompression);

@@ -7,6 +7,7 @@
 #include <lzo/lzoconf.h>
 
 #include "Engine/Core/IStream.h"
+#include "Engine/Core/LittleEndian.h"
 
 namespace kesk::orn2::io {
 
@@ -76,9 +77,6 @@ struct FlatSegment {
     void decode(const uint8_t* bytes);
     void encode(uint8_t* bytes) const;
 };
-
-uint32_t loadLE32(const uint8_t* bytes);
-void storeLE32(uint8_t* bytes, uint32_t value);
 
 // The folder an archive's entries must lie in, derived from the archive's own path: its folder and base name
 // below the first "Archives/", a numbered-part suffix "_<digit>..." cut, and a '/' appended.

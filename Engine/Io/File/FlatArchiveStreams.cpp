@@ -11,12 +11,6 @@ namespace kesk::orn2::io {
 
 namespace {
 
-IBase* answerStream(INonlinearStream* self, uint32_t interfaceId) {
-    if (interfaceId == IID_IBase || interfaceId == IID_IStream || interfaceId == IID_INonlinearStream)
-        return static_cast<IBase*>(self);
-    return nullptr;
-}
-
 bool seekWithin(uint32_t origin, int32_t offset, uint32_t size, uint32_t& position) {
     if (computeSeekPosition(origin, offset, size, position)) return true;
     VD_LOG(c_DTWarning) << "Seek failed, origin: " << origin << ", offset: " << offset;
@@ -45,8 +39,6 @@ FlatReadStream::~FlatReadStream() {
     m_archive->release();
 }
 
-IBase* FlatReadStream::queryInterface(uint32_t interfaceId) { return answerStream(this, interfaceId); }
-
 uint32_t FlatReadStream::read(void* buffer, uint32_t length) {
     if (length == 0) return 0;
     INonlinearStream* file = m_archive->file();
@@ -57,17 +49,6 @@ uint32_t FlatReadStream::read(void* buffer, uint32_t length) {
     const uint32_t got = file->read(buffer, count);
     m_position += got;
     return got;
-}
-
-uint32_t FlatReadStream::write(const void* buffer, uint32_t length) {
-    if (length == 0) return 0;
-    INonlinearStream* file = m_archive->file();
-    const uint32_t count = std::min(length, size() - m_position);
-    if (!file || count == 0) return 0;
-    if (!file->seek(SOBegin, static_cast<int32_t>(m_record.offset + m_position))) return 0;
-    const uint32_t written = file->write(buffer, count);
-    m_position += written;
-    return written;
 }
 
 bool FlatReadStream::skip(uint32_t count) { return skipWithin(count, size(), m_position); }
@@ -88,8 +69,6 @@ FlatLZOReadStream::~FlatLZOReadStream() {
     m_archive->releaseFile();
     m_archive->release();
 }
-
-IBase* FlatLZOReadStream::queryInterface(uint32_t interfaceId) { return answerStream(this, interfaceId); }
 
 bool FlatLZOReadStream::readSegmentTable() {
     std::string archiveName;

@@ -5,6 +5,7 @@
 
 #include "Engine/Core/IStream.h"
 #include "Engine/Io/File/FlatArchiveFormat.h"
+#include "Engine/Io/File/ReadOnlyStream.h"
 
 namespace kesk::orn2::io {
 
@@ -12,25 +13,19 @@ class FlatArchive;
 
 // An entry of an uncompressed flat archive, read out of the archive's one file stream: every read seeks that
 // stream first, so any number of entries can be open at once. Holds the archive and counts itself on it.
-class FlatReadStream : public INonlinearStream {
+class FlatReadStream : public ReadOnlyStream {
     VD_IMPLEMENT_REFCOUNT
 public:
     FlatReadStream(FlatArchive* archive, const FlatEntryRecord& record, const std::string& name);
     FlatReadStream(const FlatReadStream&) = delete;
     FlatReadStream& operator=(const FlatReadStream&) = delete;
 
-    IBase* queryInterface(uint32_t interfaceId) override;
-
     uint32_t read(void* buffer, uint32_t length) override;
-    // The archive file is open for reading, so nothing is written.
-    uint32_t write(const void* buffer, uint32_t length) override;
     // False, at the end, when the count passes it.
     bool skip(uint32_t count) override;
     uint32_t bytesLeft() override { return size() - m_position; }
     // A new stream on the same entry at position 0.
     IStream* clone() override;
-    bool canRead() override { return true; }
-    bool canWrite() override { return false; }
 
     bool seek(uint32_t origin, int32_t offset) override;
     uint32_t tell() override { return m_position; }
@@ -50,7 +45,7 @@ private:
 // An entry of an LZO-compressed flat archive. Keeps one decompressed segment and reuses it while reads stay
 // inside it, so a sequential read decompresses every segment once. A segment that cannot be read or does not
 // decompress to exactly its size ends the read short.
-class FlatLZOReadStream : public INonlinearStream {
+class FlatLZOReadStream : public ReadOnlyStream {
     VD_IMPLEMENT_REFCOUNT
 public:
     // Reads and checks the entry's segment table; see `valid`.
@@ -62,16 +57,11 @@ public:
     // a stream reads nothing.
     bool valid() const { return m_valid; }
 
-    IBase* queryInterface(uint32_t interfaceId) override;
-
     uint32_t read(void* buffer, uint32_t length) override;
-    uint32_t write(const void*, uint32_t) override { return 0; }
     bool skip(uint32_t count) override;
     uint32_t bytesLeft() override { return size() - m_position; }
     // A new stream on the same entry at position 0; null when its segment table fails.
     IStream* clone() override;
-    bool canRead() override { return true; }
-    bool canWrite() override { return false; }
 
     bool seek(uint32_t origin, int32_t offset) override;
     uint32_t tell() override { return m_position; }

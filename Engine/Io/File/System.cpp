@@ -16,6 +16,7 @@
 #include <x86intrin.h>
 #endif
 
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 
@@ -71,7 +72,7 @@ CpuSources g_cpuSources = defaultCpuSources();
 CpuInfo g_cpuInfo;
 
 void copyRegister(char* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    storeLE32(out, value);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Engine/Core/IClassManager.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/File/MemStream.h"
@@ -25,11 +26,6 @@ constexpr uint32_t c_localHeaderSize = 26;
 constexpr uint8_t c_endSignature[4] = {'P', 'K', 5, 6};
 constexpr uint8_t c_centralSignature[4] = {'P', 'K', 1, 2};
 
-uint16_t load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t load32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 std::string zipKey(const std::string& path) { return withNormalizedSeparators(path, '/'); }
 
 IMemStream* makeMemStream() {
@@ -42,13 +38,13 @@ IMemStream* makeMemStream() {
 
 }  // namespace
 
-uint16_t ZipEntry::method() const { return load16(record + 6); }
-uint32_t ZipEntry::compressedSize() const { return load32(record + 16); }
-uint32_t ZipEntry::uncompressedSize() const { return load32(record + 20); }
-uint16_t ZipEntry::nameLength() const { return load16(record + 24); }
-uint16_t ZipEntry::extraLength() const { return load16(record + 26); }
-uint16_t ZipEntry::commentLength() const { return load16(record + 28); }
-uint32_t ZipEntry::localHeaderOffset() const { return load32(record + 38); }
+uint16_t ZipEntry::method() const { return loadLE16(record + 6); }
+uint32_t ZipEntry::compressedSize() const { return loadLE32(record + 16); }
+uint32_t ZipEntry::uncompressedSize() const { return loadLE32(record + 20); }
+uint16_t ZipEntry::nameLength() const { return loadLE16(record + 24); }
+uint16_t ZipEntry::extraLength() const { return loadLE16(record + 26); }
+uint16_t ZipEntry::commentLength() const { return loadLE16(record + 28); }
+uint32_t ZipEntry::localHeaderOffset() const { return loadLE32(record + 38); }
 
 ZipArchive::ZipArchive(IArchiveHandler* handler) : m_handler(handler) {
     if (m_handler) m_handler->addRef();
@@ -92,7 +88,7 @@ bool ZipArchive::readDirectory() {
         // The window's first byte is left to the next window, which overlaps this one by a record's length.
         for (uint32_t at = got >= c_endRecordSize ? got - c_endRecordSize : 0; at >= 1 && !found; --at) {
             if (std::memcmp(window + at, c_endSignature, 4) == 0) {
-                directoryOffset = load32(window + at + 16);
+                directoryOffset = loadLE32(window + at + 16);
                 found = true;
             }
         }
@@ -162,7 +158,7 @@ bool ZipArchive::readFile(const std::string& path, void* buffer, uint32_t maxLen
     uint8_t signature[4];
     if (!m_stream->seek(SOBegin, static_cast<int32_t>(entry->localHeaderOffset())) ||
         m_stream->read(signature, 4) != 4 || m_stream->read(local, c_localHeaderSize) != c_localHeaderSize ||
-        !m_stream->seek(SOCurrent, int32_t(load16(local + 22)) + int32_t(load16(local + 24))))
+        !m_stream->seek(SOCurrent, int32_t(loadLE16(local + 22)) + int32_t(loadLE16(local + 24))))
         return false;
     switch (entry->method()) {
         case 0:

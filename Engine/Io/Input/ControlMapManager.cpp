@@ -7,6 +7,18 @@ namespace kesk::orn2::io {
 
 ControlMapManager::ControlMapManager() : m_names(c_nameBuckets) {}
 
+ControlMapManager::~ControlMapManager() {
+    setActiveControlMap(nullptr);
+    for (auto& [id, map] : m_mapsById) map->release();
+}
+
+void ControlMapManager::setActiveControlMap(IControlMap* map) {
+    // Held first, so making the active map active again keeps it.
+    if (map) map->addRef();
+    if (m_activeMap) m_activeMap->release();
+    m_activeMap = map;
+}
+
 IBase* ControlMapManager::queryInterface(uint32_t interfaceId) {
     if (interfaceId == IID_IBase || interfaceId == IID_IControlMapManager)
         return interfaceOf<IControlMapManager>(this);
@@ -28,7 +40,7 @@ void ControlMapManager::update(float dt) {
 
 IControlMap* ControlMapManager::createControlMap(const std::string& name) {
     if (IControlMap* existing = findByName(name)) {
-        m_activeMap = existing;
+        setActiveControlMap(existing);
         return existing;
     }
     IControlMap* map =
@@ -36,14 +48,14 @@ IControlMap* ControlMapManager::createControlMap(const std::string& name) {
                                             IID_IControlMap)
                      : nullptr;
     if (!map) {
-        m_activeMap = nullptr;
+        setActiveControlMap(nullptr);
         return nullptr;
     }
     map->setName(name);
     m_names[bucketOf(name)].push_front({name, map});
     map->setId(m_nextId++);
     m_mapsById[map->getId()] = map;
-    m_activeMap = map;
+    setActiveControlMap(map);
     return map;
 }
 
@@ -62,15 +74,19 @@ void ControlMapManager::deleteControlMapById(int32_t id) { deleteControlMap(getC
 
 void ControlMapManager::deleteControlMap(IControlMap* map) {
     if (!map) return;
+    // Only a map of ours gives up the reference it holds; any other is left alone.
+    const auto registered = m_mapsById.find(map->getId());
+    if (registered == m_mapsById.end() || registered->second != map) return;
     const std::string& name = map->getName();
     std::forward_list<NameEntry>& chain = m_names[bucketOf(name)];
     for (auto before = chain.before_begin(), it = chain.begin(); it != chain.end(); before = it++) {
-        if (it->name == name) {
+        if (it->map == map) {
             chain.erase_after(before);
             break;
         }
     }
-    m_mapsById.erase(map->getId());
+    m_mapsById.erase(registered);
+    map->release();
 }
 
 }  // namespace kesk::orn2::io

@@ -28,12 +28,11 @@ public:
     void deleteControlMapByName(const std::string& name) override;
     void deleteControlMapById(int32_t id) override;
     void deleteControlMap(IControlMap* map) override;
-    void setActiveControlMap(IControlMap* map) override { m_activeMap = map; }
+    void setActiveControlMap(IControlMap* map) override;
     IControlMap* getActiveControlMap() override { return m_activeMap; }
 
 protected:
-    // Maps are never released: whoever got one from `createControlMap` may keep using it for the whole process.
-    ~ControlMapManager() override = default;
+    ~ControlMapManager() override;
 
 private:
     struct NameEntry {
@@ -44,6 +43,8 @@ private:
     uint32_t bucketOf(const std::string& name) const;
     IControlMap* findByName(const std::string& name) const;
 
+    // Holds one reference to each registered map, and one more to the active map, so a deleted map that is
+    // still active stays usable.
     std::map<int32_t, IControlMap*> m_mapsById;
     int32_t m_nextId = 0;
     // One chain per bucket, the newest entry first.

@@ -69,7 +69,7 @@ protected:
     ~IControlMap() override = default;
 };
 
-// Owns the named maps and the one active map. Maps are never released while the process runs.
+// Owns the named maps and the one active map; a map lives while it is named or active.
 class IControlMapManager : public IBase {
 public:
     virtual void update(float dt) = 0;
@@ -79,7 +79,7 @@ public:
     virtual IControlMap* getControlMapById(int32_t id) = 0;
     virtual void deleteControlMapByName(const std::string& name) = 0;
     virtual void deleteControlMapById(int32_t id) = 0;
-    // Forgets the map's name and id; the map itself stays alive, and active if it was.
+    // Forgets the map's name and id; an active map stays alive and active until another one replaces it.
     virtual void deleteControlMap(IControlMap* map) = 0;
     virtual void setActiveControlMap(IControlMap* map) = 0;
     virtual IControlMap* getActiveControlMap() = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::orn2::io {
@@ -30,16 +31,6 @@ uint32_t rangedWidth(uint32_t min, uint32_t max) {
     uint32_t n = 1;
     while (n < 32 && lowMask(n) < count) ++n;
     return n;
-}
-
-uint32_t loadLittle32(const uint8_t* p, uint32_t bytes) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < bytes; ++i) v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
-
-void storeLittle32(uint8_t* p, uint32_t v, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
 }  // namespace
@@ -176,8 +167,8 @@ bool BitStream::writeBitsFrom(const void* bytes, uint32_t n) {
         src += whole;
         left -= whole * 8;
     }
-    for (; left >= 32; left -= 32, src += 4) putBits(loadLittle32(src, 4), 32);
-    if (left > 0) putBits(loadLittle32(src, (left + 7) / 8), left);
+    for (; left >= 32; left -= 32, src += 4) putBits(loadLE(src, 4), 32);
+    if (left > 0) putBits(loadLE(src, (left + 7) / 8), left);
     m_length = std::max(m_length, m_writeCursor);
     return true;
 }
@@ -198,8 +189,8 @@ bool BitStream::readBitsInto(void* bytes, uint32_t n) {
         dest += whole;
         left -= whole * 8;
     }
-    for (; left >= 32; left -= 32, dest += 4) storeLittle32(dest, getBits(32), 4);
-    if (left > 0) storeLittle32(dest, getBits(left), (left + 7) / 8);
+    for (; left >= 32; left -= 32, dest += 4) storeLE(dest, getBits(32), 4);
+    if (left > 0) storeLE(dest, getBits(left), (left + 7) / 8);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/Core/LittleEndian.h"
+
 namespace kesk::orn2::io {
 
 // The datagram format below the client packet. Every datagram starts with a 7-byte header:
@@ -71,32 +73,17 @@ enum RefusalReason : uint32_t {
     RefusalReservedSlots = 30,
 };
 
-inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t readU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void writeU16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void writeU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 inline uint32_t datagramType(const uint8_t* d) { return d[2] >> 4; }
 inline void setDatagramType(uint8_t* d, uint32_t type) { d[2] = uint8_t((d[2] & 0x0F) | (type << 4)); }
 inline uint32_t datagramSequence(const uint8_t* d) { return d[1] & c_sequenceMask; }
 inline uint32_t datagramAcknowledged(const uint8_t* d) { return uint32_t(d[1] >> 6) | uint32_t(d[2] & 0x0F) << 2; }
-inline uint32_t datagramAckBits(const uint8_t* d) { return readU32(d + 3); }
+inline uint32_t datagramAckBits(const uint8_t* d) { return loadLE32(d + 3); }
 
 // Writes the acknowledged sequence and its bits, keeping the sequence and the type.
 inline void stampAcknowledgement(uint8_t* d, uint32_t acknowledged, uint32_t bits) {
     d[1] = uint8_t((d[1] & c_sequenceMask) | (acknowledged & 3) << 6);
     d[2] = uint8_t((d[2] & 0xF0) | ((acknowledged >> 2) & 0x0F));
-    writeU32(d + 3, bits);
+    storeLE32(d + 3, bits);
 }
 
 // The 6-bit distance from `from` forward to `to`; 1 to 31 counts as newer.

@@ -1,17 +1,10 @@
 #pragma once
-#include <netinet/in.h>
-
 #include <cstdint>
 #include <string>
 
-namespace kesk::network {
+#include "Engine/Io/Net/SocketAddress.h"
 
-// An IPv4 socket address as the system takes it (family, port in network order, the four address bytes in wire
-// order, zero padding) and its length.
-struct SocketAddress {
-    sockaddr_in m_address{};
-    uint8_t m_length = sizeof(sockaddr_in);
-};
+namespace kesk::network {
 
 // A UDP endpoint with a current destination. `resolve` answers one of the results below.
 class ISocket {

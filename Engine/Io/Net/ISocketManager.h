@@ -19,6 +19,8 @@ public:
     virtual ISocket* createUnboundSocket() = 0;
     // Waits until one of the sockets is readable or the time has passed; the system call's result.
     virtual int32_t select(std::span<ISocket* const> sockets, float seconds) = 0;
+    // The same, and also ends the wait when `wakeDescriptor` (ignored when negative) becomes readable.
+    virtual int32_t select(std::span<ISocket* const> sockets, int32_t wakeDescriptor, float seconds) = 0;
     virtual ~ISocketManager() = default;
 };
 

@@ -62,7 +62,7 @@ PacketResult NetConnection::send(const void* payload, uint32_t n) {
     d[0] = uint8_t(m_connectionId);
     d[1] = uint8_t(m_nextSequence & c_sequenceMask);
     d[2] = uint8_t(DatagramData << 4);
-    writeU16(d + c_dataLengthOffset, n);
+    storeLE16(d + c_dataLengthOffset, n);
     std::memcpy(d + c_dataHeaderSize, payload, n);
     m_pending.length = c_dataHeaderSize + n;
     m_pending.offset = c_dataLengthOffset;
@@ -103,7 +103,7 @@ PacketResult NetConnection::sendControl(uint8_t* datagram, uint32_t size, networ
     if (!socket || !datagram || (size != c_pingSize && size != c_pingReplySize)) return PRInvalidParam;
     datagram[1] = uint8_t((m_lastReceivedSequence & 3) << 6 | (uint32_t(m_lastSentSequence) & c_sequenceMask));
     datagram[2] = uint8_t((datagram[2] & 0xF0) | ((m_lastReceivedSequence >> 2) & 0x0F));
-    writeU32(datagram + 3, m_ackBits);
+    storeLE32(datagram + 3, m_ackBits);
     datagram[size - 1] = m_lastSentSequence != -1 ? 1 : 0;
     socket->setDestination(m_address);
     return socket->send(datagram, size) ? PROk : PRSocketFailed;
@@ -139,7 +139,7 @@ PacketResult NetConnection::takeReceived(uint8_t* buffer, uint32_t& n) {
     if (code == PROk) {
         // The length field is read only when the datagram holds it; a short or lying one is dropped.
         const bool holdsField = e->offset + 2 <= e->length;
-        const uint32_t p = holdsField ? readU16(e->data + e->offset) : 0;
+        const uint32_t p = holdsField ? loadLE16(e->data + e->offset) : 0;
         if (p == 0 || c_dataHeaderSize + p > e->length) {
             m_receiveQueue.pop();
             return PRFailed;

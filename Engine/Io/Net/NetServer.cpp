@@ -1,5 +1,8 @@
 #include "Engine/Io/Net/NetServer.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,17 +18,6 @@ namespace kesk::orn2::io {
 using network::SocketAddress;
 
 namespace {
-
-class RunLock {
-public:
-    explicit RunLock(Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
-    ~RunLock() { m_mutex.unlock(); }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-
-private:
-    Mutex& m_mutex;
-};
 
 // The request's password text: up to the first NUL of its 64-byte field.
 std::string requestPassword(const uint8_t* d) {
@@ -53,7 +45,7 @@ IBase* NetServer::queryInterface(uint32_t interfaceId) {
 PacketResult NetServer::start(const std::string& addressText, uint32_t port, bool withThread) {
     PacketResult failure = PROk;
     {
-        RunLock lock(m_runLock);
+        ScopedLock lock(m_runLock);
         if (m_socket || m_started) {
             VD_LOG(c_DTWarning) << "NetServer: already started";
             return PRFailed;
@@ -99,7 +91,7 @@ PacketResult NetServer::start(const std::string& addressText, uint32_t port, boo
 
 void NetServer::stop() {
     {
-        RunLock lock(m_runLock);
+        ScopedLock lock(m_runLock);
         for (auto& [id, c] : m_connections) {
             if ((c->m_state == NetConnection::StateConnecting || c->m_state == NetConnection::StateConnected) &&
                 !isPendingRemoval(id))
@@ -107,7 +99,7 @@ void NetServer::stop() {
         }
     }
     stopThread();
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_receiveBuffer.reset();
     delete m_socket;
     m_socket = nullptr;
@@ -115,10 +107,17 @@ void NetServer::stop() {
 }
 
 bool NetServer::startThread() {
+    m_wakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Without one the thread still ends, only after its wait for traffic runs out.
+    if (m_wakeDescriptor < 0) {
+        VD_LOG(c_DTWarning) << "NetServer: no wake-up descriptor for the network thread";
+        m_wakeDescriptor = -1;
+    }
     m_thread = new NetServerThread(this);
     if (!m_thread->start()) {
         delete m_thread;
         m_thread = nullptr;
+        closeWakeDescriptor();
         return false;
     }
     return true;
@@ -127,18 +126,27 @@ bool NetServer::startThread() {
 void NetServer::stopThread() {
     if (!m_thread) return;
     {
-        RunLock lock(m_runLock);
+        ScopedLock lock(m_runLock);
         m_quit = true;
     }
+    const uint64_t one = 1;
+    if (m_wakeDescriptor >= 0 && ::write(m_wakeDescriptor, &one, sizeof(one)) != ssize_t(sizeof(one)))
+        VD_LOG(c_DTWarning) << "NetServer: the network thread could not be woken; it ends after its wait";
     m_thread->join();
     delete m_thread;
     m_thread = nullptr;
+    closeWakeDescriptor();
+}
+
+void NetServer::closeWakeDescriptor() {
+    if (m_wakeDescriptor >= 0) ::close(m_wakeDescriptor);
+    m_wakeDescriptor = -1;
 }
 
 // ---- sending ----
 
 PacketResult NetServer::send(int32_t connectionId, const void* data, uint32_t n, uint32_t) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     return c ? c->send(data, n) : PRInvalidParam;
 }
@@ -148,7 +156,7 @@ PacketResult NetServer::sendBitStream(int32_t connectionId, const BitStream& str
 }
 
 PacketResult NetServer::flushAll() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     if (!m_started) return PRFailed;
     for (auto& [id, c] : m_connections) {
         if (c->m_state != NetConnection::StateClosed && !isPendingRemoval(id)) c->flush(m_socket);
@@ -157,7 +165,7 @@ PacketResult NetServer::flushAll() {
 }
 
 PacketResult NetServer::flush(int32_t connectionId) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     if (!c) return PRFailed;
     // A closed record's peer runs a new connection now; the old one's packets must not reach it.
@@ -168,7 +176,7 @@ PacketResult NetServer::flush(int32_t connectionId) {
 // ---- receiving ----
 
 PacketResult NetServer::takeReceived(int32_t& connectionId, uint8_t* buffer, uint32_t& n) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     if (!buffer) return PRInvalidParam;
     for (auto it = m_connections.lower_bound(m_takePosition); it != m_connections.end(); ++it) {
         const PacketResult r = it->second->takeReceived(buffer, n);
@@ -183,7 +191,7 @@ PacketResult NetServer::takeReceived(int32_t& connectionId, uint8_t* buffer, uin
 }
 
 PacketResult NetServer::receive(int32_t&) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     if (!m_started) return PRNoPacket;
     update();
     receiveLoop();
@@ -199,7 +207,7 @@ void NetServer::update() {
             uint8_t ping[c_pingSize] = {};
             ping[0] = m_ownId;
             setDatagramType(ping, DatagramPing);
-            writeU32(ping + c_pingClockOffset, t);
+            storeLE32(ping + c_pingClockOffset, t);
             c->sendControl(ping, c_pingSize, m_socket);
             c->m_lastPingTime = t;
         }
@@ -249,7 +257,7 @@ void NetServer::handleDatagram(uint32_t n, uint32_t t) {
 
     const int32_t id = d[0];
     NetConnection* c = find(id);
-    if (!c || !m_socket->sameAddressAndPort(c->getAddress(), source)) return;
+    if (!c || !network::sameAddressAndPort(c->getAddress(), source)) return;
     // A peer that was told to go gets nothing more; its record only waits for removal.
     if (isPendingRemoval(id)) return;
     c->m_lastReceiveTime = t;
@@ -283,7 +291,7 @@ void NetServer::handleConnected(int32_t, NetConnection& c, uint8_t* d, uint32_t 
         reply[0] = m_ownId;
         setDatagramType(reply, DatagramPingReply);
         std::memcpy(reply + c_pingReplyEchoOffset, d + c_pingClockOffset, 4);
-        writeU32(reply + c_pingReplyClockOffset, t);
+        storeLE32(reply + c_pingReplyClockOffset, t);
         if (c.sendControl(reply, c_pingReplySize, m_socket) != PROk)
             c.postEvent(PRSocketFailed, t);
         else if (!ackOk)
@@ -291,12 +299,12 @@ void NetServer::handleConnected(int32_t, NetConnection& c, uint8_t* d, uint32_t 
     } else if (type == DatagramPingReply && n == c_pingReplySize) {
         if (d[c_pingReplyHasSentOffset] == 1) c.noteSequence(datagramSequence(d));
         const bool ackOk = c.processAck(datagramAcknowledged(d), datagramAckBits(d));
-        c.m_roundTripTime = t - readU32(d + c_pingReplyEchoOffset);
+        c.m_roundTripTime = t - loadLE32(d + c_pingReplyEchoOffset);
         if (!ackOk) c.postEvent(PRDisconnect, t);
     } else if (type == DatagramDisconnect && n == c_disconnectSize) {
         // The reason is the peer's word: it may not pass for a payload (0), a handshake (1) or the end of the
         // take loop (8).
-        const uint32_t reason = readU32(d + c_disconnectReasonOffset);
+        const uint32_t reason = loadLE32(d + c_disconnectReasonOffset);
         if (reason != PROk && reason != PRNewConnection && reason != PRNoPacket) c.postEvent(reason, t);
         c.postEvent(PRDisconnect, t);
     } else if (type == DatagramData && n >= c_dataHeaderSize) {
@@ -305,7 +313,7 @@ void NetServer::handleConnected(int32_t, NetConnection& c, uint8_t* d, uint32_t 
 }
 
 void NetServer::handleConnectRequest(const uint8_t* d, const SocketAddress& source, uint32_t t) {
-    if (m_addressBans.containsAddress(m_socket->getAddressValue(source))) {
+    if (m_addressBans.containsAddress(network::addressValue(source))) {
         sendRefusal(source, RefusalAddressBanned);
         return;
     }
@@ -325,8 +333,8 @@ void NetServer::handleConnectRequest(const uint8_t* d, const SocketAddress& sour
         return;
     }
 
-    const uint32_t version = readU32(d + c_requestVersionOffset);
-    const uint32_t build = readU32(d + c_requestBuildOffset);
+    const uint32_t version = loadLE32(d + c_requestVersionOffset);
+    const uint32_t build = loadLE32(d + c_requestBuildOffset);
     if (version != c_protocolVersion || build != m_buildNumber) {
         const bool lower = version < c_protocolVersion || (version == c_protocolVersion && build < m_buildNumber);
         sendRefusal(source, lower ? RefusalVersionLower : RefusalVersionHigher);
@@ -403,7 +411,7 @@ void NetServer::sendAccept(int32_t id, NetConnection& c, uint32_t t) {
     accept[0] = m_ownId;
     setDatagramType(accept, DatagramAccept);
     accept[c_acceptIdOffset] = uint8_t(id);
-    writeU32(accept + c_acceptClockOffset, t);
+    storeLE32(accept + c_acceptClockOffset, t);
     m_socket->setDestination(c.getAddress());
     m_socket->send(accept, c_acceptSize);
 }
@@ -412,7 +420,7 @@ void NetServer::sendRefusal(const SocketAddress& to, uint32_t reason) {
     uint8_t refusal[c_refusalSize] = {};
     refusal[0] = m_ownId;
     setDatagramType(refusal, DatagramRefusal);
-    writeU32(refusal + c_refusalReasonOffset, reason);
+    storeLE32(refusal + c_refusalReasonOffset, reason);
     m_socket->setDestination(to);
     m_socket->send(refusal, c_refusalSize);
 }
@@ -430,7 +438,7 @@ void NetServer::sendProbeReply(const SocketAddress& to) {
 // ---- disconnecting ----
 
 PacketResult NetServer::disconnect(int32_t connectionId, uint32_t reason, const std::string& text) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return disconnectLocked(connectionId, reason, text);
 }
 
@@ -446,7 +454,7 @@ PacketResult NetServer::disconnectLocked(int32_t connectionId, uint32_t reason, 
         uint8_t datagram[c_disconnectSize] = {};
         datagram[0] = m_ownId;
         setDatagramType(datagram, DatagramDisconnect);
-        writeU32(datagram + c_disconnectReasonOffset, reason);
+        storeLE32(datagram + c_disconnectReasonOffset, reason);
         std::memcpy(datagram + c_disconnectTextOffset, text.data(), std::min<size_t>(text.size(), c_disconnectTextSize));
         m_socket->setDestination(c->getAddress());
         for (int i = 0; i < 3; ++i) m_socket->send(datagram, c_disconnectSize);
@@ -458,35 +466,35 @@ PacketResult NetServer::disconnectLocked(int32_t connectionId, uint32_t reason, 
 // ---- settings ----
 
 void NetServer::setTimeout(uint32_t milliseconds) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_timeout = milliseconds;
 }
 
 uint32_t NetServer::getTimeout() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_timeout;
 }
 
 void NetServer::setBuildNumber(uint32_t buildNumber) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_buildNumber = buildNumber;
 }
 
 uint32_t NetServer::getBuildNumber() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_buildNumber;
 }
 
 bool NetServer::setPassword(const std::string& password) {
     if (password.size() > c_passwordLimit) return false;
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_password = password;
     return true;
 }
 
 bool NetServer::setConnectKey(const std::string& key, int32_t slots) {
     if (key.size() > c_connectKeyLimit) return false;
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_reconnectPassword = key;
     m_reconnectSlots = slots;
     m_reconnectWindow = c_reconnectWindowMs;
@@ -495,7 +503,7 @@ bool NetServer::setConnectKey(const std::string& key, int32_t slots) {
 
 bool NetServer::setReservedSlots(const std::string& password, int32_t count) {
     if (password.size() > c_passwordLimit) return false;
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_reservedPassword = password;
     m_reservedSlots = count;
     m_freeReservedSlots = count;
@@ -503,18 +511,18 @@ bool NetServer::setReservedSlots(const std::string& password, int32_t count) {
 }
 
 std::string NetServer::getPassword() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_password;
 }
 
 void NetServer::setMaxConnections(uint32_t n) {
     if (n > c_connectionLimit) return;
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_maxConnections = n;
 }
 
 uint32_t NetServer::getMaxConnections() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_maxConnections;
 }
 
@@ -525,17 +533,16 @@ bool NetServer::addAddressToBanList(const std::string& address, const std::strin
     BanEntry entry;
     if (!parseBanDuration(duration, getTimeOfDay().seconds, entry)) return false;
     // Resolved once here, outside the lock: a host name may cost a resolver call.
-    network::UDPSocket resolver;
     SocketAddress resolved;
-    if (resolver.resolve(address, resolved, nullptr) != network::ISocket::ResolveOk) return false;
-    entry.addressWord = resolver.getAddressValue(resolved);
-    RunLock lock(m_runLock);
+    if (network::resolveAddress(address, resolved) != network::ISocket::ResolveOk) return false;
+    entry.addressWord = network::addressValue(resolved);
+    ScopedLock lock(m_runLock);
     m_addressBans.set(address, entry);
     return true;
 }
 
 bool NetServer::removeAddressFromBanList(const std::string& address) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_addressBans.remove(address);
 }
 
@@ -543,29 +550,29 @@ bool NetServer::addKeyToBanList(const std::string& key, const std::string& durat
     if (!isAcceptableBanText(key)) return false;
     BanEntry entry;
     if (!parseBanDuration(duration, getTimeOfDay().seconds, entry)) return false;
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_keyBans.set(key, entry);
     return true;
 }
 
 bool NetServer::removeKeyFromBanList(const std::string& key) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_keyBans.remove(key);
 }
 
 bool NetServer::isKeyBanned(const std::string& key) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return m_keyBans.contains(key);
 }
 
 void NetServer::clearBanList() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     m_addressBans.clear();
     m_keyBans.clear();
 }
 
 bool NetServer::getBanList(std::vector<std::string>& lines, bool humanReadable) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     lines.clear();
     const int64_t now = getTimeOfDay().seconds;
     m_addressBans.appendLines(lines, humanReadable, "IP: ", "", now);
@@ -574,7 +581,7 @@ bool NetServer::getBanList(std::vector<std::string>& lines, bool humanReadable) 
 }
 
 void NetServer::expireBans() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     const int64_t now = getTimeOfDay().seconds;
     m_addressBans.expire(now, c_bansExpiredPerCall);
     m_keyBans.expire(now, c_bansExpiredPerCall);
@@ -583,40 +590,40 @@ void NetServer::expireBans() {
 // ---- queries ----
 
 bool NetServer::popDeliveryResult(int32_t connectionId, bool& delivered) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     return c && c->popDeliveryResult(delivered);
 }
 
 uint32_t NetServer::getConnectionCount() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     return uint32_t(m_connections.size());
 }
 
 float NetServer::getPacketLoss() {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     const network::UDPSocket* udp = dynamic_cast<const network::UDPSocket*>(m_socket);
     return udp ? udp->getPacketLoss() : 0.0f;
 }
 
 void NetServer::setPacketLoss(float ratio) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     if (network::UDPSocket* udp = dynamic_cast<network::UDPSocket*>(m_socket)) udp->setPacketLoss(ratio);
 }
 
 void NetServer::setStatsGathering(int32_t connectionId, bool on) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     if (NetConnection* c = find(connectionId)) c->setStatsEnabled(on);
 }
 
 bool NetServer::getStatsGathering(int32_t connectionId) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     return c && c->getStatsEnabled();
 }
 
 bool NetServer::getStatistics(int32_t connectionId, float values[7]) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     StatisticsSample s;
     if (!c || !c->getAverageStatistics(s)) return false;
@@ -631,7 +638,7 @@ bool NetServer::getStatistics(int32_t connectionId, float values[7]) {
 }
 
 bool NetServer::getRoundTripTime(int32_t connectionId, uint32_t& milliseconds) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     if (!c) return false;
     milliseconds = c->m_roundTripTime;
@@ -639,36 +646,33 @@ bool NetServer::getRoundTripTime(int32_t connectionId, uint32_t& milliseconds) {
 }
 
 bool NetServer::getAddressText(int32_t connectionId, std::string& text) {
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     NetConnection* c = find(connectionId);
     if (!c) return false;
-    network::UDPSocket converter;
-    return converter.addressToText(c->getAddress(), text);
+    text = network::addressToText(c->getAddress());
+    return true;
 }
 
 uint32_t NetServer::getAddressValue(int32_t connectionId) {
-    network::UDPSocket converter;
-    RunLock lock(m_runLock);
+    ScopedLock lock(m_runLock);
     if (connectionId == -1) {
         SocketAddress own;
-        if (converter.resolve(m_addressText, own, nullptr) != network::ISocket::ResolveOk) return 0;
-        return converter.getAddressValue(own);
+        if (network::resolveAddress(m_addressText, own) != network::ISocket::ResolveOk) return 0;
+        return network::addressValue(own);
     }
     NetConnection* c = find(connectionId);
-    return c ? converter.getAddressValue(c->getAddress()) : 0;
+    return c ? network::addressValue(c->getAddress()) : 0;
 }
 
 std::string NetServer::getLocalAddressText() {
     std::string addressText;
     {
-        RunLock lock(m_runLock);
+        ScopedLock lock(m_runLock);
         addressText = m_addressText;
     }
-    network::UDPSocket converter;
     SocketAddress own;
-    if (converter.resolve(addressText, own, nullptr) != network::ISocket::ResolveOk) return std::string();
-    std::string text;
-    converter.addressToText(own, text);
+    if (network::resolveAddress(addressText, own) != network::ISocket::ResolveOk) return std::string();
+    const std::string text = network::addressToText(own);
     return text.substr(0, text.rfind(':'));
 }
 
@@ -686,7 +690,7 @@ bool NetServer::isPendingRemoval(int32_t connectionId) const {
 NetConnection* NetServer::findLiveByAddress(const SocketAddress& address, int32_t& id) {
     for (auto& [cid, c] : m_connections) {
         if (c->m_state == NetConnection::StateClosed || isPendingRemoval(cid)) continue;
-        if (m_socket->sameAddressAndPort(c->getAddress(), address)) {
+        if (network::sameAddressAndPort(c->getAddress(), address)) {
             id = cid;
             return c.get();
         }

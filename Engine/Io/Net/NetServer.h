@@ -93,6 +93,7 @@ private:
 
     bool startThread();
     void stopThread();
+    void closeWakeDescriptor();
 
     // The steps the network thread and `receive` run, with the run lock held.
     void update();
@@ -143,6 +144,8 @@ private:
     Mutex m_runLock;
     Mutex m_threadLock;
     NetServerThread* m_thread = nullptr;
+    // Readable once a stop wants the thread to end, so its wait for traffic ends at once; open while it runs.
+    int32_t m_wakeDescriptor = -1;
     uint32_t m_lastUpdateTime = 0;
     std::string m_addressText;
     int64_t m_reconnectWindow = 0;

@@ -17,7 +17,7 @@ ISocket* SocketManager::createSocketTo(const std::string& addressText, uint32_t)
     if (addressText.empty()) return nullptr;
     UDPSocket* socket = new UDPSocket();
     SocketAddress address;
-    if (socket->resolve(addressText, address, nullptr) != ISocket::ResolveOk || !socket->openTo(address)) {
+    if (resolveAddress(addressText, address) != ISocket::ResolveOk || !socket->openTo(address)) {
         delete socket;
         return nullptr;
     }
@@ -42,18 +42,21 @@ ISocket* SocketManager::createUnboundSocket() {
     return socket;
 }
 
-int32_t SocketManager::select(std::span<ISocket* const> sockets, float seconds) {
+int32_t SocketManager::select(std::span<ISocket* const> sockets, int32_t wakeDescriptor, float seconds) {
     fd_set readable;
     FD_ZERO(&readable);
     int highest = -1;
-    for (ISocket* socket : sockets) {
-        const UDPSocket* udp = dynamic_cast<const UDPSocket*>(socket);
-        const int fd = udp ? udp->getDescriptor() : -1;
+    auto add = [&readable, &highest](int fd) {
         // A descriptor outside the set's range cannot be waited on without writing past the set.
-        if (fd < 0 || fd >= FD_SETSIZE) continue;
+        if (fd < 0 || fd >= FD_SETSIZE) return;
         FD_SET(fd, &readable);
         highest = std::max(highest, fd);
+    };
+    for (ISocket* socket : sockets) {
+        const UDPSocket* udp = dynamic_cast<const UDPSocket*>(socket);
+        add(udp ? udp->getDescriptor() : -1);
     }
+    add(wakeDescriptor);
     const double wait = seconds > 0.0f ? double(seconds) : 0.0;
     const double whole = std::floor(wait);
     timeval timeout{};

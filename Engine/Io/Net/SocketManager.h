@@ -11,7 +11,8 @@ public:
     ISocket* createSocketTo(const std::string& addressText, uint32_t flag) override;
     ISocket* createSocket(const std::string& text, bool blocking) override;
     ISocket* createUnboundSocket() override;
-    int32_t select(std::span<ISocket* const> sockets, float seconds) override;
+    int32_t select(std::span<ISocket* const> sockets, float seconds) override { return select(sockets, -1, seconds); }
+    int32_t select(std::span<ISocket* const> sockets, int32_t wakeDescriptor, float seconds) override;
 };
 
 // The process's one socket manager, created at network start-up and used by the network server and its thread.

@@ -1,29 +1,14 @@
 #include "Engine/Io/Net/UDPSocket.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace kesk::network {
-
-namespace {
-
-void setIPv4(SocketAddress& address, const uint8_t bytes[4], uint16_t port) {
-    address.m_address = sockaddr_in{};
-    address.m_address.sin_family = AF_INET;
-    address.m_address.sin_port = htons(port);
-    std::memcpy(&address.m_address.sin_addr, bytes, 4);
-    address.m_length = sizeof(sockaddr_in);
-}
-
-}  // namespace
 
 UDPSocket::UDPSocket() = default;
 
@@ -70,7 +55,7 @@ bool UDPSocket::setBroadcast(uint16_t port) {
     }
     if (m_broadcast) {
         const uint8_t all[4] = {255, 255, 255, 255};
-        setIPv4(m_broadcastAddress, all, port);
+        m_broadcastAddress = makeIPv4Address(all, port);
     }
     return true;
 }
@@ -83,71 +68,28 @@ void UDPSocket::setDestination(const SocketAddress& address) {
     m_broadcast = false;
 }
 
-uint32_t UDPSocket::getAddressValue(const SocketAddress& address) const {
-    uint8_t b[4];
-    std::memcpy(b, &address.m_address.sin_addr, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
+uint32_t UDPSocket::getAddressValue(const SocketAddress& address) const { return addressValue(address); }
 
 bool UDPSocket::splitHostPort(const std::string& text, std::string& host, uint16_t& port) const {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        host = text;
-        port = 0;
-        return true;
-    }
-    host = text.substr(0, colon);
-    port = uint16_t(std::strtol(text.c_str() + colon + 1, nullptr, 10));
+    network::splitHostPort(text, host, port);
     return true;
 }
 
 int32_t UDPSocket::resolve(const std::string& text, SocketAddress& address, void*) {
-    std::string host;
-    uint16_t port = 0;
-    splitHostPort(text, host, port);
-    in_addr_t word = INADDR_NONE;
-    if (!host.empty()) word = ::inet_addr(host.c_str());
-    if (host.empty() || word == INADDR_NONE) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        // An empty name is never found; asking the resolver for it would only cost a look-up.
-        if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) {
-            if (found) ::freeaddrinfo(found);
-            std::memset(&address.m_address, 0, sizeof(sockaddr_in));
-            return ResolveNotFound;
-        }
-        uint8_t bytes[4];
-        std::memcpy(bytes, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, 4);
-        ::freeaddrinfo(found);
-        setIPv4(address, bytes, port);
-        return ResolveOk;
-    }
-    if (host.size() >= 16) return ResolveTooLong;
-    // Dotted text is read in the reversed convention of the address text, so a peer's text resolves to that peer.
-    uint8_t bytes[4];
-    std::memcpy(bytes, &word, 4);
-    std::reverse(bytes, bytes + 4);
-    setIPv4(address, bytes, port);
-    return ResolveOk;
+    return resolveAddress(text, address);
 }
 
 bool UDPSocket::addressToText(const SocketAddress& address, std::string& text) const {
-    const uint32_t word = getAddressValue(address);
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%d.%d.%d.%d:%d", int(word >> 24), int((word >> 16) & 0xFF),
-                  int((word >> 8) & 0xFF), int(word & 0xFF), int(ntohs(address.m_address.sin_port)));
-    text = buffer;
+    text = network::addressToText(address);
     return true;
 }
 
 bool UDPSocket::sameAddress(const SocketAddress& a, const SocketAddress& b) const {
-    return getAddressValue(a) == getAddressValue(b);
+    return network::sameAddress(a, b);
 }
 
 bool UDPSocket::sameAddressAndPort(const SocketAddress& a, const SocketAddress& b) const {
-    return sameAddress(a, b) && a.m_address.sin_port == b.m_address.sin_port;
+    return network::sameAddressAndPort(a, b);
 }
 
 bool UDPSocket::getLimits(uint32_t values[3]) const {
@@ -170,16 +112,6 @@ bool UDPSocket::setBlocking(bool blocking) {
     return true;
 }
 
-bool UDPSocket::makeAddress(const std::string& text, SocketAddress& address) const {
-    std::string host;
-    uint16_t port = 0;
-    splitHostPort(text, host, port);
-    uint8_t bytes[4] = {0, 0, 0, 0};
-    if (!host.empty() && ::inet_pton(AF_INET, host.c_str(), bytes) != 1) return false;
-    setIPv4(address, bytes, port);
-    return true;
-}
-
 bool UDPSocket::bindAndConfigure(const SocketAddress& address, bool reuse, bool blocking) {
     close();
     m_descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -198,7 +130,7 @@ bool UDPSocket::bindAndConfigure(const SocketAddress& address, bool reuse, bool 
 
 bool UDPSocket::open(const std::string& text, bool blocking) {
     SocketAddress address;
-    if (!makeAddress(text, address)) {
+    if (!parseBindAddress(text, address)) {
         close();
         return false;
     }
@@ -207,9 +139,8 @@ bool UDPSocket::open(const std::string& text, bool blocking) {
 
 bool UDPSocket::openAny(bool blocking) {
     const uint8_t any[4] = {0, 0, 0, 0};
-    setIPv4(m_peer, any, 0);
-    SocketAddress address;
-    setIPv4(address, any, 0);
+    m_peer = makeIPv4Address(any, 0);
+    const SocketAddress address = makeIPv4Address(any, 0);
     return bindAndConfigure(address, false, blocking);
 }
 

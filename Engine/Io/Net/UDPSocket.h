@@ -6,8 +6,7 @@ namespace kesk::network {
 // Clears (blocking) or sets (non-blocking) the descriptor's O_NONBLOCK flag; true on success.
 bool setSocketBlocking(int socket, bool blocking);
 
-// `ISocket` over a POSIX datagram socket. Address texts list the address word from its most significant byte, so a
-// received peer's octets appear reversed ("7.2.0.192:14567" for 192.0.2.7); `resolve` reads them back the same way.
+// `ISocket` over a POSIX datagram socket. Its address methods are the transport's free functions (SocketAddress.h).
 class UDPSocket : public ISocket {
 public:
     UDPSocket();
@@ -37,8 +36,6 @@ public:
     // An unbound-port socket whose destination is the given address.
     bool openTo(const SocketAddress& address);
     bool openAny(bool blocking);
-    // False when the host is neither empty nor a dotted IPv4 address.
-    bool makeAddress(const std::string& text, SocketAddress& address) const;
     float getPacketLoss() const { return 1.0f - m_passPercent / 100.0f; }
     void setPacketLoss(float ratio);
 

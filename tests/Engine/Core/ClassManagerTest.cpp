@@ -5,6 +5,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/LogMessage.h"
+#include "support/LogCapture.h"
 
 using namespace kesk::orn2;
 
@@ -18,17 +19,6 @@ constexpr uint32_t IID_Missing = 7999;
 std::vector<std::string> g_events;
 int g_constructed = 0;
 int g_destroyed = 0;
-
-struct Logged {
-    uint32_t level;
-    std::string text;
-};
-std::vector<Logged> g_logged;
-
-void recordSink(uint32_t level, const std::string&, const std::string&, uint32_t, const std::string&,
-                const std::string& text, const std::string&) {
-    g_logged.push_back({level, text});
-}
 
 class IWidget : public IBase {
 public:
@@ -138,17 +128,8 @@ uint32_t kindOf(IBase* object) { return object ? static_cast<IWidget*>(object)->
 
 class ClassManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (uint32_t l = 0; l < c_DTCount; ++l) {
-            m_oldSinks[l] = getLogSink(l);
-            setLogSink(l, recordSink);
-        }
-        start();
-    }
-    void TearDown() override {
-        finish();
-        for (uint32_t l = 0; l < c_DTCount; ++l) setLogSink(l, m_oldSinks[l]);
-    }
+    void SetUp() override { start(); }
+    void TearDown() override { finish(); }
 
     // A fresh manager and fresh counters, for each case of a table.
     void restart() {
@@ -167,21 +148,22 @@ protected:
         if (manager) manager->release();
         manager = nullptr;
     }
-    static std::vector<std::string> errorTexts() {
+    std::vector<std::string> errorTexts() const {
         std::vector<std::string> texts;
-        for (const Logged& l : g_logged) {
+        for (const vdtest::LogCapture::Entry& l : m_log.entries()) {
             EXPECT_EQ(l.level, uint32_t(c_DTError)) << l.text;
             texts.push_back(l.text);
         }
         return texts;
     }
 
+    vdtest::LogCapture m_log;
     ClassManager* manager = nullptr;
 
 private:
     void start() {
         g_events.clear();
-        g_logged.clear();
+        m_log.clear();
         g_constructed = g_destroyed = 0;
         g_widgetA = g_widgetB = g_widgetC = g_widgetD = nullptr;
         g_gadget = nullptr;
@@ -195,7 +177,6 @@ private:
     }
 
     std::vector<FakeModule*> m_modules;
-    LogSink m_oldSinks[c_DTCount] = {};
 };
 
 TEST_F(ClassManagerTest, GlobalInstanceExistsAndAnswersItsInterfaces) {
@@ -297,7 +278,7 @@ TEST_F(ClassManagerTest, ClassNamesMatchWithoutRegardToCaseAndIdsExactly) {
     const int constructed = g_constructed;
     EXPECT_EQ(manager->createInstance(40052, IID_IWidget, 0), nullptr);
     EXPECT_EQ(g_constructed, constructed);
-    EXPECT_TRUE(g_logged.empty()) << "unknown classes are not reported";
+    EXPECT_TRUE(m_log.empty()) << "unknown classes are not reported";
 }
 
 TEST_F(ClassManagerTest, CreateAnswersTheRequestedBaseWithOneReferenceForTheCaller) {
@@ -340,7 +321,7 @@ TEST_F(ClassManagerTest, RefusedCreationsLeaveNoObjectBehind) {
         EXPECT_EQ(g_constructed, c.constructed);
         EXPECT_EQ(g_destroyed, c.constructed);
     }
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(ClassManagerTest, DefaultClassIsSetReplacedAndCreated) {
@@ -369,7 +350,7 @@ TEST_F(ClassManagerTest, SingletonsAreCreatedInByteOrderOfTheirExactNames) {
                {"FileManager", holderOf(&g_widgetB), IID_IWidget, 1},
                {"filemanager", holderOf(&g_widgetD), IID_IWidget, 4}});
     addModule("streams", {}, {{"AsyncMultiStreamer", holderOf(&g_widgetA), IID_IWidget, 2}});
-    EXPECT_TRUE(g_logged.empty()) << "names differing in case are distinct singletons";
+    EXPECT_TRUE(m_log.empty()) << "names differing in case are distinct singletons";
     EXPECT_EQ(g_constructed, 0) << "registration creates nothing";
 
     manager->createSingletons();
@@ -411,7 +392,7 @@ TEST_F(ClassManagerTest, UnusableSingletonClassesLeaveTheHolderEmpty) {
     EXPECT_EQ(g_widgetB, nullptr);
     EXPECT_EQ(g_constructed, 1);
     EXPECT_EQ(g_destroyed, 1);
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(ClassManagerTest, DuplicateSingletonIsReportedAndTheLaterRegistrationKept) {
@@ -505,7 +486,7 @@ TEST_F(ClassManagerTest, NullModuleIsIgnored) {
     uint32_t id = 0;
     EXPECT_FALSE(manager->getClassId("", id));
     manager->createSingletons();
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(m_log.empty());
     EXPECT_TRUE(g_events.empty());
     destroyManager();
     EXPECT_TRUE(g_events.empty()) << "nothing was kept that could be released";

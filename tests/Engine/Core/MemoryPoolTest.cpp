@@ -8,17 +8,11 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/MemoryPool.h"
+#include "support/LogCapture.h"
 
 using namespace kesk::orn2;
 
 namespace {
-
-std::vector<std::string> g_errors;
-
-void recordError(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                 const std::string& text, const std::string&) {
-    g_errors.push_back(text);
-}
 
 // Holds the one reference of a pool created with new.
 template <typename T>
@@ -35,11 +29,7 @@ struct Ref {
 
 class PoolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_errors.clear();
-        setLogSink(c_DTError, recordError);
-    }
-    void TearDown() override { setLogSink(c_DTError, nullptr); }
+    vdtest::LogCapture m_log{c_DTError};
 
     static Ref<MemoryPool> standard(uint32_t elementSize, uint32_t blockBytes, uint8_t flag = 0) {
         auto* pool = new MemoryPool();
@@ -112,7 +102,7 @@ TEST_F(PoolTest, StandardGeometryRoundsToPointerSize) {
         EXPECT_EQ(pool->block(), nullptr) << "no block before the first allocation";
         EXPECT_EQ(pool->chainedPool(), nullptr);
     }
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(PoolTest, RefusedGeometriesGiveNoElements) {
@@ -128,25 +118,25 @@ TEST_F(PoolTest, RefusedGeometriesGiveNoElements) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_errors.clear();
+        m_log.clear();
         Ref<MemoryPool> pool(new MemoryPool());
         EXPECT_EQ(pool->init(c.elementSize, c.second, 0), 0u);
         EXPECT_EQ(pool->capacity(), 0);
         EXPECT_EQ(pool->allocate(8), nullptr);
         EXPECT_EQ(pool->chainedPool(), nullptr) << "a refused pool must not chain";
-        EXPECT_EQ(g_errors.size(), 2u) << "one message for init, one for the allocation";
+        EXPECT_EQ(m_log.texts().size(), 2u) << "one message for init, one for the allocation";
     }
     for (const Case& c : cases) {
         if (c.elementSize != 0 && c.second != 0) continue;  // the indexable pool needs no room check
         SCOPED_TRACE(c.what);
-        g_errors.clear();
+        m_log.clear();
         Ref<MemoryPoolIndexable> indexed(new MemoryPoolIndexable());
         EXPECT_EQ(indexed->init(c.elementSize, c.second, 0), 0u);
         EXPECT_EQ(indexed->allocate(8), nullptr);
         EXPECT_EQ(indexed->nextPool(), nullptr);
         Ref<MemoryPoolNull> null(new MemoryPoolNull());
         EXPECT_EQ(null->init(c.elementSize, c.second, 0), 0u);
-        EXPECT_EQ(g_errors.size(), 3u);
+        EXPECT_EQ(m_log.texts().size(), 3u);
     }
     // A freshly made pool that was never initialised has no elements either.
     Ref<MemoryPool> bare(new MemoryPool());
@@ -535,7 +525,7 @@ TEST_F(CreatePoolTest, CreatesNothingItCannot) {
     EXPECT_EQ(createMemoryPool(16, 64, 0, 0), nullptr) << "no default class set";
     classManager->setDefaultClass(IID_IMemoryPool, CID_MemoryPool);
     EXPECT_EQ(createMemoryPool(16, 64, 0, 12345), nullptr) << "unknown class id";
-    EXPECT_TRUE(g_errors.empty()) << "a class the manager cannot create is not logged";
+    EXPECT_TRUE(m_log.empty()) << "a class the manager cannot create is not logged";
 
     struct Case {
         uint32_t classId, elementSize, second;
@@ -550,9 +540,9 @@ TEST_F(CreatePoolTest, CreatesNothingItCannot) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(testing::Message() << c.classId << ": " << c.elementSize << "/" << c.second);
-        g_errors.clear();
+        m_log.clear();
         EXPECT_EQ(createMemoryPool(c.elementSize, c.second, 0, c.classId), nullptr);
-        EXPECT_EQ(g_errors.size(), 1u);
+        EXPECT_EQ(m_log.texts().size(), 1u);
     }
 
     IClassManager* none = classManager;

@@ -36,10 +36,11 @@ class Holder {
 public:
     explicit Holder(Mutex& mutex)
         : m_thread([this, &mutex] {
-              mutex.lock();
-              m_held = true;
-              waitFor([this] { return m_release.load(); });
-              mutex.unlock();
+              {
+                  ScopedLock lock(mutex);
+                  m_held = true;
+                  waitFor([this] { return m_release.load(); });
+              }
               m_released = true;
           }) {
         started = m_thread.start() && waitFor([this] { return m_held.load(); });
@@ -137,10 +138,9 @@ TEST_F(MutexTest, LockExcludesTheOtherThread) {
     long counter = 0;  // plain on purpose: only the mutex keeps the increments apart
     auto body = [&] {
         for (int i = 0; i < c_rounds; ++i) {
-            m_mutex.lock();
+            ScopedLock lock(m_mutex);
             const long seen = counter;
             counter = seen + 1;
-            m_mutex.unlock();
         }
     };
     BodyThread a(body), b(body);
@@ -156,9 +156,8 @@ TEST_F(MutexTest, LockWaitsForTheHolder) {
     ASSERT_TRUE(holder.started);
     std::atomic<bool> acquired{false};
     BodyThread waiter([&] {
-        m_mutex.lock();
+        ScopedLock lock(m_mutex);
         acquired = true;
-        m_mutex.unlock();
     });
     ASSERT_TRUE(waiter.start());
     // While the holder holds it, the waiter cannot have it; once released it must get it.
@@ -167,6 +166,30 @@ TEST_F(MutexTest, LockWaitsForTheHolder) {
     holder.release();
     EXPECT_TRUE(waitFor([&] { return acquired.load(); }));
     EXPECT_TRUE(waiter.join());
+}
+
+TEST_F(MutexTest, ScopedLockHoldsForItsScopeOnly) {
+    {
+        ScopedLock lock(m_mutex);
+        EXPECT_TRUE(lock.owns());
+        EXPECT_FALSE(m_mutex.tryLock(0)) << "held inside the scope";
+    }
+    ASSERT_TRUE(m_mutex.tryLock(0)) << "let go at its end";
+
+    // The timed form, on a mutex this thread holds: it gives up, owns nothing and so unlocks nothing.
+    {
+        ScopedLock refused(m_mutex, 0);
+        EXPECT_FALSE(refused.owns());
+    }
+    EXPECT_FALSE(m_mutex.tryLock(0)) << "still held by the plain lock above";
+    m_mutex.unlock();
+    {
+        ScopedLock taken(m_mutex, 10);
+        EXPECT_TRUE(taken.owns());
+        EXPECT_FALSE(m_mutex.tryLock(0));
+    }
+    EXPECT_TRUE(m_mutex.tryLock(0));
+    m_mutex.unlock();
 }
 
 }  // namespace

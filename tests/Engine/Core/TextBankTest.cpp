@@ -11,19 +11,13 @@
 #include "Engine/Core/TextBank.h"
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/File/FileManager.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kesk::orn2;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> g_warnings;
-
-void recordWarning(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                   const std::string& text, const std::string&) {
-    g_warnings.push_back(text);
-}
 
 constexpr uint32_t c_english = 0;
 constexpr uint32_t c_german = 1;
@@ -32,6 +26,7 @@ constexpr uint32_t c_german = 1;
 // mods write them, while the files lie on disk in lower case.
 class TextBankTest : public ::testing::Test {
 protected:
+    vdtest::LogCapture m_log{c_DTWarning};
     void SetUp() override {
         m_previous = fs::current_path();
         fs::current_path(m_dir.path());
@@ -40,11 +35,8 @@ protected:
         m_fm->setFileSystem(m_unix);
         m_savedFileManager = io::fileManager;
         io::fileManager = m_fm;
-        g_warnings.clear();
-        setLogSink(c_DTWarning, recordWarning);
     }
     void TearDown() override {
-        setLogSink(c_DTWarning, nullptr);
         io::fileManager = m_savedFileManager;
         m_fm->release();
         m_unix->release();
@@ -145,12 +137,12 @@ TEST_F(TextBankTest, UnloadableTablesAreSkippedWithAWarning) {
     bank.setLanguage(4);  // Spanish
     for (const Case& c : cases) {
         if (c.content) table(fs::path(c.name).string(), c.content);
-        g_warnings.clear();
+        m_log.clear();
         bank.addTable(c.name, true, false);
         EXPECT_EQ(bank.getTableCount(), 0u) << c.name;
         EXPECT_TRUE(bank.getTableFiles().empty()) << c.name;
-        ASSERT_EQ(g_warnings.size(), 1u) << c.name;
-        EXPECT_NE(g_warnings[0].find(c.name), std::string::npos) << g_warnings[0];
+        ASSERT_EQ(m_log.texts().size(), 1u) << c.name;
+        EXPECT_NE(m_log.texts()[0].find(c.name), std::string::npos) << m_log.texts()[0];
     }
 }
 
@@ -159,7 +151,7 @@ TEST_F(TextBankTest, TableBeforeAnyLanguageIsSkipped) {
     TextBank bank;
     bank.addTable("t.dat", true, false);
     EXPECT_EQ(bank.getTableCount(), 0u);
-    EXPECT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(m_log.texts().size(), 1u);
     // The first language choice only stores it; nothing is loaded.
     bank.setLanguage(c_english);
     EXPECT_EQ(bank.getTableCount(), 0u);

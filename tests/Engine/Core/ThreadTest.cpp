@@ -8,17 +8,11 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Thread.h"
+#include "support/LogCapture.h"
 
 using namespace kesk::orn2;
 
 namespace {
-
-std::vector<std::string> g_errors;
-
-void recordError(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                 const std::string& text, const std::string&) {
-    g_errors.push_back(text);
-}
 
 size_t currentStackSize() {
     pthread_attr_t attributes;
@@ -57,14 +51,12 @@ public:
 
 class ThreadTest : public ::testing::Test {
 protected:
+    vdtest::LogCapture m_log{c_DTError};
     void SetUp() override {
         if (const char* old = std::getenv("VD2740_STACKSIZE")) m_saved = old;
         unsetenv("VD2740_STACKSIZE");
-        g_errors.clear();
-        setLogSink(c_DTError, recordError);
     }
     void TearDown() override {
-        setLogSink(c_DTError, nullptr);
         if (m_saved)
             setenv("VD2740_STACKSIZE", m_saved->c_str(), 1);
         else
@@ -86,7 +78,7 @@ TEST_F(ThreadTest, RunsTheBodyOnANewThreadUntilJoined) {
     EXPECT_TRUE(t.ran);
     EXPECT_FALSE(pthread_equal(t.self, pthread_self()));
     EXPECT_FALSE(t.join());
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(ThreadTest, JoinWithoutStartFails) {
@@ -122,7 +114,7 @@ TEST_F(ThreadTest, TakesStackSizeFromTheEnvironment) {
             setenv("VD2740_STACKSIZE", c.value, 1);
         else
             unsetenv("VD2740_STACKSIZE");
-        g_errors.clear();
+        m_log.clear();
         ProbeThread t;
         ASSERT_TRUE(t.start()) << label;
         ASSERT_TRUE(t.join()) << label;
@@ -134,10 +126,10 @@ TEST_F(ThreadTest, TakesStackSizeFromTheEnvironment) {
             EXPECT_EQ(t.stackSize, platform) << label;
         }
         if (c.error) {
-            ASSERT_EQ(g_errors.size(), 1u) << label;
-            EXPECT_EQ(g_errors[0], c.error) << label;
+            ASSERT_EQ(m_log.texts().size(), 1u) << label;
+            EXPECT_EQ(m_log.texts()[0], c.error) << label;
         } else {
-            EXPECT_TRUE(g_errors.empty()) << label;
+            EXPECT_TRUE(m_log.empty()) << label;
         }
     }
 }
@@ -150,7 +142,7 @@ TEST_F(ThreadTest, FailedCreationLeavesTheThreadStopped) {
     EXPECT_FALSE(t.isRunning());
     EXPECT_FALSE(t.join());
     EXPECT_FALSE(t.ran);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 }  // namespace

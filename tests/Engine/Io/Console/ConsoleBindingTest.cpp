@@ -115,6 +115,14 @@ TEST(ConsoleBinding, CategoryLowersOnlyTheFirstCharacter) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0], &dynamicCommand);
     EXPECT_EQ(list[2], &longCommand);
+
+    // A category set again, from another copy of its name, reuses the lowered copy made the first time.
+    const std::string again = "AIBotManager";
+    setConsoleCategory(again.c_str(), c_fullAccess);
+    EXPECT_EQ(currentConsoleObjectNameLowered, dynamicCommand.getObjectName());
+    setConsoleCategory(nullptr, c_fullAccess);
+    EXPECT_STREQ(currentConsoleObjectNameLowered, "");
+    setConsoleCategory(longName, c_endUserAccess);
 }
 
 // (arguments -> result) through the binding's invoke.

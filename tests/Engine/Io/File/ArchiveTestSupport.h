@@ -15,6 +15,7 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/File/BufferedStream.h"
 #include "Engine/Io/File/MemStream.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace archivetest {
@@ -23,25 +24,6 @@ using namespace kesk::orn2;
 using namespace kesk::orn2::io;
 namespace fs = std::filesystem;
 
-inline std::vector<std::string>& warnings() {
-    static std::vector<std::string> texts;
-    return texts;
-}
-
-inline void recordWarning(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                          const std::string& text, const std::string&) {
-    warnings().push_back(text);
-}
-
-// True when some warning holds every one of the pieces.
-inline bool warned(const std::vector<std::string>& pieces) {
-    for (const std::string& text : warnings()) {
-        bool all = true;
-        for (const std::string& piece : pieces) all = all && text.find(piece) != std::string::npos;
-        if (all) return true;
-    }
-    return false;
-}
 
 // The memory and buffered streams, registered once for the test process.
 class StreamClasses : public IModule {
@@ -114,6 +96,11 @@ inline void setWord(std::string& bytes, size_t at, uint32_t value) { std::memcpy
 // Runs inside a fresh temporary working folder and collects warnings.
 class ArchiveTest : public ::testing::Test {
 protected:
+    vdtest::LogCapture& warnings() { return m_warnings; }
+    // True when some warning holds every one of the pieces.
+    bool warned(std::initializer_list<std::string> pieces) const { return m_warnings.contains(pieces); }
+
+    vdtest::LogCapture m_warnings{c_DTWarning};
     void SetUp() override {
         registerStreamClasses();
         m_previous = fs::current_path();
@@ -121,11 +108,8 @@ protected:
         fs::create_directories(m_root);
         fs::current_path(m_root);
         m_unix = new UnixFileSystem();
-        warnings().clear();
-        setLogSink(c_DTWarning, recordWarning);
     }
     void TearDown() override {
-        setLogSink(c_DTWarning, nullptr);
         m_unix->release();
         fs::current_path(m_previous);
     }

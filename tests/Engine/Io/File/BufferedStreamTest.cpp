@@ -10,19 +10,13 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/File/BufferedStream.h"
 #include "Engine/Io/File/MemStream.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
 
 namespace {
-
-std::vector<std::string> g_warnings;
-
-void recordWarning(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                   const std::string& text, const std::string&) {
-    g_warnings.push_back(text);
-}
 
 // A memory stream that records every call the buffered stream makes to it.
 class RecordingStream : public MemStream {
@@ -62,12 +56,8 @@ public:
 
 class BufferedStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_warnings.clear();
-        setLogSink(c_DTWarning, recordWarning);
-    }
+    vdtest::LogCapture m_log{c_DTWarning};
     void TearDown() override {
-        setLogSink(c_DTWarning, nullptr);
         if (m_buffered) m_buffered->release();
         m_source->release();
     }
@@ -108,6 +98,26 @@ TEST_F(BufferedStreamTest, ReadsAheadOneBlockAtATime) {
     // Short at the end, then nothing.
     EXPECT_EQ(m_buffered->read(out.data(), 40000), 29990u);
     EXPECT_EQ(m_buffered->read(out.data(), 1), 0u);
+}
+
+TEST_F(BufferedStreamTest, AZeroByteReadWithANullBufferMovesNothing) {
+    wrap(1000);
+    std::vector<uint8_t> out(8);
+    // Before anything is buffered, inside the buffer and after its last byte.
+    const uint32_t positions[] = {0, 10, 999};
+    for (uint32_t position : positions) {
+        ASSERT_TRUE(m_buffered->seek(SOBegin, int32_t(position)));
+        if (position != 0) {
+            ASSERT_EQ(m_buffered->read(out.data(), 1), 1u);
+        }
+        const uint32_t at = m_buffered->tell();
+        const size_t readsBefore = m_source->reads.size();
+        EXPECT_EQ(m_buffered->read(nullptr, 0), 0u) << "at " << position;
+        EXPECT_EQ(m_source->reads.size(), readsBefore) << "at " << position << ": no refill for nothing";
+        EXPECT_EQ(m_buffered->tell(), at) << "at " << position;
+    }
+    EXPECT_EQ(m_buffered->write(nullptr, 0), 0u);
+    EXPECT_TRUE(m_source->writes.empty()) << "nothing pending to hand over";
 }
 
 TEST_F(BufferedStreamTest, BlockSizedReadsGoStraightThrough) {
@@ -262,7 +272,7 @@ TEST_F(BufferedStreamTest, TransfersAtAnOffsetBypassTheBuffers) {
 TEST_F(BufferedStreamTest, CloningIsRefusedWithAWarning) {
     wrap(10);
     EXPECT_EQ(m_buffered->clone(), nullptr);
-    EXPECT_EQ(g_warnings, (std::vector<std::string>{"BufferedStream doesn't support cloning yet"}));
+    EXPECT_EQ(m_log.texts(), (std::vector<std::string>{"BufferedStream doesn't support cloning yet"}));
 }
 
 TEST_F(BufferedStreamTest, AnswersItsThreeViews) {

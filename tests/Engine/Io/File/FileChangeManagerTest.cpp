@@ -282,6 +282,8 @@ TEST_F(FileChangeManagerTest, RegisteringDuringANoticeRescansWithoutRepeatingUpd
     updateAt(2.0);
     EXPECT_EQ(listener.notices, (std::vector<Notice>{{"a/one.con", 1}}));
     EXPECT_EQ(other.notices, (std::vector<Notice>{{"a/two.con", 2}}));
+    // The manager holds `other`, which ends with this test, before the manager does.
+    EXPECT_TRUE(manager->removeFileChangeListener(&other, "a/two.con"));
 }
 
 TEST_F(FileChangeManagerTest, AListenerThatRemovesItselfDuringItsNoticeIsSafe) {
@@ -296,6 +298,7 @@ TEST_F(FileChangeManagerTest, AListenerThatRemovesItselfDuringItsNoticeIsSafe) {
     EXPECT_EQ(listener.notices.size(), 1u);
     EXPECT_EQ(listener.refs, 1u);
     EXPECT_EQ(other.notices.size(), 1u);
+    EXPECT_TRUE(manager->removeFileChangeListener(&other, "a/two.con"));
 }
 
 TEST_F(FileChangeManagerTest, RemovalMatchesTheFileNameOrTheWholeEmptyKey) {

@@ -12,6 +12,7 @@
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/FileManagerCommands.h"
 #include "FakeArchive.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kesk::orn2;
@@ -19,13 +20,6 @@ using namespace kesk::orn2::io;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> g_warnings;
-
-void recordWarning(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                   const std::string& text, const std::string&) {
-    g_warnings.push_back(text);
-}
 
 TEST(FileManagerCommandList, EightBoolCommandsOnTheLoweredName) {
     const struct {
@@ -54,6 +48,7 @@ TEST(FileManagerCommandList, EightBoolCommandsOnTheLoweredName) {
 // Lines through the main console, with a file manager over a temporary working folder and a mounted archive.
 class FileManagerCommandsTest : public ::testing::Test {
 protected:
+    vdtest::LogCapture m_log{c_DTWarning};
     static void SetUpTestSuite() { consoleRegistry.registerConsoleObjects(fileManagerConsoleObjects()); }
 
     void SetUp() override {
@@ -68,8 +63,6 @@ protected:
         handler->release();
         m_saved = fileManager;
         fileManager = m_manager;
-        g_warnings.clear();
-        setLogSink(c_DTWarning, recordWarning);
 
         m_dir.write("mod/archives/a.okr", "a/x.con=entry\n");
         m_dir.write("a/loose.con", "loose");
@@ -77,7 +70,6 @@ protected:
         ASSERT_TRUE(m_manager->mountArchive("mod/archives/", "a.okr"));
     }
     void TearDown() override {
-        setLogSink(c_DTWarning, nullptr);
         fileManager = m_saved;
         m_manager->release();
         fs::current_path(m_previous);
@@ -118,7 +110,7 @@ TEST_F(FileManagerCommandsTest, AnswerOneOrZero) {
     };
     for (const auto& c : cases) EXPECT_EQ(line(c.text), c.result) << c.text;
     EXPECT_EQ(m_dir.read("free/two.con"), "") << "moved away";
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(FileManagerCommandsTest, CopyOntoAnExistingFileLeavesItAlone) {
@@ -152,15 +144,15 @@ TEST_F(FileManagerCommandsTest, PathsOutsideTheServerFolderAreRefused) {
         "fileManager.removePathOverload x ..",
     };
     for (const char* text : lines) {
-        g_warnings.clear();
+        m_log.clear();
         EXPECT_EQ(line(text), "0") << text;
-        ASSERT_EQ(g_warnings.size(), 1u) << text;
-        EXPECT_NE(g_warnings[0].find("only paths inside the server folder are allowed"), std::string::npos);
+        ASSERT_EQ(m_log.texts().size(), 1u) << text;
+        EXPECT_NE(m_log.texts()[0].find("only paths inside the server folder are allowed"), std::string::npos);
     }
     EXPECT_TRUE(onDisk("victim.txt"));
     EXPECT_TRUE(onDisk("free/one.con"));
     EXPECT_FALSE(onDisk("free/stolen.txt"));
-    EXPECT_EQ(g_warnings[0], "fileManager.removePathOverload: refused \"..\": only paths inside the server folder are allowed");
+    EXPECT_EQ(m_log.texts()[0], "fileManager.removePathOverload: refused \"..\": only paths inside the server folder are allowed");
 
     // Backslashes are separators, not a way around the check.
     EXPECT_EQ(line("fileManager.moveFile free\\one.con free\\moved.con"), "1");

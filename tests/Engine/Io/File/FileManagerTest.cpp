@@ -10,6 +10,7 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/File/FileManager.h"
 #include "FakeArchive.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kesk::orn2;
@@ -17,13 +18,6 @@ using namespace kesk::orn2::io;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> g_warnings;
-
-void recordWarning(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                   const std::string& text, const std::string&) {
-    g_warnings.push_back(text);
-}
 
 std::string readAll(IStream* stream) {
     std::string text;
@@ -35,6 +29,7 @@ std::string readAll(IStream* stream) {
 // A file manager over the Unix file system of a temporary working folder, with the fake archive type added.
 class FileManagerTest : public ::testing::Test {
 protected:
+    vdtest::LogCapture m_log{c_DTWarning};
     void SetUp() override {
         m_previous = fs::current_path();
         fs::current_path(m_dir.path());
@@ -43,11 +38,8 @@ protected:
         m_fm = new FileManager();
         m_fm->setFileSystem(m_unix);
         m_fm->addArchiveHandler(m_handler);
-        g_warnings.clear();
-        setLogSink(c_DTWarning, recordWarning);
     }
     void TearDown() override {
-        setLogSink(c_DTWarning, nullptr);
         m_fm->release();
         m_handler->release();
         m_unix->release();
@@ -398,7 +390,7 @@ TEST_F(FileManagerTest, WithoutAFileSystemNothingIsFound) {
 
 TEST_F(FileManagerTest, TheMergeFolderLookUpWarnsAndFindsNothing) {
     EXPECT_EQ(m_fm->findMergeDir("m/archives/"), nullptr);
-    EXPECT_EQ(g_warnings, (std::vector<std::string>{"DO NOT USE findMergeDir, use findArchive() instead!"}));
+    EXPECT_EQ(m_log.texts(), (std::vector<std::string>{"DO NOT USE findMergeDir, use findArchive() instead!"}));
 }
 
 }  // namespace

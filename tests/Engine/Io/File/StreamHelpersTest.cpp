@@ -14,6 +14,7 @@
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/MemStream.h"
 #include "Engine/Io/File/StreamHelpers.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kesk::orn2;
@@ -22,24 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_warnings;
-
-void recordWarning(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                   const std::string& text, const std::string&) {
-    g_warnings.push_back(text);
-}
-
 std::vector<uint8_t> bytesOf(MemStream* s) { return std::vector<uint8_t>(s->getData(), s->getData() + s->size()); }
 
 // A memory stream as the free functions see it.
 class StreamHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_warnings.clear();
-        setLogSink(c_DTWarning, recordWarning);
-    }
+    vdtest::LogCapture m_log{c_DTWarning};
     void TearDown() override {
-        setLogSink(c_DTWarning, nullptr);
         m_mem->release();
     }
     IStream* stream() { return static_cast<IMemStream*>(m_mem); }
@@ -176,7 +166,7 @@ TEST_F(StreamHelpersTest, StoredLengthsBeyondTheStreamAreRefused) {
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(m_mem->tell(), c.positionAfter);
     }
-    EXPECT_EQ(g_warnings.size(), 3u) << "one for each length that passes the stream's end";
+    EXPECT_EQ(m_log.texts().size(), 3u) << "one for each length that passes the stream's end";
 
     load({2, 0, 0, 0, 'a', 0, 0, 0, 'b', 0, 0});
     std::wstring wide = L"old";

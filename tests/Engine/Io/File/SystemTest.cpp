@@ -7,19 +7,13 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
 
 namespace {
-
-std::vector<std::pair<uint32_t, std::string>> g_log;
-
-void recordLog(uint32_t level, const std::string&, const std::string&, uint32_t, const std::string&,
-               const std::string& text, const std::string&) {
-    g_log.push_back({level, text});
-}
 
 // A machine whose counter and wall clock move only when the clock sleeps: each sleep advances them by the next
 // planned interval.
@@ -48,14 +42,11 @@ class ClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_machine = FakeMachine();
-        g_log.clear();
-        setLogSink(c_DTError, recordLog);
         setClockSources({fakeCounter, fakeWallClock, fakeSleep});
     }
-    void TearDown() override {
-        setLogSink(c_DTError, nullptr);
-        setClockSources({});
-    }
+    void TearDown() override { setClockSources({}); }
+
+    vdtest::LogCapture m_log{c_DTError};
 };
 
 TEST_F(ClockTest, CalibrationTakesTheMedianSampleByTicks) {
@@ -66,7 +57,7 @@ TEST_F(ClockTest, CalibrationTakesTheMedianSampleByTicks) {
     EXPECT_NEAR(secondsPerTick, (0.2 + 0.01 * 8) / 5, 1e-6) << "the sample with 5 ticks, the last one taken";
     ASSERT_EQ(g_machine.sleeps.size(), 9u);
     for (const auto& sleep : g_machine.sleeps) EXPECT_EQ(sleep, (std::pair<uint32_t, uint32_t>{0, 200000000}));
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(ClockTest, SampleMeasuresCounterAndWallClockAcrossTheSleep) {
@@ -95,8 +86,7 @@ TEST_F(ClockTest, SystemTimeCountsSecondsFromTheLastStart) {
 TEST_F(ClockTest, ACounterThatStandsStillIsReported) {
     g_machine.plan = {{0, 0.2}};
     takeTimerSample();
-    ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0].second, "Your CPU is reporting bogus TSC values.");
+    EXPECT_EQ(m_log.texts(), std::vector<std::string>{"Your CPU is reporting bogus TSC values."});
 }
 
 TEST(Clock, ThePlatformCounterAdvances) {
@@ -289,20 +279,18 @@ TEST_F(CpuTest, TheDescriptionNamesTheBestFeature) {
         {(1u << 31) | (1u << 30) | (1u << 26), "with 3DNow"},
         {(1u << 31) | (1u << 26), "with SSE2"},  // both 3DNow bits are needed
     };
-    setLogSink(c_DTLog, recordLog);
+    vdtest::LogCapture log{c_DTLog};
     for (const Case& c : cases) {
         g_leaves[0] = vendorLeaf("GenuineIntel", 1);
         g_leaves[1] = {signature(6, 10, 0, 0, 0, 0), 0, 0, c.flags};
         setCpuSources(m_sources);
         detectCpu();
-        g_log.clear();
+        log.clear();
         logCpuInfo();
-        EXPECT_EQ(g_log, (std::vector<std::pair<uint32_t, std::string>>{
-                             {c_DTLog, "CPU Information:"},
-                             {c_DTLog, "CPU Vendor: GenuineIntel"},
-                             {c_DTLog, std::string("System Processor: Pentium(R) III Xeon 2793 Mhz ") + c.suffix + "\n"}}));
+        EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                                   "CPU Information:", "CPU Vendor: GenuineIntel",
+                                   std::string("System Processor: Pentium(R) III Xeon 2793 Mhz ") + c.suffix + "\n"}));
     }
-    setLogSink(c_DTLog, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ArchiveTestSupport.h"
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/ZipArchive.h"
 
@@ -30,14 +31,8 @@ ZipItem zi(std::string name, std::string content, uint16_t method = 8, int64_t c
             std::move(comment)};
 }
 
-void put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using kesk::orn2::appendLE16;
+using kesk::orn2::appendLE32;
 
 std::string rawDeflate(const std::string& content) {
     z_stream z{};
@@ -64,45 +59,45 @@ std::string buildZip(const std::vector<ZipItem>& items, const std::string& comme
             item.uncompressedSize < 0 ? uint32_t(item.content.size()) : uint32_t(item.uncompressedSize);
         const uint32_t offset = static_cast<uint32_t>(file.size());
         file += "PK\x03\x04";
-        put16(file, 20);
-        put16(file, 0);
-        put16(file, item.method);
-        put32(file, 0);
-        put32(file, crc);
-        put32(file, csize);
-        put32(file, usize);
-        put16(file, static_cast<uint32_t>(item.name.size()));
-        put16(file, static_cast<uint32_t>(item.extra.size()));
+        appendLE16(file, 20);
+        appendLE16(file, 0);
+        appendLE16(file, item.method);
+        appendLE32(file, 0);
+        appendLE32(file, crc);
+        appendLE32(file, csize);
+        appendLE32(file, usize);
+        appendLE16(file, static_cast<uint32_t>(item.name.size()));
+        appendLE16(file, static_cast<uint32_t>(item.extra.size()));
         file += item.name + item.extra + data;
 
         central += "PK\x01\x02";
-        put16(central, 20);
-        put16(central, 20);
-        put16(central, 0);
-        put16(central, item.method);
-        put32(central, 0);
-        put32(central, crc);
-        put32(central, csize);
-        put32(central, usize);
-        put16(central, static_cast<uint32_t>(item.name.size()));
-        put16(central, static_cast<uint32_t>(item.extra.size()));
-        put16(central, static_cast<uint32_t>(item.comment.size()));
-        put16(central, 0);
-        put16(central, 0);
-        put32(central, 0);
-        put32(central, offset);
+        appendLE16(central, 20);
+        appendLE16(central, 20);
+        appendLE16(central, 0);
+        appendLE16(central, item.method);
+        appendLE32(central, 0);
+        appendLE32(central, crc);
+        appendLE32(central, csize);
+        appendLE32(central, usize);
+        appendLE16(central, static_cast<uint32_t>(item.name.size()));
+        appendLE16(central, static_cast<uint32_t>(item.extra.size()));
+        appendLE16(central, static_cast<uint32_t>(item.comment.size()));
+        appendLE16(central, 0);
+        appendLE16(central, 0);
+        appendLE32(central, 0);
+        appendLE32(central, offset);
         central += item.name + item.extra + item.comment;
     }
     const uint32_t directory = static_cast<uint32_t>(file.size());
     file += central;
     file += "PK\x05\x06";
-    put16(file, 0);
-    put16(file, 0);
-    put16(file, static_cast<uint32_t>(items.size()));
-    put16(file, static_cast<uint32_t>(items.size()));
-    put32(file, static_cast<uint32_t>(central.size()));
-    put32(file, directory);
-    put16(file, static_cast<uint32_t>(comment.size()));
+    appendLE16(file, 0);
+    appendLE16(file, 0);
+    appendLE16(file, static_cast<uint32_t>(items.size()));
+    appendLE16(file, static_cast<uint32_t>(items.size()));
+    appendLE32(file, static_cast<uint32_t>(central.size()));
+    appendLE32(file, directory);
+    appendLE16(file, static_cast<uint32_t>(comment.size()));
     return file + comment;
 }
 

@@ -87,6 +87,42 @@ TEST_F(ControlMapManagerTest, DeleteForgetsButKeepsTheMapAlive) {
     EXPECT_EQ(manager->getControlMapById(2), again);
 }
 
+// The test holds a reference of its own to each map, so the count shows the manager's.
+TEST(ControlMapManagerReferences, MapsAreReleasedOnceNeitherNamedNorActive) {
+    inputtest::ScopedInputClasses classes;
+    ControlMapManager* manager = new ControlMapManager();
+    auto held = [](IControlMap* map) {
+        map->addRef();
+        return static_cast<ControlMap*>(map);
+    };
+    ControlMap* keys = held(manager->createControlMap("keys"));
+    EXPECT_EQ(keys->refCount(), 3u) << "named and active";
+    ControlMap* pad = held(manager->createControlMap("pad"));
+    EXPECT_EQ(keys->refCount(), 2u) << "no longer active";
+    EXPECT_EQ(manager->createControlMap("pad"), pad);
+    EXPECT_EQ(pad->refCount(), 3u) << "made active again without a second reference";
+
+    manager->deleteControlMapByName("keys");
+    EXPECT_EQ(keys->refCount(), 1u) << "deleted while not active";
+    manager->deleteControlMap(keys);
+    EXPECT_EQ(keys->refCount(), 1u) << "a second delete gives nothing back";
+    manager->deleteControlMapByName("pad");
+    EXPECT_EQ(pad->refCount(), 2u) << "deleted but still active";
+    manager->setActiveControlMap(nullptr);
+    EXPECT_EQ(pad->refCount(), 1u);
+
+    ControlMap* left = held(manager->createControlMap("left"));
+    ControlMap* outside = new ControlMap();
+    manager->setActiveControlMap(outside);
+    EXPECT_EQ(outside->refCount(), 2u);
+    manager->deleteControlMap(outside);
+    EXPECT_EQ(outside->refCount(), 2u) << "a map the manager never made keeps its active reference";
+    manager->release();
+    EXPECT_EQ(left->refCount(), 1u) << "the manager's end releases what it still names";
+    EXPECT_EQ(outside->refCount(), 1u) << "and its active map";
+    for (ControlMap* map : {keys, pad, left, outside}) EXPECT_EQ(map->release(), 0u);
+}
+
 TEST_F(ControlMapManagerTest, EmptyNameMakesAMapThatNameLookupNeverFinds) {
     IControlMap* unnamed = manager->createControlMap("");
     ASSERT_NE(unnamed, nullptr);

@@ -10,28 +10,20 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Net/BitStream.h"
+#include "support/LogCapture.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
 
 namespace {
 
-std::vector<std::string> g_errors;
-
-void recordError(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                 const std::string& text, const std::string&) {
-    g_errors.push_back(text);
-}
-
 class BitStreamTest : public ::testing::Test {
 protected:
+    vdtest::LogCapture m_log{c_DTError};
     void SetUp() override {
-        g_errors.clear();
-        setLogSink(c_DTError, recordError);
         BitStream::setRelativeCompressionEnabled(true);
     }
     void TearDown() override {
-        setLogSink(c_DTError, nullptr);
         BitStream::setRelativeCompressionEnabled(true);
     }
 
@@ -514,7 +506,7 @@ TEST_F(BitStreamTest, OverwriteInTheMiddleKeepsNeighbouringBits) {
     s.resetWritePosition();
     EXPECT_EQ(s.getBuffer()[0], 0x2B);
     EXPECT_EQ(s.getBuffer()[1], 0xA8);
-    EXPECT_TRUE(g_errors.empty());
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(BitStreamTest, HeaderIsFilledInAfterTheBody) {
@@ -581,15 +573,15 @@ TEST_F(BitStreamTest, SizeAndDataAreChecked) {
     EXPECT_EQ(s.getBitPosition(), 0u);
 
     s.setSize(5);
-    ASSERT_EQ(g_errors.size(), 1u);
-    EXPECT_EQ(g_errors[0], "Invalid size set");
+    ASSERT_EQ(m_log.texts().size(), 1u);
+    EXPECT_EQ(m_log.texts()[0], "Invalid size set");
     EXPECT_EQ(s.getSizeInBits(), 24u);
     s.setSize(4);
     EXPECT_EQ(s.getSizeInBytes(), 4u);
 
     s.resetWritePosition();
-    ASSERT_EQ(g_errors.size(), 2u);
-    EXPECT_EQ(g_errors[1], "Call to resetWritePosition without prior call to setPosition");
+    ASSERT_EQ(m_log.texts().size(), 2u);
+    EXPECT_EQ(m_log.texts()[1], "Call to resetWritePosition without prior call to setPosition");
     EXPECT_EQ(s.getBitPosition(), 0u);
 }
 
@@ -613,7 +605,7 @@ TEST_F(BitStreamTest, ResetClearsStateAndTheCallersBuffer) {
     s.writeVec3(Vec3(2, 2, 2), 1.0f);  // the reference went with the reset: raw
     EXPECT_EQ(s.getSizeInBits(), 98u);
     s.resetWritePosition();  // so did the remembered position
-    EXPECT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(m_log.texts().size(), 1u);
 }
 
 TEST_F(BitStreamTest, ByteRunsAtEveryAlignmentRoundTrip) {

@@ -19,8 +19,8 @@ Bytes peerData(uint32_t sequence, uint32_t acknowledged, uint32_t bits, const By
     Bytes d(9 + payload.size(), 0);
     d[1] = uint8_t((sequence & 63) | (acknowledged & 3) << 6);
     d[2] = uint8_t(0xF0 | ((acknowledged >> 2) & 0x0F));
-    writeU32(d.data() + 3, bits);
-    writeU16(d.data() + 7, uint32_t(payload.size()));
+    storeLE32(d.data() + 3, bits);
+    storeLE16(d.data() + 7, uint32_t(payload.size()));
     std::memcpy(d.data() + 9, payload.data(), payload.size());
     return d;
 }
@@ -197,10 +197,10 @@ TEST_F(NetConnectionTest, TakeReceivedChecksThePayloadLength) {
     };
     Bytes zeroLength = peerData(1, 0, 0, {});
     Bytes longer = peerData(2, 0, 0, {1, 2, 3});
-    writeU16(longer.data() + 7, 4);
+    storeLE16(longer.data() + 7, 4);
     Bytes exact = peerData(3, 0, 0, {1, 2, 3});
     Bytes trailing = peerData(4, 0, 0, {1, 2, 3});
-    writeU16(trailing.data() + 7, 2);
+    storeLE16(trailing.data() + 7, 2);
     const Case cases[] = {
         {"length 0", zeroLength, PRFailed},
         {"length past the end", longer, PRFailed},
@@ -213,7 +213,7 @@ TEST_F(NetConnectionTest, TakeReceivedChecksThePayloadLength) {
         uint32_t n = 99;
         EXPECT_EQ(c.takeReceived(buffer, n), k.result) << k.name;
         if (k.result == PROk) {
-            EXPECT_EQ(n, readU16(k.datagram.data() + 7)) << k.name;
+            EXPECT_EQ(n, loadLE16(k.datagram.data() + 7)) << k.name;
         }
     }
 
@@ -255,14 +255,14 @@ TEST_F(NetConnectionTest, ControlDatagramsAreStampedWithBothSidesSequences) {
     sendOne({1});
     uint8_t reply[17] = {};
     setDatagramType(reply, DatagramPingReply);
-    writeU32(reply + 8, 0xA1B2C3D4);
+    storeLE32(reply + 8, 0xA1B2C3D4);
     ASSERT_EQ(c.sendControl(reply, 17, &socket), PROk);
     const Bytes& d = socket.sent.back();
     ASSERT_EQ(d.size(), 17u);
     EXPECT_EQ(d[1], 0x40 | 2);  // our last sent sequence 2
     EXPECT_EQ(d[2], 0x81);
-    EXPECT_EQ(readU32(d.data() + 3), c.ackBits());
-    EXPECT_EQ(readU32(d.data() + 8), 0xA1B2C3D4u);
+    EXPECT_EQ(loadLE32(d.data() + 3), c.ackBits());
+    EXPECT_EQ(loadLE32(d.data() + 8), 0xA1B2C3D4u);
     EXPECT_EQ(d[16], 1);
 
     socket.refuse = true;

@@ -7,6 +7,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Net/ISocket.h"
 #include "Engine/Io/Net/NetTime.h"
+#include "support/LogCapture.h"
 
 namespace nettest {
 
@@ -35,32 +36,7 @@ private:
 };
 
 // Everything logged at any level while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        s_lines.clear();
-        for (uint32_t l = 0; l < kesk::orn2::c_DTCount; ++l) kesk::orn2::setLogSink(l, &record);
-    }
-    ~LogCapture() {
-        for (uint32_t l = 0; l < kesk::orn2::c_DTCount; ++l) kesk::orn2::setLogSink(l, nullptr);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& lines() const { return s_lines; }
-    bool contains(const std::string& text) const {
-        for (const std::string& l : s_lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    static void record(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                       const std::string& text, const std::string&) {
-        s_lines.push_back(text);
-    }
-    static inline std::vector<std::string> s_lines;
-};
+using vdtest::LogCapture;
 
 // A socket that keeps what is sent through it.
 class RecordingSocket : public kesk::network::ISocket {

@@ -1,7 +1,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -53,9 +55,7 @@ protected:
 
     // The reversed address text of a bound socket, as ban lists and `createSocketTo` take it.
     std::string textOf(const ISocket* socket) {
-        std::string text;
-        m_probe.addressToText(boundAddress(socket), text);
-        return text;
+        return addressToText(boundAddress(socket));
     }
 
     // Receives one datagram, polling until the deadline.
@@ -86,15 +86,22 @@ TEST_F(UDPSocketTest, AddressTextListsTheWordFromItsHighestByte) {
         {wireAddress(255, 0, 0, 0, 65535), "0.0.0.255:65535", 0x000000FF},
     };
     for (const Case& c : cases) {
-        std::string text;
-        EXPECT_TRUE(m_probe.addressToText(c.address, text));
+        const std::string text = addressToText(c.address);
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(m_probe.getAddressValue(c.address), c.word);
+        EXPECT_EQ(addressValue(c.address), c.word);
         // The text of a peer resolves back to that peer.
         SocketAddress back;
-        EXPECT_EQ(m_probe.resolve(text, back, nullptr), ISocket::ResolveOk) << text;
-        EXPECT_TRUE(m_probe.sameAddressAndPort(back, c.address)) << text;
+        EXPECT_EQ(resolveAddress(text, back), ISocket::ResolveOk) << text;
+        EXPECT_TRUE(sameAddressAndPort(back, c.address)) << text;
         EXPECT_EQ(back.m_address.sin_family, AF_INET);
+        // A socket answers its interface's address calls the same way.
+        std::string socketText;
+        EXPECT_TRUE(m_probe.addressToText(c.address, socketText));
+        EXPECT_EQ(socketText, c.text);
+        EXPECT_EQ(m_probe.getAddressValue(c.address), c.word);
+        SocketAddress socketBack;
+        EXPECT_EQ(m_probe.resolve(text, socketBack, nullptr), ISocket::ResolveOk) << text;
+        EXPECT_TRUE(m_probe.sameAddressAndPort(socketBack, c.address)) << text;
     }
 }
 
@@ -114,13 +121,13 @@ TEST_F(UDPSocketTest, ResolveResults) {
     };
     for (const Case& c : cases) {
         SocketAddress address = junk;
-        EXPECT_EQ(m_probe.resolve(c.text, address, nullptr), c.result) << c.text;
-        EXPECT_TRUE(m_probe.sameAddressAndPort(address, c.expected)) << c.text;
+        EXPECT_EQ(resolveAddress(c.text, address), c.result) << c.text;
+        EXPECT_TRUE(sameAddressAndPort(address, c.expected)) << c.text;
     }
 
     for (const char* empty : {"", ":14567"}) {
         SocketAddress address = junk;
-        EXPECT_EQ(m_probe.resolve(empty, address, nullptr), ISocket::ResolveNotFound);
+        EXPECT_EQ(resolveAddress(empty, address), ISocket::ResolveNotFound);
         const sockaddr_in zero{};
         EXPECT_EQ(std::memcmp(&address.m_address, &zero, sizeof(zero)), 0);
     }
@@ -137,7 +144,7 @@ TEST_F(UDPSocketTest, SplitHostPortAtTheLastColon) {
     for (const Case& c : cases) {
         std::string host = "stale";
         uint16_t port = 7;
-        EXPECT_TRUE(m_probe.splitHostPort(c.text, host, port));
+        splitHostPort(c.text, host, port);
         EXPECT_EQ(host, c.host) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
     }
@@ -145,15 +152,57 @@ TEST_F(UDPSocketTest, SplitHostPortAtTheLastColon) {
 
 TEST_F(UDPSocketTest, AddressComparisons) {
     const SocketAddress a = wireAddress(1, 2, 3, 4, 100);
+    EXPECT_TRUE(sameAddress(a, wireAddress(1, 2, 3, 4, 200)));
+    EXPECT_FALSE(sameAddressAndPort(a, wireAddress(1, 2, 3, 4, 200)));
+    EXPECT_FALSE(sameAddress(a, wireAddress(4, 3, 2, 1, 100)));
+    EXPECT_TRUE(sameAddressAndPort(a, wireAddress(1, 2, 3, 4, 100)));
     EXPECT_TRUE(m_probe.sameAddress(a, wireAddress(1, 2, 3, 4, 200)));
     EXPECT_FALSE(m_probe.sameAddressAndPort(a, wireAddress(1, 2, 3, 4, 200)));
-    EXPECT_FALSE(m_probe.sameAddress(a, wireAddress(4, 3, 2, 1, 100)));
-    EXPECT_TRUE(m_probe.sameAddressAndPort(a, wireAddress(1, 2, 3, 4, 100)));
     uint32_t limits[3] = {};
     EXPECT_TRUE(m_probe.getLimits(limits));
     EXPECT_EQ(limits[0], 1u);
     EXPECT_EQ(limits[1], 1448u);
     EXPECT_EQ(limits[2], 1064u);
+}
+
+// Bind texts are read in wire order: only an empty or dotted host is taken.
+TEST(SocketAddress, BindTextsTakeOnlyDottedOrEmptyHosts) {
+    const SocketAddress stale = wireAddress(9, 9, 9, 9, 9);
+    struct Case {
+        const char* text;
+        bool parsed;
+        SocketAddress expected;
+    } cases[] = {
+        {"127.0.0.1:14567", true, wireAddress(127, 0, 0, 1, 14567)},
+        {":0", true, wireAddress(0, 0, 0, 0, 0)},
+        {"", true, wireAddress(0, 0, 0, 0, 0)},
+        {"10.1.2.3", true, wireAddress(10, 1, 2, 3, 0)},
+        {"localhost:80", false, stale},
+        {"1.2.3:80", false, stale},
+        {"256.1.1.1:80", false, stale},
+    };
+    for (const Case& c : cases) {
+        SocketAddress address = stale;
+        EXPECT_EQ(parseBindAddress(c.text, address), c.parsed) << c.text;
+        EXPECT_TRUE(sameAddressAndPort(address, c.expected)) << c.text;
+        EXPECT_EQ(address.m_address.sin_family, AF_INET) << c.text;
+    }
+}
+
+// The wake-up descriptor beside the sockets: readable, it ends the wait as a datagram would.
+TEST_F(UDPSocketTest, AReadableWakeDescriptorEndsTheWait) {
+    std::unique_ptr<ISocket> idle = loopbackSocket();
+    ASSERT_TRUE(idle);
+    ISocket* list[1] = {idle.get()};
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    EXPECT_EQ(m_manager->select(list, wake, 0.0f), 0) << "not yet written";
+    const uint64_t one = 1;
+    ASSERT_EQ(::write(wake, &one, sizeof(one)), ssize_t(sizeof(one)));
+    EXPECT_EQ(m_manager->select(list, wake, 30.0f), 1) << "only the descriptor is readable";
+    EXPECT_EQ(m_manager->select(list, -1, 0.0f), 0) << "a negative descriptor is not waited on";
+    EXPECT_EQ(m_manager->select({}, wake, 30.0f), 1) << "also without sockets";
+    ::close(wake);
 }
 
 TEST_F(UDPSocketTest, LoopbackExchange) {
