@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/File/FlatArchiveFormat.h"
 #include "Engine/Io/File/FlatArchiveWriter.h"
 #include "Engine/Io/Net/BitStream.h"
@@ -21,10 +22,10 @@
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/StreamClasses.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/RemoteConsoleWire.h"
+#include "VDMainNewRend/Setup.h"
 
 namespace fs = std::filesystem;
 using kesk::orn2::io::BitStream;
@@ -223,6 +224,34 @@ void consoleSeeds() {
     seed("console", "script", std::string(1, '\1') + "if v_arg1 == a\nreturn\nendIf\necho v_arg2\nrun fuzz.con\n");
 }
 
+// The console harness's dictionary: every command name as start-up registers it, and the script statements.
+// The interpreter finds commands by hash, so the fuzzer could not learn the names from its comparisons.
+void consoleDictionary() {
+    kesk::vd::Setup* setup = new kesk::vd::Setup();  // lives on: the commands refer to it
+    if (!setup->registerModules()) {
+        std::fprintf(stderr, "fuzz_seeds: the modules did not register\n");
+        g_failed = true;
+        return;
+    }
+    std::string dictionary;
+    const auto add = [&dictionary](const std::string& word) { dictionary += "\"" + word + "\"\n"; };
+    for (const char* word : {"alias", "beginNoExecution", "beginRem", "const", "echo", "else", "elseIf", "endIf",
+                             "endNoExecution", "endRem", "endWhile", "if", "include", "listalias", "rem", "return",
+                             "run", "unalias", "var", "while", "v_arg1", "v_result", " == ", " != ", " < ", " + "})
+        add(word);
+    for (const kesk::orn2::ConsoleObject* command : kesk::orn2::consoleRegistry.getAllObjects()) {
+        const std::string object = command->getObjectName();
+        const std::string name = object.empty() ? command->getMethodName() : object + "." + command->getMethodName();
+        if (name.find_first_of("\"\\") == std::string::npos) add(name);
+    }
+    std::ofstream out(g_root / "console.dict", std::ios::trunc);
+    out << "# Written by fuzz_seeds: the console's command names and script statements.\n" << dictionary;
+    if (!out) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write console.dict\n");
+        g_failed = true;
+    }
+}
+
 void remoteConsoleSeeds() {
     using namespace vdtest::rcon;
     const auto login = [](const std::string& user, const std::string& password) {
@@ -268,8 +297,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_root = fs::absolute(argv[1]);
+    fs::create_directories(g_root);
     vdfuzz::installLogSinks();
-    vdfuzz::registerStreamClasses();
+    // First: start-up's modules bring the stream and pool classes that the writers below use.
+    consoleDictionary();
     if (!vdtest::bringUpGameEventSystem()) return 1;
     eventSeeds();
     clientPacketSeeds();

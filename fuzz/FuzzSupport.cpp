@@ -32,6 +32,10 @@ void removeScratch() {
 
 }  // namespace
 
+// The lowered copy of a console category name is made once per category during static initialisation and lives
+// as long as the process; a category whose commands never use it leaves it unreferenced. Not a leak per input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:kesk::orn2::setConsoleCategory\n"; }
+
 void installLogSinks() {
     using namespace kesk::orn2;
     for (uint32_t level = 0; level < c_DTCount; ++level) setLogSink(level, nullptr);
