@@ -35,6 +35,7 @@ void removeScratch() {
 // The lowered copy of a console category name is made once per category during static initialisation and lives
 // as long as the process; a category whose commands never use it leaves it unreferenced. Not a leak per input.
 extern "C" const char* __lsan_default_suppressions() { return "leak:kesk::orn2::setConsoleCategory\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 void installLogSinks() {
     using namespace kesk::orn2;

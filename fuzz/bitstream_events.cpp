@@ -2,6 +2,7 @@
 //   even: a packet's event list, each event a 7-bit type id and its fields, read as the event channel does and
 //         then written out again the way a relayed event is;
 //   odd:  a script of bit stream reads, each op byte choosing a reader and its widths, over the bytes after it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/Console/ConsoleObject.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/ConsoleScriptStatements.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "VDMainNewRend/Setup.h"
 #include "fuzz/FuzzSupport.h"
@@ -82,6 +83,42 @@ ConsoleObjectList& inertCommands() {
     return list;
 }
 
+// The interpreter's statements with a budget on script runs per input. Nesting is bounded, but a script that
+// runs itself twice doubles its work at each of those levels; the budget keeps such an input from passing for a
+// hang, so the fuzzer goes on with the rest.
+class BudgetedStatements final : public ConsoleScriptExtension {
+public:
+    static constexpr int32_t c_runsPerInput = 256;
+
+    bool expandAlias(OldConsole& c, ConsoleLine& l, int32_t& code) override {
+        return statements().expandAlias(c, l, code);
+    }
+    bool applyBlockRules(OldConsole& c, ConsoleLine& l, int32_t& code) override {
+        return statements().applyBlockRules(c, l, code);
+    }
+    bool loopStatement(OldConsole& c, ConsoleLine& l, int32_t& code) override {
+        return statements().loopStatement(c, l, code);
+    }
+    bool conditionStatement(OldConsole& c, ConsoleLine& l, int32_t& code) override {
+        return statements().conditionStatement(c, l, code);
+    }
+    bool aliasStatement(OldConsole& c, ConsoleLine& l, int32_t& code) override {
+        return statements().aliasStatement(c, l, code);
+    }
+    bool runFile(OldConsole& console, const std::string& name, const std::string (&arguments)[8],
+                 std::string& result, bool include) override {
+        if (++m_runs > c_runsPerInput) return false;
+        return statements().runFile(console, name, arguments, result, include);
+    }
+
+    void startInput() { m_runs = 0; }
+
+private:
+    static ConsoleScriptExtension& statements() { return consoleScriptStatements(); }
+    int32_t m_runs = 0;
+};
+
+BudgetedStatements g_statements;
 kesk::vd::Setup* g_setup = nullptr;
 
 }  // namespace
@@ -101,6 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ConfinedFileSystem* files = new ConfinedFileSystem();
     fileManager->setFileSystem(files);
     files->release();
+    setConsoleScriptExtension(&g_statements);
     vdfuzz::installLogSinks();
     return 0;
 }
@@ -109,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string result;
+    g_statements.startInput();
     if (data[0] & 1) {
         {
             std::ofstream out("fuzz.con", std::ios::binary | std::ios::trunc);

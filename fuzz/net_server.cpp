@@ -5,6 +5,7 @@
 // Input: records of a peer byte (low two bits), a 16-bit little-endian length and that many datagram bytes.
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
