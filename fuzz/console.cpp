@@ -139,6 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileManager->setFileSystem(files);
     files->release();
     setConsoleScriptExtension(&g_statements);
+    // Again, in case a module's start put sinks of its own in place.
     vdfuzz::installLogSinks();
     return 0;
 }
