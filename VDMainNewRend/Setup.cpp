@@ -54,8 +54,8 @@
 #include "Matchmaking/ServerReporter.h"
 #include "Platform/VersionCheck.h"
 #include "VDMainNewRend/Module.h"
+#include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
-#include "VDMainNewRend/SetupHooks.h"
 #include "VDMainNewRend/SetupServerReport.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
@@ -190,22 +190,12 @@ Setup::Setup()
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_viewDistance = 1.0f;
     for (Vec3& position : m_beforeSpawnCameraPositions) position = Vec3(150.0f, 10.0f, 150.0f);
-    gameServerListeners.initialised = [] {
-        if (setup) setup->loadAdminSettings();
-    };
-    gameServerListeners.maxNameTagDistanceChanged = [] {
-        if (setup) setup->reapplyNameTagDistance();
-    };
-    gameServerListeners.remoteAdminChanged = [](bool enabled, const std::string& password) {
-        if (setup) setup->setRemoteAdmin(enabled, password);
-    };
-    gameServerListeners.banListChanged = [](orn2::io::INetServer* server) {
-        if (setup) setup->saveBanList(server);
-    };
 }
 
-// The remote console server points at the services, which go with the set-up.
-Setup::~Setup() { delete m_remoteConsoleServer; }
+// The game hears nothing more of a set-up that is gone.
+Setup::~Setup() { setGame(nullptr); }
+
+void Setup::setStatusMonitor(std::unique_ptr<StatusMonitor> monitor) { m_statusMonitor = std::move(monitor); }
 
 bool Setup::run(const std::string& commandLine) {
     m_commandLine = commandLine;
@@ -215,7 +205,7 @@ bool Setup::run(const std::string& commandLine) {
         return true;
     }
     if (startGame()) {
-        if (m_statusMonitorRequested && !m_statusMonitor) m_statusMonitor = new StatusMonitor();
+        if (m_statusMonitorRequested && !m_statusMonitor) m_statusMonitor = std::make_unique<StatusMonitor>();
         while (frame()) {
         }
         if (m_gameInitDone) stopGame();
@@ -396,15 +386,9 @@ bool Setup::init() {
 
     if (!setTickLength()) return false;
     if (!installQuitHandlers()) return false;
-    m_nameTagDistances = new NameTagDistances(m_maxNameTagDistance, m_maxNameTagDistanceScope);
+    m_nameTagDistances = std::make_unique<NameTagDistances>(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     serverReporter = new ServerReporter(this);
     serverReporter->setSource(&setupServerReportSource());
-    setupHooks().serverReporterThink = [] {
-        if (serverReporter) serverReporter->think();
-    };
-    setupHooks().stopListService = [](const char* name) {
-        if (serverReporter) serverReporter->stopService(name);
-    };
     if (!renderView) renderView = new RenderView();
     menu::levelListScanner = new menu::LevelListScanner();
     menu::levelListScanner->scan("Vd2740/Levels/");

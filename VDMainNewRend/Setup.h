@@ -1,17 +1,24 @@
 #pragma once
 #include <cstdint>
-#include <list>
 #include <ctime>
+#include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Core/Vec3.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IGameServerOwner.h"
 #include "VDMainNewRend/CommandLineParser.h"
+#include "VDMainNewRend/ContentCrcTable.h"
+#include "VDMainNewRend/FrameServices.h"
 #include "VDMainNewRend/ModRecord.h"
+#include "VDMainNewRend/NoCaseLess.h"
 #include "VDMainNewRend/ServerServices.h"
 #include "VDMainNewRend/ServerSettings.h"
 
@@ -113,14 +120,9 @@ extern double lastTickTime;
 // floor(1 / mean) + 0.5 of the frame-time samples; 0 when their mean is 0.
 float computeAverageFps(const std::vector<float>& frameTimes);
 
-// Orders texts without regard to letter case.
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
-
 // Drives the process from the command line to the end of the frame loop, and holds the server's state that the
-// console and the game read through `setup`.
-class Setup {
+// console and the game read through `setup`. It owns the game server and hears of its changes.
+class Setup final : public IGameServerOwner {
 public:
     Setup();
     ~Setup();
@@ -149,6 +151,15 @@ public:
     void setGamePlayMode(GamePlayMode mode);
 
     bool startGame();
+    // Releases any previous game, creates one through the class manager and publishes it as the global game
+    // pointer; null when the class manager has none of that class or it is no game server.
+    GameServer* createGame(uint32_t classId);
+    // Takes over the game server (the set-up answers for it from now on) and publishes it; null drops the game.
+    void setGame(orn2::RefPtr<GameServer> server);
+    // Not owned by the caller; null while no game exists.
+    GameServer* getGameServer() const { return m_game.get(); }
+    // The other subsystems' steps of the frame, network start and shutdown; null restores the system's own.
+    void setFrameServices(IFrameServices* services) { m_frameServices = services ? services : &m_systemServices; }
     // One frame of the loop; false once the quit flag is set.
     bool frame();
     // Counts the whole simulation ticks due since the last counted one into the due ticks.
@@ -169,7 +180,9 @@ public:
     // The stored switch, written to the admin settings; the server may still be waiting for the network start.
     bool isRemoteConsoleSwitchedOn() const { return m_remoteConsoleSwitch; }
     bool stopRemoteConsole();
-    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer; }
+    // The remote console server's frame; a server disabled from inside its own update goes once it has returned.
+    void updateRemoteConsole();
+    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer.get(); }
     ConsoleInfoServer& getConsoleInfoServer() { return m_consoleInfoServer; }
     bool isNetworkStarted() const { return m_networkStarted; }
     // Pauses or resumes the game one frame after the request, never at the end of a round.
@@ -249,7 +262,7 @@ public:
     bool startNetwork();
     // The path of the event log opened now: folder, "Logs/ev_", port, local time, ".xml" or ".zxml".
     std::string buildEventLogName(const std::tm& localTime) const;
-    EventLogWriter* getEventLogWriter() const { return m_eventLogWriter; }
+    EventLogWriter* getEventLogWriter() const { return m_eventLogWriter.get(); }
     void closeEventLog();
     // "game.saveServerSettings": a copy of the record is written, then read back.
     void saveServerSettings();
@@ -261,6 +274,9 @@ public:
     void writeMapList(const MapListEntry* current);
     // The game server hands over its network server, which keeps the ban list; null writes nothing.
     void saveBanList(orn2::io::INetServer* server);
+    // A level change saves the game's vote settings with the remote switches; false (nothing written) without a
+    // game.
+    bool saveAdminSettingsOfGame();
     // Text is appended at the next free line only, "_" read as a blank.
     void setServerWelcomeMessage(int32_t index, const std::string& text);
     void setServerContentCheck(int32_t level) { m_serverSettings.contentCheck = level; }
@@ -342,16 +358,10 @@ public:
     const std::string& getPendingRemoteInputLine() const { return m_pendingRemoteInputLine; }
     bool isRemoteInputPending() const { return m_pendingRemoteInput; }
 
-    // ---- content checksum list (ContentCrcList.cpp) ----
+    // ---- content checksum table (ContentCrcTable.cpp) ----
     // Reads "contentCrc32.con" of every mod path into the table; values already there stay.
-    void loadContentCrcs();
-    // One mod path's file; a missing file is logged and adds nothing.
-    void loadContentCrcFile(const std::string& modPath);
-    // The lines of one such file; only "game.addContentCrc32 <map id> <level> <mode> <checksum>" lines count.
-    void addContentCrcLines(const std::string& text);
-    // The accepted checksums of a level in a mode, in the order read; empty when none were listed.
-    std::list<unsigned> findContentCrcs(const std::string& mapId, const std::string& level,
-                                        GamePlayMode mode) const;
+    void loadContentCrcs() { m_contentCrcs->load(m_modPathList); }
+    ContentCrcTable& getContentCrcs() { return *m_contentCrcs; }
 
 
     bool writeToTextLog(const std::string& text);
@@ -400,11 +410,19 @@ public:
     bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
     void setRemoteConsoleEnabled(bool on) { m_remoteConsoleEnabled = on; }
     ServerSettings& serverSettings() { return m_serverSettings; }
-    const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances; }
+    const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances.get(); }
     bool isDebugCallbackDisabled() const { return m_debugCallbackDisabled; }
     void setDebugCallbackDisabled(bool disabled) { m_debugCallbackDisabled = disabled; }
-    StatusMonitor* getStatusMonitor() const { return m_statusMonitor; }
-    void setStatusMonitor(StatusMonitor* monitor) { m_statusMonitor = monitor; }
+    StatusMonitor* getStatusMonitor() const { return m_statusMonitor.get(); }
+    void setStatusMonitor(std::unique_ptr<StatusMonitor> monitor);
+
+    // What the game server tells its owner.
+    void onGameInitialised() override { loadAdminSettings(); }
+    void onMaxNameTagDistanceChanged() override { reapplyNameTagDistance(); }
+    void onRemoteAdminChanged(bool enabled, const std::string& password) override { setRemoteAdmin(enabled, password); }
+    void onBanListChanged(orn2::io::INetServer* server) override { saveBanList(server); }
+    // The remote consoles' info feed shows it.
+    void onMessageToAll(const std::string& text) override { m_consoleInfoServer.addMessage(std::string(), text); }
 
 private:
     bool m_continueSkirmish = false;
@@ -422,7 +440,7 @@ private:
     bool m_gameInitDone = false;
     bool m_quitRequested = false;
     bool m_useMenu = true;
-    NameTagDistances* m_nameTagDistances = nullptr;
+    std::unique_ptr<NameTagDistances> m_nameTagDistances;
     float m_engineSpeed = 1.0f;
     float m_frameRate = 100.0f;
     float m_frameElapsed = 0.0f;
@@ -466,13 +484,16 @@ private:
     // While the network start runs the ban list, its changes are not saved.
     bool m_banListLoading = false;
     bool m_remoteConsoleSwitch = false;
-    // Owned; null while the remote console does not run. The services outlive it.
-    RemoteConsoleServer* m_remoteConsoleServer = nullptr;
-    // The server whose update is running; disabled from inside it, it is deleted when the update has returned.
-    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
+    // The services are declared first: the remote console server points at them, so it goes before them.
     ConsoleRunServer m_consoleRunServer;
     ConsoleMessageServer m_consoleMessageServer;
     ConsoleInfoServer m_consoleInfoServer;
+    // Null while the remote console does not run.
+    std::unique_ptr<RemoteConsoleServer> m_remoteConsoleServer;
+    // Not owned: the server whose update is running. Disabled from inside it, it is kept in
+    // `m_retiredRemoteConsoleServer` until the update has returned.
+    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
+    std::unique_ptr<RemoteConsoleServer> m_retiredRemoteConsoleServer;
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
     bool m_mouseLook = true;
@@ -485,7 +506,7 @@ private:
     bool m_pendingRemoteInput = false;
     int32_t m_languageId = 9;
     bool m_statusMonitorRequested = false;
-    StatusMonitor* m_statusMonitor = nullptr;
+    std::unique_ptr<StatusMonitor> m_statusMonitor;
     std::string m_overlayPath;
     std::vector<float> m_frameLoads;
     uint32_t m_frameLoadIndex = 0;
@@ -503,20 +524,21 @@ private:
     std::set<std::string> m_activeMods;
     MapListEntry m_pendingNextLevel;
     MapListEntry m_currentLevel;
-    // Owned; null while event logging is off or its file could not be opened.
-    EventLogWriter* m_eventLogWriter = nullptr;
+    // Null while event logging is off or its file could not be opened.
+    std::unique_ptr<EventLogWriter> m_eventLogWriter;
     // Remote administration, written to the admin settings file.
     std::string m_remoteConsoleUser;
     std::string m_remoteConsolePassword;
     int32_t m_remoteConsolePort = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
-    // Map id, level and mode joined with "_", without regard to case.
-    std::map<std::string, std::list<unsigned>, NoCaseLess> m_contentCrcs;
+    std::unique_ptr<ContentCrcTable> m_contentCrcs = std::make_unique<ContentCrcTable>();
+    // Published as the global game pointer while it exists.
+    orn2::RefPtr<GameServer> m_game;
+    SystemFrameServices m_systemServices;
+    // Not owned.
+    IFrameServices* m_frameServices = &m_systemServices;
 };
-
-// The content checksum table's key: map id, level and mode name joined with "_".
-std::string makeContentCrcKey(const std::string& mapId, const std::string& level, const std::string& mode);
 
 // The one `Setup`, published by its constructor and never cleared.
 extern Setup* setup;

@@ -1,13 +1,12 @@
-#include <strings.h>
-#include <sys/select.h>
 
 #include <cmath>
 #include <limits>
 
-#include "Engine/Io/File/IFileChangeManager.h"
+#include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/System.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "VDMainNewRend/StatusMonitor.h"
+#include "Matchmaking/ServerReporter.h"
 
 namespace kesk::vd {
 
@@ -22,30 +21,8 @@ constexpr double c_tickCountStepLimit = 1.0e6;
 
 }  // namespace
 
-bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
-SetupHooks& setupHooks() {
-    static SetupHooks hooks;
-    return hooks;
-}
-
-void updateFileChangeManager() {
-    if (orn2::io::fileChangeManager) orn2::io::fileChangeManager->update();
-}
-
-void sleepMilliseconds(int32_t milliseconds) {
-    if (milliseconds <= 0) return;
-    timeval timeout;
-    timeout.tv_sec = milliseconds / 1000;
-    timeout.tv_usec = (milliseconds % 1000) * 1000;
-    select(0, nullptr, nullptr, nullptr, &timeout);
-}
-
 bool Setup::frame() {
     if (m_quitRequested) return false;
-    SetupHooks& hooks = setupHooks();
     const double frameTime = 1.0 / static_cast<double>(m_frameRate);
 
     // Busy wait: sleeping cannot meet the boundary to the sub-millisecond.
@@ -54,29 +31,24 @@ bool Setup::frame() {
     while (target > now) now = orn2::io::getSystemTime();
     m_frameElapsed = static_cast<float>(now - lastFrameStart);
 
-    if (hooks.serverReporterThink) hooks.serverReporterThink();
+    if (serverReporter) serverReporter->think();
     countTicks();
-    if (ISetupGame* game = hooks.game) {
-        if (m_dueTicks > 0)
-            game->update(m_dueTicks, m_tickLength);
-        else if (game->isNetworkedGame())
-            game->update(0, m_tickLength);
-    }
+    // The game server is networked: it hears of every frame, also of one without a due tick.
+    if (m_game) m_game->update(m_dueTicks, m_tickLength);
     lastFrameStart = now;
 
     // The world moves after the game's update, and stands still while the game is paused.
-    if (hooks.game && hooks.game->getGameStatus() != 4 && hooks.frameUpdateObjects)
-        hooks.frameUpdateObjects(m_frameElapsed);
-    if (hooks.fileManagerFrame) hooks.fileManagerFrame();
-    if (hooks.fileChangeManagerFrame) hooks.fileChangeManagerFrame();
+    if (m_game && m_game->getGameStatus() != 4) m_frameServices->updateObjects(m_frameElapsed);
+    m_frameServices->updateFileManager();
+    m_frameServices->updateFileChangeManager();
     applyPendingRemoteInput();
-    if (m_pausePending && hooks.toggleGamePause) hooks.toggleGamePause(m_pauseArgument);
-    if (m_remoteConsoleEnabled && hooks.remoteConsoleServerFrame) hooks.remoteConsoleServerFrame();
+    if (m_pausePending) toggleGamePause(m_pauseArgument);
+    if (m_remoteConsoleEnabled) updateRemoteConsole();
 
     m_frameTimes[static_cast<size_t>(m_frameTimeIndex)] = m_frameElapsed;
     m_frameTimeIndex = (m_frameTimeIndex + 1) % m_frameTimeCount;
 
-    if (m_statusMonitor && hooks.statusMonitorFrame) hooks.statusMonitorFrame(*m_statusMonitor);
+    if (m_statusMonitor) m_statusMonitor->update();
 
     if (m_dedicated) {
         const double now2 = orn2::io::getSystemTime();
@@ -85,7 +57,7 @@ bool Setup::frame() {
         // The busy wait of the next frame covers the last tenth.
         const double left = 1000.0 * ((now + frameTime - now2) - 0.1 * frameTime);
         const int32_t sleepTime = left > 0.0 ? static_cast<int32_t>(std::fmin(left, 1.0e9)) : 0;
-        if (sleepTime > 0 && hooks.sleep) hooks.sleep(sleepTime);
+        if (sleepTime > 0) m_frameServices->sleep(sleepTime);
     }
     return !m_quitRequested;
 }
@@ -115,7 +87,7 @@ bool Setup::countTicks() {
 void Setup::applyPendingRemoteInput() {
     if (!m_pendingRemoteInput) return;
     m_pendingRemoteInput = false;
-    if (setupHooks().setRemoteConsoleInputLine) setupHooks().setRemoteConsoleInputLine(m_pendingRemoteInputLine);
+    orn2::io::remoteConsole.setInputLine(m_pendingRemoteInputLine);
 }
 
 void Setup::setPendingRemoteInput(const std::string& line) {

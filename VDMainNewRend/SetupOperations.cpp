@@ -9,7 +9,6 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::orn2 {
 
@@ -45,9 +44,9 @@ VDGameMode parseVDGameMode(const std::string& text) {
 }
 
 void Setup::toggleGamePause(uint8_t argument) {
-    ISetupGame* game = setupHooks().game;
-    if (!game || !game->isGameServer()) return;
-    const int32_t status = game->getGameStatus();
+    GameServer* server = m_game.get();
+    if (!server) return;
+    const int32_t status = server->getGameStatus();
     if (status == 2) return;
     // The request takes effect at the next frame, when the frame loop asks again.
     if (!m_pausePending) {
@@ -59,15 +58,11 @@ void Setup::toggleGamePause(uint8_t argument) {
     if (status == 3) return;
     m_pausePending = false;
     if (status == 4) {
-        game->setGameStatus(savedGameStatus);
+        server->setGameStatus(savedGameStatus);
     } else {
         savedGameStatus = status;
-        game->setGameStatus(4);
+        server->setGameStatus(4);
     }
-}
-
-void toggleSetupGamePause(uint8_t argument) {
-    if (setup) setup->toggleGamePause(argument);
 }
 
 std::string Setup::getMapId() const {
@@ -80,13 +75,13 @@ void Setup::setNameTagDistance(float nearDistance, float farDistance) {
     // A distance of 0 or less has no reciprocal; such a request is dropped whole.
     if (!(nearDistance > 0.0f) || !(farDistance > 0.0f)) return;
     // Before the game server exists the maxima are the pair the set-up will hand to it.
-    const GameServer* server = gameServer();
+    const GameServer* server = m_game.get();
     const float maxNear = server ? server->getMaxNameTagDistance() : m_maxNameTagDistance;
     const float maxFar = server ? server->getMaxNameTagDistanceScope() : m_maxNameTagDistanceScope;
     if (nearDistance > maxNear) nearDistance = maxNear;
     if (farDistance > maxFar) farDistance = maxFar;
     if (!m_nameTagDistances) {
-        m_nameTagDistances = new NameTagDistances(nearDistance, farDistance);
+        m_nameTagDistances = std::make_unique<NameTagDistances>(nearDistance, farDistance);
         return;
     }
     m_nameTagDistances->inverseNear = 1.0f / nearDistance;
@@ -158,19 +153,20 @@ public:
     }
 };
 
+// The game server of the one set-up; null before the network start and after the game stopped.
+GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullptr; }
+
 // The "admin" commands that need the game; they answer nothing.
 class GameAdminCommands {
 public:
     static GameAdminCommands* active() {
         static GameAdminCommands commands;
-        return gameServer() ? &commands : nullptr;
+        return runningGameServer() ? &commands : nullptr;
     }
-    void enable(const std::string& password) { gameServer()->enableRemoteAdmin(password); }
-    void disable() { gameServer()->disableRemoteAdmin(); }
+    void enable(const std::string& password) { runningGameServer()->enableRemoteAdmin(password); }
+    void disable() { runningGameServer()->disableRemoteAdmin(); }
     // "admin.serverMessage": the game's message to all from the server.
-    void serverMessage(const std::string& text) {
-        if (ISetupGame* game = setupHooks().game) game->sayAll(-1, text, 0, 1);
-    }
+    void serverMessage(const std::string& text) { runningGameServer()->sayAll(-1, text, 0, 1); }
 };
 
 // Commands of the game's client side: the server accepts them and does nothing.
@@ -229,29 +225,29 @@ ConsoleMethod<&GameAdminCommands::disable> s_disableRemoteAdmin(list, "disableRe
                                                                   &GameAdminCommands::active);
 ConsoleMethod<&GameAdminCommands::serverMessage> s_serverMessage(list, "serverMessage", &GameAdminCommands::active);
 // The ban lists need the game server's network server.
-ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &gameServer,
+ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &runningGameServer,
                                                                       std::string());
 ConsoleMethod<&GameServer::removeAddressFromBanList> s_removeAddressFromBanList(list, "removeAddressFromBanList",
-                                                                                &gameServer);
-ConsoleMethod<&GameServer::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &gameServer);
-ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &gameServer);
-ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &gameServer, std::string());
-ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &gameServer);
-ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &gameServer);
+                                                                                &runningGameServer);
+ConsoleMethod<&GameServer::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &runningGameServer);
+ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &runningGameServer);
+ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &runningGameServer, std::string());
+ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &runningGameServer);
+ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &runningGameServer);
 ConsoleProperty<&GameServer::getEnableMapVote, &GameServer::setEnableMapVote> s_enableMapVote(list, "enableMapVote",
-                                                                                            &gameServer);
+                                                                                            &runningGameServer);
 ConsoleProperty<&GameServer::getEnableKickPlayerVote, &GameServer::setEnableKickPlayerVote> s_enableKickPlayerVote(
-    list, "enableKickPlayerVote", &gameServer);
+    list, "enableKickPlayerVote", &runningGameServer);
 ConsoleProperty<&GameServer::getEnableKickTeamPlayerVote, &GameServer::setEnableKickTeamPlayerVote>
-    s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote", &gameServer);
+    s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote", &runningGameServer);
 ConsoleProperty<&GameServer::getVoteMapMajority, &GameServer::setVoteMapMajority> s_voteMapMajority(
-    list, "voteMapMajority", &gameServer);
+    list, "voteMapMajority", &runningGameServer);
 ConsoleProperty<&GameServer::getVoteKickPlayerMajority, &GameServer::setVoteKickPlayerMajority>
-    s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &gameServer);
+    s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &runningGameServer);
 ConsoleProperty<&GameServer::getVoteKickTeamPlayerMajority, &GameServer::setVoteKickTeamPlayerMajority>
-    s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority", &gameServer);
+    s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority", &runningGameServer);
 ConsoleProperty<&GameServer::getVotingTime, &GameServer::setVotingTime> s_votingTime(list, "votingTime",
-                                                                                     &gameServer);
+                                                                                     &runningGameServer);
 ConsoleMethod<&AdminCommands::enableConsoleInfoServer> s_enableConsoleInfoServer(list, "enableConsoleInfoServer",
                                                                                   &AdminCommands::active);
 ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServer(list, "disableConsoleInfoServer",

@@ -3,7 +3,6 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "VDMainNewRend/PriorityDaemon.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::vd {
 
@@ -31,8 +30,7 @@ orn2::Vec3 Setup::getBeforeSpawnCameraPosition(int32_t team) const {
 }
 
 void Setup::sayAll(const std::string& text) {
-    ISetupGame* game = setupHooks().game;
-    if (game && game->isGameServer()) game->sayAll(-1, text, 0, 0);
+    if (m_game) m_game->sayAll(-1, text, 0, 0);
 }
 
 void Setup::setIntroMoviePath(const std::string& key, const std::string& path) {
