@@ -176,16 +176,14 @@ NameTagDistances::NameTagDistances(float nearValue, float farValue)
     : inverseNear(1.0f / nearValue), nearDistance(nearValue), inverseFar(1.0f / farValue), farDistance(farValue) {}
 
 Setup::Setup()
-    : m_frameTimes(200, 0.0f),
-      m_gameLevelPath("vd2740/levels/guadalCanal/"),
+    : m_gameLevelPath("vd2740/levels/guadalCanal/"),
       m_currentModName("VD2740"),
       m_configFileName("ServerSettings.con"),
       m_modFolderPath("mods/VD2740/"),
       m_consoleRunServer(&orn2::io::remoteConsole, "ConsoleRun"),
       m_consoleMessageServer(&orn2::io::remoteConsole, "ConsoleMessage"),
       m_consoleInfoServer(&orn2::io::remoteConsole, "ConsoleInfo"),
-      m_settingsModPath("mods/VD2740/"),
-      m_frameLoads(100, 0.0f) {
+      m_settingsModPath("mods/VD2740/") {
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_viewDistance = 1.0f;
@@ -359,7 +357,7 @@ bool Setup::init() {
         world::setDisableSoundScript(true);
         m_useMenu = false;
         m_interactiveMode = false;
-        m_frameRate = 2.0f * c_simulationRate;
+        m_frameClock->setFrameRate(2.0f * c_simulationRate);
     }
     if ((m_dedicated || m_hostServer) && !m_getContentCRC && !m_generateMapListForCrcContent)
         readCurrentModFromMapList();
@@ -516,7 +514,7 @@ bool Setup::openTextLog() {
 }
 
 bool Setup::setTickLength() {
-    m_tickLength = 1.0f / c_simulationRate;
+    m_frameClock->setTickLength(1.0f / c_simulationRate);
     return true;
 }
 

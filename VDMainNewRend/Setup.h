@@ -16,6 +16,7 @@
 #include "Game/GameServer/IGameServerOwner.h"
 #include "VDMainNewRend/CommandLineParser.h"
 #include "VDMainNewRend/ContentCrcTable.h"
+#include "VDMainNewRend/FrameClock.h"
 #include "VDMainNewRend/FrameServices.h"
 #include "VDMainNewRend/ModRecord.h"
 #include "VDMainNewRend/NoCaseLess.h"
@@ -110,16 +111,6 @@ extern orn2::IModule* ModuleTable[31];
 // Prefixed to the light-sampling file paths of standard meshes ("+workingFolder").
 extern std::string workingFolder;
 
-// Simulation ticks per second; many subsystems take their time step from it.
-constexpr float simulationRate = 30.0f;
-// Clock times (seconds) at which the previous frame's wait ended and of the last counted tick. They run on
-// across levels; nothing resets them.
-extern double lastFrameStart;
-extern double lastTickTime;
-
-// floor(1 / mean) + 0.5 of the frame-time samples; 0 when their mean is 0.
-float computeAverageFps(const std::vector<float>& frameTimes);
-
 // Drives the process from the command line to the end of the frame loop, and holds the server's state that the
 // console and the game read through `setup`. It owns the game server and hears of its changes.
 class Setup final : public IGameServerOwner {
@@ -163,7 +154,7 @@ public:
     // One frame of the loop; false once the quit flag is set.
     bool frame();
     // Counts the whole simulation ticks due since the last counted one into the due ticks.
-    bool countTicks();
+    bool countTicks() { return m_frameClock->countTicks(); }
     void applyPendingRemoteInput();
     bool stopGame();
     bool closeRound();
@@ -196,8 +187,9 @@ public:
     std::vector<std::string> buildRestartArguments(const std::string& extraOptions, const std::string& modName) const;
 
     // Statistics of the frame rings.
-    float getAverageFps() const;
-    double getAverageLoad() const;
+    float getAverageFps() const { return m_frameClock->getAverageFps(); }
+    double getAverageLoad() const { return m_frameClock->getAverageLoad(); }
+    FrameClock& getFrameClock() { return *m_frameClock; }
 
     // Tells the local priority daemon of the start ('l') or asks it for the priority change ('p').
     void notifyPriorityDaemon(bool start);
@@ -397,14 +389,6 @@ public:
     bool isQuitRequested() const { return m_quitRequested; }
     bool isInteractiveMode() const { return m_interactiveMode; }
     bool getUseMenu() const { return m_useMenu; }
-    float getFrameRate() const { return m_frameRate; }
-    // Start-up sets the dedicated server's rate; the frame loop's tests and benchmark set their own.
-    void setFrameRate(float rate) { m_frameRate = rate; }
-    float getTickLength() const { return m_tickLength; }
-    float getFrameElapsed() const { return m_frameElapsed; }
-    int32_t getDueTicks() const { return m_dueTicks; }
-    const std::vector<float>& getFrameTimes() const { return m_frameTimes; }
-    const std::vector<float>& getFrameLoads() const { return m_frameLoads; }
     bool isGameInitDone() const { return m_gameInitDone; }
     void setGameInitDone(bool done) { m_gameInitDone = done; }
     bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
@@ -442,12 +426,6 @@ private:
     bool m_useMenu = true;
     std::unique_ptr<NameTagDistances> m_nameTagDistances;
     float m_engineSpeed = 1.0f;
-    float m_frameRate = 100.0f;
-    float m_frameElapsed = 0.0f;
-    float m_tickLength = 0.0f;
-    std::vector<float> m_frameTimes;
-    int32_t m_frameTimeIndex = 0;
-    int32_t m_frameTimeCount = 200;
     VDGameMode m_gameMode = GMSingle;
     orn2::io::StreamHolder m_textLog;
     std::string m_gameLevelPath;
@@ -455,7 +433,6 @@ private:
     bool m_generateMapListForCrcContent = false;
     bool m_interactiveMode = true;
     bool m_showNetworkInfo = true;
-    int32_t m_dueTicks = 0;
     GamePlayMode m_gamePlayMode = GPM_CTF;
     std::string m_level;
     GamePlayMode m_commandLineGamePlayMode = GPM_UNDEFINED;
@@ -508,8 +485,6 @@ private:
     bool m_statusMonitorRequested = false;
     std::unique_ptr<StatusMonitor> m_statusMonitor;
     std::string m_overlayPath;
-    std::vector<float> m_frameLoads;
-    uint32_t m_frameLoadIndex = 0;
     float m_viewDistance = 1.0f;
     bool m_priorityDaemon = false;
     // Mods (SetupMods.cpp). Outside a scan only the custom game texts of `m_currentMod` are used; during a
@@ -532,6 +507,7 @@ private:
     int32_t m_remoteConsolePort = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
+    std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();
     std::unique_ptr<ContentCrcTable> m_contentCrcs = std::make_unique<ContentCrcTable>();
     // Published as the global game pointer while it exists.
     orn2::RefPtr<GameServer> m_game;

@@ -46,7 +46,7 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         IdleGame& game = *new IdleGame();
         game.setGameStatus(1);
         server.setGame(kesk::orn2::RefPtr<GameServer>::adopt(&game));
-        server.setFrameRate(2.0f * simulationRate);
+        server.getFrameClock().setFrameRate(2.0f * simulationRate);
         server.setTickLength();
         lastFrameStart = kesk::orn2::io::getSystemTime();
         lastTickTime = lastFrameStart;
@@ -57,7 +57,7 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
         while (seconds(CLOCK_MONOTONIC) - wallStart < runSeconds) {
             server.frame();
-            periods.push_back(server.getFrameElapsed());
+            periods.push_back(server.getFrameClock().getFrameElapsed());
         }
         const double wall = seconds(CLOCK_MONOTONIC) - wallStart;
         const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;

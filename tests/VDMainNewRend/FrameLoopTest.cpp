@@ -123,7 +123,7 @@ protected:
         m_game->setGameStatus(1);
         m_setup->setGame(orn2::RefPtr<GameServer>::adopt(m_game));
         m_setup->setFrameServices(&m_services);
-        m_setup->setFrameRate(2.0f * simulationRate);
+        m_setup->getFrameClock().setFrameRate(2.0f * simulationRate);
         m_setup->setTickLength();
         m_setup->installQuitHandlers();
         // As after a start-up that ended just now: no backlog of frames or ticks.
@@ -144,7 +144,7 @@ protected:
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) ASSERT_TRUE(m_setup->frame()) << "frame " << i;
     }
-    double frameTime() const { return 1.0 / static_cast<double>(m_setup->getFrameRate()); }
+    double frameTime() const { return 1.0 / static_cast<double>(m_setup->getFrameClock().getFrameRate()); }
 
     FakeFrameServices m_services;
     // Owned by the set-up.
@@ -157,7 +157,7 @@ TEST_F(FrameLoopTest, SteadyFramesMeetTheBoundaryAndSleepTheRestLessATenth) {
     runFrames(120);
     const double t = frameTime();
     // Each frame's wait ends within a couple of counter reads after the boundary.
-    EXPECT_NEAR(m_setup->getFrameElapsed(), t, 5e-6);
+    EXPECT_NEAR(m_setup->getFrameClock().getFrameElapsed(), t, 5e-6);
     ASSERT_EQ(g_machine.sleeps.size(), 120u);
     for (int32_t sleep : g_machine.sleeps) {
         // The frame boundary less the work and less a tenth of the frame, in whole milliseconds.
@@ -171,7 +171,7 @@ TEST_F(FrameLoopTest, SteadyFramesMeetTheBoundaryAndSleepTheRestLessATenth) {
     }
     EXPECT_NEAR(m_game->totalTicks(), 60, 1);
     // The load is the share of the frame used before the sleep.
-    EXPECT_NEAR(m_setup->getFrameLoads()[50], 0.002 / t, 0.001);
+    EXPECT_NEAR(m_setup->getFrameClock().getFrameLoads()[50], 0.002 / t, 0.001);
 }
 
 TEST_F(FrameLoopTest, TicksAreCountedInWholeTicksWithoutDrift) {
@@ -179,7 +179,7 @@ TEST_F(FrameLoopTest, TicksAreCountedInWholeTicksWithoutDrift) {
     const double start = clockNow();
     runFrames(6000);  // 100 seconds
     const double now = clockNow();
-    const double tick = m_setup->getTickLength();
+    const double tick = m_setup->getFrameClock().getTickLength();
     EXPECT_GE(now - lastTickTime, 0.0);
     EXPECT_LT(now - lastTickTime, tick + 0.02) << "the remainder carries over, at most a frame and a tick";
     EXPECT_NEAR(lastTickTime, start + m_game->totalTicks() * tick, 1e-6) << "the tick clock moves in exact steps";
@@ -193,11 +193,11 @@ TEST_F(FrameLoopTest, AnOverrunFrameIsNotWaitedForAndItsTicksComeNext) {
     g_machine.sleeps.clear();
     ASSERT_TRUE(m_setup->frame());
     EXPECT_TRUE(g_machine.sleeps.empty()) << "a frame past nine tenths of its time sleeps not at all";
-    EXPECT_GT(m_setup->getFrameLoads()[3], 1.0f);
+    EXPECT_GT(m_setup->getFrameClock().getFrameLoads()[3], 1.0f);
 
     g_machine.workNanoseconds = 0;
     ASSERT_TRUE(m_setup->frame());
-    EXPECT_NEAR(m_setup->getFrameElapsed(), 0.05, 1e-4) << "no wait after an overrun";
+    EXPECT_NEAR(m_setup->getFrameClock().getFrameElapsed(), 0.05, 1e-4) << "no wait after an overrun";
     ASSERT_EQ(m_game->updates.size(), 2u);
     EXPECT_GE(m_game->updates[1].ticks, 1) << "the overdue ticks are counted by the next frame";
 }
@@ -205,7 +205,7 @@ TEST_F(FrameLoopTest, AnOverrunFrameIsNotWaitedForAndItsTicksComeNext) {
 TEST_F(FrameLoopTest, AStallMakesManyTicksDueAtOnce) {
     runFrames(2);
     m_game->updates.clear();
-    setClock(clockNow() + 2.0 + m_setup->getTickLength() / 2);
+    setClock(clockNow() + 2.0 + m_setup->getFrameClock().getTickLength() / 2);
     ASSERT_TRUE(m_setup->frame());
     ASSERT_EQ(m_game->updates.size(), 1u);
     // The game server itself runs one of them and counts the rest as skipped.
@@ -230,7 +230,7 @@ TEST_F(FrameLoopTest, TheGameHearsOfEveryFrameAndThePauseStopsOnlyTheWorld) {
         EXPECT_EQ(m_game->updates.size(), 20u) << "also the frames without a due tick";
         EXPECT_EQ(g_objectUpdates.size(), c.world ? 20u : 0u);
         if (c.world) {
-            EXPECT_FLOAT_EQ(g_objectUpdates.back(), m_setup->getFrameElapsed());
+            EXPECT_FLOAT_EQ(g_objectUpdates.back(), m_setup->getFrameClock().getFrameElapsed());
         }
     }
 
@@ -239,7 +239,7 @@ TEST_F(FrameLoopTest, TheGameHearsOfEveryFrameAndThePauseStopsOnlyTheWorld) {
     g_objectUpdates.clear();
     runFrames(3);  // without a game only the rest of the frame runs
     EXPECT_TRUE(g_objectUpdates.empty()) << "no game, no world to move";
-    EXPECT_FLOAT_EQ(m_setup->getFrameTimes()[62], m_setup->getFrameElapsed());
+    EXPECT_FLOAT_EQ(m_setup->getFrameClock().getFrameTimes()[62], m_setup->getFrameClock().getFrameElapsed());
 }
 
 TEST_F(FrameLoopTest, EachFrameRunsItsStepsInOrder) {
@@ -264,10 +264,10 @@ TEST_F(FrameLoopTest, EachFrameRunsItsStepsInOrder) {
 
 TEST_F(FrameLoopTest, FrameTimesFillTheRingAndWrap) {
     runFrames(205);
-    const std::vector<float>& times = m_setup->getFrameTimes();
+    const std::vector<float>& times = m_setup->getFrameClock().getFrameTimes();
     ASSERT_EQ(times.size(), 200u);
     for (float sample : times) EXPECT_NEAR(sample, frameTime(), 5e-6);
-    ASSERT_EQ(m_setup->getFrameLoads().size(), 100u);
+    ASSERT_EQ(m_setup->getFrameClock().getFrameLoads().size(), 100u);
     EXPECT_GT(m_setup->getAverageLoad(), 0.0);
     EXPECT_LT(m_setup->getAverageLoad(), 0.05);
 }
@@ -279,7 +279,7 @@ TEST_F(FrameLoopTest, QuitEndsTheLoopAfterTheCurrentFrame) {
     EXPECT_FALSE(m_setup->frame()) << "the quit handler the start-up installs ends the loop";
     EXPECT_TRUE(m_setup->isQuitRequested());
     EXPECT_EQ(g_machine.sleeps.size(), 1u) << "the frame that saw the quit finishes its work";
-    EXPECT_FLOAT_EQ(m_setup->getFrameTimes()[2], m_setup->getFrameElapsed());
+    EXPECT_FLOAT_EQ(m_setup->getFrameClock().getFrameTimes()[2], m_setup->getFrameClock().getFrameElapsed());
 
     const uint64_t before = g_machine.nanoseconds;
     const size_t updates = m_game->updates.size();
@@ -295,7 +295,7 @@ TEST_F(FrameLoopTest, TheRemoteConsoleQuitHandlerEndsTheLoopToo) {
 }
 
 TEST_F(FrameLoopTest, CountTicksTakesWholeTicksAndCarriesTheRest) {
-    const double tick = m_setup->getTickLength();
+    const double tick = m_setup->getFrameClock().getTickLength();
     struct Case {
         double sinceLastTick;
         int32_t due;
@@ -307,7 +307,7 @@ TEST_F(FrameLoopTest, CountTicksTakesWholeTicksAndCarriesTheRest) {
         lastTickTime = 50.0;
         setClock(50.0 + c.sinceLastTick);
         ASSERT_TRUE(m_setup->countTicks());
-        EXPECT_EQ(m_setup->getDueTicks(), c.due);
+        EXPECT_EQ(m_setup->getFrameClock().getDueTicks(), c.due);
         EXPECT_NEAR(lastTickTime, 50.0 + c.due * tick, 1e-9);
     }
 }
@@ -318,27 +318,9 @@ TEST_F(FrameLoopTest, AClockFarAheadDoesNotHangTheTickCount) {
     lastTickTime = 0.0;
     setClock(1.0e10);
     ASSERT_TRUE(m_setup->countTicks());
-    EXPECT_EQ(m_setup->getDueTicks(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m_setup->getFrameClock().getDueTicks(), std::numeric_limits<int32_t>::max());
     EXPECT_GE(clockNow() - lastTickTime, 0.0);
-    EXPECT_LT(clockNow() - lastTickTime, m_setup->getTickLength() * 2.0 + 1e-3);
-}
-
-TEST(AverageFpsTest, FromTheFrameTimeSamples) {
-    struct Case {
-        const char* name;
-        std::vector<float> samples;
-        float fps;
-    };
-    std::vector<float> mixed(200, 0.01f);
-    for (size_t i = 0; i < mixed.size(); i += 2) mixed[i] = 0.03f;
-    const Case cases[] = {
-        {"all zero: no rate rather than infinity", std::vector<float>(200, 0.0f), 0.0f},
-        {"0.02 s frames", std::vector<float>(200, 0.02f), 50.5f},
-        {"1/64 s frames", std::vector<float>(200, 0.015625f), 64.5f},
-        {"the mean decides", mixed, 50.5f},
-        {"a few frames after start", {0.5f, 0.5f, 0.0f, 0.0f}, 4.5f},
-    };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(computeAverageFps(c.samples), c.fps) << c.name;
+    EXPECT_LT(clockNow() - lastTickTime, m_setup->getFrameClock().getTickLength() * 2.0 + 1e-3);
 }
 
 // Counts the frame updates it is given; everything else is unused here.
@@ -370,12 +352,6 @@ TEST(FrameServicesTest, TheFileChangeManagerIsUpdatedWhenItExists) {
     EXPECT_EQ(manager.updates, 2);
 }
 
-TEST(AverageFpsTest, AFreshSetupAnswersZero) {
-    SetupObject s;
-    EXPECT_EQ(s.getAverageFps(), 0.0f);
-    EXPECT_EQ(s.getAverageLoad(), 0.0);
-    setup = nullptr;
-}
 
 }  // namespace
 }  // namespace kesk::vd
