@@ -187,7 +187,6 @@ Setup::Setup()
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_viewDistance = 1.0f;
-    for (Vec3& position : m_beforeSpawnCameraPositions) position = Vec3(150.0f, 10.0f, 150.0f);
 }
 
 // The game hears nothing more of a set-up that is gone.

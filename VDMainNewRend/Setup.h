@@ -14,6 +14,7 @@
 #include "Game/GamePlayMode.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IGameServerOwner.h"
+#include "VDMainNewRend/ClientSettings.h"
 #include "VDMainNewRend/CommandLineParser.h"
 #include "VDMainNewRend/ContentCrcTable.h"
 #include "VDMainNewRend/FrameClock.h"
@@ -197,12 +198,19 @@ public:
     void showPorts();
     bool reconnect() { return false; }
     // Team numbers below 1 count as 1, above 2 as 2.
-    void setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position);
-    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const;
+    void setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position) {
+        m_clientSettings->setBeforeSpawnCameraPosition(team, position);
+    }
+    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const {
+        return m_clientSettings->getBeforeSpawnCameraPosition(team);
+    }
     void sayAll(const std::string& text);
     // A key already present keeps its first path.
-    void setIntroMoviePath(const std::string& key, const std::string& path);
-    std::string getIntroMoviePath(const std::string& key) const;
+    void setIntroMoviePath(const std::string& key, const std::string& path) {
+        m_clientSettings->setIntroMoviePath(key, path);
+    }
+    std::string getIntroMoviePath(const std::string& key) const { return m_clientSettings->getIntroMoviePath(key); }
+    ClientSettings& getClientSettings() { return *m_clientSettings; }
     // The count of connection types, what a name outside the list parses to, is ignored.
     void setServerMaxAllowedConnectionType(ConnectionType type);
     ConnectionType getServerMaxAllowedConnectionType() const { return m_serverSettings.maxAllowedConnectionType; }
@@ -335,18 +343,6 @@ public:
     void setUseMenu(bool on) {
         if (m_interactiveMode) m_useMenu = on;
     }
-    float getEngineSpeed() const { return m_engineSpeed; }
-    void setEngineSpeed(float speed) { m_engineSpeed = speed; }
-    float getIntensityScale() const { return m_intensityScale; }
-    void setIntensityScale(float scale) { m_intensityScale = scale; }
-    bool getShowNetworkInfo() const { return m_showNetworkInfo; }
-    void setShowNetworkInfo(bool on) { m_showNetworkInfo = on; }
-    bool getMouseLook() const { return m_mouseLook; }
-    void setMouseLook(bool on) { m_mouseLook = on; }
-    bool getAiPathfindingDebuggingActive() const { return m_aiPathfindingDebuggingActive; }
-    void setAiPathfindingDebuggingActive(bool on) { m_aiPathfindingDebuggingActive = on; }
-    bool getAiSensingDebuggingActive() const { return m_aiSensingDebuggingActive; }
-    void setAiSensingDebuggingActive(bool on) { m_aiSensingDebuggingActive = on; }
     const std::string& getPendingRemoteInputLine() const { return m_pendingRemoteInputLine; }
     bool isRemoteInputPending() const { return m_pendingRemoteInput; }
 
@@ -425,20 +421,16 @@ private:
     bool m_quitRequested = false;
     bool m_useMenu = true;
     std::unique_ptr<NameTagDistances> m_nameTagDistances;
-    float m_engineSpeed = 1.0f;
     VDGameMode m_gameMode = GMSingle;
     orn2::io::StreamHolder m_textLog;
     std::string m_gameLevelPath;
     bool m_getContentCRC = false;
     bool m_generateMapListForCrcContent = false;
     bool m_interactiveMode = true;
-    bool m_showNetworkInfo = true;
     GamePlayMode m_gamePlayMode = GPM_CTF;
     std::string m_level;
     GamePlayMode m_commandLineGamePlayMode = GPM_UNDEFINED;
     std::string m_currentModName;
-    bool m_aiPathfindingDebuggingActive = false;
-    bool m_aiSensingDebuggingActive = false;
     bool m_dedicated = true;
     std::string m_playerName;
     std::string m_password;
@@ -446,9 +438,6 @@ private:
     std::string m_textLogSuffix;
     float m_maxNameTagDistance = 75.0f;
     float m_maxNameTagDistanceScope = 300.0f;
-    float m_intensityScale = 1.0f;
-    // Where the camera of a player of team 1 and of team 2 waits before the first spawn.
-    orn2::Vec3 m_beforeSpawnCameraPositions[2];
     std::string m_configFileName;
     ServerSettings m_serverSettings;
     std::vector<std::string> m_modPathList;
@@ -473,7 +462,6 @@ private:
     std::unique_ptr<RemoteConsoleServer> m_retiredRemoteConsoleServer;
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
-    bool m_mouseLook = true;
     bool m_exitAtRestart = false;
     std::string m_reconnectPassword;
     int32_t m_reconnectSlots = 0;
@@ -493,7 +481,6 @@ private:
     ModRecord m_currentMod = namedModRecord("VD2740");
     std::map<std::string, std::string> m_modServerInfoIcons;
     bool m_multiModScan = false;
-    std::map<std::string, std::string, NoCaseLess> m_introMoviePaths;
     // Map list (SetupMapList.cpp).
     std::list<MapListEntry> m_mapList;
     std::set<std::string> m_activeMods;
@@ -507,6 +494,7 @@ private:
     int32_t m_remoteConsolePort = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
+    std::unique_ptr<ClientSettings> m_clientSettings = std::make_unique<ClientSettings>();
     std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();
     std::unique_ptr<ContentCrcTable> m_contentCrcs = std::make_unique<ContentCrcTable>();
     // Published as the global game pointer while it exists.

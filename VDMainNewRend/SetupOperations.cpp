@@ -137,6 +137,7 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 
 Setup* currentSetup() { return setup; }
+ClientSettings* currentClientSettings() { return setup ? &setup->getClientSettings() : nullptr; }
 
 // The "admin" commands over the set-up that answer nothing or reach its info service.
 class AdminCommands {
@@ -193,15 +194,16 @@ ConsoleProperty<&Setup::isDedicated, &Setup::setDedicatedServer> s_dedicatedServ
 ConsoleProperty<&Setup::getUseMenu, &Setup::setUseMenu> s_useMenu(list, "useMenu", &currentSetup);
 ConsoleProperty<&Setup::isDebugCallbackDisabled, &Setup::setDebugCallbackDisabled> s_debugCallbackDisabled(
     list, "debugCallbackDisabled", &currentSetup);
-ConsoleProperty<&Setup::getIntensityScale, &Setup::setIntensityScale> s_intensityScale(list, "intensityScale",
-                                                                                       &currentSetup);
-ConsoleProperty<&Setup::getShowNetworkInfo, &Setup::setShowNetworkInfo> s_showNetworkInfo(list, "showNetworkInfo",
-                                                                                           &currentSetup);
-ConsoleProperty<&Setup::getMouseLook, &Setup::setMouseLook> s_mouseLook(list, "mouseLook", &currentSetup);
-ConsoleProperty<&Setup::getAiPathfindingDebuggingActive, &Setup::setAiPathfindingDebuggingActive>
-    s_aiPathfindingDebuggingActive(list, "aiPathfindingDebuggingActive", &currentSetup);
-ConsoleProperty<&Setup::getAiSensingDebuggingActive, &Setup::setAiSensingDebuggingActive>
-    s_aiSensingDebuggingActive(list, "aiSensingDebuggingActive", &currentSetup);
+ConsoleProperty<&ClientSettings::getIntensityScale, &ClientSettings::setIntensityScale> s_intensityScale(
+    list, "intensityScale", &currentClientSettings);
+ConsoleProperty<&ClientSettings::getShowNetworkInfo, &ClientSettings::setShowNetworkInfo> s_showNetworkInfo(
+    list, "showNetworkInfo", &currentClientSettings);
+ConsoleProperty<&ClientSettings::getMouseLook, &ClientSettings::setMouseLook> s_mouseLook(list, "mouseLook",
+                                                                                          &currentClientSettings);
+ConsoleProperty<&ClientSettings::getAiPathfindingDebuggingActive, &ClientSettings::setAiPathfindingDebuggingActive>
+    s_aiPathfindingDebuggingActive(list, "aiPathfindingDebuggingActive", &currentClientSettings);
+ConsoleProperty<&ClientSettings::getAiSensingDebuggingActive, &ClientSettings::setAiSensingDebuggingActive>
+    s_aiSensingDebuggingActive(list, "aiSensingDebuggingActive", &currentClientSettings);
 ConsoleMethod<&Setup::setPendingRemoteInput> s_setRemoteConsoleCurrentLine(list, "setRemoteConsoleCurrentLine",
                                                                            &currentSetup, std::string());
 ConsoleMethod<&getNameTagDistance> s_getNameTagDistance(list, "getNameTagDistance");
@@ -255,7 +257,8 @@ ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServ
 
 ConsoleCategory s_console("Console", orn2::c_fullAccess);
 ConsoleProperty<&Setup::getWorldSize, &Setup::setWorldSize> s_worldSize(list, "worldsize", &currentSetup);
-ConsoleProperty<&Setup::getEngineSpeed, &Setup::setEngineSpeed> s_engineSpeed(list, "engineSpeed", &currentSetup);
+ConsoleProperty<&ClientSettings::getEngineSpeed, &ClientSettings::setEngineSpeed> s_engineSpeed(
+    list, "engineSpeed", &currentClientSettings);
 
 }  // namespace
 

@@ -111,14 +111,14 @@ TEST_F(SetupOperationsTest, DedicatedServerEndsTheMenuSwitch) {
 
 TEST_F(SetupOperationsTest, StoredValuesAndClientCommands) {
     run("console.engineSpeed 2.5");
-    EXPECT_FLOAT_EQ(s().getEngineSpeed(), 2.5f);
+    EXPECT_FLOAT_EQ(s().getClientSettings().getEngineSpeed(), 2.5f);
     run("game.intensityScale 0.5");
-    EXPECT_FLOAT_EQ(s().getIntensityScale(), 0.5f);
+    EXPECT_FLOAT_EQ(s().getClientSettings().getIntensityScale(), 0.5f);
     run("game.mouseLook 0");
-    EXPECT_FALSE(s().getMouseLook());
+    EXPECT_FALSE(s().getClientSettings().getMouseLook());
     run("game.aiSensingDebuggingActive 1");
-    EXPECT_TRUE(s().getAiSensingDebuggingActive());
-    EXPECT_FALSE(s().getAiPathfindingDebuggingActive());
+    EXPECT_TRUE(s().getClientSettings().getAiSensingDebuggingActive());
+    EXPECT_FALSE(s().getClientSettings().getAiPathfindingDebuggingActive());
 
     run("game.setRemoteConsoleCurrentLine typed");
     EXPECT_TRUE(s().isRemoteInputPending());

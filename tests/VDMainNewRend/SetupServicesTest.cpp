@@ -110,23 +110,6 @@ TEST_F(SetupServicesTest, ShowPortsPrintsTheThreeConfiguredPorts) {
               (std::vector<std::string>{"VD2740 port: 16567", "GameSpy query port: 23000", "ASE query port: 0"}));
 }
 
-TEST_F(SetupServicesTest, BeforeSpawnCameraTeamsAreClamped) {
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(1), Vec3(150.0f, 10.0f, 150.0f));
-    m_setup->setBeforeSpawnCameraPosition(0, Vec3(1.0f, 2.0f, 3.0f));
-    m_setup->setBeforeSpawnCameraPosition(7, Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(1), Vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(-3), Vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(2), Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(9), Vec3(4.0f, 5.0f, 6.0f));
-}
-
-TEST_F(SetupServicesTest, IntroMoviePathsKeepTheFirstPathOfAKey) {
-    EXPECT_EQ(m_setup->getIntroMoviePath("intro"), "");
-    m_setup->setIntroMoviePath("Intro", "movies/a.bik");
-    m_setup->setIntroMoviePath("INTRO", "movies/b.bik");
-    EXPECT_EQ(m_setup->getIntroMoviePath("intro"), "movies/a.bik");
-}
-
 TEST_F(SetupServicesTest, SmallOperations) {
     EXPECT_FALSE(m_setup->reconnect());
     m_setup->hostServer(true);
