@@ -190,7 +190,17 @@ Setup::Setup()
 }
 
 // The game hears nothing more of a set-up that is gone.
-Setup::~Setup() { setGame(nullptr); }
+Setup::~Setup() {
+    setGame(nullptr);
+    releaseInitObjects();
+}
+
+void Setup::releaseInitObjects() {
+    if (m_renderView && renderView == m_renderView.get()) renderView = nullptr;
+    m_renderView.reset();
+    if (m_socketManager && network::socketManager == m_socketManager.get()) network::socketManager = nullptr;
+    m_socketManager.reset();
+}
 
 void Setup::setStatusMonitor(std::unique_ptr<StatusMonitor> monitor) { m_statusMonitor = std::move(monitor); }
 
@@ -386,7 +396,10 @@ bool Setup::init() {
     m_nameTagDistances = std::make_unique<NameTagDistances>(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     serverReporter = new ServerReporter(this);
     serverReporter->setSource(&setupServerReportSource());
-    if (!renderView) renderView = new RenderView();
+    if (!renderView) {
+        m_renderView = std::make_unique<RenderView>();
+        renderView = m_renderView.get();
+    }
     menu::levelListScanner = new menu::LevelListScanner();
     menu::levelListScanner->scan("Vd2740/Levels/");
     return true;
@@ -452,7 +465,8 @@ bool Setup::registerModules() {
 bool Setup::createNetworkManagers() {
     io::networkManager = new io::NetworkManager();
     if (!io::networkManager) return false;
-    network::socketManager = network::createSocketManager();
+    m_socketManager.reset(network::createSocketManager());
+    network::socketManager = m_socketManager.get();
     return network::socketManager != nullptr;
 }
 

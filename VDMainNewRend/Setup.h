@@ -19,6 +19,7 @@
 #include "VDMainNewRend/ContentCrcTable.h"
 #include "VDMainNewRend/FrameClock.h"
 #include "VDMainNewRend/FrameServices.h"
+#include "VDMainNewRend/ModCatalogue.h"
 #include "VDMainNewRend/ModRecord.h"
 #include "VDMainNewRend/NoCaseLess.h"
 #include "VDMainNewRend/ServerServices.h"
@@ -26,9 +27,13 @@
 
 namespace kesk::orn2 {
 class IModule;
+class RenderView;
 namespace io {
 class INetServer;
 }
+}
+namespace kesk::network {
+class ISocketManager;
 }
 
 namespace kesk::vd {
@@ -130,6 +135,8 @@ public:
     bool registerModules();
     bool installDebugOutput();
     bool createNetworkManagers();
+    // Frees what init made and published: the render view and the socket manager.
+    void releaseInitObjects();
     bool applyLanguage();
     bool openTextLog();
     bool setTickLength();
@@ -219,28 +226,27 @@ public:
     bool isExitAtRestart() const { return m_exitAtRestart; }
     void setExitAtRestart(bool on) { m_exitAtRestart = on; }
 
-    // ---- mods and archive mounting (SetupMods.cpp) ----
-    bool scanMods();
-    void mountArchives(const std::string& modName);
-    // The first record named so without regard to case; `currentMod` when none is.
-    ModRecord& findModRecord(const std::string& name);
-    bool isModInstalled(const std::string& name);
-    std::string getModServerInfoIcon(const std::string& name);
-    void addModPath(const std::string& path);
-    void addModServerInfoIcon(const std::string& name, const std::string& icon);
-    const std::vector<std::string>& getModPaths() const { return m_modPathList; }
-    const std::list<ModRecord>& getModList() const { return m_modList; }
-    const ModRecord& getCurrentMod() const { return m_currentMod; }
-    const std::map<std::string, std::string>& getModServerInfoIcons() const { return m_modServerInfoIcons; }
-    bool isMultiModScan() const { return m_multiModScan; }
-    void setCustomGameName(const std::string& text) { m_currentMod.customGameName = text; }
-    std::string getCustomGameName() const { return m_currentMod.customGameName; }
-    void setCustomGameVersion(const std::string& text) { m_currentMod.customGameVersion = text; }
-    std::string getCustomGameVersion() const { return m_currentMod.customGameVersion; }
-    void setCustomGameUrl(const std::string& text) { m_currentMod.customGameUrl = text; }
-    std::string getCustomGameUrl() const { return m_currentMod.customGameUrl; }
-    void setCustomGameInfo(const std::string& text) { m_currentMod.customGameInfo = text; }
-    std::string getCustomGameInfo() const { return m_currentMod.customGameInfo; }
+    // ---- mods and archive mounting (ModCatalogue.cpp) ----
+    bool scanMods() { return m_mods->scan(); }
+    void mountArchives(const std::string& modName) { m_mods->mountArchives(modName, m_currentModName); }
+    // The first record named so without regard to case; the current record when none is.
+    ModRecord& findModRecord(const std::string& name) { return m_mods->findRecord(name); }
+    bool isModInstalled(const std::string& name) { return m_mods->isInstalled(name); }
+    std::string getModServerInfoIcon(const std::string& name) { return m_mods->getServerInfoIcon(name); }
+    void addModPath(const std::string& path) { m_mods->addModPath(path, !m_modInitDone); }
+    void addModServerInfoIcon(const std::string& name, const std::string& icon) {
+        m_mods->addServerInfoIcon(name, icon);
+    }
+    const std::vector<std::string>& getModPaths() const { return m_mods->getModPaths(); }
+    ModCatalogue& getMods() { return *m_mods; }
+    void setCustomGameName(const std::string& text) { m_mods->getCurrentMod().customGameName = text; }
+    std::string getCustomGameName() const { return m_mods->getCurrentMod().customGameName; }
+    void setCustomGameVersion(const std::string& text) { m_mods->getCurrentMod().customGameVersion = text; }
+    std::string getCustomGameVersion() const { return m_mods->getCurrentMod().customGameVersion; }
+    void setCustomGameUrl(const std::string& text) { m_mods->getCurrentMod().customGameUrl = text; }
+    std::string getCustomGameUrl() const { return m_mods->getCurrentMod().customGameUrl; }
+    void setCustomGameInfo(const std::string& text) { m_mods->getCurrentMod().customGameInfo = text; }
+    std::string getCustomGameInfo() const { return m_mods->getCurrentMod().customGameInfo; }
 
     // ---- settings folders and profiles (SetupSettingsFolders.cpp) ----
     // The settings base folder followed by the relative path.
@@ -348,7 +354,7 @@ public:
 
     // ---- content checksum table (ContentCrcTable.cpp) ----
     // Reads "contentCrc32.con" of every mod path into the table; values already there stay.
-    void loadContentCrcs() { m_contentCrcs->load(m_modPathList); }
+    void loadContentCrcs() { m_contentCrcs->load(m_mods->getModPaths()); }
     ContentCrcTable& getContentCrcs() { return *m_contentCrcs; }
 
 
@@ -440,7 +446,6 @@ private:
     float m_maxNameTagDistanceScope = 300.0f;
     std::string m_configFileName;
     ServerSettings m_serverSettings;
-    std::vector<std::string> m_modPathList;
     bool m_modInitDone = true;
     std::string m_modFolderPath;
     std::string m_language = "English";
@@ -475,12 +480,6 @@ private:
     std::string m_overlayPath;
     float m_viewDistance = 1.0f;
     bool m_priorityDaemon = false;
-    // Mods (SetupMods.cpp). Outside a scan only the custom game texts of `m_currentMod` are used; during a
-    // scan it is the record being filled.
-    std::list<ModRecord> m_modList;
-    ModRecord m_currentMod = namedModRecord("VD2740");
-    std::map<std::string, std::string> m_modServerInfoIcons;
-    bool m_multiModScan = false;
     // Map list (SetupMapList.cpp).
     std::list<MapListEntry> m_mapList;
     std::set<std::string> m_activeMods;
@@ -494,11 +493,15 @@ private:
     int32_t m_remoteConsolePort = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
+    std::unique_ptr<ModCatalogue> m_mods = std::make_unique<ModCatalogue>();
     std::unique_ptr<ClientSettings> m_clientSettings = std::make_unique<ClientSettings>();
     std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();
     std::unique_ptr<ContentCrcTable> m_contentCrcs = std::make_unique<ContentCrcTable>();
     // Published as the global game pointer while it exists.
     orn2::RefPtr<GameServer> m_game;
+    // Made at init and published through their global pointers until shutdown.
+    std::unique_ptr<orn2::RenderView> m_renderView;
+    std::unique_ptr<network::ISocketManager> m_socketManager;
     SystemFrameServices m_systemServices;
     // Not owned.
     IFrameServices* m_frameServices = &m_systemServices;

@@ -115,7 +115,7 @@ std::string Setup::getServerWelcomeMessage(int32_t index) const {
 }
 
 void Setup::setSettingsModPath(const std::string& path) {
-    if (m_multiModScan) return;
+    if (m_mods->isMultiModScan()) return;
     m_settingsModPath = path;
 }
 

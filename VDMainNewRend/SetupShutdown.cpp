@@ -89,6 +89,7 @@ bool Setup::shutdown(bool) {
     delete orn2::io::networkManager;
     orn2::io::networkManager = nullptr;
     m_nameTagDistances.reset();
+    releaseInitObjects();
     m_frameServices->removeAllTemplates();
     size_t count = 0;
     while (ModuleTable[count]) ++count;

@@ -22,6 +22,8 @@
 #include "VDMainNewRend/Setup.h"
 #include "VDMainNewRend/SetupCommands.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Io/Net/SocketManager.h"
+#include "Engine/Io/NetworkManager.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/FrameServices.h"
@@ -347,4 +349,29 @@ TEST(ShutdownTest, StopGameRunsOnceAndOnlyAfterTheGameStarted) {
 }
 
 }  // namespace
+TEST(ShutdownTest, WhatInitPublishedGoesWithTheSetUpAndSomebodyElsesStays) {
+    ::kesk::network::ISocketManager* const saved = ::kesk::network::socketManager;
+    {
+        SetupObject s;
+        ASSERT_TRUE(s.createNetworkManagers());
+        EXPECT_NE(::kesk::network::socketManager, nullptr);
+        s.releaseInitObjects();
+        EXPECT_EQ(::kesk::network::socketManager, nullptr) << "freed and no longer published";
+        ASSERT_TRUE(s.createNetworkManagers());
+        delete orn2::io::networkManager;
+        orn2::io::networkManager = nullptr;
+    }
+    EXPECT_EQ(::kesk::network::socketManager, nullptr) << "the set-up's destruction frees it too";
+
+    std::unique_ptr<::kesk::network::ISocketManager> other(::kesk::network::createSocketManager());
+    ::kesk::network::socketManager = other.get();
+    {
+        SetupObject s;
+        s.releaseInitObjects();
+    }
+    EXPECT_EQ(::kesk::network::socketManager, other.get()) << "one the set-up did not make is not its to free";
+    ::kesk::network::socketManager = saved;
+    setup = nullptr;
+}
+
 }  // namespace kesk::vd
