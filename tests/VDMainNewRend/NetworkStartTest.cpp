@@ -345,7 +345,7 @@ protected:
         m_port = s().getRemoteConsoleServer()->getListenPort();
         ASSERT_NE(m_port, 0);
     }
-    // Runs `work` on a client thread while this thread drives the frame hook, as the frame loop does.
+    // Runs `work` on a client thread while this thread drives the remote console, as the frame loop does.
     void whileServing(const std::function<void()>& work) {
         std::atomic<bool> done{false};
         std::thread client([&] {
