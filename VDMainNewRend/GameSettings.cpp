@@ -440,7 +440,7 @@ public:
     using Setter = void (GameServer::*)(V);
 
     VoteSettingProperty(ConsoleObjectList& list, const char* name, V AdminVoteSettings::*field, Setter set)
-        : ConsoleBindingBase<GameServer>(list, orn2::CBKProperty, name, ConsoleTarget<GameServer>(&gameServer), 0, 1,
+        : ConsoleBindingBase<GameServer>(list, orn2::CBKProperty, name, ConsoleTarget<GameServer>(&runningGameServer), 0, 1,
                                          ConsoleTypeName<V>::value,
                                          std::array<const char*, 1>{ConsoleTypeName<V>::value}.data()),
           m_field(field),

@@ -54,8 +54,8 @@
 #include "Matchmaking/ServerReporter.h"
 #include "Platform/VersionCheck.h"
 #include "VDMainNewRend/Module.h"
+#include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
-#include "VDMainNewRend/SetupHooks.h"
 #include "VDMainNewRend/SetupServerReport.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
@@ -176,36 +176,33 @@ NameTagDistances::NameTagDistances(float nearValue, float farValue)
     : inverseNear(1.0f / nearValue), nearDistance(nearValue), inverseFar(1.0f / farValue), farDistance(farValue) {}
 
 Setup::Setup()
-    : m_frameTimes(200, 0.0f),
-      m_gameLevelPath("vd2740/levels/guadalCanal/"),
+    : m_gameLevelPath("vd2740/levels/guadalCanal/"),
       m_currentModName("VD2740"),
       m_configFileName("ServerSettings.con"),
       m_modFolderPath("mods/VD2740/"),
       m_consoleRunServer(&orn2::io::remoteConsole, "ConsoleRun"),
       m_consoleMessageServer(&orn2::io::remoteConsole, "ConsoleMessage"),
       m_consoleInfoServer(&orn2::io::remoteConsole, "ConsoleInfo"),
-      m_settingsModPath("mods/VD2740/"),
-      m_frameLoads(100, 0.0f) {
+      m_settingsModPath("mods/VD2740/") {
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_viewDistance = 1.0f;
-    for (Vec3& position : m_beforeSpawnCameraPositions) position = Vec3(150.0f, 10.0f, 150.0f);
-    gameServerListeners.initialised = [] {
-        if (setup) setup->loadAdminSettings();
-    };
-    gameServerListeners.maxNameTagDistanceChanged = [] {
-        if (setup) setup->reapplyNameTagDistance();
-    };
-    gameServerListeners.remoteAdminChanged = [](bool enabled, const std::string& password) {
-        if (setup) setup->setRemoteAdmin(enabled, password);
-    };
-    gameServerListeners.banListChanged = [](orn2::io::INetServer* server) {
-        if (setup) setup->saveBanList(server);
-    };
 }
 
-// The remote console server points at the services, which go with the set-up.
-Setup::~Setup() { delete m_remoteConsoleServer; }
+// The game hears nothing more of a set-up that is gone.
+Setup::~Setup() {
+    setGame(nullptr);
+    releaseInitObjects();
+}
+
+void Setup::releaseInitObjects() {
+    if (m_renderView && renderView == m_renderView.get()) renderView = nullptr;
+    m_renderView.reset();
+    if (m_socketManager && network::socketManager == m_socketManager.get()) network::socketManager = nullptr;
+    m_socketManager.reset();
+}
+
+void Setup::setStatusMonitor(std::unique_ptr<StatusMonitor> monitor) { m_statusMonitor = std::move(monitor); }
 
 bool Setup::run(const std::string& commandLine) {
     m_commandLine = commandLine;
@@ -215,7 +212,7 @@ bool Setup::run(const std::string& commandLine) {
         return true;
     }
     if (startGame()) {
-        if (m_statusMonitorRequested && !m_statusMonitor) m_statusMonitor = new StatusMonitor();
+        if (m_statusMonitorRequested && !m_statusMonitor) m_statusMonitor = std::make_unique<StatusMonitor>();
         while (frame()) {
         }
         if (m_gameInitDone) stopGame();
@@ -369,7 +366,7 @@ bool Setup::init() {
         world::setDisableSoundScript(true);
         m_useMenu = false;
         m_interactiveMode = false;
-        m_frameRate = 2.0f * c_simulationRate;
+        m_frameClock->setFrameRate(2.0f * c_simulationRate);
     }
     if ((m_dedicated || m_hostServer) && !m_getContentCRC && !m_generateMapListForCrcContent)
         readCurrentModFromMapList();
@@ -396,16 +393,13 @@ bool Setup::init() {
 
     if (!setTickLength()) return false;
     if (!installQuitHandlers()) return false;
-    m_nameTagDistances = new NameTagDistances(m_maxNameTagDistance, m_maxNameTagDistanceScope);
+    m_nameTagDistances = std::make_unique<NameTagDistances>(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     serverReporter = new ServerReporter(this);
     serverReporter->setSource(&setupServerReportSource());
-    setupHooks().serverReporterThink = [] {
-        if (serverReporter) serverReporter->think();
-    };
-    setupHooks().stopListService = [](const char* name) {
-        if (serverReporter) serverReporter->stopService(name);
-    };
-    if (!renderView) renderView = new RenderView();
+    if (!renderView) {
+        m_renderView = std::make_unique<RenderView>();
+        renderView = m_renderView.get();
+    }
     menu::levelListScanner = new menu::LevelListScanner();
     menu::levelListScanner->scan("Vd2740/Levels/");
     return true;
@@ -471,7 +465,8 @@ bool Setup::registerModules() {
 bool Setup::createNetworkManagers() {
     io::networkManager = new io::NetworkManager();
     if (!io::networkManager) return false;
-    network::socketManager = network::createSocketManager();
+    m_socketManager.reset(network::createSocketManager());
+    network::socketManager = m_socketManager.get();
     return network::socketManager != nullptr;
 }
 
@@ -532,7 +527,7 @@ bool Setup::openTextLog() {
 }
 
 bool Setup::setTickLength() {
-    m_tickLength = 1.0f / c_simulationRate;
+    m_frameClock->setTickLength(1.0f / c_simulationRate);
     return true;
 }
 

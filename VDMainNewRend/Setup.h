@@ -1,27 +1,40 @@
 #pragma once
 #include <cstdint>
-#include <list>
 #include <ctime>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Core/Vec3.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IGameServerOwner.h"
+#include "VDMainNewRend/ClientSettings.h"
 #include "VDMainNewRend/CommandLineParser.h"
+#include "VDMainNewRend/ContentCrcTable.h"
+#include "VDMainNewRend/FrameClock.h"
+#include "VDMainNewRend/FrameServices.h"
+#include "VDMainNewRend/ModCatalogue.h"
 #include "VDMainNewRend/ModRecord.h"
+#include "VDMainNewRend/NoCaseLess.h"
 #include "VDMainNewRend/ServerServices.h"
 #include "VDMainNewRend/ServerSettings.h"
 #include "VDMainNewRend/SettingsStore.h"
 
 namespace kesk::orn2 {
 class IModule;
+class RenderView;
 namespace io {
 class INetServer;
 }
+}
+namespace kesk::network {
+class ISocketManager;
 }
 
 namespace kesk::vd {
@@ -105,24 +118,9 @@ extern orn2::IModule* ModuleTable[31];
 // Prefixed to the light-sampling file paths of standard meshes ("+workingFolder").
 extern std::string workingFolder;
 
-// Simulation ticks per second; many subsystems take their time step from it.
-constexpr float simulationRate = 30.0f;
-// Clock times (seconds) at which the previous frame's wait ended and of the last counted tick. They run on
-// across levels; nothing resets them.
-extern double lastFrameStart;
-extern double lastTickTime;
-
-// floor(1 / mean) + 0.5 of the frame-time samples; 0 when their mean is 0.
-float computeAverageFps(const std::vector<float>& frameTimes);
-
-// Orders texts without regard to letter case.
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
-
 // Drives the process from the command line to the end of the frame loop, and holds the server's state that the
-// console and the game read through `setup`.
-class Setup {
+// console and the game read through `setup`. It owns the game server and hears of its changes.
+class Setup final : public IGameServerOwner {
 public:
     Setup();
     ~Setup();
@@ -138,6 +136,8 @@ public:
     bool registerModules();
     bool installDebugOutput();
     bool createNetworkManagers();
+    // Frees what init made and published: the render view and the socket manager.
+    void releaseInitObjects();
     bool applyLanguage();
     bool openTextLog();
     bool setTickLength();
@@ -151,10 +151,19 @@ public:
     void setGamePlayMode(GamePlayMode mode);
 
     bool startGame();
+    // Releases any previous game, creates one through the class manager and publishes it as the global game
+    // pointer; null when the class manager has none of that class or it is no game server.
+    GameServer* createGame(uint32_t classId);
+    // Takes over the game server (the set-up answers for it from now on) and publishes it; null drops the game.
+    void setGame(orn2::RefPtr<GameServer> server);
+    // Not owned by the caller; null while no game exists.
+    GameServer* getGameServer() const { return m_game.get(); }
+    // The other subsystems' steps of the frame, network start and shutdown; null restores the system's own.
+    void setFrameServices(IFrameServices* services) { m_frameServices = services ? services : &m_systemServices; }
     // One frame of the loop; false once the quit flag is set.
     bool frame();
     // Counts the whole simulation ticks due since the last counted one into the due ticks.
-    bool countTicks();
+    bool countTicks() { return m_frameClock->countTicks(); }
     void applyPendingRemoteInput();
     bool stopGame();
     bool closeRound();
@@ -171,7 +180,9 @@ public:
     // The stored switch, written to the admin settings; the server may still be waiting for the network start.
     bool isRemoteConsoleSwitchedOn() const { return m_remoteConsoleSwitch; }
     bool stopRemoteConsole();
-    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer; }
+    // The remote console server's frame; a server disabled from inside its own update goes once it has returned.
+    void updateRemoteConsole();
+    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer.get(); }
     ConsoleInfoServer& getConsoleInfoServer() { return m_consoleInfoServer; }
     bool isNetworkStarted() const { return m_networkStarted; }
     // Pauses or resumes the game one frame after the request, never at the end of a round.
@@ -185,8 +196,9 @@ public:
     std::vector<std::string> buildRestartArguments(const std::string& extraOptions, const std::string& modName) const;
 
     // Statistics of the frame rings.
-    float getAverageFps() const;
-    double getAverageLoad() const;
+    float getAverageFps() const { return m_frameClock->getAverageFps(); }
+    double getAverageLoad() const { return m_frameClock->getAverageLoad(); }
+    FrameClock& getFrameClock() { return *m_frameClock; }
 
     // Tells the local priority daemon of the start ('l') or asks it for the priority change ('p').
     void notifyPriorityDaemon(bool start);
@@ -194,12 +206,19 @@ public:
     void showPorts();
     bool reconnect() { return false; }
     // Team numbers below 1 count as 1, above 2 as 2.
-    void setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position);
-    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const;
+    void setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position) {
+        m_clientSettings->setBeforeSpawnCameraPosition(team, position);
+    }
+    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const {
+        return m_clientSettings->getBeforeSpawnCameraPosition(team);
+    }
     void sayAll(const std::string& text);
     // A key already present keeps its first path.
-    void setIntroMoviePath(const std::string& key, const std::string& path);
-    std::string getIntroMoviePath(const std::string& key) const;
+    void setIntroMoviePath(const std::string& key, const std::string& path) {
+        m_clientSettings->setIntroMoviePath(key, path);
+    }
+    std::string getIntroMoviePath(const std::string& key) const { return m_clientSettings->getIntroMoviePath(key); }
+    ClientSettings& getClientSettings() { return *m_clientSettings; }
     // The count of connection types, what a name outside the list parses to, is ignored.
     void setServerMaxAllowedConnectionType(ConnectionType type);
     ConnectionType getServerMaxAllowedConnectionType() const { return getServerSettings().maxAllowedConnectionType; }
@@ -208,28 +227,27 @@ public:
     bool isExitAtRestart() const { return m_exitAtRestart; }
     void setExitAtRestart(bool on) { m_exitAtRestart = on; }
 
-    // ---- mods and archive mounting (SetupMods.cpp) ----
-    bool scanMods();
-    void mountArchives(const std::string& modName);
-    // The first record named so without regard to case; `currentMod` when none is.
-    ModRecord& findModRecord(const std::string& name);
-    bool isModInstalled(const std::string& name);
-    std::string getModServerInfoIcon(const std::string& name);
-    void addModPath(const std::string& path);
-    void addModServerInfoIcon(const std::string& name, const std::string& icon);
-    const std::vector<std::string>& getModPaths() const { return m_modPathList; }
-    const std::list<ModRecord>& getModList() const { return m_modList; }
-    const ModRecord& getCurrentMod() const { return m_currentMod; }
-    const std::map<std::string, std::string>& getModServerInfoIcons() const { return m_modServerInfoIcons; }
-    bool isMultiModScan() const { return m_multiModScan; }
-    void setCustomGameName(const std::string& text) { m_currentMod.customGameName = text; }
-    std::string getCustomGameName() const { return m_currentMod.customGameName; }
-    void setCustomGameVersion(const std::string& text) { m_currentMod.customGameVersion = text; }
-    std::string getCustomGameVersion() const { return m_currentMod.customGameVersion; }
-    void setCustomGameUrl(const std::string& text) { m_currentMod.customGameUrl = text; }
-    std::string getCustomGameUrl() const { return m_currentMod.customGameUrl; }
-    void setCustomGameInfo(const std::string& text) { m_currentMod.customGameInfo = text; }
-    std::string getCustomGameInfo() const { return m_currentMod.customGameInfo; }
+    // ---- mods and archive mounting (ModCatalogue.cpp) ----
+    bool scanMods() { return m_mods->scan(); }
+    void mountArchives(const std::string& modName) { m_mods->mountArchives(modName, m_currentModName); }
+    // The first record named so without regard to case; the current record when none is.
+    ModRecord& findModRecord(const std::string& name) { return m_mods->findRecord(name); }
+    bool isModInstalled(const std::string& name) { return m_mods->isInstalled(name); }
+    std::string getModServerInfoIcon(const std::string& name) { return m_mods->getServerInfoIcon(name); }
+    void addModPath(const std::string& path) { m_mods->addModPath(path, !m_modInitDone); }
+    void addModServerInfoIcon(const std::string& name, const std::string& icon) {
+        m_mods->addServerInfoIcon(name, icon);
+    }
+    const std::vector<std::string>& getModPaths() const { return m_mods->getModPaths(); }
+    ModCatalogue& getMods() { return *m_mods; }
+    void setCustomGameName(const std::string& text) { m_mods->getCurrentMod().customGameName = text; }
+    std::string getCustomGameName() const { return m_mods->getCurrentMod().customGameName; }
+    void setCustomGameVersion(const std::string& text) { m_mods->getCurrentMod().customGameVersion = text; }
+    std::string getCustomGameVersion() const { return m_mods->getCurrentMod().customGameVersion; }
+    void setCustomGameUrl(const std::string& text) { m_mods->getCurrentMod().customGameUrl = text; }
+    std::string getCustomGameUrl() const { return m_mods->getCurrentMod().customGameUrl; }
+    void setCustomGameInfo(const std::string& text) { m_mods->getCurrentMod().customGameInfo = text; }
+    std::string getCustomGameInfo() const { return m_mods->getCurrentMod().customGameInfo; }
 
     // ---- settings folders and profiles (SetupSettingsFolders.cpp) ----
     // The settings base folder followed by the relative path.
@@ -251,7 +269,7 @@ public:
     bool startNetwork();
     // The path of the event log opened now: folder, "Logs/ev_", port, local time, ".xml" or ".zxml".
     std::string buildEventLogName(const std::tm& localTime) const;
-    EventLogWriter* getEventLogWriter() const { return m_eventLogWriter; }
+    EventLogWriter* getEventLogWriter() const { return m_eventLogWriter.get(); }
     void closeEventLog();
     // "game.saveServerSettings": a copy of the record is written, then read back.
     void saveServerSettings();
@@ -263,6 +281,9 @@ public:
     void writeMapList(const MapListEntry* current);
     // The game server hands over its network server, which keeps the ban list; null writes nothing.
     void saveBanList(orn2::io::INetServer* server);
+    // A level change saves the game's vote settings with the remote switches; false (nothing written) without a
+    // game.
+    bool saveAdminSettingsOfGame();
     // Text is appended at the next free line only, "_" read as a blank.
     void setServerWelcomeMessage(int32_t index, const std::string& text);
     void setServerContentCheck(int32_t level) { serverSettings().contentCheck = level; }
@@ -329,31 +350,13 @@ public:
     void setUseMenu(bool on) {
         if (m_interactiveMode) m_useMenu = on;
     }
-    float getEngineSpeed() const { return m_engineSpeed; }
-    void setEngineSpeed(float speed) { m_engineSpeed = speed; }
-    float getIntensityScale() const { return m_intensityScale; }
-    void setIntensityScale(float scale) { m_intensityScale = scale; }
-    bool getShowNetworkInfo() const { return m_showNetworkInfo; }
-    void setShowNetworkInfo(bool on) { m_showNetworkInfo = on; }
-    bool getMouseLook() const { return m_mouseLook; }
-    void setMouseLook(bool on) { m_mouseLook = on; }
-    bool getAiPathfindingDebuggingActive() const { return m_aiPathfindingDebuggingActive; }
-    void setAiPathfindingDebuggingActive(bool on) { m_aiPathfindingDebuggingActive = on; }
-    bool getAiSensingDebuggingActive() const { return m_aiSensingDebuggingActive; }
-    void setAiSensingDebuggingActive(bool on) { m_aiSensingDebuggingActive = on; }
     const std::string& getPendingRemoteInputLine() const { return m_pendingRemoteInputLine; }
     bool isRemoteInputPending() const { return m_pendingRemoteInput; }
 
-    // ---- content checksum list (ContentCrcList.cpp) ----
+    // ---- content checksum table (ContentCrcTable.cpp) ----
     // Reads "contentCrc32.con" of every mod path into the table; values already there stay.
-    void loadContentCrcs();
-    // One mod path's file; a missing file is logged and adds nothing.
-    void loadContentCrcFile(const std::string& modPath);
-    // The lines of one such file; only "game.addContentCrc32 <map id> <level> <mode> <checksum>" lines count.
-    void addContentCrcLines(const std::string& text);
-    // The accepted checksums of a level in a mode, in the order read; empty when none were listed.
-    std::list<unsigned> findContentCrcs(const std::string& mapId, const std::string& level,
-                                        GamePlayMode mode) const;
+    void loadContentCrcs() { m_contentCrcs->load(m_mods->getModPaths()); }
+    ContentCrcTable& getContentCrcs() { return *m_contentCrcs; }
 
 
     bool writeToTextLog(const std::string& text);
@@ -389,25 +392,25 @@ public:
     bool isQuitRequested() const { return m_quitRequested; }
     bool isInteractiveMode() const { return m_interactiveMode; }
     bool getUseMenu() const { return m_useMenu; }
-    float getFrameRate() const { return m_frameRate; }
-    // Start-up sets the dedicated server's rate; the frame loop's tests and benchmark set their own.
-    void setFrameRate(float rate) { m_frameRate = rate; }
-    float getTickLength() const { return m_tickLength; }
-    float getFrameElapsed() const { return m_frameElapsed; }
-    int32_t getDueTicks() const { return m_dueTicks; }
-    const std::vector<float>& getFrameTimes() const { return m_frameTimes; }
-    const std::vector<float>& getFrameLoads() const { return m_frameLoads; }
     bool isGameInitDone() const { return m_gameInitDone; }
     void setGameInitDone(bool done) { m_gameInitDone = done; }
     bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
     void setRemoteConsoleEnabled(bool on) { m_remoteConsoleEnabled = on; }
     ServerSettings& serverSettings() { return m_settingsStore->settings(); }
     const SettingsStore& getSettingsStore() const { return *m_settingsStore; }
-    const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances; }
+    const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances.get(); }
     bool isDebugCallbackDisabled() const { return m_debugCallbackDisabled; }
     void setDebugCallbackDisabled(bool disabled) { m_debugCallbackDisabled = disabled; }
-    StatusMonitor* getStatusMonitor() const { return m_statusMonitor; }
-    void setStatusMonitor(StatusMonitor* monitor) { m_statusMonitor = monitor; }
+    StatusMonitor* getStatusMonitor() const { return m_statusMonitor.get(); }
+    void setStatusMonitor(std::unique_ptr<StatusMonitor> monitor);
+
+    // What the game server tells its owner.
+    void onGameInitialised() override { loadAdminSettings(); }
+    void onMaxNameTagDistanceChanged() override { reapplyNameTagDistance(); }
+    void onRemoteAdminChanged(bool enabled, const std::string& password) override { setRemoteAdmin(enabled, password); }
+    void onBanListChanged(orn2::io::INetServer* server) override { saveBanList(server); }
+    // The remote consoles' info feed shows it.
+    void onMessageToAll(const std::string& text) override { m_consoleInfoServer.addMessage(std::string(), text); }
 
 private:
     bool m_continueSkirmish = false;
@@ -425,28 +428,17 @@ private:
     bool m_gameInitDone = false;
     bool m_quitRequested = false;
     bool m_useMenu = true;
-    NameTagDistances* m_nameTagDistances = nullptr;
-    float m_engineSpeed = 1.0f;
-    float m_frameRate = 100.0f;
-    float m_frameElapsed = 0.0f;
-    float m_tickLength = 0.0f;
-    std::vector<float> m_frameTimes;
-    int32_t m_frameTimeIndex = 0;
-    int32_t m_frameTimeCount = 200;
+    std::unique_ptr<NameTagDistances> m_nameTagDistances;
     VDGameMode m_gameMode = GMSingle;
     orn2::io::StreamHolder m_textLog;
     std::string m_gameLevelPath;
     bool m_getContentCRC = false;
     bool m_generateMapListForCrcContent = false;
     bool m_interactiveMode = true;
-    bool m_showNetworkInfo = true;
-    int32_t m_dueTicks = 0;
     GamePlayMode m_gamePlayMode = GPM_CTF;
     std::string m_level;
     GamePlayMode m_commandLineGamePlayMode = GPM_UNDEFINED;
     std::string m_currentModName;
-    bool m_aiPathfindingDebuggingActive = false;
-    bool m_aiSensingDebuggingActive = false;
     bool m_dedicated = true;
     std::string m_playerName;
     std::string m_password;
@@ -454,12 +446,8 @@ private:
     std::string m_textLogSuffix;
     float m_maxNameTagDistance = 75.0f;
     float m_maxNameTagDistanceScope = 300.0f;
-    float m_intensityScale = 1.0f;
-    // Where the camera of a player of team 1 and of team 2 waits before the first spawn.
-    orn2::Vec3 m_beforeSpawnCameraPositions[2];
     std::string m_configFileName;
     std::unique_ptr<SettingsStore> m_settingsStore = std::make_unique<SettingsStore>();
-    std::vector<std::string> m_modPathList;
     bool m_modInitDone = true;
     std::string m_modFolderPath;
     std::string m_language = "English";
@@ -469,16 +457,18 @@ private:
     // While the network start runs the ban list, its changes are not saved.
     bool m_banListLoading = false;
     bool m_remoteConsoleSwitch = false;
-    // Owned; null while the remote console does not run. The services outlive it.
-    RemoteConsoleServer* m_remoteConsoleServer = nullptr;
-    // The server whose update is running; disabled from inside it, it is deleted when the update has returned.
-    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
+    // The services are declared first: the remote console server points at them, so it goes before them.
     ConsoleRunServer m_consoleRunServer;
     ConsoleMessageServer m_consoleMessageServer;
     ConsoleInfoServer m_consoleInfoServer;
+    // Null while the remote console does not run.
+    std::unique_ptr<RemoteConsoleServer> m_remoteConsoleServer;
+    // Not owned: the server whose update is running. Disabled from inside it, it is kept in
+    // `m_retiredRemoteConsoleServer` until the update has returned.
+    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
+    std::unique_ptr<RemoteConsoleServer> m_retiredRemoteConsoleServer;
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
-    bool m_mouseLook = true;
     bool m_exitAtRestart = false;
     std::string m_reconnectPassword;
     int32_t m_reconnectSlots = 0;
@@ -488,41 +478,42 @@ private:
     bool m_pendingRemoteInput = false;
     int32_t m_languageId = 9;
     bool m_statusMonitorRequested = false;
-    StatusMonitor* m_statusMonitor = nullptr;
+    std::unique_ptr<StatusMonitor> m_statusMonitor;
     std::string m_overlayPath;
-    std::vector<float> m_frameLoads;
-    uint32_t m_frameLoadIndex = 0;
     float m_viewDistance = 1.0f;
     bool m_priorityDaemon = false;
-    // Mods (SetupMods.cpp). Outside a scan only the custom game texts of `m_currentMod` are used; during a
-    // scan it is the record being filled.
-    std::list<ModRecord> m_modList;
-    ModRecord m_currentMod = namedModRecord("VD2740");
-    std::map<std::string, std::string> m_modServerInfoIcons;
-    bool m_multiModScan = false;
-    std::map<std::string, std::string, NoCaseLess> m_introMoviePaths;
     // Map list (SetupMapList.cpp).
     std::list<MapListEntry> m_mapList;
     std::set<std::string> m_activeMods;
     MapListEntry m_pendingNextLevel;
     MapListEntry m_currentLevel;
-    // Owned; null while event logging is off or its file could not be opened.
-    EventLogWriter* m_eventLogWriter = nullptr;
+    // Null while event logging is off or its file could not be opened.
+    std::unique_ptr<EventLogWriter> m_eventLogWriter;
     // Remote administration, written to the admin settings file.
     std::string m_remoteConsoleUser;
     std::string m_remoteConsolePassword;
     int32_t m_remoteConsolePort = 0;
     bool m_remoteAdminEnabled = false;
     std::string m_remoteAdminPassword;
-    // Map id, level and mode joined with "_", without regard to case.
-    std::map<std::string, std::list<unsigned>, NoCaseLess> m_contentCrcs;
+    std::unique_ptr<ModCatalogue> m_mods = std::make_unique<ModCatalogue>();
+    std::unique_ptr<ClientSettings> m_clientSettings = std::make_unique<ClientSettings>();
+    std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();
+    std::unique_ptr<ContentCrcTable> m_contentCrcs = std::make_unique<ContentCrcTable>();
+    // Published as the global game pointer while it exists.
+    orn2::RefPtr<GameServer> m_game;
+    // Made at init and published through their global pointers until shutdown.
+    std::unique_ptr<orn2::RenderView> m_renderView;
+    std::unique_ptr<network::ISocketManager> m_socketManager;
+    SystemFrameServices m_systemServices;
+    // Not owned.
+    IFrameServices* m_frameServices = &m_systemServices;
 };
-
-// The content checksum table's key: map id, level and mode name joined with "_".
-std::string makeContentCrcKey(const std::string& mapId, const std::string& level, const std::string& mode);
 
 // The one `Setup`, published by its constructor and never cleared.
 extern Setup* setup;
+
+// The game server of the one set-up; null before the network start and after the game stopped.
+GameServer* runningGameServer();
 
 // The log sink of every level once start-up has begun: prints, writes the text log, and ends the process with a
 // report for the levels Assert and Error.

@@ -76,10 +76,7 @@ bool Setup::writeToTextLog(const std::string& text) {
 }
 
 void Setup::fatalExit(const std::string& report) {
-    if (m_statusMonitor) {
-        delete m_statusMonitor;
-        m_statusMonitor = nullptr;
-    }
+    m_statusMonitor.reset();
     VD_LOG_AT(c_DTLog, "VDMainNewRend/Setup") << "Critial error (exiting): " << report;
     std::fprintf(stderr, "Fatal error: %s\n", report.c_str());
     std::fflush(nullptr);

@@ -4,7 +4,6 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::vd {
 
@@ -26,7 +25,7 @@ bool Setup::startGame() {
     if (m_currentModName.empty()) m_currentModName = "vd2740";
     // Generating the map list for the content checksums has nothing to do on the server.
     m_dedicated = true;
-    if (setupHooks().game) return true;
+    if (m_game) return true;
 
     loadServerSettings();
     runSettingsScript(getSettingsPath("Settings/maplist.con"));
@@ -38,16 +37,12 @@ bool Setup::startGame() {
         std::tm local{};
         localtime_r(&now, &local);
         const std::string name = buildEventLogName(local);
-        m_eventLogWriter = new EventLogWriter();
+        m_eventLogWriter = std::make_unique<EventLogWriter>();
         if (m_eventLogWriter->open(name)) {
             m_eventLogWriter->beginLog();
-            setupHooks().closeEventLog = [] {
-                if (setup) setup->closeEventLog();
-            };
         } else {
             VD_LOG_AT(orn2::c_DTLog, c_gameStartSource) << "Couldn't open event log " << name;
-            delete m_eventLogWriter;
-            m_eventLogWriter = nullptr;
+            m_eventLogWriter.reset();
         }
     }
     startNetwork();
@@ -63,10 +58,9 @@ std::string Setup::buildEventLogName(const std::tm& localTime) const {
 }
 
 void Setup::closeEventLog() {
-    if (m_eventLogWriter) m_eventLogWriter->endLog();
-    delete m_eventLogWriter;
-    m_eventLogWriter = nullptr;
-    setupHooks().closeEventLog = nullptr;
+    if (!m_eventLogWriter) return;
+    m_eventLogWriter->endLog();
+    m_eventLogWriter.reset();
 }
 
 }  // namespace kesk::vd

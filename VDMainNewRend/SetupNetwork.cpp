@@ -4,11 +4,12 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Tool/LevelListScanner.h"
+#include "Game/GameEvents/GameEvent.h"
+#include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/PriorityDaemon.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::vd {
 
@@ -21,50 +22,39 @@ void runScript(const std::string& path) {
     orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
 }
 
-// What the frame loop and the shutdown drive of the game server. No rounds run yet, so a frame only moves the
-// clients' traffic and there are no players to reach; a message to all still reaches the remote consoles' info
-// feed.
-class HostedGame : public ISetupGame {
-public:
-    explicit HostedGame(GameServer* server) : m_server(server) {}
-    void update(int32_t, float) override { m_server->updateNetwork(); }
-    bool isNetworkedGame() override { return true; }
-    int32_t getGameStatus() override { return m_server->getGameStatus(); }
-    void setGameStatus(int32_t status) override { m_server->setGameStatus(status); }
-    void detachPlayersFromVehicles() override {}
-    void shutdown() override { m_server->shutdown(); }
-    bool isGameServer() override { return true; }
-    void sayAll(int32_t, const std::string& text, int32_t, int32_t) override {
-        if (setup) setup->getConsoleInfoServer().addMessage(std::string(), text);
-    }
-    void release() override {
-        if (game) {
-            game->release();
-            game = nullptr;
-        }
-        delete this;
-    }
-
-private:
-    GameServer* m_server;
-};
-
-// Releases any previous game and keeps the new one behind the global game pointer.
-orn2::IBase* createGame(uint32_t classId) {
-    if (ISetupGame* previous = setupHooks().game) {
-        setupHooks().game = nullptr;
-        previous->shutdown();
-        previous->release();
-    }
-    if (game) {
-        game->release();
-        game = nullptr;
-    }
-    if (orn2::classManager) game = orn2::classManager->createInstance(classId, IID_IGame, 0);
-    return game;
-}
+// The game events' delivery notices reach the published game through its events interface.
+IGameServer* publishedGameServer() { return orn2::queryAs<IGameServer>(game, IID_IGameServer); }
 
 }  // namespace
+
+GameServer* Setup::createGame(uint32_t classId) {
+    if (m_game) m_game->shutdown();
+    setGame(nullptr);
+    if (!orn2::classManager) return nullptr;
+    orn2::IBase* created = orn2::classManager->createInstance(classId, IID_IGame, 0);
+    if (!created) return nullptr;
+    // Only the game server class answers the networked interface, and it answers with itself.
+    if (!created->queryInterface(IID_IGameNetworked)) {
+        created->release();
+        return nullptr;
+    }
+    setGame(orn2::RefPtr<GameServer>::adopt(static_cast<GameServer*>(created)));
+    return m_game.get();
+}
+
+void Setup::setGame(orn2::RefPtr<GameServer> server) {
+    if (m_game) m_game->setOwner(nullptr);
+    game = server.get();
+    m_game = std::move(server);
+    if (m_game) m_game->setOwner(this);
+    setGameServerLookup(&publishedGameServer);
+}
+
+bool Setup::saveAdminSettingsOfGame() {
+    if (!m_game) return false;
+    writeAdminSettings(&m_game->getVoteSettings());
+    return true;
+}
 
 bool Setup::startNetwork() {
     if (m_gameInitDone) return false;
@@ -74,26 +64,12 @@ bool Setup::startNetwork() {
     runScript("Vd2740/Game/Init.con");
     m_gameMode = GMServer;
 
-    orn2::IBase* created = createGame(CID_GameServer);
-    if (!created) {
+    GameServer* server = createGame(CID_GameServer);
+    if (!server) {
         VD_LOG_FATAL << "Failed to create game instance";
         return false;
     }
-    // Only the game server class answers the networked interface, and it answers with itself.
-    if (!static_cast<GameServer*>(created)->init()) return false;
-    auto* server = static_cast<GameServer*>(created->queryInterface(IID_IGameNetworked));
-    if (!server) {
-        VD_LOG_FATAL << "server not started";
-        return false;
-    }
-    setupHooks().game = new HostedGame(server);
-    // A level change saves the game's vote settings with the remote switches.
-    setupHooks().writeAdminSettings = [] {
-        const GameServer* running = gameServer();
-        if (!running || !setup) return false;
-        setup->writeAdminSettings(&running->getVoteSettings());
-        return true;
-    };
+    if (!server->init()) return false;
 
     const ServerSettings& s = getServerSettings();
     server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
@@ -115,7 +91,7 @@ bool Setup::startNetwork() {
             runScript("Vd2740/Game/AIDefault.con");
             runScript("Vd2740/Game/AIBehaviours.con");
             server->setGameModeScript("coop.con");
-            if (setupHooks().setAISystemQuotient) setupHooks().setAISystemQuotient(static_cast<double>(s.coopCpu));
+            m_frameServices->setAISystemQuotient(static_cast<double>(s.coopCpu));
             break;
         case GPM_OBJECTIVEMODE: server->setGameModeScript("ObjectiveMode.con"); break;
         default:
@@ -129,7 +105,7 @@ bool Setup::startNetwork() {
     if (!server->startServer(s.serverIP, s.serverPort, "", 0)) {
         VD_LOG_AT(orn2::c_DTLog, c_networkSource)
             << "Couldn't start hosting on " << s.serverIP << ":" << s.serverPort;
-        if (setupHooks().closeEventLog) setupHooks().closeEventLog();
+        closeEventLog();
         std::exit(0);
     }
     server->setServerPassword(s.password);
@@ -169,7 +145,7 @@ bool Setup::startNetwork() {
         VD_LOG_FATAL << "Couldn't initialize remote console services";
         return false;
     }
-    if (setupHooks().postStartObjects) setupHooks().postStartObjects();
+    m_frameServices->postStartObjects();
     return true;
 }
 

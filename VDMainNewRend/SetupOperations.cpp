@@ -9,7 +9,6 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::orn2 {
 
@@ -28,6 +27,8 @@ namespace kesk::vd {
 WorldSize worldSize;
 int32_t savedGameStatus = 0;
 
+GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullptr; }
+
 namespace {
 
 constexpr const char* c_vdGameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
@@ -45,9 +46,9 @@ VDGameMode parseVDGameMode(const std::string& text) {
 }
 
 void Setup::toggleGamePause(uint8_t argument) {
-    ISetupGame* game = setupHooks().game;
-    if (!game || !game->isGameServer()) return;
-    const int32_t status = game->getGameStatus();
+    GameServer* server = m_game.get();
+    if (!server) return;
+    const int32_t status = server->getGameStatus();
     if (status == 2) return;
     // The request takes effect at the next frame, when the frame loop asks again.
     if (!m_pausePending) {
@@ -59,15 +60,11 @@ void Setup::toggleGamePause(uint8_t argument) {
     if (status == 3) return;
     m_pausePending = false;
     if (status == 4) {
-        game->setGameStatus(savedGameStatus);
+        server->setGameStatus(savedGameStatus);
     } else {
         savedGameStatus = status;
-        game->setGameStatus(4);
+        server->setGameStatus(4);
     }
-}
-
-void toggleSetupGamePause(uint8_t argument) {
-    if (setup) setup->toggleGamePause(argument);
 }
 
 std::string Setup::getMapId() const {
@@ -80,13 +77,13 @@ void Setup::setNameTagDistance(float nearDistance, float farDistance) {
     // A distance of 0 or less has no reciprocal; such a request is dropped whole.
     if (!(nearDistance > 0.0f) || !(farDistance > 0.0f)) return;
     // Before the game server exists the maxima are the pair the set-up will hand to it.
-    const GameServer* server = gameServer();
+    const GameServer* server = m_game.get();
     const float maxNear = server ? server->getMaxNameTagDistance() : m_maxNameTagDistance;
     const float maxFar = server ? server->getMaxNameTagDistanceScope() : m_maxNameTagDistanceScope;
     if (nearDistance > maxNear) nearDistance = maxNear;
     if (farDistance > maxFar) farDistance = maxFar;
     if (!m_nameTagDistances) {
-        m_nameTagDistances = new NameTagDistances(nearDistance, farDistance);
+        m_nameTagDistances = std::make_unique<NameTagDistances>(nearDistance, farDistance);
         return;
     }
     m_nameTagDistances->inverseNear = 1.0f / nearDistance;
@@ -120,7 +117,7 @@ std::string Setup::getServerWelcomeMessage(int32_t index) const {
 }
 
 void Setup::setSettingsModPath(const std::string& path) {
-    if (m_multiModScan) return;
+    if (m_mods->isMultiModScan()) return;
     m_settingsModPath = path;
 }
 
@@ -142,6 +139,7 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 
 Setup* currentSetup() { return setup; }
+ClientSettings* currentClientSettings() { return setup ? &setup->getClientSettings() : nullptr; }
 
 // The "admin" commands over the set-up that answer nothing or reach its info service.
 class AdminCommands {
@@ -158,19 +156,18 @@ public:
     }
 };
 
+
 // The "admin" commands that need the game; they answer nothing.
 class GameAdminCommands {
 public:
     static GameAdminCommands* active() {
         static GameAdminCommands commands;
-        return gameServer() ? &commands : nullptr;
+        return runningGameServer() ? &commands : nullptr;
     }
-    void enable(const std::string& password) { gameServer()->enableRemoteAdmin(password); }
-    void disable() { gameServer()->disableRemoteAdmin(); }
+    void enable(const std::string& password) { runningGameServer()->enableRemoteAdmin(password); }
+    void disable() { runningGameServer()->disableRemoteAdmin(); }
     // "admin.serverMessage": the game's message to all from the server.
-    void serverMessage(const std::string& text) {
-        if (ISetupGame* game = setupHooks().game) game->sayAll(-1, text, 0, 1);
-    }
+    void serverMessage(const std::string& text) { runningGameServer()->sayAll(-1, text, 0, 1); }
 };
 
 // Commands of the game's client side: the server accepts them and does nothing.
@@ -197,15 +194,16 @@ ConsoleProperty<&Setup::isDedicated, &Setup::setDedicatedServer> s_dedicatedServ
 ConsoleProperty<&Setup::getUseMenu, &Setup::setUseMenu> s_useMenu(list, "useMenu", &currentSetup);
 ConsoleProperty<&Setup::isDebugCallbackDisabled, &Setup::setDebugCallbackDisabled> s_debugCallbackDisabled(
     list, "debugCallbackDisabled", &currentSetup);
-ConsoleProperty<&Setup::getIntensityScale, &Setup::setIntensityScale> s_intensityScale(list, "intensityScale",
-                                                                                       &currentSetup);
-ConsoleProperty<&Setup::getShowNetworkInfo, &Setup::setShowNetworkInfo> s_showNetworkInfo(list, "showNetworkInfo",
-                                                                                           &currentSetup);
-ConsoleProperty<&Setup::getMouseLook, &Setup::setMouseLook> s_mouseLook(list, "mouseLook", &currentSetup);
-ConsoleProperty<&Setup::getAiPathfindingDebuggingActive, &Setup::setAiPathfindingDebuggingActive>
-    s_aiPathfindingDebuggingActive(list, "aiPathfindingDebuggingActive", &currentSetup);
-ConsoleProperty<&Setup::getAiSensingDebuggingActive, &Setup::setAiSensingDebuggingActive>
-    s_aiSensingDebuggingActive(list, "aiSensingDebuggingActive", &currentSetup);
+ConsoleProperty<&ClientSettings::getIntensityScale, &ClientSettings::setIntensityScale> s_intensityScale(
+    list, "intensityScale", &currentClientSettings);
+ConsoleProperty<&ClientSettings::getShowNetworkInfo, &ClientSettings::setShowNetworkInfo> s_showNetworkInfo(
+    list, "showNetworkInfo", &currentClientSettings);
+ConsoleProperty<&ClientSettings::getMouseLook, &ClientSettings::setMouseLook> s_mouseLook(list, "mouseLook",
+                                                                                          &currentClientSettings);
+ConsoleProperty<&ClientSettings::getAiPathfindingDebuggingActive, &ClientSettings::setAiPathfindingDebuggingActive>
+    s_aiPathfindingDebuggingActive(list, "aiPathfindingDebuggingActive", &currentClientSettings);
+ConsoleProperty<&ClientSettings::getAiSensingDebuggingActive, &ClientSettings::setAiSensingDebuggingActive>
+    s_aiSensingDebuggingActive(list, "aiSensingDebuggingActive", &currentClientSettings);
 ConsoleMethod<&Setup::setPendingRemoteInput> s_setRemoteConsoleCurrentLine(list, "setRemoteConsoleCurrentLine",
                                                                            &currentSetup, std::string());
 ConsoleMethod<&getNameTagDistance> s_getNameTagDistance(list, "getNameTagDistance");
@@ -229,15 +227,15 @@ ConsoleMethod<&GameAdminCommands::disable> s_disableRemoteAdmin(list, "disableRe
                                                                   &GameAdminCommands::active);
 ConsoleMethod<&GameAdminCommands::serverMessage> s_serverMessage(list, "serverMessage", &GameAdminCommands::active);
 // The ban lists need the game server's network server.
-ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &gameServer,
+ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &runningGameServer,
                                                                       std::string());
 ConsoleMethod<&GameServer::removeAddressFromBanList> s_removeAddressFromBanList(list, "removeAddressFromBanList",
-                                                                                &gameServer);
-ConsoleMethod<&GameServer::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &gameServer);
-ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &gameServer);
-ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &gameServer, std::string());
-ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &gameServer);
-ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &gameServer);
+                                                                                &runningGameServer);
+ConsoleMethod<&GameServer::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &runningGameServer);
+ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &runningGameServer);
+ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &runningGameServer, std::string());
+ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &runningGameServer);
+ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &runningGameServer);
 ConsoleMethod<&AdminCommands::enableConsoleInfoServer> s_enableConsoleInfoServer(list, "enableConsoleInfoServer",
                                                                                   &AdminCommands::active);
 ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServer(list, "disableConsoleInfoServer",
@@ -245,7 +243,8 @@ ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServ
 
 ConsoleCategory s_console("Console", orn2::c_fullAccess);
 ConsoleProperty<&Setup::getWorldSize, &Setup::setWorldSize> s_worldSize(list, "worldsize", &currentSetup);
-ConsoleProperty<&Setup::getEngineSpeed, &Setup::setEngineSpeed> s_engineSpeed(list, "engineSpeed", &currentSetup);
+ConsoleProperty<&ClientSettings::getEngineSpeed, &ClientSettings::setEngineSpeed> s_engineSpeed(
+    list, "engineSpeed", &currentClientSettings);
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 
 namespace kesk::vd {
 
@@ -23,7 +22,7 @@ bool Setup::enableRemoteConsole(const std::string& user, const std::string& pass
 bool Setup::startRemoteConsole(const std::string& user, const std::string& password, int32_t port) {
     if (!m_networkStarted) return false;
     if (m_remoteConsoleEnabled) return true;
-    GameServer* server = gameServer();
+    GameServer* server = m_game.get();
     if (!server) return false;
     if (user.empty() || password.empty()) {
         VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
@@ -31,34 +30,33 @@ bool Setup::startRemoteConsole(const std::string& user, const std::string& passw
         return false;
     }
     m_remoteConsoleServer =
-        new RemoteConsoleServer(server->getLocalAddress(), static_cast<uint32_t>(port), user, password);
+        std::make_unique<RemoteConsoleServer>(server->getLocalAddress(), static_cast<uint32_t>(port), user, password);
     m_remoteConsoleServer->addService(&m_consoleRunServer);
     m_remoteConsoleServer->addService(&m_consoleMessageServer);
     m_remoteConsoleServer->addService(&m_consoleInfoServer);
     m_remoteConsoleServer->addService(&logService());
     m_remoteConsoleServer->update();
-
-    SetupHooks& hooks = setupHooks();
-    hooks.remoteConsoleServerFrame = [] {
-        if (!setup || !setup->m_remoteConsoleServer) return;
-        RemoteConsoleServer* server = setup->m_remoteConsoleServer;
-        setup->m_updatingRemoteConsoleServer = server;
-        server->update();
-        setup->m_updatingRemoteConsoleServer = nullptr;
-        if (server != setup->m_remoteConsoleServer) delete server;
-    };
-    hooks.destroyRemoteConsoleServer = [] {
-        if (!setup) return;
-        RemoteConsoleServer* server = setup->m_remoteConsoleServer;
-        setup->m_remoteConsoleServer = nullptr;
-        // A remote user may disable the console from inside the server's own update: that server lets its port
-        // go at once and is deleted when its update has returned. Any other goes now.
-        if (server && server == setup->m_updatingRemoteConsoleServer)
-            server->stopListening();
-        else
-            delete server;
-    };
     m_remoteConsoleEnabled = true;
+    return true;
+}
+
+void Setup::updateRemoteConsole() {
+    if (!m_remoteConsoleServer) return;
+    m_updatingRemoteConsoleServer = m_remoteConsoleServer.get();
+    m_remoteConsoleServer->update();
+    m_updatingRemoteConsoleServer = nullptr;
+    m_retiredRemoteConsoleServer.reset();
+}
+
+bool Setup::stopRemoteConsole() {
+    m_remoteConsoleEnabled = false;
+    std::unique_ptr<RemoteConsoleServer> server = std::move(m_remoteConsoleServer);
+    // A remote user may disable the console from inside the server's own update: that server lets its port go
+    // at once and is deleted when its update has returned. Any other goes now.
+    if (server && server.get() == m_updatingRemoteConsoleServer) {
+        server->stopListening();
+        m_retiredRemoteConsoleServer = std::move(server);
+    }
     return true;
 }
 

@@ -40,12 +40,12 @@ std::vector<std::string> SetupServerReportSource::getActiveMods() const {
 }
 
 int32_t SetupServerReportSource::getGameStatus() const {
-    const GameServer* server = gameServer();
+    const GameServer* server = setup ? setup->getGameServer() : nullptr;
     return server ? server->getGameStatus() : 0;
 }
 
 int32_t SetupServerReportSource::getTimeLimit() const {
-    const GameServer* server = gameServer();
+    const GameServer* server = setup ? setup->getGameServer() : nullptr;
     return server ? server->getTimeLimit() : 0;
 }
 
@@ -53,12 +53,12 @@ int32_t SetupServerReportSource::getTimeLimit() const {
 double SetupServerReportSource::getElapsedTime() const { return 0.0; }
 
 float SetupServerReportSource::getSpawnDelay() const {
-    const GameServer* server = gameServer();
+    const GameServer* server = setup ? setup->getGameServer() : nullptr;
     return server ? server->getSpawnDelay() : 0.0f;
 }
 
 bool SetupServerReportSource::hasJoinPassword() const {
-    const GameServer* server = gameServer();
+    const GameServer* server = setup ? setup->getGameServer() : nullptr;
     orn2::io::INetServer* net = server ? server->getNetServer() : nullptr;
     return net && !net->getPassword().empty();
 }

@@ -14,7 +14,6 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
@@ -66,37 +65,18 @@ std::string quotedIfBlank(const std::string& value) {
 bool Setup::stopGame() {
     if (!m_gameInitDone) return false;
     m_gameInitDone = false;
-    SetupHooks& hooks = setupHooks();
-    if (hooks.game) hooks.game->detachPlayersFromVehicles();
-    if (hooks.destroyAllObjects) hooks.destroyAllObjects();
-    if (ISetupGame* game = hooks.game) {
-        game->shutdown();
-        hooks.game = nullptr;
-        game->release();
+    if (m_game) m_game->detachPlayersFromVehicles();
+    m_frameServices->destroyAllObjects();
+    if (m_game) {
+        m_game->shutdown();
+        setGame(nullptr);
     }
     return true;
 }
 
 bool Setup::closeRound() {
-    if (setupHooks().closeEventLog) {
-        setupHooks().closeEventLog();
-        setupHooks().closeEventLog = nullptr;
-    }
-    if (m_statusMonitor) {
-        delete m_statusMonitor;
-        m_statusMonitor = nullptr;
-    }
-    return true;
-}
-
-bool Setup::stopRemoteConsole() {
-    m_remoteConsoleEnabled = false;
-    SetupHooks& hooks = setupHooks();
-    if (hooks.destroyRemoteConsoleServer) {
-        hooks.destroyRemoteConsoleServer();
-        hooks.destroyRemoteConsoleServer = nullptr;
-        hooks.remoteConsoleServerFrame = nullptr;
-    }
+    closeEventLog();
+    m_statusMonitor.reset();
     return true;
 }
 
@@ -108,10 +88,9 @@ bool Setup::shutdown(bool) {
     menu::levelListScanner = nullptr;
     delete orn2::io::networkManager;
     orn2::io::networkManager = nullptr;
-    delete m_nameTagDistances;
-    m_nameTagDistances = nullptr;
-    if (setupHooks().removeAllObjectTemplates) setupHooks().removeAllObjectTemplates();
-    if (setupHooks().removeAllGeometryTemplates) setupHooks().removeAllGeometryTemplates();
+    m_nameTagDistances.reset();
+    releaseInitObjects();
+    m_frameServices->removeAllTemplates();
     size_t count = 0;
     while (ModuleTable[count]) ++count;
     while (count > 0) ModuleTable[--count]->shutdown();
@@ -132,12 +111,11 @@ std::vector<std::string> Setup::buildRestartArguments(const std::string& extraOp
 
 void Setup::restartExecutable(const std::string& extraOptions, std::string& modName) {
     if (modName.empty()) modName = m_currentModName;
-    SetupHooks& hooks = setupHooks();
-    if (hooks.writeAdminSettings) hooks.writeAdminSettings();
-    if (hooks.stopListService) {
-        hooks.stopListService("gamespy");
-        hooks.stopListService("ase");
-        hooks.stopListService("lan");
+    saveAdminSettingsOfGame();
+    if (serverReporter) {
+        serverReporter->stopService("gamespy");
+        serverReporter->stopService("ase");
+        serverReporter->stopService("lan");
     }
     stopGame();
     closeRound();

@@ -266,7 +266,7 @@ StatusValues readStatusValues() {
         v.teams[1] = sources.getTeamScore(2);
     }
 
-    if (const GameServer* server = gameServer()) {
+    if (const GameServer* server = setup ? setup->getGameServer() : nullptr) {
         v.networkedGame = true;
         v.roundsLeft = server->getNrOfRounds();
         v.gameStatus = server->getGameStatus();
@@ -380,7 +380,5 @@ void StatusMonitor::update() {
     for (int i = 0; i < n; ++i) m_impl->print(0, rows - n + i, lines[static_cast<size_t>(i)]);
     m_impl->refresh();
 }
-
-void updateStatusMonitor(StatusMonitor& monitor) { monitor.update(); }
 
 }  // namespace kesk::vd

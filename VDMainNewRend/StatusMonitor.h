@@ -43,8 +43,6 @@ private:
     std::unique_ptr<StatusMonitorImpl> m_impl;
 };
 
-// The frame loop's step: `monitor.update()`.
-void updateStatusMonitor(StatusMonitor& monitor);
 
 // A team's values as the score manager keeps them.
 struct StatusTeamScore {

@@ -8,28 +8,22 @@
 
 #include "Engine/Io/File/System.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameServer/GameServer.h"
 
 namespace {
 
 using namespace kesk::vd;
 
 // A game with nothing to do: it only counts the ticks it is handed.
-struct IdleGame : ISetupGame {
+class IdleGame : public GameServer {
+public:
     int64_t ticks = 0;
     int64_t updates = 0;
     void update(int32_t dueTicks, float) override {
         ticks += dueTicks;
         ++updates;
     }
-    bool isNetworkedGame() override { return true; }
-    int32_t getGameStatus() override { return 1; }
-    void setGameStatus(int32_t) override {}
-    void detachPlayersFromVehicles() override {}
-    void shutdown() override {}
-    bool isGameServer() override { return true; }
-    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
-    void release() override {}
 };
 
 double seconds(clockid_t clock) {
@@ -48,11 +42,11 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         timerStarted = true;
     }
     for (auto _ : state) {
-        IdleGame game;
-        setupHooks() = SetupHooks();
-        setupHooks().game = &game;
         Setup server;
-        server.setFrameRate(2.0f * simulationRate);
+        IdleGame& game = *new IdleGame();
+        game.setGameStatus(1);
+        server.setGame(kesk::orn2::RefPtr<GameServer>::adopt(&game));
+        server.getFrameClock().setFrameRate(2.0f * simulationRate);
         server.setTickLength();
         lastFrameStart = kesk::orn2::io::getSystemTime();
         lastTickTime = lastFrameStart;
@@ -63,7 +57,7 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         const double cpuStart = seconds(CLOCK_PROCESS_CPUTIME_ID);
         while (seconds(CLOCK_MONOTONIC) - wallStart < runSeconds) {
             server.frame();
-            periods.push_back(server.getFrameElapsed());
+            periods.push_back(server.getFrameClock().getFrameElapsed());
         }
         const double wall = seconds(CLOCK_MONOTONIC) - wallStart;
         const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
@@ -89,7 +83,6 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         state.counters["cpu_share_of_core"] = cpu / wall;
         state.counters["avg_fps"] = server.getAverageFps();
         state.counters["avg_load"] = server.getAverageLoad();
-        setupHooks() = SetupHooks();
         setup = nullptr;
     }
 }

@@ -40,6 +40,13 @@ GameEventMaker* findGameEventMaker(int type) {
 }
 
 void initGameEventSystem() {
+    // Every game server constructor calls this; the makers may only be registered once per process.
+    static bool makersRegistered = false;
+    if (makersRegistered) {
+        if (!gameEventPool) gameEventPool = orn2::createMemoryPool(c_gameEventBlockSize, c_gameEventPoolBytes, 0, 0);
+        return;
+    }
+    makersRegistered = true;
     registerMaker<AckEvent>();
     registerMaker<DebugEvent>();
     registerMaker<SimulationEvent>();

@@ -7,29 +7,41 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
+#include "Game/GameEvents/GameEventRegistry.h"
 
 namespace kesk::vd {
 
 using namespace kesk::orn2;
 
 IBase* game = nullptr;
-GameServerListeners gameServerListeners;
 
 std::string getVersionText() { return formatString("v%d.%d", 1, 6); }
 
-GameServer* gameServer() { return game ? static_cast<GameServer*>(game->queryInterface(IID_IGameNetworked)) : nullptr; }
+// The events a client sends are made in the game event pool, so it exists before any client can connect.
+GameServer::GameServer() { initGameEventSystem(); }
 
 GameServer::~GameServer() { shutdown(); }
 
 IBase* GameServer::queryInterface(uint32_t interfaceId) {
     if (interfaceId == IID_IBase || interfaceId == IID_IGame || interfaceId == IID_IGameNetworked)
         return interfaceOf<IBase>(this);
+    if (interfaceId == IID_IGameServer) return interfaceOf<IGameServer>(this);
     return nullptr;
 }
 
+void GameServer::update(int32_t, float) { updateNetwork(); }
+
+void GameServer::sayAll(int32_t, const std::string& text, int32_t, int32_t) {
+    if (m_owner) m_owner->onMessageToAll(text);
+}
+
+void GameServer::onObjectCreated(int, int) {}
+
+void GameServer::onResetMapDelivered(int) {}
+
 bool GameServer::init() {
     m_gameStatus = 3;
-    if (gameServerListeners.initialised) gameServerListeners.initialised();
+    if (m_owner) m_owner->onGameInitialised();
     return true;
 }
 
@@ -76,20 +88,20 @@ void GameServer::setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t,
 void GameServer::setMaxNameTagDistance(float distance, float scope) {
     m_maxNameTagDistance = distance;
     m_maxNameTagDistanceScope = scope;
-    if (gameServerListeners.maxNameTagDistanceChanged) gameServerListeners.maxNameTagDistanceChanged();
+    if (m_owner) m_owner->onMaxNameTagDistanceChanged();
 }
 
 bool GameServer::enableRemoteAdmin(const std::string& password) {
     if (password.size() > 8) return false;
     m_remoteAdminPassword = password;
     m_remoteAdminEnabled = true;
-    if (gameServerListeners.remoteAdminChanged) gameServerListeners.remoteAdminChanged(true, password);
+    if (m_owner) m_owner->onRemoteAdminChanged(true, password);
     return true;
 }
 
 void GameServer::disableRemoteAdmin() {
     m_remoteAdminEnabled = false;
-    if (gameServerListeners.remoteAdminChanged) gameServerListeners.remoteAdminChanged(false, m_remoteAdminPassword);
+    if (m_owner) m_owner->onRemoteAdminChanged(false, m_remoteAdminPassword);
 }
 
 namespace {
@@ -112,7 +124,7 @@ template <typename Change>
 void GameServer::changeBanList(Change change) {
     if (!m_netServer) return;
     change(*m_netServer);
-    if (gameServerListeners.banListChanged) gameServerListeners.banListChanged(m_netServer);
+    if (m_owner) m_owner->onBanListChanged(m_netServer);
 }
 
 void GameServer::addAddressToBanList(const std::string& address, const std::string& time) {

@@ -5,7 +5,9 @@
 
 #include "Engine/Core/IBase.h"
 #include "Game/ClientConnection/ConnectionType.h"
+#include "Game/GameEvents/IGameServer.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/VoteSettings.h"
 
@@ -22,28 +24,41 @@ constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
 
 // The dedicated server's game as far as the network start drives it: it keeps the settings it is given for the
 // rounds to come and hosts on the network server. Rounds, players and levels are not part of it yet.
-class GameServer : public orn2::IBase {
+class GameServer : public IGameServer {
     VD_IMPLEMENT_REFCOUNT
 
 public:
-    GameServer() = default;
+    GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
     orn2::IBase* queryInterface(uint32_t interfaceId) override;
+    // Whoever created the game hears of its changes here; not owned, null while nobody listens.
+    void setOwner(IGameServerOwner* owner) { m_owner = owner; }
 
-    // No round runs yet: the server waits before the round (status 3) until rounds exist. The set-up's admin
-    // settings are read here, through `gameServerListeners`.
+    // No round runs yet: the server waits before the round (status 3) until rounds exist. The owner's admin
+    // settings are read here.
     bool init();
+    // The frame's due simulation ticks (none is a valid count). No round runs and the network server answers
+    // from its own thread, so there is nothing to update yet.
+    virtual void update(int32_t dueTicks, float tickLength);
+    // No player is admitted yet, so none sits in a vehicle.
+    virtual void detachPlayersFromVehicles() {}
+    // A message to all players; it reaches the owner, whose remote consoles show it.
+    void sayAll(int32_t playerId, const std::string& text, int32_t a, int32_t b);
     // 1 playing, 2 round over, 3 waiting for players before the round, 4 paused, 5 restarting; 0 before init.
     int32_t getGameStatus() const { return m_gameStatus; }
     // No client receives the status yet: the server admits no players.
     void setGameStatus(int32_t status) { m_gameStatus = status; }
 
+    // No ghost or map reset is sent yet, so an acknowledgement has nothing to complete.
+    void onObjectCreated(int connectionId, int networkId) override;
+    void onResetMapDelivered(int connectionId) override;
+
     // Creates the network server through the class manager and starts hosting; false when either fails.
     bool startServer(const std::string& address, int32_t port, const std::string& text, int32_t scriptMode);
     // Stops and drops the network server.
-    void shutdown();
+    virtual void shutdown();
     // The address text of the network server, empty while there is none.
     std::string getLocalAddress() const;
     bool isHosting() const { return m_netServer != nullptr; }
@@ -52,7 +67,7 @@ public:
     // Nothing while not hosting.
     void updateNetwork();
 
-    // The network server's ban lists. Every change is saved through `gameServerListeners`, whatever the list
+    // The network server's ban lists. Every change is saved by the owner, whatever the list
     // answered; nothing happens without a network server. An empty time bans for good.
     void addAddressToBanList(const std::string& address, const std::string& time);
     void addKeyToBanList(const std::string& key, const std::string& time);
@@ -65,7 +80,7 @@ public:
 
     void setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t value, int32_t maxPlayers);
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
-    // The set-up clamps its own name-tag distances again through `gameServerListeners`.
+    // The owner clamps its own name-tag distances again.
     void setMaxNameTagDistance(float distance, float scope);
     void setNrOfRounds(int32_t rounds) { m_nrOfRounds = rounds; }
     void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
@@ -161,6 +176,7 @@ private:
     template <typename Change>
     void changeBanList(Change change);
 
+    IGameServerOwner* m_owner = nullptr;
     orn2::io::INetServer* m_netServer = nullptr;
     std::unique_ptr<PacketPump> m_packetPump;
     int32_t m_timeLimit = 0;
@@ -200,22 +216,6 @@ private:
     AdminVoteSettings m_votes;
 };
 
-// What the game server tells the set-up; an entry stays null while nobody listens.
-struct GameServerListeners {
-    // At the game's initialisation: the set-up clears its remote switches and runs the admin settings.
-    void (*initialised)() = nullptr;
-    // After the name-tag maxima changed.
-    void (*maxNameTagDistanceChanged)() = nullptr;
-    // After remote admin was switched on (with its password) or off.
-    void (*remoteAdminChanged)(bool enabled, const std::string& password) = nullptr;
-    // After a ban command changed (or tried to change) the network server's ban lists.
-    void (*banListChanged)(orn2::io::INetServer* server) = nullptr;
-};
-extern GameServerListeners gameServerListeners;
-
-// The game's game-server part; null while no game exists or the game is not a server.
-GameServer* gameServer();
-
 // The game's version, "v1.6".
 std::string getVersionText();
 
@@ -223,7 +223,8 @@ std::string getVersionText();
 
 namespace kesk::vd {
 
-// The global game pointer: null until the network start creates the game server.
+// The global game pointer: null until the network start creates the game server. The set-up owns the game and
+// alone sets it; everybody else only reads it.
 extern orn2::IBase* game;
 
 }  // namespace kesk::vd

@@ -54,7 +54,7 @@ void PacketPump::receiveNetwork() {
 void PacketPump::createConnection(int32_t connectionId) {
     auto* connection = new (std::nothrow) ClientConnection;
     if (!connection) {
-        VD_LOG_ERROR << "Failed to create client connection";
+        VD_LOG_FATAL << "Failed to create client connection";
         return;
     }
     connection->setConnectionId(connectionId);

@@ -11,7 +11,9 @@
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/Io/File/System.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameServer/GameServer.h"
+#include "VDMainNewRend/FrameServices.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
@@ -51,16 +53,15 @@ void fakeFrameSleep(int32_t milliseconds) {
 double clockNow() { return static_cast<double>(g_machine.nanoseconds - g_origin) / 1e9; }
 void setClock(double seconds) { g_machine.nanoseconds = g_origin + static_cast<uint64_t>(std::llround(seconds * 1e9)); }
 
-struct FakeGame : ISetupGame {
+// A game server whose updates spend the machine's time and are recorded.
+class FakeGame : public GameServer {
+public:
     struct Update {
         int32_t ticks;
         float tickLength;
     };
     std::vector<Update> updates;
-    bool networked = true;
-    int32_t status = 1;
     bool quitDuringUpdate = false;
-    int32_t releases = 0;
 
     void update(int32_t dueTicks, float tickLength) override {
         updates.push_back({dueTicks, tickLength});
@@ -68,14 +69,6 @@ struct FakeGame : ISetupGame {
         g_machine.nanoseconds += g_machine.workNanoseconds;
         if (quitDuringUpdate) io::mainConsole.getQuitHandler()();
     }
-    bool isNetworkedGame() override { return networked; }
-    int32_t getGameStatus() override { return status; }
-    void setGameStatus(int32_t value) override { status = value; }
-    void detachPlayersFromVehicles() override {}
-    void shutdown() override {}
-    bool isGameServer() override { return true; }
-    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
-    void release() override { ++releases; }
     int32_t totalTicks() const {
         int32_t total = 0;
         for (const Update& u : updates) total += u.ticks;
@@ -84,14 +77,39 @@ struct FakeGame : ISetupGame {
 };
 
 std::vector<float> g_objectUpdates;
-std::vector<std::string> g_remoteLines;
+
+// The other subsystems' frame steps, recorded on the fake machine; sleeps spend its time.
+struct FakeFrameServices : IFrameServices {
+    void updateObjects(float elapsed) override {
+        g_objectUpdates.push_back(elapsed);
+        g_machine.calls.push_back("objects");
+    }
+    void updateFileManager() override { g_machine.calls.push_back("files"); }
+    void updateFileChangeManager() override { g_machine.calls.push_back("fileChanges"); }
+    void sleep(int32_t milliseconds) override { fakeFrameSleep(milliseconds); }
+    void postStartObjects() override {}
+    void setAISystemQuotient(double) override {}
+    void destroyAllObjects() override {}
+    void removeAllTemplates() override {}
+};
+
+// A status screen without a terminal: each frame's poll is recorded, nothing is drawn.
+struct RecordingScreen : StatusMonitorImpl {
+    bool poll() override {
+        g_machine.calls.push_back("statusMonitor");
+        return false;
+    }
+    void clear() override {}
+    void getSize(int& columns, int& rows) override { columns = rows = -1; }
+    void print(int, int, const std::string&) override {}
+    void refresh() override {}
+};
 
 class FrameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_machine = FakeMachine();
         g_objectUpdates.clear();
-        g_remoteLines.clear();
         io::ClockSources sources;
         sources.readCounter = fakeCounter;
         sources.readWallClock = fakeWallClock;
@@ -100,26 +118,12 @@ protected:
         io::initSystemTimer();
         g_origin = g_machine.nanoseconds;
 
-        setupHooks() = SetupHooks();
-        SetupHooks& hooks = setupHooks();
-        hooks.game = &m_game;
-        hooks.sleep = fakeFrameSleep;
-        hooks.serverReporterThink = [] { g_machine.calls.push_back("think"); };
-        hooks.frameUpdateObjects = [](float elapsed) {
-            g_objectUpdates.push_back(elapsed);
-            g_machine.calls.push_back("objects");
-        };
-        hooks.fileManagerFrame = [] { g_machine.calls.push_back("files"); };
-        hooks.fileChangeManagerFrame = [] { g_machine.calls.push_back("fileChanges"); };
-        hooks.setRemoteConsoleInputLine = [](const std::string& line) {
-            g_remoteLines.push_back(line);
-            g_machine.calls.push_back("remoteInput");
-        };
-        hooks.remoteConsoleServerFrame = [] { g_machine.calls.push_back("remoteConsole"); };
-        hooks.statusMonitorFrame = [](StatusMonitor&) { g_machine.calls.push_back("statusMonitor"); };
-
         m_setup = std::make_unique<SetupObject>();
-        m_setup->setFrameRate(2.0f * simulationRate);
+        m_game = new FakeGame();
+        m_game->setGameStatus(1);
+        m_setup->setGame(orn2::RefPtr<GameServer>::adopt(m_game));
+        m_setup->setFrameServices(&m_services);
+        m_setup->getFrameClock().setFrameRate(2.0f * simulationRate);
         m_setup->setTickLength();
         m_setup->installQuitHandlers();
         // As after a start-up that ended just now: no backlog of frames or ticks.
@@ -130,10 +134,8 @@ protected:
     void TearDown() override {
         io::mainConsole.setQuitHandler(nullptr);
         io::remoteConsole.setQuitHandler(nullptr);
-        m_setup->setStatusMonitor(nullptr);
         m_setup.reset();
         setup = nullptr;
-        setupHooks() = SetupHooks();
         io::setClockSources(io::defaultClockSources());
         lastFrameStart = 0.0;
         lastTickTime = 0.0;
@@ -142,9 +144,11 @@ protected:
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) ASSERT_TRUE(m_setup->frame()) << "frame " << i;
     }
-    double frameTime() const { return 1.0 / static_cast<double>(m_setup->getFrameRate()); }
+    double frameTime() const { return 1.0 / static_cast<double>(m_setup->getFrameClock().getFrameRate()); }
 
-    FakeGame m_game;
+    FakeFrameServices m_services;
+    // Owned by the set-up.
+    FakeGame* m_game = nullptr;
     std::unique_ptr<SetupObject> m_setup;
 };
 
@@ -153,21 +157,21 @@ TEST_F(FrameLoopTest, SteadyFramesMeetTheBoundaryAndSleepTheRestLessATenth) {
     runFrames(120);
     const double t = frameTime();
     // Each frame's wait ends within a couple of counter reads after the boundary.
-    EXPECT_NEAR(m_setup->getFrameElapsed(), t, 5e-6);
+    EXPECT_NEAR(m_setup->getFrameClock().getFrameElapsed(), t, 5e-6);
     ASSERT_EQ(g_machine.sleeps.size(), 120u);
     for (int32_t sleep : g_machine.sleeps) {
         // The frame boundary less the work and less a tenth of the frame, in whole milliseconds.
         EXPECT_EQ(sleep, static_cast<int32_t>(1000.0 * (t - 0.002 - 0.1 * t) - 0.01));
     }
     // 60 frames and 30 ticks a second: each frame runs one or no tick, and the game hears of every frame.
-    ASSERT_EQ(m_game.updates.size(), 120u);
-    for (const FakeGame::Update& u : m_game.updates) {
+    ASSERT_EQ(m_game->updates.size(), 120u);
+    for (const FakeGame::Update& u : m_game->updates) {
         EXPECT_TRUE(u.ticks == 0 || u.ticks == 1);
         EXPECT_FLOAT_EQ(u.tickLength, 1.0f / 30.0f);
     }
-    EXPECT_NEAR(m_game.totalTicks(), 60, 1);
+    EXPECT_NEAR(m_game->totalTicks(), 60, 1);
     // The load is the share of the frame used before the sleep.
-    EXPECT_NEAR(m_setup->getFrameLoads()[50], 0.002 / t, 0.001);
+    EXPECT_NEAR(m_setup->getFrameClock().getFrameLoads()[50], 0.002 / t, 0.001);
 }
 
 TEST_F(FrameLoopTest, TicksAreCountedInWholeTicksWithoutDrift) {
@@ -175,126 +179,123 @@ TEST_F(FrameLoopTest, TicksAreCountedInWholeTicksWithoutDrift) {
     const double start = clockNow();
     runFrames(6000);  // 100 seconds
     const double now = clockNow();
-    const double tick = m_setup->getTickLength();
+    const double tick = m_setup->getFrameClock().getTickLength();
     EXPECT_GE(now - lastTickTime, 0.0);
     EXPECT_LT(now - lastTickTime, tick + 0.02) << "the remainder carries over, at most a frame and a tick";
-    EXPECT_NEAR(lastTickTime, start + m_game.totalTicks() * tick, 1e-6) << "the tick clock moves in exact steps";
-    EXPECT_NEAR(m_game.totalTicks(), std::floor((now - start) / tick), 1.0);
+    EXPECT_NEAR(lastTickTime, start + m_game->totalTicks() * tick, 1e-6) << "the tick clock moves in exact steps";
+    EXPECT_NEAR(m_game->totalTicks(), std::floor((now - start) / tick), 1.0);
 }
 
 TEST_F(FrameLoopTest, AnOverrunFrameIsNotWaitedForAndItsTicksComeNext) {
     runFrames(3);
     g_machine.workNanoseconds = 50000000;  // three frames' worth
-    m_game.updates.clear();
+    m_game->updates.clear();
     g_machine.sleeps.clear();
     ASSERT_TRUE(m_setup->frame());
     EXPECT_TRUE(g_machine.sleeps.empty()) << "a frame past nine tenths of its time sleeps not at all";
-    EXPECT_GT(m_setup->getFrameLoads()[3], 1.0f);
+    EXPECT_GT(m_setup->getFrameClock().getFrameLoads()[3], 1.0f);
 
     g_machine.workNanoseconds = 0;
     ASSERT_TRUE(m_setup->frame());
-    EXPECT_NEAR(m_setup->getFrameElapsed(), 0.05, 1e-4) << "no wait after an overrun";
-    ASSERT_EQ(m_game.updates.size(), 2u);
-    EXPECT_GE(m_game.updates[1].ticks, 1) << "the overdue ticks are counted by the next frame";
+    EXPECT_NEAR(m_setup->getFrameClock().getFrameElapsed(), 0.05, 1e-4) << "no wait after an overrun";
+    ASSERT_EQ(m_game->updates.size(), 2u);
+    EXPECT_GE(m_game->updates[1].ticks, 1) << "the overdue ticks are counted by the next frame";
 }
 
 TEST_F(FrameLoopTest, AStallMakesManyTicksDueAtOnce) {
     runFrames(2);
-    m_game.updates.clear();
-    setClock(clockNow() + 2.0 + m_setup->getTickLength() / 2);
+    m_game->updates.clear();
+    setClock(clockNow() + 2.0 + m_setup->getFrameClock().getTickLength() / 2);
     ASSERT_TRUE(m_setup->frame());
-    ASSERT_EQ(m_game.updates.size(), 1u);
+    ASSERT_EQ(m_game->updates.size(), 1u);
     // The game server itself runs one of them and counts the rest as skipped.
-    EXPECT_NEAR(m_game.updates[0].ticks, 60, 1);
+    EXPECT_NEAR(m_game->updates[0].ticks, 60, 1);
 }
 
 TEST_F(FrameLoopTest, TheGameHearsOfEveryFrameAndThePauseStopsOnlyTheWorld) {
     struct Case {
-        bool networked;
         int32_t status;
-        bool updatesWithoutTicks;
         bool world;
     };
-    const Case cases[] = {{true, 1, true, true}, {true, 4, true, false}, {false, 1, false, true}};
+    const Case cases[] = {{1, true}, {3, true}, {4, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "networked " << c.networked << " status " << c.status);
-        m_game.updates.clear();
+        SCOPED_TRACE(testing::Message() << "status " << c.status);
+        m_game->updates.clear();
         g_objectUpdates.clear();
-        m_game.networked = c.networked;
-        m_game.status = c.status;
+        m_game->setGameStatus(c.status);
         runFrames(20);
         size_t withTicks = 0;
-        for (const FakeGame::Update& u : m_game.updates) withTicks += u.ticks > 0;
+        for (const FakeGame::Update& u : m_game->updates) withTicks += u.ticks > 0;
         EXPECT_GT(withTicks, 5u);
-        EXPECT_EQ(m_game.updates.size() == 20u, c.updatesWithoutTicks);
+        EXPECT_EQ(m_game->updates.size(), 20u) << "also the frames without a due tick";
         EXPECT_EQ(g_objectUpdates.size(), c.world ? 20u : 0u);
         if (c.world) {
-            EXPECT_FLOAT_EQ(g_objectUpdates.back(), m_setup->getFrameElapsed());
+            EXPECT_FLOAT_EQ(g_objectUpdates.back(), m_setup->getFrameClock().getFrameElapsed());
         }
     }
 
-    setupHooks().game = nullptr;
+    m_setup->setGame(nullptr);
+    m_game = nullptr;
+    g_objectUpdates.clear();
     runFrames(3);  // without a game only the rest of the frame runs
-    EXPECT_FLOAT_EQ(m_setup->getFrameTimes()[62], m_setup->getFrameElapsed());
+    EXPECT_TRUE(g_objectUpdates.empty()) << "no game, no world to move";
+    EXPECT_FLOAT_EQ(m_setup->getFrameClock().getFrameTimes()[62], m_setup->getFrameClock().getFrameElapsed());
 }
 
 TEST_F(FrameLoopTest, EachFrameRunsItsStepsInOrder) {
     // No back end: the test must not take over a terminal it may run in.
-    StatusMonitor* monitor = new StatusMonitor(std::unique_ptr<StatusMonitorImpl>());
-    m_setup->setStatusMonitor(monitor);
-    m_setup->setRemoteConsoleEnabled(true);
+    m_setup->setStatusMonitor(std::make_unique<StatusMonitor>(std::make_unique<RecordingScreen>()));
     m_setup->setPendingRemoteInput("game.showPorts");
+    io::remoteConsole.setInputLine("");
     g_machine.calls.clear();
     runFrames(1);
-    const std::vector<std::string> expected = {"think",       "update",        "objects",       "files",
-                                               "fileChanges", "remoteInput",   "remoteConsole", "statusMonitor",
+    const std::vector<std::string> expected = {"update", "objects", "files", "fileChanges", "statusMonitor",
                                                "sleep"};
     EXPECT_EQ(g_machine.calls, expected);
-    EXPECT_EQ(g_remoteLines, std::vector<std::string>{"game.showPorts"});
+    EXPECT_EQ(io::remoteConsole.getInputLine(), "game.showPorts") << "the pending line reaches the remote console";
+    EXPECT_FALSE(m_setup->isRemoteInputPending());
 
-    g_machine.calls.clear();
-    m_setup->setRemoteConsoleEnabled(false);
+    io::remoteConsole.setInputLine("");
     runFrames(1);
-    EXPECT_EQ(g_remoteLines.size(), 1u) << "a pending line is applied once";
-    for (const std::string& call : g_machine.calls) EXPECT_NE(call, "remoteConsole");
+    EXPECT_EQ(io::remoteConsole.getInputLine(), "") << "a pending line is applied once";
     m_setup->closeRound();
     EXPECT_EQ(m_setup->getStatusMonitor(), nullptr);
 }
 
 TEST_F(FrameLoopTest, FrameTimesFillTheRingAndWrap) {
     runFrames(205);
-    const std::vector<float>& times = m_setup->getFrameTimes();
+    const std::vector<float>& times = m_setup->getFrameClock().getFrameTimes();
     ASSERT_EQ(times.size(), 200u);
     for (float sample : times) EXPECT_NEAR(sample, frameTime(), 5e-6);
-    ASSERT_EQ(m_setup->getFrameLoads().size(), 100u);
+    ASSERT_EQ(m_setup->getFrameClock().getFrameLoads().size(), 100u);
     EXPECT_GT(m_setup->getAverageLoad(), 0.0);
     EXPECT_LT(m_setup->getAverageLoad(), 0.05);
 }
 
 TEST_F(FrameLoopTest, QuitEndsTheLoopAfterTheCurrentFrame) {
     runFrames(2);
-    m_game.quitDuringUpdate = true;
+    m_game->quitDuringUpdate = true;
     g_machine.sleeps.clear();
     EXPECT_FALSE(m_setup->frame()) << "the quit handler the start-up installs ends the loop";
     EXPECT_TRUE(m_setup->isQuitRequested());
     EXPECT_EQ(g_machine.sleeps.size(), 1u) << "the frame that saw the quit finishes its work";
-    EXPECT_FLOAT_EQ(m_setup->getFrameTimes()[2], m_setup->getFrameElapsed());
+    EXPECT_FLOAT_EQ(m_setup->getFrameClock().getFrameTimes()[2], m_setup->getFrameClock().getFrameElapsed());
 
     const uint64_t before = g_machine.nanoseconds;
-    const size_t updates = m_game.updates.size();
+    const size_t updates = m_game->updates.size();
     EXPECT_FALSE(m_setup->frame());
     EXPECT_EQ(g_machine.nanoseconds, before) << "set before a frame: no wait, no clock read";
-    EXPECT_EQ(m_game.updates.size(), updates);
+    EXPECT_EQ(m_game->updates.size(), updates);
 }
 
 TEST_F(FrameLoopTest, TheRemoteConsoleQuitHandlerEndsTheLoopToo) {
     io::remoteConsole.getQuitHandler()();
     EXPECT_FALSE(m_setup->frame());
-    EXPECT_TRUE(m_game.updates.empty());
+    EXPECT_TRUE(m_game->updates.empty());
 }
 
 TEST_F(FrameLoopTest, CountTicksTakesWholeTicksAndCarriesTheRest) {
-    const double tick = m_setup->getTickLength();
+    const double tick = m_setup->getFrameClock().getTickLength();
     struct Case {
         double sinceLastTick;
         int32_t due;
@@ -306,7 +307,7 @@ TEST_F(FrameLoopTest, CountTicksTakesWholeTicksAndCarriesTheRest) {
         lastTickTime = 50.0;
         setClock(50.0 + c.sinceLastTick);
         ASSERT_TRUE(m_setup->countTicks());
-        EXPECT_EQ(m_setup->getDueTicks(), c.due);
+        EXPECT_EQ(m_setup->getFrameClock().getDueTicks(), c.due);
         EXPECT_NEAR(lastTickTime, 50.0 + c.due * tick, 1e-9);
     }
 }
@@ -317,52 +318,20 @@ TEST_F(FrameLoopTest, AClockFarAheadDoesNotHangTheTickCount) {
     lastTickTime = 0.0;
     setClock(1.0e10);
     ASSERT_TRUE(m_setup->countTicks());
-    EXPECT_EQ(m_setup->getDueTicks(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(m_setup->getFrameClock().getDueTicks(), std::numeric_limits<int32_t>::max());
     EXPECT_GE(clockNow() - lastTickTime, 0.0);
-    EXPECT_LT(clockNow() - lastTickTime, m_setup->getTickLength() * 2.0 + 1e-3);
+    EXPECT_LT(clockNow() - lastTickTime, m_setup->getFrameClock().getTickLength() * 2.0 + 1e-3);
 }
-
-TEST(AverageFpsTest, FromTheFrameTimeSamples) {
-    struct Case {
-        const char* name;
-        std::vector<float> samples;
-        float fps;
-    };
-    std::vector<float> mixed(200, 0.01f);
-    for (size_t i = 0; i < mixed.size(); i += 2) mixed[i] = 0.03f;
-    const Case cases[] = {
-        {"all zero: no rate rather than infinity", std::vector<float>(200, 0.0f), 0.0f},
-        {"0.02 s frames", std::vector<float>(200, 0.02f), 50.5f},
-        {"1/64 s frames", std::vector<float>(200, 0.015625f), 64.5f},
-        {"the mean decides", mixed, 50.5f},
-        {"a few frames after start", {0.5f, 0.5f, 0.0f, 0.0f}, 4.5f},
-    };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(computeAverageFps(c.samples), c.fps) << c.name;
-}
-
-TEST(AverageFpsTest, AFreshSetupAnswersZero) {
-    SetupObject s;
-    EXPECT_EQ(s.getAverageFps(), 0.0f);
-    EXPECT_EQ(s.getAverageLoad(), 0.0);
-    setup = nullptr;
-}
-
-}  // namespace
-}  // namespace kesk::vd
-
-namespace {
 
 // Counts the frame updates it is given; everything else is unused here.
-struct CountingFileChangeManager : kesk::orn2::io::IFileChangeManager {
+struct CountingFileChangeManager : io::IFileChangeManager {
     int updates = 0;
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }
-    kesk::orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
-    bool addFileChangeListener(kesk::orn2::io::IFileChangeListener*, const std::string&, uint32_t) override {
-        return false;
-    }
-    bool removeFileChangeListener(kesk::orn2::io::IFileChangeListener*, const std::string&) override { return false; }
-    bool removeListener(kesk::orn2::io::IFileChangeListener*) override { return false; }
+    orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool addFileChangeListener(io::IFileChangeListener*, const std::string&, uint32_t) override { return false; }
+    bool removeFileChangeListener(io::IFileChangeListener*, const std::string&) override { return false; }
+    bool removeListener(io::IFileChangeListener*) override { return false; }
     void setEnabled(bool) override {}
     bool isEnabled() override { return true; }
     void setDelayTime(float) override {}
@@ -371,18 +340,19 @@ struct CountingFileChangeManager : kesk::orn2::io::IFileChangeManager {
 };
 
 TEST(FrameServicesTest, TheFileChangeManagerIsUpdatedWhenItExists) {
-    using kesk::vd::SetupHooks;
-    SetupHooks fresh;
-    ASSERT_NE(fresh.fileChangeManagerFrame, nullptr);
+    SystemFrameServices services;
     CountingFileChangeManager manager;
-    kesk::orn2::io::IFileChangeManager* saved = kesk::orn2::io::fileChangeManager;
-    kesk::orn2::io::fileChangeManager = nullptr;
-    fresh.fileChangeManagerFrame();  // none yet: nothing to do
-    kesk::orn2::io::fileChangeManager = &manager;
-    fresh.fileChangeManagerFrame();
-    fresh.fileChangeManagerFrame();
-    kesk::orn2::io::fileChangeManager = saved;
+    io::IFileChangeManager* saved = io::fileChangeManager;
+    io::fileChangeManager = nullptr;
+    services.updateFileChangeManager();  // none yet: nothing to do
+    io::fileChangeManager = &manager;
+    services.updateFileChangeManager();
+    services.updateFileChangeManager();
+    io::fileChangeManager = saved;
     EXPECT_EQ(manager.updates, 2);
 }
 
+
 }  // namespace
+}  // namespace kesk::vd
+

@@ -9,7 +9,8 @@
 #include "Engine/Io/File/FlatArchiveWriter.h"
 #include "GameSettingsFixture.h"
 #include "VDMainNewRend/EventLogWriter.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd::testing {
 namespace {
@@ -273,25 +274,11 @@ TEST_F(MapListTest, GameStartRunsTheScriptsInOrderAndKeepsTheCurrentLevel) {
 }
 
 // A game that exists already; the start must not touch anything.
-class RunningGame : public ISetupGame {
-public:
-    void update(int32_t, float) override {}
-    bool isNetworkedGame() override { return true; }
-    int32_t getGameStatus() override { return 1; }
-    void setGameStatus(int32_t) override {}
-    void detachPlayersFromVehicles() override {}
-    void shutdown() override {}
-    bool isGameServer() override { return true; }
-    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
-    void release() override {}
-};
-
 TEST_F(MapListTest, SecondStartWhileAGameRunsReadsNoSettings) {
-    RunningGame game;
-    setupHooks().game = &game;
+    s().setGame(orn2::RefPtr<GameServer>::adopt(new GameServer()));
     write(c_mapListFile, c_threeLevels + "game.setCurrentLevel B GPM_CQ vd2740\n");
     EXPECT_TRUE(s().startGame());
-    setupHooks().game = nullptr;
+    s().setGame(nullptr);
     for (const std::string& name : m_runner.requested) EXPECT_EQ(name.find("ServerSettings"), std::string::npos);
     EXPECT_TRUE(s().getMapList().empty());
     EXPECT_EQ(read(c_mapListFile), c_threeLevels + "game.setCurrentLevel B GPM_CQ vd2740\n");
@@ -364,9 +351,9 @@ TEST_P(EventLogStartTest, OpensTheFileWhenLoggingIsOn) {
     EXPECT_EQ(logs[0].size(), std::string("ev_14567-YYYYmmdd_HHMM").size() + std::strlen(GetParam().extension));
     EXPECT_EQ(logs[0].substr(logs[0].size() - std::strlen(GetParam().extension)), GetParam().extension);
     ASSERT_NE(s().getEventLogWriter(), nullptr);
-    ASSERT_NE(setupHooks().closeEventLog, nullptr);
-    setupHooks().closeEventLog();
+    s().closeEventLog();
     EXPECT_EQ(s().getEventLogWriter(), nullptr);
+    s().closeEventLog();  // closed already: nothing to do
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,7 +16,7 @@
 #include "GameSettingsFixture.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Module.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "VDMainNewRend/FrameServices.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
 #include "VDMainNewRend/SetupOperations.h"
 #include "support/NetTestClient.h"
@@ -52,19 +52,16 @@ protected:
     }
     void TearDown() override {
         s().stopRemoteConsole();
-        if (ISetupGame* hosted = setupHooks().game) {
-            setupHooks().game = nullptr;
-            hosted->shutdown();
-            hosted->release();
-        }
+        if (GameServer* hosted = s().getGameServer()) hosted->shutdown();
+        s().setGame(nullptr);
+        s().setFrameServices(nullptr);
         serverReporter = nullptr;
         delete m_reporter;
         orn2::classManager->release();
         orn2::classManager = m_savedClassManager;
-        setupHooks() = SetupHooks();
         GameSettingsTest::TearDown();
     }
-    GameServer* server() const { return game ? static_cast<GameServer*>(game->queryInterface(IID_IGameNetworked)) : nullptr; }
+    GameServer* server() { return s().getGameServer(); }
 
     orn2::IClassManager* m_savedClassManager = nullptr;
     ServerReporter* m_reporter = nullptr;
@@ -165,6 +162,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetworkStartModeTest,
 // What the network start's last steps called, in order.
 std::vector<std::string> g_calls;
 
+struct RecordingServices : IFrameServices {
+    double share = 0.0;
+    void updateObjects(float) override {}
+    void updateFileManager() override {}
+    void updateFileChangeManager() override {}
+    void sleep(int32_t) override {}
+    void postStartObjects() override { g_calls.push_back(setup->isNetworkStarted() ? "post-start" : "too early"); }
+    void setAISystemQuotient(double value) override {
+        share = value;
+        g_calls.push_back("ai share");
+    }
+    void destroyAllObjects() override {}
+    void removeAllTemplates() override {}
+};
+
 TEST_F(NetworkStartTest, PicksTheLevelRecordAndEndsWithThePostStartPass) {
     menu::LevelListScanner levels;
     levels.addLevel({"vd2740/levels/other/", "other", "mapOther"});
@@ -172,8 +184,8 @@ TEST_F(NetworkStartTest, PicksTheLevelRecordAndEndsWithThePostStartPass) {
     s().setCurrentLevelEntry(MapListEntry{"sample", GPM_CQ, "vd2740"});
     s().setGamePlayMode(GPM_CQ);
     g_calls.clear();
-    setupHooks().postStartObjects = [] { g_calls.push_back(setup->isNetworkStarted() ? "post-start" : "too early"); };
-    setupHooks().setAISystemQuotient = [](double) { g_calls.push_back("ai share"); };
+    RecordingServices services;
+    s().setFrameServices(&services);
 
     EXPECT_TRUE(s().startNetwork());
     EXPECT_EQ(s().getMapId(), "mapSample");
@@ -194,12 +206,11 @@ TEST_F(NetworkStartTest, ALevelMissingFromTheListLeavesNoCurrentRecord) {
 }
 
 TEST_F(NetworkStartTest, CooperativeGivesTheAiItsShare) {
-    static double share = 0.0;
-    share = 0.0;
-    setupHooks().setAISystemQuotient = [](double value) { share = value; };
+    RecordingServices services;
+    s().setFrameServices(&services);
     s().setGamePlayMode(GPM_COOP);
     EXPECT_TRUE(s().startNetwork());
-    EXPECT_DOUBLE_EQ(share, 20.0);
+    EXPECT_DOUBLE_EQ(services.share, 20.0);
 }
 
 TEST_F(NetworkStartTest, NameTagMaximaOfTheGameClampTheSetUpsDistances) {
@@ -271,8 +282,7 @@ TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
     EXPECT_EQ(server()->getRemoteAdminPassword(), "pass8chr");
     run("admin.votingTime 45");
 
-    ASSERT_TRUE(setupHooks().writeAdminSettings);
-    EXPECT_TRUE(setupHooks().writeAdminSettings());
+    EXPECT_TRUE(s().saveAdminSettingsOfGame());
     EXPECT_EQ(read(c_adminSettingsFile), "admin.enableRemoteAdmin pass8chr\n"
                                          "admin.enableRemoteConsole bob secret " + port +
                                              "\n"
@@ -335,7 +345,7 @@ protected:
         m_port = s().getRemoteConsoleServer()->getListenPort();
         ASSERT_NE(m_port, 0);
     }
-    // Runs `work` on a client thread while this thread drives the frame hook, as the frame loop does.
+    // Runs `work` on a client thread while this thread drives the remote console, as the frame loop does.
     void whileServing(const std::function<void()>& work) {
         std::atomic<bool> done{false};
         std::thread client([&] {
@@ -344,7 +354,7 @@ protected:
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done && std::chrono::steady_clock::now() < deadline) {
-            if (setupHooks().remoteConsoleServerFrame) setupHooks().remoteConsoleServerFrame();
+            s().updateRemoteConsole();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         client.join();

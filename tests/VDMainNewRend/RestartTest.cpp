@@ -21,7 +21,12 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "VDMainNewRend/Setup.h"
 #include "VDMainNewRend/SetupCommands.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/Net/SocketManager.h"
+#include "Engine/Io/NetworkManager.h"
+#include "Game/GameEvents/GameEvent.h"
+#include "Game/GameServer/GameServer.h"
+#include "VDMainNewRend/FrameServices.h"
 
 namespace kesk::vd {
 namespace {
@@ -165,40 +170,39 @@ void record(const char* step) {
     std::fflush(g_order);
 }
 
-struct RecordingGame : ISetupGame {
-    void update(int32_t, float) override {}
-    bool isNetworkedGame() override { return true; }
-    int32_t getGameStatus() override { return 1; }
-    void setGameStatus(int32_t) override {}
+class RecordingGame : public GameServer {
+public:
     void detachPlayersFromVehicles() override { record("detachPlayers"); }
     void shutdown() override { record("gameShutdown"); }
-    bool isGameServer() override { return true; }
-    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
-    void release() override { record("gameRelease"); }
+
+protected:
+    ~RecordingGame() override { record("gameRelease"); }
 };
 
-void installRecordingHooks() {
+struct RecordingServices : IFrameServices {
+    void updateObjects(float) override {}
+    void updateFileManager() override {}
+    void updateFileChangeManager() override {}
+    void sleep(int32_t) override {}
+    void postStartObjects() override {}
+    void setAISystemQuotient(double) override {}
+    void destroyAllObjects() override { record("destroyAllObjects"); }
+    void removeAllTemplates() override { record("removeAllTemplates"); }
+};
+
+// The set-up runs its game and the other subsystems' steps through these recorders.
+void installRecorders(Setup& s) {
     g_order = std::fopen("order.txt", "w");
-    static RecordingGame game;
-    SetupHooks& hooks = setupHooks();
-    hooks.game = &game;
-    hooks.writeAdminSettings = [] {
-        record("writeAdminSettings");
-        return true;
-    };
-    hooks.stopListService = [](const char* name) { record((std::string("stop ") + name).c_str()); };
-    hooks.destroyAllObjects = [] { record("destroyAllObjects"); };
-    hooks.closeEventLog = [] { record("closeEventLog"); };
-    hooks.destroyRemoteConsoleServer = [] { record("destroyRemoteConsoleServer"); };
-    hooks.removeAllObjectTemplates = [] { record("removeAllObjectTemplates"); };
-    hooks.removeAllGeometryTemplates = [] { record("removeAllGeometryTemplates"); };
+    static RecordingServices services;
+    s.setGame(orn2::RefPtr<GameServer>::adopt(new RecordingGame()));
+    s.setFrameServices(&services);
 }
 
 TEST_F(RestartTest, ExecutesTheServerFileWithTheOptionsAndNoOpenFiles) {
     installRecordingServer(dir());
     const int status = runInChild(dir(), [] {
-        installRecordingHooks();
         SetupObject s;
+        installRecorders(s);
         s.applyCommandLineOptions("+overlayPath \"/tmp/with blank\" +statusMonitor 1");
         s.setGameInitDone(true);
         // A descriptor of the file layer that is not close-on-exec: the restart itself must close it.
@@ -215,11 +219,8 @@ TEST_F(RestartTest, ExecutesTheServerFileWithTheOptionsAndNoOpenFiles) {
     EXPECT_EQ(lines(dir() / "args.txt"), expected);
     for (const std::string& file : lines(dir() / "fds.txt"))
         EXPECT_EQ(file.find("marker.txt"), std::string::npos) << "inherited " << file;
-    const std::vector<std::string> order = {
-        "writeAdminSettings", "stop gamespy",  "stop ase",
-        "stop lan",           "detachPlayers", "destroyAllObjects",
-        "gameShutdown",       "gameRelease",   "closeEventLog",
-        "destroyRemoteConsoleServer", "removeAllObjectTemplates", "removeAllGeometryTemplates"};
+    const std::vector<std::string> order = {"detachPlayers", "destroyAllObjects", "gameShutdown", "gameRelease",
+                                            "removeAllTemplates"};
     EXPECT_EQ(lines(dir() / "order.txt"), order);
 }
 
@@ -258,11 +259,12 @@ TEST_F(RestartTest, ExtraOptionsOtherThanReconnectOptionsAreRefused) {
     }
 }
 
-TEST_F(RestartTest, ExitAtRestartEndsWithStatusZeroAfterSavingTheAdminSettings) {
+TEST_F(RestartTest, ExitAtRestartEndsWithStatusZeroAfterShuttingDown) {
     installRecordingServer(dir());
     const int status = runInChild(dir(), [] {
-        installRecordingHooks();
         SetupObject s;
+        installRecorders(s);
+        s.setGameInitDone(true);
         s.setExitAtRestart(true);
         std::string mod;
         s.restartExecutable(std::string(), mod);
@@ -271,8 +273,8 @@ TEST_F(RestartTest, ExitAtRestartEndsWithStatusZeroAfterSavingTheAdminSettings) 
     EXPECT_FALSE(fs::exists(dir() / "args.txt")) << "the server file is not executed";
     const std::vector<std::string> order = lines(dir() / "order.txt");
     ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), "writeAdminSettings");
-    EXPECT_EQ(order.back(), "removeAllGeometryTemplates") << "everything is shut down first";
+    EXPECT_EQ(order.front(), "detachPlayers");
+    EXPECT_EQ(order.back(), "removeAllTemplates") << "everything is shut down first";
 }
 
 TEST_F(RestartTest, TheConsoleCommandRestartsFromScriptLinesOnly) {
@@ -322,30 +324,54 @@ TEST_F(RestartTest, AFailedExecutionIsReportedWithStatusOne) {
 
 TEST(ShutdownTest, StopGameRunsOnceAndOnlyAfterTheGameStarted) {
     SetupObject s;
-    struct CountingGame : ISetupGame {
-        int shutdowns = 0, releases = 0;
-        void update(int32_t, float) override {}
-        bool isNetworkedGame() override { return true; }
-        int32_t getGameStatus() override { return 1; }
-        void setGameStatus(int32_t) override {}
-        void detachPlayersFromVehicles() override {}
+    static int shutdowns = 0, releases = 0;
+    class CountingGame : public GameServer {
+    public:
         void shutdown() override { ++shutdowns; }
-        bool isGameServer() override { return true; }
-        void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
-        void release() override { ++releases; }
-    } game;
-    setupHooks().game = &game;
+
+    protected:
+        ~CountingGame() override { ++releases; }
+    };
+    s.setGame(orn2::RefPtr<GameServer>::adopt(new CountingGame()));
+    EXPECT_EQ(game, s.getGameServer()) << "the set-up publishes the game it owns";
+    EXPECT_EQ(findGameServer(), static_cast<IGameServer*>(s.getGameServer())) << "the events reach it too";
     EXPECT_FALSE(s.stopGame()) << "no game was started";
-    EXPECT_EQ(game.shutdowns, 0);
+    EXPECT_EQ(shutdowns, 0);
     s.setGameInitDone(true);
     EXPECT_TRUE(s.stopGame());
     EXPECT_FALSE(s.stopGame()) << "safe to call twice";
-    EXPECT_EQ(game.shutdowns, 1);
-    EXPECT_EQ(game.releases, 1);
-    EXPECT_EQ(setupHooks().game, nullptr);
-    setupHooks() = SetupHooks();
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(s.getGameServer(), nullptr);
+    EXPECT_EQ(game, nullptr);
+    EXPECT_EQ(findGameServer(), nullptr);
     setup = nullptr;
 }
 
 }  // namespace
+TEST(ShutdownTest, WhatInitPublishedGoesWithTheSetUpAndSomebodyElsesStays) {
+    ::kesk::network::ISocketManager* const saved = ::kesk::network::socketManager;
+    {
+        SetupObject s;
+        ASSERT_TRUE(s.createNetworkManagers());
+        EXPECT_NE(::kesk::network::socketManager, nullptr);
+        s.releaseInitObjects();
+        EXPECT_EQ(::kesk::network::socketManager, nullptr) << "freed and no longer published";
+        ASSERT_TRUE(s.createNetworkManagers());
+        delete orn2::io::networkManager;
+        orn2::io::networkManager = nullptr;
+    }
+    EXPECT_EQ(::kesk::network::socketManager, nullptr) << "the set-up's destruction frees it too";
+
+    std::unique_ptr<::kesk::network::ISocketManager> other(::kesk::network::createSocketManager());
+    ::kesk::network::socketManager = other.get();
+    {
+        SetupObject s;
+        s.releaseInitObjects();
+    }
+    EXPECT_EQ(::kesk::network::socketManager, other.get()) << "one the set-up did not make is not its to free";
+    ::kesk::network::socketManager = saved;
+    setup = nullptr;
+}
+
 }  // namespace kesk::vd

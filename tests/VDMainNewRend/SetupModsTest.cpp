@@ -64,7 +64,7 @@ TEST_F(SetupModsTest, ScanKeepsOneRecordPerModWithAnInitScript) {
     s().setCustomGameInfo("kept");
 
     ASSERT_TRUE(s().scanMods());
-    EXPECT_EQ(names(s().getModList()), (std::vector<std::string>{"vd2740", "xpack"}));
+    EXPECT_EQ(names(s().getMods().getModList()), (std::vector<std::string>{"vd2740", "xpack"}));
     EXPECT_EQ(m_runner.requested, (std::vector<std::string>{"Mods/vd2740/init.con", "Mods/xpack/init.con"}));
 
     const ModRecord& xpack = s().findModRecord("XPACK");
@@ -80,28 +80,28 @@ TEST_F(SetupModsTest, ScanKeepsOneRecordPerModWithAnInitScript) {
     EXPECT_EQ(sample.paths, std::vector<std::string>{"Mods/vd2740/"});
     EXPECT_EQ(sample.scriptCrc, sampleInit.size());
     EXPECT_EQ(sample.customGameName, "");
-    EXPECT_EQ(s().getModServerInfoIcons(), (std::map<std::string, std::string>{{"XPack", "first.tga"}}));
+    EXPECT_EQ(s().getMods().getServerInfoIcons(), (std::map<std::string, std::string>{{"XPack", "first.tga"}}));
 
     // The scan leaves the running mod's own state as it was.
-    EXPECT_EQ(s().getCurrentMod().name, "VD2740");
+    EXPECT_EQ(s().getMods().getCurrentMod().name, "VD2740");
     EXPECT_EQ(s().getCustomGameName(), "Mine");
     EXPECT_EQ(s().getCustomGameInfo(), "kept");
-    EXPECT_TRUE(s().getCurrentMod().paths.empty());
+    EXPECT_TRUE(s().getMods().getCurrentMod().paths.empty());
     EXPECT_TRUE(s().getModPaths().empty());
-    EXPECT_FALSE(s().isMultiModScan());
+    EXPECT_FALSE(s().getMods().isMultiModScan());
     EXPECT_FALSE(orn2::io::mainConsole.isScriptCrcEnabled());
 
     EXPECT_TRUE(s().isModInstalled("XPack"));
     EXPECT_FALSE(s().isModInstalled("bare"));
-    EXPECT_EQ(&s().findModRecord("bare"), &s().getCurrentMod());
+    EXPECT_EQ(&s().findModRecord("bare"), &s().getMods().getCurrentMod());
 }
 
 TEST_F(SetupModsTest, ScanWithoutModsFolderKeepsTheCurrentMod) {
     s().setCustomGameName("Mine");
     EXPECT_FALSE(s().scanMods());
-    EXPECT_TRUE(s().getModList().empty());
+    EXPECT_TRUE(s().getMods().getModList().empty());
     EXPECT_EQ(s().getCustomGameName(), "Mine");
-    EXPECT_FALSE(s().isMultiModScan());
+    EXPECT_FALSE(s().getMods().isMultiModScan());
     EXPECT_FALSE(orn2::io::mainConsole.isScriptCrcEnabled());
 }
 
@@ -122,8 +122,8 @@ TEST_F(SetupModsTest, ModPathsOfTheCurrentModLoadTheirTextTables) {
     EXPECT_EQ(s().getModPaths().size(), 2u);
     // The scan runs the same script into a record and leaves the start-up's list alone.
     ASSERT_TRUE(s().scanMods());
-    ASSERT_EQ(s().getModList().size(), 1u);
-    EXPECT_EQ(s().getModList().front().paths, s().getModPaths());
+    ASSERT_EQ(s().getMods().getModList().size(), 1u);
+    EXPECT_EQ(s().getMods().getModList().front().paths, s().getModPaths());
     EXPECT_EQ(s().getModPaths().size(), 2u);
     EXPECT_EQ(s().getCustomGameName(), "Sample");
 }

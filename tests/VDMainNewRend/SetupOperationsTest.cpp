@@ -5,7 +5,8 @@
 
 #include "Engine/Tool/LevelListScanner.h"
 #include "SetupFilesFixture.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/SetupOperations.h"
 
 namespace kesk::vd::testing {
@@ -23,7 +24,7 @@ protected:
         worldSize = WorldSize();
     }
     void TearDown() override {
-        setupHooks() = SetupHooks();
+        s().setGame(nullptr);
         SetupFilesTest::TearDown();
     }
     // A line of a settings script (full access), and its result.
@@ -110,14 +111,14 @@ TEST_F(SetupOperationsTest, DedicatedServerEndsTheMenuSwitch) {
 
 TEST_F(SetupOperationsTest, StoredValuesAndClientCommands) {
     run("console.engineSpeed 2.5");
-    EXPECT_FLOAT_EQ(s().getEngineSpeed(), 2.5f);
+    EXPECT_FLOAT_EQ(s().getClientSettings().getEngineSpeed(), 2.5f);
     run("game.intensityScale 0.5");
-    EXPECT_FLOAT_EQ(s().getIntensityScale(), 0.5f);
+    EXPECT_FLOAT_EQ(s().getClientSettings().getIntensityScale(), 0.5f);
     run("game.mouseLook 0");
-    EXPECT_FALSE(s().getMouseLook());
+    EXPECT_FALSE(s().getClientSettings().getMouseLook());
     run("game.aiSensingDebuggingActive 1");
-    EXPECT_TRUE(s().getAiSensingDebuggingActive());
-    EXPECT_FALSE(s().getAiPathfindingDebuggingActive());
+    EXPECT_TRUE(s().getClientSettings().getAiSensingDebuggingActive());
+    EXPECT_FALSE(s().getClientSettings().getAiPathfindingDebuggingActive());
 
     run("game.setRemoteConsoleCurrentLine typed");
     EXPECT_TRUE(s().isRemoteInputPending());
@@ -132,71 +133,51 @@ TEST_F(SetupOperationsTest, StoredValuesAndClientCommands) {
 }
 
 // A game whose status the test sets, and which records what the pause sets.
-struct StatusGame : ISetupGame {
-    int32_t status = 1;
-    bool server = true;
-    std::vector<int32_t> set;
-    void update(int32_t, float) override {}
-    bool isNetworkedGame() override { return true; }
-    int32_t getGameStatus() override { return status; }
-    void setGameStatus(int32_t value) override {
-        status = value;
-        set.push_back(value);
-    }
-    void detachPlayersFromVehicles() override {}
-    void shutdown() override {}
-    bool isGameServer() override { return server; }
-    void sayAll(int32_t, const std::string&, int32_t, int32_t) override {}
-    void release() override {}
-};
+// The set-up's game server, at the status the test sets.
+GameServer& startGameAt(Setup& s, int32_t status) {
+    s.setGame(orn2::RefPtr<GameServer>::adopt(new GameServer()));
+    s.getGameServer()->setGameStatus(status);
+    return *s.getGameServer();
+}
 
 TEST_F(SetupOperationsTest, PauseTakesEffectOneFrameLateAndResumesToTheSavedStatus) {
-    StatusGame game;
-    setupHooks().game = &game;
-    // Only the request is stored; the next frame asks again through its hook.
+    GameServer& game = startGameAt(s(), 1);
+    // Only the request is stored; the next frame asks again.
     run("admin.toggleGamePause");
     EXPECT_TRUE(s().isPausePending());
-    EXPECT_EQ(game.status, 1);
-    setupHooks().toggleGamePause(1);
+    EXPECT_EQ(game.getGameStatus(), 1);
+    s().toggleGamePause(1);
     EXPECT_FALSE(s().isPausePending());
-    EXPECT_EQ(game.status, 4);
+    EXPECT_EQ(game.getGameStatus(), 4);
     EXPECT_EQ(savedGameStatus, 1);
 
     run("admin.toggleGamePause");
-    EXPECT_EQ(game.status, 4);
-    setupHooks().toggleGamePause(1);
-    EXPECT_EQ(game.status, 1);
-    EXPECT_EQ(game.set, (std::vector<int32_t>{4, 1}));
+    EXPECT_EQ(game.getGameStatus(), 4);
+    s().toggleGamePause(1);
+    EXPECT_EQ(game.getGameStatus(), 1);
 }
 
 TEST_F(SetupOperationsTest, PauseWaitsBeforeTheRoundAndIsRefusedAfterIt) {
-    StatusGame game;
-    setupHooks().game = &game;
-    game.status = 2;
+    GameServer& game = startGameAt(s(), 2);
     s().toggleGamePause(1);
     EXPECT_FALSE(s().isPausePending());
 
     // While the round has not begun the request stays pending from frame to frame.
-    game.status = 3;
+    game.setGameStatus(3);
     s().toggleGamePause(1);
     for (int frame = 0; frame < 3; ++frame) {
         s().toggleGamePause(1);
         EXPECT_TRUE(s().isPausePending());
+        EXPECT_EQ(game.getGameStatus(), 3);
     }
-    EXPECT_TRUE(game.set.empty());
-    game.status = 1;
+    game.setGameStatus(1);
     s().toggleGamePause(1);
-    EXPECT_EQ(game.status, 4);
+    EXPECT_EQ(game.getGameStatus(), 4);
 
-    // A game that is not a server, or none at all, is never paused.
-    StatusGame client;
-    client.server = false;
-    setupHooks().game = &client;
-    s().toggleGamePause(1);
-    setupHooks().game = nullptr;
+    // Without a game nothing is paused.
+    s().setGame(nullptr);
     s().toggleGamePause(1);
     EXPECT_FALSE(s().isPausePending());
-    EXPECT_TRUE(client.set.empty());
 }
 
 TEST_F(SetupOperationsTest, GameModeTextsCompareExactly) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 #include "Engine/Io/Net/SocketManager.h"
@@ -24,7 +25,7 @@ using matchmaking::RCRules;
 using matchmaking::ReportCategory;
 using Entries = std::map<std::pair<int32_t, std::string>, std::string>;
 
-// The set-up's source behind a reporter, with a game server of the test's own in the global game pointer and a
+// The set-up's source behind a reporter, with a game server of the test's own handed to the set-up and a
 // class manager that can make it a network server.
 class SetupServerReportTest : public SetupFilesTest {
 protected:
@@ -36,16 +37,14 @@ protected:
         orn2::classManager->registerModule(protocol);
         protocol->release();
         if (!::kesk::network::socketManager) ::kesk::network::socketManager = ::kesk::network::createSocketManager();
-        m_savedGame = game;
         m_server = new GameServer();
-        game = m_server;
+        s().setGame(orn2::RefPtr<GameServer>::adopt(m_server));
         m_reporter.setSource(&setupServerReportSource());
         m_reporter.init("127.0.0.1");
     }
     void TearDown() override {
-        game = m_savedGame;
         m_server->shutdown();
-        m_server->release();
+        s().setGame(nullptr);
         orn2::classManager->release();
         orn2::classManager = m_savedClassManager;
         SetupFilesTest::TearDown();
@@ -60,7 +59,7 @@ protected:
     }
 
     orn2::IClassManager* m_savedClassManager = nullptr;
-    orn2::IBase* m_savedGame = nullptr;
+    // Owned by the set-up.
     GameServer* m_server = nullptr;
     ServerReporter m_reporter;
 };

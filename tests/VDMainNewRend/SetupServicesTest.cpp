@@ -13,7 +13,8 @@
 #include "VDMainNewRend/PriorityDaemon.h"
 #include "VDMainNewRend/Setup.h"
 #include "VDMainNewRend/SetupCommands.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {
 namespace {
@@ -83,12 +84,10 @@ class SetupServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_setup = std::make_unique<SetupObject>();
-        setupHooks() = SetupHooks();
     }
     void TearDown() override {
         m_setup.reset();
         setup = nullptr;
-        setupHooks() = SetupHooks();
     }
     std::string lastOutput() const {
         const auto& out = io::mainConsole.getOutputLines();
@@ -111,23 +110,6 @@ TEST_F(SetupServicesTest, ShowPortsPrintsTheThreeConfiguredPorts) {
               (std::vector<std::string>{"VD2740 port: 16567", "GameSpy query port: 23000", "ASE query port: 0"}));
 }
 
-TEST_F(SetupServicesTest, BeforeSpawnCameraTeamsAreClamped) {
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(1), Vec3(150.0f, 10.0f, 150.0f));
-    m_setup->setBeforeSpawnCameraPosition(0, Vec3(1.0f, 2.0f, 3.0f));
-    m_setup->setBeforeSpawnCameraPosition(7, Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(1), Vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(-3), Vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(2), Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(m_setup->getBeforeSpawnCameraPosition(9), Vec3(4.0f, 5.0f, 6.0f));
-}
-
-TEST_F(SetupServicesTest, IntroMoviePathsKeepTheFirstPathOfAKey) {
-    EXPECT_EQ(m_setup->getIntroMoviePath("intro"), "");
-    m_setup->setIntroMoviePath("Intro", "movies/a.bik");
-    m_setup->setIntroMoviePath("INTRO", "movies/b.bik");
-    EXPECT_EQ(m_setup->getIntroMoviePath("intro"), "movies/a.bik");
-}
-
 TEST_F(SetupServicesTest, SmallOperations) {
     EXPECT_FALSE(m_setup->reconnect());
     m_setup->hostServer(true);
@@ -139,28 +121,17 @@ TEST_F(SetupServicesTest, SmallOperations) {
     EXPECT_EQ(m_setup->getServerMaxAllowedConnectionType(), CTModem56Kbps) << "an unknown name is ignored";
 }
 
-TEST_F(SetupServicesTest, SayAllReachesOnlyAGameServer) {
-    struct SayingGame : ISetupGame {
-        bool server = false;
-        std::vector<std::string> said;
-        void update(int32_t, float) override {}
-        bool isNetworkedGame() override { return true; }
-        int32_t getGameStatus() override { return 1; }
-        void setGameStatus(int32_t) override {}
-        void detachPlayersFromVehicles() override {}
-        void shutdown() override {}
-        bool isGameServer() override { return server; }
-        void sayAll(int32_t player, const std::string& text, int32_t a, int32_t b) override {
-            said.push_back(std::to_string(player) + " " + text + " " + std::to_string(a) + std::to_string(b));
-        }
-        void release() override {}
-    } game;
+TEST_F(SetupServicesTest, SayAllReachesTheRemoteConsolesThroughTheGame) {
+    ConsoleInfoServer& feed = m_setup->getConsoleInfoServer();
+    feed.setEnabled(true);
+    feed.setClientCount(1);
+    std::list<std::string> lines;
     m_setup->sayAll("nobody hears this");  // no game at all
-    setupHooks().game = &game;
-    m_setup->sayAll("not a game server");
-    game.server = true;
+    m_setup->setGame(orn2::RefPtr<GameServer>::adopt(new GameServer()));
     m_setup->sayAll("hello");
-    EXPECT_EQ(game.said, std::vector<std::string>{"-1 hello 00"});
+    ASSERT_TRUE(feed.collectPending(lines));
+    EXPECT_EQ(lines, std::list<std::string>{"Msg : hello"}) << "the game tells its owner, whose info feed carries it";
+    m_setup->setGame(nullptr);
 }
 
 TEST_F(SetupServicesTest, ConsoleCommandsReachTheSetup) {

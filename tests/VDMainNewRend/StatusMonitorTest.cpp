@@ -12,7 +12,7 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
-#include "VDMainNewRend/SetupHooks.h"
+#include "Engine/Core/RefPtr.h"
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
@@ -214,8 +214,6 @@ StatusTeamScore fakeScore(int32_t team) {
 class StatusMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedGame = game;
-        game = nullptr;
         ServerSettings& settings = m_setup.serverSettings();
         settings.serverName = "Test server";
         settings.serverIP = "127.0.0.1";
@@ -236,11 +234,7 @@ protected:
     void TearDown() override {
         m_monitor.reset();
         statusMonitorSources() = StatusMonitorSources();
-        if (m_server) {
-            game = nullptr;
-            m_server->release();
-        }
-        game = m_savedGame;
+        m_setup.setGame(nullptr);
         io::mainConsole.setInputLine(std::string());
         io::mainConsole.handleInputChar(0);  // back to the newest output
     }
@@ -248,7 +242,7 @@ protected:
         m_server = new GameServer();
         m_server->setNrOfRounds(roundsLeft);
         m_server->setGameStatus(status);
-        game = m_server;
+        m_setup.setGame(orn2::RefPtr<GameServer>::adopt(m_server));
     }
     // The texts of the last drawing after the ten-row block.
     std::vector<StatusText> consoleArea() const {
@@ -261,8 +255,8 @@ protected:
     menu::LevelListScanner m_levels;
     ScreenLog m_log;
     std::unique_ptr<StatusMonitor> m_monitor;
+    // Owned by the set-up.
     GameServer* m_server = nullptr;
-    orn2::IBase* m_savedGame = nullptr;
 };
 
 TEST_F(StatusMonitorTest, DrawsOnlyWhenThePollSaysSo) {
@@ -272,7 +266,7 @@ TEST_F(StatusMonitorTest, DrawsOnlyWhenThePollSaysSo) {
 
     m_log.drawNow = true;
     m_log.calls.clear();
-    updateStatusMonitor(*m_monitor);
+    m_monitor->update();
     ASSERT_GE(m_log.calls.size(), 4u);
     EXPECT_EQ(m_log.calls[0], "poll");
     EXPECT_EQ(m_log.calls[1], "getSize");
@@ -282,7 +276,6 @@ TEST_F(StatusMonitorTest, DrawsOnlyWhenThePollSaysSo) {
 
     m_monitor.reset();
     EXPECT_EQ(m_log.calls.back(), "destroyed");
-    EXPECT_EQ(SetupHooks().statusMonitorFrame, &updateStatusMonitor) << "the frame loop draws through it";
 }
 
 TEST_F(StatusMonitorTest, ReadsTheSettingsWithoutGameOrPlayers) {

@@ -1,3 +1,5 @@
+#include "VDMainNewRend/ModCatalogue.h"
+
 #include <list>
 #include <map>
 #include <string>
@@ -6,7 +8,6 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Core/TextBank.h"
 #include "Engine/Io/Console/OldConsole.h"
-#include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
 
@@ -40,7 +41,7 @@ bool exists(const std::string& path) { return io::fileManager && io::fileManager
 
 }  // namespace
 
-bool Setup::scanMods() {
+bool ModCatalogue::scan() {
     const ModRecord saved = m_currentMod;
     m_multiModScan = true;
     io::mainConsole.setScriptCrcEnabled(true);
@@ -64,7 +65,7 @@ bool Setup::scanMods() {
         m_currentMod.scriptCrc = io::mainConsole.getScriptCrc();
         // Named only now: while its script runs the record has no name.
         m_currentMod.name = entry.path;
-        const std::string icon = getModServerInfoIcon(entry.path);
+        const std::string icon = getServerInfoIcon(entry.path);
         m_currentMod.serverInfoIcon = icon == c_unknownGameIcon ? std::string() : icon;
         m_modList.push_back(m_currentMod);
     }
@@ -74,10 +75,10 @@ bool Setup::scanMods() {
     return true;
 }
 
-void Setup::mountArchives(const std::string& modName) {
+void ModCatalogue::mountArchives(const std::string& modName, const std::string& currentModName) {
     if (!io::fileManager) return;
     io::fileManager->unmountAllArchives();
-    const ModRecord& chosen = findModRecord(modName);
+    const ModRecord& chosen = findRecord(modName);
     for (const std::string& path : chosen.paths) {
         const std::string folder = path + "Archives/";
         for (const char* archive : c_modArchives) io::fileManager->mountArchive(folder, archive);
@@ -85,7 +86,7 @@ void Setup::mountArchives(const std::string& modName) {
     io::mainConsole.setScriptCrc(chosen.scriptCrc);
 
     // The menu and the levels always come from the mod the server runs.
-    const ModRecord& current = findModRecord(m_currentModName);
+    const ModRecord& current = findRecord(currentModName);
     for (const std::string& path : current.paths) {
         const std::string folder = path + "Archives/";
         io::fileManager->mountArchive(folder, "menu.okr");
@@ -93,19 +94,19 @@ void Setup::mountArchives(const std::string& modName) {
     }
 }
 
-ModRecord& Setup::findModRecord(const std::string& name) {
+ModRecord& ModCatalogue::findRecord(const std::string& name) {
     for (ModRecord& record : m_modList)
         if (equalsNoCase(record.name, name)) return record;
     return m_currentMod;
 }
 
-bool Setup::isModInstalled(const std::string& name) {
+bool ModCatalogue::isInstalled(const std::string& name) {
     for (const ModRecord& record : m_modList)
         if (equalsNoCase(record.name, name)) return true;
     return false;
 }
 
-std::string Setup::getModServerInfoIcon(const std::string& name) {
+std::string ModCatalogue::getServerInfoIcon(const std::string& name) {
     if (name == "multiMod") return "Menu/serverInfo/menu_icon_maps_16x16.dds";
     std::map<std::string, std::string>& cache = serverInfoIconCache();
     if (const auto cached = cache.find(name); cached != cache.end()) return cached->second;
@@ -120,26 +121,26 @@ std::string Setup::getModServerInfoIcon(const std::string& name) {
     } else if (folderName && exists(tga)) {
         icon = "../../" + tga;
     } else if (!name.empty() && !equalsNoCase(name, "(NONE)") && !equalsNoCase(name, "VD2740") &&
-               !isModInstalled(name)) {
+               !isInstalled(name)) {
         icon = c_unknownGameIcon;
     }
     cache.emplace(name, icon);
     return icon;
 }
 
-void Setup::addModPath(const std::string& path) {
+void ModCatalogue::addModPath(const std::string& path, bool acceptingPaths) {
     if (m_multiModScan) {
         m_currentMod.paths.push_back(path);
         return;
     }
     // After start-up the command changes nothing.
-    if (m_modInitDone) return;
+    if (!acceptingPaths) return;
     m_modPathList.push_back(path);
     textBank.addTable(path + "lexiconAll.dat", false, false);
 }
 
-void Setup::addModServerInfoIcon(const std::string& name, const std::string& icon) {
-    m_modServerInfoIcons.emplace(name, icon);
+void ModCatalogue::addServerInfoIcon(const std::string& name, const std::string& icon) {
+    m_serverInfoIcons.emplace(name, icon);
 }
 
 }  // namespace kesk::vd

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "SetupFilesFixture.h"
+#include "VDMainNewRend/ContentCrcTable.h"
 
 namespace kesk::vd::testing {
 namespace {
@@ -35,7 +36,7 @@ private:
     orn2::LogSink m_previous = nullptr;
 };
 
-using ContentCrcListTest = SetupFilesTest;
+using ContentCrcTableTest = SetupFilesTest;
 using Crcs = std::list<unsigned>;
 
 TEST(ContentCrcLines, OnlyFiveWordAddLinesCount) {
@@ -59,47 +60,45 @@ TEST(ContentCrcLines, OnlyFiveWordAddLinesCount) {
         {" game.addContentCrc32 12 Berlin GPM_CQ 777", {777}},
     };
     for (const Case& c : cases) {
-        SetupObject s;
-        s.addContentCrcLines(c.text);
-        EXPECT_EQ(s.findContentCrcs("12", "Berlin", GPM_CQ), c.expected) << '"' << c.text << '"';
+        ContentCrcTable table;
+        table.addLines(c.text);
+        EXPECT_EQ(table.find("12", "Berlin", GPM_CQ), c.expected) << '"' << c.text << '"';
     }
-    setup = nullptr;
 }
 
 TEST(ContentCrcLines, SameKeyInAnyCaseCollectsValuesInOrder) {
-    SetupObject s;
-    s.addContentCrcLines(
+    ContentCrcTable s;
+    s.addLines(
         "game.addContentCrc32 12 Berlin GPM_CQ 1\n"
         "game.addContentCrc32 12 berlin gpm_cq 2\n"
         "game.addContentCrc32 12 Berlin GPM_CTF 3\n"
         "game.addContentCrc32 13 Berlin GPM_CQ 4\n");
-    s.addContentCrcLines("game.addContentCrc32 12 BERLIN GPM_CQ 5");
-    EXPECT_EQ(s.findContentCrcs("12", "Berlin", GPM_CQ), (Crcs{1, 2, 5}));
-    EXPECT_EQ(s.findContentCrcs("12", "Berlin", GPM_CTF), (Crcs{3}));
-    EXPECT_EQ(s.findContentCrcs("13", "berlin", GPM_CQ), (Crcs{4}));
-    EXPECT_TRUE(s.findContentCrcs("12", "Berlin", GPM_TDM).empty());
-    EXPECT_TRUE(s.findContentCrcs("14", "Berlin", GPM_CQ).empty());
+    s.addLines("game.addContentCrc32 12 BERLIN GPM_CQ 5");
+    EXPECT_EQ(s.find("12", "Berlin", GPM_CQ), (Crcs{1, 2, 5}));
+    EXPECT_EQ(s.find("12", "Berlin", GPM_CTF), (Crcs{3}));
+    EXPECT_EQ(s.find("13", "berlin", GPM_CQ), (Crcs{4}));
+    EXPECT_TRUE(s.find("12", "Berlin", GPM_TDM).empty());
+    EXPECT_TRUE(s.find("14", "Berlin", GPM_CQ).empty());
     EXPECT_EQ(makeContentCrcKey("12", "Berlin", "GPM_CQ"), "12_Berlin_GPM_CQ");
-    setup = nullptr;
 }
 
-TEST_F(ContentCrcListTest, ReadsEveryModPathAndLogsTheMissingOnes) {
+TEST_F(ContentCrcTableTest, ReadsEveryModPathAndLogsTheMissingOnes) {
     write("mods/a/contentcrc32.con",
           "game.addContentCrc32 12 Berlin GPM_CQ 10\nnot a line\ngame.addContentCrc32 12 Berlin GPM_CQ 11");
     write("mods/c/contentcrc32.con", "game.addContentCrc32 12 Berlin GPM_CQ 30\n");
     LogLevelCapture log;
-    for (const char* path : {"mods/a/", "mods/b/", "mods/c/"}) s().loadContentCrcFile(path);
-    EXPECT_EQ(s().findContentCrcs("12", "Berlin", GPM_CQ), (Crcs{10, 11, 30}));
+    for (const char* path : {"mods/a/", "mods/b/", "mods/c/"}) s().getContentCrcs().loadFile(path);
+    EXPECT_EQ(s().getContentCrcs().find("12", "Berlin", GPM_CQ), (Crcs{10, 11, 30}));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"No contentCrc32.con file for mod mods/b/"});
 }
 
-TEST_F(ContentCrcListTest, NoFileAnywhereLeavesTheTableEmpty) {
+TEST_F(ContentCrcTableTest, NoFileAnywhereLeavesTheTableEmpty) {
     LogLevelCapture log;
     s().loadContentCrcs();
     EXPECT_TRUE(log.lines().empty());
-    for (const char* path : {"mods/a/", "mods/b/"}) s().loadContentCrcFile(path);
+    for (const char* path : {"mods/a/", "mods/b/"}) s().getContentCrcs().loadFile(path);
     EXPECT_EQ(log.lines().size(), 2u);
-    EXPECT_TRUE(s().findContentCrcs("12", "Berlin", GPM_CQ).empty());
+    EXPECT_TRUE(s().getContentCrcs().find("12", "Berlin", GPM_CQ).empty());
 }
 
 }  // namespace

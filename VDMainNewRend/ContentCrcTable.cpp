@@ -1,10 +1,11 @@
+#include "VDMainNewRend/ContentCrcTable.h"
+
 #include <strings.h>
 
 #include <cstdio>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StreamHolder.h"
-#include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
 
@@ -35,7 +36,7 @@ std::string makeContentCrcKey(const std::string& mapId, const std::string& level
     return mapId + "_" + level + "_" + mode;
 }
 
-void Setup::addContentCrcLines(const std::string& text) {
+void ContentCrcTable::addLines(const std::string& text) {
     std::string::size_type start = 0;
     while (start < text.size()) {
         std::string::size_type end = text.find('\n', start);
@@ -50,15 +51,15 @@ void Setup::addContentCrcLines(const std::string& text) {
         // A word that is no number counts as 0; a carriage return after the digits ends the number.
         unsigned value = 0;
         if (std::sscanf(words[4].c_str(), "%u", &value) != 1) value = 0;
-        m_contentCrcs[makeContentCrcKey(words[1], words[2], words[3])].push_back(value);
+        m_crcs[makeContentCrcKey(words[1], words[2], words[3])].push_back(value);
     }
 }
 
-void Setup::loadContentCrcs() {
-    for (const std::string& modPath : m_modPathList) loadContentCrcFile(modPath);
+void ContentCrcTable::load(const std::vector<std::string>& modPaths) {
+    for (const std::string& modPath : modPaths) loadFile(modPath);
 }
 
-void Setup::loadContentCrcFile(const std::string& modPath) {
+void ContentCrcTable::loadFile(const std::string& modPath) {
     orn2::io::StreamHolder file;
     if (!file.open(modPath + c_contentCrcFile, orn2::io::FDOpenExisting, orn2::io::FARead, 0)) {
         VD_LOG(orn2::c_DTLog) << "No contentCrc32.con file for mod " << modPath;
@@ -66,13 +67,13 @@ void Setup::loadContentCrcFile(const std::string& modPath) {
     }
     std::string text(file.size(), '\0');
     text.resize(file.read(text.data(), static_cast<uint32_t>(text.size())));
-    addContentCrcLines(text);
+    addLines(text);
 }
 
-std::list<unsigned> Setup::findContentCrcs(const std::string& mapId, const std::string& level,
-                                           GamePlayMode mode) const {
-    const auto found = m_contentCrcs.find(makeContentCrcKey(mapId, level, getGamePlayModeName(mode)));
-    if (found == m_contentCrcs.end()) return {};
+std::list<unsigned> ContentCrcTable::find(const std::string& mapId, const std::string& level,
+                                          GamePlayMode mode) const {
+    const auto found = m_crcs.find(makeContentCrcKey(mapId, level, getGamePlayModeName(mode)));
+    if (found == m_crcs.end()) return {};
     return found->second;
 }
 

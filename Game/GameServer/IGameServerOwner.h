@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+namespace kesk::orn2::io {
+class INetServer;
+}
+
+namespace kesk::vd {
+
+// What the game server tells whoever created it and keeps the files it reads at start and saves on change. The
+// game server holds it without owning it.
+class IGameServerOwner {
+public:
+    // At the game's initialisation: the owner clears its remote switches and runs the admin settings.
+    virtual void onGameInitialised() = 0;
+    // After the name-tag maxima changed.
+    virtual void onMaxNameTagDistanceChanged() = 0;
+    // After remote admin was switched on (with its password) or off.
+    virtual void onRemoteAdminChanged(bool enabled, const std::string& password) = 0;
+    // After a ban command changed (or tried to change) the network server's ban lists.
+    virtual void onBanListChanged(orn2::io::INetServer* server) = 0;
+    // A message to all from the server; no player is admitted yet, so only the owner's listeners hear it.
+    virtual void onMessageToAll(const std::string& text) = 0;
+
+protected:
+    ~IGameServerOwner() = default;
+};
+
+}  // namespace kesk::vd
