@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Connection/GameEventManager.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
@@ -176,6 +179,30 @@ TEST_F(BadInputTest, MalformedDatagramsAreDropped) {
 
     // The game port still answers a probe, and the query port a query.
     EXPECT_TRUE(stranger.sync(5000ms)) << server.err();
+    EXPECT_TRUE(serving()) << server.err();
+}
+
+// A connected client's game events are made by the game's event makers in its event pool as they arrive, so
+// both exist once the game does; the client stays connected and the server serving.
+TEST_F(BadInputTest, AConnectedClientsGameEventsLeaveTheServerServing) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_TRUE(serving()) << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+
+    vdtest::GameTestClient client;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+    for (uint16_t id = 1; id <= 20; ++id)
+        ASSERT_TRUE(client.connection().getGameEventManager().sendDestroyObject(id));
+    // The events are acknowledged once the server has read them.
+    EXPECT_TRUE(client.runUntil(
+        [&] { return client.connection().getGameEventManager().getHeldEventCount() == 0 || !server.running(); },
+        10000ms))
+        << server.err();
+    EXPECT_EQ(client.connection().getGameEventManager().getHeldEventCount(), 0) << server.err();
+    // Events the game could not make would have dropped the client.
+    client.runUntil([] { return false; }, 500ms);
+    EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
     EXPECT_TRUE(serving()) << server.err();
 }
 
