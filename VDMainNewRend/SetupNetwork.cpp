@@ -22,9 +22,6 @@ void runScript(const std::string& path) {
     orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
 }
 
-// The game events' delivery notices reach the published game through its events interface.
-IGameServer* publishedGameServer() { return orn2::queryAs<IGameServer>(game, IID_IGameServer); }
-
 }  // namespace
 
 GameServer* Setup::createGame(uint32_t classId) {
@@ -47,7 +44,6 @@ void Setup::setGame(orn2::RefPtr<GameServer> server) {
     game = server.get();
     m_game = std::move(server);
     if (m_game) m_game->setOwner(this);
-    setGameServerLookup(&publishedGameServer);
 }
 
 bool Setup::saveAdminSettingsOfGame() {

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "Engine/Core/LogMessage.h"
+#include "Game/GameEvents/IGameServer.h"
 
 namespace kesk::vd {
 
 orn2::IMemoryPool* gameEventPool = nullptr;
 
 namespace {
-GameServerLookup g_gameServerLookup = nullptr;
 }
 
 void GameEvent::onTransfer(int, int) {}
@@ -53,8 +53,6 @@ std::string eventText(const char* array, std::size_t limit) {
     return std::string(array, zero ? static_cast<const char*>(zero) - array : limit);
 }
 
-void setGameServerLookup(GameServerLookup lookup) { g_gameServerLookup = lookup; }
-
-IGameServer* findGameServer() { return g_gameServerLookup ? g_gameServerLookup() : nullptr; }
+IGameServer* findGameServer() { return orn2::queryAs<IGameServer>(game, IID_IGameServer); }
 
 }  // namespace kesk::vd

@@ -68,10 +68,8 @@ uint32_t storeEventText(char (&array)[N], const std::string& text) {
 // A received text ends at its first zero or after `limit` bytes, whichever comes first.
 std::string eventText(const char* array, std::size_t limit);
 
-// The delivery hooks reach the game server through this lookup, which the owner of the game installs (it asks the
-// game for IID_IGameServer). Without a lookup, or when it answers null, the hooks do nothing.
-using GameServerLookup = IGameServer* (*)();
-void setGameServerLookup(GameServerLookup lookup);
+// The delivery hooks reach the published game through its IID_IGameServer interface; without a game, or one that
+// does not answer it, the hooks do nothing.
 IGameServer* findGameServer();
 
 }  // namespace kesk::vd

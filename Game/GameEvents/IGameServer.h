@@ -17,4 +17,8 @@ public:
     virtual void onResetMapDelivered(int connectionId) = 0;
 };
 
+// The global game pointer: null until the network start creates the game server. The set-up owns the game and
+// alone sets it; everybody else only reads it.
+extern orn2::IBase* game;
+
 }  // namespace kesk::vd

@@ -221,10 +221,3 @@ std::string getVersionText();
 
 }  // namespace kesk::vd
 
-namespace kesk::vd {
-
-// The global game pointer: null until the network start creates the game server. The set-up owns the game and
-// alone sets it; everybody else only reads it.
-extern orn2::IBase* game;
-
-}  // namespace kesk::vd

@@ -53,9 +53,17 @@ TEST(NetworkStartTest, TheSampleServerBindsItsGamePort) {
     }
     EXPECT_TRUE(bound) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
+    // The listing is set up after hosting has begun, so its line may follow the bind by a moment.
+    const std::string line = "Setting up GameSpy and ASE for internet game\n";
+    std::string log;
+    while (server.running() && std::chrono::steady_clock::now() < deadline) {
+        log = install.read("mods/vd2740/logs/vdlog_local.log");
+        if (log.find(line) != std::string::npos) break;
+        std::this_thread::sleep_for(50ms);
+    }
     server.kill();
-    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
-    EXPECT_NE(log.find("Setting up GameSpy and ASE for internet game\n"), std::string::npos) << log;
+    log = install.read("mods/vd2740/logs/vdlog_local.log");
+    EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 // A port another socket already holds cannot be hosted on: the server says which one and ends with status 0.

@@ -208,20 +208,20 @@ inline bool writes(kesk::vd::StreamableEvent& event) {
     return ok;
 }
 
-// Stands in for the game server while it lives: the delivery hooks find it through the lookup.
+// Stands in for the game server while it lives: the delivery hooks find it as the published game.
 class RecordingGameServer : public kesk::vd::IGameServer {
 public:
     RecordingGameServer() {
         current() = this;
-        kesk::vd::setGameServerLookup([]() -> kesk::vd::IGameServer* { return current(); });
+        kesk::vd::game = this;
     }
     ~RecordingGameServer() {
-        kesk::vd::setGameServerLookup(nullptr);
+        kesk::vd::game = nullptr;
         current() = nullptr;
     }
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }
-    IBase* queryInterface(uint32_t) override { return nullptr; }
+    IBase* queryInterface(uint32_t id) override { return id == kesk::vd::IID_IGameServer ? this : nullptr; }
     void onObjectCreated(int connectionId, int networkId) override { m_created.push_back({connectionId, networkId}); }
     void onResetMapDelivered(int connectionId) override { m_resets.push_back(connectionId); }
 
