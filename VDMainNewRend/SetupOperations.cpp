@@ -45,9 +45,9 @@ VDGameMode parseVDGameMode(const std::string& text) {
 }
 
 void Setup::toggleGamePause(uint8_t argument) {
-    ISetupGame* game = setupHooks().game;
-    if (!game || !game->isGameServer()) return;
-    const int32_t status = game->getGameStatus();
+    ISetupGame* hooked = setupHooks().game;
+    if (!hooked || !hooked->isGameServer()) return;
+    const int32_t status = hooked->getGameStatus();
     if (status == 2) return;
     // The request takes effect at the next frame, when the frame loop asks again.
     if (!m_pausePending) {
@@ -59,10 +59,10 @@ void Setup::toggleGamePause(uint8_t argument) {
     if (status == 3) return;
     m_pausePending = false;
     if (status == 4) {
-        game->setGameStatus(savedGameStatus);
+        hooked->setGameStatus(savedGameStatus);
     } else {
         savedGameStatus = status;
-        game->setGameStatus(4);
+        hooked->setGameStatus(4);
     }
 }
 

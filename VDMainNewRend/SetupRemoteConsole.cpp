@@ -41,22 +41,22 @@ bool Setup::startRemoteConsole(const std::string& user, const std::string& passw
     SetupHooks& hooks = setupHooks();
     hooks.remoteConsoleServerFrame = [] {
         if (!setup || !setup->m_remoteConsoleServer) return;
-        RemoteConsoleServer* server = setup->m_remoteConsoleServer;
-        setup->m_updatingRemoteConsoleServer = server;
-        server->update();
+        RemoteConsoleServer* console = setup->m_remoteConsoleServer;
+        setup->m_updatingRemoteConsoleServer = console;
+        console->update();
         setup->m_updatingRemoteConsoleServer = nullptr;
-        if (server != setup->m_remoteConsoleServer) delete server;
+        if (console != setup->m_remoteConsoleServer) delete console;
     };
     hooks.destroyRemoteConsoleServer = [] {
         if (!setup) return;
-        RemoteConsoleServer* server = setup->m_remoteConsoleServer;
+        RemoteConsoleServer* console = setup->m_remoteConsoleServer;
         setup->m_remoteConsoleServer = nullptr;
         // A remote user may disable the console from inside the server's own update: that server lets its port
         // go at once and is deleted when its update has returned. Any other goes now.
-        if (server && server == setup->m_updatingRemoteConsoleServer)
-            server->stopListening();
+        if (console && console == setup->m_updatingRemoteConsoleServer)
+            console->stopListening();
         else
-            delete server;
+            delete console;
     };
     m_remoteConsoleEnabled = true;
     return true;
