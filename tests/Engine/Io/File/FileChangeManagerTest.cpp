@@ -161,6 +161,7 @@ protected:
     FakeFileManager files;
     FileChangeManager* manager = new FileChangeManager();
     RecordingListener listener;
+    RecordingListener other;  // a member: the manager still releases it when the fixture ends
 
 private:
     IFileManager* m_saved;
@@ -272,7 +273,6 @@ TEST_F(FileChangeManagerTest, WhileDisabledReportsQueueButNothingIsDispatched) {
 }
 
 TEST_F(FileChangeManagerTest, RegisteringDuringANoticeRescansWithoutRepeatingUpdatedRecords) {
-    RecordingListener other;
     ASSERT_TRUE(manager->addFileChangeListener(&listener, "a/one.con", 1));
     ASSERT_TRUE(manager->addFileChangeListener(&other, "a/two.con", 2));
     files.setTime("a/one.con", 10);
@@ -285,7 +285,6 @@ TEST_F(FileChangeManagerTest, RegisteringDuringANoticeRescansWithoutRepeatingUpd
 }
 
 TEST_F(FileChangeManagerTest, AListenerThatRemovesItselfDuringItsNoticeIsSafe) {
-    RecordingListener other;
     ASSERT_TRUE(manager->addFileChangeListener(&listener, "a/one.con", 1));
     ASSERT_TRUE(manager->addFileChangeListener(&other, "a/two.con", 2));
     files.setTime("a/one.con", 10);
