@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "90", "(unknown)", "3", "49"},
                       InfoCase{"PlayingFastFrames", GPM_CQ, 1, 50.0f, "conquest", "150", "90", "openplaying", "4",
                                "50"}),
-    [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InfoCase>& item) { return std::string(item.param.name); });
 
 TEST_F(ServerReporterTest, AnUndefinedModeIsAnErrorAndLeavesTypeAndTicketsEmpty) {
     m_source.mode = GPM_UNDEFINED;
@@ -463,8 +463,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ServerReporterModeKeysTest,
                                            ModeKeysCase{"Coop", GPM_COOP, false, true, true},
                                            ModeKeysCase{"Objective", GPM_OBJECTIVEMODE, false, false, false},
                                            ModeKeysCase{"Undefined", GPM_UNDEFINED, false, false, false}),
-                         [](const ::testing::TestParamInfo<ModeKeysCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ModeKeysCase>& item) {
+                             return std::string(item.param.name);
                          });
 
 // Script values far outside the int range are pinned, not converted into nonsense.
@@ -539,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PortsCase{"AseAloneIgnored", 0, 0, 25000, 23000, 22000, 23000},
                       PortsCase{"BothSet", 0, 24000, 24100, 24000, 22000, 24100},
                       PortsCase{"GameSpySetAseTakesItsZero", 0, 24000, 0, 24000, 22000, 0}),
-    [](const ::testing::TestParamInfo<PortsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PortsCase>& item) { return std::string(item.param.name); });
 
 TEST(ServerReporterLifeTest, InitAddsTheThreeServicesStoppedAndOnlyOnce) {
     ServerReporter reporter;

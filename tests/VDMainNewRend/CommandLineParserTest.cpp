@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SeparatorInsideQuotedValueStartsOption", "+config \"x +game Foo\"", true,
                   {{19, "x +game Foo"}, {20, "Foo\""}}},
         ParseCase{"EmptyValueAtEnd", "+game ", true, {{20, ""}}}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& item) { return std::string(item.param.name); });
 
 TEST(CommandLineParserTest, MatchReportsNoIdWhenNothingMatches) {
     uint32_t id = 7;

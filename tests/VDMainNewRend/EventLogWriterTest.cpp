@@ -291,8 +291,8 @@ TEST_F(EventLogWriterTest, LongCompressedLogInflatesToThePlainOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EventLogDocumentTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Compressed" : "Plain";
+                         [](const ::testing::TestParamInfo<bool>& item) {
+                             return item.param ? "Compressed" : "Plain";
                          });
 
 // ---- closing tags, whichever way the log ends ----
@@ -361,8 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                           c_logStart +
                               "<vd:event name=\"chat\" timestamp=\"87.4063\">\n</vd:event>\n</vd:log>\n"}),
         ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<LifecycleCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Compressed" : "Plain");
+    [](const ::testing::TestParamInfo<std::tuple<LifecycleCase, bool>>& item) {
+        return std::string(std::get<0>(item.param).name) + (std::get<1>(item.param) ? "Compressed" : "Plain");
     });
 
 // ---- open ----
@@ -395,8 +395,8 @@ TEST_P(EventLogOpenTest, SecondOpenIsRefusedAndTheFirstFileStays) {
     EXPECT_EQ(document(GetParam()), c_logStart + "</vd:log>\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EventLogOpenTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? "Compressed" : "Plain";
+INSTANTIATE_TEST_SUITE_P(Modes, EventLogOpenTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& item) {
+    return item.param ? "Compressed" : "Plain";
 });
 
 // ---- values ----
@@ -421,8 +421,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, EventLogGameModeTest,
                          ::testing::Values(ModeCase{0, "unknown"}, ModeCase{1, "GPM_CTF"}, ModeCase{2, "GPM_CQ"},
                                            ModeCase{3, "GPM_TDM"}, ModeCase{4, "GPM_COOP"},
                                            ModeCase{5, "GPM_OBJECTIVEMODE"}, ModeCase{6, "unknown"}),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) {
-                             return "Mode" + std::to_string(info.param.mode);
+                         [](const ::testing::TestParamInfo<ModeCase>& item) {
+                             return "Mode" + std::to_string(item.param.mode);
                          });
 
 TEST(EventLogEscapeTest, EscapesMarkupAndNumbersEveryNonPrintableByte) {
@@ -463,8 +463,8 @@ TEST_P(SetupEventLogTest, GameStartBeginsTheLogAndClosingEndsIt) {
     EXPECT_EQ(documentText(read("mods/vd2740/logs/" + file), GetParam()), c_logStart + "</vd:log>\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SetupEventLogTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return info.param ? "Compressed" : "Plain";
+INSTANTIATE_TEST_SUITE_P(Modes, SetupEventLogTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& item) {
+    return item.param ? "Compressed" : "Plain";
 });
 
 }  // namespace

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"GameInsideAnArgumentDoesNotSelect", {"+game Foo"}, "+game Foo", "mods/vd2740"},
         JoinCase{"ArgumentsKeptUnchanged", {"+config", "My File.con", "+game", "Foo"},
                  "+config My File.con +game Foo", "mods/foo"}),
-    [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<JoinCase>& item) { return std::string(item.param.name); });
 
 // A peer closing a socket and an alarm would end the process by default; afterwards they pass unnoticed.
 TEST(IgnoreSignalTest, SignalsNoLongerEndTheProcess) {

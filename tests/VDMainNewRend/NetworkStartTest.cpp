@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetworkStartModeTest,
                                            ModeCase{"Conquest", GPM_CQ, "conquest.con", false},
                                            ModeCase{"Coop", GPM_COOP, "coop.con", true},
                                            ModeCase{"Objective", GPM_OBJECTIVEMODE, "ObjectiveMode.con", false}),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ModeCase>& item) { return std::string(item.param.name); });
 
 // What the network start's last steps called, in order.
 std::vector<std::string> g_calls;

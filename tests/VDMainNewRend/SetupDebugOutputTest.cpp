@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "QRN: Unable to allocate memory\n"},
         ReportCase{"ErrorTextWhileScriptRuns", false, "", "", 0, "", "x", "mods/m/init.con",
                    "x\nCurrent confile:mods/m/init.con\n"}),
-    [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReportCase>& item) { return std::string(item.param.name); });
 
 // Console output of the lower levels. The main console keeps what earlier tests printed, so only the newest lines
 // are looked at.

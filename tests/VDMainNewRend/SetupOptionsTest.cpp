@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const SetupObject& s) { EXPECT_EQ(s.getCurrentModName(), "x"); }},
         OptionCase{"LongValueCut", "+game " + std::string(300, 'm'),
                    [](const SetupObject& s) { EXPECT_EQ(s.getCurrentModName(), std::string(255, 'm')); }}),
-    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OptionCase>& item) { return std::string(item.param.name); });
 
 class SetupOtherBuildOptionTest : public SetupOptionsTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SampleLevelArchiveTest,
                          ::testing::Values(NextLevelCase{"GPM_TDM", "sample GPM_TDM"},
                                            // no ctf script in the archive: the rotation goes on to the next entry
                                            NextLevelCase{"GPM_CTF", "other GPM_CQ"}),
-                         [](const ::testing::TestParamInfo<NextLevelCase>& info) {
-                             return std::string(info.param.nextMode);
+                         [](const ::testing::TestParamInfo<NextLevelCase>& item) {
+                             return std::string(item.param.nextMode);
                          });
 
 }  // namespace

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                           removePath(i, "mods/vd2740/settings/maplist.con");
                       },
                       "sanity check: missing 'mods/vd2740/settings/maplist.con': No such file or directory\n"}),
-    [](const ::testing::TestParamInfo<BrokenInstall>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenInstall>& item) { return std::string(item.param.name); });
 
 TEST(InstallationCheckTest, OutsideAnInstallation) {
     vdtest::TempDir elsewhere;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingOption{"CheckForPatch", {"+checkForPatch", "1"}, 0},
                       EndingOption{"CheckForAvailablePatch", {"+game", "vd2740", "+checkForAvailablePatch", "1"}, 0},
                       EndingOption{"InsideAQuotedValue", {"+config", "\"+makeArchive x\""}, 1}),
-    [](const ::testing::TestParamInfo<EndingOption>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EndingOption>& item) { return std::string(item.param.name); });
 
 // ---- start-up on the sample mod ----
 
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadMapList{"ModNameLeavesModsFolder", {}, "game.setCurrentLevel lvl GPM_CQ ../vd2740\n", c_corrupt},
         BadMapList{"MissingInOverlay", {"+overlayPath", "overlay"}, nullptr,
                    "couldn't open 'overlay/settings/maplist.con'\n"}),
-    [](const ::testing::TestParamInfo<BadMapList>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadMapList>& item) { return std::string(item.param.name); });
 
 // The next word in the file fills a line that is one word short.
 TEST(StartupTest, MapListWordsRunAcrossLines) {

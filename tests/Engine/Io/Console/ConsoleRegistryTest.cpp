@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(ConsoleRegistryTest, FindsByObjectAndMethodWithoutRegardToCase) {
-    for (auto [object, method] : {std::pair{"Obj", "turnOnDebug"}, {"obj", "turnondebug"}, {"OBJ", "TURNONDEBUG"}})
-        EXPECT_EQ(registry.findConsoleObject(object, method), &turnOnDebug) << object << "." << method;
+    for (auto [object, name] : {std::pair{"Obj", "turnOnDebug"}, {"obj", "turnondebug"}, {"OBJ", "TURNONDEBUG"}})
+        EXPECT_EQ(registry.findConsoleObject(object, name), &turnOnDebug) << object << "." << name;
     EXPECT_EQ(registry.findActive("objTURNONdebug"), &turnOnDebug);
     EXPECT_EQ(registry.findConsoleObject("Obj", "turnOnDebu"), nullptr);
     EXPECT_EQ(registry.findConsoleObject("Obj", "turnOnDebugX"), nullptr);

@@ -186,13 +186,13 @@ TEST_F(ExecuteTest, PrintsEachCodeAsTheFlagsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        OldConsole console(true);
-        console.setEchoErrors(c.echoErrors);
-        console.setEcho(c.echo);
-        console.setRunScriptName("mods/x/test.con");
+        OldConsole fresh(true);
+        fresh.setEchoErrors(c.echoErrors);
+        fresh.setEcho(c.echo);
+        fresh.setRunScriptName("mods/x/test.con");
         std::string result;
-        console.executeString(c.text, result, false, c.printResult, false, c.quiet, true);
-        EXPECT_EQ(linesOf(console), c.printed);
+        fresh.executeString(c.text, result, false, c.printResult, false, c.quiet, true);
+        EXPECT_EQ(linesOf(fresh), c.printed);
     }
 }
 

@@ -161,6 +161,7 @@ protected:
     FakeFileManager files;
     FileChangeManager* manager = new FileChangeManager();
     RecordingListener listener;
+    RecordingListener neighbour;  // a member: the manager still releases it when the fixture ends
 
 private:
     IFileManager* m_saved;
@@ -272,24 +273,20 @@ TEST_F(FileChangeManagerTest, WhileDisabledReportsQueueButNothingIsDispatched) {
 }
 
 TEST_F(FileChangeManagerTest, RegisteringDuringANoticeRescansWithoutRepeatingUpdatedRecords) {
-    RecordingListener other;
     ASSERT_TRUE(manager->addFileChangeListener(&listener, "a/one.con", 1));
-    ASSERT_TRUE(manager->addFileChangeListener(&other, "a/two.con", 2));
+    ASSERT_TRUE(manager->addFileChangeListener(&neighbour, "a/two.con", 2));
     files.setTime("a/one.con", 10);
     files.setTime("a/two.con", 20);
     listener.during = [&] { manager->addFileChangeListener(&listener, "a/three.con", 3); };
     report("a", 1.0);
     updateAt(2.0);
     EXPECT_EQ(listener.notices, (std::vector<Notice>{{"a/one.con", 1}}));
-    EXPECT_EQ(other.notices, (std::vector<Notice>{{"a/two.con", 2}}));
-    // The manager holds `other`, which ends with this test, before the manager does.
-    EXPECT_TRUE(manager->removeFileChangeListener(&other, "a/two.con"));
+    EXPECT_EQ(neighbour.notices, (std::vector<Notice>{{"a/two.con", 2}}));
 }
 
 TEST_F(FileChangeManagerTest, AListenerThatRemovesItselfDuringItsNoticeIsSafe) {
-    RecordingListener other;
     ASSERT_TRUE(manager->addFileChangeListener(&listener, "a/one.con", 1));
-    ASSERT_TRUE(manager->addFileChangeListener(&other, "a/two.con", 2));
+    ASSERT_TRUE(manager->addFileChangeListener(&neighbour, "a/two.con", 2));
     files.setTime("a/one.con", 10);
     files.setTime("a/two.con", 20);
     listener.during = [&] { EXPECT_TRUE(manager->removeFileChangeListener(&listener, "a/one.con")); };
@@ -297,8 +294,7 @@ TEST_F(FileChangeManagerTest, AListenerThatRemovesItselfDuringItsNoticeIsSafe) {
     updateAt(2.0);
     EXPECT_EQ(listener.notices.size(), 1u);
     EXPECT_EQ(listener.refs, 1u);
-    EXPECT_EQ(other.notices.size(), 1u);
-    EXPECT_TRUE(manager->removeFileChangeListener(&other, "a/two.con"));
+    EXPECT_EQ(neighbour.notices.size(), 1u);
 }
 
 TEST_F(FileChangeManagerTest, RemovalMatchesTheFileNameOrTheWholeEmptyKey) {

@@ -17,7 +17,7 @@ using namespace kesk::orn2::io;
 // A device whose state the test sets directly. "Pressed" holds for one poll: `endFrame` forgets it.
 class FakeInputDevice : public IInputDevice {
 public:
-    explicit FakeInputDevice(int32_t type) : type(type) {}
+    explicit FakeInputDevice(int32_t deviceType) : type(deviceType) {}
 
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }

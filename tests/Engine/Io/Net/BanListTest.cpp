@@ -79,7 +79,7 @@ TEST(BanListTest, ExpiryExaminesTenAtATimeAndGoesOnWhereItStopped) {
     BanList list;
     // 25 entries in text order t00..t24; the odd ones have run out.
     for (int i = 0; i < 25; ++i) {
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof(text), "t%02d", i);
         list.set(text, {i % 2 ? c_now - 1 : c_now + 100, BanTimed, 0});
     }

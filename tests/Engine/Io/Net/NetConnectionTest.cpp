@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ Bytes peerData(uint32_t sequence, uint32_t acknowledged, uint32_t bits, const By
     d[2] = uint8_t(0xF0 | ((acknowledged >> 2) & 0x0F));
     storeLE32(d.data() + 3, bits);
     storeLE16(d.data() + 7, uint32_t(payload.size()));
-    std::memcpy(d.data() + 9, payload.data(), payload.size());
+    std::copy(payload.begin(), payload.end(), d.begin() + 9);  // an empty payload has no data pointer
     return d;
 }
 
