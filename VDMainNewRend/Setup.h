@@ -19,6 +19,7 @@
 #include "VDMainNewRend/ContentCrcTable.h"
 #include "VDMainNewRend/FrameClock.h"
 #include "VDMainNewRend/FrameServices.h"
+#include "VDMainNewRend/MapList.h"
 #include "VDMainNewRend/ModCatalogue.h"
 #include "VDMainNewRend/ModRecord.h"
 #include "VDMainNewRend/NoCaseLess.h"
@@ -261,7 +262,7 @@ public:
     void addLanguageRunTimeDirectory(const std::string&) {}
 
     // ---- game start, settings writers and the map list (SetupGameStart.cpp, SetupSettingsWriters.cpp,
-    // SetupMapList.cpp, GameSettings.cpp) ----
+    // MapList.cpp, GameSettings.cpp) ----
     // Resets the record, runs the server settings script and cleans the result; the answer is a copy.
     ServerSettings loadServerSettings();
     void resetServerSettings();
@@ -278,7 +279,9 @@ public:
     void writeAdminSettings(const AdminVoteSettings* votes);
     std::string buildAdminSettingsText(const AdminVoteSettings& votes) const;
     void loadAdminSettings();
-    void writeMapList(const MapListEntry* current);
+    void writeMapList(const MapListEntry* current) {
+        m_mapList->write(getSettingsWritePath("Settings/maplist.con"), current);
+    }
     // The game server hands over its network server, which keeps the ban list; null writes nothing.
     void saveBanList(orn2::io::INetServer* server);
     // A level change saves the game's vote settings with the remote switches; false (nothing written) without a
@@ -296,18 +299,28 @@ public:
     int32_t getServerContentCheck() const;
     void setServerUnpureMods(const std::string& text);
     std::string getServerUnpureMods() const;
-    void addLevel(const std::string& level, const std::string& mode, const std::string& mod);
-    void setCurrentLevel(const std::string& level, const std::string& mode, const std::string& mod);
+    void addLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        m_mapList->addLevel(MapListEntry{level, parseGamePlayMode(mode), mod});
+    }
+    void setCurrentLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        setCurrentLevelEntry(MapListEntry{level, parseGamePlayMode(mode), mod});
+    }
+    // A content checksum run plays the command line's level whatever the entry says.
     void setCurrentLevelEntry(const MapListEntry& entry);
-    const MapListEntry& getCurrentLevel() const { return m_currentLevel; }
-    bool setNextLevel(const std::string& level, const std::string& mode, const std::string& mod);
-    bool setNextLevelEntry(const MapListEntry& entry);
-    const MapListEntry& getNextLevel(bool wrap) const;
-    const MapListEntry& getPendingNextLevel() const { return m_pendingNextLevel; }
+    const MapListEntry& getCurrentLevel() const { return m_mapList->getCurrentLevel(); }
+    bool setNextLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        return setNextLevelEntry(MapListEntry{level, parseGamePlayMode(mode), mod});
+    }
+    bool setNextLevelEntry(const MapListEntry& entry) {
+        return m_mapList->setNextLevel(entry, getSettingsWritePath("Settings/maplist.con"));
+    }
+    const MapListEntry& getNextLevel(bool wrap) const { return m_mapList->getNextLevel(wrap); }
+    const MapListEntry& getPendingNextLevel() const { return m_mapList->getPendingNextLevel(); }
     void runNextLevel();
     void restartServer();
-    std::list<MapListEntry>& getMapList() { return m_mapList; }
-    std::set<std::string>& getActiveMods() { return m_activeMods; }
+    std::list<MapListEntry>& getMapList() { return m_mapList->getEntries(); }
+    std::set<std::string>& getActiveMods() { return m_mapList->getActiveMods(); }
+    MapList& getMapListPart() { return *m_mapList; }
     const std::string& getGameLevelPath() const { return m_gameLevelPath; }
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
     bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
@@ -482,11 +495,7 @@ private:
     std::string m_overlayPath;
     float m_viewDistance = 1.0f;
     bool m_priorityDaemon = false;
-    // Map list (SetupMapList.cpp).
-    std::list<MapListEntry> m_mapList;
-    std::set<std::string> m_activeMods;
-    MapListEntry m_pendingNextLevel;
-    MapListEntry m_currentLevel;
+    std::unique_ptr<MapList> m_mapList = std::make_unique<MapList>();
     // Null while event logging is off or its file could not be opened.
     std::unique_ptr<EventLogWriter> m_eventLogWriter;
     // Remote administration, written to the admin settings file.

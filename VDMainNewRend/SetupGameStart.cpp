@@ -63,4 +63,20 @@ void Setup::closeEventLog() {
     m_eventLogWriter.reset();
 }
 
+void Setup::setCurrentLevelEntry(const MapListEntry& entry) {
+    if (m_getContentCRC)
+        m_mapList->setCurrentLevelUnchecked(MapListEntry{m_level, m_commandLineGamePlayMode, m_currentModName});
+    else if (!m_mapList->setCurrentLevel(entry))
+        return;
+    m_gameLevelPath = "vd2740/levels/" + getCurrentLevel().level + "/";
+}
+
+// The game server moves to the next level; before the network start there is none, and nothing happens.
+void Setup::runNextLevel() {}
+
+void Setup::restartServer() {
+    setNextLevelEntry(getCurrentLevel());
+    runNextLevel();
+}
+
 }  // namespace kesk::vd

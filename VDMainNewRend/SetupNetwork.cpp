@@ -74,7 +74,7 @@ bool Setup::startNetwork() {
     const ServerSettings& s = getServerSettings();
     server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
     server->setGameLevelPath(m_gameLevelPath);
-    if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(m_currentLevel.level);
+    if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(getCurrentLevel().level);
     server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     // Every setting the game keeps one for one; the ones it takes together follow.
     m_settingsStore->pushTo(*server);

@@ -80,23 +80,6 @@ void Setup::loadAdminSettings() {
     runSettingsScript(getSettingsPath("Settings/AdminSettings.con"));
 }
 
-void Setup::writeMapList(const MapListEntry* current) {
-    if (!current) current = &getNextLevel(true);
-    // An empty next entry would make the next start fatal: the level played now is named instead.
-    if (current->level.empty()) current = &m_currentLevel;
-    // Neither a list nor a current level: there is nothing the file could name.
-    if (current->level.empty()) return;
-
-    std::string text;
-    for (const MapListEntry& entry : m_mapList)
-        text += formatString("game.addLevel %s %s %s\n", entry.level.c_str(),
-                             getGamePlayModeName(entry.gamePlayMode).c_str(), entry.mod.c_str());
-    text += "game.setCurrentLevel " + current->level + " " + getGamePlayModeName(current->gamePlayMode) + " " +
-            current->mod + "\n";
-    if (!replaceSettingsFile(getSettingsWritePath("Settings/maplist.con"), text))
-        orn2::io::mainConsole.print("error: couldn't open maplist.con for writing\n");
-}
-
 void Setup::saveBanList(orn2::io::INetServer* server) {
     if (!server || m_banListLoading) return;
     std::vector<std::string> entries;
