@@ -180,9 +180,6 @@ Setup::Setup()
       m_currentModName("VD2740"),
       m_configFileName("ServerSettings.con"),
       m_modFolderPath("mods/VD2740/"),
-      m_consoleRunServer(&orn2::io::remoteConsole, "ConsoleRun"),
-      m_consoleMessageServer(&orn2::io::remoteConsole, "ConsoleMessage"),
-      m_consoleInfoServer(&orn2::io::remoteConsole, "ConsoleInfo"),
       m_settingsModPath("mods/VD2740/") {
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -190,6 +187,14 @@ Setup::Setup()
 }
 
 // The game hears nothing more of a set-up that is gone.
+bool Setup::startRemoteConsole(const std::string& user, const std::string& password, int32_t port) {
+    if (!m_networkStarted) return false;
+    if (m_remoteAdmin->isConsoleRunning()) return true;
+    GameServer* server = m_game.get();
+    if (!server) return false;
+    return m_remoteAdmin->start(server->getLocalAddress(), user, password, port);
+}
+
 Setup::~Setup() {
     setGame(nullptr);
     releaseInitObjects();

@@ -22,6 +22,7 @@
 #include "VDMainNewRend/MapList.h"
 #include "VDMainNewRend/ModCatalogue.h"
 #include "VDMainNewRend/ModRecord.h"
+#include "VDMainNewRend/RemoteAdministration.h"
 #include "VDMainNewRend/NoCaseLess.h"
 #include "VDMainNewRend/ServerServices.h"
 #include "VDMainNewRend/ServerSettings.h"
@@ -172,19 +173,22 @@ public:
     // A user name or password that is empty is refused: such a console would let anybody in.
     bool startRemoteConsole(const std::string& user, const std::string& password, int32_t port);
     // "admin.enableRemoteConsole": stores the switch and the login, then starts the server.
-    bool enableRemoteConsole(const std::string& user, const std::string& password, int32_t port);
+    bool enableRemoteConsole(const std::string& user, const std::string& password, int32_t port) {
+        return m_remoteAdmin->storeLogin(user, password, port) && startRemoteConsole(user, password, port);
+    }
     // "admin.disableRemoteConsole": the switch goes off and the server stops.
     void disableRemoteConsole() {
-        m_remoteConsoleSwitch = false;
+        m_remoteAdmin->switchConsoleOff();
         stopRemoteConsole();
     }
     // The stored switch, written to the admin settings; the server may still be waiting for the network start.
-    bool isRemoteConsoleSwitchedOn() const { return m_remoteConsoleSwitch; }
-    bool stopRemoteConsole();
+    bool isRemoteConsoleSwitchedOn() const { return m_remoteAdmin->isConsoleSwitchedOn(); }
+    bool stopRemoteConsole() { return m_remoteAdmin->stop(); }
     // The remote console server's frame; a server disabled from inside its own update goes once it has returned.
-    void updateRemoteConsole();
-    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer.get(); }
-    ConsoleInfoServer& getConsoleInfoServer() { return m_consoleInfoServer; }
+    void updateRemoteConsole() { m_remoteAdmin->update(); }
+    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteAdmin->getServer(); }
+    ConsoleInfoServer& getConsoleInfoServer() { return m_remoteAdmin->getConsoleInfoServer(); }
+    RemoteAdministration& getRemoteAdministration() { return *m_remoteAdmin; }
     bool isNetworkStarted() const { return m_networkStarted; }
     // Pauses or resumes the game one frame after the request, never at the end of a round.
     void toggleGamePause(uint8_t argument);
@@ -323,14 +327,11 @@ public:
     MapList& getMapListPart() { return *m_mapList; }
     const std::string& getGameLevelPath() const { return m_gameLevelPath; }
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
-    bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
+    bool isRemoteAdminEnabled() const { return m_remoteAdmin->isRemoteAdminEnabled(); }
     // The game's remote admin switch and password, kept for the admin settings.
-    void setRemoteAdmin(bool enabled, const std::string& password) {
-        m_remoteAdminEnabled = enabled;
-        if (enabled) m_remoteAdminPassword = password;
-    }
-    const std::string& getRemoteConsoleUser() const { return m_remoteConsoleUser; }
-    int32_t getRemoteConsolePort() const { return m_remoteConsolePort; }
+    void setRemoteAdmin(bool enabled, const std::string& password) { m_remoteAdmin->setRemoteAdmin(enabled, password); }
+    const std::string& getRemoteConsoleUser() const { return m_remoteAdmin->getUser(); }
+    int32_t getRemoteConsolePort() const { return m_remoteAdmin->getPort(); }
 
     // ---- console operations (SetupOperations.cpp) ----
     // Each distance is clamped to its maximum; a distance of 0 or less leaves the record as it is.
@@ -407,8 +408,8 @@ public:
     bool getUseMenu() const { return m_useMenu; }
     bool isGameInitDone() const { return m_gameInitDone; }
     void setGameInitDone(bool done) { m_gameInitDone = done; }
-    bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
-    void setRemoteConsoleEnabled(bool on) { m_remoteConsoleEnabled = on; }
+    bool isRemoteConsoleEnabled() const { return m_remoteAdmin->isConsoleRunning(); }
+    void setRemoteConsoleEnabled(bool on) { m_remoteAdmin->setConsoleRunning(on); }
     ServerSettings& serverSettings() { return m_settingsStore->settings(); }
     const SettingsStore& getSettingsStore() const { return *m_settingsStore; }
     const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances.get(); }
@@ -423,7 +424,9 @@ public:
     void onRemoteAdminChanged(bool enabled, const std::string& password) override { setRemoteAdmin(enabled, password); }
     void onBanListChanged(orn2::io::INetServer* server) override { saveBanList(server); }
     // The remote consoles' info feed shows it.
-    void onMessageToAll(const std::string& text) override { m_consoleInfoServer.addMessage(std::string(), text); }
+    void onMessageToAll(const std::string& text) override {
+        m_remoteAdmin->getConsoleInfoServer().addMessage(std::string(), text);
+    }
 
 private:
     bool m_continueSkirmish = false;
@@ -465,21 +468,10 @@ private:
     std::string m_modFolderPath;
     std::string m_language = "English";
     bool m_debugCallbackDisabled = false;
-    bool m_remoteConsoleEnabled = false;
     bool m_networkStarted = false;
     // While the network start runs the ban list, its changes are not saved.
     bool m_banListLoading = false;
-    bool m_remoteConsoleSwitch = false;
-    // The services are declared first: the remote console server points at them, so it goes before them.
-    ConsoleRunServer m_consoleRunServer;
-    ConsoleMessageServer m_consoleMessageServer;
-    ConsoleInfoServer m_consoleInfoServer;
-    // Null while the remote console does not run.
-    std::unique_ptr<RemoteConsoleServer> m_remoteConsoleServer;
-    // Not owned: the server whose update is running. Disabled from inside it, it is kept in
-    // `m_retiredRemoteConsoleServer` until the update has returned.
-    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
-    std::unique_ptr<RemoteConsoleServer> m_retiredRemoteConsoleServer;
+    std::unique_ptr<RemoteAdministration> m_remoteAdmin = std::make_unique<RemoteAdministration>();
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
     bool m_exitAtRestart = false;
@@ -498,12 +490,6 @@ private:
     std::unique_ptr<MapList> m_mapList = std::make_unique<MapList>();
     // Null while event logging is off or its file could not be opened.
     std::unique_ptr<EventLogWriter> m_eventLogWriter;
-    // Remote administration, written to the admin settings file.
-    std::string m_remoteConsoleUser;
-    std::string m_remoteConsolePassword;
-    int32_t m_remoteConsolePort = 0;
-    bool m_remoteAdminEnabled = false;
-    std::string m_remoteAdminPassword;
     std::unique_ptr<ModCatalogue> m_mods = std::make_unique<ModCatalogue>();
     std::unique_ptr<ClientSettings> m_clientSettings = std::make_unique<ClientSettings>();
     std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();

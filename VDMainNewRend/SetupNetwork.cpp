@@ -140,8 +140,8 @@ bool Setup::startNetwork() {
     m_banListLoading = false;
     m_networkStarted = true;
 
-    if (m_remoteConsoleSwitch &&
-        !startRemoteConsole(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort)) {
+    if (isRemoteConsoleSwitchedOn() &&
+        !startRemoteConsole(m_remoteAdmin->getUser(), m_remoteAdmin->getPassword(), m_remoteAdmin->getPort())) {
         VD_LOG_FATAL << "Couldn't initialize remote console services";
         return false;
     }

@@ -45,19 +45,7 @@ void Setup::writeServerSettings(const ServerSettings& settings) {
 
 std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const {
     std::string text;
-    bool carried = true;
-    if (m_remoteAdminEnabled) {
-        text += "admin.enableRemoteAdmin ";
-        carried = appendScriptText(text, m_remoteAdminPassword, false);
-        text += '\n';
-    }
-    if (carried && m_remoteConsoleSwitch) {
-        text += "admin.enableRemoteConsole ";
-        carried = appendScriptText(text, m_remoteConsoleUser, false);
-        text += ' ';
-        carried = carried && appendScriptText(text, m_remoteConsolePassword, false);
-        text += ' ' + std::to_string(m_remoteConsolePort) + "\n";
-    }
+    const bool carried = m_remoteAdmin->appendSettingsLines(text);
     if (!carried || !fitsConsoleLines(text)) {
         // The login would be misread at the next start; the file there now keeps the one it holds.
         VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
@@ -75,8 +63,7 @@ void Setup::writeAdminSettings(const AdminVoteSettings* votes) {
 }
 
 void Setup::loadAdminSettings() {
-    m_remoteConsoleSwitch = false;
-    m_remoteAdminEnabled = false;
+    m_remoteAdmin->clearSwitches();
     runSettingsScript(getSettingsPath("Settings/AdminSettings.con"));
 }
 
