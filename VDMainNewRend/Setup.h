@@ -15,7 +15,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "VDMainNewRend/ClientSettings.h"
-#include "VDMainNewRend/CommandLineParser.h"
+#include "VDMainNewRend/CommandLineOptions.h"
 #include "VDMainNewRend/ContentCrcTable.h"
 #include "VDMainNewRend/FrameClock.h"
 #include "VDMainNewRend/FrameServices.h"
@@ -45,49 +45,6 @@ class StatusMonitor;
 class EventLogWriter;
 class RemoteConsoleServer;
 
-// The ids of the command-line options.
-enum CommandLineOption : uint32_t {
-    CLORestart = 0,
-    CLODedicated = 1,
-    CLOMakeArchive = 2,
-    CLOWriteExeCrc = 3,
-    CLORestoreFolder = 4,
-    CLOExeInfo = 5,
-    CLOJoinServer = 6,
-    CLOIsInternet = 7,
-    CLOPlayerName = 8,
-    CLOPassword = 9,
-    CLOCheckForAvailablePatch = 10,
-    CLOCheckForPatch = 11,
-    CLOHostServer = 12,
-    CLOContinueSkirmish = 13,
-    CLOGoToInterface = 14,
-    CLOContinueCampaign = 15,
-    CLOCampaignProfile = 16,
-    CLOCampaignId = 17,
-    CLONewCampaign = 18,
-    CLOConfig = 19,
-    CLOGame = 20,
-    CLOReconnectPassword = 21,
-    CLOReconnectSlots = 22,
-    CLONoDll = 23,
-    CLOGetExeCRC = 24,
-    CLOTraceTerrainShadows = 25,
-    CLOMergeTerrainShadows = 26,
-    CLOTraceObjectShadows = 27,
-    CLOWorkingFolder = 28,
-    CLOGetContentCRC = 29,
-    CLOGamePlayMode = 30,
-    CLOLevel = 31,
-    CLOGenerateMapListForCrcContent = 32,
-    CLOStatusMonitor = 33,
-    CLOOverlayPath = 34,
-    CLOPriorityDaemon = 35,
-};
-constexpr uint32_t c_commandLineOptionCount = 36;
-// The option's name on the command line; null for an id outside the table.
-const char* getCommandLineOptionName(uint32_t id);
-
 enum VDGameMode : uint32_t {
     GMSingle = 0,
     GMClient = 1,
@@ -116,9 +73,6 @@ struct NameTagDistances {
 
 // The 30 modules, in the order they are registered and initialised, followed by a null entry. Filled before main.
 extern orn2::IModule* ModuleTable[31];
-
-// Prefixed to the light-sampling file paths of standard meshes ("+workingFolder").
-extern std::string workingFolder;
 
 // Drives the process from the command line to the end of the frame loop, and holds the server's state that the
 // console and the game read through `setup`. It owns the game server and hears of its changes.
@@ -385,23 +339,24 @@ public:
     const std::string& getCurrentModName() const { return m_currentModName; }
     const std::string& getModFolderPath() const { return m_modFolderPath; }
     const std::string& getSettingsModPath() const { return m_settingsModPath; }
-    const std::string& getOverlayPath() const { return m_overlayPath; }
-    const std::string& getConfigFileName() const { return m_configFileName; }
-    const std::string& getLevel() const { return m_level; }
-    const std::string& getReconnectPassword() const { return m_reconnectPassword; }
-    int32_t getReconnectSlots() const { return m_reconnectSlots; }
+    const std::string& getOverlayPath() const { return m_options->getOverlayPath(); }
+    const std::string& getConfigFileName() const { return m_options->getConfigFileName(); }
+    const std::string& getLevel() const { return m_options->getLevel(); }
+    const std::string& getReconnectPassword() const { return m_options->getReconnectPassword(); }
+    int32_t getReconnectSlots() const { return m_options->getReconnectSlots(); }
     GamePlayMode getGamePlayMode() const { return m_gamePlayMode; }
-    GamePlayMode getCommandLineGamePlayMode() const { return m_commandLineGamePlayMode; }
+    GamePlayMode getCommandLineGamePlayMode() const { return m_options->getGamePlayMode(); }
     const ServerSettings& getServerSettings() const { return m_settingsStore->settings(); }
     const std::string& getTextLogName() const { return m_textLogName; }
     bool isDedicated() const { return m_dedicated; }
     bool isHostServer() const { return m_hostServer; }
-    bool isRestart() const { return m_restart; }
-    bool isGetContentCRC() const { return m_getContentCRC; }
-    bool isGenerateMapListForCrcContent() const { return m_generateMapListForCrcContent; }
-    bool isStatusMonitorRequested() const { return m_statusMonitorRequested; }
-    bool isPriorityDaemonEnabled() const { return m_priorityDaemon; }
-    bool isNoDll() const { return m_noDll; }
+    bool isRestart() const { return m_options->isRestart(); }
+    bool isGetContentCRC() const { return m_options->isGetContentCRC(); }
+    bool isGenerateMapListForCrcContent() const { return m_options->isGenerateMapListForCrcContent(); }
+    bool isStatusMonitorRequested() const { return m_options->isStatusMonitorRequested(); }
+    bool isPriorityDaemonEnabled() const { return m_options->isPriorityDaemonEnabled(); }
+    bool isNoDll() const { return m_options->isNoDll(); }
+    const CommandLineOptions& getCommandLineOptions() const { return *m_options; }
     bool isModInitDone() const { return m_modInitDone; }
     bool isQuitRequested() const { return m_quitRequested; }
     bool isInteractiveMode() const { return m_interactiveMode; }
@@ -429,17 +384,7 @@ public:
     }
 
 private:
-    bool m_continueSkirmish = false;
-    bool m_continueCampaign = false;
-    int32_t m_campaignId = 0;
-    bool m_newCampaign = false;
-    std::string m_campaignProfile;
-    bool m_joinServer = false;
-    bool m_joinInternet = false;
-    std::string m_joinServerAddress;
-    int32_t m_goToInterface = -1;
     bool m_hostServer = false;
-    bool m_restart = false;
     std::string m_commandLine;
     bool m_gameInitDone = false;
     bool m_quitRequested = false;
@@ -448,21 +393,14 @@ private:
     VDGameMode m_gameMode = GMSingle;
     orn2::io::StreamHolder m_textLog;
     std::string m_gameLevelPath;
-    bool m_getContentCRC = false;
-    bool m_generateMapListForCrcContent = false;
     bool m_interactiveMode = true;
     GamePlayMode m_gamePlayMode = GPM_CTF;
-    std::string m_level;
-    GamePlayMode m_commandLineGamePlayMode = GPM_UNDEFINED;
     std::string m_currentModName;
     bool m_dedicated = true;
-    std::string m_playerName;
-    std::string m_password;
     std::string m_textLogName;
     std::string m_textLogSuffix;
     float m_maxNameTagDistance = 75.0f;
     float m_maxNameTagDistanceScope = 300.0f;
-    std::string m_configFileName;
     std::unique_ptr<SettingsStore> m_settingsStore = std::make_unique<SettingsStore>();
     bool m_modInitDone = true;
     std::string m_modFolderPath;
@@ -475,18 +413,13 @@ private:
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
     bool m_exitAtRestart = false;
-    std::string m_reconnectPassword;
-    int32_t m_reconnectSlots = 0;
-    bool m_noDll = false;
     std::string m_settingsModPath;
     std::string m_pendingRemoteInputLine;
     bool m_pendingRemoteInput = false;
     int32_t m_languageId = 9;
-    bool m_statusMonitorRequested = false;
     std::unique_ptr<StatusMonitor> m_statusMonitor;
-    std::string m_overlayPath;
     float m_viewDistance = 1.0f;
-    bool m_priorityDaemon = false;
+    std::unique_ptr<CommandLineOptions> m_options = std::make_unique<CommandLineOptions>();
     std::unique_ptr<MapList> m_mapList = std::make_unique<MapList>();
     // Null while event logging is off or its file could not be opened.
     std::unique_ptr<EventLogWriter> m_eventLogWriter;

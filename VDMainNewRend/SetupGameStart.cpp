@@ -52,7 +52,7 @@ bool Setup::startGame() {
 std::string Setup::buildEventLogName(const std::tm& localTime) const {
     char stamp[128];
     if (std::strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M", &localTime) == 0) stamp[0] = '\0';
-    return (m_overlayPath.empty() ? m_modFolderPath : m_overlayPath) + "Logs/ev_" +
+    return (getOverlayPath().empty() ? m_modFolderPath : getOverlayPath()) + "Logs/ev_" +
            std::to_string(getServerSettings().serverPort) + "-" + stamp +
            (getServerSettings().eventLogCompression ? ".zxml" : ".xml");
 }
@@ -64,8 +64,8 @@ void Setup::closeEventLog() {
 }
 
 void Setup::setCurrentLevelEntry(const MapListEntry& entry) {
-    if (m_getContentCRC)
-        m_mapList->setCurrentLevelUnchecked(MapListEntry{m_level, m_commandLineGamePlayMode, m_currentModName});
+    if (isGetContentCRC())
+        m_mapList->setCurrentLevelUnchecked(MapListEntry{getLevel(), getCommandLineGamePlayMode(), m_currentModName});
     else if (!m_mapList->setCurrentLevel(entry))
         return;
     m_gameLevelPath = "vd2740/levels/" + getCurrentLevel().level + "/";

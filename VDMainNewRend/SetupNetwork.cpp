@@ -59,7 +59,7 @@ bool Setup::saveAdminSettingsOfGame() {
 bool Setup::startNetwork() {
     if (m_gameInitDone) return false;
     // The effects code has no server switch yet.
-    if (m_priorityDaemon) sendPriorityDaemonDatagram(true);
+    if (isPriorityDaemonEnabled()) sendPriorityDaemonDatagram(true);
     m_gameInitDone = true;
     runScript("Vd2740/Game/Init.con");
     m_gameMode = GMServer;
@@ -78,8 +78,8 @@ bool Setup::startNetwork() {
     server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     // Every setting the game keeps one for one; the ones it takes together follow.
     m_settingsStore->pushTo(*server);
-    server->setReconnectPassword(m_reconnectPassword);
-    server->setReconnectSlots(m_reconnectSlots);
+    server->setReconnectPassword(getReconnectPassword());
+    server->setReconnectSlots(getReconnectSlots());
     server->setTeamRatio(static_cast<float>(s.axisTeamRatio), static_cast<float>(s.alliedTeamRatio));
     // The free camera has no process-wide switch yet.
 

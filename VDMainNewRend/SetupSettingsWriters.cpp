@@ -30,7 +30,7 @@ bool isSavableBanLine(const std::string& line) {
 }  // namespace
 
 ServerSettings Setup::loadServerSettings() {
-    m_settingsStore->load(getSettingsPath("Settings/" + m_configFileName));
+    m_settingsStore->load(getSettingsPath("Settings/" + getConfigFileName()));
     m_dedicated = true;
     // The reset put conquest into the record; the mode the map list chose stays the server's.
     setGamePlayMode(m_gamePlayMode);
@@ -40,7 +40,7 @@ ServerSettings Setup::loadServerSettings() {
 void Setup::resetServerSettings() { m_settingsStore->reset(); }
 
 void Setup::writeServerSettings(const ServerSettings& settings) {
-    if (m_settingsStore->write(getSettingsWritePath("Settings/" + m_configFileName), settings)) loadServerSettings();
+    if (m_settingsStore->write(getSettingsWritePath("Settings/" + getConfigFileName()), settings)) loadServerSettings();
 }
 
 std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const {
