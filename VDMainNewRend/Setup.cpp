@@ -1,7 +1,6 @@
 #include "VDMainNewRend/Setup.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -52,7 +51,6 @@
 #include "Engine/World/VDSpawnSystemModule.h"
 #include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
-#include "Platform/VersionCheck.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
@@ -115,46 +113,6 @@ constexpr uint32_t c_spawnPointManagerClassId = 50312;
 constexpr uint32_t c_materialManagerClassId = 50351;
 constexpr uint32_t c_scoreManagerClassId = 50361;
 
-// By id.
-const char* const c_optionNames[c_commandLineOptionCount] = {
-    "restart", "dedicated", "makeArchive", "writeExeCrc",
-    "restoreFolder", "exeInfo", "joinServer", "isInternet",
-    "playerName", "password", "checkForAvailablePatch", "checkForPatch",
-    "hostServer", "continueSkirmish", "goToInterface", "continueCampaign",
-    "campaignProfile", "campaignId", "newCampaign", "config",
-    "game", "reconnectPassword", "reconnectSlots", "NoDll",
-    "getExeCRC", "traceTerrainShadows", "mergeTerrainShadows", "traceObjectShadows",
-    "workingFolder", "getContentCRC", "gamePlayMode", "level",
-    "generateMapListForCrcContent", "statusMonitor", "overlayPath", "priorityDaemon",
-};
-
-// Options that only serve another build: they end the run before anything starts.
-bool endsRunAtOnce(uint32_t id) {
-    switch (id) {
-    case CLOMakeArchive:
-    case CLOWriteExeCrc:
-    case CLORestoreFolder:
-    case CLOExeInfo:
-    case CLOGetExeCRC:
-    case CLOTraceTerrainShadows:
-    case CLOMergeTerrainShadows:
-    case CLOTraceObjectShadows:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isOne(const std::string& value) { return value == "1"; }
-
-// Base 10 as strtol reads it; a value beyond 32 bits is held at the nearest end.
-int32_t toInt(const std::string& value) {
-    const long parsed = std::strtol(value.c_str(), nullptr, 10);
-    if (parsed > INT32_MAX) return INT32_MAX;
-    if (parsed < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(parsed);
-}
-
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from))
         text.replace(at, from.size(), to);
@@ -168,21 +126,13 @@ bool isSingleFolderName(const std::string& name) {
 
 }  // namespace
 
-const char* getCommandLineOptionName(uint32_t id) {
-    return id < c_commandLineOptionCount ? c_optionNames[id] : nullptr;
-}
-
 NameTagDistances::NameTagDistances(float nearValue, float farValue)
     : inverseNear(1.0f / nearValue), nearDistance(nearValue), inverseFar(1.0f / farValue), farDistance(farValue) {}
 
 Setup::Setup()
     : m_gameLevelPath("vd2740/levels/guadalCanal/"),
       m_currentModName("VD2740"),
-      m_configFileName("ServerSettings.con"),
       m_modFolderPath("mods/VD2740/"),
-      m_consoleRunServer(&orn2::io::remoteConsole, "ConsoleRun"),
-      m_consoleMessageServer(&orn2::io::remoteConsole, "ConsoleMessage"),
-      m_consoleInfoServer(&orn2::io::remoteConsole, "ConsoleInfo"),
       m_settingsModPath("mods/VD2740/") {
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -190,6 +140,14 @@ Setup::Setup()
 }
 
 // The game hears nothing more of a set-up that is gone.
+bool Setup::startRemoteConsole(const std::string& user, const std::string& password, int32_t port) {
+    if (!m_networkStarted) return false;
+    if (m_remoteAdmin->isConsoleRunning()) return true;
+    GameServer* server = m_game.get();
+    if (!server) return false;
+    return m_remoteAdmin->start(server->getLocalAddress(), user, password, port);
+}
+
 Setup::~Setup() {
     setGame(nullptr);
     releaseInitObjects();
@@ -212,7 +170,7 @@ bool Setup::run(const std::string& commandLine) {
         return true;
     }
     if (startGame()) {
-        if (m_statusMonitorRequested && !m_statusMonitor) m_statusMonitor = std::make_unique<StatusMonitor>();
+        if (isStatusMonitorRequested() && !m_statusMonitor) m_statusMonitor = std::make_unique<StatusMonitor>();
         while (frame()) {
         }
         if (m_gameInitDone) stopGame();
@@ -224,139 +182,16 @@ bool Setup::run(const std::string& commandLine) {
 }
 
 bool Setup::applyCommandLineOptions(const std::string& commandLine) {
-    CommandLineParser parser;
-    parser.setSeparator('+');
-    for (uint32_t id = 0; id <= 24; ++id) parser.addOption(id, c_optionNames[id]);
-    for (uint32_t id = 29; id <= 35; ++id) parser.addOption(id, c_optionNames[id]);
-    for (uint32_t id = 25; id <= 28; ++id) parser.addOption(id, c_optionNames[id]);
-
-    std::list<ParsedOption> options;
-    parser.parse(commandLine, options);
-
-    std::string joinServer;
-    bool isInternet = false;
-    bool hostServerOption = false;
-    bool continueSkirmish = false;
-    int32_t goToInterface = -1;
-    bool continueCampaign = false;
-    std::string campaignProfile;
-    int32_t campaignId = 0;
-    bool newCampaign = false;
-
-    for (const ParsedOption& option : options) {
-        const std::string& value = option.value;
-        if (endsRunAtOnce(option.id)) return false;
-        switch (option.id) {
-        case CLORestart:
-            if (isOne(value)) m_restart = true;
-            break;
-        case CLODedicated:
-            if (isOne(value)) m_dedicated = true;
-            break;
-        case CLOJoinServer:
-            joinServer = value;
-            break;
-        case CLOIsInternet:
-            if (isOne(value)) isInternet = true;
-            break;
-        case CLOPlayerName:
-            m_playerName = value;
-            break;
-        case CLOPassword:
-            m_password = value;
-            break;
-        case CLOCheckForAvailablePatch:
-        case CLOCheckForPatch:
-            if (isOne(value)) {
-                requestVersionCheck();
-                std::exit(0);
-            }
-            break;
-        case CLOHostServer:
-            if (isOne(value)) hostServerOption = true;
-            break;
-        case CLOContinueSkirmish:
-            if (isOne(value)) continueSkirmish = true;
-            break;
-        case CLOGoToInterface:
-            goToInterface = toInt(value);
-            break;
-        case CLOContinueCampaign:
-            if (isOne(value)) continueCampaign = true;
-            break;
-        case CLOCampaignProfile:
-            campaignProfile = value;
-            break;
-        case CLOCampaignId:
-            campaignId = toInt(value);
-            break;
-        case CLONewCampaign:
-            if (isOne(value)) newCampaign = true;
-            break;
-        case CLOConfig:
-            m_configFileName = value;
-            break;
-        case CLOGame:
-            m_currentModName = value;
-            m_modFolderPath = formatString("mods/%s/", value.c_str());
-            break;
-        case CLOReconnectPassword:
-            m_reconnectPassword = value;
-            break;
-        case CLOReconnectSlots:
-            m_reconnectSlots = toInt(value);
-            break;
-        case CLONoDll:
-            if (isOne(value)) m_noDll = true;
-            break;
-        case CLOWorkingFolder:
-            workingFolder = value;
-            break;
-        case CLOGetContentCRC:
-            if (isOne(value)) m_getContentCRC = true;
-            break;
-        case CLOGamePlayMode:
-            m_gamePlayMode = parseGamePlayMode(value);
-            m_commandLineGamePlayMode = m_gamePlayMode;
-            break;
-        case CLOLevel:
-            m_level = value;
-            break;
-        case CLOGenerateMapListForCrcContent:
-            if (isOne(value)) m_generateMapListForCrcContent = true;
-            break;
-        case CLOStatusMonitor:
-            if (isOne(value)) m_statusMonitorRequested = true;
-            break;
-        case CLOOverlayPath:
-            if (!value.empty() && value != "---") {
-                m_overlayPath = value;
-                if (m_overlayPath.back() != '/') m_overlayPath += '/';
-            }
-            break;
-        case CLOPriorityDaemon:
-            if (isOne(value)) m_priorityDaemon = true;
-            break;
-        default:
-            break;
-        }
+    const bool carryOn = m_options->apply(commandLine);
+    if (m_options->isDedicatedRequested()) m_dedicated = true;
+    if (m_options->isGameGiven()) {
+        m_currentModName = m_options->getGameName();
+        m_modFolderPath = formatString("mods/%s/", m_currentModName.c_str());
     }
-
+    if (m_options->isGamePlayModeGiven()) m_gamePlayMode = m_options->getGamePlayMode();
+    if (!carryOn) return false;
     m_dedicated = true;
-    if (!joinServer.empty()) {
-        m_joinServerAddress = joinServer;
-        m_joinServer = true;
-        m_joinInternet = isInternet;
-    }
-    if (hostServerOption) hostServer(true);
-    m_continueSkirmish = continueSkirmish;
-    if (goToInterface != -1) m_goToInterface = goToInterface;
-    m_continueCampaign = continueCampaign;
-    if (continueCampaign) {
-        m_campaignProfile = campaignProfile;
-        m_campaignId = campaignId;
-        m_newCampaign = newCampaign;
-    }
+    if (m_options->isHostServerRequested()) hostServer(true);
     return true;
 }
 
@@ -368,7 +203,7 @@ bool Setup::init() {
         m_interactiveMode = false;
         m_frameClock->setFrameRate(2.0f * c_simulationRate);
     }
-    if ((m_dedicated || m_hostServer) && !m_getContentCRC && !m_generateMapListForCrcContent)
+    if ((m_dedicated || m_hostServer) && !isGetContentCRC() && !isGenerateMapListForCrcContent())
         readCurrentModFromMapList();
     if (!registerModules()) return false;
     io::mainConsole.setUseRelativePaths(true);
@@ -412,7 +247,7 @@ bool Setup::installDebugOutput() {
 }
 
 std::string Setup::getMapListPath() const {
-    std::string path = (m_overlayPath.empty() ? m_settingsModPath : m_overlayPath) + "Settings/maplist.con";
+    std::string path = (getOverlayPath().empty() ? m_settingsModPath : getOverlayPath()) + "Settings/maplist.con";
     normalizeSeparators(path, '/');
     makeLowerCase(path);
     return path;
@@ -443,7 +278,7 @@ void Setup::readCurrentModFromMapList() {
 }
 
 void Setup::setGamePlayMode(GamePlayMode mode) {
-    if (m_getContentCRC) mode = m_commandLineGamePlayMode;
+    if (isGetContentCRC()) mode = getCommandLineGamePlayMode();
     m_gamePlayMode = mode;
     serverSettings().gamePlayMode = mode;
 }
@@ -489,7 +324,7 @@ int32_t Setup::getLanguageId() {
 }
 
 std::string Setup::getTextLogPath() const {
-    return (m_overlayPath.empty() ? m_modFolderPath : m_overlayPath) + "Logs/" + m_textLogName;
+    return (getOverlayPath().empty() ? m_modFolderPath : getOverlayPath()) + "Logs/" + m_textLogName;
 }
 
 bool Setup::openTextLog() {

@@ -15,12 +15,14 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "VDMainNewRend/ClientSettings.h"
-#include "VDMainNewRend/CommandLineParser.h"
+#include "VDMainNewRend/CommandLineOptions.h"
 #include "VDMainNewRend/ContentCrcTable.h"
 #include "VDMainNewRend/FrameClock.h"
 #include "VDMainNewRend/FrameServices.h"
+#include "VDMainNewRend/MapList.h"
 #include "VDMainNewRend/ModCatalogue.h"
 #include "VDMainNewRend/ModRecord.h"
+#include "VDMainNewRend/RemoteAdministration.h"
 #include "VDMainNewRend/NoCaseLess.h"
 #include "VDMainNewRend/ServerServices.h"
 #include "VDMainNewRend/ServerSettings.h"
@@ -42,49 +44,6 @@ namespace kesk::vd {
 class StatusMonitor;
 class EventLogWriter;
 class RemoteConsoleServer;
-
-// The ids of the command-line options.
-enum CommandLineOption : uint32_t {
-    CLORestart = 0,
-    CLODedicated = 1,
-    CLOMakeArchive = 2,
-    CLOWriteExeCrc = 3,
-    CLORestoreFolder = 4,
-    CLOExeInfo = 5,
-    CLOJoinServer = 6,
-    CLOIsInternet = 7,
-    CLOPlayerName = 8,
-    CLOPassword = 9,
-    CLOCheckForAvailablePatch = 10,
-    CLOCheckForPatch = 11,
-    CLOHostServer = 12,
-    CLOContinueSkirmish = 13,
-    CLOGoToInterface = 14,
-    CLOContinueCampaign = 15,
-    CLOCampaignProfile = 16,
-    CLOCampaignId = 17,
-    CLONewCampaign = 18,
-    CLOConfig = 19,
-    CLOGame = 20,
-    CLOReconnectPassword = 21,
-    CLOReconnectSlots = 22,
-    CLONoDll = 23,
-    CLOGetExeCRC = 24,
-    CLOTraceTerrainShadows = 25,
-    CLOMergeTerrainShadows = 26,
-    CLOTraceObjectShadows = 27,
-    CLOWorkingFolder = 28,
-    CLOGetContentCRC = 29,
-    CLOGamePlayMode = 30,
-    CLOLevel = 31,
-    CLOGenerateMapListForCrcContent = 32,
-    CLOStatusMonitor = 33,
-    CLOOverlayPath = 34,
-    CLOPriorityDaemon = 35,
-};
-constexpr uint32_t c_commandLineOptionCount = 36;
-// The option's name on the command line; null for an id outside the table.
-const char* getCommandLineOptionName(uint32_t id);
 
 enum VDGameMode : uint32_t {
     GMSingle = 0,
@@ -114,9 +73,6 @@ struct NameTagDistances {
 
 // The 30 modules, in the order they are registered and initialised, followed by a null entry. Filled before main.
 extern orn2::IModule* ModuleTable[31];
-
-// Prefixed to the light-sampling file paths of standard meshes ("+workingFolder").
-extern std::string workingFolder;
 
 // Drives the process from the command line to the end of the frame loop, and holds the server's state that the
 // console and the game read through `setup`. It owns the game server and hears of its changes.
@@ -171,19 +127,22 @@ public:
     // A user name or password that is empty is refused: such a console would let anybody in.
     bool startRemoteConsole(const std::string& user, const std::string& password, int32_t port);
     // "admin.enableRemoteConsole": stores the switch and the login, then starts the server.
-    bool enableRemoteConsole(const std::string& user, const std::string& password, int32_t port);
+    bool enableRemoteConsole(const std::string& user, const std::string& password, int32_t port) {
+        return m_remoteAdmin->storeLogin(user, password, port) && startRemoteConsole(user, password, port);
+    }
     // "admin.disableRemoteConsole": the switch goes off and the server stops.
     void disableRemoteConsole() {
-        m_remoteConsoleSwitch = false;
+        m_remoteAdmin->switchConsoleOff();
         stopRemoteConsole();
     }
     // The stored switch, written to the admin settings; the server may still be waiting for the network start.
-    bool isRemoteConsoleSwitchedOn() const { return m_remoteConsoleSwitch; }
-    bool stopRemoteConsole();
+    bool isRemoteConsoleSwitchedOn() const { return m_remoteAdmin->isConsoleSwitchedOn(); }
+    bool stopRemoteConsole() { return m_remoteAdmin->stop(); }
     // The remote console server's frame; a server disabled from inside its own update goes once it has returned.
-    void updateRemoteConsole();
-    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteConsoleServer.get(); }
-    ConsoleInfoServer& getConsoleInfoServer() { return m_consoleInfoServer; }
+    void updateRemoteConsole() { m_remoteAdmin->update(); }
+    RemoteConsoleServer* getRemoteConsoleServer() const { return m_remoteAdmin->getServer(); }
+    ConsoleInfoServer& getConsoleInfoServer() { return m_remoteAdmin->getConsoleInfoServer(); }
+    RemoteAdministration& getRemoteAdministration() { return *m_remoteAdmin; }
     bool isNetworkStarted() const { return m_networkStarted; }
     // Pauses or resumes the game one frame after the request, never at the end of a round.
     void toggleGamePause(uint8_t argument);
@@ -261,7 +220,7 @@ public:
     void addLanguageRunTimeDirectory(const std::string&) {}
 
     // ---- game start, settings writers and the map list (SetupGameStart.cpp, SetupSettingsWriters.cpp,
-    // SetupMapList.cpp, GameSettings.cpp) ----
+    // MapList.cpp, GameSettings.cpp) ----
     // Resets the record, runs the server settings script and cleans the result; the answer is a copy.
     ServerSettings loadServerSettings();
     void resetServerSettings();
@@ -278,7 +237,9 @@ public:
     void writeAdminSettings(const AdminVoteSettings* votes);
     std::string buildAdminSettingsText(const AdminVoteSettings& votes) const;
     void loadAdminSettings();
-    void writeMapList(const MapListEntry* current);
+    void writeMapList(const MapListEntry* current) {
+        m_mapList->write(getSettingsWritePath("Settings/maplist.con"), current);
+    }
     // The game server hands over its network server, which keeps the ban list; null writes nothing.
     void saveBanList(orn2::io::INetServer* server);
     // A level change saves the game's vote settings with the remote switches; false (nothing written) without a
@@ -296,28 +257,35 @@ public:
     int32_t getServerContentCheck() const;
     void setServerUnpureMods(const std::string& text);
     std::string getServerUnpureMods() const;
-    void addLevel(const std::string& level, const std::string& mode, const std::string& mod);
-    void setCurrentLevel(const std::string& level, const std::string& mode, const std::string& mod);
+    void addLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        m_mapList->addLevel(MapListEntry{level, parseGamePlayMode(mode), mod});
+    }
+    void setCurrentLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        setCurrentLevelEntry(MapListEntry{level, parseGamePlayMode(mode), mod});
+    }
+    // A content checksum run plays the command line's level whatever the entry says.
     void setCurrentLevelEntry(const MapListEntry& entry);
-    const MapListEntry& getCurrentLevel() const { return m_currentLevel; }
-    bool setNextLevel(const std::string& level, const std::string& mode, const std::string& mod);
-    bool setNextLevelEntry(const MapListEntry& entry);
-    const MapListEntry& getNextLevel(bool wrap) const;
-    const MapListEntry& getPendingNextLevel() const { return m_pendingNextLevel; }
+    const MapListEntry& getCurrentLevel() const { return m_mapList->getCurrentLevel(); }
+    bool setNextLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        return setNextLevelEntry(MapListEntry{level, parseGamePlayMode(mode), mod});
+    }
+    bool setNextLevelEntry(const MapListEntry& entry) {
+        return m_mapList->setNextLevel(entry, getSettingsWritePath("Settings/maplist.con"));
+    }
+    const MapListEntry& getNextLevel(bool wrap) const { return m_mapList->getNextLevel(wrap); }
+    const MapListEntry& getPendingNextLevel() const { return m_mapList->getPendingNextLevel(); }
     void runNextLevel();
     void restartServer();
-    std::list<MapListEntry>& getMapList() { return m_mapList; }
-    std::set<std::string>& getActiveMods() { return m_activeMods; }
+    std::list<MapListEntry>& getMapList() { return m_mapList->getEntries(); }
+    std::set<std::string>& getActiveMods() { return m_mapList->getActiveMods(); }
+    MapList& getMapListPart() { return *m_mapList; }
     const std::string& getGameLevelPath() const { return m_gameLevelPath; }
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
-    bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
+    bool isRemoteAdminEnabled() const { return m_remoteAdmin->isRemoteAdminEnabled(); }
     // The game's remote admin switch and password, kept for the admin settings.
-    void setRemoteAdmin(bool enabled, const std::string& password) {
-        m_remoteAdminEnabled = enabled;
-        if (enabled) m_remoteAdminPassword = password;
-    }
-    const std::string& getRemoteConsoleUser() const { return m_remoteConsoleUser; }
-    int32_t getRemoteConsolePort() const { return m_remoteConsolePort; }
+    void setRemoteAdmin(bool enabled, const std::string& password) { m_remoteAdmin->setRemoteAdmin(enabled, password); }
+    const std::string& getRemoteConsoleUser() const { return m_remoteAdmin->getUser(); }
+    int32_t getRemoteConsolePort() const { return m_remoteAdmin->getPort(); }
 
     // ---- console operations (SetupOperations.cpp) ----
     // Each distance is clamped to its maximum; a distance of 0 or less leaves the record as it is.
@@ -371,31 +339,32 @@ public:
     const std::string& getCurrentModName() const { return m_currentModName; }
     const std::string& getModFolderPath() const { return m_modFolderPath; }
     const std::string& getSettingsModPath() const { return m_settingsModPath; }
-    const std::string& getOverlayPath() const { return m_overlayPath; }
-    const std::string& getConfigFileName() const { return m_configFileName; }
-    const std::string& getLevel() const { return m_level; }
-    const std::string& getReconnectPassword() const { return m_reconnectPassword; }
-    int32_t getReconnectSlots() const { return m_reconnectSlots; }
+    const std::string& getOverlayPath() const { return m_options->getOverlayPath(); }
+    const std::string& getConfigFileName() const { return m_options->getConfigFileName(); }
+    const std::string& getLevel() const { return m_options->getLevel(); }
+    const std::string& getReconnectPassword() const { return m_options->getReconnectPassword(); }
+    int32_t getReconnectSlots() const { return m_options->getReconnectSlots(); }
     GamePlayMode getGamePlayMode() const { return m_gamePlayMode; }
-    GamePlayMode getCommandLineGamePlayMode() const { return m_commandLineGamePlayMode; }
+    GamePlayMode getCommandLineGamePlayMode() const { return m_options->getGamePlayMode(); }
     const ServerSettings& getServerSettings() const { return m_settingsStore->settings(); }
     const std::string& getTextLogName() const { return m_textLogName; }
     bool isDedicated() const { return m_dedicated; }
     bool isHostServer() const { return m_hostServer; }
-    bool isRestart() const { return m_restart; }
-    bool isGetContentCRC() const { return m_getContentCRC; }
-    bool isGenerateMapListForCrcContent() const { return m_generateMapListForCrcContent; }
-    bool isStatusMonitorRequested() const { return m_statusMonitorRequested; }
-    bool isPriorityDaemonEnabled() const { return m_priorityDaemon; }
-    bool isNoDll() const { return m_noDll; }
+    bool isRestart() const { return m_options->isRestart(); }
+    bool isGetContentCRC() const { return m_options->isGetContentCRC(); }
+    bool isGenerateMapListForCrcContent() const { return m_options->isGenerateMapListForCrcContent(); }
+    bool isStatusMonitorRequested() const { return m_options->isStatusMonitorRequested(); }
+    bool isPriorityDaemonEnabled() const { return m_options->isPriorityDaemonEnabled(); }
+    bool isNoDll() const { return m_options->isNoDll(); }
+    const CommandLineOptions& getCommandLineOptions() const { return *m_options; }
     bool isModInitDone() const { return m_modInitDone; }
     bool isQuitRequested() const { return m_quitRequested; }
     bool isInteractiveMode() const { return m_interactiveMode; }
     bool getUseMenu() const { return m_useMenu; }
     bool isGameInitDone() const { return m_gameInitDone; }
     void setGameInitDone(bool done) { m_gameInitDone = done; }
-    bool isRemoteConsoleEnabled() const { return m_remoteConsoleEnabled; }
-    void setRemoteConsoleEnabled(bool on) { m_remoteConsoleEnabled = on; }
+    bool isRemoteConsoleEnabled() const { return m_remoteAdmin->isConsoleRunning(); }
+    void setRemoteConsoleEnabled(bool on) { m_remoteAdmin->setConsoleRunning(on); }
     ServerSettings& serverSettings() { return m_settingsStore->settings(); }
     const SettingsStore& getSettingsStore() const { return *m_settingsStore; }
     const NameTagDistances* getNameTagDistances() const { return m_nameTagDistances.get(); }
@@ -410,20 +379,12 @@ public:
     void onRemoteAdminChanged(bool enabled, const std::string& password) override { setRemoteAdmin(enabled, password); }
     void onBanListChanged(orn2::io::INetServer* server) override { saveBanList(server); }
     // The remote consoles' info feed shows it.
-    void onMessageToAll(const std::string& text) override { m_consoleInfoServer.addMessage(std::string(), text); }
+    void onMessageToAll(const std::string& text) override {
+        m_remoteAdmin->getConsoleInfoServer().addMessage(std::string(), text);
+    }
 
 private:
-    bool m_continueSkirmish = false;
-    bool m_continueCampaign = false;
-    int32_t m_campaignId = 0;
-    bool m_newCampaign = false;
-    std::string m_campaignProfile;
-    bool m_joinServer = false;
-    bool m_joinInternet = false;
-    std::string m_joinServerAddress;
-    int32_t m_goToInterface = -1;
     bool m_hostServer = false;
-    bool m_restart = false;
     std::string m_commandLine;
     bool m_gameInitDone = false;
     bool m_quitRequested = false;
@@ -432,69 +393,36 @@ private:
     VDGameMode m_gameMode = GMSingle;
     orn2::io::StreamHolder m_textLog;
     std::string m_gameLevelPath;
-    bool m_getContentCRC = false;
-    bool m_generateMapListForCrcContent = false;
     bool m_interactiveMode = true;
     GamePlayMode m_gamePlayMode = GPM_CTF;
-    std::string m_level;
-    GamePlayMode m_commandLineGamePlayMode = GPM_UNDEFINED;
     std::string m_currentModName;
     bool m_dedicated = true;
-    std::string m_playerName;
-    std::string m_password;
     std::string m_textLogName;
     std::string m_textLogSuffix;
     float m_maxNameTagDistance = 75.0f;
     float m_maxNameTagDistanceScope = 300.0f;
-    std::string m_configFileName;
     std::unique_ptr<SettingsStore> m_settingsStore = std::make_unique<SettingsStore>();
     bool m_modInitDone = true;
     std::string m_modFolderPath;
     std::string m_language = "English";
     bool m_debugCallbackDisabled = false;
-    bool m_remoteConsoleEnabled = false;
     bool m_networkStarted = false;
     // While the network start runs the ban list, its changes are not saved.
     bool m_banListLoading = false;
-    bool m_remoteConsoleSwitch = false;
-    // The services are declared first: the remote console server points at them, so it goes before them.
-    ConsoleRunServer m_consoleRunServer;
-    ConsoleMessageServer m_consoleMessageServer;
-    ConsoleInfoServer m_consoleInfoServer;
-    // Null while the remote console does not run.
-    std::unique_ptr<RemoteConsoleServer> m_remoteConsoleServer;
-    // Not owned: the server whose update is running. Disabled from inside it, it is kept in
-    // `m_retiredRemoteConsoleServer` until the update has returned.
-    RemoteConsoleServer* m_updatingRemoteConsoleServer = nullptr;
-    std::unique_ptr<RemoteConsoleServer> m_retiredRemoteConsoleServer;
+    std::unique_ptr<RemoteAdministration> m_remoteAdmin = std::make_unique<RemoteAdministration>();
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
     bool m_exitAtRestart = false;
-    std::string m_reconnectPassword;
-    int32_t m_reconnectSlots = 0;
-    bool m_noDll = false;
     std::string m_settingsModPath;
     std::string m_pendingRemoteInputLine;
     bool m_pendingRemoteInput = false;
     int32_t m_languageId = 9;
-    bool m_statusMonitorRequested = false;
     std::unique_ptr<StatusMonitor> m_statusMonitor;
-    std::string m_overlayPath;
     float m_viewDistance = 1.0f;
-    bool m_priorityDaemon = false;
-    // Map list (SetupMapList.cpp).
-    std::list<MapListEntry> m_mapList;
-    std::set<std::string> m_activeMods;
-    MapListEntry m_pendingNextLevel;
-    MapListEntry m_currentLevel;
+    std::unique_ptr<CommandLineOptions> m_options = std::make_unique<CommandLineOptions>();
+    std::unique_ptr<MapList> m_mapList = std::make_unique<MapList>();
     // Null while event logging is off or its file could not be opened.
     std::unique_ptr<EventLogWriter> m_eventLogWriter;
-    // Remote administration, written to the admin settings file.
-    std::string m_remoteConsoleUser;
-    std::string m_remoteConsolePassword;
-    int32_t m_remoteConsolePort = 0;
-    bool m_remoteAdminEnabled = false;
-    std::string m_remoteAdminPassword;
     std::unique_ptr<ModCatalogue> m_mods = std::make_unique<ModCatalogue>();
     std::unique_ptr<ClientSettings> m_clientSettings = std::make_unique<ClientSettings>();
     std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();

@@ -22,7 +22,7 @@ bool Setup::frame() {
     m_frameServices->updateFileChangeManager();
     applyPendingRemoteInput();
     if (m_pausePending) toggleGamePause(m_pauseArgument);
-    if (m_remoteConsoleEnabled) updateRemoteConsole();
+    if (isRemoteConsoleEnabled()) updateRemoteConsole();
 
     clock.recordFrameTime();
     if (m_statusMonitor) m_statusMonitor->update();

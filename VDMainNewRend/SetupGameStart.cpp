@@ -52,7 +52,7 @@ bool Setup::startGame() {
 std::string Setup::buildEventLogName(const std::tm& localTime) const {
     char stamp[128];
     if (std::strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M", &localTime) == 0) stamp[0] = '\0';
-    return (m_overlayPath.empty() ? m_modFolderPath : m_overlayPath) + "Logs/ev_" +
+    return (getOverlayPath().empty() ? m_modFolderPath : getOverlayPath()) + "Logs/ev_" +
            std::to_string(getServerSettings().serverPort) + "-" + stamp +
            (getServerSettings().eventLogCompression ? ".zxml" : ".xml");
 }
@@ -61,6 +61,22 @@ void Setup::closeEventLog() {
     if (!m_eventLogWriter) return;
     m_eventLogWriter->endLog();
     m_eventLogWriter.reset();
+}
+
+void Setup::setCurrentLevelEntry(const MapListEntry& entry) {
+    if (isGetContentCRC())
+        m_mapList->setCurrentLevelUnchecked(MapListEntry{getLevel(), getCommandLineGamePlayMode(), m_currentModName});
+    else if (!m_mapList->setCurrentLevel(entry))
+        return;
+    m_gameLevelPath = "vd2740/levels/" + getCurrentLevel().level + "/";
+}
+
+// The game server moves to the next level; before the network start there is none, and nothing happens.
+void Setup::runNextLevel() {}
+
+void Setup::restartServer() {
+    setNextLevelEntry(getCurrentLevel());
+    runNextLevel();
 }
 
 }  // namespace kesk::vd

@@ -55,7 +55,7 @@ bool Setup::saveAdminSettingsOfGame() {
 bool Setup::startNetwork() {
     if (m_gameInitDone) return false;
     // The effects code has no server switch yet.
-    if (m_priorityDaemon) sendPriorityDaemonDatagram(true);
+    if (isPriorityDaemonEnabled()) sendPriorityDaemonDatagram(true);
     m_gameInitDone = true;
     runScript("Vd2740/Game/Init.con");
     m_gameMode = GMServer;
@@ -70,12 +70,12 @@ bool Setup::startNetwork() {
     const ServerSettings& s = getServerSettings();
     server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
     server->setGameLevelPath(m_gameLevelPath);
-    if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(m_currentLevel.level);
+    if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(getCurrentLevel().level);
     server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);
     // Every setting the game keeps one for one; the ones it takes together follow.
     m_settingsStore->pushTo(*server);
-    server->setReconnectPassword(m_reconnectPassword);
-    server->setReconnectSlots(m_reconnectSlots);
+    server->setReconnectPassword(getReconnectPassword());
+    server->setReconnectSlots(getReconnectSlots());
     server->setTeamRatio(static_cast<float>(s.axisTeamRatio), static_cast<float>(s.alliedTeamRatio));
     // The free camera has no process-wide switch yet.
 
@@ -136,8 +136,8 @@ bool Setup::startNetwork() {
     m_banListLoading = false;
     m_networkStarted = true;
 
-    if (m_remoteConsoleSwitch &&
-        !startRemoteConsole(m_remoteConsoleUser, m_remoteConsolePassword, m_remoteConsolePort)) {
+    if (isRemoteConsoleSwitchedOn() &&
+        !startRemoteConsole(m_remoteAdmin->getUser(), m_remoteAdmin->getPassword(), m_remoteAdmin->getPort())) {
         VD_LOG_FATAL << "Couldn't initialize remote console services";
         return false;
     }

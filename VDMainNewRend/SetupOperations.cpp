@@ -121,7 +121,7 @@ void Setup::setSettingsModPath(const std::string& path) {
     m_settingsModPath = path;
 }
 
-std::string Setup::getSettingsBaseFolder() const { return m_overlayPath.empty() ? m_settingsModPath : m_overlayPath; }
+std::string Setup::getSettingsBaseFolder() const { return getOverlayPath().empty() ? m_settingsModPath : getOverlayPath(); }
 
 orn2::ConsoleObjectList& setupOperationCommands() {
     static orn2::ConsoleObjectList list;

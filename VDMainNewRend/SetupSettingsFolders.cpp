@@ -58,7 +58,7 @@ std::string personalDocumentsFolder() { return std::string(); }
 }  // namespace
 
 std::string Setup::getSettingsPath(const std::string& relative) const {
-    return (m_overlayPath.empty() ? m_settingsModPath : m_overlayPath) + relative;
+    return (getOverlayPath().empty() ? m_settingsModPath : getOverlayPath()) + relative;
 }
 
 std::string Setup::getSettingsWritePath(const std::string& relative) const { return getSettingsPath(relative); }

@@ -30,7 +30,7 @@ bool isSavableBanLine(const std::string& line) {
 }  // namespace
 
 ServerSettings Setup::loadServerSettings() {
-    m_settingsStore->load(getSettingsPath("Settings/" + m_configFileName));
+    m_settingsStore->load(getSettingsPath("Settings/" + getConfigFileName()));
     m_dedicated = true;
     // The reset put conquest into the record; the mode the map list chose stays the server's.
     setGamePlayMode(m_gamePlayMode);
@@ -40,24 +40,12 @@ ServerSettings Setup::loadServerSettings() {
 void Setup::resetServerSettings() { m_settingsStore->reset(); }
 
 void Setup::writeServerSettings(const ServerSettings& settings) {
-    if (m_settingsStore->write(getSettingsWritePath("Settings/" + m_configFileName), settings)) loadServerSettings();
+    if (m_settingsStore->write(getSettingsWritePath("Settings/" + getConfigFileName()), settings)) loadServerSettings();
 }
 
 std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const {
     std::string text;
-    bool carried = true;
-    if (m_remoteAdminEnabled) {
-        text += "admin.enableRemoteAdmin ";
-        carried = appendScriptText(text, m_remoteAdminPassword, false);
-        text += '\n';
-    }
-    if (carried && m_remoteConsoleSwitch) {
-        text += "admin.enableRemoteConsole ";
-        carried = appendScriptText(text, m_remoteConsoleUser, false);
-        text += ' ';
-        carried = carried && appendScriptText(text, m_remoteConsolePassword, false);
-        text += ' ' + std::to_string(m_remoteConsolePort) + "\n";
-    }
+    const bool carried = m_remoteAdmin->appendSettingsLines(text);
     if (!carried || !fitsConsoleLines(text)) {
         // The login would be misread at the next start; the file there now keeps the one it holds.
         VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
@@ -75,26 +63,8 @@ void Setup::writeAdminSettings(const AdminVoteSettings* votes) {
 }
 
 void Setup::loadAdminSettings() {
-    m_remoteConsoleSwitch = false;
-    m_remoteAdminEnabled = false;
+    m_remoteAdmin->clearSwitches();
     runSettingsScript(getSettingsPath("Settings/AdminSettings.con"));
-}
-
-void Setup::writeMapList(const MapListEntry* current) {
-    if (!current) current = &getNextLevel(true);
-    // An empty next entry would make the next start fatal: the level played now is named instead.
-    if (current->level.empty()) current = &m_currentLevel;
-    // Neither a list nor a current level: there is nothing the file could name.
-    if (current->level.empty()) return;
-
-    std::string text;
-    for (const MapListEntry& entry : m_mapList)
-        text += formatString("game.addLevel %s %s %s\n", entry.level.c_str(),
-                             getGamePlayModeName(entry.gamePlayMode).c_str(), entry.mod.c_str());
-    text += "game.setCurrentLevel " + current->level + " " + getGamePlayModeName(current->gamePlayMode) + " " +
-            current->mod + "\n";
-    if (!replaceSettingsFile(getSettingsWritePath("Settings/maplist.con"), text))
-        orn2::io::mainConsole.print("error: couldn't open maplist.con for writing\n");
 }
 
 void Setup::saveBanList(orn2::io::INetServer* server) {

@@ -102,10 +102,10 @@ std::vector<std::string> Setup::buildRestartArguments(const std::string& extraOp
     std::vector<std::string> arguments = {c_serverFile, "+game", modName, "+restart 1", "+dedicated 1"};
     if (!extraOptions.empty()) arguments.push_back(extraOptions);
     arguments.insert(arguments.end(),
-                     {"+config", quotedIfBlank(m_configFileName), "+statusMonitor",
-                      m_statusMonitorRequested ? "1" : "0", "+overlayPath",
-                      m_overlayPath.empty() ? "---" : quotedIfBlank(m_overlayPath), "+priorityDaemon",
-                      m_priorityDaemon ? "1" : "0"});
+                     {"+config", quotedIfBlank(getConfigFileName()), "+statusMonitor",
+                      isStatusMonitorRequested() ? "1" : "0", "+overlayPath",
+                      getOverlayPath().empty() ? "---" : quotedIfBlank(getOverlayPath()), "+priorityDaemon",
+                      isPriorityDaemonEnabled() ? "1" : "0"});
     return arguments;
 }
 

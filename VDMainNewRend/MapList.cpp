@@ -2,12 +2,14 @@
 
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/IFileManager.h"
+#include "Engine/Core/StringUtils.h"
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/FlatArchive.h"
 #include "VDMainNewRend/GameSettings.h"
-#include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/MapList.h"
+#include "VDMainNewRend/SettingsStore.h"
 
 namespace kesk::vd {
 
@@ -86,34 +88,25 @@ bool levelSupportsMode(const MapListEntry& entry, std::string& failure) {
 
 }  // namespace
 
-void Setup::addLevel(const std::string& level, const std::string& mode, const std::string& mod) {
-    const MapListEntry entry{level, parseGamePlayMode(mode), mod};
+void MapList::addLevel(const MapListEntry& entry) {
     if (!isStorableEntry(entry)) return;
-    m_mapList.push_back(entry);
-    m_activeMods.insert(mod);
+    m_entries.push_back(entry);
+    m_activeMods.insert(entry.mod);
 }
 
-void Setup::setCurrentLevel(const std::string& level, const std::string& mode, const std::string& mod) {
-    setCurrentLevelEntry(MapListEntry{level, parseGamePlayMode(mode), mod});
+bool MapList::setCurrentLevel(const MapListEntry& entry) {
+    if (!isStorableEntry(entry)) return false;
+    setCurrentLevelUnchecked(entry);
+    return true;
 }
 
-void Setup::setCurrentLevelEntry(const MapListEntry& entry) {
-    if (m_getContentCRC) {
-        m_currentLevel = MapListEntry{m_level, m_commandLineGamePlayMode, m_currentModName};
-    } else {
-        if (!isStorableEntry(entry)) return;
-        m_currentLevel = entry;
-    }
-    m_gameLevelPath = "vd2740/levels/" + m_currentLevel.level + "/";
+void MapList::setCurrentLevelUnchecked(const MapListEntry& entry) {
+    m_currentLevel = entry;
     // A pending level that is now being played would otherwise be answered as "next" for ever.
     if (!m_pendingNextLevel.level.empty() && m_pendingNextLevel == m_currentLevel) m_pendingNextLevel = MapListEntry();
 }
 
-bool Setup::setNextLevel(const std::string& level, const std::string& mode, const std::string& mod) {
-    return setNextLevelEntry(MapListEntry{level, parseGamePlayMode(mode), mod});
-}
-
-bool Setup::setNextLevelEntry(const MapListEntry& entry) {
+bool MapList::setNextLevel(const MapListEntry& entry, const std::string& path) {
     // A name the map list cannot hold is no level of any mod; it is shown without what it cannot carry.
     if (!isStorableEntry(entry)) {
         mainConsole.print(unsupportedLevelText(
@@ -126,28 +119,42 @@ bool Setup::setNextLevelEntry(const MapListEntry& entry) {
         return false;
     }
     const MapListEntry accepted = entry;  // `entry` may be the current level itself
-    writeMapList(&accepted);
+    write(path, &accepted);
     m_pendingNextLevel = accepted;
     mainConsole.print("next level is " + accepted.level + " " + getGamePlayModeName(accepted.gamePlayMode) + " " +
                       accepted.mod + "\n");
     return true;
 }
 
-const MapListEntry& Setup::getNextLevel(bool wrap) const {
+const MapListEntry& MapList::getNextLevel(bool wrap) const {
     static const MapListEntry none;
     if (!m_pendingNextLevel.level.empty()) return m_pendingNextLevel;
-    const auto current = std::find(m_mapList.begin(), m_mapList.end(), m_currentLevel);
-    if (current != m_mapList.end() && std::next(current) != m_mapList.end()) return *std::next(current);
-    if (wrap && !m_mapList.empty()) return m_mapList.front();
+    const auto current = std::find(m_entries.begin(), m_entries.end(), m_currentLevel);
+    if (current != m_entries.end() && std::next(current) != m_entries.end()) return *std::next(current);
+    if (wrap && !m_entries.empty()) return m_entries.front();
     return none;
 }
 
-// The game server moves to the next level; before the network start there is none, and nothing happens.
-void Setup::runNextLevel() {}
+std::string MapList::buildText(const MapListEntry* current) const {
+    if (!current) current = &getNextLevel(true);
+    // An empty next entry would make the next start fatal: the level played now is named instead.
+    if (current->level.empty()) current = &m_currentLevel;
+    // Neither a list nor a current level: there is nothing the file could name.
+    if (current->level.empty()) return std::string();
 
-void Setup::restartServer() {
-    setNextLevelEntry(m_currentLevel);
-    runNextLevel();
+    std::string text;
+    for (const MapListEntry& entry : m_entries)
+        text += orn2::formatString("game.addLevel %s %s %s\n", entry.level.c_str(),
+                                   getGamePlayModeName(entry.gamePlayMode).c_str(), entry.mod.c_str());
+    text += "game.setCurrentLevel " + current->level + " " + getGamePlayModeName(current->gamePlayMode) + " " +
+            current->mod + "\n";
+    return text;
+}
+
+void MapList::write(const std::string& path, const MapListEntry* current) const {
+    const std::string text = buildText(current);
+    if (text.empty()) return;
+    if (!replaceSettingsFile(path, text)) mainConsole.print("error: couldn't open maplist.con for writing\n");
 }
 
 }  // namespace kesk::vd
