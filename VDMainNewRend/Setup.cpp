@@ -158,6 +158,8 @@ void Setup::releaseInitObjects() {
     m_renderView.reset();
     if (m_socketManager && network::socketManager == m_socketManager.get()) network::socketManager = nullptr;
     m_socketManager.reset();
+    if (m_networkManager && io::networkManager == m_networkManager.get()) io::networkManager = nullptr;
+    m_networkManager.reset();
 }
 
 void Setup::setStatusMonitor(std::unique_ptr<StatusMonitor> monitor) { m_statusMonitor = std::move(monitor); }
@@ -298,8 +300,8 @@ bool Setup::registerModules() {
 }
 
 bool Setup::createNetworkManagers() {
-    io::networkManager = new io::NetworkManager();
-    if (!io::networkManager) return false;
+    m_networkManager = std::make_unique<io::NetworkManager>();
+    io::networkManager = m_networkManager.get();
     m_socketManager.reset(network::createSocketManager());
     network::socketManager = m_socketManager.get();
     return network::socketManager != nullptr;

@@ -33,6 +33,7 @@ class IModule;
 class RenderView;
 namespace io {
 class INetServer;
+class NetworkManager;
 }
 }
 namespace kesk::network {
@@ -432,6 +433,7 @@ private:
     // Made at init and published through their global pointers until shutdown.
     std::unique_ptr<orn2::RenderView> m_renderView;
     std::unique_ptr<network::ISocketManager> m_socketManager;
+    std::unique_ptr<orn2::io::NetworkManager> m_networkManager;
     SystemFrameServices m_systemServices;
     // Not owned.
     IFrameServices* m_frameServices = &m_systemServices;

@@ -86,8 +86,6 @@ bool Setup::shutdown(bool) {
     serverReporter = nullptr;
     delete menu::levelListScanner;
     menu::levelListScanner = nullptr;
-    delete orn2::io::networkManager;
-    orn2::io::networkManager = nullptr;
     m_nameTagDistances.reset();
     releaseInitObjects();
     m_frameServices->removeAllTemplates();

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(o.getGoToInterface(), 3);
                      EXPECT_TRUE(o.isContinueSkirmish());
                  }}),
-    [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PartCase>& item) { return std::string(item.param.name); });
 
 // Options before one that ends the run are kept; the ones gathered for the end of the line are not.
 TEST(CommandLineOptionsTest, EndingOptionKeepsEarlierOnes) {

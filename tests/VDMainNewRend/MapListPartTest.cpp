@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "game.addLevel A GPM_CQ vd2740\ngame.addLevel B GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\n"},
         TextCase{"OnlyCurrent", {}, "C", "game.setCurrentLevel C GPM_CQ vd2740\n"},
         TextCase{"NothingToName", {}, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 TEST(MapListPartTest, RefusesEntriesTheFileCannotHold) {
     MapList list;

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Logins, RemoteLoginTest,
                          ::testing::Values(LoginCase{"Complete", "bob", "secret", true},
                                            LoginCase{"NoUser", "", "secret", false},
                                            LoginCase{"NoPassword", "bob", "", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& item) { return std::string(item.param.name); });
 
 TEST(RemoteAdministrationTest, RunningServerOffersTheFourServicesAndStops) {
     RemoteAdministration admin;
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "admin.enableRemoteAdmin \"p w\"\nadmin.enableRemoteConsole bob \"my secret\" 4711\n",
                                 true},
                       LinesCase{"QuoteInAdminPassword", true, "p\"w", true, "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& item) { return std::string(item.param.name); });
 
 }  // namespace
 }  // namespace kesk::vd::testing

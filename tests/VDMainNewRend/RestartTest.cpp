@@ -357,11 +357,11 @@ TEST(ShutdownTest, WhatInitPublishedGoesWithTheSetUpAndSomebodyElsesStays) {
         EXPECT_NE(::kesk::network::socketManager, nullptr);
         s.releaseInitObjects();
         EXPECT_EQ(::kesk::network::socketManager, nullptr) << "freed and no longer published";
+        EXPECT_EQ(orn2::io::networkManager, nullptr);
         ASSERT_TRUE(s.createNetworkManagers());
-        delete orn2::io::networkManager;
-        orn2::io::networkManager = nullptr;
     }
     EXPECT_EQ(::kesk::network::socketManager, nullptr) << "the set-up's destruction frees it too";
+    EXPECT_EQ(orn2::io::networkManager, nullptr);
 
     std::unique_ptr<::kesk::network::ISocketManager> other(::kesk::network::createSocketManager());
     ::kesk::network::socketManager = other.get();
