@@ -79,6 +79,4 @@ extern LoadStats* loadStats;
 // stream, a file, a console line) gets a warning and a refusal instead. A sink installed by a test returns, so the
 // statement after a fatal report still leaves its object safe, usually by returning a failure.
 #define VD_LOG_FATAL VD_LOG(::kesk::orn2::c_DTError)
-// The former name of VD_LOG_FATAL, for branches written before the rename.
-#define VD_LOG_ERROR VD_LOG_FATAL
 #define VD_LOG_AT(level, path) ::kesk::orn2::LogMessage((level), (path), __LINE__, __func__).stream()
