@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/Core/LogMessage.h"
 #include "Game/GamePlayMode.h"
+#include "support/LogCapture.h"
 
 namespace kesk::vd {
 namespace {
@@ -29,20 +31,13 @@ TEST(GamePlayModeTest, NamesRoundTrip) {
     EXPECT_EQ(getGamePlayModeName(GPM_CQ), "GPM_CQ");
 }
 
-std::string g_lastError;
-void recordError(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                 const std::string& text, const std::string&) {
-    g_lastError = text;
-}
-
 TEST(GamePlayModeTest, UndefinedModeIsReportedAndNamedConquest) {
-    const orn2::LogSink saved = orn2::getLogSink(orn2::c_DTError);
-    orn2::setLogSink(orn2::c_DTError, recordError);
-    g_lastError.clear();
+    vdtest::LogCapture log{orn2::c_DTError};
     EXPECT_EQ(getGamePlayModeName(GPM_UNDEFINED), "GPM_CQ");
     EXPECT_EQ(getGamePlayModeName(static_cast<GamePlayMode>(6)), "GPM_CQ");
-    orn2::setLogSink(orn2::c_DTError, saved);
-    EXPECT_EQ(g_lastError, "The game type is not defined and is not default (GPM_CQ).");
+    const std::vector<std::string> errors = log.texts();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "The game type is not defined and is not default (GPM_CQ).");
 }
 
 }  // namespace

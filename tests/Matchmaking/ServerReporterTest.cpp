@@ -13,6 +13,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
+#include "support/LogCapture.h"
 #include "support/NetTestClient.h"
 
 namespace kesk::vd {
@@ -86,15 +87,6 @@ private:
     bool m_networked;
 };
 
-std::vector<std::string>& loggedErrors() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-void recordError(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                 const std::string& text, const std::string&) {
-    loggedErrors().push_back(text);
-}
-
 using Entries = std::map<std::pair<int32_t, std::string>, std::string>;
 
 ServerReportPlayer human(const std::string& name, int32_t kills, int32_t deaths, int32_t score, int32_t ping,
@@ -110,9 +102,7 @@ protected:
     void SetUp() override {
         m_savedGame = game;
         game = &m_networkedGame;
-        m_savedErrorSink = orn2::getLogSink(orn2::c_DTError);
-        orn2::setLogSink(orn2::c_DTError, recordError);
-        loggedErrors().clear();
+        m_log.clear();
         m_source.settings.serverName = "Our Server";
         m_source.settings.serverPort = 14600;
         m_source.settings.maxPlayers = 24;
@@ -123,9 +113,10 @@ protected:
         ASSERT_NE(m_reporter.getHost(), nullptr);
     }
     void TearDown() override {
-        orn2::setLogSink(orn2::c_DTError, m_savedErrorSink);
         game = m_savedGame;
     }
+
+    std::vector<std::string> loggedErrors() const { return m_log.texts(); }
 
     // The host refills the category through the reporter's callback, as a service asks it to.
     Entries refresh(ReportCategory category) { return refresh(m_reporter, category); }
@@ -145,9 +136,9 @@ protected:
         return m_reporter.getHost()->getReportTable().get(RCInfo, key);
     }
 
+    vdtest::LogCapture m_log{orn2::c_DTError};
     FakeGame m_networkedGame{true};
     orn2::IBase* m_savedGame = nullptr;
-    orn2::LogSink m_savedErrorSink = nullptr;
     FakeSource m_source;
     ServerReporter m_reporter;
 };

@@ -6,35 +6,11 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "SetupFilesFixture.h"
+#include "support/LogCapture.h"
 #include "VDMainNewRend/ContentCrcTable.h"
 
 namespace kesk::vd::testing {
 namespace {
-
-std::vector<std::string>& loggedLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void recordLine(uint32_t, const std::string&, const std::string&, uint32_t, const std::string&,
-                const std::string& text, const std::string&) {
-    loggedLines().push_back(text);
-}
-
-// Log-level lines go to the recorder while it exists.
-class LogLevelCapture {
-public:
-    LogLevelCapture() {
-        loggedLines().clear();
-        m_previous = orn2::getLogSink(orn2::c_DTLog);
-        orn2::setLogSink(orn2::c_DTLog, recordLine);
-    }
-    ~LogLevelCapture() { orn2::setLogSink(orn2::c_DTLog, m_previous); }
-    const std::vector<std::string>& lines() const { return loggedLines(); }
-
-private:
-    orn2::LogSink m_previous = nullptr;
-};
 
 using ContentCrcTableTest = SetupFilesTest;
 using Crcs = std::list<unsigned>;
@@ -86,18 +62,18 @@ TEST_F(ContentCrcTableTest, ReadsEveryModPathAndLogsTheMissingOnes) {
     write("mods/a/contentcrc32.con",
           "game.addContentCrc32 12 Berlin GPM_CQ 10\nnot a line\ngame.addContentCrc32 12 Berlin GPM_CQ 11");
     write("mods/c/contentcrc32.con", "game.addContentCrc32 12 Berlin GPM_CQ 30\n");
-    LogLevelCapture log;
+    vdtest::LogCapture log{orn2::c_DTLog};
     for (const char* path : {"mods/a/", "mods/b/", "mods/c/"}) s().getContentCrcs().loadFile(path);
     EXPECT_EQ(s().getContentCrcs().find("12", "Berlin", GPM_CQ), (Crcs{10, 11, 30}));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"No contentCrc32.con file for mod mods/b/"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"No contentCrc32.con file for mod mods/b/"});
 }
 
 TEST_F(ContentCrcTableTest, NoFileAnywhereLeavesTheTableEmpty) {
-    LogLevelCapture log;
+    vdtest::LogCapture log{orn2::c_DTLog};
     s().loadContentCrcs();
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.texts().empty());
     for (const char* path : {"mods/a/", "mods/b/"}) s().getContentCrcs().loadFile(path);
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.texts().size(), 2u);
     EXPECT_TRUE(s().getContentCrcs().find("12", "Berlin", GPM_CQ).empty());
 }
 

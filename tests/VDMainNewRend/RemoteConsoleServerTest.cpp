@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "VDMainNewRend/ServerServices.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 
 namespace kesk::vd::testing {
 namespace {
@@ -216,15 +218,6 @@ unsigned encodableSecond() {
     }
 }
 
-std::vector<std::string>& loggedLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-void recordLog(uint32_t level, const std::string&, const std::string&, uint32_t, const std::string&,
-               const std::string& text, const std::string&) {
-    loggedLines().push_back(std::to_string(level) + ":" + text);
-}
-
 class RemoteConsoleServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -232,11 +225,7 @@ protected:
         vdtest::fakeclock::install();
         setClock(static_cast<double>(encodableSecond()) + 0.5);
 
-        loggedLines().clear();
-        for (uint32_t level = 0; level < orn2::c_DTCount; ++level) {
-            m_sinks[level] = orn2::getLogSink(level);
-            orn2::setLogSink(level, recordLog);
-        }
+        m_log.emplace();
         server = std::make_unique<RemoteConsoleServer>("127.0.0.1", 0, c_user, c_password);
         server->addService(&alpha);
         server->addService(&beta);
@@ -247,10 +236,19 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        for (uint32_t level = 0; level < orn2::c_DTCount; ++level) orn2::setLogSink(level, m_sinks[level]);
+        m_log.reset();
         vdtest::fakeclock::uninstall();
     }
     void setClock(double seconds) { vdtest::fakeclock::set(seconds); }
+
+    // What was logged at every level, each as "level:text".
+    std::vector<std::string> loggedLines() const {
+        std::vector<std::string> lines;
+        for (const vdtest::LogCapture::Entry& e : m_log->entries())
+            lines.push_back(std::to_string(e.level) + ":" + e.text);
+        return lines;
+    }
+    void clearLog() { m_log->clear(); }
 
     // A client that has received its challenge and logged in.
     std::unique_ptr<Client> loggedIn() {
@@ -276,7 +274,7 @@ protected:
     uint16_t port = 0;
 
 private:
-    orn2::LogSink m_sinks[orn2::c_DTCount] = {};
+    std::optional<vdtest::LogCapture> m_log;
 };
 
 // ---- server and login ----
@@ -293,16 +291,17 @@ TEST_F(RemoteConsoleServerTest, ServicesAreFoundByExactNameAndAReRegistrationRep
 // The port comes from a console line, so a busy one is a warning, told once however often the opening is tried.
 TEST_F(RemoteConsoleServerTest, ABusyPortFailsTheOpeningUntilItIsFree) {
     RemoteConsoleServer second("127.0.0.1", port, c_user, c_password);
-    loggedLines().clear();
+    clearLog();
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(second.update());
         EXPECT_FALSE(second.isListening());
     }
-    ASSERT_EQ(loggedLines().size(), 1u);
+    const std::vector<std::string> lines = loggedLines();
+    ASSERT_EQ(lines.size(), 1u);
     const std::string warning = std::to_string(orn2::c_DTWarning) + ":Remote console: Failed to bind socket to port " +
                                 std::to_string(port) + ": ";
-    EXPECT_TRUE(loggedLines()[0].starts_with(warning)) << loggedLines()[0];
-    EXPECT_TRUE(loggedLines()[0].ends_with("; trying again at every update")) << loggedLines()[0];
+    EXPECT_TRUE(lines[0].starts_with(warning)) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("; trying again at every update")) << lines[0];
 
     // The first server still serves its clients meanwhile.
     std::unique_ptr<Client> client = loggedIn();
@@ -318,7 +317,7 @@ TEST_F(RemoteConsoleServerTest, ABusyPortFailsTheOpeningUntilItIsFree) {
     second.stopListening();
     RemoteConsoleServer third("127.0.0.1", port, c_user, c_password);
     ASSERT_TRUE(third.update());
-    loggedLines().clear();
+    clearLog();
     EXPECT_FALSE(second.update());
     EXPECT_FALSE(second.update());
     EXPECT_EQ(loggedLines().size(), 1u);

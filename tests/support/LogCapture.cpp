@@ -59,6 +59,13 @@ std::vector<std::string> LogCapture::texts(uint32_t level) const {
     return some;
 }
 
+size_t LogCapture::count(uint32_t level) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t n = 0;
+    for (const Entry& e : m_entries) n += e.level == level ? 1 : 0;
+    return n;
+}
+
 bool LogCapture::empty() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_entries.empty();

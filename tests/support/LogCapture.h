@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
@@ -30,6 +31,7 @@ public:
     std::vector<Entry> entries() const;
     std::vector<std::string> texts() const;
     std::vector<std::string> texts(uint32_t level) const;
+    size_t count(uint32_t level) const;
     bool empty() const;
     // Whether some text holds every one of the pieces.
     bool contains(std::initializer_list<std::string> pieces) const;

@@ -82,7 +82,7 @@ TEST_F(ClientConnectionTest, RegistersItsFourManagersAndAtMostSix) {
     EXPECT_TRUE(c.getGameServerFlag(2));
 
     ScriptedManager extra1(0), extra2(0), extra3(0);
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     c.addStreamManager(nullptr);
     c.addStreamManager(&extra1);
     c.addStreamManager(&extra2);
@@ -92,7 +92,7 @@ TEST_F(ClientConnectionTest, RegistersItsFourManagersAndAtMostSix) {
     EXPECT_EQ(c.getStreamManagerCount(), 6u);
     EXPECT_EQ(extra3.getIndex(), -1);
     ASSERT_EQ(log.count(kesk::orn2::c_DTError), 1u);
-    EXPECT_EQ(log.all()[0].text, "Too many streamManagers");
+    EXPECT_EQ(log.entries()[0].text, "Too many streamManagers");
 
     c.setConnectionId(17);
     EXPECT_EQ(c.getPlayerActionManager().getConnectionId(), 17);
@@ -182,7 +182,7 @@ TEST_F(ClientConnectionTest, ReadPacketHandsTheNamedPartsToTheirManagers) {
         std::vector<uint8_t> payload(s.getBuffer(), s.getBuffer() + s.getSizeInBytes());
         payload[0] = uint8_t((payload[0] & ~0x3F) | c.mask);
 
-        vdtest::LogCapture log;
+        vdtest::WarningAndErrorCapture log;
         Recorder recorder;
         ASSERT_TRUE(receiver.loadReceivedPayload(payload.data(), uint32_t(payload.size())));
         EXPECT_EQ(receiver.readPacket(&recorder), c.ok);
@@ -299,7 +299,7 @@ TEST_F(ClientConnectionTest, GhostSlotUsesTheInstalledMakerOrRefusesGhostParts) 
     {
         ClientConnection c;
         EXPECT_NE(dynamic_cast<NoGhostManager*>(&c.getGhostManager()), nullptr);
-        vdtest::LogCapture log;
+        vdtest::WarningAndErrorCapture log;
         BitStream in(16);
         EXPECT_FALSE(c.getGhostManager().readPacket(in));
         EXPECT_EQ(c.getGhostManager().getErrorState(), c_SMReceiveError);

@@ -242,7 +242,7 @@ TEST_F(GameEventManagerTest, MalformedPartsAreReceiveErrors) {
         GameEventManager m;
         for (const auto& ok : c.before) ASSERT_TRUE(vdtest::readPart(m, ok));
         const uint32_t releasedBefore = m.getReceivedCount();
-        vdtest::LogCapture log;
+        vdtest::WarningAndErrorCapture log;
         Wire w;
         c.part(w);
         EXPECT_FALSE(vdtest::readPart(m, w.bytes()));
@@ -265,7 +265,7 @@ TEST_F(GameEventManagerTest, EventThatCanNeverBeWrittenIsDroppedWithAWarning) {
     m.queueEvent(tooMany);
     m.sendDestroyObject(2);
 
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     const vdtest::WrittenPart first = vdtest::writePart(m);
     EXPECT_EQ(headerOf(first.bytes).count, 1u) << "a list stops at the first event that does not go";
     EXPECT_EQ(log.count(c_DTWarning), 0u);
@@ -287,7 +287,7 @@ TEST_F(GameEventManagerTest, EventWithoutRoomWaitsAtTheHeadForALaterPacket) {
     ASSERT_TRUE(m.sendSetLevel("first", "", "s1", 0, 0, 0, 0, 0, 0, 0, 0, 0));
     ASSERT_TRUE(m.sendSetLevel("second", "", "s2", 0, 0, 0, 0, 0, 0, 0, 0, 0));
 
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     const vdtest::WrittenPart cramped = vdtest::writePart(m, 250, 100);
     EXPECT_EQ(cramped.result, 0) << "a packet with room for 100 bytes takes no level event";
     EXPECT_EQ(m.getQueuedCount(), 4u);
@@ -378,12 +378,12 @@ TEST_F(GameEventManagerTest, SendGameEventQueuesAPoolCopy) {
     ASSERT_TRUE(vdtest::readPart(receiver, vdtest::writePart(m).bytes));
     EXPECT_EQ(popNetworkIds(receiver), (std::vector<uint32_t>{321}));
 
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     GameEventManagerEvent unregistered(GameEventType(1));
     EXPECT_FALSE(sendGameEvent(m, unregistered));
-    ASSERT_EQ(log.all().size(), 1u);
-    EXPECT_EQ(log.all()[0].level, c_DTError);
-    EXPECT_EQ(log.all()[0].text, std::string("Trying to send unregistred GameEvent ") + gameEventTypeName(1));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, c_DTError);
+    EXPECT_EQ(log.entries()[0].text, std::string("Trying to send unregistred GameEvent ") + gameEventTypeName(1));
     EXPECT_FALSE(m.queueEvent(nullptr));
     EXPECT_EQ(m.getQueuedCount(), 0u);
 }
@@ -457,13 +457,13 @@ TEST_F(GameEventManagerTest, BuildersFillTheirEvents) {
 }
 
 TEST_F(GameEventManagerTest, RawEventCarriesUpTo64Bytes) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     GameEventManagerEvent raw(GameEventType(45));
     const std::vector<uint8_t> big(65, 0xAB);
     EXPECT_FALSE(raw.setPayload(big.data(), 65));
-    ASSERT_EQ(log.all().size(), 1u);
-    EXPECT_EQ(log.all()[0].text, "Game event to big");
-    EXPECT_EQ(log.all()[0].level, c_DTError);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].text, "Game event to big");
+    EXPECT_EQ(log.entries()[0].level, c_DTError);
     ASSERT_TRUE(raw.setPayload(big.data(), 64));
 
     BitStream out(1024);

@@ -95,7 +95,7 @@ TEST_F(DownloadManagerTest, QueueingRefusesWhatCannotTravel) {
 }
 
 TEST_F(DownloadManagerTest, UnreadableFileIsDroppedAndTheNextItemGoes) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     m_dir.write("b.bin", "bee");
     ASSERT_TRUE(sender.queueFile(1, "missing.bin"));
     ASSERT_TRUE(sender.queueFile(1, "b.bin"));
@@ -170,7 +170,7 @@ TEST_F(DownloadManagerTest, AtMostFourteenListsAreOutstanding) {
 }
 
 TEST_F(DownloadManagerTest, ReceivedFilesStayBelowTheDownloadFolderAndReplaceNothing) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     m_dir.write("downloads/keep.txt", "original");
     m_dir.write("settings/serversettings.con", "game.serverName \"real\"\n");
     struct Case {
@@ -205,7 +205,7 @@ TEST_F(DownloadManagerTest, ReceivedFilesStayBelowTheDownloadFolderAndReplaceNot
 }
 
 TEST_F(DownloadManagerTest, AssemblyEdgeCases) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     // A continuation without an item is discarded; a second first chunk during an item is refused with a warning.
     Wire w;
     downloadHeader(w, 5, 0);
@@ -217,7 +217,7 @@ TEST_F(DownloadManagerTest, AssemblyEdgeCases) {
     ASSERT_TRUE(vdtest::readPart(receiver, w.bytes()));
     EXPECT_EQ(receiver.getErrorState(), 0);
     ASSERT_EQ(log.count(c_DTWarning), 1u);
-    EXPECT_EQ(log.all()[0].text, "currentdownload item already active");
+    EXPECT_EQ(log.entries()[0].text, "currentdownload item already active");
     std::vector<Completed> done = completed();
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(done[0]->m_data), done[0]->m_size), "abcdef");
@@ -243,7 +243,7 @@ TEST_F(DownloadManagerTest, MalformedPartsFailBeforeAnythingIsKept) {
              {"header cut short", [](Wire& w) { w.bits(1, 8); }, false},
          }) {
         SCOPED_TRACE(c.name);
-        vdtest::LogCapture log;
+        vdtest::WarningAndErrorCapture log;
         DownloadManager r;
         Wire w;
         c.build(w);
@@ -258,7 +258,7 @@ TEST_F(DownloadManagerTest, CompletedTransfersThatNobodyTakesDoNotPileUp) {
         const std::string block = "block" + std::to_string(i);
         ASSERT_TRUE(sender.queueData(block.data(), uint32_t(block.size())));
     }
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     deliverAll();
     EXPECT_EQ(receiver.getCompletedCount(), DownloadManager::c_maxCompleted);
     const std::vector<Completed> done = completed();

@@ -19,45 +19,17 @@
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "support/GameEventSystem.h"
+#include "support/LogCapture.h"
 
 namespace vdtest {
 
 // Makers and pool, once per process, with the memory-pool default class that start-up sets.
 inline void ensureGameEventSystem() { ASSERT_TRUE(bringUpGameEventSystem()); }
 
-struct LoggedLine {
-    uint32_t level;
-    std::string text;
-};
-
-// Records warnings and errors while it lives.
-class LogCapture {
+// Warnings and errors, the levels these tests look at, recorded while it lives.
+class WarningAndErrorCapture : public LogCapture {
 public:
-    LogCapture() {
-        lines().clear();
-        kesk::orn2::setLogSink(kesk::orn2::c_DTWarning, record);
-        kesk::orn2::setLogSink(kesk::orn2::c_DTError, record);
-    }
-    ~LogCapture() {
-        kesk::orn2::setLogSink(kesk::orn2::c_DTWarning, nullptr);
-        kesk::orn2::setLogSink(kesk::orn2::c_DTError, nullptr);
-    }
-    const std::vector<LoggedLine>& all() const { return lines(); }
-    size_t count(uint32_t level) const {
-        size_t n = 0;
-        for (const LoggedLine& l : lines()) n += l.level == level ? 1 : 0;
-        return n;
-    }
-
-private:
-    static std::vector<LoggedLine>& lines() {
-        static std::vector<LoggedLine> seen;
-        return seen;
-    }
-    static void record(uint32_t level, const std::string&, const std::string&, uint32_t, const std::string&,
-                       const std::string& text, const std::string&) {
-        lines().push_back({level, text});
-    }
+    WarningAndErrorCapture() : LogCapture{kesk::orn2::c_DTWarning, kesk::orn2::c_DTError} {}
 };
 
 // Expected wire bits, put together field by field from the formats with nothing but raw bit writes.

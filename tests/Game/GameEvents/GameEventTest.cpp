@@ -152,11 +152,11 @@ TEST_F(GameEventTest, EveryListedIdHasAMakerWhoseEventLeadsWithItsId) {
 TEST_F(GameEventTest, DuplicateRegistrationIsReportedAndKeepsTheFirstMaker) {
     GameEventMaker* first = findGameEventMaker(GEChatFragment);
     GameEventMakerMaker<ChatFragmentEvent> second;
-    LogCapture log;
+    WarningAndErrorCapture log;
     EXPECT_TRUE(registerGameEventMaker(GEChatFragment, &second));
-    ASSERT_EQ(log.all().size(), 1u);
-    EXPECT_EQ(log.all()[0].level, c_DTError);
-    EXPECT_EQ(log.all()[0].text, "attempting to register an already registred type");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, c_DTError);
+    EXPECT_EQ(log.entries()[0].text, "attempting to register an already registred type");
     EXPECT_EQ(findGameEventMaker(GEChatFragment), first);
 }
 
@@ -187,7 +187,7 @@ TEST_F(GameEventTest, CloneCopiesEveryByteButTheLink) {
 }
 
 TEST_F(GameEventTest, CloneOfAnotherClassIsRefused) {
-    LogCapture log;
+    WarningAndErrorCapture log;
     const SuicideEvent suicide;
     EXPECT_EQ(findGameEventMaker(GEChatFragment)->clone(suicide), nullptr);
     EXPECT_EQ(log.count(c_DTError), 1u);
@@ -216,12 +216,12 @@ TEST_F(GameEventTest, EventsLiveInThePoolWhichChainsWhenFull) {
 TEST_F(GameEventTest, MissingPoolIsReported) {
     kesk::orn2::IMemoryPool* saved = gameEventPool;
     gameEventPool = nullptr;
-    LogCapture log;
+    WarningAndErrorCapture log;
     EXPECT_EQ(findGameEventMaker(GEVote)->create(), nullptr);
     gameEventPool = saved;
-    ASSERT_EQ(log.all().size(), 1u);
-    EXPECT_EQ(log.all()[0].level, c_DTError);
-    EXPECT_EQ(log.all()[0].text, "mem err");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, c_DTError);
+    EXPECT_EQ(log.entries()[0].text, "mem err");
 }
 
 // A write that does not fit and a read that runs out both answer false and leave the stream's error state clear,

@@ -195,7 +195,7 @@ TEST_F(SessionEventsTest, EveryFormatHasItsExactBitsAndReadsBack) {
 }
 
 TEST_F(SessionEventsTest, ConstructorsCutTextsToTheirLimits) {
-    LogCapture log;
+    WarningAndErrorCapture log;
     const MapEvent map(true, std::string(70, 'L'), 1, std::string(40, 'M'));
     EXPECT_EQ(map.m_levelNameLength, 63);
     EXPECT_EQ(map.getLevelName(), std::string(63, 'L'));
@@ -210,7 +210,7 @@ TEST_F(SessionEventsTest, ConstructorsCutTextsToTheirLimits) {
     const CheckSumEvent checksum(std::string(64, 'n'), std::string(32, 's'));
     EXPECT_EQ(checksum.m_nameLength, 63);
     EXPECT_EQ(checksum.m_secondTextLength, 31);
-    EXPECT_EQ(log.all().size(), 0u) << "these constructors cut silently";
+    EXPECT_EQ(log.entries().size(), 0u) << "these constructors cut silently";
 }
 
 // The server's own names (mod, map, server) that are too long are reported as warnings and cut: a long mod or level
@@ -238,16 +238,16 @@ TEST_F(SessionEventsTest, OverLongServerNamesAreReportedAsWarningsAndCut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        WarningAndErrorCapture log;
         EXPECT_EQ(c.build(), c.expectedText);
-        ASSERT_EQ(log.all().size(), 1u);
-        EXPECT_EQ(log.all()[0].level, c_DTWarning);
-        EXPECT_EQ(log.all()[0].text, c.expectedMessage);
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.entries()[0].level, c_DTWarning);
+        EXPECT_EQ(log.entries()[0].text, c.expectedMessage);
     }
-    LogCapture log;
+    WarningAndErrorCapture log;
     EXPECT_EQ(ChallengeEvent(c_challenge, mod16.substr(0, 15), 7, nullptr).m_modNameLength, 15);
     EXPECT_EQ(ServerInfoEvent2(long32.substr(0, 31)).m_serverNameLength, 31);
-    EXPECT_EQ(log.all().size(), 0u) << "a name at its limit is not reported";
+    EXPECT_EQ(log.entries().size(), 0u) << "a name at its limit is not reported";
 }
 
 TEST_F(SessionEventsTest, ValuesOutsideTheirFieldsCannotBeWritten) {
@@ -299,7 +299,7 @@ TEST_F(SessionEventsTest, ReceivedLengthsBeyondTheirArraysFailTheRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        WarningAndErrorCapture log;
         EXPECT_EQ(readsBack(c.type, c.fields), c.ok);
         EXPECT_EQ(log.count(c_DTError), 0u) << "bad data from a peer is never fatal";
     }

@@ -149,7 +149,7 @@ TEST_F(PacketPumpTest, ABadPacketDropsThatClientAndNoOther) {
         ASSERT_NE(badId, goodId);
 
         {
-            vdtest::LogCapture log;
+            vdtest::WarningAndErrorCapture log;
             bad->transport().sendData(c.payload);
             ASSERT_TRUE(bad->transport().sync());
             if (c.outcome == Dropped) {

@@ -156,7 +156,7 @@ TEST_F(PlayerActionManagerTest, MalformedPartsAreReceiveErrors) {
 }
 
 TEST_F(PlayerActionManagerTest, ABodyThatDoesNotFitIsAnError) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     sender.setPlayer(&clientPlayer);
     sender.pushAction(action(1, 1));
     BitStream out(1024);
@@ -169,7 +169,7 @@ TEST_F(PlayerActionManagerTest, ABodyThatDoesNotFitIsAnError) {
     EXPECT_EQ(out.getBitPosition(), 6u);
     EXPECT_FALSE(out.m_errorFlag);
     ASSERT_EQ(log.count(kesk::orn2::c_DTError), 1u);
-    const std::string& text = log.all()[0].text;
+    const std::string text = log.entries()[0].text;
     EXPECT_TRUE(text.starts_with("PlayerActionManager failed to write stream size ")) << text;
     EXPECT_TRUE(text.ends_with(" numNewActions 1")) << text;
 }

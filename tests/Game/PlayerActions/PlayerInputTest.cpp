@@ -95,11 +95,11 @@ TEST(PlayerInputTest, ButtonsPackAboveOneHalfOnly) {
 }
 
 TEST(PlayerInputTest, CommunicationButtonWarnsAndStillPacks) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     PackedPlayerInput packed;
     packPlayerInput(packed, withValue(c_PICommunication, 1.0f));
     ASSERT_EQ(log.count(kesk::orn2::c_DTWarning), 1u);
-    EXPECT_EQ(log.all()[0].text,
+    EXPECT_EQ(log.entries()[0].text,
               "playeraction, input out of range, only supports 32:buttons at the momemnt. bit:40");
     EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
     PlayerInput out;
@@ -135,7 +135,7 @@ TEST(PlayerInputTest, UnpackAddsPresentBitsAndClearsValues) {
 }
 
 TEST(PlayerInputTest, SetInputNeedsPresenceAndAValidId) {
-    vdtest::LogCapture log;
+    vdtest::WarningAndErrorCapture log;
     PlayerInput in;
     in.m_values[c_PIUse] = 0.25f;
     in.setInput(c_PIUse, true);
@@ -150,7 +150,7 @@ TEST(PlayerInputTest, SetInputNeedsPresenceAndAValidId) {
 
     in.setInput(c_PINumInput, true);
     ASSERT_EQ(log.count(kesk::orn2::c_DTError), 1u);
-    EXPECT_EQ(log.all()[0].text, "2 setInput out of range: 55. Max is: 55");
+    EXPECT_EQ(log.entries()[0].text, "2 setInput out of range: 55. Max is: 55");
 }
 
 }  // namespace
