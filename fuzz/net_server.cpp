@@ -63,6 +63,7 @@ public:
     kesk::network::ISocket* createSocket(const std::string&, bool) override { return new QueueSocket(queue); }
     kesk::network::ISocket* createUnboundSocket() override { return new QueueSocket(queue); }
     int32_t select(std::span<kesk::network::ISocket* const>, float) override { return 0; }
+    int32_t select(std::span<kesk::network::ISocket* const>, int32_t, float) override { return 0; }
 
     std::deque<Datagram> queue;
 };
