@@ -40,7 +40,11 @@ const char* gameModeScript(GamePlayMode mode) {
 
 std::string unsupportedLevelText(const MapListEntry& entry) {
     return "error: couldn't set the game mode for the level " + entry.level + "\n(in mod " + entry.mod + ") to " +
-           getGamePlayModeName(entry.gamePlayMode) + ".\n" +
+           // A script can name no mode at all; the name table knows only the five.
+           (entry.gamePlayMode >= GPM_CTF && entry.gamePlayMode <= GPM_OBJECTIVEMODE
+                ? getGamePlayModeName(entry.gamePlayMode)
+                : std::string("GPM_UNDEFINED")) +
+           ".\n" +
            "Either the level doesn't exist, or it exists but doesn't support\n the specified game mode.\n";
 }
 
