@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
 #include "VDMainNewRend/MapList.h"
 
 namespace kesk::vd::testing {
@@ -60,6 +61,14 @@ TEST(MapListPartTest, RefusedNextLevelWritesNothing) {
     list.addLevel(cq("A"));
     EXPECT_FALSE(list.setNextLevel(MapListEntry{"A", GPM_CQ, "a/b"}, "/nonexistent/maplist.con"));
     EXPECT_TRUE(list.getPendingNextLevel().level.empty());
+}
+
+TEST(MapListPartTest, ANextLevelWithoutAModeIsRefusedWithoutAFatalReport) {
+    vdtest::LogCapture fatal({orn2::c_DTError});
+    MapList list;
+    list.addLevel(cq("A"));
+    EXPECT_FALSE(list.setNextLevel(MapListEntry{"A", GPM_UNDEFINED, "a/b"}, "/nonexistent/maplist.con"));
+    EXPECT_TRUE(fatal.empty());
 }
 
 }  // namespace
