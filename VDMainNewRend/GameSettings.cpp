@@ -590,7 +590,7 @@ Bool s_serverEventLogging(list, {.name = "serverEventLogging", .field = &S::even
 Bool s_serverEventLogCompression(list, {.name = "serverEventLogCompression", .field = &S::eventLogCompression});
 Int s_objectiveAttackerTicketsMod(list, {.name = "objectiveAttackerTicketsMod",
                                          .field = &S::objectiveAttackerTicketsMod, .initial = 100,
-                                         .push = toGameAsRatio<&G::setObjectiveAttackerTicketsMod>});
+                                         .push = toGameAsRatio<&G::setObjectiveTicketFactor>});
 UnpureModsProperty s_serverUnpureMods(list);
 // Not saved: forced off by every load.
 Bool s_serverOfficialStatsReporting(list, {.name = "serverOfficialStatsReporting", .field = &S::officialStatsReporting,

@@ -30,6 +30,7 @@ public:
     const MapListEntry& getCurrentLevel() const { return m_currentLevel; }
     const MapListEntry& getPendingNextLevel() const { return m_pendingNextLevel; }
     std::list<MapListEntry>& getEntries() { return m_entries; }
+    const std::list<MapListEntry>& getEntries() const { return m_entries; }
     std::set<std::string>& getActiveMods() { return m_activeMods; }
 
 private:

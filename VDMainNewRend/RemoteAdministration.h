@@ -32,9 +32,10 @@ public:
         m_consoleSwitch = false;
         m_adminEnabled = false;
     }
+    // Never switched on without a password: the file would read back as remote admin open to every client.
     void setRemoteAdmin(bool enabled, const std::string& password) {
-        m_adminEnabled = enabled;
-        if (enabled) m_adminPassword = password;
+        m_adminEnabled = enabled && !password.empty();
+        if (m_adminEnabled) m_adminPassword = password;
     }
     // The admin settings lines of both switches; false when a password or login cannot be carried by the script.
     bool appendSettingsLines(std::string& text) const;

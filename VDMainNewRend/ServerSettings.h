@@ -7,6 +7,7 @@
 #include "Engine/Io/Console/ConsoleValue.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/GamePlayMode.h"
+#include "Game/MapListEntry.h"
 #include "Game/GameServer/VoteSettings.h"
 
 namespace kesk::vd {
@@ -75,15 +76,6 @@ struct ServerSettings {
     int32_t gameSpyPort{};
     int32_t ASEPort{};
     int32_t objectiveAttackerTicketsMod{};  // percent
-};
-
-// One line of the map list.
-struct MapListEntry {
-    std::string level;
-    GamePlayMode gamePlayMode = GPM_UNDEFINED;
-    std::string mod;
-
-    bool operator==(const MapListEntry&) const = default;
 };
 
 }  // namespace kesk::vd

@@ -383,6 +383,7 @@ public:
     void onMessageToAll(const std::string& text) override {
         m_remoteAdmin->getConsoleInfoServer().addMessage(std::string(), text);
     }
+    const std::list<MapListEntry>& getMapEntries() const override { return m_mapList->getEntries(); }
 
 private:
     bool m_hostServer = false;

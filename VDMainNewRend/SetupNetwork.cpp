@@ -30,18 +30,18 @@ GameServer* Setup::createGame(uint32_t classId) {
     if (!orn2::classManager) return nullptr;
     orn2::IBase* created = orn2::classManager->createInstance(classId, IID_IGame, 0);
     if (!created) return nullptr;
-    // Only the game server class answers the networked interface, and it answers with itself.
+    // Only the game server class answers the networked interface.
     if (!created->queryInterface(IID_IGameNetworked)) {
         created->release();
         return nullptr;
     }
-    setGame(orn2::RefPtr<GameServer>::adopt(static_cast<GameServer*>(created)));
+    setGame(orn2::RefPtr<GameServer>::adopt(static_cast<GameServer*>(static_cast<IGame*>(created))));
     return m_game.get();
 }
 
 void Setup::setGame(orn2::RefPtr<GameServer> server) {
     if (m_game) m_game->setOwner(nullptr);
-    game = server.get();
+    game = static_cast<IGame*>(server.get());
     m_game = std::move(server);
     if (m_game) m_game->setOwner(this);
 }

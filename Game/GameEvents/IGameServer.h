@@ -5,16 +5,26 @@
 
 namespace kesk::vd {
 
+constexpr uint32_t IID_IGameNetworked = 120001;
 constexpr uint32_t IID_IGameServer = 120003;
 
-// The game server's interface as far as the game events call it: the delivery hooks that tell it a client has
-// acknowledged what it was sent. The game server's other operations join this interface with it.
-class IGameServer : public orn2::IBase {
+// A game that talks to others over the network.
+class IGameNetworked : public orn2::IBase {
+protected:
+    ~IGameNetworked() override = default;
+};
+
+// The hosting side of the game as the game events reach it: the delivery hooks through which they tell it what a
+// client has acknowledged. The game server's own operations are reached on the game server itself.
+class IGameServer : public IGameNetworked {
 public:
     // The client of that connection has acknowledged the creation of the object with that network id.
     virtual void onObjectCreated(int connectionId, int networkId) = 0;
     // The client of that connection has acknowledged the map reset.
     virtual void onResetMapDelivered(int connectionId) = 0;
+
+protected:
+    ~IGameServer() override = default;
 };
 
 // The global game pointer: null until the network start creates the game server. The set-up owns the game and

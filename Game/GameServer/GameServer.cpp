@@ -1,13 +1,15 @@
 #include "Game/GameServer/GameServer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Engine/Core/IClassManager.h"
-#include "Engine/Core/LogMessage.h"
-#include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GameEventRegistry.h"
+#include "Game/GameEvents/SessionEvents.h"
 
 namespace kesk::vd {
 
@@ -15,19 +17,70 @@ using namespace kesk::orn2;
 
 IBase* game = nullptr;
 
-std::string getVersionText() { return formatString("v%d.%d", 1, 6); }
+namespace {
+
+// The connection's first game-server flag: its world has been sent, so broadcasts reach it.
+constexpr uint32_t c_admittedFlag = 0;
+
+int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
+
+float clampFriendlyFire(float ratio) { return std::clamp(ratio, 0.0f, 2.0f); }
+
+bool isConnectionType(ConnectionType type) { return type >= CTConnecting && type < CTNumTypes; }
+
+// A player count times a factor, truncated toward zero; a product that no longer fits gives `otherwise`.
+int32_t scaledCount(int32_t count, float factor, int32_t otherwise) {
+    const float scaled = static_cast<float>(count) * factor;
+    return scaled > -2147483648.0f && scaled < 2147483648.0f ? static_cast<int32_t>(scaled) : otherwise;
+}
+
+}  // namespace
 
 // The events a client sends are made in the game event pool, so it exists before any client can connect.
 GameServer::GameServer() { initGameEventSystem(); }
 
-GameServer::~GameServer() { shutdown(); }
+GameServer::~GameServer() { disconnect(); }
 
 IBase* GameServer::queryInterface(uint32_t interfaceId) {
-    if (interfaceId == IID_IBase || interfaceId == IID_IGame || interfaceId == IID_IGameNetworked)
-        return interfaceOf<IBase>(this);
-    if (interfaceId == IID_IGameServer) return interfaceOf<IGameServer>(this);
+    if (interfaceId == IID_IBase || interfaceId == IID_IGame) return interfaceOf<IGame>(this);
+    if (interfaceId == IID_IGameServer || interfaceId == IID_IGameNetworked) return interfaceOf<IGameServer>(this);
     return nullptr;
 }
+
+bool GameServer::init() {
+    Game::init();
+    m_delayBeforeStartingGame = 0.0f;
+    m_roundDelayBeforeStartingGame = 0.0f;
+    m_aiLevel = false;
+    m_roundTickCount = 0;
+    m_roundTime = 0.0;
+    m_humanPlayerCount = 0;
+    m_playerCount = 0;
+    m_maxNrOfPlayers = 16;
+    m_scaledAlternateTicketLostPerMin = 1000.0f;
+    m_playersCreated = 0;
+    setGameStatus(3);
+    m_waveCountdown = 0.0f;
+    m_timeLimit = 0;
+    m_scoreLimit = 0;
+    m_spawnPlayers = true;
+    m_spawnWaves = true;
+    m_spawnDelay = 3.0f;
+    m_currentWavePeriod = 5.0f;
+    m_spawnWaveTime = 5.0f;
+    m_timeToNextWave = 20.0f;
+    m_timeBeforeRestartMap = 10.0f;
+    m_restartMapCountdown = 10.0f;
+    m_damageForBeingOutSideWorld = 5.0f;
+    m_maxTimeOutsideCombatArea = 10;
+    setEnoughPlayers(false);
+    return true;
+}
+
+// The world has no level content to load yet; only a level path says whether there is a level.
+bool GameServer::loadLevel() { return !m_gameLevelPath.empty(); }
+
+bool GameServer::shutdown() { return Game::shutdown(); }
 
 void GameServer::update(int32_t, float) { updateNetwork(); }
 
@@ -38,12 +91,6 @@ void GameServer::sayAll(int32_t, const std::string& text, int32_t, int32_t) {
 void GameServer::onObjectCreated(int, int) {}
 
 void GameServer::onResetMapDelivered(int) {}
-
-bool GameServer::init() {
-    m_gameStatus = 3;
-    if (m_owner) m_owner->onGameInitialised();
-    return true;
-}
 
 bool GameServer::startServer(const std::string& address, int32_t port, const std::string&, int32_t) {
     if (m_netServer) return false;
@@ -59,6 +106,8 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     }
     m_netServer = server;
     m_packetPump = std::make_unique<PacketPump>(*server);
+    m_port = port;
+    m_transportTime = server->getTimeMs();
     return true;
 }
 
@@ -69,7 +118,7 @@ void GameServer::updateNetwork() {
     m_packetPump->sendToClients();
 }
 
-void GameServer::shutdown() {
+void GameServer::disconnect() {
     if (!m_netServer) return;
     m_packetPump.reset();
     m_netServer->stop();
@@ -79,11 +128,187 @@ void GameServer::shutdown() {
 
 std::string GameServer::getLocalAddress() const { return m_netServer ? m_netServer->getLocalAddressText() : ""; }
 
-void GameServer::setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t, int32_t maxPlayers) {
-    m_timeLimit = timeLimitSeconds;
-    m_scoreLimit = scoreLimit;
-    m_maxPlayers = maxPlayers;
+void GameServer::sendEventToClients(const GameEvent& event, bool admittedOnly) {
+    if (!m_netServer || !m_packetPump) return;
+    for (const auto& [id, connection] : m_packetPump->getConnections()) {
+        if (admittedOnly && !connection->getGameServerFlag(c_admittedFlag)) continue;
+        sendGameEvent(connection->getGameEventManager(), event);
+    }
 }
+
+float GameServer::getPacketDropRatio() const { return m_netServer ? m_netServer->getPacketLoss() : 0.0f; }
+
+void GameServer::setPacketDropRatio(float ratio) {
+    if (m_netServer) m_netServer->setPacketLoss(ratio);
+}
+
+uint32_t GameServer::getNetworkTimeMs() const { return m_netServer ? m_netServer->getTimeMs() : 0; }
+
+void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool on) {
+    if (m_netServer) m_netServer->setStatsGathering(connectionId, on);
+}
+
+bool GameServer::getStatsGatheringEnabled(int32_t connectionId) const {
+    return m_netServer && m_netServer->getStatsGathering(connectionId);
+}
+
+bool GameServer::getConnectionStatistics(int32_t connectionId, float values[7]) const {
+    return m_netServer && m_netServer->getStatistics(connectionId, values);
+}
+
+bool GameServer::setClientConnectionType(int32_t connectionId, ConnectionType type) {
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
+    // A client names its own type, so anything outside the table is refused here.
+    if (!connection || !isConnectionType(type)) return false;
+    if (type > m_maxAllowedConnectionType) type = m_maxAllowedConnectionType;
+    connection->setConnectionType(type);
+    const ConnectionTypeSettings& row = connection->getConnectionTypeSettings();
+    connection->setUpdateRate(static_cast<int32_t>(row.updateRate()));
+    connection->setPacketSizeLimit(static_cast<int32_t>(row.packetSizeLimit()));
+    applyBandwidthChoke();
+    return true;
+}
+
+void GameServer::applyBandwidthChoke() {
+    if (m_bandwidthChokeLimit == 0 || !m_packetPump) return;
+    const auto& connections = m_packetPump->getConnections();
+    if (connections.empty()) return;
+    int64_t total = 0;
+    for (const auto& [id, connection] : connections)
+        total += static_cast<int64_t>(connection->getUpdateRate()) * connection->getPacketSizeLimit();
+    if (static_cast<int64_t>(m_bandwidthChokeLimit) >= total) return;
+    const float share = static_cast<float>(m_bandwidthChokeLimit / static_cast<uint32_t>(connections.size()));
+    for (const auto& [id, connection] : connections) {
+        const int32_t rate = connection->getUpdateRate();
+        if (rate <= 0 || static_cast<float>(connection->getPacketSizeLimit()) * static_cast<float>(rate) <= share)
+            continue;
+        const auto newSize = static_cast<int32_t>(share / static_cast<float>(rate));
+        if (newSize > 260) {
+            connection->setPacketSizeLimit(newSize);
+        } else if (rate > 10) {
+            connection->setUpdateRate(std::max(rate - 5, 10));
+            UpdateRateEvent event;
+            event.m_updateRate = static_cast<uint8_t>(connection->getUpdateRate());
+            sendGameEvent(connection->getGameEventManager(), event);
+        }
+    }
+}
+
+void GameServer::setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers) {
+    m_timeLimit = timeLimit;
+    m_scoreLimit = scoreLimit;
+    m_rulesValue = value;
+    m_maxNrOfPlayers = maxPlayers;
+    broadcastRules();
+}
+
+void GameServer::broadcastRules() {
+    const GameRulesEvent rules(m_externalViews, m_allowNoseCam, m_soldierFFRatio, m_ticketRatio, m_timeLimit,
+                               static_cast<uint32_t>(m_roundTime), m_crossHairCenterPoint);
+    sendEventToClients(rules, true);
+}
+
+void GameServer::setTimeLimit(uint32_t seconds) {
+    m_timeLimit = seconds;
+    broadcastRules();
+}
+
+void GameServer::setAllowNoseCam(bool on) {
+    m_allowNoseCam = on;
+    broadcastRules();
+}
+
+void GameServer::setExternalViews(bool on) {
+    m_externalViews = on;
+    broadcastRules();
+}
+
+void GameServer::setCrossHairCenterPoint(bool on) {
+    m_crossHairCenterPoint = on;
+    broadcastRules();
+}
+
+void GameServer::setTicketLostPerMin(int32_t team, float rate) {
+    const int32_t i = teamIndex(team);
+    if (i < 0) return;
+    m_ticketLostPerMin[i] = rate;
+    m_scaledTicketLostPerMin[i] = static_cast<float>(m_maxNrOfPlayers) * 0.0625f * rate;
+    m_ticketLossInterval[i] = 60.0f / m_scaledTicketLostPerMin[i];
+}
+
+float GameServer::getTicketLostPerMin(int32_t team) const {
+    const int32_t i = teamIndex(team);
+    return i < 0 ? 0.0f : m_ticketLostPerMin[i];
+}
+
+float GameServer::getScaledTicketLostPerMin(int32_t team) const {
+    const int32_t i = teamIndex(team);
+    return i < 0 ? 0.0f : m_scaledTicketLostPerMin[i];
+}
+
+float GameServer::getTicketLossInterval(int32_t team) const {
+    const int32_t i = teamIndex(team);
+    return i < 0 ? 0.0f : m_ticketLossInterval[i];
+}
+
+void GameServer::setAlternateTicketLostPerMin(float rate) {
+    m_alternateTicketLostPerMin = rate;
+    m_scaledAlternateTicketLostPerMin = rate * static_cast<float>(m_maxNrOfPlayers) * 0.0625f;
+}
+
+void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {
+    const int32_t i = teamIndex(team);
+    if (i >= 0) m_numberOfTickets[i] = count;
+}
+
+void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t count) {
+    const int32_t i = teamIndex(team);
+    if (i < 0) return;
+    const int32_t half = m_maxNrOfPlayers / 2;
+    const float ratio = team == 1 ? m_teamRatio1 / m_teamRatio2 : m_teamRatio2 / m_teamRatio1;
+    const float tickets = static_cast<float>(count) * ratio * static_cast<float>(half);
+    // A ratio of zero over zero, or a negative maximum, gives no tickets rather than an undefined conversion.
+    m_numberOfTickets[i] = tickets >= 0.0f && tickets < 4294967296.0f ? static_cast<uint32_t>(tickets) : 0;
+}
+
+void GameServer::setSpawnWaveTime(float seconds) {
+    m_spawnWaveTime = seconds;
+    m_currentWavePeriod = seconds;
+}
+
+void GameServer::setTeamRatio(float team1, float team2) {
+    m_teamRatio1 = team1;
+    m_teamRatio2 = team2;
+}
+
+void GameServer::setMaxNrOfPlayers(int32_t count) {
+    m_maxNrOfPlayers = std::min(scaledCount(count, m_playerCountFactor, c_maxPlayersCap), c_maxPlayersCap);
+    if (m_netServer) m_netServer->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));
+}
+
+void GameServer::setPlayerCountFactor(float factor) {
+    m_playerCountFactor = factor;
+    // No cap here; a count that no longer fits stays what it was.
+    m_maxNrOfPlayers = scaledCount(m_maxNrOfPlayers, factor, m_maxNrOfPlayers);
+}
+
+void GameServer::setDelayBeforeStartingGame(float seconds) {
+    m_delayBeforeStartingGame = seconds;
+    m_roundDelayBeforeStartingGame = seconds;
+}
+
+void GameServer::setTimeBeforeRestartMap(float seconds) {
+    m_timeBeforeRestartMap = std::clamp(seconds, 1.0f, 30.0f);
+    m_restartMapCountdown = m_timeBeforeRestartMap;
+}
+
+void GameServer::setSoldierFFRatio(float ratio) { m_soldierFFRatio = clampFriendlyFire(ratio); }
+
+void GameServer::setVehicleFFRatio(float ratio) { m_vehicleFFRatio = clampFriendlyFire(ratio); }
+
+void GameServer::setSoldierFFRatioOnSplash(float ratio) { m_soldierFFRatioOnSplash = clampFriendlyFire(ratio); }
+
+void GameServer::setVehicleFFRatioOnSplash(float ratio) { m_vehicleFFRatioOnSplash = clampFriendlyFire(ratio); }
 
 void GameServer::setMaxNameTagDistance(float distance, float scope) {
     m_maxNameTagDistance = distance;
@@ -91,17 +316,24 @@ void GameServer::setMaxNameTagDistance(float distance, float scope) {
     if (m_owner) m_owner->onMaxNameTagDistanceChanged();
 }
 
-bool GameServer::enableRemoteAdmin(const std::string& password) {
-    if (password.size() > 8) return false;
-    m_remoteAdminPassword = password;
-    m_remoteAdminEnabled = true;
-    if (m_owner) m_owner->onRemoteAdminChanged(true, password);
-    return true;
+void GameServer::setNrOfRounds(int32_t rounds) {
+    m_nrOfRounds = rounds;
+    m_roundsLeft = rounds;
 }
 
-void GameServer::disableRemoteAdmin() {
-    m_remoteAdminEnabled = false;
-    if (m_owner) m_owner->onRemoteAdminChanged(false, m_remoteAdminPassword);
+void GameServer::setBandwidthChokeLimit(uint32_t limit) {
+    m_bandwidthChokeLimit = limit;
+    applyBandwidthChoke();
+}
+
+void GameServer::setMaxAllowedConnectionType(ConnectionType type) {
+    if (!isConnectionType(type)) return;
+    m_maxAllowedConnectionType = type;
+    if (!m_packetPump) return;
+    std::vector<int32_t> faster;
+    for (const auto& [id, connection] : m_packetPump->getConnections())
+        if (connection->getConnectionType() > type) faster.push_back(id);
+    for (int32_t id : faster) setClientConnectionType(id, type);
 }
 
 namespace {

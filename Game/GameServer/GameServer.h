@@ -5,9 +5,9 @@
 
 #include "Engine/Core/IBase.h"
 #include "Game/ClientConnection/ConnectionType.h"
+#include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GamePlayMode.h"
-#include "Game/GameServer/IGameServerOwner.h"
+#include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/VoteSettings.h"
 
@@ -17,55 +17,75 @@ class INetServer;
 
 namespace kesk::vd {
 
-constexpr uint32_t IID_IGame = 120000;
-constexpr uint32_t IID_IGameNetworked = 120001;
+class GameEvent;
+
 constexpr uint32_t CID_GameServer = 121002;
 constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
 
-// The dedicated server's game as far as the network start drives it: it keeps the settings it is given for the
-// rounds to come and hosts on the network server. Rounds, players and levels are not part of it yet.
-class GameServer : public IGameServer {
+// The dedicated server's game: the network server and its clients, the settings of the rounds that the game and
+// admin commands read and write, and the round clock. Both the game and its hosting interface are answered by
+// this one object, on one reference count.
+class GameServer : public Game, public IGameServer {
     VD_IMPLEMENT_REFCOUNT
 
 public:
+    static constexpr int32_t c_defaultPort = 14567;
+    static constexpr int32_t c_maxPlayersCap = 64;
+
     GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
     orn2::IBase* queryInterface(uint32_t interfaceId) override;
-    // Whoever created the game hears of its changes here; not owned, null while nobody listens.
-    void setOwner(IGameServerOwner* owner) { m_owner = owner; }
 
-    // No round runs yet: the server waits before the round (status 3) until rounds exist. The owner's admin
-    // settings are read here.
-    bool init();
-    // The frame's due simulation ticks (none is a valid count). No round runs and the network server answers
-    // from its own thread, so there is nothing to update yet.
-    virtual void update(int32_t dueTicks, float tickLength);
-    // No player is admitted yet, so none sits in a vehicle.
-    virtual void detachPlayersFromVehicles() {}
+    // Resets the round state; it runs at start-up and again at each map restart.
+    bool init() override;
+    bool loadLevel() override;
+    bool shutdown() override;
+    // The frame's due simulation ticks (none is a valid count): no round runs yet, so only the traffic.
+    void update(int32_t dueTicks, float tickLength) override;
     // A message to all players; it reaches the owner, whose remote consoles show it.
     void sayAll(int32_t playerId, const std::string& text, int32_t a, int32_t b);
-    // 1 playing, 2 round over, 3 waiting for players before the round, 4 paused, 5 restarting; 0 before init.
-    int32_t getGameStatus() const { return m_gameStatus; }
-    // No client receives the status yet: the server admits no players.
-    void setGameStatus(int32_t status) { m_gameStatus = status; }
 
     // No ghost or map reset is sent yet, so an acknowledgement has nothing to complete.
     void onObjectCreated(int connectionId, int networkId) override;
     void onResetMapDelivered(int connectionId) override;
 
-    // Creates the network server through the class manager and starts hosting; false when either fails.
-    bool startServer(const std::string& address, int32_t port, const std::string& text, int32_t scriptMode);
-    // Stops and drops the network server.
-    virtual void shutdown();
+    // Creates the network server through the class manager and starts hosting; false when one runs already or
+    // either step fails.
+    bool startServer(const std::string& address, int32_t port, const std::string& password,
+                     int32_t scriptMode);
+    // Stops and drops the network server; the game goes on without one.
+    void disconnect();
     // The address text of the network server, empty while there is none.
     std::string getLocalAddress() const;
+    int32_t getPort() const { return m_port; }
     bool isHosting() const { return m_netServer != nullptr; }
     orn2::io::INetServer* getNetServer() const { return m_netServer; }
+    PacketPump* getPacketPump() const { return m_packetPump.get(); }
     // The frame's traffic with the clients: what arrived, then the delivery results, then one packet each.
     // Nothing while not hosting.
     void updateNetwork();
+    // Queues the event on every connection, or only on those that have their world; nothing while not hosting.
+    void sendEventToClients(const GameEvent& event, bool admittedOnly);
+
+    void setConnectionType(ConnectionType) {}
+    ConnectionType getConnectionType() const { return CTLanT1; }
+    float getPacketDropRatio() const;
+    void setPacketDropRatio(float ratio);
+    uint32_t getNetworkTimeMs() const;
+    void setStatsGatheringEnabled(int32_t connectionId, bool on);
+    bool getStatsGatheringEnabled(int32_t connectionId) const;
+    bool getConnectionStatistics(int32_t connectionId, float values[7]) const;
+    // The connection's type, and with it its update rate and packet size, never above the allowed type. False
+    // for an unknown connection or `CTNumTypes`.
+    bool setClientConnectionType(int32_t connectionId, ConnectionType type);
+    // Shares the choke limit out among the connections; nothing while it is 0.
+    void applyBandwidthChoke();
+
+    // The value every client proves it knows when it answers the challenge; a version check, not a secret.
+    void setHandshakeConstant(uint32_t value) { m_handshakeConstant = value; }
+    uint32_t getHandshakeConstant() const { return m_handshakeConstant; }
 
     // The network server's ban lists. Every change is saved by the owner, whatever the list
     // answered; nothing happens without a network server. An empty time bans for good.
@@ -77,49 +97,148 @@ public:
     // The display lines, each ended by "\n"; empty without a network server.
     std::string listBannedAddresses() const;
     std::string listBannedKeys() const;
-
-    void setRules(int32_t timeLimitSeconds, int32_t scoreLimit, int32_t value, int32_t maxPlayers);
-    void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
-    // The owner clamps its own name-tag distances again.
-    void setMaxNameTagDistance(float distance, float scope);
-    void setNrOfRounds(int32_t rounds) { m_nrOfRounds = rounds; }
-    void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
-    void setSpawnDelay(float seconds) { m_spawnDelay = seconds; }
-    void setSoldierFFRatio(float ratio) { m_soldierFFRatio = ratio; }
-    void setVehicleFFRatio(float ratio) { m_vehicleFFRatio = ratio; }
-    void setDelayBeforeStartingGame(float seconds) { m_delayBeforeStartingGame = seconds; }
-    void setTicketRatio(float ratio) { m_ticketRatio = ratio; }
-    void setObjectiveAttackerTicketsMod(float ratio) { m_objectiveAttackerTicketsMod = ratio; }
-    void setReconnectPassword(const std::string& password) { m_reconnectPassword = password; }
-    void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
-    void setTeamRatio(float team1, float team2) {
-        m_teamRatio1 = team1;
-        m_teamRatio2 = team2;
-    }
-    void setGameModeScript(const std::string& fileName) { m_gameModeScript = fileName; }
-    void setGamePlayMode(GamePlayMode mode) { m_gamePlayMode = mode; }
     // Reaches the network server, so it only takes effect once hosting has started.
     void setServerPassword(const std::string& password);
     void setReservedSlots(const std::string& password, int32_t count);
-    void setBandwidthChokeLimit(int32_t limit) { m_bandwidthChokeLimit = limit; }
-    void setMaxAllowedConnectionType(ConnectionType type) { m_maxAllowedConnectionType = type; }
-    void setAllowNoseCam(bool on) { m_allowNoseCam = on; }
-    void setExternalViews(bool on) { m_externalViews = on; }
+    void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
+    int32_t getReconnectSlots() const { return m_reconnectSlots; }
+
+    // The level and its mode's script; an empty level path means there is no level.
+    const std::string& getGameLevelPath() const override { return m_gameLevelPath; }
+    void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
+    const std::string& getGameModeScript() const { return m_gameModeScript; }
+    void setGameModeScript(const std::string& fileName) { m_gameModeScript = fileName; }
+
+    // The round clock: playing ticks of the round and their time in seconds.
+    uint32_t getRoundTickCount() const { return m_roundTickCount; }
+    double getRoundTime() const { return m_roundTime; }
+    int32_t getTickCounter() const { return m_tickCounter; }
+
+    // The rules every client is told of; each of these setters tells the admitted ones.
+    void setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers);
+    void setTimeLimit(uint32_t seconds) override;
+    void setAllowNoseCam(bool on);
+    bool getAllowNoseCam() const { return m_allowNoseCam; }
+    void setExternalViews(bool on);
+    bool getExternalViews() const { return m_externalViews; }
+    void setCrossHairCenterPoint(bool on);
+    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
+
+    void setSpawnPlayers(bool on) { m_spawnPlayers = on; }
+    bool getSpawnPlayers() const { return m_spawnPlayers; }
+    void setScoreLimit(uint32_t score) { m_scoreLimit = score; }
+    uint32_t getScoreLimit() const { return m_scoreLimit; }
     void setAutoBalanceTeam(bool on) { m_autoBalanceTeam = on; }
+    bool getAutoBalanceTeam() const { return m_autoBalanceTeam; }
+
+    // Tickets. Teams other than 1 and 2 are ignored. A loss rate is per minute at 16 players and scales with the
+    // player maximum of the moment it is set.
+    void setTicketLostPerMin(int32_t team, float rate);
+    float getTicketLostPerMin(int32_t team) const;
+    float getScaledTicketLostPerMin(int32_t team) const;
+    // Seconds between two lost tickets.
+    float getTicketLossInterval(int32_t team) const;
+    void setAlternateTicketLostPerMin(float rate);
+    float getAlternateTicketLostPerMin() const { return m_alternateTicketLostPerMin; }
+    float getScaledAlternateTicketLostPerMin() const { return m_scaledAlternateTicketLostPerMin; }
+    void setNumberOfTickets(int32_t team, uint32_t count);
+    // Tickets per player, for half the player maximum, weighted by the team ratio.
+    void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
+    void setTicketRatio(float ratio) { m_ticketRatio = ratio; }
+    float getTicketRatio() const { return m_ticketRatio; }
+    // Stands in for the ticket ratio in the objective mode.
+    void setObjectiveTicketFactor(float factor) { m_objectiveTicketFactor = factor; }
+    float getObjectiveTicketFactor() const { return m_objectiveTicketFactor; }
+    void setTicketsLostPerDeath(int32_t tickets) { m_ticketsLostPerDeath = tickets; }
+    int32_t getTicketsLostPerDeath() const { return m_ticketsLostPerDeath; }
+
+    // Spawning.
+    void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
+    float getTimeToNextWave() const { return m_timeToNextWave; }
+    // Also the period of the wave under way.
+    void setSpawnWaveTime(float seconds);
+    float getSpawnWaveTime() const { return m_spawnWaveTime; }
+    float getCurrentWavePeriod() const { return m_currentWavePeriod; }
+    void setSpawnWaves(bool on) { m_spawnWaves = on; }
+    bool getSpawnWaves() const { return m_spawnWaves; }
+    void setSpawnDelay(float seconds) { m_spawnDelay = seconds; }
+    float getSpawnDelay() const { return m_spawnDelay; }
+
+    void setDebugDamage(bool on) { m_debugDamage = on; }
+    bool getDebugDamage() const { return m_debugDamage; }
+    void setForcePlayerToTeam(bool on) { m_forcePlayerToTeam = on; }
+    bool getForcePlayerToTeam() const { return m_forcePlayerToTeam; }
+    // Wanted players of team 1 to team 2.
+    void setTeamRatio(float team1, float team2);
+    float getTeamRatio1() const { return m_teamRatio1; }
+    float getTeamRatio2() const { return m_teamRatio2; }
+
+    // Players: the maximum is the count times the factor, never above 64, and the network server takes it.
+    void setMaxNrOfPlayers(int32_t count) override;
+    // Also scales the maximum of the moment, without the cap.
+    void setPlayerCountFactor(float factor);
+    float getPlayerCountFactor() const { return m_playerCountFactor; }
+    void setMinNrOfPlayers(uint32_t count) { m_minNrOfPlayers = count; }
+    void setEnoughPlayers(bool on) { m_minNrOfPlayersReached = on; }
+
+    // Delays. The start delay is also the delay of every later round until that one is set.
+    void setDelayBeforeStartingGame(float seconds);
+    float getDelayBeforeStartingGame() const { return m_delayBeforeStartingGame; }
+    void setRoundDelayBeforeStartingGame(float seconds) { m_roundDelayBeforeStartingGame = seconds; }
+    float getRoundDelayBeforeStartingGame() const { return m_roundDelayBeforeStartingGame; }
+    // Held to 1..30 seconds; also restarts the countdown under way.
+    void setTimeBeforeRestartMap(float seconds);
+    float getTimeBeforeRestartMap() const { return m_timeBeforeRestartMap; }
+    float getRestartMapCountdown() const { return m_restartMapCountdown; }
+
+    // Friendly fire, each held to 0..2.
+    void setSoldierFFRatio(float ratio);
+    float getSoldierFFRatio() const { return m_soldierFFRatio; }
+    void setVehicleFFRatio(float ratio);
+    float getVehicleFFRatio() const { return m_vehicleFFRatio; }
+    void setSoldierFFRatioOnSplash(float ratio);
+    float getSoldierFFRatioOnSplash() const { return m_soldierFFRatioOnSplash; }
+    void setVehicleFFRatioOnSplash(float ratio);
+    float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
     void setKickBack(float value) { m_kickBack = value; }
+    float getKickBack() const { return m_kickBack; }
     void setKickBackOnSplash(float value) { m_kickBackOnSplash = value; }
-    void setSoldierFFRatioOnSplash(float ratio) { m_soldierFFRatioOnSplash = ratio; }
-    void setVehicleFFRatioOnSplash(float ratio) { m_vehicleFFRatioOnSplash = ratio; }
-    void setTKPunishMode(bool on) { m_tkPunishMode = on; }
-    void setCrossHairCenterPoint(bool on) { m_crossHairCenterPoint = on; }
-    // Remote admin lets a player's client send console lines under this password. A password of more than 8
-    // characters is refused and changes nothing. The set-up keeps a copy for the admin settings.
-    bool enableRemoteAdmin(const std::string& password);
-    void disableRemoteAdmin();
-    bool isRemoteAdminEnabled() const { return m_remoteAdminEnabled; }
-    const std::string& getRemoteAdminPassword() const { return m_remoteAdminPassword; }
-    // The vote settings. No vote can run yet (no player is admitted); they are kept and saved with the admin
-    // settings at a level change. A kick-team setting is the one of both teams.
+    float getKickBackOnSplash() const { return m_kickBackOnSplash; }
+
+    void setDamageForBeingOutSideWorld(float perSecond) { m_damageForBeingOutSideWorld = perSecond; }
+    float getDamageForBeingOutSideWorld() const { return m_damageForBeingOutSideWorld; }
+    // The owner clamps its own name-tag distances again.
+    void setMaxNameTagDistance(float distance, float scope);
+    void setGodMode(bool on) { m_godMode = on; }
+    bool getGodMode() const { return m_godMode; }
+    // Sets the rounds to play and the rounds left; the getter answers the rounds left.
+    void setNrOfRounds(int32_t rounds);
+    int32_t getNrOfRounds() const { return m_roundsLeft; }
+    void setMajorVictory(float share) { m_majorVictory = share; }
+    float getMajorVictory() const { return m_majorVictory; }
+    void setMinorVictory(float share) { m_minorVictory = share; }
+    float getMinorVictory() const { return m_minorVictory; }
+
+    // The single-player campaign's values; a dedicated server leaves them be.
+    void setCampaignScore(int32_t score) { m_campaignScore = score; }
+    int32_t getCampaignScore() const { return m_campaignScore; }
+    void setCampaignNumber(int32_t number) { m_campaignNumber = number; }
+    int32_t getCampaignNumber() const { return m_campaignNumber; }
+    void setMissionNumber(int32_t number) { m_missionNumber = number; }
+    int32_t getMissionNumber() const { return m_missionNumber; }
+
+    // Bytes per second for all clients together, 0 for none; applied at once.
+    void setBandwidthChokeLimit(uint32_t limit);
+    uint32_t getBandwidthChokeLimit() const { return m_bandwidthChokeLimit; }
+    // `CTNumTypes` is ignored; every faster client is lowered to the new type.
+    void setMaxAllowedConnectionType(ConnectionType type);
+    ConnectionType getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
+
+    // Administration.
+    void setTagPlayerId(int32_t id) { m_tagPlayerId = id; }
+    int32_t getTagPlayerId() const { return m_tagPlayerId; }
+    // The vote settings, saved with the admin settings at a level change. A kick-team setting is the one of
+    // both teams.
     void setEnableMapVote(bool on) { m_votes.enableMapVote = on; }
     void setEnableKickPlayerVote(bool on) { m_votes.enableKickPlayerVote = on; }
     void setEnableKickTeamPlayerVote(bool on) { m_votes.enableKickTeamPlayerVote = on; }
@@ -127,38 +246,6 @@ public:
     void setVoteKickPlayerMajority(float share) { m_votes.voteKickPlayerMajority = share; }
     void setVoteKickTeamPlayerMajority(float share) { m_votes.voteKickTeamPlayerMajority = share; }
     void setVotingTime(float seconds) { m_votes.votingTime = seconds; }
-
-    int32_t getTimeLimit() const { return m_timeLimit; }
-    int32_t getScoreLimit() const { return m_scoreLimit; }
-    int32_t getMaxPlayers() const { return m_maxPlayers; }
-    const std::string& getGameLevelPath() const { return m_gameLevelPath; }
-    float getMaxNameTagDistance() const { return m_maxNameTagDistance; }
-    float getMaxNameTagDistanceScope() const { return m_maxNameTagDistanceScope; }
-    int32_t getNrOfRounds() const { return m_nrOfRounds; }
-    float getTimeToNextWave() const { return m_timeToNextWave; }
-    float getSpawnDelay() const { return m_spawnDelay; }
-    float getSoldierFFRatio() const { return m_soldierFFRatio; }
-    float getVehicleFFRatio() const { return m_vehicleFFRatio; }
-    float getDelayBeforeStartingGame() const { return m_delayBeforeStartingGame; }
-    float getTicketRatio() const { return m_ticketRatio; }
-    float getObjectiveAttackerTicketsMod() const { return m_objectiveAttackerTicketsMod; }
-    const std::string& getReconnectPassword() const { return m_reconnectPassword; }
-    int32_t getReconnectSlots() const { return m_reconnectSlots; }
-    float getTeamRatio1() const { return m_teamRatio1; }
-    float getTeamRatio2() const { return m_teamRatio2; }
-    const std::string& getGameModeScript() const { return m_gameModeScript; }
-    GamePlayMode getGamePlayMode() const { return m_gamePlayMode; }
-    int32_t getBandwidthChokeLimit() const { return m_bandwidthChokeLimit; }
-    ConnectionType getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
-    bool getAllowNoseCam() const { return m_allowNoseCam; }
-    bool getExternalViews() const { return m_externalViews; }
-    bool getAutoBalanceTeam() const { return m_autoBalanceTeam; }
-    float getKickBack() const { return m_kickBack; }
-    float getKickBackOnSplash() const { return m_kickBackOnSplash; }
-    float getSoldierFFRatioOnSplash() const { return m_soldierFFRatioOnSplash; }
-    float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
-    bool getTKPunishMode() const { return m_tkPunishMode; }
-    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
     bool getEnableMapVote() const { return m_votes.enableMapVote; }
     bool getEnableKickPlayerVote() const { return m_votes.enableKickPlayerVote; }
     bool getEnableKickTeamPlayerVote() const { return m_votes.enableKickTeamPlayerVote; }
@@ -167,6 +254,31 @@ public:
     float getVoteKickTeamPlayerMajority() const { return m_votes.voteKickTeamPlayerMajority; }
     float getVotingTime() const { return m_votes.votingTime; }
     const AdminVoteSettings& getVoteSettings() const { return m_votes; }
+    void setSpawnDelayPenaltyForTK(float seconds) { m_spawnDelayPenaltyForTK = seconds; }
+    float getSpawnDelayPenaltyForTK() const { return m_spawnDelayPenaltyForTK; }
+    void setNrOfTKToKick(float count) { m_nrOfTKToKick = count; }
+    float getNrOfTKToKick() const { return m_nrOfTKToKick; }
+    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
+    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
+    void setTKPunishMode(bool on) { m_tkPunishMode = on; }
+    bool getTKPunishMode() const { return m_tkPunishMode; }
+
+    void setAutoSpawnBots(bool on) { m_autoSpawnBots = on; }
+    bool getAutoSpawnBots() const { return m_autoSpawnBots; }
+    // The terrain material outside the combat area.
+    void setMaterialToGiveDamage(uint8_t material) { m_materialToGiveDamage = material; }
+    uint8_t getMaterialToGiveDamage() const { return m_materialToGiveDamage; }
+    // The attacking team of the objective mode: 1, 2, or 0 for any other value.
+    void setAssultTeam(uint8_t team) { m_assultTeam = team == 1 || team == 2 ? team : 0; }
+    uint8_t getAssultTeam() const { return m_assultTeam; }
+    void setDrawDebug(bool on) { m_drawDebug = on; }
+    bool getDrawDebug() const { return m_drawDebug; }
+    void setGameModeTest(bool on) { m_gameModeTest = on; }
+    bool getGameModeTest() const { return m_gameModeTest; }
+    void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }
+    float getSoldierExplosionPushFraction() const { return m_soldierExplosionPushFraction; }
+    void setSoldierExplosionPush(float push) { m_soldierExplosionPush = push; }
+    float getSoldierExplosionPush() const { return m_soldierExplosionPush; }
 
 protected:
     ~GameServer() override;
@@ -175,49 +287,81 @@ private:
     // Runs the change on the network server, then has the lists saved; nothing without a network server.
     template <typename Change>
     void changeBanList(Change change);
+    void broadcastRules();
 
-    IGameServerOwner* m_owner = nullptr;
     orn2::io::INetServer* m_netServer = nullptr;
     std::unique_ptr<PacketPump> m_packetPump;
-    int32_t m_timeLimit = 0;
-    int32_t m_scoreLimit = 0;
-    int32_t m_maxPlayers = 0;
-    std::string m_gameLevelPath;
-    float m_maxNameTagDistance = 0.0f;
-    float m_maxNameTagDistanceScope = 0.0f;
-    int32_t m_nrOfRounds = 0;
-    float m_timeToNextWave = 0.0f;
-    float m_spawnDelay = 0.0f;
-    float m_soldierFFRatio = 0.0f;
-    float m_vehicleFFRatio = 0.0f;
-    float m_delayBeforeStartingGame = 0.0f;
-    float m_ticketRatio = 0.0f;
-    float m_objectiveAttackerTicketsMod = 0.0f;
-    std::string m_reconnectPassword;
+    int32_t m_port = c_defaultPort;
+    uint32_t m_transportTime = 0;
+    uint32_t m_handshakeConstant = c_joinHandshakeConstant;
     int32_t m_reconnectSlots = 0;
-    float m_teamRatio1 = 0.0f;
-    float m_teamRatio2 = 0.0f;
+    std::string m_gameLevelPath;
     std::string m_gameModeScript;
-    GamePlayMode m_gamePlayMode = GPM_UNDEFINED;
-    int32_t m_bandwidthChokeLimit = 0;
-    ConnectionType m_maxAllowedConnectionType = CTLanT1;
-    bool m_allowNoseCam = false;
-    bool m_externalViews = false;
+    int32_t m_tickCounter = 0;
+    uint32_t m_roundTickCount = 0;
+    double m_roundTime = 0.0;
+
+    bool m_spawnPlayers = true;
+    uint32_t m_scoreLimit = 0;
+    uint32_t m_rulesValue = 0;
     bool m_autoBalanceTeam = false;
+    // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
+    float m_ticketLostPerMin[2] = {};
+    float m_scaledTicketLostPerMin[2] = {};
+    float m_ticketLossInterval[2] = {};
+    float m_alternateTicketLostPerMin = 0.0f;
+    float m_scaledAlternateTicketLostPerMin = 1000.0f;
+    float m_ticketRatio = 1.0f;
+    float m_objectiveTicketFactor = 1.0f;
+    int32_t m_ticketsLostPerDeath = 1;
+    float m_timeToNextWave = 20.0f;
+    float m_spawnWaveTime = 5.0f;
+    float m_currentWavePeriod = 5.0f;
+    float m_waveCountdown = 0.0f;
+    bool m_spawnWaves = true;
+    float m_spawnDelay = 3.0f;
+    bool m_debugDamage = false;
+    bool m_forcePlayerToTeam = false;
+    float m_teamRatio1 = 1.0f;
+    float m_teamRatio2 = 1.0f;
+    float m_playerCountFactor = 1.0f;
+    float m_delayBeforeStartingGame = 0.0f;
+    float m_roundDelayBeforeStartingGame = 0.0f;
+    float m_timeBeforeRestartMap = 10.0f;
+    float m_restartMapCountdown = 10.0f;
+    float m_soldierFFRatio = 0.3f;
+    float m_vehicleFFRatio = 0.8f;
+    float m_soldierFFRatioOnSplash = 1.0f;
+    float m_vehicleFFRatioOnSplash = 1.0f;
     float m_kickBack = 0.0f;
     float m_kickBackOnSplash = 0.0f;
-    float m_soldierFFRatioOnSplash = 0.0f;
-    float m_vehicleFFRatioOnSplash = 0.0f;
-    bool m_tkPunishMode = false;
-    bool m_crossHairCenterPoint = false;
-    int32_t m_gameStatus = 0;
-    bool m_remoteAdminEnabled = false;
-    std::string m_remoteAdminPassword;
+    float m_damageForBeingOutSideWorld = 5.0f;
+    bool m_godMode = false;
+    int32_t m_nrOfRounds = 0;
+    int32_t m_roundsLeft = 0;
+    float m_majorVictory = 0.8f;
+    float m_minorVictory = 0.4f;
+    int32_t m_campaignNumber = 0;
+    int32_t m_missionNumber = -1;
+    int32_t m_campaignScore = 0;
+    uint32_t m_bandwidthChokeLimit = 0;
+    ConnectionType m_maxAllowedConnectionType = CTLanT1;
+    bool m_allowNoseCam = true;
+    bool m_externalViews = true;
+    bool m_crossHairCenterPoint = true;
+    int32_t m_tagPlayerId = -1;
     AdminVoteSettings m_votes;
+    float m_spawnDelayPenaltyForTK = 1.0f;
+    float m_nrOfTKToKick = 5.0f;
+    bool m_banPlayerOnTKKick = false;
+    bool m_tkPunishMode = false;
+    bool m_autoSpawnBots = true;
+    uint8_t m_materialToGiveDamage = 7;
+    uint8_t m_assultTeam = 0;
+    bool m_drawDebug = false;
+    bool m_gameModeTest = false;
+    float m_soldierExplosionPushFraction = 0.5f;
+    float m_soldierExplosionPush = 5.0f;
 };
 
-// The game's version, "v1.6".
-std::string getVersionText();
-
 }  // namespace kesk::vd
-

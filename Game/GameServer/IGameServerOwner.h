@@ -1,5 +1,8 @@
 #pragma once
+#include <list>
 #include <string>
+
+#include "Game/MapListEntry.h"
 
 namespace kesk::orn2::io {
 class INetServer;
@@ -21,6 +24,8 @@ public:
     virtual void onBanListChanged(orn2::io::INetServer* server) = 0;
     // A message to all from the server; no player is admitted yet, so only the owner's listeners hear it.
     virtual void onMessageToAll(const std::string& text) = 0;
+    // The levels the server rotates through, in order.
+    virtual const std::list<MapListEntry>& getMapEntries() const = 0;
 
 protected:
     ~IGameServerOwner() = default;

@@ -53,6 +53,8 @@ public:
     // Network players carry their connection id as player id. Null when absent.
     ClientConnection* findConnectionByPlayerId(int32_t connectionId) const;
     size_t getConnectionCount() const { return m_connections.size(); }
+    // The connection table, by connection id.
+    const std::map<int32_t, std::unique_ptr<ClientConnection>>& getConnections() const { return m_connections; }
 
 private:
     void createConnection(int32_t connectionId);

@@ -89,11 +89,11 @@ TEST_F(NetworkStartTest, PushesTheSettingsAndHostsOnTheConfiguredPort) {
     GameServer* g = server();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->getTimeLimit(), 180);
-    EXPECT_EQ(g->getMaxPlayers(), 20);
+    EXPECT_EQ(g->getMaxNrOfPlayers(), 20);
     EXPECT_FLOAT_EQ(g->getSoldierFFRatio(), 1.0f);
     EXPECT_FLOAT_EQ(g->getVehicleFFRatio(), 0.4f);
     EXPECT_FLOAT_EQ(g->getTicketRatio(), 0.5f);
-    EXPECT_FLOAT_EQ(g->getObjectiveAttackerTicketsMod(), 2.5f);
+    EXPECT_FLOAT_EQ(g->getObjectiveTicketFactor(), 2.5f);
     EXPECT_FLOAT_EQ(g->getSoldierFFRatioOnSplash(), 0.1f);
     EXPECT_FLOAT_EQ(g->getVehicleFFRatioOnSplash(), 0.0f);
     // Team 1 is the axis.
@@ -272,12 +272,13 @@ TEST_F(NetworkStartTest, AdminSettingsGoIntoTheGameAndAreSavedAtALevelChange) {
     const std::string port = "0";
     write(c_adminSettingsFile, "admin.enableRemoteConsole bob secret " + port +
                                    "\nadmin.enableKickPlayerVote 0\nadmin.voteMapMajority 0.75\n"
-                                   "admin.enableRemoteAdmin toolongpw\nadmin.enableRemoteAdmin pass8chr\n");
+                                   "admin.enableRemoteAdmin toolongpw\nadmin.enableRemoteAdmin pass8chr\n"
+                                   "admin.enableRemoteAdmin \"\"\n");
     s().setGamePlayMode(GPM_CQ);
     ASSERT_TRUE(s().startNetwork());
     EXPECT_EQ(ask("admin.voteMapMajority"), "0.75");
     EXPECT_EQ(ask("admin.votingTime"), "60");
-    // A remote admin password of more than 8 characters is refused.
+    // A remote admin password of more than 8 characters is refused, and so is an empty one.
     EXPECT_TRUE(server()->isRemoteAdminEnabled());
     EXPECT_EQ(server()->getRemoteAdminPassword(), "pass8chr");
     run("admin.votingTime 45");

@@ -172,8 +172,14 @@ void record(const char* step) {
 
 class RecordingGame : public GameServer {
 public:
-    void detachPlayersFromVehicles() override { record("detachPlayers"); }
-    void shutdown() override { record("gameShutdown"); }
+    bool detachPlayersFromVehicles() override {
+        record("detachPlayers");
+        return true;
+    }
+    bool shutdown() override {
+        record("gameShutdown");
+        return true;
+    }
 
 protected:
     ~RecordingGame() override { record("gameRelease"); }
@@ -327,13 +333,13 @@ TEST(ShutdownTest, StopGameRunsOnceAndOnlyAfterTheGameStarted) {
     static int shutdowns = 0, releases = 0;
     class CountingGame : public GameServer {
     public:
-        void shutdown() override { ++shutdowns; }
+        bool shutdown() override { return ++shutdowns > 0; }
 
     protected:
         ~CountingGame() override { ++releases; }
     };
     s.setGame(orn2::RefPtr<GameServer>::adopt(new CountingGame()));
-    EXPECT_EQ(game, s.getGameServer()) << "the set-up publishes the game it owns";
+    EXPECT_EQ(game, static_cast<IGame*>(s.getGameServer())) << "the set-up publishes the game it owns";
     EXPECT_EQ(findGameServer(), static_cast<IGameServer*>(s.getGameServer())) << "the events reach it too";
     EXPECT_FALSE(s.stopGame()) << "no game was started";
     EXPECT_EQ(shutdowns, 0);

@@ -150,12 +150,13 @@ TEST_F(AdminSettingsRoundTripTest, RemoteAdminPasswordIsQuotedWhenItNeedsIt) {
     } cases[] = {
         {"pw", "admin.enableRemoteAdmin pw\n"},
         {"p w", "admin.enableRemoteAdmin \"p w\"\n"},
-        {"", "admin.enableRemoteAdmin \"\"\n"},
+        // Never saved as switched on: the file would read back as remote admin open to every client.
+        {"", "admin.enableMapVote 1\n"},
     };
     for (const auto& c : cases) {
         s().setRemoteAdmin(true, c.password);
         const std::string text = s().buildAdminSettingsText(m_votes);
-        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.line) << c.password;
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.line) << '"' << c.password << '"';
     }
     s().setRemoteAdmin(true, "p\"w");
     EXPECT_EQ(s().buildAdminSettingsText(m_votes), "");
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         PushCase{"Tickets", "game.serverTicketRatio 150",
                  [](const GameServer& g) -> double { return g.getTicketRatio(); }, 1.5f},
         PushCase{"AttackerTickets", "game.objectiveAttackerTicketsMod 50",
-                 [](const GameServer& g) -> double { return g.getObjectiveAttackerTicketsMod(); }, 0.5f},
+                 [](const GameServer& g) -> double { return g.getObjectiveTicketFactor(); }, 0.5f},
         PushCase{"Choke", "game.serverBandwidthChokeLimit 11",
                  [](const GameServer& g) -> double { return g.getBandwidthChokeLimit(); }, 11},
         PushCase{"ConnectionType", "game.serverMaxAllowedConnectionType CTModem56Kbps",

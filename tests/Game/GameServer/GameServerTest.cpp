@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 // Records what the game server tells its owner, one line per notice.
 struct RecordingOwner : IGameServerOwner {
     std::vector<std::string> heard;
+    std::list<MapListEntry> maps;
     void onGameInitialised() override { heard.push_back("initialised"); }
     void onMaxNameTagDistanceChanged() override { heard.push_back("nameTags"); }
     void onRemoteAdminChanged(bool enabled, const std::string& password) override {
@@ -22,6 +25,7 @@ struct RecordingOwner : IGameServerOwner {
     }
     void onBanListChanged(orn2::io::INetServer*) override { heard.push_back("banList"); }
     void onMessageToAll(const std::string& text) override { heard.push_back("message " + text); }
+    const std::list<MapListEntry>& getMapEntries() const override { return maps; }
 };
 
 class GameServerTest : public ::testing::Test {
@@ -44,17 +48,33 @@ TEST_F(GameServerTest, TellsItsOwnerOfEachChange) {
     EXPECT_EQ(m_owner.heard, expected);
 }
 
-TEST_F(GameServerTest, ARefusedPasswordOrAMissingNetworkServerTellsNothing) {
-    EXPECT_FALSE(m_server->enableRemoteAdmin("ninechars"));
-    EXPECT_FALSE(m_server->isRemoteAdminEnabled());
-    // Without a network server there are no ban lists to change or save.
+TEST_F(GameServerTest, RemoteAdminRefusesAnEmptyOrOverlongPassword) {
+    ASSERT_TRUE(m_server->enableRemoteAdmin("12345678"));
+    for (const char* refused : {"", "123456789"}) {
+        EXPECT_FALSE(m_server->enableRemoteAdmin(refused)) << '"' << refused << '"';
+        EXPECT_TRUE(m_server->isRemoteAdminEnabled()) << "a refusal keeps what was set";
+        EXPECT_EQ(m_server->getRemoteAdminPassword(), "12345678");
+    }
+    EXPECT_EQ(m_owner.heard, std::vector<std::string>{"admin on 12345678"});
+}
+
+TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
     m_server->addAddressToBanList("10.0.0.1", "");
     m_server->addKeyToBanList("abcdef", "");
     m_server->removeAddressFromBanList("10.0.0.1");
     m_server->removeKeyFromBanList("abcdef");
     m_server->clearBanList();
-    EXPECT_TRUE(m_owner.heard.empty());
+    EXPECT_TRUE(m_owner.heard.empty()) << "nothing to save";
     EXPECT_EQ(m_server->listBannedAddresses(), "");
+    EXPECT_EQ(m_server->getLocalAddress(), "");
+    EXPECT_EQ(m_server->getNetworkTimeMs(), 0u);
+    m_server->setPacketDropRatio(0.5f);
+    EXPECT_EQ(m_server->getPacketDropRatio(), 0.0f);
+    float figures[7] = {};
+    EXPECT_FALSE(m_server->getConnectionStatistics(1, figures));
+    EXPECT_FALSE(m_server->setClientConnectionType(1, CTModem56Kbps));
+    m_server->disconnect();
+    EXPECT_FALSE(m_server->isHosting());
 }
 
 TEST_F(GameServerTest, WithoutAnOwnerNothingIsTold) {
@@ -62,22 +82,265 @@ TEST_F(GameServerTest, WithoutAnOwnerNothingIsTold) {
     EXPECT_TRUE(m_server->init());
     EXPECT_TRUE(m_server->enableRemoteAdmin("pw"));
     m_server->sayAll(-1, "nobody", 0, 0);
+    EXPECT_EQ(m_server->listMaps(), "");
     EXPECT_TRUE(m_owner.heard.empty());
 }
 
-TEST_F(GameServerTest, AnswersTheGameInterfacesAndTheEventsOne) {
+TEST_F(GameServerTest, AnswersTheGameAndTheServerInterfacesOnOneCount) {
     GameServer* server = m_server.get();
+    orn2::IBase* asGame = static_cast<IGame*>(server);
+    orn2::IBase* asServer = static_cast<IGameServer*>(server);
+    ASSERT_NE(asGame, asServer) << "two sub-objects";
     struct Case {
         uint32_t id;
-        bool answered;
+        orn2::IBase* answer;
     };
-    const Case cases[] = {{orn2::IID_IBase, true}, {IID_IGame, true}, {IID_IGameNetworked, true},
-                          {IID_IGameServer, true}, {IID_IGame + 7, false}};
-    for (const Case& c : cases) EXPECT_EQ(server->queryInterface(c.id) != nullptr, c.answered) << c.id;
-    // The events reach the same object through their interface.
-    auto* events = orn2::queryAs<IGameServer>(server, IID_IGameServer);
-    EXPECT_EQ(static_cast<IGameServer*>(server), events);
-    EXPECT_EQ(orn2::queryAs<GameServer>(server, IID_IGameNetworked), server);
+    const Case cases[] = {{orn2::IID_IBase, asGame},     {IID_IGame, asGame},   {IID_IGameNetworked, asServer},
+                          {IID_IGameServer, asServer},   {120002, nullptr},     {CID_GameServer, nullptr}};
+    for (const Case& c : cases) EXPECT_EQ(server->queryInterface(c.id), c.answer) << c.id;
+
+    // A reference taken through either part counts on the same object, and the last release through the server
+    // part frees the whole of it (the sanitizers see a leak or a double free otherwise).
+    auto* hosting = orn2::queryAs<IGameServer>(asGame, IID_IGameServer);
+    EXPECT_EQ(hosting->addRef(), 2u);
+    EXPECT_EQ(server->refCount(), 2u);
+    EXPECT_EQ(m_server.detach()->release(), 1u);
+    EXPECT_EQ(hosting->release(), 0u);
+}
+
+// Each setting's value after construction and the round start, as the network start finds it.
+TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
+    ASSERT_TRUE(m_server->init());
+    const GameServer& g = *m_server;
+    struct Case {
+        const char* name;
+        double value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"spawnPlayers", g.getSpawnPlayers(), 1},
+        {"scoreLimit", double(g.getScoreLimit()), 0},
+        {"timeLimit", double(g.getTimeLimit()), 0},
+        {"autoBalanceTeam", g.getAutoBalanceTeam(), 0},
+        {"ticketRatio", g.getTicketRatio(), 1.0},
+        {"objectiveTicketFactor", g.getObjectiveTicketFactor(), 1.0},
+        {"ticketsLostPerDeath", double(g.getTicketsLostPerDeath()), 1},
+        {"alternateScaled", g.getScaledAlternateTicketLostPerMin(), 1000},
+        {"timeToNextWave", g.getTimeToNextWave(), 20},
+        {"spawnWaveTime", g.getSpawnWaveTime(), 5},
+        {"wavePeriod", g.getCurrentWavePeriod(), 5},
+        {"spawnWaves", g.getSpawnWaves(), 1},
+        {"spawnDelay", g.getSpawnDelay(), 3},
+        {"debugDamage", g.getDebugDamage(), 0},
+        {"forcePlayerToTeam", g.getForcePlayerToTeam(), 0},
+        {"teamRatio1", g.getTeamRatio1(), 1},
+        {"teamRatio2", g.getTeamRatio2(), 1},
+        {"maxNrOfPlayers", double(g.getMaxNrOfPlayers()), 16},
+        {"minNrOfPlayers", double(g.getMinNrOfPlayers()), 2},
+        {"enoughPlayers", g.isMinNrOfPlayersReached(), 0},
+        {"delayBeforeStartingGame", g.getDelayBeforeStartingGame(), 0},
+        {"roundDelay", g.getRoundDelayBeforeStartingGame(), 0},
+        {"timeBeforeRestartMap", g.getTimeBeforeRestartMap(), 10},
+        {"restartCountdown", g.getRestartMapCountdown(), 10},
+        {"soldierFFRatio", g.getSoldierFFRatio(), 0.3f},
+        {"vehicleFFRatio", g.getVehicleFFRatio(), 0.8f},
+        {"soldierFFRatioOnSplash", g.getSoldierFFRatioOnSplash(), 1},
+        {"vehicleFFRatioOnSplash", g.getVehicleFFRatioOnSplash(), 1},
+        {"kickBack", g.getKickBack(), 0},
+        {"kickBackOnSplash", g.getKickBackOnSplash(), 0},
+        {"damageForBeingOutSideWorld", g.getDamageForBeingOutSideWorld(), 5},
+        {"maxTimeOutsideCombatArea", double(g.getMaxTimeOutsideCombatArea()), 10},
+        {"godMode", g.getGodMode(), 0},
+        {"majorVictory", g.getMajorVictory(), 0.8f},
+        {"minorVictory", g.getMinorVictory(), 0.4f},
+        {"missionNumber", double(g.getMissionNumber()), -1},
+        {"bandwidthChokeLimit", double(g.getBandwidthChokeLimit()), 0},
+        {"maxAllowedConnectionType", double(g.getMaxAllowedConnectionType()), CTLanT1},
+        {"connectionType", double(g.getConnectionType()), CTLanT1},
+        {"allowNoseCam", g.getAllowNoseCam(), 1},
+        {"externalViews", g.getExternalViews(), 1},
+        {"crossHairCenterPoint", g.getCrossHairCenterPoint(), 1},
+        {"tagPlayerId", double(g.getTagPlayerId()), -1},
+        {"votingTime", g.getVotingTime(), 60},
+        {"spawnDelayPenaltyForTK", g.getSpawnDelayPenaltyForTK(), 1},
+        {"nrOfTKToKick", g.getNrOfTKToKick(), 5},
+        {"banPlayerOnTKKick", g.getBanPlayerOnTKKick(), 0},
+        {"TKPunishMode", g.getTKPunishMode(), 0},
+        {"autoSpawnBots", g.getAutoSpawnBots(), 1},
+        {"materialToGiveDamage", double(g.getMaterialToGiveDamage()), 7},
+        {"assultTeam", double(g.getAssultTeam()), 0},
+        {"drawDebug", g.getDrawDebug(), 0},
+        {"gameModeTest", g.getGameModeTest(), 0},
+        {"explosionPushFraction", g.getSoldierExplosionPushFraction(), 0.5},
+        {"explosionPush", g.getSoldierExplosionPush(), 5},
+        {"gamePlayMode", double(g.getGamePlayMode()), GPM_CTF},
+        {"maxNameTagDistance", g.getMaxNameTagDistance(), 50},
+        {"maxNameTagDistanceScope", g.getMaxNameTagDistanceScope(), 300},
+        {"port", double(g.getPort()), 14567},
+        {"handshakeConstant", double(g.getHandshakeConstant()), c_joinHandshakeConstant},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
+}
+
+TEST_F(GameServerTest, InitResetsTheRoundSettingsAndKeepsTheOthers) {
+    GameServer& g = *m_server;
+    g.setTimeLimit(600);
+    g.setScoreLimit(50);
+    g.setSpawnPlayers(false);
+    g.setSpawnWaves(false);
+    g.setSpawnDelay(9);
+    g.setSpawnWaveTime(12);
+    g.setTimeToNextWave(40);
+    g.setTimeBeforeRestartMap(25);
+    g.setDamageForBeingOutSideWorld(1);
+    g.setDelayBeforeStartingGame(30);
+    g.setMaxNrOfPlayers(40);
+    g.setEnoughPlayers(true);
+    g.setAiLevel(true);
+    g.setGameStatus(1);
+    g.setSoldierFFRatio(1.5f);
+    g.setTicketRatio(2.0f);
+    g.setNrOfRounds(4);
+
+    ASSERT_TRUE(g.init());
+    EXPECT_EQ(g.getTimeLimit(), 0u);
+    EXPECT_EQ(g.getScoreLimit(), 0u);
+    EXPECT_TRUE(g.getSpawnPlayers());
+    EXPECT_TRUE(g.getSpawnWaves());
+    EXPECT_EQ(g.getSpawnDelay(), 3.0f);
+    EXPECT_EQ(g.getSpawnWaveTime(), 5.0f);
+    EXPECT_EQ(g.getCurrentWavePeriod(), 5.0f);
+    EXPECT_EQ(g.getTimeToNextWave(), 20.0f);
+    EXPECT_EQ(g.getTimeBeforeRestartMap(), 10.0f);
+    EXPECT_EQ(g.getRestartMapCountdown(), 10.0f);
+    EXPECT_EQ(g.getDamageForBeingOutSideWorld(), 5.0f);
+    EXPECT_EQ(g.getDelayBeforeStartingGame(), 0.0f);
+    EXPECT_EQ(g.getRoundDelayBeforeStartingGame(), 0.0f);
+    EXPECT_EQ(g.getMaxNrOfPlayers(), 16);
+    EXPECT_FALSE(g.isMinNrOfPlayersReached()) << "even on an AI level";
+    EXPECT_FALSE(g.isAiLevel());
+    EXPECT_EQ(g.getGameStatus(), 3);
+    // Not round settings: a map restart keeps them.
+    EXPECT_EQ(g.getSoldierFFRatio(), 1.5f);
+    EXPECT_EQ(g.getTicketRatio(), 2.0f);
+    EXPECT_EQ(g.getNrOfRounds(), 4);
+}
+
+TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
+    GameServer& g = *m_server;
+    struct Case {
+        const char* name;
+        std::function<void(float)> set;
+        std::function<float()> get;
+        float value;
+        float stored;
+    };
+    auto ff = [&](void (GameServer::*set)(float), float (GameServer::*get)() const, const char* name, float v,
+                  float stored) {
+        return Case{name, [&g, set](float x) { (g.*set)(x); }, [&g, get] { return (g.*get)(); }, v, stored};
+    };
+    const Case cases[] = {
+        ff(&GameServer::setSoldierFFRatio, &GameServer::getSoldierFFRatio, "soldier below", -1.0f, 0.0f),
+        ff(&GameServer::setSoldierFFRatio, &GameServer::getSoldierFFRatio, "soldier within", 1.25f, 1.25f),
+        ff(&GameServer::setVehicleFFRatio, &GameServer::getVehicleFFRatio, "vehicle above", 3.0f, 2.0f),
+        ff(&GameServer::setSoldierFFRatioOnSplash, &GameServer::getSoldierFFRatioOnSplash, "splash above", 2.5f, 2.0f),
+        ff(&GameServer::setVehicleFFRatioOnSplash, &GameServer::getVehicleFFRatioOnSplash, "splash below", -0.1f,
+           0.0f),
+        ff(&GameServer::setKickBack, &GameServer::getKickBack, "kick back unclamped", 7.5f, 7.5f),
+        ff(&GameServer::setTimeBeforeRestartMap, &GameServer::getTimeBeforeRestartMap, "restart below", 0.5f, 1.0f),
+        ff(&GameServer::setTimeBeforeRestartMap, &GameServer::getTimeBeforeRestartMap, "restart above", 45.0f,
+           30.0f),
+        ff(&GameServer::setTimeBeforeRestartMap, &GameServer::getRestartMapCountdown, "restart countdown", 12.0f,
+           12.0f),
+        ff(&GameServer::setSpawnWaveTime, &GameServer::getCurrentWavePeriod, "wave period follows", 8.0f, 8.0f),
+        ff(&GameServer::setDelayBeforeStartingGame, &GameServer::getRoundDelayBeforeStartingGame,
+           "round delay follows", 15.0f, 15.0f),
+    };
+    for (const Case& c : cases) {
+        c.set(c.value);
+        EXPECT_EQ(c.get(), c.stored) << c.name;
+    }
+
+    struct TeamCase {
+        uint8_t team;
+        uint8_t stored;
+    };
+    for (const TeamCase& c : {TeamCase{1, 1}, TeamCase{2, 2}, TeamCase{3, 0}, TeamCase{0, 0}, TeamCase{255, 0}}) {
+        g.setAssultTeam(c.team);
+        EXPECT_EQ(g.getAssultTeam(), c.stored) << int(c.team);
+    }
+
+    g.setNrOfRounds(3);
+    EXPECT_EQ(g.getNrOfRounds(), 3) << "the rounds left";
+
+    g.setMaxAllowedConnectionType(CTModem56Kbps);
+    for (ConnectionType ignored : {CTNumTypes, ConnectionType(-1), ConnectionType(9)}) {
+        g.setMaxAllowedConnectionType(ignored);
+        EXPECT_EQ(g.getMaxAllowedConnectionType(), CTModem56Kbps) << int(ignored);
+    }
+}
+
+TEST_F(GameServerTest, ThePlayerMaximumIsScaledAndCapped) {
+    struct Case {
+        float factor;
+        int32_t count;
+        int32_t stored;
+    };
+    const Case cases[] = {{1.0f, 100, 64}, {0.5f, 20, 10}, {1.0f, 17, 17}, {0.75f, 10, 7},
+                          {1.0f, std::numeric_limits<int32_t>::max(), 64}};
+    for (const Case& c : cases) {
+        orn2::RefPtr<GameServer> g = orn2::RefPtr<GameServer>::adopt(new GameServer());
+        g->setPlayerCountFactor(c.factor);
+        g->setMaxNrOfPlayers(c.count);
+        EXPECT_EQ(g->getMaxNrOfPlayers(), c.stored) << c.count << " x " << c.factor;
+    }
+    // The factor also scales the maximum of the moment, without the cap.
+    m_server->setRules(0, 0, 2, 100);
+    m_server->setPlayerCountFactor(1.5f);
+    EXPECT_EQ(m_server->getMaxNrOfPlayers(), 150);
+}
+
+TEST_F(GameServerTest, TicketsFollowThePlayerMaximumAndTheTeamRatio) {
+    GameServer& g = *m_server;
+    g.setMaxNrOfPlayers(17);
+    struct Case {
+        float ratio1, ratio2;
+        int32_t team;
+        uint32_t tickets;
+    };
+    const Case cases[] = {{1, 1, 1, 80}, {1, 2, 1, 40}, {1, 2, 2, 160}, {0, 0, 1, 0}};
+    for (const Case& c : cases) {
+        g.setTeamRatio(c.ratio1, c.ratio2);
+        g.setNumberOfTicketPerPlayer(c.team, 10);
+        EXPECT_EQ(g.getNumberOfTickets(c.team), c.tickets) << c.ratio1 << ":" << c.ratio2 << " team " << c.team;
+    }
+
+    g.setMaxNrOfPlayers(32);
+    g.setTicketLostPerMin(1, 4.0f);
+    EXPECT_EQ(g.getTicketLostPerMin(1), 4.0f);
+    EXPECT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_EQ(g.getTicketLossInterval(1), 7.5f);
+    g.setAlternateTicketLostPerMin(2.0f);
+    EXPECT_EQ(g.getScaledAlternateTicketLostPerMin(), 4.0f);
+
+    // Teams other than 1 and 2 change nothing.
+    g.setNumberOfTickets(2, 300);
+    for (int32_t team : {0, 3, -1}) {
+        g.setNumberOfTickets(team, 999);
+        g.setNumberOfTicketPerPlayer(team, 10);
+        g.setTicketLostPerMin(team, 1.0f);
+        EXPECT_EQ(g.getNumberOfTickets(team), 0u) << team;
+        EXPECT_EQ(g.getScaledTicketLostPerMin(team), 0.0f) << team;
+    }
+    EXPECT_EQ(g.getNumberOfTickets(2), 300u);
+    EXPECT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
+}
+
+TEST(JoinHandshakeTest, TheAnswerCombinesTheConstantWithTheChallengesFirstFourBytes) {
+    const uint8_t challenge[10] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0};
+    const uint32_t answer = challengeAnswer(challenge, c_joinHandshakeConstant);
+    EXPECT_EQ(answer ^ 0x64636261u, c_joinHandshakeConstant) << "little-endian word of \"abcd\"";
+    EXPECT_NE(challengeAnswer(challenge, c_joinHandshakeConstant + 1), answer);
 }
 
 }  // namespace
