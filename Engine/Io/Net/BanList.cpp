@@ -49,9 +49,14 @@ bool isAcceptableBanText(const std::string& text) {
     return true;
 }
 
-bool BanList::containsAddress(uint32_t addressWord) const {
+bool BanList::bans(const std::string& text, int64_t now) const {
+    auto it = m_entries.find(text);
+    return it != m_entries.end() && !it->second.hasRunOut(now);
+}
+
+bool BanList::bansAddress(uint32_t addressWord, int64_t now) const {
     for (const auto& [text, entry] : m_entries) {
-        if (entry.addressWord == addressWord) return true;
+        if (entry.addressWord == addressWord && !entry.hasRunOut(now)) return true;
     }
     return false;
 }
@@ -63,7 +68,7 @@ void BanList::expire(int64_t now, uint32_t limit) {
     while (examined < total && !m_entries.empty()) {
         if (it == m_entries.end()) it = m_entries.begin();
         const BanEntry& e = it->second;
-        if (e.kind == BanTimed && e.value != 0 && e.value <= now)
+        if (e.hasRunOut(now))
             it = m_entries.erase(it);
         else
             ++it;

@@ -12,6 +12,9 @@ struct BanEntry {
     int64_t value = 0;  // expiry in seconds since the epoch for a timed ban, else 0
     uint32_t kind = BanPermanent;
     uint32_t addressWord = 0;  // an address entry's address, resolved once when it was added
+
+    // A timed ban whose time has come refuses nobody, even while it is still listed.
+    bool hasRunOut(int64_t now) const { return kind == BanTimed && value != 0 && value <= now; }
 };
 
 // Reads a ban duration: "" or "perm" permanent, "round" for the round, ":n" until the absolute time n, "n" for n
@@ -31,7 +34,9 @@ public:
     bool remove(const std::string& text) { return m_entries.erase(text) != 0; }
     void clear() { m_entries.clear(); }
     bool contains(const std::string& text) const { return m_entries.count(text) != 0; }
-    bool containsAddress(uint32_t addressWord) const;
+    // Whether an entry of that text, or of that address, still bans at `now`.
+    bool bans(const std::string& text, int64_t now) const;
+    bool bansAddress(uint32_t addressWord, int64_t now) const;
     size_t size() const { return m_entries.size(); }
     const std::map<std::string, BanEntry>& entries() const { return m_entries; }
 

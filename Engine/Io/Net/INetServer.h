@@ -42,6 +42,8 @@ public:
     virtual bool addKeyToBanList(const std::string& key, const std::string& duration) = 0;
     virtual bool removeKeyFromBanList(const std::string& key) = 0;
     virtual bool isKeyBanned(const std::string& key) = 0;
+    // One bounded step of dropping the timed bans that have run out.
+    virtual void expireBans() = 0;
     virtual bool popDeliveryResult(int32_t connectionId, bool& delivered) = 0;
     virtual PacketResult disconnect(int32_t connectionId, uint32_t reason, const std::string& text) = 0;
     virtual uint32_t getConnectionCount() = 0;

@@ -313,7 +313,7 @@ void NetServer::handleConnected(int32_t, NetConnection& c, uint8_t* d, uint32_t 
 }
 
 void NetServer::handleConnectRequest(const uint8_t* d, const SocketAddress& source, uint32_t t) {
-    if (m_addressBans.containsAddress(network::addressValue(source))) {
+    if (m_addressBans.bansAddress(network::addressValue(source), getTimeOfDay().seconds)) {
         sendRefusal(source, RefusalAddressBanned);
         return;
     }
@@ -562,7 +562,7 @@ bool NetServer::removeKeyFromBanList(const std::string& key) {
 
 bool NetServer::isKeyBanned(const std::string& key) {
     ScopedLock lock(m_runLock);
-    return m_keyBans.contains(key);
+    return m_keyBans.bans(key, getTimeOfDay().seconds);
 }
 
 void NetServer::clearBanList() {

@@ -115,8 +115,36 @@ TEST(BanListTest, ExpiryPositionSurvivesRemovalAndClear) {
 TEST(BanListTest, AddressMatchesByResolvedWord) {
     BanList list;
     list.set("7.2.0.192:0", {0, BanPermanent, 0x0700A8C0u});
-    EXPECT_TRUE(list.containsAddress(0x0700A8C0u));
-    EXPECT_FALSE(list.containsAddress(0x0800A8C0u));
+    EXPECT_TRUE(list.bansAddress(0x0700A8C0u, c_now));
+    EXPECT_FALSE(list.bansAddress(0x0800A8C0u, c_now));
+}
+
+// A ban whose time has come refuses nobody from that moment, while the expiry has yet to reach it.
+TEST(BanListTest, ARunOutBanNoLongerBansBeforeItIsRemoved) {
+    BanList list;
+    struct Case {
+        const char* text;
+        BanEntry entry;
+        bool bans;
+    };
+    const Case cases[] = {
+        {"later", {c_now + 1, BanTimed, 0x01010101u}, true},
+        {"now", {c_now, BanTimed, 0x02020202u}, false},
+        {"past", {c_now - 100, BanTimed, 0x03030303u}, false},
+        {"zero", {0, BanTimed, 0x04040404u}, true},
+        {"perm", {0, BanPermanent, 0x05050505u}, true},
+        {"round", {0, BanRound, 0x06060606u}, true},
+    };
+    for (const Case& c : cases) list.set(c.text, c.entry);
+    for (const Case& c : cases) {
+        EXPECT_EQ(list.bans(c.text, c_now), c.bans) << c.text;
+        EXPECT_EQ(list.bansAddress(c.entry.addressWord, c_now), c.bans) << c.text;
+        EXPECT_TRUE(list.contains(c.text)) << c.text << " is still listed";
+    }
+    EXPECT_FALSE(list.bans("absent", c_now));
+    // An address banned twice, once for good, stays banned when the timed entry runs out.
+    list.set("again", {c_now - 1, BanTimed, 0x05050505u});
+    EXPECT_TRUE(list.bansAddress(0x05050505u, c_now));
 }
 
 }  // namespace

@@ -271,6 +271,25 @@ TEST_F(NetServerHandshakeTest, TimedBanLapsesWithExpireBans) {
     EXPECT_EQ(refusalFor(request()), 0u);
 }
 
+// A timed ban refuses nobody once its time has come, even while the expiry has yet to reach it, and so does one
+// read back from the saved list with an expiry in the past.
+TEST_F(NetServerHandshakeTest, ARunOutBanRefusesNobodyBeforeItExpires) {
+    ASSERT_TRUE(server->addAddressToBanList("1.0.0.127:0", "2"));
+    ASSERT_TRUE(server->addKeyToBanList("playerkey", "2"));
+    EXPECT_EQ(refusalFor(request()), 22u);
+    EXPECT_TRUE(server->isKeyBanned("playerkey"));
+    clock.advance(8000);
+    EXPECT_EQ(refusalFor(request()), 0u);
+    EXPECT_FALSE(server->isKeyBanned("playerkey"));
+    std::vector<std::string> lines;
+    server->getBanList(lines, false);
+    EXPECT_EQ(lines.size(), 2u) << "still listed until the expiry reaches it";
+
+    server->clearBanList();
+    ASSERT_TRUE(server->addAddressToBanList("1.0.0.127:0", ":1"));
+    EXPECT_EQ(refusalFor(request()), 0u);
+}
+
 TEST_F(NetServerHandshakeTest, PasswordsAreNeverLogged) {
     nettest::LogCapture log;
     server->setPassword("s3cretPW");
