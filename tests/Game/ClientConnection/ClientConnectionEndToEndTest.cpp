@@ -117,8 +117,8 @@ TEST_F(ClientConnectionEndToEndTest, EveryActionReachesThePlayerOnceThroughTheWi
         ASSERT_TRUE(client.sendPacket());
         client.poll();
     }
-    ASSERT_TRUE(client.waitUntil([&] { return serverPlayer.m_actions.size() >= size_t(c_ticks); }, c_deadline))
-        << serverPlayer.m_actions.size() << " actions arrived";
+    ASSERT_TRUE(client.waitUntil([&] { return serverPlayer.m_actions.getCount() >= size_t(c_ticks); }, c_deadline))
+        << serverPlayer.m_actions.getCount() << " actions arrived";
     PlayerAction got;
     for (int32_t tick = 0; tick < c_ticks; ++tick) {
         ASSERT_TRUE(serverPlayer.m_actions.pop(got));
