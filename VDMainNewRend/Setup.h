@@ -355,7 +355,7 @@ public:
     bool isGetContentCRC() const { return m_options->isGetContentCRC(); }
     bool isGenerateMapListForCrcContent() const { return m_options->isGenerateMapListForCrcContent(); }
     bool isStatusMonitorRequested() const { return m_options->isStatusMonitorRequested(); }
-    bool isPriorityDaemonEnabled() const { return m_options->isPriorityDaemonEnabled(); }
+    bool isPriorityDaemonEnabled() const override { return m_options->isPriorityDaemonEnabled(); }
     bool isNoDll() const { return m_options->isNoDll(); }
     const CommandLineOptions& getCommandLineOptions() const { return *m_options; }
     bool isModInitDone() const { return m_modInitDone; }
@@ -384,6 +384,10 @@ public:
         m_remoteAdmin->getConsoleInfoServer().addMessage(std::string(), text);
     }
     const std::list<MapListEntry>& getMapEntries() const override { return m_mapList->getEntries(); }
+    void requestPriority() override { notifyPriorityDaemon(false); }
+    // Runs the server's auto-exec script, unless this is a single player game.
+    void onServerStarted() override;
+    std::string getModPath() const override;
 
 private:
     bool m_hostServer = false;

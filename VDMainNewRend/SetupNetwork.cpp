@@ -46,6 +46,16 @@ void Setup::setGame(orn2::RefPtr<GameServer> server) {
     if (m_game) m_game->setOwner(this);
 }
 
+void Setup::onServerStarted() {
+    if (m_gameMode != GMSingle) runScript(getSettingsPath("Settings/ServerAutoexec.con"));
+}
+
+std::string Setup::getModPath() const {
+    std::string path = m_modFolderPath;
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    return path;
+}
+
 bool Setup::saveAdminSettingsOfGame() {
     if (!m_game) return false;
     writeAdminSettings(&m_game->getVoteSettings());

@@ -170,6 +170,19 @@ public:
     void serverMessage(const std::string& text) { runningGameServer()->sayAll(-1, text, 0, 1); }
 };
 
+// The "game" commands that start and stop hosting.
+class HostingCommands {
+public:
+    static HostingCommands* active() {
+        static HostingCommands commands;
+        return runningGameServer() ? &commands : nullptr;
+    }
+    // Without arguments on every address at the default port; false while hosting already.
+    bool startServer(const std::string& address, int32_t port) {
+        return runningGameServer()->startServer(address, port, std::string(), 0);
+    }
+};
+
 // Commands of the game's client side: the server accepts them and does nothing.
 void getNameTagDistance() {}
 bool createLocalPlayer(const std::string&) { return true; }
@@ -214,6 +227,9 @@ ConsoleMethod<&createBillboards> s_createBillboards(list, "createBillboards");
 ConsoleProperty<&Setup::getGameMode, &Setup::setGameMode> s_gameMode(list, "gameMode", &currentSetup);
 ConsoleMethod<&Setup::setBeforeSpawnCameraPosition> s_setBeforeSpawnCameraPosition(
     list, "setBeforeSpawnCameraPosition", &currentSetup);
+ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", &HostingCommands::active,
+                                                            std::string(), int32_t(GameServer::c_defaultPort));
+ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
 
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
 ConsoleMethod<&AdminCommands::toggleGamePause> s_toggleGamePause(list, "toggleGamePause", &AdminCommands::active);

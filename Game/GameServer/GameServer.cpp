@@ -1,13 +1,22 @@
 #include "Game/GameServer/GameServer.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
+#include "Engine/Core/Crc32.h"
 #include "Engine/Core/IClassManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
+#include "Game/PlayerActions/ActionBuffer.h"
+#include "Game/PlayerActions/IPlayer.h"
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/SessionEvents.h"
 
@@ -82,7 +91,6 @@ bool GameServer::loadLevel() { return !m_gameLevelPath.empty(); }
 
 bool GameServer::shutdown() { return Game::shutdown(); }
 
-void GameServer::update(int32_t, float) { updateNetwork(); }
 
 void GameServer::sayAll(int32_t, const std::string& text, int32_t, int32_t) {
     if (m_owner) m_owner->onMessageToAll(text);
@@ -92,14 +100,106 @@ void GameServer::onObjectCreated(int, int) {}
 
 void GameServer::onResetMapDelivered(int) {}
 
-bool GameServer::startServer(const std::string& address, int32_t port, const std::string&, int32_t) {
+GameServer::FrameTiming& GameServer::frameTiming() {
+    static FrameTiming timing;
+    return timing;
+}
+
+void GameServer::update(int32_t dueTicks, float tickLength) {
+    // Those already counted as elapsed are never run later: a long stall is not followed by a burst of ticks.
+    const int32_t ticks = dueTicks > 9 ? 1 : std::max(dueTicks, 0);
+    readPlayerInputs(ticks);
+    if (m_packetPump) m_packetPump->receiveNetwork();
+    for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
+    if (m_netServer) m_netServer->expireBans();
+    FrameTiming& timing = frameTiming();
+    const double now = io::getSystemTime();
+    syncTimeAndAcks(static_cast<float>(now - timing.lastFrameTime));
+    sendToClients();
+    timing.lastFrameTime = now;
+    trimActionBuffers();
+    // Raw input this frame did not use is not kept for the next.
+    for (auto& [id, inputs] : m_playerInputs) inputs.clear();
+}
+
+void GameServer::simulateFrame(float) {
+    ++m_tickCounter;
+    if (m_gameStatus == 1) {
+        ++m_roundTickCount;
+        m_roundTime = m_roundTickCount / 30.0;
+    }
+}
+
+void GameServer::readPlayerInputs(int32_t ticks) {
+    for (auto it = m_playerInputs.begin(); it != m_playerInputs.end();) {
+        // Every player today is a client's, and carries its connection's id.
+        ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(it->first) : nullptr;
+        IPlayer* player = connection ? connection->getPlayer() : nullptr;
+        if (!player) {
+            it = m_playerInputs.erase(it);
+            continue;
+        }
+        auto next = it->second.begin();
+        for (int32_t t = 0; t < ticks; ++t) {
+            const PlayerInput input = next != it->second.end() ? *next++ : PlayerInput();
+            PlayerAction action;
+            packPlayerInput(action.m_input, input);
+            action.m_tick = m_tickCounter;
+            player->getActionBuffer().push(action);
+        }
+        ++it;
+    }
+}
+
+void GameServer::syncTimeAndAcks(float frameTime) {
+    if (!m_netServer || !m_packetPump) return;
+    FrameTiming& timing = frameTiming();
+    timing.timeSyncCountdown -= frameTime;
+    if (timing.timeSyncCountdown <= 0.0f) {
+        TimerSyncEvent sync;
+        sync.m_timeLimit = m_timeLimit;
+        sync.m_gameTime = static_cast<uint32_t>(m_roundTime);
+        sendEventToClients(sync, true);
+        timing.timeSyncCountdown = 10.0f;
+        applyBandwidthChoke();
+    }
+    m_packetPump->syncTimeAndAcks(frameTime);
+}
+
+void GameServer::sendToClients() {
+    if (m_netServer && m_packetPump) m_packetPump->sendToClients();
+}
+
+void GameServer::trimActionBuffers() {
+    if (!m_packetPump) return;
+    for (const auto& [id, connection] : m_packetPump->getConnections()) {
+        IPlayer* player = connection->getPlayer();
+        if (!player) continue;
+        ActionBuffer& buffer = player->getActionBuffer();
+        PlayerAction oldest;
+        while (buffer.getCount() > 4 && buffer.pop(oldest)) buffer.setLastAppliedAction(oldest);
+    }
+}
+
+bool GameServer::startServer(const std::string& address, int32_t port, const std::string& password,
+                             int32_t scriptMode) {
     if (m_netServer) return false;
     // A negative port would turn into a large one; the network server refuses anything past 16 bits.
     if (port < 0) return false;
     if (!classManager) return false;
     IBase* created = classManager->createInstance(io::CID_NetServer, io::IID_INetServer, 0);
-    if (!created) return false;
+    if (!created) {
+        VD_LOG_FATAL << "Failed to create server instance";
+        return false;
+    }
     auto* server = static_cast<io::INetServer*>(created);
+    server->setBuildNumber(c_gameVersion);
+    server->setPassword(password);
+    server->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));
+    server->setConnectKey(m_reconnectPassword, m_reconnectSlots);
+    loadLevel();
+    prepareJoinCheck();
+    waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {
         server->release();
         return false;
@@ -108,14 +208,42 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     m_packetPump = std::make_unique<PacketPump>(*server);
     m_port = port;
     m_transportTime = server->getTimeMs();
+    runSinglePlayerScripts(scriptMode);
+    if (m_owner) m_owner->onServerStarted();
     return true;
 }
 
-void GameServer::updateNetwork() {
-    if (!m_packetPump) return;
-    m_packetPump->receiveNetwork();
-    m_packetPump->syncTimeAndAcks();
-    m_packetPump->sendToClients();
+void GameServer::prepareJoinCheck() {
+    m_handshakeConstant = c_joinHandshakeConstant;
+    m_contentCrcRead[0] = io::computeFileCrc32("Mods/VD2740/Archives/objects.okr", m_contentCrc[0], 0, 0);
+    m_contentCrcRead[1] =
+        m_owner && io::computeFileCrc32(m_owner->getModPath() + "/Archives/objects.okr", m_contentCrc[1], 0, 0);
+}
+
+bool GameServer::getContentCrc(int32_t which, uint32_t& crc) const {
+    if (which != 0 && which != 1) return false;
+    crc = m_contentCrc[which];
+    return m_contentCrcRead[which];
+}
+
+void GameServer::waitForPriorityDaemon() {
+    if (!m_owner || !m_owner->isPriorityDaemonEnabled()) return;
+    const int before = ::getpriority(PRIO_PROCESS, 0);
+    m_owner->requestPriority();
+    const double start = io::getSystemTime();
+    while (io::getSystemTime() - start < 2.0) {
+        if (::getpriority(PRIO_PROCESS, 0) != before) return;
+        ::usleep(50000);
+    }
+}
+
+bool GameServer::runSinglePlayerScripts(int32_t scriptMode) {
+    if (m_gameLevelPath.empty() || !m_aiLevel) return false;
+    const std::string arguments[8];
+    const std::string script =
+        m_gameLevelPath + (scriptMode == 2 ? "SinglePlayer/Bots.con" : "SinglePlayer/Skirmish.con");
+    io::mainConsole.runFile(script, arguments, io::consoleScratchResult);
+    return true;
 }
 
 void GameServer::disconnect() {

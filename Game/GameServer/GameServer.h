@@ -42,8 +42,20 @@ public:
     bool init() override;
     bool loadLevel() override;
     bool shutdown() override;
-    // The frame's due simulation ticks (none is a valid count): no round runs yet, so only the traffic.
+    // One frame: the players' input into actions, the clients' traffic, the due simulation ticks (more than 9
+    // run as one), the ban expiry, the clients' clocks and packets at their update rates, the trim of the
+    // action buffers.
     void update(int32_t dueTicks, float tickLength) override;
+    // One simulation tick. No world exists yet to step: it counts the tick, and the round clock while playing.
+    void simulateFrame(float tickLength);
+    // A player's action per tick from its raw input; an input list whose player has gone is dropped.
+    void readPlayerInputs(int32_t ticks);
+    // Every 10 seconds the clients' round clock and the choke; each connection's timers and delivery results.
+    void syncTimeAndAcks(float frameTime);
+    // A packet to each client whose send time has come.
+    void sendToClients();
+    // At most 4 actions wait between frames; the older ones count as applied.
+    void trimActionBuffers();
     // A message to all players; it reaches the owner, whose remote consoles show it.
     void sayAll(int32_t playerId, const std::string& text, int32_t a, int32_t b);
 
@@ -63,9 +75,6 @@ public:
     bool isHosting() const { return m_netServer != nullptr; }
     orn2::io::INetServer* getNetServer() const { return m_netServer; }
     PacketPump* getPacketPump() const { return m_packetPump.get(); }
-    // The frame's traffic with the clients: what arrived, then the delivery results, then one packet each.
-    // Nothing while not hosting.
-    void updateNetwork();
     // Queues the event on every connection, or only on those that have their world; nothing while not hosting.
     void sendEventToClients(const GameEvent& event, bool admittedOnly);
 
@@ -83,9 +92,13 @@ public:
     // Shares the choke limit out among the connections; nothing while it is 0.
     void applyBandwidthChoke();
 
+    static constexpr uint32_t c_gameVersion = 1600;
+
     // The value every client proves it knows when it answers the challenge; a version check, not a secret.
     void setHandshakeConstant(uint32_t value) { m_handshakeConstant = value; }
     uint32_t getHandshakeConstant() const { return m_handshakeConstant; }
+    // The CRC-32 of the base mod's (0) and the running mod's (1) object archive; false when it was not read.
+    bool getContentCrc(int32_t which, uint32_t& crc) const;
 
     // The network server's ban lists. Every change is saved by the owner, whatever the list
     // answered; nothing happens without a network server. An empty time bans for good.
@@ -280,10 +293,24 @@ public:
     void setSoldierExplosionPush(float push) { m_soldierExplosionPush = push; }
     float getSoldierExplosionPush() const { return m_soldierExplosionPush; }
 
+    // Kept for the life of the process, so a new game server after a restart paces on from the old one.
+    struct FrameTiming {
+        double lastFrameTime = 0.0;
+        float timeSyncCountdown = 0.0f;
+    };
+    static FrameTiming& frameTiming();
+
 protected:
     ~GameServer() override;
 
 private:
+    // Reads the handshake constant and the content check values a joining client is checked against.
+    void prepareJoinCheck();
+    // On an AI level, the level's bot or skirmish script; whether one ran.
+    bool runSinglePlayerScripts(int32_t scriptMode);
+    // Waits, at most 2 seconds, for the priority daemon to change this process's priority.
+    void waitForPriorityDaemon();
+
     // Runs the change on the network server, then has the lists saved; nothing without a network server.
     template <typename Change>
     void changeBanList(Change change);
@@ -294,6 +321,10 @@ private:
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     uint32_t m_handshakeConstant = c_joinHandshakeConstant;
+    // CRC-32 of the base mod's object archive and of the running mod's, with whether each could be read.
+    uint32_t m_contentCrc[2] = {};
+    bool m_contentCrcRead[2] = {};
+    uint8_t m_templateChecksum = 0;
     int32_t m_reconnectSlots = 0;
     std::string m_gameLevelPath;
     std::string m_gameModeScript;

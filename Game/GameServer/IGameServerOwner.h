@@ -24,6 +24,13 @@ public:
     virtual void onBanListChanged(orn2::io::INetServer* server) = 0;
     // A message to all from the server; no player is admitted yet, so only the owner's listeners hear it.
     virtual void onMessageToAll(const std::string& text) = 0;
+    // The priority daemon: whether one is configured, and the request that it raise this process's priority.
+    virtual bool isPriorityDaemonEnabled() const = 0;
+    virtual void requestPriority() = 0;
+    // At the end of a start of hosting: the server's own start-up script.
+    virtual void onServerStarted() = 0;
+    // The running mod's folder, for its archives.
+    virtual std::string getModPath() const = 0;
     // The levels the server rotates through, in order.
     virtual const std::list<MapListEntry>& getMapEntries() const = 0;
 

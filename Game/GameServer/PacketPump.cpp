@@ -1,6 +1,7 @@
 #include "Game/GameServer/PacketPump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Engine/Core/LogMessage.h"
@@ -72,8 +73,10 @@ void PacketPump::readPacket(int32_t connectionId) {
     }
 }
 
-void PacketPump::syncTimeAndAcks() {
+void PacketPump::syncTimeAndAcks(float frameTime) {
     for (auto& [id, connection] : m_connections) {
+        connection->sendCountdown() -= frameTime;
+        connection->serviceTimer() -= frameTime;
         uint32_t roundTrip = 0;
         // The transport measures against the clock the peer echoes, so a lying peer can make it any word.
         if (m_server.getRoundTripTime(id, roundTrip))
@@ -87,6 +90,12 @@ void PacketPump::syncTimeAndAcks() {
 
 void PacketPump::sendToClients() {
     for (auto& [id, connection] : m_connections) {
+        float& countdown = connection->sendCountdown();
+        if (countdown > 0.0f) continue;
+        // Keeps the phase of the sending and drops the whole periods missed: never two packets in one frame.
+        const float period = 1.0f / static_cast<float>(connection->getUpdateRate());
+        const float periods = std::fabs(countdown) / period;
+        countdown = period - (periods - std::trunc(periods)) * period;
         if (!connection->sendPacket()) queueDrop(id, c_dropSendFailed);
         const BitStream& stream = connection->getSendStream();
         if (stream.getSizeInBytes() == 0) continue;
@@ -95,8 +104,11 @@ void PacketPump::sendToClients() {
             connection->setSendBlocked(false);
         else if (sent == PRSendBufferOverflow)
             connection->setSendBlocked(true);
-        else
+        else {
+            // The transport refused the client's traffic for good; the server goes on without that client.
             VD_LOG(orn2::c_DTWarning) << "Error buffering packet. Reason " << sent;
+            queueDrop(id, c_dropSendFailed);
+        }
         m_server.flush(id);
     }
 }

@@ -41,9 +41,11 @@ public:
     // One item of the transport. A payload of a known connection is loaded into its receive stream; one that
     // does not fit it becomes `PRFailed`.
     orn2::io::PacketResult pollNetwork(int32_t& connectionId);
-    // Each connection's round trip and, in sending order, the fate of its packets.
-    void syncTimeAndAcks();
-    // One packet per connection to the transport; a packet refused for a full send buffer goes again next time.
+    // Each connection's send and service timers run down by the frame time; its round trip and, in sending
+    // order, the fate of its packets.
+    void syncTimeAndAcks(float frameTime);
+    // A packet to each connection whose send time has come, one per period of its update rate; a packet refused
+    // for a full send buffer goes again next time, any other refusal drops the client.
     void sendToClients();
 
     void queueDrop(int32_t connectionId, uint32_t reason);

@@ -20,6 +20,10 @@ struct MapsOwner : IGameServerOwner {
     void onBanListChanged(orn2::io::INetServer*) override {}
     void onMessageToAll(const std::string&) override {}
     const std::list<MapListEntry>& getMapEntries() const override { return maps; }
+    bool isPriorityDaemonEnabled() const override { return false; }
+    void requestPriority() override {}
+    void onServerStarted() override {}
+    std::string getModPath() const override { return "mods/vd2740"; }
 };
 
 class GameTest : public ::testing::Test {

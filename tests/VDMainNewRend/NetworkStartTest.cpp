@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -145,6 +149,8 @@ TEST_P(NetworkStartModeTest, RunsTheScriptsInOrderAndNamesTheModeScript) {
         expected.push_back("Vd2740/Game/AIDefault.con");
         expected.push_back("Vd2740/Game/AIBehaviours.con");
     }
+    // The server's own start-up script ends the start of hosting, before the ban list is read.
+    expected.push_back(s().getSettingsPath("Settings/ServerAutoexec.con"));
     expected.push_back(s().getSettingsPath("Settings/banlist.con"));
     EXPECT_EQ(m_runner.requested, expected);
     EXPECT_TRUE(m_reporter->isServiceStarted("gamespy"));
@@ -263,6 +269,46 @@ TEST_F(NetworkStartTest, TheAdminSettingsStartTheRemoteConsole) {
     EXPECT_EQ(pending, (vdtest::rcon::Lines{"Msg : welcome", "Msg : from the admin"}));
     info.setClientCount(0);
     run("admin.disableConsoleInfoServer");
+}
+
+// Whether a UDP socket could bind the loopback port now, that is whether nothing hosts on it.
+bool udpPortIsFree(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// "game.disconnect" closes the game port while the game goes on; "game.startServer" opens it again and runs the
+// server's start-up script once more, and refuses while hosting.
+TEST_F(NetworkStartTest, HostingStopsAndStartsAgainFromTheConsole) {
+    const auto port = static_cast<uint16_t>(s().serverSettings().serverPort);
+    s().setGamePlayMode(GPM_CQ);
+    ASSERT_TRUE(s().startNetwork());
+    EXPECT_FALSE(udpPortIsFree(port));
+    const std::string start = "game.startServer 127.0.0.1 " + std::to_string(port);
+    EXPECT_EQ(ask(start), "0") << "already hosting";
+
+    EXPECT_EQ(ask("game.disconnect"), "");
+    EXPECT_FALSE(server()->isHosting());
+    EXPECT_TRUE(udpPortIsFree(port));
+    server()->update(2, 1.0f / 30.0f);
+    EXPECT_EQ(server()->getTickCounter(), 2) << "the game runs on without a network";
+
+    m_runner.requested.clear();
+    EXPECT_EQ(ask(start), "1");
+    EXPECT_TRUE(server()->isHosting());
+    EXPECT_FALSE(udpPortIsFree(port));
+    EXPECT_EQ(m_runner.requested, std::vector<std::string>{s().getSettingsPath("Settings/ServerAutoexec.con")});
+    vdtest::NetTestClient client;
+    client.setPump([this] { server()->update(0, 1.0f / 30.0f); });
+    ASSERT_TRUE(client.open(port));
+    EXPECT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted)
+        << "a client presenting what every client of this game presents";
 }
 
 // The game's initialisation reads the admin settings into the game, and a level change writes them back.

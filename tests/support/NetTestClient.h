@@ -38,9 +38,13 @@ public:
                               c_disconnect = 0x5, c_ping = 0x7, c_pingReply = 0x8, c_probe = 0x9,
                               c_probeReply = 0xA, c_data = 0xF;
 
+    // What every client of this game presents; the game server requires exactly these.
+    static constexpr uint32_t c_clientProtocolVersion = 0x1002;
+    static constexpr uint32_t c_clientBuildNumber = 1600;
+
     struct ConnectRequest {
-        uint32_t protocolVersion = 0x1002;
-        uint32_t buildNumber = 0;
+        uint32_t protocolVersion = c_clientProtocolVersion;
+        uint32_t buildNumber = c_clientBuildNumber;
         std::string password;
         std::array<uint8_t, 4> key{};
     };

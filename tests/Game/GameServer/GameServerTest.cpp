@@ -26,6 +26,10 @@ struct RecordingOwner : IGameServerOwner {
     void onBanListChanged(orn2::io::INetServer*) override { heard.push_back("banList"); }
     void onMessageToAll(const std::string& text) override { heard.push_back("message " + text); }
     const std::list<MapListEntry>& getMapEntries() const override { return maps; }
+    bool isPriorityDaemonEnabled() const override { return false; }
+    void requestPriority() override {}
+    void onServerStarted() override {}
+    std::string getModPath() const override { return "mods/vd2740"; }
 };
 
 class GameServerTest : public ::testing::Test {

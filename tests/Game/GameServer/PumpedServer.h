@@ -59,7 +59,8 @@ public:
     // One frame of the game server: what arrived, the delivery results, and every 5 ms one packet per client.
     void frame() {
         m_pump->receiveNetwork();
-        m_pump->syncTimeAndAcks();
+        // A long frame: every connection is due whenever this frame sends.
+        m_pump->syncTimeAndAcks(1.0f);
         const auto now = std::chrono::steady_clock::now();
         if (now < m_nextSend) return;
         m_nextSend = now + std::chrono::milliseconds(5);

@@ -1,0 +1,158 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Io/File/System.h"
+#include "Engine/Io/Net/INetServer.h"
+#include "Engine/Io/Net/ProtocolModule.h"
+#include "Engine/Io/Net/SocketManager.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameServer/GameServer.h"
+#include "support/FakeClock.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/NetTestClient.h"
+
+namespace {
+
+using namespace kesk;
+
+constexpr double c_frameSeconds = 1.0 / 60.0;
+
+// A hosting game server on a loopback port with its own class manager, and clients connected to it.
+class HostedServer {
+public:
+    explicit HostedServer(int clients) {
+        vdtest::bringUpGameEventSystem();
+        m_savedClassManager = orn2::classManager;
+        orn2::classManager = static_cast<orn2::IClassManager*>(new orn2::ClassManager());
+        orn2::IModule* module = new orn2::io::ProtocolModule();
+        orn2::classManager->registerModule(module);
+        module->release();
+        if (!network::socketManager) network::socketManager = network::createSocketManager();
+        m_game = new vd::GameServer();
+        m_game->init();
+        m_game->setMaxNrOfPlayers(64);
+        for (int attempt = 0; attempt < 10 && m_port == 0; ++attempt) {
+            const uint16_t candidate = vdtest::freeLoopbackUdpPort();
+            if (m_game->startServer("127.0.0.1", candidate, "", 0)) m_port = candidate;
+        }
+        for (int i = 0; i < clients && m_port != 0; ++i) {
+            auto client = std::make_unique<vdtest::GameTestClient>();
+            if (!client->open(m_port) || client->connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted) break;
+            m_clients.push_back(std::move(client));
+        }
+    }
+    ~HostedServer() {
+        m_clients.clear();
+        m_game->release();
+        orn2::classManager->release();
+        orn2::classManager = m_savedClassManager;
+    }
+
+    // Frames until the game server has a connection for every client.
+    bool waitForConnections(const std::function<void()>& frame) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_game->getPacketPump()->getConnectionCount() < m_clients.size()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frame();
+        }
+        return true;
+    }
+
+    // One frame 1/60 s after the last on the fake clock: every connection has events waiting, the game server
+    // updates (its time added to `updating`), and every client reads and answers, so its packets carry its
+    // acknowledgements.
+    void frame(double& updating) {
+        m_clock += c_frameSeconds;
+        vdtest::fakeclock::set(m_clock);
+        for (const auto& [id, connection] : m_game->getPacketPump()->getConnections()) {
+            vd::GameEventManager& events = connection->getGameEventManager();
+            for (uint16_t n = 1; events.getQueuedCount() < 16; ++n) events.sendDestroyObject(n);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        m_game->update(1, 1.0f / 30.0f);
+        updating += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The transport's thread takes the clients' datagrams meanwhile.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        for (auto& client : m_clients) {
+            client->poll();
+            vd::GameEventManager& events = client->connection().getGameEventManager();
+            if (events.getQueuedCount() == 0) events.sendDestroyObject(1);
+            client->sendPacket();
+        }
+    }
+
+    vd::GameServer& game() { return *m_game; }
+    std::vector<std::unique_ptr<vdtest::GameTestClient>>& clients() { return m_clients; }
+
+private:
+    orn2::IClassManager* m_savedClassManager = nullptr;
+    vd::GameServer* m_game = nullptr;
+    uint16_t m_port = 0;
+    double m_clock = 0.0;
+    std::vector<std::unique_ptr<vdtest::GameTestClient>> m_clients;
+};
+
+// One whole frame update of a game server with 64 connected clients and no world, against the 16.7 ms a frame
+// has at 60 frames a second. At rate 20 each update sends to the third of the clients whose turn it is.
+void BM_GameServerUpdate64Clients(benchmark::State& state) {
+    vdtest::fakeclock::install();
+    // The fake clock starts again at 0 for each run.
+    vd::GameServer::frameTiming() = {};
+    {
+        HostedServer hosted(64);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) || hosted.clients().size() != 64) {
+            state.SkipWithError("64 clients did not connect");
+        } else {
+            updating = 0.0;
+            for (auto _ : state) hosted.frame(updating);
+            const double perUpdate = updating / static_cast<double>(state.iterations());
+            state.counters["update_us"] = perUpdate * 1e6;
+            state.counters["share_of_frame_pct"] = 100.0 * perUpdate / c_frameSeconds;
+        }
+    }
+    vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_GameServerUpdate64Clients)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// Bytes per second that reach the clients under a choke limit, over ten seconds of frames like the ones above.
+void BM_ChokedBytesOnTheWire(benchmark::State& state) {
+    constexpr uint32_t c_limit = 16000;
+    constexpr int c_frames = 600;
+    const int clients = static_cast<int>(state.range(0));
+    vdtest::fakeclock::install();
+    vd::GameServer::frameTiming() = {};
+    {
+        HostedServer hosted(clients);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) ||
+            hosted.clients().size() != size_t(clients)) {
+            state.SkipWithError("the clients did not connect");
+        } else {
+            hosted.game().setBandwidthChokeLimit(c_limit);
+            double bytesPerSecond = 0.0;
+            for (auto _ : state) {
+                for (auto& client : hosted.clients()) client->transport().log().clear();
+                for (int i = 0; i < c_frames; ++i) hosted.frame(updating);
+                size_t bytes = 0;
+                for (auto& client : hosted.clients())
+                    for (const vdtest::NetDatagram& d : client->transport().log()) bytes += d.bytes.size();
+                bytesPerSecond = static_cast<double>(bytes) / (c_frames * c_frameSeconds);
+            }
+            state.counters["wire_bytes_per_s"] = bytesPerSecond;
+            state.counters["limit_bytes_per_s"] = c_limit;
+        }
+    }
+    vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_ChokedBytesOnTheWire)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
