@@ -141,6 +141,8 @@ struct ServerRig {
 
     ServerRig(int peerCount, bool withThread) {
         server->setMaxConnections(256);
+        // The game's build, which the peers present.
+        server->setBuildNumber(NetTestClient::c_clientBuildNumber);
         uint16_t port = 0;
         for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
             const uint16_t candidate = vdtest::freeLoopbackUdpPort();
