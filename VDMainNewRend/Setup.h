@@ -255,7 +255,7 @@ public:
         serverSettings().dedicated = on;
     }
     // 0 while the current mod is one of the unpure mods.
-    int32_t getServerContentCheck() const;
+    int32_t getServerContentCheck() const override;
     void setServerUnpureMods(const std::string& text);
     std::string getServerUnpureMods() const;
     void addLevel(const std::string& level, const std::string& mode, const std::string& mod) {
@@ -388,6 +388,11 @@ public:
     // Runs the server's auto-exec script, unless this is a single player game.
     void onServerStarted() override;
     std::string getModPath() const override;
+    void describeServer(std::string& modName, std::string& baseGameName, std::string& mapId,
+                        std::string& serverName) const override;
+    bool isDedicatedServer() const override { return isDedicated(); }
+    std::list<unsigned> getLevelContentCrcs() const override;
+    std::vector<std::string> getWelcomeLines() const override;
 
 private:
     bool m_hostServer = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "Engine/Core/IClassManager.h"
@@ -54,6 +55,25 @@ std::string Setup::getModPath() const {
     std::string path = m_modFolderPath;
     while (!path.empty() && path.back() == '/') path.pop_back();
     return path;
+}
+
+void Setup::describeServer(std::string& modName, std::string& baseGameName, std::string& mapId,
+                           std::string& serverName) const {
+    modName = m_currentModName;
+    // Every mod is played on the one game of this server.
+    baseGameName = "vd2740";
+    mapId = getMapId();
+    serverName = getServerSettings().serverName;
+}
+
+std::list<unsigned> Setup::getLevelContentCrcs() const {
+    return m_contentCrcs->find(getMapId(), getCurrentLevel().level, m_gamePlayMode);
+}
+
+std::vector<std::string> Setup::getWelcomeLines() const {
+    const ServerSettings& s = getServerSettings();
+    const int32_t count = std::clamp(s.welcomeLineCount, 0, c_maxWelcomeLines);
+    return std::vector<std::string>(s.welcomeLines, s.welcomeLines + count);
 }
 
 bool Setup::saveAdminSettingsOfGame() {

@@ -13,6 +13,7 @@
 #include "Engine/Io/Net/SocketManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "support/FakeClock.h"
 #include "support/GameEventSystem.h"
@@ -63,6 +64,9 @@ public:
             if (std::chrono::steady_clock::now() > deadline) return false;
             frame();
         }
+        // LAN clients, as on a server of real players: 20 packets a second each.
+        for (const auto& [id, connection] : m_game->getPacketPump()->getConnections())
+            m_game->setClientConnectionType(id, vd::CTLanT1);
         return true;
     }
 
@@ -154,5 +158,54 @@ void BM_ChokedBytesOnTheWire(benchmark::State& state) {
     vdtest::fakeclock::uninstall();
 }
 BENCHMARK(BM_ChokedBytesOnTheWire)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+uint64_t packetsRead(vd::GameServer& game) {
+    uint64_t n = 0;
+    for (const auto& [id, connection] : game.getPacketPump()->getConnections()) n += connection->getReceivedPacketCount();
+    return n;
+}
+
+// One frame that takes in about 1,000 datagrams waiting from 64 peers, each packet with a game event to dispatch.
+void BM_DrainDatagramsFrom64Peers(benchmark::State& state) {
+    vdtest::fakeclock::install();
+    vd::GameServer::frameTiming() = {};
+    {
+        HostedServer hosted(64);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) || hosted.clients().size() != 64) {
+            state.SkipWithError("64 clients did not connect");
+        } else {
+            double draining = 0.0;
+            uint64_t datagrams = 0, read = 0;
+            int32_t number = 0;
+            for (auto _ : state) {
+                // Between frames every client hears back from the server, so its earlier packets are settled, then
+                // sends as many packets as its event channel lets out at once, each with a new event.
+                for (int i = 0; i < 8; ++i) hosted.frame(updating);
+                for (auto& client : hosted.clients()) {
+                    const uint32_t before = client->packetsSent();
+                    for (int i = 0; i < 16; ++i) {
+                        vd::DebugEvent debug;
+                        debug.m_number = ++number;
+                        sendGameEvent(client->connection().getGameEventManager(), debug);
+                        client->sendPacket();
+                    }
+                    datagrams += client->packetsSent() - before;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const uint64_t before = packetsRead(hosted.game());
+                const auto start = std::chrono::steady_clock::now();
+                hosted.game().update(1, 1.0f / 30.0f);
+                draining += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                read += packetsRead(hosted.game()) - before;
+            }
+            state.counters["datagrams_per_frame"] = static_cast<double>(datagrams) / double(state.iterations());
+            state.counters["read_per_frame"] = static_cast<double>(read) / double(state.iterations());
+            state.counters["drain_us"] = draining / double(state.iterations()) * 1e6;
+        }
+    }
+    vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_DrainDatagramsFrom64Peers)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,6 +61,17 @@ bool equalsNoCase(const std::string& a, const std::string& b) { return compareNo
 
 bool equalsNoCaseN(const std::string& a, const std::string& b, uint32_t n) { return compareNoCaseN(a, b, n) == 0; }
 
+bool equalsConstantTime(const std::string& a, const std::string& b) {
+    const size_t n = std::max(a.size(), b.size());
+    unsigned difference = a.size() == b.size() ? 0u : 1u;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        difference |= static_cast<unsigned>(x ^ y);
+    }
+    return difference == 0;
+}
+
 void makeUpperCase(std::string& s) {
     for (char& c : s) c = static_cast<char>(foldUpper(static_cast<unsigned char>(c)));
 }

@@ -15,6 +15,10 @@ bool equalsNoCase(const std::string& a, const std::string& b);
 // n = 0 compares nothing and gives true.
 bool equalsNoCaseN(const std::string& a, const std::string& b, uint32_t n);
 
+// Exact equality that takes as long for a text that differs early as for one that differs late, so the time a
+// password check takes tells nothing about how much of a guess was right.
+bool equalsConstantTime(const std::string& a, const std::string& b);
+
 // Byte by byte; bytes other than ASCII letters stay as they are.
 void makeUpperCase(std::string& s);
 void makeLowerCase(std::string& s);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "Engine/Io/Net/BitStream.h"
@@ -98,6 +99,23 @@ public:
     double getRoundTripEstimate() const { return m_roundTripEstimate; }
     float getCreationTime() const { return m_creationTime; }
 
+    // The join as the game server follows it: the last debug number (-1 before the first), the content check's
+    // verdict, when the client acknowledged its player, the identity text it answered the challenge with,
+    // whether that answer passed, and the remote commands refused for a wrong password.
+    int32_t getLastDebugNumber() const { return m_lastDebugNumber; }
+    void setLastDebugNumber(int32_t number) { m_lastDebugNumber = number; }
+    bool getContentCheckPassed() const { return m_contentCheckPassed; }
+    void setContentCheckPassed(bool passed) { m_contentCheckPassed = passed; }
+    float getConnectTime() const { return m_connectTime; }
+    void setConnectTime(float seconds) { m_connectTime = seconds; }
+    const std::string& getIdentity() const { return m_identity; }
+    void setIdentity(const std::string& identity) { m_identity = identity; }
+    bool hasPassedChallenge() const { return m_challengePassed; }
+    void setChallengePassed(bool passed) { m_challengePassed = passed; }
+    bool isMapReady() const { return m_mapReady; }
+    void setMapReady(bool ready) { m_mapReady = ready; }
+    int32_t countRefusedCommand() { return ++m_refusedCommands; }
+
     // Values the game server keeps here and runs itself.
     void setTransportRoundTripTime(int32_t milliseconds) { m_transportRoundTripTime = milliseconds; }
     int32_t getTransportRoundTripTime() const { return m_transportRoundTripTime; }
@@ -118,6 +136,13 @@ private:
     void evaluateRoundTrips();
 
     float m_creationTime = 0.0f;
+    int32_t m_lastDebugNumber = -1;
+    bool m_contentCheckPassed = false;
+    float m_connectTime = 0.0f;
+    std::string m_identity;
+    bool m_challengePassed = false;
+    bool m_mapReady = false;
+    int32_t m_refusedCommands = 0;
     IPlayer* m_player = nullptr;
     bool m_gameServerFlags[3] = {false, false, true};
     int32_t m_updateRate = c_defaultUpdateRate;

@@ -3,6 +3,7 @@
 
 namespace kesk::vd {
 
+class ClientConnection;
 class GameEvent;
 
 // Where the game events a client sent go once they have arrived in order. The caller keeps the event and
@@ -11,6 +12,8 @@ class GameEvent;
 class IClientEventHandler {
 public:
     virtual bool handleClientEvent(int32_t connectionId, GameEvent* event) = 0;
+    // A peer has just connected and its connection entered the table; nothing has been sent to it yet.
+    virtual void onConnectionCreated(ClientConnection&) {}
 
 protected:
     virtual ~IClientEventHandler() = default;

@@ -206,6 +206,7 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     }
     m_netServer = server;
     m_packetPump = std::make_unique<PacketPump>(*server);
+    m_packetPump->setEventHandler(this);
     m_port = port;
     m_transportTime = server->getTimeMs();
     runSinglePlayerScripts(scriptMode);

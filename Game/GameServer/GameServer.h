@@ -5,6 +5,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Game/ClientConnection/ConnectionType.h"
+#include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/JoinHandshake.h"
@@ -25,7 +26,7 @@ constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
 // The dedicated server's game: the network server and its clients, the settings of the rounds that the game and
 // admin commands read and write, and the round clock. Both the game and its hosting interface are answered by
 // this one object, on one reference count.
-class GameServer : public Game, public IGameServer {
+class GameServer : public Game, public IGameServer, public IClientEventHandler {
     VD_IMPLEMENT_REFCOUNT
 
 public:
@@ -93,6 +94,21 @@ public:
     void applyBandwidthChoke();
 
     static constexpr uint32_t c_gameVersion = 1600;
+
+    // The clients' side of the join. A new connection is greeted with the server's identity and a challenge.
+    void onConnectionCreated(ClientConnection& connection) override;
+    // The events a client sent, in the order sent. Until the challenge is answered only the events of the join
+    // are acted on. Always true.
+    bool handleClientEvent(int32_t connectionId, GameEvent* event) override;
+    // Whether the answer word, with the connection's challenge, gives the handshake constant.
+    bool checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const;
+    // Sends the client what it needs to load the level and join the round; the connection is then admitted.
+    // Nothing for an unknown connection.
+    void admitPlayer(int32_t connectionId);
+    void setSessionIdPrefix(const std::string& prefix) { m_sessionIdPrefix = prefix; }
+    const std::string& getSessionIdPrefix() const { return m_sessionIdPrefix; }
+    // Wrong passwords a client may send with remote commands before it is dropped.
+    static constexpr int32_t c_maxRefusedCommands = 3;
 
     // The value every client proves it knows when it answers the challenge; a version check, not a secret.
     void setHandshakeConstant(uint32_t value) { m_handshakeConstant = value; }
@@ -304,6 +320,14 @@ protected:
     ~GameServer() override;
 
 private:
+    void checkContent(ClientConnection& connection, uint32_t answer);
+    void answerChallenge(ClientConnection& connection, const GameEvent& event);
+    void runRemoteCommand(ClientConnection& connection, const GameEvent& event);
+    void sendMapList(ClientConnection& connection);
+    void sendWorldSnapshot(ClientConnection& connection);
+    // Queues a drop that happens at the end of the receive under way.
+    void queueDrop(int32_t connectionId, uint32_t reason);
+
     // Reads the handshake constant and the content check values a joining client is checked against.
     void prepareJoinCheck();
     // On an AI level, the level's bot or skirmish script; whether one ran.
@@ -325,6 +349,7 @@ private:
     uint32_t m_contentCrc[2] = {};
     bool m_contentCrcRead[2] = {};
     uint8_t m_templateChecksum = 0;
+    std::string m_sessionIdPrefix;
     int32_t m_reconnectSlots = 0;
     std::string m_gameLevelPath;
     std::string m_gameModeScript;

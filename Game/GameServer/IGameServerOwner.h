@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "Game/MapListEntry.h"
 
@@ -31,6 +33,17 @@ public:
     virtual void onServerStarted() = 0;
     // The running mod's folder, for its archives.
     virtual std::string getModPath() const = 0;
+    // What a connecting client is told of the server: the running mod, the game it is built on, the level's map
+    // id and the server's name.
+    virtual void describeServer(std::string& modName, std::string& baseGameName, std::string& mapId,
+                                std::string& serverName) const = 0;
+    // How strictly a client's content is checked (0 off, 1 the first listed checksum, 2 any listed one), whether
+    // this is a dedicated server, and the checksums listed for the current level.
+    virtual int32_t getServerContentCheck() const = 0;
+    virtual bool isDedicatedServer() const = 0;
+    virtual std::list<unsigned> getLevelContentCrcs() const = 0;
+    // The welcome message lines, in order.
+    virtual std::vector<std::string> getWelcomeLines() const = 0;
     // The levels the server rotates through, in order.
     virtual const std::list<MapListEntry>& getMapEntries() const = 0;
 

@@ -10,6 +10,15 @@ namespace kesk::vd {
 // peer; it is a version check, not a secret, and guards nothing.
 constexpr uint32_t c_joinHandshakeConstant = 658555102;
 
+// Mixed into a listen server's own content word before a client's content answer is compared with it; a
+// dedicated server compares with the level's listed checksums instead.
+constexpr uint32_t c_contentCheckMixConstant = 0x5D2740A1;
+
+// Drop reasons of the join, sent to the peer with the disconnect.
+constexpr uint32_t c_dropRefusedEvent = 13;
+constexpr uint32_t c_dropKeyBanned = 22;
+constexpr uint32_t c_dropFailedCheck = 27;
+
 // The answer word a client sends for a challenge text (at least four bytes).
 inline uint32_t challengeAnswer(const uint8_t* challenge, uint32_t constant) {
     return constant ^ orn2::loadLE32(challenge);

@@ -7,6 +7,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Game/ClientConnection/ClientConnection.h"
+#include "Game/ClientConnection/IClientEventHandler.h"
 
 namespace kesk::vd {
 
@@ -62,6 +63,7 @@ void PacketPump::createConnection(int32_t connectionId) {
     connection->setChallenge(nullptr);
     // An id comes back only after its old connection was dropped, so an entry still here is stale.
     m_connections[connectionId].reset(connection);
+    if (m_eventHandler) m_eventHandler->onConnectionCreated(*connection);
 }
 
 void PacketPump::readPacket(int32_t connectionId) {

@@ -7,24 +7,13 @@
 #include <string>
 
 #include "Engine/Core/RefPtr.h"
+#include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {
 namespace {
 
-struct MapsOwner : IGameServerOwner {
-    std::list<MapListEntry> maps;
-    void onGameInitialised() override {}
-    void onMaxNameTagDistanceChanged() override {}
-    void onRemoteAdminChanged(bool, const std::string&) override {}
-    void onBanListChanged(orn2::io::INetServer*) override {}
-    void onMessageToAll(const std::string&) override {}
-    const std::list<MapListEntry>& getMapEntries() const override { return maps; }
-    bool isPriorityDaemonEnabled() const override { return false; }
-    void requestPriority() override {}
-    void onServerStarted() override {}
-    std::string getModPath() const override { return "mods/vd2740"; }
-};
+using MapsOwner = vdtest::FakeGameServerOwner;
 
 class GameTest : public ::testing::Test {
 protected:

@@ -2,8 +2,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
@@ -42,6 +48,15 @@ protected:
         return response.front();
     }
 
+    // Starts the server, waits until it serves, and connects the client over the transport.
+    void startAndConnect(vdtest::GameTestClient& client) {
+        ASSERT_TRUE(server.start(install.root(), {}));
+        ASSERT_EQ(ask("admin.votingTime"), "60") << server.err();
+        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+        ASSERT_TRUE(client.open(gamePort));
+        ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+    }
+
     vdtest::Installation install;
     vdtest::ServerProcess server;
     uint16_t gamePort = 0;
@@ -53,6 +68,74 @@ TEST_F(HostingTest, TheAutoExecScriptRunsWhenHostingStarts) {
     install.write(c_autoexec, "admin.voteMapMajority 0.55\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     EXPECT_EQ(ask("admin.voteMapMajority"), "0.55") << server.err();
+}
+
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
+// The reason the server disconnects the client with, 0 when it does not in time.
+uint32_t dropReason(vdtest::GameTestClient& client) {
+    client.runUntil([&] { return client.transport().countOfType(vdtest::NetTestClient::c_disconnect) > 0; }, 10s);
+    const auto disconnect = client.transport().waitForType(vdtest::NetTestClient::c_disconnect, 1s);
+    return disconnect ? disconnect->u32(8) : 0;
+}
+
+// A client joins the running server on the sample level as a real client does and stays.
+TEST_F(HostingTest, AClientJoinsTheSampleLevel) {
+    vdtest::GameTestClient client;
+    ASSERT_NO_FATAL_FAILURE(startAndConnect(client));
+    Events received;
+    ASSERT_TRUE(client.join({}, received)) << server.err();
+    std::string level;
+    size_t maps = 0;
+    for (const auto& e : received) {
+        if (e->getType() == kesk::vd::GESetLevel) level = static_cast<const kesk::vd::SetLevelEvent&>(*e).getLevelName();
+        if (e->getType() == kesk::vd::GEMap) ++maps;
+    }
+    EXPECT_NE(level.find("sample"), std::string::npos) << level;
+    EXPECT_GE(maps, 1u) << "the map list";
+    client.runUntil([] { return false; }, 1000ms);
+    EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
+}
+
+// A client of another build of the protocol, whose answer to the challenge is wrong, is dropped.
+TEST_F(HostingTest, AWrongChallengeAnswerIsDropped) {
+    vdtest::GameTestClient client;
+    ASSERT_NO_FATAL_FAILURE(startAndConnect(client));
+    vdtest::GameTestClient::JoinRequest request;
+    request.handshakeConstant ^= 1;
+    Events received;
+    EXPECT_FALSE(client.join(request, received));
+    EXPECT_EQ(dropReason(client), 27u) << server.err();
+}
+
+// A joined client's remote command runs under the remote admin password, at the remote console's level; wrong
+// passwords are ignored and, repeated, drop the client.
+TEST_F(HostingTest, RemoteCommandsRunOnlyUnderTheRemoteAdminPassword) {
+    install.write(c_adminSettings, install.read(c_adminSettings) + "admin.enableRemoteAdmin pw12\n");
+    vdtest::GameTestClient client;
+    ASSERT_NO_FATAL_FAILURE(startAndConnect(client));
+    Events received;
+    ASSERT_TRUE(client.join({}, received)) << server.err();
+    kesk::vd::GameEventManager& events = client.connection().getGameEventManager();
+    const auto send = [&](const std::string& password, const std::string& command) {
+        ASSERT_TRUE(events.sendRemoteCommand(password, command));
+        // Out in a packet, then time for the server's frame to read it.
+        ASSERT_TRUE(client.runUntil([&] { return events.getQueuedCount() == 0; }, 10s));
+        client.runUntil([] { return false; }, 300ms);
+    };
+    send("pw12", "admin.votingTime 45");
+    EXPECT_EQ(ask("admin.votingTime"), "45");
+    send("pw12", "game.serverMaxPlayers 3");
+    EXPECT_EQ(ask("admin.votingTime"), "45") << "the server still serves";
+    send("pw12", "admin.votingTime 50\nadmin.votingTime 55");
+    EXPECT_EQ(ask("admin.votingTime"), "45") << "no second line";
+    send("PW12", "admin.votingTime 30");
+    send("pw1", "admin.votingTime 30");
+    EXPECT_EQ(ask("admin.votingTime"), "45") << "wrong passwords run nothing";
+    EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u);
+    ASSERT_TRUE(events.sendRemoteCommand("guess", "admin.votingTime 30"));
+    EXPECT_EQ(dropReason(client), 27u) << "the third wrong password";
+    EXPECT_EQ(ask("admin.votingTime"), "45");
 }
 
 // With "+priorityDaemon 1" the server tells the daemon of its start, then asks it for a higher priority while

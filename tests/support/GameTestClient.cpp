@@ -1,6 +1,10 @@
 #include "support/GameTestClient.h"
 
+#include "Engine/Core/LittleEndian.h"
 #include "Engine/Io/Net/ConnectionPacket.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
 
 namespace vdtest {
 
@@ -21,6 +25,51 @@ NetTestClient::ConnectOutcome GameTestClient::connect(const NetTestClient::Conne
         m_unresolved.clear();
     }
     return outcome;
+}
+
+void GameTestClient::takeEvents(std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received) {
+    while (kesk::vd::GameEvent* event = m_connection->getGameEventManager().popReceivedEvent())
+        received.emplace_back(event);
+}
+
+bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received,
+                          Duration timeout) {
+    using namespace kesk::vd;
+    // A server that drops the client ends the join.
+    const auto dropped = [&] { return m_transport.countOfType(NetTestClient::c_disconnect) > 0; };
+    const auto has = [&](GameEventType type, size_t from) {
+        for (size_t i = from; i < received.size(); ++i)
+            if (received[i]->getType() == type) return static_cast<int>(i);
+        return -1;
+    };
+    if (!runUntil([&] { return takeEvents(received), has(GEChallenge, 0) >= 0 || dropped(); }, timeout) || dropped())
+        return false;
+    const auto& challenge = static_cast<const ChallengeEvent&>(*received[size_t(has(GEChallenge, 0))]);
+    const uint32_t challengeWord = kesk::orn2::loadLE32(challenge.m_challenge);
+
+    GameEventManager& events = m_connection->getGameEventManager();
+    ConnectionTypeEvent type;
+    type.m_connectionType = static_cast<uint8_t>(request.connectionType);
+    sendGameEvent(events, type);
+    events.sendCreatePlayerByName(request.name, request.team);
+    uint8_t response[73] = {};
+    uint8_t identity[32] = {};
+    for (size_t i = 0; i < request.identity.size() && i < sizeof identity; ++i)
+        identity[i] = static_cast<uint8_t>(request.identity[i]);
+    sendGameEvent(events, ChallengeResponseEvent(response, challengeAnswer(challenge.m_challenge, request.handshakeConstant),
+                                                 0, 0, challenge.m_modIdentifier, identity));
+    sendGameEvent(events, AckEvent(request.contentWord ^ challengeWord));
+
+    if (!runUntil([&] { return takeEvents(received), has(GEDatabaseComplete, 0) >= 0 || dropped(); }, timeout) ||
+        dropped())
+        return false;
+    CreatePlayerAckEvent playerAck;
+    playerAck.m_playerId = static_cast<uint8_t>(m_transport.connectionId());
+    sendGameEvent(events, playerAck);
+    sendGameEvent(events, DatabaseCompleteAckEvent());
+    // Sent: the server has them once it acknowledges their packet.
+    return runUntil([&] { return takeEvents(received), events.getHeldEventCount() == 0 || dropped(); }, timeout) &&
+           !dropped();
 }
 
 bool GameTestClient::sendPacket() {

@@ -7,8 +7,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Game/ClientConnection/ClientConnection.h"
+#include "Game/GameEvents/GameEvent.h"
+#include "Game/GameServer/JoinHandshake.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/IPlayer.h"
 #include "support/NetTestClient.h"
@@ -64,6 +68,26 @@ public:
     bool waitUntil(const std::function<bool()>& condition, Duration timeout);
     // Keeps sending a packet every `interval` while waiting, the way a client at its update rate does.
     bool runUntil(const std::function<bool()>& condition, Duration timeout, Duration interval = Duration(5));
+
+    // What a client joining the game sends, and what it knows.
+    struct JoinRequest {
+        std::string name = "tester";
+        uint8_t team = 1;
+        kesk::vd::ConnectionType connectionType = kesk::vd::CTLanT1;
+        // Clients of this game carry the server's constant.
+        uint32_t handshakeConstant = kesk::vd::c_joinHandshakeConstant;
+        std::string identity = "0123456789abcdef0123456789abcdef";
+        // The content word its level files give; combined with the challenge for the answer.
+        uint32_t contentWord = 0;
+    };
+    // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
+    // client does (connection type, player, challenge answer, content answer), and once the server's world
+    // snapshot is complete acknowledges its player and the snapshot. Every event the server sent on the way is
+    // kept in `received`, in order. False when the server did not complete the snapshot in time.
+    bool join(const JoinRequest& request, std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received,
+              Duration timeout = Duration(10000));
+    // The events the server has sent since, appended to `received`.
+    void takeEvents(std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received);
 
     // Called with the sequence of each outgoing data datagram; true makes it lost.
     void setOutgoingLoss(std::function<bool(uint32_t sequence)> drop) { m_outgoingLoss = std::move(drop); }

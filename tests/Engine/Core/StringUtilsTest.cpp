@@ -172,3 +172,18 @@ TEST(StringUtilsTest, NormalisesSeparators) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StringUtilsTest, ConstantTimeEqualityIsExactEquality) {
+    struct Case {
+        std::string a, b;
+        bool equal;
+    };
+    const Case cases[] = {{"pw12", "pw12", true}, {"", "", true},       {"pw12", "PW12", false},
+                          {"pw1", "pw12", false}, {"pw12", "pw1", false}, {"", "x", false},
+                          {std::string("a\0b", 3), std::string("a\0c", 3), false}};
+    for (const Case& c : cases) EXPECT_EQ(equalsConstantTime(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
+}  // namespace

@@ -5,78 +5,18 @@
 
 #include <chrono>
 
-#include "Engine/Core/ClassManager.h"
-#include "Engine/Io/Net/INetServer.h"
-#include "Engine/Io/Net/ProtocolModule.h"
-#include "Engine/Io/Net/SocketManager.h"
-#include "Game/GameEvents/EventTestSupport.h"
-#include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/PacketPump.h"
-#include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/SessionEvents.h"
-#include "support/FakeClock.h"
+#include "Game/GameServer/HostedGameServer.h"
 #include "support/LogCapture.h"
-#include "support/GameTestClient.h"
-#include "support/NetTestClient.h"
 
 using namespace kesk;
 using vdtest::NetTestClient;
 
 namespace {
 
-constexpr std::chrono::milliseconds c_deadline{5000};
-
-class GameServerNetworkTest : public ::testing::Test {
+class GameServerNetworkTest : public vdtest::HostedGameServerTest {
 protected:
-    void SetUp() override {
-        vdtest::ensureGameEventSystem();
-        m_savedClassManager = orn2::classManager;
-        orn2::classManager = static_cast<orn2::IClassManager*>(new orn2::ClassManager());
-        orn2::IModule* module = new orn2::io::ProtocolModule();
-        orn2::classManager->registerModule(module);
-        module->release();
-        if (!network::socketManager) network::socketManager = network::createSocketManager();
-        vdtest::fakeclock::install();
-        vd::GameServer::frameTiming() = {};
-        m_game = new vd::GameServer();
-        m_game->init();
-        for (int attempt = 0; attempt < 10 && m_port == 0; ++attempt) {
-            const uint16_t candidate = vdtest::freeLoopbackUdpPort();
-            if (m_game->startServer("127.0.0.1", candidate, "", 0)) m_port = candidate;
-        }
-        ASSERT_NE(m_port, 0);
-    }
-    void TearDown() override {
-        m_game->release();
-        vdtest::fakeclock::uninstall();
-        orn2::classManager->release();
-        orn2::classManager = m_savedClassManager;
-    }
-
-    // One frame of the game server, by default a twentieth of a second after the last: a new client's update
-    // rate, so each frame sends each client a packet.
-    void frame(int32_t ticks = 0, double seconds = 0.05) {
-        m_clock += seconds;
-        vdtest::fakeclock::set(m_clock);
-        m_game->update(ticks, 1.0f / 30.0f);
-    }
-
-    // Connects the client and waits for the game server's connection of it.
-    vd::ClientConnection* connect(vdtest::GameTestClient& client) {
-        client.setPump([this] { frame(); });
-        if (!client.open(m_port)) return nullptr;
-        m_game->getNetServer()->setBuildNumber(1600);
-        NetTestClient::ConnectRequest request;
-        request.buildNumber = 1600;
-        if (client.connect(request) != NetTestClient::ConnectOutcome::Accepted) return nullptr;
-        vd::ClientConnection* remote = nullptr;
-        client.waitUntil(
-            [&] { return (remote = m_game->getPacketPump()->findConnectionByPlayerId(client.transport().connectionId())); },
-            c_deadline);
-        return remote;
-    }
-
     // A part of no traffic that counts the packets built; it outlives the game server's connections.
     struct CountingManager final : vd::StreamManagerBase {
         bool readPacket(orn2::io::BitStream&) override { return true; }
@@ -89,20 +29,13 @@ protected:
     };
     CountingManager m_counter;
 
-    orn2::IClassManager* m_savedClassManager = nullptr;
-    vd::GameServer* m_game = nullptr;
-    uint16_t m_port = 0;
-    double m_clock = 0.0;
 };
 
 TEST_F(GameServerNetworkTest, EachUpdateReadsTheClientsPackets) {
     NetTestClient client;
     client.setPump([this] { frame(); });
     ASSERT_TRUE(client.open(m_port));
-    NetTestClient::ConnectRequest request;
-    request.buildNumber = 1600;
-    m_game->getNetServer()->setBuildNumber(1600);
-    ASSERT_EQ(client.connect(request), NetTestClient::ConnectOutcome::Accepted);
+    ASSERT_EQ(client.connect({}), NetTestClient::ConnectOutcome::Accepted);
 
     // Only a connection the game server made reads the packet, and only its pump answers it with a drop.
     client.sendData({0x10});
@@ -122,16 +55,27 @@ TEST_F(GameServerNetworkTest, ARulesChangeReachesTheAdmittedClientsOnly) {
     m_game->setRules(1200, 0, 2, 32);
     m_game->setAllowNoseCam(false);
 
-    std::vector<std::unique_ptr<vd::GameEvent>> events;
+    // Each client reads its greeting (the server's identity and a challenge) first.
+    const auto rulesOf = [](vdtest::GameTestClient& client, std::vector<std::unique_ptr<vd::GameEvent>>& rules,
+                            size_t& other) {
+        while (vd::GameEvent* e = client.connection().getGameEventManager().popReceivedEvent()) {
+            if (e->getType() == vd::GEGameRules)
+                rules.emplace_back(e);
+            else
+                (++other, delete e);
+        }
+    };
+    std::vector<std::unique_ptr<vd::GameEvent>> events, waitingEvents;
+    size_t greeting = 0, waitingGreeting = 0;
     ASSERT_TRUE(admitted.runUntil(
         [&] {
-            while (vd::GameEvent* e = admitted.connection().getGameEventManager().popReceivedEvent())
-                events.emplace_back(e);
-            return events.size() >= 2;
+            rulesOf(admitted, events, greeting);
+            rulesOf(waiting, waitingEvents, waitingGreeting);
+            return events.size() >= 2 && waitingGreeting >= 3;
         },
         c_deadline));
     ASSERT_EQ(events.size(), 2u);
-    for (const auto& e : events) ASSERT_EQ(e->getType(), vd::GEGameRules);
+    EXPECT_TRUE(waitingEvents.empty()) << "a client without its world gets no rules";
     const auto& last = static_cast<const vd::GameRulesEvent&>(*events.back());
     EXPECT_FALSE(last.m_allowNoseCam);
     EXPECT_TRUE(last.m_externalViews);
@@ -140,8 +84,6 @@ TEST_F(GameServerNetworkTest, ARulesChangeReachesTheAdmittedClientsOnly) {
     EXPECT_EQ(last.m_gameTime, 0u);
     EXPECT_FLOAT_EQ(last.m_soldierFFRatio, 0.3f);
     EXPECT_FLOAT_EQ(last.m_ticketRatio, 1.0f);
-    EXPECT_EQ(waitingAtServer->getGameEventManager().getEventsSent(), 0u);
-    EXPECT_EQ(waitingAtServer->getGameEventManager().getQueuedCount(), 0u);
 }
 
 // The choke shares its limit out among the connections: first smaller packets, then, below 261 bytes, slower
@@ -167,30 +109,34 @@ TEST_F(GameServerNetworkTest, TheBandwidthChokeSharesItsLimitOut) {
         {5000, 12, 1400, 10, 1400, 1},
     };
     for (const Case& c : cases) {
+        uint32_t queued[2] = {};
         for (vd::ClientConnection* connection : {a, b}) {
-            connection->getGameEventManager().reset();
             connection->setUpdateRate(c.rateBefore);
             connection->setPacketSizeLimit(c.sizeBefore);
+            queued[connection == b] = connection->getGameEventManager().getQueuedCount();
         }
         m_game->setBandwidthChokeLimit(c.limit);
         EXPECT_EQ(m_game->getBandwidthChokeLimit(), c.limit);
         for (vd::ClientConnection* connection : {a, b}) {
             EXPECT_EQ(connection->getUpdateRate(), c.rateAfter) << c.limit << " from rate " << c.rateBefore;
             EXPECT_EQ(connection->getPacketSizeLimit(), c.sizeAfter) << c.limit << " from rate " << c.rateBefore;
-            EXPECT_EQ(connection->getGameEventManager().getQueuedCount(), c.rateEvents) << c.limit;
+            EXPECT_EQ(connection->getGameEventManager().getQueuedCount() - queued[connection == b], c.rateEvents)
+                << c.limit;
         }
     }
 
-    // The client reads its new rate.
-    std::unique_ptr<vd::GameEvent> event;
+    // The client reads each new rate it was given.
+    std::vector<int> rates;
     ASSERT_TRUE(first.runUntil(
         [&] {
-            event.reset(first.connection().getGameEventManager().popReceivedEvent());
-            return event != nullptr;
+            while (vd::GameEvent* e = first.connection().getGameEventManager().popReceivedEvent()) {
+                if (e->getType() == vd::GEUpdateRate) rates.push_back(static_cast<vd::UpdateRateEvent*>(e)->m_updateRate);
+                delete e;
+            }
+            return rates.size() >= 2;
         },
         c_deadline));
-    ASSERT_EQ(event->getType(), vd::GEUpdateRate);
-    EXPECT_EQ(static_cast<const vd::UpdateRateEvent&>(*event).m_updateRate, 10);
+    EXPECT_EQ(rates, (std::vector<int>{15, 10}));
 }
 
 // Lowering the allowed type slows every faster client down to it; a client asking for more gets the allowed type.
@@ -284,6 +230,8 @@ TEST_F(GameServerNetworkTest, EachClientIsSentAtItsUpdateRate) {
     vdtest::GameTestClient client;
     vd::ClientConnection* remote = connect(client);
     ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->getUpdateRate(), 4) << "a connecting client's rate";
+    ASSERT_TRUE(m_game->setClientConnectionType(client.transport().connectionId(), vd::CTLanT1));
     ASSERT_EQ(remote->getUpdateRate(), 20);
     struct Case {
         const char* name;
@@ -319,13 +267,17 @@ TEST_F(GameServerNetworkTest, TheRoundClockIsSentEveryTenSeconds) {
     m_game->setTimeLimit(900);
     remote->setGameServerFlag(0, true);
     vd::GameServer::frameTiming() = {};
-    const uint32_t before = remote->getGameEventManager().getEventsSent();
+    // Events given to the connection, whether sent yet or still queued.
+    const auto given = [&] {
+        return remote->getGameEventManager().getEventsSent() + remote->getGameEventManager().getQueuedCount();
+    };
+    const uint32_t before = given();
     frame();
-    EXPECT_EQ(remote->getGameEventManager().getEventsSent() - before, 1u);
+    EXPECT_EQ(given() - before, 1u);
     for (int i = 0; i < 190; ++i) frame();  // 9.5 s
-    EXPECT_EQ(remote->getGameEventManager().getEventsSent() - before, 1u);
+    EXPECT_EQ(given() - before, 1u);
     for (int i = 0; i < 20; ++i) frame();
-    EXPECT_EQ(remote->getGameEventManager().getEventsSent() - before, 2u);
+    EXPECT_EQ(given() - before, 2u);
 
     std::unique_ptr<vd::GameEvent> event;
     ASSERT_TRUE(admitted.runUntil(
@@ -357,48 +309,29 @@ TEST_F(GameServerNetworkTest, AClientTheTransportRefusesIsDropped) {
     m_game->getNetServer()->disconnect(goneId, 13, "");
     // Something to send, so the transport is asked.
     m_game->getPacketPump()->findConnectionByPlayerId(goneId)->getGameEventManager().sendDestroyObject(1);
-    frame();  // the send fails: queued for dropping
-    frame();  // dropped at the receive
+    frame(0, 1.0);  // the send fails: queued for dropping
+    frame(0, 1.0);  // dropped at the receive
     EXPECT_EQ(m_game->getPacketPump()->findConnectionByPlayerId(goneId), nullptr);
     EXPECT_NE(m_game->getPacketPump()->findConnectionByPlayerId(staying.transport().connectionId()), nullptr);
     EXPECT_TRUE(log.contains("Error buffering packet. Reason"));
     EXPECT_EQ(log.count(orn2::c_DTError), 0u);
 }
 
-// An owner with a priority daemon that answers at once by lowering this process's priority (which any process
-// may do), and an auto-exec script it counts.
-struct DaemonOwner : vd::IGameServerOwner {
-    bool enabled = true;
-    int requests = 0;
-    int started = 0;
-    void onGameInitialised() override {}
-    void onMaxNameTagDistanceChanged() override {}
-    void onRemoteAdminChanged(bool, const std::string&) override {}
-    void onBanListChanged(orn2::io::INetServer*) override {}
-    void onMessageToAll(const std::string&) override {}
-    const std::list<vd::MapListEntry>& getMapEntries() const override { return maps; }
-    bool isPriorityDaemonEnabled() const override { return enabled; }
-    void requestPriority() override {
-        ++requests;
-        ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 1);
-    }
-    void onServerStarted() override { ++started; }
-    std::string getModPath() const override { return "mods/vd2740"; }
-    std::list<vd::MapListEntry> maps;
-};
+// A priority daemon that answers at once, by lowering this process's priority (which any process may do).
+void lowerPriority() { ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 1); }
 
 TEST_F(GameServerNetworkTest, HostingAsksTheDaemonForPriorityOnlyWhenOneIsConfigured) {
+    m_owner.onPriorityRequest = &lowerPriority;
     for (bool enabled : {false, true}) {
         m_game->disconnect();
-        DaemonOwner owner;
-        owner.enabled = enabled;
-        m_game->setOwner(&owner);
+        m_owner.priorityDaemon = enabled;
+        m_owner.heard.clear();
         EXPECT_TRUE(m_game->startServer("127.0.0.1", m_port, "", 0));
-        EXPECT_EQ(owner.requests, enabled ? 1 : 0);
-        EXPECT_EQ(owner.started, 1) << "the start-up script runs once hosting has started";
         EXPECT_FALSE(m_game->startServer("127.0.0.1", m_port, "", 0)) << "hosting already";
-        EXPECT_EQ(owner.started, 1);
-        m_game->setOwner(nullptr);
+        // The start-up script runs once hosting has started, and only then.
+        const std::vector<std::string> expected =
+            enabled ? std::vector<std::string>{"priority", "started"} : std::vector<std::string>{"started"};
+        EXPECT_EQ(m_owner.heard, expected);
     }
 }
 

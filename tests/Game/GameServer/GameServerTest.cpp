@@ -9,28 +9,12 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GameServer/IGameServerOwner.h"
+#include "Game/GameServer/FakeGameServerOwner.h"
 
 namespace kesk::vd {
 namespace {
 
-// Records what the game server tells its owner, one line per notice.
-struct RecordingOwner : IGameServerOwner {
-    std::vector<std::string> heard;
-    std::list<MapListEntry> maps;
-    void onGameInitialised() override { heard.push_back("initialised"); }
-    void onMaxNameTagDistanceChanged() override { heard.push_back("nameTags"); }
-    void onRemoteAdminChanged(bool enabled, const std::string& password) override {
-        heard.push_back(std::string(enabled ? "admin on " : "admin off ") + password);
-    }
-    void onBanListChanged(orn2::io::INetServer*) override { heard.push_back("banList"); }
-    void onMessageToAll(const std::string& text) override { heard.push_back("message " + text); }
-    const std::list<MapListEntry>& getMapEntries() const override { return maps; }
-    bool isPriorityDaemonEnabled() const override { return false; }
-    void requestPriority() override {}
-    void onServerStarted() override {}
-    std::string getModPath() const override { return "mods/vd2740"; }
-};
+using RecordingOwner = vdtest::FakeGameServerOwner;
 
 class GameServerTest : public ::testing::Test {
 protected:

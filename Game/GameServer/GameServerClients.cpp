@@ -1,0 +1,238 @@
+// The game server's side of a client's join: the greeting, the dispatch of the client's events, the challenge,
+// the content check and the admission burst.
+#include <cmath>
+#include <cstdio>
+
+#include "Engine/Core/LittleEndian.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/StringUtils.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/System.h"
+#include "Engine/Io/Net/INetServer.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/ChatMessageQueue.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/GameServer/GameServer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+namespace {
+
+// The connection's first and second game-server flags: its world has been sent; it has acknowledged it.
+constexpr uint32_t c_admittedFlag = 0;
+constexpr uint32_t c_joinedFlag = 1;
+
+// An identity goes into ban lists and reports as one word, so it must be printable ASCII without blanks or
+// quotes.
+bool isAcceptableIdentity(const std::string& identity) {
+    for (unsigned char c : identity) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'') return false;
+    }
+    return true;
+}
+
+bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(c_admittedFlag); }
+
+}  // namespace
+
+void GameServer::queueDrop(int32_t connectionId, uint32_t reason) {
+    if (m_packetPump) m_packetPump->queueDrop(connectionId, reason);
+}
+
+void GameServer::onConnectionCreated(ClientConnection& connection) {
+    std::string modName, baseGameName, mapId, serverName;
+    if (m_owner) m_owner->describeServer(modName, baseGameName, mapId, serverName);
+    GameEventManager& events = connection.getGameEventManager();
+    sendGameEvent(events, ServerInfoEvent(modName, baseGameName, mapId));
+    sendGameEvent(events, ServerInfoEvent2(serverName));
+    sendGameEvent(events, ChallengeEvent(connection.setChallenge(nullptr), std::string(), -1, nullptr));
+    setClientConnectionType(connection.getConnectionId(), CTConnecting);
+}
+
+bool GameServer::checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const {
+    return (answer ^ loadLE32(connection.getChallenge())) == m_handshakeConstant;
+}
+
+bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
+    if (!m_netServer || !m_packetPump || !event) return true;
+    ClientConnection* connection = m_packetPump->findConnectionByPlayerId(connectionId);
+    if (!connection) return true;
+    const GameEventType type = event->getType();
+    // Before the challenge is answered a peer has shown nothing of being a client of this game.
+    const bool joinEvent = type == GEConnectionType || type == GEDebugEvent || type == GECreatePlayer ||
+                           type == GEChallengeResponse || type == GEAckEvent || type == GECreatePlayerAck ||
+                           type == GEDatabaseCompleteAck;
+    if (!joinEvent && !connection->hasPassedChallenge()) return true;
+
+    switch (type) {
+        case GEAckEvent:
+            checkContent(*connection, static_cast<const AckEvent&>(*event).m_value);
+            break;
+        case GEDebugEvent: {
+            const int32_t number = static_cast<const DebugEvent&>(*event).m_number;
+            // A jump is worth a look in the log; it ends nothing.
+            if (int64_t(number) > int64_t(connection->getLastDebugNumber()) + 1)
+                VD_LOG(c_DTWarning) << "Debug Number for client " << connectionId << " out of range!!!!!";
+            connection->setLastDebugNumber(number);
+            break;
+        }
+        case GEConnectionType:
+            setClientConnectionType(connectionId,
+                                    ConnectionType(static_cast<const ConnectionTypeEvent&>(*event).m_connectionType));
+            break;
+        case GECreatePlayerAck:
+            // The client names its own player, whose id is its connection's.
+            if (!admitted(*connection)) connection->setConnectTime(static_cast<float>(io::getSystemTime()));
+            break;
+        case GEChallengeResponse:
+            answerChallenge(*connection, *event);
+            break;
+        case GESpecialGame: {
+            const uint8_t kind = static_cast<const SpecialGameEvent&>(*event).m_kind;
+            if (kind == 0 || kind == 1) {
+                SimulationEvent running;
+                running.m_flag = true;
+                running.m_gameTime = static_cast<float>(m_roundTime);
+                sendGameEvent(connection->getGameEventManager(), running);
+            }
+            break;
+        }
+        case GEChatFragment: {
+            // A client speaks for itself: the flags of server lines and notices are not its to set.
+            ChatFragmentEvent fragment = static_cast<const ChatFragmentEvent&>(*event);
+            fragment.m_firstFlag = false;
+            fragment.m_secondFlag = false;
+            if (!connection->getChatQueue().assembleFragment(fragment, connectionId))
+                queueDrop(connectionId, c_dropRefusedEvent);
+            break;
+        }
+        case GEDatabaseCompleteAck: {
+            // Only a client that was sent its world can have finished loading it.
+            if (!admitted(*connection)) {
+                queueDrop(connectionId, c_dropFailedCheck);
+                break;
+            }
+            SimulationEvent running;
+            running.m_flag = true;
+            running.m_gameTime = static_cast<float>(m_roundTime);
+            sendGameEvent(connection->getGameEventManager(), running);
+            connection->setGameServerFlag(c_joinedFlag, true);
+            if (!connection->getContentCheckPassed()) queueDrop(connectionId, c_dropFailedCheck);
+            break;
+        }
+        case GERemoteCommand:
+            runRemoteCommand(*connection, *event);
+            break;
+        default:
+            // Players, votes and the rules of play act on the rest once they exist.
+            break;
+    }
+    return true;
+}
+
+void GameServer::checkContent(ClientConnection& connection, uint32_t answer) {
+    answer ^= loadLE32(connection.getChallenge());
+    const int32_t level = m_owner ? m_owner->getServerContentCheck() : 0;
+    const bool dedicated = !m_owner || m_owner->isDedicatedServer();
+    bool passed = true;
+    if (level == 1 || level == 2) {
+        const bool ownWord = !dedicated && answer == (m_contentCrc[1] ^ c_contentCheckMixConstant);
+        const std::list<unsigned> listed = m_owner ? m_owner->getLevelContentCrcs() : std::list<unsigned>();
+        if (level == 1) {
+            passed = dedicated ? !listed.empty() && listed.front() == answer : ownWord;
+        } else {
+            passed = ownWord;
+            for (unsigned crc : listed) passed = passed || crc == answer;
+        }
+    }
+    connection.setContentCheckPassed(passed);
+}
+
+void GameServer::answerChallenge(ClientConnection& connection, const GameEvent& event) {
+    const auto& response = static_cast<const ChallengeResponseEvent&>(event);
+    const int32_t id = connection.getConnectionId();
+    if (!checkChallengeResponse(connection, response.m_sessionValues[0])) {
+        queueDrop(id, c_dropFailedCheck);
+        return;
+    }
+    std::string address;
+    if (!m_netServer->getAddressText(id, address)) return;
+    const std::string identity = response.getIdentity();
+    if (!isAcceptableIdentity(identity)) {
+        queueDrop(id, c_dropFailedCheck);
+        return;
+    }
+    if (!identity.empty() && m_netServer->isKeyBanned(identity)) {
+        queueDrop(id, c_dropKeyBanned);
+        return;
+    }
+    // Kept on the connection: the client may answer before it has a player.
+    connection.setIdentity(identity);
+    connection.setChallengePassed(true);
+    admitPlayer(id);
+}
+
+void GameServer::runRemoteCommand(ClientConnection& connection, const GameEvent& event) {
+    if (!admitted(connection) || !m_remoteAdminEnabled || m_remoteAdminPassword.empty()) return;
+    const auto& remote = static_cast<const RemoteCommandEvent&>(event);
+    std::string password = remote.getPassword();
+    if (password.size() > 8) password.resize(8);
+    if (!equalsConstantTime(password, m_remoteAdminPassword)) {
+        // Guessing is cut short; the password itself is never written anywhere.
+        VD_LOG(c_DTWarning) << "Client " << connection.getConnectionId() << ": remote command with a wrong password";
+        if (connection.countRefusedCommand() >= c_maxRefusedCommands)
+            queueDrop(connection.getConnectionId(), c_dropFailedCheck);
+        return;
+    }
+    const std::string command = remote.getCommand();
+    // One command per event: a line break would smuggle in a second.
+    if (command.find_first_of("\r\n") != std::string::npos) return;
+    io::remoteConsole.executeString(command + "\n", io::consoleScratchResult);
+}
+
+void GameServer::admitPlayer(int32_t connectionId) {
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
+    if (!connection) return;
+    GameEventManager& events = connection->getGameEventManager();
+    const std::string sessionId = m_sessionIdPrefix + formatString("_ClientID_%d", connectionId);
+    events.sendSetLevel(m_gameLevelPath, m_gameModeScript, sessionId, m_maxTimeOutsideCombatArea,
+                        static_cast<uint8_t>(std::lround(m_maxNameTagDistance)),
+                        static_cast<uint16_t>(std::lround(m_maxNameTagDistanceScope)), m_templateChecksum,
+                        static_cast<uint16_t>(m_numberOfTickets[0]), static_cast<uint16_t>(m_numberOfTickets[1]),
+                        static_cast<uint8_t>(m_minNrOfPlayers), m_gamePlayMode, m_timeLimit);
+    sendMapList(*connection);
+    sendWorldSnapshot(*connection);
+    if (m_owner) {
+        const std::vector<std::string> lines = m_owner->getWelcomeLines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            sendGameEvent(events, WelcomeMsgEvent(static_cast<int32_t>(i), lines[i]));
+    }
+    float modeValue = static_cast<float>(m_scoreLimit);
+    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) modeValue = m_ticketRatio;
+    if (m_gamePlayMode == GPM_OBJECTIVEMODE) modeValue = m_objectiveTicketFactor;
+    sendGameEvent(events, GameRulesEvent(m_externalViews, m_allowNoseCam, m_soldierFFRatio, modeValue, m_timeLimit,
+                                         static_cast<uint32_t>(std::lround(m_roundTime)), m_crossHairCenterPoint));
+}
+
+void GameServer::sendMapList(ClientConnection& connection) {
+    if (!m_owner) return;
+    for (const MapListEntry& entry : m_owner->getMapEntries())
+        sendGameEvent(connection.getGameEventManager(),
+                      MapEvent(false, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
+}
+
+void GameServer::sendWorldSnapshot(ClientConnection& connection) {
+    // No world object, player or networked manager exists yet, so the snapshot is only its end.
+    sendGameEvent(connection.getGameEventManager(), DataBaseCompleteEvent());
+    sendEventToClients(GameStatusEvent(static_cast<uint8_t>(m_gameStatus), std::string(), std::string()), false);
+    connection.setGameServerFlag(c_admittedFlag, true);
+    connection.setMapReady(true);
+}
+
+}  // namespace kesk::vd

@@ -1,0 +1,51 @@
+#pragma once
+// An owner of the game server for tests: it records what the game server tells it, one line per notice, and
+// answers with the values a test sets.
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Game/GameServer/IGameServerOwner.h"
+
+namespace vdtest {
+
+struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
+    std::vector<std::string> heard;
+    std::list<kesk::vd::MapListEntry> maps;
+    std::vector<std::string> welcomeLines;
+    std::list<unsigned> levelCrcs;
+    int32_t contentCheck = 0;
+    bool dedicated = true;
+    bool priorityDaemon = false;
+    // Run when the daemon is asked for priority.
+    void (*onPriorityRequest)() = nullptr;
+
+    void onGameInitialised() override { heard.push_back("initialised"); }
+    void onMaxNameTagDistanceChanged() override { heard.push_back("nameTags"); }
+    void onRemoteAdminChanged(bool enabled, const std::string& password) override {
+        heard.push_back(std::string(enabled ? "admin on " : "admin off ") + password);
+    }
+    void onBanListChanged(kesk::orn2::io::INetServer*) override { heard.push_back("banList"); }
+    void onMessageToAll(const std::string& text) override { heard.push_back("message " + text); }
+    bool isPriorityDaemonEnabled() const override { return priorityDaemon; }
+    void requestPriority() override {
+        heard.push_back("priority");
+        if (onPriorityRequest) onPriorityRequest();
+    }
+    void onServerStarted() override { heard.push_back("started"); }
+    std::string getModPath() const override { return "mods/vd2740"; }
+    void describeServer(std::string& modName, std::string& baseGameName, std::string& mapId,
+                        std::string& serverName) const override {
+        modName = "vd2740";
+        baseGameName = "vd2740";
+        mapId = "sample1";
+        serverName = "test server";
+    }
+    int32_t getServerContentCheck() const override { return contentCheck; }
+    bool isDedicatedServer() const override { return dedicated; }
+    std::list<unsigned> getLevelContentCrcs() const override { return levelCrcs; }
+    std::vector<std::string> getWelcomeLines() const override { return welcomeLines; }
+    const std::list<kesk::vd::MapListEntry>& getMapEntries() const override { return maps; }
+};
+
+}  // namespace vdtest
