@@ -194,12 +194,12 @@ TEST_F(BadInputTest, AConnectedClientsGameEventsLeaveTheServerServing) {
     ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
     for (uint16_t id = 1; id <= 20; ++id)
         ASSERT_TRUE(client.connection().getGameEventManager().sendDestroyObject(id));
-    // The events are acknowledged once the server has read them.
-    EXPECT_TRUE(client.runUntil(
-        [&] { return client.connection().getGameEventManager().getHeldEventCount() == 0 || !server.running(); },
-        10000ms))
-        << server.err();
-    EXPECT_EQ(client.connection().getGameEventManager().getHeldEventCount(), 0) << server.err();
+    // The events are acknowledged once the server has read them (the server's own greeting waits, unread, in
+    // the client's channel meanwhile).
+    const auto& events = client.connection().getGameEventManager();
+    const auto acknowledged = [&] { return events.getQueuedCount() == 0 && events.getListsInFlight() == 0; };
+    EXPECT_TRUE(client.runUntil([&] { return acknowledged() || !server.running(); }, 10000ms)) << server.err();
+    EXPECT_TRUE(acknowledged()) << server.err();
     // Events the game could not make would have dropped the client.
     client.runUntil([] { return false; }, 500ms);
     EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
