@@ -39,6 +39,10 @@ uint32_t GameEventManager::getHeldEventCount() const {
 
 bool GameEventManager::queueEvent(GameEvent* event) {
     if (!event) return false;
+    if (isQueueFull()) {
+        delete event;
+        return false;
+    }
     event->m_runningNumber = m_nextEventNumber++;
     m_sendQueue.append(event);
     return true;

@@ -24,6 +24,8 @@ public:
     static constexpr int32_t c_window = 15;
     static constexpr int32_t c_maxOutstanding = c_window - 1;
     static constexpr uint32_t c_headerBits = 8 + c_sequenceBits + 1;
+    // Events waiting to be sent at most: a client that stops reading must not make the server hold ever more.
+    static constexpr uint32_t c_maxQueuedEvents = 4096;
 
     GameEventManager() : m_channel(c_window) {}
     ~GameEventManager() override;
@@ -34,8 +36,9 @@ public:
     void packetNotify(const PacketRecord& record, bool delivered) override;
     int32_t writePacket(orn2::io::BitStream& stream, PacketRecord& record, uint32_t budget) override;
 
-    // Takes ownership; false for null.
+    // Takes ownership; false for null, and false (the event destroyed) while the queue is full.
     bool queueEvent(GameEvent* event);
+    bool isQueueFull() const { return m_sendQueue.count() >= c_maxQueuedEvents; }
     // The oldest released received event, or null; the caller owns it.
     GameEvent* popReceivedEvent();
 

@@ -8,6 +8,7 @@
 #include "Engine/Io/Net/INetServer.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/ClientConnection/IClientEventHandler.h"
+#include "Game/Connection/GameEventManager.h"
 
 namespace kesk::vd {
 
@@ -92,6 +93,12 @@ void PacketPump::syncTimeAndAcks(float frameTime) {
 
 void PacketPump::sendToClients() {
     for (auto& [id, connection] : m_connections) {
+        // A client whose events pile up past the limit takes nothing more; it is dropped.
+        if (connection->getGameEventManager().isQueueFull()) {
+            VD_LOG(orn2::c_DTWarning) << "Client " << id << ": too many game events waiting, the client is dropped";
+            queueDrop(id, c_dropSendFailed);
+            continue;
+        }
         float& countdown = connection->sendCountdown();
         if (countdown > 0.0f) continue;
         // Keeps the phase of the sending and drops the whole periods missed: never two packets in one frame.

@@ -41,7 +41,7 @@ TEST_F(GameServerNetworkTest, EachUpdateReadsTheClientsPackets) {
     client.sendData({0x10});
     const auto disconnect = client.waitForType(NetTestClient::c_disconnect, c_deadline);
     ASSERT_TRUE(disconnect.has_value());
-    EXPECT_EQ(disconnect->u32(8), vd::PacketPump::c_dropReadFailed);
+    EXPECT_EQ(disconnect->u32(8), 29u) << "a part that cannot be read";
 }
 
 // The view rules go to the clients that have their world, and to no other.
@@ -315,6 +315,26 @@ TEST_F(GameServerNetworkTest, AClientTheTransportRefusesIsDropped) {
     EXPECT_NE(m_game->getPacketPump()->findConnectionByPlayerId(staying.transport().connectionId()), nullptr);
     EXPECT_TRUE(log.contains("Error buffering packet. Reason"));
     EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+}
+
+// A client whose events pile up to the limit is refused more and then dropped; the others are served on.
+TEST_F(GameServerNetworkTest, AClientWhoseEventsPileUpIsDropped) {
+    vdtest::GameTestClient stuck, fine;
+    vd::ClientConnection* remote = connect(stuck);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_NE(connect(fine), nullptr);
+    vd::GameEventManager& events = remote->getGameEventManager();
+    while (!events.isQueueFull()) ASSERT_TRUE(events.sendDestroyObject(1));
+    EXPECT_EQ(events.getQueuedCount(), vd::GameEventManager::c_maxQueuedEvents);
+    EXPECT_FALSE(events.sendDestroyObject(1)) << "refused, not held";
+    const int32_t id = stuck.transport().connectionId();
+    frame();
+    frame();
+    EXPECT_EQ(find(id), nullptr);
+    EXPECT_NE(find(fine.transport().connectionId()), nullptr);
+    const auto disconnect = stuck.transport().waitForType(NetTestClient::c_disconnect, c_deadline);
+    ASSERT_TRUE(disconnect.has_value());
+    EXPECT_EQ(disconnect->u32(8), 28u);
 }
 
 // A priority daemon that answers at once, by lowering this process's priority (which any process may do).
