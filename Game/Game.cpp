@@ -7,13 +7,6 @@
 
 namespace kesk::vd {
 
-namespace {
-
-// Index of a team's bot names and tickets; -1 for a team other than 1 and 2.
-int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
-
-}  // namespace
-
 std::string getVersionText() { return orn2::formatString("v%d.%d", 1, 6); }
 
 std::string getVersionString() { return "VD2740 " + getVersionText(); }
@@ -37,7 +30,9 @@ const std::string& Game::getTeamSkin(int32_t team) const {
 }
 
 void Game::setKit(int32_t team, int32_t kitType, const std::string& templateName) {
-    m_kitTemplates.emplace(team * 256 + kitType, templateName);
+    // Unsigned, so any team and kit make some key rather than an overflow.
+    m_kitTemplates.emplace(static_cast<int32_t>(static_cast<uint32_t>(team) * 256u + static_cast<uint32_t>(kitType)),
+                           templateName);
 }
 
 void Game::setActiveCombatArea(float minX, float minZ, float maxX, float maxZ) {

@@ -101,6 +101,9 @@ protected:
     Game() = default;
     ~Game() override = default;
 
+    // Index of a team's names, tickets and rates; -1 for a team other than 1 and 2.
+    static int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
+
     IGameServerOwner* m_owner = nullptr;
     GamePlayMode m_gamePlayMode = GPM_CTF;
     int32_t m_humanPlayerCount = 0;

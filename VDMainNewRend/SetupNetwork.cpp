@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Engine/Core/IClassManager.h"
@@ -98,7 +99,9 @@ bool Setup::startNetwork() {
     if (!server->init()) return false;
 
     const ServerSettings& s = getServerSettings();
-    server->setRules(s.gameTime * 60, s.scoreLimit, 2, s.maxPlayers);
+    // Minutes from the settings file, which bounds none of them: held to what the seconds can count.
+    const int64_t timeLimit = std::clamp<int64_t>(int64_t(s.gameTime) * 60, 0, UINT32_MAX);
+    server->setRules(static_cast<uint32_t>(timeLimit), static_cast<uint32_t>(s.scoreLimit), 2, s.maxPlayers);
     server->setGameLevelPath(m_gameLevelPath);
     if (menu::LevelListScanner* levels = menu::levelListScanner) levels->selectLevel(getCurrentLevel().level);
     server->setMaxNameTagDistance(m_maxNameTagDistance, m_maxNameTagDistanceScope);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Io/Net/BitStream.h"
@@ -115,6 +116,8 @@ public:
     bool isMapReady() const { return m_mapReady; }
     void setMapReady(bool ready) { m_mapReady = ready; }
     int32_t countRefusedCommand() { return ++m_refusedCommands; }
+    // True the first time only, so a client cannot fill the log with its debug numbers.
+    bool firstDebugJump() { return !std::exchange(m_debugJumpReported, true); }
 
     // Values the game server keeps here and runs itself.
     void setTransportRoundTripTime(int32_t milliseconds) { m_transportRoundTripTime = milliseconds; }
@@ -143,6 +146,7 @@ private:
     bool m_challengePassed = false;
     bool m_mapReady = false;
     int32_t m_refusedCommands = 0;
+    bool m_debugJumpReported = false;
     IPlayer* m_player = nullptr;
     bool m_gameServerFlags[3] = {false, false, true};
     int32_t m_updateRate = c_defaultUpdateRate;

@@ -28,11 +28,6 @@ IBase* game = nullptr;
 
 namespace {
 
-// The connection's first game-server flag: its world has been sent, so broadcasts reach it.
-constexpr uint32_t c_admittedFlag = 0;
-
-int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
-
 float clampFriendlyFire(float ratio) { return std::clamp(ratio, 0.0f, 2.0f); }
 
 bool isConnectionType(ConnectionType type) { return type >= CTConnecting && type < CTNumTypes; }
@@ -112,11 +107,13 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     if (m_packetPump) m_packetPump->receiveNetwork();
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
     if (m_netServer) m_netServer->expireBans();
-    FrameTiming& timing = frameTiming();
-    const double now = io::getSystemTime();
-    syncTimeAndAcks(static_cast<float>(now - timing.lastFrameTime));
-    sendToClients();
-    timing.lastFrameTime = now;
+    if (m_netServer) {
+        FrameTiming& timing = frameTiming();
+        const double now = io::getSystemTime();
+        syncTimeAndAcks(static_cast<float>(now - timing.lastFrameTime));
+        sendToClients();
+        timing.lastFrameTime = now;
+    }
     trimActionBuffers();
     // Raw input this frame did not use is not kept for the next.
     for (auto& [id, inputs] : m_playerInputs) inputs.clear();
@@ -331,10 +328,13 @@ void GameServer::setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t valu
     broadcastRules();
 }
 
+GameRulesEvent GameServer::makeRules(float modeValue, uint32_t gameTime) const {
+    return GameRulesEvent(m_externalViews, m_allowNoseCam, m_soldierFFRatio, modeValue, m_timeLimit, gameTime,
+                          m_crossHairCenterPoint);
+}
+
 void GameServer::broadcastRules() {
-    const GameRulesEvent rules(m_externalViews, m_allowNoseCam, m_soldierFFRatio, m_ticketRatio, m_timeLimit,
-                               static_cast<uint32_t>(m_roundTime), m_crossHairCenterPoint);
-    sendEventToClients(rules, true);
+    sendEventToClients(makeRules(m_ticketRatio, static_cast<uint32_t>(m_roundTime)), true);
 }
 
 void GameServer::setTimeLimit(uint32_t seconds) {
@@ -361,7 +361,7 @@ void GameServer::setTicketLostPerMin(int32_t team, float rate) {
     const int32_t i = teamIndex(team);
     if (i < 0) return;
     m_ticketLostPerMin[i] = rate;
-    m_scaledTicketLostPerMin[i] = static_cast<float>(m_maxNrOfPlayers) * 0.0625f * rate;
+    m_scaledTicketLostPerMin[i] = scaledTicketRate(rate);
     m_ticketLossInterval[i] = 60.0f / m_scaledTicketLostPerMin[i];
 }
 
@@ -382,7 +382,7 @@ float GameServer::getTicketLossInterval(int32_t team) const {
 
 void GameServer::setAlternateTicketLostPerMin(float rate) {
     m_alternateTicketLostPerMin = rate;
-    m_scaledAlternateTicketLostPerMin = rate * static_cast<float>(m_maxNrOfPlayers) * 0.0625f;
+    m_scaledAlternateTicketLostPerMin = scaledTicketRate(rate);
 }
 
 void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {

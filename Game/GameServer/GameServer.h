@@ -19,6 +19,7 @@ class INetServer;
 namespace kesk::vd {
 
 class GameEvent;
+class GameRulesEvent;
 
 constexpr uint32_t CID_GameServer = 121002;
 constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
@@ -94,6 +95,10 @@ public:
     void applyBandwidthChoke();
 
     static constexpr uint32_t c_gameVersion = 1600;
+    // The connection's game-server flags: its world has been sent, so broadcasts reach it; it has acknowledged
+    // that world.
+    static constexpr uint32_t c_admittedFlag = 0;
+    static constexpr uint32_t c_joinedFlag = 1;
 
     // The clients' side of the join. A new connection is greeted with the server's identity and a challenge.
     void onConnectionCreated(ClientConnection& connection) override;
@@ -339,6 +344,13 @@ private:
     template <typename Change>
     void changeBanList(Change change);
     void broadcastRules();
+    // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
+    // score limit, as the caller decides.
+    GameRulesEvent makeRules(float modeValue, uint32_t gameTime) const;
+    // A ticket loss rate per minute at 16 players, scaled to the player maximum of the moment.
+    float scaledTicketRate(float rate) const { return static_cast<float>(m_maxNrOfPlayers) * 0.0625f * rate; }
+    // Tells the client that the simulation runs.
+    void sendRunning(ClientConnection& connection);
 
     orn2::io::INetServer* m_netServer = nullptr;
     std::unique_ptr<PacketPump> m_packetPump;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/OldConsole.h"
@@ -24,10 +23,6 @@ using namespace kesk::orn2;
 
 namespace {
 
-// The connection's first and second game-server flags: its world has been sent; it has acknowledged it.
-constexpr uint32_t c_admittedFlag = 0;
-constexpr uint32_t c_joinedFlag = 1;
-
 // An identity goes into ban lists and reports as one word, so it must be printable ASCII without blanks or
 // quotes.
 bool isAcceptableIdentity(const std::string& identity) {
@@ -37,7 +32,7 @@ bool isAcceptableIdentity(const std::string& identity) {
     return true;
 }
 
-bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(c_admittedFlag); }
+bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
 }  // namespace
 
@@ -56,7 +51,14 @@ void GameServer::onConnectionCreated(ClientConnection& connection) {
 }
 
 bool GameServer::checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const {
-    return (answer ^ loadLE32(connection.getChallenge())) == m_handshakeConstant;
+    return (answer ^ challengeWord(connection.getChallenge())) == m_handshakeConstant;
+}
+
+void GameServer::sendRunning(ClientConnection& connection) {
+    SimulationEvent running;
+    running.m_flag = true;
+    running.m_gameTime = static_cast<float>(m_roundTime);
+    sendGameEvent(connection.getGameEventManager(), running);
 }
 
 bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
@@ -76,8 +78,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             break;
         case GEDebugEvent: {
             const int32_t number = static_cast<const DebugEvent&>(*event).m_number;
-            // A jump is worth a look in the log; it ends nothing.
-            if (int64_t(number) > int64_t(connection->getLastDebugNumber()) + 1)
+            // A jump is worth a look in the log, once per client; it ends nothing.
+            if (int64_t(number) > int64_t(connection->getLastDebugNumber()) + 1 && connection->firstDebugJump())
                 VD_LOG(c_DTWarning) << "Debug Number for client " << connectionId << " out of range!!!!!";
             connection->setLastDebugNumber(number);
             break;
@@ -95,12 +97,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             break;
         case GESpecialGame: {
             const uint8_t kind = static_cast<const SpecialGameEvent&>(*event).m_kind;
-            if (kind == 0 || kind == 1) {
-                SimulationEvent running;
-                running.m_flag = true;
-                running.m_gameTime = static_cast<float>(m_roundTime);
-                sendGameEvent(connection->getGameEventManager(), running);
-            }
+            if (kind == 0 || kind == 1) sendRunning(*connection);
             break;
         }
         case GEChatFragment: {
@@ -118,10 +115,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
                 queueDrop(connectionId, c_dropFailedCheck);
                 break;
             }
-            SimulationEvent running;
-            running.m_flag = true;
-            running.m_gameTime = static_cast<float>(m_roundTime);
-            sendGameEvent(connection->getGameEventManager(), running);
+            sendRunning(*connection);
             connection->setGameServerFlag(c_joinedFlag, true);
             if (!connection->getContentCheckPassed()) queueDrop(connectionId, c_dropFailedCheck);
             break;
@@ -137,7 +131,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
 }
 
 void GameServer::checkContent(ClientConnection& connection, uint32_t answer) {
-    answer ^= loadLE32(connection.getChallenge());
+    answer ^= challengeWord(connection.getChallenge());
     const int32_t level = m_owner ? m_owner->getServerContentCheck() : 0;
     const bool dedicated = !m_owner || m_owner->isDedicatedServer();
     bool passed = true;
@@ -216,8 +210,7 @@ void GameServer::admitPlayer(int32_t connectionId) {
     float modeValue = static_cast<float>(m_scoreLimit);
     if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) modeValue = m_ticketRatio;
     if (m_gamePlayMode == GPM_OBJECTIVEMODE) modeValue = m_objectiveTicketFactor;
-    sendGameEvent(events, GameRulesEvent(m_externalViews, m_allowNoseCam, m_soldierFFRatio, modeValue, m_timeLimit,
-                                         static_cast<uint32_t>(std::lround(m_roundTime)), m_crossHairCenterPoint));
+    sendGameEvent(events, makeRules(modeValue, static_cast<uint32_t>(std::lround(m_roundTime))));
 }
 
 void GameServer::sendMapList(ClientConnection& connection) {

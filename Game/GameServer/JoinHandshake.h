@@ -19,9 +19,12 @@ constexpr uint32_t c_dropRefusedEvent = 13;
 constexpr uint32_t c_dropKeyBanned = 22;
 constexpr uint32_t c_dropFailedCheck = 27;
 
+// The word a challenge text stands for in the answers: its first four bytes, little-endian.
+inline uint32_t challengeWord(const uint8_t* challenge) { return orn2::loadLE32(challenge); }
+
 // The answer word a client sends for a challenge text (at least four bytes).
 inline uint32_t challengeAnswer(const uint8_t* challenge, uint32_t constant) {
-    return constant ^ orn2::loadLE32(challenge);
+    return constant ^ challengeWord(challenge);
 }
 
 }  // namespace kesk::vd

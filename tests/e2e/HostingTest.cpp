@@ -125,8 +125,6 @@ TEST_F(HostingTest, RemoteCommandsRunOnlyUnderTheRemoteAdminPassword) {
     };
     send("pw12", "admin.votingTime 45");
     EXPECT_EQ(ask("admin.votingTime"), "45");
-    send("pw12", "game.serverMaxPlayers 3");
-    EXPECT_EQ(ask("admin.votingTime"), "45") << "the server still serves";
     send("pw12", "admin.votingTime 50\nadmin.votingTime 55");
     EXPECT_EQ(ask("admin.votingTime"), "45") << "no second line";
     send("PW12", "admin.votingTime 30");

@@ -74,8 +74,8 @@ public:
         std::string name = "tester";
         uint8_t team = 1;
         kesk::vd::ConnectionType connectionType = kesk::vd::CTLanT1;
-        // Clients of this game carry the server's constant.
-        uint32_t handshakeConstant = kesk::vd::c_joinHandshakeConstant;
+        // The constant client builds of this game carry.
+        uint32_t handshakeConstant = 658555102;
         std::string identity = "0123456789abcdef0123456789abcdef";
         // The content word its level files give; combined with the challenge for the answer.
         uint32_t contentWord = 0;

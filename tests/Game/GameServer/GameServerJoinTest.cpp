@@ -12,6 +12,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/HostedGameServer.h"
+#include "support/LogCapture.h"
 
 using namespace kesk;
 using vdtest::GameTestClient;
@@ -20,6 +21,11 @@ using vdtest::NetTestClient;
 namespace {
 
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
+
+// The drop reasons a client is told, as clients know them.
+constexpr uint32_t c_refusedEvent = 13;
+constexpr uint32_t c_keyBanned = 22;
+constexpr uint32_t c_failedCheck = 27;
 
 std::vector<vd::GameEventType> typesOf(const Events& events) {
     std::vector<vd::GameEventType> types;
@@ -119,18 +125,18 @@ TEST_F(GameServerJoinTest, FailedChecksDropTheClientWithTheirReason) {
         uint32_t reason;
     };
     GameTestClient::JoinRequest wrongConstant;
-    wrongConstant.handshakeConstant = vd::c_joinHandshakeConstant + 1;
+    wrongConstant.handshakeConstant ^= 1;
     GameTestClient::JoinRequest blankIdentity;
     blankIdentity.identity = "two words";
     GameTestClient::JoinRequest bannedKey;
     bannedKey.identity = "bannedkey";
     const Case cases[] = {
-        {"wrong handshake constant", wrongConstant, 0, vd::c_dropFailedCheck},
-        {"identity with a blank", blankIdentity, 0, vd::c_dropFailedCheck},
-        {"banned identity", bannedKey, 0, vd::c_dropKeyBanned},
+        {"wrong handshake constant", wrongConstant, 0, c_failedCheck},
+        {"identity with a blank", blankIdentity, 0, c_failedCheck},
+        {"banned identity", bannedKey, 0, c_keyBanned},
         // Dedicated, with no checksum listed for the level: no content passes, and the verdict comes with the
         // acknowledgement of the world.
-        {"content not listed", GameTestClient::JoinRequest{}, 2, vd::c_dropFailedCheck},
+        {"content not listed", GameTestClient::JoinRequest{}, 2, c_failedCheck},
     };
     m_game->addKeyToBanList("bannedkey", "");
     for (const Case& c : cases) {
@@ -163,7 +169,7 @@ TEST_F(GameServerJoinTest, TheContentCheckFollowsItsLevel) {
         {2, true, {7, 5}, 5, true},
         {2, true, {}, 5, false},
         // A listen server compares with its own word, mixed; it has read no archive, so that word is 0.
-        {2, false, {}, vd::c_contentCheckMixConstant, true},
+        {2, false, {}, 0x5D2740A1, true},
         {1, false, {5}, 5, false},
     };
     for (const Case& c : cases) {
@@ -183,7 +189,7 @@ TEST_F(GameServerJoinTest, TheContentCheckFollowsItsLevel) {
             for (int i = 0; i < 5; ++i) frame();
             EXPECT_NE(find(client.transport().connectionId()), nullptr) << name;
         } else {
-            EXPECT_EQ(dropReason(client), vd::c_dropFailedCheck) << name;
+            EXPECT_EQ(dropReason(client), c_failedCheck) << name;
         }
     }
 }
@@ -194,7 +200,7 @@ TEST_F(GameServerJoinTest, EventsOutOfTheirPlaceInTheJoinDropTheClient) {
     GameTestClient early;
     ASSERT_NE(connect(early), nullptr);
     sendGameEvent(early.connection().getGameEventManager(), vd::DatabaseCompleteAckEvent());
-    EXPECT_EQ(dropReason(early), vd::c_dropFailedCheck);
+    EXPECT_EQ(dropReason(early), c_failedCheck);
 
     GameTestClient chatter;
     ASSERT_NE(connect(chatter), nullptr);
@@ -205,7 +211,25 @@ TEST_F(GameServerJoinTest, EventsOutOfTheirPlaceInTheJoinDropTheClient) {
     fragment.m_firstFragment = false;
     fragment.m_count = 3;
     sendGameEvent(chatter.connection().getGameEventManager(), fragment);
-    EXPECT_EQ(dropReason(chatter), vd::c_dropRefusedEvent);
+    EXPECT_EQ(dropReason(chatter), c_refusedEvent);
+}
+
+// A client's debug numbers that jump are worth one line in the log, however often they jump.
+TEST_F(GameServerJoinTest, AJumpingDebugNumberIsLoggedOnce) {
+    GameTestClient client;
+    vd::ClientConnection* remote = connect(client);
+    ASSERT_NE(remote, nullptr);
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    for (int32_t number : {0, 1, 3, 9, 10, 20}) {
+        vd::DebugEvent debug;
+        debug.m_number = number;
+        sendGameEvent(client.connection().getGameEventManager(), debug);
+    }
+    ASSERT_TRUE(client.runUntil([&] { return remote->getLastDebugNumber() == 20; }, c_deadline));
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 1u);
+    EXPECT_TRUE(log.contains("Debug Number for client " + std::to_string(client.transport().connectionId()) +
+                             " out of range!!!!!"));
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
 }
 
 // Peers that connect and then fall silent are timed out and removed, so they never fill the server for good.

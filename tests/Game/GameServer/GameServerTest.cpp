@@ -165,7 +165,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"maxNameTagDistance", double(g.getMaxNameTagDistance()), 50},
         {"maxNameTagDistanceScope", double(g.getMaxNameTagDistanceScope()), 300},
         {"port", double(g.getPort()), 14567},
-        {"handshakeConstant", double(g.getHandshakeConstant()), c_joinHandshakeConstant},
+        {"handshakeConstant", double(g.getHandshakeConstant()), 658555102},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
 }
@@ -326,9 +326,9 @@ TEST_F(GameServerTest, TicketsFollowThePlayerMaximumAndTheTeamRatio) {
 
 TEST(JoinHandshakeTest, TheAnswerCombinesTheConstantWithTheChallengesFirstFourBytes) {
     const uint8_t challenge[10] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 0};
-    const uint32_t answer = challengeAnswer(challenge, c_joinHandshakeConstant);
-    EXPECT_EQ(answer ^ 0x64636261u, c_joinHandshakeConstant) << "little-endian word of \"abcd\"";
-    EXPECT_NE(challengeAnswer(challenge, c_joinHandshakeConstant + 1), answer);
+    // 658555102 combined with "abcd" read as a little-endian word, 0x64636261.
+    EXPECT_EQ(challengeAnswer(challenge, 658555102), 1126408895u);
+    EXPECT_EQ(c_joinHandshakeConstant, 658555102u) << "the value client builds carry";
 }
 
 }  // namespace
