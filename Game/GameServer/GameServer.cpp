@@ -86,7 +86,6 @@ bool GameServer::loadLevel() { return !m_gameLevelPath.empty(); }
 
 bool GameServer::shutdown() { return Game::shutdown(); }
 
-
 void GameServer::sayAll(int32_t, const std::string& text, int32_t, int32_t) {
     if (m_owner) m_owner->onMessageToAll(text);
 }
@@ -106,8 +105,8 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     readPlayerInputs(ticks);
     if (m_packetPump) m_packetPump->receiveNetwork();
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
-    if (m_netServer) m_netServer->expireBans();
     if (m_netServer) {
+        m_netServer->expireBans();
         FrameTiming& timing = frameTiming();
         const double now = io::getSystemTime();
         syncTimeAndAcks(static_cast<float>(now - timing.lastFrameTime));
