@@ -119,17 +119,24 @@ TEST_F(HostingTest, RemoteCommandsRunOnlyUnderTheRemoteAdminPassword) {
     kesk::vd::GameEventManager& events = client.connection().getGameEventManager();
     const auto send = [&](const std::string& password, const std::string& command) {
         ASSERT_TRUE(events.sendRemoteCommand(password, command));
-        // Out in a packet, then time for the server's frame to read it.
         ASSERT_TRUE(client.runUntil([&] { return events.getQueuedCount() == 0; }, 10s));
-        client.runUntil([] { return false; }, 300ms);
+    };
+    // The server reads a client's events in order: once a later command shows, every earlier one was read.
+    const auto waitFor = [&](const std::string& line, const std::string& value) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        std::string answer;
+        while ((answer = ask(line)) != value && std::chrono::steady_clock::now() < deadline)
+            client.runUntil([] { return false; }, 100ms);
+        return answer;
     };
     send("pw12", "admin.votingTime 45");
-    EXPECT_EQ(ask("admin.votingTime"), "45");
+    ASSERT_EQ(waitFor("admin.votingTime", "45"), "45") << server.err();
     send("pw12", "admin.votingTime 50\nadmin.votingTime 55");
-    EXPECT_EQ(ask("admin.votingTime"), "45") << "no second line";
     send("PW12", "admin.votingTime 30");
     send("pw1", "admin.votingTime 30");
-    EXPECT_EQ(ask("admin.votingTime"), "45") << "wrong passwords run nothing";
+    send("pw12", "admin.voteMapMajority 0.75");
+    ASSERT_EQ(waitFor("admin.voteMapMajority", "0.75"), "0.75") << server.err();
+    EXPECT_EQ(ask("admin.votingTime"), "45") << "no second line, and wrong passwords run nothing";
     EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u);
     ASSERT_TRUE(events.sendRemoteCommand("guess", "admin.votingTime 30"));
     EXPECT_EQ(dropReason(client), 27u) << "the third wrong password";
