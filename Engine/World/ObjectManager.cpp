@@ -107,7 +107,10 @@ void ObjectManager::postMessage(IBase*, uint32_t, float) {}
 
 // Once per step. Making and moving the entries comes with the cullers; the queue is emptied either way, so an
 // object destroyed later does not scan a queue that only grows.
-void ObjectManager::updateCullers() { m_cullerUpdateQueue.clear(); }
+void ObjectManager::updateCullers() {
+    m_cullerUpdateQueue.clear();
+    m_queuedAt.clear();
+}
 void ObjectManager::cancelMessages(IObject*) {}
 bool ObjectManager::hasPendingMessage(IObject*) { return false; }
 
@@ -161,10 +164,23 @@ IObject* ObjectManager::registerObject(IObject* object) {
     return object;
 }
 
+void ObjectManager::queueCullerUpdate(IObject* object) {
+    m_queuedAt.emplace(object, static_cast<uint32_t>(m_cullerUpdateQueue.size()));
+    m_cullerUpdateQueue.push_back(object);
+}
+
 void ObjectManager::unregisterObject(IObject* object) {
     if (!object) return;
-    for (IObject*& queued : m_cullerUpdateQueue)
-        if (queued == object) queued = nullptr;
+    const auto [first, last] = m_queuedAt.equal_range(object);
+    for (auto it = first; it != last; ++it)
+        if (it->second < m_cullerUpdateQueue.size() && m_cullerUpdateQueue[it->second] == object)
+            m_cullerUpdateQueue[it->second] = nullptr;
+    m_queuedAt.erase(first, last);
+    // A killed object destroyed some other way must not be destroyed again from the kill list.
+    if (object->isKilled() && object != m_deleting)
+        for (ObjectVector& list : m_killLists)
+            for (IObject*& killed : list)
+                if (killed == object) killed = nullptr;
     eraseById(m_allObjects, object);
 }
 
@@ -220,10 +236,13 @@ uint32_t ObjectManager::deleteKilledObjects() {
         ObjectVector& old = *m_currentKillList;
         m_killListIndex = (m_killListIndex + 1) % 2;
         m_currentKillList = &m_killLists[m_killListIndex];
-        for (IObject* object : old) {
+        for (IObject*& entry : old) {
+            IObject* object = std::exchange(entry, nullptr);
             if (!object || !(object->m_flags & deleteWhenKilled)) continue;
             const bool wasActive = object == m_activeObject;
+            IObject* outer = std::exchange(m_deleting, object);
             object->destroy();
+            m_deleting = outer;
             if (wasActive) m_activeObject = nullptr;
         }
         old.clear();

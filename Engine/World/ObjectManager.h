@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
     void setActiveObject(IObject* object) override { m_activeObject = object; }
     uint32_t deleteKilledObjects() override;
     void refreshTerrainSampling() override;
-    void queueCullerUpdate(IObject* object) override { m_cullerUpdateQueue.push_back(object); }
+    void queueCullerUpdate(IObject* object) override;
     void updateCullers() override;
     IObject* getCamera() override;
     ObjectVector& getScratchVector() override {
@@ -165,6 +166,10 @@ private:
     std::list<Message> m_messageQueue;
     ObjectVector m_messagePurgeList;
     uint32_t m_nameCount = 0;
+    // Where each object stands in the culler update queue, so a destroyed object is taken out without a scan.
+    std::unordered_multimap<IObject*, uint32_t> m_queuedAt;
+    // The object deleteKilledObjects is destroying: its kill-list entry is already taken care of.
+    IObject* m_deleting = nullptr;
 };
 
 }  // namespace kesk::orn2::world

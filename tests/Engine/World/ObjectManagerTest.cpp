@@ -137,6 +137,18 @@ TEST_F(ObjectManagerTest, AnObjectKilledWhileDeletingIsDeletedByTheRepeatedPass)
     keeper->destroy();
 }
 
+TEST_F(ObjectManagerTest, AKilledObjectDestroyedDirectlyLeavesTheKillList) {
+    Object* o = make();
+    o->kill();
+    o->destroy();
+    // The next object takes the freed element, at the same address.
+    Object* successor = make();
+    ASSERT_EQ(static_cast<IObject*>(successor), static_cast<IObject*>(o));
+    EXPECT_EQ(manager->deleteKilledObjects(), 0u);
+    EXPECT_EQ(manager->getAllObjects().size(), 1u) << "the kill list destroyed the object that took its place";
+    successor->destroy();
+}
+
 TEST_F(ObjectManagerTest, TheActiveObjectIsClearedHoweverItIsDestroyed) {
     Object* o = make();
     manager->setActiveObject(o);
@@ -196,6 +208,20 @@ TEST_F(ObjectManagerTest, PerKindRegistriesKeepTheFirstEntryAndAnswerTheirIndex)
     EXPECT_EQ(manager->getSpawnerList().size(), 1u) << "the spawner-template list only grows";
 }
 
+TEST(ObjectManagerFailureTest, CullersThatCannotBeMadeAndAddDynamicObjectAreReported) {
+    IClassManager* registry = classManager;
+    classManager = nullptr;
+    vdtest::LogCapture log({c_DTError});
+    ObjectManager* manager = new ObjectManager();
+    classManager = registry;
+    manager->addDynamicObject(nullptr);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"can't create static culler", "can't create dynamic culler",
+                                                     "can't create noCollisionCuller culler",
+                                                     "can't create dynamic culler",
+                                                     "addDynamicObject is not supported"}));
+    manager->release();
+}
+
 IObject* makeCamera(IObjectTemplate* t) { return new Object(t); }
 
 class CameraFactory : public IObjectTemplateFactory {
@@ -220,8 +246,11 @@ TEST_F(ObjectManagerTest, TheCameraIsMadeOnceUntilRemoveAll) {
     EXPECT_TRUE(camera->m_flags & visible) << "the camera is initialised";
     EXPECT_EQ(manager->getObjectByName("camera"), camera);
     manager->removeAllObjects();
-    EXPECT_NE(manager->getCamera(), nullptr);
-    EXPECT_EQ(factory.requests.size(), 2u);
+    IObject* second = manager->getCamera();
+    ASSERT_NE(second, nullptr);
+    second->destroy();
+    EXPECT_NE(manager->getCamera(), nullptr) << "a destroyed camera was handed out";
+    EXPECT_EQ(factory.requests.size(), 3u);
     EXPECT_EQ(factory.requests[0], "Camera ObjectManagerCamera");
     manager->removeAllObjects();
     factory.fail = true;
