@@ -108,6 +108,8 @@ public:
     const ObjectVector& getMessagePurgeList() const { return m_messagePurgeList; }
     const ObjectVector& getCurrentKillList() const { return *m_currentKillList; }
     uint32_t getNameCount() const { return m_nameCount; }
+    bool isStaticCullerBuilt() const { return m_staticCullerBuilt; }
+    float getMessageClock() const { return m_messageClock; }
 
 private:
     ~ObjectManager() override;

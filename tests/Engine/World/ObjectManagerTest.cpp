@@ -66,6 +66,10 @@ TEST_F(ObjectManagerTest, AnswersItsInterfacesAndMakesFourCullers) {
     EXPECT_EQ(other->queryInterface(IID_IObjectManager), other->queryInterface(IID_IObjectManagerForImpl));
     EXPECT_NE(other->queryInterface(IID_IBase), nullptr);
     EXPECT_EQ(other->queryInterface(50020), nullptr);
+    EXPECT_FALSE(other->isStaticCullerBuilt());
+    EXPECT_EQ(other->getMessageClock(), 0.0f);
+    EXPECT_EQ(other->getActiveObject(), nullptr);
+    EXPECT_EQ(other->newObjectId(), 1u);
     const int released = FakeCuller::released;
     other->release();
     EXPECT_EQ(FakeCuller::released, released + 4);
