@@ -3,12 +3,21 @@
 namespace kesk::orn2 {
 
 uint32_t hashNoCase(const std::string& text) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-        h = (h ^ c) * 16777619u;
+    uint32_t h = 0;
+    uint32_t a = 39842;
+    uint32_t b = 230498;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int32_t c = static_cast<int8_t>(text[i]);
+        if (c >= 'a' && c <= 'z') c -= 32;
+        const uint32_t s1 = (b & 7) - (a & 7) + 16;
+        const uint32_t s2 = (a & 3) - (b & 3) + 15;
+        uint32_t t = ((h << s2) + (static_cast<uint32_t>(c) << s1)) >> 14;
+        t |= static_cast<uint32_t>(i);
+        h += t;
+        a += 1465131657u;
+        b -= 1994177228u;
     }
-    return h;
+    return h + (h >> 16);
 }
 
 NameHashTable::NameHashTable(uint32_t bucketCount)

@@ -1,0 +1,317 @@
+#include "Engine/World/ObjectManager.h"
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/NameHashTable.h"
+#include "Engine/Core/StringUtils.h"
+#include "Engine/World/IObjectTemplate.h"
+
+namespace kesk::orn2::world {
+
+IObjectManager* objectManager = nullptr;
+
+namespace {
+
+ICuller* createCuller(uint32_t classId, const char* failure) {
+    IBase* made = classManager ? classManager->createInstance(classId, IID_ICuller, 0) : nullptr;
+    if (!made) VD_LOG_FATAL << failure;
+    return static_cast<ICuller*>(made);
+}
+
+void releaseCuller(ICuller*& culler) {
+    if (ICuller* held = std::exchange(culler, nullptr)) held->release();
+}
+
+}  // namespace
+
+ObjectManager::ObjectManager()
+    : m_names(new NameEntry*[c_nameBuckets]()), m_currentKillList(&m_killLists[0]) {
+    m_staticCuller = createCuller(CID_BinTreeCuller, "can't create static culler");
+    m_dynamicCuller = createCuller(CID_QuadTreeCuller, "can't create dynamic culler");
+    m_noCollisionCuller = createCuller(CID_BinTreeCuller, "can't create noCollisionCuller culler");
+    m_noCollisionDynamicCuller = createCuller(CID_QuadTreeCuller, "can't create dynamic culler");
+    m_messagePurgeList.reserve(128);
+    m_cullerUpdateQueue.reserve(512);
+    m_deferredUpdateRemovals.reserve(64);
+    m_segmentHits.reserve(128);
+}
+
+ObjectManager::~ObjectManager() {
+    removeAllObjects();
+    releaseCuller(m_staticCuller);
+    releaseCuller(m_dynamicCuller);
+    releaseCuller(m_noCollisionCuller);
+    releaseCuller(m_noCollisionDynamicCuller);
+    clearNames();
+}
+
+uint32_t ObjectManager::release() {
+    const uint32_t left = --m_refCount;
+    if (left == 0) delete this;
+    return left;
+}
+
+IBase* ObjectManager::queryInterface(uint32_t interfaceId) {
+    switch (interfaceId) {
+        case IID_IBase:
+        case IID_IObjectManager:
+        case IID_IObjectManagerForImpl: return interfaceOf<IObjectManagerForImpl>(this);
+        default: return nullptr;
+    }
+}
+
+IObject* ObjectManager::lookup(const ObjectMap& map, ObjectId id) {
+    const auto found = map.find(id);
+    return found == map.end() ? nullptr : found->second;
+}
+
+void ObjectManager::insertById(ObjectMap& map, IObject* object) {
+    if (object) map.try_emplace(object->m_id, object);
+}
+
+void ObjectManager::eraseById(ObjectMap& map, IObject* object) {
+    if (!object) return;
+    const auto found = map.find(object->m_id);
+    if (found != map.end() && found->second == object) map.erase(found);
+}
+
+// The grid, the cullers, the update walk, the message queue and the segment tests come with their own parts;
+// until then these answer as for an empty world.
+void ObjectManager::initGrid(const Vec2&, const Vec2&, int, const Vec3&) {}
+void ObjectManager::updateObjects(float, uint32_t, uint32_t) {}
+void ObjectManager::frameUpdateObjects(float) {}
+void ObjectManager::getObjectsInRadius(const Vec3&, float, ObjectVector& out, ObjectPredicator*) { out.clear(); }
+void ObjectManager::getObjectsInSpheres(const Vec3&, float, ObjectVector& out, ObjectPredicator*) { out.clear(); }
+void ObjectManager::newQueryStamp() {}
+void ObjectManager::getCollidingObjectsInView(const Frustum&, ObjectVector& out, ObjectPredicator*, bool) {
+    out.clear();
+}
+void ObjectManager::getNonCollidingObjectsInView(const Frustum&, ObjectVector& out, ObjectPredicator*, bool) {
+    out.clear();
+}
+void ObjectManager::getObjectsAlongSegment(const Vec3&, const Vec3&, ObjectVector& out, ObjectPredicator*, bool) {
+    out.clear();
+}
+bool ObjectManager::getNearestHit(IObject**, Vec3*, Vec3*, void*, const Vec3&, const Vec3&, ObjectPredicator*) {
+    return false;
+}
+bool ObjectManager::testLineOfFire(IObject**, Vec3*, Vec3*, void*, const Vec3&, const Vec3&, ObjectPredicator*,
+                                   ObjectPredicator*, float) {
+    return false;
+}
+bool ObjectManager::isSegmentBlocked(const Vec3&, const Vec3&, ObjectPredicator*, ObjectPredicator*, const int*) {
+    return false;
+}
+void ObjectManager::refreshTerrainSampling() {}
+void ObjectManager::postMessage(IBase*, uint32_t, float) {}
+
+// Once per step. Making and moving the entries comes with the cullers; the queue is emptied either way, so an
+// object destroyed later does not scan a queue that only grows.
+void ObjectManager::updateCullers() {
+    m_cullerUpdateQueue.clear();
+    m_queuedAt.clear();
+}
+void ObjectManager::cancelMessages(IObject*) {}
+bool ObjectManager::hasPendingMessage(IObject*) { return false; }
+
+ObjectManager::NameEntry*& ObjectManager::bucketOf(const std::string& name) {
+    return m_names[hashNoCase(name) % c_nameBuckets];
+}
+
+IObject* ObjectManager::getObjectByName(const std::string& name) {
+    for (NameEntry* entry = bucketOf(name); entry; entry = entry->next)
+        if (equalsNoCase(entry->name, name)) return entry->object;
+    return nullptr;
+}
+
+void ObjectManager::registerName(IObject* object) {
+    if (!object) return;
+    const std::string& name = object->getName();
+    if (name.empty()) return;
+    NameEntry*& head = bucketOf(name);
+    for (NameEntry* entry = head; entry; entry = entry->next)
+        if (equalsNoCase(entry->name, name)) return;  // the first object to take a name keeps it
+    head = new NameEntry{head, name, object};
+    ++m_nameCount;
+}
+
+// Only this object's own entry goes: another object holding the same name keeps it.
+void ObjectManager::unregisterName(IObject* object) {
+    if (!object) return;
+    const std::string& name = object->getName();
+    for (NameEntry** link = &bucketOf(name); *link; link = &(*link)->next) {
+        NameEntry* entry = *link;
+        if (entry->object == object && equalsNoCase(entry->name, name)) {
+            *link = entry->next;
+            delete entry;
+            --m_nameCount;
+            return;
+        }
+    }
+}
+
+void ObjectManager::clearNames() {
+    for (uint32_t i = 0; i < c_nameBuckets; ++i)
+        while (NameEntry* entry = m_names[i]) {
+            m_names[i] = entry->next;
+            delete entry;
+        }
+    m_nameCount = 0;
+}
+
+IObject* ObjectManager::registerObject(IObject* object) {
+    if (object) m_allObjects[object->m_id] = object;
+    return object;
+}
+
+void ObjectManager::queueCullerUpdate(IObject* object) {
+    m_queuedAt.emplace(object, static_cast<uint32_t>(m_cullerUpdateQueue.size()));
+    m_cullerUpdateQueue.push_back(object);
+}
+
+void ObjectManager::unregisterObject(IObject* object) {
+    if (!object) return;
+    const auto [first, last] = m_queuedAt.equal_range(object);
+    for (auto it = first; it != last; ++it)
+        if (it->second < m_cullerUpdateQueue.size() && m_cullerUpdateQueue[it->second] == object)
+            m_cullerUpdateQueue[it->second] = nullptr;
+    m_queuedAt.erase(first, last);
+    // A killed object destroyed some other way must not be destroyed again from the kill list.
+    if (object->isKilled() && object != m_deleting)
+        for (ObjectVector& list : m_killLists)
+            for (IObject*& killed : list)
+                if (killed == object) killed = nullptr;
+    eraseById(m_allObjects, object);
+}
+
+void ObjectManager::addToUpdateMap(IObject* object) {
+    if (object) m_updateMap[object->m_id] = object;
+}
+
+void ObjectManager::removeFromUpdateMap(IObject* object) {
+    if (m_updating) {
+        m_deferredUpdateRemovals.push_back(object);
+        return;
+    }
+    eraseById(m_updateMap, object);
+}
+
+void ObjectManager::addToGrid(IObject* object) {
+    if (!object) return;
+    if (!(object->m_flags & root)) {
+        const std::string templateName = object->m_template ? object->m_template->getName() : std::string();
+        VD_LOG_FATAL << "Tried to add a non root parent object to the grid: " << templateName;
+        return;
+    }
+    const bool colliding = object->m_flags & hasCollision;
+    insertById(colliding ? m_collidingGrid : m_nonCollidingGrid, object);
+    if (object->m_flags & ownPhysicsNode) insertById(colliding ? m_collidingMovable : m_nonCollidingMovable, object);
+}
+
+// The culler entry is left to the culler refresh, which drops entries of objects no longer in the grid.
+void ObjectManager::removeFromGrid(IObject* object) {
+    if (!object) return;
+    const bool colliding = object->m_flags & hasCollision;
+    eraseById(colliding ? m_collidingGrid : m_nonCollidingGrid, object);
+    if (object->m_flags & ownPhysicsNode) eraseById(colliding ? m_collidingMovable : m_nonCollidingMovable, object);
+}
+
+// Whatever destroys an object, the console must not go on acting on it, nor the manager hand out its camera.
+void ObjectManager::objectDestroyed(IObject* object) {
+    if (!object) return;
+    if (m_activeObject == object) m_activeObject = nullptr;
+    if (m_camera == object) m_camera = nullptr;
+}
+
+void ObjectManager::killObject(IObject* object) {
+    m_currentKillList->push_back(object);
+    m_messagePurgeList.push_back(object);
+}
+
+void ObjectManager::addDynamicObject(IObject*) { VD_LOG_FATAL << "addDynamicObject is not supported"; }
+
+uint32_t ObjectManager::deleteKilledObjects() {
+    // Objects killed while a pass destroys others land in the fresh list and are taken by the next pass.
+    while (!m_currentKillList->empty()) {
+        ObjectVector& old = *m_currentKillList;
+        m_killListIndex = (m_killListIndex + 1) % 2;
+        m_currentKillList = &m_killLists[m_killListIndex];
+        for (IObject*& entry : old) {
+            IObject* object = std::exchange(entry, nullptr);
+            if (!object || !(object->m_flags & deleteWhenKilled)) continue;
+            const bool wasActive = object == m_activeObject;
+            IObject* outer = std::exchange(m_deleting, object);
+            object->destroy();
+            m_deleting = outer;
+            if (wasActive) m_activeObject = nullptr;
+        }
+        old.clear();
+    }
+    return static_cast<uint32_t>(m_currentKillList->size());
+}
+
+void ObjectManager::removeAllObjects() {
+    m_flagObjects.clear();
+    m_controlPoints.clear();
+    deleteKilledObjects();
+    for (const auto& [id, object] : m_allObjects) {
+        IObject* asObject = queryAs<IObject>(object, IID_IObject);
+        if (asObject && asObject->m_parent) asObject->m_parent->removeChild(asObject);
+    }
+    ObjectVector doomed;
+    doomed.reserve(m_allObjects.size());
+    for (const auto& [id, object] : m_allObjects) {
+        if (object->m_parent) VD_LOG_FATAL << "should not hold any non root parents here";
+        doomed.push_back(object);
+    }
+    for (IObject* object : doomed) object->destroy();
+    clearNames();
+    for (ICuller* culler : {m_staticCuller, m_dynamicCuller, m_noCollisionCuller, m_noCollisionDynamicCuller})
+        if (culler) culler->clear();
+    m_collidingGrid.clear();
+    m_collidingMovable.clear();
+    m_nonCollidingGrid.clear();
+    m_nonCollidingMovable.clear();
+    m_updateMap.clear();
+    m_nextObjectId = 0;
+    m_camera = nullptr;
+    m_activeObject = nullptr;
+}
+
+IObject* ObjectManager::getCamera() {
+    if (m_camera) return m_camera;
+    IObjectTemplate* cameraTemplate =
+        objectTemplateFactory ? objectTemplateFactory->createTemplateByTypeName("Camera", "ObjectManagerCamera")
+                              : nullptr;
+    if (!cameraTemplate) {
+        VD_LOG_FATAL << "can't create camera object template!";
+        return nullptr;
+    }
+    IObject* camera = cameraTemplate->createObject();
+    if (!camera) {
+        VD_LOG_FATAL << "can't create camera object!";
+        return nullptr;
+    }
+    camera->setFlags(0, inGrid);
+    camera->init();
+    camera->setName("Camera");
+    m_camera = camera;
+    return m_camera;
+}
+
+int ObjectManager::addControlPoint(IObject* object) {
+    m_controlPoints.push_back(object);
+    return static_cast<int>(m_controlPoints.size()) - 1;
+}
+
+int ObjectManager::addObjectSpawner(IObject* object) {
+    insertById(m_objectSpawners, object);
+    return static_cast<int>(m_objectSpawners.size()) - 1;
+}
+
+int ObjectManager::addSupplyDepot(IObject* object) {
+    insertById(m_supplyDepots, object);
+    return static_cast<int>(m_supplyDepots.size()) - 1;
+}
+
+}  // namespace kesk::orn2::world

@@ -1,0 +1,177 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Engine/World/ICuller.h"
+#include "Engine/World/IObjectManager.h"
+
+namespace kesk::orn2::world {
+
+// Owns every world object from construction to destruction: ids, the name table, the update and grid maps, the
+// kill lists, the per-kind registries, the active object and a camera of its own. Its maps hold no references.
+class ObjectManager final : public IObjectManagerForImpl {
+public:
+    static constexpr uint32_t c_nameBuckets = 3011;
+
+    ObjectManager();
+    ObjectManager(const ObjectManager&) = delete;
+    ObjectManager& operator=(const ObjectManager&) = delete;
+
+    uint32_t addRef() override { return ++m_refCount; }
+    uint32_t release() override;
+    IBase* queryInterface(uint32_t interfaceId) override;
+
+    void initGrid(const Vec2& min, const Vec2& max, int unused, const Vec3& unusedToo) override;
+    IObject* getObjectByName(const std::string& name) override;
+    void updateObjects(float dt, uint32_t category, uint32_t updateFlags) override;
+    void frameUpdateObjects(float dt) override;
+    void beginUpdate() override {}
+    IObject* getCollidingObjectById(ObjectId id) override { return lookup(m_collidingGrid, id); }
+    IObject* getNonCollidingObjectById(ObjectId id) override { return lookup(m_nonCollidingGrid, id); }
+    ObjectMap& getCollidingObjects() override { return m_collidingGrid; }
+    ObjectMap& getNonCollidingObjects() override { return m_nonCollidingGrid; }
+    void getObjectsInRadius(const Vec3& centre, float radius, ObjectVector& out, ObjectPredicator* p) override;
+    void getObjectsInSpheres(const Vec3& centre, float radius, ObjectVector& out, ObjectPredicator* p) override;
+    void newQueryStamp() override;
+    void getCollidingObjectsInView(const Frustum& view, ObjectVector& out, ObjectPredicator* p,
+                                   bool flag) override;
+    void getNonCollidingObjectsInView(const Frustum& view, ObjectVector& out, ObjectPredicator* p,
+                                      bool flag) override;
+    void getObjectsAlongSegment(const Vec3& start, const Vec3& movement, ObjectVector& out, ObjectPredicator* p,
+                                bool precise) override;
+    bool getNearestHit(IObject** outObject, Vec3* outContact, Vec3* outNormal, void* unused, const Vec3& start,
+                       const Vec3& movement, ObjectPredicator* p) override;
+    bool testLineOfFire(IObject** outObject, Vec3* outPosition, Vec3* outDirection, void* unused,
+                        const Vec3& start, const Vec3& movement, ObjectPredicator* filter, ObjectPredicator* stop,
+                        float passChance) override;
+    bool isSegmentBlocked(const Vec3& start, const Vec3& movement, ObjectPredicator* filter,
+                          ObjectPredicator* stop, const int* lodIndex) override;
+    IObject* getActiveObject() override { return m_activeObject; }
+    void setActiveObject(IObject* object) override { m_activeObject = object; }
+    uint32_t deleteKilledObjects() override;
+    void refreshTerrainSampling() override;
+    void queueCullerUpdate(IObject* object) override;
+    void updateCullers() override;
+    IObject* getCamera() override;
+    ObjectVector& getScratchVector() override {
+        m_scratch.clear();
+        return m_scratch;
+    }
+    int addControlPoint(IObject* object) override;
+    ObjectVector& getControlPoints() override { return m_controlPoints; }
+    void addFlag(IObject* object) override { m_flagObjects.push_back(object); }
+    ObjectVector& getFlags() override { return m_flagObjects; }
+    void addPlayerControlObject(IObject* object) override { insertById(m_playerControlObjects, object); }
+    ObjectMap& getPlayerControlObjects() override { return m_playerControlObjects; }
+    void removePlayerControlObject(IObject* object) override { eraseById(m_playerControlObjects, object); }
+    void addProjectile(IObject* object) override { insertById(m_projectiles, object); }
+    ObjectMap& getProjectiles() override { return m_projectiles; }
+    void removeProjectile(IObject* object) override { eraseById(m_projectiles, object); }
+    int addObjectSpawner(IObject* object) override;
+    ObjectMap& getObjectSpawners() override { return m_objectSpawners; }
+    void removeObjectSpawner(IObject* object) override { eraseById(m_objectSpawners, object); }
+    int addSupplyDepot(IObject* object) override;
+    ObjectMap& getSupplyDepots() override { return m_supplyDepots; }
+    IObject* getObjectSpawnerById(ObjectId id) override { return lookup(m_objectSpawners, id); }
+    void removeSupplyDepot(IObject* object) override { eraseById(m_supplyDepots, object); }
+    void addToSpawnerList(IObjectTemplate* objectTemplate) override { m_spawnerTemplates.push_back(objectTemplate); }
+    TemplateList& getSpawnerList() override { return m_spawnerTemplates; }
+    ObjectMap& getAllObjects() override { return m_allObjects; }
+    void postMessage(IBase* object, uint32_t message, float delay) override;
+    void cancelMessages(IObject* object) override;
+    bool hasPendingMessage(IObject* object) override;
+
+    ObjectId newObjectId() override { return ++m_nextObjectId; }
+    IObject* registerObject(IObject* object) override;
+    void unregisterObject(IObject* object) override;
+    void removeAllObjects() override;
+    void registerName(IObject* object) override;
+    void unregisterName(IObject* object) override;
+    void addToUpdateMap(IObject* object) override;
+    void removeFromUpdateMap(IObject* object) override;
+    void addToGrid(IObject* object) override;
+    void objectDestroyed(IObject* object) override;
+    void removeFromGrid(IObject* object) override;
+    void killObject(IObject* object) override;
+    void addDynamicObject(IObject* object) override;
+
+    // What the tests and the update walk look at.
+    ObjectMap& getUpdateMap() { return m_updateMap; }
+    ObjectMap& getCollidingMovableObjects() { return m_collidingMovable; }
+    ObjectMap& getNonCollidingMovableObjects() { return m_nonCollidingMovable; }
+    const ObjectVector& getCullerUpdateQueue() const { return m_cullerUpdateQueue; }
+    const ObjectVector& getMessagePurgeList() const { return m_messagePurgeList; }
+    const ObjectVector& getCurrentKillList() const { return *m_currentKillList; }
+    uint32_t getNameCount() const { return m_nameCount; }
+    bool isStaticCullerBuilt() const { return m_staticCullerBuilt; }
+    float getMessageClock() const { return m_messageClock; }
+
+private:
+    ~ObjectManager() override;
+
+    struct NameEntry {
+        NameEntry* next;
+        std::string name;
+        IObject* object;
+    };
+    struct Message {
+        float dueTime;
+        IObject* object;
+        uint32_t message;
+    };
+
+    static IObject* lookup(const ObjectMap& map, ObjectId id);
+    static void insertById(ObjectMap& map, IObject* object);
+    // Erases only an entry that holds this object: ids restart after removeAllObjects while an object that is
+    // still referenced may live on under its old id.
+    static void eraseById(ObjectMap& map, IObject* object);
+    NameEntry*& bucketOf(const std::string& name);
+    void clearNames();
+
+    uint32_t m_refCount = 1;
+    ICuller* m_dynamicCuller = nullptr;
+    bool m_staticCullerBuilt = false;
+    ICuller* m_staticCuller = nullptr;
+    ICuller* m_noCollisionCuller = nullptr;
+    ICuller* m_noCollisionDynamicCuller = nullptr;
+    IObject* m_activeObject = nullptr;
+    std::unique_ptr<NameEntry*[]> m_names;
+    bool m_updating = false;
+    ObjectVector m_deferredUpdateRemovals;
+    ObjectMap m_updateMap;
+    ObjectMap m_collidingGrid;
+    ObjectMap m_collidingMovable;
+    ObjectMap m_nonCollidingGrid;
+    ObjectMap m_nonCollidingMovable;
+    std::vector<std::pair<float, IObject*>> m_segmentHits;
+    ObjectVector m_cullerUpdateQueue;
+    ObjectMap m_allObjects;
+    ObjectVector* m_currentKillList;
+    ObjectVector m_killLists[2];
+    uint32_t m_killListIndex = 0;
+    ObjectVector m_scratch;
+    ObjectId m_nextObjectId = 0;
+    IObject* m_camera = nullptr;
+    ObjectVector m_controlPoints;
+    ObjectVector m_flagObjects;
+    ObjectMap m_objectSpawners;
+    ObjectMap m_supplyDepots;
+    ObjectMap m_playerControlObjects;
+    ObjectMap m_projectiles;
+    TemplateList m_spawnerTemplates;
+    float m_messageClock = 0.0f;
+    std::list<Message> m_messageQueue;
+    ObjectVector m_messagePurgeList;
+    uint32_t m_nameCount = 0;
+    // Where each object stands in the culler update queue, so a destroyed object is taken out without a scan.
+    std::unordered_multimap<IObject*, uint32_t> m_queuedAt;
+    // The object deleteKilledObjects is destroying: its kill-list entry is already taken care of.
+    IObject* m_deleting = nullptr;
+};
+
+}  // namespace kesk::orn2::world
