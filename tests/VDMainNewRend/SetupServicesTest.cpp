@@ -76,7 +76,11 @@ TEST(PriorityDaemonTest, TheSetupSendsToPort2022) {
     if (!daemon.bound()) GTEST_SKIP() << "port 2022 is in use on this machine";
     SetupObject s;
     s.notifyPriorityDaemon(true);
-    EXPECT_EQ(daemon.receive(), "l" + std::to_string(::getpid()));
+    // A server that another test starts may tell the same port of itself meanwhile.
+    const std::string expected = "l" + std::to_string(::getpid());
+    std::string received;
+    for (int i = 0; i < 5 && received != expected; ++i) received = daemon.receive();
+    EXPECT_EQ(received, expected);
     setup = nullptr;
 }
 

@@ -149,15 +149,18 @@ TEST_F(HostingTest, ThePriorityDaemonIsToldOfTheStartAndAskedForPriority) {
     const vdtest::UdpPeer daemon("127.0.0.1", 2022);
     if (!daemon.ok()) GTEST_SKIP() << "port 2022 is in use on this machine";
     ASSERT_TRUE(server.start(install.root(), {"+priorityDaemon", "1"}));
+    // Only this server's messages count: another test may send to the same port meanwhile.
+    const std::string pid = std::to_string(server.pid());
     const auto received = [&] {
-        const auto datagram = daemon.receive(30000);
-        return datagram ? datagram->text : std::string();
+        for (int i = 0; i < 5; ++i) {
+            const auto datagram = daemon.receive(30000);
+            if (!datagram) break;
+            if (datagram->text.size() > 1 && datagram->text.substr(1) == pid) return datagram->text;
+        }
+        return std::string();
     };
-    const std::string started = received();
-    const std::string asked = received();
-    ASSERT_FALSE(started.empty()) << server.err();
-    EXPECT_EQ(started.front(), 'l');
-    EXPECT_EQ(asked, "p" + started.substr(1)) << "the same process id";
+    EXPECT_EQ(received(), "l" + pid) << server.err();
+    EXPECT_EQ(received(), "p" + pid) << server.err();
     EXPECT_EQ(ask("admin.votingTime"), "60") << server.err();
 }
 

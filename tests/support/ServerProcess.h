@@ -50,6 +50,7 @@ public:
     void kill();
 
     bool running() const { return m_pid > 0 && !m_exited; }
+    int pid() const { return m_pid; }
     int exitCode() const { return m_exitCode; }  // -1 while running or when ended by a signal
     int termSignal() const { return m_signal; }
     std::string out() const;
