@@ -62,7 +62,7 @@ const uint8_t* ClientConnection::setChallenge(const uint8_t* bytes) {
 }
 
 void ClientConnection::setConnectionType(ConnectionType type) {
-    if (type < CTConnecting || type >= CTNumTypes) {
+    if (!isConnectionType(type)) {
         VD_LOG(orn2::c_DTWarning) << "Connection " << m_connectionId << ": connection type " << int32_t(type)
                                   << " does not exist";
         return;

@@ -13,6 +13,9 @@ enum ConnectionType : int32_t {
     CTNumTypes = 6,
 };
 
+// Whether the value names a type of the table (`CTNumTypes` is the count, not a type).
+constexpr bool isConnectionType(ConnectionType type) { return type >= CTConnecting && type < CTNumTypes; }
+
 // One row of the game server's connection-type table. The connection reads only the update rate and the packet
 // size limit; the other words are the game server's.
 struct ConnectionTypeSettings {

@@ -30,7 +30,6 @@ namespace {
 
 float clampFriendlyFire(float ratio) { return std::clamp(ratio, 0.0f, 2.0f); }
 
-bool isConnectionType(ConnectionType type) { return type >= CTConnecting && type < CTNumTypes; }
 
 // A player count times a factor, truncated toward zero; a product that no longer fits gives `otherwise`.
 int32_t scaledCount(int32_t count, float factor, int32_t otherwise) {

@@ -7,6 +7,7 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/Io/Net/BanList.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/ChatMessageQueue.h"
@@ -23,13 +24,9 @@ using namespace kesk::orn2;
 
 namespace {
 
-// An identity goes into ban lists and reports as one word, so it must be printable ASCII without blanks or
-// quotes.
+// An identity goes into the key ban list and reports, so it follows the ban texts' rule; a client may have none.
 bool isAcceptableIdentity(const std::string& identity) {
-    for (unsigned char c : identity) {
-        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '\'') return false;
-    }
-    return true;
+    return identity.empty() || io::isAcceptableBanText(identity);
 }
 
 bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
