@@ -154,7 +154,7 @@ TEST_F(PacketPumpTest, ABadPacketDropsThatClientAndNoOther) {
             ASSERT_TRUE(bad->transport().sync());
             if (c.outcome == Dropped) {
                 ASSERT_TRUE(pumpUntil([&] { return server.find(badId) == nullptr; }));
-                EXPECT_EQ(disconnectReason(*bad), PacketPump::c_dropReadFailed);
+                EXPECT_EQ(disconnectReason(*bad), 29u) << "a part that cannot be read";
             } else {
                 server.frame();
                 EXPECT_NE(server.find(badId), nullptr);
