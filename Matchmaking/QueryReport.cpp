@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "Engine/Core/LogMessage.h"
+#include "Matchmaking/SourceLimiter.h"
 
 namespace kesk::matchmaking::gamespy {
 
@@ -42,6 +43,7 @@ struct QueryReportRecord {
 };
 
 QueryReportRecord g_record;
+SourceLimiter g_sources({10, 150, c_queryReportSourceWeight});
 std::string g_masterHost;
 uint16_t g_masterPort = c_queryReportMasterPort;
 QueryReportClock g_clock = nullptr;
@@ -193,18 +195,18 @@ void queryReportParseQuery(std::string_view text, const sockaddr_in& sender) {
     g_record.packetNumber = 0;
     if (g_record.quickHeartbeats > 0) g_record.quickHeartbeats = 0;
 
+    // A reply of another server: answering it, even with a refusal, would have two servers answer each other.
+    std::string_view value;
+    if (queryReportFindKey(text, "queryid", value)) return;
+
     const uint32_t now = queryReportNow();
-    const uint32_t decay = ((now - g_record.lastQueryTime) * 150u + 500u) / 1000u;
-    g_record.weight = decay > g_record.weight ? 0 : g_record.weight - decay;
-    if (g_record.weight >= c_queryReportFloodWeight) {
+    g_record.weight = SourceLimiter::decayed(g_record.weight, now - g_record.lastQueryTime, 150);
+    if (g_record.weight >= c_queryReportFloodWeight || !g_sources.admit(sender.sin_addr.s_addr, now)) {
         sendText(g_record.querySocket, "\\f\\", sender);
         return;
     }
     g_record.lastQueryTime = now;
     g_record.weight += 10;
-
-    std::string_view value;
-    if (queryReportFindKey(text, "queryid", value)) return;
 
     Reply reply;
     reply.text.reserve(c_queryReportBufferSize);
@@ -288,7 +290,7 @@ int32_t queryReportInit(const char* address, int32_t port, const char* gameName,
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     const std::string host = address ? address : "";
     bool addressKnown = true;
-    if (!host.empty() && host != "127.0.0.1") addressKnown = resolveIPv4(host, local.sin_addr);
+    if (!host.empty()) addressKnown = resolveIPv4(host, local.sin_addr);
 
     int32_t boundPort = -1;
     for (int32_t i = 0; addressKnown && i < c_queryReportPortTries && boundPort < 0; ++i) {
@@ -324,6 +326,7 @@ int32_t queryReportInit(const char* address, int32_t port, const char* gameName,
     g_record.user = user;
     g_record.queryPort = boundPort;
     g_record.quickHeartbeats = 1;
+    g_sources.clear();
 
     // No master configured: heartbeats are dropped, and nothing is looked up.
     g_record.masterAddress.sin_family = AF_INET;

@@ -23,6 +23,9 @@ constexpr size_t c_queryReportFlushLength = 1350;
 constexpr size_t c_queryReportMaxChallenge = 128;
 constexpr size_t c_queryReportMaxEcho = 50;
 constexpr uint32_t c_queryReportFloodWeight = 2501;
+// The same score per sender address (10 per answer, 150 a second off): about 15 queries a second are answered
+// for ever, but one sender's burst ends far below the socket's limit, so no single sender floods it for all.
+constexpr uint32_t c_queryReportSourceWeight = 1000;
 // Ports tried from the base port on: the base port and the next 99.
 constexpr int32_t c_queryReportPortTries = 100;
 
@@ -38,7 +41,7 @@ void setQueryReportClock(QueryReportClock clock);
 uint32_t queryReportNow();
 
 // 0 on success, 1 when no socket could be created, 2 when no port from `port` to `port` + 99 could be bound. An
-// empty address binds to any address, and so does "127.0.0.1".
+// empty address binds to any address.
 int32_t queryReportInit(const char* address, int32_t port, const char* gameName, const char* secretKey,
                         QueryReportCallback basic, QueryReportCallback info, QueryReportCallback rules,
                         QueryReportCallback players, void* user);

@@ -84,6 +84,25 @@ protected:
         sendTo(m_browser, queryReportGetQueryPort(), query);
         return answers(m_browser);
     }
+    // With the clock standing still nothing decays: 251 queries from three senders (one alone is cut off at 100)
+    // bring the socket's weight from 0 to 2510. False when the other loopback addresses cannot be bound.
+    bool flood() {
+        const UdpPeer second("127.0.0.2");
+        const UdpPeer third("127.0.0.3");
+        if (!second.ok() || !third.ok()) return false;
+        const UdpPeer* senders[] = {&m_browser, &second, &third};
+        for (int i = 0; i < 251; ++i) {
+            const UdpPeer& sender = *senders[i % 3];
+            sendTo(sender, queryReportGetQueryPort(), "\\echo\\q");
+            const std::vector<std::string> got = answers(sender);
+            EXPECT_EQ(got.size(), 1u) << "query " << i;
+            if (got.size() != 1 || got[0].rfind("\\echoresponse\\q\\final\\", 0) != 0) {
+                ADD_FAILURE() << "query " << i << " not answered";
+                return true;
+            }
+        }
+        return true;
+    }
 
     UdpPeer m_browser;
     UdpPeer m_master;
@@ -216,12 +235,7 @@ TEST_F(QueryReportTest, TooLongChallengeSendsOnlyWhatWasAlreadyFlushed) {
 
 TEST_F(QueryReportTest, FloodedSocketAnswersOnlyWithRefusal) {
     ASSERT_EQ(start(), 0);
-    // With the clock standing still nothing decays: 251 queries bring the weight from 0 to 2510.
-    for (int i = 0; i < 251; ++i) {
-        const std::vector<std::string> got = ask("\\echo\\q");
-        ASSERT_EQ(got.size(), 1u) << "query " << i;
-        ASSERT_EQ(got[0].rfind("\\echoresponse\\q\\final\\", 0), 0u) << "query " << i;
-    }
+    if (!flood()) GTEST_SKIP() << "cannot bind 127.0.0.2 and 127.0.0.3";
     EXPECT_EQ(queryReportGetWeight(), 2510u);
     EXPECT_EQ(ask("\\echo\\q"), std::vector<std::string>{"\\f\\"});
     EXPECT_EQ(ask("\\secure\\abcd"), std::vector<std::string>{"\\f\\"});
@@ -229,6 +243,47 @@ TEST_F(QueryReportTest, FloodedSocketAnswersOnlyWithRefusal) {
     g_now += 1000;
     EXPECT_EQ(ask("\\secure\\abcd"),
               std::vector<std::string>{"\\validate\\EA6IrgAA\\weight\\2370\\final\\\\queryid\\255.1"});
+}
+
+// One sender over its share is refused alone; the socket's own weight stays low and everyone else is answered.
+TEST_F(QueryReportTest, OneBusySenderIsRefusedWithoutFloodingTheOthers) {
+    ASSERT_EQ(start(), 0);
+    UdpPeer busy("127.0.0.2");
+    if (!busy.ok()) GTEST_SKIP() << "cannot bind 127.0.0.2";
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        sendTo(busy, queryReportGetQueryPort(), "\\echo\\q");
+        const std::vector<std::string> got = answers(busy);
+        ASSERT_EQ(got.size(), 1u) << "query " << i;
+        if (got[0] == "\\f\\") ++refused;
+        // 200 a second, where about 15 go on being answered.
+        g_now += 5;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(queryReportGetWeight(), c_queryReportFloodWeight);
+    const std::vector<std::string> other = ask("\\echo\\other");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].rfind("\\echoresponse\\other\\final\\", 0), 0u) << other[0];
+}
+
+// Another server's reply never gets an answer, not even the refusal: two flooded servers would echo for ever.
+TEST_F(QueryReportTest, RepliesOfOtherServersGetNoRefusalEither) {
+    ASSERT_EQ(start(), 0);
+    if (!flood()) GTEST_SKIP() << "cannot bind 127.0.0.2 and 127.0.0.3";
+    EXPECT_EQ(ask("\\echo\\q"), std::vector<std::string>{"\\f\\"});
+    sendTo(m_browser, queryReportGetQueryPort(), "\\f\\\\queryid\\9.1");
+    EXPECT_TRUE(m_browser.collect(queryReportProcessNoHeartbeat, 3).empty());
+}
+
+// The decay's product of a long idle time and the rate must not wrap back into a small number.
+TEST_F(QueryReportTest, FloodWeightDecaysFullyAfterALongIdleTime) {
+    ASSERT_EQ(start(), 0);
+    if (!flood()) GTEST_SKIP() << "cannot bind 127.0.0.2 and 127.0.0.3";
+    ASSERT_EQ(queryReportGetWeight(), 2510u);
+    // 28,633,116 ms x 150 wraps 32 bits to 104: in 32 bits nothing would have decayed after almost 8 hours.
+    g_now += 28633116u;
+    EXPECT_EQ(ask("\\secure\\abcd"),
+              std::vector<std::string>{"\\validate\\EA6IrgAA\\weight\\10\\final\\\\queryid\\253.1"});
 }
 
 TEST_F(QueryReportTest, HeartbeatsQuickAfterStartThenEveryFiveMinutes) {
@@ -302,6 +357,15 @@ TEST_F(QueryReportTest, BindsTheFirstFreePortOfTheRange) {
 
     ASSERT_EQ(start("127.0.0.1", 0), 0);
     EXPECT_NE(queryReportGetQueryPort(), 0);
+    EXPECT_EQ(ask("\\echo\\a").size(), 1u);
+}
+
+// A configured loopback address keeps the socket off every other address.
+TEST_F(QueryReportTest, LoopbackAddressIsBoundAsGiven) {
+    ASSERT_EQ(start("127.0.0.1"), 0);
+    UdpPeer sameOtherAddress("127.0.0.2", static_cast<uint16_t>(queryReportGetQueryPort()));
+    if (!UdpPeer("127.0.0.2").ok()) GTEST_SKIP() << "cannot bind 127.0.0.2";
+    EXPECT_TRUE(sameOtherAddress.ok());
     EXPECT_EQ(ask("\\echo\\a").size(), 1u);
 }
 
