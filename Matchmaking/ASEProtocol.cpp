@@ -16,6 +16,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/UDPSocket.h"
 #include "Matchmaking/ASEHost.h"
+#include "Matchmaking/SourceLimiter.h"
 
 namespace kesk::matchmaking::ase {
 
@@ -56,6 +57,7 @@ char g_gameName[c_gameNameCapacity] = "vd2740";
 AseVerificationTable g_verifyTable;
 uint32_t g_generator = c_aseShuffleSeed;
 uint8_t g_buffer[c_aseBufferSize];
+SourceLimiter g_statusSources({10, 10 * c_aseStatusPerSecond, 10 * c_aseStatusBurst});
 
 // The status reply being built in `g_buffer`.
 bool g_building = false;
@@ -195,6 +197,7 @@ void handleDatagram(size_t n, const sockaddr_in& from) {
             sendTo(from, g_buffer, n);
             return;
         case 's':
+            if (!g_statusSources.admit(from.sin_addr.s_addr, nowMilliseconds())) return;
             answerStatus(from);
             return;
         case 'v': {
@@ -238,6 +241,7 @@ bool aseInit(int32_t gamePort, bool useMaster, const std::string& address) {
     const int32_t firstPort = gamePort > INT32_MAX - c_aseQueryPortOffset ? -1 : gamePort + c_aseQueryPortOffset;
 
     aseShuffleVerificationTable(g_verifyTable, g_generator);
+    g_statusSources.clear();
 
     if (!createSocket()) {
         g_error = "socket failed";
@@ -315,7 +319,7 @@ int32_t aseProcess() {
         g_error = "not initialized";
         return 0;
     }
-    for (;;) {
+    for (int32_t handled = 0; handled < c_aseMaxDatagramsPerProcess; ++handled) {
         if (g_pollingMode && !readable()) break;
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);

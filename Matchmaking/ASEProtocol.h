@@ -20,6 +20,12 @@ constexpr size_t c_asePartBytes = 1360;
 constexpr size_t c_asePartStep = 1356;
 // A text field holds at most this many characters after its length byte.
 constexpr size_t c_aseMaxFieldText = 254;
+// One call's work when queries keep arriving: the rest wait for the next frame, and the frame goes on.
+constexpr int32_t c_aseMaxDatagramsPerProcess = 256;
+// A status query of one byte draws kilobytes: each sender address gets this many at once, then this many a
+// second.
+constexpr uint32_t c_aseStatusBurst = 10;
+constexpr uint32_t c_aseStatusPerSecond = 2;
 
 constexpr uint32_t c_aseFirstHeartbeatInterval = 15000;
 constexpr uint32_t c_aseMaxHeartbeatInterval = 1800000;

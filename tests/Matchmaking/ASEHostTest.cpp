@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Core/LittleEndian.h"
@@ -799,6 +803,62 @@ TEST_F(ASEHeartbeatTest, SendResults) {
     }
     aseShutdown();
     EXPECT_EQ(aseSendHeartbeat(sender.fd(), 4242, "xy"), -999);
+}
+
+}  // namespace
+
+namespace {
+
+// A flood of tiny queries is taken a bounded number per think, so the frame goes on while they keep coming.
+TEST_F(ASEHostTest, EachThinkTakesABoundedNumberOfDatagrams) {
+    IHostService& service = addService();
+    service.start();
+    Peer flooder;
+    // Room for every answer of one think, so none is lost on this side.
+    const int room = 4 << 20;
+    ASSERT_EQ(::setsockopt(flooder.fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof(room)), 0);
+    std::atomic<bool> flooding{true};
+    std::atomic<int> sent{0};
+    std::thread thread([&] {
+        while (flooding) {
+            flooder.sendTo(queryPort(), "p");
+            ++sent;
+        }
+    });
+    while (sent < 2 * c_aseMaxDatagramsPerProcess) std::this_thread::yield();
+    m_host->think();
+    flooding = false;
+    thread.join();
+    int answered = 0;
+    while (flooder.receive(50)) ++answered;
+    EXPECT_EQ(answered, c_aseMaxDatagramsPerProcess);
+}
+
+// Status answers are kilobytes for a byte: each sender has its own small allowance, and others are not touched.
+TEST_F(ASEHeartbeatTest, StatusAnswersAreLimitedPerSender) {
+    fillStandardGame();
+    IHostService& service = addService();
+    service.start();
+    Peer busy;
+    Peer other("127.0.0.2");
+    if (!other.ok()) GTEST_SKIP() << "cannot bind 127.0.0.2";
+    const auto answered = [&](const Peer& peer, int queries) {
+        for (int i = 0; i < queries; ++i) peer.sendTo(queryPort(), "s");
+        int count = 0;
+        for (const Datagram& datagram : collect(peer))
+            if (datagram.text.rfind("EYE1", 0) == 0) ++count;
+        return count;
+    };
+    EXPECT_EQ(answered(busy, c_aseStatusBurst + 5), int(c_aseStatusBurst));
+    EXPECT_EQ(answered(other, 3), 3);
+    EXPECT_EQ(answered(busy, 1), 0);
+    at(1.0);
+    EXPECT_EQ(answered(busy, 5), int(c_aseStatusPerSecond));
+    // Pings cost nothing: they answer with what they carry.
+    busy.sendTo(queryPort(), "p1");
+    const auto ping = pump(busy);
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->text, "P1");
 }
 
 }  // namespace
