@@ -122,26 +122,36 @@ void GameSpyHost::writePlayersAndTeams(const ReportTable::Map& players, const Re
     finishWalk(wrote);
 }
 
+namespace {
+
+// Player names come from clients: a backslash of theirs would start a pair of its own.
+void appendPairText(std::string& pair, const std::string& text, size_t count = std::string::npos) {
+    const size_t start = pair.size();
+    pair.append(text, 0, count);
+    for (size_t i = start; i < pair.size(); ++i)
+        if (pair[i] == '\\') pair[i] = '/';
+}
+
+}  // namespace
+
 bool GameSpyHost::writeMap(const ReportTable::Map& map, bool indexed, char* out, size_t size, size_t& length,
                            bool& wrote) {
     std::string pair;
     for (const auto& [key, value] : map) {
-        const std::string indexText = indexed ? std::to_string(key.first) : std::string();
+        // The key alone marks the resume point: a value that changed since the last chunk is sent as it is now.
         if (m_resume) {
-            if (key.second != m_resumeKey || value != m_resumeValue || (indexed && indexText != m_resumeIndex))
-                continue;
+            if (key.first != m_resumeIndex || key.second != m_resumeKey) continue;
             m_resume = false;
         }
         pair.assign(1, '\\');
-        pair += key.second;
-        if (indexed) pair += "_" + indexText;
+        appendPairText(pair, key.second);
+        if (indexed) pair += "_" + std::to_string(key.first);
         pair += '\\';
         if (pair.size() > c_maxPairLength) continue;
-        pair.append(value, 0, c_maxPairLength - pair.size());
+        appendPairText(pair, value, c_maxPairLength - pair.size());
         if (length + pair.size() >= size) {
+            m_resumeIndex = key.first;
             m_resumeKey = key.second;
-            m_resumeIndex = indexText;
-            m_resumeValue = value;
             m_resume = true;
             return false;
         }

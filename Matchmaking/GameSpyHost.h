@@ -33,8 +33,8 @@ public:
     void reportRules(char* out, int32_t size) override;
 
     // Append "\\key\\value" pairs (players and teams as "\\key_index\\value") to `out` until the next pair would
-    // not fit in `size` bytes with the NUL; the next call goes on from that pair, and the call after the last
-    // chunk answers empty.
+    // not fit in `size` bytes with the NUL; the next call goes on from that pair's key, and the call after the
+    // last chunk answers empty. A backslash inside a key or value is written as '/'.
     void writeKeyValues(const ReportTable::Map& map, char* out, int32_t size);
     void writePlayersAndTeams(const ReportTable::Map& players, const ReportTable::Map& teams, char* out,
                               int32_t size);
@@ -55,9 +55,8 @@ private:
     // The writer's state, one for all categories.
     bool m_done = false;
     bool m_resume = false;
+    int32_t m_resumeIndex = 0;
     std::string m_resumeKey;
-    std::string m_resumeIndex;
-    std::string m_resumeValue;
 };
 
 }  // namespace kesk::matchmaking::gamespy

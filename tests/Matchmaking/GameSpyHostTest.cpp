@@ -227,26 +227,55 @@ TEST_F(GameSpyHostTest, LongCategoriesAreWrittenInChunksOfWholePairs) {
     EXPECT_EQ(joined, all + "\\final\\");
 }
 
-TEST_F(GameSpyHostTest, ResumePairGoneEndsTheRoundAndTheNextStartsAfresh) {
+// A chunked answer goes on from the key that did not fit, whatever its value is by the next call.
+TEST_F(GameSpyHostTest, ChunksResumeAtTheKeyEvenWhenItsValueChanged) {
     const std::vector<std::string> rules = fillRules(m_reporter.values[RCRules], 120);
     make("gamespy").start();
     char first[c_queryReportBufferSize] = {};
     m_service->reportRules(first, sizeof(first));
     const std::string firstChunk = first;
     ASSERT_FALSE(firstChunk.empty());
-    // The pair that did not fit changes its value before the next call.
     size_t written = 0;
     size_t length = 0;
     while (length + rules[written].size() < firstChunk.size() + 1) length += rules[written++].size();
+    ASSERT_EQ(length, firstChunk.size());
     char key[32];
     std::snprintf(key, sizeof(key), "rule%03zu", written);
     m_reporter.values[RCRules][{0, key}] = "changed";
     char out[c_queryReportBufferSize] = {};
     m_service->reportRules(out, sizeof(out));
+    EXPECT_EQ(std::string(out).rfind(std::string("\\") + key + "\\changed", 0), 0u) << out;
+    EXPECT_NE(std::string(out).find(rules[written + 1]), std::string::npos);
+}
+
+// The table never loses a key, but a map handed in may: then the round ends empty and the next starts afresh.
+TEST_F(GameSpyHostTest, ResumeKeyGoneEndsTheRoundAndTheNextStartsAfresh) {
+    GameSpyHost& service = make("gamespy");
+    ReportTable::Map map;
+    for (int i = 0; i < 3; ++i) map[{0, "k" + std::to_string(i)}] = std::string(20, 'v');
+    char out[40] = {};
+    service.writeKeyValues(map, out, sizeof(out));
+    EXPECT_EQ(std::string(out), "\\k0\\" + std::string(20, 'v'));
+    map.erase({0, "k1"});
+    out[0] = '\0';
+    service.writeKeyValues(map, out, sizeof(out));
     EXPECT_STREQ(out, "");
-    // The changed pair may fit the new first chunk, so only what came before it is certain.
-    m_service->reportRules(out, sizeof(out));
-    EXPECT_EQ(std::string(out).rfind(firstChunk, 0), 0u);
+    service.writeKeyValues(map, out, sizeof(out));
+    EXPECT_EQ(std::string(out), "\\k0\\" + std::string(20, 'v'));
+}
+
+// Names come from clients: a backslash in one must not start a pair of its own.
+TEST_F(GameSpyHostTest, BackslashesInKeysAndValuesBecomeSlashes) {
+    GameSpyHost& service = make("gamespy");
+    char out[c_queryReportBufferSize] = {};
+    const ReportTable::Map players = {{{0, "playername"}, "a\\final\\b"}, {{1, "odd\\key"}, "\\"}};
+    service.writePlayersAndTeams(players, {}, out, sizeof(out));
+    EXPECT_STREQ(out, "\\playername_0\\a/final/b\\odd/key_1\\/");
+    out[0] = '\0';
+    service.writePlayersAndTeams(players, {}, out, sizeof(out));
+    const ReportTable::Map info = {{{0, "hostname"}, "x\\y"}};
+    service.writeKeyValues(info, out, sizeof(out));
+    EXPECT_STREQ(out, "\\hostname\\x/y");
 }
 
 TEST_F(GameSpyHostTest, PairTextIsAtMost1023Characters) {
