@@ -22,11 +22,11 @@ public:
     // allowed to wrap); then its answer is counted.
     bool admit(uint32_t address, uint32_t now);
     void clear() { m_slots = {}; }
-    // The sender's score at `now` (0 when it is not tracked).
+    // The sender's score at `now`, rounded down (0 when it is not tracked).
     uint32_t weight(uint32_t address, uint32_t now) const;
 
-    // The part of `weight` left after `elapsed` milliseconds at `decayPerSecond`, rounded as the score's own decay;
-    // in 64 bits, so a long idle time cannot wrap the product.
+    // The part of a whole-number `weight` left after `elapsed` milliseconds at `decayPerSecond`, the decay rounded
+    // to the nearest whole; in 64 bits, so a long idle time cannot wrap the product.
     static uint32_t decayed(uint32_t weight, uint32_t elapsed, uint32_t decayPerSecond);
 
     static constexpr size_t c_slots = 64;
@@ -35,7 +35,7 @@ private:
     struct Slot {
         uint32_t address = 0;
         uint32_t last = 0;
-        uint32_t weight = 0;
+        uint64_t weight = 0;  // thousandths
         bool used = false;
     };
 
