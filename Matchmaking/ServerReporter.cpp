@@ -1,11 +1,18 @@
 #include "Matchmaking/ServerReporter.h"
 
+#include <arpa/inet.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Game/GameServer/GameServer.h"
+#include "Matchmaking/ASEProtocol.h"
+#include "Matchmaking/GameSpyHost.h"
+#include "Matchmaking/KeyHash.h"
+#include "Matchmaking/QueryReport.h"
 
 namespace kesk::vd {
 
@@ -63,8 +70,9 @@ std::string joinNames(const std::vector<std::string>& names) {
 bool gameExists() { return game != nullptr; }
 bool gameIsNetworked() { return game && game->queryInterface(IID_IGameNetworked) != nullptr; }
 
-// Empty for a mode outside the five, after the error.
-std::string gameTypeName(GamePlayMode mode) {
+// Empty for a mode outside the five. The mode comes from the level's scripts and every query asks again, so the
+// warning is given once.
+std::string gameTypeName(GamePlayMode mode, bool& warned) {
     switch (mode) {
         case GPM_CTF: return "ctf";
         case GPM_CQ: return "conquest";
@@ -73,7 +81,8 @@ std::string gameTypeName(GamePlayMode mode) {
         case GPM_OBJECTIVEMODE: return "objectivemode";
         default: break;
     }
-    VD_LOG_FATAL << "The game type is not defined and is not defult(=GPM_CQ).";
+    if (!warned) VD_LOG(orn2::c_DTWarning) << "The game type is not defined and is not defult(=GPM_CQ).";
+    warned = true;
     return std::string();
 }
 
@@ -218,8 +227,61 @@ void ServerReporter::setGamePort(int32_t port) {
     if (m_host) m_host->setGamePort(static_cast<uint32_t>(port));
 }
 
+bool ServerReporter::parseMasterServer(const std::string& text, std::string& host, uint16_t& port) {
+    host.clear();
+    port = c_masterServerPort;
+    if (text.empty()) return true;
+    const size_t colon = text.find(':');
+    std::string name = text.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string digits = text.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const long value = std::strtol(digits.c_str(), nullptr, 10);
+        if (value < 1 || value > 65535) return false;
+        port = static_cast<uint16_t>(value);
+    }
+    if (name.empty()) return false;
+    host = std::move(name);
+    return true;
+}
+
+void ServerReporter::applyListingSettings(const ServerReportSettings& settings) {
+    struct Master {
+        const char* setting;
+        const std::string& text;
+        std::string host;
+        uint16_t port;
+    };
+    Master masters[] = {{"game.gameSpyMasterServer", settings.gameSpyMasterServer, {}, 0},
+                        {"game.ASEMasterServer", settings.ASEMasterServer, {}, 0},
+                        {"game.ASESecondaryMasterServer", settings.ASESecondaryMasterServer, {}, 0}};
+    for (Master& master : masters)
+        if (!parseMasterServer(master.text, master.host, master.port)) {
+            VD_LOG(orn2::c_DTWarning) << master.setting << " \"" << master.text
+                                      << "\" is not a host with an optional :port; no heartbeats go there";
+            master.host.clear();
+        }
+    matchmaking::gamespy::setQueryReportMasterHost(masters[0].host, masters[0].port);
+
+    matchmaking::ase::AseMasterServers ase;
+    ase.primary = {masters[1].host, masters[1].port};
+    ase.secondary = {masters[2].host, masters[2].port};
+    in_addr dotted{};
+    if (!settings.ASEFallbackMasterAddress.empty() &&
+        ::inet_pton(AF_INET, settings.ASEFallbackMasterAddress.c_str(), &dotted) != 1)
+        VD_LOG(orn2::c_DTWarning) << "game.ASEFallbackMasterAddress \"" << settings.ASEFallbackMasterAddress
+                                  << "\" is not a dotted address; no fallback master";
+    else
+        ase.primaryFallback = settings.ASEFallbackMasterAddress;
+    matchmaking::ase::setAseMasterServers(ase);
+    matchmaking::gamespy::setGameSpySecretKey(settings.gameSpySecretKey);
+}
+
 void ServerReporter::startService(const std::string& name) {
-    if (m_host) m_host->startService(name);
+    if (!m_host) return;
+    if (m_source) applyListingSettings(m_source->getSettings());
+    m_host->startService(name);
 }
 
 void ServerReporter::stopService(const std::string& name) {
@@ -274,7 +336,7 @@ void ServerReporter::refreshInfo(ReportTable& table) {
     table.set(RCInfo, "hostname", settings.serverName);
     table.set(RCInfo, "hostport", wholeNumber(settings.serverPort));
     table.set(RCInfo, "mapname", withBlanks(m_source->getCurrentLevelName()));
-    table.set(RCInfo, "gametype", gameTypeName(mode));
+    table.set(RCInfo, "gametype", gameTypeName(mode, m_gameTypeWarned));
 
     int32_t humans = 0;
     for (const ServerReportPlayer& player : m_source->getPlayers())
@@ -315,7 +377,7 @@ void ServerReporter::refreshPlayers(ReportTable& table) {
         table.set(RCPlayers, index, "score", wholeNumber(player.score));
         table.set(RCPlayers, index, "ping", wholeNumber(player.ping));
         table.set(RCPlayers, index, "team", wholeNumber(player.team));
-        if (internet) table.set(RCPlayers, index, "keyhash", player.keyHash);
+        if (internet) table.set(RCPlayers, index, "keyhash", matchmaking::keyHashDigest(player.keyHash));
         ++index;
     }
 }

@@ -49,6 +49,14 @@ struct ServerReportSettings {
     int32_t gameSpyLANPort = 0;
     int32_t gameSpyPort = 0;
     int32_t ASEPort = 0;
+    // Where the heartbeats go: "host" or "host:port" (27900 when no port is given); empty for none.
+    std::string gameSpyMasterServer;
+    std::string ASEMasterServer;
+    std::string ASESecondaryMasterServer;
+    // Dotted; used when the second service's primary does not resolve.
+    std::string ASEFallbackMasterAddress;
+    // Answers the first service's validation challenge; never shown.
+    std::string gameSpySecretKey;
 };
 
 // One player as the report lists him.
@@ -60,7 +68,7 @@ struct ServerReportPlayer {
     int32_t score = 0;
     int32_t ping = 0;
     int32_t team = 0;
-    // The identity text his connection supplies.
+    // The identity text his connection supplies; the listing shows only a digest of it.
     std::string keyHash;
 };
 
@@ -135,10 +143,18 @@ public:
     // the host exists already.
     void init(const std::string& localAddress);
     static ServerReportPorts choosePorts(const ServerReportSettings& settings);
+    // "host" or "host:port" into its parts (the port 27900 when none is given); an empty text is no master, with
+    // an empty host. False for a port that is not 1 to 65535 or a text without a host.
+    static bool parseMasterServer(const std::string& text, std::string& host, uint16_t& port);
+    static constexpr uint16_t c_masterServerPort = 27900;
+    // Hands the masters and the key to the services; a value that does not parse is refused with a warning and
+    // leaves that master out. Called before every start.
+    static void applyListingSettings(const ServerReportSettings& settings);
     void think();
     // Nothing before `init`.
     void setGamePort(int32_t port);
-    // Every service of that exact name, or all for an empty name; nothing before `init`.
+    // Every service of that exact name, or all for an empty name; nothing before `init`. A start takes the
+    // source's masters and key first.
     void startService(const std::string& name);
     void stopService(const std::string& name);
 
@@ -169,6 +185,7 @@ private:
     ServerReportSource* m_source = nullptr;
     std::unique_ptr<matchmaking::HostMatchmaking> m_host;
     std::string m_localAddress;
+    bool m_gameTypeWarned = false;
 };
 
 extern ServerReporter* serverReporter;

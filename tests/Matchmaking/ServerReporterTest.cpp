@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,6 +14,10 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Game/GameServer/GameServer.h"
+#include "Matchmaking/ASEProtocol.h"
+#include "Matchmaking/GameSpyHost.h"
+#include "Matchmaking/KeyHash.h"
+#include "Matchmaking/QueryReport.h"
 #include "Matchmaking/ServerReporter.h"
 #include "support/LogCapture.h"
 #include "support/NetTestClient.h"
@@ -116,7 +122,8 @@ protected:
         game = m_savedGame;
     }
 
-    std::vector<std::string> loggedErrors() const { return m_log.texts(); }
+    std::vector<std::string> loggedErrors() const { return m_log.texts(orn2::c_DTError); }
+    std::vector<std::string> loggedWarnings() const { return m_log.texts(orn2::c_DTWarning); }
 
     // The host refills the category through the reporter's callback, as a service asks it to.
     Entries refresh(ReportCategory category) { return refresh(m_reporter, category); }
@@ -136,7 +143,7 @@ protected:
         return m_reporter.getHost()->getReportTable().get(RCInfo, key);
     }
 
-    vdtest::LogCapture m_log{orn2::c_DTError};
+    vdtest::LogCapture m_log{orn2::c_DTError, orn2::c_DTWarning};
     FakeGame m_networkedGame{true};
     orn2::IBase* m_savedGame = nullptr;
     FakeSource m_source;
@@ -227,10 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
                                "50"}),
     [](const ::testing::TestParamInfo<InfoCase>& item) { return std::string(item.param.name); });
 
-TEST_F(ServerReporterTest, AnUndefinedModeIsAnErrorAndLeavesTypeAndTicketsEmpty) {
+// Any query refreshes the info: an error here would end the server, so it is a warning, and only the first time.
+TEST_F(ServerReporterTest, AnUndefinedModeWarnsOnceAndLeavesTypeAndTicketsEmpty) {
     m_source.mode = GPM_UNDEFINED;
     refresh(RCInfo);
-    EXPECT_EQ(loggedErrors(), std::vector<std::string>{"The game type is not defined and is not defult(=GPM_CQ)."});
+    refresh(RCInfo);
+    EXPECT_TRUE(loggedErrors().empty());
+    EXPECT_EQ(loggedWarnings(), std::vector<std::string>{"The game type is not defined and is not defult(=GPM_CQ)."});
     EXPECT_EQ(info("gametype"), "");
     EXPECT_EQ(info("tickets1"), "");
     EXPECT_EQ(info("tickets2"), "");
@@ -323,11 +333,13 @@ TEST_F(ServerReporterTest, PlayersSkipBotsAndNumberHumansFromZero) {
                        {{1, "team"}, "2"},
                    }));
 
-    // The identity text is listed on internet games only.
+    // A digest of the identity text is listed on internet games only; the text itself never leaves the server.
     m_source.settings.internet = true;
     const Entries internet = refresh(RCPlayers);
-    EXPECT_EQ(internet.at({0, "keyhash"}), "key-ann");
-    EXPECT_EQ(internet.at({1, "keyhash"}), "key-bo");
+    EXPECT_EQ(internet.at({0, "keyhash"}), matchmaking::keyHashDigest("key-ann"));
+    EXPECT_EQ(internet.at({1, "keyhash"}), matchmaking::keyHashDigest("key-bo"));
+    EXPECT_NE(internet.at({0, "keyhash"}), internet.at({1, "keyhash"}));
+    for (const auto& [key, value] : internet) EXPECT_EQ(value.find("key-"), std::string::npos) << key.second;
     EXPECT_EQ(internet.size(), lan.size() + 2);
 }
 
@@ -625,6 +637,96 @@ TEST(ServerReporterLifeTest, TheInstanceGoesWithTheReporter) {
     reporter->init("127.0.0.1");
     delete reporter;
     EXPECT_EQ(ServerReporter::instance(), nullptr);
+}
+
+TEST(ServerReporterMasters, MasterTextsAreAHostWithAnOptionalPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"", true, "", 27900},
+        {"master.example.invalid", true, "master.example.invalid", 27900},
+        {"127.0.0.1:28000", true, "127.0.0.1", 28000},
+        {"10.1.2.3:65535", true, "10.1.2.3", 65535},
+        {"host:0", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:", false, "", 0},
+        {"host:12x", false, "", 0},
+        {"host:-5", false, "", 0},
+        {":27900", false, "", 0},
+        {"host:1:2", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string host = "stale";
+        uint16_t port = 1;
+        EXPECT_EQ(ServerReporter::parseMasterServer(c.text, host, port), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}
+
+// The services take the masters and the key when they start; a value that cannot be used is a warning.
+TEST(ServerReporterMasters, SettingsReachTheServicesAndBadOnesAreRefused) {
+    vdtest::LogCapture log{orn2::c_DTError, orn2::c_DTWarning};
+    ServerReportSettings settings;
+    settings.gameSpyMasterServer = "127.0.0.1:28001";
+    settings.ASEMasterServer = "127.0.0.2";
+    settings.ASESecondaryMasterServer = "127.0.0.3:28003";
+    settings.ASEFallbackMasterAddress = "127.0.0.4";
+    settings.gameSpySecretKey = "Tq8dLx";
+    ServerReporter::applyListingSettings(settings);
+    EXPECT_EQ(matchmaking::gamespy::getQueryReportMasterHost(), "127.0.0.1");
+    EXPECT_EQ(matchmaking::gamespy::getQueryReportMasterPort(), 28001);
+    const matchmaking::ase::AseMasterServers& ase = matchmaking::ase::getAseMasterServers();
+    EXPECT_EQ(ase.primary.host, "127.0.0.2");
+    EXPECT_EQ(ase.primary.port, 27900);
+    EXPECT_EQ(ase.secondary.host, "127.0.0.3");
+    EXPECT_EQ(ase.secondary.port, 28003);
+    EXPECT_EQ(ase.primaryFallback, "127.0.0.4");
+    EXPECT_EQ(matchmaking::gamespy::getGameSpySecretKey(), "Tq8dLx");
+    EXPECT_TRUE(log.empty());
+
+    settings.gameSpyMasterServer = "127.0.0.1:99999";
+    settings.ASEMasterServer = "";
+    settings.ASEFallbackMasterAddress = "fallback.example.invalid";
+    settings.gameSpySecretKey = "";
+    ServerReporter::applyListingSettings(settings);
+    EXPECT_EQ(matchmaking::gamespy::getQueryReportMasterHost(), "");
+    EXPECT_EQ(matchmaking::ase::getAseMasterServers().primary.host, "");
+    EXPECT_EQ(matchmaking::ase::getAseMasterServers().primaryFallback, "");
+    EXPECT_EQ(matchmaking::gamespy::getGameSpySecretKey(), "");
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 2u);
+    EXPECT_FALSE(log.contains("Tq8dLx"));
+
+    ServerReporter::applyListingSettings(ServerReportSettings());
+}
+
+TEST(KeyHash, Sha256KnownVectorsAndTheShortDigest) {
+    const auto hex = [](const std::array<uint8_t, 32>& digest) {
+        std::string text;
+        char two[3];
+        for (uint8_t b : digest) {
+            std::snprintf(two, sizeof(two), "%02x", b);
+            text += two;
+        }
+        return text;
+    };
+    EXPECT_EQ(hex(matchmaking::sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(matchmaking::sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length no longer fits the first tail block.
+    EXPECT_EQ(hex(matchmaking::sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex(matchmaking::sha256(std::string(1000, 'a'))),
+              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+    EXPECT_EQ(matchmaking::keyHashDigest("abc"), "ba7816bf8f01cfea414140de5dae2223");
+    EXPECT_EQ(matchmaking::keyHashDigest(""), "");
 }
 
 }  // namespace
