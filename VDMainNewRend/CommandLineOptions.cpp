@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <list>
 
+#include "Game/Game.h"
 #include "Platform/VersionCheck.h"
 #include "VDMainNewRend/CommandLineParser.h"
 
@@ -40,6 +41,14 @@ bool endsRunAtOnce(uint32_t id) {
         return false;
     }
 }
+
+// What the version-check service knows this build as.
+constexpr int32_t c_versionCheckProductId = 10075;
+constexpr int32_t c_versionCheckDistributionId = 690;
+
+// "+checkForPatch" ends with the answer; "+checkForAvailablePatch" lets the run end after the call.
+void endAfterPatchCheck(bool, bool, const char*, int32_t, const char*, void*) { std::exit(0); }
+void keepAfterPatchCheck(bool, bool, const char*, int32_t, const char*, void*) {}
 
 bool isOne(const std::string& value) { return value == "1"; }
 
@@ -102,7 +111,9 @@ bool CommandLineOptions::apply(const std::string& commandLine) {
         case CLOCheckForAvailablePatch:
         case CLOCheckForPatch:
             if (isOne(value)) {
-                requestVersionCheck();
+                requestVersionCheck(c_versionCheckProductId, getVersionString().c_str(), c_versionCheckDistributionId,
+                                    option.id == CLOCheckForPatch ? &endAfterPatchCheck : &keepAfterPatchCheck, true,
+                                    this);
                 std::exit(0);
             }
             break;
