@@ -490,6 +490,7 @@ std::string masked(const std::string& password) { return password.empty() ? std:
 std::string getPassword(const Setup& s) { return masked(s.getServerSettings().password); }
 std::string getReservedPassword(const Setup& s) { return masked(s.getServerSettings().reservedPassword); }
 int32_t getContentCheck(const Setup& s) { return s.getServerContentCheck(); }
+std::string getSecretKey(const Setup& s) { return masked(s.getServerSettings().gameSpySecretKey); }
 
 using Int = SettingProperty<int32_t>;
 using Bool = SettingProperty<bool>;
@@ -592,6 +593,22 @@ Int s_objectiveAttackerTicketsMod(list, {.name = "objectiveAttackerTicketsMod",
                                          .field = &S::objectiveAttackerTicketsMod, .initial = 100,
                                          .push = toGameAsRatio<&G::setObjectiveTicketFactor>});
 UnpureModsProperty s_serverUnpureMods(list);
+// The list services' masters and key: not saved, so the settings script never carries them, and kept over the
+// settings script's reset, so the start-up script that sets them ("settings/default.con") runs before it.
+Text s_gameSpyMasterServer(list, {.name = "gameSpyMasterServer", .field = &S::gameSpyMasterServer,
+                                  .saved = Saved::No, .keptOverReset = true, .clean = &cleanWordSettingText,
+                                  .report = &R::gameSpyMasterServer});
+Text s_ASEMasterServer(list, {.name = "ASEMasterServer", .field = &S::ASEMasterServer, .saved = Saved::No,
+                              .keptOverReset = true, .clean = &cleanWordSettingText, .report = &R::ASEMasterServer});
+Text s_ASESecondaryMasterServer(list, {.name = "ASESecondaryMasterServer", .field = &S::ASESecondaryMasterServer,
+                                       .saved = Saved::No, .keptOverReset = true, .clean = &cleanWordSettingText,
+                                       .report = &R::ASESecondaryMasterServer});
+Text s_ASEFallbackMasterAddress(list, {.name = "ASEFallbackMasterAddress", .field = &S::ASEFallbackMasterAddress,
+                                       .saved = Saved::No, .keptOverReset = true, .clean = &cleanWordSettingText,
+                                       .report = &R::ASEFallbackMasterAddress});
+Text s_gameSpySecretKey(list, {.name = "gameSpySecretKey", .field = &S::gameSpySecretKey, .saved = Saved::No,
+                               .keptOverReset = true, .clean = &cleanWordSettingText, .get = &getSecretKey,
+                               .report = &R::gameSpySecretKey});
 // Not saved: forced off by every load.
 Bool s_serverOfficialStatsReporting(list, {.name = "serverOfficialStatsReporting", .field = &S::officialStatsReporting,
                                            .saved = Saved::No});

@@ -76,6 +76,13 @@ struct ServerSettings {
     int32_t gameSpyPort{};
     int32_t ASEPort{};
     int32_t objectiveAttackerTicketsMod{};  // percent
+    // The list services' masters ("host" or "host:port"; empty: none) and the first service's key. Kept out of
+    // the settings script: a start-up script sets them.
+    std::string gameSpyMasterServer;
+    std::string ASEMasterServer;
+    std::string ASESecondaryMasterServer;
+    std::string ASEFallbackMasterAddress;
+    std::string gameSpySecretKey;
 };
 
 }  // namespace kesk::vd

@@ -6,6 +6,7 @@
 
 #include "Game/GameServer/GameServer.h"
 #include "GameSettingsFixture.h"
+#include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/SetupOperations.h"
 
 namespace kesk::vd::testing {
@@ -280,6 +281,34 @@ TEST_F(SettingsResetTest, KeepsNamePasswordWelcomeTextsAndUnpureModsOnly) {
     EXPECT_EQ(buildServerSettingsScript(reset), buildServerSettingsScript(expected));
     EXPECT_EQ(expected.maxPlayers, 32);
     EXPECT_EQ(expected.maxAllowedConnectionType, CTLanT1);
+}
+
+// ---- the list services' masters and key ----
+
+// Set by a start-up script before the settings script runs: not saved, kept over the load's reset, reported to the
+// listing, and the key is never shown.
+TEST_F(SettingsResetTest, ListingMastersAndKeyAreKeptReportedButNeverSaved) {
+    const std::string lines[] = {"game.gameSpyMasterServer master.example.invalid:28900",
+                                 "game.ASEMasterServer 127.0.0.1", "game.ASESecondaryMasterServer \"second host\"",
+                                 "game.ASEFallbackMasterAddress 10.0.0.9", "game.gameSpySecretKey Tq8dLx"};
+    const std::string before = buildServerSettingsScript(s().getServerSettings());
+    for (const std::string& line : lines) run(line);
+    EXPECT_EQ(buildServerSettingsScript(s().getServerSettings()), before);
+    EXPECT_EQ(ask("game.gameSpySecretKey"), "****");
+    EXPECT_EQ(ask("game.gameSpyMasterServer"), "master.example.invalid:28900");
+    // A blank cannot be part of a host name.
+    EXPECT_EQ(ask("game.ASESecondaryMasterServer"), "secondhost");
+
+    s().resetServerSettings();
+    const ServerReportSettings report = s().getSettingsStore().getReportSettings();
+    EXPECT_EQ(report.gameSpyMasterServer, "master.example.invalid:28900");
+    EXPECT_EQ(report.ASEMasterServer, "127.0.0.1");
+    EXPECT_EQ(report.ASESecondaryMasterServer, "secondhost");
+    EXPECT_EQ(report.ASEFallbackMasterAddress, "10.0.0.9");
+    EXPECT_EQ(report.gameSpySecretKey, "Tq8dLx");
+
+    run("game.gameSpySecretKey \"\"");
+    EXPECT_EQ(ask("game.gameSpySecretKey"), "");
 }
 
 // ---- what the game server is handed ----
