@@ -280,7 +280,18 @@ void ServerReporter::applyListingSettings(const ServerReportSettings& settings) 
 
 void ServerReporter::startService(const std::string& name) {
     if (!m_host) return;
-    if (m_source) applyListingSettings(m_source->getSettings());
+    if (m_source) {
+        // Both internet services start together: a value refused for the first is not warned about again.
+        const ServerReportSettings settings = m_source->getSettings();
+        std::string applied;
+        for (const std::string* text : {&settings.gameSpyMasterServer, &settings.ASEMasterServer,
+                                        &settings.ASESecondaryMasterServer, &settings.ASEFallbackMasterAddress,
+                                        &settings.gameSpySecretKey})
+            applied += *text + '\n';
+        if (!m_listingApplied || applied != m_appliedListing) applyListingSettings(settings);
+        m_listingApplied = true;
+        m_appliedListing = std::move(applied);
+    }
     m_host->startService(name);
 }
 

@@ -186,6 +186,9 @@ private:
     std::unique_ptr<matchmaking::HostMatchmaking> m_host;
     std::string m_localAddress;
     bool m_gameTypeWarned = false;
+    // The masters and key as last handed to the services, one line each.
+    bool m_listingApplied = false;
+    std::string m_appliedListing;
 };
 
 extern ServerReporter* serverReporter;

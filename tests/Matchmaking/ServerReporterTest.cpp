@@ -708,6 +708,31 @@ TEST(ServerReporterMasters, SettingsReachTheServicesAndBadOnesAreRefused) {
     ServerReporter::applyListingSettings(ServerReportSettings());
 }
 
+// The internet services start one after the other: a refused master is warned about once, and a changed one
+// is taken at the next start.
+TEST(ServerReporterMasters, AStartTakesTheSourcesMastersAndWarnsOncePerValue) {
+    vdtest::LogCapture log{orn2::c_DTWarning};
+    ServerReporter reporter;
+    FakeSource source;
+    source.settings.gameSpyLANPort = vdtest::freeLoopbackUdpPort();
+    ASSERT_NE(source.settings.gameSpyLANPort, 0);
+    source.settings.gameSpyMasterServer = "127.0.0.1:0";
+    reporter.setSource(&source);
+    reporter.init("127.0.0.1");
+    reporter.startService("lan");
+    reporter.stopService("lan");
+    reporter.startService("lan");
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 1u);
+    EXPECT_EQ(matchmaking::gamespy::getQueryReportMasterHost(), "");
+    reporter.stopService("lan");
+    source.settings.gameSpyMasterServer = "127.0.0.1:28005";
+    reporter.startService("lan");
+    EXPECT_EQ(matchmaking::gamespy::getQueryReportMasterHost(), "127.0.0.1");
+    EXPECT_EQ(matchmaking::gamespy::getQueryReportMasterPort(), 28005);
+    reporter.stopService("lan");
+    ServerReporter::applyListingSettings(ServerReportSettings());
+}
+
 TEST(KeyHash, Sha256KnownVectorsAndTheShortDigest) {
     const auto hex = [](const std::array<uint8_t, 32>& digest) {
         std::string text;
