@@ -268,7 +268,8 @@ void remoteConsoleSeeds() {
 
 void listingSeeds() {
     for (const char* query : {"\\basic\\", "\\status\\", "\\info\\\\rules\\", "\\players\\", "\\echo\\hello",
-                              "\\secure\\ABCDEF", "\\status\\\\secure\\xyz"}) {
+                              "\\secure\\ABCDEF", "\\status\\\\secure\\xyz", "\\f\\\\queryid\\9.1",
+                              "\\echo\\a\\b\\basic\\"}) {
         std::string name = query;
         for (char& c : name)
             if (c == '\\') c = '_';
