@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -13,7 +14,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Engine/Core/LittleEndian.h"
@@ -809,29 +809,39 @@ TEST_F(ASEHeartbeatTest, SendResults) {
 
 namespace {
 
-// A flood of tiny queries is taken a bounded number per think, so the frame goes on while they keep coming.
+// This process's socket bound to the loopback port, -1 when there is none.
+int socketBoundTo(uint16_t port) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in bound{};
+        socklen_t length = sizeof(bound);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0 && bound.sin_family == AF_INET &&
+            ntohs(bound.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+// A flood of tiny queries is taken a bounded number per think, so the frame goes on; the rest wait their turn.
 TEST_F(ASEHostTest, EachThinkTakesABoundedNumberOfDatagrams) {
     IHostService& service = addService();
     service.start();
-    Peer flooder;
-    // Room for every answer of one think, so none is lost on this side.
+    // Room on both sides for more datagrams than one think takes, so the kernel drops none of them.
     const int room = 4 << 20;
-    ASSERT_EQ(::setsockopt(flooder.fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof(room)), 0);
-    std::atomic<bool> flooding{true};
-    std::atomic<int> sent{0};
-    std::thread thread([&] {
-        while (flooding) {
-            flooder.sendTo(queryPort(), "p");
-            ++sent;
-        }
-    });
-    while (sent < 2 * c_aseMaxDatagramsPerProcess) std::this_thread::yield();
+    const int query = socketBoundTo(queryPort());
+    ASSERT_GE(query, 0);
+    ASSERT_EQ(::setsockopt(query, SOL_SOCKET, SO_RCVBUF, &room, sizeof(room)), 0);
+    Peer client;
+    ASSERT_EQ(::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &room, sizeof(room)), 0);
+    const int sent = c_aseMaxDatagramsPerProcess + 40;
+    for (int i = 0; i < sent; ++i) client.sendTo(queryPort(), "p");
+    int first = 0;
     m_host->think();
-    flooding = false;
-    thread.join();
-    int answered = 0;
-    while (flooder.receive(50)) ++answered;
-    EXPECT_EQ(answered, c_aseMaxDatagramsPerProcess);
+    while (client.receive(50)) ++first;
+    EXPECT_EQ(first, c_aseMaxDatagramsPerProcess);
+    int second = 0;
+    m_host->think();
+    while (client.receive(50)) ++second;
+    EXPECT_EQ(second, sent - c_aseMaxDatagramsPerProcess);
 }
 
 // Status answers are kilobytes for a byte: each sender has its own small allowance, and others are not touched.
