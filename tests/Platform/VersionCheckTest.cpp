@@ -17,7 +17,8 @@ namespace {
 // An HTTP service on loopback that takes one request, answers it with a canned text and closes.
 class HttpStub {
 public:
-    explicit HttpStub(std::string answer) : m_answer(std::move(answer)) {
+    // A silent stub takes the request and then waits for the caller to give up.
+    explicit HttpStub(std::string answer, bool silent = false) : m_answer(std::move(answer)), m_silent(silent) {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
@@ -52,7 +53,12 @@ private:
             if (n <= 0) break;
             m_request.append(buffer, static_cast<size_t>(n));
         }
-        for (size_t sent = 0; sent < m_answer.size();) {
+        if (m_silent) {
+            pollfd closed{fd, POLLIN, 0};
+            while (::poll(&closed, 1, 20000) > 0 && ::recv(fd, buffer, sizeof(buffer), 0) > 0) {
+            }
+        }
+        for (size_t sent = 0; !m_silent && sent < m_answer.size();) {
             const ssize_t n = ::send(fd, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) break;
             sent += static_cast<size_t>(n);
@@ -61,6 +67,7 @@ private:
     }
 
     std::string m_answer;
+    bool m_silent;
     std::string m_request;
     int m_listener = -1;
     uint16_t m_port = 0;
@@ -169,6 +176,17 @@ TEST_F(VersionCheckTest, NoServiceGivesTheFailureValues) {
     EXPECT_EQ(r.name, "");
     EXPECT_EQ(r.fileId, 0);
     EXPECT_EQ(r.url, "");
+}
+
+// A service that never answers is given up after the read time, with the failure values.
+TEST_F(VersionCheckTest, ASilentServiceIsGivenUp) {
+    HttpStub stub("", true);
+    ASSERT_NE(stub.port(), 0);
+    const Result r = check(stub);
+    EXPECT_FALSE(r.newVersion);
+    EXPECT_EQ(r.name, "");
+    EXPECT_EQ(r.url, "");
+    EXPECT_NE(stub.request().find("GET /motd/vercheck.asp?"), std::string::npos);
 }
 
 TEST_F(VersionCheckTest, MissingVersionIdOrCallbackIsRefused) {
