@@ -83,7 +83,7 @@ public:
     bool removeKeyFromBanList(const std::string& key) override;
     bool isKeyBanned(const std::string& key) override;
     // Removes run-out timed bans, a few entries per call; called every frame.
-    void expireBans();
+    void expireBans() override;
 
 protected:
     ~NetServer() override;
