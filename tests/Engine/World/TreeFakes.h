@@ -78,10 +78,12 @@ public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     IBase* queryInterface(uint32_t) override { return nullptr; }
-    void addObject(IObject* o) override { m_log->push_back("add " + o->m_template->getName()); }
-    void removeObject(IObject* o) override { m_log->push_back("remove " + o->m_template->getName()); }
+    void addObject(IObject* o) override { m_log->push_back("add " + nameOf(o)); }
+    void removeObject(IObject* o) override { m_log->push_back("remove " + nameOf(o)); }
 
 private:
+    static std::string nameOf(IObject* o) { return o->m_template ? o->m_template->getName() : std::string(); }
+
     std::vector<std::string>* m_log;
 };
 
