@@ -244,6 +244,11 @@ public:
                              << templateName(this);
                 return;
             }
+        // Appended a second time, it would close its own sibling chain into a loop.
+        if (child->m_parent == this) {
+            VD_LOG_FATAL << "addChild: " << templateName(child) << " is already a part of " << templateName(this);
+            return;
+        }
         if (!this->m_physicsNode || !child->m_physicsNode) {
             VD_LOG_FATAL << "No physicsNodeComp!";
             return;

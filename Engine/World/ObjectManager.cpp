@@ -184,7 +184,10 @@ void ObjectManager::unregisterObject(IObject* object) {
 }
 
 void ObjectManager::addToUpdateMap(IObject* object) {
-    if (object) m_updateMap[object->m_id] = object;
+    if (!object) return;
+    m_updateMap[object->m_id] = object;
+    // Back before the walk ended: the removal it asked for earlier in the walk no longer stands.
+    if (m_updating) std::erase(m_deferredUpdateRemovals, object);
 }
 
 void ObjectManager::removeFromUpdateMap(IObject* object) {

@@ -191,15 +191,18 @@ TEST_F(TreeTest, MisuseOfTheTreeIsReportedAndRefused) {
     bare->addChild(stranger);
     hull->addChild(hull);
     gun->addChild(hull);
+    hull->addChild(turret);
     turret->removeSibling(stranger);
     EXPECT_EQ(errors.texts(), (std::vector<std::string>{
                                "No physicsNodeComp!",
                                "addChild: hull can not be added below itself, to hull",
                                "addChild: hull can not be added below itself, to gun",
+                               "addChild: turret is already a part of hull",
                                "RemoveChild/Sibling: The child or sibling can not be find:stranger"}));
     EXPECT_EQ(stranger->m_parent, nullptr);
     EXPECT_TRUE(hull->m_flags & root);
     EXPECT_EQ(gun->getFirstChild(), nullptr);
+    EXPECT_EQ(turret->m_nextSibling, nullptr);
     EXPECT_EQ(getRootObject(gun), hull);
 
     errors.clear();

@@ -111,6 +111,9 @@ TEST_F(UpdateTest, ObjectsJoiningBehindTheWalkAreFirstUpdatedInTheNextStep) {
     x->onUpdate = [&] { x->setFlags(0, hasUpdate); };
     y->onUpdate = [&] {
         if (step == 2) x->setFlags(hasUpdate, 0);
+        // Leaving and coming back within one walk keeps the object in the map.
+        y->setFlags(0, hasUpdate);
+        y->setFlags(hasUpdate, 0);
     };
     z->onUpdate = [&] {
         if (step == 1) make("w");  // made by the last object of the map
@@ -121,6 +124,7 @@ TEST_F(UpdateTest, ObjectsJoiningBehindTheWalkAreFirstUpdatedInTheNextStep) {
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"y", "z", "w"}));
     steps(1, 0.1f);
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"x", "y", "z", "w"}));
+    EXPECT_EQ(manager->getUpdateMap().count(y->m_id), 1u);
 }
 
 TEST_F(UpdateTest, WalksSkipDisabledObjectsAndMatchCategoryOrSecondUpdate) {
