@@ -33,7 +33,8 @@ protected:
 
     IObject* m_cachedRoot = nullptr;
     IObject* m_firstChild = nullptr;
-    // The transform relative to the parent; null (the shared identity) while the object is a root.
+    // The transform relative to the parent, in an element of relativeTransformPool the object owns; null (the
+    // shared identity) while the object is a root.
     Mat4* m_relativeTransform = nullptr;
 
     friend IObject* getRootObject(IObject* object);

@@ -21,7 +21,8 @@ void expectNear(const Vec3& actual, const Vec3& expected, const char* what) {
 
 void expectNear(const Mat4& actual, const Mat4& expected, const char* what) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << what << " [" << r << "][" << c << "]";
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << what << " [" << r << "][" << c << "]";
 }
 
 Mat4 yawAt(float degrees, const Vec3& at) {
@@ -115,7 +116,8 @@ TEST_F(TreeTest, PlacingAChildGivesTheMatrixBackAndKeepsItsTurnOnSetPosition) {
     const Mat4 turn = gun->getRelativeTransform();
     gun->setPosition({-2.0f, 7.0f, 1.0f});
     expectNear(gun->getPosition(), {-2.0f, 7.0f, 1.0f}, "gun after setPosition");
-    for (int r = 0; r < 3; ++r) expectNear(gun->getRelativeTransform().row(r), turn.row(r), "turn relative to the turret");
+    for (int r = 0; r < 3; ++r)
+        expectNear(gun->getRelativeTransform().row(r), turn.row(r), "turn relative to the turret");
 }
 
 TEST_F(TreeTest, RemoveChildKeepsTheWorldPlaceAndRestoresARoot) {
