@@ -73,14 +73,7 @@ public:
         if (IBase* part = component ? component->queryInterface(IID_IObjectComponent) : nullptr)
             static_cast<IObjectComponent*>(part)->setOwner(this);
         if (IBase** member = memberFor(iid)) {
-            // The new reference is taken before the old one goes, so storing the same component again keeps it.
-            IBase* answer = component ? component->queryInterface(iid) : nullptr;
-            if (answer) answer->addRef();
-            if (IBase* old = *member) {
-                *member = nullptr;
-                old->release();
-            }
-            *member = answer;
+            replaceMember(*member, iid, component);
             if (iid == IID_IGeometryComponent) {
                 if (component)
                     this->setFlags(hasGeometry, 0);
@@ -214,6 +207,23 @@ protected:
         m_components.clear();
     }
 
+    // The new reference is taken before the old one goes, so storing the same component again keeps it.
+    static void replaceMember(IBase*& member, uint32_t iid, IBase* component) {
+        IBase* answer = component ? component->queryInterface(iid) : nullptr;
+        if (answer) answer->addRef();
+        if (IBase* old = member) {
+            member = nullptr;
+            old->release();
+        }
+        member = answer;
+    }
+
+    const Vec3& positionRow() const { return *reinterpret_cast<const Vec3*>(&m_transform.m[3][0]); }
+
+    // The absolute transform and the radius; a composite derives both from its tree.
+    Mat4 m_transform;
+    float m_radius = 0.01f;
+
     // Steps of a flag change, each reported to the manager before the word changes.
     void applyFlags(uint32_t set, uint32_t clear) {
         const uint32_t cur = this->m_flags;
@@ -259,10 +269,7 @@ private:
         }
     }
     geom::IGeometry* geometry() const { return static_cast<geom::IGeometry*>(this->m_geometry); }
-    const Vec3& positionRow() const { return *reinterpret_cast<const Vec3*>(&m_transform.m[3][0]); }
 
-    Mat4 m_transform;
-    float m_radius = 0.01f;
     std::map<uint32_t, RefPtr<IBase>> m_components;
     std::string m_name;
     uint32_t m_userValue = 0;

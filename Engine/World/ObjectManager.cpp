@@ -1,5 +1,8 @@
 #include "Engine/World/ObjectManager.h"
 
+#include <cmath>
+#include <iterator>
+
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/NameHashTable.h"
@@ -78,8 +81,6 @@ void ObjectManager::eraseById(ObjectMap& map, IObject* object) {
 // The grid, the cullers, the update walk, the message queue and the segment tests come with their own parts;
 // until then these answer as for an empty world.
 void ObjectManager::initGrid(const Vec2&, const Vec2&, int, const Vec3&) {}
-void ObjectManager::updateObjects(float, uint32_t, uint32_t) {}
-void ObjectManager::frameUpdateObjects(float) {}
 void ObjectManager::getObjectsInRadius(const Vec3&, float, ObjectVector& out, ObjectPredicator*) { out.clear(); }
 void ObjectManager::getObjectsInSpheres(const Vec3&, float, ObjectVector& out, ObjectPredicator*) { out.clear(); }
 void ObjectManager::newQueryStamp() {}
@@ -103,7 +104,6 @@ bool ObjectManager::isSegmentBlocked(const Vec3&, const Vec3&, ObjectPredicator*
     return false;
 }
 void ObjectManager::refreshTerrainSampling() {}
-void ObjectManager::postMessage(IBase*, uint32_t, float) {}
 
 // Once per step. Making and moving the entries comes with the cullers; the queue is emptied either way, so an
 // object destroyed later does not scan a queue that only grows.
@@ -111,8 +111,6 @@ void ObjectManager::updateCullers() {
     m_cullerUpdateQueue.clear();
     m_queuedAt.clear();
 }
-void ObjectManager::cancelMessages(IObject*) {}
-bool ObjectManager::hasPendingMessage(IObject*) { return false; }
 
 ObjectManager::NameEntry*& ObjectManager::bucketOf(const std::string& name) {
     return m_names[hashNoCase(name) % c_nameBuckets];
@@ -176,6 +174,7 @@ void ObjectManager::unregisterObject(IObject* object) {
         if (it->second < m_cullerUpdateQueue.size() && m_cullerUpdateQueue[it->second] == object)
             m_cullerUpdateQueue[it->second] = nullptr;
     m_queuedAt.erase(first, last);
+    forgetObject(object);
     // A killed object destroyed some other way must not be destroyed again from the kill list.
     if (object->isKilled() && object != m_deleting)
         for (ObjectVector& list : m_killLists)
@@ -185,7 +184,10 @@ void ObjectManager::unregisterObject(IObject* object) {
 }
 
 void ObjectManager::addToUpdateMap(IObject* object) {
-    if (object) m_updateMap[object->m_id] = object;
+    if (!object) return;
+    m_updateMap[object->m_id] = object;
+    // Back before the walk ended: the removal it asked for earlier in the walk no longer stands.
+    if (m_updating) std::erase(m_deferredUpdateRemovals, object);
 }
 
 void ObjectManager::removeFromUpdateMap(IObject* object) {
@@ -219,13 +221,14 @@ void ObjectManager::removeFromGrid(IObject* object) {
 // Whatever destroys an object, the console must not go on acting on it, nor the manager hand out its camera.
 void ObjectManager::objectDestroyed(IObject* object) {
     if (!object) return;
+    forgetObject(object);
     if (m_activeObject == object) m_activeObject = nullptr;
     if (m_camera == object) m_camera = nullptr;
 }
 
 void ObjectManager::killObject(IObject* object) {
     m_currentKillList->push_back(object);
-    m_messagePurgeList.push_back(object);
+    markForMessagePurge(object);
 }
 
 void ObjectManager::addDynamicObject(IObject*) { VD_LOG_FATAL << "addDynamicObject is not supported"; }
@@ -312,6 +315,134 @@ int ObjectManager::addObjectSpawner(IObject* object) {
 int ObjectManager::addSupplyDepot(IObject* object) {
     insertById(m_supplyDepots, object);
     return static_cast<int>(m_supplyDepots.size()) - 1;
+}
+
+template <typename Visit>
+void ObjectManager::walkUpdateMap(Visit visit) {
+    const bool outermost = !m_updating;
+    m_updating = true;
+    ObjectMap::iterator next;
+    m_walkCursors.push_back(&next);
+    // The next entry is taken before the current object runs: the current one may leave the map, and one that
+    // joins it with a greater id than the next is reached in this walk.
+    for (auto at = m_updateMap.begin(); at != m_updateMap.end(); at = next) {
+        next = std::next(at);
+        IObject* object = at->second;
+        if (!(object->m_flags & disabled)) visit(object);
+    }
+    m_walkCursors.pop_back();
+    if (!outermost) return;
+    m_updating = false;
+    for (IObject* object : m_deferredUpdateRemovals) removeFromUpdateMap(object);
+    m_deferredUpdateRemovals.clear();
+}
+
+void ObjectManager::updateObjects(float dt, uint32_t category, uint32_t updateFlags) {
+    walkUpdateMap([&](IObject* object) {
+        if (object->getUpdateCategory() == category) object->update(dt, updateFlags);
+    });
+    purgeMessages();
+    deleteKilledObjects();
+    processMessages(dt);
+}
+
+void ObjectManager::frameUpdateObjects(float dt) {
+    walkUpdateMap([&](IObject* object) {
+        if (object->m_flags & hasSecondUpdate) object->frameUpdate(dt);
+    });
+}
+
+void ObjectManager::postMessage(IBase* object, uint32_t message, float delay) {
+    IObject* target = queryAs<IObject>(object, IID_IObject);
+    if (!target) {
+        VD_LOG_FATAL << "trying to postMessage to NULL object";
+        return;
+    }
+    if (target->isKilled()) return;
+    // It would have no place in the order of due times.
+    if (std::isnan(delay)) {
+        VD_LOG(c_DTWarning) << "postMessage: a delay that is not a number is refused";
+        return;
+    }
+    m_messageQueue.emplace(m_messageClock + delay, Message{target, message});
+    ++m_pendingMessages[target];
+}
+
+void ObjectManager::processMessages(float dt) {
+    m_messageClock += dt;
+    // The front is read again after each delivery: a handler may post, cancel or destroy.
+    while (!m_messageQueue.empty()) {
+        const auto first = m_messageQueue.begin();
+        if (first->first > m_messageClock) break;
+        const Message due = first->second;
+        m_messageQueue.erase(first);
+        const auto pending = m_pendingMessages.find(due.object);
+        if (pending != m_pendingMessages.end() && --pending->second == 0) m_pendingMessages.erase(pending);
+        due.object->handleMessage(due.message, 0);
+    }
+}
+
+void ObjectManager::cancelMessages(IObject* object) {
+    if (m_messageQueue.empty()) {
+        m_messagePurgeList.clear();
+        return;
+    }
+    addToPurgeList(object);
+}
+
+bool ObjectManager::hasPendingMessage(IObject* object) { return m_pendingMessages.count(object) != 0; }
+
+void ObjectManager::addToPurgeList(IObject* object) {
+    if (!object) return;
+    for (IObject* listed : m_messagePurgeList)
+        if (listed == object) return;
+    m_messagePurgeList.push_back(object);
+}
+
+// The killed object and everything below it. A killed part has already left its parent, so its own siblings,
+// which are not below it, are not reached.
+void ObjectManager::markForMessagePurge(IObject* object) {
+    if (m_messageQueue.empty()) {
+        m_messagePurgeList.clear();
+        return;
+    }
+    if (!object) return;
+    addToPurgeList(object);
+    ObjectVector below;
+    if (IObject* child = object->getFirstChild()) below.push_back(child);
+    while (!below.empty()) {
+        IObject* part = below.back();
+        below.pop_back();
+        addToPurgeList(part);
+        if (IObject* child = part->getFirstChild()) below.push_back(child);
+        if (part->m_nextSibling) below.push_back(part->m_nextSibling);
+    }
+}
+
+void ObjectManager::purgeMessages() {
+    if (m_messagePurgeList.empty()) return;
+    for (IObject* object : m_messagePurgeList) {
+        const auto pending = m_pendingMessages.find(object);
+        if (pending == m_pendingMessages.end()) continue;
+        m_pendingMessages.erase(pending);
+        std::erase_if(m_messageQueue, [object](const auto& entry) { return entry.second.object == object; });
+    }
+    m_messagePurgeList.clear();
+}
+
+void ObjectManager::forgetObject(IObject* object) {
+    const auto entry = m_updateMap.find(object->m_id);
+    if (entry != m_updateMap.end() && entry->second == object) {
+        for (ObjectMap::iterator* cursor : m_walkCursors)
+            if (*cursor == entry) ++*cursor;
+        m_updateMap.erase(entry);
+    }
+    std::erase(m_deferredUpdateRemovals, object);
+    std::erase(m_messagePurgeList, object);
+    const auto pending = m_pendingMessages.find(object);
+    if (pending == m_pendingMessages.end()) return;
+    m_pendingMessages.erase(pending);
+    std::erase_if(m_messageQueue, [object](const auto& queued) { return queued.second.object == object; });
 }
 
 }  // namespace kesk::orn2::world

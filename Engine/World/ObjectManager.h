@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -120,10 +121,11 @@ private:
         IObject* object;
     };
     struct Message {
-        float dueTime;
         IObject* object;
         uint32_t message;
     };
+    // Keyed by due time; an insertion goes after the equal keys, so equal due times keep their posting order.
+    using MessageQueue = std::multimap<float, Message>;
 
     static IObject* lookup(const ObjectMap& map, ObjectId id);
     static void insertById(ObjectMap& map, IObject* object);
@@ -132,6 +134,16 @@ private:
     static void eraseById(ObjectMap& map, IObject* object);
     NameEntry*& bucketOf(const std::string& name);
     void clearNames();
+    // One walk of the update map in id order; removals asked for meanwhile wait for its end.
+    template <typename Visit>
+    void walkUpdateMap(Visit visit);
+    void purgeMessages();
+    void processMessages(float dt);
+    void markForMessagePurge(IObject* object);
+    void addToPurgeList(IObject* object);
+    // Drops what the manager still holds of an object that goes away: its update entry, its deferred removal,
+    // its queued messages and its purge-list entry.
+    void forgetObject(IObject* object);
 
     uint32_t m_refCount = 1;
     ICuller* m_dynamicCuller = nullptr;
@@ -165,8 +177,12 @@ private:
     ObjectMap m_projectiles;
     TemplateList m_spawnerTemplates;
     float m_messageClock = 0.0f;
-    std::list<Message> m_messageQueue;
+    MessageQueue m_messageQueue;
+    // How many queued messages each object has, so hasPendingMessage and a destroyed object need no scan.
+    std::unordered_map<IObject*, uint32_t> m_pendingMessages;
     ObjectVector m_messagePurgeList;
+    // The next entry of each walk under way, moved on when a destroyed object takes its entry with it.
+    std::vector<ObjectMap::iterator*> m_walkCursors;
     uint32_t m_nameCount = 0;
     // Where each object stands in the culler update queue, so a destroyed object is taken out without a scan.
     std::unordered_multimap<IObject*, uint32_t> m_queuedAt;

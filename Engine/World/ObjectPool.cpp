@@ -1,10 +1,13 @@
 #include "Engine/World/ObjectPool.h"
 
+#include <new>
+
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::orn2::world {
 
 IAllocator* objectPool = nullptr;
+IAllocator* relativeTransformPool = nullptr;
 
 void* allocateObjectElement(size_t size) {
     // The pool ignores the size it is given, so a larger object would overrun its element.
@@ -22,6 +25,25 @@ void freeObjectElement(void* element) {
         return;
     }
     objectPool->free(element);
+}
+
+Mat4* allocateRelativeTransform() {
+    static_assert(sizeof(Mat4) == 64);
+    void* element = relativeTransformPool ? relativeTransformPool->allocate(sizeof(Mat4)) : nullptr;
+    if (!element) {
+        VD_LOG_FATAL << "mem err";
+        return nullptr;
+    }
+    return new (element) Mat4(Mat4::identity());
+}
+
+void freeRelativeTransform(Mat4* transform) {
+    if (!transform) return;
+    if (!relativeTransformPool) {
+        VD_LOG_FATAL << "mem err";
+        return;
+    }
+    relativeTransformPool->free(transform);
 }
 
 }  // namespace kesk::orn2::world

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Engine/Core/Mat4.h"
 #include "Engine/Core/MemoryPool.h"
 
 namespace kesk::orn2::world {
@@ -16,5 +17,13 @@ extern IAllocator* objectPool;
 // or the object would not fit.
 void* allocateObjectElement(size_t size);
 void freeObjectElement(void* element);
+
+// The pool of 64-byte elements that hold the parent-relative transforms of composite objects; null until the
+// object module makes it.
+extern IAllocator* relativeTransformPool;
+
+// A Mat4 in an element of relativeTransformPool, set to the identity; null, with the fatal "mem err", without one.
+Mat4* allocateRelativeTransform();
+void freeRelativeTransform(Mat4* transform);
 
 }  // namespace kesk::orn2::world

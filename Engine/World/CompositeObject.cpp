@@ -1,0 +1,70 @@
+#include "Engine/World/CompositeObject.h"
+
+namespace kesk::orn2::world {
+
+IObject* getRootObject(IObject* object) {
+    if (!object) return nullptr;
+    auto* node = dynamic_cast<CompositeNode*>(object);
+    if (!node) return object;
+    if (object->m_flags & root) return node->m_cachedRoot = object;
+    if (!node->m_cachedRoot) node->m_cachedRoot = object->m_parent ? getRootObject(object->m_parent) : object;
+    return node->m_cachedRoot;
+}
+
+void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear) {
+    if (!object) return;
+    object->setFlags(set, clear);
+    if (!object->queryInterface(IID_IObject)) return;
+    for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
+        setFlagsRecursive(child, set, clear);
+}
+
+namespace {
+
+template <typename T>
+IBase* createObject(uint32_t interfaceId, uint32_t outer) {
+    if (outer != 0) return nullptr;
+    T* object = new T(nullptr);
+    if (!object) return nullptr;
+    IBase* answer = object->queryInterface(interfaceId);
+    if (!answer) object->release();
+    return answer;
+}
+
+template <typename T>
+IBase* answerFor(T* object, uint32_t interfaceId) {
+    switch (interfaceId) {
+        case IID_IBase:
+        case IID_IObject: return interfaceOf<IObject>(object);
+        case IID_IConsoleSaveable: return interfaceOf<IConsoleSaveable>(object);
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+IBase* CompositeObject::create(uint32_t interfaceId, uint32_t outer) {
+    return createObject<CompositeObject>(interfaceId, outer);
+}
+
+uint32_t CompositeObject::release() {
+    const int32_t left = --m_refCount;
+    if (left == 0) delete this;
+    return static_cast<uint32_t>(left);
+}
+
+IBase* CompositeObject::queryInterface(uint32_t interfaceId) { return answerFor(this, interfaceId); }
+
+IBase* PlayerObject::create(uint32_t interfaceId, uint32_t outer) {
+    return createObject<PlayerObject>(interfaceId, outer);
+}
+
+uint32_t PlayerObject::release() {
+    const int32_t left = --m_refCount;
+    if (left == 0) delete this;
+    return static_cast<uint32_t>(left);
+}
+
+IBase* PlayerObject::queryInterface(uint32_t interfaceId) { return answerFor(this, interfaceId); }
+
+}  // namespace kesk::orn2::world

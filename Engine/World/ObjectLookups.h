@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/Lod/ILodObject.h"
+#include "Engine/World/ObjectPredicator.h"
+
+namespace kesk::orn2::world {
+
+constexpr uint32_t CID_PlayerControlObjectTemplate = 50370;
+
+// The geometry, collision mesh or portal mesh of an object, or of the first level of a level-of-detail part
+// below it (never below a vehicle part). The owner receives the object only when the answer is its own.
+geom::IGeometry* getGeometry(IObject* object, IObject** owner);
+IBase* getCollisionMesh(IObject* object, IObject** owner);
+IBase* getPortalMesh(IObject* object, IObject** owner);
+
+geom::IGeometry* getLodGeometry(IObject* object, uint32_t lodTemplateClass, uint32_t selectorType,
+                                uint32_t stopTemplateClass);
+IBase* getLodCollisionMesh(IObject* object, uint32_t lodTemplateClass, uint32_t selectorType,
+                           uint32_t stopTemplateClass);
+IBase* getLodPortalMesh(IObject* object, uint32_t lodTemplateClass, uint32_t selectorType,
+                        uint32_t stopTemplateClass);
+ILodObject* findLodChild(IObject* object, uint32_t lodTemplateClass, uint32_t selectorType,
+                         uint32_t stopTemplateClass);
+// Depth first from start along its sibling chain: the first level-of-detail object with that template class and
+// selector type. A part of the stop class ends the search of its chain; a part without a template is no match.
+IObject* searchLodObject(IObject* start, uint32_t lodTemplateClass, uint32_t selectorType,
+                         uint32_t stopTemplateClass);
+
+// Gives the object a new geometry of the named geometry template; false when there is none to make.
+bool setGeometryFromTemplate(IObject* object, const std::string& geometryTemplateName);
+
+// Accepts the objects that carry every bit of its mask.
+class ObjectFlagPredicator : public ObjectPredicator {
+public:
+    explicit ObjectFlagPredicator(uint32_t mask) : m_mask(mask) {}
+
+    bool accept(IObject* object) override { return object && (object->m_flags & m_mask) == m_mask; }
+    uint32_t getFlags() override { return m_mask; }
+
+protected:
+    uint32_t m_mask;
+};
+
+}  // namespace kesk::orn2::world
