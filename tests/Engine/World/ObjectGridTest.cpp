@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ModuleBase.h"
@@ -267,6 +268,33 @@ TEST_F(ObjectGridTest, TheAIHearsOfCollidingObjectsWhoseEntriesWereRefreshed) {
     // The moving object is visible, so it is refreshed every step; the crate was not queued again.
     EXPECT_EQ(ai.moved, std::vector<IBase*>{&brainB});
     for (Ball* b : {crate, jeep, ghost}) b->setComponent(IID_IAIObject, nullptr);
+}
+
+TEST_F(ObjectGridTest, RadiusQueriesFindWhatAScanOfTheCollidingObjectsFinds) {
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> xz(10.0f, 2038.0f);
+    std::uniform_real_distribution<float> y(1.0f, 40.0f);
+    std::uniform_real_distribution<float> r(0.5f, 8.0f);
+    std::vector<Ball*> colliding;
+    for (int i = 0; i < 3000; ++i) {
+        const uint32_t kind = i % 3 == 0 ? hasCollision | ownPhysicsNode : i % 3 == 1 ? hasCollision : visible;
+        Ball* ball = make(Vec3(xz(random), y(random), xz(random)), r(random), kind);
+        if (kind & hasCollision) colliding.push_back(ball);
+        if (i == 1500) manager->updateCullers();
+    }
+    manager->updateCullers();
+    std::vector<IObject*> out;
+    for (int q = 0; q < 200; ++q) {
+        const Vec3 centre(xz(random), 20.0f, xz(random));
+        const float radius = q % 10 == 0 ? 300.0f : 50.0f;
+        manager->getObjectsInRadius(centre, radius, out, nullptr);
+        std::vector<IObject*> expected;
+        for (Ball* ball : colliding) {
+            const float reach = radius + ball->radius;
+            if (distanceSquared(centre, ball->getPosition()) < reach * reach) expected.push_back(ball);
+        }
+        ASSERT_EQ(sorted(out), sorted(expected)) << "query " << q;
+    }
 }
 
 TEST_F(ObjectGridTest, RadiusQueriesAddThePartsOfObjectsThatAskForIt) {
