@@ -3,7 +3,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "AI/IAIMain.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Fx/EffectBundleTemplate.h"
@@ -14,6 +13,7 @@
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Rend/RenderView.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/ObjectTreeSearch.h"
@@ -145,7 +145,9 @@ void ObjectManager::removeFromGrid(IObject* object) {
     removeFromCuller(object);
     const bool colliding = object->m_flags & hasCollision;
     eraseById(colliding ? m_collidingGrid : m_nonCollidingGrid, object);
-    if (object->m_flags & ownPhysicsNode) eraseById(colliding ? m_collidingMovable : m_nonCollidingMovable, object);
+    // Whether or not it still has its own physics node: one that lost it must not be left behind, to be read
+    // after it is gone.
+    eraseById(colliding ? m_collidingMovable : m_nonCollidingMovable, object);
 }
 
 ICuller* ObjectManager::cullerOf(const IObject* object) const {
@@ -200,7 +202,9 @@ void ObjectManager::syncMovable(ObjectMap& movable) {
 }
 
 void ObjectManager::updateCullers() {
-    for (IObject* object : m_cullerUpdateQueue) {
+    // By index: what the AI is told may queue further objects, which this pass then takes too.
+    for (size_t i = 0; i < m_cullerUpdateQueue.size(); ++i) {
+        IObject* object = m_cullerUpdateQueue[i];
         if (!object) continue;
         const uint32_t f = object->m_flags;
         if (!(f & inGrid) || !(f & root) || (f & disabled)) {
@@ -210,7 +214,7 @@ void ObjectManager::updateCullers() {
         if (object->m_cullerHandle && !(f & (moved | radiusChanged))) continue;
         object->setFlags(0, moved | radiusChanged);
         moveOrInsert(object);
-        if (object->m_aiObject && vd::ai::aiMain) vd::ai::aiMain->objectMoved(object->m_aiObject);
+        if (object->m_aiObject && aiMain) aiMain->objectMoved(object->m_aiObject);
     }
     if (!m_staticCullerBuilt) {
         m_staticCullerBuilt = true;
@@ -219,11 +223,11 @@ void ObjectManager::updateCullers() {
     m_cullerUpdateQueue.clear();
     m_queuedAt.clear();
     syncMovable(m_collidingMovable);
-    if (vd::ai::aiMain)
+    if (aiMain)
         for (const auto& [id, object] : m_collidingMovable) {
             const uint32_t f = object->m_flags;
             if (!(f & disabled) && (f & root) && (f & (visible | moved | radiusChanged)) && object->m_aiObject)
-                vd::ai::aiMain->objectMoved(object->m_aiObject);
+                aiMain->objectMoved(object->m_aiObject);
         }
     syncMovable(m_nonCollidingMovable);
 }

@@ -172,6 +172,21 @@ TEST(CullerTest, SegmentQueriesFindWhatAScanFindsWithTheDistanceAlongAsKey) {
     }
 }
 
+TEST(CullerTest, ASegmentStraightDownFindsWhatItPassesThrough) {
+    for (Kind kind : {Kind::bin, Kind::quad}) {
+        CullerFixture world(kind);
+        Ball* below = world.balls.make(Vec3(500, 10, 500), 2.0f);
+        Ball* beside = world.balls.make(Vec3(530, 10, 500), 2.0f);
+        world.add(below);
+        world.add(beside);
+        std::vector<std::pair<float, IObject*>> hits;
+        world.culler->querySegment(Vec3(500.5f, 100, 500), Vec3(0, -95, 0), hits);
+        ASSERT_EQ(hits.size(), 1u) << nameOf(kind);
+        EXPECT_EQ(hits[0].second, below) << nameOf(kind);
+        EXPECT_NEAR(hits[0].first, 90.0f, 1e-3f) << nameOf(kind);
+    }
+}
+
 TEST(CullerTest, ASegmentOfAThousandthFindsNothing) {
     for (Kind kind : {Kind::bin, Kind::quad}) {
         CullerFixture world(kind);

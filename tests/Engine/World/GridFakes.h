@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AI/IAIMain.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/Fx/EffectBundleTemplate.h"
 #include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometry.h"
@@ -243,10 +243,10 @@ public:
 };
 
 // Counts the AI notifications, installed while it lives.
-class CountingAI : public ::kesk::vd::ai::IAIMain {
+class CountingAI : public IAIMain {
 public:
-    CountingAI() { ::kesk::vd::ai::aiMain = this; }
-    ~CountingAI() override { ::kesk::vd::ai::aiMain = nullptr; }
+    CountingAI() { aiMain = this; }
+    ~CountingAI() override { aiMain = nullptr; }
     void objectMoved(IBase* aiObject) override { moved.push_back(aiObject); }
     std::vector<IBase*> moved;
 };

@@ -224,6 +224,28 @@ TEST_F(ObjectGridTest, EntriesFollowTheirObjectsThroughMovesDisablingAndLeavingT
     EXPECT_EQ(manager->getCollidingObjectById(crate->m_id), nullptr);
 }
 
+TEST_F(ObjectGridTest, AnObjectThatLostItsPhysicsNodeLeavesTheMovableMapWithTheGrid) {
+    Ball* jeep = make(Vec3(400, 5, 400), 2.0f, hasCollision | ownPhysicsNode | visible);
+    manager->updateCullers();
+    jeep->setFlags(0, ownPhysicsNode);
+    jeep->setFlags(0, inGrid);
+    EXPECT_TRUE(manager->getCollidingMovableObjects().empty());
+    EXPECT_EQ(jeep->m_cullerHandle, 0u);
+    jeep->destroy();
+    manager->updateCullers();
+    EXPECT_TRUE(manager->getCollidingObjects().empty());
+}
+
+TEST_F(ObjectGridTest, SpheresSharingAStampAreRefused) {
+    Ball* crate = make(Vec3(100, 5, 100), 1.0f, hasCollision);
+    manager->updateCullers();
+    std::vector<IObject*> out{crate};
+    vdtest::LogCapture log({c_DTError});
+    manager->getObjectsInSpheres(Vec3(100, 5, 100), 5.0f, out, nullptr);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(log.count(c_DTError), 1u);
+}
+
 TEST_F(ObjectGridTest, AMovingObjectOnTheGroundIsTriedAgainEachStep) {
     Ball* jeep = make(Vec3(400, 0.0f, 400), 2.0f, hasCollision | ownPhysicsNode | visible);
     manager->updateCullers();
