@@ -57,6 +57,9 @@ QuadTreeCuller::~QuadTreeCuller() {
     }
 }
 
+IMemoryPool* QuadTreeCuller::sharedCellPool() { return cellPool; }
+IMemoryPool* QuadTreeCuller::sharedEntryPool() { return entryPool; }
+
 uint32_t QuadTreeCuller::release() {
     const uint32_t left = --m_refCount;
     if (left == 0) delete this;

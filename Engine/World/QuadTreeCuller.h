@@ -69,6 +69,9 @@ public:
     static bool fitsMemoryCap(float extent, float minCellSize);
     static constexpr uint32_t cellBytes() { return sizeof(Cell); }
     const Cell* rootCell() const { return m_root; }
+    // The pools every quad tree of the process shares; null while no tree holds them.
+    static IMemoryPool* sharedCellPool();
+    static IMemoryPool* sharedEntryPool();
     uint32_t stamp() const { return m_stamp; }
 
     static inline int32_t liveEntries = 0;

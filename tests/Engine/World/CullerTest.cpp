@@ -475,21 +475,40 @@ TEST(CullerTest, QuadTreeCellCountIsRefusedForBadOrHugeExtents) {
     EXPECT_FALSE(QuadTreeCuller::fitsMemoryCap(1000.0f + 0.5f * std::sqrt(2.0f) * 65536.0f, 32.0f));
 }
 
+// Elements in use over a pool and the pools it chained when it filled.
+int32_t usedInChain(const MemoryPool* pool) {
+    int32_t used = 0;
+    for (; pool; pool = pool->chainedPool()) used += pool->usedCount();
+    return used;
+}
+
 TEST(CullerTest, QuadTreesShareTheirPoolsEachWithAReferenceOfItsOwn) {
     Balls balls;
+    ASSERT_EQ(QuadTreeCuller::sharedCellPool(), nullptr);
     auto* first = static_cast<ICuller*>(createQuadTreeCuller(IID_ICuller, 0));
     auto* second = static_cast<ICuller*>(createQuadTreeCuller(IID_ICuller, 0));
     first->init(c_worldCentre, 0.0f, 32.0f, c_worldExtent);
+    auto* cells = dynamic_cast<MemoryPool*>(QuadTreeCuller::sharedCellPool());
+    ASSERT_NE(cells, nullptr);
+    const int32_t oneTree = usedInChain(cells);
+    EXPECT_EQ(oneTree, 1365);
     second->init(c_worldCentre, 0.0f, 32.0f, c_worldExtent);
+    EXPECT_EQ(QuadTreeCuller::sharedCellPool(), cells);
+    EXPECT_EQ(usedInChain(cells), 2 * oneTree);
     first->release();
     // The second tree's cells and entries live on in the pools the first one made.
+    ASSERT_EQ(QuadTreeCuller::sharedCellPool(), cells);
+    EXPECT_EQ(usedInChain(cells), oneTree);
     Ball* ball = balls.make(Vec3(400, 3, 400), 2.0f);
     const uintptr_t handle = second->insert(ball->getPosition(), 2.0f, ball);
+    EXPECT_EQ(usedInChain(dynamic_cast<MemoryPool*>(QuadTreeCuller::sharedEntryPool())), 1);
     std::vector<IObject*> out;
     second->querySphere(Vec3(400, 3, 400), 1.0f, out, nullptr);
     EXPECT_EQ(out, std::vector<IObject*>{ball});
     second->remove(handle);
     second->release();
+    EXPECT_EQ(QuadTreeCuller::sharedCellPool(), nullptr);
+    EXPECT_EQ(QuadTreeCuller::sharedEntryPool(), nullptr);
     // With both gone the pools are made afresh.
     ICuller* third = makeCuller(Kind::quad);
     EXPECT_NE(third->insert(ball->getPosition(), 2.0f, ball), 0u);
