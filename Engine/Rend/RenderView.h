@@ -1,16 +1,41 @@
 #pragma once
+#include "Engine/Core/Mat4.h"
 
 namespace kesk::orn2 {
 
 // The view the renderer would draw; the dedicated server keeps one with its defaults and draws nothing.
 class RenderView {
 public:
+    static constexpr float c_defaultFov = 1.0471976f;
+    static constexpr float c_defaultNearPlane = 0.1f;
+    static constexpr float c_defaultViewDistance = 1000.0f;
+    static constexpr float c_defaultAspect = 0.75f;
+
     RenderView() = default;
     virtual ~RenderView() = default;
     RenderView(const RenderView&) = delete;
     RenderView& operator=(const RenderView&) = delete;
+
+    float getFov() const { return m_fov; }
+    void setFov(float radians) { m_fov = radians; }
+    float getNearPlane() const { return m_nearPlane; }
+    void setNearPlane(float distance) { m_nearPlane = distance; }
+    float getViewDistance() const { return m_viewDistance; }
+    void setViewDistance(float distance) { m_viewDistance = distance; }
+    float getAspect() const { return m_aspect; }
+    void setAspect(float aspect) { m_aspect = aspect; }
+    const Mat4& getTransform() const { return m_transform; }
+    void setTransform(const Mat4& transform) { m_transform = transform; }
+
+private:
+    float m_fov = c_defaultFov;
+    float m_nearPlane = c_defaultNearPlane;
+    float m_viewDistance = c_defaultViewDistance;
+    float m_aspect = c_defaultAspect;
+    Mat4 m_transform = Mat4::identity();
 };
 
+// The view the world's queries measure against; null while no one has set one.
 extern RenderView* renderView;
 
 }  // namespace kesk::orn2

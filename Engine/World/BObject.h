@@ -193,8 +193,6 @@ public:
     // The final release of a destroyed object; every concrete class replaces it by its release.
     virtual void releaseSelf() { VD_LOG_FATAL << "Should not have come here!!"; }
 
-    uintptr_t m_cullerHandle = 0;
-
 protected:
     ~BObject() override {
         // Not the virtual setFlags: a composite's rules do not apply while it is being torn down.

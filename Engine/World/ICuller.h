@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
+#include "Engine/Rend/Frustum.h"
 #include "Engine/World/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 
 class IObject;
 class ObjectPredicator;
-struct Frustum;
 
 constexpr uint32_t IID_ICuller = 50005;
 constexpr uint32_t CID_QuadTreeCuller = 50006;

@@ -93,6 +93,8 @@ public:
     IBase* m_physicsNode = nullptr;
     IBase* m_responsePhysics = nullptr;
     IBase* m_networkable = nullptr;
+    // The object's entry in its culler (0 for none); only the object manager writes it.
+    uintptr_t m_cullerHandle = 0;
 
     virtual void init() = 0;
     virtual void kill() = 0;

@@ -8,13 +8,13 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/Rend/Frustum.h"
 #include "Engine/World/IObject.h"
 
 namespace kesk::orn2::world {
 
 class IObjectTemplate;
 class ObjectPredicator;
-struct Frustum;
 
 constexpr uint32_t IID_IObjectManager = 50010;
 constexpr uint32_t IID_IObjectManagerForImpl = 50011;

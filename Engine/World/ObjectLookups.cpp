@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/World/IObjectTemplate.h"
 
@@ -9,7 +10,7 @@ namespace kesk::orn2::world {
 
 namespace {
 
-constexpr uint32_t c_collisionMeshId = 0xD0867DFB;
+constexpr uint32_t c_collisionMeshId = geom::IID_ICollisionMesh;
 constexpr uint32_t c_portalMeshId = 0xD10DC2FB;
 
 // The lookups want the full-detail level, whatever the selector would pick for the viewer.

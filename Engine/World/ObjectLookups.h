@@ -5,7 +5,7 @@
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/Lod/ILodObject.h"
-#include "Engine/World/ObjectPredicator.h"
+#include "Engine/World/ObjectFlagPredicator.h"
 
 namespace kesk::orn2::world {
 
@@ -32,17 +32,5 @@ IObject* searchLodObject(IObject* start, uint32_t lodTemplateClass, uint32_t sel
 
 // Gives the object a new geometry of the named geometry template; false when there is none to make.
 bool setGeometryFromTemplate(IObject* object, const std::string& geometryTemplateName);
-
-// Accepts the objects that carry every bit of its mask.
-class ObjectFlagPredicator : public ObjectPredicator {
-public:
-    explicit ObjectFlagPredicator(uint32_t mask) : m_mask(mask) {}
-
-    bool accept(IObject* object) override { return object && (object->m_flags & m_mask) == m_mask; }
-    uint32_t getFlags() override { return m_mask; }
-
-protected:
-    uint32_t m_mask;
-};
 
 }  // namespace kesk::orn2::world

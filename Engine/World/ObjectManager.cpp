@@ -78,39 +78,6 @@ void ObjectManager::eraseById(ObjectMap& map, IObject* object) {
     if (found != map.end() && found->second == object) map.erase(found);
 }
 
-// The grid, the cullers, the update walk, the message queue and the segment tests come with their own parts;
-// until then these answer as for an empty world.
-void ObjectManager::initGrid(const Vec2&, const Vec2&, int, const Vec3&) {}
-void ObjectManager::getObjectsInRadius(const Vec3&, float, ObjectVector& out, ObjectPredicator*) { out.clear(); }
-void ObjectManager::getObjectsInSpheres(const Vec3&, float, ObjectVector& out, ObjectPredicator*) { out.clear(); }
-void ObjectManager::newQueryStamp() {}
-void ObjectManager::getCollidingObjectsInView(const Frustum&, ObjectVector& out, ObjectPredicator*, bool) {
-    out.clear();
-}
-void ObjectManager::getNonCollidingObjectsInView(const Frustum&, ObjectVector& out, ObjectPredicator*, bool) {
-    out.clear();
-}
-void ObjectManager::getObjectsAlongSegment(const Vec3&, const Vec3&, ObjectVector& out, ObjectPredicator*, bool) {
-    out.clear();
-}
-bool ObjectManager::getNearestHit(IObject**, Vec3*, Vec3*, void*, const Vec3&, const Vec3&, ObjectPredicator*) {
-    return false;
-}
-bool ObjectManager::testLineOfFire(IObject**, Vec3*, Vec3*, void*, const Vec3&, const Vec3&, ObjectPredicator*,
-                                   ObjectPredicator*, float) {
-    return false;
-}
-bool ObjectManager::isSegmentBlocked(const Vec3&, const Vec3&, ObjectPredicator*, ObjectPredicator*, const int*) {
-    return false;
-}
-void ObjectManager::refreshTerrainSampling() {}
-
-// Once per step. Making and moving the entries comes with the cullers; the queue is emptied either way, so an
-// object destroyed later does not scan a queue that only grows.
-void ObjectManager::updateCullers() {
-    m_cullerUpdateQueue.clear();
-    m_queuedAt.clear();
-}
 
 ObjectManager::NameEntry*& ObjectManager::bucketOf(const std::string& name) {
     return m_names[hashNoCase(name) % c_nameBuckets];
@@ -196,26 +163,6 @@ void ObjectManager::removeFromUpdateMap(IObject* object) {
         return;
     }
     eraseById(m_updateMap, object);
-}
-
-void ObjectManager::addToGrid(IObject* object) {
-    if (!object) return;
-    if (!(object->m_flags & root)) {
-        const std::string templateName = object->m_template ? object->m_template->getName() : std::string();
-        VD_LOG_FATAL << "Tried to add a non root parent object to the grid: " << templateName;
-        return;
-    }
-    const bool colliding = object->m_flags & hasCollision;
-    insertById(colliding ? m_collidingGrid : m_nonCollidingGrid, object);
-    if (object->m_flags & ownPhysicsNode) insertById(colliding ? m_collidingMovable : m_nonCollidingMovable, object);
-}
-
-// The culler entry is left to the culler refresh, which drops entries of objects no longer in the grid.
-void ObjectManager::removeFromGrid(IObject* object) {
-    if (!object) return;
-    const bool colliding = object->m_flags & hasCollision;
-    eraseById(colliding ? m_collidingGrid : m_nonCollidingGrid, object);
-    if (object->m_flags & ownPhysicsNode) eraseById(colliding ? m_collidingMovable : m_nonCollidingMovable, object);
 }
 
 // Whatever destroys an object, the console must not go on acting on it, nor the manager hand out its camera.

@@ -188,6 +188,21 @@ private:
     std::unordered_multimap<IObject*, uint32_t> m_queuedAt;
     // The object deleteKilledObjects is destroying: its kill-list entry is already taken care of.
     IObject* m_deleting = nullptr;
+
+    // Grid and culler entries (ObjectGrid.cpp).
+    ICuller* cullerOf(const IObject* object) const;
+    void insertIntoCuller(IObject* object);
+    void moveInCuller(IObject* object);
+    void removeFromCuller(IObject* object);
+    void moveOrInsert(IObject* object);
+    void syncMovable(ObjectMap& movable);
+    void getObjectsInView(ICuller* first, ICuller* second, const Frustum& view, ObjectVector& out,
+                          ObjectPredicator* p, bool testSpheres);
+    void appendParts(IObject* parent, ObjectVector& out, ObjectPredicator* p);
+    void querySegmentHits(const Vec3& start, const Vec3& movement);
+    void collectQueryParts(IObject* object, ObjectPredicator* filter, ObjectPredicator* stop, ObjectVector& out);
+    uint64_t m_viewPartialCount = 0;
+    uint64_t m_viewReturnedCount = 0;
 };
 
 }  // namespace kesk::orn2::world

@@ -1,0 +1,376 @@
+#include "Engine/World/QuadTreeCuller.h"
+
+#include <cmath>
+#include <new>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/World/CullerPool.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/ObjectFlagPredicator.h"
+
+namespace kesk::orn2::world {
+
+namespace {
+
+constexpr uint32_t c_cellBlockBytes = 0x16000;
+constexpr uint32_t c_entryBlockBytes = 65536;
+// Deeper than this no world is subdivided; it keeps the count below from overflowing.
+constexpr int c_maxDepth = 16;
+
+// Shared by every quad tree of the process; each tree that uses them holds a reference of its own.
+IMemoryPool* cellPool = nullptr;
+IMemoryPool* entryPool = nullptr;
+
+void holdPool(IMemoryPool*& pool, uint32_t elementSize, uint32_t blockBytes) {
+    if (pool)
+        pool->addRef();
+    else
+        pool = makeCullerPool(elementSize, blockBytes);
+}
+
+void dropPool(IMemoryPool*& pool) {
+    if (pool && pool->release() == 0) pool = nullptr;
+}
+
+Vec3 positionOf(IObject* object) { return object->getTransform().row(3); }
+
+float xzDistanceSquared(float x0, float z0, float x1, float z1) {
+    const float dx = x1 - x0;
+    const float dz = z1 - z0;
+    return dx * dx + dz * dz;
+}
+
+}  // namespace
+
+QuadTreeCuller::~QuadTreeCuller() {
+    for (Entry* entry : m_entries) {
+        entry->~Entry();
+        entryPool->free(entry);
+        --liveEntries;
+    }
+    m_entries.clear();
+    if (m_root) freeCells(m_root);
+    m_root = nullptr;
+    if (m_holdsPools) {
+        dropPool(cellPool);
+        dropPool(entryPool);
+    }
+}
+
+IMemoryPool* QuadTreeCuller::sharedCellPool() { return cellPool; }
+IMemoryPool* QuadTreeCuller::sharedEntryPool() { return entryPool; }
+
+uint32_t QuadTreeCuller::release() {
+    const uint32_t left = --m_refCount;
+    if (left == 0) delete this;
+    return left;
+}
+
+IBase* QuadTreeCuller::queryInterface(uint32_t interfaceId) {
+    return interfaceId == IID_IBase || interfaceId == IID_ICuller ? interfaceOf<ICuller>(this) : nullptr;
+}
+
+uint64_t QuadTreeCuller::cellCountFor(float extent, float minCellSize) {
+    const float size = extent + 2.0f;
+    if (!std::isfinite(size) || !(size > 0.0f) || !std::isfinite(minCellSize) || !(minCellSize > 0.0f)) return 0;
+    uint64_t count = 1;
+    uint64_t level = 1;
+    float at = size;
+    for (int depth = 0; minCellSize < at; ++depth) {
+        if (depth == c_maxDepth) return 0;
+        at *= 0.5f;
+        level *= 4;
+        count += level;
+    }
+    return count;
+}
+
+bool QuadTreeCuller::fitsMemoryCap(float extent, float minCellSize) {
+    const uint64_t cells = cellCountFor(extent, minCellSize);
+    return cells != 0 && cells * sizeof(Cell) <= c_maxCellBytes;
+}
+
+void QuadTreeCuller::init(const Vec3& centre, float, float minCellSize, float extent) {
+    if (!fitsMemoryCap(extent, minCellSize) || !std::isfinite(centre.x) || !std::isfinite(centre.z)) {
+        VD_LOG(c_DTWarning) << "quad tree refused: extent " << extent << ", smallest cell " << minCellSize;
+        return;
+    }
+    if (!m_holdsPools) {
+        holdPool(cellPool, sizeof(Cell), c_cellBlockBytes);
+        holdPool(entryPool, sizeof(Entry), c_entryBlockBytes);
+        m_holdsPools = true;
+    }
+    for (Entry* entry : m_entries) entry->cells.clear();
+    if (m_root) freeCells(m_root);
+    const float size0 = extent + 2.0f;
+    m_root = buildCell(nullptr, Vec3(centre.x, 0.0f, centre.z), size0, 0.5f * std::sqrt(size0 * size0 * 0.5f),
+                       minCellSize);
+    m_initialised = m_root != nullptr;
+    // Entries made over the old cells are listed again where they now fall.
+    for (Entry* entry : m_entries)
+        if (m_root) listEntry(m_root, entry, entry->object->getRadius());
+}
+
+QuadTreeCuller::Cell* QuadTreeCuller::buildCell(Cell* parent, const Vec3& centre, float size, float offset,
+                                                float minCellSize) {
+    void* memory = cellPool->allocate(sizeof(Cell));
+    if (!memory) return nullptr;
+    Cell* cell = new (memory) Cell();
+    cell->parent = parent;
+    cell->centre = centre;
+    cell->size = size;
+    if (minCellSize < size) {
+        const float h = offset;
+        const Vec3 centres[4] = {Vec3(centre.x - h, 0.0f, centre.z - h), Vec3(centre.x + h, 0.0f, centre.z - h),
+                                 Vec3(centre.x + h, 0.0f, centre.z + h), Vec3(centre.x - h, 0.0f, centre.z + h)};
+        for (int i = 0; i < 4; ++i) cell->child[i] = buildCell(cell, centres[i], 0.5f * size, 0.5f * offset, minCellSize);
+    }
+    return cell;
+}
+
+void QuadTreeCuller::freeCells(Cell* cell) {
+    for (Cell* child : cell->child)
+        if (child) freeCells(child);
+    cell->~Cell();
+    cellPool->free(cell);
+}
+
+uint32_t QuadTreeCuller::listEntry(Cell* cell, Entry* entry, float radius) {
+    const float reach = radius + cell->size;
+    if (xzDistanceSquared(cell->centre.x, cell->centre.z, entry->position.x, entry->position.z) > reach * reach)
+        return 0;
+    uint32_t listed = 0;
+    if (cell->child[0] && radius < cell->size) {
+        for (Cell* child : cell->child) listed += listEntry(child, entry, radius);
+    } else {
+        entry->cells.emplace_back(cell, static_cast<uint32_t>(cell->list.size()));
+        cell->list.push_back(entry);
+        listed = 1;
+    }
+    cell->count += listed;
+    return listed;
+}
+
+void QuadTreeCuller::unlistEntry(Entry* entry) {
+    for (const auto& [cell, at] : entry->cells) {
+        Entry* last = cell->list.back();
+        if (last != entry) {
+            cell->list[at] = last;
+            for (auto& place : last->cells)
+                if (place.first == cell) place.second = at;
+        }
+        cell->list.pop_back();
+        for (Cell* up = cell; up; up = up->parent) --up->count;
+    }
+    entry->cells.clear();
+}
+
+void QuadTreeCuller::freeEntry(Entry* entry) {
+    Entry* last = m_entries.back();
+    m_entries[entry->index] = last;
+    last->index = entry->index;
+    m_entries.pop_back();
+    entry->~Entry();
+    entryPool->free(entry);
+    --liveEntries;
+}
+
+uintptr_t QuadTreeCuller::insert(const Vec3& position, float radius, IObject* object) {
+    if (!m_root || position.y == 0.0f || !object) return 0;
+    void* memory = entryPool->allocate(sizeof(Entry));
+    if (!memory) return 0;
+    Entry* entry = new (memory) Entry();
+    entry->position = position;
+    entry->object = object;
+    entry->index = static_cast<uint32_t>(m_entries.size());
+    m_entries.push_back(entry);
+    ++liveEntries;
+    if (listEntry(m_root, entry, radius) == 0) {
+        freeEntry(entry);
+        return 0;
+    }
+    return reinterpret_cast<uintptr_t>(entry);
+}
+
+void QuadTreeCuller::remove(uintptr_t handle) {
+    if (!handle || handle == c_notMoved) return;
+    Entry* entry = reinterpret_cast<Entry*>(handle);
+    unlistEntry(entry);
+    freeEntry(entry);
+}
+
+uintptr_t QuadTreeCuller::move(uintptr_t handle, const Vec3& position, float radius) {
+    if (!handle || handle == c_notMoved) return c_notMoved;
+    Entry* entry = reinterpret_cast<Entry*>(handle);
+    IObject* object = entry->object;
+    if (distanceSquared(entry->position, positionOf(object)) < 1.0f) return c_notMoved;
+    if (!(radius > 0.0f)) radius = object->getRadius();
+    remove(handle);
+    return insert(position, radius, object);
+}
+
+void QuadTreeCuller::querySphere(const Vec3& centre, float radius, std::vector<IObject*>& out,
+                                 ObjectPredicator* predicator) {
+    ++m_stamp;
+    querySphereSameStamp(centre, radius, out, predicator);
+}
+
+void QuadTreeCuller::querySphereSameStamp(const Vec3& centre, float radius, std::vector<IObject*>& out,
+                                          ObjectPredicator* predicator) {
+    m_predicator = predicator;
+    if (m_root) visitSphere(m_root, centre, radius, out, predicator);
+}
+
+void QuadTreeCuller::visitSphere(Cell* cell, const Vec3& centre, float radius, std::vector<IObject*>& out,
+                                 ObjectPredicator* predicator) {
+    const float reach = cell->size + radius;
+    if (xzDistanceSquared(cell->centre.x, cell->centre.z, centre.x, centre.z) > reach * reach) return;
+    for (Entry* entry : cell->list) {
+        if (entry->stamp == m_stamp) continue;
+        entry->stamp = m_stamp;
+        IObject* object = entry->object;
+        const float touch = object->getRadius() + radius;
+        if (distanceSquared(centre, positionOf(object)) < touch * touch && (!predicator || predicator->accept(object)))
+            out.push_back(object);
+    }
+    for (Cell* child : cell->child)
+        if (child && child->count) visitSphere(child, centre, radius, out, predicator);
+}
+
+void QuadTreeCuller::querySegment(const Vec3& start, const Vec3& movement,
+                                  std::vector<std::pair<float, IObject*>>& out) {
+    const float length = std::sqrt(dot(movement, movement));
+    if (!(length > 0.001f) || !m_root) return;
+    ++m_stamp;
+    m_segmentStart = start;
+    m_segmentEnd = Vec3(start.x + movement.x, start.y + movement.y, start.z + movement.z);
+    m_segmentDirection = Vec3(movement.x / length, movement.y / length, movement.z / length);
+    const float xzLength = std::sqrt(movement.x * movement.x + movement.z * movement.z);
+    if (xzLength > c_mathEpsilon) {
+        m_xzDirX = movement.x / xzLength;
+        m_xzDirZ = movement.z / xzLength;
+    } else {
+        m_xzDirX = m_xzDirZ = 0.0f;
+    }
+    m_xzHalfLength = 0.5f * xzLength;
+    m_xzMidX = start.x + m_xzDirX * m_xzHalfLength;
+    m_xzMidZ = start.z + m_xzDirZ * m_xzHalfLength;
+    visitSegment(m_root, out);
+}
+
+void QuadTreeCuller::visitSegment(Cell* cell, std::vector<std::pair<float, IObject*>>& out) {
+    const float cx = cell->centre.x;
+    const float cz = cell->centre.z;
+    const float size2 = cell->size * cell->size;
+    const float reach = cell->size + m_xzHalfLength;
+    if (xzDistanceSquared(cx, cz, m_xzMidX, m_xzMidZ) > reach * reach) return;
+    if (m_xzDirX != 0.0f || m_xzDirZ != 0.0f) {
+        const float along = (cx - m_segmentStart.x) * m_xzDirX + (cz - m_segmentStart.z) * m_xzDirZ;
+        const float nx = m_segmentStart.x + m_xzDirX * along;
+        const float nz = m_segmentStart.z + m_xzDirZ * along;
+        if (xzDistanceSquared(cx, cz, nx, nz) > size2) return;
+        if (along < 0.0f && xzDistanceSquared(cx, cz, m_segmentStart.x, m_segmentStart.z) > size2) return;
+        if (along > 2.0f * m_xzHalfLength && xzDistanceSquared(cx, cz, m_segmentEnd.x, m_segmentEnd.z) > size2)
+            return;
+    }
+    // A vertical segment has no x/z line: the midpoint test above keeps the cells within their size of it.
+    for (Entry* entry : cell->list) {
+        if (entry->stamp == m_stamp) continue;
+        entry->stamp = m_stamp;
+        IObject* object = entry->object;
+        const Vec3 p = positionOf(object);
+        const float r = object->getRadius();
+        const float r2 = r * r;
+        const Vec3 toCentre(p.x - m_segmentStart.x, p.y - m_segmentStart.y, p.z - m_segmentStart.z);
+        const float t = dot(toCentre, m_segmentDirection);
+        bool crosses = distanceSquared(m_segmentStart, p) <= r2 || distanceSquared(m_segmentEnd, p) <= r2;
+        if (!crosses && t >= 0.0f) {
+            const Vec3 nearest(m_segmentStart.x + m_segmentDirection.x * t, m_segmentStart.y + m_segmentDirection.y * t,
+                               m_segmentStart.z + m_segmentDirection.z * t);
+            crosses = distanceSquared(nearest, p) <= r2;
+        }
+        if (crosses) out.emplace_back(t, object);
+    }
+    for (Cell* child : cell->child)
+        if (child && child->count) visitSegment(child, out);
+}
+
+bool QuadTreeCuller::viewAccepts(IObject* object) const {
+    if (m_predicator && !(m_predicator->getFlags() & visible)) return m_predicator->accept(object);
+    return object->m_flags & visible;
+}
+
+void QuadTreeCuller::queryView(const Frustum& view, std::vector<IObject*>& inside, std::vector<IObject*>& partial,
+                               ObjectPredicator* predicator) {
+    ++m_stamp;
+    m_predicator = predicator;
+    if (!m_root) return;
+    // Cells are flat, so they are judged against the view turned upright about its own eye.
+    Mat4 upright = view.m_transform;
+    const Vec3 up(0.0f, 1.0f, 0.0f);
+    Vec3 forward = upright.row(2);
+    forward.normalize();
+    Vec3 side = cross(up, forward);
+    side.normalize();
+    forward = cross(side, up);
+    const Vec3 axes[3] = {side, up, forward};
+    for (int i = 0; i < 3; ++i) {
+        upright.m[i][0] = axes[i].x;
+        upright.m[i][1] = axes[i].y;
+        upright.m[i][2] = axes[i].z;
+    }
+    Frustum turned = view;
+    turned.setTransform(upright);
+    m_inside = &inside;
+    m_partial = &partial;
+    const size_t insideBefore = inside.size();
+    const size_t partialBefore = partial.size();
+    visitView(m_root, turned, upright.m[3][1]);
+    viewInsideCount += inside.size() - insideBefore;
+    viewPartialCount += partial.size() - partialBefore;
+}
+
+void QuadTreeCuller::visitView(Cell* cell, const Frustum& view, float eyeHeight) {
+    const Frustum::SphereResult seen = view.testSphere(Vec3(cell->centre.x, eyeHeight, cell->centre.z), cell->size);
+    if (seen == Frustum::outside) return;
+    if (seen == Frustum::fullyInside) {
+        takeBelow(cell, cell);
+        return;
+    }
+    for (Entry* entry : cell->list) {
+        if (entry->stamp == m_stamp) continue;
+        entry->stamp = m_stamp;
+        if (viewAccepts(entry->object)) m_partial->push_back(entry->object);
+    }
+    for (Cell* child : cell->child)
+        if (child && child->count) visitView(child, view, eyeHeight);
+}
+
+// An entry listed elsewhere too may reach out of the cell seen whole.
+void QuadTreeCuller::takeBelow(Cell* cell, const Cell* seen) {
+    for (Entry* entry : cell->list) {
+        if (entry->stamp == m_stamp) continue;
+        entry->stamp = m_stamp;
+        IObject* object = entry->object;
+        if (!viewAccepts(object)) continue;
+        bool whole = true;
+        if (entry->cells.size() != 1) {
+            const Vec3 p = positionOf(object);
+            const float reach = object->getRadius() + seen->size;
+            whole = reach * reach > xzDistanceSquared(seen->centre.x, seen->centre.z, p.x, p.z);
+        }
+        (whole ? m_inside : m_partial)->push_back(object);
+    }
+    for (Cell* child : cell->child)
+        if (child && child->count) takeBelow(child, seen);
+}
+
+IBase* createQuadTreeCuller(uint32_t interfaceId, uint32_t outer) {
+    if (outer) return nullptr;
+    auto* culler = new QuadTreeCuller();
+    IBase* answer = culler->queryInterface(interfaceId);
+    if (!answer) culler->release();
+    return answer;
+}
+
+}  // namespace kesk::orn2::world
