@@ -15,16 +15,46 @@ Vec3 along(const Vec3& from, const Vec3& d, float t) {
 
 float component(const Vec3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-void setComponent(Vec3& v, int axis, float value) {
-    if (axis == 0) v.x = value;
-    else if (axis == 1) v.y = value;
-    else v.z = value;
+template <int Axis>
+float& at(Vec3& v) {
+    if constexpr (Axis == 0) return v.x;
+    else if constexpr (Axis == 1) return v.y;
+    else return v.z;
+}
+template <int Axis>
+float at(const Vec3& v) {
+    if constexpr (Axis == 0) return v.x;
+    else if constexpr (Axis == 1) return v.y;
+    else return v.z;
 }
 
-// The edge function of p against the edge from `from` with direction `edge`, in the coordinates i and j.
-float edgeValue(const Vec3& edge, const Vec3& from, const Vec3& p, int i, int j) {
-    return component(edge, j) * (component(p, i) - component(from, i)) -
-           component(edge, i) * (component(p, j) - component(from, j));
+// The edge function of p against the edge from `from` to `to`, in the coordinates I and J.
+template <int I, int J>
+float edgeValue(const Vec3& from, const Vec3& to, const Vec3& p) {
+    return (at<J>(to) - at<J>(from)) * (at<I>(p) - at<I>(from)) -
+           (at<I>(to) - at<I>(from)) * (at<J>(p) - at<J>(from));
+}
+
+// Steps 7 to 10 in the projection that keeps I and J and drops K: the point of the plane at t, and whether it lies
+// inside the edges.
+template <int I, int J, int K>
+bool projectedHit(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& start, const Vec3& d, float t,
+                  Vec3& hit) {
+    at<I>(hit) = at<I>(start) + t * at<I>(d);
+    at<J>(hit) = at<J>(start) + t * at<J>(d);
+    const float e1 = edgeValue<I, J>(a, b, hit);
+    const float e2 = edgeValue<I, J>(b, c, hit);
+    const float e3 = edgeValue<I, J>(c, a, hit);
+    // Zero agrees with either sign, so points on an edge or a vertex are inside.
+    if (e1 < 0.0f) {
+        if (e2 > 0.0f || e3 > 0.0f) return false;
+    } else if (e1 > 0.0f) {
+        if (e2 < 0.0f || e3 < 0.0f) return false;
+    } else if ((e2 < 0.0f && e3 > 0.0f) || (e2 > 0.0f && e3 < 0.0f)) {
+        return false;
+    }
+    at<K>(hit) = at<K>(start) + t * at<K>(d);
+    return true;
 }
 
 }  // namespace
@@ -43,27 +73,12 @@ bool segmentTriangleIntersect(const Vec3& a, const Vec3& b, const Vec3& c, const
 
     // Dropping the normal's largest direction keeps the projected triangle from collapsing; the thresholds
     // favour the ground plane, which most faces are near.
-    int i = 0, j = 2, dropped = 1;
-    if (std::fabs(n.y) < 0.7f) {
-        if (std::fabs(n.z) <= 0.3f) i = 1, j = 2, dropped = 0;
-        else i = 0, j = 1, dropped = 2;
-    }
-    setComponent(hit, i, component(start, i) + t * component(d, i));
-    setComponent(hit, j, component(start, j) + t * component(d, j));
+    bool inside;
+    if (std::fabs(n.y) >= 0.7f) inside = projectedHit<0, 2, 1>(a, b, c, start, d, t, hit);
+    else if (std::fabs(n.z) <= 0.3f) inside = projectedHit<1, 2, 0>(a, b, c, start, d, t, hit);
+    else inside = projectedHit<0, 1, 2>(a, b, c, start, d, t, hit);
+    if (!inside) return false;
 
-    const float e1 = edgeValue(sub(b, a), a, hit, i, j);
-    const float e2 = edgeValue(sub(c, b), b, hit, i, j);
-    const float e3 = edgeValue(sub(a, c), c, hit, i, j);
-    // Zero agrees with either sign, so points on an edge or a vertex are inside.
-    if (e1 < 0.0f) {
-        if (e2 > 0.0f || e3 > 0.0f) return false;
-    } else if (e1 > 0.0f) {
-        if (e2 < 0.0f || e3 < 0.0f) return false;
-    } else if ((e2 < 0.0f && e3 > 0.0f) || (e2 > 0.0f && e3 < 0.0f)) {
-        return false;
-    }
-
-    setComponent(hit, dropped, component(start, dropped) + t * component(d, dropped));
     endPlane = endDistance;
     travelDepth = (t - 1.0f) * std::sqrt(dot(d, d));
     return true;
