@@ -94,6 +94,15 @@ TEST(RayTriangleTest, GivesTheBarycentricWeightsAndTheParameterOnEitherSide) {
     EXPECT_FALSE(rayTriangleIntersect(c_a, c_b, c_c, outside, t, u, v));
 }
 
+// The collision code's cross product is the engine's: right-handed, zero for parallel vectors, antisymmetric.
+TEST(CrossTest, IsRightHandedAndAntisymmetric) {
+    EXPECT_EQ(cross(Vec3(1, 0, 0), Vec3(0, 1, 0)), Vec3(0, 0, 1));
+    const Vec3 a(1.5f, -2, 3), b(-4, 0.5f, 2);
+    EXPECT_EQ(cross(a, a), Vec3(0, 0, 0));
+    const Vec3 ab = cross(a, b), ba = cross(b, a);
+    EXPECT_EQ(ab, Vec3(-ba.x, -ba.y, -ba.z));
+}
+
 TEST(SegmentSphereTest, AppendsTheCrossingsInsideTheSegment) {
     std::vector<float> out{-7.0f};
     segmentSphereIntersect({0, 0, 0}, 1.0f, {-2, 0, 0}, {2, 0, 0}, out);
