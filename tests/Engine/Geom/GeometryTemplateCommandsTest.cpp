@@ -36,7 +36,7 @@ protected:
         (void)registered;
         setObjectManagerHolder(&world::objectManager);
         // The memory streams the commands write into.
-        classManager->registerModule(new io::FileModule());
+        TemplateManagerFixture::registerModule(new io::FileModule());
         m_files = new io::FileManager();
         auto* unixFs = new io::UnixFileSystem();
         m_files->setFileSystem(unixFs);

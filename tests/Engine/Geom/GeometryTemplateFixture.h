@@ -96,8 +96,8 @@ class TemplateManagerFixture {
 public:
     TemplateManagerFixture() : m_savedClasses(classManager), m_savedManager(geometryTemplateManager) {
         classManager = static_cast<IClassManager*>(new ClassManager());
-        classManager->registerModule(new BaseModule());
-        classManager->registerModule(new TestTemplateModule());
+        registerModule(new BaseModule());
+        registerModule(new TestTemplateModule());
         m_manager = static_cast<GeometryTemplateManager*>(static_cast<IGeometryTemplateManager*>(
             classManager->createInstance(CID_GeometryTemplateManager, IID_IGeometryTemplateManager, 0)));
         geometryTemplateManager = m_manager;
@@ -112,6 +112,11 @@ public:
     TemplateManagerFixture& operator=(const TemplateManagerFixture&) = delete;
 
     GeometryTemplateManager* manager() const { return m_manager; }
+    // The class manager keeps a reference of its own.
+    static void registerModule(IModule* module) {
+        classManager->registerModule(module);
+        module->release();
+    }
 
 private:
     IClassManager* m_savedClasses;
