@@ -8,6 +8,16 @@ namespace kesk::orn2::geom {
 
 IGeometryTemplateManager* geometryTemplateManager = nullptr;
 
+size_t GeometryTemplateManager::NoCaseHash::operator()(const std::string& name) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        if (c == '\0') break;
+        const unsigned char folded = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+        hash = (hash ^ folded) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
 GeometryTemplateManager::~GeometryTemplateManager() {
     releaseAllGeometries();
     deleteAll();
@@ -28,13 +38,14 @@ void GeometryTemplateManager::addTemplate(IGeometryTemplate* t, const std::strin
         t->addRef();
         if (IGeometryTemplate* old = stored) old->release();
         stored = t;
+        m_index[name] = t;
     }
     t->setName(name);
     setActiveTemplate(t);
 }
 
 IGeometryTemplate* GeometryTemplateManager::createTemplate(uint32_t classId, const std::string& name) {
-    if (m_templates.count(name) != 0 || !classManager) {
+    if (m_index.count(name) != 0 || !classManager) {
         setActiveTemplate(nullptr);
         return nullptr;
     }
@@ -45,6 +56,7 @@ IGeometryTemplate* GeometryTemplateManager::createTemplate(uint32_t classId, con
     }
     IGeometryTemplate* t = static_cast<IGeometryTemplate*>(created);
     m_templates.emplace(name, t);
+    m_index.emplace(name, t);
     t->m_referenced = false;
     t->setName(name);
     setActiveTemplate(t);
@@ -54,8 +66,8 @@ IGeometryTemplate* GeometryTemplateManager::createTemplate(uint32_t classId, con
 }
 
 IGeometryTemplate* GeometryTemplateManager::getTemplate(const std::string& name) {
-    const auto found = m_templates.find(name);
-    if (found != m_templates.end()) {
+    const auto found = m_index.find(name);
+    if (found != m_index.end()) {
         found->second->m_referenced = true;
         return found->second;
     }
@@ -84,6 +96,7 @@ void GeometryTemplateManager::deleteAll() {
     setActiveTemplate(nullptr);
     std::map<std::string, IGeometryTemplate*, NoCaseLess> templates;
     templates.swap(m_templates);
+    m_index.clear();
     for (auto& [name, t] : templates) t->release();
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Engine/Core/StringUtils.h"
@@ -47,8 +48,18 @@ private:
     struct NoCaseLess {
         bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
     };
+    // The same equivalence for the look-up index: ASCII letters folded, a zero byte ends the name.
+    struct NoCaseHash {
+        size_t operator()(const std::string& name) const;
+    };
+    struct NoCaseEqual {
+        bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) == 0; }
+    };
 
+    // The map holds the references and gives the name order; the index finds a name without walking the tree,
+    // since every object created from a template looks its name up.
     std::map<std::string, IGeometryTemplate*, NoCaseLess> m_templates;
+    std::unordered_map<std::string, IGeometryTemplate*, NoCaseHash, NoCaseEqual> m_index;
     // Keyed by identity and holding no reference; records are only ever added.
     std::map<IGeometryTemplate*, std::string> m_sourceFiles;
     IGeometryTemplate* m_activeTemplate = nullptr;
