@@ -2,6 +2,7 @@
 
 #include <sys/select.h>
 
+#include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/IFileChangeManager.h"
 
 namespace kesk::vd {
@@ -16,6 +17,10 @@ void sleepMilliseconds(int32_t milliseconds) {
 
 void SystemFrameServices::updateFileChangeManager() {
     if (orn2::io::fileChangeManager) orn2::io::fileChangeManager->update();
+}
+
+void SystemFrameServices::releaseAllGeometries() {
+    if (orn2::geom::geometryTemplateManager) orn2::geom::geometryTemplateManager->releaseAllGeometries();
 }
 
 }  // namespace kesk::vd

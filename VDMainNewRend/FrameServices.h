@@ -19,6 +19,8 @@ public:
     // `AIMain::setAISystemQuotient` for the cooperative mode.
     virtual void setAISystemQuotient(double share) = 0;
     virtual void destroyAllObjects() = 0;
+    // `IGeometryTemplateManager::releaseAllGeometries`: the geometries the template manager keeps.
+    virtual void releaseAllGeometries() = 0;
     // The object templates, then the geometry templates.
     virtual void removeAllTemplates() = 0;
 
@@ -30,7 +32,8 @@ protected:
 void sleepMilliseconds(int32_t milliseconds);
 
 // No object manager, AI or template store exists on this server yet, so their steps do nothing; the file-change
-// manager is updated whenever one exists, and the rest of a frame is slept.
+// manager is updated and the geometry template manager's geometries are released whenever one exists, and the
+// rest of a frame is slept.
 class SystemFrameServices final : public IFrameServices {
 public:
     void updateObjects(float) override {}
@@ -40,6 +43,7 @@ public:
     void postStartObjects() override {}
     void setAISystemQuotient(double) override {}
     void destroyAllObjects() override {}
+    void releaseAllGeometries() override;
     void removeAllTemplates() override {}
 };
 

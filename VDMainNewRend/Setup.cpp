@@ -18,6 +18,7 @@
 #include "Engine/Fx/Module.h"
 #include "Engine/Geom/BaseModule.h"
 #include "Engine/Geom/CollisionModule.h"
+#include "Engine/Geom/GeometryTemplateCommands.h"
 #include "Engine/Geom/Module.h"
 #include "Engine/Geom/PatchTerrainModule.h"
 #include "Engine/Io/Console/BaseModule.h"
@@ -34,6 +35,7 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Engine/Tool/MenuModule.h"
 #include "Engine/Tool/ObjectModule.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjTemplFxModule.h"
@@ -292,6 +294,7 @@ bool Setup::registerModules() {
     classManager->setSingletonClass("InputDeviceManager", c_inputDeviceManagerClassId);
     classManager->createSingletons();
     for (orn2::IModule** module = ModuleTable; *module; ++module) (*module)->init();
+    geom::setObjectManagerHolder(&world::objectManager);
     world::setSpawnPointManagerClass(c_spawnPointManagerClassId);
     world::createMaterialManager(c_materialManagerClassId);
     world::createScoreManager(c_scoreManagerClassId);

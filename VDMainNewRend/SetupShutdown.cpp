@@ -88,6 +88,7 @@ bool Setup::shutdown(bool) {
     menu::levelListScanner = nullptr;
     m_nameTagDistances.reset();
     releaseInitObjects();
+    m_frameServices->releaseAllGeometries();
     m_frameServices->removeAllTemplates();
     size_t count = 0;
     while (ModuleTable[count]) ++count;

@@ -1,11 +1,16 @@
 #pragma once
+#include <vector>
+
 #include "Engine/Core/ModuleBase.h"
 
 namespace kesk::orn2::geom {
 
-// The module of the basic geometry classes.
-// Nothing of it is built yet: it offers no classes and its init does nothing.
+// The module of the geometry templates and mesh classes. Its classes, and the memory pools of the pooled ones,
+// join as each class is built; today it offers the template manager.
 class BaseModule : public ::kesk::orn2::ModuleBase {
+public:
+    void getClasses(std::vector<ClassInfo>& classes) override;
+
 protected:
     ~BaseModule() override = default;
 };

@@ -90,6 +90,7 @@ struct FakeFrameServices : IFrameServices {
     void postStartObjects() override {}
     void setAISystemQuotient(double) override {}
     void destroyAllObjects() override {}
+    void releaseAllGeometries() override {}
     void removeAllTemplates() override {}
 };
 

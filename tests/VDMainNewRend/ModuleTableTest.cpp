@@ -8,6 +8,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IFileManager.h"
 #include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/FlatArchive.h"
 #include "VDMainNewRend/Setup.h"
 
@@ -90,6 +91,16 @@ TEST_F(RegisterModulesTest, MakesTheFileLayerReachable) {
     EXPECT_EQ(defaultClass, 50061u);
     ASSERT_TRUE(classManager->getDefaultClass(40005, defaultClass));
     EXPECT_EQ(defaultClass, 40051u);
+}
+
+// The geometry core's singleton is made at start-up, from the class of the base module that follows it.
+TEST_F(RegisterModulesTest, CreatesTheGeometryTemplateManager) {
+    ASSERT_TRUE(m_setup->registerModules());
+    ASSERT_NE(geom::geometryTemplateManager, nullptr);
+    EXPECT_NE(geom::geometryTemplateManager->queryInterface(geom::IID_IGeometryTemplateManager), nullptr);
+    uint32_t id = 0;
+    EXPECT_TRUE(classManager->getClassId("kesk.orn2.geom.GeometryTemplateManager.Standard", id));
+    EXPECT_EQ(id, 0x72F091FDu);
 }
 
 }  // namespace

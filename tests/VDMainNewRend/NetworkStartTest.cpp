@@ -180,6 +180,7 @@ struct RecordingServices : IFrameServices {
         g_calls.push_back("ai share");
     }
     void destroyAllObjects() override {}
+    void releaseAllGeometries() override {}
     void removeAllTemplates() override {}
 };
 

@@ -193,6 +193,7 @@ struct RecordingServices : IFrameServices {
     void postStartObjects() override {}
     void setAISystemQuotient(double) override {}
     void destroyAllObjects() override { record("destroyAllObjects"); }
+    void releaseAllGeometries() override { record("releaseAllGeometries"); }
     void removeAllTemplates() override { record("removeAllTemplates"); }
 };
 
@@ -226,7 +227,7 @@ TEST_F(RestartTest, ExecutesTheServerFileWithTheOptionsAndNoOpenFiles) {
     for (const std::string& file : lines(dir() / "fds.txt"))
         EXPECT_EQ(file.find("marker.txt"), std::string::npos) << "inherited " << file;
     const std::vector<std::string> order = {"detachPlayers", "destroyAllObjects", "gameShutdown", "gameRelease",
-                                            "removeAllTemplates"};
+                                            "releaseAllGeometries", "removeAllTemplates"};
     EXPECT_EQ(lines(dir() / "order.txt"), order);
 }
 

@@ -149,6 +149,7 @@ public:
     }
     IBase* base() { return interfaceOf<geom::IGeometry>(this); }
     float getRadius() override { return radius; }
+    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
     void setTransform(const Mat4&) override {}
 
     bool collide(uint32_t, const Mat4& t, const Vec3& start, const Vec3& movement, Vec3* outNormal,

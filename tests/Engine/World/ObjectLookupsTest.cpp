@@ -228,12 +228,16 @@ public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     IBase* queryInterface(uint32_t) override { return nullptr; }
+    uint32_t getClassId() override { return 0; }
+    void setName(const std::string& n) override { name = n; }
+    const std::string& getName() const override { return name; }
     geom::IGeometry* createGeometry() override {
         if (!makes) return nullptr;
         ++geometry.refs;
         return &geometry;
     }
     bool makes = true;
+    std::string name;
     FakeGeometry geometry;
 };
 
@@ -248,6 +252,17 @@ public:
         const auto found = templates.find(name);
         return found == templates.end() ? nullptr : found->second;
     }
+    void addTemplate(geom::IGeometryTemplate*, const std::string&) override {}
+    geom::IGeometryTemplate* createTemplate(uint32_t, const std::string&) override { return nullptr; }
+    void setActiveTemplate(geom::IGeometryTemplate*) override {}
+    geom::IGeometryTemplate* getActiveTemplate() override { return nullptr; }
+    void deleteAll() override {}
+    const std::vector<geom::IGeometryTemplate*>& getReferencedTemplates() override { return referenced; }
+    const std::string& getTemplateFile(geom::IGeometryTemplate*) override { return noFile; }
+    void createAllGeometries() override {}
+    void releaseAllGeometries() override {}
+    std::vector<geom::IGeometryTemplate*> referenced;
+    std::string noFile;
     std::map<std::string, geom::IGeometryTemplate*> templates;
 };
 

@@ -69,6 +69,7 @@ public:
         return nullptr;
     }
     IBase* base() { return static_cast<geom::IGeometry*>(this); }
+    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
     float getRadius() override { return radius; }
     void setTransform(const Mat4& t) override { lastTransform = t; }
     bool saveAsScript(io::IStream* out) override {

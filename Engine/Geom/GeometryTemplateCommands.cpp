@@ -1,0 +1,124 @@
+#include "Engine/Geom/GeometryTemplateCommands.h"
+
+#include <string>
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/IFileManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Core/StreamHolder.h"
+#include "Engine/Geom/GeometryTemplateConsoleValue.h"
+#include "Engine/Geom/GeometryTemplateManager.h"
+#include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/IMemStream.h"
+#include "Engine/Io/File/MemStream.h"
+#include "Engine/Io/File/ServerPath.h"
+#include "Engine/World/IObjectManager.h"
+
+namespace kesk::orn2::geom {
+
+ConsoleObjectList& geometryCoreConsoleObjects() {
+    static ConsoleObjectList list;
+    return list;
+}
+
+namespace {
+
+world::IObjectManager* const* objectManagerHolder = nullptr;
+
+RefPtr<io::IMemStream> createMemStream() {
+    if (!classManager) return nullptr;
+    return RefPtr<io::IMemStream>::adopt(
+        static_cast<io::IMemStream*>(classManager->createInstance(io::CID_MemStream, io::IID_IMemStream, 0)));
+}
+
+// The path comes from console text, which also arrives from the remote console: it must stay inside the server's
+// folder. The script is made in memory and written under a temporary name that then replaces the file, so a
+// failed write never leaves half a script.
+bool saveAll(const std::string& path) {
+    std::string target;
+    if (!io::resolveServerRelativePath(path, target)) {
+        VD_LOG(c_DTWarning) << "GeometryTemplate.saveAll: refused \"" << path
+                            << "\": only paths inside the server folder are allowed";
+        return false;
+    }
+    io::IFileManager* files = io::fileManager;
+    RefPtr<io::IMemStream> script = createMemStream();
+    if (!files || !script || !geometryTemplateManager) return false;
+    if (auto* saveable = queryAs<world::IConsoleSaveable>(geometryTemplateManager, world::IID_IConsoleSaveable))
+        saveable->saveAsScript(script.get());
+
+    const std::string temporary = target + ".tmp";
+    bool written = false;
+    {
+        io::StreamHolder out;
+        if (!out.open(temporary, io::FDCreateAlways, io::FAWrite, 0)) return false;
+        const uint32_t size = script->size();
+        written = size == 0 || out.write(script->getData(), size) == size;
+    }
+    if (!written || !files->moveFile(temporary, target)) {
+        files->deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+IGeometryTemplate* create(const std::string& type, const std::string& name) {
+    uint32_t classId = 0;
+    if (!classManager || !classManager->getClassId(c_geometryTemplateClassPrefix + type, classId)) {
+        // Outside a script run from a folder a mistyped word is only refused; inside, the level data is broken.
+        const std::string& workingPath = io::mainConsole.getWorkingPath();
+        if (!workingPath.empty())
+            VD_LOG_FATAL << "GeometryTemplate type:" << type << " not found. File that fails:" << workingPath;
+        return nullptr;
+    }
+    return geometryTemplateManager ? geometryTemplateManager->createTemplate(classId, name) : nullptr;
+}
+
+std::string printScript() {
+    IGeometryTemplate* active = geometryTemplateManager ? geometryTemplateManager->getActiveTemplate() : nullptr;
+    auto* saveable = queryAs<world::IConsoleSaveable>(active, world::IID_IConsoleSaveable);
+    if (!saveable) return std::string();
+    RefPtr<io::IMemStream> script = createMemStream();
+    if (!script) return std::string();
+    saveable->saveAsScript(script.get());
+    const uint32_t size = script->size();
+    return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(script->getData()), size);
+}
+
+IGeometryTemplateManager* manager() { return geometryTemplateManager; }
+
+IGeometryTemplate* activeTemplate() {
+    IGeometryTemplate* active = geometryTemplateManager ? geometryTemplateManager->getActiveTemplate() : nullptr;
+    return queryAs<IGeometryTemplate>(active, IID_IGeometryTemplate);
+}
+
+IGeometry* activeObjectGeometry() {
+    world::IObjectManager* objects = objectManagerHolder ? *objectManagerHolder : nullptr;
+    world::IObject* object = objects ? objects->getActiveObject() : nullptr;
+    if (!object) return nullptr;
+    void* component = object->getComponent(IID_IGeometry, IID_IGeometry);
+    return static_cast<IGeometry*>(static_cast<IBase*>(component));
+}
+
+using Manager = IGeometryTemplateManager;
+ConsoleObjectList& list = geometryCoreConsoleObjects();
+
+ConsoleCategory s_geometryTemplateCategory("GeometryTemplate", c_fullAccess);
+ConsoleMethod<&saveAll> s_saveAll(list, "saveAll", "GeometryTemplates.con");
+ConsoleMethod<&create> s_create(list, "create");
+ConsoleMethod<&printScript> s_printScript(list, "printScript");
+ConsoleMethod<&Manager::deleteAll> s_deleteAll(list, "deleteAll", &manager);
+ConsoleProperty<&Manager::getActiveTemplate, &Manager::setActiveTemplate> s_active(list, "active", &manager);
+ConsoleReadOnlyProperty<&IGeometryTemplate::getName> s_name(list, "name", &activeTemplate);
+
+ConsoleCategory s_objectCategory("Object", c_fullAccess);
+ConsoleReadOnlyProperty<&IGeometry::getTemplate> s_geometryTemplate(list, "geometry.template",
+                                                                       &activeObjectGeometry);
+
+}  // namespace
+
+void setObjectManagerHolder(world::IObjectManager* const* holder) { objectManagerHolder = holder; }
+
+}  // namespace kesk::orn2::geom
