@@ -1,23 +1,52 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/ModuleBase.h"
+#include "Engine/Io/Console/ConsoleObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/ISpawnPointManager.h"
+#include "Engine/World/Physics/IResponsePhysics.h"
 
 namespace kesk::orn2::world {
 
-// The module of the world object model and its singletons.
-// Nothing of it is built yet: it offers no classes and its init does nothing.
+// The module of the world object model: it declares the world's seven singletons and, at its init, registers
+// the world commands and the console names of the world's pointer types. Its classes come from other modules.
 class Module : public ::kesk::orn2::ModuleBase {
+public:
+    void getSingletons(std::vector<SingletonInfo>& singletons) override;
+    bool init() override;
+    bool shutdown() override;
+
 protected:
     ~Module() override = default;
 };
 
-constexpr uint32_t IID_ISpawnPointManager = 50310;
+// The world commands, one list per source file that declares them; the module's init registers each.
+ConsoleObjectList& playerConsoleObjects();      // "Player" and "Physics"
+ConsoleObjectList& objectGridConsoleObjects();  // "ObjectGrid"
 
-// The "SpawnPointManager" singleton, held as its interface once that exists.
-extern IBase* spawnPointManager;
-// Releases the held manager and puts a new one of the class in its place (null when the class cannot be made).
-IBase* setSpawnPointManagerClass(uint32_t classId);
+constexpr uint32_t IID_IPhysicsNodeManager = 50240;
+constexpr uint32_t CID_PhysicsNodeManager = 50241;
+constexpr uint32_t IID_IResponsePhysicsManager = 50270;
+constexpr uint32_t CID_ResponsePhysicsManager = 50271;
+
+// The "PhysicsNodeManager" singleton; nothing of the server calls it yet.
+extern IBase* physicsNodeManager;
+
+// Each releases the held instance and puts a new one of the class in its place (null when the class cannot be
+// made).
+IBase* setPhysicsNodeManagerClass(uint32_t classId);
+IResponsePhysicsManager* setResponsePhysicsManagerClass(uint32_t classId);
+ISpawnPointManager* setSpawnPointManagerClass(uint32_t classId);
+
+// Hands out a bit of the players' flags word once; asking for a bit already taken stops the process.
+uint32_t claimPlayerFlagBit(uint32_t bit);
+
+// The player is controlled by the AI.
+extern const PlayerFlag playerFlagAi;
+// The player is a remote player of a network game.
+extern const PlayerFlag playerFlagNetwork;
 
 }  // namespace kesk::orn2::world
