@@ -4,6 +4,7 @@
 
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/IFileChangeManager.h"
+#include "Engine/World/IObjectManager.h"
 
 namespace kesk::vd {
 
@@ -13,6 +14,21 @@ void sleepMilliseconds(int32_t milliseconds) {
     timeout.tv_sec = milliseconds / 1000;
     timeout.tv_usec = (milliseconds % 1000) * 1000;
     select(0, nullptr, nullptr, nullptr, &timeout);
+}
+
+void SystemFrameServices::updateObjects(float elapsed) {
+    if (orn2::world::objectManager) orn2::world::objectManager->frameUpdateObjects(elapsed);
+}
+
+void SystemFrameServices::postStartObjects() {
+    if (orn2::world::objectManager) orn2::world::objectManager->refreshTerrainSampling();
+}
+
+void SystemFrameServices::destroyAllObjects() {
+    using orn2::world::IObjectManagerForImpl;
+    auto* objects = orn2::queryAs<IObjectManagerForImpl>(orn2::world::objectManager,
+                                                        orn2::world::IID_IObjectManagerForImpl);
+    if (objects) objects->removeAllObjects();
 }
 
 void SystemFrameServices::updateFileChangeManager() {

@@ -31,18 +31,18 @@ protected:
 // `select` with no descriptors for that long; nothing for 0 or less.
 void sleepMilliseconds(int32_t milliseconds);
 
-// No object manager, AI or template store exists on this server yet, so their steps do nothing; the file-change
-// manager is updated and the geometry template manager's geometries are released whenever one exists, and the
-// rest of a frame is slept.
+// The world's steps go to the object manager while it exists. No AI or template store exists on this server yet,
+// so their steps do nothing; the file-change manager is updated and the geometry template manager's geometries
+// are released whenever one exists, and the rest of a frame is slept.
 class SystemFrameServices final : public IFrameServices {
 public:
-    void updateObjects(float) override {}
+    void updateObjects(float elapsed) override;
     void updateFileManager() override {}
     void updateFileChangeManager() override;
     void sleep(int32_t milliseconds) override { sleepMilliseconds(milliseconds); }
-    void postStartObjects() override {}
+    void postStartObjects() override;
     void setAISystemQuotient(double) override {}
-    void destroyAllObjects() override {}
+    void destroyAllObjects() override;
     void releaseAllGeometries() override;
     void removeAllTemplates() override {}
 };

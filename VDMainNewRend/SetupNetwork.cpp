@@ -131,6 +131,8 @@ bool Setup::startNetwork() {
 
     loadContentCrcs();
 
+    // A new network game starts from an empty world.
+    m_frameServices->destroyAllObjects();
     if (!server->startServer(s.serverIP, s.serverPort, "", 0)) {
         VD_LOG_AT(orn2::c_DTLog, c_networkSource)
             << "Couldn't start hosting on " << s.serverIP << ":" << s.serverPort;

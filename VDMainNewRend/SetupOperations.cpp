@@ -7,6 +7,7 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Tool/LevelListScanner.h"
+#include "Engine/World/IObjectManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
 
@@ -32,6 +33,7 @@ GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullpt
 namespace {
 
 constexpr const char* c_vdGameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
+constexpr int c_worldGridLevels = 7;
 
 }  // namespace
 
@@ -103,6 +105,9 @@ void Setup::setWorldSize(int32_t size) {
     worldSize.zInt = size;
     worldSize.x = static_cast<float>(size);
     worldSize.z = worldSize.x;
+    if (orn2::world::IObjectManager* objects = orn2::world::objectManager)
+        objects->initGrid(orn2::Vec2(0.0f, 0.0f), orn2::Vec2(worldSize.x, worldSize.z), c_worldGridLevels,
+                          orn2::Vec3(0.0f, 200.0f, 2000.0f));
 }
 
 int32_t Setup::getWorldSize() const { return static_cast<int32_t>(worldSize.x); }
