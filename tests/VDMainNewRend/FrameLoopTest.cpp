@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Engine/World/RecordingObjectManager.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +12,7 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/World/RecordingObjectManager.h"
 #include "VDMainNewRend/Setup.h"
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameServer/GameServer.h"
@@ -353,6 +356,30 @@ TEST(FrameServicesTest, TheFileChangeManagerIsUpdatedWhenItExists) {
     EXPECT_EQ(manager.updates, 2);
 }
 
+// The world's steps reach the object manager while it exists.
+struct WorldStepRecorder : worldtest::RecordingObjectManager {
+    void frameUpdateObjects(float dt) override { steps.push_back("frame " + std::to_string(static_cast<int>(dt * 10))); }
+    void refreshTerrainSampling() override { steps.push_back("refresh"); }
+    void removeAllObjects() override { steps.push_back("remove all"); }
+    std::vector<std::string> steps;
+};
+
+TEST(FrameServicesTest, TheWorldStepsGoToTheObjectManager) {
+    SystemFrameServices services;
+    orn2::world::IObjectManager* saved = orn2::world::objectManager;
+    orn2::world::objectManager = nullptr;
+    services.updateObjects(0.5f);
+    services.postStartObjects();
+    services.destroyAllObjects();
+    {
+        WorldStepRecorder objects;
+        services.updateObjects(0.5f);
+        services.postStartObjects();
+        services.destroyAllObjects();
+        EXPECT_EQ(objects.steps, (std::vector<std::string>{"frame 5", "refresh", "remove all"}));
+    }
+    orn2::world::objectManager = saved;
+}
 
 }  // namespace
 }  // namespace kesk::vd

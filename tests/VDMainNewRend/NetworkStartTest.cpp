@@ -201,6 +201,20 @@ TEST_F(NetworkStartTest, PicksTheLevelRecordAndEndsWithThePostStartPass) {
     EXPECT_EQ(server()->getGameStatus(), 3);
 }
 
+// A new network game starts from an empty world, before the network is up.
+struct EmptyingServices : RecordingServices {
+    void destroyAllObjects() override { g_calls.push_back(setup->isNetworkStarted() ? "too late" : "empty world"); }
+};
+
+TEST_F(NetworkStartTest, TheWorldIsEmptiedBeforeTheNetworkGameStarts) {
+    s().setGamePlayMode(GPM_CQ);
+    g_calls.clear();
+    EmptyingServices services;
+    s().setFrameServices(&services);
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"empty world", "post-start"}));
+}
+
 TEST_F(NetworkStartTest, ALevelMissingFromTheListLeavesNoCurrentRecord) {
     menu::LevelListScanner levels;
     levels.addLevel({"vd2740/levels/other/", "other", "mapOther"});

@@ -8,6 +8,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/SetupOperations.h"
+#include "Engine/World/RecordingObjectManager.h"
 
 namespace kesk::vd::testing {
 namespace {
@@ -75,6 +76,30 @@ TEST_F(SetupOperationsTest, WorldSizeSetsBothExtentsAndIgnoresNonPositive) {
     run("console.worldsize -5");
     EXPECT_EQ(s().getWorldSize(), 2048);
     EXPECT_EQ(answer("console.worldsize"), "2048");
+}
+
+// The object manager records the grid it is asked for.
+struct GridRecorder : worldtest::RecordingObjectManager {
+    void initGrid(const orn2::Vec2& min, const orn2::Vec2& max, int levels, const orn2::Vec3& heights) override {
+        calls.push_back({min, max, levels, heights});
+    }
+    struct Call {
+        orn2::Vec2 min, max;
+        int levels;
+        orn2::Vec3 heights;
+    };
+    std::vector<Call> calls;
+};
+
+TEST_F(SetupOperationsTest, WorldSizeSetsUpTheObjectGrid) {
+    GridRecorder objects;
+    run("console.worldsize 2048");
+    run("console.worldsize 0");
+    ASSERT_EQ(objects.calls.size(), 1u);
+    EXPECT_EQ(objects.calls[0].min, orn2::Vec2(0, 0));
+    EXPECT_EQ(objects.calls[0].max, orn2::Vec2(2048, 2048));
+    EXPECT_EQ(objects.calls[0].levels, 7);
+    EXPECT_EQ(objects.calls[0].heights, orn2::Vec3(0, 200, 2000));
 }
 
 TEST_F(SetupOperationsTest, ViewDistanceAndSettingsPath) {
