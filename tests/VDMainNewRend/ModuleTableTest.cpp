@@ -10,7 +10,11 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/FlatArchive.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/Module.h"
+#include "Engine/World/ObjectPool.h"
 #include "VDMainNewRend/Setup.h"
+#include "support/LogCapture.h"
 
 namespace kesk::vd {
 namespace {
@@ -101,6 +105,18 @@ TEST_F(RegisterModulesTest, CreatesTheGeometryTemplateManager) {
     uint32_t id = 0;
     EXPECT_TRUE(classManager->getClassId("kesk.orn2.geom.GeometryTemplateManager.Standard", id));
     EXPECT_EQ(id, 0x72F091FDu);
+}
+
+// The world comes up with the registry: the object manager with its cullers and the pools its objects live in.
+// The engine's spawn-point manager is replaced by the game's class, which does not exist yet.
+TEST_F(RegisterModulesTest, MakesTheWorld) {
+    vdtest::LogCapture log({c_DTError});
+    ASSERT_TRUE(m_setup->registerModules());
+    EXPECT_EQ(log.count(c_DTError), 0u);
+    EXPECT_NE(world::objectManager, nullptr);
+    EXPECT_NE(world::objectPool, nullptr);
+    EXPECT_NE(world::relativeTransformPool, nullptr);
+    EXPECT_EQ(world::spawnPointManager, nullptr);
 }
 
 }  // namespace

@@ -268,3 +268,65 @@ TEST(WorldCommandsWithoutManagerTest, RefreshTerrainSamplingIsNotActive) {
 
 }  // namespace
 }  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+// The eighteen commands as the console lists them: instance commands under the lowered object name.
+TEST(WorldCommandDeclarationsTest, NamesKindsArgumentsAndAccess) {
+    struct Expected {
+        const char* object;
+        const char* method;
+        int32_t kind;
+        int32_t minArguments;
+        int32_t maxArguments;
+        const char* result;
+        const char* arguments[2];
+    };
+    const Expected expected[] = {
+        {"Player", "create", CBKMethod, 2, 2, "IPlayer*", {"std::string", "std::string"}},
+        {"Player", "active", CBKProperty, 0, 1, "IPlayer*", {"IPlayer*"}},
+        {"Player", "listPlayerClasses", CBKMethod, 0, 0, "std::string", {}},
+        {"Player", "list", CBKMethod, 0, 0, "std::string", {}},
+        {"Player", "saveAll", CBKMethod, 0, 1, "bool", {"std::string"}},
+        {"player", "isAi", CBKProperty, 0, 1, "bool", {"bool"}},
+        {"player", "isNetwork", CBKProperty, 0, 1, "bool", {"bool"}},
+        {"player", "name", CBKReadOnlyProperty, 0, 0, "std::string", {}},
+        {"player", "vehicle", CBKProperty, 0, 1, "IObject*", {"IObject*"}},
+        {"player", "setVehicleWithInputId", CBKMethod, 2, 2, "bool", {"IObject*", "int"}},
+        {"physics", "gravity", CBKProperty, 0, 1, "float", {"float"}},
+        {"physics", "wind", CBKProperty, 0, 1, "Vec3", {"Vec3"}},
+        {"physics", "airDensityZeroAtHeight", CBKProperty, 0, 1, "float", {"float"}},
+        {"physics", "listProperties", CBKMethod, 0, 0, "std::string", {}},
+        {"ObjectGrid", "getMinMaxObject", CBKMethod, 0, 0, "std::string", {}},
+        {"ObjectGrid", "getMinMaxTrack", CBKMethod, 0, 0, "std::string", {}},
+        {"ObjectGrid", "listObjectsOutsideMinMax", CBKMethod, 2, 2, "std::string", {"Vec3", "Vec3"}},
+        {"ObjectGrid", "autoInit", CBKMethod, 0, 1, "void", {"int"}},
+    };
+    std::vector<ConsoleObject*> commands = playerConsoleObjects();
+    for (ConsoleObject* command : objectGridConsoleObjects()) commands.push_back(command);
+    ASSERT_EQ(commands.size(), std::size(expected));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const Expected& e = expected[i];
+        ConsoleObject* c = commands[i];
+        SCOPED_TRACE(e.method);
+        EXPECT_STREQ(c->getObjectName(), e.object);
+        EXPECT_STREQ(c->getMethodName(), e.method);
+        EXPECT_EQ(c->getKind(), e.kind);
+        EXPECT_EQ(c->getMinArguments(), e.minArguments);
+        EXPECT_EQ(c->getMaxArguments(), e.maxArguments);
+        EXPECT_EQ(c->getAccessMask(), c_fullAccess);
+        EXPECT_STREQ(c->getReturnType(), e.result);
+        for (int32_t a = 0; a < e.maxArguments; ++a) EXPECT_STREQ(c->getArgumentType(a), e.arguments[a]) << a;
+    }
+    ASSERT_EQ(objectModuleConsoleObjects().size(), 1u);
+    ConsoleObject* refresh = objectModuleConsoleObjects()[0];
+    EXPECT_STREQ(refresh->getObjectName(), "terrain");
+    EXPECT_STREQ(refresh->getMethodName(), "refreshTerrainSampling");
+    EXPECT_EQ(refresh->getKind(), CBKMethod);
+    EXPECT_EQ(refresh->getMaxArguments(), 0);
+    EXPECT_STREQ(refresh->getReturnType(), "void");
+}
+
+}  // namespace
+}  // namespace worldtest
