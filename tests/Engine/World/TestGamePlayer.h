@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/IModule.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Player.h"
