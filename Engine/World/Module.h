@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/ModuleBase.h"
@@ -7,8 +8,11 @@
 namespace kesk::orn2::world {
 
 // The module of the world object model and its singletons.
-// Nothing of it is built yet: it offers no classes and its init does nothing.
+// It declares the "PlayerManager" singleton; it offers no classes yet and its init does nothing.
 class Module : public ::kesk::orn2::ModuleBase {
+public:
+    void getSingletons(std::vector<SingletonInfo>& singletons) override;
+
 protected:
     ~Module() override = default;
 };
