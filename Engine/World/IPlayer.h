@@ -2,35 +2,78 @@
 #include <cstdint>
 #include <string>
 
-#include "Engine/Core/IBase.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/ScoreManagerTypes.h"
+
+namespace kesk::vd {
+struct PlayerInput;
+}
 
 namespace kesk::orn2::world {
 
 class IObject;
 
-// A player's flags word is changed and tested through a pair of masks: the bits to set and the bits to clear.
+constexpr uint32_t IID_IPlayer = 50150;
+
+// A player flag: the bits that must be set and the bits that must be clear.
 struct PlayerFlag {
     uint32_t set;
     uint32_t clear;
-
-    // The negation: the same bits, asked to be off.
-    constexpr PlayerFlag operator!() const { return {clear, set}; }
 };
 
-// The engine's player as the console commands reach it.
-class IPlayer : public IBase {
+constexpr PlayerFlag playerFlagAi{1u << 0, 0};
+constexpr PlayerFlag playerFlagNetwork{1u << 1, 0};
+constexpr PlayerFlag playerFlagUnused{1u << 2, 0};
+
+// What the game's player adds that the world's rules read and change: its team, whether it is in play, its round
+// and total statistics, and its connection. The engine's own player has none.
+class IPlayerGameState {
 public:
-    virtual const std::string& getName() = 0;
-    // flags = (flags | set) & ~clear
-    virtual void changeFlags(uint32_t set, uint32_t clear) = 0;
-    // True when every bit of `set` is on and every bit of `clear` is off.
-    virtual bool hasFlags(uint32_t set, uint32_t clear) = 0;
+    virtual int32_t getTeam() const = 0;
+    virtual bool isAlive() const = 0;
+    virtual ScoreCounters& getRoundStats() = 0;
+    virtual ScoreCounters& getTotalStats() = 0;
+    virtual bool isConnected() const = 0;
+    // Seconds of the system clock when the connection came up; -1 before.
+    virtual double getConnectionTime() const = 0;
+
+protected:
+    ~IPlayerGameState() = default;
+};
+
+// Every player of the server, human or bot.
+class IPlayer : public IPersist {
+public:
+    virtual void setName(const std::string& name) = 0;
+    virtual const std::string& getName() const = 0;
+    // The word becomes (word | set) & ~clear; answers the new word.
+    virtual uint32_t setFlags(const PlayerFlag& flag) = 0;
+    virtual bool hasFlags(const PlayerFlag& flag) const = 0;
+    virtual void deliver(int32_t value, int32_t argument) = 0;
+    virtual int32_t getDeliveryKey() const = 0;
+    virtual void setDeliveryKey(int32_t key) = 0;
+    virtual void handleInput(const vd::PlayerInput& input) = 0;
+    virtual IObject* getDefaultVehicle() = 0;
     virtual IObject* getVehicle() = 0;
-    // False when the vehicle refuses the player; no object with input id -1 leaves the vehicle.
-    virtual bool setVehicle(IObject* vehicle, int32_t inputId) = 0;
+    virtual bool setVehicle(IObject* object, int32_t inputId) = 0;
+    virtual int32_t getVehicleInputId() const = 0;
+    virtual int32_t getId() const = 0;
+    virtual void setId(int32_t id) = 0;
+    virtual void setNetwork(bool) {}
+    virtual bool isNetwork() const { return false; }
+    virtual void setAi(bool) {}
+    virtual bool isAi() const { return false; }
+    // Null for a player that is not the game's.
+    virtual IPlayerGameState* getGameState() { return nullptr; }
 
 protected:
     ~IPlayer() override = default;
 };
+
+// Players without game state count as team 0 with zero statistics.
+inline int32_t teamOf(IPlayer* player) {
+    IPlayerGameState* state = player ? player->getGameState() : nullptr;
+    return state ? state->getTeam() : 0;
+}
 
 }  // namespace kesk::orn2::world

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,29 +13,45 @@ class IPlayer;
 constexpr uint32_t IID_IPlayerManager = 50035;
 constexpr uint32_t CID_PlayerManager = 50036;
 
-using PlayerList = std::list<IPlayer*>;
-using PlayerClassList = std::vector<std::pair<uint32_t, std::string>>;
-
-// What the console commands ask of the player manager.
+// The registry of every player of the server: in the order added, by id and by name without regard to case.
+// It holds no references: whoever made a player owns it.
 class IPlayerManager : public IBase {
 public:
-    // A new player of the first registered class, in increasing class id, whose name begins with `className`
-    // (letter case ignored); null when none does.
-    virtual IPlayer* createPlayer(const std::string& className, const std::string& playerName, int32_t id) = 0;
+    virtual void addPlayer(IPlayer* player) = 0;
+    virtual void removePlayer(IPlayer* player) = 0;
     virtual IPlayer* findPlayerByName(const std::string& name) = 0;
-    virtual PlayerList& getPlayers() = 0;
-    // Appends every registered player class in increasing class id.
-    virtual void listPlayerClasses(PlayerClassList& classes) = 0;
+    virtual IPlayer* getPlayer(int32_t id) = 0;
+    virtual IPlayer* getNextPlayer(int32_t id) = 0;
+    virtual IPlayer* getLocalPlayer() = 0;
+    virtual void setLocalPlayer(IPlayer* player) = 0;
+    virtual void setLocalPlayerById(int32_t id) = 0;
+    virtual const std::vector<IPlayer*>& getPlayers() = 0;
+    virtual const std::vector<IPlayer*>& getSortedPlayers() = 0;
+    virtual void deliverToPlayers(int32_t value, int32_t key, int32_t argument) = 0;
+    virtual void registerPlayerClass(uint32_t classId, const std::string& name) = 0;
+    virtual void getPlayerClasses(std::vector<std::pair<uint32_t, std::string>>& classes) = 0;
+    virtual std::string getPlayerClassName(uint32_t classId) = 0;
+    virtual IPlayer* createPlayerOfClass(uint32_t classId, const std::string& name, int32_t id) = 0;
+    virtual IPlayer* createPlayer(const std::string& className, const std::string& name, int32_t id) = 0;
+    virtual bool saveAll(const std::string& fileName) = 0;
     virtual IPlayer* getActivePlayer() = 0;
     virtual void setActivePlayer(IPlayer* player) = 0;
-    // Every player writes its script lines into the file; false when it does not open or a player fails.
-    virtual bool saveAll(const std::string& fileName) = 0;
+    virtual int32_t getPlayerCount() = 0;
+    virtual int32_t countPlayersOfTeam(int32_t team) = 0;
+    virtual int32_t chooseTeam(float ratio1, float ratio2) = 0;
+    virtual bool detachPlayer(int32_t id) = 0;
+    virtual bool reattachPlayer(int32_t id) = 0;
+    virtual bool renamePlayer(IPlayer* player, const std::string& newName) = 0;
+    virtual int32_t countHumanPlayers() = 0;
+    virtual int32_t countHumanPlayersOfTeam(int32_t team) = 0;
+    virtual int32_t countConnectedHumans() = 0;
+    virtual int32_t countConnectedHumansOfTeam(int32_t team) = 0;
 
 protected:
     ~IPlayerManager() override = default;
 };
 
-// The "PlayerManager" singleton; null while none exists.
+// The "PlayerManager" singleton.
 extern IPlayerManager* playerManager;
 
 }  // namespace kesk::orn2::world

@@ -11,7 +11,6 @@
 namespace kesk::orn2::world {
 
 IObjectTemplateManager* objectTemplateManager = nullptr;
-IPlayerManager* playerManager = nullptr;
 IPhysicsSystem* basicPhysicsSystem = nullptr;
 IBase* physicsNodeManager = nullptr;
 ISpawnPointManager* spawnPointManager = nullptr;
@@ -53,8 +52,12 @@ uint32_t claimPlayerFlagBit(uint32_t bit) {
     return bit;
 }
 
-const PlayerFlag playerFlagAi = {claimPlayerFlagBit(0x1), 0};
-const PlayerFlag playerFlagNetwork = {claimPlayerFlagBit(0x2), 0};
+namespace {
+
+[[maybe_unused]] const uint32_t s_claimedPlayerFlags =
+    claimPlayerFlagBit(playerFlagAi.set) | claimPlayerFlagBit(playerFlagNetwork.set);
+
+}  // namespace
 
 void Module::getSingletons(std::vector<SingletonInfo>& singletons) {
     singletons.push_back({"ObjectManager", holderOf(&objectManager), IID_IObjectManager, CID_ObjectManager});
@@ -72,14 +75,14 @@ void Module::getSingletons(std::vector<SingletonInfo>& singletons) {
 }
 
 bool Module::init() {
-    consoleRegistry.registerConsoleObjects(playerConsoleObjects());
+    consoleRegistry.registerConsoleObjects(physicsConsoleObjects());
     consoleRegistry.registerConsoleObjects(objectGridConsoleObjects());
     for (const auto& [type, alias] : c_typeAliases) consoleRegistry.addTypeAlias(type, alias);
     return true;
 }
 
 bool Module::shutdown() {
-    consoleRegistry.unregisterConsoleObjects(playerConsoleObjects());
+    consoleRegistry.unregisterConsoleObjects(physicsConsoleObjects());
     consoleRegistry.unregisterConsoleObjects(objectGridConsoleObjects());
     return true;
 }

@@ -23,9 +23,10 @@ protected:
     ~Module() override = default;
 };
 
-// The world commands, one list per source file that declares them; the module's init registers each.
-ConsoleObjectList& playerConsoleObjects();      // "Player" and "Physics"
-ConsoleObjectList& objectGridConsoleObjects();  // "ObjectGrid"
+// The world commands, one list per source file that declares them; the module's init registers these two (the
+// "Player" list is the player module's).
+ConsoleObjectList& physicsConsoleObjects();
+ConsoleObjectList& objectGridConsoleObjects();
 
 constexpr uint32_t IID_IPhysicsNodeManager = 50240;
 constexpr uint32_t CID_PhysicsNodeManager = 50241;
@@ -41,12 +42,11 @@ IBase* setPhysicsNodeManagerClass(uint32_t classId);
 IResponsePhysicsManager* setResponsePhysicsManagerClass(uint32_t classId);
 ISpawnPointManager* setSpawnPointManagerClass(uint32_t classId);
 
-// Hands out a bit of the players' flags word once; asking for a bit already taken stops the process.
+// Hands out a bit of the players' flags word once; asking for a bit already taken stops the process. The world's
+// flag constants claim theirs at static initialisation.
 uint32_t claimPlayerFlagBit(uint32_t bit);
 
-// The player is controlled by the AI.
-extern const PlayerFlag playerFlagAi;
-// The player is a remote player of a network game.
-extern const PlayerFlag playerFlagNetwork;
+// The negation of a player flag: the same bits, asked to be off.
+constexpr PlayerFlag operator!(const PlayerFlag& flag) { return {flag.clear, flag.set}; }
 
 }  // namespace kesk::orn2::world

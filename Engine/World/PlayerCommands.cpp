@@ -1,27 +1,27 @@
-// The "Player" and "Physics" commands of the world module.
+// The "Player" commands: the player manager's players and classes, and the active player's settings.
 
 #include <string>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
-#include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Io/File/ServerPath.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Module.h"
-#include "Engine/World/Physics/IPhysicsSystem.h"
+#include "Engine/World/PlayerModule.h"
 #include "Engine/World/WorldConsoleValues.h"
 
 namespace kesk::orn2::world {
 
 ConsoleObjectList& playerConsoleObjects() {
-    static ConsoleObjectList commands;
-    return commands;
+    static ConsoleObjectList list;
+    return list;
 }
 
 namespace {
 
-IPlayer* createPlayer(const std::string& className, const std::string& playerName) {
-    return playerManager ? playerManager->createPlayer(className, playerName, -1) : nullptr;
+IPlayer* createPlayer(const std::string& className, const std::string& name) {
+    return playerManager ? playerManager->createPlayer(className, name, -1) : nullptr;
 }
 
 IPlayer* getActivePlayer() { return playerManager ? playerManager->getActivePlayer() : nullptr; }
@@ -33,8 +33,8 @@ void setActivePlayer(IPlayer* player) {
 std::string listPlayerClasses() {
     std::string text;
     if (!playerManager) return text;
-    PlayerClassList classes;
-    playerManager->listPlayerClasses(classes);
+    std::vector<std::pair<uint32_t, std::string>> classes;
+    playerManager->getPlayerClasses(classes);
     for (const auto& [classId, name] : classes) text += name + '\n';
     return text;
 }
@@ -47,12 +47,12 @@ std::string listPlayers() {
     return text;
 }
 
-// The name arrives as console text, which the remote console also sends: it must stay below the mod folder.
+// The file name may come from the remote console: it must stay inside the server's folder.
 bool saveAll(const std::string& fileName) {
     std::string path;
     if (!io::resolveServerRelativePath(fileName, path)) {
         VD_LOG(c_DTWarning) << "Player.saveAll: refused \"" << fileName
-                            << "\": only relative paths below the mod folder are allowed";
+                            << "\": only paths inside the server folder are allowed";
         return false;
     }
     return playerManager && playerManager->saveAll(path);
@@ -61,10 +61,10 @@ bool saveAll(const std::string& fileName) {
 // The instance commands of "player" act on the manager's active player, and only while there is one.
 class ActivePlayer {
 public:
-    bool isAi() { return m_player->hasFlags(playerFlagAi.set, playerFlagAi.clear); }
-    void setAi(bool on) { change(on ? playerFlagAi : !playerFlagAi); }
-    bool isNetwork() { return m_player->hasFlags(playerFlagNetwork.set, playerFlagNetwork.clear); }
-    void setNetwork(bool on) { change(on ? playerFlagNetwork : !playerFlagNetwork); }
+    bool isAi() { return m_player->hasFlags(playerFlagAi); }
+    void setAi(bool on) { m_player->setFlags(on ? playerFlagAi : !playerFlagAi); }
+    bool isNetwork() { return m_player->hasFlags(playerFlagNetwork); }
+    void setNetwork(bool on) { m_player->setFlags(on ? playerFlagNetwork : !playerFlagNetwork); }
     const std::string& getName() { return m_player->getName(); }
     IObject* getVehicle() { return m_player->getVehicle(); }
     void setVehicle(IObject* vehicle) { m_player->setVehicle(vehicle, -1); }
@@ -77,27 +77,7 @@ public:
     }
 
 private:
-    void change(const PlayerFlag& flag) { m_player->changeFlags(flag.set, flag.clear); }
-
     IPlayer* m_player = nullptr;
-};
-
-IPhysicsSystem* physics() { return basicPhysicsSystem; }
-
-// The wind is set from its three components.
-class Wind {
-public:
-    Vec3 get() { return m_physics->getWind(); }
-    void set(const Vec3& wind) { m_physics->setWind(wind.x, wind.y, wind.z); }
-
-    static Wind* of() {
-        static Wind wind;
-        wind.m_physics = basicPhysicsSystem;
-        return wind.m_physics ? &wind : nullptr;
-    }
-
-private:
-    IPhysicsSystem* m_physics = nullptr;
 };
 
 ConsoleObjectList& list = playerConsoleObjects();
@@ -116,13 +96,6 @@ ConsoleProperty<&ActivePlayer::getVehicle, &ActivePlayer::setVehicle> s_vehicle(
                                                                                  &ActivePlayer::get);
 ConsoleMethod<&ActivePlayer::setVehicleWithInputId> s_setVehicleWithInputId(list, "setVehicleWithInputId",
                                                                              &ActivePlayer::get);
-
-ConsoleCategory s_physicsCategory("Physics", c_fullAccess);
-ConsoleProperty<&IPhysicsSystem::getGravity, &IPhysicsSystem::setGravity> s_gravity(list, "gravity", &physics);
-ConsoleProperty<&Wind::get, &Wind::set> s_wind(list, "wind", &Wind::of);
-ConsoleProperty<&IPhysicsSystem::getAirDensityZeroAtHeight, &IPhysicsSystem::setAirDensityZeroAtHeight>
-    s_airDensityZeroAtHeight(list, "airDensityZeroAtHeight", &physics);
-ConsoleMethod<&IPhysicsSystem::listProperties> s_listProperties(list, "listProperties", &physics);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "RecordingObjectManager.h"
+#include "TestGamePlayer.h"
 
 namespace worldtest {
 
@@ -44,15 +45,10 @@ public:
     int refreshes = 0;
 };
 
-class FakePlayer : public IPlayer {
+// A player that takes or refuses the vehicles it is given and keeps what it was asked.
+class FakePlayer : public TestGamePlayer {
 public:
-    explicit FakePlayer(std::string name) : m_name(std::move(name)) {}
-    uint32_t addRef() override { return 2; }
-    uint32_t release() override { return 1; }
-    IBase* queryInterface(uint32_t iid) override { return iid == IID_IBase ? this : nullptr; }
-    const std::string& getName() override { return m_name; }
-    void changeFlags(uint32_t set, uint32_t clear) override { flags = (flags | set) & ~clear; }
-    bool hasFlags(uint32_t set, uint32_t clear) override { return (flags & set) == set && (flags & clear) == 0; }
+    explicit FakePlayer(const std::string& playerName) : TestGamePlayer(0, playerName) {}
     IObject* getVehicle() override { return vehicle; }
     bool setVehicle(IObject* object, int32_t inputId) override {
         vehicleCalls.push_back({object, inputId});
@@ -65,13 +61,9 @@ public:
         IObject* object;
         int32_t inputId;
     };
-    uint32_t flags = 0;
     IObject* vehicle = nullptr;
     bool refuseVehicle = false;
     std::vector<VehicleCall> vehicleCalls;
-
-private:
-    std::string m_name;
 };
 
 // Holds players the test made and the classes it registered; stands in as the singleton while it lives.
@@ -99,8 +91,10 @@ public:
             if (player->getName() == name) return player;
         return nullptr;
     }
-    PlayerList& getPlayers() override { return players; }
-    void listPlayerClasses(PlayerClassList& out) override { out.insert(out.end(), classes.begin(), classes.end()); }
+    const std::vector<IPlayer*>& getPlayers() override { return players; }
+    void getPlayerClasses(std::vector<std::pair<uint32_t, std::string>>& out) override {
+        out.insert(out.end(), classes.begin(), classes.end());
+    }
     IPlayer* getActivePlayer() override { return active; }
     void setActivePlayer(IPlayer* player) override { active = player; }
     bool saveAll(const std::string& fileName) override {
@@ -108,14 +102,38 @@ public:
         return saveSucceeds;
     }
 
+    // Nothing of the commands reaches these.
+    void addPlayer(IPlayer*) override {}
+    void removePlayer(IPlayer*) override {}
+    IPlayer* getPlayer(int32_t) override { return nullptr; }
+    IPlayer* getNextPlayer(int32_t) override { return nullptr; }
+    IPlayer* getLocalPlayer() override { return nullptr; }
+    void setLocalPlayer(IPlayer*) override {}
+    void setLocalPlayerById(int32_t) override {}
+    const std::vector<IPlayer*>& getSortedPlayers() override { return players; }
+    void deliverToPlayers(int32_t, int32_t, int32_t) override {}
+    void registerPlayerClass(uint32_t, const std::string&) override {}
+    std::string getPlayerClassName(uint32_t) override { return std::string(); }
+    IPlayer* createPlayerOfClass(uint32_t, const std::string&, int32_t) override { return nullptr; }
+    int32_t getPlayerCount() override { return static_cast<int32_t>(players.size()); }
+    int32_t countPlayersOfTeam(int32_t) override { return 0; }
+    int32_t chooseTeam(float, float) override { return 0; }
+    bool detachPlayer(int32_t) override { return false; }
+    bool reattachPlayer(int32_t) override { return false; }
+    bool renamePlayer(IPlayer*, const std::string&) override { return false; }
+    int32_t countHumanPlayers() override { return 0; }
+    int32_t countHumanPlayersOfTeam(int32_t) override { return 0; }
+    int32_t countConnectedHumans() override { return 0; }
+    int32_t countConnectedHumansOfTeam(int32_t) override { return 0; }
+
     FakePlayer* add(const std::string& name) {
         auto* player = new FakePlayer(name);
         players.push_back(player);
         return player;
     }
 
-    PlayerList players;
-    PlayerClassList classes;
+    std::vector<IPlayer*> players;
+    std::vector<std::pair<uint32_t, std::string>> classes;
     IPlayer* active = nullptr;
     bool saveSucceeds = true;
     std::vector<std::string> createCalls;

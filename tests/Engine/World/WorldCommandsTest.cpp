@@ -9,6 +9,7 @@
 #include "Engine/World/Module.h"
 #include "Engine/World/Object.h"
 #include "Engine/World/ObjectModule.h"
+#include "Engine/World/PlayerModule.h"
 #include "WorldCommandFakes.h"
 #include "WorldFakes.h"
 #include "support/LogCapture.h"
@@ -24,6 +25,7 @@ class WorldCommandsTest : public ::testing::Test {
 protected:
     WorldCommandsTest() {
         static const bool registered = consoleRegistry.registerConsoleObjects(playerConsoleObjects()) &&
+                                       consoleRegistry.registerConsoleObjects(physicsConsoleObjects()) &&
                                        consoleRegistry.registerConsoleObjects(objectGridConsoleObjects()) &&
                                        consoleRegistry.registerConsoleObjects(objectModuleConsoleObjects());
         (void)registered;
@@ -304,6 +306,7 @@ TEST(WorldCommandDeclarationsTest, NamesKindsArgumentsAndAccess) {
         {"ObjectGrid", "autoInit", CBKMethod, 0, 1, "void", {"int"}},
     };
     std::vector<ConsoleObject*> commands = playerConsoleObjects();
+    for (ConsoleObject* command : physicsConsoleObjects()) commands.push_back(command);
     for (ConsoleObject* command : objectGridConsoleObjects()) commands.push_back(command);
     ASSERT_EQ(commands.size(), std::size(expected));
     for (size_t i = 0; i < commands.size(); ++i) {
