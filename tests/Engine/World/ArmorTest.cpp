@@ -289,7 +289,8 @@ TEST_F(ArmorLevelsTest, HitPointsRoundedUpPickTheSmallestLevelAtOrAbove) {
     const struct {
         float hitPoints;
         const char* level;
-    } cases[] = {{60, "none"}, {50, "50"}, {49.5f, "50"}, {25.2f, "50"}, {25, "25"}, {1, "25"}, {0.01f, "25"}};
+    } cases[] = {{60, "none"}, {50, "50"},  {49.5f, "50"},  {25.2f, "50"},
+                 {25, "25"},   {1, "25"},   {0.01f, "25"},  {3.0e38f, "none"}};  // far beyond any whole number
     make(&table);
     armor->setMaxHitPoints(100);
     for (const auto& c : cases) {
