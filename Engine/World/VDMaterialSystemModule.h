@@ -1,23 +1,28 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/ModuleBase.h"
+#include "Engine/World/MaterialManager.h"
 
 namespace kesk::orn2::world {
 
-// The module of the armour and material damage tables.
-// Nothing of it is built yet: it offers no classes and its init does nothing.
+// The module of the armour and material damage tables: their classes, the "MaterialManager" commands and the
+// armour pool.
 class VDMaterialSystemModule : public ::kesk::orn2::ModuleBase {
+public:
+    void getClasses(std::vector<ClassInfo>& classes) override;
+    bool init() override;
+    bool shutdown() override;
+
 protected:
     ~VDMaterialSystemModule() override = default;
 };
 
-constexpr uint32_t IID_IMaterialManager = 50350;
-
-// The material manager, held as its interface once that exists.
-extern IBase* materialManager;
+// The material manager, created at start-up.
+extern IMaterialManager* materialManager;
 // Releases the held manager and creates one of the class in its place (null when the class cannot be made).
-IBase* createMaterialManager(uint32_t classId);
+IMaterialManager* createMaterialManager(uint32_t classId);
 
 }  // namespace kesk::orn2::world

@@ -8,6 +8,7 @@
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/ArmorDamageRoad.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/VoteSettings.h"
@@ -428,6 +429,8 @@ private:
     uint8_t m_assultTeam = 0;
     bool m_drawDebug = false;
     bool m_gameModeTest = false;
+    // The armours take damage while the server part of the game exists.
+    ArmorDamageRoad m_armorDamageRoad;
     float m_soldierExplosionPushFraction = 0.5f;
     float m_soldierExplosionPush = 5.0f;
 };

@@ -8,6 +8,7 @@ class IPhysicsNode : public IBase {
 public:
     // Told when the object carrying the node joins a parent (its node, possibly null) or leaves it (null).
     virtual void setParentNode(IPhysicsNode* parentNode) = 0;
+    virtual bool isSleeping() { return false; }
 
 protected:
     ~IPhysicsNode() override = default;
