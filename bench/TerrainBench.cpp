@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,15 +61,18 @@ struct World {
         heightMap = map;
         t = RefPtr<PatchTerrainTemplate>::adopt(static_cast<PatchTerrainTemplate*>(
             static_cast<ITerrainTemplate*>(createObject<PatchTerrainTemplate>(IID_ITerrainTemplate, 0))));
-        t->setFile((dir.path() / "bench1024").string());
-        t->setMaterialMap((dir.path() / "none").string());
+        t->setFile("bench1024");
+        t->setMaterialMap("none");
         IGeometry* g = t->createGeometry();
+        if (!g) std::abort();
         ground = RefPtr<PatchTerrain>::adopt(static_cast<PatchTerrain*>(g));
         const uint16_t* s = map->getSamples();
         samples.assign(s, s + 1024 * 1024);
     }
 
     vdtest::TempDir dir;
+    // The file manager takes names relative to the working folder.
+    vdtest::ScopedWorkingFolder folder{dir.path()};
     io::FileManager* files = nullptr;
     HeightMap* map = nullptr;
     RefPtr<PatchTerrainTemplate> t;
@@ -199,9 +203,9 @@ BENCHMARK(BM_CollideEveryCellOfTheBox);
 
 // An 8 MiB 16-bit map of side 2048, loaded into a height map of its own.
 void BM_HeightMapLoad8MiB(benchmark::State& state) {
-    World& w = world();
+    world();  // the files and the working folder
     auto* map = static_cast<HeightMap*>(static_cast<IHeightMap*>(createObject<HeightMap>(IID_IHeightMap, 0)));
-    const std::string name = (w.dir.path() / "bench2048").string();
+    const std::string name = "bench2048";
     for (auto _ : state) benchmark::DoNotOptimize(map->load(name));
     static_cast<IHeightMap*>(map)->release();
     state.SetBytesProcessed(state.iterations() * 8 * 1024 * 1024);
@@ -210,8 +214,8 @@ BENCHMARK(BM_HeightMapLoad8MiB)->Unit(benchmark::kMillisecond);
 
 // The reference: the same file read whole into one buffer through the same file manager.
 void BM_RawRead8MiB(benchmark::State& state) {
-    World& w = world();
-    const std::string path = (w.dir.path() / "bench2048.raw").string();
+    world();
+    const std::string path = "bench2048.raw";
     std::vector<uint8_t> buffer(8 * 1024 * 1024);
     for (auto _ : state) {
         io::StreamHolder file(path, io::FDOpenExisting, io::FARead, 0);
