@@ -84,7 +84,7 @@ bool HeightMap::load(const std::string& name) {
     io::StreamHolder file;
     if (!file.open(path, io::FDOpenExisting, io::FARead, 0)) {
         clear();
-        VD_LOG_FATAL << formatString("HeightMap::load, %s does not exist", path.c_str());
+        VD_LOG_FATAL << formatString("HeightMap::load, %s does not exist\n", path.c_str());
         return false;
     }
     clear();
@@ -93,7 +93,7 @@ bool HeightMap::load(const std::string& name) {
     const Width width = sampleWidth(bytes, shift);
     if (width == Width::None) {
         // Neither a side nor a sample width is known here: the byte count is all there is to show.
-        VD_LOG_FATAL << formatString("HeightMap::load, is not a valid heightmap %d %d", static_cast<int>(bytes), 0);
+        VD_LOG_FATAL << formatString("HeightMap::load, is not a valid heightmap %d %d\n", static_cast<int>(bytes), 0);
         return false;
     }
     const int side = 1 << shift;

@@ -50,6 +50,10 @@ TEST_F(HeightMapTest, MissingFileIsReportedAndLeavesTheMapEmpty) {
     EXPECT_TRUE(log.contains("HeightMap::load, nothere.raw does not exist"));
     EXPECT_EQ(m_heightMap->getSizeX(), 0);
     EXPECT_EQ(m_heightMap->getSamples(), nullptr);
+    // A terrain of an earlier level may still ask an emptied map.
+    EXPECT_EQ(m_heightMap->getSample(3, -7), 0);
+    Vec3 hit;
+    EXPECT_FALSE(m_heightMap->intersectSegment({0, 10, 0}, {1, -10, 1}, {1, -20, 1}, hit));
 }
 
 TEST_F(HeightMapTest, SixteenBitSamplesAreLittleEndianAndLookupsWrap) {

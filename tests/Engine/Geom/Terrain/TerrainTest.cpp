@@ -37,6 +37,16 @@ TEST_F(HolderTest, SetTerrainNullTwiceLeavesOneNullTerrain) {
     EXPECT_EQ(liveNullTerrains, 1);
 }
 
+TEST_F(HolderTest, WithoutTheClassTheHolderStillGetsFlatGround) {
+    IClassManager* saved = classManager;
+    classManager = nullptr;
+    ITerrain* ground = setTerrain(nullptr);
+    classManager = saved;
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->getHeight(1, 1), 10.0f);
+    setTerrain(nullptr);  // and the holder's own terrain is released again
+}
+
 TEST_F(HolderTest, NullTerrainAnswers) {
     ITerrain* ground = setTerrain(nullptr);
     EXPECT_EQ(ground->getHeight(123, -45), 10.0f);
@@ -105,7 +115,7 @@ TEST_F(PatchTerrainTest, FlatGroundEverywhereAndBeyondTheEdges) {
     RefPtr<PatchTerrain> ground = load(std::vector<uint16_t>(16, 100));
     ASSERT_TRUE(ground);
     EXPECT_EQ(terrain, static_cast<ITerrain*>(ground.get()));
-    for (const auto& [x, z] : std::vector<std::pair<float, float>>{{1, 1}, {7.3f, 12.9f}, {-2, 5}, {40, -33}}) {
+    for (const auto& [x, z] : std::vector<std::pair<float, float>>{{1, 1}, {7.3f, 12.9f}, {-2, 5}, {40, -33}, {1e20f, -1e20f}}) {
         EXPECT_FLOAT_EQ(ground->getHeight(x, z), 100.0f);
         Vec3 n;
         expectVec(ground->getNormal(x, z, n), {0, 1, 0});
