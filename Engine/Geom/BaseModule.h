@@ -6,7 +6,7 @@
 namespace kesk::orn2::geom {
 
 // The module of the geometry templates and mesh classes. Its classes, and the memory pools of the pooled ones,
-// join as each class is built; today it offers the template manager.
+// join as each class is built; today it offers the template manager and the height map.
 class BaseModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -5,10 +5,11 @@
 
 namespace kesk::orn2::geom {
 
-// The module of the geometry core: the geometry template manager singleton and the template commands. The
-// singletons of the height map and the mesh renderer join with their classes.
+// The module of the geometry core: the null height map and null terrain classes, the geometry template manager
+// and height map singletons, and the template commands. The mesh renderer's singleton joins with its class.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
+    void getClasses(std::vector<ClassInfo>& classes) override;
     void getSingletons(std::vector<SingletonInfo>& singletons) override;
     bool init() override;
     bool shutdown() override;

@@ -1,20 +1,14 @@
 #pragma once
-#include "Engine/Core/Vec3.h"
+#include "Engine/Geom/Terrain/ITerrain.h"
 
 namespace kesk::orn2::geom {
 
-// What the world reads of the terrain when it samples the ground under static objects.
-class ITerrainHolder {
-public:
-    virtual ~ITerrainHolder() = default;
-    // The largest object box that is still given a ground sample ("Terrain.shadowStaticObjectsCullBox").
-    virtual const Vec3& getShadowSamplingBox() = 0;
-    virtual float getSampleValue(const Vec3& position) = 0;
-    virtual float getWaterHeight(float, float) { return -1.0e30f; }
-    virtual float getHeightAndNormal(float, float, Vec3& normal) { return normal = Vec3(0, 1, 0), -1.0e30f; }
-};
+// The world's one terrain; null until the first `setTerrain`. The holder owns a reference only to a null terrain
+// it made itself: a level's terrain belongs to the object that carries it and uninstalls itself when it dies.
+extern ITerrain* terrain;
 
-// Null while no terrain exists.
-inline ITerrainHolder* terrain = nullptr;
+// Installs `t` (kept without a reference), or a fresh null terrain when `t` is null, and answers the new value.
+// The null terrain installed until then is released; any other terrain is only uninstalled.
+ITerrain* setTerrain(ITerrain* t);
 
 }  // namespace kesk::orn2::geom

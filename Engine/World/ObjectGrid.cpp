@@ -89,14 +89,14 @@ ObjectVector& viewPartialList() {
     return list;
 }
 
-void applyTerrainSampling(IObject* object, geom::ITerrainHolder& ground) {
+void applyTerrainSampling(IObject* object, geom::ITerrain& ground) {
     if (auto* sampled = queryAs<geom::IGeometrySampling>(object->m_geometry, geom::IID_IGeometrySampling)) {
         Vec3 low;
         Vec3 high;
         sampled->getBoundingBox(low, high);
-        const Vec3& box = ground.getShadowSamplingBox();
+        const Vec3& box = ground.getShadowStaticObjectsCullBox();
         const bool fits = high.x - low.x <= box.x && high.y - low.y <= box.y && high.z - low.z <= box.z;
-        sampled->setTerrainSample(fits ? ground.getSampleValue(positionOf(object)) : 255.0f, -1.0f);
+        sampled->setTerrainSample(fits ? ground.getShadowValue(positionOf(object)) : 255.0f, -1.0f);
     }
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
         applyTerrainSampling(child, ground);
@@ -234,7 +234,7 @@ void ObjectManager::updateCullers() {
 }
 
 void ObjectManager::refreshTerrainSampling() {
-    geom::ITerrainHolder* ground = geom::terrain;
+    geom::ITerrain* ground = geom::terrain;
     if (!ground) return;
     for (const auto& [id, object] : m_allObjects) {
         if (!(object->m_flags & root) || (object->m_flags & ownPhysicsNode)) continue;

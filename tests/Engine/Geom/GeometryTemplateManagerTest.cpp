@@ -34,17 +34,28 @@ TEST_F(GeometryTemplateManagerTest, ModulesDeclareTheManagerClassAndSingleton) {
     std::vector<ClassInfo> classes;
     RefPtr<BaseModule> base = RefPtr<BaseModule>::adopt(new BaseModule());
     base->getClasses(classes);
-    ASSERT_EQ(classes.size(), 1u);
+    ASSERT_EQ(classes.size(), 2u);
     EXPECT_EQ(classes[0].classId, 0x72F091FDu);
     EXPECT_EQ(classes[0].className, "kesk.orn2.geom.GeometryTemplateManager.Standard");
+    EXPECT_EQ(classes[1].classId, 0x8B039BFDu);
+    EXPECT_EQ(classes[1].className, "kesk.orn2.geom.HeightMap");
 
     std::vector<SingletonInfo> singletons;
     RefPtr<Module> core = RefPtr<Module>::adopt(new Module());
     core->getSingletons(singletons);
-    ASSERT_EQ(singletons.size(), 1u);
+    ASSERT_EQ(singletons.size(), 2u);
     EXPECT_EQ(singletons[0].name, "GeometryTemplateManager");
     EXPECT_EQ(singletons[0].interfaceId, 0x95AD62FCu);
     EXPECT_EQ(singletons[0].classId, 0x72F091FDu);
+    // The height map is declared with the null class; the set-up switches it to the real one.
+    EXPECT_EQ(singletons[1].name, "HeightMap");
+    EXPECT_EQ(singletons[1].interfaceId, 0x6FB4F5FDu);
+    EXPECT_EQ(singletons[1].classId, 0x5E5BEEFEu);
+    classes.clear();
+    core->getClasses(classes);
+    ASSERT_EQ(classes.size(), 2u);
+    EXPECT_EQ(classes[0].className, "kesk.orn2.geom.HeightMap.Null");
+    EXPECT_EQ(classes[1].className, "kesk.orn2.geom.Terrain.Null");
 
     // The factory refuses an outer object, and drops an object that does not answer the asked interface.
     EXPECT_EQ(classManager->createInstance(CID_GeometryTemplateManager, IID_IGeometryTemplateManager, 1), nullptr);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/MemoryPool.h"
+#include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/Armor.h"
 #include "Engine/World/ArmorGame.h"
@@ -161,12 +162,10 @@ private:
 };
 
 // Water and ground the test sets, the same everywhere.
-class FakeGround final : public geom::ITerrainHolder {
+class FakeGround final : public geom::NullTerrain {
 public:
     FakeGround() { geom::terrain = this; }
     ~FakeGround() override { geom::terrain = nullptr; }
-    const Vec3& getShadowSamplingBox() override { return m_box; }
-    float getSampleValue(const Vec3&) override { return 0.0f; }
     float getWaterHeight(float, float) override { return water; }
     float getHeightAndNormal(float, float, Vec3& n) override {
         n = normal;
@@ -176,9 +175,6 @@ public:
     float water = -1000.0f;
     float ground = -1000.0f;
     Vec3 normal{0, 1, 0};
-
-private:
-    Vec3 m_box;
 };
 
 class SleepyPhysicsNode final : public IPhysicsNode {

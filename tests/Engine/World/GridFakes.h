@@ -12,6 +12,7 @@
 #include "Engine/Geom/IGeometrySampling.h"
 #include "Engine/Geom/IGeometryScale.h"
 #include "Engine/Geom/IVectorCollider.h"
+#include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/BObject.h"
 #include "Engine/World/ObjectFlagPredicator.h"
@@ -234,12 +235,12 @@ private:
 };
 
 // Ground whose sample is the height of the position asked about, installed while it lives.
-class FakeTerrain : public geom::ITerrainHolder {
+class FakeTerrain : public geom::NullTerrain {
 public:
     FakeTerrain() { geom::terrain = this; }
     ~FakeTerrain() override { geom::terrain = nullptr; }
-    const Vec3& getShadowSamplingBox() override { return box; }
-    float getSampleValue(const Vec3& position) override { return position.y; }
+    const Vec3& getShadowStaticObjectsCullBox() override { return box; }
+    float getShadowValue(const Vec3& position) override { return position.y; }
     Vec3 box{10, 10, 10};
 };
 

@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/Geom/IVectorCollider.h"
+#include "Engine/Geom/Terrain/ITerrain.h"
+#include "Engine/Geom/Terrain/ITerrainTemplate.h"
+
+namespace kesk::orn2::geom {
+
+// A level's ground: the height-map samples spread over the world, each square cell split into two flat
+// triangles along a diagonal that alternates like a chessboard, plus a 4-bit material map and flat water.
+// Nothing of the drawing side exists here; its settings are only kept for the "Terrain.*" commands.
+//
+// Its one reference belongs to the object that carries it; the world's terrain holder only points at it.
+class PatchTerrain : public ITerrain, public IGeometry, public IVectorCollider {
+    VD_IMPLEMENT_REFCOUNT
+
+public:
+    // Keeps a reference to the template: every height and material query reads it, and a template deleted by
+    // script during the round must not go away under the terrain.
+    explicit PatchTerrain(ITerrainTemplate* t);
+    // Reads the height map and the material map and installs the terrain; false leaves the null terrain in place.
+    bool load();
+
+    IBase* queryInterface(uint32_t interfaceId) override;
+
+    float getWorldSizeX() override { return static_cast<float>(m_worldSize); }
+    float getWorldSizeZ() override { return static_cast<float>(m_worldSize); }
+    void setDebugRLEenabled(bool enabled) override { m_debugRLEenabled = enabled; }
+    bool getDebugRLEenabled() override { return m_debugRLEenabled; }
+    void setShadowAmbient(const Vec3& value) override { m_shadowAmbient = value; }
+    const Vec3& getShadowAmbient() override { return m_shadowAmbient; }
+    void setShadowBorderFadeTime(float value) override { m_shadowBorderFadeTime = value; }
+    float getShadowBorderFadeTime() override { return m_shadowBorderFadeTime; }
+    void setShadowSamplingCullY(float value) override { m_shadowSamplingCullY = value; }
+    float getShadowSamplingCullY() override { return m_shadowSamplingCullY; }
+    TerrainWater* getWater() override { return &m_water; }
+    void setShadowStaticObjectsCullBox(const Vec3& value) override { m_shadowStaticObjectsCullBox = value; }
+    const Vec3& getShadowStaticObjectsCullBox() override { return m_shadowStaticObjectsCullBox; }
+    float getShadowValue(const Vec3&) override { return 255.0f; }
+    float getHeight(float x, float z) override;
+    float getHeightAbove(const Vec3& p) override;
+    int getMaterial(float x, float z) override;
+    Vec3& getNormal(float x, float z, Vec3& out) override;
+    float getHeightAndNormal(float x, float z, Vec3& out) override;
+    float getSlope(float x, float z) override;
+    float getWaterHeight(float, float) override { return m_water.level; }
+    void setWaterLevel(float level) override { m_water.level = level; }
+    float getCellSize() override { return m_cellSize; }
+    float getTextureLodFactor() override { return m_textureLodFactor; }
+    void setTextureLodFactor(float value) override { m_textureLodFactor = value; }
+
+    IGeometryTemplate* getTemplate() override { return m_template.get(); }
+    float getRadius() override { return static_cast<float>(m_worldSize) * 0.5f; }
+    void setTransform(const Mat4&) override {}
+    void getBoundingBox(Vec3& min, Vec3& max) const {
+        min = m_boxMin;
+        max = m_boxMax;
+    }
+
+    bool collide(uint32_t flags, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
+                 Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,
+                 int* outMaterial) override;
+
+protected:
+    ~PatchTerrain() override;
+
+private:
+    // The triangle of the cell under a world position, as its four corner samples and the position inside.
+    struct Cell {
+        int ix, iz;
+        float u, v;
+        float h00, h10, h01, h11;
+        bool even;
+    };
+    Cell cellAt(float x, float z) const;
+    // Uninstalls the terrain when it is the installed one and drops the derived values.
+    void unload();
+
+    RefPtr<ITerrainTemplate> m_template;
+    TerrainWater m_water;
+    uint32_t m_worldSize = 0;
+    float m_inverseWorldSize = 0.0f;
+    float m_heightScale = 0.0f;
+    float m_cellSize = 0.0f;
+    float m_inverseCellSize = 0.0f;
+    float m_textureLodFactor = 0.0f;
+    bool m_debugRLEenabled = false;
+    Vec3 m_shadowAmbient{10.0f, 10.0f, 10.0f};
+    Vec3 m_shadowStaticObjectsCullBox{5.0f, 5.0f, 5.0f};
+    float m_shadowBorderFadeTime = 0.5f;
+    float m_shadowSamplingCullY = 15.0f;
+    Vec3 m_boxMin;
+    Vec3 m_boxMax;
+    std::vector<uint8_t> m_materialMap;
+    float m_materialCellSize = 0.0f;
+    float m_inverseMaterialCellSize = 0.0f;
+};
+
+}  // namespace kesk::orn2::geom
