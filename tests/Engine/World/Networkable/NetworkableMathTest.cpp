@@ -44,7 +44,9 @@ TEST(NetworkableMathTest, MatrixToQuaternionBranchesRoundTrip) {
         EXPECT_EQ(trace > 0, c.trace > 0);
         if (c.largest >= 0) {
             for (int i = 0; i < 3; ++i) {
-                if (i != c.largest) EXPECT_GT(m.m[c.largest][c.largest], m.m[i][i]);
+                if (i != c.largest) {
+                    EXPECT_GT(m.m[c.largest][c.largest], m.m[i][i]);
+                }
             }
         }
         Quat back;
