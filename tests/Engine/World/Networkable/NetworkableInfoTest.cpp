@@ -12,6 +12,8 @@
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/ObjTemplNetworkModule.h"
+#include "../WorldFakes.h"
+#include "Engine/World/Object.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -265,6 +267,55 @@ TEST_F(NetworkableCommandsTest, UsedInfosAndSourceFiles) {
     EXPECT_EQ(used[0]->getName(), "FromScript");
     EXPECT_EQ(used[1]->getName(), "Typed");
     EXPECT_EQ(m_manager->getInfo(""), nullptr);
+}
+
+// A template naming a networkable info.
+class InfoTemplate : public worldtest::FakeTemplate {
+public:
+    explicit InfoTemplate(std::string info) : FakeTemplate("t"), m_infoName(std::move(info)) {}
+    const std::string& getNetworkableInfo() const override { return m_infoName; }
+
+private:
+    std::string m_infoName;
+};
+
+TEST_F(NetworkableCommandsTest, AttachNetworkable) {
+    worldtest::ScopedObjectPool pool;
+    run("NetworkableInfo.createNewInfo Tank");
+    run("NetworkableInfo.setBasePriority 3");
+    const struct {
+        const char* name;
+        const char* info;
+        uint32_t classId;
+        bool manager;
+        bool result;
+        bool attached;
+    } cases[] = {
+        {"known info", "Tank", 39000, true, true, true},
+        {"names are case-sensitive", "tank", 39000, true, false, false},
+        {"no info named", "", 39000, true, true, false},
+        {"no info manager", "Tank", 39000, false, true, false},
+        {"unknown class", "Tank", 12345, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        io::networkableInfoManager = c.manager ? m_manager : nullptr;
+        InfoTemplate templ(c.info);
+        Object* object = new Object(&templ);
+        EXPECT_EQ(attachNetworkable(object, c.classId), c.result);
+        auto* n = static_cast<INetworkable*>(object->getComponent(IID_INetworkable, IID_INetworkable));
+        EXPECT_EQ(n != nullptr, c.attached);
+        if (n) {
+            auto* base = static_cast<NetworkableBase*>(n);
+            EXPECT_EQ(base->getInfo(), m_manager->getInfo("Tank"));
+            EXPECT_EQ(base->getBasePriority(), 3.0f);
+            EXPECT_EQ(static_cast<NetworkableObjectBase*>(static_cast<SimpleObjectNetworkable*>(base))->getObject(),
+                      object);
+            EXPECT_EQ(n->addRef(), 2u) << "the object holds the only reference";
+            n->release();
+        }
+        object->release();
+    }
 }
 
 }  // namespace
