@@ -54,11 +54,4 @@ uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* recor
 // Copies the fields the baseline keeps into its record.
 void saveFields(NetworkableFields fields, const void* record, uint16_t* baseline);
 
-// The union of the fields' bits.
-constexpr uint32_t fieldsMask(NetworkableFields fields) {
-    uint32_t mask = 0;
-    for (const NetworkableField& f : fields) mask |= 1u << f.bit;
-    return mask;
-}
-
 }  // namespace kesk::orn2::world
