@@ -7,6 +7,7 @@
 
 #include "../WorldFakes.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Io/File/System.h"
 #include "Engine/Io/NetworkManager.h"
 #include "Engine/World/Object.h"
 #include "support/LogCapture.h"
@@ -125,6 +126,21 @@ TEST_F(NetworkableKindTest, FirstReadIsAResetAndAppliesAtOnce) {
     EXPECT_EQ(m_receiver->getRingCount(), 1u);
     EXPECT_EQ(shown(), Vec3(3.0f, 4.0f, 5.0f));
     EXPECT_EQ(m_receiver->getPredictionOutcome(), -1);
+}
+
+TEST_F(NetworkableKindTest, LocalClockIsStampedOnlyWhileDebugStatsAreOn) {
+    send(1.0f, {});
+    m_receiver->ringEntry(0)->localClock = -1.0f;  // no clock reads below zero
+    send(2.0f, {});
+    EXPECT_EQ(m_receiver->getRingEntry(1)->localClock, -1.0f) << "copied from the previous entry";
+    m_networkManager.setDumpNetworkDebugStats(true);
+    const double before = io::getSystemTime();
+    send(3.0f, {});
+    const double after = io::getSystemTime();
+    const float stamped = m_receiver->getRingEntry(2)->localClock;
+    EXPECT_GE(stamped, static_cast<float>(before));
+    EXPECT_LE(stamped, static_cast<float>(after));
+    EXPECT_EQ(m_receiver->getRingEntry(2)->timeStamp, 3.0f);
 }
 
 TEST_F(NetworkableKindTest, PredictBeforeTheFirstReadLeavesTheObjectAlone) {
