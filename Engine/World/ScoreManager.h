@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Engine/World/IScoreManager.h"
-#include "Engine/World/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
 
 namespace kesk::orn2::world {
 
@@ -90,6 +90,7 @@ private:
     uint8_t m_victoryType = c_victoryTypeUndecided;
     std::array<TeamScore, 2> m_teamScores{};
     std::unique_ptr<std::array<ScoreState, c_ringSize>> m_ring;
+    io::BitStreamPosition m_streamStart;
     // Answered for a wrong team number after the fatal report, so nothing real is written through it.
     TeamScore m_noTeam;
 };

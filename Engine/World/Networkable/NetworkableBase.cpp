@@ -1,0 +1,70 @@
+#include "Engine/World/Networkable/NetworkableBase.h"
+
+#include <unordered_set>
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/File/System.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/Networkable/NetworkableKind.h"
+
+namespace kesk::orn2::world {
+
+IMemoryPool* networkablePool = nullptr;
+IMemoryPool* snapshotRingPool = nullptr;
+
+void captureTransform(IObject* object, Quat& rotation, Vec3& position) {
+    const Mat4& m = object->m_parent ? object->getRelativeTransform() : object->getTransform();
+    matrixToQuaternion(rotation, m);
+    position = Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);
+}
+
+void applyTransform(IObject* object, const Quat& rotation, const Vec3& position) {
+    Mat4 m;
+    quaternionToMatrix(rotation, m);
+    m.m[3][0] = position.x;
+    m.m[3][1] = position.y;
+    m.m[3][2] = position.z;
+    if (object->m_parent) object->setRelativeTransform(m);
+    else object->setTransform(m);
+}
+
+uint32_t interpolationTime() { return io::networkManager ? io::networkManager->getInterpolationTime() : 100; }
+uint32_t extrapolationTime() { return io::networkManager ? io::networkManager->getExtrapolationTime() : 1200; }
+PredictionMode globalPredictionMode() {
+    return io::networkManager ? io::networkManager->getGlobalPredictionMode() : io::PMLinear;
+}
+bool dumpNetworkDebugStats() { return io::networkManager && io::networkManager->getDumpNetworkDebugStats(); }
+double localClockSeconds() { return io::getSystemTime(); }
+
+void reportClampedWrite(const IObject* object, uint32_t classId) {
+    static std::unordered_set<const void*> reported;
+    const void* key = object && object->m_template ? static_cast<const void*>(object->m_template) : nullptr;
+    if (!reported.insert(key).second) return;
+    VD_LOG(c_DTWarning) << "Networkable " << classId << ": a value out of its range was sent clamped (template "
+                        << (object && object->m_template ? object->m_template->getName() : std::string("none"))
+                        << ")";
+}
+
+bool attachNetworkable(IObject* object, uint32_t classId) {
+    if (!object || !object->m_template) return true;
+    const std::string& infoName = object->m_template->getNetworkableInfo();
+    INetworkableInfoManager* manager = getNetworkableInfoManager();
+    if (infoName.empty() || !manager) return true;
+    auto* networkable = static_cast<INetworkable*>(classManager->createInstance(classId, IID_INetworkable, 0));
+    if (!networkable) return false;
+    networkable->init(object);
+    NetworkableInfo* info = manager->getInfo(infoName);
+    if (!info) {
+        networkable->release();
+        return false;
+    }
+    auto* base = static_cast<NetworkableBase*>(networkable);
+    base->setInfo(info);
+    base->setBasePriority(info->getBasePriority());
+    object->setComponent(IID_INetworkable, networkable);
+    networkable->release();
+    return true;
+}
+
+}  // namespace kesk::orn2::world

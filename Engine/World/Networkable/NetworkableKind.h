@@ -1,0 +1,313 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "Engine/Core/IModule.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableInfo.h"
+#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/World/Networkable/NetworkableRecord.h"
+
+namespace kesk::orn2::world {
+
+// What a kind's traits may leave out. A kind's traits name its Record (a trivially copyable struct with a
+// `timeStamp` and a `localClock`), its constants and its field table, and replace only the steps it has.
+struct NetworkableTraitsBase {
+    static constexpr bool c_snapshotWhenDisabled = false;
+    // PMUsePhysics makes every read a reset.
+    static constexpr bool c_consultsInfo = true;
+    // Words a baseline record takes in a state buffer (saveState) and that write and read step over.
+    static constexpr uint16_t c_savedWords = 0;
+    static constexpr uint16_t c_baselineWords = 0;
+    // Moving kinds keep `position`, `rotation` and `velocity` in their record and predict with them.
+    static constexpr bool c_moves = false;
+
+    // Fills the record's fields from the object.
+    template <typename Record>
+    static void capture(IObject*, Record&) {}
+    // The values a kind hands its object on every read while the apply lock is clear.
+    template <typename Record>
+    static void applyUnlocked(IObject*, const Record&) {}
+};
+
+// The object's transform relative to its parent when it has one, else the absolute one.
+void captureTransform(IObject* object, Quat& rotation, Vec3& position);
+void applyTransform(IObject* object, const Quat& rotation, const Vec3& position);
+// The network manager's settings, with their start values while there is none.
+uint32_t interpolationTime();
+uint32_t extrapolationTime();
+PredictionMode globalPredictionMode();
+bool dumpNetworkDebugStats();
+double localClockSeconds();
+// Logs the first clamped write of a template's objects; the rest of them stay quiet.
+void reportClampedWrite(const IObject* object, uint32_t classId);
+
+// A networkable kind from its traits: one table-driven routine snapshots, compares, writes and reads its record,
+// and the four prediction modes move a moving kind's object.
+template <typename Traits>
+class NetworkableKind final : public NetworkableBase, public NetworkableObjectBase {
+public:
+    using Record = typename Traits::Record;
+    static constexpr uint32_t c_ringSize = NetworkableBase::c_ringSize;
+    static_assert(sizeof(Record) * c_ringSize <= c_snapshotRingElementSize, "the ring does not fit its element");
+    static_assert(std::is_trivially_copyable_v<Record>);
+
+    // The class factory: refuses an outer object; memory from the networkable pool when an element holds it.
+    static IBase* create(uint32_t interfaceId, uint32_t outer) {
+        if (outer != 0) return nullptr;
+        const bool pooled = networkablePool && c_networkableElementSize > sizeof(NetworkableKind);
+        void* memory = pooled ? networkablePool->allocate(sizeof(NetworkableKind)) : memAlloc(sizeof(NetworkableKind));
+        if (!memory) return nullptr;
+        auto* networkable = new (memory) NetworkableKind();
+        networkable->m_pooled = pooled;
+        IBase* answer = networkable->queryInterface(interfaceId);
+        if (!answer) networkable->release();
+        return answer;
+    }
+
+    uint32_t addRef() override { return static_cast<uint32_t>(++m_refCount); }
+    uint32_t release() override {
+        const int32_t count = --m_refCount;
+        if (count == 0) destroy();
+        return static_cast<uint32_t>(count);
+    }
+    IBase* queryInterface(uint32_t interfaceId) override {
+        if (interfaceId == IID_IBase || interfaceId == IID_INetworkable) return interfaceOf<INetworkable>(this);
+        if (interfaceId == IID_INetworkableObject) return interfaceOf<INetworkableObject>(this);
+        return nullptr;
+    }
+
+    bool init(IObject* object) override {
+        m_object = object;
+        m_objectInterface = static_cast<INetworkableObject*>(queryInterface(IID_INetworkableObject));
+        if (!m_ring) {
+            void* block = snapshotRingPool ? snapshotRingPool->allocate(c_snapshotRingElementSize)
+                                           : memAlloc(sizeof(Record) * c_ringSize);
+            if (!block) return false;
+            m_ring = static_cast<Record*>(block);
+            for (uint32_t i = 0; i < c_ringSize; ++i) new (&m_ring[i]) Record();
+        }
+        if (object) Traits::capture(object, m_ring[m_newest]);
+        return true;
+    }
+
+    uint32_t fullUpdateMask() override { return Traits::c_fullUpdateMask; }
+    uint32_t minimumBits() override { return Traits::c_minimumBits; }
+
+    void snapshot(uint32_t& mask) override {
+        if (!m_ring || !m_object) return;
+        if (!Traits::c_snapshotWhenDisabled && (m_object->m_flags & disabled)) return;
+        const Record& previous = m_ring[m_newest];
+        Record& entry = m_ring[advanceSnapshotIndex()];
+        entry = previous;
+        Traits::capture(m_object, entry);
+        compareFields(Traits::c_fields, &previous, &entry, mask);
+    }
+
+    bool write(io::BitStream& stream, StateBuffer* baseline, uint32_t mask, int32_t, bool fullPrecision) override {
+        if (!m_ring) return false;
+        const uint16_t* base = baselineRecord(baseline);
+        if (baseline && !base) return false;
+        bool clamped = false;
+        writeFields(stream, Traits::c_fields, &m_ring[m_newest], base, mask, Traits::c_maskBits, fullPrecision,
+                    clamped);
+        if (clamped) reportClampedWrite(m_object, Traits::c_classId);
+        if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
+        if (stream.m_errorFlag) {
+            stream.m_errorFlag = false;
+            stream.m_errorCode = io::BitStream::ErrorNone;
+            return false;
+        }
+        return true;
+    }
+
+    void read(io::BitStream& stream, float timeStamp, bool reset, StateBuffer* baseline,
+              bool fullPrecision) override {
+        if (!m_ring) return;
+        const uint16_t* base = baselineRecord(baseline);
+        if (baseline && !base) {
+            VD_LOG(c_DTWarning) << "error reading data";
+            return;
+        }
+        if (takeResetPending()) reset = true;
+        if (Traits::c_consultsInfo && m_info && m_info->getPredictionMode() == io::PMUsePhysics) reset = true;
+        uint32_t previous = 0;
+        Record& entry = m_ring[advanceReadIndex(reset, previous)];
+        if (!reset) entry = m_ring[previous];
+        entry.timeStamp = timeStamp;
+        if (dumpNetworkDebugStats()) entry.localClock = static_cast<float>(localClockSeconds());
+        readFields(stream, Traits::c_fields, &entry, base, Traits::c_maskBits, fullPrecision);
+        if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
+        if (stream.m_errorFlag) {
+            stream.m_errorFlag = false;
+            stream.m_errorCode = io::BitStream::ErrorNone;
+            VD_LOG(c_DTWarning) << "error reading data";
+            return;
+        }
+        if (reset) {
+            if constexpr (Traits::c_moves) show(entry);
+            m_predictionOutcome = -1;
+        }
+        if (!m_applyLock && m_object) Traits::applyUnlocked(m_object, entry);
+    }
+
+    bool saveState(StateBuffer& buffer) override {
+        if constexpr (Traits::c_savedWords == 0) {
+            return true;
+        } else {
+            if (!m_ring || uint32_t{buffer.cursor} + Traits::c_savedWords > StateBuffer::c_words) return false;
+            saveFields(Traits::c_fields, &m_ring[m_newest], &buffer.words[buffer.cursor]);
+            buffer.cursor = static_cast<uint16_t>(buffer.cursor + Traits::c_savedWords);
+            return true;
+        }
+    }
+
+    void predict(float now) override {
+        if constexpr (Traits::c_moves) {
+            if (m_resetPending || !m_ring || !m_object) return;
+            PredictionMode mode = m_info ? m_info->getPredictionMode() : io::PMNone;
+            if (mode == io::PMLinear && globalPredictionMode() == io::PMCubic) mode = io::PMCubic;
+            const float t = now - static_cast<float>(interpolationTime());
+            if (mode == io::PMNone) show(m_ring[m_newest]);
+            else if (mode == io::PMLinear) predictLinear(t);
+            else if (mode == io::PMCubic) predictCubic(std::trunc(t));
+        }
+    }
+
+    // The ring's entry, null before init.
+    const Record* getRingEntry(uint32_t index) const { return m_ring ? &m_ring[index % c_ringSize] : nullptr; }
+    Record* ringEntry(uint32_t index) { return m_ring ? &m_ring[index % c_ringSize] : nullptr; }
+
+    // The 2-entry bracket (a, b) around t: b the first entry after the oldest that t does not pass.
+    bool findBracket(float t, uint32_t& a, uint32_t& b) const {
+        if (m_ringCount < 2 || m_ring[m_oldest].timeStamp > t) return false;
+        for (uint32_t i = 1; i < m_ringCount; ++i) {
+            const uint32_t index = (m_oldest + i) % c_ringSize;
+            if (t <= m_ring[index].timeStamp) {
+                b = index;
+                a = (index + c_ringSize - 1) % c_ringSize;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The 4-entry bracket: the 2-entry one with an entry on each side inside the ring.
+    bool findBracket4(float t, uint32_t (&p)[4]) const {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        if (m_ringCount < 4 || !findBracket(t, a, b) || b == m_newest || a == m_oldest) return false;
+        p[0] = (a + c_ringSize - 1) % c_ringSize;
+        p[1] = a;
+        p[2] = b;
+        p[3] = (b + 1) % c_ringSize;
+        return true;
+    }
+
+private:
+    NetworkableKind() = default;
+    ~NetworkableKind() override {
+        if (!m_ring) return;
+        if (snapshotRingPool) snapshotRingPool->free(m_ring);
+        else memFree(m_ring);
+    }
+
+    void destroy() {
+        const bool pooled = m_pooled;
+        this->~NetworkableKind();
+        if (pooled && networkablePool) networkablePool->free(this);
+        else memFree(this);
+    }
+
+    // The kind's record at the buffer's cursor; null without a buffer or when the record would pass its end.
+    static const uint16_t* baselineRecord(const StateBuffer* buffer) {
+        if (!buffer || uint32_t{buffer->cursor} + Traits::c_baselineWords > StateBuffer::c_words) return nullptr;
+        return &buffer->words[buffer->cursor];
+    }
+
+    void show(const Record& entry) { applyTransform(m_object, entry.rotation, entry.position); }
+
+    // Extrapolates from the newest entry when t lies at most extrapolationTime past it; `divisor` turns the time
+    // into the velocity's unit.
+    bool extrapolate(float t, float divisor) {
+        const Record& newest = m_ring[m_newest];
+        const float ahead = t - newest.timeStamp;
+        if (ahead <= 0.0f || ahead > static_cast<float>(extrapolationTime())) return false;
+        const float k = ahead / divisor;
+        const Vec3 p(newest.position.x + newest.velocity.x * k, newest.position.y + newest.velocity.y * k,
+                     newest.position.z + newest.velocity.z * k);
+        applyTransform(m_object, newest.rotation, p);
+        m_predictionOutcome = 1;
+        return true;
+    }
+
+    void predictLinear(float t) {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        if (t <= m_ring[m_newest].timeStamp && findBracket(t, a, b)) {
+            const Record& ra = m_ring[a];
+            const Record& rb = m_ring[b];
+            const float gap = rb.timeStamp - ra.timeStamp;
+            if (gap > 0.0f && gap < 500.0f) {
+                const float f = gap <= 1.0f ? 1.0f : (t - ra.timeStamp) / gap;
+                Quat rotation;
+                slerpQuaternion(rotation, ra.rotation, rb.rotation, f);
+                const Vec3 p(ra.position.x + (rb.position.x - ra.position.x) * f,
+                             ra.position.y + (rb.position.y - ra.position.y) * f,
+                             ra.position.z + (rb.position.z - ra.position.z) * f);
+                applyTransform(m_object, rotation, p);
+                m_predictionOutcome = 2;
+                return;
+            }
+        }
+        if (extrapolate(t, 1000.0f)) return;
+        show(m_ring[m_newest]);
+        m_predictionOutcome = 0;
+    }
+
+    void predictCubic(float t) {
+        uint32_t p[4];
+        if (t <= m_ring[m_newest].timeStamp && findBracket4(t, p)) {
+            const Record& r0 = m_ring[p[0]];
+            const Record& r1 = m_ring[p[1]];
+            const Record& r2 = m_ring[p[2]];
+            const Record& r3 = m_ring[p[3]];
+            const float gap = r2.timeStamp - r1.timeStamp;
+            const float f = gap > 0.0f ? (t - r1.timeStamp) / gap : 1.0f;
+            Quat rotation;
+            slerpQuaternion(rotation, r1.rotation, r2.rotation, f);
+            const float f2 = f * f;
+            const float f3 = f2 * f;
+            const float h1 = 2 * f3 - 3 * f2 + 1;
+            const float h2 = 3 * f2 - 2 * f3;
+            const float h3 = f3 - 2 * f2 + f;
+            const float h4 = f3 - f2;
+            auto curve = [&](float Vec3::* c) {
+                const float m1 = r1.position.*c - r0.position.*c;
+                const float m2 = r3.position.*c - r2.position.*c;
+                return h1 * r1.position.*c + h2 * r2.position.*c + h3 * m1 + h4 * m2;
+            };
+            applyTransform(m_object, rotation, Vec3(curve(&Vec3::x), curve(&Vec3::y), curve(&Vec3::z)));
+            m_predictionOutcome = 2;
+            return;
+        }
+        if (extrapolate(t, static_cast<float>(extrapolationTime()))) return;
+        show(m_ring[m_newest]);
+        m_predictionOutcome = 0;
+    }
+
+    int32_t m_refCount = 1;
+    Record* m_ring = nullptr;
+};
+
+// The class record of a kind for the class manager.
+template <typename Traits>
+ClassInfo networkableClass() {
+    return {Traits::c_classId, Traits::c_className, &NetworkableKind<Traits>::create};
+}
+
+}  // namespace kesk::orn2::world

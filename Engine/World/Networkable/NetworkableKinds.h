@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/IModule.h"
+#include "Engine/World/Networkable/NetworkableKind.h"
+
+namespace kesk::orn2::world {
+
+// The record every kind starts from: the sender's time of the update and this side's clock when it arrived.
+struct NetworkableRecordBase {
+    float timeStamp = 0.0f;
+    float localClock = 0.0f;
+};
+
+// The networkable kinds of the world classes. Each names its class and constants here; its record table and the
+// steps of its own come with the kind.
+#define VD_NETWORKABLE_KIND(Kind, id, name, fullMask, minBits)                          \
+    struct Kind##Traits : NetworkableTraitsBase {                                        \
+        using Record = NetworkableRecordBase;                                            \
+        static constexpr uint32_t c_classId = id;                                        \
+        static constexpr const char* c_className = "kesk.orn2.world.Networkable." name;  \
+        static constexpr uint32_t c_fullUpdateMask = fullMask;                           \
+        static constexpr uint32_t c_minimumBits = minBits;                               \
+        static constexpr uint32_t c_maskBits = 0;                                        \
+        static constexpr NetworkableFields c_fields{};                                   \
+    };                                                                                   \
+    using Kind = NetworkableKind<Kind##Traits>
+
+VD_NETWORKABLE_KIND(SimpleObjectNetworkable, 39000, "SimpleObject", 0x493, 10);
+VD_NETWORKABLE_KIND(RotationalBundleNetworkable, 39001, "RotationalBundle", 0x3F, 7);
+VD_NETWORKABLE_KIND(FreeCameraNetworkable, 39002, "FreeCamera", 0xFFFFFFFF, 0);
+VD_NETWORKABLE_KIND(VDSoldierNetworkable, 39003, "VDSoldier", 0x39FD, 40);
+VD_NETWORKABLE_KIND(SpringNetworkable, 39004, "Spring", 0, 0);
+VD_NETWORKABLE_KIND(ItemNetworkable, 39005, "Item", 0xFFFFFFFF, 6);
+VD_NETWORKABLE_KIND(KitNetworkable, 39006, "Kit", 0xFFFFFFFF, 8);
+VD_NETWORKABLE_KIND(PlayerControlObjectNetworkable, 39007, "PlayerControlObject", 0xFFFFFFFF, 0);
+VD_NETWORKABLE_KIND(ProjectileNetworkable, 39008, "Projectile", 0xFFFFFFFF, 8);
+VD_NETWORKABLE_KIND(FireArmsNetworkable, 39009, "FireArms", 0xFFFFFFFF, 2);
+VD_NETWORKABLE_KIND(ControlPointNetworkable, 39010, "ControlPoint", 0xFFFFFFFF, 4);
+VD_NETWORKABLE_KIND(EngineNetworkable, 39011, "Engine", 0xFFFFFFFF, 11);
+VD_NETWORKABLE_KIND(ObjectiveNetworkable, 39012, "Objective", 0xFFFFFFFF, 7);
+
+#undef VD_NETWORKABLE_KIND
+
+// Every kind fits one element of the networkable pool (its ring is checked by the kind itself).
+template <typename... Kind>
+constexpr bool fitNetworkablePool = ((sizeof(Kind) < c_networkableElementSize) && ...);
+static_assert(fitNetworkablePool<SimpleObjectNetworkable, RotationalBundleNetworkable, FreeCameraNetworkable,
+                                 VDSoldierNetworkable, SpringNetworkable, ItemNetworkable, KitNetworkable,
+                                 PlayerControlObjectNetworkable, ProjectileNetworkable, FireArmsNetworkable,
+                                 ControlPointNetworkable, EngineNetworkable, ObjectiveNetworkable>,
+              "a networkable does not fit an element of the networkable pool");
+
+// The classes of the networkable module in the order it registers them, the info manager first.
+void getNetworkableClasses(std::vector<ClassInfo>& classes);
+
+}  // namespace kesk::orn2::world

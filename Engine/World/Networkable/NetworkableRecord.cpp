@@ -1,0 +1,157 @@
+#include "Engine/World/Networkable/NetworkableRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kesk::orn2::world {
+
+namespace {
+
+template <typename T>
+T load(const void* record, uint16_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void store(void* record, uint16_t offset, const T& value) {
+    std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof(T));
+}
+
+// Baseline words hold the field's bytes as they lie in the record.
+Vec3 baselineVec3(const uint16_t* baseline, const NetworkableField& f) {
+    if (!baseline || f.baselineWord < 0) return Vec3{};
+    return load<Vec3>(baseline + f.baselineWord, 0);
+}
+
+float clampTo(float v, float low, float high, bool& clamped) {
+    // A NaN is no value at all: it goes out as the low end.
+    if (!(v >= low)) {
+        clamped = true;
+        return low;
+    }
+    if (v > high) {
+        clamped = true;
+        return high;
+    }
+    return v;
+}
+
+}  // namespace
+
+uint32_t fieldSize(FieldCoding coding) {
+    switch (coding) {
+        case FieldCoding::Position:
+        case FieldCoding::Velocity: return sizeof(Vec3);
+        case FieldCoding::Rotation: return sizeof(Quat);
+        case FieldCoding::Bool: return sizeof(bool);
+        case FieldCoding::Ranged: return sizeof(int32_t);
+        case FieldCoding::Bits: return sizeof(uint32_t);
+        default: return sizeof(float);
+    }
+}
+
+void compareFields(NetworkableFields fields, const void* previous, const void* current, uint32_t& mask) {
+    for (const NetworkableField& f : fields) {
+        const uint8_t* a = static_cast<const uint8_t*>(previous) + f.offset;
+        const uint8_t* b = static_cast<const uint8_t*>(current) + f.offset;
+        if (std::memcmp(a, b, fieldSize(f.coding)) != 0) mask |= 1u << f.bit;
+    }
+}
+
+void writeFields(io::BitStream& stream, NetworkableFields fields, const void* record, const uint16_t* baseline,
+                 uint32_t mask, uint32_t maskBits, bool fullPrecision, bool& clamped) {
+    if (maskBits < 32) mask &= (1u << maskBits) - 1;
+    stream.writeBits(mask, maskBits);
+    for (const NetworkableField& f : fields) {
+        if (!(mask & (1u << f.bit))) continue;
+        switch (f.coding) {
+            case FieldCoding::Position: {
+                const Vec3 v = load<Vec3>(record, f.offset);
+                if (baseline && f.baselineWord >= 0) stream.writeDeltaVec3(v, baselineVec3(baseline, f), f.a);
+                else stream.writeVec3(v, f.a);
+                break;
+            }
+            case FieldCoding::Velocity:
+                stream.writeDeltaVec3(load<Vec3>(record, f.offset), baselineVec3(baseline, f), f.a);
+                break;
+            case FieldCoding::Rotation:
+                stream.writeQuaternion(load<Quat>(record, f.offset), fullPrecision ? 32 : 16);
+                break;
+            case FieldCoding::Scaled:
+                stream.writeScaledFloat(clampTo(load<float>(record, f.offset), -f.a, f.a, clamped), f.bits, f.a);
+                break;
+            case FieldCoding::UnsignedScaled:
+                stream.writeUnsignedScaledFloat(clampTo(load<float>(record, f.offset), 0.0f, f.a, clamped), f.bits,
+                                                f.a);
+                break;
+            case FieldCoding::Ranged: {
+                const auto low = static_cast<int32_t>(f.a);
+                const auto high = static_cast<int32_t>(f.b);
+                int32_t v = load<int32_t>(record, f.offset);
+                if (v < low || v > high) {
+                    clamped = true;
+                    v = std::clamp(v, low, high);
+                }
+                stream.writeRanged(static_cast<uint32_t>(v), static_cast<uint32_t>(low), static_cast<uint32_t>(high));
+                break;
+            }
+            case FieldCoding::Bool: stream.writeBool(load<bool>(record, f.offset)); break;
+            case FieldCoding::Bits: stream.writeBits(load<uint32_t>(record, f.offset), f.bits); break;
+            case FieldCoding::RawFloat: {
+                const float v = load<float>(record, f.offset);
+                stream.writeBitsFrom(&v, 32);
+                break;
+            }
+        }
+    }
+}
+
+uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
+                    uint32_t maskBits, bool fullPrecision) {
+    const uint32_t mask = stream.readBits(maskBits);
+    for (const NetworkableField& f : fields) {
+        if (!(mask & (1u << f.bit))) continue;
+        switch (f.coding) {
+            case FieldCoding::Position:
+                if (baseline && f.baselineWord >= 0)
+                    store(record, f.offset, stream.readDeltaVec3(baselineVec3(baseline, f), f.a));
+                else
+                    store(record, f.offset, stream.readVec3(f.a));
+                break;
+            case FieldCoding::Velocity:
+                store(record, f.offset, stream.readDeltaVec3(baselineVec3(baseline, f), f.a));
+                break;
+            case FieldCoding::Rotation: store(record, f.offset, stream.readQuaternion(fullPrecision ? 32 : 16)); break;
+            case FieldCoding::Scaled: store(record, f.offset, stream.readScaledFloat(f.bits, f.a)); break;
+            case FieldCoding::UnsignedScaled:
+                store(record, f.offset, stream.readUnsignedScaledFloat(f.bits, f.a));
+                break;
+            case FieldCoding::Ranged: {
+                const uint32_t v = stream.readRanged(static_cast<uint32_t>(static_cast<int32_t>(f.a)),
+                                                     static_cast<uint32_t>(static_cast<int32_t>(f.b)));
+                store(record, f.offset, static_cast<int32_t>(v));
+                break;
+            }
+            case FieldCoding::Bool: store(record, f.offset, stream.readBool()); break;
+            case FieldCoding::Bits: store(record, f.offset, stream.readBits(f.bits)); break;
+            case FieldCoding::RawFloat: {
+                float v = 0.0f;
+                stream.readBitsInto(&v, 32);
+                store(record, f.offset, v);
+                break;
+            }
+        }
+    }
+    return mask;
+}
+
+void saveFields(NetworkableFields fields, const void* record, uint16_t* baseline) {
+    for (const NetworkableField& f : fields)
+        if (f.baselineWord >= 0)
+            std::memcpy(baseline + f.baselineWord, static_cast<const uint8_t*>(record) + f.offset,
+                        fieldSize(f.coding));
+}
+
+}  // namespace kesk::orn2::world

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "Engine/Io/Net/BitStream.h"
+#include "Engine/World/Networkable/INetworkable.h"
+
+namespace kesk::orn2::world {
+
+// How one field of a snapshot record goes on the wire.
+enum class FieldCoding : uint8_t {
+    Position,        // Vec3: writeVec3 at `a` precision; against the baseline's value with writeDeltaVec3
+    Velocity,        // Vec3: writeDeltaVec3 at `a` precision against zero, or against the baseline's value
+    Rotation,        // Quat: 32 bits a component at full precision, else 16
+    Scaled,          // float in [-a, a], `bits` wide
+    UnsignedScaled,  // float in [0, a], `bits` wide
+    Ranged,          // int32_t in [a, b]
+    Bool,            // bool
+    Bits,            // uint32_t, `bits` wide
+    RawFloat,        // float, 32 bits as they are
+};
+
+// One row of a kind's record table.
+struct NetworkableField {
+    uint16_t offset;
+    uint8_t bit;
+    FieldCoding coding;
+    uint8_t bits = 0;
+    float a = 0.0f;
+    float b = 0.0f;
+    // First 16-bit word of the field in the kind's baseline record; -1 when the baseline does not keep it.
+    int16_t baselineWord = -1;
+};
+
+using NetworkableFields = std::span<const NetworkableField>;
+
+// The bytes a field occupies in its record (and, in 16-bit words times two, in a baseline record).
+uint32_t fieldSize(FieldCoding coding);
+
+// ORs into `mask` the bit of every field whose bytes differ: 0.0 against -0.0 is a change, NaN against the same
+// NaN is none.
+void compareFields(NetworkableFields fields, const void* previous, const void* current, uint32_t& mask);
+
+// Writes the mask in `maskBits` and the fields it selects. `baseline` is the kind's record in a state buffer or
+// null. A ranged or scaled value beyond its range is written clamped; `clamped` is set when one was.
+void writeFields(io::BitStream& stream, NetworkableFields fields, const void* record, const uint16_t* baseline,
+                 uint32_t mask, uint32_t maskBits, bool fullPrecision, bool& clamped);
+
+// Reads what writeFields wrote into `record`; answers the mask read. The caller checks the stream's error.
+uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
+                    uint32_t maskBits, bool fullPrecision);
+
+// Copies the fields the baseline keeps into its record.
+void saveFields(NetworkableFields fields, const void* record, uint16_t* baseline);
+
+}  // namespace kesk::orn2::world
