@@ -244,6 +244,7 @@ TEST_F(ObjectDrawerTest, RenderContextIsCounted) {
     EXPECT_EQ(context.refs, 1u);
     drawer->setRenderContext(&context);
     EXPECT_EQ(drawer->getRenderContext(), &context);
+    drawer->setRenderContext(nullptr);  // the context dies before the fixture releases the drawer
 }
 
 TEST(ObjectDrawerFactoryTest, TakesTheMainRenderViewAndRefusesAnOuterObject) {

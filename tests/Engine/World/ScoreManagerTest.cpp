@@ -148,6 +148,7 @@ TEST_F(ScoreManagerTest, WinnerIsIgnoredWhileTheRoundIsClosed) {
         {1, 1, 1, 1, 0}, {3, 2, 2, 0, 1}, {4, 2, 2, 0, 1}, {1, 0, 0, 0, 0},
         {2, 1, 7, 0, 0}, {5, 2, 7, 0, 0}, {1, 3, 3, 0, 0},
     };
+    TearDown();  // each case starts from a fresh manager
     for (const auto& c : cases) {
         SetUp();
         g_status = 1;
@@ -222,6 +223,7 @@ TEST_F(ScoreManagerTest, WriteSendsTheMaskThenSignAndMagnitudeLowBitFirst) {
         {"winner 2", [](ScoreManager& m) { m.setWinner(2); }, 1u << 22, {0x00, 0x00, 0x40, 0x04}, 27},
         {"nothing", [](ScoreManager&) {}, 0, {0x00, 0x00, 0x00}, 24},
     };
+    TearDown();  // each case starts from a fresh manager
     for (const auto& c : cases) {
         SetUp();
         c.set(*m_manager);
