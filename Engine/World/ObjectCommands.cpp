@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
@@ -21,7 +22,24 @@ ConsoleObjectList& objectConsoleObjects() {
 
 namespace {
 
-IObjectManager* getObjectManager() { return objectManager; }
+// "Object.initGrid" is active while the object manager exists.
+class GridTarget {
+public:
+    // The grid's own check of a grid that is not square ends the server; a console line may come from outside,
+    // so it is refused here with a warning.
+    void initGrid(const Vec2& min, const Vec2& max, int levels, const Vec3& heights) {
+        if (max.x - min.x != max.y - min.y) {
+            VD_LOG(c_DTWarning) << "Object.initGrid: the grid is not square, it stays as it was";
+            return;
+        }
+        objectManager->initGrid(min, max, levels, heights);
+    }
+
+    static GridTarget* get() {
+        static GridTarget target;
+        return objectManager ? &target : nullptr;
+    }
+};
 
 IObject* getActiveObject() { return objectManager ? objectManager->getActiveObject() : nullptr; }
 
@@ -153,7 +171,7 @@ ConsoleProperty<&ActiveObject::getPosition, &ActiveObject::setPosition> s_absolu
                                                                                            c_pos3, &ActiveObject::get);
 ConsoleProperty<&ActiveObject::getRotation, &ActiveObject::setRotation> s_rotation(list, "rotation",
                                                                                    &ActiveObject::get);
-ConsoleMethod<&IObjectManager::initGrid> s_initGrid(list, "initGrid", &getObjectManager);
+ConsoleMethod<&GridTarget::initGrid> s_initGrid(list, "initGrid", &GridTarget::get);
 ObjectFlagProperty<visible> s_isVisible(list, "isVisible", &ActiveObject::get);
 ObjectFlagProperty<inTweakMode> s_isInTweakMode(list, "isInTweakMode", &ActiveObject::get);
 ObjectFlagProperty<hasUpdate> s_hasUpdate(list, "hasUpdate", &ActiveObject::get);

@@ -6,6 +6,7 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/Module.h"
 #include "TemplateFixture.h"
+#include "support/LogCapture.h"
 
 namespace worldtest {
 namespace {
@@ -187,7 +188,14 @@ TEST_F(ObjectCommandsTest, RotationIsRelativeForPartsAndTheRecursiveSettersReach
     hull->destroy();
 }
 
-TEST_F(ObjectCommandsTest, InitGridIsActiveWhileTheObjectManagerExists) {
+// A grid that is not square would end the server through the grid's own check: it is refused with a warning.
+TEST_F(ObjectCommandsTest, InitGridIsActiveWhileTheObjectManagerExistsAndRefusesAnOblongGrid) {
+    {
+        vdtest::LogCapture log({c_DTWarning, c_DTError});
+        EXPECT_EQ(run("object.initGrid 0/0 256/128 5 0/100/600"), "");
+        EXPECT_EQ(log.count(c_DTError), 0u);
+        EXPECT_EQ(log.count(c_DTWarning), 1u);
+    }
     EXPECT_EQ(run("object.initGrid 0/0 256/256 5 0/100/600"), "");
     EXPECT_EQ(run("object.initGrid 0/0 256/256 5"), "Too few arguments, the min no of arguments is 4!");
     objectManager = nullptr;
