@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/IClassManager.h"
+#include "Engine/Core/IFileManager.h"
+#include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Io/File/FileManager.h"
+#include "Engine/World/Module.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "TemplateFixture.h"
+#include "support/TempDir.h"
 
 namespace worldtest {
 namespace {
@@ -132,10 +140,41 @@ TEST_F(TemplateManagerTest, UsedAndPreCachePassesFollowTheFlags) {
     EXPECT_EQ(found, (std::vector<IObjectTemplate*>{used, wanted}));
 }
 
-TEST_F(TemplateManagerTest, TemplatesMadeAtThePromptHaveNoSourceFile) {
-    create("SimpleObject", "tree");
-    EXPECT_EQ(manager->getTemplateSourceFile("tree"), "");
+// A template remembers the script that made it; one made at the prompt or by code has none.
+TEST_F(TemplateManagerTest, TemplatesRememberTheScriptThatMadeThem) {
+    static const bool registered = consoleRegistry.registerConsoleObjects(objectConsoleObjects());
+    (void)registered;
+    vdtest::TempDir dir;
+    const std::filesystem::path previousDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    io::FileManager* files = new io::FileManager();
+    io::UnixFileSystem* unixFs = new io::UnixFileSystem();
+    files->setFileSystem(unixFs);
+    unixFs->release();
+    io::IFileManager* savedFiles = io::fileManager;
+    io::fileManager = files;
+    const int32_t savedAccess = io::mainConsole.getAccessLevel();
+    io::mainConsole.setAccessLevel(c_fullAccess);
+
+    dir.write("objects/trees.con", "ObjectTemplate.create SimpleObject Oak\n");
+    std::string arguments[8];
+    std::string result;
+    EXPECT_TRUE(io::mainConsole.runFile("objects/trees.con", arguments, result)) << result;
+    io::mainConsole.executeString("ObjectTemplate.create SimpleObject Pine\n", result);
+    create("SimpleObject", "Elm");
+
+    io::mainConsole.setAccessLevel(savedAccess);
+    io::fileManager = savedFiles;
+    files->release();
+    std::filesystem::current_path(previousDir);
+
+    ASSERT_NE(manager->getTemplate("oak"), nullptr);
+    EXPECT_EQ(manager->getTemplateSourceFile("OAK"), "objects/trees.con");
+    EXPECT_EQ(manager->getTemplateSourceFile("pine"), "");
+    EXPECT_EQ(manager->getTemplateSourceFile("elm"), "");
     EXPECT_EQ(manager->getTemplateSourceFile("nothing"), "");
+    manager->removeTemplateByName("oak");
+    EXPECT_EQ(manager->getTemplateSourceFile("oak"), "");
 }
 
 // A vehicle with two parts of one class: the input id picks the part, and the vehicle itself is tried first.
