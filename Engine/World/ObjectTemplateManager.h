@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/MaterialManager.h"
 
 namespace kesk::orn2::world {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "RecordingObjectManager.h"
 #include "TestGamePlayer.h"
