@@ -203,5 +203,74 @@ TEST_F(ObjectCommandsTest, InitGridIsActiveWhileTheObjectManagerExistsAndRefuses
     objectManager = objects;
 }
 
+// What the console reads of each command: names, kind, argument counts, types, access and the instance flag.
+TEST(ObjectCommandTableTest, EveryCommandIsDeclaredAsScriptsExpect) {
+    struct Row {
+        const char* object;
+        const char* method;
+        int32_t kind;
+        int32_t min;
+        int32_t max;
+        const char* result;
+        const char* firstArgument;
+        bool dynamic;
+    };
+    const Row rows[] = {
+        {"object", "template", CBKReadOnlyProperty, 0, 0, "const IObjectTemplate*", nullptr, true},
+        {"object", "name", CBKProperty, 0, 1, "std::string", "std::string", true},
+        {"object", "absolutePosition", CBKProperty, 0, 1, "Pos3", "Pos3", true},
+        {"object", "rotation", CBKProperty, 0, 1, "Vec3", "Vec3", true},
+        {"object", "initGrid", CBKMethod, 4, 4, "void", "Vec2", true},
+        {"object", "isVisible", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "isInTweakMode", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "hasUpdate", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "hasCollision", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "isInGrid", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "hasDynamicShadow", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "isSaveable", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "isVisibleInEditor", CBKProperty, 0, 1, "bool", "bool", true},
+        {"object", "setIsVisibleRecursive", CBKMethod, 1, 1, "void", "bool", true},
+        {"object", "setIsSaveableRecursive", CBKMethod, 1, 1, "void", "bool", true},
+        {"object", "setIsDisabledRecursive", CBKMethod, 1, 1, "void", "bool", true},
+        {"object", "setIsInTweakModeRecursive", CBKMethod, 1, 1, "void", "bool", true},
+        {"Object", "create", CBKMethod, 1, 1, "IObject*", "IObjectTemplate*", false},
+        {"Object", "active", CBKProperty, 0, 1, "IObject*", "IObject*", false},
+        {"object", "delete", CBKMethod, 0, 0, "void", nullptr, true},
+        {"ObjectTemplate", "create", CBKMethod, 2, 2, "IObjectTemplate*", "std::string", false},
+        {"ObjectTemplate", "listTemplateClasses", CBKMethod, 0, 0, "std::string", nullptr, false},
+        {"objectTemplate", "name", CBKReadOnlyProperty, 0, 0, "std::string", nullptr, true},
+        {"objectTemplate", "saveInSeparateFile", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "createNotInGrid", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "createInvisible", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "createVisibleInEditor", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "isNotSaveable", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "templateHasBeenUsed", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "preCacheObject", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "removeAtRestart", CBKProperty, 0, 1, "bool", "bool", true},
+        {"ObjectTemplate", "active", CBKProperty, 0, 1, "IObjectTemplate*", "IObjectTemplate*", false},
+    };
+    const ConsoleObjectList& commands = objectConsoleObjects();
+    ASSERT_EQ(commands.size(), std::size(rows));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const ConsoleObject* c = commands[i];
+        const Row& r = rows[i];
+        const std::string where = std::string(r.object) + "." + r.method;
+        EXPECT_STREQ(c->getObjectName(), r.object) << where;
+        EXPECT_STREQ(c->getMethodName(), r.method) << where;
+        EXPECT_EQ(c->getKind(), r.kind) << where;
+        EXPECT_EQ(c->getMinArguments(), r.min) << where;
+        EXPECT_EQ(c->getMaxArguments(), r.max) << where;
+        EXPECT_STREQ(c->getReturnType(), r.result) << where;
+        if (r.firstArgument)
+            EXPECT_STREQ(c->getArgumentType(0), r.firstArgument) << where;
+        else
+            EXPECT_EQ(c->getArgumentType(0), nullptr) << where;
+        EXPECT_EQ(c->getAccessMask(), c_fullAccess) << where;
+        EXPECT_EQ(c->isDynamic(), r.dynamic) << where;
+    }
+    EXPECT_STREQ(commands[4]->getArgumentType(2), "int");
+    EXPECT_STREQ(commands[4]->getArgumentType(3), "Vec3");
+}
+
 }  // namespace
 }  // namespace worldtest
