@@ -5,6 +5,7 @@
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
 
 namespace kesk::vd {
 
@@ -37,6 +38,10 @@ void SystemFrameServices::updateFileChangeManager() {
 
 void SystemFrameServices::releaseAllGeometries() {
     if (orn2::geom::geometryTemplateManager) orn2::geom::geometryTemplateManager->releaseAllGeometries();
+}
+
+void SystemFrameServices::removeAllTemplates() {
+    if (orn2::world::objectTemplateManager) orn2::world::objectTemplateManager->removeAllTemplates();
 }
 
 }  // namespace kesk::vd

@@ -14,12 +14,16 @@ class IObject;
 
 constexpr uint32_t IID_IObjectTemplate = 50020;
 
-// Bits of a template's flags word that the objects read or set.
+// The bits of a template's flags word.
 enum ObjectTemplateFlag : uint32_t {
+    saveInSeparateFile = 0x1,
     createNotInGrid = 0x2,
     createInvisible = 0x4,
     createVisibleInEditor = 0x8,
+    isNotSaveable = 0x10,
     templateHasBeenUsed = 0x20,
+    preCacheObject = 0x40,
+    removeAtRestart = 0x80,
 };
 
 class IPersist : public IBase {

@@ -77,6 +77,7 @@ void Module::getSingletons(std::vector<SingletonInfo>& singletons) {
 bool Module::init() {
     consoleRegistry.registerConsoleObjects(physicsConsoleObjects());
     consoleRegistry.registerConsoleObjects(objectGridConsoleObjects());
+    consoleRegistry.registerConsoleObjects(objectConsoleObjects());
     for (const auto& [type, alias] : c_typeAliases) consoleRegistry.addTypeAlias(type, alias);
     return true;
 }
@@ -84,6 +85,7 @@ bool Module::init() {
 bool Module::shutdown() {
     consoleRegistry.unregisterConsoleObjects(physicsConsoleObjects());
     consoleRegistry.unregisterConsoleObjects(objectGridConsoleObjects());
+    consoleRegistry.unregisterConsoleObjects(objectConsoleObjects());
     return true;
 }
 

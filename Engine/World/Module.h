@@ -23,10 +23,11 @@ protected:
     ~Module() override = default;
 };
 
-// The world commands, one list per source file that declares them; the module's init registers these two (the
+// The world commands, one list per source file that declares them; the module's init registers these three (the
 // "Player" list is the player module's).
 ConsoleObjectList& physicsConsoleObjects();
 ConsoleObjectList& objectGridConsoleObjects();
+ConsoleObjectList& objectConsoleObjects();
 
 constexpr uint32_t IID_IPhysicsNodeManager = 50240;
 constexpr uint32_t CID_PhysicsNodeManager = 50241;

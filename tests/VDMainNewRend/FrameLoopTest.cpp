@@ -12,6 +12,7 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/RecordingObjectManager.h"
 #include "VDMainNewRend/Setup.h"
 #include "Engine/Core/RefPtr.h"
@@ -379,6 +380,25 @@ TEST(FrameServicesTest, TheWorldStepsGoToTheObjectManager) {
         EXPECT_EQ(objects.steps, (std::vector<std::string>{"frame 5", "refresh", "remove all"}));
     }
     orn2::world::objectManager = saved;
+}
+
+struct RemovalRecorder : orn2::world::ObjectTemplateManager {
+    void removeAllTemplates() override { ++removals; }
+    int removals = 0;
+};
+
+TEST(FrameServicesTest, TheTemplateRemovalGoesToTheTemplateManager) {
+    SystemFrameServices services;
+    orn2::world::IObjectTemplateManager* saved = orn2::world::objectTemplateManager;
+    orn2::world::objectTemplateManager = nullptr;
+    services.removeAllTemplates();
+    {
+        RemovalRecorder templates;
+        orn2::world::objectTemplateManager = &templates;
+        services.removeAllTemplates();
+        EXPECT_EQ(templates.removals, 1);
+    }
+    orn2::world::objectTemplateManager = saved;
 }
 
 }  // namespace

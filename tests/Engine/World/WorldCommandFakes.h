@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "RecordingObjectManager.h"
 #include "TestGamePlayer.h"
@@ -168,7 +168,8 @@ private:
     IPhysicsSystem* m_previous;
 };
 
-class FakeObjectTemplateManager : public IObjectTemplateManager {
+// Answers names from its own list; the rest is the real manager's.
+class FakeObjectTemplateManager : public ObjectTemplateManager {
 public:
     FakeObjectTemplateManager() : m_previous(objectTemplateManager) { objectTemplateManager = this; }
     ~FakeObjectTemplateManager() override { objectTemplateManager = m_previous; }

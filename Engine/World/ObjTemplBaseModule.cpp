@@ -1,0 +1,81 @@
+#include "Engine/World/ObjTemplBaseModule.h"
+
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/World/ObjectTemplateManager.h"
+#include "Engine/World/StandInTemplate.h"
+
+namespace kesk::orn2::world {
+
+namespace {
+
+struct TypeName {
+    uint32_t classId;
+    const char* name;
+};
+
+constexpr TypeName c_typeNames[] = {
+    {CID_BundleTemplate, "Bundle"},
+    {CID_CameraTemplate, "Camera"},
+    {CID_EntryPointTemplate, "EntryPoint"},
+    {CID_RotationalBundleTemplate, "RotationalBundle"},
+    {CID_SimpleObjectTemplate, "SimpleObject"},
+    {CID_SpawnPointTemplate, "SpawnPoint"},
+    {CID_FreeCameraTemplate, "FreeCamera"},
+};
+
+using BundleStandIn = StandInTemplate<CID_BundleTemplate, CID_SimpleObjectTemplate>;
+using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTemplate, CID_BundleTemplate,
+                                      CID_SimpleObjectTemplate>;
+using EntryPointStandIn = StandInTemplate<CID_EntryPointTemplate, CID_SimpleObjectTemplate>;
+using RotationalBundleStandIn =
+    StandInTemplate<CID_RotationalBundleTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
+using SimpleObjectStandIn = StandInTemplate<CID_SimpleObjectTemplate>;
+using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
+using FreeCameraStandIn = StandInTemplate<CID_FreeCameraTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
+
+}  // namespace
+
+ConsoleObjectList& objTemplBaseConsoleObjects() {
+    static ConsoleObjectList commands;
+    return commands;
+}
+
+namespace {
+
+// The module's commands follow their markers, in this order.
+ConsoleCategory s_gameCategory("Game", c_endUserAccess);
+ConsoleCategory s_soundCategory("Sound", c_fullAccess);
+ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
+
+}  // namespace
+
+void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
+    classes.push_back({CID_ObjectTemplateManager, "kesk.orn2.world.ObjectTemplateManager.Standard",
+                       &createObject<ObjectTemplateManager>});
+    classes.push_back({CID_BundleTemplate, "kesk.orn2.world.ObjectTemplate.Bundle", &BundleStandIn::create});
+    classes.push_back({CID_CameraTemplate, "kesk.orn2.world.ObjectTemplate.Camera", &CameraStandIn::create});
+    classes.push_back(
+        {CID_EntryPointTemplate, "kesk.orn2.world.ObjectTemplate.EntryPoint", &EntryPointStandIn::create});
+    classes.push_back({CID_RotationalBundleTemplate, "kesk.orn2.world.ObjectTemplate.RotationalBundle",
+                       &RotationalBundleStandIn::create});
+    classes.push_back(
+        {CID_SimpleObjectTemplate, "kesk.orn2.world.ObjectTemplate.SimpleObject", &SimpleObjectStandIn::create});
+    classes.push_back(
+        {CID_SpawnPointTemplate, "kesk.orn2.world.ObjectTemplate.SpawnPoint", &SpawnPointStandIn::create});
+    classes.push_back(
+        {CID_FreeCameraTemplate, "kesk.orn2.world.ObjectTemplate.FreeCamera", &FreeCameraStandIn::create});
+}
+
+bool ObjTemplBaseModule::init() {
+    consoleRegistry.registerConsoleObjects(objTemplBaseConsoleObjects());
+    if (objectTemplateManager)
+        for (const TypeName& type : c_typeNames) objectTemplateManager->registerTemplateType(type.classId, type.name);
+    return true;
+}
+
+bool ObjTemplBaseModule::shutdown() {
+    consoleRegistry.unregisterConsoleObjects(objTemplBaseConsoleObjects());
+    return true;
+}
+
+}  // namespace kesk::orn2::world
