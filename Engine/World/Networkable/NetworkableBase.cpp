@@ -49,9 +49,11 @@ void reportClampedWrite(const IObject* object, uint32_t classId) {
 bool attachNetworkable(IObject* object, uint32_t classId) {
     if (!object || !object->m_template) return true;
     const std::string& infoName = object->m_template->getNetworkableInfo();
+    if (infoName.empty()) return true;
     INetworkableInfoManager* manager = getNetworkableInfoManager();
-    if (infoName.empty() || !manager) return true;
-    auto* networkable = static_cast<INetworkable*>(classManager->createInstance(classId, IID_INetworkable, 0));
+    if (!manager) return false;
+    auto* networkable =
+        static_cast<INetworkable*>(classManager ? classManager->createInstance(classId, IID_INetworkable, 0) : nullptr);
     if (!networkable) return false;
     networkable->init(object);
     NetworkableInfo* info = manager->getInfo(infoName);

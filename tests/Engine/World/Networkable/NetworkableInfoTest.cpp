@@ -294,7 +294,7 @@ TEST_F(NetworkableCommandsTest, AttachNetworkable) {
         {"known info", "Tank", 39000, true, true, true},
         {"names are case-sensitive", "tank", 39000, true, false, false},
         {"no info named", "", 39000, true, true, false},
-        {"no info manager", "Tank", 39000, false, true, false},
+        {"no info manager", "Tank", 39000, false, false, false},
         {"unknown class", "Tank", 12345, true, false, false},
     };
     for (const auto& c : cases) {
@@ -316,6 +316,11 @@ TEST_F(NetworkableCommandsTest, AttachNetworkable) {
         }
         object->release();
     }
+    io::networkableInfoManager = m_manager;
+    Object* bare = new Object(nullptr);
+    EXPECT_TRUE(attachNetworkable(bare, 39000)) << "an object without a template needs nothing";
+    EXPECT_EQ(bare->getComponent(IID_INetworkable, IID_INetworkable), nullptr);
+    bare->release();
 }
 
 }  // namespace
