@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
@@ -25,13 +24,8 @@ namespace {
 // "Object.initGrid" is active while the object manager exists.
 class GridTarget {
 public:
-    // The grid's own check of a grid that is not square ends the server; a console line may come from outside,
-    // so it is refused here with a warning.
+    // A grid that is not square stays fatal here: only full-access scripts reach this command.
     void initGrid(const Vec2& min, const Vec2& max, int levels, const Vec3& heights) {
-        if (max.x - min.x != max.y - min.y) {
-            VD_LOG(c_DTWarning) << "Object.initGrid: the grid is not square, it stays as it was";
-            return;
-        }
         objectManager->initGrid(min, max, levels, heights);
     }
 

@@ -188,13 +188,13 @@ TEST_F(ObjectCommandsTest, RotationIsRelativeForPartsAndTheRecursiveSettersReach
     hull->destroy();
 }
 
-// A grid that is not square would end the server through the grid's own check: it is refused with a warning.
-TEST_F(ObjectCommandsTest, InitGridIsActiveWhileTheObjectManagerExistsAndRefusesAnOblongGrid) {
+// A grid that is not square reaches the grid's own fatal check: the command is for full-access scripts only.
+TEST_F(ObjectCommandsTest, InitGridIsActiveWhileTheObjectManagerExistsAndKeepsTheSquareCheckFatal) {
     {
         vdtest::LogCapture log({c_DTWarning, c_DTError});
         EXPECT_EQ(run("object.initGrid 0/0 256/128 5 0/100/600"), "");
-        EXPECT_EQ(log.count(c_DTError), 0u);
-        EXPECT_EQ(log.count(c_DTWarning), 1u);
+        EXPECT_EQ(log.count(c_DTError), 1u);
+        EXPECT_EQ(log.count(c_DTWarning), 0u);
     }
     EXPECT_EQ(run("object.initGrid 0/0 256/256 5 0/100/600"), "");
     EXPECT_EQ(run("object.initGrid 0/0 256/256 5"), "Too few arguments, the min no of arguments is 4!");
