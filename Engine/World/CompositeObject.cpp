@@ -22,16 +22,6 @@ void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear) {
 namespace {
 
 template <typename T>
-IBase* createObject(uint32_t interfaceId, uint32_t outer) {
-    if (outer != 0) return nullptr;
-    T* object = new T(nullptr);
-    if (!object) return nullptr;
-    IBase* answer = object->queryInterface(interfaceId);
-    if (!answer) object->release();
-    return answer;
-}
-
-template <typename T>
 IBase* answerFor(T* object, uint32_t interfaceId) {
     switch (interfaceId) {
         case IID_IBase:
@@ -43,27 +33,7 @@ IBase* answerFor(T* object, uint32_t interfaceId) {
 
 }  // namespace
 
-IBase* CompositeObject::create(uint32_t interfaceId, uint32_t outer) {
-    return createObject<CompositeObject>(interfaceId, outer);
-}
-
-uint32_t CompositeObject::release() {
-    const int32_t left = --m_refCount;
-    if (left == 0) delete this;
-    return static_cast<uint32_t>(left);
-}
-
 IBase* CompositeObject::queryInterface(uint32_t interfaceId) { return answerFor(this, interfaceId); }
-
-IBase* PlayerObject::create(uint32_t interfaceId, uint32_t outer) {
-    return createObject<PlayerObject>(interfaceId, outer);
-}
-
-uint32_t PlayerObject::release() {
-    const int32_t left = --m_refCount;
-    if (left == 0) delete this;
-    return static_cast<uint32_t>(left);
-}
 
 IBase* PlayerObject::queryInterface(uint32_t interfaceId) { return answerFor(this, interfaceId); }
 

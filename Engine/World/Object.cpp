@@ -28,21 +28,6 @@ const Vec3& sharedZeroVector() {
 
 void writeVec3(std::ostream& out, const Vec3& v) { out << v.x << '/' << v.y << '/' << v.z; }
 
-IBase* Object::create(uint32_t interfaceId, uint32_t outer) {
-    if (outer != 0) return nullptr;
-    Object* object = new Object(nullptr);
-    if (!object) return nullptr;
-    IBase* answer = object->queryInterface(interfaceId);
-    if (!answer) object->release();
-    return answer;
-}
-
-uint32_t Object::release() {
-    const int32_t left = --m_refCount;
-    if (left == 0) delete this;
-    return static_cast<uint32_t>(left);
-}
-
 IBase* Object::queryInterface(uint32_t interfaceId) {
     switch (interfaceId) {
         case IID_IBase:
