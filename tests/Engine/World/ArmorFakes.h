@@ -11,6 +11,7 @@
 #include "Engine/World/BObject.h"
 #include "Engine/World/Lod/IDistCompareLodSelector2.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "support/PhysicsNodeFake.h"
 #include "WorldFakes.h"
 
 namespace worldtest {
@@ -177,14 +178,10 @@ public:
     Vec3 normal{0, 1, 0};
 };
 
-class SleepyPhysicsNode final : public IPhysicsNode {
+class SleepyPhysicsNode final : public testsupport::PhysicsNodeFake {
 public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
-    IBase* queryInterface(uint32_t iid) override {
-        return iid == IID_IBase || iid == IID_IPhysicsNode ? this : nullptr;
-    }
-    void setParentNode(IPhysicsNode*) override {}
     bool isSleeping() override { return sleeping; }
 
     bool sleeping = false;

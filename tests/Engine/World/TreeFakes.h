@@ -8,6 +8,7 @@
 #include "Engine/World/CompositeObject.h"
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "support/PhysicsNodeFake.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "WorldFakes.h"
 
@@ -35,19 +36,13 @@ private:
 };
 
 // A physics node that remembers the parent node it was last told.
-class FakePhysicsNode : public IPhysicsNode {
+class FakePhysicsNode : public testsupport::PhysicsNodeFake {
 public:
-    uint32_t addRef() override { return ++refs; }
-    uint32_t release() override { return --refs; }
-    IBase* queryInterface(uint32_t iid) override {
-        return iid == IID_IBase || iid == IID_IPhysicsNode ? this : nullptr;
-    }
     void setParentNode(IPhysicsNode* node) override {
         parentNode = node;
         ++told;
     }
 
-    uint32_t refs = 1;
     IPhysicsNode* parentNode = nullptr;
     int told = 0;
 };
