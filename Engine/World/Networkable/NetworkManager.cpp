@@ -10,6 +10,7 @@
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IRotationalBundleSettings.h"
+#include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 
@@ -74,7 +75,7 @@ bool sameRotationalSettings(IObject* a, IObject* b) {
 bool similar(IObject* a, IObject* b) {
     if (a->m_template == b->m_template) return true;
     if (!a->m_template || !b->m_template || a->m_template->getClassId() != b->m_template->getClassId()) return false;
-    return a->m_template->queryClass(CID_RotationalBundleTemplate) && sameRotationalSettings(a, b);
+    return a->m_template->queryClass(world::CID_RotationalBundleTemplate) && sameRotationalSettings(a, b);
 }
 
 }  // namespace
@@ -356,6 +357,7 @@ bool NetworkManager::writeSlots(BitStream& stream, NetworkableDescriptor* descri
     if (!descriptor || descriptor->minimumBits > stream.getBitsLeft()) return false;
     if (baseline) baseline->cursor = 0;
     for (size_t i = 0; i < descriptor->slots.size() && i < c_maxDescriptorSlots; ++i) {
+        if (descriptor->slots[i].empty()) continue;
         INetworkable* writer = descriptor->slots[i].front();
         uint32_t mask = 0xFFFFFFFF;
         if (applyFullMask) mask = masks ? writer->fullUpdateMask() & masks[i] : writer->fullUpdateMask();
@@ -391,6 +393,7 @@ bool NetworkManager::readSlots(BitStream& stream, NetworkableDescriptor* descrip
     if (!descriptor) return false;
     if (baseline) baseline->cursor = 0;
     for (const auto& slot : descriptor->slots) {
+        if (slot.empty()) continue;
         BitStreamPosition start;
         stream.savePosition(start);
         const uint16_t record = baseline ? baseline->cursor : 0;
@@ -440,14 +443,14 @@ bool NetworkManager::saveStates(StateBuffer& buffer, NetworkableDescriptor* desc
     if (!descriptor) return false;
     buffer.cursor = 0;
     for (const auto& slot : descriptor->slots)
-        if (!slot.front()->saveState(buffer)) return false;
+        if (!slot.empty() && !slot.front()->saveState(buffer)) return false;
     return true;
 }
 
 bool NetworkManager::snapshotDescriptor(NetworkableDescriptor* descriptor, uint32_t* masks) {
     if (!descriptor || !masks) return false;
     for (size_t i = 0; i < descriptor->slots.size() && i < c_maxDescriptorSlots; ++i)
-        descriptor->slots[i].front()->snapshot(masks[i]);
+        if (!descriptor->slots[i].empty()) descriptor->slots[i].front()->snapshot(masks[i]);
     return true;
 }
 

@@ -26,7 +26,6 @@ using StateMaskSet = uint32_t[c_maxDescriptorSlots];
 
 // The interface id of soldiers, vehicles and free cameras: each is a replicated unit of its own.
 constexpr uint32_t IID_IPlayerControlObject = 50373;
-constexpr uint32_t CID_RotationalBundleTemplate = 38013;
 constexpr uint32_t CID_ProjectileTemplate = 38037;
 
 // The replicated unit one network id names. Networkables of parts that look alike share a slot; the slot's first

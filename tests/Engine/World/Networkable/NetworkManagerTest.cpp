@@ -668,4 +668,23 @@ TEST_F(StateTransferTest, SnapshotOrsEachSlotIntoItsMask) {
     EXPECT_FALSE(manager.snapshotDescriptor(d, nullptr));
 }
 
+TEST_F(StateTransferTest, EmptySlotOfADescriptorBuiltElsewhereIsSkipped) {
+    NetworkableDescriptor loose;
+    loose.slots = {{&a}, {}, {&c}};
+    loose.minimumBits = 8;
+    c.changes = 0x4;
+    io::BitStream stream(16);
+    ASSERT_TRUE(manager.writeDescriptor(stream, &loose, nullptr, 2, true));
+    EXPECT_EQ(stream.getSizeInBits(), 8u);
+    stream.setMode(io::BitStream::ModeRead);
+    ASSERT_TRUE(manager.readDescriptor(stream, &loose, 1.0f, false, false));
+    EXPECT_EQ(c.reads, std::vector<uint32_t>{0x3}) << "the empty slot does not rewind the stream";
+    StateBuffer buffer;
+    EXPECT_TRUE(manager.saveStates(buffer, &loose));
+    uint32_t masks[io::c_maxDescriptorSlots] = {};
+    ASSERT_TRUE(manager.snapshotDescriptor(&loose, masks));
+    EXPECT_EQ(masks[1], 0u);
+    EXPECT_EQ(masks[2], 0x4u);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Engine/World/IRotationalBundleSettings.h"
 #include "Engine/World/ISpawnerState.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/ObjTemplBaseModule.h"
 
 namespace nettest {
 
@@ -86,7 +87,7 @@ private:
 class RotationalTemplate : public ReplicatedTemplate, public IRotationalBundleSettings {
 public:
     RotationalTemplate(std::string name, uint32_t id)
-        : ReplicatedTemplate(std::move(name), id, io::CID_RotationalBundleTemplate, {38001}) {}
+        : ReplicatedTemplate(std::move(name), id, CID_RotationalBundleTemplate, {38001}) {}
     bool getAutomaticReset() const override { return automaticReset; }
     int32_t getInputToYaw() const override { return inputToYaw; }
     int32_t getInputToPitch() const override { return inputToPitch; }
