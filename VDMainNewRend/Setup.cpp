@@ -30,7 +30,7 @@
 #include "Engine/Io/Net/NetworkModule.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 #include "Engine/Io/Net/SocketManager.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/Rend/RenderView.h"
 #include "Engine/Tool/LevelListScanner.h"
 #include "Engine/Tool/MenuModule.h"
@@ -305,6 +305,7 @@ bool Setup::registerModules() {
 bool Setup::createNetworkManagers() {
     m_networkManager = std::make_unique<io::NetworkManager>();
     io::networkManager = m_networkManager.get();
+    m_networkManager->setGame(m_game.get());
     m_socketManager.reset(network::createSocketManager());
     network::socketManager = m_socketManager.get();
     return network::socketManager != nullptr;

@@ -6,6 +6,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Tool/LevelListScanner.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
@@ -46,6 +47,7 @@ void Setup::setGame(orn2::RefPtr<GameServer> server) {
     game = static_cast<IGame*>(server.get());
     m_game = std::move(server);
     if (m_game) m_game->setOwner(this);
+    if (m_networkManager) m_networkManager->setGame(m_game.get());
 }
 
 void Setup::onServerStarted() {

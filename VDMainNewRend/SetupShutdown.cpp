@@ -10,7 +10,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/UnixFileStream.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/Tool/LevelListScanner.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Setup.h"

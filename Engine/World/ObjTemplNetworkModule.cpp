@@ -3,7 +3,7 @@
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 

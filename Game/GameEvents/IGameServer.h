@@ -2,17 +2,11 @@
 #include <cstdint>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/World/IGameNetworked.h"
 
 namespace kesk::vd {
 
-constexpr uint32_t IID_IGameNetworked = 120001;
 constexpr uint32_t IID_IGameServer = 120003;
-
-// A game that talks to others over the network.
-class IGameNetworked : public orn2::IBase {
-protected:
-    ~IGameNetworked() override = default;
-};
 
 // The hosting side of the game as the game events reach it: the delivery hooks through which they tell it what a
 // client has acknowledged. The game server's own operations are reached on the game server itself.

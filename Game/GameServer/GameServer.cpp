@@ -93,6 +93,12 @@ void GameServer::onObjectCreated(int, int) {}
 
 void GameServer::onResetMapDelivered(int) {}
 
+void GameServer::addGhostForAllClients(orn2::io::NetworkableDescriptor*) {}
+
+void GameServer::addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor*) {}
+
+void GameServer::removeGhostForAllClients(orn2::io::NetworkableDescriptor*) {}
+
 GameServer::FrameTiming& GameServer::frameTiming() {
     static FrameTiming timing;
     return timing;

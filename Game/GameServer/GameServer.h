@@ -65,6 +65,11 @@ public:
     // No ghost or map reset is sent yet, so an acknowledgement has nothing to complete.
     void onObjectCreated(int connectionId, int networkId) override;
     void onResetMapDelivered(int connectionId) override;
+    // No client holds ghosts yet (the connections have only the placeholder ghost manager), so there is none to
+    // add or remove.
+    void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
+    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override;
+    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
     // either step fails.

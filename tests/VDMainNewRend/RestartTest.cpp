@@ -23,7 +23,7 @@
 #include "VDMainNewRend/SetupCommands.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Net/SocketManager.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/FrameServices.h"

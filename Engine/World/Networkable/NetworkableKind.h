@@ -6,7 +6,7 @@
 
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableMath.h"
@@ -32,6 +32,21 @@ struct NetworkableTraitsBase {
     // The values a kind hands its object on every read while the apply lock is clear.
     template <typename Record>
     static void applyUnlocked(IObject*, const Record&) {}
+
+    // What the object carries of the record's fields, and the upper end of a RangedToLimit field.
+    static FieldScope scope(IObject*) { return {}; }
+    // What a snapshot takes besides capture (init does not), before the comparison.
+    template <typename Record>
+    static void captureSnapshot(IObject*, Record&) {}
+    // After every good read: `mask` the fields it carried, `reset` whether it was one.
+    template <typename Record>
+    static void applyRead(IObject*, const Record&, uint32_t, bool /*reset*/, bool /*applyLock*/) {}
+    // Before the mode moves the object; false ends the prediction there. `previous` is the entry before the
+    // newest, null while the ring holds only one.
+    template <typename Record>
+    static bool beforePredict(IObject*, PredictionMode, Record&, const Record*, bool /*holdAsleep*/) {
+        return true;
+    }
 };
 
 // The object's transform relative to its parent when it has one, else the absolute one.
@@ -105,6 +120,7 @@ public:
         Record& entry = m_ring[advanceSnapshotIndex()];
         entry = previous;
         Traits::capture(m_object, entry);
+        Traits::captureSnapshot(m_object, entry);
         compareFields(Traits::c_fields, &previous, &entry, mask);
     }
 
@@ -114,7 +130,7 @@ public:
         if (baseline && !base) return false;
         bool clamped = false;
         writeFields(stream, Traits::c_fields, &m_ring[m_newest], base, mask, Traits::c_maskBits, fullPrecision,
-                    clamped);
+                    clamped, m_object ? Traits::scope(m_object) : FieldScope{});
         if (clamped) reportClampedWrite(m_object, Traits::c_classId);
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
@@ -140,7 +156,8 @@ public:
         if (!reset) entry = m_ring[previous];
         entry.timeStamp = timeStamp;
         if (dumpNetworkDebugStats()) entry.localClock = static_cast<float>(localClockSeconds());
-        readFields(stream, Traits::c_fields, &entry, base, Traits::c_maskBits, fullPrecision);
+        const uint32_t mask = readFields(stream, Traits::c_fields, &entry, base, Traits::c_maskBits, fullPrecision,
+                                         m_object ? Traits::scope(m_object) : FieldScope{});
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
             stream.m_errorFlag = false;
@@ -152,6 +169,7 @@ public:
             if constexpr (Traits::c_moves) show(entry);
             m_predictionOutcome = -1;
         }
+        if (m_object) Traits::applyRead(m_object, entry, mask, reset, m_applyLock);
         if (!m_applyLock && m_object) Traits::applyUnlocked(m_object, entry);
     }
 
@@ -171,6 +189,8 @@ public:
             if (m_resetPending || !m_ring || !m_object) return;
             PredictionMode mode = m_info ? m_info->getPredictionMode() : io::PMNone;
             if (mode == io::PMLinear && globalPredictionMode() == io::PMCubic) mode = io::PMCubic;
+            const Record* previous = m_ringCount >= 2 ? &m_ring[(m_newest + c_ringSize - 1) % c_ringSize] : nullptr;
+            if (!Traits::beforePredict(m_object, mode, m_ring[m_newest], previous, m_holdAsleep)) return;
             const float t = now - static_cast<float>(interpolationTime());
             if (mode == io::PMNone) show(m_ring[m_newest]);
             else if (mode == io::PMLinear) predictLinear(t);

@@ -38,15 +38,24 @@ float clampTo(float v, float low, float high, bool& clamped) {
     return v;
 }
 
+// A limit below the low end leaves the one value of the low end.
+int32_t rangeHigh(const NetworkableField& f, const FieldScope& scope) {
+    const auto low = static_cast<int32_t>(f.a);
+    const int32_t high = f.coding == FieldCoding::RangedToLimit ? scope.limit : static_cast<int32_t>(f.b);
+    return high < low ? low : high;
+}
+
 }  // namespace
 
 uint32_t fieldSize(FieldCoding coding) {
     switch (coding) {
         case FieldCoding::Position:
-        case FieldCoding::Velocity: return sizeof(Vec3);
+        case FieldCoding::Velocity:
+        case FieldCoding::Accumulator: return sizeof(Vec3);
         case FieldCoding::Rotation: return sizeof(Quat);
         case FieldCoding::Bool: return sizeof(bool);
-        case FieldCoding::Ranged: return sizeof(int32_t);
+        case FieldCoding::Ranged:
+        case FieldCoding::RangedToLimit: return sizeof(int32_t);
         case FieldCoding::Bits: return sizeof(uint32_t);
         default: return sizeof(float);
     }
@@ -61,11 +70,11 @@ void compareFields(NetworkableFields fields, const void* previous, const void* c
 }
 
 void writeFields(io::BitStream& stream, NetworkableFields fields, const void* record, const uint16_t* baseline,
-                 uint32_t mask, uint32_t maskBits, bool fullPrecision, bool& clamped) {
+                 uint32_t mask, uint32_t maskBits, bool fullPrecision, bool& clamped, const FieldScope& scope) {
     if (maskBits < 32) mask &= (1u << maskBits) - 1;
     stream.writeBits(mask, maskBits);
     for (const NetworkableField& f : fields) {
-        if (!(mask & (1u << f.bit))) continue;
+        if (!(mask & scope.present & (1u << f.bit))) continue;
         switch (f.coding) {
             case FieldCoding::Position: {
                 const Vec3 v = load<Vec3>(record, f.offset);
@@ -86,9 +95,13 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
                 stream.writeUnsignedScaledFloat(clampTo(load<float>(record, f.offset), 0.0f, f.a, clamped), f.bits,
                                                 f.a);
                 break;
-            case FieldCoding::Ranged: {
+            case FieldCoding::Accumulator:
+                stream.writeDeltaVec3(load<Vec3>(record, f.offset), Vec3{}, f.a);
+                break;
+            case FieldCoding::Ranged:
+            case FieldCoding::RangedToLimit: {
                 const auto low = static_cast<int32_t>(f.a);
-                const auto high = static_cast<int32_t>(f.b);
+                const int32_t high = rangeHigh(f, scope);
                 int32_t v = load<int32_t>(record, f.offset);
                 if (v < low || v > high) {
                     clamped = true;
@@ -109,10 +122,10 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
 }
 
 uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
-                    uint32_t maskBits, bool fullPrecision) {
+                    uint32_t maskBits, bool fullPrecision, const FieldScope& scope) {
     const uint32_t mask = stream.readBits(maskBits);
     for (const NetworkableField& f : fields) {
-        if (!(mask & (1u << f.bit))) continue;
+        if (!(mask & scope.present & (1u << f.bit))) continue;
         switch (f.coding) {
             case FieldCoding::Position:
                 if (baseline && f.baselineWord >= 0)
@@ -128,9 +141,11 @@ uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* recor
             case FieldCoding::UnsignedScaled:
                 store(record, f.offset, stream.readUnsignedScaledFloat(f.bits, f.a));
                 break;
-            case FieldCoding::Ranged: {
+            case FieldCoding::Accumulator: store(record, f.offset, stream.readDeltaVec3(Vec3{}, f.a)); break;
+            case FieldCoding::Ranged:
+            case FieldCoding::RangedToLimit: {
                 const uint32_t v = stream.readRanged(static_cast<uint32_t>(static_cast<int32_t>(f.a)),
-                                                     static_cast<uint32_t>(static_cast<int32_t>(f.b)));
+                                                     static_cast<uint32_t>(rangeHigh(f, scope)));
                 store(record, f.offset, static_cast<int32_t>(v));
                 break;
             }

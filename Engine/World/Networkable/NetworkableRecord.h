@@ -19,6 +19,16 @@ enum class FieldCoding : uint8_t {
     Bool,            // bool
     Bits,            // uint32_t, `bits` wide
     RawFloat,        // float, 32 bits as they are
+    Accumulator,     // Vec3: writeDeltaVec3 at `a` precision against zero; a baseline only keeps it
+    RangedToLimit,   // int32_t in [a, the scope's limit]
+};
+
+// What the object behind a record has: the bits of the fields it carries at all (a field whose bit is clear is
+// neither written nor read, though its mask bit goes out) and the upper end of a RangedToLimit field. Both sides
+// decide by their own object.
+struct FieldScope {
+    uint32_t present = 0xFFFFFFFF;
+    int32_t limit = 0;
 };
 
 // One row of a kind's record table.
@@ -45,11 +55,11 @@ void compareFields(NetworkableFields fields, const void* previous, const void* c
 // Writes the mask in `maskBits` and the fields it selects. `baseline` is the kind's record in a state buffer or
 // null. A ranged or scaled value beyond its range is written clamped; `clamped` is set when one was.
 void writeFields(io::BitStream& stream, NetworkableFields fields, const void* record, const uint16_t* baseline,
-                 uint32_t mask, uint32_t maskBits, bool fullPrecision, bool& clamped);
+                 uint32_t mask, uint32_t maskBits, bool fullPrecision, bool& clamped, const FieldScope& scope = {});
 
 // Reads what writeFields wrote into `record`; answers the mask read. The caller checks the stream's error.
 uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
-                    uint32_t maskBits, bool fullPrecision);
+                    uint32_t maskBits, bool fullPrecision, const FieldScope& scope = {});
 
 // Copies the fields the baseline keeps into its record.
 void saveFields(NetworkableFields fields, const void* record, uint16_t* baseline);

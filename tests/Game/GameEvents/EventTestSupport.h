@@ -196,6 +196,10 @@ public:
     IBase* queryInterface(uint32_t id) override { return id == kesk::vd::IID_IGameServer ? this : nullptr; }
     void onObjectCreated(int connectionId, int networkId) override { m_created.push_back({connectionId, networkId}); }
     void onResetMapDelivered(int connectionId) override { m_resets.push_back(connectionId); }
+    // The events send no ghosts.
+    void addGhostForAllClients(kesk::orn2::io::NetworkableDescriptor*) override {}
+    void addGhostForAllClientsByPriority(kesk::orn2::io::NetworkableDescriptor*) override {}
+    void removeGhostForAllClients(kesk::orn2::io::NetworkableDescriptor*) override {}
 
     std::vector<std::pair<int, int>> m_created;
     std::vector<int> m_resets;

@@ -8,7 +8,7 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/FileManager.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/ObjTemplNetworkModule.h"

@@ -8,7 +8,7 @@
 #include "../WorldFakes.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
-#include "Engine/Io/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Object.h"
 #include "support/LogCapture.h"
 #include "support/TestNetworkable.h"

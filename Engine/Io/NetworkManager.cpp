@@ -1,7 +1,0 @@
-#include "Engine/Io/NetworkManager.h"
-
-namespace kesk::orn2::io {
-
-NetworkManager* networkManager = nullptr;
-
-}  // namespace kesk::orn2::io

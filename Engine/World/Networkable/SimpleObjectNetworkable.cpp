@@ -1,0 +1,128 @@
+#include "Engine/World/Networkable/SimpleObjectNetworkable.h"
+
+#include <cmath>
+
+#include "Engine/World/IArmor.h"
+#include "Engine/World/ISpawnerState.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
+
+namespace kesk::orn2::world {
+
+namespace {
+
+using T = SimpleObjectNetworkableTraits;
+
+bool has(uint32_t mask, uint8_t bit) { return (mask & (1u << bit)) != 0; }
+
+// Hit points are at most 128; anything a whole int cannot hold is no value to send.
+int32_t wholeHitPoints(float value, bool roundUp) {
+    if (!(value > -1.0e6f && value < 1.0e6f)) return value >= 1.0e6f ? 1000000 : 0;
+    return static_cast<int32_t>(roundUp ? std::ceil(value) : std::floor(value));
+}
+
+// Everything but the velocity: the node is left to move at it alone.
+void clearAccumulators(IPhysicsNode* node) {
+    const Vec3 zero;
+    node->setAngularVelocity(zero);
+    node->setAcceleration(zero);
+    node->setAngularAcceleration(zero);
+    node->setFrictionAcceleration(zero);
+    node->setFrictionAngularAcceleration(zero);
+}
+
+}  // namespace
+
+IPhysicsNode* T::mobileNode(IObject* object) {
+    IBase* held = object->m_physicsNode;
+    auto* node = held ? static_cast<IPhysicsNode*>(held->queryInterface(IID_IPhysicsNode)) : nullptr;
+    return node && node->isMobile() ? node : nullptr;
+}
+
+IArmor* T::armorOf(IObject* object) {
+    return static_cast<IArmor*>(static_cast<IBase*>(object->getComponent(IID_IArmor, IID_IArmor)));
+}
+
+void T::capture(IObject* object, Record& r) {
+    captureTransform(object, r.rotation, r.position);
+    if (IPhysicsNode* node = mobileNode(object)) {
+        r.velocity = node->getVelocity();
+        r.acceleration = node->getAcceleration();
+        r.secondAcceleration = node->getFrictionAcceleration();
+        r.angularVelocity = node->getAngularVelocity();
+        r.angularAcceleration = node->getAngularAcceleration();
+        r.secondAngularAcceleration = node->getFrictionAngularAcceleration();
+        r.sleeping = node->isSleeping();
+    }
+    if (IArmor* armor = armorOf(object)) r.hitPoints = wholeHitPoints(armor->getHitPoints(), true);
+}
+
+void T::captureSnapshot(IObject* object, Record& r) {
+    if (auto* spawned = dynamic_cast<ISpawnerState*>(object)) r.state = spawned->getSpawnerState() & 3u;
+    // The object stands exactly where the record says, so both sides start the next step from the same place.
+    applyTransform(object, r.rotation, r.position);
+}
+
+FieldScope T::scope(IObject* object) {
+    FieldScope s;
+    if (!mobileNode(object)) s.present &= ~c_physicsMask;
+    if (IArmor* armor = armorOf(object)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);
+    else s.present &= ~(1u << c_hitPointsBit);
+    return s;
+}
+
+void T::applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock) {
+    if (reset) {
+        if (IPhysicsNode* node = mobileNode(object)) {
+            if (has(mask, c_velocityBit)) node->setVelocity(r.velocity);
+            if (has(mask, c_accelerationBit)) node->setAcceleration(r.acceleration);
+            if (has(mask, c_angularVelocityBit)) node->setAngularVelocity(r.angularVelocity);
+            if (has(mask, c_angularAccelerationBit)) node->setAngularAcceleration(r.angularAcceleration);
+            if (has(mask, c_secondAccelerationBit)) node->setFrictionAcceleration(r.secondAcceleration);
+            if (has(mask, c_secondAngularAccelerationBit))
+                node->setFrictionAngularAcceleration(r.secondAngularAcceleration);
+            if (has(mask, c_sleepingBit) && !applyLock) {
+                if (r.sleeping) node->setSleepCounter(-1);
+                else node->wakeUp();
+            }
+        }
+    }
+    if (!applyLock && has(mask, c_hitPointsBit))
+        if (IArmor* armor = armorOf(object)) armor->setHitPoints(static_cast<float>(r.hitPoints));
+    if (has(mask, c_stateBit))
+        if (auto* spawned = dynamic_cast<ISpawnerState*>(object)) spawned->setSpawnerState(static_cast<uint8_t>(r.state));
+}
+
+bool T::beforePredict(IObject* object, PredictionMode mode, Record& newest, const Record* previous,
+                      bool holdAsleep) {
+    IPhysicsNode* node = mobileNode(object);
+    if (node) {
+        if (newest.sleeping || holdAsleep) node->setSleepCounter(-1);
+        else node->wakeUp();
+    }
+    switch (mode) {
+        case io::PMNone:
+            if (node) clearAccumulators(node);
+            return true;
+        case io::PMLinear: {
+            // Without a mobile node the object stays where the last reset put it.
+            if (!node) return false;
+            Vec3 estimate;
+            if (previous && newest.timeStamp > previous->timeStamp) {
+                const float seconds = (newest.timeStamp - previous->timeStamp) / 1000.0f;
+                estimate = Vec3((newest.position.x - previous->position.x) / seconds,
+                                (newest.position.y - previous->position.y) / seconds,
+                                (newest.position.z - previous->position.z) / seconds);
+            }
+            newest.velocity = estimate;
+            node->setVelocity(estimate);
+            clearAccumulators(node);
+            return true;
+        }
+        case io::PMCubic:
+            if (node) clearAccumulators(node);
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace kesk::orn2::world

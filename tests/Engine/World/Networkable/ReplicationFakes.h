@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../WorldFakes.h"
+#include "Engine/World/BObject.h"
+#include "Engine/World/IRotationalBundleSettings.h"
+#include "Engine/World/ISpawnerState.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/ObjTemplBaseModule.h"
+
+namespace nettest {
+
+using namespace kesk::orn2;
+using namespace kesk::orn2::world;
+
+// A world object of a replicated tree: keeps its children and its relative transform, answers the
+// player-control interface when it is one, and carries the spawner's byte. The test owns it.
+class ReplicatedObject : public BObject<IObject>, public ISpawnerState {
+public:
+    explicit ReplicatedObject(IObjectTemplate* objectTemplate, bool playerControl = false)
+        : BObject<IObject>(objectTemplate), m_playerControl(playerControl) {}
+    ~ReplicatedObject() override = default;
+
+    uint32_t addRef() override { return ++m_refs; }
+    uint32_t release() override { return --m_refs; }
+    IBase* queryInterface(uint32_t iid) override {
+        if (iid == IID_IBase || iid == IID_IObject) return interfaceOf<IObject>(this);
+        if (iid == io::IID_IPlayerControlObject && m_playerControl) return interfaceOf<IObject>(this);
+        return nullptr;
+    }
+    void releaseSelf() override {}
+    // Like a composite, the object keeps its physics node in its member.
+    bool setComponent(uint32_t iid, IBase* component) override {
+        if (iid != IID_IPhysicsNode) return BObject<IObject>::setComponent(iid, component);
+        replaceMember(m_physicsNode, iid, component);
+        return true;
+    }
+
+    IObject* getFirstChild() override { return m_firstChild; }
+    void addChild(IObject* child) override {
+        child->m_parent = this;
+        child->m_nextSibling = nullptr;
+        IObject** end = &m_firstChild;
+        while (*end) end = &(*end)->m_nextSibling;
+        *end = child;
+    }
+    void removeChild(IObject*) override {}
+    const Mat4& getRelativeTransform() override { return m_relative; }
+    void setRelativeTransform(const Mat4& transform) override { m_relative = transform; }
+
+    uint8_t getSpawnerState() const override { return spawnerState; }
+    void setSpawnerState(uint8_t state) override { spawnerState = state; }
+
+    uint8_t spawnerState = 0;
+
+private:
+    bool m_playerControl;
+    IObject* m_firstChild = nullptr;
+    Mat4 m_relative = Mat4::identity();
+    uint32_t m_refs = 1;
+};
+
+// A template with its own id and class id; it answers its class and the further classes it is given.
+class ReplicatedTemplate : public worldtest::FakeTemplate {
+public:
+    ReplicatedTemplate(std::string name, uint32_t id, uint32_t classId, std::vector<uint32_t> kindsOf = {})
+        : FakeTemplate(std::move(name)), m_id(id), m_classId(classId), m_kindsOf(std::move(kindsOf)) {}
+    uint32_t getId() const override { return m_id; }
+    uint32_t getClassId() override { return m_classId; }
+    IObjectTemplate* queryClass(uint32_t classId) override {
+        if (classId == m_classId) return this;
+        for (uint32_t kind : m_kindsOf)
+            if (kind == classId) return this;
+        return nullptr;
+    }
+
+private:
+    uint32_t m_id;
+    uint32_t m_classId;
+    std::vector<uint32_t> m_kindsOf;
+};
+
+// A rotational-bundle template with the settings that decide whether its parts share a slot.
+class RotationalTemplate : public ReplicatedTemplate, public IRotationalBundleSettings {
+public:
+    RotationalTemplate(std::string name, uint32_t id)
+        : ReplicatedTemplate(std::move(name), id, CID_RotationalBundleTemplate, {38001}) {}
+    bool getAutomaticReset() const override { return automaticReset; }
+    int32_t getInputToYaw() const override { return inputToYaw; }
+    int32_t getInputToPitch() const override { return inputToPitch; }
+    int32_t getInputToRoll() const override { return inputToRoll; }
+    const Vec3& getMaxRotation() const override { return maxRotation; }
+    const Vec3& getMinRotation() const override { return minRotation; }
+    const Vec3& getMaxSpeed() const override { return maxSpeed; }
+    const Vec3& getAcceleration() const override { return acceleration; }
+
+    bool automaticReset = false;
+    int32_t inputToYaw = 55, inputToPitch = 55, inputToRoll = 55;
+    Vec3 maxRotation, minRotation, maxSpeed{1, 1, 1}, acceleration{0.1f, 0.1f, 0.1f};
+};
+
+}  // namespace nettest
