@@ -62,10 +62,9 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
 }
 
 SimpleObject::~SimpleObject() {
-    if (m_simpleTemplate) {
-        m_simpleTemplate->removeResponsePhysics(this);
-        m_simpleTemplate->removePhysicsNode(this);
-    }
+    // Not through the template: the manager may have removed it before this object is deleted.
+    SimpleObjectTemplate::detachResponsePhysics(this);
+    SimpleObjectTemplate::detachPhysicsNode(this);
     setComponent(IID_IAIObject, nullptr);
     setComponent(IID_IAIWeaponModel, nullptr);
     if (m_sound) {

@@ -77,6 +77,9 @@ public:
     virtual void createResponsePhysics(IObject* object);
     virtual void removeResponsePhysics(IObject* object);
     virtual void createArmor(IObject* object);
+    // What the two removals do; they need no template, which may be gone before its last object is deleted.
+    static void detachPhysicsNode(IObject* object);
+    static void detachResponsePhysics(IObject* object);
     virtual void releaseArmor(IObject* object);
 
     bool hasPhysicsFlag(uint8_t bit) const { return (m_physicsFlags & bit) != 0; }
