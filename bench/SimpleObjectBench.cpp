@@ -49,11 +49,11 @@ struct World {
         auto* armors = new MemoryPool();
         armors->init(sizeof(Armor), sizeof(Armor) * (c_intact + 8), 0);
         armorPool = armors;
-        wreck = static_cast<SimpleObjectTemplate*>(static_cast<IObjectTemplate*>(SimpleObjectTemplate::create(IID_IObjectTemplate, 0)));
+        wreck = make();
         wreck->m_destroyed = true;
         wreck->m_timeToLiveAfterDeath = 1.0e7f;
         wreck->m_timeToStartFadeAfterDeath = 0.0f;
-        crate = static_cast<SimpleObjectTemplate*>(static_cast<IObjectTemplate*>(SimpleObjectTemplate::create(IID_IObjectTemplate, 0)));
+        crate = make();
         crate->m_hasArmor = true;
         meshes.resize(c_fading);
         for (int i = 0; i < c_fading; ++i) {
@@ -63,6 +63,11 @@ struct World {
         }
         for (int i = 0; i < c_intact; ++i) all.push_back(static_cast<SimpleObject*>(crate->createObject()));
     }
+    static SimpleObjectTemplate* make() {
+        IBase* made = SimpleObjectTemplate::create(IID_IObjectTemplate, 0);
+        return static_cast<SimpleObjectTemplate*>(static_cast<IObjectTemplate*>(made));
+    }
+
     SimpleObjectTemplate* wreck;
     SimpleObjectTemplate* crate;
     std::vector<Mesh> meshes;

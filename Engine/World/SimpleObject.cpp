@@ -139,7 +139,8 @@ void SimpleObject::fade() {
     alpha = std::min(alpha, 1.0f);
     distCompareSelector2Enabled = true;
     IBase* geometry = nullptr;
-    if (IObject* lod = findDescendantByClassId(getFirstChild(), CID_LodObjectTemplate, CID_PlayerControlObjectTemplate)) {
+    IObject* lod = findDescendantByClassId(getFirstChild(), CID_LodObjectTemplate, CID_PlayerControlObjectTemplate);
+    if (lod) {
         if (IObject* level = lod->getFirstChild()) geometry = level->m_geometry;
     } else if (!m_parent) {
         geometry = m_geometry;

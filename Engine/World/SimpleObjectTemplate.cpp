@@ -30,8 +30,14 @@ struct GripName {
 };
 
 constexpr GripName c_gripNames[] = {
-    {0, "c_PGFNoGrip"},     {1, "c_PGFContactGrip"},  {2, "c_PGFRollGrip"},        {4, "c_PGFEngineGrip"},
-    {8, "c_PGFRollGripWhenOccupied"}, {32, "c_PGFDummyGrip"}, {36, "c_PGFEngineDummyGrip"}, {128, "c_PGFStaticFriction"},
+    {0, "c_PGFNoGrip"},
+    {1, "c_PGFContactGrip"},
+    {2, "c_PGFRollGrip"},
+    {4, "c_PGFEngineGrip"},
+    {8, "c_PGFRollGripWhenOccupied"},
+    {32, "c_PGFDummyGrip"},
+    {36, "c_PGFEngineDummyGrip"},
+    {128, "c_PGFStaticFriction"},
 };
 
 const char* gripName(uint8_t grip) {
@@ -100,8 +106,10 @@ std::string SimpleSoundTemplate::soundScript(const std::string& templateName) co
         if (slash != std::string::npos) directory = file.substr(0, slash + 1);
     }
     if (m_attachToListener) text += "ObjectTemplate.setAttachToListener 1\n";
+    // A name shorter than the directory cannot come from a file in it; it is written whole.
     for (const std::string& name : m_soundScriptNames)
-        text += "ObjectTemplate.loadSoundScript " + (name.size() >= directory.size() ? name.substr(directory.size()) : name) + "\n";
+        text += "ObjectTemplate.loadSoundScript " +
+                (name.size() >= directory.size() ? name.substr(directory.size()) : name) + "\n";
     return text;
 }
 

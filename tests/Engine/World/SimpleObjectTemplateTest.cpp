@@ -107,7 +107,8 @@ TEST_F(SimpleObjectTemplateTest, ANewTemplateReadsItsDefaults) {
         {"deepWaterDamageDelay", "1"}, {"sinkInToLandAfterDeathSpeed", "0"}, {"geometry", ""}, {"mesh", ""},
         {"aiTemplate", ""}, {"networkableInfo", ""}, {"attachToListener", "0"}, {"portalPassingPosition", "0/0/0"},
     };
-    for (const auto& [property, printed] : reads) EXPECT_EQ(run(std::string("ObjectTemplate.") + property), printed) << property;
+    for (const auto& [property, printed] : reads)
+        EXPECT_EQ(run(std::string("ObjectTemplate.") + property), printed) << property;
 }
 
 TEST_F(SimpleObjectTemplateTest, TheSettersWithRulesOfTheirOwn) {
@@ -230,6 +231,20 @@ TEST_F(SimpleObjectTemplateTest, MissingManagersAreReported) {
     EXPECT_NE(object->m_physicsNode, nullptr) << "the node stays attached";
     destroy(object);
     EXPECT_EQ(livePhysicsFakes, 0);
+}
+
+// Script data that asks for the old physics component is refused as before: the node never comes.
+TEST_F(SimpleObjectTemplateTest, AnUnbundledTemplateIsReportedAtEveryObject) {
+    ScopedPhysicsFakes physics;
+    vdtest::LogCapture errors{c_DTError};
+    SimpleObjectTemplate* t = simple("Old", {"ObjectTemplate.isBundable 0"});
+    SimpleObject* first = make(t);
+    SimpleObject* second = make(t);
+    EXPECT_EQ(errors.texts(), std::vector<std::string>(2, "Should not set PhysicsComponent but PhysicsNodeComponent!"));
+    EXPECT_EQ(first->m_physicsNode, nullptr);
+    EXPECT_NE(first->m_responsePhysics, nullptr) << "the response comes all the same";
+    destroy(first);
+    destroy(second);
 }
 
 // The effect table is built once, at the first armour, and every armour of the template shares it.

@@ -162,7 +162,8 @@ TEST_F(SimpleObjectTest, DamageStateMessagesComeFromTheReportingArmour) {
 
 TEST_F(SimpleObjectTest, DamageReachesTheNearestArmourAndANonNumberNothing) {
     ScopedPhysicsFakes physics;
-    SimpleObject* root = make(simple("Tank", {"ObjectTemplate.hasArmor 1", "ObjectTemplate.canBeRepairedAndDestroyed 1"}));
+    SimpleObject* root =
+        make(simple("Tank", {"ObjectTemplate.hasArmor 1", "ObjectTemplate.canBeRepairedAndDestroyed 1"}));
     SimpleObject* part = make(simple("Turret"));
     root->addChild(part);
     auto* armor = static_cast<IArmor*>(root->getComponent(IID_IArmor, IID_IArmor));
@@ -260,8 +261,8 @@ TEST_F(SimpleObjectTest, ASpeedThatIsNoNumberIsWarnedAboutOnceASecond) {
         vdtest::fakeclock::set(t);
         jeep->handleCollision(t < 101.1 ? rock : nullptr, Vec3(nan, 0, 1), Vec3(), Vec3(1, 2, 3), 1, 4);
     }
-    EXPECT_EQ(warnings.texts(c_DTWarning), (std::vector<std::string>{"speed:nan/0/1 other:Rock me:Jeep relPos:1/2/3 mat:4",
-                                                                     "speed:nan/0/1 other:Rock me:Jeep relPos:1/2/3 mat:4"}));
+    const std::string report = "speed:nan/0/1 other:Rock me:Jeep relPos:1/2/3 mat:4";
+    EXPECT_EQ(warnings.texts(c_DTWarning), (std::vector<std::string>{report, report})) << "at 100 s and at 101 s";
     EXPECT_TRUE(warnings.texts(c_DTError).empty());
     EXPECT_EQ(game.calls, (std::vector<std::string>{"collision Rock Jeep 4 1", "collision terrain Jeep 4 1"}))
         << "the contacts went on";

@@ -84,7 +84,8 @@ TEST(ViewModifierWalkTest, KitPartsAreSkippedWithTheirSubtreesButNotTheirSibling
     holder->addChild(pack);
 
     setViewModifierRecursive(soldier, 3);
-    EXPECT_EQ(log, (std::vector<std::string>{"soldier 3", "rifle 3", "spark field 3", "effects 3", "spark 3", "pack 3"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"soldier 3", "rifle 3", "spark field 3", "effects 3", "spark 3", "pack 3"}));
 
     log.clear();
     setViewModifierRecursive(kitPart, 5);
