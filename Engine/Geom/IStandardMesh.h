@@ -6,7 +6,6 @@
 namespace kesk::orn2::geom {
 
 constexpr uint32_t IID_IStandardMesh = 0x282B76FF;
-constexpr uint32_t IID_IViewModifier = 0xF0E2BBFA;
 
 // A drawn mesh whose whole opacity can be set; a fading wreck uses it.
 class IStandardMesh : public IBase {
@@ -15,15 +14,6 @@ public:
 
 protected:
     ~IStandardMesh() override = default;
-};
-
-// A geometry drawn differently by view (first person, third person...).
-class IViewModifier : public IBase {
-public:
-    virtual void setViewModifier(uint32_t value) = 0;
-
-protected:
-    ~IViewModifier() override = default;
 };
 
 }  // namespace kesk::orn2::geom

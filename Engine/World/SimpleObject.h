@@ -4,6 +4,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/CompositeObject.h"
 #include "Engine/World/ISpawnerState.h"
+#include "Engine/World/Lod/IDistCompareLodSelector2.h"
 
 namespace kesk::orn2::world {
 
@@ -19,9 +20,6 @@ constexpr int32_t c_ignoredMaterial = 37;
 
 // The update flag bit under which an object is updated only for its physics: nothing of its own runs.
 constexpr uint32_t c_physicsOnlyUpdate = 0x4;
-
-// Set around the fade's lookup of the mesh: level-of-detail selectors then answer their destroyed level.
-inline bool distCompareSelector2Enabled = false;
 
 // The placed world object of a SimpleObjectTemplate and the base of every game object: it carries the
 // components its template asks for, is destroyed and critically damaged by its armour's messages, and after

@@ -1,7 +1,7 @@
 #include "Engine/World/ViewModifierWalk.h"
 
 #include "Engine/Fx/EffectBundleTemplate.h"
-#include "Engine/Geom/IStandardMesh.h"
+#include "Engine/Geom/IViewModifier.h"
 #include "Engine/World/IObjectTemplate.h"
 
 namespace kesk::orn2::world {

@@ -8,7 +8,7 @@
 
 #include "ArmorFakes.h"
 #include "Engine/Fx/EffectBundleTemplate.h"
-#include "Engine/Geom/IStandardMesh.h"
+#include "Engine/Geom/IViewModifier.h"
 
 namespace worldtest {
 namespace {
