@@ -8,6 +8,8 @@
 #include "Engine/World/Armor.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/IAIMain.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
@@ -171,6 +173,17 @@ void SimpleObject::reportBadSpeed(IObject* other, const Vec3& speed, const Vec3&
     report << " mat:" << otherMaterial;
 }
 
+bool SimpleObject::isHeldAgainstItsSpawner(IObject* other) {
+    IObject* top = getRootObject(this);
+    auto* control = queryAs<IPlayerControlObject>(top, IID_IPlayerControlObject);
+    if (!control || !control->hasObjectSpawner() || !objectManager) return false;
+    IObject* spawner = objectManager->getObjectSpawnerById(control->getObjectSpawnerId());
+    auto* hold = dynamic_cast<IObjectSpawnerHold*>(spawner);
+    if (!hold) return false;
+    const int32_t held = hold->getHeldObjectId();
+    return held >= 0 && static_cast<ObjectId>(held) == top->m_id && getRootObject(spawner) == getRootObject(other);
+}
+
 bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal,
                                    const Vec3& relativePosition, int32_t material, int32_t otherMaterial) {
     if (!isNumber(speed)) reportBadSpeed(other, speed, relativePosition, otherMaterial);
@@ -188,7 +201,7 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3
                                                         otherMaterial);
         return true;
     }
-    // A vehicle held at its own spawner ignores the spawner; spawners arrive with the player-control objects.
+    if (isHeldAgainstItsSpawner(other)) return false;
     armor->markCollision();
     armor->setCollisionMaterial(otherMaterial);
     if (!armor->isRecentCollider(other)) {

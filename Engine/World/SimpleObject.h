@@ -66,6 +66,8 @@ protected:
 
 private:
     IArmor* ownArmor();
+    // A vehicle still held at its own spawner does not collide with it.
+    bool isHeldAgainstItsSpawner(IObject* other);
     // Through the game when there is one.
     void destroyObject();
     void fade();

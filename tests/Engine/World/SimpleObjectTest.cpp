@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ArmorFakes.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "SimpleObjectFakes.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -222,6 +223,67 @@ TEST_F(SimpleObjectTest, ContactsAreRoutedByMaterialPartnerAndArmour) {
     }
     destroy(rock);
     shell->release();
+}
+
+// A vehicle that may have come from a spawner.
+class SpawnedVehicle final : public SimpleObject, public IPlayerControlObject {
+public:
+    using SimpleObject::SimpleObject;
+    uint32_t addRef() override { return SimpleObject::addRef(); }
+    uint32_t release() override { return SimpleObject::release(); }
+    IBase* queryInterface(uint32_t iid) override {
+        if (iid == IID_IPlayerControlObject) return static_cast<IPlayerControlObject*>(this);
+        return SimpleObject::queryInterface(iid);
+    }
+    bool hasObjectSpawner() override { return spawnerId != 0; }
+    ObjectId getObjectSpawnerId() override { return spawnerId; }
+
+    ObjectId spawnerId = 0;
+};
+
+class Spawner final : public LoggingObject, public IObjectSpawnerHold {
+public:
+    using LoggingObject::LoggingObject;
+    int32_t getHeldObjectId() override { return held; }
+
+    int32_t held = -1;
+};
+
+TEST_F(SimpleObjectTest, AVehicleHeldAtItsSpawnerIgnoresTheSpawnerAlone) {
+    SimpleObjectTemplate* jeepTemplate = simple("Jeep", {"ObjectTemplate.hasArmor 1"});
+    std::vector<std::string> unused;
+    IdTemplate spawnerTemplate("Spawner", 38049);
+    auto* spawner = new Spawner(&spawnerTemplate, "spawner", &unused);
+    objects->addObjectSpawner(spawner);
+    SimpleObject* rock = make(simple("Rock"));
+    struct Case {
+        const char* name;
+        bool fromSpawner;
+        bool held;
+        bool againstSpawner;
+        bool answer;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"held, against its spawner", true, true, true, false, 0},
+        {"held, against something else", true, true, false, true, 1},
+        {"let go", true, false, true, true, 1},
+        {"never spawned", false, false, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        game.calls.clear();
+        auto* jeep = new SpawnedVehicle(jeepTemplate);
+        jeep->init();
+        if (c.fromSpawner) jeep->spawnerId = spawner->m_id;
+        spawner->held = c.held ? static_cast<int32_t>(jeep->m_id) : -1;
+        IObject* other = c.againstSpawner ? static_cast<IObject*>(spawner) : rock;
+        EXPECT_EQ(jeep->handleCollision(other, Vec3(), Vec3(), Vec3(), 1, 2), c.answer) << c.name;
+        EXPECT_EQ(game.calls.size(), c.calls) << c.name;
+        destroy(jeep);
+    }
+    objects->removeObjectSpawner(spawner);
+    spawner->release();
+    destroy(rock);
 }
 
 TEST_F(SimpleObjectTest, APartnerReachesTheGameOnceWithinTheArmoursWindow) {
