@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "Engine/World/ArmorFakes.h"
 #include "Engine/World/MaterialManager.h"
 
@@ -26,8 +27,8 @@ using namespace kesk::orn2::world;
 #endif
 
 namespace {
-bool g_countAllocations = false;
-uint64_t g_allocations = 0;
+bool& g_countAllocations = benchalloc::counting;
+uint64_t& g_allocations = benchalloc::count;
 }  // namespace
 
 #if VD_BENCH_COUNTS_MALLOC

@@ -14,6 +14,16 @@ struct BoundingBox {
     float centerRadius = 0.0f;  // largest distance of a corner from the box's centre
     bool stale = false;         // the corners changed since the radii were computed
 
+    // Grows the box to take the point in. Each bound moves only when strictly passed, so a box that starts at the
+    // origin keeps it and a NaN coordinate moves nothing.
+    void addPoint(float x, float y, float z) {
+        grow(x, min.x, max.x);
+        grow(y, min.y, max.y);
+        grow(z, min.z, max.z);
+        stale = true;
+    }
+    void addPoint(const Vec3& p) { addPoint(p.x, p.y, p.z); }
+
     // Recomputes both radii from the eight corners.
     void updateRadii() {
         const Vec3 center((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
@@ -28,6 +38,12 @@ struct BoundingBox {
         radius = fromOrigin;
         centerRadius = fromCenter;
         stale = false;
+    }
+
+private:
+    static void grow(float value, float& low, float& high) {
+        if (value > high) high = value;
+        if (low > value) low = value;
     }
 };
 

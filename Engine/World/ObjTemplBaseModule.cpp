@@ -2,6 +2,7 @@
 
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/World/ObjectTemplateManager.h"
+#include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/StandInTemplate.h"
 
 namespace kesk::orn2::world {
@@ -29,7 +30,6 @@ using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTe
 using EntryPointStandIn = StandInTemplate<CID_EntryPointTemplate, CID_SimpleObjectTemplate>;
 using RotationalBundleStandIn =
     StandInTemplate<CID_RotationalBundleTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
-using SimpleObjectStandIn = StandInTemplate<CID_SimpleObjectTemplate>;
 using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
 using FreeCameraStandIn = StandInTemplate<CID_FreeCameraTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
@@ -59,7 +59,7 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back({CID_RotationalBundleTemplate, "kesk.orn2.world.ObjectTemplate.RotationalBundle",
                        &RotationalBundleStandIn::create});
     classes.push_back(
-        {CID_SimpleObjectTemplate, "kesk.orn2.world.ObjectTemplate.SimpleObject", &SimpleObjectStandIn::create});
+        {CID_SimpleObjectTemplate, "kesk.orn2.world.ObjectTemplate.SimpleObject", &SimpleObjectTemplate::create});
     classes.push_back(
         {CID_SpawnPointTemplate, "kesk.orn2.world.ObjectTemplate.SpawnPoint", &SpawnPointStandIn::create});
     classes.push_back(

@@ -17,4 +17,7 @@ protected:
     ~IDistCompareLodSelector2() = default;
 };
 
+// Raised while a fading wreck looks its mesh up, so these selectors answer their destroyed level.
+inline bool distCompareSelector2Enabled = false;
+
 }  // namespace kesk::orn2::world

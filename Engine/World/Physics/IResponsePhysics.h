@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "Engine/Core/IBase.h"
 
 namespace kesk::orn2::world {
@@ -12,6 +14,11 @@ public:
     virtual void invalidateBounds() = 0;
     // Marks this component stale, and then every component chained to it, unless it is stale already.
     virtual void invalidateChain() = 0;
+    virtual void setOwner(IObject* owner) = 0;
+    // A c_PGF* bit set.
+    virtual void setGrip(uint8_t grip) = 0;
+    // ORs the groups in.
+    virtual void addCollisionGroups(uint32_t groups) = 0;
 
 protected:
     ~IResponsePhysics() override = default;

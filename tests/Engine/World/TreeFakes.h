@@ -58,6 +58,9 @@ public:
     }
     void invalidateBounds() override { m_log->push_back("bounds " + m_name); }
     void invalidateChain() override { m_log->push_back("chain " + m_name); }
+    void setOwner(IObject*) override {}
+    void setGrip(uint8_t) override {}
+    void addCollisionGroups(uint32_t) override {}
 
 private:
     std::string m_name;

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::orn2::world {
+
+class IObject;
+
+// What simple objects ask of the running game besides the armour's damage road (ArmorGame.h, whose holder also
+// tells whether the game has its server part). The game sets the holder below while it exists; the world sits
+// below the game and cannot reach it otherwise. Without one there are no bots, removal only kills the object and
+// contacts reach no collision rules.
+class ISimpleObjectGame {
+public:
+    virtual ~ISimpleObjectGame() = default;
+    virtual bool isAiLevel() = 0;
+    // Takes the object out of the game.
+    virtual void destroyObject(IObject* object) = 0;
+    // The game's collision rules for a contact of an object that is not a projectile: `object` met `other` (null
+    // for the ground), with `material` its own side's and `otherMaterial` the other side's.
+    virtual void handleCollision(IObject* other, IObject* object, const Vec3& speed, const Vec3& normal,
+                                 const Vec3& relativePosition, int32_t otherMaterial, int32_t material) = 0;
+    virtual void handleProjectileCollision(IObject* projectile, IObject* other, const Vec3& speed,
+                                           const Vec3& normal, const Vec3& relativePosition, int32_t material,
+                                           int32_t otherMaterial) = 0;
+};
+
+inline ISimpleObjectGame* simpleObjectGame = nullptr;
+
+}  // namespace kesk::orn2::world

@@ -1,0 +1,429 @@
+#include "Engine/World/SimpleObjectTemplate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/IStream.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/ConsoleVectors.h"
+#include "Engine/World/Armor.h"
+#include "Engine/World/BObject.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/Module.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/Physics/IPhysicsNodeManager.h"
+#include "Engine/World/Physics/IResponsePhysics.h"
+#include "Engine/World/SimpleObject.h"
+
+namespace kesk::orn2::world {
+
+namespace {
+
+struct GripName {
+    uint8_t value;
+    const char* name;
+};
+
+constexpr GripName c_gripNames[] = {
+    {0, "c_PGFNoGrip"},
+    {1, "c_PGFContactGrip"},
+    {2, "c_PGFRollGrip"},
+    {4, "c_PGFEngineGrip"},
+    {8, "c_PGFRollGripWhenOccupied"},
+    {32, "c_PGFDummyGrip"},
+    {36, "c_PGFEngineDummyGrip"},
+    {128, "c_PGFStaticFriction"},
+};
+
+const char* gripName(uint8_t grip) {
+    for (const GripName& entry : c_gripNames)
+        if (entry.value == grip) return entry.name;
+    return "c_PGFContactGrip";
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+bool differs(const Vec3& v, float from) { return v.x != from || v.y != from || v.z != from; }
+
+// One "ObjectTemplate.<name> <value>" line.
+class ScriptLines {
+public:
+    template <typename T>
+    void line(const char* name, const T& value) {
+        m_out << "ObjectTemplate." << name << ' ';
+        put(value);
+        m_out << '\n';
+    }
+    std::string text() const { return m_out.str(); }
+
+private:
+    void put(const Vec3& v) { writeVec3(m_out, v); }
+    void put(bool on) { m_out << (on ? 1 : 0); }
+    template <typename T>
+    void put(const T& value) {
+        m_out << value;
+    }
+
+    std::ostringstream m_out;
+};
+
+// Nothing to write is no write at all.
+bool writeAll(io::IStream* out, const std::string& text) {
+    if (text.empty()) return true;
+    return out->write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
+}
+
+template <typename I>
+I* makeComponent(uint32_t classId, uint32_t interfaceId) {
+    if (!classManager) return nullptr;
+    return static_cast<I*>(classManager->createInstance(classId, interfaceId, 0));
+}
+
+IPhysicsNodeManager* nodeManager() {
+    return physicsNodeManager ? queryAs<IPhysicsNodeManager>(physicsNodeManager, IID_IPhysicsNodeManager) : nullptr;
+}
+
+}  // namespace
+
+std::string SimpleSoundTemplate::soundScript(const std::string& templateName) const {
+    std::string text;
+    if (m_soundScriptNames.empty()) return text;
+    std::string directory;
+    if (objectTemplateManager) {
+        const std::string& file = objectTemplateManager->getTemplateSourceFile(templateName);
+        const size_t slash = file.rfind('/');
+        if (slash != std::string::npos) directory = file.substr(0, slash + 1);
+    }
+    if (m_attachToListener) text += "ObjectTemplate.setAttachToListener 1\n";
+    // A name shorter than the directory cannot come from a file in it; it is written whole.
+    for (const std::string& name : m_soundScriptNames)
+        text += "ObjectTemplate.loadSoundScript " +
+                (name.size() >= directory.size() ? name.substr(directory.size()) : name) + "\n";
+    return text;
+}
+
+IBase* SimpleObjectTemplate::create(uint32_t interfaceId, uint32_t outer) {
+    if (outer != 0) return nullptr;
+    auto* made = new SimpleObjectTemplate();
+    IBase* answer = made->queryInterface(interfaceId);
+    if (!answer) made->release();
+    return answer;
+}
+
+uint32_t SimpleObjectTemplate::release() {
+    const uint32_t left = --m_refCount;
+    if (left == 0) delete this;
+    return left;
+}
+
+SimpleObjectTemplate::~SimpleObjectTemplate() { m_damageLevels.clear(); }
+
+IObjectTemplate* SimpleObjectTemplate::queryClass(uint32_t classId) {
+    if (classId == CID_SimpleObjectTemplate) return this;
+    return ObjectTemplate::queryClass(classId);
+}
+
+IObject* SimpleObjectTemplate::createObject() { return new SimpleObject(this); }
+
+uint32_t SimpleObjectTemplate::hitPointsFrom(float value) {
+    // Below zero the script meant none; the wrapped u32 would be an object that never dies.
+    if (!(value > 0.0f)) return 0;
+    const double up = std::ceil(static_cast<double>(value));
+    if (up >= 4294967295.0) return 4294967295u;
+    return static_cast<uint32_t>(up);
+}
+
+void SimpleObjectTemplate::addArmorEffect(int32_t level, const std::string& name, const Vec3& position) {
+    m_armorEffectNames.push_back(name);
+    m_armorEffectPositions.push_back(position);
+    m_armorEffectLevels.push_back(level);
+}
+
+void SimpleObjectTemplate::setSinkInToLandAfterDeathSpeed(float) {
+    m_timeToLiveAfterDeath = 10.0f;
+    m_timeToStartFadeAfterDeath = 8.0f;
+    m_fadeAtTimeToLiveAfterDeath = true;
+}
+
+void SimpleObjectTemplate::createPhysicsComponent(IObject*) {
+    VD_LOG_FATAL << "Should not set PhysicsComponent but PhysicsNodeComponent!";
+}
+
+void SimpleObjectTemplate::removePhysicsComponent(IObject*) {
+    VD_LOG_FATAL << "Removing physicsComponent, not physicsNodeComponent!";
+}
+
+void SimpleObjectTemplate::createPhysicsNode(IObject* object) {
+    const bool mobile = hasPhysicsFlag(mobilePhysics);
+    const bool point = hasPhysicsFlag(pointPhysics);
+    const uint32_t classId = !mobile ? CID_StaticPhysicsNode : point ? CID_PointPhysicsNode : CID_PhysicsNode;
+    auto* node = makeComponent<IPhysicsNode>(classId, IID_IPhysicsNode);
+    if (!node) return;
+    node->setOwner(object);
+    object->setComponent(IID_IPhysicsNode, node);
+    if (mobile) {
+        object->setFlags(ownPhysicsNode, 0);
+        node->setDrag(m_drag);
+        node->setDragOffset(m_dragOffset);
+        node->setMass(m_mass);
+        if (!point) node->setCenterOfMassOffset(m_centerOfMassOffset);
+        node->setInertiaModifier(m_inertiaModifier);
+        if (IPhysicsNodeManager* manager = nodeManager())
+            manager->addNode(node);
+        else
+            VD_LOG_FATAL << "No physicsNodeManager allocated.";
+    }
+    node->release();
+}
+
+void SimpleObjectTemplate::removePhysicsNode(IObject* object) { detachPhysicsNode(object); }
+
+void SimpleObjectTemplate::detachPhysicsNode(IObject* object) {
+    auto* node = static_cast<IPhysicsNode*>(object->getComponent(IID_IPhysicsNode, IID_IPhysicsNode));
+    if (!node) return;
+    if (IPhysicsNodeManager* manager = nodeManager()) manager->removeNode(node);
+    object->setComponent(IID_IPhysicsNode, nullptr);
+}
+
+void SimpleObjectTemplate::createResponsePhysics(IObject* object) {
+    const uint32_t classId = hasPhysicsFlag(pointPhysics)     ? CID_PointResponsePhysics
+                             : !hasPhysicsFlag(mobilePhysics) ? CID_StaticResponsePhysics
+                                                              : CID_ResponsePhysics;
+    auto* response = makeComponent<IResponsePhysics>(classId, IID_IResponsePhysics);
+    if (!response) return;
+    object->setComponent(IID_IResponsePhysics, response);
+    response->setOwner(object);
+    response->setGrip(m_grip);
+    response->addCollisionGroups(m_collisionGroups);
+    if (responsePhysicsManager)
+        responsePhysicsManager->addObject(object);
+    else
+        VD_LOG_FATAL << "No responsePhysicsManager allocated.";
+    response->release();
+}
+
+void SimpleObjectTemplate::removeResponsePhysics(IObject* object) { detachResponsePhysics(object); }
+
+void SimpleObjectTemplate::detachResponsePhysics(IObject* object) {
+    if (!object->getComponent(IID_IResponsePhysics, IID_IResponsePhysics)) return;
+    if (responsePhysicsManager) responsePhysicsManager->removeObject(object);
+    object->setComponent(IID_IResponsePhysics, nullptr);
+}
+
+void SimpleObjectTemplate::resolveDamageLevel(const std::string& name, const Vec3& position, int32_t level) {
+    if (equalsNoCase(name, "none")) {
+        m_damageLevels.try_emplace(level);
+        return;
+    }
+    IObjectTemplate* effect = objectTemplateManager ? objectTemplateManager->getTemplate(name) : nullptr;
+    if (!effect) return;
+    std::unique_ptr<ArmorDamageLevel>& record = m_damageLevels[level];
+    // A level an earlier "none" declared empty takes the effect all the same.
+    if (!record) record = std::make_unique<ArmorDamageLevel>();
+    record->templates.push_back(effect);
+    record->positions.push_back(position);
+}
+
+void SimpleObjectTemplate::createArmor(IObject* object) {
+    if (m_damageLevelsPending) {
+        const size_t count = std::min({m_armorEffectNames.size(), m_armorEffectPositions.size(),
+                                       m_armorEffectLevels.size()});
+        for (size_t i = 0; i < count; ++i)
+            resolveDamageLevel(m_armorEffectNames[i], m_armorEffectPositions[i], m_armorEffectLevels[i]);
+        m_damageLevelsPending = false;
+    }
+    // The pool reports "mem err" itself when it is missing.
+    auto* armor = new Armor(&m_damageLevels);
+    if (!armor) return;
+    // The object's template, which for a derived object may be another simple-object template.
+    auto* own = dynamic_cast<SimpleObjectTemplate*>(object->m_template);
+    const SimpleObjectTemplate& t = own ? *own : *this;
+    armor->setOwner(object);
+    armor->setMaxHitPoints(static_cast<float>(t.m_maxHitPoints));
+    armor->setHitPoints(static_cast<float>(t.m_hitPoints));
+    armor->setDamageMod(m_damageMod);
+    armor->setDamageFromWater(m_damageFromWater);
+    armor->setSpeedMod(m_speedMod);
+    armor->setCriticalDamage(m_criticalDamage);
+    armor->setAngleMod(m_angleMod);
+    armor->setExplosionRadius(m_explosionRadius);
+    armor->setExplosionMaterial(m_explosionMaterial);
+    armor->setExplosionDamage(m_explosionDamage);
+    armor->setExplosionForce(m_explosionForce);
+    armor->setExplosionForceMod(m_explosionForceMod);
+    armor->setExplosionForceMax(m_explosionForceMax);
+    armor->setHpLostWhileCriticalDamage(m_hpLostWhileCriticalDamage);
+    armor->setHpLostWhileUpSideDown(m_hpLostWhileUpSideDown);
+    armor->setHpLostWhileDamageFromWater(m_hpLostWhileDamageFromWater);
+    armor->setCanBeRepairedAndDestroyed(m_canBeRepairedAndDestroyed);
+    armor->setWaterDamageDelay(m_waterDamageDelay);
+    armor->setHpLostWhileDamageFromDeepWater(m_hpLostWhileDamageFromDeepWater);
+    armor->setDamageFromDeepWater(m_damageFromDeepWater);
+    armor->setDeepWaterLevel(m_deepWaterLevel);
+    armor->setDeepWaterDamageDelay(m_deepWaterDamageDelay);
+    object->setComponent(IID_IArmor, armor);
+    armor->release();
+}
+
+void SimpleObjectTemplate::releaseArmor(IObject* object) {
+    // The counterpart of createArmor: the object lets its armour go.
+    if (object && object->getComponent(IID_IArmor, IID_IArmor)) object->setComponent(IID_IArmor, nullptr);
+}
+
+std::string SimpleObjectTemplate::ownScript() const {
+    ScriptLines out;
+    if (!m_geometry.empty()) out.line("geometry", m_geometry);
+    if (hasPhysicsFlag(mobilePhysics)) out.line("hasMobilePhysics", true);
+    if (m_drag > 0.0f) {
+        out.line("drag", m_drag);
+        if (differs(m_dragOffset, 0.0f)) out.line("dragOffset", m_dragOffset);
+    }
+    if (m_mass != 1.0f) out.line("mass", m_mass);
+    if (differs(m_inertiaModifier, 1.0f)) out.line("inertiaModifier", m_inertiaModifier);
+    if (hasPhysicsFlag(collisionPhysics)) out.line("hasCollisionPhysics", true);
+    if (hasPhysicsFlag(responsePhysics)) out.line("hasResponsePhysics", true);
+    if (hasPhysicsFlag(decalEmitterPhysics)) out.line("hasDecalEmitter", true);
+    if (m_hasArmor) {
+        out.line("hasArmor", true);
+        if (m_hitPoints != 10) out.line("hitpoints", m_hitPoints);
+        if (m_maxHitPoints != 10) out.line("maxHitPoints", m_maxHitPoints);
+        if (m_material != -1) out.line("material", m_material);
+        if (m_criticalDamage != 0.0f) out.line("criticalDamage", m_criticalDamage);
+        out.line("hpLostWhileCriticalDamage", m_hpLostWhileCriticalDamage);
+        const size_t effects = std::min({m_armorEffectNames.size(), m_armorEffectPositions.size(),
+                                         m_armorEffectLevels.size()});
+        for (size_t i = 0; i < effects; ++i) {
+            std::ostringstream entry;
+            entry << m_armorEffectLevels[i] << ' ' << m_armorEffectNames[i] << ' ';
+            writeVec3(entry, m_armorEffectPositions[i]);
+            out.line("addArmorEffect", entry.str());
+        }
+        if (m_sinkInToLandAfterDeathSpeed > 0.0001f)
+            out.line("sinkInToLandAfterDeathSpeed", m_sinkInToLandAfterDeathSpeed);
+        if (m_damageFromWater) out.line("damageFromWater", true);
+    }
+    if (m_grip != 1) out.line("grip", gripName(m_grip));
+    if (!m_aiTemplate.empty()) out.line("aiTemplate", m_aiTemplate);
+    if (hasPhysicsFlag(dynamicShadowPhysics)) out.line("hasDynamicShadow", true);
+    if (m_explosionRadius != 15.0f) out.line("explosionRadius", m_explosionRadius);
+    if (m_explosionDamage != 10.0f) out.line("explosionDamage", m_explosionDamage);
+    if (m_explosionMaterial != 204) out.line("explosionMaterial", m_explosionMaterial);
+    if (m_explosionForce != 150.0f) out.line("explosionForce", m_explosionForce);
+    if (m_explosionForceMod != 1.0f) out.line("explosionForceMod", m_explosionForceMod);
+    if (m_explosionForceMax != 300.0f) out.line("explosionForceMax", m_explosionForceMax);
+    return out.text();
+}
+
+bool SimpleObjectTemplate::saveAsScript(io::IStream* out) {
+    if (!out || !ObjectTemplate::saveAsScript(out)) return false;
+    if (!writeAll(out, soundScript(getName()))) return false;
+    return writeAll(out, ownScript());
+}
+
+SimpleObjectTemplate* getActiveSimpleObjectTemplate() {
+    IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
+    if (!active || !active->queryClass(CID_SimpleObjectTemplate)) return nullptr;
+    // Stand-ins of the derived kinds answer the class id without being one.
+    return dynamic_cast<SimpleObjectTemplate*>(active);
+}
+
+// The base template module's "ObjectTemplate.*" commands of simple-object templates and the templates derived
+// from them. Each acts on the active template, fetched again at every call, and only while it is one.
+namespace {
+
+using T = SimpleObjectTemplate;
+
+SimpleObjectTemplate* active() { return getActiveSimpleObjectTemplate(); }
+ObjectTemplate* activeBase() { return getActiveSimpleObjectTemplate(); }
+SimpleSoundTemplate* activeSound() { return getActiveSimpleObjectTemplate(); }
+
+template <uint8_t Bit>
+using PhysicsBit = ConsoleProperty<&T::getPhysicsBit<Bit>, &T::setPhysicsBit<Bit>>;
+
+const ConsoleTypes c_u32{nullptr, {"U32"}};
+
+ConsoleObjectList& list = objTemplBaseConsoleObjects();
+
+ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
+ConsoleProperty<&T::getGeometry, &T::setMesh> s_mesh(list, "mesh", &active);
+ConsoleProperty<&ObjectTemplate::getNetworkableInfo, &ObjectTemplate::setNetworkableInfo> s_networkableInfo(
+    list, "networkableInfo", &activeBase);
+PhysicsBit<mobilePhysics> s_hasMobilePhysics(list, "hasMobilePhysics", &active);
+PhysicsBit<collisionPhysics> s_hasCollisionPhysics(list, "hasCollisionPhysics", &active);
+PhysicsBit<pointPhysics> s_hasPointPhysics(list, "hasPointPhysics", &active);
+ConsoleMethod<&T::addToCollisionGroup> s_addToCollisionGroup(list, "addToCollisionGroup", c_u32, &active);
+PhysicsBit<responsePhysics> s_hasResponsePhysics(list, "hasResponsePhysics", &active);
+ConsoleProperty<&T::getPhysicsFrequency, &T::setPhysicsFrequency> s_physicsFrequency(list, "physicsFrequency",
+                                                                                     &active);
+PhysicsBit<bundable> s_isBundable(list, "isBundable", &active);
+ConsoleField<&T::m_drag> s_drag(list, "drag", &active);
+ConsoleField<&T::m_dragOffset> s_dragOffset(list, "dragOffset", &active);
+ConsoleField<&T::m_mass> s_mass(list, "mass", &active);
+ConsoleField<&T::m_centerOfMassOffset> s_centerOfMassOffset(list, "centerOfMassOffset", &active);
+ConsoleField<&T::m_inertiaModifier> s_inertiaModifier(list, "inertiaModifier", &active);
+PhysicsBit<dynamicShadowPhysics> s_hasDynamicShadow(list, "hasDynamicShadow", &active);
+PhysicsBit<decalEmitterPhysics> s_hasDecalEmitter(list, "hasDecalEmitter", &active);
+ConsoleProperty<&T::getGeometry, &T::setGeometry> s_geometry(list, "geometry", &active);
+ConsoleProperty<&T::getGrip, &T::setGrip> s_grip(list, "grip", &active);
+ConsoleField<&T::m_aiTemplate> s_aiTemplate(list, "aiTemplate", &active);
+ConsoleField<&T::m_hasArmor> s_hasArmor(list, "hasArmor", &active);
+ConsoleField<&T::m_material> s_material(list, "material", &active);
+ConsoleProperty<&T::getHitPoints, &T::setHitPoints> s_hitPoints(list, "hitPoints", &active);
+ConsoleProperty<&T::getMaxHitPoints, &T::setMaxHitPoints> s_maxHitPoints(list, "maxHitPoints", &active);
+ConsoleField<&T::m_damageMod> s_damageMod(list, "damageMod", &active);
+ConsoleField<&T::m_speedMod> s_speedMod(list, "speedMod", &active);
+ConsoleField<&T::m_angleMod> s_angleMod(list, "angleMod", &active);
+ConsoleMethod<&T::addArmorEffect> s_addArmorEffect(list, "addArmorEffect", &active);
+ConsoleField<&T::m_timeToLiveAfterDeath> s_timeToLiveAfterDeath(list, "timeToLiveAfterDeath", &active);
+ConsoleField<&T::m_fadeAtTimeToLiveAfterDeath> s_fadeAtTimeToLiveAfterDeath(list, "fadeAtTimeToLiveAfterDeath",
+                                                                             &active);
+ConsoleProperty<&T::getTimeToStartFadeAfterDeath, &T::setTimeToStartFadeAfterDeath> s_timeToStartFadeAfterDeath(
+    list, "timeToStartFadeAfterDeath", &active);
+ConsoleProperty<&T::getResetWhenRemoved, &T::setResetWhenRemoved> s_resetWhenRemoved(list, "resetWhenRemoved",
+                                                                                     &active);
+ConsoleField<&T::m_damageFromWater> s_damageFromWater(list, "damageFromWater", &active);
+ConsoleField<&T::m_waterDamageDelay> s_waterDamageDelay(list, "waterDamageDelay", &active);
+ConsoleField<&T::m_criticalDamage> s_criticalDamage(list, "criticalDamage", &active);
+ConsoleField<&T::m_explosionRadius> s_explosionRadius(list, "explosionRadius", &active);
+ConsoleField<&T::m_explosionDamage> s_explosionDamage(list, "explosionDamage", &active);
+ConsoleField<&T::m_explosionMaterial> s_explosionMaterial(list, "explosionMaterial", &active);
+ConsoleField<&T::m_explosionForce> s_explosionForce(list, "explosionForce", &active);
+ConsoleField<&T::m_explosionForceMod> s_explosionForceMod(list, "explosionForceMod", &active);
+ConsoleField<&T::m_explosionForceMax> s_explosionForceMax(list, "explosionForceMax", &active);
+ConsoleProperty<&T::getSinkInToLandAfterDeathSpeed, &T::setSinkInToLandAfterDeathSpeed>
+    s_sinkInToLandAfterDeathSpeed(list, "sinkInToLandAfterDeathSpeed", &active);
+ConsoleField<&T::m_hpLostWhileCriticalDamage> s_hpLostWhileCriticalDamage(list, "hpLostWhileCriticalDamage",
+                                                                           &active);
+ConsoleField<&T::m_hpLostWhileUpSideDown> s_hpLostWhileUpSideDown(list, "hpLostWhileUpSideDown", &active);
+ConsoleField<&T::m_hpLostWhileDamageFromWater> s_hpLostWhileDamageFromWater(list, "hpLostWhileDamageFromWater",
+                                                                             &active);
+ConsoleField<&T::m_destroyed> s_destroyed(list, "destroyed", &active);
+ConsoleField<&T::m_noCollisionAsDestroyed> s_noCollisionAsDestroyed(list, "noCollisionAsDestroyed", &active);
+ConsoleField<&T::m_canBeRepairedAndDestroyed> s_canBeRepairedAndDestroyed(list, "canBeRepairedAndDestroyed",
+                                                                           &active);
+ConsoleField<&T::m_stayAsDestroyed> s_stayAsDestroyed(list, "stayAsDestroyed", &active);
+ConsoleField<&T::m_damageFromDeepWater> s_damageFromDeepWater(list, "damageFromDeepWater", &active);
+ConsoleField<&T::m_deepWaterDamageDelay> s_deepWaterDamageDelay(list, "deepWaterDamageDelay", &active);
+ConsoleField<&T::m_deepWaterLevel> s_deepWaterLevel(list, "deepWaterLevel", &active);
+ConsoleField<&T::m_hpLostWhileDamageFromDeepWater> s_hpLostWhileDamageFromDeepWater(
+    list, "hpLostWhileDamageFromDeepWater", &active);
+ConsoleMethod<&SimpleSoundTemplate::loadSoundScript> s_loadSoundScript(list, "loadSoundScript", &activeSound);
+ConsoleProperty<&SimpleSoundTemplate::getAttachToListener, &SimpleSoundTemplate::setAttachToListener>
+    s_attachToListener(list, "attachToListener", &activeSound);
+ConsoleField<&T::m_isPortalPassing> s_isPortalPassing(list, "isPortalPassing", &active);
+ConsoleField<&T::m_portalPassingPosition> s_portalPassingPosition(list, "portalPassingPosition", &active);
+
+}  // namespace
+
+}  // namespace kesk::orn2::world
