@@ -6,50 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCount.h"
 #include "Engine/World/ArmorFakes.h"
 #include "Engine/World/MaterialManager.h"
+#include "MallocCount.h"
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-// Counts the heap allocations made while `g_countAllocations` is raised: the executable's malloc stands in front
-// of the C library's one. Instrumented builds have their own allocator and count nothing.
-#if defined(__SANITIZE_ADDRESS__)
-#define VD_BENCH_COUNTS_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VD_BENCH_COUNTS_MALLOC 0
-#endif
-#endif
-#ifndef VD_BENCH_COUNTS_MALLOC
-#define VD_BENCH_COUNTS_MALLOC 1
-#endif
-
-namespace {
-bool& g_countAllocations = benchalloc::counting;
-uint64_t& g_allocations = benchalloc::count;
-}  // namespace
-
-#if VD_BENCH_COUNTS_MALLOC
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-void* malloc(size_t size) {
-    if (g_countAllocations) ++g_allocations;
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    if (g_countAllocations) ++g_allocations;
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size) {
-    if (g_countAllocations) ++g_allocations;
-    return __libc_realloc(pointer, size);
-}
-}
-#endif
 
 namespace {
 
@@ -116,14 +78,17 @@ void BM_ArmorUpdate(benchmark::State& state) {
     // A count of zero means something only when the hook sees allocations at all.
     g_allocations = 0;
     g_countAllocations = true;
+#if VD_BENCH_COUNTS_MALLOC
+    // Instrumented builds turn this pair into something their own free refuses, so only the hooked build probes.
     void* probe = std::malloc(16);
     benchmark::DoNotOptimize(probe);
     std::free(probe);
-    if (VD_BENCH_COUNTS_MALLOC && g_allocations != 1) {
+    if (g_allocations != 1) {
         g_countAllocations = false;
         state.SkipWithError("the malloc hook sees no allocations");
         return;
     }
+#endif
     g_allocations = 0;
     for (auto _ : state) {
         for (Armor* a : world.armours) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "MallocCount.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Geom/IStandardMesh.h"
@@ -80,22 +80,22 @@ void BM_SimpleObjectTick(benchmark::State& state) {
     static World* world = new World();
     for (int warm = 0; warm < 3; ++warm)
         for (SimpleObject* object : world->all) object->update(1.0f / 30.0f, 0);
-    benchalloc::count = 0;
-    benchalloc::counting = true;
+    g_allocations = 0;
+    g_countAllocations = true;
     // A count of zero means something only when the hook sees allocations at all.
     void* probe = std::malloc(16);
     benchmark::DoNotOptimize(probe);
     std::free(probe);
-    if (benchalloc::count != 1) {
-        benchalloc::counting = false;
+    if (g_allocations != 1) {
+        g_countAllocations = false;
         state.SkipWithError("the malloc hook sees no allocations");
         return;
     }
-    benchalloc::count = 0;
+    g_allocations = 0;
     for (auto _ : state)
         for (SimpleObject* object : world->all) object->update(1.0f / 30.0f, 0);
-    benchalloc::counting = false;
-    state.counters["allocations"] = double(benchalloc::count);
+    g_countAllocations = false;
+    state.counters["allocations"] = double(g_allocations);
     state.counters["objects"] = c_fading + c_intact;
     state.counters["alpha"] = world->meshes.front().alpha;
     state.SetItemsProcessed(int64_t(state.iterations()) * (c_fading + c_intact));

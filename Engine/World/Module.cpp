@@ -12,7 +12,7 @@ namespace kesk::orn2::world {
 
 IObjectTemplateManager* objectTemplateManager = nullptr;
 IPhysicsSystem* basicPhysicsSystem = nullptr;
-IBase* physicsNodeManager = nullptr;
+IPhysicsNodeManager* physicsNodeManager = nullptr;
 ISpawnPointManager* spawnPointManager = nullptr;
 
 namespace {
@@ -89,7 +89,7 @@ bool Module::shutdown() {
     return true;
 }
 
-IBase* setPhysicsNodeManagerClass(uint32_t classId) {
+IPhysicsNodeManager* setPhysicsNodeManagerClass(uint32_t classId) {
     return replace(physicsNodeManager, classId, IID_IPhysicsNodeManager);
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/Io/Console/ConsoleObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISpawnPointManager.h"
+#include "Engine/World/Physics/IPhysicsNodeManager.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 
 namespace kesk::orn2::world {
@@ -29,17 +30,15 @@ ConsoleObjectList& physicsConsoleObjects();
 ConsoleObjectList& objectGridConsoleObjects();
 ConsoleObjectList& objectConsoleObjects();
 
-constexpr uint32_t IID_IPhysicsNodeManager = 50240;
-constexpr uint32_t CID_PhysicsNodeManager = 50241;
 constexpr uint32_t IID_IResponsePhysicsManager = 50270;
 constexpr uint32_t CID_ResponsePhysicsManager = 50271;
 
-// The "PhysicsNodeManager" singleton; nothing of the server calls it yet.
-extern IBase* physicsNodeManager;
+// The "PhysicsNodeManager" singleton; null while none exists.
+extern IPhysicsNodeManager* physicsNodeManager;
 
 // Each releases the held instance and puts a new one of the class in its place (null when the class cannot be
 // made).
-IBase* setPhysicsNodeManagerClass(uint32_t classId);
+IPhysicsNodeManager* setPhysicsNodeManagerClass(uint32_t classId);
 IResponsePhysicsManager* setResponsePhysicsManagerClass(uint32_t classId);
 ISpawnPointManager* setSpawnPointManagerClass(uint32_t classId);
 

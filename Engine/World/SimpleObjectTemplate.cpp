@@ -17,6 +17,8 @@
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
+#include "Engine/World/Physics/PointPhysicsNode.h"
+#include "Engine/World/Physics/StaticPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/SimpleObject.h"
 
@@ -90,11 +92,17 @@ I* makeComponent(uint32_t classId, uint32_t interfaceId) {
     return static_cast<I*>(classManager->createInstance(classId, interfaceId, 0));
 }
 
+IPhysicsNode* makePointNode() { return PointPhysicsNode::create(); }
+IPhysicsNode* makeStaticNode() { return StaticPhysicsNode::create(); }
+
 IPhysicsNodeManager* nodeManager() {
     return physicsNodeManager ? queryAs<IPhysicsNodeManager>(physicsNodeManager, IID_IPhysicsNodeManager) : nullptr;
 }
 
 }  // namespace
+
+// The response components of point and static bodies come with the collision classes.
+PhysicsComponentMakers physicsComponentMakers{&makePointNode, &makeStaticNode, nullptr, nullptr};
 
 std::string SimpleSoundTemplate::soundScript(const std::string& templateName) const {
     std::string text;
@@ -167,8 +175,11 @@ void SimpleObjectTemplate::removePhysicsComponent(IObject*) {
 void SimpleObjectTemplate::createPhysicsNode(IObject* object) {
     const bool mobile = hasPhysicsFlag(mobilePhysics);
     const bool point = hasPhysicsFlag(pointPhysics);
-    const uint32_t classId = !mobile ? CID_StaticPhysicsNode : point ? CID_PointPhysicsNode : CID_PhysicsNode;
-    auto* node = makeComponent<IPhysicsNode>(classId, IID_IPhysicsNode);
+    IPhysicsNode* (*maker)() = !mobile ? physicsComponentMakers.staticNode
+                               : point ? physicsComponentMakers.pointNode
+                                       : nullptr;
+    IPhysicsNode* node = maker ? maker() : nullptr;
+    if (mobile && !point) node = makeComponent<IPhysicsNode>(CID_PhysicsNode, IID_IPhysicsNode);
     if (!node) return;
     node->setOwner(object);
     object->setComponent(IID_IPhysicsNode, node);
@@ -197,10 +208,12 @@ void SimpleObjectTemplate::detachPhysicsNode(IObject* object) {
 }
 
 void SimpleObjectTemplate::createResponsePhysics(IObject* object) {
-    const uint32_t classId = hasPhysicsFlag(pointPhysics)     ? CID_PointResponsePhysics
-                             : !hasPhysicsFlag(mobilePhysics) ? CID_StaticResponsePhysics
-                                                              : CID_ResponsePhysics;
-    auto* response = makeComponent<IResponsePhysics>(classId, IID_IResponsePhysics);
+    IResponsePhysics* (*maker)() = hasPhysicsFlag(pointPhysics)     ? physicsComponentMakers.pointResponse
+                                   : !hasPhysicsFlag(mobilePhysics) ? physicsComponentMakers.staticResponse
+                                                                    : nullptr;
+    IResponsePhysics* response = maker ? maker() : nullptr;
+    if (hasPhysicsFlag(mobilePhysics) && !hasPhysicsFlag(pointPhysics))
+        response = makeComponent<IResponsePhysics>(CID_ResponsePhysics, IID_IResponsePhysics);
     if (!response) return;
     object->setComponent(IID_IResponsePhysics, response);
     response->setOwner(object);

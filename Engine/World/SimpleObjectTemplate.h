@@ -21,11 +21,17 @@ constexpr uint32_t IID_IDecalEmitter = 50500;
 // Classes of the physics components, as the physics module registers them with the class manager. Until it has,
 // the class manager answers null and objects go without the component.
 constexpr uint32_t CID_PhysicsNode = 50211;
-constexpr uint32_t CID_PointPhysicsNode = 50212;
-constexpr uint32_t CID_StaticPhysicsNode = 50213;
 constexpr uint32_t CID_ResponsePhysics = 50221;
-constexpr uint32_t CID_PointResponsePhysics = 50222;
-constexpr uint32_t CID_StaticResponsePhysics = 50223;
+
+// Point and static bodies have no class of their own: they come straight from their pools. A maker that is null
+// or answers null leaves the object without that component.
+struct PhysicsComponentMakers {
+    IPhysicsNode* (*pointNode)();
+    IPhysicsNode* (*staticNode)();
+    IResponsePhysics* (*pointResponse)();
+    IResponsePhysics* (*staticResponse)();
+};
+extern PhysicsComponentMakers physicsComponentMakers;
 
 // The bits of SimpleObjectTemplate::m_physicsFlags.
 enum SimplePhysicsFlag : uint8_t {

@@ -103,6 +103,8 @@ public:
     void removeNode(IPhysicsNode* node) override {
         physicsCalls.push_back(std::string("removeNode ") + kindOf(node));
     }
+    void update(float, IPhysicsNode*) override {}
+    std::string printProperties() override { return {}; }
 
 private:
     static const char* kindOf(IPhysicsNode* node) { return static_cast<CountingNode*>(node)->kind(); }
@@ -148,11 +150,7 @@ inline void registerPhysicsFakes() {
     struct PhysicsFakeModule : ModuleBase {
         void getClasses(std::vector<ClassInfo>& classes) override {
             classes.push_back({CID_PhysicsNode, "test.PhysicsNode", &makeNode<c_rigid>});
-            classes.push_back({CID_PointPhysicsNode, "test.PointPhysicsNode", &makeNode<c_point>});
-            classes.push_back({CID_StaticPhysicsNode, "test.StaticPhysicsNode", &makeNode<c_static>});
             classes.push_back({CID_ResponsePhysics, "test.ResponsePhysics", &makeResponse<c_full>});
-            classes.push_back({CID_PointResponsePhysics, "test.PointResponsePhysics", &makeResponse<c_point>});
-            classes.push_back({CID_StaticResponsePhysics, "test.StaticResponsePhysics", &makeResponse<c_static>});
         }
     };
     auto* module = new PhysicsFakeModule();
@@ -167,6 +165,11 @@ public:
         registerPhysicsFakes();
         physicsCalls.clear();
         physicsFakesOn = true;
+        m_savedMakers = physicsComponentMakers;
+        physicsComponentMakers = {&madeAs<IPhysicsNode, IID_IPhysicsNode, &makeNode<c_point>>,
+                                  &madeAs<IPhysicsNode, IID_IPhysicsNode, &makeNode<c_static>>,
+                                  &madeAs<IResponsePhysics, IID_IResponsePhysics, &makeResponse<c_point>>,
+                                  &madeAs<IResponsePhysics, IID_IResponsePhysics, &makeResponse<c_static>>};
         m_savedNodes = physicsNodeManager;
         m_savedResponses = responsePhysicsManager;
         physicsNodeManager = &nodes;
@@ -174,6 +177,7 @@ public:
     }
     ~ScopedPhysicsFakes() {
         physicsFakesOn = false;
+        physicsComponentMakers = m_savedMakers;
         physicsNodeManager = m_savedNodes;
         responsePhysicsManager = m_savedResponses;
     }
@@ -182,7 +186,13 @@ public:
     CountingResponseManager responses;
 
 private:
-    IBase* m_savedNodes;
+    template <typename I, uint32_t Iid, IBase* (*Make)(uint32_t, uint32_t)>
+    static I* madeAs() {
+        return static_cast<I*>(Make(Iid, 0));
+    }
+
+    PhysicsComponentMakers m_savedMakers;
+    IPhysicsNodeManager* m_savedNodes;
     IResponsePhysicsManager* m_savedResponses;
 };
 
@@ -255,8 +265,12 @@ protected:
         consoleRegistry.registerConsoleObjects(objTemplBaseConsoleObjects());
         m_savedAccess = io::mainConsole.getAccessLevel();
         io::mainConsole.setAccessLevel(c_fullAccess);
+        // Bodies only where a test installs the physics fakes: the real pools do not exist here.
+        m_savedMakers = physicsComponentMakers;
+        physicsComponentMakers = {};
     }
     ~SimpleObjectFixture() override {
+        physicsComponentMakers = m_savedMakers;
         io::mainConsole.setAccessLevel(m_savedAccess);
         consoleRegistry.unregisterConsoleObjects(objTemplBaseConsoleObjects());
     }
@@ -284,6 +298,7 @@ protected:
     void destroy(IObject* object) { object->destroy(); }
 
     int32_t m_savedAccess = 0;
+    PhysicsComponentMakers m_savedMakers{};
 };
 
 }  // namespace worldtest
