@@ -17,6 +17,7 @@
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
+#include "Engine/World/Physics/PhysicsNode.h"
 #include "Engine/World/Physics/PointPhysicsNode.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"

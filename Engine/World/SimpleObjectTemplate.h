@@ -18,9 +18,8 @@ class IResponsePhysics;
 constexpr uint32_t IID_IAIWeaponModel = 9990004;
 constexpr uint32_t IID_IDecalEmitter = 50500;
 
-// Classes of the physics components, as the physics module registers them with the class manager. Until it has,
+// The response component's class, as the collision classes will register it with the class manager. Until then
 // the class manager answers null and objects go without the component.
-constexpr uint32_t CID_PhysicsNode = 50211;
 constexpr uint32_t CID_ResponsePhysics = 50221;
 
 // Point and static bodies have no class of their own: they come straight from their pools. A maker that is null

@@ -5,6 +5,7 @@
 
 #include "Engine/Io/Net/BitStream.h"
 #include "Engine/Io/PredictionMode.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable/INetworkable.h"
 
 namespace kesk::vd {
@@ -24,8 +25,8 @@ using world::StateBuffer;
 constexpr uint32_t c_maxDescriptorSlots = 12;
 using StateMaskSet = uint32_t[c_maxDescriptorSlots];
 
-// The interface id of soldiers, vehicles and free cameras: each is a replicated unit of its own.
-constexpr uint32_t IID_IPlayerControlObject = 50373;
+// Soldiers, vehicles and free cameras (IID_IPlayerControlObject) are each a replicated unit of their own.
+using world::IID_IPlayerControlObject;
 constexpr uint32_t CID_ProjectileTemplate = 38037;
 
 // The replicated unit one network id names. Networkables of parts that look alike share a slot; the slot's first

@@ -11,6 +11,7 @@
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
+#include "Engine/World/Physics/PhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectGame.h"
