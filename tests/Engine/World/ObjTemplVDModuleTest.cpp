@@ -23,7 +23,8 @@
 #define VD_TEST_ASAN 1
 #endif
 #ifdef VD_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; its header does not come with every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace worldtest {
