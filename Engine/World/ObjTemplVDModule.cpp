@@ -1,0 +1,219 @@
+#include "Engine/World/ObjTemplVDModule.h"
+
+#include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/Console/ConsoleQueries.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/ObjectTemplate.h"
+#include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/StandInTemplate.h"
+
+namespace kesk::orn2::world {
+
+namespace {
+
+// Until each class is built with the objects it makes, a stand-in answers the class ids the class will answer.
+template <uint32_t ClassId, uint32_t... KindsOf>
+using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
+template <uint32_t ClassId>
+using ObjectiveKind = StandInTemplate<ClassId, CID_ObjectiveTemplate, CID_SimpleObjectTemplate>;
+
+using ItemStandIn = BundleKind<CID_ItemTemplate>;
+using KitStandIn = BundleKind<CID_KitTemplate, CID_ItemTemplate>;
+using AnimatedBundleStandIn = BundleKind<CID_AnimatedBundleTemplate>;
+using VDSoldierStandIn = BundleKind<CID_VDSoldierTemplate>;
+using FireArmsStandIn = BundleKind<CID_FireArmsTemplate, CID_AnimatedBundleTemplate>;
+using HandFireArmsStandIn = BundleKind<CID_HandFireArmsTemplate, CID_FireArmsTemplate, CID_AnimatedBundleTemplate>;
+using ProjectileStandIn = BundleKind<CID_ProjectileTemplate>;
+using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
+using FlagStandIn = BundleKind<CID_FlagTemplate, CID_ItemTemplate>;
+using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
+using ObjectSpawnerStandIn = StandInTemplate<CID_ObjectSpawnerTemplate, CID_SimpleObjectTemplate>;
+using SeatObjectStandIn = BundleKind<CID_SeatObjectTemplate>;
+using KitPartStandIn = BundleKind<CID_KitPartTemplate>;
+using ActiveKitPartStandIn = BundleKind<CID_ActiveKitPartTemplate, CID_KitPartTemplate>;
+using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
+using ControlPointStandIn = BundleKind<CID_ControlPointTemplate, CID_AnimatedBundleTemplate>;
+using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
+using ObstacleStandIn = BundleKind<CID_ObstacleTemplate>;
+using AreaObjectStandIn = BundleKind<CID_AreaObjectTemplate>;
+using DestroyTargetObjectiveStandIn = ObjectiveKind<CID_DestroyTargetObjectiveTemplate>;
+using ANDCompositeObjectiveStandIn = ObjectiveKind<CID_ANDCompositeObjectiveTemplate>;
+using TimerObjectiveStandIn = ObjectiveKind<CID_TimerObjectiveTemplate>;
+
+struct ClassRecord {
+    uint32_t classId;
+    const char* className;
+    ClassFactory factory;
+};
+
+// The order the class manager is told them in.
+const ClassRecord c_classes[] = {
+    {CID_ItemTemplate, "kesk.orn2.world.ObjectTemplate.Item", &ItemStandIn::create},
+    {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitStandIn::create},
+    {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleStandIn::create},
+    {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierStandIn::create},
+    {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsStandIn::create},
+    {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},
+    {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileStandIn::create},
+    {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleStandIn::create},
+    {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
+    {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
+    {CID_ObjectSpawnerTemplate, "kesk.orn2.world.ObjectTemplate.ObjectSpawner", &ObjectSpawnerStandIn::create},
+    {CID_PlayerControlObjectTemplate, "kesk.orn2.world.ObjectTemplate.PlayerControlObject",
+     &createObject<PlayerControlObjectStandIn>},
+    {CID_SeatObjectTemplate, "kesk.orn2.world.ObjectTemplate.SeatObject", &SeatObjectStandIn::create},
+    {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartStandIn::create},
+    {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartStandIn::create},
+    {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
+    {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointStandIn::create},
+    {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
+    {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleStandIn::create},
+    {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectStandIn::create},
+    {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",
+     &DestroyTargetObjectiveStandIn::create},
+    {CID_ANDCompositeObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.ANDCompositeObjective",
+     &ANDCompositeObjectiveStandIn::create},
+    // The timer objective's registry name says "Composite" though it is none.
+    {CID_TimerObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.TimerCompositeObjective",
+     &TimerObjectiveStandIn::create},
+};
+
+struct TypeName {
+    uint32_t classId;
+    const char* name;
+};
+
+// Only the objectives' type names end in "Template".
+constexpr TypeName c_typeNames[] = {
+    {CID_AnimatedBundleTemplate, "AnimatedBundle"},
+    {CID_ItemTemplate, "Item"},
+    {CID_KitTemplate, "Kit"},
+    {CID_VDSoldierTemplate, "VDSoldier"},
+    {CID_FireArmsTemplate, "FireArms"},
+    {CID_HandFireArmsTemplate, "HandFireArms"},
+    {CID_ProjectileTemplate, "Projectile"},
+    {CID_FireArmsBundleTemplate, "FireArmsBundle"},
+    {CID_FlagTemplate, "Flag"},
+    {CID_FlagBaseTemplate, "FlagBase"},
+    {CID_ObjectSpawnerTemplate, "ObjectSpawner"},
+    {CID_PlayerControlObjectTemplate, "PlayerControlObject"},
+    {CID_SeatObjectTemplate, "SeatObject"},
+    {CID_KitPartTemplate, "KitPart"},
+    {CID_ActiveKitPartTemplate, "ActiveKitPart"},
+    {CID_SupplyDepotTemplate, "SupplyDepot"},
+    {CID_ControlPointTemplate, "ControlPoint"},
+    {CID_SonarObjectTemplate, "SonarObject"},
+    {CID_ObstacleTemplate, "Obstacle"},
+    {CID_AreaObjectTemplate, "AreaObject"},
+    {CID_DestroyTargetObjectiveTemplate, "DestroyTargetObjectiveTemplate"},
+    {CID_ANDCompositeObjectiveTemplate, "ANDCompositeObjectiveTemplate"},
+    {CID_TimerObjectiveTemplate, "TimerObjectiveTemplate"},
+};
+
+struct NumericConstant {
+    const char* name;
+    uint32_t value;
+};
+
+// The arguments the template scripts pass by name. Animation states 5 and 20 and the jumping flag have none.
+constexpr NumericConstant c_constants[] = {
+    {"c_True", 1},
+    {"c_False", 0},
+
+    {"c_VdSoldierStanding", 0},
+    {"c_VdSoldierCrouching", 1},
+    {"c_VdSoldierLying", 2},
+
+    {"c_SstStand", 1},
+    {"c_SstWalk", 2},
+    {"c_SstRun", 3},
+    {"c_SstJump", 4},
+    {"c_SstToCrouch", 6},
+    {"c_SstFromCrouch", 7},
+    {"c_SstCrouchMove", 8},
+    {"c_SstToCrawl", 9},
+    {"c_SstStandUp", 10},
+    {"c_SstCrawlMove", 11},
+    {"c_SstToSwim", 12},
+    {"c_SstSwim", 13},
+    {"c_SstSwimStand", 14},
+    {"c_SstFromSwim", 15},
+    {"c_SstHitDamage", 19},
+    {"c_SstKilled", 21},
+    {"c_SstHealedByMedic", 22},
+    {"c_SstClimbLadder", 23},
+    {"c_SstOpenParachute", 16},
+    {"c_SstFallingHigh", 17},
+    {"c_SstParachuteLand", 18},
+
+    {"c_AsmHideWeapon", 2},
+    {"c_AsmLockFreeLook", 4},
+    {"c_AsmIsSwimming", 8},
+    {"c_AsmIsClimbing", 16},
+    {"c_AsmIsCrouching", 32},
+    {"c_AsmIsLying", 64},
+    {"c_AsmLooping", 1},
+    {"c_AsmPlayLooping", 1},
+    {"c_AsmPlayOnce", 0},
+    {"c_AsmFaceState", 0},
+    {"c_AsmWeaponState", 1},
+
+    {"c_SeatShowHalfBodySoldier", 1},
+    {"c_SeatShowFullBodySoldier", 2},
+    {"c_SeatShowHeadOfSoldier", 4},
+    {"c_SeatShowStandingSoldier", 16},
+    {"c_SeatIsOutside", 8},
+
+    {"c_CGLandscape", 1},
+    {"c_CGStaticObjects", 2},
+    {"c_CGLadders", 4},
+    {"c_CGProjectiles", 8},
+};
+
+// The vehicle template commands act on the active template while it is a vehicle template.
+PlayerControlObjectStandIn* activeVehicleTemplate() {
+    IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
+    IObjectTemplate* vehicle = active ? active->queryClass(CID_PlayerControlObjectTemplate) : nullptr;
+    return dynamic_cast<PlayerControlObjectStandIn*>(vehicle);
+}
+
+}  // namespace
+
+ConsoleObjectList& objTemplVDConsoleObjects() {
+    static ConsoleObjectList commands;
+    return commands;
+}
+
+namespace {
+
+ConsoleObjectList& list = objTemplVDConsoleObjects();
+
+ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
+ConsoleMethod<&PlayerControlObjectStandIn::setSubmarineData> s_submarineData(list, "submarineData",
+                                                                             &activeVehicleTemplate);
+
+}  // namespace
+
+void ObjTemplVDModule::getClasses(std::vector<ClassInfo>& classes) {
+    for (const ClassRecord& record : c_classes) classes.push_back({record.classId, record.className, record.factory});
+}
+
+bool ObjTemplVDModule::init() {
+    // The projectile pool comes with the projectile class, whose size sets its blocks; until then nothing
+    // allocates a projectile.
+    consoleRegistry.registerConsoleObjects(objTemplVDConsoleObjects());
+    if (objectTemplateManager)
+        for (const TypeName& type : c_typeNames) objectTemplateManager->registerTemplateType(type.classId, type.name);
+    // A name the console holds already keeps its first value.
+    for (const NumericConstant& constant : c_constants) defineConsoleConstant(constant.name, constant.value);
+    return true;
+}
+
+bool ObjTemplVDModule::shutdown() {
+    consoleRegistry.unregisterConsoleObjects(objTemplVDConsoleObjects());
+    return true;
+}
+
+}  // namespace kesk::orn2::world

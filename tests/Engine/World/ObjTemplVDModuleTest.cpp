@@ -1,0 +1,295 @@
+#include "Engine/World/ObjTemplVDModule.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Console/ConsoleQueries.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/World/Module.h"
+#include "Engine/World/PlayerControlObjectStandIn.h"
+#include "TemplateFixture.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VD_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VD_TEST_ASAN 1
+#endif
+#ifdef VD_TEST_ASAN
+// The sanitizer runtime's own count; its header does not come with every compiler.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace worldtest {
+namespace {
+
+constexpr const char* c_notActive = "Unknown object or method!";
+
+size_t heapInUse() {
+#ifdef VD_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// The game module's classes beside the base module's, its init run on each test's managers.
+class GameTemplatesTest : public TemplateManagerTest {
+protected:
+    GameTemplatesTest() {
+        static const bool once = [] {
+            auto* module = new ObjTemplVDModule();
+            classManager->registerModule(module);
+            module->release();
+            return consoleRegistry.registerConsoleObjects(objectConsoleObjects());
+        }();
+        (void)once;
+        ObjTemplVDModule* module = new ObjTemplVDModule();
+        EXPECT_TRUE(module->init());
+        EXPECT_TRUE(module->shutdown());
+        module->release();
+        m_savedAccess = io::mainConsole.getAccessLevel();
+        io::mainConsole.setAccessLevel(c_fullAccess);
+    }
+    ~GameTemplatesTest() override { io::mainConsole.setAccessLevel(m_savedAccess); }
+
+    std::string run(const std::string& line) {
+        std::string result;
+        io::mainConsole.executeString(line + "\n", result);
+        return result;
+    }
+
+    int32_t m_savedAccess = 0;
+};
+
+// One row per class: its registry name, its type name and every class id it answers.
+struct ClassRow {
+    uint32_t classId;
+    const char* registryName;
+    const char* typeName;
+    std::vector<uint32_t> kinds;
+};
+
+const std::vector<uint32_t> c_bundle = {38001, 38014, 37999};
+
+std::vector<uint32_t> with(std::vector<uint32_t> own, const std::vector<uint32_t>& more) {
+    own.insert(own.end(), more.begin(), more.end());
+    return own;
+}
+
+const std::vector<ClassRow>& classRows() {
+    static const std::vector<ClassRow> rows = {
+        {38034, "Item", "Item", with({38034}, c_bundle)},
+        {38038, "Kit", "Kit", with({38038, 38034}, c_bundle)},
+        {38044, "AnimatedBundle", "AnimatedBundle", with({38044}, c_bundle)},
+        {38035, "VDSoldier", "VDSoldier", with({38035}, c_bundle)},
+        {38036, "FireArms", "FireArms", with({38036, 38044}, c_bundle)},
+        {38039, "HandFireArms", "HandFireArms", with({38039, 38036, 38044}, c_bundle)},
+        {38037, "Projectile", "Projectile", with({38037}, c_bundle)},
+        {38041, "FireArmsBundle", "FireArmsBundle", with({38041}, c_bundle)},
+        {38042, "Flag", "Flag", with({38042, 38034}, c_bundle)},
+        {38050, "FlagBase", "FlagBase", {38050, 38014, 37999}},
+        {38049, "ObjectSpawner", "ObjectSpawner", {38049, 38014, 37999}},
+        {50370, "PlayerControlObject", "PlayerControlObject", with({50370}, c_bundle)},
+        {50374, "SeatObject", "SeatObject", with({50374}, c_bundle)},
+        {38051, "KitPart", "KitPart", with({38051}, c_bundle)},
+        {38076, "ActiveKitPart", "ActiveKitPart", with({38076, 38051}, c_bundle)},
+        {38052, "SupplyDepot", "SupplyDepot", {38052, 38014, 37999}},
+        {38053, "ControlPoint", "ControlPoint", with({38053, 38044}, c_bundle)},
+        {50377, "SonarObject", "SonarObject", with({50377}, c_bundle)},
+        {38063, "Obstacle", "Obstacle", with({38063}, c_bundle)},
+        {38067, "AreaObject", "AreaObject", with({38067}, c_bundle)},
+        {38070, "DestroyTargetObjective", "DestroyTargetObjectiveTemplate", {38070, 38069, 38014, 37999}},
+        {38072, "ANDCompositeObjective", "ANDCompositeObjectiveTemplate", {38072, 38069, 38014, 37999}},
+        {38075, "TimerCompositeObjective", "TimerObjectiveTemplate", {38075, 38069, 38014, 37999}},
+    };
+    return rows;
+}
+
+TEST(GameTemplateModuleTest, AnswersItsOwnInterfacesAndCountsReferences) {
+    auto* module = new ObjTemplVDModule();
+    IBase* self = module->queryInterface(IID_IBase);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(module->queryInterface(IID_IClassServer), self);
+    EXPECT_EQ(module->queryInterface(IID_IModule), self);
+    for (uint32_t other : {40004u, 50020u, 0u}) EXPECT_EQ(module->queryInterface(other), nullptr) << other;
+    std::vector<SingletonInfo> singletons;
+    module->getSingletons(singletons);
+    EXPECT_TRUE(singletons.empty());
+    EXPECT_EQ(module->addRef(), 2u);
+    EXPECT_EQ(module->release(), 1u);
+    EXPECT_EQ(module->release(), 0u);
+}
+
+// Each factory makes a template of its class only for argument 0 and an interface the template answers; the
+// class ids it answers are what the command families test for.
+TEST_F(GameTemplatesTest, TheClassRecordsComeInTableOrderAndMakeTheirKinds) {
+    auto* module = new ObjTemplVDModule();
+    std::vector<ClassInfo> classes;
+    module->getClasses(classes);
+    module->release();
+    const std::vector<ClassRow>& rows = classRows();
+    ASSERT_EQ(classes.size(), rows.size());
+
+    std::vector<uint32_t> probes = {12345};
+    for (const ClassRow& row : rows) probes.insert(probes.end(), row.kinds.begin(), row.kinds.end());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ClassRow& row = rows[i];
+        SCOPED_TRACE(row.registryName);
+        EXPECT_EQ(classes[i].classId, row.classId);
+        EXPECT_EQ(classes[i].className, std::string("kesk.orn2.world.ObjectTemplate.") + row.registryName);
+        EXPECT_EQ(classes[i].factory(IID_IObjectTemplate, 5), nullptr);
+        EXPECT_EQ(classes[i].factory(IID_IModule, 0), nullptr);
+
+        auto* made = static_cast<IObjectTemplate*>(classes[i].factory(IID_IObjectTemplate, 0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getClassId(), row.classId);
+        for (uint32_t probe : probes) {
+            const bool answers = std::find(row.kinds.begin(), row.kinds.end(), probe) != row.kinds.end();
+            EXPECT_EQ(made->queryClass(probe), answers ? made : nullptr) << "asked " << probe;
+        }
+        EXPECT_NE(made->queryInterface(IID_IConsoleSaveable), nullptr);
+        EXPECT_EQ(made->release(), 0u);
+    }
+}
+
+// A factory asked for an interface its template lacks gives the template back at once.
+TEST_F(GameTemplatesTest, ARefusedInterfaceLeavesNoTemplateBehind) {
+    auto* module = new ObjTemplVDModule();
+    std::vector<ClassInfo> classes;
+    module->getClasses(classes);
+    module->release();
+    for (const ClassInfo& info : classes) {
+        info.factory(IID_IModule, 0);
+        info.factory(IID_IBase, 5);
+    }
+    const auto before = static_cast<int64_t>(heapInUse());
+    for (int round = 0; round < 200; ++round)
+        for (const ClassInfo& info : classes) EXPECT_EQ(info.factory(IID_IModule, 0), nullptr);
+    EXPECT_LT(static_cast<int64_t>(heapInUse()) - before, 16 * 1024) << "refused templates stayed alive";
+}
+
+TEST_F(GameTemplatesTest, EveryTypeNameCreatesItsClass) {
+    for (const ClassRow& row : classRows()) {
+        IObjectTemplate* made = create(row.typeName, (std::string("t_") + row.typeName).c_str());
+        ASSERT_NE(made, nullptr) << row.typeName;
+        EXPECT_EQ(made->getClassId(), row.classId) << row.typeName;
+    }
+    // The shortest name that begins the word wins, so "Kit" is no kit part; the registry name is no type name.
+    struct Case {
+        const char* typeName;
+        uint32_t classId;
+    };
+    for (const Case& c : {Case{"Kit", 38038}, Case{"kit", 38038}, Case{"KitP", 38051}, Case{"Flag", 38042},
+                          Case{"FireArms", 38036}, Case{"TimerObjective", 38075},
+                          Case{"TimerCompositeObjective", 0}, Case{"DestroyTargetObjectiveTemplateX", 0}})
+        EXPECT_EQ(manager->getClassIdByName(c.typeName), c.classId) << c.typeName;
+
+    auto* byName = static_cast<IObjectTemplate*>(
+        classManager->createInstanceByName("kesk.orn2.world.ObjectTemplate.VDSoldier", IID_IBase, 0));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->getClassId(), 38035u);
+    byName->release();
+}
+
+// A timer objective is saved under its type name, not its registry name, so the saved line creates it again.
+TEST_F(GameTemplatesTest, ATimerObjectiveSavesItsTypeName) {
+    EXPECT_EQ(run("ObjectTemplate.create TimerObjectiveTemplate t1"), "t1");
+    IObjectTemplate* timer = manager->getTemplate("t1");
+    ASSERT_NE(timer, nullptr);
+    RecordingStream saved;
+    EXPECT_TRUE(timer->saveAsScript(&saved));
+    EXPECT_EQ(saved.writes, (std::vector<std::string>{"ObjectTemplate.create TimerObjectiveTemplate t1\n"}));
+}
+
+TEST_F(GameTemplatesTest, ListTemplateClassesShowsBothModulesInClassIdOrder) {
+    EXPECT_EQ(run("ObjectTemplate.listTemplateClasses"),
+              "Bundle\nCamera\nEntryPoint\nRotationalBundle\nSimpleObject\nSpawnPoint\nFreeCamera\n"
+              "Item\nVDSoldier\nFireArms\nProjectile\nKit\nHandFireArms\nFireArmsBundle\nFlag\nAnimatedBundle\n"
+              "ObjectSpawner\nFlagBase\nKitPart\nSupplyDepot\nControlPoint\nObstacle\nAreaObject\n"
+              "DestroyTargetObjectiveTemplate\nANDCompositeObjectiveTemplate\nTimerObjectiveTemplate\n"
+              "ActiveKitPart\nPlayerControlObject\nSeatObject\nSonarObject\n");
+}
+
+// The constants reach both consoles; one that a later module defines again keeps this module's value.
+TEST_F(GameTemplatesTest, InitDefinesTheConstantsAndKeepsThemAgainstLaterDefinitions) {
+    const std::string listed = io::mainConsole.listConstants("c_");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 46) << listed;
+
+    defineConsoleConstant("c_True", 0u);
+    defineConsoleConstant("c_False", 1u);
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    for (const Case& c : {Case{"c_True", "1"}, Case{"c_False", "0"}, Case{"c_VdSoldierLying", "2"},
+                          Case{"c_SstKilled", "21"}, Case{"c_SstOpenParachute", "16"},
+                          Case{"c_AsmIsLying", "64"}, Case{"c_AsmPlayOnce", "0"}, Case{"c_SeatIsOutside", "8"},
+                          Case{"c_SeatShowStandingSoldier", "16"}, Case{"c_CGProjectiles", "8"}}) {
+        std::string value;
+        EXPECT_TRUE(io::mainConsole.lookupConstant(c.name, value)) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+        EXPECT_TRUE(io::remoteConsole.lookupConstant(c.name, value)) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+    std::string none;
+    EXPECT_FALSE(io::mainConsole.lookupConstant("c_AsmIsJumping", none)) << "the jumping flag has no constant";
+}
+
+// "submarineData" acts on the active template only while it is a vehicle template.
+TEST_F(GameTemplatesTest, SubmarineDataGoesToTheActiveVehicleTemplate) {
+    const ConsoleObjectList& commands = objTemplVDConsoleObjects();
+    auto found = std::find_if(commands.begin(), commands.end(), [](ConsoleObject* command) {
+        return std::string(command->getMethodName()) == "submarineData";
+    });
+    ASSERT_NE(found, commands.end());
+    ConsoleObject* command = *found;
+    EXPECT_STREQ(command->getObjectName(), "objectTemplate");
+    EXPECT_EQ(command->getKind(), CBKMethod);
+    EXPECT_EQ(command->getAccessMask(), c_fullAccess);
+    EXPECT_EQ(command->getMinArguments(), 7);
+    EXPECT_EQ(command->getMaxArguments(), 7);
+    EXPECT_STREQ(command->getReturnType(), "void");
+    for (int32_t i = 0; i < 7; ++i) EXPECT_STREQ(command->getArgumentType(i), "float") << i;
+    EXPECT_TRUE(command->isDynamic());
+    EXPECT_FALSE(command->hasResult());
+
+    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), c_notActive) << "no template is active";
+    ASSERT_EQ(run("ObjectTemplate.create PlayerControlObject sub"), "sub");
+    auto* sub = static_cast<PlayerControlObjectStandIn*>(manager->getTemplate("sub"));
+    EXPECT_EQ(sub->getSubmarineData(), (PlayerControlObjectStandIn::SubmarineData{0, 0, 0, 0, 0, -1, 0}));
+    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), "");
+    EXPECT_EQ(sub->getSubmarineData(), (PlayerControlObjectStandIn::SubmarineData{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(run("ObjectTemplate.submarineData 0.5 -2 3 4 5 60 7.25"), "");
+    EXPECT_EQ(sub->getSubmarineData(), (PlayerControlObjectStandIn::SubmarineData{0.5f, -2, 3, 4, 5, 60, 7.25f}));
+
+    const PlayerControlObjectStandIn::SubmarineData kept = sub->getSubmarineData();
+    struct Case {
+        const char* line;
+        const char* printed;
+    };
+    for (const Case& c : {
+             Case{"ObjectTemplate.submarineData 1 2 3 4 5 6", "Too few arguments, the min no of arguments is 7!"},
+             Case{"ObjectTemplate.submarineData 1 2 3 4 5 6 7 8", "Too many arguments, the max no of arguments is 7!"},
+             Case{"ObjectTemplate.submarineData 1 2 deep 4 5 6 7", "Argument 3 is not a valid float!"},
+         }) {
+        EXPECT_EQ(run(c.line), c.printed) << c.line;
+        EXPECT_EQ(sub->getSubmarineData(), kept) << c.line;
+    }
+
+    ASSERT_EQ(run("ObjectTemplate.create VDSoldier soldier"), "soldier");
+    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), c_notActive);
+    ASSERT_EQ(run("ObjectTemplate.create SeatObject seat"), "seat");
+    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), c_notActive) << "a seat template is no vehicle template";
+    EXPECT_EQ(sub->getSubmarineData(), kept);
+}
+
+}  // namespace
+}  // namespace worldtest
