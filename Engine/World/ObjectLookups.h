@@ -3,13 +3,12 @@
 #include <string>
 
 #include "Engine/Geom/IGeometry.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 
 namespace kesk::orn2::world {
-
-constexpr uint32_t CID_PlayerControlObjectTemplate = 50370;
 
 // The geometry, collision mesh or portal mesh of an object, or of the first level of a level-of-detail part
 // below it (never below a vehicle part). The owner receives the object only when the answer is its own.

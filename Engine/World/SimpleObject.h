@@ -3,6 +3,7 @@
 
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/CompositeObject.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/ISpawnerState.h"
 #include "Engine/World/Lod/IDistCompareLodSelector2.h"
 
@@ -11,7 +12,6 @@ namespace kesk::orn2::world {
 class IArmor;
 class SimpleObjectTemplate;
 
-constexpr uint32_t CID_ProjectileTemplate = 38037;
 constexpr uint32_t CID_SimpleObjectNetworkable = 39000;
 
 // Materials with a fixed meaning to every contact.

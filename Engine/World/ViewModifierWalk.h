@@ -1,12 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
 
 namespace kesk::orn2::world {
-
-constexpr uint32_t CID_KitPartTemplate = 38051;
-constexpr uint32_t CID_ActiveKitPartTemplate = 38076;
 
 // Hands the value to the geometries of the object, its later siblings and everything below them. Kit parts keep
 // their own view and are passed over with their subtrees; the children of an effect bundle take the value too.

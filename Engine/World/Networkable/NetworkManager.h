@@ -5,6 +5,7 @@
 
 #include "Engine/Io/Net/BitStream.h"
 #include "Engine/Io/PredictionMode.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable/INetworkable.h"
 
@@ -27,7 +28,7 @@ using StateMaskSet = uint32_t[c_maxDescriptorSlots];
 
 // Soldiers, vehicles and free cameras (IID_IPlayerControlObject) are each a replicated unit of their own.
 using world::IID_IPlayerControlObject;
-constexpr uint32_t CID_ProjectileTemplate = 38037;
+using world::CID_ProjectileTemplate;
 
 // The replicated unit one network id names. Networkables of parts that look alike share a slot; the slot's first
 // networkable writes, snapshots and saves for all of them.
