@@ -129,6 +129,14 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     if (!descriptor) return;
     const uint16_t networkId = descriptor->networkId;
     if (GhostRecord* ghost = findByNetworkId(networkId)) {
+        // Another object took the id while the old one's removal waited (or the same one came back after its
+        // removal was asked for): the client needs all of it.
+        if (ghost->m_descriptor != descriptor && descriptor->slots.size() <= c_maxDescriptorSlots) {
+            ghost->m_descriptor = descriptor;
+            ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+            for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
+            ghost->m_sendable = isSendable(descriptor);
+        }
         ghost->m_state = c_ghostLive;
         if (!raiseOnly || ghost->m_priority >= c_replacedPriority)
             ghost->m_priority = priority;
@@ -164,15 +172,17 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
     ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
     ghost->m_permanent = priority < 0.0f;
-    // A client can only take state for an object it has created; an object with a forced id it has already.
-    orn2::world::INetworkable* first = descriptor->first();
-    ghost->m_sendable = true;
-    if (first && objectPartOf(first) && !m_confirmedCreations.count(networkId)) {
-        const orn2::world::NetworkableInfo* info = baseOf(first)->getInfo();
-        if (!info || !info->getForceNetworkableId()) ghost->m_sendable = false;
-    }
+    ghost->m_sendable = isSendable(descriptor);
     m_byNetworkId[networkId] = ghost;
     m_byGhostId[ghostId] = ghost;
+}
+
+bool GhostManager::isSendable(NetworkableDescriptor* descriptor) const {
+    // A client can only take state for an object it has created; an object with a forced id it has already.
+    orn2::world::INetworkable* first = descriptor->first();
+    if (!first || !objectPartOf(first) || m_confirmedCreations.count(descriptor->networkId)) return true;
+    const orn2::world::NetworkableInfo* info = baseOf(first)->getInfo();
+    return info && info->getForceNetworkableId();
 }
 
 void GhostManager::markForRemoval(GhostRecord* ghost) {
@@ -182,7 +192,11 @@ void GhostManager::markForRemoval(GhostRecord* ghost) {
 
 void GhostManager::removeGhost(NetworkableDescriptor* descriptor) {
     if (!descriptor) return;
-    if (GhostRecord* ghost = findByNetworkId(descriptor->networkId)) markForRemoval(ghost);
+    GhostRecord* ghost = findByNetworkId(descriptor->networkId);
+    if (!ghost) return;
+    markForRemoval(ghost);
+    // The descriptor is about to be freed; a removal needs no more than the network id.
+    ghost->m_descriptor = nullptr;
 }
 
 void GhostManager::markAllOutOfScope() {

@@ -56,6 +56,7 @@ public:
     // A negative priority makes the ghost permanent; a new ghost starts at c_replacedPriority whatever is given.
     // With `raiseOnly` an existing ghost's priority only goes up, unless it stands at c_replacedPriority.
     void addGhost(NetworkableDescriptor* descriptor, float priority, bool raiseOnly);
+    // Marks the ghost for removal and forgets the descriptor, which its owner frees next.
     void removeGhost(NetworkableDescriptor* descriptor);
     void markAllOutOfScope();
     void reset();
@@ -103,6 +104,7 @@ private:
     void freeRecord(GhostPacketRecord* record);
     void freeGhost(GhostRecord* ghost);
     void markForRemoval(GhostRecord* ghost);
+    bool isSendable(NetworkableDescriptor* descriptor) const;
     void fillFreeIds();
     void releaseGhostId(uint16_t id);
 

@@ -418,6 +418,25 @@ TEST_F(GhostManagerTest, AnObjectTheClientNeverHadIsHeldBackAndFreedWithoutARemo
     EXPECT_EQ(part.entries[0].networkId, 600);
 }
 
+TEST_F(GhostManagerTest, AnIdTakenByAnotherObjectBeforeTheRemovalWentOutGetsTheNewDescriptor) {
+    NetworkableDescriptor* old = world.add(600);
+    ghosts.addGhost(old, 1.0f, false);
+    driver.refreshAndSend();
+    ghosts.removeGhost(old);
+    // The old object goes, and a new one with two slots takes its id before any packet.
+    world.net.unregister(600);
+    NetworkableDescriptor* replacement = world.add(600, 2);
+    ghosts.addGhost(replacement, 1.0f, false);
+    const GhostRecord* ghost = ghosts.findByNetworkId(600);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->m_descriptor, replacement);
+    EXPECT_EQ(ghost->m_maskCount, 2);
+    EXPECT_EQ(ghost->m_stateMasks[1], 0xFFFFFFFFu);
+    const ParsedPart part = PacketDriver::parse(driver.refreshAndSend());
+    ASSERT_EQ(part.entries.size(), 1u);
+    EXPECT_EQ(part.entries[0].size, world.slot(600, 0).bitsFor(0xFF) + world.slot(600, 1).bitsFor(0xFF));
+}
+
 TEST_F(GhostManagerTest, AnOversizedUpdateIsNotSentAndIsReportedOncePerTemplate) {
     NetworkableDescriptor* big = world.add(600);
     NetworkableDescriptor* small = world.add(601);
