@@ -50,11 +50,18 @@ GameServer::GameServer() {
     initGameEventSystem();
     if (!createGhostPools()) VD_LOG_FATAL << "mem err";
     installGhostManager();
+    ++liveServers();
 }
 
 GameServer::~GameServer() {
     disconnect();
-    setGhostManagerMaker(nullptr);
+    // A restart makes the next game server before the old one goes; the last one puts the placeholder back.
+    if (--liveServers() == 0) setGhostManagerMaker(nullptr);
+}
+
+int32_t& GameServer::liveServers() {
+    static int32_t count = 0;
+    return count;
 }
 
 IBase* GameServer::queryInterface(uint32_t interfaceId) {

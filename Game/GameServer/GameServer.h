@@ -334,6 +334,7 @@ protected:
     ~GameServer() override;
 
 private:
+    static int32_t& liveServers();
     void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
     void checkContent(ClientConnection& connection, uint32_t answer);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);

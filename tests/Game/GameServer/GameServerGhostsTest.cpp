@@ -105,3 +105,21 @@ TEST_F(GameServerGhostsTest, AClientThatSendsAGhostPartIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restart makes the next game server before the old one is released: its connections still get ghosts.
+TEST(GameServerGhostMakerTest, TheLastGameServerToGoPutsThePlaceholderBack) {
+    auto* first = new vd::GameServer();
+    auto* second = new vd::GameServer();
+    first->release();
+    {
+        vd::ClientConnection connection;
+        EXPECT_NE(dynamic_cast<vd::GhostManager*>(&connection.getGhostManager()), nullptr);
+    }
+    second->release();
+    vd::ClientConnection connection;
+    EXPECT_NE(dynamic_cast<vd::NoGhostManager*>(&connection.getGhostManager()), nullptr);
+}
+
+}  // namespace
