@@ -62,11 +62,15 @@ std::string templateNameOf(NetworkableDescriptor* descriptor) {
     return descriptor ? "network id " + std::to_string(descriptor->networkId) : std::string();
 }
 
-// An oversized state is a template's fault and comes back every packet: each template is reported once.
-void reportOversized(const char* what, NetworkableDescriptor* descriptor, uint32_t bits, uint32_t limit) {
+// A state that cannot be sent is a template's fault and comes back every packet: each is reported once.
+bool firstReport(const std::string& key) {
     static std::set<std::string> reported;
+    return reported.insert(key).second;
+}
+
+void reportOversized(const char* what, NetworkableDescriptor* descriptor, uint32_t bits, uint32_t limit) {
     const std::string name = templateNameOf(descriptor);
-    if (!reported.insert(std::string(what) + " of " + name).second) return;
+    if (!firstReport(std::string(what) + " of " + name)) return;
     VD_LOG(orn2::c_DTWarning) << what << " of " << name << " needs " << bits << " bits, more than " << limit
                               << ": it is not sent";
 }
@@ -292,8 +296,10 @@ bool GhostManager::writeControlObject(BitStream& stream) {
     };
     NetworkableDescriptor* descriptor = manager ? manager->getDescriptor(m_controlNetworkId) : nullptr;
     if (!descriptor) {
-        // The object went while the client still had it confirmed; nothing of it can be sent.
+        // The object went without its creation being revoked: the confirmation is stale, and nothing of it can
+        // be sent until the client confirms an object of that id again.
         VD_LOG(orn2::c_DTWarning) << "Control object not found: network id " << m_controlNetworkId;
+        m_confirmedCreations.erase(m_controlNetworkId);
         return fail();
     }
     NetworkableObjectBase* part = objectPartOf(descriptor->first());
@@ -306,9 +312,13 @@ bool GhostManager::writeControlObject(BitStream& stream) {
     stream.writeBits(m_controlNetworkId, 16);
     int32_t fullSlot = -1;
     if (m_acknowledgedBaseline == -1 || m_deltasLeft < 1) {
-        const int32_t slot = (m_lastBaselineSlot + 1) % int32_t(c_baselineSlots);
+        int32_t slot = (m_lastBaselineSlot + 1) % int32_t(c_baselineSlots);
+        // Deltas go on against the acknowledged slot until a newer one is acknowledged: it is never overwritten.
+        if (slot == m_acknowledgedBaseline) slot = (slot + 1) % int32_t(c_baselineSlots);
         if (!manager->saveStates(m_baselines[size_t(slot)], descriptor)) {
-            VD_LOG(orn2::c_DTWarning) << "Failed to get baseLine for " << templateNameOf(descriptor);
+            const std::string name = templateNameOf(descriptor);
+            if (firstReport("baseline of " + name))
+                VD_LOG(orn2::c_DTWarning) << "Failed to get baseLine: the state of " << name << " does not fit";
             return fail();
         }
         stream.writeBool(false);

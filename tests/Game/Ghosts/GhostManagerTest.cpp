@@ -563,6 +563,38 @@ TEST_F(ControlObjectTest, FiveDeltasFollowEachFullState) {
     EXPECT_EQ(kinds, "FdddddFdddddF");
 }
 
+TEST_F(ControlObjectTest, AFullStateNeverOverwritesTheAcknowledgedSlot) {
+    GhostManager::setNumDeltasPerBaseLine(1);
+    ghosts.confirmCreation(c_id);
+    ASSERT_EQ(next().slot, 1u);
+    driver.settleOldest(true);
+    // Nothing more arrives: deltas against slot 1 alternate with full states in the other slots.
+    std::vector<uint32_t> fullSlots;
+    for (int i = 0; i < 16; ++i) {
+        const ParsedPart part = next();
+        if (part.delta)
+            EXPECT_EQ(part.slot, 1u);
+        else
+            fullSlots.push_back(part.slot);
+    }
+    EXPECT_EQ(fullSlots, (std::vector<uint32_t>{2, 3, 4, 5, 6, 7, 0, 2}));
+}
+
+TEST_F(ControlObjectTest, AControlObjectWhoseDescriptorWentIsDroppedUntilConfirmedAgain) {
+    ghosts.confirmCreation(c_id);
+    // As the game server hears of it: the ghost goes, the creation is not revoked.
+    ghosts.removeGhost(descriptor);
+    world.net.unregister(c_id);
+    vdtest::LogCapture log;
+    const ParsedPart removal = next();
+    EXPECT_FALSE(removal.control);
+    ASSERT_EQ(removal.entries.size(), 1u);
+    EXPECT_EQ(removal.entries[0].state, c_ghostRemoved);
+    EXPECT_FALSE(next().ok);
+    EXPECT_EQ(log.count(kesk::orn2::c_DTWarning), 1u);
+    EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
+}
+
 TEST_F(ControlObjectTest, AChangedControlObjectStartsOverWithFullStates) {
     GhostManager::setNumDeltasPerBaseLine(1);
     ghosts.confirmCreation(c_id);
