@@ -81,9 +81,24 @@ TEST_F(GameServerGhostsTest, AClientsConfirmationMakesItsGhostSendable) {
     vd::GhostManager* ghosts = ghostsOf(remote);
     ASSERT_NE(ghosts, nullptr);
     ghosts->addGhost(world.add(700, 1, true), 3.0f, false);
+    // A part of the object with a networkable of its own under another id, in a descriptor of its own.
+    nettest::ReplicatedObject part(&world.objectTemplate);
+    ghosttest::FakeNetworkable partNetworkable(&part);
+    partNetworkable.setNetworkId(701);
+    part.m_networkable = static_cast<orn2::world::INetworkable*>(&partNetworkable);
+    static_cast<nettest::ReplicatedObject*>(world.object(700))->addChild(&part);
+    orn2::io::NetworkableDescriptor partDescriptor;
+    partDescriptor.networkId = 701;
+    partDescriptor.slots = {{&partNetworkable}};
+    ghosts->addGhost(&partDescriptor, 3.0f, false);
     ASSERT_FALSE(ghosts->findByNetworkId(700)->m_sendable);
+    ASSERT_FALSE(ghosts->findByNetworkId(701)->m_sendable);
+
     m_game->onObjectCreated(remote->getConnectionId(), 700);
     EXPECT_TRUE(ghosts->findByNetworkId(700)->m_sendable);
+    EXPECT_TRUE(ghosts->findByNetworkId(701)->m_sendable);
+    ghosts->reset();
+    part.m_networkable = nullptr;
     // Out of range or of another connection: nothing.
     m_game->onObjectCreated(remote->getConnectionId() + 1, 701);
     m_game->onObjectCreated(remote->getConnectionId(), 70000);
