@@ -27,7 +27,10 @@ class GhostServer {
 public:
     GhostServer() {
         kesk::vd::createGhostPools();
-        for (int i = 0; i < c_objects; ++i) descriptors.push_back(world.add(uint16_t(600 + i)));
+        for (int i = 0; i < c_objects; ++i) {
+            descriptors.push_back(world.add(uint16_t(600 + i)));
+            world.first(uint16_t(600 + i)).logWrites = false;
+        }
         for (int c = 0; c < c_connections; ++c) {
             clients.push_back(std::make_unique<GhostManager>(GhostManager::Side::Server, &world.net));
             for (auto* descriptor : descriptors) clients.back()->addGhost(descriptor, 1.0f + float(c % 7), false);

@@ -44,7 +44,7 @@ public:
 
     bool write(io::BitStream& stream, StateBuffer* baseline, uint32_t mask, int32_t kind, bool precise) override {
         ++writes;
-        writeLog.push_back({kind, precise});
+        if (logWrites) writeLog.push_back({kind, precise});
         lastKind = kind;
         lastFullPrecision = precise;
         lastWriteDelta = baseline != nullptr;
@@ -97,8 +97,9 @@ public:
     uint32_t minimum = 8;
     uint32_t paddingBits = 0;
     int32_t writes = 0;
-    // Kind and precision of every write, in order.
+    // Kind and precision of every write, in order, unless switched off (the log allocates as it grows).
     std::vector<std::pair<int32_t, bool>> writeLog;
+    bool logWrites = true;
     int32_t reads = 0;
     int32_t lastKind = -1;
     bool lastFullPrecision = false;
