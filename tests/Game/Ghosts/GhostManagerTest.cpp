@@ -317,6 +317,42 @@ TEST_F(GhostManagerTest, ALostPacketReArmsOnlyWhatNoLaterPacketInFlightCarries) 
     }
 }
 
+TEST_F(GhostManagerTest, APacketTheConnectionAbandonedCountsAsLost) {
+    auto made = addGhosts(600, 1);
+    driver.refreshAndSend();
+    driver.settleOldest(true);
+    ghosts.addGhost(made[0], 2.0f, false);
+    change(made[0], 0x6);
+    // The connection failed after this part was written, so its next packet takes the same number.
+    BitStream stream(4096);
+    stream.setMode(BitStream::ModeWrite);
+    kesk::vd::PacketRecord abandoned;
+    abandoned.m_packetNumber = 2;
+    ghosts.refresh(10);
+    ASSERT_GT(ghosts.writePacket(stream, abandoned, 0), 0);
+    ASSERT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0u);
+
+    // The next packet of that number re-arms what the abandoned one carried; it goes in the one after.
+    EXPECT_EQ(driver.refreshAndSend().written, 0);
+    EXPECT_EQ(ghosts.getPacketsInFlight(), 0u);
+    EXPECT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0x6u);
+    EXPECT_EQ(ghosts.findByNetworkId(600)->m_priority, GhostManager::c_replacedPriority);
+    const PacketDriver::Sent resent = driver.refreshAndSend();
+    ASSERT_EQ(resent.record.m_packetNumber, 2u);
+    ParsedPart part = PacketDriver::parse(resent);
+    ASSERT_EQ(part.entries.size(), 1u);
+    EXPECT_EQ(part.entries[0].size, world.first(600).bitsFor(0x6));
+
+    // A notice for a later packet settles the unreported one before it as lost.
+    change(made[0], 0x1);
+    driver.refreshAndSend();
+    kesk::vd::PacketRecord later;
+    later.m_packetNumber = 3;
+    ghosts.packetNotify(later, true);
+    EXPECT_EQ(ghosts.getPacketsInFlight(), 0u);
+    EXPECT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0x6u);
+}
+
 TEST_F(GhostManagerTest, ALostRemovalIsRepeatedFirstAndANewerGhostOfItsIdGoesWholeAgain) {
     auto made = addGhosts(600, 3);
     driver.refreshAndSend();
