@@ -12,6 +12,7 @@
 #include "Engine/Io/Net/BitStream.h"
 #include "Engine/World/Object.h"
 #include "Engine/World/ObjTemplNetworkModule.h"
+#include "bench/AllocationCount.h"
 #include "support/TestNetworkable.h"
 
 // Counts the heap allocations of the whole process through the global operator new; the networkable cycle is
@@ -32,6 +33,8 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+
+uint64_t processAllocationCount() { return g_allocations.load(); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "Engine/Core/Crc32.h"
@@ -13,12 +14,16 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/IPlayer.h"
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Game/Ghosts/GhostManager.h"
 
 namespace kesk::vd {
 
@@ -39,10 +44,25 @@ int32_t scaledCount(int32_t count, float factor, int32_t otherwise) {
 
 }  // namespace
 
-// The events a client sends are made in the game event pool, so it exists before any client can connect.
-GameServer::GameServer() { initGameEventSystem(); }
+// The events a client sends are made in the game event pool, and the ghosts of a client in the ghost pools, so
+// both exist before any client can connect.
+GameServer::GameServer() {
+    initGameEventSystem();
+    if (!createGhostPools()) VD_LOG_FATAL << "mem err";
+    installGhostManager();
+    ++liveServers();
+}
 
-GameServer::~GameServer() { disconnect(); }
+GameServer::~GameServer() {
+    disconnect();
+    // A restart makes the next game server before the old one goes; the last one puts the placeholder back.
+    if (--liveServers() == 0) setGhostManagerMaker(nullptr);
+}
+
+int32_t& GameServer::liveServers() {
+    static int32_t count = 0;
+    return count;
+}
 
 IBase* GameServer::queryInterface(uint32_t interfaceId) {
     if (interfaceId == IID_IBase || interfaceId == IID_IGame) return interfaceOf<IGame>(this);
@@ -77,6 +97,8 @@ bool GameServer::init() {
     m_damageForBeingOutSideWorld = 5.0f;
     m_maxTimeOutsideCombatArea = 10;
     setEnoughPlayers(false);
+    // A restarted map starts every client over with only the permanent ghosts.
+    forEachGhostManager(false, [](GhostManager& ghosts) { ghosts.reset(); });
     return true;
 }
 
@@ -89,15 +111,51 @@ void GameServer::sayAll(int32_t, const std::string& text, int32_t, int32_t) {
     if (m_owner) m_owner->onMessageToAll(text);
 }
 
-void GameServer::onObjectCreated(int, int) {}
+void GameServer::forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit) {
+    if (!m_packetPump) return;
+    for (const auto& [id, connection] : m_packetPump->getConnections()) {
+        if (admittedOnly && !connection->getGameServerFlag(c_admittedFlag)) continue;
+        if (auto* ghosts = dynamic_cast<GhostManager*>(&connection->getGhostManager())) visit(*ghosts);
+    }
+}
+
+void GameServer::onObjectCreated(int connectionId, int networkId) {
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
+    auto* ghosts = connection ? dynamic_cast<GhostManager*>(&connection->getGhostManager()) : nullptr;
+    if (!ghosts || networkId < 0 || networkId > 0xFFFF) return;
+    ghosts->confirmCreation(static_cast<uint16_t>(networkId));
+    orn2::world::IObject* object = orn2::io::networkManager ? orn2::io::networkManager->getObject(uint16_t(networkId))
+                                                            : nullptr;
+    if (!object) return;
+    // The client made the whole tree: every part of it with a networkable of its own is confirmed with it.
+    std::vector<orn2::world::IObject*> pending;
+    for (orn2::world::IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
+        pending.push_back(child);
+    while (!pending.empty()) {
+        orn2::world::IObject* part = pending.back();
+        pending.pop_back();
+        for (orn2::world::IObject* child = part->getFirstChild(); child; child = child->m_nextSibling)
+            pending.push_back(child);
+        orn2::IBase* held = part->m_networkable;
+        orn2::IBase* found = held ? held->queryInterface(orn2::world::IID_INetworkable) : nullptr;
+        if (found)
+            ghosts->confirmCreation(
+                static_cast<orn2::world::NetworkableBase*>(static_cast<orn2::world::INetworkable*>(found))
+                    ->getNetworkId());
+    }
+}
 
 void GameServer::onResetMapDelivered(int) {}
 
-void GameServer::addGhostForAllClients(orn2::io::NetworkableDescriptor*) {}
+void GameServer::addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) {
+    forEachGhostManager(true, [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
+}
 
 void GameServer::addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor*) {}
 
-void GameServer::removeGhostForAllClients(orn2::io::NetworkableDescriptor*) {}
+void GameServer::removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) {
+    forEachGhostManager(false, [descriptor](GhostManager& ghosts) { ghosts.removeGhost(descriptor); });
+}
 
 GameServer::FrameTiming& GameServer::frameTiming() {
     static FrameTiming timing;

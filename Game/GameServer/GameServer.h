@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ namespace kesk::vd {
 
 class GameEvent;
 class GameRulesEvent;
+class GhostManager;
 
 constexpr uint32_t CID_GameServer = 121002;
 constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
@@ -62,11 +64,12 @@ public:
     // A message to all players; it reaches the owner, whose remote consoles show it.
     void sayAll(int32_t playerId, const std::string& text, int32_t a, int32_t b);
 
-    // No ghost or map reset is sent yet, so an acknowledgement has nothing to complete.
+    // The client holds the object now: its ghost, and those of the tree's parts, may take state.
     void onObjectCreated(int connectionId, int networkId) override;
+    // No map reset is sent yet, so an acknowledgement has nothing to complete.
     void onResetMapDelivered(int connectionId) override;
-    // No client holds ghosts yet (the connections have only the placeholder ghost manager), so there is none to
-    // add or remove.
+    // Permanent ghosts go to every admitted client and removals to all. No client has a view yet that would
+    // give a prioritised descriptor a priority, so those go to none.
     void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
     void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override;
     void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
@@ -331,6 +334,8 @@ protected:
     ~GameServer() override;
 
 private:
+    static int32_t& liveServers();
+    void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
     void checkContent(ClientConnection& connection, uint32_t answer);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);
     void runRemoteCommand(ClientConnection& connection, const GameEvent& event);

@@ -9,6 +9,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/BanList.h"
 #include "Engine/Io/Net/INetServer.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
@@ -16,6 +17,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Game/Ghosts/GhostManager.h"
 #include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {
@@ -223,6 +225,11 @@ void GameServer::sendWorldSnapshot(ClientConnection& connection) {
     sendEventToClients(GameStatusEvent(static_cast<uint8_t>(m_gameStatus), std::string(), std::string()), false);
     connection.setGameServerFlag(c_admittedFlag, true);
     connection.setMapReady(true);
+    // The replicated managers go to every client for good.
+    auto* ghosts = dynamic_cast<GhostManager*>(&connection.getGhostManager());
+    if (ghosts && orn2::io::networkManager)
+        for (const auto& [id, descriptor] : orn2::io::networkManager->getAlwaysReplicatedDescriptors())
+            ghosts->addGhost(descriptor, -1.0f, false);
 }
 
 }  // namespace kesk::vd

@@ -1,0 +1,550 @@
+#include "Game/Ghosts/GhostManager.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableInfo.h"
+
+namespace kesk::vd {
+
+using orn2::io::BitStream;
+using orn2::io::BitStreamPosition;
+using orn2::io::NetworkManager;
+using orn2::world::IObject;
+using orn2::world::NetworkableBase;
+using orn2::world::NetworkableObjectBase;
+
+namespace {
+
+int32_t g_numDeltasPerBaseLine = 5;
+
+template <typename T>
+T* takeFrom(orn2::IMemoryPool* pool) {
+    if (!pool) {
+        VD_LOG_FATAL << "mem err";
+        return nullptr;
+    }
+    void* element = pool->allocate(sizeof(T));
+    return element ? new (element) T() : nullptr;
+}
+
+template <typename T>
+void giveBack(orn2::IMemoryPool* pool, T* element) {
+    if (!element) return;
+    if (!pool) {
+        VD_LOG_FATAL << "mem err";
+        return;
+    }
+    element->~T();
+    pool->free(element);
+}
+
+NetworkableBase* baseOf(orn2::world::INetworkable* networkable) {
+    return static_cast<NetworkableBase*>(networkable);
+}
+
+NetworkableObjectBase* objectPartOf(orn2::world::INetworkable* networkable) {
+    orn2::IBase* part = networkable ? networkable->queryInterface(orn2::world::IID_INetworkableObject) : nullptr;
+    return part ? static_cast<NetworkableObjectBase*>(static_cast<orn2::world::INetworkableObject*>(part)) : nullptr;
+}
+
+std::string templateNameOf(NetworkableDescriptor* descriptor) {
+    NetworkableObjectBase* part = objectPartOf(descriptor ? descriptor->first() : nullptr);
+    IObject* object = part ? part->getObject() : nullptr;
+    while (object && object->m_parent) object = object->m_parent;
+    if (object && object->m_template) return object->m_template->getName();
+    return descriptor ? "network id " + std::to_string(descriptor->networkId) : std::string();
+}
+
+// A state that cannot be sent is a template's fault and comes back every packet: each is reported once.
+bool firstReport(const std::string& key) {
+    static std::set<std::string> reported;
+    return reported.insert(key).second;
+}
+
+void reportOversized(const char* what, NetworkableDescriptor* descriptor, uint32_t bits, uint32_t limit) {
+    const std::string name = templateNameOf(descriptor);
+    if (!firstReport(std::string(what) + " of " + name)) return;
+    VD_LOG(orn2::c_DTWarning) << what << " of " << name << " needs " << bits << " bits, more than " << limit
+                              << ": it is not sent";
+}
+
+}  // namespace
+
+int32_t GhostManager::getNumDeltasPerBaseLine() { return g_numDeltasPerBaseLine; }
+void GhostManager::setNumDeltasPerBaseLine(int32_t count) { g_numDeltasPerBaseLine = count; }
+
+GhostManager::GhostManager(Side side, NetworkManager* net)
+    : m_side(side), m_net(net), m_baselines(new (std::nothrow) orn2::world::StateBuffer[c_baselineSlots]) {
+    if (!m_baselines) VD_LOG_FATAL << "Failed to allocate baseLine date";
+    m_sendHeap.reserve(c_ghostIds);
+}
+
+GhostManager::~GhostManager() {
+    m_sendHeap.clear();
+    for (auto& [id, ghost] : m_byGhostId) giveBack(ghostRecordPool, ghost);
+    m_byGhostId.clear();
+    m_byNetworkId.clear();
+    for (GhostPacketRecord* record : m_inFlight) freeRecord(record);
+    m_inFlight.clear();
+}
+
+NetworkManager* GhostManager::net() const { return m_net ? m_net : orn2::io::networkManager; }
+
+void GhostManager::fillFreeIds() {
+    for (uint32_t i = 0; i < c_ghostIds; ++i) m_freeIds[i] = static_cast<uint16_t>(i);
+    m_freeHead = 0;
+    m_freeCount = c_ghostIds;
+    m_freeIdsFilled = true;
+}
+
+bool GhostManager::allocateGhostId(uint16_t& id) {
+    if (!m_freeIdsFilled) fillFreeIds();
+    if (m_freeCount == 0) return false;
+    id = m_freeIds[m_freeHead];
+    m_freeHead = (m_freeHead + 1) % c_ghostIds;
+    --m_freeCount;
+    return true;
+}
+
+void GhostManager::releaseGhostId(uint16_t id) {
+    if (m_freeCount >= c_ghostIds) return;
+    m_freeIds[(m_freeHead + m_freeCount) % c_ghostIds] = id;
+    ++m_freeCount;
+}
+
+GhostRecord* GhostManager::findByNetworkId(uint16_t networkId) const {
+    const auto found = m_byNetworkId.find(networkId);
+    return found == m_byNetworkId.end() ? nullptr : found->second;
+}
+
+GhostRecord* GhostManager::findByGhostId(uint16_t ghostId) const {
+    const auto found = m_byGhostId.find(ghostId);
+    return found == m_byGhostId.end() ? nullptr : found->second;
+}
+
+void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, bool raiseOnly) {
+    if (!descriptor) return;
+    const uint16_t networkId = descriptor->networkId;
+    if (GhostRecord* ghost = findByNetworkId(networkId)) {
+        // Another object took the id while the old one's removal waited (or the same one came back after its
+        // removal was asked for): the client needs all of it.
+        if (ghost->m_descriptor != descriptor && descriptor->slots.size() <= c_maxDescriptorSlots) {
+            ghost->m_descriptor = descriptor;
+            ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+            for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
+            ghost->m_sendable = isSendable(descriptor);
+        }
+        ghost->m_state = c_ghostLive;
+        if (!raiseOnly || ghost->m_priority >= c_replacedPriority)
+            ghost->m_priority = priority;
+        else
+            ghost->m_priority = std::max(ghost->m_priority, priority);
+        return;
+    }
+    if (descriptor->slots.size() > c_maxDescriptorSlots) {
+        // The network manager cuts descriptors to 12 slots, so this one was not made by it.
+        VD_LOG(orn2::c_DTWarning) << "To many statemasks: descriptor " << networkId << " gets no ghost";
+        return;
+    }
+    uint16_t ghostId = 0;
+    if (!allocateGhostId(ghostId)) {
+        // The object stays out of this client's scope until a ghost of the client's is freed.
+        if (!m_outOfIdsReported)
+            VD_LOG(orn2::c_DTWarning) << "Out of ghost ids: connection " << m_connectionId << " holds "
+                                      << c_ghostIds << " ghosts, network id " << networkId << " waits";
+        m_outOfIdsReported = true;
+        return;
+    }
+    GhostRecord* ghost = takeFrom<GhostRecord>(ghostRecordPool);
+    if (!ghost) {
+        releaseGhostId(ghostId);
+        return;
+    }
+    ghost->m_ghostId = ghostId;
+    ghost->m_state = c_ghostLive;
+    ghost->m_networkId = networkId;
+    ghost->m_descriptor = descriptor;
+    ghost->m_priority = c_replacedPriority;
+    ghost->m_accumulatedPriority = 0.0f;
+    for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
+    ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+    ghost->m_permanent = priority < 0.0f;
+    ghost->m_sendable = isSendable(descriptor);
+    m_byNetworkId[networkId] = ghost;
+    m_byGhostId[ghostId] = ghost;
+}
+
+bool GhostManager::isSendable(NetworkableDescriptor* descriptor) const {
+    // A client can only take state for an object it has created; an object with a forced id it has already.
+    orn2::world::INetworkable* first = descriptor->first();
+    if (!first || !objectPartOf(first) || m_confirmedCreations.count(descriptor->networkId)) return true;
+    const orn2::world::NetworkableInfo* info = baseOf(first)->getInfo();
+    return info && info->getForceNetworkableId();
+}
+
+void GhostManager::markForRemoval(GhostRecord* ghost) {
+    ghost->m_state = c_ghostRemoved;
+    ghost->m_priority = c_replacedPriority;
+}
+
+void GhostManager::removeGhost(NetworkableDescriptor* descriptor) {
+    if (!descriptor) return;
+    GhostRecord* ghost = findByNetworkId(descriptor->networkId);
+    if (!ghost) return;
+    markForRemoval(ghost);
+    // The descriptor is about to be freed; a removal needs no more than the network id.
+    ghost->m_descriptor = nullptr;
+}
+
+void GhostManager::markAllOutOfScope() {
+    for (auto& [id, ghost] : m_byGhostId) {
+        if (ghost->m_permanent)
+            ghost->m_priority = c_permanentPriority;
+        else
+            markForRemoval(ghost);
+    }
+}
+
+void GhostManager::reset() {
+    m_sendHeap.clear();
+    markAllOutOfScope();
+    purgeRemovedGhosts(true);
+}
+
+void GhostManager::freeGhost(GhostRecord* ghost) {
+    releaseGhostId(ghost->m_ghostId);
+    m_byNetworkId.erase(ghost->m_networkId);
+    m_byGhostId.erase(ghost->m_ghostId);
+    giveBack(ghostRecordPool, ghost);
+    m_outOfIdsReported = false;
+}
+
+void GhostManager::purgeRemovedGhosts(bool all) {
+    // Ascending ghost id, so the ids reach the free ring in a fixed order.
+    for (auto it = m_byGhostId.begin(); it != m_byGhostId.end();) {
+        GhostRecord* ghost = it->second;
+        ++it;
+        if (ghost->m_state == c_ghostRemoved && (all || ghost->m_accumulatedPriority <= 0.0f)) freeGhost(ghost);
+    }
+}
+
+void GhostManager::refresh(uint32_t roundTick) {
+    m_sendHeap.clear();
+    m_packetTick = roundTick;
+    m_packetTime = roundTick / c_ticksPerSecond;
+    const auto lower = [](const GhostRecord* a, const GhostRecord* b) {
+        return a->m_accumulatedPriority < b->m_accumulatedPriority;
+    };
+    for (auto& [id, ghost] : m_byGhostId) {
+        if (!ghost->m_sendable) continue;
+        if (ghost->m_state == c_ghostLive && !anyMaskSet(ghost->m_stateMasks)) continue;
+        ghost->m_accumulatedPriority += ghost->m_priority;
+        m_sendHeap.push_back(ghost);
+        std::push_heap(m_sendHeap.begin(), m_sendHeap.end(), lower);
+    }
+}
+
+void GhostManager::applyChangeMasks(const std::vector<DescriptorChange>& changes) {
+    for (const DescriptorChange& change : changes) {
+        if (!change.m_descriptor) continue;
+        if (GhostRecord* ghost = findByNetworkId(change.m_descriptor->networkId))
+            combineStateMasks(ghost->m_stateMasks, change.m_masks, c_maskOr);
+    }
+}
+
+void GhostManager::setControlObject(orn2::world::IPlayer* player, int32_t inputNumber) {
+    m_hasControlObject = true;
+    m_pendingInputNumber = inputNumber;
+    IObject* vehicle = player ? player->getVehicle() : nullptr;
+    orn2::IBase* held = vehicle ? vehicle->m_networkable : nullptr;
+    orn2::IBase* found = held ? held->queryInterface(orn2::world::IID_INetworkable) : nullptr;
+    const uint16_t networkId =
+        found ? baseOf(static_cast<orn2::world::INetworkable*>(found))->getNetworkId() : uint16_t(0);
+    if (networkId != m_controlNetworkId) m_acknowledgedBaseline = -1;
+    m_controlNetworkId = networkId;
+    if (m_lastSentInputNumber != -1 && m_lastSentInputNumber == m_pendingInputNumber) m_pendingInputNumber = -1;
+}
+
+void GhostManager::confirmCreation(uint16_t networkId) {
+    m_confirmedCreations.insert(networkId);
+    if (GhostRecord* ghost = findByNetworkId(networkId)) ghost->m_sendable = true;
+}
+
+void GhostManager::revokeCreation(uint16_t networkId) { m_confirmedCreations.erase(networkId); }
+
+bool GhostManager::writeControlObject(BitStream& stream) {
+    if (m_pendingInputNumber == -1 || !m_confirmedCreations.count(m_controlNetworkId)) return false;
+    NetworkManager* manager = net();
+    stream.markRollback();
+    BitStreamPosition sizePosition;
+    stream.savePosition(sizePosition);
+    stream.skipBits(c_controlSizeBits);
+    stream.writeSignedInt(m_pendingInputNumber, 32);
+    stream.writeBool(m_hitIndication);
+    m_hitIndication = false;
+    const auto fail = [&stream] {
+        stream.rollback();
+        stream.clearReference();
+        return false;
+    };
+    NetworkableDescriptor* descriptor = manager ? manager->getDescriptor(m_controlNetworkId) : nullptr;
+    if (!descriptor) {
+        // The object went without its creation being revoked: the confirmation is stale, and nothing of it can
+        // be sent until the client confirms an object of that id again.
+        VD_LOG(orn2::c_DTWarning) << "Control object not found: network id " << m_controlNetworkId;
+        m_confirmedCreations.erase(m_controlNetworkId);
+        return fail();
+    }
+    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    IObject* root = part ? part->getObject() : nullptr;
+    while (root && root->m_parent) root = root->m_parent;
+    const orn2::Vec3 position = root ? root->getPosition() : orn2::Vec3();
+    stream.clearReference();
+    stream.writeVec3(position, 1.0f);
+    stream.setReference(position);
+    stream.writeBits(m_controlNetworkId, 16);
+    int32_t fullSlot = -1;
+    if (m_acknowledgedBaseline == -1 || m_deltasLeft < 1) {
+        int32_t slot = (m_lastBaselineSlot + 1) % int32_t(c_baselineSlots);
+        // Deltas go on against the acknowledged slot until a newer one is acknowledged: it is never overwritten.
+        if (slot == m_acknowledgedBaseline) slot = (slot + 1) % int32_t(c_baselineSlots);
+        if (!manager->saveStates(m_baselines[size_t(slot)], descriptor)) {
+            const std::string name = templateNameOf(descriptor);
+            if (firstReport("baseline of " + name))
+                VD_LOG(orn2::c_DTWarning) << "Failed to get baseLine: the state of " << name << " does not fit";
+            return fail();
+        }
+        stream.writeBool(false);
+        stream.writeBits(uint32_t(slot), 3);
+        if (!manager->writeDescriptor(stream, descriptor, nullptr, 3, false)) return fail();
+        fullSlot = slot;
+    } else {
+        stream.writeBool(true);
+        stream.writeBits(uint32_t(m_acknowledgedBaseline), 3);
+        if (!manager->writeDescriptorDelta(stream, descriptor, &m_baselines[size_t(m_acknowledgedBaseline)], nullptr,
+                                           3, false))
+            return fail();
+    }
+    if (stream.m_errorFlag) return fail();
+    const uint32_t size = stream.getBitPosition() - sizePosition.m_bitPosition - c_controlSizeBits;
+    if (size >= (1u << c_controlSizeBits)) {
+        reportOversized("Control object", descriptor, size, (1u << c_controlSizeBits) - 1);
+        return fail();
+    }
+    stream.setPosition(sizePosition);
+    stream.writeBits(size, c_controlSizeBits);
+    stream.resetWritePosition();
+    if (stream.m_errorFlag) return fail();
+    stream.clearRollback();
+    if (fullSlot >= 0) {
+        m_lastBaselineSlot = fullSlot;
+        m_baselineWritten = fullSlot;
+        m_deltasLeft = g_numDeltasPerBaseLine;
+    } else {
+        --m_deltasLeft;
+    }
+    return true;
+}
+
+bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost) {
+    stream.writeBits(state, 2);
+    stream.writeBits(networkId, 16);
+    if (state != c_ghostLive) return !stream.m_errorFlag;
+    stream.writeBool(false);
+    BitStreamPosition sizePosition;
+    stream.savePosition(sizePosition);
+    if (!stream.skipBits(c_entrySizeBits)) return false;
+    NetworkManager* manager = net();
+    if (!manager || !manager->writeDescriptor(stream, ghost->m_descriptor, ghost->m_stateMasks, 2, true))
+        return false;
+    if (stream.m_errorFlag) return false;
+    const uint32_t size = stream.getBitPosition() - sizePosition.m_bitPosition - c_entrySizeBits;
+    if (size >= (1u << c_entrySizeBits)) {
+        reportOversized("Ghost update", ghost->m_descriptor, size, (1u << c_entrySizeBits) - 1);
+        return false;
+    }
+    stream.setPosition(sizePosition);
+    stream.writeBits(size, c_entrySizeBits);
+    stream.resetWritePosition();
+    return !stream.m_errorFlag;
+}
+
+void GhostManager::appendEntry(uint32_t state, uint16_t networkId, GhostRecord* ghost) {
+    GhostPacketEntry* entry = takeFrom<GhostPacketEntry>(ghostPacketEntryPool);
+    if (!entry) return;
+    entry->m_state = state;
+    entry->m_networkId = networkId;
+    if (ghost) {
+        entry->m_ghostId = ghost->m_ghostId;
+        combineStateMasks(entry->m_masks, ghost->m_stateMasks, c_maskCopy);
+        entry->m_maskCount = ghost->m_maskCount;
+    }
+    if (m_currentRecord->m_last)
+        m_currentRecord->m_last->m_next = entry;
+    else
+        m_currentRecord->m_first = entry;
+    m_currentRecord->m_last = entry;
+}
+
+bool GhostManager::writeGhost(BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost) {
+    stream.markRollback();
+    if (!writeGhostEntry(stream, state, networkId, ghost)) {
+        stream.rollback();
+        return false;
+    }
+    stream.clearRollback();
+    appendEntry(state, networkId, ghost);
+    if (ghost) {
+        for (uint32_t& mask : ghost->m_stateMasks) mask = 0;
+    }
+    ++m_entriesThisPacket;
+    return true;
+}
+
+int32_t GhostManager::writePacket(BitStream& stream, PacketRecord& record, uint32_t budget) {
+    // A packet the connection abandoned after this part was written reuses its number: what it carried is lost.
+    while (!m_inFlight.empty() && m_inFlight.back()->m_packetNumber == record.m_packetNumber)
+        handleLoss(std::prev(m_inFlight.end()));
+
+    PacketPartWriter part(stream, budget);
+    if (!part.reserveHeader(c_headerBits)) return 0;
+    m_entriesThisPacket = 0;
+    m_currentRecord = takeFrom<GhostPacketRecord>(ghostPacketRecordPool);
+    if (!m_currentRecord) {
+        part.discard();
+        return 0;
+    }
+    m_currentRecord->m_packetNumber = record.m_packetNumber;
+    m_baselineWritten = -1;
+
+    bool controlWritten = false;
+    if (m_hasControlObject && m_pendingInputNumber != -1) {
+        stream.clearReference();
+        controlWritten = writeControlObject(stream);
+        if (controlWritten) {
+            m_currentRecord->m_controlNetworkId = m_controlNetworkId;
+            m_currentRecord->m_inputNumber = m_pendingInputNumber;
+            m_currentRecord->m_baselineSlot = m_baselineWritten;
+        }
+        m_lastSentInputNumber = m_pendingInputNumber;
+        m_pendingInputNumber = -1;
+    }
+
+    // A repeated removal that does not fit stays at the front: dropped, it would leave the client its ghost.
+    while (!m_urgentRemovals.empty() && m_entriesThisPacket < c_maxEntriesPerPacket) {
+        const Removal removal = m_urgentRemovals.front();
+        if (!writeGhost(stream, removal.state, removal.networkId, nullptr)) break;
+        m_urgentRemovals.pop_front();
+    }
+
+    const auto lower = [](const GhostRecord* a, const GhostRecord* b) {
+        return a->m_accumulatedPriority < b->m_accumulatedPriority;
+    };
+    for (uint32_t taken = 0; taken < c_maxHeapGhostsPerPacket && !m_sendHeap.empty() &&
+                             m_entriesThisPacket < c_maxEntriesPerPacket;
+         ++taken) {
+        std::pop_heap(m_sendHeap.begin(), m_sendHeap.end(), lower);
+        GhostRecord* ghost = m_sendHeap.back();
+        m_sendHeap.pop_back();
+        if (writeGhost(stream, ghost->m_state, ghost->m_networkId, ghost)) {
+            ghost->m_accumulatedPriority = 0.0f;
+            continue;
+        }
+        if (stream.getBitsLeft() / 8 < c_minBytesToGoOn) break;
+    }
+
+    int32_t written = 0;
+    if (!controlWritten && m_entriesThisPacket == 0) {
+        part.discard();
+        freeRecord(m_currentRecord);
+    } else {
+        m_inFlight.push_back(m_currentRecord);
+        part.seekHeader();
+        stream.writeBits(m_packetTick, 32);
+        stream.writeBits(m_entriesThisPacket, 8);
+        stream.writeBool(controlWritten);
+        written = part.finish();
+    }
+    m_currentRecord = nullptr;
+    record.m_header.m_ghostCount = uint8_t(m_entriesThisPacket);
+    purgeRemovedGhosts(false);
+    stream.clearReference();
+    return written;
+}
+
+void GhostManager::freeRecord(GhostPacketRecord* record) {
+    if (!record) return;
+    for (GhostPacketEntry* entry = record->m_first; entry;) {
+        GhostPacketEntry* next = entry->m_next;
+        giveBack(ghostPacketEntryPool, entry);
+        entry = next;
+    }
+    giveBack(ghostPacketRecordPool, record);
+}
+
+void GhostManager::handleLoss(Flight::iterator lost) {
+    GhostPacketRecord* record = *lost;
+    m_lossScratch.clear();
+    for (GhostPacketEntry* entry = record->m_first; entry; entry = entry->m_next) {
+        if (entry->m_state == c_ghostLive) {
+            m_lossScratch[entry->m_ghostId] = entry->m_masks;
+        } else if (entry->m_state == c_ghostRemoved) {
+            m_urgentRemovals.push_back({c_ghostRemoved, entry->m_networkId});
+            // A ghost of that id made since has gone out before the repeated removal reaches the client, which
+            // drops it then: it is sent whole again after the removal.
+            if (GhostRecord* newer = findByNetworkId(entry->m_networkId)) {
+                for (uint32_t& mask : newer->m_stateMasks) mask = 0xFFFFFFFF;
+                newer->m_priority = c_replacedPriority;
+            }
+        }
+    }
+    // What a later packet still in flight carries again need not be sent again now.
+    for (auto later = std::next(lost); later != m_inFlight.end(); ++later) {
+        for (GhostPacketEntry* entry = (*later)->m_first; entry; entry = entry->m_next) {
+            if (entry->m_state != c_ghostLive) continue;
+            const auto found = m_lossScratch.find(entry->m_ghostId);
+            if (found == m_lossScratch.end()) continue;
+            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) found->second[i] &= ~entry->m_masks[i];
+        }
+    }
+    for (auto& [ghostId, masks] : m_lossScratch) {
+        GhostRecord* ghost = findByGhostId(ghostId);
+        if (!ghost) continue;
+        for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) ghost->m_stateMasks[i] |= masks[i];
+        ghost->m_priority = c_replacedPriority;
+    }
+    m_lossScratch.clear();
+    freeRecord(record);
+    m_inFlight.erase(lost);
+}
+
+void GhostManager::packetNotify(const PacketRecord& record, bool delivered) {
+    // Packets the connection never reported are older than this one: their fate is unknown, so they count lost.
+    while (!m_inFlight.empty() && m_inFlight.front()->m_packetNumber < record.m_packetNumber)
+        handleLoss(m_inFlight.begin());
+    if (m_inFlight.empty() || m_inFlight.front()->m_packetNumber != record.m_packetNumber) return;
+    if (!delivered) {
+        handleLoss(m_inFlight.begin());
+        return;
+    }
+    GhostPacketRecord* oldest = m_inFlight.front();
+    if (oldest->m_baselineSlot != -1 && oldest->m_controlNetworkId == m_controlNetworkId)
+        m_acknowledgedBaseline = oldest->m_baselineSlot;
+    freeRecord(oldest);
+    m_inFlight.pop_front();
+}
+
+namespace {
+GhostManagerBase* makeServerGhostManager() { return new GhostManager(GhostManager::Side::Server); }
+}  // namespace
+
+void installGhostManager() { setGhostManagerMaker(&makeServerGhostManager); }
+
+}  // namespace kesk::vd

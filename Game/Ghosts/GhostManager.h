@@ -1,0 +1,151 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Game/ClientConnection/GhostManagerSlot.h"
+#include "Game/Ghosts/GhostRecords.h"
+
+namespace kesk::orn2::world {
+class IPlayer;
+}
+
+namespace kesk::vd {
+
+// One client's ghosts: which replicated objects the client should hold, what each still has to be told, and the
+// ghost part of every packet to it, with the client's own control object first. The same class reads a ghost
+// part on the client's side; a server-side manager refuses one. Main thread only.
+class GhostManager final : public GhostManagerBase {
+public:
+    static constexpr uint32_t c_ghostIds = 1023;
+    static constexpr float c_replacedPriority = 10000.0f;
+    static constexpr float c_permanentPriority = 255.0f;
+    static constexpr uint32_t c_maxHeapGhostsPerPacket = 40;
+    static constexpr uint32_t c_maxEntriesPerPacket = 255;
+    static constexpr uint32_t c_headerBits = 41;
+    static constexpr uint32_t c_removalBits = 18;
+    static constexpr uint32_t c_updateHeaderBits = 30;
+    static constexpr uint32_t c_entrySizeBits = 11;
+    static constexpr uint32_t c_controlSizeBits = 12;
+    static constexpr uint32_t c_baselineSlots = 8;
+    // A heap ghost that did not fit ends the scan when fewer bytes than this are left.
+    static constexpr uint32_t c_minBytesToGoOn = 3;
+    static constexpr double c_ticksPerSecond = 30.0;
+
+    enum class Side { Server, Client };
+
+    // Without a network manager of its own it uses the process's one at each call.
+    explicit GhostManager(Side side = Side::Server, orn2::io::NetworkManager* net = nullptr);
+    ~GhostManager() override;
+    GhostManager(const GhostManager&) = delete;
+    GhostManager& operator=(const GhostManager&) = delete;
+
+    // Control-object deltas sent per full state, for every manager of the process.
+    static int32_t getNumDeltasPerBaseLine();
+    static void setNumDeltasPerBaseLine(int32_t count);
+
+    void setPlayer(IPlayer* player) override { m_player = player; }
+    bool readPacket(orn2::io::BitStream& stream) override;
+    void packetNotify(const PacketRecord& record, bool delivered) override;
+    int32_t writePacket(orn2::io::BitStream& stream, PacketRecord& record, uint32_t budget) override;
+
+    // A negative priority makes the ghost permanent; a new ghost starts at c_replacedPriority whatever is given.
+    // With `raiseOnly` an existing ghost's priority only goes up, unless it stands at c_replacedPriority.
+    void addGhost(NetworkableDescriptor* descriptor, float priority, bool raiseOnly);
+    // Marks the ghost for removal and forgets the descriptor, which its owner frees next.
+    void removeGhost(NetworkableDescriptor* descriptor);
+    void markAllOutOfScope();
+    void reset();
+    // Frees the marked ghosts whose removal went out (all of them with `all`).
+    void purgeRemovedGhosts(bool all);
+    // Ages the priorities of the ghosts that have something to send and rebuilds the send heap from them.
+    void refresh(uint32_t roundTick);
+    void applyChangeMasks(const std::vector<DescriptorChange>& changes);
+    // The player's vehicle becomes the control object, sent with `inputNumber` unless that was tried already.
+    void setControlObject(orn2::world::IPlayer* player, int32_t inputNumber);
+    void confirmCreation(uint16_t networkId);
+    void revokeCreation(uint16_t networkId);
+    void setHitIndication(bool on) { m_hitIndication = on; }
+    // The front of the free ids; false when all 1,023 are in use.
+    bool allocateGhostId(uint16_t& id);
+
+    GhostRecord* findByNetworkId(uint16_t networkId) const;
+    GhostRecord* findByGhostId(uint16_t ghostId) const;
+    size_t getGhostCount() const { return m_byGhostId.size(); }
+    size_t getPacketsInFlight() const { return m_inFlight.size(); }
+    size_t getUrgentRemovalCount() const { return m_urgentRemovals.size(); }
+    size_t getSendHeapSize() const { return m_sendHeap.size(); }
+    int32_t getAcknowledgedBaseline() const { return m_acknowledgedBaseline; }
+    int32_t getDeltasLeft() const { return m_deltasLeft; }
+    uint16_t getControlNetworkId() const { return m_controlNetworkId; }
+    uint32_t getPacketTick() const { return m_packetTick; }
+    bool getHitIndication() const { return m_hitIndication; }
+    int32_t getLastReadInputNumber() const { return m_lastReadInputNumber; }
+    bool isClientSide() const { return m_side == Side::Client; }
+
+private:
+    struct Removal {
+        uint32_t state;
+        uint16_t networkId;
+    };
+    using Flight = std::list<GhostPacketRecord*>;
+
+    orn2::io::NetworkManager* net() const;
+    bool writeControlObject(orn2::io::BitStream& stream);
+    // One entry under a rollback point; false, with nothing left of it, when it does not fit.
+    bool writeGhost(orn2::io::BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost);
+    bool writeGhostEntry(orn2::io::BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost);
+    void appendEntry(uint32_t state, uint16_t networkId, GhostRecord* ghost);
+    void handleLoss(Flight::iterator lost);
+    void freeRecord(GhostPacketRecord* record);
+    void freeGhost(GhostRecord* ghost);
+    void markForRemoval(GhostRecord* ghost);
+    bool isSendable(NetworkableDescriptor* descriptor) const;
+    void fillFreeIds();
+    void releaseGhostId(uint16_t id);
+
+    bool readControlObject(orn2::io::BitStream& stream);
+    bool readGhostEntry(orn2::io::BitStream& stream);
+    bool failRead(orn2::io::BitStream& stream);
+
+    Side m_side;
+    orn2::io::NetworkManager* m_net;
+    std::map<uint16_t, GhostRecord*> m_byNetworkId;
+    std::map<uint16_t, GhostRecord*> m_byGhostId;
+    std::vector<GhostRecord*> m_sendHeap;
+    uint32_t m_entriesThisPacket = 0;
+    GhostPacketRecord* m_currentRecord = nullptr;
+    // The free ids as a ring, filled on the first allocation: a freed id goes to the back.
+    std::array<uint16_t, c_ghostIds> m_freeIds{};
+    uint32_t m_freeHead = 0;
+    uint32_t m_freeCount = 0;
+    bool m_freeIdsFilled = false;
+    bool m_outOfIdsReported = false;
+    double m_packetTime = 0.0;
+    uint32_t m_packetTick = 0;
+    bool m_hasControlObject = false;
+    Flight m_inFlight;
+    std::list<Removal> m_urgentRemovals;
+    std::map<uint16_t, uint32_t*> m_lossScratch;
+    uint16_t m_controlNetworkId = 0;
+    int32_t m_pendingInputNumber = -1;
+    int32_t m_lastSentInputNumber = -1;
+    int32_t m_baselineWritten = -1;
+    int32_t m_acknowledgedBaseline = -1;
+    std::unique_ptr<orn2::world::StateBuffer[]> m_baselines;
+    int32_t m_lastBaselineSlot = 0;
+    int32_t m_deltasLeft = 0;
+    IPlayer* m_player = nullptr;
+    std::set<uint16_t> m_confirmedCreations;
+    bool m_hitIndication = false;
+    int32_t m_lastReadInputNumber = -1;
+};
+
+// Installs the server's ghost manager in every connection made from now on.
+void installGhostManager();
+
+}  // namespace kesk::vd

@@ -1,0 +1,63 @@
+#include <cstdint>
+
+#include "Game/Ghosts/GhostRecords.h"
+
+namespace kesk::vd {
+
+orn2::IMemoryPool* ghostRecordPool = nullptr;
+orn2::IMemoryPool* ghostPacketRecordPool = nullptr;
+orn2::IMemoryPool* ghostPacketEntryPool = nullptr;
+
+namespace {
+
+orn2::IMemoryPool* makePool(uint32_t elementSize, uint32_t perBlock) {
+    const uint32_t blockBytes = elementSize * perBlock;
+    if (orn2::IMemoryPool* pool = orn2::createMemoryPool(elementSize, blockBytes, 0, 0)) return pool;
+    // Before the class manager exists (a test, a tool) the standard pool is made directly.
+    auto* pool = new orn2::MemoryPool;
+    if (pool->init(elementSize, blockBytes, 0) != 0) return pool;
+    pool->release();
+    return nullptr;
+}
+
+void releasePool(orn2::IMemoryPool*& pool) {
+    if (pool) pool->release();
+    pool = nullptr;
+}
+
+}  // namespace
+
+void combineStateMasks(StateMaskSet& into, const StateMaskSet& other, int32_t op) {
+    for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) {
+        switch (op) {
+            case c_maskCopy: into[i] = other[i]; break;
+            case c_maskOr: into[i] |= other[i]; break;
+            case c_maskClear: into[i] &= ~other[i]; break;
+            case c_maskAnd: into[i] &= other[i]; break;
+            default: return;
+        }
+    }
+}
+
+bool anyMaskSet(const StateMaskSet& masks) {
+    for (uint32_t mask : masks)
+        if (mask != 0) return true;
+    return false;
+}
+
+bool createGhostPools() {
+    if (!ghostRecordPool) ghostRecordPool = makePool(sizeof(GhostRecord), c_ghostRecordsPerBlock);
+    if (!ghostPacketRecordPool)
+        ghostPacketRecordPool = makePool(sizeof(GhostPacketRecord), c_ghostPacketRecordsPerBlock);
+    if (!ghostPacketEntryPool)
+        ghostPacketEntryPool = makePool(sizeof(GhostPacketEntry), c_ghostPacketEntriesPerBlock);
+    return ghostRecordPool && ghostPacketRecordPool && ghostPacketEntryPool;
+}
+
+void releaseGhostPools() {
+    releasePool(ghostRecordPool);
+    releasePool(ghostPacketRecordPool);
+    releasePool(ghostPacketEntryPool);
+}
+
+}  // namespace kesk::vd
