@@ -392,10 +392,10 @@ private:
     void invalidateResponse(IObject* child) {
         IObject* top = getRootObject(this);
         if (IBase* response = top ? top->m_responsePhysics : nullptr) {
-            static_cast<IResponsePhysics*>(response)->invalidateBounds();
-            static_cast<IResponsePhysics*>(response)->invalidateChain();
+            static_cast<IResponsePhysics*>(response)->setGeometryDirty();
+            static_cast<IResponsePhysics*>(response)->setDirtyNextToCheck();
         }
-        if (IBase* response = child->m_responsePhysics) static_cast<IResponsePhysics*>(response)->invalidateBounds();
+        if (IBase* response = child->m_responsePhysics) static_cast<IResponsePhysics*>(response)->setGeometryDirty();
     }
 };
 

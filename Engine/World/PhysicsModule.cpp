@@ -3,12 +3,16 @@
 #include <cstdint>
 
 #include "Engine/Io/Console/ConsoleQueries.h"
+#include "Engine/World/Module.h"
 #include "Engine/World/Physics/BasicPhysicsSystem.h"
 #include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/Physics/PhysicsNode.h"
 #include "Engine/World/Physics/PhysicsNodeManager.h"
 #include "Engine/World/Physics/PhysicsPools.h"
 #include "Engine/World/Physics/PointPhysicsNode.h"
+#include "Engine/World/Physics/PointResponsePhysics.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
+#include "Engine/World/Physics/ResponsePhysicsManager.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 
 namespace kesk::orn2::world {
@@ -20,11 +24,14 @@ struct PoolGeometry {
     uint32_t elementSize;
 };
 
-// In the order they are made. The pools of the response components come with their classes.
+// In the order they are made.
 const PoolGeometry c_pools[] = {
     {&pointPhysicsNodePool, sizeof(PointPhysicsNode)},
+    {&pointResponsePhysicsPool, sizeof(PointResponsePhysics)},
     {&physicsNodePool, c_physicsNodeElementSize},
+    {&responsePhysicsPool, sizeof(ResponsePhysics)},
     {&staticPhysicsNodePool, sizeof(StaticPhysicsNode)},
+    {&staticResponsePhysicsPool, sizeof(StaticResponsePhysics)},
 };
 
 struct GripConstant {
@@ -50,6 +57,9 @@ void PhysicsModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back({CID_PhysicsNode, "kesk.orn2.world.PhysicsNode.Basic", &PhysicsNode::create});
     classes.push_back(
         {CID_PhysicsNodeManager, "kesk.orn2.world.PhysicsNodeManager.Basic", &createObject<PhysicsNodeManager>});
+    classes.push_back({CID_ResponsePhysics, "kesk.orn2.world.ResponsePhysics.Basic", &ResponsePhysics::createInstance});
+    classes.push_back({CID_ResponsePhysicsManager, "kesk.orn2.world.ResponsePhysicsManager.Basic",
+                       &ResponsePhysicsManager::create});
 }
 
 bool PhysicsModule::init() {

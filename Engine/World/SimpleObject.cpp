@@ -15,6 +15,7 @@
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/ObjectTreeSearch.h"
+#include "Engine/World/Physics/CollisionContact.h"
 #include "Engine/World/SimpleObjectGame.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 
@@ -182,6 +183,12 @@ bool SimpleObject::isHeldAgainstItsSpawner(IObject* other) {
     if (!hold) return false;
     const int32_t held = hold->getHeldObjectId();
     return held >= 0 && static_cast<ObjectId>(held) == top->m_id && getRootObject(spawner) == getRootObject(other);
+}
+
+bool SimpleObject::handleCollision(IObject* other, const CollisionContact* contact) {
+    if (!contact) return true;
+    return handleCollision(other, contact->speed, contact->normal, contact->relativePosition, contact->material,
+                           contact->otherMaterial);
 }
 
 bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal,

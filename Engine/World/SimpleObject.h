@@ -30,7 +30,8 @@ public:
 
     void init() override;
     void update(float dt, uint32_t updateFlags) override;
-    using PlayerObject::handleCollision;
+    // The collision pass's notification, unpacked for the overload below.
+    bool handleCollision(IObject* other, const CollisionContact* contact) override;
     // One contact: `material` is this object's own at the contact, `otherMaterial` the side it touched. False
     // only when the contact is ignored.
     virtual bool handleCollision(IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,

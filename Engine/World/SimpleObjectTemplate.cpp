@@ -19,6 +19,7 @@
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
 #include "Engine/World/Physics/PhysicsNode.h"
 #include "Engine/World/Physics/PointPhysicsNode.h"
+#include "Engine/World/Physics/PointResponsePhysics.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/SimpleObject.h"
@@ -95,6 +96,8 @@ I* makeComponent(uint32_t classId, uint32_t interfaceId) {
 
 IPhysicsNode* makePointNode() { return PointPhysicsNode::create(); }
 IPhysicsNode* makeStaticNode() { return StaticPhysicsNode::create(); }
+IResponsePhysics* makePointResponse() { return PointResponsePhysics::create(); }
+IResponsePhysics* makeStaticResponse() { return StaticResponsePhysics::create(); }
 
 IPhysicsNodeManager* nodeManager() {
     return physicsNodeManager ? queryAs<IPhysicsNodeManager>(physicsNodeManager, IID_IPhysicsNodeManager) : nullptr;
@@ -102,8 +105,8 @@ IPhysicsNodeManager* nodeManager() {
 
 }  // namespace
 
-// The response components of point and static bodies come with the collision classes.
-PhysicsComponentMakers physicsComponentMakers{&makePointNode, &makeStaticNode, nullptr, nullptr};
+PhysicsComponentMakers physicsComponentMakers{&makePointNode, &makeStaticNode, &makePointResponse,
+                                              &makeStaticResponse};
 
 std::string SimpleSoundTemplate::soundScript(const std::string& templateName) const {
     std::string text;
@@ -219,7 +222,7 @@ void SimpleObjectTemplate::createResponsePhysics(IObject* object) {
     object->setComponent(IID_IResponsePhysics, response);
     response->setOwner(object);
     response->setGrip(m_grip);
-    response->addCollisionGroups(m_collisionGroups);
+    response->addToCollisionGroup(m_collisionGroups);
     if (responsePhysicsManager)
         responsePhysicsManager->addObject(object);
     else

@@ -8,6 +8,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjectTemplate.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
 
 namespace kesk::orn2::world {
 
@@ -17,10 +18,6 @@ class IResponsePhysics;
 // Component ids a simple object may carry besides the fixed members.
 constexpr uint32_t IID_IAIWeaponModel = 9990004;
 constexpr uint32_t IID_IDecalEmitter = 50500;
-
-// The response component's class, as the collision classes will register it with the class manager. Until then
-// the class manager answers null and objects go without the component.
-constexpr uint32_t CID_ResponsePhysics = 50221;
 
 // Point and static bodies have no class of their own: they come straight from their pools. A maker that is null
 // or answers null leaves the object without that component.

@@ -7,6 +7,9 @@ namespace kesk::orn2::world {
 IAllocator* pointPhysicsNodePool = nullptr;
 IAllocator* physicsNodePool = nullptr;
 IAllocator* staticPhysicsNodePool = nullptr;
+IAllocator* pointResponsePhysicsPool = nullptr;
+IAllocator* responsePhysicsPool = nullptr;
+IAllocator* staticResponsePhysicsPool = nullptr;
 
 void* allocatePhysicsElement(IAllocator* pool, uint32_t elementSize, size_t size) {
     // The pool ignores the size it is given.

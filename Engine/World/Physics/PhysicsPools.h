@@ -14,6 +14,9 @@ constexpr uint32_t c_physicsPoolElements = 4096;
 extern IAllocator* pointPhysicsNodePool;
 extern IAllocator* physicsNodePool;
 extern IAllocator* staticPhysicsNodePool;
+extern IAllocator* pointResponsePhysicsPool;
+extern IAllocator* responsePhysicsPool;
+extern IAllocator* staticResponsePhysicsPool;
 
 // An element of the pool for an object of `size` bytes; null, with the fatal "mem err", when the pool is missing
 // or the object would overrun the element.

@@ -175,6 +175,8 @@ public:
     void setLod(int level) override { lod = level; }
     int getLod() override { return lod; }
     int getLodCount() override { return lodCount; }
+    int getVertexCount() override { return 0; }
+    const geom::CollisionVertex* getVertices() override { return nullptr; }
     void getBoundingBox(Vec3& min, Vec3& max) override {
         min = Vec3(-boxHalf.x, -boxHalf.y, -boxHalf.z);
         max = boxHalf;

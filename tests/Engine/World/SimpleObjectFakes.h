@@ -18,6 +18,7 @@
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "TemplateFixture.h"
 #include "support/PhysicsNodeFake.h"
+#include "support/ResponsePhysicsStub.h"
 
 namespace worldtest {
 
@@ -62,7 +63,7 @@ private:
     uint32_t m_refs = 1;
 };
 
-class CountingResponse final : public IResponsePhysics {
+class CountingResponse final : public testsupport::ResponsePhysicsStub {
 public:
     explicit CountingResponse(const char* kind) : m_kind(kind) { ++livePhysicsFakes; }
     ~CountingResponse() { --livePhysicsFakes; }
@@ -75,14 +76,12 @@ public:
     IBase* queryInterface(uint32_t iid) override {
         return iid == IID_IBase || iid == IID_IResponsePhysics ? this : nullptr;
     }
-    void invalidateBounds() override {}
-    void invalidateChain() override {}
     void setOwner(IObject* o) override {
         owner = o;
         log("setOwner");
     }
     void setGrip(uint8_t grip) override { log("setGrip " + std::to_string(grip)); }
-    void addCollisionGroups(uint32_t groups) override { log("addCollisionGroups " + std::to_string(groups)); }
+    void addToCollisionGroup(uint32_t groups) override { log("addCollisionGroups " + std::to_string(groups)); }
 
     IObject* owner = nullptr;
 
@@ -111,7 +110,7 @@ private:
     static const char* kindOf(IPhysicsNode* node) { return static_cast<CountingNode*>(node)->kind(); }
 };
 
-class CountingResponseManager final : public IResponsePhysicsManager {
+class CountingResponseManager final : public testsupport::ResponsePhysicsManagerStub {
 public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }

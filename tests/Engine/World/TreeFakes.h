@@ -9,6 +9,7 @@
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "support/PhysicsNodeFake.h"
+#include "support/ResponsePhysicsStub.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "WorldFakes.h"
 
@@ -48,7 +49,7 @@ public:
 };
 
 // Writes "<what> <name>" for each call into a log the test shares between its fakes.
-class FakeResponsePhysics : public IResponsePhysics {
+class FakeResponsePhysics : public testsupport::ResponsePhysicsStub {
 public:
     FakeResponsePhysics(std::string name, std::vector<std::string>* log) : m_name(std::move(name)), m_log(log) {}
     uint32_t addRef() override { return 2; }
@@ -56,18 +57,15 @@ public:
     IBase* queryInterface(uint32_t iid) override {
         return iid == IID_IBase || iid == IID_IResponsePhysics ? this : nullptr;
     }
-    void invalidateBounds() override { m_log->push_back("bounds " + m_name); }
-    void invalidateChain() override { m_log->push_back("chain " + m_name); }
-    void setOwner(IObject*) override {}
-    void setGrip(uint8_t) override {}
-    void addCollisionGroups(uint32_t) override {}
+    void setGeometryDirty() override { m_log->push_back("bounds " + m_name); }
+    void setDirtyNextToCheck() override { m_log->push_back("chain " + m_name); }
 
 private:
     std::string m_name;
     std::vector<std::string>* m_log;
 };
 
-class FakeResponsePhysicsManager : public IResponsePhysicsManager {
+class FakeResponsePhysicsManager : public testsupport::ResponsePhysicsManagerStub {
 public:
     explicit FakeResponsePhysicsManager(std::vector<std::string>* log) : m_log(log) {
         responsePhysicsManager = this;

@@ -6,6 +6,8 @@
 
 #include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/Physics/PhysicsPools.h"
+#include "Engine/World/Physics/PointResponsePhysics.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
 #include "Engine/World/Physics/PointPhysicsNode.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 #include "PhysicsFixture.h"
@@ -25,6 +27,8 @@ TEST_F(PhysicsModuleTest, RegistersThePhysicsClasses) {
         {50131, "kesk.orn2.world.PhysicsSystem.Basic"},
         {50211, "kesk.orn2.world.PhysicsNode.Basic"},
         {50241, "kesk.orn2.world.PhysicsNodeManager.Basic"},
+        {50221, "kesk.orn2.world.ResponsePhysics.Basic"},
+        {50271, "kesk.orn2.world.ResponsePhysicsManager.Basic"},
     };
     ASSERT_EQ(classes.size(), std::size(expected));
     for (size_t i = 0; i < classes.size(); ++i) {
@@ -44,24 +48,31 @@ TEST_F(PhysicsModuleTest, FactoriesRefuseOuterObjectsAndUnansweredInterfaces) {
     module->getClasses(classes);
     module->release();
     MemoryPool* nodes = asPool(physicsNodePool);
+    MemoryPool* responses = asPool(responsePhysicsPool);
     const int32_t before = nodes->usedCount();
-    const uint32_t answered[] = {IID_IPhysicsSystem, IID_IPhysicsNode, IID_IPhysicsNodeManager};
+    const int32_t responsesBefore = responses->usedCount();
+    const uint32_t answered[] = {IID_IPhysicsSystem, IID_IPhysicsNode, IID_IPhysicsNodeManager,
+                                 IID_IResponsePhysics, IID_IResponsePhysicsManager};
+    ASSERT_EQ(classes.size(), std::size(answered));
     for (size_t i = 0; i < classes.size(); ++i) {
         SCOPED_TRACE(classes[i].className);
         EXPECT_EQ(classes[i].factory(IID_IBase, 1), nullptr);
         EXPECT_EQ(classes[i].factory(0x12345678, 0), nullptr);
         EXPECT_EQ(nodes->usedCount(), before);
+        EXPECT_EQ(responses->usedCount(), responsesBefore);
         IBase* made = classes[i].factory(answered[i], 0);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->queryInterface(answered[i]), made);
         made->release();
         EXPECT_EQ(nodes->usedCount(), before);
+        EXPECT_EQ(responses->usedCount(), responsesBefore);
     }
 }
 
 // Pools of 4096 that chain a further pool when full, so the 4097th node is no failure.
 TEST_F(PhysicsModuleTest, NodesComeFromPoolsThatChainWhenFull) {
-    for (IAllocator* pool : {pointPhysicsNodePool, physicsNodePool, staticPhysicsNodePool}) {
+    for (IAllocator* pool : {pointPhysicsNodePool, pointResponsePhysicsPool, physicsNodePool, responsePhysicsPool,
+                             staticPhysicsNodePool, staticResponsePhysicsPool}) {
         ASSERT_NE(pool, nullptr);
         EXPECT_EQ(asPool(pool)->capacity(), 4096);
     }
@@ -89,6 +100,21 @@ TEST_F(PhysicsModuleTest, NodesComeFromPoolsThatChainWhenFull) {
     still->release();
     EXPECT_EQ(points->usedCount(), pointsBefore);
     EXPECT_EQ(statics->usedCount(), staticsBefore);
+
+    // So do the three response components.
+    for (auto [allocator, make] : {std::pair<IAllocator*, IResponsePhysics* (*)()>{pointResponsePhysicsPool,
+                                       [] { return static_cast<IResponsePhysics*>(PointResponsePhysics::create()); }},
+                                   {responsePhysicsPool,
+                                       [] { return static_cast<IResponsePhysics*>(ResponsePhysics::create()); }},
+                                   {staticResponsePhysicsPool,
+                                       [] { return static_cast<IResponsePhysics*>(StaticResponsePhysics::create()); }}}) {
+        MemoryPool* responsePool = asPool(allocator);
+        const int32_t used = responsePool->usedCount();
+        IResponsePhysics* response = make();
+        EXPECT_EQ(responsePool->usedCount(), used + 1);
+        EXPECT_EQ(response->release(), 0u);
+        EXPECT_EQ(responsePool->usedCount(), used);
+    }
 }
 
 // Each grip constant reaches a command as its number.

@@ -1,0 +1,498 @@
+#include "Engine/World/Physics/ResponsePhysics.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Geom/ICollisionMesh.h"
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/Geom/IGeometrySampling.h"
+#include "Engine/Geom/IVectorCollider.h"
+#include "Engine/Geom/TerrainHolder.h"
+#include "Engine/World/BCompositeObject.h"
+#include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/Lod/ILodObject.h"
+#include "Engine/World/ObjectLookups.h"
+#include "Engine/World/Physics/CollisionContact.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/Physics/PhysicsMath.h"
+#include "Engine/World/Physics/PhysicsPools.h"
+#include "Engine/World/VDMaterialSystemModule.h"
+
+namespace kesk::orn2::world {
+
+using namespace physicsmath;
+
+namespace {
+
+// Contacts slower than this (squared speed) count without being told.
+constexpr float c_notifySpeedSquared = 0.1f;
+constexpr float c_separationDistance = 1.0f;
+constexpr float c_minimumSeparation = 0.01f;
+constexpr float c_separationWeightFloor = 0.9f;
+constexpr float c_coarseColliderRadius = 4.0f;
+constexpr float c_heavyShare = 0.95f;
+constexpr float c_lightShare = 0.05f;
+constexpr float c_soldierVerticalReach = 0.65f;
+constexpr float c_normalTolerance = std::numeric_limits<float>::epsilon();
+constexpr float c_noVertexYet = 9999.0f;
+constexpr int c_precheckVertexCount = 10;
+constexpr float c_reachFactor = 1.43f;
+constexpr float c_largestReach = 30.0f;
+constexpr int c_soldierTerrainVertices = 5;
+
+// The chain rebuild of every full component; a rebuild runs to its end before the next starts.
+std::vector<IResponsePhysics*>& chainScratch() {
+    static std::vector<IResponsePhysics*> scratch;
+    return scratch;
+}
+
+float materialValue(float (IMaterialManager::*get)(uint32_t), int32_t material) {
+    if (!materialManager) return 1.0f;
+    return (materialManager->*get)(static_cast<uint32_t>(material));
+}
+
+Vec3 velocityAt(IPhysicsNode* node, const Vec3& point) { return node ? node->getVelocityAtPoint(point) : Vec3(); }
+
+int32_t vertexMaterial(const geom::CollisionVertex& v) { return static_cast<int32_t>(v.material & 0xFFFFu); }
+
+Vec3 rotate(const Mat4& t, float x, float y, float z) {
+    return add(add(scale(t.row(0), x), scale(t.row(1), y)), scale(t.row(2), z));
+}
+
+// Unit length, or zero when it has next to none.
+Vec3 normalised(const Vec3& n) {
+    const float ll = lengthSquared(n);
+    if (std::fabs(ll - 1.0f) < c_normalTolerance) return n;
+    if (ll < c_normalTolerance) return Vec3();
+    return scale(n, 1.0f / std::sqrt(ll));
+}
+
+// The corners of the geometry's box; false when it has none.
+bool boundingBoxOf(IBase* geometry, Vec3& low, Vec3& high) {
+    auto* sampling = queryAs<geom::IGeometrySampling>(geometry, geom::IID_IGeometrySampling);
+    if (!sampling) return false;
+    sampling->getBoundingBox(low, high);
+    return true;
+}
+
+}  // namespace
+
+namespace responsephysics {
+
+uint32_t classOf(IObject* object) {
+    return object && object->m_template ? object->m_template->getClassId() : 0;
+}
+
+IPhysicsNode* nodeOf(IObject* object) {
+    return object ? queryAs<IPhysicsNode>(object->m_physicsNode, IID_IPhysicsNode) : nullptr;
+}
+
+IResponsePhysics* responseOf(IObject* object) {
+    return object ? static_cast<IResponsePhysics*>(object->m_responsePhysics) : nullptr;
+}
+
+geom::ICollisionMesh* lookUpCollisionMesh(IObject* owner, uint8_t lod, bool& dirty, geom::ICollisionMesh*& cached) {
+    if (dirty) {
+        cached = owner ? static_cast<geom::ICollisionMesh*>(getCollisionMesh(owner, nullptr)) : nullptr;
+        dirty = false;
+    }
+    if (cached) {
+        const int count = cached->getLodCount();
+        if (count != 0) cached->setLod(lod < count ? lod : 0);
+    }
+    return cached;
+}
+
+geom::IVectorCollider* lookUpVectorCollider(IObject* owner, bool& dirty, geom::IVectorCollider*& cached) {
+    if (dirty) {
+        geom::IGeometry* geometry = owner ? getGeometry(owner, nullptr) : nullptr;
+        cached = queryAs<geom::IVectorCollider>(geometry, geom::IID_IVectorCollider);
+        dirty = false;
+    }
+    return cached;
+}
+
+void linkChain(IResponsePhysics* first, IObject* owner, std::vector<IResponsePhysics*>& scratch) {
+    scratch.clear();
+    // The level-of-detail parts answer with the level used for collision while this is raised.
+    const bool was = std::exchange(lodForceFirstLevel, true);
+    ResponsePhysics::collectNextToCheck(owner->getFirstChild(), scratch);
+    lodForceFirstLevel = was;
+    IResponsePhysics* previous = first;
+    for (IResponsePhysics* next : scratch) {
+        previous->setNextToCheck(next);
+        previous = next;
+    }
+    previous->setNextToCheck(nullptr);
+}
+
+void unlinkChain(IResponsePhysics* first) {
+    IResponsePhysics* at = first;
+    while (at) {
+        IResponsePhysics* next = at->peekNextToCheck();
+        at->resetNextToCheck();
+        at = next;
+    }
+}
+
+bool notify(IObject* object, IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,
+            int32_t material, int32_t otherMaterial) {
+    CollisionContact contact;
+    contact.speed = speed;
+    contact.normal = normal;
+    contact.relativePosition = relativePosition;
+    contact.material = material;
+    contact.otherMaterial = otherMaterial;
+    return object->handleCollision(other, &contact);
+}
+
+}  // namespace responsephysics
+
+using namespace responsephysics;
+
+float combineCorrection(float accumulator, float value) {
+    if (accumulator == 0.0f) return value;
+    if (accumulator > 0.0f) return value <= 0.0f ? accumulator + value : (value > accumulator ? value : accumulator);
+    return value >= 0.0f ? accumulator + value : (value < accumulator ? value : accumulator);
+}
+
+void* ResponsePhysics::operator new(size_t size) noexcept {
+    return allocatePhysicsElement(responsePhysicsPool, sizeof(ResponsePhysics), size);
+}
+
+void ResponsePhysics::operator delete(void* element) { freePhysicsElement(responsePhysicsPool, element); }
+
+IBase* ResponsePhysics::createInstance(uint32_t interfaceId, uint32_t outer) {
+    if (outer != 0) return nullptr;
+    ResponsePhysics* response = create();
+    if (!response) return nullptr;
+    IBase* answer = response->queryInterface(interfaceId);
+    if (!answer) response->release();
+    return answer;
+}
+
+uint32_t ResponsePhysics::release() {
+    const int32_t left = --m_refCount;
+    if (left == 0) delete this;
+    return static_cast<uint32_t>(left);
+}
+
+IBase* ResponsePhysics::queryInterface(uint32_t interfaceId) {
+    if (interfaceId == IID_IBase || interfaceId == IID_IResponsePhysics) return interfaceOf<IResponsePhysics>(this);
+    return nullptr;
+}
+
+void ResponsePhysics::clearContacts() {
+    m_positionCorrection = m_rootPositionCorrection = m_velocityCorrection = Vec3();
+    m_averageNormal = m_averageVelocity = m_averageContactPoint = Vec3();
+    m_contactCount = 0;
+}
+
+void ResponsePhysics::addContact(const Vec3& point, const Vec3& velocity, const Vec3& normal, float depth,
+                                 int32_t ownMaterial, int32_t otherMaterial) {
+    const float nn = lengthSquared(normal);
+    const Vec3 cancel = nn == 0.0f ? Vec3() : scale(normal, -dot(velocity, normal) / nn);
+    const Vec3 push = scale(normal, -depth);
+    m_positionCorrection = Vec3(combineCorrection(m_positionCorrection.x, push.x),
+                                combineCorrection(m_positionCorrection.y, push.y),
+                                combineCorrection(m_positionCorrection.z, push.z));
+    m_velocityCorrection = Vec3(combineCorrection(m_velocityCorrection.x, cancel.x),
+                                combineCorrection(m_velocityCorrection.y, cancel.y),
+                                combineCorrection(m_velocityCorrection.z, cancel.z));
+    const float k = static_cast<float>(m_contactCount);
+    const float inverse = 1.0f / (k + 1.0f);
+    m_averageNormal = scale(add(scale(m_averageNormal, k), normal), inverse);
+    m_averageContactPoint = scale(add(scale(m_averageContactPoint, k), point), inverse);
+    m_averageVelocity = scale(add(scale(m_averageVelocity, k), velocity), inverse);
+    ++m_contactCount;
+    m_contactGrip = static_cast<uint8_t>((m_contactGrip & 0x80u) | getGrip());
+    m_friction = (materialValue(&IMaterialManager::getFriction, ownMaterial) +
+                  materialValue(&IMaterialManager::getFriction, otherMaterial)) * 0.5f;
+    m_elasticity = (materialValue(&IMaterialManager::getElasticity, ownMaterial) +
+                    materialValue(&IMaterialManager::getElasticity, otherMaterial)) * 0.5f;
+    m_resistance = (materialValue(&IMaterialManager::getResistance, ownMaterial) +
+                    materialValue(&IMaterialManager::getResistance, otherMaterial)) * 0.5f;
+    IResponsePhysics* root = getRootResponse();
+    if (root && root != this) m_rootPositionCorrection = root->getPositionCorrection();
+}
+
+void ResponsePhysics::applyContacts(IPhysicsNode*) {
+    m_positionCorrection = m_rootPositionCorrection = m_velocityCorrection = Vec3();
+}
+
+void ResponsePhysics::applyFriction(IPhysicsNode*) {
+    m_averageNormal = m_averageVelocity = m_averageContactPoint = m_surfaceVelocity = m_soldierNormal = Vec3();
+    m_contactCount = 0;
+}
+
+void ResponsePhysics::setDirtyNextToCheck() {
+    if (m_nextToCheckDirty) return;
+    m_nextToCheckDirty = true;
+    unlinkChain(this);
+}
+
+IResponsePhysics* ResponsePhysics::getNextToCheck() {
+    if (m_nextToCheckDirty && m_owner && !m_owner->m_parent) {
+        m_nextToCheckDirty = false;
+        linkChain(this, m_owner, chainScratch());
+    }
+    return m_nextToCheck;
+}
+
+void ResponsePhysics::setNextToCheck(IResponsePhysics* next) {
+    m_nextToCheck = next;
+    m_nextToCheckDirty = false;
+}
+
+void ResponsePhysics::resetNextToCheck() {
+    m_nextToCheck = nullptr;
+    m_nextToCheckDirty = true;
+}
+
+bool ResponsePhysics::wantsCollisionTest() {
+    if (!m_owner || !(m_owner->m_flags & hasCollision) || !m_owner->m_geometry) return false;
+    geom::ICollisionMesh* mesh = getCollisionMesh(1);
+    return mesh && mesh->getVertexCount() != 0 && getVectorCollider(1);
+}
+
+void ResponsePhysics::setGeometryDirty() { m_meshDirty = m_colliderDirty = true; }
+
+geom::ICollisionMesh* ResponsePhysics::getCollisionMesh(uint8_t lod) {
+    return lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);
+}
+
+geom::IVectorCollider* ResponsePhysics::getVectorCollider(uint8_t lod) {
+    getCollisionMesh(lod);
+    return lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
+}
+
+bool ResponsePhysics::getTerrainContact(Vec3& outPoint) {
+    outPoint = m_terrainContactPoint;
+    return m_terrainContact;
+}
+
+IResponsePhysics* ResponsePhysics::getRootResponse() {
+    if (!m_owner) return nullptr;
+    IObject* object = queryAs<IObject>(m_owner, IID_IObject);
+    if (!object) object = m_owner;
+    return responseOf(getRootObject(object));
+}
+
+void ResponsePhysics::collectNextToCheck(IObject* object, std::vector<IResponsePhysics*>& out) {
+    if (!object) return;
+    if (IResponsePhysics* response = responseOf(object); response && response->wantsCollisionTest())
+        out.push_back(response);
+    collectNextToCheck(object->m_nextSibling, out);
+    collectNextToCheck(object->getFirstChild(), out);
+}
+
+void ResponsePhysics::separateSoldiers(IObject* self, IObject* other) {
+    Vec3 low, high;
+    if (!boundingBoxOf(self->m_geometry, low, high)) return;
+    const Vec3 s = self->getTransform().row(3);
+    const Vec3 o = other->getTransform().row(3);
+    if (s.y + low.y > o.y + high.y || o.y + low.y > s.y + high.y) return;
+    const Vec3 d = sub(o, s);
+    if (lengthSquared(d) > c_separationDistance * c_separationDistance) return;
+    const float dist = length(d);
+    const Vec3 n = dist >= c_minimumSeparation ? scale(d, 1.0f / dist) : Vec3(0.0f, 0.0f, 1.0f);
+    Vec3 push = scale(n, c_separationDistance - dist);
+    push.y = 0.0f;
+    IPhysicsNode* nodeS = nodeOf(self);
+    IPhysicsNode* nodeO = nodeOf(other);
+    if (self->m_parent) {
+        if (other->m_parent || !nodeO) return;
+        nodeO->setPosition(add(nodeO->getPosition(), push));
+        return;
+    }
+    if (other->m_parent) {
+        if (nodeS) nodeS->setPosition(sub(nodeS->getPosition(), push));
+        return;
+    }
+    if (!nodeS || !nodeO) return;
+    float a = std::fabs(dot(push, nodeS->getVelocity()));
+    float b = std::fabs(dot(push, nodeO->getVelocity()));
+    const float floor = c_separationWeightFloor * length(push);
+    if (a < floor) a = floor;
+    if (b < floor) b = floor;
+    if (a == 0.0f && b == 0.0f) return;
+    const float f = a / (a + b);
+    nodeS->setPosition(sub(nodeS->getPosition(), scale(push, f)));
+    nodeO->setPosition(add(nodeO->getPosition(), scale(push, 1.0f - f)));
+}
+
+void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, float share) {
+    if (!self || !other) return;
+    const uint32_t cS = classOf(self);
+    const uint32_t cO = classOf(other);
+    if (cS == CID_VDSoldierTemplate && cO == CID_ProjectileTemplate) return;
+    if (cS == CID_VDSoldierTemplate && cO == CID_VDSoldierTemplate) {
+        separateSoldiers(self, other);
+        return;
+    }
+    geom::ICollisionMesh* mesh = getCollisionMesh(0);
+    if (!mesh) return;
+    IObject* selfRoot = getRootObject(self);
+    IObject* otherRoot = getRootObject(other);
+    const bool soldier = cS == CID_VDSoldierTemplate;
+    const uint8_t lod = (selfRoot->getRadius() < c_coarseColliderRadius || soldier) ? 1 : 0;
+    IResponsePhysics* otherResponse = responseOf(other);
+    geom::IVectorCollider* collider = otherResponse ? otherResponse->getVectorCollider(lod) : nullptr;
+    if (!collider) return;
+
+    IPhysicsNode* nodeA = nodeOf(selfRoot);
+    IPhysicsNode* nodeB = nodeOf(otherRoot);
+    IPhysicsNode* nodeO = nodeOf(other);
+    Vec3 vA, vB;
+    float kA, kB;
+    if (!nodeA) {
+        if (nodeB) vB = nodeB->getVelocity();
+        kA = 0.0f;
+        kB = -1.0f;
+    } else if (!nodeO || !nodeB) {
+        vA = nodeA->getVelocity();
+        kA = 1.0f;
+        kB = 0.0f;
+    } else {
+        vA = nodeA->getVelocity();
+        vB = nodeB->getVelocity();
+        const float mA = nodeA->getMass();
+        const float mB = nodeB->getMass();
+        const float f = mB / (mA + mB);
+        if (f > c_heavyShare) {
+            kA = 1.0f;
+            kB = 0.0f;
+        } else if (f < c_lightShare) {
+            kA = 0.0f;
+            kB = -1.0f;
+        } else {
+            kA = f;
+            kB = f - 1.0f;
+        }
+    }
+    kA *= share;
+    kB *= share;
+
+    const Vec3 relDisp = scale(sub(vA, vB), dt);
+    const Vec3& selfPos = self->getPosition();
+    const Vec3& otherPos = other->getPosition();
+    const Vec3 offset = sub(selfPos, selfRoot->getPosition());
+    const Vec3 start = sub(selfPos, add(offset, relDisp));
+    const Mat4& t = self->getTransform();
+    const Mat4& otherTransform = other->getTransform();
+    int count = mesh->getVertexCount();
+    const geom::CollisionVertex* vertices = mesh->getVertices();
+    if (count <= 0 || !vertices) return;
+    if (count <= 3) count = 1;
+    const bool selfHasNode = self->m_physicsNode != nullptr;
+    const bool otherHasNode = other->m_physicsNode != nullptr;
+
+    for (int i = 0; i < count; ++i) {
+        const geom::CollisionVertex& vertex = vertices[i];
+        const int32_t vm = vertexMaterial(vertex);
+        const Vec3 movement = add(add(rotate(t, vertex.x, vertex.y, vertex.z), offset), relDisp);
+        Vec3 n, c;
+        float dotOut = 0.0f, d1 = 0.0f, d2 = 0.0f;
+        int32_t m = 1;
+        if (!collider->collide(0, otherTransform, start, movement, &n, &c, &dotOut, &d1, &d2, &m)) continue;
+        if (m == c_passThroughMaterial && cS == CID_ProjectileTemplate) continue;
+        const Vec3 relV = sub(velocityAt(nodeA, c), velocityAt(nodeB, c));
+        if (lengthSquared(relV) > c_notifySpeedSquared) {
+            if (!notify(self, other, relV, n, sub(c, selfPos), vm, m)) continue;
+            if (!notify(other, self, scale(relV, -1.0f), n, sub(c, otherPos), m, vm)) continue;
+        }
+        float depth = d1;
+        if (soldier && i != 0) {
+            const Vec3 e = sub(start, c);
+            if (std::fabs(selfPos.y - c.y) >= c_soldierVerticalReach) {
+                n = e;
+                depth = d2;
+            } else {
+                n = Vec3(e.x, 0.0f, e.z);
+            }
+            n = normalised(n);
+        }
+        if (selfHasNode && kA != 0.0f) addContact(sub(c, selfPos), scale(relV, kA), n, depth * kA, vm, m);
+        if (otherHasNode && kB != 0.0f && otherResponse)
+            otherResponse->addContact(sub(c, otherPos), scale(relV, kB), n, depth * kB, vm, m);
+    }
+}
+
+void ResponsePhysics::collideWithTerrain(float) {
+    if (m_collisionGroups & 1u) return;
+    geom::ICollisionMesh* mesh = getCollisionMesh(0);
+    if (!mesh || !m_owner) return;
+    const Vec3 pos = m_owner->getPosition();
+    IPhysicsNode* top = nodeOf(m_owner);
+    if (!top) {
+        VD_LOG_FATAL << "Not physicsNode in collisionTest vs. terrain.";
+        return;
+    }
+    while (IPhysicsNode* parent = top->getParentNode()) top = parent;
+    geom::ITerrain* ground = geom::terrain;
+    if (!ground) return;
+    const int vertexCount = mesh->getVertexCount();
+    const geom::CollisionVertex* vertices = mesh->getVertices();
+    if (vertexCount <= 0 || !vertices) return;
+    int count = vertexCount <= 3 ? 1 : vertexCount;
+
+    bool skipGround = false;
+    if (count > c_precheckVertexCount) {
+        if (Vec3 low, high; boundingBoxOf(getGeometry(m_owner, nullptr), low, high)) {
+            const float ex = std::fmax(std::fabs(low.x), std::fabs(high.x));
+            const float ey = std::fmax(std::fabs(low.y), std::fabs(high.y));
+            float reach = c_reachFactor * std::fmax(ex, ey);
+            if (!(reach < c_largestReach)) reach = c_largestReach;
+            const Vec3 forward = (m_owner->m_parent ? m_owner->getRelativeTransform() : m_owner->getTransform()).row(2);
+            const Vec3 front = add(pos, scale(forward, high.z));
+            const Vec3 back = add(pos, scale(forward, low.z));
+            skipGround = front.y - reach > ground->getHeight(front.x, front.z) &&
+                         back.y - reach > ground->getHeight(back.x, back.z);
+        }
+    }
+    if (classOf(m_owner) == CID_VDSoldierTemplate) count = vertexCount < c_soldierTerrainVertices ? vertexCount
+                                                                                                  : c_soldierTerrainVertices;
+
+    bool hit = false;
+    int k = 0;
+    Vec3 mean;
+    float lowest = c_noVertexYet;
+    const Mat4& t = m_owner->getTransform();
+    for (int i = 0; i < count; ++i) {
+        const geom::CollisionVertex& vertex = vertices[i];
+        const Vec3 world = add(pos, rotate(t, vertex.x, vertex.y, vertex.z));
+        if (!skipGround) {
+            Vec3 n;
+            const float h = ground->getHeightAndNormal(world.x, world.z, n);
+            const float d = world.y - h;
+            if (d <= 0.0f) {
+                const Vec3 c(world.x, h, world.z);
+                const Vec3 r = sub(c, pos);
+                const Vec3 v = top->getVelocityAtPoint(c);
+                hit = true;
+                const int32_t vm = vertexMaterial(vertex);
+                const int32_t tm = ground->getMaterial(c.x, c.z);
+                if (lengthSquared(v) > c_notifySpeedSquared) notify(m_owner, nullptr, v, n, r, vm, tm);
+                addContact(r, v, n, d, vm, tm);
+                ++k;
+                mean = scale(add(scale(mean, static_cast<float>(k - 1)), c), 1.0f / static_cast<float>(k));
+            }
+        }
+        if (world.y < lowest) lowest = world.y;
+    }
+    const float wh = ground->getWaterHeight(pos.x, pos.z);
+    if (!(lowest - wh > 0.0f)) {
+        top->setWaterDepth(wh - lowest);
+        notify(m_owner, nullptr, top->getVelocity(), Vec3(0.0f, 1.0f, 0.0f), Vec3(0.0f, wh - pos.y, 0.0f),
+               vertexMaterial(vertices[0]), c_waterMaterial);
+    } else {
+        top->setWaterDepth(0.0f);
+    }
+    m_terrainContact = hit;
+    m_terrainContactPoint = mean;
+}
+
+}  // namespace kesk::orn2::world

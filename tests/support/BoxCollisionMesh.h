@@ -1,0 +1,126 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Geom/ICollisionMesh.h"
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/Geom/IGeometrySampling.h"
+#include "Engine/Geom/IVectorCollider.h"
+
+namespace testsupport {
+
+// The geometry of an object whose collision shape is an axis-aligned box of half extents `half` around its
+// origin. Its vertices are a list per level a test sets (the box's eight corners at first); its collider tests a
+// segment against the box's six faces, all of one material. It counts the collider queries it answers.
+class BoxCollisionMesh : public kesk::orn2::geom::IGeometry,
+                         public kesk::orn2::geom::IGeometrySampling,
+                         public kesk::orn2::geom::ICollisionMesh,
+                         public kesk::orn2::geom::IVectorCollider {
+public:
+    using Vec3 = kesk::orn2::Vec3;
+    using Mat4 = kesk::orn2::Mat4;
+    using CollisionVertex = kesk::orn2::geom::CollisionVertex;
+
+    explicit BoxCollisionMesh(const Vec3& halfExtents) : half(halfExtents) { levels.push_back(corners(half)); }
+
+    // The eight corners, bottom four first.
+    static std::vector<CollisionVertex> corners(const Vec3& h, uint32_t vertexMaterial = 0) {
+        std::vector<CollisionVertex> out;
+        for (float y : {-h.y, h.y})
+            for (float z : {-h.z, h.z})
+                for (float x : {-h.x, h.x}) out.push_back({x, y, z, vertexMaterial});
+        return out;
+    }
+
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    kesk::orn2::IBase* queryInterface(uint32_t iid) override {
+        using namespace kesk::orn2;
+        switch (iid) {
+            case IID_IBase:
+            case geom::IID_IGeometry: return interfaceOf<geom::IGeometry>(this);
+            case geom::IID_IGeometrySampling: return interfaceOf<geom::IGeometrySampling>(this);
+            case geom::IID_ICollisionMesh: return hasMesh ? interfaceOf<geom::ICollisionMesh>(this) : nullptr;
+            case geom::IID_IVectorCollider: return hasCollider ? interfaceOf<geom::IVectorCollider>(this) : nullptr;
+            default: return nullptr;
+        }
+    }
+
+    kesk::orn2::geom::IGeometryTemplate* getTemplate() override { return nullptr; }
+    float getRadius() override { return std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z); }
+    void setTransform(const Mat4&) override {}
+    void getBoundingBox(Vec3& low, Vec3& high) override {
+        low = Vec3(-half.x, -half.y, -half.z);
+        high = half;
+    }
+    void setTerrainSample(float, float) override {}
+
+    void setLod(int level) override {
+        lodsSet.push_back(level);
+        if (level >= 0 && level < static_cast<int>(levels.size())) selected = level;
+    }
+    int getLod() override { return selected; }
+    int getLodCount() override { return lodCount; }
+    int getVertexCount() override { return static_cast<int>(levels[selected].size()); }
+    const CollisionVertex* getVertices() override { return levels[selected].data(); }
+
+    bool collide(uint32_t, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
+                 Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,
+                 int* outMaterial) override {
+        ++queries;
+        if (outMaterial && *outMaterial == 0 && faceMaterial == 90) return false;
+        const Vec3 origin = transform.row(3);
+        const Vec3 rel(start.x - origin.x, start.y - origin.y, start.z - origin.z);
+        float s[3], d[3];
+        const float h[3] = {half.x, half.y, half.z};
+        for (int i = 0; i < 3; ++i) {
+            s[i] = kesk::orn2::dot(rel, transform.row(i));
+            d[i] = kesk::orn2::dot(movement, transform.row(i));
+        }
+        float bestT = 2.0f, bestEnd = 0.0f;
+        int bestAxis = -1;
+        float bestSign = 1.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            for (float sign : {-1.0f, 1.0f}) {
+                const float ds = sign * s[axis] - h[axis];
+                const float de = sign * (s[axis] + d[axis]) - h[axis];
+                if (ds < 0.0f || de > 0.0f || ds == de) continue;
+                const float t = ds / (ds - de);
+                bool inside = true;
+                for (int other = 0; other < 3; ++other)
+                    if (other != axis && std::fabs(s[other] + d[other] * t) > h[other] + 1e-5f) inside = false;
+                if (inside && t < bestT) {
+                    bestT = t;
+                    bestEnd = de;
+                    bestAxis = axis;
+                    bestSign = sign;
+                }
+            }
+        }
+        if (bestAxis < 0) return false;
+        const Vec3 axisRow = transform.row(bestAxis);
+        if (outNormal) *outNormal = Vec3(axisRow.x * bestSign, axisRow.y * bestSign, axisRow.z * bestSign);
+        if (outContact)
+            *outContact = Vec3(start.x + movement.x * bestT, start.y + movement.y * bestT,
+                               start.z + movement.z * bestT);
+        if (outDot) *outDot = 0.0f;
+        if (outDistance) *outDistance = bestEnd;
+        const float length = std::sqrt(kesk::orn2::dot(movement, movement));
+        if (outSecondDistance) *outSecondDistance = -(1.0f - bestT) * length;
+        if (outMaterial) *outMaterial = faceMaterial;
+        return true;
+    }
+
+    Vec3 half;
+    std::vector<std::vector<CollisionVertex>> levels;
+    int lodCount = 0;
+    int selected = 0;
+    int faceMaterial = 0;
+    bool hasMesh = true;
+    bool hasCollider = true;
+    std::vector<int> lodsSet;
+    int queries = 0;
+};
+
+}  // namespace testsupport
