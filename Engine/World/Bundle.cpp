@@ -52,7 +52,7 @@ void Bundle::handleMessage(uint32_t message, uint32_t argument) {
         part = next;
     }
     BundleTemplate* t = getBundleTemplate();
-    if (t && t->getExplodePartAtDestroy() && message == c_bundleMessageDestroyed) {
+    if (t && t->getExplodePartAtDestroy() && message == c_armorMessageDestroyed) {
         IArmor* armor = findArmor();
         if (armor && armor->isReportingDamageState()) breakAway();
     }

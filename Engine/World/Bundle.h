@@ -8,8 +8,6 @@ namespace kesk::orn2::world {
 
 class BundleTemplate;
 
-// Sent by an object's armour when its hit points reach zero.
-constexpr uint32_t c_bundleMessageDestroyed = 21;
 // The speed at which a part that breaks away leaves its former vehicle.
 constexpr float c_breakAwaySpeed = 10.0f;
 

@@ -27,7 +27,8 @@ Mat4 placement(const Vec3& position, const Vec3& angles) {
 
 void expectSameMatrix(const Mat4& actual, const Mat4& expected, const std::string& what) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " [" << r << "][" << c << "]";
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " [" << r << "][" << c << "]";
 }
 
 std::string nameOf(IObject* object) { return object && object->m_template ? object->m_template->getName() : "-"; }
@@ -179,7 +180,7 @@ TEST_F(BundleTest, EntriesBeyondASignedByteHaveNoEntryOfTheirOwn) {
         auto* part = static_cast<SimpleObject*>(parts[c.entry]);
         EXPECT_EQ(part->getTemplateChildIndex(), c.childIndex) << "entry " << c.entry;
         EXPECT_EQ(part->getInputId(), c.inputId) << "entry " << c.entry;
-        const Mat4& rest = static_cast<Bundle*>(object)->getBundleTemplate()->getChildMatrix(part->getTemplateChildIndex());
+        const Mat4& rest = rack->getChildMatrix(part->getTemplateChildIndex());
         EXPECT_EQ(rest.row(3) == Vec3(1.0f, 2.0f, 3.0f), c.atEntryZero) << "entry " << c.entry;
     }
     destroy(object);
