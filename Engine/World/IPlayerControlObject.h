@@ -9,12 +9,13 @@ namespace kesk::orn2::world {
 constexpr uint32_t IID_IPlayerControlObject = 50373;
 
 // What a player can control: vehicles, stationary weapons and soldiers. The contact rules need only where it was
-// spawned; the rest comes with the vehicles.
+// spawned and the entry points whether it is taken; the rest comes with the vehicles.
 class IPlayerControlObject : public IBase {
 public:
     // The object came from an object spawner.
     virtual bool hasObjectSpawner() = 0;
     virtual ObjectId getObjectSpawnerId() = 0;
+    virtual bool isOccupied() = 0;
 
 protected:
     ~IPlayerControlObject() override = default;

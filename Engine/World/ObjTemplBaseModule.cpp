@@ -1,6 +1,8 @@
 #include "Engine/World/ObjTemplBaseModule.h"
 
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/World/BundleTemplate.h"
+#include "Engine/World/EntryPoint.h"
 #include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/StandInTemplate.h"
@@ -24,10 +26,8 @@ constexpr TypeName c_typeNames[] = {
     {CID_FreeCameraTemplate, "FreeCamera"},
 };
 
-using BundleStandIn = StandInTemplate<CID_BundleTemplate, CID_SimpleObjectTemplate>;
 using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTemplate, CID_BundleTemplate,
                                       CID_SimpleObjectTemplate>;
-using EntryPointStandIn = StandInTemplate<CID_EntryPointTemplate, CID_SimpleObjectTemplate>;
 using RotationalBundleStandIn =
     StandInTemplate<CID_RotationalBundleTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
@@ -52,10 +52,10 @@ ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
 void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back({CID_ObjectTemplateManager, "kesk.orn2.world.ObjectTemplateManager.Standard",
                        &createObject<ObjectTemplateManager>});
-    classes.push_back({CID_BundleTemplate, "kesk.orn2.world.ObjectTemplate.Bundle", &BundleStandIn::create});
+    classes.push_back({CID_BundleTemplate, "kesk.orn2.world.ObjectTemplate.Bundle", &BundleTemplate::create});
     classes.push_back({CID_CameraTemplate, "kesk.orn2.world.ObjectTemplate.Camera", &CameraStandIn::create});
     classes.push_back(
-        {CID_EntryPointTemplate, "kesk.orn2.world.ObjectTemplate.EntryPoint", &EntryPointStandIn::create});
+        {CID_EntryPointTemplate, "kesk.orn2.world.ObjectTemplate.EntryPoint", &EntryPointTemplate::create});
     classes.push_back({CID_RotationalBundleTemplate, "kesk.orn2.world.ObjectTemplate.RotationalBundle",
                        &RotationalBundleStandIn::create});
     classes.push_back(

@@ -237,6 +237,7 @@ public:
     }
     bool hasObjectSpawner() override { return spawnerId != 0; }
     ObjectId getObjectSpawnerId() override { return spawnerId; }
+    bool isOccupied() override { return false; }
 
     ObjectId spawnerId = 0;
 };
