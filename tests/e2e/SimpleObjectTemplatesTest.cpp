@@ -7,13 +7,11 @@
 
 namespace {
 
-const std::string c_settings = "mods/vd2740/settings/";
-
 // A settings script fills in a simple-object template and reads its settings back; the answers go into settings
 // that the server writes back, where the test reads them.
 TEST(SimpleObjectTemplatesTest, AScriptSetsAndReadsBackTemplateSettings) {
     vdtest::Installation install;
-    install.write(c_settings + "serversettings.con",
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
                   "ObjectTemplate.create SimpleObject Crate\n"
                   "ObjectTemplate.hasArmor 1\n"
                   "ObjectTemplate.hitPoints 7.2\n"
@@ -29,14 +27,9 @@ TEST(SimpleObjectTemplatesTest, AScriptSetsAndReadsBackTemplateSettings) {
                   "game.serverPassword v_geometry\n"
                   "game.serverReservedPassword v_max\n"
                   "game.serverIP v_inertia\n");
-    install.write(c_settings + "maplist.con",
-                  "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\n"
-                  "game.saveServerSettings\nquit\n");
-
-    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, std::chrono::seconds(20));
-    ASSERT_TRUE(r.finished) << r.out << r.err;
-    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    const std::string saved = install.read(c_settings + "serversettings.con");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
     EXPECT_NE(saved.find("game.serverName \"8\"\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("game.serverPassword \"MRMMesh:crate\"\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("game.serverReservedPassword \"0\"\n"), std::string::npos) << saved;

@@ -214,4 +214,16 @@ RunResult runServer(const std::filesystem::path& workDir, const std::vector<std:
     return r;
 }
 
+ScriptRun runSettingsScript(Installation& install, const std::string& script) {
+    const std::string settings = "mods/vd2740/settings/";
+    install.write(settings + "serversettings.con", script);
+    install.write(settings + "maplist.con",
+                  "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\n"
+                  "game.saveServerSettings\nquit\n");
+    ScriptRun run;
+    run.result = runServer(install.root(), {}, std::chrono::seconds(20));
+    run.saved = install.read(settings + "serversettings.con");
+    return run;
+}
+
 }  // namespace vdtest

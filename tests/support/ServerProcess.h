@@ -82,4 +82,12 @@ RunResult runServer(const std::filesystem::path& workDir, const std::vector<std:
                     std::chrono::milliseconds timeout = std::chrono::seconds(20),
                     const std::string& executable = "./vd2740_lnxded");
 
+// One run of the installation on a settings script: the map list saves the settings and quits before the server
+// hosts, so what the script computed can be stored into settings and read back from the file.
+struct ScriptRun {
+    RunResult result;
+    std::string saved;  // the settings script as the server wrote it back
+};
+ScriptRun runSettingsScript(Installation& install, const std::string& script);
+
 }  // namespace vdtest
