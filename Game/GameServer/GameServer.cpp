@@ -80,8 +80,10 @@ bool GameServer::init() {
     return true;
 }
 
-// The world has no level content to load yet; only a level path says whether there is a level.
-bool GameServer::loadLevel() { return !m_gameLevelPath.empty(); }
+bool GameServer::loadLevel() {
+    if (m_gameLevelPath.empty()) return false;
+    return Game::loadLevel(m_gameLevelPath, m_gameModeScript, "host");
+}
 
 bool GameServer::shutdown() { return Game::shutdown(); }
 
