@@ -125,14 +125,6 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     for (auto& [id, inputs] : m_playerInputs) inputs.clear();
 }
 
-void GameServer::simulateFrame(float) {
-    ++m_tickCounter;
-    if (m_gameStatus == 1) {
-        ++m_roundTickCount;
-        m_roundTime = m_roundTickCount / 30.0;
-    }
-}
-
 void GameServer::readPlayerInputs(int32_t ticks) {
     for (auto it = m_playerInputs.begin(); it != m_playerInputs.end();) {
         // Every player today is a client's, and carries its connection's id.
