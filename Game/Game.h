@@ -31,6 +31,9 @@ public:
     void runObjectScripts(const std::string& folder);
     // Creates and kills the team skins' objects and pre-caches the kits and spawned templates.
     void preCacheLevelObjects();
+    // Writes the level's "PreCache.con": a script that creates and deletes one object of each replicated
+    // template. False when the file cannot be opened or written whole.
+    bool writePrecache();
     double getLevelLoadStartTime() const { return m_levelLoadStartTime; }
     // No player exists yet, so none sits in a vehicle.
     bool detachPlayersFromVehicles() override { return true; }

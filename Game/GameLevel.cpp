@@ -84,6 +84,27 @@ void Game::preCacheLevelObjects() {
             if (spawned) spawned->preCache();
 }
 
+bool Game::writePrecache() {
+    if (!io::fileManager) return false;
+    io::INonlinearStream* stream =
+        io::fileManager->open(getGameLevelPath() + "PreCache.con", io::FDCreateAlways, io::FAWrite, 0);
+    if (!stream) return false;
+    std::string text = "Rem\nRem PreCache Objects\nRem\n\nObject.active __VD_NONE__\n";
+    if (io::networkManager && world::objectTemplateManager) {
+        // The map is keyed by template id, so the script creates them in id order.
+        for (const auto& [id, used] : io::networkManager->getPrecacheTemplates()) {
+            world::IObjectTemplate* replicated =
+                id < 0 ? nullptr : world::objectTemplateManager->getTemplateById(static_cast<uint32_t>(id));
+            if (!replicated) continue;
+            text += "Object.create " + replicated->getName() + "\nObject.delete\n";
+        }
+    }
+    text += "Object.active __VD_NONE__\n";
+    const bool written = stream->write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
+    stream->release();
+    return written;
+}
+
 bool Game::loadLevel(const std::string& levelPath, const std::string& gameModeScript, const std::string& argument) {
     const bool profiling = profiler && profiler->isEnabled();
     if (profiler) profiler->enable(true);

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <set>
 #include <string>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Io/File/FileManager.h"
+#include "Game/GameServer/GameServer.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -57,5 +66,51 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {"lvl/objects/crate.con"}}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) { return param.param.name; });
+
+// "writePrecache" in a temporary installation folder, through a file manager over the Unix file system.
+class WritePrecacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.path());
+        m_unix = new kesk::orn2::io::UnixFileSystem();
+        m_files = new kesk::orn2::io::FileManager();
+        m_files->setFileSystem(m_unix);
+        m_previousManager = kesk::orn2::io::fileManager;
+        kesk::orn2::io::fileManager = m_files;
+    }
+    void TearDown() override {
+        kesk::orn2::io::fileManager = m_previousManager;
+        m_files->release();
+        m_unix->release();
+        std::filesystem::current_path(m_previousDir);
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(m_dir.path() / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    vdtest::TempDir m_dir;
+    std::filesystem::path m_previousDir;
+    kesk::orn2::io::UnixFileSystem* m_unix = nullptr;
+    kesk::orn2::io::FileManager* m_files = nullptr;
+    kesk::orn2::io::IFileManager* m_previousManager = nullptr;
+    kesk::orn2::RefPtr<kesk::vd::GameServer> m_server =
+        kesk::orn2::RefPtr<kesk::vd::GameServer>::adopt(new kesk::vd::GameServer());
+};
+
+// Without replicated objects the script is its header and its closing line, in the level's folder.
+TEST_F(WritePrecacheTest, WritesTheHeaderAndClosingLine) {
+    m_server->setGameLevelPath("levels/sample/");
+    ASSERT_TRUE(m_server->writePrecache());
+    EXPECT_EQ(read("levels/sample/PreCache.con"),
+              "Rem\nRem PreCache Objects\nRem\n\nObject.active __VD_NONE__\nObject.active __VD_NONE__\n");
+}
+
+TEST_F(WritePrecacheTest, RefusesALevelPathThatCannotHoldTheFile) {
+    { std::ofstream(m_dir.path() / "plain") << "x"; }
+    m_server->setGameLevelPath("plain/");
+    EXPECT_FALSE(m_server->writePrecache());
+}
 
 }  // namespace
