@@ -47,7 +47,7 @@ std::set<std::string> selectObjectScripts(const std::string& folder, const std::
                                           bool aiLevel) {
     std::set<std::string> scripts;
     for (const io::FileInfo& entry : listing) {
-        if (entry.size == 0 || entry.path.find(".con") == std::string::npos) continue;
+        if (entry.isDirectory || entry.size == 0 || entry.path.find(".con") == std::string::npos) continue;
         const std::string name = toLowerCase(entry.path);
         // A folder right below the listed one has no separator before it in the listing's relative name.
         if (!aiLevel && (isAiScriptPath("/" + name) || isAiScriptPath("\\" + name))) continue;

@@ -26,6 +26,12 @@ FileInfo file(const std::string& path, uint32_t size = 10) {
     return info;
 }
 
+FileInfo folder(const std::string& path) {
+    FileInfo info = file(path, 4096);
+    info.isDirectory = true;
+    return info;
+}
+
 struct SelectionCase {
     const char* name;
     std::list<FileInfo> listing;
@@ -48,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {file("Zeta.con"), file("B/one.con"), file("a/Two.CON.con")},
                       false,
                       {"lvl/objects/a/two.con.con", "lvl/objects/b/one.con", "lvl/objects/zeta.con"}},
-        SelectionCase{"EmptyAndForeignFilesSkipped",
-                      {file("empty.con", 0), file("mesh.sm"), file("readme.txt"), file("kept.con")},
+        SelectionCase{"EmptyFoldersAndForeignFilesSkipped",
+                      {file("empty.con", 0), file("mesh.sm"), file("readme.txt"), folder("old.con"), file("kept.con")},
                       false,
                       {"lvl/objects/kept.con"}},
         SelectionCase{"AiFoldersSkippedOnPlainLevel",

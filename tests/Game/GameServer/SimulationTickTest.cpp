@@ -7,6 +7,8 @@
 #include "Engine/World/Module.h"
 #include "Engine/World/RecordingObjectManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/PlayerActions/ActionBuffer.h"
+#include "Game/PlayerActions/IPlayer.h"
 
 namespace kesk::vd {
 namespace {
@@ -101,6 +103,57 @@ TEST(SimulationTickClockTest, RoundTimeCountsPlayedTicks) {
     EXPECT_DOUBLE_EQ(server->getRoundTime(), 1.5);
     EXPECT_EQ(server->getTickCounter(), 55);
 }
+
+// A player as the tick sees it: only its action buffer.
+class BufferedPlayer : public IPlayer {
+public:
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool isRemote() const override { return true; }
+    void setRemote(bool) override {}
+    int32_t getPing() const override { return 0; }
+    void setPing(int32_t) override {}
+    ActionBuffer& getActionBuffer() override { return buffer; }
+    ActionBuffer buffer;
+};
+
+struct InputTickCase {
+    const char* name;
+    std::vector<int32_t> buffered;  // tick stamps of the buffered actions, oldest first
+    int32_t lastApplied;            // -1: no action was ever applied
+    int32_t inputTick;
+    int32_t lastAppliedAfter;
+    size_t leftBuffered;
+};
+
+class ApplyPlayerInputTest : public ::testing::TestWithParam<InputTickCase> {};
+
+// One action per tick, oldest first; with none buffered the input tick carries on from the last applied one.
+TEST_P(ApplyPlayerInputTest, TakesTheOldestActionAndItsTick) {
+    const InputTickCase& c = GetParam();
+    orn2::RefPtr<GameServer> server = orn2::RefPtr<GameServer>::adopt(new GameServer());
+    BufferedPlayer player;
+    PlayerAction last;
+    last.m_tick = c.lastApplied;
+    player.buffer.setLastAppliedAction(last);
+    for (int32_t tick : c.buffered) {
+        PlayerAction action;
+        action.m_tick = tick;
+        player.buffer.push(action);
+    }
+    EXPECT_TRUE(server->applyPlayerInput(player, 1.0f / 30.0f));
+    EXPECT_EQ(server->getInputTick(), c.inputTick);
+    EXPECT_EQ(player.buffer.getLastAppliedAction().m_tick, c.lastAppliedAfter);
+    EXPECT_EQ(player.buffer.getCount(), c.leftBuffered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, ApplyPlayerInputTest,
+                         ::testing::Values(InputTickCase{"NeverApplied", {}, -1, 0, -1, 0},
+                                           InputTickCase{"EmptyAfterTick7", {}, 7, 8, 7, 0},
+                                           InputTickCase{"OldestOfTwo", {12, 13}, 7, 12, 12, 1},
+                                           InputTickCase{"FirstEver", {0}, -1, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<InputTickCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace kesk::vd
