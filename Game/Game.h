@@ -26,7 +26,8 @@ public:
     bool init() override;
     bool loadLevel() override { return true; }
     // Runs the scripts that build the level at `levelPath` (ending in a separator) in their fixed order; the
-    // game-mode script gets `argument` as its first argument. A level without "Init.con" is fatal.
+    // game-mode script gets `argument` as its first argument. A level without "Init.con" is reported and not
+    // loaded.
     bool loadLevel(const std::string& levelPath, const std::string& gameModeScript, const std::string& argument);
     void runObjectScripts(const std::string& folder);
     // Creates and kills the team skins' objects and pre-caches the kits and spawned templates.

@@ -115,10 +115,13 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameModeSc
 
     const std::string initScript = levelPath + "Init.con";
     if (!io::fileManager || !io::fileManager->fileExists(initScript)) {
-        VD_LOG(c_DTError) << "Level init.con file not found: " << initScript
-                          << "\n\nThis is usually caused by a missing map."
-                          << "\n\nPlease make sure the level exists and is spelled correctly in maplist.con."
-                          << "\nFor Linux servers also make sure all paths are lower-case.";
+        // The level comes from the map list, which the host writes: a missing one is refused, not fatal, and
+        // the server goes on without a world. The host reads why in the text log.
+        VD_LOG(c_DTLog) << "Level init.con file not found: " << initScript
+                        << "\n\nThis is usually caused by a missing map."
+                        << "\n\nPlease make sure the level exists and is spelled correctly in maplist.con."
+                        << "\nFor Linux servers also make sure all paths are lower-case.";
+        if (profiler) profiler->enable(profiling);
         return true;
     }
     io::fileManager->addSearchRoot(levelPath);

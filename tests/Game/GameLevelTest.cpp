@@ -109,7 +109,8 @@ protected:
 TEST_F(WritePrecacheTest, WritesTheHeaderAndClosingLine) {
     m_server->setGameLevelPath("levels/sample/");
     ASSERT_TRUE(m_server->writePrecache());
-    EXPECT_EQ(read("levels/sample/PreCache.con"),
+    // The file layer writes names in lower case.
+    EXPECT_EQ(read("levels/sample/precache.con"),
               "Rem\nRem PreCache Objects\nRem\n\nObject.active __VD_NONE__\nObject.active __VD_NONE__\n");
 }
 

@@ -64,19 +64,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "vd2740 sample server", "crate"}),
     [](const ::testing::TestParamInfo<WorldProbe>& param) { return param.param.name; });
 
-// A level without its init script ends the server with the reasons a host should check.
-TEST(LevelInitTest, MissingLevelInitScriptEndsTheServer) {
+// A level without its init script is refused with the reasons a host should check, and the server goes on.
+TEST(LevelInitTest, MissingLevelInitScriptIsReportedAndTheServerGoesOn) {
     vdtest::Installation install;
+    install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                  std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel nowhere GPM_CQ vd2740\ngame.setCurrentLevel nowhere GPM_CQ vd2740\n");
+    install.write(c_autoexec, "quit\n");
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
     ASSERT_TRUE(r.finished) << r.out << r.err;
-    const std::string all = r.out + r.err;
+    EXPECT_EQ(r.exitCode, 1) << "ended by the autoexec's quit\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("Fatal error"), std::string::npos) << r.err;
+    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
     for (const char* line : {"Level init.con file not found: vd2740/levels/nowhere/Init.con",
                              "This is usually caused by a missing map.",
                              "Please make sure the level exists and is spelled correctly in maplist.con.",
                              "For Linux servers also make sure all paths are lower-case."})
-        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace
