@@ -25,6 +25,17 @@ public:
     // The owner's admin settings are read here.
     bool init() override;
     bool loadLevel() override { return true; }
+    // Runs the scripts that build the level at `levelPath` (ending in a separator) in their fixed order; the
+    // game-mode script gets `argument` as its first argument. A level without "Init.con" is reported and not
+    // loaded.
+    bool loadLevel(const std::string& levelPath, const std::string& gameModeScript, const std::string& argument);
+    void runObjectScripts(const std::string& folder);
+    // Creates and kills the team skins' objects and pre-caches the kits and spawned templates.
+    void preCacheLevelObjects();
+    // Writes the level's "PreCache.con": a script that creates and deletes one object of each replicated
+    // template. False when the file cannot be opened or written whole.
+    bool writePrecache();
+    double getLevelLoadStartTime() const { return m_levelLoadStartTime; }
     // No player exists yet, so none sits in a vehicle.
     bool detachPlayersFromVehicles() override { return true; }
     bool shutdown() override { return true; }
@@ -105,6 +116,7 @@ protected:
     static int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
 
     IGameServerOwner* m_owner = nullptr;
+    double m_levelLoadStartTime = 0.0;
     GamePlayMode m_gamePlayMode = GPM_CTF;
     int32_t m_humanPlayerCount = 0;
     int32_t m_playerCount = 0;

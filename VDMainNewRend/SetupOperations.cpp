@@ -29,6 +29,7 @@ WorldSize worldSize;
 int32_t savedGameStatus = 0;
 
 GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullptr; }
+Game* runningGame() { return runningGameServer(); }
 
 namespace {
 
@@ -235,6 +236,7 @@ ConsoleMethod<&Setup::setBeforeSpawnCameraPosition> s_setBeforeSpawnCameraPositi
 ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", &HostingCommands::active,
                                                             std::string(), int32_t(GameServer::c_defaultPort));
 ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
+ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runningGame);
 
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
 ConsoleMethod<&AdminCommands::toggleGamePause> s_toggleGamePause(list, "toggleGamePause", &AdminCommands::active);

@@ -102,8 +102,10 @@ bool GameServer::init() {
     return true;
 }
 
-// The world has no level content to load yet; only a level path says whether there is a level.
-bool GameServer::loadLevel() { return !m_gameLevelPath.empty(); }
+bool GameServer::loadLevel() {
+    if (m_gameLevelPath.empty()) return false;
+    return Game::loadLevel(m_gameLevelPath, m_gameModeScript, "host");
+}
 
 bool GameServer::shutdown() { return Game::shutdown(); }
 
@@ -179,14 +181,6 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     trimActionBuffers();
     // Raw input this frame did not use is not kept for the next.
     for (auto& [id, inputs] : m_playerInputs) inputs.clear();
-}
-
-void GameServer::simulateFrame(float) {
-    ++m_tickCounter;
-    if (m_gameStatus == 1) {
-        ++m_roundTickCount;
-        m_roundTime = m_roundTickCount / 30.0;
-    }
 }
 
 void GameServer::readPlayerInputs(int32_t ticks) {

@@ -23,6 +23,7 @@ namespace kesk::vd {
 class GameEvent;
 class GameRulesEvent;
 class GhostManager;
+class IPlayer;
 
 constexpr uint32_t CID_GameServer = 121002;
 constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
@@ -52,7 +53,11 @@ public:
     // action buffers.
     void update(int32_t dueTicks, float tickLength) override;
     // One simulation tick. No world exists yet to step: it counts the tick, and the round clock while playing.
-    void simulateFrame(float tickLength);
+    // One tick of the world; always true.
+    bool simulateFrame(float tickTime);
+    // One buffered action of every player whose client has joined.
+    void applyPlayerInputs(float tickTime);
+    bool applyPlayerInput(IPlayer& player, float tickTime);
     // A player's action per tick from its raw input; an input list whose player has gone is dropped.
     void readPlayerInputs(int32_t ticks);
     // Every 10 seconds the clients' round clock and the choke; each connection's timers and delivery results.
@@ -106,6 +111,8 @@ public:
     static constexpr uint32_t c_gameVersion = 1600;
     // The connection's game-server flags: its world has been sent, so broadcasts reach it; it has acknowledged
     // that world.
+    static constexpr int32_t c_statusPlaying = 1;
+    static constexpr int32_t c_statusPaused = 4;
     static constexpr uint32_t c_admittedFlag = 0;
     static constexpr uint32_t c_joinedFlag = 1;
 
@@ -345,6 +352,7 @@ private:
     void queueDrop(int32_t connectionId, uint32_t reason);
 
     // Reads the handshake constant and the content check values a joining client is checked against.
+    void advanceRoundClock();
     void prepareJoinCheck();
     // On an AI level, the level's bot or skirmish script; whether one ran.
     bool runSinglePlayerScripts(int32_t scriptMode);

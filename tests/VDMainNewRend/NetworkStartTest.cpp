@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 #include "Engine/Io/Net/SocketManager.h"
 #include "Engine/Tool/LevelListScanner.h"
@@ -53,6 +54,8 @@ protected:
         ServerSettings& settings = s().serverSettings();
         settings.serverIP = "127.0.0.1";
         settings.serverPort = vdtest::freeLoopbackUdpPort();
+        // The level the server loads when it starts hosting: only its init script.
+        write(orn2::toLowerCase(s().getGameLevelPath()) + "init.con", "rem\n");
     }
     void TearDown() override {
         s().stopRemoteConsole();
@@ -125,6 +128,17 @@ TEST_F(NetworkStartTest, PushesTheSettingsAndHostsOnTheConfiguredPort) {
     EXPECT_EQ(game, first);
 }
 
+// The scripts a level load asks for, in order, on a level of only an init script.
+std::vector<std::string> levelScripts(const std::string& level, const std::string& modeScript, GamePlayMode mode) {
+    std::vector<std::string> scripts = {"vd2740/Game/GlobalSpawnGroups.con", level + "Init.con",
+                                        "Animations/AnimationStates.con", level + modeScript,
+                                        level + "StaticObjects.con", "Vd2740/Game/MaterialManagerSettings.con"};
+    if (mode == GPM_CTF) scripts.push_back("Vd2740/Game/ScoreManagerSettingsCTF.con");
+    if (mode == GPM_TDM) scripts.push_back("Vd2740/Game/ScoreManagerSettingsTDM.con");
+    scripts.push_back("Vd2740/Game/ScoreManagerSettings.con");
+    return scripts;
+}
+
 struct ModeCase {
     const char* name;
     GamePlayMode mode;
@@ -149,6 +163,8 @@ TEST_P(NetworkStartModeTest, RunsTheScriptsInOrderAndNamesTheModeScript) {
         expected.push_back("Vd2740/Game/AIDefault.con");
         expected.push_back("Vd2740/Game/AIBehaviours.con");
     }
+    for (const std::string& script : levelScripts(s().getGameLevelPath(), c.script, c.mode))
+        expected.push_back(script);
     // The server's own start-up script ends the start of hosting, before the ban list is read.
     expected.push_back(s().getSettingsPath("Settings/ServerAutoexec.con"));
     expected.push_back(s().getSettingsPath("Settings/banlist.con"));
@@ -318,7 +334,10 @@ TEST_F(NetworkStartTest, HostingStopsAndStartsAgainFromTheConsole) {
     EXPECT_EQ(ask(start), "1");
     EXPECT_TRUE(server()->isHosting());
     EXPECT_FALSE(udpPortIsFree(port));
-    EXPECT_EQ(m_runner.requested, std::vector<std::string>{s().getSettingsPath("Settings/ServerAutoexec.con")});
+    // Hosting again loads the level again before the start-up script.
+    std::vector<std::string> expected = levelScripts(s().getGameLevelPath(), "conquest.con", GPM_CQ);
+    expected.push_back(s().getSettingsPath("Settings/ServerAutoexec.con"));
+    EXPECT_EQ(m_runner.requested, expected);
     vdtest::NetTestClient client;
     client.setPump([this] { server()->update(0, 1.0f / 30.0f); });
     ASSERT_TRUE(client.open(port));

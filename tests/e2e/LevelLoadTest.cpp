@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+#include "support/UdpPeer.h"
+
+// The level the server hosts, as its scripts build it: what the administrator finds in the world.
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string c_settings = "mods/vd2740/settings/serversettings.con";
+
+const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
+
+// What the server's autoexec script, run once the level is loaded, reads from the world: two console values,
+// saved through the server settings as the server name and password.
+struct WorldProbe {
+    const char* name;
+    const char* lines;
+    const char* serverName;
+    const char* serverPassword;
+};
+
+class LevelLoadTest : public ::testing::TestWithParam<WorldProbe> {};
+
+// The sample level's object scripts made its templates and its static objects used them; the script of its
+// "ai" folder did not run, as the level is not an AI level.
+TEST_P(LevelLoadTest, SampleLevelBuildsItsWorld) {
+    vdtest::Installation install;
+    install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                  std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write(c_autoexec, std::string(GetParam().lines) +
+                                  "game.serverName v_first\ngame.serverPassword v_second\n"
+                                  "game.saveServerSettings\nquit\n");
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    const std::string saved = install.read(c_settings);
+    EXPECT_NE(saved.find(std::string("game.serverName \"") + GetParam().serverName + "\"\n"), std::string::npos)
+        << saved << r.out << r.err;
+    EXPECT_NE(saved.find(std::string("game.serverPassword \"") + GetParam().serverPassword + "\"\n"),
+              std::string::npos)
+        << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, LevelLoadTest,
+    ::testing::Values(WorldProbe{"PropsPlaced",
+                                 "ObjectTemplate.active crate\nObjectTemplate.templateHasBeenUsed -> v_first\n"
+                                 "ObjectTemplate.active rock\nObjectTemplate.templateHasBeenUsed -> v_second\n",
+                                 "1", "1"},
+                      WorldProbe{"SpawnPointsOfBothTeamsPlaced",
+                                 "ObjectTemplate.active spawnpoint_team1\nObjectTemplate.name -> v_first\n"
+                                 "ObjectTemplate.active spawnpoint_team2\n"
+                                 "ObjectTemplate.templateHasBeenUsed -> v_second\n",
+                                 "spawnpoint_team1", "1"},
+                      // No "aihint" to make active leaves nothing to name, and the server keeps its name.
+                      WorldProbe{"AiFolderSkipped",
+                                 "ObjectTemplate.active aihint\nObjectTemplate.name -> v_first\n"
+                                 "ObjectTemplate.active crate\nObjectTemplate.name -> v_second\n",
+                                 "vd2740 sample server", "crate"}),
+    [](const ::testing::TestParamInfo<WorldProbe>& param) { return param.param.name; });
+
+// A level without its init script is refused with the reasons a host should check, and the server goes on.
+TEST(LevelInitTest, MissingLevelInitScriptIsReportedAndTheServerGoesOn) {
+    vdtest::Installation install;
+    install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                  std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel nowhere GPM_CQ vd2740\ngame.setCurrentLevel nowhere GPM_CQ vd2740\n");
+    install.write(c_autoexec, "quit\n");
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 1) << "ended by the autoexec's quit\n" << r.out << r.err;
+    EXPECT_EQ(r.err.find("Fatal error"), std::string::npos) << r.err;
+    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
+    for (const char* line : {"Level init.con file not found: vd2740/levels/nowhere/Init.con",
+                             "This is usually caused by a missing map.",
+                             "Please make sure the level exists and is spelled correctly in maplist.con.",
+                             "For Linux servers also make sure all paths are lower-case."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+}  // namespace
