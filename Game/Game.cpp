@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "Engine/Core/StringUtils.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/Module.h"
+#include "Engine/World/Physics/IResponsePhysics.h"
 
 namespace kesk::vd {
 
@@ -14,6 +17,14 @@ std::string getVersionString() { return "VD2740 " + getVersionText(); }
 bool Game::init() {
     if (m_owner) m_owner->onGameInitialised();
     return true;
+}
+
+void Game::updateCollisions(float dt) {
+    if (orn2::world::objectManager) orn2::world::objectManager->updateCullers();
+    if (orn2::world::IResponsePhysicsManager* responses = orn2::world::responsePhysicsManager) {
+        responses->beginFrame();
+        responses->update(dt);
+    }
 }
 
 void Game::addPlayerInput(int32_t playerId, const PlayerInput& input) {

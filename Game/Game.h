@@ -36,6 +36,8 @@ public:
     // template. False when the file cannot be opened or written whole.
     bool writePrecache();
     double getLevelLoadStartTime() const { return m_levelLoadStartTime; }
+    // The object manager's cullers, then the collision pass over every root body.
+    void updateCollisions(float dt);
     // No player exists yet, so none sits in a vehicle.
     bool detachPlayersFromVehicles() override { return true; }
     bool shutdown() override { return true; }

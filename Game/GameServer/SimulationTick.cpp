@@ -1,8 +1,9 @@
-// One fixed tick of the game world: the players' actions first, then the world's objects, then their physics,
-// then the round's clock.
+// One fixed tick of the game world: the players' actions first, then the world's objects, then their physics and
+// collisions, then the round's clock.
 #include "Engine/World/IObjectManager.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/World/Module.h"
+#include "Engine/World/Physics/IResponsePhysics.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/PlayerActions/ActionBuffer.h"
@@ -23,6 +24,10 @@ bool GameServer::simulateFrame(float tickTime) {
             world::objectManager->updateObjects(tickTime, 0, 3);
         }
         if (world::physicsNodeManager) world::physicsNodeManager->update(tickTime, nullptr);
+        // Bodies moved: the collision pass must see them where they are now, and the next tick's queries too.
+        if (world::responsePhysicsManager) world::responsePhysicsManager->setDirty();
+        updateCollisions(tickTime);
+        if (world::responsePhysicsManager) world::responsePhysicsManager->setDirty();
         advanceRoundClock();
     }
     ++m_tickCounter;

@@ -5,6 +5,7 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/Module.h"
+#include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/RecordingObjectManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/PlayerActions/ActionBuffer.h"
@@ -30,6 +31,7 @@ public:
         m_log.steps.push_back("deleteKilled");
         return 0;
     }
+    void updateCullers() override { m_log.steps.push_back("cullers"); }
 
 private:
     TickLog& m_log;
@@ -56,6 +58,27 @@ private:
     orn2::world::IPhysicsNodeManager* m_previous;
 };
 
+class TickResponses : public orn2::world::IResponsePhysicsManager {
+public:
+    explicit TickResponses(TickLog& log) : m_log(log), m_previous(orn2::world::responsePhysicsManager) {
+        orn2::world::responsePhysicsManager = this;
+    }
+    ~TickResponses() override { orn2::world::responsePhysicsManager = m_previous; }
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
+    void addObject(orn2::world::IObject*) override {}
+    void removeObject(orn2::world::IObject*) override {}
+    void update(float dt) override { m_log.steps.push_back("collide " + std::to_string(dt)); }
+    void beginFrame() override { m_log.steps.push_back("collideBegin"); }
+    void setDirty() override { m_log.steps.push_back("dirty"); }
+    orn2::geom::IVectorCollider* getTerrainCollider() override { return nullptr; }
+
+private:
+    TickLog& m_log;
+    orn2::world::IResponsePhysicsManager* m_previous;
+};
+
 struct TickCase {
     const char* name;
     int32_t status;
@@ -68,6 +91,7 @@ protected:
     TickLog log;
     TickObjectManager objects{log};
     TickPhysics physics{log};
+    TickResponses responses{log};
     orn2::RefPtr<GameServer> server = orn2::RefPtr<GameServer>::adopt(new GameServer());
 };
 
@@ -82,7 +106,10 @@ TEST_P(SimulationTickTest, RunsTheWorldStepsForTheStatus) {
     EXPECT_EQ(server->getRoundTickCount(), c.roundTicks);
 }
 
-const std::vector<std::string> c_worldSteps = {"begin", "update 0/3 0.500000", "physics all 0.500000"};
+// Bodies move before the collision pass, which sees them marked as moved, and they are marked again after it.
+const std::vector<std::string> c_worldSteps = {"begin",   "update 0/3 0.500000", "physics all 0.500000",
+                                               "dirty",   "cullers",             "collideBegin",
+                                               "collide 0.500000", "dirty"};
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SimulationTickTest,
                          ::testing::Values(TickCase{"Playing", 1, c_worldSteps, 1},
