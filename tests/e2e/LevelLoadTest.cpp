@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ObjectTemplate.active spawnpoint_team2\n"
                                  "ObjectTemplate.templateHasBeenUsed -> v_second\n",
                                  "spawnpoint_team1", "1"},
+                      // The ground's carrier loaded the patch terrain, whose settings the terrain commands reach.
+                      WorldProbe{"TerrainLoaded",
+                                 "Terrain.textureLodFactor -> v_first\nObjectTemplate.active terrain_carrier\n"
+                                 "ObjectTemplate.templateHasBeenUsed -> v_second\n",
+                                 "1900", "1"},
                       // No "aihint" to make active leaves nothing to name, and the server keeps its name.
                       WorldProbe{"AiFolderSkipped",
                                  "ObjectTemplate.active aihint\nObjectTemplate.name -> v_first\n"
