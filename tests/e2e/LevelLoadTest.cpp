@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "support/NetTestClient.h"
@@ -88,5 +89,31 @@ TEST(LevelInitTest, MissingLevelInitScriptIsReportedAndTheServerGoesOn) {
                              "For Linux servers also make sure all paths are lower-case."})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
+
+#ifdef VD_OKRPACK
+// A level whose terrain names a height map the level does not have ends the server with the height map's own
+// report while the level loads: the mod's level data is broken, and nothing of it could be hosted.
+TEST(LevelTerrainTest, AMissingHeightMapEndsTheServerWithItsReport) {
+    vdtest::Installation install;
+    install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                  std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write("stage/init.con",
+                  "GeometryTemplate.create PatchTerrain Terrain\nGeometryTemplate.file nomap\n"
+                  "GeometryTemplate.worldSize 1024\n");
+    install.write("stage/staticobjects.con",
+                  "ObjectTemplate.create SimpleObject carrier\nObjectTemplate.geometry Terrain\nObject.create carrier\n");
+    const std::string pack = std::string(VD_OKRPACK) + " -z '" + (install.root() / "mods/vd2740/archives").string() +
+                             "' vd2740/levels/broken.okr '" + (install.root() / "stage").string() + "'";
+    ASSERT_EQ(std::system((pack + " > /dev/null").c_str()), 0) << pack;
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel broken GPM_CQ vd2740\ngame.setCurrentLevel broken GPM_CQ vd2740\n");
+    install.write(c_autoexec, "quit\n");
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    EXPECT_NE(r.err.find("Fatal error: HeightMap::load, nomap.raw does not exist"), std::string::npos)
+        << r.out << r.err;
+    EXPECT_NE(r.err.find("Current confile:vd2740/levels/broken/StaticObjects.con"), std::string::npos) << r.err;
+}
+#endif
 
 }  // namespace
