@@ -6,6 +6,7 @@
 #include "Engine/World/Physics/PhysicsNodeManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/TreeFakes.h"
+#include "TickObject.h"
 #include "Game/GameServer/GameServer.h"
 
 using namespace kesk;
@@ -17,27 +18,7 @@ namespace {
 constexpr int c_worldObjects = 5000;
 constexpr double c_tickSeconds = 1.0 / 30.0;
 
-// An object whose update moves it a little, as the cheapest moving thing of a level would.
-class MovingObject final : public BObject<IObject> {
-public:
-    MovingObject() : BObject<IObject>(nullptr) {}
-    uint32_t addRef() override { return ++m_refs; }
-    uint32_t release() override {
-        const uint32_t left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
-    IBase* queryInterface(uint32_t iid) override {
-        return iid == IID_IBase || iid == IID_IObject ? interfaceOf<IObject>(this) : nullptr;
-    }
-    void releaseSelf() override { release(); }
-    void update(float dt, uint32_t) override { m_travelled += dt; }
-
-private:
-    ~MovingObject() override = default;
-    uint32_t m_refs = 1;
-    float m_travelled = 0.0f;
-};
+using benchobjects::TickObject;
 
 struct World {
     World() {
@@ -68,7 +49,7 @@ struct World {
 // lasts at 30 ticks a second.
 void BM_SimulationTick5000Objects(benchmark::State& state) {
     World world;
-    for (int i = 0; i < c_worldObjects; ++i) (new MovingObject())->setFlags(hasUpdate, 0);
+    for (int i = 0; i < c_worldObjects; ++i) (new TickObject())->setFlags(hasUpdate, 0);
     double ticking = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
