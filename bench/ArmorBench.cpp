@@ -75,21 +75,10 @@ void BM_ArmorUpdate(benchmark::State& state) {
     ArmouredWorld world;
     QuietServer server;
     for (Armor* a : world.armours) a->update(0.01f);  // warm-up: the level is chosen
-    // A count of zero means something only when the hook sees allocations at all.
-    g_allocations = 0;
-    g_countAllocations = true;
-#if VD_BENCH_COUNTS_MALLOC
-    // Instrumented builds turn this pair into something their own free refuses, so only the hooked build probes.
-    void* probe = std::malloc(16);
-    benchmark::DoNotOptimize(probe);
-    std::free(probe);
-    if (g_allocations != 1) {
-        g_countAllocations = false;
+    if (!startCountingAllocations()) {
         state.SkipWithError("the malloc hook sees no allocations");
         return;
     }
-#endif
-    g_allocations = 0;
     for (auto _ : state) {
         for (Armor* a : world.armours) {
             a->markCollision();

@@ -1,6 +1,7 @@
 #include "MallocCount.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 bool g_countAllocations = false;
 uint64_t g_allocations = 0;
@@ -24,3 +25,19 @@ void* realloc(void* pointer, size_t size) {
 }
 }
 #endif
+
+bool startCountingAllocations() {
+    g_allocations = 0;
+    g_countAllocations = true;
+#if VD_BENCH_COUNTS_MALLOC
+    // The volatile store keeps the compiler from dropping the pair.
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    if (g_allocations == 1) {
+        g_allocations = 0;
+        return true;
+    }
+#endif
+    g_countAllocations = false;
+    return false;
+}

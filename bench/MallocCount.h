@@ -16,3 +16,6 @@
 
 extern bool g_countAllocations;
 extern uint64_t g_allocations;
+
+// Starts counting from zero. False when this build's hook does not see allocations, so a count would say nothing.
+bool startCountingAllocations();

@@ -78,20 +78,10 @@ void BM_PhysicsNodeManagerUpdate(benchmark::State& state) {
     FallingBoxes world;
     const float dt = float(c_tickSeconds);
     world.manager->update(dt, nullptr);  // warm-up: gravity is prepared
-    g_allocations = 0;
-    g_countAllocations = true;
-#if VD_BENCH_COUNTS_MALLOC
-    // Instrumented builds turn this pair into something their own free refuses, so only the hooked build probes.
-    void* probe = std::malloc(16);
-    benchmark::DoNotOptimize(probe);
-    std::free(probe);
-    if (g_allocations != 1) {
-        g_countAllocations = false;
+    if (!startCountingAllocations()) {
         state.SkipWithError("the malloc hook sees no allocations");
         return;
     }
-#endif
-    g_allocations = 0;
     for (auto _ : state) world.manager->update(dt, nullptr);
     g_countAllocations = false;
     state.counters["allocations"] = double(g_allocations);

@@ -80,18 +80,10 @@ void BM_SimpleObjectTick(benchmark::State& state) {
     static World* world = new World();
     for (int warm = 0; warm < 3; ++warm)
         for (SimpleObject* object : world->all) object->update(1.0f / 30.0f, 0);
-    g_allocations = 0;
-    g_countAllocations = true;
-    // A count of zero means something only when the hook sees allocations at all.
-    void* probe = std::malloc(16);
-    benchmark::DoNotOptimize(probe);
-    std::free(probe);
-    if (g_allocations != 1) {
-        g_countAllocations = false;
+    if (!startCountingAllocations()) {
         state.SkipWithError("the malloc hook sees no allocations");
         return;
     }
-    g_allocations = 0;
     for (auto _ : state)
         for (SimpleObject* object : world->all) object->update(1.0f / 30.0f, 0);
     g_countAllocations = false;
