@@ -15,10 +15,6 @@ namespace {
 
 const char c_separator[] = "rem -------------------------------------\n";
 
-bool writeAll(io::IStream* out, const std::string& text) {
-    return out->write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
-}
-
 bool beyondZero(const Vec3& v) {
     constexpr float e = 0.0001f;
     return v.x < -e || v.x > e || v.y < -e || v.y > e || v.z < -e || v.z > e;
@@ -114,17 +110,16 @@ bool BundleTemplate::saveChild(const BundleTemplateChild* entry, io::IStream* ou
         writeVec3(text, roundToThousandths(angles));
         text << '\n';
     }
-    return writeAll(out, text.str());
+    return writeScript(out, text.str());
 }
 
 bool BundleTemplate::saveAsScript(io::IStream* out) {
     if (!SimpleObjectTemplate::saveAsScript(out)) return false;
     if (m_children.empty()) return true;
-    writeAll(out, c_separator);
+    if (!writeScript(out, c_separator)) return false;
     for (const std::unique_ptr<BundleTemplateChild>& entry : m_children)
         if (!saveChild(entry.get(), out)) return false;
-    writeAll(out, c_separator);
-    return true;
+    return writeScript(out, c_separator);
 }
 
 BundleTemplateChild* BundleTemplate::child(int32_t index) {

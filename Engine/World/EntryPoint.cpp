@@ -26,8 +26,7 @@ bool EntryPointTemplate::saveAsScript(io::IStream* out) {
     if (!SimpleObjectTemplate::saveAsScript(out)) return false;
     std::ostringstream line;
     line << "ObjectTemplate.setEntryRadius " << m_entryRadius << '\n';
-    const std::string text = line.str();
-    return out->write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
+    return writeScript(out, line.str());
 }
 
 EntryPoint::EntryPoint(EntryPointTemplate* objectTemplate) : SimpleObject(objectTemplate) { setFlags(hasUpdate, 0); }

@@ -62,7 +62,11 @@ std::string ObjectTemplate::baseScript() {
 
 bool ObjectTemplate::saveAsScript(io::IStream* out) {
     if (!out) return false;
-    const std::string text = baseScript();
+    return writeScript(out, baseScript());
+}
+
+bool ObjectTemplate::writeScript(io::IStream* out, const std::string& text) {
+    if (text.empty()) return true;
     return out->write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
 }
 

@@ -42,6 +42,8 @@ protected:
 
     // The lines of this part, for the concrete classes to append theirs to.
     std::string baseScript();
+    // Writes the text whole; nothing to write is no write at all.
+    static bool writeScript(io::IStream* out, const std::string& text);
     // The ids every template answers in queryInterface: IBase, IObjectTemplate and IConsoleSaveable.
     IBase* answerTemplateInterface(uint32_t iid);
 

@@ -1,7 +1,6 @@
 #include "Engine/World/SimpleObjectTemplate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/IStream.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/Armor.h"
@@ -50,14 +50,6 @@ const char* gripName(uint8_t grip) {
     return "c_PGFContactGrip";
 }
 
-bool equalsNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && !b[i];
-}
-
 bool differs(const Vec3& v, float from) { return v.x != from || v.y != from || v.z != from; }
 
 // One "ObjectTemplate.<name> <value>" line.
@@ -82,10 +74,10 @@ private:
     std::ostringstream m_out;
 };
 
-// Nothing to write is no write at all.
-bool writeAll(io::IStream* out, const std::string& text) {
-    if (text.empty()) return true;
-    return out->write(text.data(), static_cast<uint32_t>(text.size())) == text.size();
+// What a pool maker gives; null for a missing maker.
+template <typename I>
+I* made(I* (*maker)()) {
+    return maker ? maker() : nullptr;
 }
 
 template <typename I>
@@ -179,11 +171,13 @@ void SimpleObjectTemplate::removePhysicsComponent(IObject*) {
 void SimpleObjectTemplate::createPhysicsNode(IObject* object) {
     const bool mobile = hasPhysicsFlag(mobilePhysics);
     const bool point = hasPhysicsFlag(pointPhysics);
-    IPhysicsNode* (*maker)() = !mobile ? physicsComponentMakers.staticNode
-                               : point ? physicsComponentMakers.pointNode
-                                       : nullptr;
-    IPhysicsNode* node = maker ? maker() : nullptr;
-    if (mobile && !point) node = makeComponent<IPhysicsNode>(CID_PhysicsNode, IID_IPhysicsNode);
+    IPhysicsNode* node = nullptr;
+    if (!mobile)
+        node = made(physicsComponentMakers.staticNode);
+    else if (point)
+        node = made(physicsComponentMakers.pointNode);
+    else
+        node = makeComponent<IPhysicsNode>(CID_PhysicsNode, IID_IPhysicsNode);
     if (!node) return;
     node->setOwner(object);
     object->setComponent(IID_IPhysicsNode, node);
@@ -212,11 +206,12 @@ void SimpleObjectTemplate::detachPhysicsNode(IObject* object) {
 }
 
 void SimpleObjectTemplate::createResponsePhysics(IObject* object) {
-    IResponsePhysics* (*maker)() = hasPhysicsFlag(pointPhysics)     ? physicsComponentMakers.pointResponse
-                                   : !hasPhysicsFlag(mobilePhysics) ? physicsComponentMakers.staticResponse
-                                                                    : nullptr;
-    IResponsePhysics* response = maker ? maker() : nullptr;
-    if (hasPhysicsFlag(mobilePhysics) && !hasPhysicsFlag(pointPhysics))
+    IResponsePhysics* response = nullptr;
+    if (hasPhysicsFlag(pointPhysics))
+        response = made(physicsComponentMakers.pointResponse);
+    else if (!hasPhysicsFlag(mobilePhysics))
+        response = made(physicsComponentMakers.staticResponse);
+    else
         response = makeComponent<IResponsePhysics>(CID_ResponsePhysics, IID_IResponsePhysics);
     if (!response) return;
     object->setComponent(IID_IResponsePhysics, response);
@@ -344,8 +339,8 @@ std::string SimpleObjectTemplate::ownScript() const {
 
 bool SimpleObjectTemplate::saveAsScript(io::IStream* out) {
     if (!out || !ObjectTemplate::saveAsScript(out)) return false;
-    if (!writeAll(out, soundScript(getName()))) return false;
-    return writeAll(out, ownScript());
+    if (!writeScript(out, soundScript(getName()))) return false;
+    return writeScript(out, ownScript());
 }
 
 SimpleObjectTemplate* getActiveSimpleObjectTemplate() {
