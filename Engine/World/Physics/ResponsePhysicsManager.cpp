@@ -37,42 +37,35 @@ bool hasFewVertices(geom::ICollisionMesh* mesh) { return mesh && mesh->getVertex
 }  // namespace
 
 bool ResponseList::append(ResponseListEntry* entry) {
-    if (!m_head) {
-        m_head = m_tail = entry;
-        entry->m_listPrevious = entry->m_listNext = nullptr;
-        return true;
-    }
-    if (m_tail->m_listNext) {
+    // An entry already listed stays where it is: linking it again would cut the list or loop it onto itself.
+    if (entry == m_head || entry->m_listPrevious) return false;
+    // A tail that claims a successor means the list is broken; nothing is hung onto it.
+    if (m_tail && m_tail->m_listNext) {
         entry->m_listPrevious = entry->m_listNext = nullptr;
         return false;
     }
-    m_tail->m_listNext = entry;
     entry->m_listPrevious = m_tail;
     entry->m_listNext = nullptr;
+    if (m_tail)
+        m_tail->m_listNext = entry;
+    else
+        m_head = entry;
     m_tail = entry;
     return true;
 }
 
 bool ResponseList::unlink(ResponseListEntry* entry) {
-    if (entry == m_head) {
-        if (entry->m_listPrevious) return false;
-        if (entry == m_tail) {
-            m_head = m_tail = nullptr;
-        } else {
-            m_head = entry->m_listNext;
-            if (m_head) m_head->m_listPrevious = nullptr;
-        }
-        return true;
-    }
-    if (entry != m_tail && entry->m_listNext) {
-        if (!entry->m_listPrevious) return false;
+    if (entry != m_head && !entry->m_listPrevious) return false;
+    if (entry->m_listPrevious)
         entry->m_listPrevious->m_listNext = entry->m_listNext;
+    else
+        m_head = entry->m_listNext;
+    if (entry->m_listNext)
         entry->m_listNext->m_listPrevious = entry->m_listPrevious;
-        return true;
-    }
-    if (!entry->m_listPrevious || !m_head) return false;
-    entry->m_listPrevious->m_listNext = nullptr;
-    m_tail = entry->m_listPrevious;
+    else
+        m_tail = entry->m_listPrevious;
+    // A removed entry keeps no links, so a second removal finds it unlisted instead of following stale ones.
+    entry->m_listPrevious = entry->m_listNext = nullptr;
     return true;
 }
 
@@ -125,7 +118,8 @@ geom::IVectorCollider* ResponsePhysicsManager::getTerrainCollider() {
 }
 
 void ResponsePhysicsManager::update(float dt) {
-    for (ResponseListEntry* e = m_points.head(); e; e = e->m_listNext) {
+    for (ResponseListEntry *e = m_points.head(), *next = nullptr; e; e = next) {
+        next = e->m_listNext;  // a contact may take this body off the list
         IObject* owner = ownerOf(e);
         if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
         IPhysicsNode* node = nodeOf(owner);
@@ -137,7 +131,8 @@ void ResponsePhysicsManager::update(float dt) {
         resolvePair(dt, owner);
         e->m_listed->collideWithTerrain(dt);
     }
-    for (ResponseListEntry* e = m_full.head(); e; e = e->m_listNext) {
+    for (ResponseListEntry *e = m_full.head(), *next = nullptr; e; e = next) {
+        next = e->m_listNext;  // a contact may take this body off the list
         IObject* root = ownerOf(e);
         if (!root || !isEnabled(root) || !isColliding(root)) continue;
         for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {
@@ -153,11 +148,13 @@ void ResponsePhysicsManager::update(float dt) {
             part->collideWithTerrain(dt);
         }
     }
-    for (ResponseListEntry* e = m_points.head(); e; e = e->m_listNext) {
+    for (ResponseListEntry *e = m_points.head(), *next = nullptr; e; e = next) {
+        next = e->m_listNext;  // a contact may take this body off the list
         IObject* owner = ownerOf(e);
         if (owner && isEnabled(owner) && isColliding(owner)) e->m_listed->applyContacts(nodeOf(owner));
     }
-    for (ResponseListEntry* e = m_full.head(); e; e = e->m_listNext) {
+    for (ResponseListEntry *e = m_full.head(), *next = nullptr; e; e = next) {
+        next = e->m_listNext;  // a contact may take this body off the list
         IObject* root = ownerOf(e);
         if (!root || !isEnabled(root) || !isColliding(root)) continue;
         for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {

@@ -51,6 +51,27 @@ TEST_F(ResponseManagerTest, FullAndPointComponentsAreListedAndStaticOnesNever) {
     EXPECT_EQ(listed(manager->fullList()), (std::vector<IResponsePhysics*>{rb}));
 }
 
+// A part leaves the list when it is attached and again when it is destroyed; the second removal, and adding a
+// listed body again, leave the list as it is.
+TEST_F(ResponseManagerTest, RemovingTwiceOrAddingTwiceChangesNothing) {
+    CollisionObject a, part, c;
+    ResponsePhysics *ra = full(a), *rpart = full(part), *rc = full(c);
+    manager->addObject(&a);
+    manager->addObject(&part);
+    manager->removeObject(&part);
+    EXPECT_EQ(rpart->m_listPrevious, nullptr);
+    EXPECT_EQ(rpart->m_listNext, nullptr);
+    manager->addObject(&c);
+    manager->removeObject(&part);
+    EXPECT_EQ(listed(manager->fullList()), (std::vector<IResponsePhysics*>{ra, rc}));
+    manager->addObject(&a);
+    manager->addObject(&c);
+    EXPECT_EQ(listed(manager->fullList()), (std::vector<IResponsePhysics*>{ra, rc}));
+    manager->removeObject(&c);
+    manager->addObject(&part);
+    EXPECT_EQ(listed(manager->fullList()), (std::vector<IResponsePhysics*>{ra, rpart}));
+}
+
 TEST_F(ResponseManagerTest, AnInconsistentListRefusesTheEntry) {
     CollisionObject a, b, c;
     ResponsePhysics *ra = full(a), *rb = full(b), *rc = full(c);
