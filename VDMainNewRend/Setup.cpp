@@ -305,7 +305,6 @@ bool Setup::registerModules() {
 bool Setup::createNetworkManagers() {
     m_networkManager = std::make_unique<io::NetworkManager>();
     io::networkManager = m_networkManager.get();
-    m_networkManager->setGame(m_game.get());
     m_socketManager.reset(network::createSocketManager());
     network::socketManager = m_socketManager.get();
     return network::socketManager != nullptr;

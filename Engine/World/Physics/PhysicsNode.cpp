@@ -5,6 +5,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/IGeometrySampling.h"
 #include "Engine/World/BCompositeObject.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/ObjectLookups.h"
@@ -208,7 +209,7 @@ void PhysicsNode::update(float dt) {
     IPhysicsNode* rootNode = getRootPhysicsNode();
     IPhysicsNode* self = this;
     const bool isRoot = rootNode == self;
-    const bool soldier = m_owner->m_template && m_owner->m_template->getClassId() == c_soldierTemplateClass;
+    const bool soldier = m_owner->m_template && m_owner->m_template->getClassId() == CID_VDSoldierTemplate;
     if (m_sleepCounter >= 0 && isRoot && !soldier) {
         if (lengthSquared(m_acceleration) >= c_wakeAccelerationSquared ||
             lengthSquared(m_velocity) >= c_wakeVelocitySquared ||

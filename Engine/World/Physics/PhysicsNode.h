@@ -15,9 +15,6 @@ constexpr uint32_t c_physicsNodeElementSize = 512;
 // The owner flag that makes a body drag as a small sphere and turn without its box inertia.
 constexpr uint32_t c_sphereDragFlag = 0x4000000;
 
-// The template class of soldiers: their nodes keep whatever sleep counter they are given.
-constexpr uint32_t c_soldierTemplateClass = 38035;
-
 // The rigid body of a mobile object. Only the node of a root object moves; the nodes of child parts hand their
 // impulses and forces up to the parent's node and keep no motion of their own. The accumulators hold
 // accelerations, already divided by mass.

@@ -36,7 +36,6 @@ constexpr float c_coarseColliderRadius = 4.0f;
 constexpr float c_heavyShare = 0.95f;
 constexpr float c_lightShare = 0.05f;
 constexpr float c_soldierVerticalReach = 0.65f;
-constexpr float c_normalTolerance = std::numeric_limits<float>::epsilon();
 constexpr float c_noVertexYet = 9999.0f;
 constexpr int c_precheckVertexCount = 10;
 constexpr float c_reachFactor = 1.43f;
@@ -60,14 +59,6 @@ int32_t vertexMaterial(const geom::CollisionVertex& v) { return static_cast<int3
 
 Vec3 rotate(const Mat4& t, float x, float y, float z) {
     return add(add(scale(t.row(0), x), scale(t.row(1), y)), scale(t.row(2), z));
-}
-
-// Unit length, or zero when it has next to none.
-Vec3 normalised(const Vec3& n) {
-    const float ll = lengthSquared(n);
-    if (std::fabs(ll - 1.0f) < c_normalTolerance) return n;
-    if (ll < c_normalTolerance) return Vec3();
-    return scale(n, 1.0f / std::sqrt(ll));
 }
 
 // The corners of the geometry's box; false when it has none.
@@ -413,7 +404,7 @@ void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, f
             } else {
                 n = Vec3(e.x, 0.0f, e.z);
             }
-            n = normalised(n);
+            n.normalize();
         }
         if (selfHasNode && kA != 0.0f) addContact(sub(c, selfPos), scale(relV, kA), n, depth * kA, vm, m);
         if (otherHasNode && kB != 0.0f && otherResponse)

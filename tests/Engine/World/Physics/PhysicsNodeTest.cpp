@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "Engine/World/GameTemplateClassIds.h"
 #include "PhysicsFixture.h"
 #include "support/LogCapture.h"
 
@@ -244,8 +245,8 @@ TEST_F(PhysicsNodeTest, TheSleepCounterFollowsTheMotion) {
         {"asleep and quiet stays asleep", 0, none, {0.1f, 0, 0}, none, 0, 0, false},
         {"asleep and moving wakes", 0, none, {3, 0, 0}, none, 0, 100, true},
         {"a negative counter is frozen", -1, {100, 0, 0}, {5, 0, 0}, none, 0, -1, false},
-        {"a soldier never counts down", 50, none, {0.1f, 0, 0}, none, c_soldierTemplateClass, 50, true},
-        {"nor wakes by the test", 50, {100, 0, 0}, none, none, c_soldierTemplateClass, 50, true},
+        {"a soldier never counts down", 50, none, {0.1f, 0, 0}, none, CID_VDSoldierTemplate, 50, true},
+        {"nor wakes by the test", 50, {100, 0, 0}, none, none, CID_VDSoldierTemplate, 50, true},
     };
     system->setGravity(0.0f);
     for (const Case& c : cases) {
