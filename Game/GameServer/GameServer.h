@@ -52,7 +52,6 @@ public:
     // run as one), the ban expiry, the clients' clocks and packets at their update rates, the trim of the
     // action buffers.
     void update(int32_t dueTicks, float tickLength) override;
-    // One simulation tick. No world exists yet to step: it counts the tick, and the round clock while playing.
     // One tick of the world; always true.
     bool simulateFrame(float tickTime);
     // One buffered action of every player whose client has joined.
@@ -109,10 +108,10 @@ public:
     void applyBandwidthChoke();
 
     static constexpr uint32_t c_gameVersion = 1600;
-    // The connection's game-server flags: its world has been sent, so broadcasts reach it; it has acknowledged
-    // that world.
     static constexpr int32_t c_statusPlaying = 1;
     static constexpr int32_t c_statusPaused = 4;
+    // The connection's game-server flags: its world has been sent, so broadcasts reach it; it has acknowledged
+    // that world.
     static constexpr uint32_t c_admittedFlag = 0;
     static constexpr uint32_t c_joinedFlag = 1;
 
@@ -351,8 +350,8 @@ private:
     // Queues a drop that happens at the end of the receive under way.
     void queueDrop(int32_t connectionId, uint32_t reason);
 
-    // Reads the handshake constant and the content check values a joining client is checked against.
     void advanceRoundClock();
+    // Reads the handshake constant and the content check values a joining client is checked against.
     void prepareJoinCheck();
     // On an AI level, the level's bot or skirmish script; whether one ran.
     bool runSinglePlayerScripts(int32_t scriptMode);
