@@ -8,9 +8,13 @@
 namespace kesk::vd {
 struct PlayerInput;
 }
+namespace kesk::orn2 {
+class RenderView;
+}
 
 namespace kesk::orn2::world {
 
+class ICameraObject;
 class IObject;
 
 constexpr uint32_t IID_IPlayer = 50150;
@@ -36,6 +40,10 @@ public:
     virtual bool isConnected() const = 0;
     // Seconds of the system clock when the connection came up; -1 before.
     virtual double getConnectionTime() const = 0;
+    // Carries an enemy flag; team-mates and carriers are always in a client's scope.
+    virtual bool isFlagCarrier() const { return false; }
+    // The view ghost scoping measures against; null for a player without one.
+    virtual RenderView* getRenderView() { return nullptr; }
 
 protected:
     ~IPlayerGameState() = default;
@@ -55,6 +63,8 @@ public:
     virtual void handleInput(const vd::PlayerInput& input) = 0;
     virtual IObject* getDefaultVehicle() = 0;
     virtual IObject* getVehicle() = 0;
+    // The camera of what the player controls, null while it controls nothing with a camera.
+    virtual ICameraObject* getCamera() { return nullptr; }
     virtual bool setVehicle(IObject* object, int32_t inputId) = 0;
     virtual int32_t getVehicleInputId() const = 0;
     virtual int32_t getId() const = 0;

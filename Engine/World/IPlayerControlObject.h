@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IObject.h"
@@ -7,6 +8,9 @@
 namespace kesk::orn2::world {
 
 constexpr uint32_t IID_IPlayerControlObject = 50373;
+
+class ICameraObject;
+class IPlayer;
 
 // What a player can control: vehicles, stationary weapons and soldiers. The contact rules need only where it was
 // spawned and the entry points whether it is taken; the rest comes with the vehicles.
@@ -16,6 +20,17 @@ public:
     virtual bool hasObjectSpawner() = 0;
     virtual ObjectId getObjectSpawnerId() = 0;
     virtual bool isOccupied() = 0;
+    // The position's cameras ordered by camera id; a player entering looks through the first.
+    virtual const std::vector<ICameraObject*>& getCameras() {
+        static const std::vector<ICameraObject*> none;
+        return none;
+    }
+    // Puts the player in; `fake` enters without the position's own reactions.
+    virtual bool enter(IPlayer*, bool /*fake*/) { return false; }
+    virtual bool exit(bool /*fake*/) { return false; }
+    // The controlling player, null while the position is empty, and that player's soldier.
+    virtual IPlayer* getPlayer() { return nullptr; }
+    virtual IObject* getPlayerObject() { return nullptr; }
 
 protected:
     ~IPlayerControlObject() override = default;
