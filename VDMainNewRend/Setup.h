@@ -169,7 +169,7 @@ public:
     void setBeforeSpawnCameraPosition(int32_t team, const orn2::Vec3& position) {
         m_clientSettings->setBeforeSpawnCameraPosition(team, position);
     }
-    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const {
+    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
         return m_clientSettings->getBeforeSpawnCameraPosition(team);
     }
     void sayAll(const std::string& text);
@@ -297,7 +297,7 @@ public:
     void setWorldSize(int32_t size);
     int32_t getWorldSize() const;
     void setViewDistance(float distance);
-    float getViewDistance() const;
+    float getViewDistance() const override;
     // An empty text for an index outside the ten lines.
     std::string getServerWelcomeMessage(int32_t index) const;
     // Ignored during a multi-mod scan; the caller supplies the final "/".
@@ -393,6 +393,9 @@ public:
     bool isDedicatedServer() const override { return isDedicated(); }
     std::list<unsigned> getLevelContentCrcs() const override;
     std::vector<std::string> getWelcomeLines() const override;
+    bool isEventLogOpen() const override;
+    bool listsPlayerKeys() const override { return getServerSettings().dedicated && getServerSettings().internet; }
+    void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) override;
 
 private:
     bool m_hostServer = false;

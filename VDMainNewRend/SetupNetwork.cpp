@@ -6,11 +6,14 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Tool/LevelListScanner.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
+#include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/PriorityDaemon.h"
 #include "VDMainNewRend/Setup.h"
 
@@ -77,6 +80,30 @@ std::vector<std::string> Setup::getWelcomeLines() const {
     const ServerSettings& s = getServerSettings();
     const int32_t count = std::clamp(s.welcomeLineCount, 0, c_maxWelcomeLines);
     return std::vector<std::string>(s.welcomeLines, s.welcomeLines + count);
+}
+
+bool Setup::isEventLogOpen() const { return m_eventLogWriter && m_eventLogWriter->isOpen(); }
+
+void Setup::logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) {
+    if (!isEventLogOpen()) return;
+    EventLogPlayer named;
+    bool hasPlayer = false;
+    if (playerId >= 0) {
+        named.id = playerId;
+        hasPlayer = true;
+        orn2::world::IPlayer* player =
+            orn2::world::playerManager ? orn2::world::playerManager->getPlayer(playerId) : nullptr;
+        if (orn2::world::IObject* vehicle = player ? player->getVehicle() : nullptr)
+            named.location = vehicle->getTransform().row(3);
+    }
+    m_eventLogWriter->beginEvent(name, hasPlayer ? &named : nullptr);
+    for (const GameLogParam& param : params) {
+        if (param.isText)
+            m_eventLogWriter->addStringParam(param.name, param.text);
+        else
+            m_eventLogWriter->addIntParam(param.name, param.number);
+    }
+    m_eventLogWriter->endEvent();
 }
 
 bool Setup::saveAdminSettingsOfGame() {

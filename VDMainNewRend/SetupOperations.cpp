@@ -189,6 +189,18 @@ public:
     }
 };
 
+// The "game" commands over the players; a created player's id is not answered.
+class PlayerCommands {
+public:
+    static PlayerCommands* active() {
+        static PlayerCommands commands;
+        return runningGameServer() ? &commands : nullptr;
+    }
+    void createUnspawnedAIPlayer(const std::string& name, int32_t team) {
+        runningGameServer()->createUnspawnedAIPlayer(name, team);
+    }
+};
+
 // Commands of the game's client side: the server accepts them and does nothing.
 void getNameTagDistance() {}
 bool createLocalPlayer(const std::string&) { return true; }
@@ -237,6 +249,9 @@ ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", 
                                                             std::string(), int32_t(GameServer::c_defaultPort));
 ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
 ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runningGame);
+ConsoleMethod<&GameServer::listPlayers> s_listPlayers(list, "listPlayers", &runningGameServer);
+ConsoleMethod<&PlayerCommands::createUnspawnedAIPlayer> s_createUnspawnedAIPlayer(list, "createUnspawnedAIPlayer",
+                                                                                 &PlayerCommands::active);
 
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
 ConsoleMethod<&AdminCommands::toggleGamePause> s_toggleGamePause(list, "toggleGamePause", &AdminCommands::active);

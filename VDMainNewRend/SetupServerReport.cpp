@@ -2,7 +2,9 @@
 
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/INetServer.h"
+#include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
@@ -63,8 +65,26 @@ bool SetupServerReportSource::hasJoinPassword() const {
     return net && !net->getPassword().empty();
 }
 
-// The game server admits nobody yet and there is no player manager: the list is truly empty.
-std::vector<ServerReportPlayer> SetupServerReportSource::getPlayers() const { return {}; }
+std::vector<ServerReportPlayer> SetupServerReportSource::getPlayers() const {
+    std::vector<ServerReportPlayer> players;
+    if (!orn2::world::playerManager) return players;
+    for (orn2::world::IPlayer* listed : orn2::world::playerManager->getPlayers()) {
+        VDPlayer* player = toVDPlayer(listed);
+        if (!player) continue;
+        ServerReportPlayer row;
+        row.name = player->getName();
+        row.ai = player->isAi();
+        const orn2::world::ScoreCounters& stats = player->getRoundStats();
+        row.kills = stats[orn2::world::SCKills];
+        row.deaths = stats[orn2::world::SCDeaths];
+        row.score = stats[orn2::world::SCScore];
+        row.ping = player->getPing();
+        row.team = player->getTeam();
+        row.keyHash = player->getIdentity();
+        players.push_back(std::move(row));
+    }
+    return players;
+}
 
 // There is no score manager yet: no team has captured, scored or been given tickets.
 ServerReportTeam SetupServerReportSource::getTeam(int32_t) const { return ServerReportTeam(); }

@@ -1,15 +1,33 @@
 #pragma once
+#include <cstdint>
+
 #include "Engine/Core/IBase.h"
 
 namespace kesk::orn2::world {
 
-// What the world tells the AI. The AI main object sets the pointer below while it exists: the world sits below
-// the AI and cannot reach it otherwise.
+class IPlayer;
+
+// What the world and the game tell the AI. The AI main object sets the pointer below while it exists: the world
+// and the game sit below the AI and cannot reach it otherwise.
 class IAIMain {
 public:
     virtual ~IAIMain() = default;
     // The object carrying this AI component has a fresh culler entry.
     virtual void objectMoved(IBase* aiObject) = 0;
+    // Set up for the level: only then does the game run the AI's step.
+    virtual bool isInitialized() { return false; }
+    virtual void advanceTime(float) {}
+    virtual bool update() { return true; }
+    // A bot joins the AI's players, and leaves them when its player goes.
+    virtual void addPlayer(IPlayer*) {}
+    virtual void removePlayer(IPlayer*) {}
+    // The view distance of a bot's eye.
+    virtual float getViewDistance() { return 0.0f; }
+    // The spawn group the strategic planner gives a new bot of the team; 0 for none.
+    virtual int32_t chooseSpawnGroup(int32_t) { return 0; }
+
+protected:
+    IAIMain() = default;
 };
 
 inline IAIMain* aiMain = nullptr;

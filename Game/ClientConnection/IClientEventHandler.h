@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace kesk::vd {
 
@@ -14,6 +15,8 @@ public:
     virtual bool handleClientEvent(int32_t connectionId, GameEvent* event) = 0;
     // A peer has just connected and its connection entered the table; nothing has been sent to it yet.
     virtual void onConnectionCreated(ClientConnection&) {}
+    // The connection is about to be dropped at the end of a receive; the answer is the text its peer is told.
+    virtual std::string onConnectionDropping(int32_t /*connectionId*/) { return std::string(); }
 
 protected:
     virtual ~IClientEventHandler() = default;

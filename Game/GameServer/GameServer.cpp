@@ -24,6 +24,8 @@
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/Ghosts/GhostManager.h"
+#include "Game/Players/VDPlayer.h"
+#include "Engine/World/IPlayerManager.h"
 
 namespace kesk::vd {
 
@@ -55,6 +57,7 @@ GameServer::GameServer() {
 
 GameServer::~GameServer() {
     disconnect();
+    releaseAllPlayers();
     // A restart makes the next game server before the old one goes; the last one puts the placeholder back.
     if (--liveServers() == 0) setGhostManagerMaker(nullptr);
 }
@@ -183,12 +186,19 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     for (auto& [id, inputs] : m_playerInputs) inputs.clear();
 }
 
+ActionBuffer* GameServer::actionBufferOf(int32_t playerId) const {
+    if (world::playerManager)
+        if (VDPlayer* player = toVDPlayer(world::playerManager->getPlayer(playerId))) return &player->getActionBuffer();
+    // A connection may hold a player of its own that the manager does not list.
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
+    IPlayer* player = connection ? connection->getPlayer() : nullptr;
+    return player ? &player->getActionBuffer() : nullptr;
+}
+
 void GameServer::readPlayerInputs(int32_t ticks) {
     for (auto it = m_playerInputs.begin(); it != m_playerInputs.end();) {
-        // Every player today is a client's, and carries its connection's id.
-        ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(it->first) : nullptr;
-        IPlayer* player = connection ? connection->getPlayer() : nullptr;
-        if (!player) {
+        ActionBuffer* buffer = actionBufferOf(it->first);
+        if (!buffer) {
             it = m_playerInputs.erase(it);
             continue;
         }
@@ -198,7 +208,7 @@ void GameServer::readPlayerInputs(int32_t ticks) {
             PlayerAction action;
             packPlayerInput(action.m_input, input);
             action.m_tick = m_tickCounter;
-            player->getActionBuffer().push(action);
+            buffer->push(action);
         }
         ++it;
     }
@@ -224,14 +234,18 @@ void GameServer::sendToClients() {
 }
 
 void GameServer::trimActionBuffers() {
-    if (!m_packetPump) return;
-    for (const auto& [id, connection] : m_packetPump->getConnections()) {
-        IPlayer* player = connection->getPlayer();
-        if (!player) continue;
-        ActionBuffer& buffer = player->getActionBuffer();
+    auto trim = [](ActionBuffer& buffer) {
         PlayerAction oldest;
         while (buffer.getCount() > 4 && buffer.pop(oldest)) buffer.setLastAppliedAction(oldest);
-    }
+    };
+    if (world::playerManager)
+        for (world::IPlayer* listed : world::playerManager->getPlayers())
+            if (VDPlayer* player = toVDPlayer(listed)) trim(player->getActionBuffer());
+    if (!m_packetPump) return;
+    // Players the manager does not list are trimmed through their connection.
+    for (const auto& [id, connection] : m_packetPump->getConnections())
+        if (IPlayer* player = connection->getPlayer(); player && !dynamic_cast<VDPlayer*>(player))
+            trim(player->getActionBuffer());
 }
 
 bool GameServer::startServer(const std::string& address, int32_t port, const std::string& password,

@@ -3,25 +3,39 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/Vec3.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/ArmorDamageRoad.h"
+#include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/VoteSettings.h"
 
+namespace kesk::orn2 {
+class RenderView;
+}
 namespace kesk::orn2::io {
 class INetServer;
+}
+namespace kesk::orn2::world {
+class IObject;
+class IObjectTemplate;
+class IPlayer;
 }
 
 namespace kesk::vd {
 
+class CreatePlayerEvent;
+class ActionBuffer;
 class GameEvent;
 class GameRulesEvent;
+class VDPlayer;
 class GhostManager;
 class IPlayer;
 
@@ -56,6 +70,8 @@ public:
     bool simulateFrame(float tickTime);
     // One buffered action of every player whose client has joined.
     void applyPlayerInputs(float tickTime);
+    // Bookkeeping of the action buffer for any player; a game player's input also drives what it controls, or
+    // its spectator camera outside the round.
     bool applyPlayerInput(IPlayer& player, float tickTime);
     // A player's action per tick from its raw input; an input list whose player has gone is dropped.
     void readPlayerInputs(int32_t ticks);
@@ -117,6 +133,7 @@ public:
 
     // The clients' side of the join. A new connection is greeted with the server's identity and a challenge.
     void onConnectionCreated(ClientConnection& connection) override;
+    std::string onConnectionDropping(int32_t connectionId) override { return removeConnectionPlayer(connectionId); }
     // The events a client sent, in the order sent. Until the challenge is answered only the events of the join
     // are acted on. Always true.
     bool handleClientEvent(int32_t connectionId, GameEvent* event) override;
@@ -329,6 +346,32 @@ public:
     void setSoldierExplosionPush(float push) { m_soldierExplosionPush = push; }
     float getSoldierExplosionPush() const { return m_soldierExplosionPush; }
 
+    // Players. A new player gets a name no other has (cut to 23 characters, then with "_" and its id, then "_0",
+    // "_1" and so on), a team, its respawn countdown and a spectator camera it sits in until it spawns. Null, or
+    // -1, when the server is full or the id is taken.
+    VDPlayer* createRemotePlayer(const std::string& name, int32_t team, int32_t id, const orn2::Vec3& position,
+                                 const orn2::Vec3& rotation, bool isAi);
+    // A player of no connection: a bot, under the highest id no player or connection has.
+    int32_t createPlayer(const std::string& name, int32_t team, std::unique_ptr<orn2::RenderView> renderView,
+                         const orn2::Vec3& position, bool isAi);
+    int32_t createAIPlayer(const std::string& name, int32_t team, int32_t kitType, const orn2::Vec3& position);
+    int32_t createUnspawnedAIPlayer(const std::string& name, int32_t team);
+    int32_t updateAI(float tickTime);
+    // Everybody is told the old and the new name; a name in use gets the first free "_%d" suffix.
+    bool changePlayerName(uint8_t playerId, const std::string& newName);
+    // Team 0, or autobalance, lets the player manager choose; a living player that changes team dies.
+    void setPlayerTeam(orn2::world::IPlayer* player, int32_t team);
+    // Takes the player out of the game and deletes it; false for null.
+    bool destroyPlayer(orn2::world::IPlayer* player);
+    bool destroyObjectByNetworkId(uint16_t networkId);
+    // One line per player: "Id:%d - ", the name, where it plays from, and whether it is a bot.
+    std::string listPlayers() const;
+    int32_t getHumanPlayerCount() const { return m_humanPlayerCount; }
+    int32_t getPlayerCount() const { return m_playerCount; }
+    // The players of a client's world: its own, the others and their teams and vehicles.
+    void sendPlayersSnapshot(ClientConnection& connection);
+    static CreatePlayerEvent makeCreatePlayerEvent(VDPlayer& player, bool remote);
+
     // Kept for the life of the process, so a new game server after a restart paces on from the old one.
     struct FrameTiming {
         double lastFrameTime = 0.0;
@@ -349,6 +392,26 @@ private:
     void sendWorldSnapshot(ClientConnection& connection);
     // Queues a drop that happens at the end of the receive under way.
     void queueDrop(int32_t connectionId, uint32_t reason);
+
+    void createPlayerForConnection(ClientConnection& connection, const CreatePlayerEvent& event);
+    // The player of a dropped connection goes with it; the answer is the text its peer is told.
+    std::string removeConnectionPlayer(int32_t connectionId);
+    void killPlayerInternal(VDPlayer& player, bool scored);
+    int32_t findFreePlayerId() const;
+    static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
+    void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
+    // The player of a connection, once it has one.
+    VDPlayer* playerOfConnection(int32_t connectionId) const;
+    // The action buffer of the player of that id: the game's player, else the one its connection holds.
+    ActionBuffer* actionBufferOf(int32_t playerId) const;
+    // Outside the round a player's input and the tick move its spectator camera.
+    void spectatorInput(VDPlayer& player, const PlayerInput& input, float tickTime);
+    void updateSpectatorCamera(VDPlayer& player, float tickTime);
+    // Frees every game player still listed; nothing is sent.
+    void releaseAllPlayers();
+    void applyControlledUpdate(orn2::world::IObject* object, float tickTime);
+    void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
+    void applyControlledResponse(orn2::world::IObject* object, float tickTime);
 
     void advanceRoundClock();
     // Reads the handshake constant and the content check values a joining client is checked against.

@@ -19,6 +19,7 @@
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
 
@@ -87,9 +88,34 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             setClientConnectionType(connectionId,
                                     ConnectionType(static_cast<const ConnectionTypeEvent&>(*event).m_connectionType));
             break;
+        case GECreatePlayer:
+            createPlayerForConnection(*connection, static_cast<const CreatePlayerEvent&>(*event));
+            break;
         case GECreatePlayerAck:
             // The client names its own player, whose id is its connection's.
-            if (!admitted(*connection)) connection->setConnectTime(static_cast<float>(io::getSystemTime()));
+            if (!admitted(*connection)) {
+                connection->setConnectTime(static_cast<float>(io::getSystemTime()));
+                logEvent("connectPlayer", -1, {{"player_id", connectionId, std::string(), false}});
+            }
+            break;
+        case GESetPlayerName:
+            if (VDPlayer* player = playerOfConnection(connectionId)) {
+                const auto& named = static_cast<const SetPlayerNameEvent&>(*event);
+                if (changePlayerName(static_cast<uint8_t>(player->getId()), named.getName()))
+                    sendEventToClients(SetPlayerNameEvent(static_cast<uint8_t>(player->getId()), player->getName()),
+                                       true);
+            }
+            break;
+        case GESetTeam:
+            if (VDPlayer* player = playerOfConnection(connectionId))
+                setPlayerTeam(player, static_cast<const SetTeamEvent&>(*event).m_team);
+            break;
+        case GESpawnRequest:
+            if (VDPlayer* player = playerOfConnection(connectionId)) {
+                const auto& request = static_cast<const SpawnRequestEvent&>(*event);
+                player->setSpawnGroup(request.m_spawnGroup);
+                if (request.m_spawnGroup != 0) player->setKit(request.m_kit);
+            }
             break;
         case GEChallengeResponse:
             answerChallenge(*connection, *event);
@@ -116,6 +142,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             }
             sendRunning(*connection);
             connection->setGameServerFlag(c_joinedFlag, true);
+            if (VDPlayer* player = playerOfConnection(connectionId)) player->setJoined(true);
             if (!connection->getContentCheckPassed()) queueDrop(connectionId, c_dropFailedCheck);
             break;
         }
@@ -165,8 +192,9 @@ void GameServer::answerChallenge(ClientConnection& connection, const GameEvent& 
         queueDrop(id, c_dropKeyBanned);
         return;
     }
-    // Kept on the connection: the client may answer before it has a player.
+    // Kept on the connection too: the client may answer before it has a player.
     connection.setIdentity(identity);
+    if (VDPlayer* player = playerOfConnection(id)) player->setIdentity(identity);
     connection.setChallengePassed(true);
     admitPlayer(id);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Vec3.h"
 #include "Game/MapListEntry.h"
 
 namespace kesk::orn2::io {
@@ -11,6 +12,14 @@ class INetServer;
 }
 
 namespace kesk::vd {
+
+// One parameter of an event-log entry: a number, or a text when `isText`.
+struct GameLogParam {
+    std::string name;
+    int32_t number = 0;
+    std::string text;
+    bool isText = false;
+};
 
 // What the game server tells whoever created it and keeps the files it reads at start and saves on change. The
 // game server holds it without owning it.
@@ -46,6 +55,16 @@ public:
     virtual std::vector<std::string> getWelcomeLines() const = 0;
     // The levels the server rotates through, in order.
     virtual const std::list<MapListEntry>& getMapEntries() const = 0;
+    // How far the players see, from which each client's scope and render view follow.
+    virtual float getViewDistance() const { return 1000.0f; }
+    // The player listing shows each player's key: a dedicated server listed on the internet.
+    virtual bool listsPlayerKeys() const { return false; }
+    // Where a team's players look from before they first spawn.
+    virtual orn2::Vec3 getBeforeSpawnCameraPosition(int32_t /*team*/) const { return orn2::Vec3(); }
+    // The event log, while one is open: an entry naming the player of that id (-1 names nobody).
+    virtual bool isEventLogOpen() const { return false; }
+    virtual void logEvent(const std::string& /*name*/, int32_t /*playerId*/,
+                          const std::vector<GameLogParam>& /*params*/) {}
 
 protected:
     ~IGameServerOwner() = default;

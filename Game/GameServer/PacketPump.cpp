@@ -127,7 +127,12 @@ void PacketPump::queueDrop(int32_t connectionId, uint32_t reason) { m_drops.empl
 void PacketPump::processDrops() {
     std::vector<std::pair<int32_t, uint32_t>> drops;
     drops.swap(m_drops);
-    for (const auto& [id, reason] : drops) dropConnection(id, reason, std::string());
+    for (const auto& [id, reason] : drops) {
+        // A connection queued twice goes once.
+        if (!findConnectionByPlayerId(id)) continue;
+        const std::string text = m_eventHandler ? m_eventHandler->onConnectionDropping(id) : std::string();
+        dropConnection(id, reason, text);
+    }
 }
 
 void PacketPump::dropConnection(int32_t connectionId, uint32_t reason, const std::string& text) {

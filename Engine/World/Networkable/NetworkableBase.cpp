@@ -70,3 +70,14 @@ bool attachNetworkable(IObject* object, uint32_t classId) {
 }
 
 }  // namespace kesk::orn2::world
+
+namespace kesk::orn2::world {
+
+uint16_t networkIdOf(IObject* object) {
+    IBase* held = object ? object->m_networkable : nullptr;
+    IBase* networkable = held ? held->queryInterface(IID_INetworkable) : nullptr;
+    // Every networkable of the process is built on the shared base.
+    return networkable ? static_cast<NetworkableBase*>(static_cast<INetworkable*>(networkable))->getNetworkId() : 0;
+}
+
+}  // namespace kesk::orn2::world

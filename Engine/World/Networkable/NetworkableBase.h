@@ -123,3 +123,10 @@ protected:
 bool attachNetworkable(IObject* object, uint32_t classId);
 
 }  // namespace kesk::orn2::world
+
+namespace kesk::orn2::world {
+
+// The network id of the object's networkable component; 0 without one.
+uint16_t networkIdOf(IObject* object);
+
+}  // namespace kesk::orn2::world

@@ -72,6 +72,9 @@ public:
     virtual void beginFrame() = 0;
     virtual void setDirty() = 0;
     virtual geom::IVectorCollider* getTerrainCollider() = 0;
+    // The collision response of one object on its own, as the pass gives each body: its candidates, then the
+    // ground.
+    virtual void updateObject(float, IObject*) {}
 
 protected:
     ~IResponsePhysicsManager() override = default;

@@ -117,6 +117,15 @@ geom::IVectorCollider* ResponsePhysicsManager::getTerrainCollider() {
     return m_terrainCollider;
 }
 
+void ResponsePhysicsManager::updateObject(float dt, IObject* object) {
+    IResponsePhysics* response = responseOf(object);
+    if (!response || !isEnabled(object) || !isColliding(object)) return;
+    IPhysicsNode* node = nodeOf(object);
+    if (!node || node->isDeactivated()) return;
+    resolvePair(dt, object);
+    response->collideWithTerrain(dt);
+}
+
 void ResponsePhysicsManager::update(float dt) {
     for (ResponseListEntry *e = m_points.head(), *next = nullptr; e; e = next) {
         next = e->m_listNext;  // a contact may take this body off the list

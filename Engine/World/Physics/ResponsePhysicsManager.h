@@ -43,6 +43,7 @@ public:
     void addObject(IObject* object) override;
     void removeObject(IObject* object) override;
     void update(float dt) override;
+    void updateObject(float dt, IObject* object) override;
     void beginFrame() override { ++collisionFrame; }
     void setDirty() override { m_dirty = true; }
     geom::IVectorCollider* getTerrainCollider() override;

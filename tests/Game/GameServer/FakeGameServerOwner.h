@@ -46,6 +46,22 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     std::list<unsigned> getLevelContentCrcs() const override { return levelCrcs; }
     std::vector<std::string> getWelcomeLines() const override { return welcomeLines; }
     const std::list<kesk::vd::MapListEntry>& getMapEntries() const override { return maps; }
+    float getViewDistance() const override { return viewDistance; }
+    kesk::orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
+        return kesk::orn2::Vec3(float(team), 100.0f, 0.0f);
+    }
+    bool isEventLogOpen() const override { return eventLogOpen; }
+    // One line per entry: the name, the player id and each parameter as name=value.
+    void logEvent(const std::string& name, int32_t playerId,
+                  const std::vector<kesk::vd::GameLogParam>& params) override {
+        std::string line = name + " " + std::to_string(playerId);
+        for (const kesk::vd::GameLogParam& p : params)
+            line += " " + p.name + "=" + (p.isText ? p.text : std::to_string(p.number));
+        events.push_back(line);
+    }
+    float viewDistance = 800.0f;
+    bool eventLogOpen = true;
+    std::vector<std::string> events;
 };
 
 }  // namespace vdtest

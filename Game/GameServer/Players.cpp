@@ -1,0 +1,382 @@
+// The players of the game: their creation with a unique name and id, a team and a spectator camera; renaming and
+// team changes; bots; and their removal.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/StringUtils.h"
+#include "Engine/Io/Net/INetServer.h"
+#include "Engine/Rend/RenderView.h"
+#include "Engine/World/IAIMain.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+using WorldPlayer = world::IPlayer;
+
+namespace {
+
+constexpr size_t c_maxPlayerNameLength = 23;
+constexpr const char* c_freeCameraTemplate = "MultiPlayerFreeCamera";
+constexpr const char* c_defaultSoldierTemplate = "USSoldier";
+constexpr int32_t c_highestPlayerId = 255;
+// More than the players any manager holds, so a free name is always among them.
+constexpr int32_t c_maxNameTries = 4096;
+
+// Control bytes never reach a name: they would end up in listings, logs and the other clients' screens.
+std::string printableName(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    return out.substr(0, c_maxPlayerNameLength);
+}
+
+bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
+
+}  // namespace
+
+CreatePlayerEvent GameServer::makeCreatePlayerEvent(VDPlayer& player, bool remote) {
+    CreatePlayerEvent event;
+    event.m_team = static_cast<uint8_t>(std::clamp(player.getTeam(), 0, 7));
+    event.m_spawnGroup = static_cast<uint8_t>(std::clamp(player.getSpawnGroup(), 0, 15));
+    event.m_remote = remote;
+    const std::string name = player.getName().substr(0, sizeof event.m_name - 1);
+    std::copy(name.begin(), name.end(), event.m_name);
+    event.m_playerId = static_cast<uint8_t>(player.getId());
+    event.m_playerNetworkId = player.getNetworkable()->getNetworkId();
+    event.m_soldierNetworkId = world::networkIdOf(player.getDefaultVehicle());
+    event.m_vehicleNetworkId = world::networkIdOf(player.getVehicle());
+    event.m_isAI = player.isAi();
+    return event;
+}
+
+int32_t GameServer::findFreePlayerId() const {
+    for (int32_t id = c_highestPlayerId; id >= 0; --id) {
+        if (world::playerManager && world::playerManager->getPlayer(id)) continue;
+        if (m_packetPump && m_packetPump->findConnectionByPlayerId(id)) continue;
+        return id;
+    }
+    return -1;
+}
+
+VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
+                                         const Vec3& rotation, bool isAi) {
+    world::IPlayerManager* players = world::playerManager;
+    if (!players || m_humanPlayerCount >= m_maxNrOfPlayers) return nullptr;
+    // With the id taken every name would be refused, and the search for a free one would never end.
+    if (id < 0 || id > c_highestPlayerId || players->getPlayer(id)) return nullptr;
+
+    // The name, then the name with the id, then with _0, _1 and so on; only a name in use is worth another try.
+    const std::string wanted = printableName(name);
+    WorldPlayer* created = nullptr;
+    for (int32_t step = 0; step < c_maxNameTries; ++step) {
+        const std::string candidate = step == 0   ? wanted
+                                      : step == 1 ? wanted + formatString("_%d", id)
+                                                  : wanted + formatString("_%d", step - 2);
+        if (players->findPlayerByName(candidate)) continue;
+        created = players->createPlayerOfClass(CID_VDPlayer, candidate, id);
+        break;
+    }
+    VDPlayer* player = toVDPlayer(created);
+    if (!player) return nullptr;
+
+    world::IObjectTemplate* cameraTemplate =
+        world::objectTemplateManager ? world::objectTemplateManager->getTemplate(c_freeCameraTemplate) : nullptr;
+    if (!cameraTemplate) {
+        VD_LOG_FATAL << "MultiPlayerFreeCamera template not found";
+        return nullptr;
+    }
+
+    float countdown = m_spawnDelay;
+    if (m_spawnWaves) countdown = m_spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_spawnWaveTime + m_timeToNextWave;
+    player->setRespawnCountdown(std::clamp(countdown, 0.0f, 127.0f));
+
+    player->setTeam(team == 0 || m_forcePlayerToTeam ? players->chooseTeam(m_teamRatio1, m_teamRatio2) : team);
+
+    const uint16_t networkId = io::networkManager ? io::networkManager->registerObject(player) : 0;
+    const uint32_t cameraNetworkId = (uint32_t(networkId) + 1) % 65536;
+    const Vec3 at = isAi || !m_owner ? position : m_owner->getBeforeSpawnCameraPosition(player->getTeam());
+    world::IObject* camera = createNetworkedObject(cameraTemplate, at.x, at.y, at.z, rotation.x, rotation.y,
+                                                   rotation.z, true, cameraNetworkId);
+    if (!camera) {
+        VD_LOG_FATAL << "Failed to create default entryPointObject";
+        return nullptr;
+    }
+    camera->setName(player->getName() + "_Camera");
+    player->setDefaultVehicle(camera);
+    player->setFreeCamera(camera);
+    player->setVehicle(camera, -1);
+
+    player->setSpawnGroup(0);
+    player->setSoldierTemplateName(c_defaultSoldierTemplate);
+    player->setAlive(false);
+    if (!isAi) ++m_humanPlayerCount;
+    ++m_playerCount;
+    return player;
+}
+
+int32_t GameServer::createPlayer(const std::string& name, int32_t team, std::unique_ptr<RenderView> renderView,
+                                 const Vec3& position, bool isAi) {
+    VDPlayer* player = createRemotePlayer(name, team, findFreePlayerId(), position, Vec3(), isAi);
+    if (!player) return -1;
+    const int32_t id = player->getId();
+    addPlayerInputList(id);
+    if (isAi) {
+        if (!world::aiMain) {
+            VD_LOG_FATAL << "No active AIMain!";
+            return -1;
+        }
+        player->setNetwork(true);
+        player->setAi(true);
+        player->setJoined(true);
+        world::aiMain->addPlayer(player);
+    } else {
+        player->setAi(false);
+        player->setNetwork(false);
+    }
+    player->setRenderView(std::move(renderView));
+    if (m_packetPump)
+        for (const auto& [connectionId, connection] : m_packetPump->getConnections())
+            if (admitted(*connection)) sendGameEvent(connection->getGameEventManager(), makeCreatePlayerEvent(*player, true));
+    if (player->getVehicle() != player->getDefaultVehicle()) sendSetVehicle(player, -1);
+    ++m_playersCreated;
+    return id;
+}
+
+bool GameServer::changePlayerName(uint8_t playerId, const std::string& newName) {
+    WorldPlayer* player = world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
+    if (!player || newName == player->getName()) return false;
+    const std::string oldName = player->getName();
+    sayAll(-1, oldName + " = " + newName, 0, 0);
+    const std::string requested = printableName(newName);
+    player->setName(requested);
+    // Every suffix is a name not tried before, so one of them is free before the players run out.
+    for (int32_t i = 0; player->getName() == oldName && i < c_maxNameTries; ++i)
+        player->setName(requested + formatString("_%d", i));
+    logEvent("changePlayerName", player->getId(), {{"name", 0, player->getName(), true}});
+    return true;
+}
+
+void GameServer::setPlayerTeam(WorldPlayer* player, int32_t team) {
+    VDPlayer* vdPlayer = toVDPlayer(player);
+    if (!vdPlayer || m_forcePlayerToTeam || !world::playerManager) return;
+    const int32_t oldTeam = vdPlayer->getTeam();
+    const int32_t newTeam =
+        team == 0 || m_autoBalanceTeam ? world::playerManager->chooseTeam(m_teamRatio1, m_teamRatio2) : team;
+    vdPlayer->setTeam(newTeam);
+    SetTeamEvent event;
+    event.m_playerId = static_cast<uint8_t>(vdPlayer->getId());
+    event.m_team = static_cast<uint8_t>(newTeam);
+    sendEventToClients(event, true);
+    logEvent("setTeam", vdPlayer->getId(), {{"team", team, std::string(), false}});
+    if (vdPlayer->isAlive() && vdPlayer->getTeam() != oldTeam) killPlayerInternal(*vdPlayer, false);
+}
+
+void GameServer::killPlayerInternal(VDPlayer& player, bool) {
+    // The death's scoring, tickets and countdown belong to the round rules; the player is out of play and back in
+    // its spectator camera.
+    player.setAlive(false);
+    if (world::IObject* camera = player.getFreeCamera()) player.setVehicle(camera, -1);
+}
+
+std::unique_ptr<RenderView> GameServer::makePlayerRenderView(float viewDistance) {
+    auto view = std::make_unique<RenderView>();
+    view->setAspect(0.75f);
+    view->setViewDistance(viewDistance);
+    if (const RenderView* main = orn2::renderView) {
+        view->setFov(main->getFov());
+        view->setNearPlane(main->getNearPlane());
+    }
+    return view;
+}
+
+int32_t GameServer::createAIPlayer(const std::string& name, int32_t team, int32_t kitType, const Vec3& position) {
+    const float viewDistance = world::aiMain ? world::aiMain->getViewDistance() : 0.0f;
+    const int32_t id = createPlayer(name, team, makePlayerRenderView(viewDistance), position, true);
+    VDPlayer* player = toVDPlayer(id < 0 || !world::playerManager ? nullptr : world::playerManager->getPlayer(id));
+    if (!player) return -1;
+    player->setKit(kitType);
+    player->setSpawnGroup(world::aiMain ? world::aiMain->chooseSpawnGroup(team) : 0);
+    player->setNetwork(true);
+    return id;
+}
+
+int32_t GameServer::createUnspawnedAIPlayer(const std::string& name, int32_t team) {
+    const float viewDistance = world::aiMain ? world::aiMain->getViewDistance() : 0.0f;
+    const int32_t id = createPlayer(name, team, makePlayerRenderView(viewDistance), Vec3(), true);
+    WorldPlayer* player = id < 0 || !world::playerManager ? nullptr : world::playerManager->getPlayer(id);
+    if (!player) return -1;
+    player->setNetwork(true);
+    return id;
+}
+
+int32_t GameServer::updateAI(float tickTime) {
+    if (world::aiMain && world::aiMain->isInitialized()) {
+        world::aiMain->advanceTime(tickTime);
+        world::aiMain->update();
+    }
+    return 0;
+}
+
+void GameServer::createPlayerForConnection(ClientConnection& connection, const CreatePlayerEvent& event) {
+    const int32_t id = connection.getConnectionId();
+    // A client has one player; a second request would leave the first without its connection.
+    if (connection.getPlayer()) return;
+    const Vec3 position = m_owner ? m_owner->getBeforeSpawnCameraPosition(event.m_team) : Vec3();
+    VDPlayer* player = createRemotePlayer(event.getName(), event.m_team, id, position, Vec3(), false);
+    if (!player) {
+        if (m_packetPump) m_packetPump->dropConnection(id, c_dropRefusedEvent, std::string());
+        return;
+    }
+    player->setRenderView(makePlayerRenderView(m_owner ? m_owner->getViewDistance() : RenderView::c_defaultViewDistance));
+    player->setNetwork(true);
+    connection.setPlayer(player);
+    player->setIdentity(connection.getIdentity());
+    if (connection.getGameServerFlag(c_joinedFlag)) player->setJoined(true);
+    logEvent("createPlayer", id,
+             {{"name", 0, player->getName(), true}, {"is_ai", player->isAi() ? 1 : 0, {}, false},
+              {"team", player->getTeam(), {}, false}});
+}
+
+std::string GameServer::removeConnectionPlayer(int32_t connectionId) {
+    WorldPlayer* found = world::playerManager ? world::playerManager->getPlayer(connectionId) : nullptr;
+    VDPlayer* player = found && !found->isAi() ? toVDPlayer(found) : nullptr;
+    if (!player) return std::string();
+    const std::string reason = player->getKickReason();
+    logEvent("disconnectPlayer", player->getId(), {});
+    if (player->isAlive()) killPlayerInternal(*player, false);
+    destroyObjectByNetworkId(world::networkIdOf(player->getFreeCamera()));
+    destroyPlayer(player);
+    return reason;
+}
+
+bool GameServer::destroyObjectByNetworkId(uint16_t networkId) {
+    world::IObject* object = networkId && io::networkManager ? io::networkManager->getObject(networkId) : nullptr;
+    return object && destroyObject(object);
+}
+
+bool GameServer::destroyPlayer(WorldPlayer* target) {
+    VDPlayer* player = toVDPlayer(target);
+    if (!player) return false;
+    const int32_t id = player->getId();
+    logEvent("destroyPlayer", id, {});
+    if (m_banPlayerOnTKKick && m_nrOfTKToKick > 0.0f &&
+        !(m_nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
+        std::string address;
+        if (m_packetPump && m_packetPump->findConnectionByPlayerId(id) && m_netServer->getAddressText(id, address))
+            addAddressToBanList(address, std::string());
+    }
+    if (!player->isAi() && m_humanPlayerCount > 0) --m_humanPlayerCount;
+    if (m_playerCount > 0) --m_playerCount;
+    if (m_packetPump) {
+        for (const auto& [connectionId, connection] : m_packetPump->getConnections()) {
+            if (admitted(*connection)) connection->getGameEventManager().sendDestroyPlayer(static_cast<uint8_t>(id));
+            if (connection->getPlayer() == static_cast<vd::IPlayer*>(player)) connection->setPlayer(nullptr);
+        }
+    }
+    if (io::networkManager && player->getNetworkable()->getNetworkId())
+        io::networkManager->unregister(player->getNetworkable()->getNetworkId());
+    if (world::aiMain) world::aiMain->removePlayer(player);
+    if (world::playerManager) world::playerManager->removePlayer(player);
+    m_playerInputs.erase(id);
+    player->release();
+    return true;
+}
+
+VDPlayer* GameServer::playerOfConnection(int32_t connectionId) const {
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
+    if (!connection || !connection->getPlayer() || !world::playerManager) return nullptr;
+    VDPlayer* player = toVDPlayer(world::playerManager->getPlayer(connectionId));
+    return player && static_cast<vd::IPlayer*>(player) == connection->getPlayer() ? player : nullptr;
+}
+
+void GameServer::sendPlayersSnapshot(ClientConnection& connection) {
+    if (!world::playerManager || !m_packetPump) return;
+    const int32_t ownId = connection.getConnectionId();
+    GameEventManager& events = connection.getGameEventManager();
+    for (WorldPlayer* listed : world::playerManager->getPlayers()) {
+        VDPlayer* player = toVDPlayer(listed);
+        if (!player) continue;
+        const bool seated = player->getVehicle() != player->getDefaultVehicle();
+        if (player->getId() == ownId) {
+            sendGameEvent(events, makeCreatePlayerEvent(*player, false));
+            for (const auto& [id, other] : m_packetPump->getConnections())
+                if (id != ownId && admitted(*other))
+                    sendGameEvent(other->getGameEventManager(), makeCreatePlayerEvent(*player, true));
+            if (seated) sendSetVehicle(player, -1);
+            continue;
+        }
+        if (player->isNetwork() && !player->isAi()) {
+            ClientConnection* own = m_packetPump->findConnectionByPlayerId(player->getId());
+            if (own && !admitted(*own)) continue;
+        }
+        sendGameEvent(events, makeCreatePlayerEvent(*player, true));
+        ScoreMsgEvent joined;
+        joined.m_kind = 7;
+        joined.m_playerId = static_cast<uint8_t>(player->getId());
+        sendGameEvent(events, joined);
+        SetTeamEvent team;
+        team.m_playerId = static_cast<uint8_t>(player->getId());
+        team.m_team = static_cast<uint8_t>(std::clamp(player->getTeam(), 0, 255));
+        sendGameEvent(events, team);
+        if (seated) sendSetVehicle(player, ownId);
+    }
+}
+
+std::string GameServer::listPlayers() const {
+    std::string text;
+    if (!world::playerManager) return text;
+    for (WorldPlayer* player : world::playerManager->getPlayers()) {
+        text += formatString("Id:%d - ", player->getId()) + player->getName();
+        if (player->isNetwork()) {
+            text += " is remote ";
+            std::string address;
+            int a, b, c, d, port;
+            if (m_netServer && m_netServer->getAddressText(player->getId(), address) &&
+                std::sscanf(address.c_str(), "%d.%d.%d.%d:%d", &a, &b, &c, &d, &port) == 5)
+                text += formatString("ip: %d.%d.%d.%d:%d", a, b, c, d, port);
+            if (m_netServer && m_owner && m_owner->listsPlayerKeys())
+                if (VDPlayer* game = toVDPlayer(player)) text += " hash:" + game->getIdentity();
+        } else {
+            text += " is local.";
+        }
+        if (player->isAi()) text += " is an AI bot.";
+        text += "\n";
+    }
+    return text;
+}
+
+void GameServer::releaseAllPlayers() {
+    if (!world::playerManager) return;
+    // A copy: each removal changes the list.
+    const std::vector<WorldPlayer*> players = world::playerManager->getPlayers();
+    for (WorldPlayer* listed : players) {
+        VDPlayer* player = toVDPlayer(listed);
+        if (!player) continue;
+        if (world::aiMain) world::aiMain->removePlayer(player);
+        if (io::networkManager && player->getNetworkable()->getNetworkId())
+            io::networkManager->unregister(player->getNetworkable()->getNetworkId());
+        world::playerManager->removePlayer(player);
+        player->release();
+    }
+    m_humanPlayerCount = 0;
+    m_playerCount = 0;
+}
+
+void GameServer::logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) {
+    if (m_owner && m_owner->isEventLogOpen()) m_owner->logEvent(name, playerId, params);
+}
+
+}  // namespace kesk::vd

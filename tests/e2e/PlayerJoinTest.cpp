@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+#include "support/UdpPeer.h"
+
+// Players on the running server on the sample level, as its clients and the server browsers see them.
+namespace {
+
+using namespace std::chrono_literals;
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+using kesk::vd::CreatePlayerEvent;
+
+const std::string c_settings = "mods/vd2740/settings/serversettings.con";
+const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
+
+// Sends the query until an answer comes or the deadline passes; the answer's datagrams joined.
+std::string askLan(uint16_t port, const std::string& query, std::chrono::milliseconds timeout) {
+    const vdtest::UdpPeer peer;
+    if (!peer.ok()) return std::string();
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+        peer.sendTo(port, query);
+        while (const auto datagram = peer.receive(answer.empty() ? 250 : 100)) {
+            if (datagram->text.empty()) break;
+            answer += datagram->text;
+        }
+    }
+    return answer;
+}
+
+// The CreatePlayerEvents among the events, by player name.
+std::vector<const CreatePlayerEvent*> playersNamed(const Events& events, const std::string& name) {
+    std::vector<const CreatePlayerEvent*> found;
+    for (const auto& e : events)
+        if (e->getType() == kesk::vd::GECreatePlayer) {
+            const auto& created = static_cast<const CreatePlayerEvent&>(*e);
+            if (created.getName() == name) found.push_back(&created);
+        }
+    return found;
+}
+
+size_t countOfType(const Events& events, kesk::vd::GameEventType type) {
+    size_t n = 0;
+    for (const auto& e : events) n += e->getType() == type;
+    return n;
+}
+
+class PlayerJoinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gamePort = vdtest::freeLoopbackUdpPort();
+        lanPort = vdtest::freeLoopbackUdpPort();
+        ASSERT_NE(gamePort, 0);
+        ASSERT_NE(lanPort, 0);
+        install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                      std::to_string(gamePort) + "\ngame.serverInternet 0\ngame.gameSpyLANPort " +
+                                      std::to_string(lanPort) + "\ngame.serverMaxPlayers 32\n");
+    }
+    void TearDown() override {
+        if (server.running()) server.kill();
+    }
+
+    // Starts the server and waits until it answers the server browsers.
+    void start() {
+        ASSERT_TRUE(server.start(install.root(), {}));
+        ASSERT_FALSE(askLan(lanPort, "\\basic\\", 30s).empty()) << server.err();
+        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    }
+    bool connect(vdtest::GameTestClient& client) {
+        return client.open(gamePort) && client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted;
+    }
+
+    vdtest::Installation install;
+    vdtest::ServerProcess server;
+    uint16_t gamePort = 0;
+    uint16_t lanPort = 0;
+};
+
+// A joining client is given a player under its connection's id and its own name, and the server browsers list it.
+TEST_F(PlayerJoinTest, AJoinedClientHasAPlayerTheListingShows) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    vdtest::GameTestClient client;
+    ASSERT_TRUE(connect(client));
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Ranger";
+    request.team = 2;
+    Events received;
+    ASSERT_TRUE(client.join(request, received)) << server.err();
+    const auto own = playersNamed(received, "Ranger");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_FALSE(own[0]->m_remote) << "a client's own player";
+    EXPECT_EQ(own[0]->m_playerId, client.transport().connectionId());
+    EXPECT_EQ(own[0]->m_team, 2);
+    EXPECT_NE(own[0]->m_playerNetworkId, 0) << "the player's state replicates";
+    EXPECT_NE(own[0]->m_vehicleNetworkId, 0) << "it sits in its spectator camera";
+
+    const std::string players = askLan(lanPort, "\\players\\", 10s);
+    EXPECT_NE(players.find("\\playername_0\\Ranger"), std::string::npos) << players << server.err();
+    EXPECT_NE(players.find("\\team_0\\2"), std::string::npos) << players;
+    client.runUntil([] { return false; }, 1000ms);
+    EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
+}
+
+// A bot made by the start-up script and a player that joins later are both in every client's world; a player that
+// leaves is destroyed on the others' side.
+TEST_F(PlayerJoinTest, ClientsSeeBotsAndEachOther) {
+    install.write(c_autoexec, "game.createUnspawnedAIPlayer Bob 1\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    vdtest::GameTestClient first;
+    ASSERT_TRUE(connect(first));
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "first";
+    Events received;
+    ASSERT_TRUE(first.join(request, received)) << server.err();
+    const auto bots = playersNamed(received, "Bob");
+    ASSERT_EQ(bots.size(), 1u) << server.err();
+    EXPECT_TRUE(bots[0]->m_isAI);
+    EXPECT_TRUE(bots[0]->m_remote);
+    EXPECT_EQ(bots[0]->m_playerId, 255);
+    EXPECT_EQ(countOfType(received, kesk::vd::GEScoreMsg), 1u);
+    EXPECT_EQ(countOfType(received, kesk::vd::GESetTeam), 1u);
+
+    {
+        vdtest::GameTestClient second;
+        ASSERT_TRUE(connect(second));
+        request.name = "second";
+        Events theirs;
+        // Both clients keep talking to the server while the second joins.
+        second.setPump([&] { first.sendPacket(), first.poll(); });
+        ASSERT_TRUE(second.join(request, theirs)) << server.err();
+        EXPECT_EQ(playersNamed(theirs, "first").size(), 1u);
+        first.runUntil([&] { return first.takeEvents(received), !playersNamed(received, "second").empty(); }, 5s);
+        const auto joined = playersNamed(received, "second");
+        ASSERT_EQ(joined.size(), 1u);
+        EXPECT_TRUE(joined[0]->m_remote);
+        second.transport().sendDisconnect(0);
+    }
+    first.runUntil([&] { return first.takeEvents(received), countOfType(received, kesk::vd::GEDestroyPlayer) > 0; },
+                   10s);
+    EXPECT_EQ(countOfType(received, kesk::vd::GEDestroyPlayer), 1u) << server.err();
+}
+
+// Thirty-two clients that join at once are all admitted and all stay.
+TEST_F(PlayerJoinTest, ThirtyTwoClientsJoinAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::vector<std::unique_ptr<vdtest::GameTestClient>> clients;
+    for (int i = 0; i < 32; ++i) {
+        clients.push_back(std::make_unique<vdtest::GameTestClient>());
+        ASSERT_TRUE(connect(*clients.back())) << i << server.err();
+    }
+    // Everybody keeps sending while each one joins.
+    const auto pumpAll = [&] {
+        for (auto& c : clients) c->sendPacket(), c->poll();
+    };
+    std::vector<Events> received(clients.size());
+    for (size_t i = 0; i < clients.size(); ++i) {
+        clients[i]->setPump(pumpAll);
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = "p" + std::to_string(i);
+        ASSERT_TRUE(clients[i]->join(request, received[i])) << i << server.err();
+    }
+    clients[0]->runUntil([] { return false; }, 2000ms);
+    for (size_t i = 0; i < clients.size(); ++i)
+        EXPECT_EQ(clients[i]->transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << i;
+    const std::string players = askLan(lanPort, "\\players\\", 10s);
+    EXPECT_NE(players.find("\\playername_31\\"), std::string::npos) << players << server.err();
+}
+
+}  // namespace
