@@ -388,6 +388,7 @@ public:
     // Runs the server's auto-exec script, unless this is a single player game.
     void onServerStarted() override;
     std::string getModPath() const override;
+    std::string getCurrentLevelName() const override { return getCurrentLevel().level; }
     void describeServer(std::string& modName, std::string& baseGameName, std::string& mapId,
                         std::string& serverName) const override;
     bool isDedicatedServer() const override { return isDedicated(); }

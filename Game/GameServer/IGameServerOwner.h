@@ -42,6 +42,8 @@ public:
     virtual void onServerStarted() = 0;
     // The running mod's folder, for its archives.
     virtual std::string getModPath() const = 0;
+    // The map list's current level; empty for an owner without a map list.
+    virtual std::string getCurrentLevelName() const { return std::string(); }
     // What a connecting client is told of the server: the running mod, the game it is built on, the level's map
     // id and the server's name.
     virtual void describeServer(std::string& modName, std::string& baseGameName, std::string& mapId,

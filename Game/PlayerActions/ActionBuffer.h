@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 
 #include "Game/PlayerActions/PlayerInput.h"
 
@@ -18,6 +19,17 @@ public:
         m_actions.push_back(action);
         m_newestTick = action.m_tick;
         return true;
+    }
+    // Appends the input stamped with the newest tick, and counts the newest tick on. The entry stays valid until
+    // the queue next changes.
+    PlayerAction& pushInput(const PackedPlayerInput& input) {
+        m_actions.push_back(PlayerAction{input, m_newestTick});
+        if (m_newestTick < std::numeric_limits<int32_t>::max()) ++m_newestTick;
+        return m_actions.back();
+    }
+    // Drops actions from the front until the front is stamped `tick` or later.
+    void dropUntil(int32_t tick) {
+        while (!m_actions.empty() && m_actions.front().m_tick < tick) m_actions.pop_front();
     }
     // Takes the oldest action off; false when empty. The caller decides whether it counts as applied.
     bool pop(PlayerAction& action);

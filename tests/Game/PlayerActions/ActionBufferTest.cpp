@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace kesk::vd {
 namespace {
 
@@ -53,6 +56,43 @@ TEST(ActionBufferTest, ResetEmptiesAndStampsEveryTick) {
     EXPECT_EQ(buffer.getNewestTick(), 7);
     EXPECT_EQ(buffer.getLastAppliedTick(), 7);
     EXPECT_EQ(buffer.getLastAppliedAction(), neutralAt(7));
+}
+
+TEST(ActionBufferTest, AnInputIsStampedWithTheNewestTickWhichCountsOn) {
+    ActionBuffer buffer;
+    buffer.reset(4);
+    const PlayerAction first = actionAt(0, 0.5f);
+    PlayerAction& entry = buffer.pushInput(first.m_input);
+    EXPECT_EQ(entry.m_tick, 4);
+    EXPECT_EQ(entry.m_input, first.m_input);
+    EXPECT_EQ(buffer.getNewestTick(), 5);
+    EXPECT_EQ(buffer.pushInput(first.m_input).m_tick, 5);
+    EXPECT_EQ(buffer.getCount(), 2u);
+    buffer.reset(INT32_MAX);
+    EXPECT_EQ(buffer.pushInput(first.m_input).m_tick, INT32_MAX);
+    EXPECT_EQ(buffer.getNewestTick(), INT32_MAX) << "the tick does not wrap";
+}
+
+TEST(ActionBufferTest, DropUntilStopsAtTheFirstActionNotOlder) {
+    const struct {
+        const char* name;
+        int32_t tick;
+        std::vector<int32_t> left;
+    } cases[] = {
+        {"front already later", 1, {2, 4, 5}},
+        {"the tick is queued", 4, {4, 5}},
+        {"the tick is missing", 3, {4, 5}},
+        {"all older", 9, {}},
+    };
+    for (const auto& c : cases) {
+        ActionBuffer buffer;
+        for (int32_t tick : {2, 4, 5}) buffer.push(actionAt(tick, 0.0f));
+        buffer.dropUntil(c.tick);
+        std::vector<int32_t> left;
+        PlayerAction taken;
+        while (buffer.pop(taken)) left.push_back(taken.m_tick);
+        EXPECT_EQ(left, c.left) << c.name;
+    }
 }
 
 }  // namespace
