@@ -71,6 +71,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
                            type == GEChallengeResponse || type == GEAckEvent || type == GECreatePlayerAck ||
                            type == GEDatabaseCompleteAck;
     if (!joinEvent && !connection->hasPassedChallenge()) return true;
+    // A client refused its player is on its way out.
+    if (m_packetPump->isDropQueued(connectionId, c_dropRefusedEvent)) return true;
 
     switch (type) {
         case GEAckEvent:

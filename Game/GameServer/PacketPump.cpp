@@ -124,6 +124,11 @@ void PacketPump::sendToClients() {
 
 void PacketPump::queueDrop(int32_t connectionId, uint32_t reason) { m_drops.emplace_back(connectionId, reason); }
 
+bool PacketPump::isDropQueued(int32_t connectionId, uint32_t reason) const {
+    return std::find(m_drops.begin(), m_drops.end(), std::pair<int32_t, uint32_t>(connectionId, reason)) !=
+           m_drops.end();
+}
+
 void PacketPump::processDrops() {
     std::vector<std::pair<int32_t, uint32_t>> drops;
     drops.swap(m_drops);

@@ -49,6 +49,7 @@ public:
     void sendToClients();
 
     void queueDrop(int32_t connectionId, uint32_t reason);
+    bool isDropQueued(int32_t connectionId, uint32_t reason) const;
     // Destroys the connection and disconnects its peer with the reason; an id not in the table is ignored.
     void dropConnection(int32_t connectionId, uint32_t reason, const std::string& text);
 

@@ -237,7 +237,8 @@ void GameServer::createPlayerForConnection(ClientConnection& connection, const C
     const Vec3 position = m_owner ? m_owner->getBeforeSpawnCameraPosition(event.m_team) : Vec3();
     VDPlayer* player = createRemotePlayer(event.getName(), event.m_team, id, position, Vec3(), false);
     if (!player) {
-        if (m_packetPump) m_packetPump->dropConnection(id, c_dropRefusedEvent, std::string());
+        // Not at once: the connection's packet is still being read. The rest of its events are not acted on.
+        queueDrop(id, c_dropRefusedEvent);
         return;
     }
     player->setRenderView(makePlayerRenderView(m_owner ? m_owner->getViewDistance() : RenderView::c_defaultViewDistance));
@@ -348,7 +349,7 @@ std::string GameServer::listPlayers() const {
                 std::sscanf(address.c_str(), "%d.%d.%d.%d:%d", &a, &b, &c, &d, &port) == 5)
                 text += formatString("ip: %d.%d.%d.%d:%d", a, b, c, d, port);
             if (m_netServer && m_owner && m_owner->listsPlayerKeys())
-                if (VDPlayer* game = toVDPlayer(player)) text += " hash:" + game->getIdentity();
+                if (VDPlayer* own = toVDPlayer(player)) text += " hash:" + own->getIdentity();
         } else {
             text += " is local.";
         }

@@ -97,7 +97,7 @@ bool GameServer::applyPlayerInput(IPlayer& actions, float tickTime) {
     ActionBuffer& buffer = actions.getActionBuffer();
     PlayerAction action;
     if (buffer.pop(action)) {
-        unpackPlayerInput(input, action.m_input);
+        unpackPlayerInput(action.m_input, input);
         m_inputTick = action.m_tick;
         buffer.setLastAppliedAction(action);
     } else {

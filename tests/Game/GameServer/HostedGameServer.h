@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/Net/INetServer.h"
@@ -14,6 +15,7 @@
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PacketPump.h"
+#include "Game/GameServer/PlayerWorld.h"
 #include "support/FakeClock.h"
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
@@ -31,6 +33,7 @@ protected:
         kesk::orn2::IModule* module = new kesk::orn2::io::ProtocolModule();
         kesk::orn2::classManager->registerModule(module);
         module->release();
+        m_world = std::make_unique<PlayerWorld>();
         if (!kesk::network::socketManager) kesk::network::socketManager = kesk::network::createSocketManager();
         fakeclock::install();
         kesk::vd::GameServer::frameTiming() = {};
@@ -45,6 +48,7 @@ protected:
     }
     void TearDown() override {
         m_game->release();
+        m_world.reset();
         fakeclock::uninstall();
         kesk::orn2::classManager->release();
         kesk::orn2::classManager = m_savedClassManager;
@@ -71,6 +75,8 @@ protected:
 
     FakeGameServerOwner m_owner;
     kesk::orn2::IClassManager* m_savedClassManager = nullptr;
+    // Clients that join get a player.
+    std::unique_ptr<PlayerWorld> m_world;
     kesk::vd::GameServer* m_game = nullptr;
     uint16_t m_port = 0;
     double m_clock = 0.0;

@@ -1,20 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIMain.h"
 #include "Engine/Core/ClassManager.h"
-#include "Engine/Core/ModuleBase.h"
 #include "Engine/Core/RefPtr.h"
-#include "Engine/World/IPlayerManager.h"
-#include "Engine/World/ObjTemplBaseModule.h"
-#include "Engine/World/ObjectManager.h"
-#include "Engine/World/ObjectTemplateManager.h"
-#include "Engine/World/PlayerManager.h"
-#include "Engine/World/WorldFakes.h"
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerWorld.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -23,37 +18,14 @@ namespace {
 using orn2::Vec3;
 using orn2::world::IPlayer;
 
-class PlayerClassModule : public orn2::ModuleBase {
-public:
-    void getClasses(std::vector<orn2::ClassInfo>& classes) override {
-        classes.push_back({CID_VDPlayer, c_vdPlayerClassName, &orn2::createObject<VDPlayer>});
-    }
-};
-
-// A game server without a network, over real player, object and template managers, with the spectator camera's
-// template defined as a level would define it.
+// A game server without a network, over real player, object and template managers.
 class PlayerCreationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_savedClassManager = orn2::classManager;
         orn2::classManager = static_cast<orn2::IClassManager*>(new orn2::ClassManager());
-        for (orn2::IModule* module :
-             {static_cast<orn2::IModule*>(new PlayerClassModule()), static_cast<orn2::IModule*>(new orn2::world::ObjTemplBaseModule())}) {
-            orn2::classManager->registerModule(module);
-            module->release();
-        }
-        worldtest::registerFakeCullers();
-        m_objects = new orn2::world::ObjectManager();
-        orn2::world::objectManager = m_objects;
-        m_templates = new orn2::world::ObjectTemplateManager();
-        orn2::world::objectTemplateManager = m_templates;
-        auto* base = new orn2::world::ObjTemplBaseModule();
-        base->init();
-        base->shutdown();
-        base->release();
-        m_templates->createTemplateByTypeName("FreeCamera", "MultiPlayerFreeCamera");
-        m_players = new orn2::world::PlayerManager();
-        orn2::world::playerManager = m_players;
+        m_world = std::make_unique<vdtest::PlayerWorld>();
+        m_players = m_world->players;
         m_game = orn2::RefPtr<GameServer>::adopt(new GameServer());
         m_game->setOwner(&m_owner);
         m_game->init();
@@ -61,15 +33,7 @@ protected:
     }
     void TearDown() override {
         m_game = nullptr;
-        orn2::world::playerManager = nullptr;
-        m_players->release();
-        m_templates->removeAllTemplates();
-        m_objects->removeAllObjects();
-        m_objects->deleteKilledObjects();
-        orn2::world::objectTemplateManager = nullptr;
-        m_templates->release();
-        orn2::world::objectManager = nullptr;
-        m_objects->release();
+        m_world.reset();
         orn2::classManager->release();
         orn2::classManager = m_savedClassManager;
     }
@@ -80,8 +44,7 @@ protected:
 
     vdtest::FakeGameServerOwner m_owner;
     orn2::IClassManager* m_savedClassManager = nullptr;
-    orn2::world::ObjectManager* m_objects = nullptr;
-    orn2::world::ObjectTemplateManager* m_templates = nullptr;
+    std::unique_ptr<vdtest::PlayerWorld> m_world;
     orn2::world::PlayerManager* m_players = nullptr;
     orn2::RefPtr<GameServer> m_game;
 };
@@ -146,11 +109,12 @@ TEST_F(PlayerCreationTest, ANewPlayerSitsInItsSpectatorCamera) {
         float countdown;
     };
     // No wave is under way: a wave spawn comes after the wave time and the time to the next wave.
+    int32_t id = 10;
     for (const Case& c : {Case{true, 3.0f, 25.0f}, Case{false, 3.0f, 3.0f}, Case{false, 500.0f, 127.0f},
                           Case{false, -4.0f, 0.0f}}) {
         m_game->setSpawnWaves(c.waves);
         m_game->setSpawnDelay(c.delay);
-        VDPlayer* next = human("n", 10 + int32_t(c.delay));
+        VDPlayer* next = human("n", id++);
         ASSERT_NE(next, nullptr);
         EXPECT_FLOAT_EQ(next->getRespawnCountdown(), c.countdown) << c.waves << " " << c.delay;
     }

@@ -1,0 +1,72 @@
+#pragma once
+// What a game server needs to hold players: the player class in the class registry, the player, object and
+// template managers, and the spectator camera's template as a level defines it. Installed for the life of the
+// value; the class registry must exist first.
+#include <vector>
+
+#include "Engine/Core/IClassManager.h"
+#include "Engine/Core/ModuleBase.h"
+#include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/ObjectManager.h"
+#include "Engine/World/ObjectTemplateManager.h"
+#include "Engine/World/PlayerManager.h"
+#include "Engine/World/TreeFakes.h"
+#include "Engine/World/WorldFakes.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace vdtest {
+
+class PlayerClassModule : public kesk::orn2::ModuleBase {
+public:
+    void getClasses(std::vector<kesk::orn2::ClassInfo>& classes) override {
+        classes.push_back({kesk::vd::CID_VDPlayer, kesk::vd::c_vdPlayerClassName,
+                           &kesk::orn2::createObject<kesk::vd::VDPlayer>});
+    }
+};
+
+class PlayerWorld {
+public:
+    PlayerWorld() {
+        using namespace kesk::orn2;
+        for (IModule* module : {static_cast<IModule*>(new PlayerClassModule()),
+                                static_cast<IModule*>(new world::ObjTemplBaseModule())}) {
+            classManager->registerModule(module);
+            module->release();
+        }
+        worldtest::registerFakeCullers();
+        objects = new world::ObjectManager();
+        world::objectManager = objects;
+        templates = new world::ObjectTemplateManager();
+        world::objectTemplateManager = templates;
+        auto* base = new world::ObjTemplBaseModule();
+        base->init();
+        base->shutdown();
+        base->release();
+        templates->createTemplateByTypeName("FreeCamera", "MultiPlayerFreeCamera");
+        players = new world::PlayerManager();
+        world::playerManager = players;
+    }
+    // The game server goes first: it lets go of its players.
+    ~PlayerWorld() {
+        using namespace kesk::orn2;
+        world::playerManager = nullptr;
+        players->release();
+        templates->removeAllTemplates();
+        objects->removeAllObjects();
+        objects->deleteKilledObjects();
+        world::objectTemplateManager = nullptr;
+        templates->release();
+        world::objectManager = nullptr;
+        objects->release();
+    }
+    PlayerWorld(const PlayerWorld&) = delete;
+    PlayerWorld& operator=(const PlayerWorld&) = delete;
+
+    worldtest::ScopedObjectPool pool;
+    worldtest::ScopedRelativeTransformPool transforms;
+    kesk::orn2::world::ObjectManager* objects = nullptr;
+    kesk::orn2::world::ObjectTemplateManager* templates = nullptr;
+    kesk::orn2::world::PlayerManager* players = nullptr;
+};
+
+}  // namespace vdtest
