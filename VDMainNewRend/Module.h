@@ -3,6 +3,7 @@
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
+#include "Game/Players/VDPlayerCommands.h"
 #include "VDMainNewRend/GameSettings.h"
 #include "VDMainNewRend/SetupCommands.h"
 #include "VDMainNewRend/SetupModCommands.h"
@@ -13,7 +14,7 @@ namespace kesk::vd {
 // The module of the game layer: the "game" and "admin" commands.
 // It offers the game server and the player class; its init names the player class to the player manager and
 // registers the commands of the frame loop and the restart, and those of the server settings, the map list, the
-// mods and the Setup operations.
+// mods, the Setup operations and the game's players.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<::kesk::orn2::ClassInfo>& classes) override {
@@ -28,7 +29,8 @@ public:
         const bool settingsCommands = registerGameSettingsCommands();
         const bool modCommands = registerSetupModCommands();
         const bool operationCommands = registerSetupOperationCommands();
-        return frameCommands && settingsCommands && modCommands && operationCommands;
+        const bool playerCommands = registerVDPlayerCommands();
+        return frameCommands && settingsCommands && modCommands && operationCommands && playerCommands;
     }
 
 protected:

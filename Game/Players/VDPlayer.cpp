@@ -177,7 +177,8 @@ void VDPlayer::handleInput(const PlayerInput& input) {
     }
     // A mouse-look camera takes either the look axes or the steering axes, never both.
     PlayerInput steered = input;
-    const bool mouseLook = steered.isInputSet(orn2::io::c_PIMouseLook) && steered.m_values[orn2::io::c_PIMouseLook] > 0.5f;
+    const bool mouseLook =
+        steered.isInputSet(orn2::io::c_PIMouseLook) && steered.m_values[orn2::io::c_PIMouseLook] > 0.5f;
     const uint32_t yawPitchRoll[] = {orn2::io::c_PIYaw, orn2::io::c_PIPitch, orn2::io::c_PIRoll};
     const uint32_t lookAxes[] = {orn2::io::c_PIMouseLookX, orn2::io::c_PIMouseLookY};
     auto zero = [&steered](uint32_t id) {
@@ -310,7 +311,6 @@ bool VDPlayer::saveAsScript(orn2::io::IStream* out) {
 }
 
 void VDPlayer::fillRecord(VDPlayerRecord& record) const {
-    using orn2::world::ScoreCounter;
     record.deaths = m_roundStats[orn2::world::SCDeaths];
     record.kills = m_roundStats[orn2::world::SCKills];
     record.captures = m_roundStats[orn2::world::SCCaptures];

@@ -72,7 +72,8 @@ bool VDPlayer::saveStats(const std::string& folder, int32_t number, const std::s
         {"playerStats.setTKs", orn2::world::SCTKs},
         {"playerStats.setScore", orn2::world::SCScore},
     };
-    for (const auto& counter : counters) appendLine(text, counter.command, std::to_string(m_roundStats[counter.counter]));
+    for (const auto& counter : counters)
+        appendLine(text, counter.command, std::to_string(m_roundStats[counter.counter]));
     appendTally(text, "playerStats.setVehicleDestroyed", m_roundVehiclesDestroyed);
     appendTally(text, "playerStats.setBulletsFired", m_roundBulletsFired);
     appendTally(text, "playerStats.setBulletsGivingDamage", m_roundBulletsGivingDamage);

@@ -12,7 +12,9 @@
 #include "Engine/Io/File/FlatArchive.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/Module.h"
+#include "Engine/World/IPlayerManager.h"
 #include "Engine/World/ObjectPool.h"
+#include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/LogCapture.h"
 
@@ -117,6 +119,23 @@ TEST_F(RegisterModulesTest, MakesTheWorld) {
     EXPECT_NE(world::objectPool, nullptr);
     EXPECT_NE(world::relativeTransformPool, nullptr);
     EXPECT_EQ(world::spawnPointManager, nullptr);
+}
+
+// The game's player class is made by id and by the player manager under its own short name.
+TEST_F(RegisterModulesTest, OffersTheGamesPlayerClass) {
+    ASSERT_TRUE(m_setup->registerModules());
+    ASSERT_NE(world::playerManager, nullptr);
+    EXPECT_EQ(world::playerManager->getPlayerClassName(CID_VDPlayer), "VDPlayer");
+    uint32_t id = 0;
+    EXPECT_TRUE(classManager->getClassId("kesk.vd.VDPlayer", id));
+    EXPECT_EQ(id, 50154u);
+    world::IPlayer* player = world::playerManager->createPlayer("vdp", "ann", 3);
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(toVDPlayer(player), nullptr);
+    EXPECT_EQ(player->getName(), "ann");
+    EXPECT_EQ(player->getId(), 3);
+    world::playerManager->removePlayer(player);
+    player->release();
 }
 
 }  // namespace

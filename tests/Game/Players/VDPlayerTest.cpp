@@ -10,6 +10,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Net/BitStream.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Player.h"
 #include "Engine/World/PlayerManager.h"
 #include "Game/Players/PlayerFakes.h"
@@ -68,6 +69,18 @@ TEST(VDPlayerTest, AnswersItsInterfacesWithOneCount) {
     EXPECT_EQ(player->refCount(), 2u);
     EXPECT_EQ(static_cast<world::IPlayer*>(player.get())->release(), 1u);
     EXPECT_EQ(player->getGameState(), static_cast<world::IPlayerGameState*>(player.get()));
+}
+
+TEST(VDPlayerTest, TheNetworkManagerNumbersItsNetworkablePart) {
+    RefPtr<VDPlayer> player = newPlayer();
+    player->setId(7);
+    orn2::io::NetworkManager manager;
+    EXPECT_EQ(manager.registerObject(player.get()), 15);
+    EXPECT_EQ(player->getNetworkable()->getNetworkId(), 15);
+    ASSERT_NE(manager.getDescriptor(15), nullptr);
+    EXPECT_EQ(manager.getDescriptor(15)->first(), static_cast<world::INetworkable*>(player->getNetworkable()));
+    EXPECT_EQ(player->getNetworkable()->minimumBits(), 48u);
+    EXPECT_EQ(player->getNetworkable()->fullUpdateMask(), 0xFFFFFFFFu);
 }
 
 TEST(VDPlayerTest, ToVDPlayerFindsOnlyTheGamesPlayers) {
