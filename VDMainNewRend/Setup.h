@@ -297,7 +297,7 @@ public:
     void setWorldSize(int32_t size);
     int32_t getWorldSize() const;
     void setViewDistance(float distance);
-    float getViewDistance() const;
+    float getViewDistance() const override;
     // An empty text for an index outside the ten lines.
     std::string getServerWelcomeMessage(int32_t index) const;
     // Ignored during a multi-mod scan; the caller supplies the final "/".

@@ -14,6 +14,8 @@ public:
     virtual bool handleClientEvent(int32_t connectionId, GameEvent* event) = 0;
     // A peer has just connected and its connection entered the table; nothing has been sent to it yet.
     virtual void onConnectionCreated(ClientConnection&) {}
+    // The connection's packet is due and about to be assembled.
+    virtual void onPacketDue(ClientConnection&) {}
 
 protected:
     virtual ~IClientEventHandler() = default;

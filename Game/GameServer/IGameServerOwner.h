@@ -46,6 +46,8 @@ public:
     virtual std::vector<std::string> getWelcomeLines() const = 0;
     // The levels the server rotates through, in order.
     virtual const std::list<MapListEntry>& getMapEntries() const = 0;
+    // The server's view distance setting, which the clients' ghost scope reaches beyond.
+    virtual float getViewDistance() const = 0;
 
 protected:
     ~IGameServerOwner() = default;

@@ -17,6 +17,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     int32_t contentCheck = 0;
     bool dedicated = true;
     bool priorityDaemon = false;
+    float viewDistance = 1.0f;
     // Run when the daemon is asked for priority.
     void (*onPriorityRequest)() = nullptr;
 
@@ -46,6 +47,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     std::list<unsigned> getLevelContentCrcs() const override { return levelCrcs; }
     std::vector<std::string> getWelcomeLines() const override { return welcomeLines; }
     const std::list<kesk::vd::MapListEntry>& getMapEntries() const override { return maps; }
+    float getViewDistance() const override { return viewDistance; }
 };
 
 }  // namespace vdtest
