@@ -70,7 +70,7 @@ bool cameraTransform(world::IPlayer* player, Mat4& out) {
 }
 
 // The cosine an object's direction must reach to count as in view.
-float viewThreshold(world::IPlayer* player) {
+float viewThresholdOf(world::IPlayer* player) {
     world::IPlayerGameState* state = player->getGameState();
     const RenderView* view = state ? state->getRenderView() : nullptr;
     const float fov = view ? view->getFov() : RenderView::c_defaultFov;
@@ -145,7 +145,7 @@ bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, f
     world::IPlayer* player = playerOf(connection);
     GhostManager* ghosts = ghostsOf(connection);
     if (!player || !ghosts) return false;
-    const float threshold = viewThreshold(player);
+    const float threshold = viewThresholdOf(player);
     const float rangeSquared = range * range;
     for (NetworkableDescriptor* candidate : m_scopeCandidates) {
         const float priority = computeGhostPriority(candidate, threshold, player, camera, range, rangeSquared);
@@ -211,7 +211,7 @@ void GameServer::addGhostForAllClientsByPriority(NetworkableDescriptor* descript
         Mat4 camera;
         if (!ghosts || !cameraTransform(player, camera)) continue;
         const float priority =
-            computeGhostPriority(descriptor, viewThreshold(player), player, camera, range, range * range);
+            computeGhostPriority(descriptor, viewThresholdOf(player), player, camera, range, range * range);
         if (priority > 0.0f) ghosts->addGhost(descriptor, priority, false);
     }
 }
