@@ -173,9 +173,9 @@ float GameServer::computeGhostPriority(NetworkableDescriptor* descriptor, float 
                                        float rangeSquared) {
     // A view distance set at or below the margin leaves nothing in range.
     if (!descriptor || !player || !(range > 0.0f)) return 0.0f;
-    IObject* object = ownerOf(descriptor);
-    if (!object) return 0.0f;
-    if (objectPartOf(descriptor->first())->getControllingPlayer() == player->getId()) return 0.0f;
+    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    IObject* object = part ? part->getObject() : nullptr;
+    if (!object || part->getControllingPlayer() == player->getId()) return 0.0f;
     IObject* root = object;
     while (root->m_parent) root = root->m_parent;
     const Vec3 position = root->getPosition();
