@@ -17,6 +17,8 @@ public:
     virtual void onConnectionCreated(ClientConnection&) {}
     // The connection is about to be dropped at the end of a receive; the answer is the text its peer is told.
     virtual std::string onConnectionDropping(int32_t /*connectionId*/) { return std::string(); }
+    // The connection's packet is due and about to be assembled.
+    virtual void onPacketDue(ClientConnection&) {}
 
 protected:
     virtual ~IClientEventHandler() = default;

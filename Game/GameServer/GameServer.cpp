@@ -124,44 +124,6 @@ void GameServer::forEachGhostManager(bool admittedOnly, const std::function<void
     }
 }
 
-void GameServer::onObjectCreated(int connectionId, int networkId) {
-    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
-    auto* ghosts = connection ? dynamic_cast<GhostManager*>(&connection->getGhostManager()) : nullptr;
-    if (!ghosts || networkId < 0 || networkId > 0xFFFF) return;
-    ghosts->confirmCreation(static_cast<uint16_t>(networkId));
-    orn2::world::IObject* object = orn2::io::networkManager ? orn2::io::networkManager->getObject(uint16_t(networkId))
-                                                            : nullptr;
-    if (!object) return;
-    // The client made the whole tree: every part of it with a networkable of its own is confirmed with it.
-    std::vector<orn2::world::IObject*> pending;
-    for (orn2::world::IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
-        pending.push_back(child);
-    while (!pending.empty()) {
-        orn2::world::IObject* part = pending.back();
-        pending.pop_back();
-        for (orn2::world::IObject* child = part->getFirstChild(); child; child = child->m_nextSibling)
-            pending.push_back(child);
-        orn2::IBase* held = part->m_networkable;
-        orn2::IBase* found = held ? held->queryInterface(orn2::world::IID_INetworkable) : nullptr;
-        if (found)
-            ghosts->confirmCreation(
-                static_cast<orn2::world::NetworkableBase*>(static_cast<orn2::world::INetworkable*>(found))
-                    ->getNetworkId());
-    }
-}
-
-void GameServer::onResetMapDelivered(int) {}
-
-void GameServer::addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) {
-    forEachGhostManager(true, [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
-}
-
-void GameServer::addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor*) {}
-
-void GameServer::removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) {
-    forEachGhostManager(false, [descriptor](GhostManager& ghosts) { ghosts.removeGhost(descriptor); });
-}
-
 GameServer::FrameTiming& GameServer::frameTiming() {
     static FrameTiming timing;
     return timing;
@@ -173,6 +135,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     readPlayerInputs(ticks);
     if (m_packetPump) m_packetPump->receiveNetwork();
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
+    refreshGhosts();
     if (m_netServer) {
         m_netServer->expireBans();
         FrameTiming& timing = frameTiming();

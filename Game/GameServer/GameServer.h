@@ -7,6 +7,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/Core/Mat4.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
@@ -16,6 +17,7 @@
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/VoteSettings.h"
+#include "Game/Ghosts/GhostRecords.h"
 
 namespace kesk::orn2 {
 class RenderView;
@@ -86,13 +88,33 @@ public:
 
     // The client holds the object now: its ghost, and those of the tree's parts, may take state.
     void onObjectCreated(int connectionId, int networkId) override;
-    // No map reset is sent yet, so an acknowledgement has nothing to complete.
     void onResetMapDelivered(int connectionId) override;
-    // Permanent ghosts go to every admitted client and removals to all. No client has a view yet that would
-    // give a prioritised descriptor a priority, so those go to none.
+    // Permanent ghosts go to every admitted client and removals to all; a scoped descriptor goes at once to
+    // every admitted client whose player's view gives it a priority.
     void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
     void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override;
     void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
+
+    // Once a frame, after the ticks: what changed in every replicated object, handed to every connection, and
+    // the scoped descriptors a client may ghost. Nothing at all without connections.
+    void refreshGhosts();
+    // The connection's ghosts leave scope and those near and in front of its player's camera come back.
+    void scopeGhostsForConnection(ClientConnection& connection);
+    // False without a player.
+    bool scopeGhosts(ClientConnection& connection, const orn2::Mat4& camera, float range);
+    // 0 for what the player itself controls or what lies out of range; more for what is ahead, near, fast, or
+    // a projectile, times the descriptor's own priority.
+    float computeGhostPriority(orn2::io::NetworkableDescriptor* descriptor, float viewThreshold,
+                               orn2::world::IPlayer* player, const orn2::Mat4& camera, float range, float rangeSquared);
+    // The player's controlled object becomes the connection's control object; false without a player or
+    // before the first tick.
+    bool updateControlledObjectGhost(ClientConnection& connection);
+    // Marks the ghosts of the object and of all its parts created (or not) for the connection's client.
+    void setGhostsCreated(ClientConnection& connection, orn2::world::IObject* object, bool created);
+    // Before a due packet of a joined client: its control object, its scope every 0.1 s, its send order.
+    void onPacketDue(ClientConnection& connection) override;
+    const std::vector<DescriptorChange>& getGhostChanges() const { return m_ghostChanges; }
+    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates() const { return m_scopeCandidates; }
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
     // either step fails.
@@ -130,6 +152,15 @@ public:
     // that world.
     static constexpr uint32_t c_admittedFlag = 0;
     static constexpr uint32_t c_joinedFlag = 1;
+    // Set until a map reset is sent, and again when the client acknowledges it.
+    static constexpr uint32_t c_mapResetAcknowledgedFlag = 2;
+    // Seconds between two scopings of a client's ghosts; the scope reaches this far beyond the view distance,
+    // and an object created in a client's view this far.
+    static constexpr float c_ghostScopePeriod = 0.1f;
+    static constexpr float c_scopeRangeMargin = 20.0f;
+    static constexpr float c_creationRangeMargin = 50.0f;
+    // The priority that keeps a team-mate's vehicle in scope.
+    static constexpr float c_teamVehiclePriority = 0.03f;
 
     // The clients' side of the join. A new connection is greeted with the server's identity and a challenge.
     void onConnectionCreated(ClientConnection& connection) override;
@@ -435,6 +466,9 @@ private:
 
     orn2::io::INetServer* m_netServer = nullptr;
     std::unique_ptr<PacketPump> m_packetPump;
+    // Rebuilt by every ghost refresh.
+    std::vector<DescriptorChange> m_ghostChanges;
+    std::vector<orn2::io::NetworkableDescriptor*> m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     uint32_t m_handshakeConstant = c_joinHandshakeConstant;

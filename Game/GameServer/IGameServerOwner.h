@@ -57,8 +57,8 @@ public:
     virtual std::vector<std::string> getWelcomeLines() const = 0;
     // The levels the server rotates through, in order.
     virtual const std::list<MapListEntry>& getMapEntries() const = 0;
-    // How far the players see, from which each client's scope and render view follow.
-    virtual float getViewDistance() const { return 1000.0f; }
+    // The server's view distance setting, which the clients' ghost scope reaches beyond.
+    virtual float getViewDistance() const = 0;
     // The player listing shows each player's key: a dedicated server listed on the internet.
     virtual bool listsPlayerKeys() const { return false; }
     // Where a team's players look from before they first spawn.

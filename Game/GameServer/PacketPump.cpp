@@ -105,6 +105,7 @@ void PacketPump::sendToClients() {
         const float period = 1.0f / static_cast<float>(connection->getUpdateRate());
         const float periods = std::fabs(countdown) / period;
         countdown = period - (periods - std::trunc(periods)) * period;
+        if (m_eventHandler) m_eventHandler->onPacketDue(*connection);
         if (!connection->sendPacket()) queueDrop(id, c_dropSendFailed);
         const BitStream& stream = connection->getSendStream();
         if (stream.getSizeInBytes() == 0) continue;

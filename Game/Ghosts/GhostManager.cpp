@@ -192,6 +192,7 @@ bool GhostManager::isSendable(NetworkableDescriptor* descriptor) const {
 void GhostManager::markForRemoval(GhostRecord* ghost) {
     ghost->m_state = c_ghostRemoved;
     ghost->m_priority = c_replacedPriority;
+    ghost->m_removalWritten = false;
 }
 
 void GhostManager::removeGhost(NetworkableDescriptor* descriptor) {
@@ -231,7 +232,11 @@ void GhostManager::purgeRemovedGhosts(bool all) {
     for (auto it = m_byGhostId.begin(); it != m_byGhostId.end();) {
         GhostRecord* ghost = it->second;
         ++it;
-        if (ghost->m_state == c_ghostRemoved && (all || ghost->m_accumulatedPriority <= 0.0f)) freeGhost(ghost);
+        if (ghost->m_state != c_ghostRemoved) continue;
+        // A ghost sent live and marked since has no accumulated priority either; the client still holds it
+        // until its removal goes out. One the client never had needs none.
+        const bool settled = ghost->m_removalWritten || !ghost->m_sendable;
+        if (all || (settled && ghost->m_accumulatedPriority <= 0.0f)) freeGhost(ghost);
     }
 }
 
@@ -403,6 +408,7 @@ bool GhostManager::writeGhost(BitStream& stream, uint32_t state, uint16_t networ
     appendEntry(state, networkId, ghost);
     if (ghost) {
         for (uint32_t& mask : ghost->m_stateMasks) mask = 0;
+        if (state == c_ghostRemoved) ghost->m_removalWritten = true;
     }
     ++m_entriesThisPacket;
     return true;

@@ -37,6 +37,8 @@ struct GhostRecord {
     float m_priority = 0.0f;
     float m_accumulatedPriority = 0.0f;
     bool m_sendable = true;
+    // Set when a packet carried the removal asked for last; only then may the record go.
+    bool m_removalWritten = false;
 };
 
 // One entry of a sent ghost part. For a repeated removal only the state and network id mean anything.

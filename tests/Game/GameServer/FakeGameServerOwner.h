@@ -17,6 +17,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     int32_t contentCheck = 0;
     bool dedicated = true;
     bool priorityDaemon = false;
+    float viewDistance = 1.0f;
     // Run when the daemon is asked for priority.
     void (*onPriorityRequest)() = nullptr;
 
@@ -59,7 +60,6 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
             line += " " + p.name + "=" + (p.isText ? p.text : std::to_string(p.number));
         events.push_back(line);
     }
-    float viewDistance = 800.0f;
     bool eventLogOpen = true;
     std::vector<std::string> events;
 };

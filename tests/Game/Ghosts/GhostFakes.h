@@ -40,6 +40,12 @@ public:
     bool init(IObject*) override { return true; }
     uint32_t fullUpdateMask() override { return fullMask; }
     uint32_t minimumBits() override { return minimum; }
+    // Hands out the fields the test marked changed, once.
+    void snapshot(uint32_t& mask) override {
+        ++snapshots;
+        mask |= changes;
+        changes = 0;
+    }
     void predict(float) override {}
 
     bool write(io::BitStream& stream, StateBuffer* baseline, uint32_t mask, int32_t kind, bool precise) override {
@@ -96,6 +102,8 @@ public:
     uint32_t fullMask = 0xFF;
     uint32_t minimum = 8;
     uint32_t paddingBits = 0;
+    uint32_t changes = 0;
+    int32_t snapshots = 0;
     int32_t writes = 0;
     // Kind and precision of every write, in order, unless switched off (the log allocates as it grows).
     std::vector<std::pair<int32_t, bool>> writeLog;

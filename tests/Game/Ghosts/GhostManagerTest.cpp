@@ -425,6 +425,25 @@ TEST_F(GhostManagerTest, RepeatedRemovalsKeepToTheEntryCountAndNoneIsDropped) {
     }
 }
 
+TEST_F(GhostManagerTest, ARemovalAfterALiveSendGoesOutBeforeItsRecordIsFreed) {
+    NetworkableDescriptor* descriptor = world.add(600);
+    ghosts.addGhost(descriptor, 1.0f, false);
+    ASSERT_EQ(PacketDriver::parse(driver.refreshAndSend()).entries.size(), 1u);
+    ASSERT_EQ(ghosts.findByNetworkId(600)->m_accumulatedPriority, 0.0f);
+
+    // Packets written without a refresh first (a connection that is not joined) carry nothing of it.
+    ghosts.removeGhost(descriptor);
+    EXPECT_EQ(driver.send().written, 0);
+    EXPECT_EQ(driver.send().written, 0);
+    ASSERT_NE(ghosts.findByNetworkId(600), nullptr);
+
+    const ParsedPart part = PacketDriver::parse(driver.refreshAndSend());
+    ASSERT_EQ(part.entries.size(), 1u);
+    EXPECT_EQ(part.entries[0].state, c_ghostRemoved);
+    EXPECT_EQ(part.entries[0].networkId, 600);
+    EXPECT_EQ(ghosts.findByNetworkId(600), nullptr);
+}
+
 TEST_F(GhostManagerTest, AnObjectTheClientNeverHadIsHeldBackAndFreedWithoutARemoval) {
     NetworkableDescriptor* held = world.add(600, 1, true);
     NetworkableDescriptor* confirmed = world.add(601, 1, true);

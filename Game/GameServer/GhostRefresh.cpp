@@ -1,0 +1,259 @@
+// The game server's side of the ghosts: what changed in the replicated objects, which of them each client
+// ghosts and how urgently, and the ghost operations on every connection at once.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Rend/RenderView.h"
+#include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/ICameraObject.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Ghosts/GhostManager.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+using io::NetworkableDescriptor;
+using world::IObject;
+using world::NetworkableBase;
+using world::NetworkableObjectBase;
+
+namespace {
+
+NetworkableBase* baseOf(world::INetworkable* networkable) { return static_cast<NetworkableBase*>(networkable); }
+
+NetworkableObjectBase* objectPartOf(world::INetworkable* networkable) {
+    IBase* part = networkable ? networkable->queryInterface(world::IID_INetworkableObject) : nullptr;
+    return part ? static_cast<NetworkableObjectBase*>(static_cast<world::INetworkableObject*>(part)) : nullptr;
+}
+
+// The object a descriptor replicates: the owner of its first networkable; null for a replicated manager.
+IObject* ownerOf(NetworkableDescriptor* descriptor) {
+    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    return part ? part->getObject() : nullptr;
+}
+
+NetworkableBase* networkableOf(IObject* object) {
+    IBase* held = object ? object->m_networkable : nullptr;
+    IBase* found = held ? held->queryInterface(world::IID_INetworkable) : nullptr;
+    return found ? baseOf(static_cast<world::INetworkable*>(found)) : nullptr;
+}
+
+bool hasTemplateClass(IObject* object, uint32_t classId) {
+    return object && object->m_template && object->m_template->getClassId() == classId;
+}
+
+// Scope flag set and a priority above 0: a client ghosts it by its view.
+bool isScoped(NetworkableBase* first) { return first && first->getGhostFlag() && first->getBasePriority() > 0.0f; }
+
+GhostManager* ghostsOf(ClientConnection& connection) {
+    return dynamic_cast<GhostManager*>(&connection.getGhostManager());
+}
+
+// A client's player carries the client's connection id.
+world::IPlayer* playerOf(const ClientConnection& connection) {
+    return world::playerManager ? world::playerManager->getPlayer(connection.getConnectionId()) : nullptr;
+}
+
+bool cameraTransform(world::IPlayer* player, Mat4& out) {
+    world::ICameraObject* camera = player ? player->getCamera() : nullptr;
+    return camera && camera->updateCamera(0.0f, out);
+}
+
+// The cosine an object's direction must reach to count as in view.
+float viewThresholdOf(world::IPlayer* player) {
+    world::IPlayerGameState* state = player->getGameState();
+    const RenderView* view = state ? state->getRenderView() : nullptr;
+    const float fov = view ? view->getFov() : RenderView::c_defaultFov;
+    const float aspect = view ? view->getAspect() : RenderView::c_defaultAspect;
+    return fov * 0.5f / aspect;
+}
+
+}  // namespace
+
+void GameServer::refreshGhosts() {
+    if (!m_packetPump || m_packetPump->getConnectionCount() == 0) return;
+    m_ghostChanges.clear();
+    m_scopeCandidates.clear();
+    io::NetworkManager* net = io::networkManager;
+    if (!net) return;
+    const auto collect = [this, net](NetworkableDescriptor* descriptor) {
+        // The network manager cuts every descriptor it makes to the slots a ghost has masks for.
+        if (descriptor->slots.size() > c_maxDescriptorSlots) {
+            VD_LOG(c_DTError) << "To many statemasks";
+            return;
+        }
+        DescriptorChange change;
+        change.m_descriptor = descriptor;
+        change.m_slotCount = static_cast<int32_t>(descriptor->slots.size());
+        net->snapshotDescriptor(descriptor, change.m_masks);
+        if (anyMaskSet(change.m_masks)) m_ghostChanges.push_back(change);
+    };
+    for (const auto& [id, descriptor] : net->getAlwaysReplicatedDescriptors()) collect(descriptor);
+    for (const auto& [id, descriptor] : net->getPrioritisedDescriptors()) {
+        IObject* object = ownerOf(descriptor);
+        // A kit lying unused is disabled, yet what happens to it must still reach its holder's team.
+        if (object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate))
+            continue;
+        collect(descriptor);
+        if (isScoped(baseOf(descriptor->first()))) m_scopeCandidates.push_back(descriptor);
+    }
+    forEachGhostManager(false, [this](GhostManager& ghosts) { ghosts.applyChangeMasks(m_ghostChanges); });
+}
+
+void GameServer::onPacketDue(ClientConnection& connection) {
+    if (!connection.getGameServerFlag(c_joinedFlag) || !connection.getGameServerFlag(c_mapResetAcknowledgedFlag))
+        return;
+    GhostManager* ghosts = ghostsOf(connection);
+    if (!ghosts) return;
+    updateControlledObjectGhost(connection);
+    if (connection.serviceTimer() <= 0.0f) {
+        scopeGhostsForConnection(connection);
+        connection.serviceTimer() = c_ghostScopePeriod;
+    }
+    ghosts->refresh(m_roundTickCount);
+}
+
+bool GameServer::updateControlledObjectGhost(ClientConnection& connection) {
+    GhostManager* ghosts = ghostsOf(connection);
+    world::IPlayer* player = playerOf(connection);
+    if (!ghosts || !player || m_tickCounter < 1) return false;
+    ghosts->setControlObject(player, m_tickCounter);
+    return true;
+}
+
+void GameServer::scopeGhostsForConnection(ClientConnection& connection) {
+    GhostManager* ghosts = ghostsOf(connection);
+    if (!m_netServer || !ghosts) return;
+    ghosts->markAllOutOfScope();
+    Mat4 camera;
+    if (!cameraTransform(playerOf(connection), camera)) return;
+    const float viewDistance = m_owner ? m_owner->getViewDistance() : 0.0f;
+    scopeGhosts(connection, camera, viewDistance + c_scopeRangeMargin);
+}
+
+bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, float range) {
+    world::IPlayer* player = playerOf(connection);
+    GhostManager* ghosts = ghostsOf(connection);
+    if (!player || !ghosts) return false;
+    const float threshold = viewThresholdOf(player);
+    const float rangeSquared = range * range;
+    for (NetworkableDescriptor* candidate : m_scopeCandidates) {
+        const float priority = computeGhostPriority(candidate, threshold, player, camera, range, rangeSquared);
+        if (priority > 0.0f) ghosts->addGhost(candidate, priority, false);
+    }
+    io::NetworkManager* net = io::networkManager;
+    if (!net || !world::playerManager) return true;
+    // Team-mates and flag carriers are always in scope, wherever they are.
+    const int32_t team = world::teamOf(player);
+    for (world::IPlayer* other : world::playerManager->getPlayers()) {
+        if (!other || other == player) continue;
+        world::IPlayerGameState* state = other->getGameState();
+        if (!state || !state->isAlive()) continue;
+        if (state->getTeam() != team && !state->isFlagCarrier()) continue;
+        NetworkableBase* networkable = networkableOf(other->getVehicle());
+        if (!isScoped(networkable)) continue;
+        if (NetworkableDescriptor* descriptor = net->getDescriptor(networkable->getNetworkId()))
+            ghosts->addGhost(descriptor, c_teamVehiclePriority, true);
+    }
+    return true;
+}
+
+float GameServer::computeGhostPriority(NetworkableDescriptor* descriptor, float viewThreshold,
+                                       world::IPlayer* player, const Mat4& camera, float range,
+                                       float rangeSquared) {
+    // A view distance set at or below the margin leaves nothing in range.
+    if (!descriptor || !player || !(range > 0.0f)) return 0.0f;
+    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    IObject* object = part ? part->getObject() : nullptr;
+    if (!object || part->getControllingPlayer() == player->getId()) return 0.0f;
+    IObject* root = object;
+    while (root->m_parent) root = root->m_parent;
+    const Vec3 position = root->getPosition();
+    const Vec3 eye = camera.row(3);
+    const Vec3 offset(position.x - eye.x, position.y - eye.y, position.z - eye.z);
+    const float squared = dot(offset, offset);
+    if (squared > rangeSquared) return 0.0f;
+    float d = std::sqrt(squared);
+    if (d < c_mathEpsilon) d = 0.001f;
+    const Vec3 direction(offset.x / d, offset.y / d, offset.z / d);
+    const float inView = dot(direction, camera.row(2)) >= viewThreshold ? 1.0f : 0.0f;
+    float speed = 0.0f;
+    IBase* node = object->m_physicsNode ? object->m_physicsNode->queryInterface(world::IID_IPhysicsNode) : nullptr;
+    if (node) {
+        const Vec3& velocity = static_cast<world::IPhysicsNode*>(node)->getVelocity();
+        speed = std::min(dot(velocity, velocity) / 1600.0f, 1.0f);
+    }
+    const float bonus = hasTemplateClass(object, world::CID_ProjectileTemplate) ? 0.3f : 0.0f;
+    return (inView + (1.0f - d / range) + speed + bonus) * baseOf(descriptor->first())->getBasePriority();
+}
+
+void GameServer::addGhostForAllClients(NetworkableDescriptor* descriptor) {
+    forEachGhostManager(true, [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
+}
+
+void GameServer::addGhostForAllClientsByPriority(NetworkableDescriptor* descriptor) {
+    if (!descriptor || !m_packetPump) return;
+    const float range = (m_owner ? m_owner->getViewDistance() : 0.0f) + c_creationRangeMargin;
+    for (const auto& [id, connection] : m_packetPump->getConnections()) {
+        if (!connection->getGameServerFlag(c_admittedFlag)) continue;
+        GhostManager* ghosts = ghostsOf(*connection);
+        world::IPlayer* player = playerOf(*connection);
+        Mat4 camera;
+        if (!ghosts || !cameraTransform(player, camera)) continue;
+        const float priority =
+            computeGhostPriority(descriptor, viewThresholdOf(player), player, camera, range, range * range);
+        if (priority > 0.0f) ghosts->addGhost(descriptor, priority, false);
+    }
+}
+
+void GameServer::removeGhostForAllClients(NetworkableDescriptor* descriptor) {
+    forEachGhostManager(false, [descriptor](GhostManager& ghosts) { ghosts.removeGhost(descriptor); });
+}
+
+void GameServer::setGhostsCreated(ClientConnection& connection, IObject* object, bool created) {
+    GhostManager* ghosts = ghostsOf(connection);
+    if (!ghosts || !object) return;
+    // The tree by hand rather than by recursion: its depth is the level's to choose.
+    std::vector<IObject*> pending{object};
+    while (!pending.empty()) {
+        IObject* part = pending.back();
+        pending.pop_back();
+        if (NetworkableBase* networkable = networkableOf(part); networkable && networkable->getNetworkId() != 0) {
+            if (created)
+                ghosts->confirmCreation(networkable->getNetworkId());
+            else
+                ghosts->revokeCreation(networkable->getNetworkId());
+        }
+        for (IObject* child = part->getFirstChild(); child; child = child->m_nextSibling) {
+            IBase* found = child->queryInterface(world::IID_IObject);
+            pending.push_back(found ? static_cast<IObject*>(found) : child);
+        }
+    }
+}
+
+void GameServer::onObjectCreated(int connectionId, int networkId) {
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
+    GhostManager* ghosts = connection ? ghostsOf(*connection) : nullptr;
+    // Both come from the client's acknowledgement.
+    if (!ghosts || networkId < 0 || networkId > 0xFFFF) return;
+    ghosts->confirmCreation(static_cast<uint16_t>(networkId));
+    if (io::networkManager)
+        setGhostsCreated(*connection, io::networkManager->getObject(static_cast<uint16_t>(networkId)), true);
+}
+
+void GameServer::onResetMapDelivered(int connectionId) {
+    if (ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr)
+        connection->setMapReady(true);
+}
+
+}  // namespace kesk::vd
