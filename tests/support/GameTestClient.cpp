@@ -51,7 +51,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);
     sendGameEvent(events, type);
-    events.sendCreatePlayerByName(request.name, request.team);
+    if (request.askForPlayer) events.sendCreatePlayerByName(request.name, request.team);
     uint8_t response[73] = {};
     uint8_t identity[32] = {};
     for (size_t i = 0; i < request.identity.size() && i < sizeof identity; ++i)

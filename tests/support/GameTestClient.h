@@ -79,6 +79,8 @@ public:
         std::string identity = "0123456789abcdef0123456789abcdef";
         // The content word its level files give; combined with the challenge for the answer.
         uint32_t contentWord = 0;
+        // A test that stands in its own player for the client's leaves the request out.
+        bool askForPlayer = true;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world

@@ -102,9 +102,15 @@ protected:
     void TearDown() override {
         world.net.setGame(nullptr);
         orn2::io::networkManager = m_savedNetworkManager;
-        HostedGameServerTest::TearDown();
         orn2::world::playerManager = m_savedPlayers;
+        HostedGameServerTest::TearDown();
         m_players->release();
+    }
+    // The test's scoped players stand in for the clients' own.
+    static GameTestClient::JoinRequest withOwnPlayer() {
+        GameTestClient::JoinRequest request;
+        request.askForPlayer = false;
+        return request;
     }
     static vd::GhostManager* ghostsOf(vd::ClientConnection* connection) {
         return connection ? dynamic_cast<vd::GhostManager*>(&connection->getGhostManager()) : nullptr;
@@ -112,7 +118,7 @@ protected:
     vd::ClientConnection* joined(GameTestClient& client) {
         vd::ClientConnection* remote = connect(client);
         std::vector<std::unique_ptr<vd::GameEvent>> received;
-        if (!remote || !client.join({}, received)) return nullptr;
+        if (!remote || !client.join(withOwnPlayer(), received)) return nullptr;
         return remote;
     }
     ScopedPlayer& player(int32_t id, int32_t team) {
@@ -341,7 +347,7 @@ TEST_F(GhostRefreshTest, AJoinedClientsDuePacketNamesItsVehicleAndRescopesEveryT
     EXPECT_EQ(ghosts->findByNetworkId(600), nullptr);
 
     std::vector<std::unique_ptr<vd::GameEvent>> received;
-    ASSERT_TRUE(client.join({}, received));
+    ASSERT_TRUE(client.join(withOwnPlayer(), received));
     // A packet every frame, and the scope is due.
     remote->setUpdateRate(100);
     remote->serviceTimer() = 0.0f;
