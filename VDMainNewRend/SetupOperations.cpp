@@ -237,6 +237,10 @@ ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", 
                                                             std::string(), int32_t(GameServer::c_defaultPort));
 ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
 ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runningGame);
+ConsoleMethod<&GameServer::spawnObjectAt> s_spawnObjectAt(list, "spawnObjectAt",
+                                                            orn2::ConsoleTypes{nullptr, {nullptr, "Pos3"}},
+                                                            &runningGameServer);
+ConsoleMethod<&GameServer::spawnObject> s_spawnObject(list, "spawnObject", &runningGameServer);
 
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
 ConsoleMethod<&AdminCommands::toggleGamePause> s_toggleGamePause(list, "toggleGamePause", &AdminCommands::active);

@@ -53,13 +53,6 @@ bool GameServer::checkChallengeResponse(const ClientConnection& connection, uint
     return (answer ^ challengeWord(connection.getChallenge())) == m_handshakeConstant;
 }
 
-void GameServer::sendRunning(ClientConnection& connection) {
-    SimulationEvent running;
-    running.m_flag = true;
-    running.m_gameTime = static_cast<float>(m_roundTime);
-    sendGameEvent(connection.getGameEventManager(), running);
-}
-
 bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
     if (!m_netServer || !m_packetPump || !event) return true;
     ClientConnection* connection = m_packetPump->findConnectionByPlayerId(connectionId);
@@ -217,19 +210,6 @@ void GameServer::sendMapList(ClientConnection& connection) {
     for (const MapListEntry& entry : m_owner->getMapEntries())
         sendGameEvent(connection.getGameEventManager(),
                       MapEvent(false, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
-}
-
-void GameServer::sendWorldSnapshot(ClientConnection& connection) {
-    // No world object, player or networked manager exists yet, so the snapshot is only its end.
-    sendGameEvent(connection.getGameEventManager(), DataBaseCompleteEvent());
-    sendEventToClients(GameStatusEvent(static_cast<uint8_t>(m_gameStatus), std::string(), std::string()), false);
-    connection.setGameServerFlag(c_admittedFlag, true);
-    connection.setMapReady(true);
-    // The replicated managers go to every client for good.
-    auto* ghosts = dynamic_cast<GhostManager*>(&connection.getGhostManager());
-    if (ghosts && orn2::io::networkManager)
-        for (const auto& [id, descriptor] : orn2::io::networkManager->getAlwaysReplicatedDescriptors())
-            ghosts->addGhost(descriptor, -1.0f, false);
 }
 
 }  // namespace kesk::vd
