@@ -480,7 +480,8 @@ TEST_F(GameServerObjectsTest, SimulationStartsAndStopsForEveryConnection) {
     await(waiting, received, vd::GESimulation, 2);
     std::vector<bool> flags;
     for (const auto& event : received)
-        if (event->getType() == vd::GESimulation) flags.push_back(static_cast<const vd::SimulationEvent&>(*event).m_flag);
+        if (event->getType() == vd::GESimulation)
+            flags.push_back(static_cast<const vd::SimulationEvent&>(*event).m_flag);
     EXPECT_EQ(flags, (std::vector<bool>{false, true}));
 }
 
