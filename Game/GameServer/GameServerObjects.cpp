@@ -1,5 +1,5 @@
-// The game server's part of every replicated object's life: creation with its network ids and announcement, the
-// objects of a joining client's world, removal, and the small client-facing queries other parts ask.
+// The game server's part of every replicated object's life: creation with its network ids and announcement, and
+// removal; and the small client-facing queries other parts ask.
 #include <cstdio>
 
 #include "Engine/Core/LogMessage.h"
@@ -16,19 +16,14 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/IScoreManager.h"
-#include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
-#include "Engine/World/ScoreSystemModule.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
-#include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/GameServerAddress.h"
-#include "Game/Ghosts/GhostManager.h"
 
 namespace kesk::vd {
 
@@ -180,10 +175,6 @@ bool GameServer::sendSimulationEvent(int32_t connectionId, bool running) {
     return connection && sendGameEvent(connection->getGameEventManager(), event);
 }
 
-void GameServer::sendRunning(ClientConnection& connection) {
-    sendGameEvent(connection.getGameEventManager(), makeSimulationEvent(true, m_roundTime));
-}
-
 std::string GameServer::getPlayerAddressText(int32_t playerId) const {
     orn2::world::IPlayer* player = orn2::world::playerManager ? orn2::world::playerManager->getPlayer(playerId)
                                                               : nullptr;
@@ -286,37 +277,6 @@ bool GameServer::destroyObject(IObject* object) {
 bool GameServer::destroyObjectByNetworkId(uint16_t networkId) {
     IObject* object = orn2::io::networkManager ? orn2::io::networkManager->getObject(networkId) : nullptr;
     return object && destroyObject(object);
-}
-
-void GameServer::addAllGhosts(ClientConnection& connection) {
-    auto* ghosts = dynamic_cast<GhostManager*>(&connection.getGhostManager());
-    if (!ghosts || !orn2::io::networkManager) return;
-    for (const auto& [id, descriptor] : orn2::io::networkManager->getAlwaysReplicatedDescriptors())
-        ghosts->addGhost(descriptor, -1.0f, false);
-}
-
-void GameServer::sendWorldSnapshot(ClientConnection& connection) {
-    GameEventManager& events = connection.getGameEventManager();
-    if (orn2::io::NetworkManager* net = orn2::io::networkManager) {
-        // The level's own objects the client has already; what the game made since, it is told to make.
-        for (const auto& [id, descriptor] : net->getDescriptors()) {
-            NetworkableBase* first = descriptor ? static_cast<NetworkableBase*>(descriptor->first()) : nullptr;
-            if (!first || !descriptor->root || !(first->isMadeAtRunTime() || first->isMultiSpawned())) continue;
-            IObject* object = net->getObject(id);
-            if (!object || !object->m_template) continue;
-            events.sendCreateObject(object->m_template->getId(), id, true, object->getPosition(),
-                                    orn2::getYawPitchRoll(placementOf(object)));
-        }
-    }
-    // The players, with their teams and what they sit in, go here once players exist.
-    DataBaseCompleteEvent complete;
-    complete.m_spawnPointManagerId = networkIdOf(orn2::world::spawnPointManager);
-    complete.m_scoreManagerId = networkIdOf(orn2::world::scoreManager);
-    sendGameEvent(events, complete);
-    addAllGhosts(connection);
-    sendEventToClients(GameStatusEvent(static_cast<uint8_t>(m_gameStatus), std::string(), std::string()), false);
-    connection.setGameServerFlag(c_admittedFlag, true);
-    connection.setMapReady(true);
 }
 
 }  // namespace kesk::vd
