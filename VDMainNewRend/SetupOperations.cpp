@@ -252,6 +252,10 @@ ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runn
 ConsoleMethod<&GameServer::listPlayers> s_listPlayers(list, "listPlayers", &runningGameServer);
 ConsoleMethod<&PlayerCommands::createUnspawnedAIPlayer> s_createUnspawnedAIPlayer(list, "createUnspawnedAIPlayer",
                                                                                  &PlayerCommands::active);
+ConsoleMethod<&GameServer::spawnObjectAt> s_spawnObjectAt(list, "spawnObjectAt",
+                                                            orn2::ConsoleTypes{nullptr, {nullptr, "Pos3"}},
+                                                            &runningGameServer);
+ConsoleMethod<&GameServer::spawnObject> s_spawnObject(list, "spawnObject", &runningGameServer);
 
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
 ConsoleMethod<&AdminCommands::toggleGamePause> s_toggleGamePause(list, "toggleGamePause", &AdminCommands::active);

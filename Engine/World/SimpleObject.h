@@ -38,6 +38,10 @@ public:
                                  int32_t material, int32_t otherMaterial);
     void handleMessage(uint32_t message, uint32_t argument) override;
     virtual bool createNetworkable();
+    // The networkable its template's info names; an object initialised again keeps the one it has.
+    void initFromTemplate() override {
+        if (!m_networkable) createNetworkable();
+    }
     virtual void addDamage(float amount);
     virtual void unregisterFromPortalManager();
     virtual void updateSound() {}

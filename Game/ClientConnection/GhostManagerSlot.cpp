@@ -10,6 +10,8 @@ GhostManagerMaker g_ghostManagerMaker = nullptr;
 
 void setGhostManagerMaker(GhostManagerMaker maker) { g_ghostManagerMaker = maker; }
 
+GhostManagerMaker getGhostManagerMaker() { return g_ghostManagerMaker; }
+
 GhostManagerBase* createGhostManager() {
     if (g_ghostManagerMaker) return g_ghostManagerMaker();
     return new NoGhostManager;

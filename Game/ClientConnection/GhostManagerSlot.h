@@ -15,6 +15,7 @@ public:
 // Every connection created afterwards asks the maker for its ghost manager; null restores the placeholder.
 using GhostManagerMaker = GhostManagerBase* (*)();
 void setGhostManagerMaker(GhostManagerMaker maker);
+GhostManagerMaker getGhostManagerMaker();
 // The installed maker's manager, or the placeholder when none is installed.
 GhostManagerBase* createGhostManager();
 

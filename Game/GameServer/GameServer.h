@@ -29,7 +29,7 @@ namespace kesk::orn2::world {
 class IObject;
 class IObjectTemplate;
 class IPlayer;
-}
+}  // namespace kesk::orn2::world
 
 namespace kesk::vd {
 
@@ -394,7 +394,6 @@ public:
     void setPlayerTeam(orn2::world::IPlayer* player, int32_t team);
     // Takes the player out of the game and deletes it; false for null.
     bool destroyPlayer(orn2::world::IPlayer* player);
-    bool destroyObjectByNetworkId(uint16_t networkId);
     // One line per player: "Id:%d - ", the name, where it plays from, and whether it is a bot.
     std::string listPlayers() const;
     int32_t getHumanPlayerCount() const { return m_humanPlayerCount; }
@@ -409,6 +408,47 @@ public:
         float timeSyncCountdown = 0.0f;
     };
     static FrameTiming& frameTiming();
+
+    // Networked objects: everything made at run time that clients must see, and the client-facing queries.
+    //
+    // Made from the template, placed, given network ids and announced. Null when the template makes nothing, or
+    // for a land vehicle or an aircraft (but the one of tool-tip type 36) asked for closer than 2 units to a living
+    // human's soldier. With all six values 0 the object keeps its template's placement. With `admittedOnly` a
+    // client whose world is still to be sent hears of it only with that world; network id 0 takes free ids.
+    orn2::world::IObject* createNetworkedObject(orn2::world::IObjectTemplate* objectTemplate, float x, float y,
+                                                float z, float yaw, float pitch, float roll, bool admittedOnly,
+                                                uint32_t networkId);
+    // Tells the clients what the player controls; nothing while that is its own soldier or nothing replicated.
+    // Connection id -1 means every admitted client; false for a connection that does not exist.
+    bool sendSetVehicle(orn2::world::IPlayer* player, int32_t connectionId);
+    // Starts or stops a client's simulation; -1 means every connection, admitted or not.
+    bool sendSimulationEvent(int32_t connectionId, bool running);
+    // "bot", "" for an unknown id, "localhost" for a player without a network address, and otherwise the
+    // address with its four numbers in the order the clients' reports use.
+    std::string getPlayerAddressText(int32_t playerId) const;
+    // Whether the player's client has acknowledged its world.
+    bool isPlayerJoined(int32_t playerId) const;
+    std::string getServerAddressText() const { return getLocalAddress(); }
+    void getZeroPair(int32_t& a, int32_t& b) const { a = b = 0; }
+    // The template by name, then `createObjectAt`; false for an unknown name or a refused creation.
+    bool spawnObjectAt(const std::string& templateName, const orn2::Vec3& position, const orn2::Vec3& rotation);
+    // Announced to admitted clients only; the others get it with their world.
+    orn2::world::IObject* createObjectAt(orn2::world::IObjectTemplate* objectTemplate, float x, float y, float z,
+                                         float yaw, float pitch, float roll);
+    // At the camera of the first player that is not a network player; false without one.
+    bool spawnObject(const std::string& templateName);
+    // `count` objects of the template, each replicated, announced in batches to admitted clients. An object
+    // without a networkable is reported and left out. The vector is refilled by every call.
+    std::vector<orn2::world::IObject*>& createMultipleObjects(orn2::world::IObjectTemplate* objectTemplate,
+                                                              int32_t count);
+    // Takes a soldier out of what it drives, tells the clients and kills the object; false when it is dead already.
+    bool destroyObject(orn2::world::IObject* object);
+    bool destroyObjectByNetworkId(uint16_t networkId);
+    // Every permanently replicated networkable to the connection's ghosts.
+    void addAllGhosts(ClientConnection& connection);
+
+private:
+    std::vector<orn2::world::IObject*> m_multipleObjects;
 
 protected:
     ~GameServer() override;

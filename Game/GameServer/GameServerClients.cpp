@@ -4,12 +4,18 @@
 #include <cstdio>
 
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Core/Mat4.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/BanList.h"
 #include "Engine/Io/Net/INetServer.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
@@ -33,6 +39,12 @@ bool isAcceptableIdentity(const std::string& identity) {
 }
 
 bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
+
+// The network id of a replicated manager's state; 0 for one that is not replicated.
+uint16_t networkIdOf(IBase* manager) {
+    IBase* found = manager ? manager->queryInterface(world::IID_INetworkable) : nullptr;
+    return found ? static_cast<world::NetworkableBase*>(static_cast<world::INetworkable*>(found))->getNetworkId() : 0;
+}
 
 }  // namespace
 
@@ -249,17 +261,36 @@ void GameServer::sendMapList(ClientConnection& connection) {
                       MapEvent(false, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
 }
 
+void GameServer::addAllGhosts(ClientConnection& connection) {
+    auto* ghosts = dynamic_cast<GhostManager*>(&connection.getGhostManager());
+    if (!ghosts || !orn2::io::networkManager) return;
+    for (const auto& [id, descriptor] : orn2::io::networkManager->getAlwaysReplicatedDescriptors())
+        ghosts->addGhost(descriptor, -1.0f, false);
+}
+
 void GameServer::sendWorldSnapshot(ClientConnection& connection) {
-    // No world object, player or networked manager exists yet, so the snapshot is only its end.
-    sendGameEvent(connection.getGameEventManager(), DataBaseCompleteEvent());
+    GameEventManager& events = connection.getGameEventManager();
+    if (orn2::io::NetworkManager* net = orn2::io::networkManager) {
+        // The level's own objects the client has already; what the game made since, it is told to make.
+        for (const auto& [id, descriptor] : net->getDescriptors()) {
+            auto* first = descriptor ? static_cast<world::NetworkableBase*>(descriptor->first()) : nullptr;
+            if (!first || !descriptor->root || !(first->isMadeAtRunTime() || first->isMultiSpawned())) continue;
+            world::IObject* object = net->getObject(id);
+            if (!object || !object->m_template) continue;
+            const Mat4& placement = object->m_parent ? object->getRelativeTransform() : object->getTransform();
+            events.sendCreateObject(object->m_template->getId(), id, true, object->getPosition(),
+                                    getYawPitchRoll(placement));
+        }
+    }
+    sendPlayersSnapshot(connection);
+    DataBaseCompleteEvent complete;
+    complete.m_spawnPointManagerId = networkIdOf(world::spawnPointManager);
+    complete.m_scoreManagerId = networkIdOf(world::scoreManager);
+    sendGameEvent(events, complete);
+    addAllGhosts(connection);
     sendEventToClients(GameStatusEvent(static_cast<uint8_t>(m_gameStatus), std::string(), std::string()), false);
     connection.setGameServerFlag(c_admittedFlag, true);
     connection.setMapReady(true);
-    // The replicated managers go to every client for good.
-    auto* ghosts = dynamic_cast<GhostManager*>(&connection.getGhostManager());
-    if (ghosts && orn2::io::networkManager)
-        for (const auto& [id, descriptor] : orn2::io::networkManager->getAlwaysReplicatedDescriptors())
-            ghosts->addGhost(descriptor, -1.0f, false);
 }
 
 }  // namespace kesk::vd

@@ -263,11 +263,6 @@ std::string GameServer::removeConnectionPlayer(int32_t connectionId) {
     return reason;
 }
 
-bool GameServer::destroyObjectByNetworkId(uint16_t networkId) {
-    world::IObject* object = networkId && io::networkManager ? io::networkManager->getObject(networkId) : nullptr;
-    return object && destroyObject(object);
-}
-
 bool GameServer::destroyPlayer(WorldPlayer* target) {
     VDPlayer* player = toVDPlayer(target);
     if (!player) return false;

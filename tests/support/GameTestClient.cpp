@@ -10,7 +10,29 @@ namespace vdtest {
 
 using kesk::vd::ClientConnection;
 
-GameTestClient::GameTestClient() : m_connection(std::make_unique<ClientConnection>()) {
+namespace {
+
+// The network manager the next client-side ghost manager reads into.
+kesk::orn2::io::NetworkManager* g_clientWorld = nullptr;
+
+kesk::vd::GhostManagerBase* makeClientGhostManager() {
+    return new kesk::vd::GhostManager(kesk::vd::GhostManager::Side::Client, g_clientWorld);
+}
+
+// A client's connection with a client's ghost manager, whatever manager the server of the process installed.
+std::unique_ptr<ClientConnection> makeClientConnection(kesk::orn2::io::NetworkManager& world) {
+    const kesk::vd::GhostManagerMaker previous = kesk::vd::getGhostManagerMaker();
+    g_clientWorld = &world;
+    kesk::vd::setGhostManagerMaker(&makeClientGhostManager);
+    auto connection = std::make_unique<ClientConnection>();
+    kesk::vd::setGhostManagerMaker(previous);
+    g_clientWorld = nullptr;
+    return connection;
+}
+
+}  // namespace
+
+GameTestClient::GameTestClient() : m_connection(makeClientConnection(m_world)) {
     // The client's own player: without one its action manager writes nothing.
     m_connection->setPlayer(&m_player);
 }
@@ -70,6 +92,29 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     // Sent: the server has them once it acknowledges their packet.
     return runUntil([&] { return takeEvents(received), events.getHeldEventCount() == 0 || dropped(); }, timeout) &&
            !dropped();
+}
+
+std::vector<const kesk::vd::CreateObjectEvent*> GameTestClient::objectsCreated(
+    const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received) {
+    std::vector<const kesk::vd::CreateObjectEvent*> created;
+    for (const auto& event : received)
+        if (event && event->getType() == kesk::vd::GECreateObject)
+            created.push_back(static_cast<const kesk::vd::CreateObjectEvent*>(event.get()));
+    return created;
+}
+
+bool GameTestClient::holdGhost(uint16_t networkId, kesk::orn2::world::INetworkable* networkable) {
+    if (networkId == 0 || !networkable || m_world.getDescriptor(networkId)) return false;
+    return m_world.assignNetworkId(networkable, networkId) == networkId;
+}
+
+kesk::orn2::world::INetworkable* GameTestClient::ghostOf(uint16_t networkId) {
+    const kesk::orn2::io::NetworkableDescriptor* descriptor = m_world.getDescriptor(networkId);
+    return descriptor ? descriptor->first() : nullptr;
+}
+
+kesk::vd::GhostManager& GameTestClient::ghosts() {
+    return static_cast<kesk::vd::GhostManager&>(m_connection->getGhostManager());
 }
 
 bool GameTestClient::sendPacket() {

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameEvents/GameEvent.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinHandshake.h"
+#include "Game/Ghosts/GhostManager.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/IPlayer.h"
 #include "support/NetTestClient.h"
@@ -91,6 +94,19 @@ public:
     // The events the server has sent since, appended to `received`.
     void takeEvents(std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received);
 
+    // The objects the server told the client to create, in the order told, from the events received.
+    static std::vector<const kesk::vd::CreateObjectEvent*> objectsCreated(
+        const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received);
+
+    // The client's side of replication: its ghost manager reads the ghost parts into the networkables held here,
+    // by network id, as a real client's reads into the objects it made. A test holds a networkable of no object
+    // under the id of an object the server announced (what the client would have made of it) and reads the decoded
+    // state back from it. False for id 0 or one held already. The networkable stays the test's.
+    bool holdGhost(uint16_t networkId, kesk::orn2::world::INetworkable* networkable);
+    // What holds the state of that network id here; null when nothing does.
+    kesk::orn2::world::INetworkable* ghostOf(uint16_t networkId);
+    kesk::vd::GhostManager& ghosts();
+
     // Called with the sequence of each outgoing data datagram; true makes it lost.
     void setOutgoingLoss(std::function<bool(uint32_t sequence)> drop) { m_outgoingLoss = std::move(drop); }
     // Loss of the server's datagrams on their way in.
@@ -108,6 +124,8 @@ private:
 
     NetTestClient m_transport;
     TestPlayer m_player;
+    // Before the connection, whose ghost manager reads into it.
+    kesk::orn2::io::NetworkManager m_world;
     std::unique_ptr<kesk::vd::ClientConnection> m_connection;
     std::function<bool(uint32_t)> m_outgoingLoss;
     // Datagram sequences of the packets sent, oldest first, until their fate is known.

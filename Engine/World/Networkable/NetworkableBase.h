@@ -39,6 +39,12 @@ public:
     bool getApplyLock() const { return m_applyLock; }
     void setApplyLock(bool on) { m_applyLock = on; }
     bool isPooled() const { return m_pooled; }
+    // Made by the running game rather than by the level, so a joining client is told to create it.
+    bool isMadeAtRunTime() const { return m_madeAtRunTime; }
+    void setMadeAtRunTime(bool on) { m_madeAtRunTime = on; }
+    // One of a batch of objects announced together.
+    bool isMultiSpawned() const { return m_multiSpawned; }
+    void setMultiSpawned(bool on) { m_multiSpawned = on; }
     bool isResetPending() const { return m_resetPending; }
     INetworkableObject* getObjectInterface() const { return m_objectInterface; }
 
@@ -96,6 +102,8 @@ protected:
     bool m_applyLock = true;
     bool m_pooled = false;
     bool m_resetPending = true;
+    bool m_madeAtRunTime = false;
+    bool m_multiSpawned = false;
 };
 
 // The part of a world object's networkable that the receiving side and the players reach.

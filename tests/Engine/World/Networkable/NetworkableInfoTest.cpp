@@ -14,6 +14,8 @@
 #include "Engine/World/ObjTemplNetworkModule.h"
 #include "../WorldFakes.h"
 #include "Engine/World/Object.h"
+#include "Engine/World/SimpleObject.h"
+#include "Engine/World/SimpleObjectTemplate.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -321,6 +323,35 @@ TEST_F(NetworkableCommandsTest, AttachNetworkable) {
     EXPECT_TRUE(attachNetworkable(bare, 39000)) << "an object without a template needs nothing";
     EXPECT_EQ(bare->getComponent(IID_INetworkable, IID_INetworkable), nullptr);
     bare->release();
+}
+
+// A simple object takes the networkable its template's info names when it is initialised, once, whatever the
+// number of inits; a template naming no info gives none.
+TEST_F(NetworkableCommandsTest, ASimpleObjectTakesItsNetworkableAtInit) {
+    worldtest::ScopedObjectPool pool;
+    run("NetworkableInfo.createNewInfo Crate");
+    for (const char* info : {"Crate", ""}) {
+        SCOPED_TRACE(info);
+        auto* crate = static_cast<SimpleObjectTemplate*>(
+            static_cast<IObjectTemplate*>(SimpleObjectTemplate::create(IID_IObjectTemplate, 0)));
+        ASSERT_NE(crate, nullptr);
+        crate->setNetworkableInfo(info);
+        IObject* object = crate->createObject();
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_networkable, nullptr) << "not before init";
+        object->init();
+        IBase* first = object->m_networkable;
+        EXPECT_EQ(first != nullptr, *info != 0);
+        object->init();
+        EXPECT_EQ(object->m_networkable, first) << "a second init keeps it";
+        if (first) {
+            IBase* networkable = first->queryInterface(IID_INetworkable);
+            auto* base = static_cast<NetworkableBase*>(static_cast<INetworkable*>(networkable));
+            EXPECT_EQ(base->getInfo(), m_manager->getInfo("Crate"));
+        }
+        object->destroy();
+        crate->release();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/NetTestClient.h"
+#include "support/RemoteConsoleWire.h"
+#include "support/ServerProcess.h"
+#include "support/UdpPeer.h"
+
+// Objects the running game makes on the sample level, as the clients that join see them.
+namespace {
+
+using namespace std::chrono_literals;
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+using Login = vdtest::RemoteConsoleTestClient::Login;
+
+const std::string c_settings = "mods/vd2740/settings/serversettings.con";
+const std::string c_adminSettings = "mods/vd2740/settings/adminsettings.con";
+const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
+
+class NetworkedObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gamePort = vdtest::freeLoopbackUdpPort();
+        consolePort = vdtest::freeLoopbackTcpPort();
+        ASSERT_NE(gamePort, 0);
+        ASSERT_NE(consolePort, 0);
+        install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                      std::to_string(gamePort) + "\ngame.serverInternet 0\n");
+        install.write(c_adminSettings, "admin.enableRemoteConsole admin s3cret " + std::to_string(consolePort) + "\n");
+    }
+    void TearDown() override {
+        if (server.running()) server.kill();
+    }
+
+    std::string ask(const std::string& line) {
+        vdtest::RemoteConsoleTestClient admin;
+        if (admin.login(consolePort, "admin", "s3cret", 30s) != Login::Accepted) return "no login";
+        vdtest::rcon::Lines response;
+        if (!admin.ask("ConsoleMessage", {line}, response, 10s) || response.empty()) return "no answer";
+        return response.front();
+    }
+
+    // Connects and joins; the objects the client was told to create.
+    std::vector<kesk::vd::CreateObjectEvent> joinAndList(vdtest::GameTestClient& client) {
+        std::vector<kesk::vd::CreateObjectEvent> objects;
+        EXPECT_TRUE(client.open(gamePort));
+        EXPECT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+        Events received;
+        EXPECT_TRUE(client.join({}, received)) << server.err();
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(received))
+            objects.push_back(*created);
+        return objects;
+    }
+
+    vdtest::Installation install;
+    vdtest::ServerProcess server;
+    uint16_t gamePort = 0;
+    uint16_t consolePort = 0;
+};
+
+// The server's start-up script places the level's replicating crate: every client that joins is told to create
+// it where it stands, turned as placed, under the same ids. The remote console's level cannot place one, and the
+// script's other attempts answer 0.
+TEST_F(NetworkedObjectsTest, ASpawnedCrateIsInTheWorldOfEveryClientThatJoins) {
+    install.write(c_autoexec,
+                  "game.spawnObjectAt movable_crate 500/20/520 90/0/0 -> v_placed\n"
+                  "game.spawnObjectAt no_such_template 1/2/3 0/0/0 -> v_unknown\n"
+                  "game.spawnObject movable_crate -> v_atCamera\n"
+                  "if v_placed == 1\n"
+                  "Player.create Player placed\n"
+                  "endIf\n"
+                  "if v_unknown == 0\n"
+                  "Player.create Player unknownRefused\n"
+                  "endIf\n"
+                  "if v_atCamera == 0\n"
+                  "Player.create Player noCamera\n"
+                  "endIf\n"
+                  "Player.saveAll\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_EQ(ask("game.spawnObjectAt movable_crate 1/1/1 0/0/0"), "Unauthorised method!") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+
+    vdtest::GameTestClient first;
+    const auto atFirst = joinAndList(first);
+    // Hosting had started, so the script has run.
+    EXPECT_EQ(install.read("level/players.con"),
+              "Player.create Player placed\n"
+              "Player.create Player unknownRefused\n"
+              "Player.create Player noCamera\n")
+        << "placed; unknown template; no local player's camera on a dedicated server";
+    ASSERT_EQ(atFirst.size(), 1u) << server.err();
+    const kesk::vd::CreateObjectEvent& crate = atFirst.front();
+    EXPECT_GE(crate.m_networkId, 512) << "run-time objects take ids above the players'";
+    EXPECT_TRUE(crate.m_hasTransform);
+    EXPECT_EQ(crate.m_position, kesk::orn2::Vec3(500, 20, 520));
+    EXPECT_NEAR(crate.m_rotation.x, 90.0f, 0.01f);
+    EXPECT_NEAR(crate.m_rotation.y, 0.0f, 0.01f);
+    EXPECT_NEAR(crate.m_rotation.z, 0.0f, 0.01f);
+
+    vdtest::GameTestClient second;
+    const auto atSecond = joinAndList(second);
+    ASSERT_EQ(atSecond.size(), 1u) << server.err();
+    EXPECT_EQ(atSecond.front().m_networkId, crate.m_networkId);
+    EXPECT_EQ(atSecond.front().m_templateId, crate.m_templateId);
+    EXPECT_EQ(atSecond.front().m_position, crate.m_position);
+
+    first.runUntil([] { return false; }, 500ms);
+    EXPECT_EQ(first.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
+    EXPECT_FALSE(first.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+}  // namespace
