@@ -153,7 +153,10 @@ void FreeCamera::selectNextTarget() {
     if (IPlayer* chosen = next ? next : first) m_followedPlayerId = chosen->getId();
 }
 
-void FreeCamera::handleInput(const vd::PlayerInput& input) { handlePlayerInput(m_player, input, 1.0f / c_ticksPerSecond); }
+// The player's input comes once a simulation tick.
+void FreeCamera::handleInput(const vd::PlayerInput& input) {
+    handlePlayerInput(m_player, input, 1.0f / c_ticksPerSecond);
+}
 
 void FreeCamera::handlePlayerInput(IPlayer*, const vd::PlayerInput& input, float dt) {
     if (m_parent) return;

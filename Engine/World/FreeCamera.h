@@ -138,7 +138,7 @@ private:
     Vec3 getCameraOffset() override { return m_cameraOffset; }
     float getCameraDistanceFactor() override { return m_cameraOffset.x; }
 
-    // With no team-mate to follow: straight above the team's start, no death view.
+    // With no team-mate to follow: level at the team's camera position before spawning, no death view.
     void placeAtTeamStart();
     void showDeathView();
     void chase(IPlayer* followed);

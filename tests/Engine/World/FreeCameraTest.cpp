@@ -82,7 +82,9 @@ public:
     bool isNetworked() override { return networked; }
     int32_t getGameStatus() override { return status; }
     int32_t getDeathCameraType() override { return deathCameraType; }
-    Vec3 getBeforeSpawnCameraPosition(int32_t team) override { return team == 2 ? Vec3(0, 50, 200) : Vec3(0, 50, -200); }
+    Vec3 getBeforeSpawnCameraPosition(int32_t team) override {
+        return team == 2 ? Vec3(0, 50, 200) : Vec3(0, 50, -200);
+    }
     FreeCamera* getFreeCamera(IPlayer* player) override {
         const auto found = cameras.find(player);
         return found == cameras.end() ? nullptr : found->second;
@@ -193,7 +195,8 @@ TEST_F(FreeCameraTest, TheTemplateIsABundleTemplateOfItsOwnClass) {
     EXPECT_EQ(cameraTemplate->getClassId(), 38027u);
     for (uint32_t kindOf : {38027u, 38001u, 38014u, 37999u})
         EXPECT_EQ(cameraTemplate->queryClass(kindOf), cameraTemplate) << kindOf;
-    for (uint32_t other : {38002u, 38007u, 38013u, 38035u}) EXPECT_EQ(cameraTemplate->queryClass(other), nullptr) << other;
+    for (uint32_t other : {38002u, 38007u, 38013u, 38035u})
+        EXPECT_EQ(cameraTemplate->queryClass(other), nullptr) << other;
     EXPECT_NE(cameraTemplate->queryInterface(IID_IBundleTemplate), nullptr);
     EXPECT_NE(dynamic_cast<FreeCamera*>(camera), nullptr) << "its objects are free cameras";
     EXPECT_EQ(FreeCameraTemplate::create(IID_IObjectTemplate, 1), nullptr) << "no outer object";
