@@ -10,7 +10,6 @@
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
-#include "Game/PlayerActions/PlayerInput.h"
 
 namespace kesk::orn2::world {
 
@@ -45,8 +44,17 @@ void setObjectTransform(IObject* object, const Mat4& m) {
 
 bool isNetworked() { return freeCameraGame && freeCameraGame->isNetworked(); }
 
-float axis(const vd::PlayerInput& input, uint32_t id) { return input.isInputSet(id) ? input.m_values[id] : 0.0f; }
-bool pressed(const vd::PlayerInput& input, uint32_t id) { return input.isInputSet(id) && input.m_values[id] > 0.5f; }
+// One tick's input as the game's record holds it; an absent id reads 0.
+struct InputValues {
+    const float* values;
+    uint32_t count;
+    uint64_t present;
+
+    float operator[](uint32_t id) const {
+        return values && id < count && id < 64 && ((present >> id) & 1u) ? values[id] : 0.0f;
+    }
+    bool pressed(uint32_t id) const { return (*this)[id] > 0.5f; }
+};
 
 bool isAlive(IPlayer* player) {
     IPlayerGameState* state = player ? player->getGameState() : nullptr;
@@ -153,17 +161,13 @@ void FreeCamera::selectNextTarget() {
     if (IPlayer* chosen = next ? next : first) m_followedPlayerId = chosen->getId();
 }
 
-// The player's input comes once a simulation tick.
-void FreeCamera::handleInput(const vd::PlayerInput& input) {
-    handlePlayerInput(m_player, input, 1.0f / c_ticksPerSecond);
-}
-
-void FreeCamera::handlePlayerInput(IPlayer*, const vd::PlayerInput& input, float dt) {
+void FreeCamera::handlePlayerInput(IPlayer*, const float* values, uint32_t count, uint64_t presentMask, float dt) {
+    const InputValues input{values, count, presentMask};
     if (m_parent) return;
     if (!m_enableFreeCamera) {
         if (!m_active || !freeCameraGame || freeCameraGame->getGameStatus() == c_gameStatusPaused) return;
         if (!isNetworked()) return;
-        if (!pressed(input, io::c_PIToggleCameraMode)) {
+        if (!input.pressed(fciToggleCameraMode)) {
             m_toggleReleased = true;
             return;
         }
@@ -173,17 +177,17 @@ void FreeCamera::handlePlayerInput(IPlayer*, const vd::PlayerInput& input, float
         m_toggleReleased = false;
         return;
     }
-    const float strafe = axis(input, io::c_PIYaw);
-    const float forward = axis(input, io::c_PIThrottle);
-    const float turn = axis(input, io::c_PIMouseLookX);
-    const float pitch = axis(input, io::c_PIMouseLookY);
+    const float strafe = input[fciStrafe];
+    const float forward = input[fciForward];
+    const float turn = input[fciTurn];
+    const float pitch = input[fciPitch];
     if (std::fabs(strafe) < c_deadZone && std::fabs(forward) < c_deadZone && std::fabs(turn) < c_deadZone &&
         std::fabs(pitch) < c_deadZone)
         return;
     IObject* root = getRootObject(this);
     float speed = m_baseSpeed;
-    if (pressed(input, io::c_PIWalk)) speed *= m_slowSpeed;
-    if (pressed(input, io::c_PIRun)) speed *= m_fastSpeed;
+    if (input.pressed(fciWalk)) speed *= m_slowSpeed;
+    if (input.pressed(fciRun)) speed *= m_fastSpeed;
 
     Vec3 position = root->getPosition();
     position = add(position, scaled(root->getTransform().row(0), strafe * speed * c_flightSpeed * dt));

@@ -39,6 +39,18 @@ protected:
 
 inline IFreeCameraGame* freeCameraGame = nullptr;
 
+// The player-input ids the camera reads, numbered as the game's input map numbers them; the world sits below the
+// game's input record, so the game hands the camera the record's values and present bits.
+enum FreeCameraInput : uint32_t {
+    fciStrafe = 0,
+    fciForward = 3,
+    fciTurn = 4,
+    fciPitch = 5,
+    fciWalk = 12,
+    fciRun = 13,
+    fciToggleCameraMode = 26,
+};
+
 // The template of every player's spectator camera.
 class FreeCameraTemplate : public BundleTemplate {
 public:
@@ -77,7 +89,6 @@ public:
     void init() override;
     // Counts the death view's time and keeps the camera above the ground; the bundle's own update does not run.
     void update(float dt, uint32_t updateFlags) override;
-    void handleInput(const vd::PlayerInput& input) override;
     bool createNetworkable() override;
 
     // On: placed at the object's transform (none: no death view and no following), targets cleared. Off: the
@@ -88,8 +99,9 @@ public:
     // The next living human team-mate after the followed one, the first when that was the last or is gone;
     // nobody to follow leaves the choice as it is.
     void selectNextTarget();
-    // The toggle switches the followed team-mate; with free flight the axes move the camera.
-    void handlePlayerInput(IPlayer* player, const vd::PlayerInput& input, float dt);
+    // One tick of the player's input: `count` values by input id, an id counting only while its bit in
+    // `presentMask` is set. The toggle switches the followed team-mate; with free flight the axes move the camera.
+    void handlePlayerInput(IPlayer* player, const float* values, uint32_t count, uint64_t presentMask, float dt);
     // Pulls `to` back in front of the first collidable object on the way from `from`, other than `excluded`'s
     // tree and soldiers.
     void clipToObstacles(const Vec3& from, Vec3& to, IObject* excluded);

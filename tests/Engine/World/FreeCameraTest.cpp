@@ -171,6 +171,10 @@ protected:
             camera->updateAutoFollow();
         }
     }
+    // The player's input of one tick, as the game server hands it over.
+    void feed(const kesk::vd::PlayerInput& in, float dt) {
+        camera->handlePlayerInput(me, in.m_values, kesk::vd::c_playerInputCount, in.m_presentMask, dt);
+    }
     Vec3 eye() { return camera->getTransform().row(3); }
     Vec3 lookDirection() { return camera->getTransform().row(2); }
 
@@ -398,7 +402,7 @@ TEST_F(FreeCameraTest, HoldingTheToggleSwitchesOnceUntilReleased) {
     } steps[] = {{&down, 20}, {&down, 20}, {&down, 20}, {&up, 20}, {&down, 21}, {&up, 21}, {&down, 20}};
     int step = 0;
     for (const auto& s : steps) {
-        camera->handlePlayerInput(me, *s.in, 1.0f / 30.0f);
+        feed(*s.in, 1.0f / 30.0f);
         EXPECT_EQ(camera->getFollowedPlayerId(), s.followed) << "step " << step++;
     }
     EXPECT_EQ(camera->getDeathTime(), 10.0f) << "a switch goes straight to the chase";
@@ -423,16 +427,33 @@ TEST_F(FreeCameraTest, TheToggleDoesNothingWhereTheCameraDoesNotFollow) {
         FreeCamera::m_enableFreeCamera = false;
         dieAt(Vec3(5, 0, 5));
         c.arrange();
-        camera->handlePlayerInput(me, input({{c_PIToggleCameraMode, 1.0f}}), 1.0f / 30.0f);
+        feed(input({{c_PIToggleCameraMode, 1.0f}}), 1.0f / 30.0f);
         EXPECT_EQ(camera->getFollowedPlayerId(), -1);
         if (camera->m_parent) camera->m_parent->removeChild(camera);
     }
 }
 
+TEST_F(FreeCameraTest, TheCameraReadsTheGamesInputIdsWithinTheRecord) {
+    const std::pair<uint32_t, uint32_t> ids[] = {
+        {fciStrafe, c_PIYaw},  {fciForward, c_PIThrottle}, {fciTurn, c_PIMouseLookX},
+        {fciPitch, c_PIMouseLookY}, {fciWalk, c_PIWalk},   {fciRun, c_PIRun},
+        {fciToggleCameraMode, c_PIToggleCameraMode},
+    };
+    for (const auto& [own, inputMap] : ids) EXPECT_EQ(own, inputMap);
+    mate(20, Vec3(10, 0, 10));
+    dieAt(Vec3(5, 0, 5));
+    const kesk::vd::PlayerInput toggle = input({{c_PIToggleCameraMode, 1.0f}});
+    camera->handlePlayerInput(me, toggle.m_values, c_PIToggleCameraMode, toggle.m_presentMask, 1.0f / 30.0f);
+    camera->handlePlayerInput(me, nullptr, kesk::vd::c_playerInputCount, toggle.m_presentMask, 1.0f / 30.0f);
+    EXPECT_EQ(camera->getFollowedPlayerId(), -1) << "an id past the values given, or no values, is not pressed";
+    feed(toggle, 1.0f / 30.0f);
+    EXPECT_EQ(camera->getFollowedPlayerId(), 20);
+}
+
 TEST_F(FreeCameraTest, WithNobodyToSwitchToTheToggleLeavesTheTime) {
     dieAt(Vec3(5, 0, 5));
     runFor(2.0f);
-    camera->handlePlayerInput(me, input({{c_PIToggleCameraMode, 1.0f}}), 1.0f / 30.0f);
+    feed(input({{c_PIToggleCameraMode, 1.0f}}), 1.0f / 30.0f);
     EXPECT_EQ(camera->getFollowedPlayerId(), -1);
     EXPECT_NEAR(camera->getDeathTime(), 2.0f, 1e-4f);
 }
@@ -454,7 +475,7 @@ TEST_F(FreeCameraTest, FreeFlightMovesByTheAxesAtTheChosenSpeed) {
     };
     for (const auto& c : cases) {
         camera->setTransform(at(Vec3(100, 50, 100)));
-        camera->handlePlayerInput(me, c.in, dt);
+        feed(c.in, dt);
         expectNear(eye(), Vec3(100 + c.moved.x, 50 + c.moved.y, 100 + c.moved.z), c.name);
     }
 }
@@ -463,7 +484,7 @@ TEST_F(FreeCameraTest, FreeFlightTurnsAndPitchesWithoutRoll) {
     FreeCamera::m_enableFreeCamera = true;
     camera->setTransform(at(Vec3(100, 50, 100)));
     // 0.3 s at full deflection: 30 degrees of turn and of pitch.
-    camera->handlePlayerInput(me, input({{c_PIMouseLookX, 1.0f}, {c_PIMouseLookY, 1.0f}}), 0.3f);
+    feed(input({{c_PIMouseLookX, 1.0f}, {c_PIMouseLookY, 1.0f}}), 0.3f);
     const Mat4& m = camera->getTransform();
     EXPECT_NEAR(m.m[0][1], 0.0f, 1e-6f) << "the right axis stays level";
     const Vec3 ahead = m.row(2);
@@ -489,7 +510,7 @@ TEST_F(FreeCameraTest, InputThatDoesNotFlyLeavesTheCameraExactlyWhereItIs) {
     for (const auto& c : cases) {
         FreeCamera::m_enableFreeCamera = c.freeFlight;
         camera->setTransform(start);
-        camera->handlePlayerInput(me, c.in, 0.1f);
+        feed(c.in, 0.1f);
         expectSame(camera->getTransform(), start, c.name);
     }
 }
