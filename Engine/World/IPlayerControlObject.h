@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/Vec3.h"
 #include "Engine/World/IObject.h"
 
 namespace kesk::orn2::world {
@@ -31,6 +32,9 @@ public:
     // The controlling player, null while the position is empty, and that player's soldier.
     virtual IPlayer* getPlayer() { return nullptr; }
     virtual IObject* getPlayerObject() { return nullptr; }
+    // Where a following camera looks from, relative to the player's soldier, and how far back it stays.
+    virtual Vec3 getCameraOffset() { return Vec3(); }
+    virtual float getCameraDistanceFactor() { return 1.0f; }
 
 protected:
     ~IPlayerControlObject() override = default;

@@ -1,8 +1,10 @@
 #include "Engine/World/ObjTemplBaseModule.h"
 
+#include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/EntryPoint.h"
+#include "Engine/World/FreeCamera.h"
 #include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/StandInTemplate.h"
@@ -31,7 +33,6 @@ using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTe
 using RotationalBundleStandIn =
     StandInTemplate<CID_RotationalBundleTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
-using FreeCameraStandIn = StandInTemplate<CID_FreeCameraTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
 }  // namespace
 
@@ -44,6 +45,10 @@ namespace {
 
 // The module's commands follow their markers, in this order.
 ConsoleCategory s_gameCategory("Game", c_endUserAccess);
+ConsoleField<&FreeCamera::m_enableFreeCamera> s_enableFreeCamera(objTemplBaseConsoleObjects(), "EnableFreeCamera");
+ConsoleField<&FreeCamera::m_baseSpeed> s_freeCameraBaseSpeed(objTemplBaseConsoleObjects(), "freeCameraBaseSpeed");
+ConsoleField<&FreeCamera::m_slowSpeed> s_freeCameraSlowSpeed(objTemplBaseConsoleObjects(), "freeCameraSlowSpeed");
+ConsoleField<&FreeCamera::m_fastSpeed> s_freeCameraFastSpeed(objTemplBaseConsoleObjects(), "freeCameraFastSpeed");
 ConsoleCategory s_soundCategory("Sound", c_fullAccess);
 ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
 
@@ -63,7 +68,7 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back(
         {CID_SpawnPointTemplate, "kesk.orn2.world.ObjectTemplate.SpawnPoint", &SpawnPointStandIn::create});
     classes.push_back(
-        {CID_FreeCameraTemplate, "kesk.orn2.world.ObjectTemplate.FreeCamera", &FreeCameraStandIn::create});
+        {CID_FreeCameraTemplate, "kesk.orn2.world.ObjectTemplate.FreeCamera", &FreeCameraTemplate::create});
 }
 
 bool ObjTemplBaseModule::init() {

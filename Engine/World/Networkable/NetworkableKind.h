@@ -41,6 +41,8 @@ struct NetworkableTraitsBase {
     // After every good read: `mask` the fields it carried, `reset` whether it was one.
     template <typename Record>
     static void applyRead(IObject*, const Record&, uint32_t, bool /*reset*/, bool /*applyLock*/) {}
+    // The mode a kind predicts in, given the one its info and the global setting make.
+    static PredictionMode predictionMode(PredictionMode mode) { return mode; }
     // Before the mode moves the object; false ends the prediction there. `previous` is the entry before the
     // newest, null while the ring holds only one.
     template <typename Record>
@@ -189,6 +191,7 @@ public:
             if (m_resetPending || !m_ring || !m_object) return;
             PredictionMode mode = m_info ? m_info->getPredictionMode() : io::PMNone;
             if (mode == io::PMLinear && globalPredictionMode() == io::PMCubic) mode = io::PMCubic;
+            mode = Traits::predictionMode(mode);
             const Record* previous = m_ringCount >= 2 ? &m_ring[(m_newest + c_ringSize - 1) % c_ringSize] : nullptr;
             if (!Traits::beforePredict(m_object, mode, m_ring[m_newest], previous, m_holdAsleep)) return;
             const float t = now - static_cast<float>(interpolationTime());

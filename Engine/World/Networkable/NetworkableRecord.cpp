@@ -55,7 +55,8 @@ uint32_t fieldSize(FieldCoding coding) {
         case FieldCoding::Rotation: return sizeof(Quat);
         case FieldCoding::Bool: return sizeof(bool);
         case FieldCoding::Ranged:
-        case FieldCoding::RangedToLimit: return sizeof(int32_t);
+        case FieldCoding::RangedToLimit:
+        case FieldCoding::SignedInt: return sizeof(int32_t);
         case FieldCoding::Bits: return sizeof(uint32_t);
         default: return sizeof(float);
     }
@@ -86,7 +87,7 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
                 stream.writeDeltaVec3(load<Vec3>(record, f.offset), baselineVec3(baseline, f), f.a);
                 break;
             case FieldCoding::Rotation:
-                stream.writeQuaternion(load<Quat>(record, f.offset), fullPrecision ? 32 : 16);
+                stream.writeQuaternion(load<Quat>(record, f.offset), f.bits ? f.bits : fullPrecision ? 32 : 16);
                 break;
             case FieldCoding::Scaled:
                 stream.writeScaledFloat(clampTo(load<float>(record, f.offset), -f.a, f.a, clamped), f.bits, f.a);
@@ -111,6 +112,7 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
                 break;
             }
             case FieldCoding::Bool: stream.writeBool(load<bool>(record, f.offset)); break;
+            case FieldCoding::SignedInt: stream.writeSignedInt(load<int32_t>(record, f.offset), f.bits); break;
             case FieldCoding::Bits: stream.writeBits(load<uint32_t>(record, f.offset), f.bits); break;
             case FieldCoding::RawFloat: {
                 const float v = load<float>(record, f.offset);
@@ -136,7 +138,9 @@ uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* recor
             case FieldCoding::Velocity:
                 store(record, f.offset, stream.readDeltaVec3(baselineVec3(baseline, f), f.a));
                 break;
-            case FieldCoding::Rotation: store(record, f.offset, stream.readQuaternion(fullPrecision ? 32 : 16)); break;
+            case FieldCoding::Rotation:
+                store(record, f.offset, stream.readQuaternion(f.bits ? f.bits : fullPrecision ? 32 : 16));
+                break;
             case FieldCoding::Scaled: store(record, f.offset, stream.readScaledFloat(f.bits, f.a)); break;
             case FieldCoding::UnsignedScaled:
                 store(record, f.offset, stream.readUnsignedScaledFloat(f.bits, f.a));
@@ -150,6 +154,7 @@ uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* recor
                 break;
             }
             case FieldCoding::Bool: store(record, f.offset, stream.readBool()); break;
+            case FieldCoding::SignedInt: store(record, f.offset, stream.readSignedInt(f.bits)); break;
             case FieldCoding::Bits: store(record, f.offset, stream.readBits(f.bits)); break;
             case FieldCoding::RawFloat: {
                 float v = 0.0f;

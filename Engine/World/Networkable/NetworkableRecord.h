@@ -12,7 +12,7 @@ namespace kesk::orn2::world {
 enum class FieldCoding : uint8_t {
     Position,        // Vec3: writeVec3 at `a` precision; against the baseline's value with writeDeltaVec3
     Velocity,        // Vec3: writeDeltaVec3 at `a` precision against zero, or against the baseline's value
-    Rotation,        // Quat: 32 bits a component at full precision, else 16
+    Rotation,        // Quat: `bits` a component when set, else 32 at full precision and 16 without
     Scaled,          // float in [-a, a], `bits` wide
     UnsignedScaled,  // float in [0, a], `bits` wide
     Ranged,          // int32_t in [a, b]
@@ -21,6 +21,7 @@ enum class FieldCoding : uint8_t {
     RawFloat,        // float, 32 bits as they are
     Accumulator,     // Vec3: writeDeltaVec3 at `a` precision against zero; a baseline only keeps it
     RangedToLimit,   // int32_t in [a, the scope's limit]
+    SignedInt,       // int32_t: a sign bit and the low `bits` - 1 bits of the magnitude
 };
 
 // What the object behind a record has: the bits of the fields it carries at all (a field whose bit is clear is
