@@ -4,6 +4,7 @@
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/EntryPoint.h"
 #include "Engine/World/ObjectTemplateManager.h"
+#include "Engine/World/RotationalBundle.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/StandInTemplate.h"
 
@@ -28,8 +29,6 @@ constexpr TypeName c_typeNames[] = {
 
 using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTemplate, CID_BundleTemplate,
                                       CID_SimpleObjectTemplate>;
-using RotationalBundleStandIn =
-    StandInTemplate<CID_RotationalBundleTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
 using FreeCameraStandIn = StandInTemplate<CID_FreeCameraTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
@@ -57,7 +56,7 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back(
         {CID_EntryPointTemplate, "kesk.orn2.world.ObjectTemplate.EntryPoint", &EntryPointTemplate::create});
     classes.push_back({CID_RotationalBundleTemplate, "kesk.orn2.world.ObjectTemplate.RotationalBundle",
-                       &RotationalBundleStandIn::create});
+                       &RotationalBundleTemplate::create});
     classes.push_back(
         {CID_SimpleObjectTemplate, "kesk.orn2.world.ObjectTemplate.SimpleObject", &SimpleObjectTemplate::create});
     classes.push_back(
