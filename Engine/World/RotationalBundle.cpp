@@ -6,13 +6,13 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
+#include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/Io/Input/PlayerInputNames.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/BObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
-#include "Engine/World/PlayerInputNames.h"
-#include "Game/PlayerActions/PlayerInput.h"
 
 namespace kesk::orn2::world {
 

@@ -3,11 +3,11 @@
 
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/IRotationalBundleSettings.h"
 #include "Engine/World/ObjTemplBaseModule.h"
-#include "Game/PlayerActions/PlayerInputMap.h"
 
 namespace kesk::orn2::world {
 

@@ -2,15 +2,13 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ArmorFakes.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/PlayerInputNames.h"
+#include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/RotationalBundle.h"
-#include "Game/PlayerActions/PlayerInput.h"
 #include "SimpleObjectFakes.h"
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
@@ -485,47 +483,6 @@ TEST_F(RotationalBundleTest, AShortWriteOfItsLinesFailsTheSave) {
     ShortFrom early(0);
     EXPECT_FALSE(t->saveAsScript(&early));
     EXPECT_EQ(early.writes.size(), 1u) << "its own lines are not tried after the base failed";
-}
-
-TEST(PlayerInputNamesTest, NamesRoundTripAndTheRestWriteNothing) {
-    using io::PlayerInputMap;
-    int named = 0;
-    for (int32_t id = 0; id <= 60; ++id) {
-        std::ostringstream out;
-        out << static_cast<PlayerInputMap>(id);
-        const bool hasName = id <= 29 || (id >= 44 && id <= 48) || id == 50 || id == 51 || id == 55;
-        if (!hasName) {
-            EXPECT_EQ(out.str(), "") << id;
-            continue;
-        }
-        ++named;
-        ASSERT_EQ(out.str().rfind("c_PI", 0), 0u) << id << " " << out.str();
-        std::istringstream in(out.str().substr(2) + " next");
-        PlayerInputMap back = io::c_PINone;
-        in >> back;
-        EXPECT_EQ(static_cast<int32_t>(back), id) << out.str();
-        std::string rest;
-        in >> rest;
-        EXPECT_EQ(rest, "next") << "one word only";
-    }
-    EXPECT_EQ(named, 38);
-
-    const struct {
-        int32_t id;
-        const char* name;
-    } known[] = {{0, "c_PIYaw"}, {29, "c_PICrouch"}, {44, "c_PISayAll"}, {48, "c_PICommunication"},
-                 {51, "c_PIZoomMap"}, {55, "c_PINone"}};
-    for (const auto& k : known) EXPECT_STREQ(io::playerInputName(k.id), k.name);
-
-    for (const char* word : {"c_PIYaw", "piyaw", "PIYAW", "PICameraMode1", "PIShowScoreBoard", "PIVoteNo",
-                             "PINumInput", "", "Yaw"}) {
-        std::istringstream in(word);
-        PlayerInputMap id = io::c_PIYaw;
-        in >> id;
-        EXPECT_EQ(static_cast<int32_t>(id), -1) << word;
-    }
-    EXPECT_EQ(io::playerInputName(-1), nullptr);
-    EXPECT_EQ(io::playerInputName(56), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Engine/World/PlayerInputNames.h"
+#include "Engine/Io/Input/PlayerInputNames.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "Game/PlayerActions/PlayerInputMap.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 
 namespace kesk::orn2::io {
 
