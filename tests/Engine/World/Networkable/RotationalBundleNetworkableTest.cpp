@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,7 +98,7 @@ TEST_F(RotationalBundleNetworkableTest, OnlyTheFieldsTheTemplateDrivesAreWritten
         N* n = attach(part());
         io::BitStream stream(64);
         ASSERT_TRUE(n->write(stream, nullptr, 0x7F, 0, false)) << c.what;
-        EXPECT_EQ(stream.getSizeInBits(), 7u + 16u * static_cast<uint32_t>(__builtin_popcount(c.fields))) << c.what;
+        EXPECT_EQ(stream.getSizeInBits(), 7u + 16u * static_cast<uint32_t>(std::popcount(c.fields))) << c.what;
         stream.setMode(io::BitStream::ModeRead);
         EXPECT_EQ(stream.readBits(7), c.fields) << c.what;
     }
