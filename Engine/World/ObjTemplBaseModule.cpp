@@ -6,6 +6,7 @@
 #include "Engine/World/EntryPoint.h"
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/ObjectTemplateManager.h"
+#include "Engine/World/RotationalBundle.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/StandInTemplate.h"
 
@@ -30,8 +31,6 @@ constexpr TypeName c_typeNames[] = {
 
 using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTemplate, CID_BundleTemplate,
                                       CID_SimpleObjectTemplate>;
-using RotationalBundleStandIn =
-    StandInTemplate<CID_RotationalBundleTemplate, CID_BundleTemplate, CID_SimpleObjectTemplate>;
 using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
 
 }  // namespace
@@ -62,7 +61,7 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back(
         {CID_EntryPointTemplate, "kesk.orn2.world.ObjectTemplate.EntryPoint", &EntryPointTemplate::create});
     classes.push_back({CID_RotationalBundleTemplate, "kesk.orn2.world.ObjectTemplate.RotationalBundle",
-                       &RotationalBundleStandIn::create});
+                       &RotationalBundleTemplate::create});
     classes.push_back(
         {CID_SimpleObjectTemplate, "kesk.orn2.world.ObjectTemplate.SimpleObject", &SimpleObjectTemplate::create});
     classes.push_back(

@@ -15,7 +15,7 @@ void getNetworkableClasses(std::vector<ClassInfo>& classes) {
     classes.push_back({CID_NetworkableInfoManager, c_networkableInfoManagerClassName,
                        createObject<NetworkableInfoManager>});
     classes.push_back(networkableClass<SimpleObjectNetworkableTraits>());
-    classes.push_back(networkableClass<RotationalBundleNetworkableTraits>());
+    classes.push_back(RotationalBundleNetworkable::classInfo());
     classes.push_back(networkableClass<FreeCameraNetworkableTraits>());
     classes.push_back(networkableClass<SpringNetworkableTraits>());
     classes.push_back(networkableClass<ItemNetworkableTraits>());

@@ -5,6 +5,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/World/Networkable/FreeCameraNetworkable.h"
 #include "Engine/World/Networkable/NetworkableKind.h"
+#include "Engine/World/Networkable/RotationalBundleNetworkable.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 
 namespace kesk::orn2::world {
@@ -29,7 +30,6 @@ struct NetworkableRecordBase {
     };                                                                                   \
     using Kind = NetworkableKind<Kind##Traits>
 
-VD_NETWORKABLE_KIND(RotationalBundleNetworkable, 39001, "RotationalBundle", 0x3F, 7);
 VD_NETWORKABLE_KIND(VDSoldierNetworkable, 39003, "VDSoldier", 0x39FD, 40);
 VD_NETWORKABLE_KIND(SpringNetworkable, 39004, "Spring", 0, 0);
 VD_NETWORKABLE_KIND(ItemNetworkable, 39005, "Item", 0xFFFFFFFF, 6);
