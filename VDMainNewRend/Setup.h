@@ -395,6 +395,7 @@ public:
     std::list<unsigned> getLevelContentCrcs() const override;
     std::vector<std::string> getWelcomeLines() const override;
     bool isEventLogOpen() const override;
+    int32_t getDeathCameraType() const override { return getServerSettings().deathCameraType; }
     bool listsPlayerKeys() const override { return getServerSettings().dedicated && getServerSettings().internet; }
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) override;
 

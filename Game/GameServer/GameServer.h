@@ -8,6 +8,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Core/Mat4.h"
+#include "Engine/World/FreeCamera.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
@@ -26,6 +27,7 @@ namespace kesk::orn2::io {
 class INetServer;
 }
 namespace kesk::orn2::world {
+class FreeCamera;
 class IObject;
 class IObjectTemplate;
 class IPlayer;
@@ -454,6 +456,20 @@ protected:
     ~GameServer() override;
 
 private:
+    // What the players' spectator cameras ask of the game, installed while this game server exists.
+    class FreeCameraView final : public orn2::world::IFreeCameraGame {
+    public:
+        explicit FreeCameraView(GameServer& server) : m_server(server) {}
+        bool isNetworked() override;
+        int32_t getGameStatus() override;
+        int32_t getDeathCameraType() override;
+        orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) override;
+        orn2::world::FreeCamera* getFreeCamera(orn2::world::IPlayer* player) override;
+
+    private:
+        GameServer& m_server;
+    };
+
     static int32_t& liveServers();
     void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
     void checkContent(ClientConnection& connection, uint32_t answer);
@@ -587,6 +603,7 @@ private:
     ArmorDamageRoad m_armorDamageRoad;
     float m_soldierExplosionPushFraction = 0.5f;
     float m_soldierExplosionPush = 5.0f;
+    FreeCameraView m_freeCameraView{*this};
 };
 
 }  // namespace kesk::vd

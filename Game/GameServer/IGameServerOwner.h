@@ -61,6 +61,8 @@ public:
     virtual float getViewDistance() const = 0;
     // The player listing shows each player's key: a dedicated server listed on the internet.
     virtual bool listsPlayerKeys() const { return false; }
+    // How a dead player's camera looks at the place of death: 0 rises over it, 1 then turns to the killer.
+    virtual int32_t getDeathCameraType() const { return 1; }
     // Where a team's players look from before they first spawn.
     virtual orn2::Vec3 getBeforeSpawnCameraPosition(int32_t /*team*/) const { return orn2::Vec3(); }
     // The event log, while one is open: an entry naming the player of that id (-1 names nobody).

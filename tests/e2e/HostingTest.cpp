@@ -115,7 +115,10 @@ TEST_F(HostingTest, RemoteCommandsRunOnlyUnderTheRemoteAdminPassword) {
     vdtest::GameTestClient client;
     ASSERT_NO_FATAL_FAILURE(startAndConnect(client));
     Events received;
-    ASSERT_TRUE(client.join({}, received)) << server.err();
+    // Without a player: the test client holds no spectator camera whose state it could read.
+    vdtest::GameTestClient::JoinRequest request;
+    request.askForPlayer = false;
+    ASSERT_TRUE(client.join(request, received)) << server.err();
     kesk::vd::GameEventManager& events = client.connection().getGameEventManager();
     const auto send = [&](const std::string& password, const std::string& command) {
         ASSERT_TRUE(events.sendRemoteCommand(password, command));

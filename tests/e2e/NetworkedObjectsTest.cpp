@@ -75,30 +75,37 @@ TEST_F(NetworkedObjectsTest, ASpawnedCrateIsInTheWorldOfEveryClientThatJoins) {
                   "game.spawnObjectAt movable_crate 500/20/520 90/0/0 -> v_placed\n"
                   "game.spawnObjectAt no_such_template 1/2/3 0/0/0 -> v_unknown\n"
                   "game.spawnObject movable_crate -> v_atCamera\n"
+                  // The answers go where the remote console reads them; players would take the clients' ids.
                   "if v_placed == 1\n"
-                  "Player.create Player placed\n"
+                  "admin.votingTime 41\n"
                   "endIf\n"
                   "if v_unknown == 0\n"
-                  "Player.create Player unknownRefused\n"
+                  "admin.voteMapMajority 0.42\n"
                   "endIf\n"
                   "if v_atCamera == 0\n"
-                  "Player.create Player noCamera\n"
-                  "endIf\n"
-                  "Player.saveAll\n");
+                  "admin.voteKickPlayerMajority 0.43\n"
+                  "endIf\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_EQ(ask("game.spawnObjectAt movable_crate 1/1/1 0/0/0"), "Unauthorised method!") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
 
     vdtest::GameTestClient first;
     const auto atFirst = joinAndList(first);
-    // Hosting had started, so the script has run.
-    EXPECT_EQ(install.read("level/players.con"),
-              "Player.create Player placed\n"
-              "Player.create Player unknownRefused\n"
-              "Player.create Player noCamera\n")
-        << "placed; unknown template; no local player's camera on a dedicated server";
-    ASSERT_EQ(atFirst.size(), 1u) << server.err();
-    const kesk::vd::CreateObjectEvent& crate = atFirst.front();
+    // Hosting had started, so the script has run: placed; unknown template; no local player's camera on a
+    // dedicated server.
+    EXPECT_EQ(ask("admin.votingTime"), "41");
+    EXPECT_EQ(ask("admin.voteMapMajority"), "0.42");
+    EXPECT_EQ(ask("admin.voteKickPlayerMajority"), "0.43");
+    // Besides the crate, each player's spectator camera, under the id next to its player's.
+    const auto objectsOf = [](const std::vector<kesk::vd::CreateObjectEvent>& all, bool cameras) {
+        std::vector<kesk::vd::CreateObjectEvent> some;
+        for (const auto& o : all)
+            if ((o.m_networkId < 512) == cameras) some.push_back(o);
+        return some;
+    };
+    EXPECT_EQ(objectsOf(atFirst, true).size(), 1u) << "the first client's own camera";
+    ASSERT_EQ(objectsOf(atFirst, false).size(), 1u) << server.err();
+    const kesk::vd::CreateObjectEvent crate = objectsOf(atFirst, false).front();
     EXPECT_GE(crate.m_networkId, 512) << "run-time objects take ids above the players'";
     EXPECT_TRUE(crate.m_hasTransform);
     EXPECT_EQ(crate.m_position, kesk::orn2::Vec3(500, 20, 520));
@@ -107,7 +114,7 @@ TEST_F(NetworkedObjectsTest, ASpawnedCrateIsInTheWorldOfEveryClientThatJoins) {
     EXPECT_NEAR(crate.m_rotation.z, 0.0f, 0.01f);
 
     vdtest::GameTestClient second;
-    const auto atSecond = joinAndList(second);
+    const auto atSecond = objectsOf(joinAndList(second), false);
     ASSERT_EQ(atSecond.size(), 1u) << server.err();
     EXPECT_EQ(atSecond.front().m_networkId, crate.m_networkId);
     EXPECT_EQ(atSecond.front().m_templateId, crate.m_templateId);
@@ -115,7 +122,6 @@ TEST_F(NetworkedObjectsTest, ASpawnedCrateIsInTheWorldOfEveryClientThatJoins) {
 
     first.runUntil([] { return false; }, 500ms);
     EXPECT_EQ(first.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
-    EXPECT_FALSE(first.readFailed());
     EXPECT_TRUE(server.running()) << server.err();
 }
 

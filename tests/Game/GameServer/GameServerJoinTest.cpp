@@ -62,8 +62,8 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
     ASSERT_TRUE(client.join({}, received));
     const std::vector<vd::GameEventType> expected = {
         vd::GEServerInfoEvent, vd::GEServerInfoEvent2, vd::GEChallenge, vd::GESetLevel, vd::GESessionId,
-        vd::GEMap,             vd::GEMap,              vd::GEDatabaseComplete, vd::GEGameStatus, vd::GEWelcomeMsg,
-        vd::GEWelcomeMsg,      vd::GEGameRules};
+        vd::GEMap,             vd::GEMap,              vd::GECreatePlayer,     vd::GEDatabaseComplete,
+        vd::GEGameStatus,      vd::GEWelcomeMsg,       vd::GEWelcomeMsg,       vd::GEGameRules};
     const std::vector<vd::GameEventType> types = typesOf(received);
     ASSERT_GE(types.size(), expected.size());
     EXPECT_EQ(std::vector<vd::GameEventType>(types.begin(), types.begin() + long(expected.size())), expected);
@@ -81,9 +81,14 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
     EXPECT_EQ(static_cast<const vd::SessionIdEvent&>(*received[4]).getSessionId(),
               "host_ClientID_" + std::to_string(client.transport().connectionId()));
     EXPECT_EQ(static_cast<const vd::MapEvent&>(*received[6]).getLevelName(), "other");
-    EXPECT_EQ(static_cast<const vd::GameStatusEvent&>(*received[8]).m_status, 3);
-    EXPECT_EQ(static_cast<const vd::WelcomeMsgEvent&>(*received[10]).getText(), "Play fair");
-    const auto& rules = static_cast<const vd::GameRulesEvent&>(*received[11]);
+    // The client's own player, under its connection's id.
+    const auto& own = static_cast<const vd::CreatePlayerEvent&>(*received[7]);
+    EXPECT_FALSE(own.m_remote);
+    EXPECT_EQ(own.m_playerId, client.transport().connectionId());
+    EXPECT_EQ(own.getName(), "tester");
+    EXPECT_EQ(static_cast<const vd::GameStatusEvent&>(*received[9]).m_status, 3);
+    EXPECT_EQ(static_cast<const vd::WelcomeMsgEvent&>(*received[11]).getText(), "Play fair");
+    const auto& rules = static_cast<const vd::GameRulesEvent&>(*received[12]);
     EXPECT_FLOAT_EQ(rules.m_ticketRatio, 1.5f) << "conquest sends the ticket ratio";
 
     EXPECT_TRUE(client.waitUntil([&] { return remote->getGameServerFlag(1); }, c_deadline)) << "joined";

@@ -545,19 +545,15 @@ TEST_F(GameServerObjectsTest, AClientHoldsTheGhostsOfWhatItWasToldOf) {
     const uint16_t id = net.assignNetworkId(&managerState);
     ASSERT_NE(id, 0);
 
+    // The client knows the manager before it joins: the first packets after the join carry its ghost.
     GameTestClient client;
-    Events received;
-    ASSERT_TRUE(join(client, received));
     ghosttest::FakeNetworkable atClient;
     ASSERT_TRUE(client.holdGhost(id, &atClient));
     EXPECT_FALSE(client.holdGhost(id, &atClient)) << "held already";
     EXPECT_EQ(client.ghostOf(id), &atClient);
     EXPECT_EQ(client.ghostOf(uint16_t(id + 1)), nullptr);
-
-    // The ghost refresh has the permanent ghost sent.
-    auto* ghosts = dynamic_cast<vd::GhostManager*>(&find(client.transport().connectionId())->getGhostManager());
-    ASSERT_NE(ghosts, nullptr);
-    ghosts->refresh(1);
+    Events received;
+    ASSERT_TRUE(join(client, received));
     client.runUntil([&] { return atClient.reads > 0; }, c_deadline);
     EXPECT_GT(atClient.reads, 0);
     EXPECT_EQ(atClient.values[0], 9u);

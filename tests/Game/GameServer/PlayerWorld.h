@@ -10,6 +10,7 @@
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/PlayerManager.h"
+#include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/TreeFakes.h"
 #include "Engine/World/WorldFakes.h"
 #include "Game/Players/VDPlayer.h"
@@ -45,10 +46,14 @@ public:
         templates->createTemplateByTypeName("FreeCamera", "MultiPlayerFreeCamera");
         players = new world::PlayerManager();
         world::playerManager = players;
+        // No physics pools here: the cameras go without bodies.
+        m_savedMakers = world::physicsComponentMakers;
+        world::physicsComponentMakers = {};
     }
     // The game server goes first: it lets go of its players.
     ~PlayerWorld() {
         using namespace kesk::orn2;
+        world::physicsComponentMakers = m_savedMakers;
         world::playerManager = nullptr;
         players->release();
         templates->removeAllTemplates();
@@ -67,6 +72,9 @@ public:
     kesk::orn2::world::ObjectManager* objects = nullptr;
     kesk::orn2::world::ObjectTemplateManager* templates = nullptr;
     kesk::orn2::world::PlayerManager* players = nullptr;
+
+private:
+    kesk::orn2::world::PhysicsComponentMakers m_savedMakers;
 };
 
 }  // namespace vdtest
