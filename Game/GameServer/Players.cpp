@@ -35,12 +35,8 @@ constexpr int32_t c_highestPlayerId = 255;
 // More than the players any manager holds, so a free name is always among them.
 constexpr int32_t c_maxNameTries = 4096;
 
-// Control bytes never reach a name: they would end up in listings, logs and the other clients' screens.
 std::string printableName(const std::string& name) {
-    std::string out;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
-    return out.substr(0, c_maxPlayerNameLength);
+    return printablePlayerName(name).substr(0, c_maxPlayerNameLength);
 }
 
 bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }

@@ -136,11 +136,16 @@ IBase* VDPlayer::queryInterface(uint32_t interfaceId) {
     return nullptr;
 }
 
-void VDPlayer::setName(const std::string& name) {
+std::string printablePlayerName(const std::string& name) {
     std::string clean;
     clean.reserve(name.size());
     for (char c : name)
         if (isPrintable(c)) clean.push_back(c);
+    return clean;
+}
+
+void VDPlayer::setName(const std::string& name) {
+    const std::string clean = printablePlayerName(name);
     // The manager's rename stores the name through this call again.
     if (m_renaming || !orn2::world::playerManager) {
         m_name = clean;

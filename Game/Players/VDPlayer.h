@@ -87,6 +87,9 @@ enum VDPlayerStateBit : uint32_t {
 // A count per object-template id.
 using TemplateTally = std::map<uint32_t, uint16_t>;
 
+// The name without its control bytes: they would reach listings, logs and the other clients' screens.
+std::string printablePlayerName(const std::string& name);
+
 // The game's player: one per human on a connection and one per bot. Besides the engine's player data it keeps
 // what the round rules need, the player's action buffer, the parts it controls and the state clients show on
 // their scoreboards. One reference count serves every part; the player owns its action buffer and render view.

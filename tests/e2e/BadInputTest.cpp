@@ -56,23 +56,6 @@ private:
     uint16_t m_port = 0;
 };
 
-// The answer to a LAN query; it comes from the frame loop, so it shows that the start-up is over and the server
-// is still serving.
-std::string askLan(uint16_t port, std::chrono::milliseconds timeout) {
-    const vdtest::UdpPeer peer;
-    if (!peer.ok()) return std::string();
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
-        peer.sendTo(port, "\\basic\\");
-        while (const auto datagram = peer.receive(answer.empty() ? 250 : 100)) {
-            if (datagram->text.empty()) break;
-            answer += datagram->text;
-        }
-    }
-    return answer;
-}
-
 class BadInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +73,7 @@ protected:
     }
 
     bool serving() {
-        const std::string basic = askLan(lanPort, 30s);
+        const std::string basic = vdtest::askUdp(lanPort, "\\basic\\", 30s);
         return server.running() && basic.find("\\gamename\\") != std::string::npos;
     }
 

@@ -24,22 +24,6 @@ using kesk::vd::CreatePlayerEvent;
 const std::string c_settings = "mods/vd2740/settings/serversettings.con";
 const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
 
-// Sends the query until an answer comes or the deadline passes; the answer's datagrams joined.
-std::string askLan(uint16_t port, const std::string& query, std::chrono::milliseconds timeout) {
-    const vdtest::UdpPeer peer;
-    if (!peer.ok()) return std::string();
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
-        peer.sendTo(port, query);
-        while (const auto datagram = peer.receive(answer.empty() ? 250 : 100)) {
-            if (datagram->text.empty()) break;
-            answer += datagram->text;
-        }
-    }
-    return answer;
-}
-
 // The CreatePlayerEvents among the events, by player name.
 std::vector<const CreatePlayerEvent*> playersNamed(const Events& events, const std::string& name) {
     std::vector<const CreatePlayerEvent*> found;
@@ -75,7 +59,7 @@ protected:
     // Starts the server and waits until it answers the server browsers.
     void start() {
         ASSERT_TRUE(server.start(install.root(), {}));
-        ASSERT_FALSE(askLan(lanPort, "\\basic\\", 30s).empty()) << server.err();
+        ASSERT_FALSE(vdtest::askUdp(lanPort, "\\basic\\", 30s).empty()) << server.err();
         ASSERT_TRUE(vdtest::bringUpGameEventSystem());
     }
     bool connect(vdtest::GameTestClient& client) {
@@ -106,7 +90,7 @@ TEST_F(PlayerJoinTest, AJoinedClientHasAPlayerTheListingShows) {
     EXPECT_NE(own[0]->m_playerNetworkId, 0) << "the player's state replicates";
     EXPECT_NE(own[0]->m_vehicleNetworkId, 0) << "it sits in its spectator camera";
 
-    const std::string players = askLan(lanPort, "\\players\\", 10s);
+    const std::string players = vdtest::askUdp(lanPort, "\\players\\", 10s);
     EXPECT_NE(players.find("\\playername_0\\Ranger"), std::string::npos) << players << server.err();
     EXPECT_NE(players.find("\\team_0\\2"), std::string::npos) << players;
     client.runUntil([] { return false; }, 1000ms);
@@ -174,7 +158,7 @@ TEST_F(PlayerJoinTest, ThirtyTwoClientsJoinAtOnce) {
     clients[0]->runUntil([] { return false; }, 2000ms);
     for (size_t i = 0; i < clients.size(); ++i)
         EXPECT_EQ(clients[i]->transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << i;
-    const std::string players = askLan(lanPort, "\\players\\", 10s);
+    const std::string players = vdtest::askUdp(lanPort, "\\players\\", 10s);
     EXPECT_NE(players.find("\\playername_31\\"), std::string::npos) << players << server.err();
 }
 

@@ -11,23 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Sends the query to 127.0.0.1:port until an answer comes or the deadline passes; the answers' texts joined.
-std::string askLan(uint16_t port, const std::string& query, std::chrono::milliseconds timeout) {
-    const vdtest::UdpPeer peer;
-    if (!peer.ok()) return std::string();
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
-        peer.sendTo(port, query);
-        // Gather every datagram of one answer.
-        while (const auto datagram = peer.receive(answer.empty() ? 250 : 100)) {
-            if (datagram->text.empty()) break;
-            answer += datagram->text;
-        }
-    }
-    return answer;
-}
-
 // A LAN game answers the server browsers' queries on its LAN port with its name, version and settings.
 TEST(ServerListingTest, ALanServerAnswersQueries) {
     vdtest::Installation install;
@@ -39,9 +22,9 @@ TEST(ServerListingTest, ALanServerAnswersQueries) {
 
     vdtest::ServerProcess server;
     ASSERT_TRUE(server.start(install.root(), {}));
-    const std::string basic = askLan(lanPort, "\\basic\\", 30s);
+    const std::string basic = vdtest::askUdp(lanPort, "\\basic\\", 30s);
     EXPECT_NE(basic.find("\\gamename\\valdrun2740\\gamever\\v1.6"), std::string::npos) << basic << server.err();
-    const std::string info = askLan(lanPort, "\\info\\", 10s);
+    const std::string info = vdtest::askUdp(lanPort, "\\info\\", 10s);
     EXPECT_NE(info.find("\\hostname\\vd2740 sample server"), std::string::npos) << info;
     EXPECT_NE(info.find("\\mapname\\sample"), std::string::npos) << info;
     EXPECT_NE(info.find("\\gamemode\\pre"), std::string::npos) << info;

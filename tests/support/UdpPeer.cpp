@@ -58,4 +58,19 @@ std::vector<std::string> UdpPeer::collect(const std::function<void()>& pump, int
     return got;
 }
 
+std::string askUdp(uint16_t port, const std::string& query, std::chrono::milliseconds timeout) {
+    const UdpPeer peer;
+    if (!peer.ok()) return std::string();
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+        peer.sendTo(port, query);
+        while (const auto datagram = peer.receive(answer.empty() ? 250 : 100)) {
+            if (datagram->text.empty()) break;
+            answer += datagram->text;
+        }
+    }
+    return answer;
+}
+
 }  // namespace vdtest

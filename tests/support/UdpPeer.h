@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,5 +41,9 @@ private:
     int m_fd = -1;
     uint16_t m_port = 0;
 };
+
+// Sends the query to 127.0.0.1:port until an answer comes or the deadline passes; the answer's datagrams joined.
+// A LAN query is answered from the frame loop, so an answer shows the start-up is over and the server serves.
+std::string askUdp(uint16_t port, const std::string& query, std::chrono::milliseconds timeout);
 
 }  // namespace vdtest
