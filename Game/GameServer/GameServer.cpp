@@ -58,7 +58,8 @@ GameServer::GameServer() {
 
 GameServer::~GameServer() {
     disconnect();
-    releaseAllPlayers();
+    // A newer game server of a restart already holds the players that are listed now.
+    if (liveServers() == 1) releaseAllPlayers();
     // A newer game server of a restart holds the cameras' view by now.
     if (orn2::world::freeCameraGame == &m_freeCameraView) orn2::world::freeCameraGame = nullptr;
     // A restart makes the next game server before the old one goes; the last one puts the placeholder back.
@@ -282,6 +283,9 @@ bool GameServer::runSinglePlayerScripts(int32_t scriptMode) {
 
 void GameServer::disconnect() {
     if (!m_netServer) return;
+    // The clients' players go with their connections.
+    if (m_packetPump)
+        for (const auto& [id, connection] : m_packetPump->getConnections()) removeConnectionPlayer(id);
     m_packetPump.reset();
     m_netServer->stop();
     m_netServer->release();

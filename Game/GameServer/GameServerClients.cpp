@@ -40,11 +40,6 @@ bool isAcceptableIdentity(const std::string& identity) {
 
 bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
-// The network id of a replicated manager's state; 0 for one that is not replicated.
-uint16_t networkIdOf(IBase* manager) {
-    IBase* found = manager ? manager->queryInterface(world::IID_INetworkable) : nullptr;
-    return found ? static_cast<world::NetworkableBase*>(static_cast<world::INetworkable*>(found))->getNetworkId() : 0;
-}
 
 }  // namespace
 
@@ -284,8 +279,8 @@ void GameServer::sendWorldSnapshot(ClientConnection& connection) {
     }
     sendPlayersSnapshot(connection);
     DataBaseCompleteEvent complete;
-    complete.m_spawnPointManagerId = networkIdOf(world::spawnPointManager);
-    complete.m_scoreManagerId = networkIdOf(world::scoreManager);
+    complete.m_spawnPointManagerId = world::networkIdOf(world::spawnPointManager);
+    complete.m_scoreManagerId = world::networkIdOf(world::scoreManager);
     sendGameEvent(events, complete);
     addAllGhosts(connection);
     sendEventToClients(GameStatusEvent(static_cast<uint8_t>(m_gameStatus), std::string(), std::string()), false);

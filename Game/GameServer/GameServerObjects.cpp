@@ -38,17 +38,8 @@ namespace {
 // Closer than 2 units to a soldier, a vehicle would be placed on top of it.
 constexpr float c_minVehicleDistanceSquared = 4.0f;
 
-NetworkableBase* networkableOf(orn2::IBase* holder) {
-    orn2::IBase* found = holder ? holder->queryInterface(orn2::world::IID_INetworkable) : nullptr;
-    return found ? static_cast<NetworkableBase*>(static_cast<orn2::world::INetworkable*>(found)) : nullptr;
-}
-
-NetworkableBase* networkableOf(IObject* object) { return object ? networkableOf(object->m_networkable) : nullptr; }
-
-uint16_t networkIdOf(orn2::IBase* holder) {
-    NetworkableBase* networkable = networkableOf(holder);
-    return networkable ? networkable->getNetworkId() : 0;
-}
+using orn2::world::networkIdOf;
+using orn2::world::networkableOf;
 
 uint32_t classOf(IObject* object) {
     return object && object->m_template ? object->m_template->getClassId() : 0;

@@ -42,11 +42,6 @@ IObject* ownerOf(NetworkableDescriptor* descriptor) {
     return part ? part->getObject() : nullptr;
 }
 
-NetworkableBase* networkableOf(IObject* object) {
-    IBase* held = object ? object->m_networkable : nullptr;
-    IBase* found = held ? held->queryInterface(world::IID_INetworkable) : nullptr;
-    return found ? baseOf(static_cast<world::INetworkable*>(found)) : nullptr;
-}
 
 bool hasTemplateClass(IObject* object, uint32_t classId) {
     return object && object->m_template && object->m_template->getClassId() == classId;
@@ -160,7 +155,7 @@ bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, f
         world::IPlayerGameState* state = other->getGameState();
         if (!state || !state->isAlive()) continue;
         if (state->getTeam() != team && !state->isFlagCarrier()) continue;
-        NetworkableBase* networkable = networkableOf(other->getVehicle());
+        NetworkableBase* networkable = world::networkableOf(other->getVehicle());
         if (!isScoped(networkable)) continue;
         if (NetworkableDescriptor* descriptor = net->getDescriptor(networkable->getNetworkId()))
             ghosts->addGhost(descriptor, c_teamVehiclePriority, true);
@@ -228,7 +223,7 @@ void GameServer::setGhostsCreated(ClientConnection& connection, IObject* object,
     while (!pending.empty()) {
         IObject* part = pending.back();
         pending.pop_back();
-        if (NetworkableBase* networkable = networkableOf(part); networkable && networkable->getNetworkId() != 0) {
+        if (NetworkableBase* networkable = world::networkableOf(part); networkable && networkable->getNetworkId() != 0) {
             if (created)
                 ghosts->confirmCreation(networkable->getNetworkId());
             else
@@ -246,9 +241,12 @@ void GameServer::onObjectCreated(int connectionId, int networkId) {
     GhostManager* ghosts = connection ? ghostsOf(*connection) : nullptr;
     // Both come from the client's acknowledgement.
     if (!ghosts || networkId < 0 || networkId > 0xFFFF) return;
-    ghosts->confirmCreation(static_cast<uint16_t>(networkId));
-    if (io::networkManager)
-        setGhostsCreated(*connection, io::networkManager->getObject(static_cast<uint16_t>(networkId)), true);
+    IObject* object = io::networkManager ? io::networkManager->getObject(static_cast<uint16_t>(networkId)) : nullptr;
+    // The tree's walk confirms its root too.
+    if (object)
+        setGhostsCreated(*connection, object, true);
+    else
+        ghosts->confirmCreation(static_cast<uint16_t>(networkId));
 }
 
 void GameServer::onResetMapDelivered(int connectionId) {

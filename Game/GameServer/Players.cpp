@@ -230,8 +230,8 @@ void GameServer::createPlayerForConnection(ClientConnection& connection, const C
     const int32_t id = connection.getConnectionId();
     // A client has one player; a second request would leave the first without its connection.
     if (connection.getPlayer()) return;
-    const Vec3 position = m_owner ? m_owner->getBeforeSpawnCameraPosition(event.m_team) : Vec3();
-    VDPlayer* player = createRemotePlayer(event.getName(), event.m_team, id, position, Vec3(), false);
+    // A human's camera starts at its team's place, which the creation looks up for the team it is given.
+    VDPlayer* player = createRemotePlayer(event.getName(), event.m_team, id, Vec3(), Vec3(), false);
     if (!player) {
         // Not at once: the connection's packet is still being read. The rest of its events are not acted on.
         queueDrop(id, c_dropRefusedEvent);

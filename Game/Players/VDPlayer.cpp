@@ -99,13 +99,6 @@ IPlayerControlObject* controlObjectAbove(IObject* object, IObject** found) {
     return nullptr;
 }
 
-orn2::world::NetworkableObjectBase* networkableObjectOf(IObject* object) {
-    IBase* networkable = object ? object->m_networkable : nullptr;
-    IBase* part = networkable ? networkable->queryInterface(orn2::world::IID_INetworkableObject) : nullptr;
-    return part ? static_cast<orn2::world::NetworkableObjectBase*>(static_cast<orn2::world::INetworkableObject*>(part))
-                : nullptr;
-}
-
 uint32_t templateClassOf(IObject* object) { return object->m_template ? object->m_template->getClassId() : 0; }
 
 orn2::world::IArmor* armorOf(IObject* object) {
@@ -225,13 +218,13 @@ bool VDPlayer::setVehicle(IObject* object, int32_t inputId) {
 
 void VDPlayer::clearControlledParts() {
     for (IObject* part : m_controlledParts)
-        if (auto* networkable = networkableObjectOf(part)) networkable->setControllingPlayer(-1);
+        if (auto* networkable = orn2::world::networkableObjectOf(part)) networkable->setControllingPlayer(-1);
     m_controlledParts.clear();
 }
 
 void VDPlayer::collectControlledParts(IObject* object) {
     if (object->m_networkable) {
-        if (auto* networkable = networkableObjectOf(object)) networkable->setControllingPlayer(m_id);
+        if (auto* networkable = orn2::world::networkableObjectOf(object)) networkable->setControllingPlayer(m_id);
         m_controlledParts.push_back(object);
     }
     // A soldier below is steered with the vehicle, and so is a flag that is no seat of its own.

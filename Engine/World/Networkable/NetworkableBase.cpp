@@ -73,11 +73,24 @@ bool attachNetworkable(IObject* object, uint32_t classId) {
 
 namespace kesk::orn2::world {
 
-uint16_t networkIdOf(IObject* object) {
-    IBase* held = object ? object->m_networkable : nullptr;
-    IBase* networkable = held ? held->queryInterface(IID_INetworkable) : nullptr;
-    // Every networkable of the process is built on the shared base.
-    return networkable ? static_cast<NetworkableBase*>(static_cast<INetworkable*>(networkable))->getNetworkId() : 0;
+NetworkableBase* networkableOf(IBase* holder) {
+    IBase* found = holder ? holder->queryInterface(IID_INetworkable) : nullptr;
+    return found ? static_cast<NetworkableBase*>(static_cast<INetworkable*>(found)) : nullptr;
+}
+
+NetworkableBase* networkableOf(IObject* object) { return object ? networkableOf(object->m_networkable) : nullptr; }
+
+uint16_t networkIdOf(IBase* holder) {
+    NetworkableBase* networkable = networkableOf(holder);
+    return networkable ? networkable->getNetworkId() : 0;
+}
+
+uint16_t networkIdOf(IObject* object) { return object ? networkIdOf(object->m_networkable) : 0; }
+
+NetworkableObjectBase* networkableObjectOf(IObject* object) {
+    IBase* networkable = object ? object->m_networkable : nullptr;
+    IBase* part = networkable ? networkable->queryInterface(IID_INetworkableObject) : nullptr;
+    return part ? static_cast<NetworkableObjectBase*>(static_cast<INetworkableObject*>(part)) : nullptr;
 }
 
 }  // namespace kesk::orn2::world

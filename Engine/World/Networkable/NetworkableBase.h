@@ -130,11 +130,14 @@ protected:
 // also when the template names none. Each world class's networkable step calls it with its class id.
 bool attachNetworkable(IObject* object, uint32_t classId);
 
-}  // namespace kesk::orn2::world
-
-namespace kesk::orn2::world {
-
-// The network id of the object's networkable component; 0 without one.
+// The networkable a holder answers (a replicated manager, or an object's networkable component), and that of an
+// object's component; null without one. Every networkable of the process is built on the shared base.
+NetworkableBase* networkableOf(IBase* holder);
+NetworkableBase* networkableOf(IObject* object);
+// The network id of that networkable; 0 without one.
+uint16_t networkIdOf(IBase* holder);
 uint16_t networkIdOf(IObject* object);
+// The part of an object's networkable that names its controlling player; null without one.
+NetworkableObjectBase* networkableObjectOf(IObject* object);
 
 }  // namespace kesk::orn2::world

@@ -126,9 +126,10 @@ void RotationalBundleNetworkable::snapshot(uint32_t& mask) {
     Record& entry = m_ring[advanceSnapshotIndex()];
     entry = previous;
     for (uint32_t axis = 0; axis < 3; ++axis) {
-        const float angle = part->m_rotation.*c_axes[axis];
+        // Compared as stored, so an angle past half a turn is not sent again while it stands still.
+        const float angle = withinHalfTurn(part->m_rotation.*c_axes[axis]);
         if (angle != previous.rotation.*c_axes[axis]) mask |= 1u << axis;
-        entry.rotation.*c_axes[axis] = withinHalfTurn(angle);
+        entry.rotation.*c_axes[axis] = angle;
         const float speed = part->m_rotationSpeed.*c_axes[axis];
         if (speed != previous.speed.*c_axes[axis]) mask |= 8u << axis;
         entry.speed.*c_axes[axis] = speed;
@@ -260,7 +261,8 @@ void RotationalBundleNetworkable::predictLinear(float t) {
         const float f = span <= 1.0f ? 1.0f : (t - ra.timeStamp) / span;
         Record shown = ra;
         for (float Vec3::* c : c_axes) {
-            shown.speed.*c = between(ra.speed.*c, rb.speed.*c, f);
+            // Speeds have no seam: only the angles wrap.
+            shown.speed.*c = ra.speed.*c + f * (rb.speed.*c - ra.speed.*c);
             shown.rotation.*c = between(ra.rotation.*c, rb.rotation.*c, f);
         }
         show(shown, 2);
@@ -277,7 +279,9 @@ void RotationalBundleNetworkable::predictLinear(float t) {
     for (float Vec3::* c : c_axes) {
         if (before) {
             shown.speed.*c = newest.speed.*c + (newest.speed.*c - before->speed.*c) * f;
-            shown.rotation.*c = newest.rotation.*c + (newest.rotation.*c - before->rotation.*c) * f;
+            // Across the seam the turn goes on the short way round.
+            shown.rotation.*c =
+                newest.rotation.*c + std::remainder(newest.rotation.*c - before->rotation.*c, 360.0f) * f;
         } else {
             shown.rotation.*c = newest.rotation.*c + newest.speed.*c * f;
         }

@@ -256,4 +256,19 @@ TEST_F(GameServerJoinTest, SilentPeersAreTimedOutAndTheirPlacesFreed) {
     EXPECT_EQ(third.connect({}), NetTestClient::ConnectOutcome::Accepted);
 }
 
+// A client's player lives as long as its connection: a drop, or the end of hosting, takes it away with its place.
+TEST_F(GameServerJoinTest, AClientsPlayerGoesWithItsConnection) {
+    GameTestClient client;
+    ASSERT_NE(connect(client), nullptr);
+    Events received;
+    ASSERT_TRUE(client.join({}, received));
+    const int32_t id = client.transport().connectionId();
+    ASSERT_NE(m_world->players->getPlayer(id), nullptr);
+    EXPECT_EQ(m_game->getHumanPlayerCount(), 1);
+    m_game->disconnect();
+    EXPECT_EQ(m_world->players->getPlayer(id), nullptr);
+    EXPECT_EQ(m_game->getHumanPlayerCount(), 0);
+    EXPECT_EQ(m_game->getPlayerCount(), 0);
+}
+
 }  // namespace

@@ -123,6 +123,14 @@ TEST_F(RotationalBundleNetworkableTest, SnapshotsMarkChangesAndKeepAnglesWithinA
     EXPECT_EQ(r->speed, Vec3(0.0f, 2.0f, 0.0f));
     EXPECT_EQ(r->excessInput, 3.0f);
 
+    mask = 0;
+    p->m_rotationSpeed.y = 0.0f;
+    p->m_excessInput.x = 0.0f;
+    n->snapshot(mask);
+    mask = 0;
+    n->snapshot(mask);
+    EXPECT_EQ(mask, 0u) << "an angle past half a turn that stands still is not sent again";
+
     const uint32_t newest = n->getNewestIndex();
     p->m_flags |= disabled;
     mask = 0;
@@ -261,6 +269,7 @@ TEST_F(RotationalBundlePredictTest, LinearPredictionInterpolatesAcrossTheSeamAnd
         {"records 500 ms apart show the newest", {{0, 10, 0}, {500, 30, 0}}, 350, 30, 0},
         {"one record turns by its speed", {{0, 10, 20}}, 700, 20, 1},
         {"two records go on as they went", {{0, 10, 0}, {100, 20, 0}}, 250, 25, 1},
+        {"going on across the seam takes the short way", {{0, 170, 0}, {100, -170, 0}}, 210, -168, 1},
         {"too far ahead shows the newest", {{0, 10, 20}}, 1400, 10, 0},
         {"before every record shows the newest", {{100, 10, 0}, {200, 30, 0}}, 150, 30, 0},
     };
