@@ -107,7 +107,11 @@ public:
     std::string printProperties() override { return {}; }
 
 private:
-    static const char* kindOf(IPhysicsNode* node) { return static_cast<CountingNode*>(node)->kind(); }
+    // A test may hand in a node of its own kind.
+    static const char* kindOf(IPhysicsNode* node) {
+        auto* counted = dynamic_cast<CountingNode*>(node);
+        return counted ? counted->kind() : "other";
+    }
 };
 
 class CountingResponseManager final : public testsupport::ResponsePhysicsManagerStub {

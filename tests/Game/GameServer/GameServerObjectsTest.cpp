@@ -123,18 +123,15 @@ protected:
     void SetUp() override {
         HostedGameServerTest::SetUp();
         m_savedNetworkManager = orn2::io::networkManager;
-        m_savedPlayerManager = orn2::world::playerManager;
         orn2::io::networkManager = &net;
         net.setGame(m_game);
-        players = new orn2::world::PlayerManager();
-        orn2::world::playerManager = players;
+        players = m_world->players;
     }
     void TearDown() override {
-        orn2::world::playerManager = m_savedPlayerManager;
-        players->release();
+        // The game goes first: it lets go of its players, and their network ids, while this manager is in place.
+        HostedGameServerTest::TearDown();
         net.setGame(nullptr);
         orn2::io::networkManager = m_savedNetworkManager;
-        HostedGameServerTest::TearDown();
     }
 
     // A client that has its world, and everything the server sent it on the way.
@@ -183,7 +180,6 @@ protected:
     std::vector<std::unique_ptr<GamePlayer>> m_players;
     std::vector<std::unique_ptr<nettest::ReplicatedObject>> m_soldiers;
     orn2::io::NetworkManager* m_savedNetworkManager = nullptr;
-    orn2::world::IPlayerManager* m_savedPlayerManager = nullptr;
 };
 
 // A vehicle is not placed on top of a living human on foot: land vehicles and aircraft (but the ramp-launched
