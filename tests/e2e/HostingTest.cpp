@@ -12,6 +12,7 @@
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
+#include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
 
@@ -19,35 +20,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Login = vdtest::RemoteConsoleTestClient::Login;
 
-const std::string c_settings = "mods/vd2740/settings/serversettings.con";
-const std::string c_adminSettings = "mods/vd2740/settings/adminsettings.con";
-const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
-
-class HostingTest : public ::testing::Test {
+class HostingTest : public vdtest::HostedServerTest {
 protected:
-    void SetUp() override {
-        gamePort = vdtest::freeLoopbackUdpPort();
-        consolePort = vdtest::freeLoopbackTcpPort();
-        ASSERT_NE(gamePort, 0);
-        ASSERT_NE(consolePort, 0);
-        install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                      std::to_string(gamePort) + "\ngame.serverInternet 0\n");
-        install.write(c_adminSettings, "admin.enableRemoteConsole admin s3cret " + std::to_string(consolePort) + "\n");
-    }
-    void TearDown() override {
-        if (server.running()) server.kill();
-    }
-
-    std::string ask(const std::string& line) {
-        vdtest::RemoteConsoleTestClient admin;
-        if (admin.login(consolePort, "admin", "s3cret", 30s) != Login::Accepted) return "no login";
-        vdtest::rcon::Lines response;
-        if (!admin.ask("ConsoleMessage", {line}, response, 10s) || response.empty()) return "no answer";
-        return response.front();
-    }
-
     // Starts the server, waits until it serves, and connects the client over the transport.
     void startAndConnect(vdtest::GameTestClient& client) {
         ASSERT_TRUE(server.start(install.root(), {}));
@@ -56,11 +31,6 @@ protected:
         ASSERT_TRUE(client.open(gamePort));
         ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
     }
-
-    vdtest::Installation install;
-    vdtest::ServerProcess server;
-    uint16_t gamePort = 0;
-    uint16_t consolePort = 0;
 };
 
 // The server's own start-up script runs once hosting has started, after the admin settings.

@@ -12,6 +12,7 @@
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
+#include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
 
@@ -20,35 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
-using Login = vdtest::RemoteConsoleTestClient::Login;
 
-const std::string c_settings = "mods/vd2740/settings/serversettings.con";
-const std::string c_adminSettings = "mods/vd2740/settings/adminsettings.con";
-const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
-
-class NetworkedObjectsTest : public ::testing::Test {
+class NetworkedObjectsTest : public vdtest::HostedServerTest {
 protected:
-    void SetUp() override {
-        gamePort = vdtest::freeLoopbackUdpPort();
-        consolePort = vdtest::freeLoopbackTcpPort();
-        ASSERT_NE(gamePort, 0);
-        ASSERT_NE(consolePort, 0);
-        install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                      std::to_string(gamePort) + "\ngame.serverInternet 0\n");
-        install.write(c_adminSettings, "admin.enableRemoteConsole admin s3cret " + std::to_string(consolePort) + "\n");
-    }
-    void TearDown() override {
-        if (server.running()) server.kill();
-    }
-
-    std::string ask(const std::string& line) {
-        vdtest::RemoteConsoleTestClient admin;
-        if (admin.login(consolePort, "admin", "s3cret", 30s) != Login::Accepted) return "no login";
-        vdtest::rcon::Lines response;
-        if (!admin.ask("ConsoleMessage", {line}, response, 10s) || response.empty()) return "no answer";
-        return response.front();
-    }
-
     // Connects and joins; the objects the client was told to create.
     std::vector<kesk::vd::CreateObjectEvent> joinAndList(vdtest::GameTestClient& client) {
         std::vector<kesk::vd::CreateObjectEvent> objects;
@@ -60,11 +35,6 @@ protected:
             objects.push_back(*created);
         return objects;
     }
-
-    vdtest::Installation install;
-    vdtest::ServerProcess server;
-    uint16_t gamePort = 0;
-    uint16_t consolePort = 0;
 };
 
 // The server's start-up script places the level's replicating crate: every client that joins is told to create

@@ -10,6 +10,7 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -20,9 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using kesk::vd::CreatePlayerEvent;
-
-const std::string c_settings = "mods/vd2740/settings/serversettings.con";
-const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
 
 // The CreatePlayerEvents among the events, by player name.
 std::vector<const CreatePlayerEvent*> playersNamed(const Events& events, const std::string& name) {
@@ -41,19 +39,15 @@ size_t countOfType(const Events& events, kesk::vd::GameEventType type) {
     return n;
 }
 
-class PlayerJoinTest : public ::testing::Test {
+class PlayerJoinTest : public vdtest::HostedServerTest {
 protected:
     void SetUp() override {
-        gamePort = vdtest::freeLoopbackUdpPort();
+        HostedServerTest::SetUp();
+        if (HasFatalFailure()) return;
         lanPort = vdtest::freeLoopbackUdpPort();
-        ASSERT_NE(gamePort, 0);
         ASSERT_NE(lanPort, 0);
-        install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                      std::to_string(gamePort) + "\ngame.serverInternet 0\ngame.gameSpyLANPort " +
-                                      std::to_string(lanPort) + "\ngame.serverMaxPlayers 32\n");
-    }
-    void TearDown() override {
-        if (server.running()) server.kill();
+        install.write(c_settings, install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) +
+                                      "\ngame.serverMaxPlayers 32\n");
     }
 
     // Starts the server and waits until it answers the server browsers.
@@ -66,9 +60,6 @@ protected:
         return client.open(gamePort) && client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted;
     }
 
-    vdtest::Installation install;
-    vdtest::ServerProcess server;
-    uint16_t gamePort = 0;
     uint16_t lanPort = 0;
 };
 

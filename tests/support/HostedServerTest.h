@@ -1,0 +1,52 @@
+#pragma once
+// An installation of the sample mod that hosts on loopback: a free game port, the internet listing off and a
+// remote console login, with the server process and a question over that console.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "support/NetTestClient.h"
+#include "support/RemoteConsoleWire.h"
+#include "support/ServerProcess.h"
+
+namespace vdtest {
+
+class HostedServerTest : public ::testing::Test {
+protected:
+    inline static const std::string c_settings = "mods/vd2740/settings/serversettings.con";
+    inline static const std::string c_adminSettings = "mods/vd2740/settings/adminsettings.con";
+    inline static const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
+
+    void SetUp() override {
+        gamePort = freeLoopbackUdpPort();
+        consolePort = freeLoopbackTcpPort();
+        ASSERT_NE(gamePort, 0);
+        ASSERT_NE(consolePort, 0);
+        install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                      std::to_string(gamePort) + "\ngame.serverInternet 0\n");
+        install.write(c_adminSettings, "admin.enableRemoteConsole admin s3cret " + std::to_string(consolePort) + "\n");
+    }
+    void TearDown() override {
+        if (server.running()) server.kill();
+    }
+
+    // The first line of the console's answer; "no login" or "no answer" when there is none in time.
+    std::string ask(const std::string& line) {
+        using namespace std::chrono_literals;
+        RemoteConsoleTestClient admin;
+        if (admin.login(consolePort, "admin", "s3cret", 30s) != RemoteConsoleTestClient::Login::Accepted)
+            return "no login";
+        rcon::Lines response;
+        if (!admin.ask("ConsoleMessage", {line}, response, 10s) || response.empty()) return "no answer";
+        return response.front();
+    }
+
+    Installation install;
+    ServerProcess server;
+    uint16_t gamePort = 0;
+    uint16_t consolePort = 0;
+};
+
+}  // namespace vdtest
