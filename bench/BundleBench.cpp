@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "BenchTemplates.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/BundleTemplate.h"
@@ -18,29 +19,10 @@ namespace {
 
 constexpr int c_parts = 20;
 
-// Finds the bench's own templates by name, without the class registry the other benchmarks fill.
-class Templates final : public ObjectTemplateManager {
-public:
-    IObjectTemplate* getTemplate(const std::string& name) override {
-        auto found = byName.find(name);
-        return found == byName.end() ? nullptr : found->second;
-    }
-    std::map<std::string, IObjectTemplate*> byName;
-};
+using benchtemplates::make;
+using benchtemplates::Templates;
 
-template <typename T>
-T* make(Templates& templates, const char* name) {
-    auto* made = static_cast<T*>(static_cast<IObjectTemplate*>(T::create(IID_IObjectTemplate, 0)));
-    made->setName(name);
-    templates.byName[name] = made;
-    return made;
-}
-
-MemoryPool* pool(uint32_t elementSize) {
-    auto* made = new MemoryPool();
-    made->init(elementSize, elementSize * (c_parts + 8), 0);
-    return made;
-}
+MemoryPool* pool(uint32_t elementSize) { return benchtemplates::pool(elementSize, c_parts + 8); }
 
 // A hull with a turret that carries a gun and 17 further parts: 20 objects, as a vehicle is respawned, beside the
 // same 20 parts made one by one. Made once and kept for the process.

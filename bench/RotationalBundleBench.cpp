@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AllocationCount.h"
+#include "BenchTemplates.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/ObjectPool.h"
@@ -21,29 +22,10 @@ namespace {
 constexpr int c_parts = 500;
 constexpr float c_tick = 1.0f / 30.0f;
 
-// Finds the bench's own templates by name, without the class registry the other benchmarks fill.
-class Templates final : public ObjectTemplateManager {
-public:
-    IObjectTemplate* getTemplate(const std::string& name) override {
-        auto found = byName.find(name);
-        return found == byName.end() ? nullptr : found->second;
-    }
-    std::map<std::string, IObjectTemplate*> byName;
-};
+using benchtemplates::make;
+using benchtemplates::Templates;
 
-template <typename T>
-T* make(Templates& templates, const char* name) {
-    auto* made = static_cast<T*>(static_cast<IObjectTemplate*>(T::create(IID_IObjectTemplate, 0)));
-    made->setName(name);
-    templates.byName[name] = made;
-    return made;
-}
-
-MemoryPool* pool(uint32_t elementSize) {
-    auto* made = new MemoryPool();
-    made->init(elementSize, elementSize * (c_parts + 8), 0);
-    return made;
-}
+MemoryPool* pool(uint32_t elementSize) { return benchtemplates::pool(elementSize, c_parts + 8); }
 
 // A hull carrying 500 turrets that spin on yaw and follow their input on pitch within limits, built once and kept
 // for the process with pools of its own.
