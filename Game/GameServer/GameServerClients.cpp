@@ -40,7 +40,6 @@ bool isAcceptableIdentity(const std::string& identity) {
 
 bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
-
 }  // namespace
 
 void GameServer::queueDrop(int32_t connectionId, uint32_t reason) {
