@@ -201,5 +201,15 @@ TEST_F(PlayerCreationTest, TeamChangesFollowTheBalanceSettings) {
     EXPECT_EQ(m_owner.events.size(), logged);
 }
 
+// A restart makes the next game server before the old one goes: the old one leaves the players to it.
+TEST_F(PlayerCreationTest, AnOlderGameServerLeavesThePlayersToTheNewerOne) {
+    ASSERT_NE(human("a", 1), nullptr);
+    orn2::RefPtr<GameServer> newer = orn2::RefPtr<GameServer>::adopt(new GameServer());
+    m_game = nullptr;
+    EXPECT_NE(m_players->getPlayer(1), nullptr);
+    newer = nullptr;
+    EXPECT_EQ(m_players->getPlayer(1), nullptr) << "the last one lets them go";
+}
+
 }  // namespace
 }  // namespace kesk::vd
