@@ -18,6 +18,7 @@
 #include "support/FakeClock.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
+#include "support/LoopbackHost.h"
 #include "support/NetTestClient.h"
 
 namespace {
@@ -40,15 +41,8 @@ public:
         m_game = new vd::GameServer();
         m_game->init();
         m_game->setMaxNrOfPlayers(64);
-        for (int attempt = 0; attempt < 10 && m_port == 0; ++attempt) {
-            const uint16_t candidate = vdtest::freeLoopbackUdpPort();
-            if (m_game->startServer("127.0.0.1", candidate, "", 0)) m_port = candidate;
-        }
-        for (int i = 0; i < clients && m_port != 0; ++i) {
-            auto client = std::make_unique<vdtest::GameTestClient>();
-            if (!client->open(m_port) || client->connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted) break;
-            m_clients.push_back(std::move(client));
-        }
+        m_port = vdtest::hostOnLoopback(*m_game);
+        vdtest::connectClients(m_port, clients, m_clients);
     }
     ~HostedServer() {
         m_clients.clear();

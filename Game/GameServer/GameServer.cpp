@@ -154,11 +154,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
 }
 
 ActionBuffer* GameServer::actionBufferOf(int32_t playerId) const {
-    if (world::playerManager)
-        if (VDPlayer* player = toVDPlayer(world::playerManager->getPlayer(playerId))) return &player->getActionBuffer();
-    // A connection may hold a player of its own that the manager does not list.
-    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
-    IPlayer* player = connection ? connection->getPlayer() : nullptr;
+    VDPlayer* player = world::playerManager ? toVDPlayer(world::playerManager->getPlayer(playerId)) : nullptr;
     return player ? &player->getActionBuffer() : nullptr;
 }
 
@@ -205,14 +201,9 @@ void GameServer::trimActionBuffers() {
         PlayerAction oldest;
         while (buffer.getCount() > 4 && buffer.pop(oldest)) buffer.setLastAppliedAction(oldest);
     };
-    if (world::playerManager)
-        for (world::IPlayer* listed : world::playerManager->getPlayers())
-            if (VDPlayer* player = toVDPlayer(listed)) trim(player->getActionBuffer());
-    if (!m_packetPump) return;
-    // Players the manager does not list are trimmed through their connection.
-    for (const auto& [id, connection] : m_packetPump->getConnections())
-        if (IPlayer* player = connection->getPlayer(); player && !dynamic_cast<VDPlayer*>(player))
-            trim(player->getActionBuffer());
+    if (!world::playerManager) return;
+    for (world::IPlayer* listed : world::playerManager->getPlayers())
+        if (VDPlayer* player = toVDPlayer(listed)) trim(player->getActionBuffer());
 }
 
 bool GameServer::startServer(const std::string& address, int32_t port, const std::string& password,

@@ -489,7 +489,7 @@ private:
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
     // The player of a connection, once it has one.
     VDPlayer* playerOfConnection(int32_t connectionId) const;
-    // The action buffer of the player of that id: the game's player, else the one its connection holds.
+    // The action buffer of the game's player of that id; null without one.
     ActionBuffer* actionBufferOf(int32_t playerId) const;
     // Outside the round a player's input and the tick move its spectator camera.
     void spectatorInput(VDPlayer& player, const PlayerInput& input, float tickTime);

@@ -16,21 +16,6 @@
 namespace worldtest {
 namespace {
 
-Mat4 placement(const Vec3& position, const Vec3& angles) {
-    Mat4 m = Mat4::identity();
-    m.setYawPitchRoll(angles);
-    m.m[3][0] = position.x;
-    m.m[3][1] = position.y;
-    m.m[3][2] = position.z;
-    return m;
-}
-
-void expectSameMatrix(const Mat4& actual, const Mat4& expected, const std::string& what) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " [" << r << "][" << c << "]";
-}
-
 std::string nameOf(IObject* object) { return object && object->m_template ? object->m_template->getName() : "-"; }
 
 std::vector<IObject*> partsOf(IObject* object) {

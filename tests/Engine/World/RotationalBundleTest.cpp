@@ -16,21 +16,6 @@
 namespace worldtest {
 namespace {
 
-Mat4 placement(const Vec3& position, const Vec3& angles) {
-    Mat4 m = Mat4::identity();
-    m.setYawPitchRoll(angles);
-    m.m[3][0] = position.x;
-    m.m[3][1] = position.y;
-    m.m[3][2] = position.z;
-    return m;
-}
-
-void expectSameMatrix(const Mat4& actual, const Mat4& expected, const std::string& what) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << what << " [" << r << "][" << c << "]";
-}
-
 // A node that stays on the test's stack; a reference held at the object's end is the object's to give back.
 class MovingNode final : public testsupport::PhysicsNodeFake {};
 
@@ -258,7 +243,7 @@ TEST_F(RotationalBundleTest, UpdatePlacesThePartAsPivotThenRotationThenItsEntry)
     Mat4 pivot = Mat4::identity();
     pivot.m[3][2] = 2.0f;
     const Mat4 turned = placement(Vec3(), Vec3(45.0f, 9.0f, 0.0f));
-    expectSameMatrix(part->getRelativeTransform(), pivot * turned * entry, "relative");
+    expectSameMatrix(part->getRelativeTransform(), pivot * turned * entry, "relative", 1e-4f);
     EXPECT_EQ(part->m_forward, part->getTransform().row(2));
     EXPECT_FALSE(part->m_atLimit);
 
@@ -378,7 +363,7 @@ TEST_F(RotationalBundleTest, ApplyRotationClampsOnlyInAutomaticResetMode) {
         EXPECT_EQ(part->m_rotation, expected) << reset;
         EXPECT_FALSE(part->m_firstUpdate);
         EXPECT_EQ(part->m_forward, Vec3(1.0f, 0.0f, 0.0f)) << "left alone";
-        expectSameMatrix(part->getRelativeTransform(), placement(Vec3(), expected), "placed");
+        expectSameMatrix(part->getRelativeTransform(), placement(Vec3(), expected), "placed", 1e-4f);
         destroy(hull);
     }
 }

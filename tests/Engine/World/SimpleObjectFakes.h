@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -21,6 +23,23 @@
 #include "support/ResponsePhysicsStub.h"
 
 namespace worldtest {
+
+// A transform turned by the angles and placed at the position.
+inline Mat4 placement(const Vec3& position, const Vec3& angles) {
+    Mat4 m = Mat4::identity();
+    m.setYawPitchRoll(angles);
+    m.m[3][0] = position.x;
+    m.m[3][1] = position.y;
+    m.m[3][2] = position.z;
+    return m;
+}
+
+inline void expectSameMatrix(const Mat4& actual, const Mat4& expected, const std::string& what,
+                             float tolerance = 1e-5f) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << what << " [" << r << "][" << c << "]";
+}
 
 // Everything the physics fakes are told, in order, as "<kind> <call>".
 inline std::vector<std::string> physicsCalls;

@@ -8,6 +8,7 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/HostedGameServer.h"
+#include "Game/Players/VDPlayer.h"
 #include "support/LogCapture.h"
 
 using namespace kesk;
@@ -174,9 +175,12 @@ TEST_F(GameServerNetworkTest, TheFrameTurnsRawInputIntoActionsOnePerTick) {
     vdtest::GameTestClient client;
     vd::ClientConnection* remote = connect(client);
     ASSERT_NE(remote, nullptr);
-    vdtest::TestPlayer player;
-    remote->setPlayer(&player);
     const int32_t id = client.transport().connectionId();
+    // The client's player, as its create-player event would make it; it has not joined, so no tick takes its actions.
+    vd::VDPlayer* player = m_game->createRemotePlayer("tester", 1, id, {}, {}, false);
+    ASSERT_NE(player, nullptr);
+    remote->setPlayer(player);
+    vd::ActionBuffer& buffered = player->getActionBuffer();
 
     vd::PlayerInput left, right;
     for (auto [input, yaw] : {std::pair{&left, -0.5f}, std::pair{&right, 0.5f}}) {
@@ -189,10 +193,10 @@ TEST_F(GameServerNetworkTest, TheFrameTurnsRawInputIntoActionsOnePerTick) {
     m_game->addPlayerInput(id, right);
     const int32_t stamp = m_game->getTickCounter();
     frame(3);
-    ASSERT_EQ(player.m_actions.getCount(), 3u) << "two records and one neutral input";
+    ASSERT_EQ(buffered.getCount(), 3u) << "two records and one neutral input";
     std::vector<vd::PlayerAction> actions;
     vd::PlayerAction a;
-    while (player.m_actions.pop(a)) actions.push_back(a);
+    while (buffered.pop(a)) actions.push_back(a);
     vd::PlayerAction expected[3];
     vd::packPlayerInput(expected[0].m_input, left);
     vd::packPlayerInput(expected[1].m_input, right);
@@ -212,17 +216,16 @@ TEST_F(GameServerNetworkTest, TheFrameTurnsRawInputIntoActionsOnePerTick) {
         const int32_t before = m_game->getTickCounter();
         frame(c.due);
         EXPECT_EQ(m_game->getTickCounter() - before, c.run) << c.due << " due";
-        EXPECT_EQ(player.m_actions.getCount(), size_t(std::min(c.run, 4))) << c.due << " due";
-        while (player.m_actions.pop(a)) {}
+        EXPECT_EQ(buffered.getCount(), size_t(std::min(c.run, 4))) << c.due << " due";
+        while (buffered.pop(a)) {}
     }
 
     // Six waiting actions: the two oldest count as applied, the newer of them last.
-    for (int32_t tick = 1; tick <= 6; ++tick) player.m_actions.push(vd::PlayerAction{{}, tick});
+    for (int32_t tick = 1; tick <= 6; ++tick) buffered.push(vd::PlayerAction{{}, tick});
     frame();
-    EXPECT_EQ(player.m_actions.getCount(), 4u);
-    EXPECT_EQ(player.m_actions.front()->m_tick, 3);
-    EXPECT_EQ(player.m_actions.getLastAppliedAction().m_tick, 2);
-    remote->setPlayer(nullptr);
+    EXPECT_EQ(buffered.getCount(), 4u);
+    EXPECT_EQ(buffered.front()->m_tick, 3);
+    EXPECT_EQ(buffered.getLastAppliedAction().m_tick, 2);
 }
 
 // A client gets a packet per period of its update rate, whatever the frame rate, and never two in one frame.

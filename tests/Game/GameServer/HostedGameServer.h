@@ -18,6 +18,7 @@
 #include "Game/GameServer/PlayerWorld.h"
 #include "support/FakeClock.h"
 #include "support/GameTestClient.h"
+#include "support/LoopbackHost.h"
 #include "support/NetTestClient.h"
 
 namespace vdtest {
@@ -40,10 +41,7 @@ protected:
         m_game = new kesk::vd::GameServer();
         m_game->setOwner(&m_owner);
         m_game->init();
-        for (int attempt = 0; attempt < 10 && m_port == 0; ++attempt) {
-            const uint16_t candidate = freeLoopbackUdpPort();
-            if (m_game->startServer("127.0.0.1", candidate, "", 0)) m_port = candidate;
-        }
+        m_port = hostOnLoopback(*m_game);
         ASSERT_NE(m_port, 0);
     }
     void TearDown() override {
