@@ -449,6 +449,14 @@ public:
     // Every permanently replicated networkable to the connection's ghosts.
     void addAllGhosts(ClientConnection& connection);
 
+    // The playing step's rules, each run once per playing tick: the players' upkeep, then the tickets.
+    void updatePlayerUpkeep(float dt);
+    void updateTicketRules(float dt);
+    // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once.
+    void kickPlayer(int32_t playerId);
+    // Works off the queued kicks; run by the game status step of every tick.
+    void processKicks();
+
 private:
     std::vector<orn2::world::IObject*> m_multipleObjects;
 
