@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Engine/Core/IBase.h"
 
@@ -25,6 +26,11 @@ public:
     virtual float getViewDistance() { return 0.0f; }
     // The spawn group the strategic planner gives a new bot of the team; 0 for none.
     virtual int32_t chooseSpawnGroup(int32_t) { return 0; }
+    // The bots the AI is set to run and those it runs; the game fills the teams with bots up to the first.
+    virtual int32_t getMaxNBots() { return 0; }
+    virtual int32_t getBotCount() { return 0; }
+    // The AI takes a bot's player over, on the team and under the name it was made with.
+    virtual void addBotForPlayer(IPlayer*, int32_t, const std::string&) {}
 
 protected:
     IAIMain() = default;

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "Engine/Core/IBase.h"
+
+namespace kesk::orn2::world {
+
+constexpr uint32_t IID_IControlPoint = 50320;
+
+// What the round rules read of a control point of the object manager's list; the point answers it through its
+// object's queryInterface.
+class IControlPoint : public IBase {
+public:
+    // The owning team; 0 while neutral.
+    virtual int32_t getTeam() = 0;
+    // Fully under its owner's control: the owner has the point's spawns.
+    virtual bool isHeld() = 0;
+    // The template's strategic values of the point for each team.
+    virtual uint32_t getAreaValueTeam1() = 0;
+    virtual uint32_t getAreaValueTeam2() = 0;
+
+protected:
+    ~IControlPoint() override = default;
+};
+
+}  // namespace kesk::orn2::world
