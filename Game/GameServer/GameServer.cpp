@@ -393,7 +393,8 @@ void GameServer::setTicketLostPerMin(int32_t team, float rate) {
     if (i < 0) return;
     m_ticketLostPerMin[i] = rate;
     m_scaledTicketLostPerMin[i] = scaledTicketRate(rate);
-    m_ticketLossInterval[i] = 60.0f / m_scaledTicketLostPerMin[i];
+    m_ticketLossInterval[i] = ticketPeriod(m_scaledTicketLostPerMin[i]);
+    m_ticketBleedTimer[i] = m_ticketLossInterval[i];
 }
 
 float GameServer::getTicketLostPerMin(int32_t team) const {

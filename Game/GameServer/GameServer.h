@@ -235,7 +235,7 @@ public:
     void setTicketLostPerMin(int32_t team, float rate);
     float getTicketLostPerMin(int32_t team) const;
     float getScaledTicketLostPerMin(int32_t team) const;
-    // Seconds between two lost tickets.
+    // Seconds between two lost tickets; 0 for a rate that takes none.
     float getTicketLossInterval(int32_t team) const;
     void setAlternateTicketLostPerMin(float rate);
     float getAlternateTicketLostPerMin() const { return m_alternateTicketLostPerMin; }
@@ -452,6 +452,21 @@ public:
     // The playing step's rules, each run once per playing tick: the players' upkeep, then the tickets.
     void updatePlayerUpkeep(float dt);
     void updateTicketRules(float dt);
+    // Puts a waiting player into the round at its spawn group; true when it is alive after. Nobody spawns here
+    // yet: a stand-in, when one is set, decides in its place.
+    bool performSpawn(VDPlayer& player);
+    void setSpawnStandIn(std::function<bool(VDPlayer&)> spawn) { m_spawnStandIn = std::move(spawn); }
+    // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
+    void queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                             const orn2::Vec3& position);
+    size_t getQueuedDamageCount() const { return m_deferredDamage[m_deferredDamageBuffer].size(); }
+    // Seconds to the next spawn window; 0 while one is open.
+    float getWaveCountdown() const { return m_waveCountdown; }
+    // The objective mode's unscaled tickets, which the bleed and the deaths act on; the round start fills them.
+    void setObjectiveTickets(int32_t team, int32_t count);
+    int32_t getObjectiveTickets(int32_t team) const;
+    // Seconds to the team's next lost ticket while it bleeds.
+    float getTicketBleedTimer(int32_t team) const;
     // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once.
     void kickPlayer(int32_t playerId);
     // Works off the queued kicks; run by the game status step of every tick.
@@ -612,6 +627,47 @@ private:
     float m_soldierExplosionPushFraction = 0.5f;
     float m_soldierExplosionPush = 5.0f;
     FreeCameraView m_freeCameraView{*this};
+
+    // The playing step's upkeep and tickets.
+    struct DeferredDamage {
+        uint32_t objectId;
+        float damage;
+        int32_t attacker;
+        int32_t attackerTeam;
+        int32_t weapon;
+        orn2::Vec3 position;
+    };
+    void fillBots();
+    void countDownRespawns(float dt);
+    void runSpawnPass();
+    void updateSpawnWaves(float dt);
+    void applyDeferredDamage();
+    void killPlayersOfDestroyedVehicles();
+    void damagePlayersOutsideArea(float dt);
+    void restoreObjectiveTickets();
+    void eliminateDeadTeams();
+    void bleedTickets(float dt);
+    void applyObjectiveProgress();
+    // The round is past its first spawn window, after which the elimination setting allows no second life.
+    bool isFirstSpawnWindowOver() const;
+    // Seconds per ticket at a rate per minute; 0 for a rate that takes none (0, negative or not a number).
+    static float ticketPeriod(float ratePerMinute);
+    // Damage as the round rules deal it; today it goes straight to the nearest armour, without the friendly-fire
+    // ratios, kick-back or scoring.
+    bool applyDamage(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
+                     int32_t weapon, const orn2::Vec3& position, int32_t scoreExtra, bool splash, bool kickBack,
+                     bool teamKill);
+    bool damageObject(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
+                      int32_t weapon, const orn2::Vec3& position, int32_t scoreExtra, bool splash, bool teamKill);
+
+    std::function<bool(VDPlayer&)> m_spawnStandIn;
+    // A pass every third tick; it runs on across rounds.
+    uint32_t m_spawnPassCounter = 0;
+    // One buffer fills while the other is applied, so damage dealt while applying waits for the next tick.
+    std::vector<DeferredDamage> m_deferredDamage[2];
+    uint32_t m_deferredDamageBuffer = 0;
+    int32_t m_objectiveTickets[2] = {};
+    float m_ticketBleedTimer[2] = {};
 };
 
 }  // namespace kesk::vd

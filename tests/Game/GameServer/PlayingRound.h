@@ -1,0 +1,119 @@
+#pragma once
+// A game server in a playing round over real player, object and template managers, with the pieces the round's
+// rules read: a score manager, armoured seats players sit in, control points and spawn groups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/World/ArmorFakes.h"
+#include "Engine/World/ScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
+#include "Game/GameServer/FakeGameServerOwner.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerWorld.h"
+#include "Game/GameServer/RoundRuleFakes.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace vdtest {
+
+class PlayingRound : public ::testing::Test {
+protected:
+    static constexpr float c_tick = 0.5f;
+
+    void SetUp() override {
+        using namespace kesk::orn2;
+        m_savedClassManager = classManager;
+        classManager = static_cast<IClassManager*>(new ClassManager());
+        m_world = std::make_unique<PlayerWorld>();
+        m_scores = static_cast<world::ScoreManager*>(static_cast<world::IScoreManager*>(
+            createObject<world::ScoreManager>(world::IID_IScoreManager, 0)));
+        m_savedScores = world::scoreManager;
+        world::scoreManager = m_scores;
+        game = RefPtr<kesk::vd::GameServer>::adopt(new kesk::vd::GameServer());
+        game->setOwner(&m_owner);
+        game->init();
+        game->setMaxNrOfPlayers(16);
+        game->setGameStatus(1);
+    }
+    void TearDown() override {
+        using namespace kesk::orn2;
+        game = nullptr;
+        seats.clear();
+        points.clear();
+        world::scoreManager = m_savedScores;
+        m_scores->release();
+        m_world.reset();
+        classManager->release();
+        classManager = m_savedClassManager;
+    }
+
+    // A fresh round in a fresh world, for the next case of a table.
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+    kesk::vd::VDPlayer* addPlayer(int32_t team) {
+        auto* player = game->createRemotePlayer("player", team, m_nextId++, kesk::orn2::Vec3(),
+                                                kesk::orn2::Vec3(), false);
+        EXPECT_NE(player, nullptr);
+        return player;
+    }
+    // Waiting to spawn: dead, with a group and no countdown left.
+    kesk::vd::VDPlayer* addWaitingPlayer(int32_t team = 1) {
+        kesk::vd::VDPlayer* player = addPlayer(team);
+        player->setSpawnGroup(1);
+        player->setRespawnCountdown(0.0f);
+        return player;
+    }
+    ArmouredSeat& addSeat(const std::string& name, float hitPoints = 100.0f) {
+        seats.push_back(std::make_unique<ArmouredSeat>(&m_seatTemplate, name, hitPoints));
+        return *seats.back();
+    }
+    // Alive in its soldier, which also is its default object.
+    kesk::vd::VDPlayer* addLivingPlayer(int32_t team, ArmouredSeat** soldierOut = nullptr) {
+        kesk::vd::VDPlayer* player = addPlayer(team);
+        ArmouredSeat& soldier = addSeat("soldier");
+        player->setVehicle(&soldier, 0);
+        player->setDefaultVehicle(&soldier);
+        player->setAlive(true);
+        if (soldierOut) *soldierOut = &soldier;
+        return player;
+    }
+    FakeControlPoint& addControlPoint(int32_t team, bool held, uint32_t value1, uint32_t value2) {
+        points.push_back(std::make_unique<FakeControlPoint>(&m_seatTemplate, team, held, value1, value2));
+        m_world->objects->addControlPoint(points.back().get());
+        return *points.back();
+    }
+    kesk::orn2::world::TeamScore& tickets(int32_t team) { return m_scores->getTeamScore(team); }
+    // Plays the round on with the upkeep's spawning switched off, so only the round clock moves.
+    void playFor(float seconds) {
+        const bool spawning = game->getSpawnPlayers();
+        const bool waves = game->getSpawnWaves();
+        game->setSpawnPlayers(false);
+        game->setSpawnWaves(false);
+        const double end = game->getRoundTime() + seconds;
+        while (game->getRoundTime() < end) game->simulateFrame(1.0f / 30.0f);
+        game->setSpawnPlayers(spawning);
+        game->setSpawnWaves(waves);
+    }
+
+    worldtest::ScopedArmorPool armorPool;
+    kesk::orn2::RefPtr<kesk::vd::GameServer> game;
+    std::vector<std::unique_ptr<ArmouredSeat>> seats;
+    std::vector<std::unique_ptr<FakeControlPoint>> points;
+
+private:
+    FakeGameServerOwner m_owner;
+    kesk::orn2::IClassManager* m_savedClassManager = nullptr;
+    std::unique_ptr<PlayerWorld> m_world;
+    kesk::orn2::world::ScoreManager* m_scores = nullptr;
+    kesk::orn2::world::IScoreManager* m_savedScores = nullptr;
+    playertest::ClassTemplate m_seatTemplate{"seat", 37999};
+    int32_t m_nextId = 1;
+};
+
+}  // namespace vdtest
