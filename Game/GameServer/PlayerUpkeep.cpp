@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/IAIMain.h"

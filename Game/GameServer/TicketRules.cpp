@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Engine/World/IControlPoint.h"
 #include "Engine/World/IObjectManager.h"
