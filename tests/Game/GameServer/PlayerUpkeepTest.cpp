@@ -462,6 +462,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BotFillTest,
                          ::testing::Values(BotFill{"upToTheAIsNumber", true, true, 3, 16, 1, 3},
                                            BotFill{"upToThePlayerMaximum", true, true, 10, 4, 1, 3},
                                            BotFill{"aiFullAlready", true, true, 0, 16, 0, 0},
+                                           BotFill{"aiAboveItsNumber", true, true, -1, 16, 0, 0},
                                            BotFill{"notAnAILevel", false, true, 3, 16, 0, 0},
                                            BotFill{"botsOff", true, false, 3, 16, 0, 0}),
                          [](const ::testing::TestParamInfo<BotFill>& caseInfo) { return std::string(caseInfo.param.name); });
