@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/Geom/TerrainHolder.h"
+#include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
@@ -159,6 +160,10 @@ void FreeCamera::selectNextTarget() {
         if (p && m_followedPlayerId != -1 && p->getId() == m_followedPlayerId) pastFollowed = true;
     }
     if (IPlayer* chosen = next ? next : first) m_followedPlayerId = chosen->getId();
+}
+
+void FreeCamera::handleInput(const vd::PlayerInput& input) {
+    handlePlayerInput(m_player, input.m_values, vd::c_playerInputCount, input.m_presentMask, 1.0f / c_ticksPerSecond);
 }
 
 void FreeCamera::handlePlayerInput(IPlayer*, const float* values, uint32_t count, uint64_t presentMask, float dt) {

@@ -89,6 +89,8 @@ public:
     void init() override;
     // Counts the death view's time and keeps the camera above the ground; the bundle's own update does not run.
     void update(float dt, uint32_t updateFlags) override;
+    // The seated player's input of one simulation step.
+    void handleInput(const vd::PlayerInput& input) override;
     bool createNetworkable() override;
 
     // On: placed at the object's transform (none: no death view and no following), targets cleared. Off: the

@@ -15,8 +15,11 @@
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/PlayerActions/ActionBuffer.h"
@@ -111,7 +114,17 @@ bool GameServer::init() {
 
 bool GameServer::loadLevel() {
     if (m_gameLevelPath.empty()) return false;
-    return Game::loadLevel(m_gameLevelPath, m_gameModeScript, "host");
+    Game::loadLevel(m_gameLevelPath, m_gameModeScript, "host");
+    // Spawn points and scores reach every client as ghosts of no object; a manager without state of its own is
+    // skipped.
+    for (IBase* manager : {static_cast<IBase*>(world::spawnPointManager), static_cast<IBase*>(world::scoreManager)}) {
+        world::NetworkableBase* networkable = world::networkableOf(manager);
+        if (!networkable || !io::networkManager) continue;
+        networkable->init(nullptr);
+        networkable->setBasePriority(-1.0f);
+        io::networkManager->assignNetworkId(networkable);
+    }
+    return true;
 }
 
 bool GameServer::shutdown() { return Game::shutdown(); }
@@ -224,6 +237,7 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     server->setConnectKey(m_reconnectPassword, m_reconnectSlots);
     loadLevel();
     prepareJoinCheck();
+    registerLevelObjects();
     waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {
         server->release();
@@ -244,6 +258,23 @@ void GameServer::prepareJoinCheck() {
     m_contentCrcRead[0] = io::computeFileCrc32("Mods/VD2740/Archives/objects.okr", m_contentCrc[0], 0, 0);
     m_contentCrcRead[1] =
         m_owner && io::computeFileCrc32(m_owner->getModPath() + "/Archives/objects.okr", m_contentCrc[1], 0, 0);
+}
+
+void GameServer::registerLevelObjects() {
+    world::IObjectManager* objects = world::objectManager;
+    io::NetworkManager* net = io::networkManager;
+    if (!objects || !net) return;
+    objects->deleteKilledObjects();
+    for (world::ObjectMap* map : {&objects->getCollidingObjects(), &objects->getNonCollidingObjects()}) {
+        for (const auto& [id, object] : *map) {
+            world::NetworkableBase* networkable = world::networkableOf(object);
+            if (!networkable) continue;
+            // One the game has registered already keeps its id: a second would leave two descriptors of it.
+            const io::NetworkableDescriptor* held = net->getDescriptor(networkable->getNetworkId());
+            if (held && held->first() == networkable) continue;
+            net->addObject(object);
+        }
+    }
 }
 
 bool GameServer::getContentCrc(int32_t which, uint32_t& crc) const {

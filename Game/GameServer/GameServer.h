@@ -526,6 +526,8 @@ private:
     void advanceRoundClock();
     // Reads the handshake constant and the content check values a joining client is checked against.
     void prepareJoinCheck();
+    // The level's objects that replicate, from both object maps, take their network ids.
+    void registerLevelObjects();
     // On an AI level, the level's bot or skirmish script; whether one ran.
     bool runSinglePlayerScripts(int32_t scriptMode);
     // Waits, at most 2 seconds, for the priority daemon to change this process's priority.

@@ -1,7 +1,15 @@
 #include "support/GameTestClient.h"
 
+#include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LittleEndian.h"
+#include "Engine/Core/MemoryPool.h"
+#include "Engine/Core/ModuleBase.h"
 #include "Engine/Io/Net/ConnectionPacket.h"
+#include "Engine/World/FreeCamera.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
+#include "Engine/World/Object.h"
+#include "Engine/World/ObjectPool.h"
+#include "Engine/World/ScoreManager.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
@@ -30,6 +38,48 @@ std::unique_ptr<ClientConnection> makeClientConnection(kesk::orn2::io::NetworkMa
     return connection;
 }
 
+using kesk::orn2::ClassInfo;
+
+// The classes a client's modules register for its replicas: every networkable kind, and the score manager.
+class NetworkableClassesModule : public kesk::orn2::ModuleBase {
+public:
+    void getClasses(std::vector<ClassInfo>& classes) override { kesk::orn2::world::getNetworkableClasses(classes); }
+};
+
+class ScoreClassModule : public kesk::orn2::ModuleBase {
+public:
+    void getClasses(std::vector<ClassInfo>& classes) override {
+        classes.push_back({kesk::orn2::world::CID_ScoreManager, kesk::orn2::world::c_scoreManagerClassName,
+                           kesk::orn2::createObject<kesk::orn2::world::ScoreManager>});
+    }
+};
+
+// Registers each module whose class the process's class manager does not know yet; false without one.
+bool ensureClientClasses() {
+    kesk::orn2::IClassManager* classes = kesk::orn2::classManager;
+    if (!classes) return false;
+    const auto ensure = [classes](uint32_t classId, kesk::orn2::IModule* module) {
+        std::string name;
+        if (!classes->getClassName(classId, name)) classes->registerModule(module);
+        module->release();
+    };
+    ensure(kesk::orn2::world::CID_FreeCameraNetworkable, new NetworkableClassesModule());
+    ensure(kesk::orn2::world::CID_ScoreManager, new ScoreClassModule());
+    return true;
+}
+
+// A process without a world of its own gets an object pool for its clients' objects; it stays for the process.
+bool ensureObjectPool() {
+    static kesk::orn2::MemoryPool* own = nullptr;
+    if (kesk::orn2::world::objectPool) return true;
+    if (!own) {
+        own = new kesk::orn2::MemoryPool();
+        own->init(kesk::orn2::world::c_objectPoolElementSize, kesk::orn2::world::c_objectPoolElementSize * 256, 0);
+    }
+    kesk::orn2::world::objectPool = own;
+    return true;
+}
+
 }  // namespace
 
 GameTestClient::GameTestClient() : m_connection(makeClientConnection(m_world)) {
@@ -37,7 +87,13 @@ GameTestClient::GameTestClient() : m_connection(makeClientConnection(m_world)) {
     m_connection->setPlayer(&m_player);
 }
 
-GameTestClient::~GameTestClient() = default;
+GameTestClient::~GameTestClient() {
+    // An object holds its networkable; the network manager's descriptors go with it and touch neither.
+    for (const HeldGhost& held : m_held) {
+        if (held.object) held.object->release();
+        else held.networkable->release();
+    }
+}
 
 NetTestClient::ConnectOutcome GameTestClient::connect(const NetTestClient::ConnectRequest& request,
                                                       Duration timeout) {
@@ -50,8 +106,49 @@ NetTestClient::ConnectOutcome GameTestClient::connect(const NetTestClient::Conne
 }
 
 void GameTestClient::takeEvents(std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received) {
-    while (kesk::vd::GameEvent* event = m_connection->getGameEventManager().popReceivedEvent())
+    while (kesk::vd::GameEvent* event = m_connection->getGameEventManager().popReceivedEvent()) {
+        learnFrom(*event);
         received.emplace_back(event);
+    }
+}
+
+void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
+    using namespace kesk::vd;
+    const auto holdAnnounced = [this](uint16_t networkId, uint32_t templateId) {
+        const auto known = m_templateClasses.find(templateId);
+        if (known != m_templateClasses.end() && !m_world.getDescriptor(networkId))
+            holdGhostOfClass(networkId, known->second, false);
+    };
+    switch (event.getType()) {
+        case GECreateObject: {
+            const auto& created = static_cast<const CreateObjectEvent&>(event);
+            m_announced[created.m_networkId] = created.m_templateId;
+            holdAnnounced(created.m_networkId, created.m_templateId);
+            break;
+        }
+        case GECreatePlayer: {
+            // A player enters the game in its spectator camera: the template of the object the client's own
+            // player sits in then is the free camera's.
+            const auto& player = static_cast<const CreatePlayerEvent&>(event);
+            if (player.m_remote || player.m_playerId != m_transport.connectionId() || m_cameraId != 0) break;
+            m_cameraId = player.m_vehicleNetworkId;
+            const auto camera = m_announced.find(m_cameraId);
+            if (camera == m_announced.end()) break;
+            m_templateClasses[camera->second] = kesk::orn2::world::CID_FreeCameraNetworkable;
+            for (const auto& [networkId, templateId] : m_announced) holdAnnounced(networkId, templateId);
+            break;
+        }
+        case GEDatabaseComplete: {
+            // The level's replicas take their ids after the managers', in the level's order, as on the server.
+            const auto& complete = static_cast<const DataBaseCompleteEvent&>(event);
+            if (complete.m_scoreManagerId != 0 && !m_world.getDescriptor(complete.m_scoreManagerId))
+                holdGhostOfClass(complete.m_scoreManagerId, kesk::orn2::world::CID_ScoreManager, false);
+            if (!m_levelGhostIds.empty()) break;
+            for (uint32_t classId : m_levelGhostClasses) m_levelGhostIds.push_back(holdGhostOfClass(0, classId, true));
+            break;
+        }
+        default: break;
+    }
 }
 
 bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received,
@@ -69,6 +166,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     const auto& challenge = static_cast<const ChallengeEvent&>(*received[size_t(has(GEChallenge, 0))]);
     const uint32_t challengeWord = kesk::orn2::loadLE32(challenge.m_challenge);
 
+    m_levelGhostClasses = request.levelGhostClasses;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);
@@ -111,6 +209,31 @@ bool GameTestClient::holdGhost(uint16_t networkId, kesk::orn2::world::INetworkab
 kesk::orn2::world::INetworkable* GameTestClient::ghostOf(uint16_t networkId) {
     const kesk::orn2::io::NetworkableDescriptor* descriptor = m_world.getDescriptor(networkId);
     return descriptor ? descriptor->first() : nullptr;
+}
+
+uint16_t GameTestClient::holdGhostOfClass(uint16_t networkId, uint32_t networkableClassId, bool onObject) {
+    using namespace kesk::orn2;
+    if ((networkId != 0 && m_world.getDescriptor(networkId)) || !ensureClientClasses()) return 0;
+    IBase* made = classManager->createInstance(networkableClassId, world::IID_INetworkable, 0);
+    if (!made) return 0;
+    auto* networkable = static_cast<world::INetworkable*>(made);
+    world::IObject* object = onObject && ensureObjectPool() ? new world::Object(nullptr) : nullptr;
+    if (onObject && !object) {
+        networkable->release();
+        return 0;
+    }
+    networkable->init(object);
+    if (object) {
+        object->setComponent(world::IID_INetworkable, networkable);
+        networkable->release();
+    }
+    m_held.push_back({networkable, object});
+    const uint16_t id = m_world.assignNetworkId(networkable, networkId);
+    return networkId == 0 || id == networkId ? id : 0;
+}
+
+kesk::orn2::world::IObject* GameTestClient::ghostObject(uint16_t networkId) {
+    return m_world.getDescriptor(networkId) ? m_world.getObject(networkId) : nullptr;
 }
 
 kesk::vd::GhostManager& GameTestClient::ghosts() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ public:
         uint32_t contentWord = 0;
         // A test that stands in its own player for the client's leaves the request out.
         bool askForPlayer = true;
+        // The level's own objects that replicate, as the client's loading of the level makes them: the class of
+        // each one's networkable, in the level's order. They take network ids after the replicated managers, in
+        // that order, as on the server.
+        std::vector<uint32_t> levelGhostClasses;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world
@@ -107,6 +112,16 @@ public:
     kesk::orn2::world::INetworkable* ghostOf(uint16_t networkId);
     kesk::vd::GhostManager& ghosts();
 
+    // The client's own replicas, made as a real client makes them from what the server tells it: a networkable of
+    // the class, from the class manager, under the network id; with `onObject` it shows its state on a plain
+    // world object of its own, as the networkable of an object the client made would. The requested id 0 takes
+    // the next free one. Answers the id, 0 when nothing could be made or the id is held already.
+    uint16_t holdGhostOfClass(uint16_t networkId, uint32_t networkableClassId, bool onObject);
+    // The object a ghost held on an object shows its state on; null for none.
+    kesk::orn2::world::IObject* ghostObject(uint16_t networkId);
+    // The network ids the level's replicating objects took here, in the level's order.
+    const std::vector<uint16_t>& levelGhostIds() const { return m_levelGhostIds; }
+
     // Called with the sequence of each outgoing data datagram; true makes it lost.
     void setOutgoingLoss(std::function<bool(uint32_t sequence)> drop) { m_outgoingLoss = std::move(drop); }
     // Loss of the server's datagrams on their way in.
@@ -119,8 +134,16 @@ public:
     size_t packetsUnresolved() const { return m_unresolved.size(); }
 
 private:
+    struct HeldGhost {
+        kesk::orn2::world::INetworkable* networkable;
+        kesk::orn2::world::IObject* object;
+    };
+
     bool readPayload(const std::vector<uint8_t>& payload);
     void settleDeliveries();
+    // What an event tells the client to hold: the objects of templates it knows, its camera's template, the
+    // managers and the level's objects once the world is complete.
+    void learnFrom(const kesk::vd::GameEvent& event);
 
     NetTestClient m_transport;
     TestPlayer m_player;
@@ -135,6 +158,14 @@ private:
     uint32_t m_packetsDropped = 0;
     uint32_t m_packetsResolved = 0;
     std::chrono::steady_clock::time_point m_lastPing{};
+    std::vector<HeldGhost> m_held;
+    std::vector<uint32_t> m_levelGhostClasses;
+    std::vector<uint16_t> m_levelGhostIds;
+    // The networkable class of each template the client knows, by template id, and the template of every object
+    // it was told to create, by network id.
+    std::map<uint32_t, uint32_t> m_templateClasses;
+    std::map<uint16_t, uint32_t> m_announced;
+    uint16_t m_cameraId = 0;
 };
 
 }  // namespace vdtest

@@ -252,7 +252,9 @@ private:
         return &buffer->words[buffer->cursor];
     }
 
-    void show(const Record& entry) { applyTransform(m_object, entry.rotation, entry.position); }
+    void show(const Record& entry) {
+        if (m_object) applyTransform(m_object, entry.rotation, entry.position);
+    }
 
     // Extrapolates from the newest entry when t lies at most extrapolationTime past it; `divisor` turns the time
     // into the velocity's unit.

@@ -495,6 +495,32 @@ TEST_F(FreeCameraTest, FreeFlightTurnsAndPitchesWithoutRoll) {
     expectNear(m.row(3), Vec3(100, 50, 100), "turning does not move it");
 }
 
+// The game hands a seated player's input to the object the player controls; the camera takes it as one
+// simulation step, a thirtieth of a second.
+TEST_F(FreeCameraTest, ThePlayersInputReachesTheCameraAsTheObjectItControls) {
+    mate(20, Vec3(10, 0, 10));
+    const struct {
+        const char* name;
+        bool freeFlight;
+        kesk::vd::PlayerInput in;
+        Vec3 moved;
+        int32_t followed;
+    } cases[] = {
+        {"the toggle follows a team-mate", false, input({{c_PIToggleCameraMode, 1.0f}}), Vec3(), 20},
+        {"forward flight", true, input({{c_PIThrottle, 1.0f}}), Vec3(0, 0, 20.0f / 30.0f), -1},
+        {"running strafe", true, input({{c_PIYaw, -0.5f}, {c_PIRun, 1.0f}}), Vec3(-100.0f / 30.0f, 0, 0), -1},
+        {"no flight while it is off", false, input({{c_PIThrottle, 1.0f}}), Vec3(), -1},
+    };
+    for (const auto& c : cases) {
+        FreeCamera::m_enableFreeCamera = c.freeFlight;
+        dieAt(Vec3(5, 0, 5));
+        camera->setTransform(at(Vec3(100, 50, 100)));
+        static_cast<IObject*>(camera)->handleInput(c.in);
+        expectNear(eye(), Vec3(100 + c.moved.x, 50 + c.moved.y, 100 + c.moved.z), c.name);
+        EXPECT_EQ(camera->getFollowedPlayerId(), c.followed) << c.name;
+    }
+}
+
 TEST_F(FreeCameraTest, InputThatDoesNotFlyLeavesTheCameraExactlyWhereItIs) {
     const Mat4 start = at(Vec3(100, 50, 100), 25.0f);
     const struct {

@@ -355,6 +355,68 @@ TEST_F(GameServerObjectsTest, TheScoreManagersIdEndsTheWorld) {
     EXPECT_EQ(countOf(received, vd::GEDatabaseComplete), 1u);
 }
 
+// Hosting the level gives its replicating objects of both object maps their network ids, once each, and makes
+// the replicating managers permanent ghosts of no object; a killed object is gone first.
+TEST_F(GameServerObjectsTest, HostingRegistersTheLevelsObjectsAndTheReplicatedManagers) {
+    m_game->disconnect();
+    auto* scores = static_cast<orn2::world::ScoreManager*>(static_cast<orn2::world::IScoreManager*>(
+        orn2::createObject<orn2::world::ScoreManager>(orn2::world::IID_IScoreManager, 0)));
+    ASSERT_NE(scores, nullptr);
+    NetworkedSpawnPoints spawnPoints;
+    orn2::world::IScoreManager* savedScores = orn2::world::scoreManager;
+    orn2::world::ISpawnPointManager* savedSpawnPoints = orn2::world::spawnPointManager;
+    orn2::world::scoreManager = scores;
+    orn2::world::spawnPointManager = &spawnPoints;
+    m_game->setGameLevelPath("levels/none/");
+
+    const auto placed = [&](uint32_t flags, bool networked) {
+        crate.networked = networked;
+        IObject* object = crate.createObject();
+        object->setFlags(orn2::world::root | flags, 0);
+        object->setFlags(orn2::world::inGrid, 0);
+        return object;
+    };
+    IObject* colliding = placed(orn2::world::hasCollision, true);
+    IObject* apart = placed(0, true);
+    IObject* registered = placed(orn2::world::hasCollision, true);
+    placed(orn2::world::hasCollision, false);
+    IObject* killed = placed(orn2::world::hasCollision | orn2::world::deleteWhenKilled, true);
+    crate.networked = true;
+    const uint16_t registeredId = net.addObject(registered);
+    ASSERT_NE(registeredId, 0);
+    killed->kill();
+    ASSERT_EQ(m_world->objects->getCollidingObjects().size(), 4u);
+    ASSERT_EQ(m_world->objects->getNonCollidingObjects().size(), 1u);
+
+    m_port = vdtest::hostOnLoopback(*m_game);
+    orn2::world::scoreManager = savedScores;
+    orn2::world::spawnPointManager = savedSpawnPoints;
+    ASSERT_NE(m_port, 0);
+
+    for (IObject* object : {colliding, apart}) {
+        const uint16_t id = networkIdOf(object);
+        EXPECT_GE(id, orn2::io::NetworkManager::c_firstAutomaticId);
+        EXPECT_EQ(net.getObject(id), object);
+        EXPECT_EQ(net.getPrioritisedDescriptors().count(id), 1u) << "scoped by the networkable's own priority";
+    }
+    EXPECT_NE(networkIdOf(colliding), networkIdOf(apart));
+    EXPECT_EQ(networkIdOf(registered), registeredId) << "one registered already keeps its one id";
+    EXPECT_EQ(networkIdOf(killed), 0);
+    orn2::IBase* const managers[] = {static_cast<orn2::world::IScoreManager*>(scores), &spawnPoints};
+    for (orn2::IBase* manager : managers) {
+        orn2::world::NetworkableBase* state = orn2::world::networkableOf(manager);
+        ASSERT_NE(state, nullptr);
+        EXPECT_NE(state->getNetworkId(), 0);
+        EXPECT_EQ(state->getBasePriority(), -1.0f);
+        EXPECT_EQ(net.getAlwaysReplicatedDescriptors().count(state->getNetworkId()), 1u);
+    }
+    EXPECT_NE(scores->getRingEntry(0), nullptr) << "initialised without an object";
+    EXPECT_EQ(net.getDescriptors().size(), 5u) << "three objects and two managers";
+    for (orn2::IBase* manager : managers)
+        net.unregister(orn2::world::networkIdOf(manager));
+    scores->release();
+}
+
 // A destroyed object's driver leaves it first; admitted clients are told, its network id is free, and it dies once.
 TEST_F(GameServerObjectsTest, DestroyingAnObject) {
     GameTestClient client;

@@ -128,6 +128,29 @@ TEST_F(NetworkableKindTest, FirstReadIsAResetAndAppliesAtOnce) {
     EXPECT_EQ(m_receiver->getPredictionOutcome(), -1);
 }
 
+// A networkable of no object, as a manager's or a receiver's before its object is made, keeps what it reads and
+// shows it nowhere.
+TEST_F(NetworkableKindTest, WithoutAnObjectAReadIsKeptInTheRingOnly) {
+    TestNetworkable* alone = newTestNetworkable(nullptr);
+    ASSERT_NE(alone, nullptr);
+    m_senderObject->setTransform(at({3.0f, 4.0f, 5.0f}));
+    uint32_t mask = 0;
+    m_sender->snapshot(mask);
+    for (float time : {0.0f, 100.0f}) {
+        io::BitStream stream(256);
+        ASSERT_TRUE(m_sender->write(stream, nullptr, 0xFFFFFFFF, 3, true));
+        stream.setMode(io::BitStream::ModeRead);
+        alone->read(stream, time, time == 0.0f, nullptr, true);
+        alone->predict(time);
+    }
+    EXPECT_EQ(alone->getRingCount(), 2u);
+    const TestRecord* newest = alone->getRingEntry(alone->getNewestIndex());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_NEAR(newest->position.x, 3.0f, 0.01f);
+    EXPECT_NEAR(newest->position.z, 5.0f, 0.01f);
+    alone->release();
+}
+
 TEST_F(NetworkableKindTest, LocalClockIsStampedOnlyWhileDebugStatsAreOn) {
     send(1.0f, {});
     m_receiver->ringEntry(0)->localClock = -1.0f;  // no clock reads below zero
