@@ -18,6 +18,7 @@
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
+#include "Game/GameServer/RoundOwner.h"
 #include "Game/Players/VDPlayer.h"
 #include "support/FakeClock.h"
 
@@ -28,25 +29,6 @@ using orn2::Vec3;
 using orn2::world::TeamScore;
 
 constexpr float c_tick = 1.0f / 30.0f;
-
-// Records the round's entries of the event log, with the winner and victory type the close sees, and the map
-// change it is asked for.
-struct RoundOwner : vdtest::FakeGameServerOwner {
-    void beginEventLogRound() override { rounds.push_back("begin"); }
-    void closeEventLogRound() override {
-        orn2::world::IScoreManager* scores = orn2::world::scoreManager;
-        rounds.push_back("close winner " + std::to_string(scores->getWinner()) + " type " +
-                         std::to_string(scores->getVictoryType()));
-    }
-    bool isSinglePlayerGame() const override { return singlePlayer; }
-    void writeCurrentServerSettings() override { rounds.push_back("settings"); }
-    std::string getNextLevelModName() const override { return "nextmod"; }
-    void restartExecutable(const std::string& extraOptions) override { restarts.push_back(extraOptions); }
-
-    bool singlePlayer = false;
-    std::vector<std::string> rounds;
-    std::vector<std::string> restarts;
-};
 
 class RoundFlowTest : public ::testing::Test {
 protected:
@@ -91,7 +73,7 @@ protected:
     }
     TeamScore& team(int32_t number) { return m_scores->getTeamScore(number); }
 
-    RoundOwner m_owner;
+    vdtest::RoundOwner m_owner;
     orn2::IClassManager* m_savedClassManager = nullptr;
     std::unique_ptr<vdtest::PlayerWorld> m_world;
     orn2::world::IScoreManager* m_savedScores = nullptr;
