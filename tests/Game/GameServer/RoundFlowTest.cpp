@@ -21,6 +21,7 @@
 #include "Game/GameServer/RoundOwner.h"
 #include "Game/Players/VDPlayer.h"
 #include "support/FakeClock.h"
+#include "support/LogCapture.h"
 
 namespace kesk::vd {
 namespace {
@@ -405,6 +406,25 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
         for (orn2::world::IPlayer* player : std::vector(orn2::world::playerManager->getPlayers()))
             m_game->destroyPlayer(player);
     }
+}
+
+// An AI level without the AI fills no bots: their players could not be made, and the attempt would end the
+// server.
+TEST_F(RoundFlowTest, WithoutTheAINoBotsAreFilled) {
+    FakeBots bots;
+    bots.wanted = 2;
+    m_game->setRoundBots(&bots);
+    m_game->setAiLevel(true);
+    m_game->setDelayBeforeStartingGame(1.0f);
+    orn2::world::IAIMain* saved = orn2::world::aiMain;
+    orn2::world::aiMain = nullptr;
+    vdtest::LogCapture errors({orn2::c_DTError});
+    ticks(3);
+    orn2::world::aiMain = saved;
+    EXPECT_EQ(m_game->getPlayerCount(), 0);
+    EXPECT_TRUE(bots.teams.empty());
+    EXPECT_TRUE(errors.empty()) << errors.texts().front();
+    m_game->setRoundBots(nullptr);
 }
 
 // The campaign score of a single-player conquest moves by the victory type and is held to the mission's bounds.
