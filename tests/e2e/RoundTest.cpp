@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,12 @@ std::string contents(const fs::path& file) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The time stamp that follows the first element opening, -1 without one.
+double timeStamp(const std::string& log, const std::string& opening) {
+    const size_t at = log.find(opening);
+    return at == std::string::npos ? -1.0 : std::strtod(log.c_str() + at + opening.size(), nullptr);
 }
 
 std::vector<fs::path> eventLogs(const vdtest::Installation& install) {
@@ -51,12 +58,9 @@ TEST(RoundTest, ARoundRunsToItsTimeLimitAndTheLastOneEndsTheProcess) {
                   "game.addLevel sample GPM_TDM vd2740\ngame.setCurrentLevel sample GPM_TDM vd2740\n");
     install.write(c_settings + "serverautoexec.con", "game.exitAtRestart 1\n");
 
-    const auto started = std::chrono::steady_clock::now();
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 150s);
-    const auto ran = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(r.finished) << "the server did not end: " << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GE(ran, 60s) << "the round lasts its minute";
     EXPECT_EQ(r.err.find("couldn't restart"), std::string::npos) << r.err;
 
     const std::vector<fs::path> logs = eventLogs(install);
@@ -74,6 +78,9 @@ TEST(RoundTest, ARoundRunsToItsTimeLimitAndTheLastOneEndsTheProcess) {
         ASSERT_NE(found, std::string::npos) << "missing in order: " << piece << "\n" << log;
         at = found + piece.size();
     }
+    // By the server's own clock the round was played for its minute.
+    EXPECT_GE(timeStamp(log, "<vd:roundstats timestamp=\"") - timeStamp(log, "<vd:event name=\"roundInit\" timestamp=\""),
+              59.9);
     EXPECT_EQ(log.find("<vd:round timestamp=", log.find("<vd:round timestamp=") + 1), std::string::npos)
         << "one round only";
     EXPECT_EQ(log.find("restartMap"), std::string::npos) << "the last round changes the map";
