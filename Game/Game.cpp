@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "Engine/Core/StringUtils.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPortalManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 
@@ -25,6 +27,11 @@ void Game::updateCollisions(float dt) {
         responses->beginFrame();
         responses->update(dt);
     }
+}
+
+void Game::updatePortals(float dt) {
+    if (orn2::world::aiMain && orn2::world::aiMain->isInitialized() && orn2::world::portalManager)
+        orn2::world::portalManager->update(dt);
 }
 
 void Game::addPlayerInput(int32_t playerId, const PlayerInput& input) {

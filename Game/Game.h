@@ -38,6 +38,8 @@ public:
     double getLevelLoadStartTime() const { return m_levelLoadStartTime; }
     // The object manager's cullers, then the collision pass over every root body.
     void updateCollisions(float dt);
+    // The portals follow their objects only while the AI, which reads them, is set up.
+    void updatePortals(float dt);
     // No player exists yet, so none sits in a vehicle.
     bool detachPlayersFromVehicles() override { return true; }
     bool shutdown() override { return true; }

@@ -142,7 +142,7 @@ EventLogWriter::EventLogWriter()
 
 EventLogWriter::~EventLogWriter() { close(); }
 
-bool EventLogWriter::open(const std::string& path) {
+bool EventLogWriter::open(const std::string& path, bool exclusive) {
     if (m_stream.isOpen()) return false;
     endDeflater();
     m_deflater = z_stream{};
@@ -153,7 +153,7 @@ bool EventLogWriter::open(const std::string& path) {
         }
         m_deflaterActive = true;
     }
-    if (!m_stream.open(path, orn2::io::FDCreateAlways, orn2::io::FAWrite, 0)) {
+    if (!m_stream.open(path, exclusive ? orn2::io::FDCreateNew : orn2::io::FDCreateAlways, orn2::io::FAWrite, 0)) {
         // Nothing will finish this stream; its state goes now rather than with the writer.
         endDeflater();
         return false;

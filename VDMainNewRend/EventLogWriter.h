@@ -55,9 +55,9 @@ public:
     EventLogWriter(const EventLogWriter&) = delete;
     EventLogWriter& operator=(const EventLogWriter&) = delete;
 
-    // Creates or empties the file through the file manager; false when it cannot be opened, or when a file is
-    // already held.
-    bool open(const std::string& path);
+    // Creates or empties the file through the file manager, or with `exclusive` only creates it; false when it
+    // cannot be opened (or exists, when exclusive), or when a file is already held.
+    bool open(const std::string& path, bool exclusive = false);
     // Finishes the compressed stream and lets go of the file; open elements are closed first.
     void close();
     bool isOpen() const { return m_stream.isOpen(); }

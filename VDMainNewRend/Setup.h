@@ -227,8 +227,9 @@ public:
     void resetServerSettings();
     // The network start's own steps; the game start hands over to it.
     bool startNetwork();
-    // The path of the event log opened now: folder, "Logs/ev_", port, local time, ".xml" or ".zxml".
-    std::string buildEventLogName(const std::tm& localTime) const;
+    // The path of the event log opened now: folder, "Logs/ev_", port, local time, "_" and the sequence number
+    // from the second log of the minute on, ".xml" or ".zxml".
+    std::string buildEventLogName(const std::tm& localTime, int32_t sequence = 1) const;
     EventLogWriter* getEventLogWriter() const { return m_eventLogWriter.get(); }
     void closeEventLog();
     // "game.saveServerSettings": a copy of the record is written, then read back.
@@ -398,6 +399,12 @@ public:
     int32_t getDeathCameraType() const override { return getServerSettings().deathCameraType; }
     bool listsPlayerKeys() const override { return getServerSettings().dedicated && getServerSettings().internet; }
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) override;
+    void beginEventLogRound() override;
+    void closeEventLogRound() override;
+    bool isSinglePlayerGame() const override { return m_gameMode == GMSingle; }
+    void writeCurrentServerSettings() override;
+    std::string getNextLevelModName() const override { return getNextLevel(true).mod; }
+    [[noreturn]] void restartExecutable(const std::string& extraOptions) override;
 
 private:
     bool m_hostServer = false;

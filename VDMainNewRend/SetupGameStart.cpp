@@ -10,6 +10,8 @@ namespace kesk::vd {
 namespace {
 
 constexpr const char* c_gameStartSource = "VDMainNewRend/Setup";
+// Restarts of one server within a minute; past these the process runs without an event log.
+constexpr int32_t c_maxEventLogsPerMinute = 100;
 
 void runSettingsScript(const std::string& path) {
     const std::string arguments[8];
@@ -38,7 +40,11 @@ bool Setup::startGame() {
         localtime_r(&now, &local);
         const std::string name = buildEventLogName(local);
         m_eventLogWriter = std::make_unique<EventLogWriter>();
-        if (m_eventLogWriter->open(name)) {
+        // An earlier process of the same minute keeps its log: this one takes the next free name.
+        bool opened = false;
+        for (int32_t sequence = 1; sequence <= c_maxEventLogsPerMinute && !opened; ++sequence)
+            opened = m_eventLogWriter->open(buildEventLogName(local, sequence), true);
+        if (opened) {
             m_eventLogWriter->beginLog();
         } else {
             VD_LOG_AT(orn2::c_DTLog, c_gameStartSource) << "Couldn't open event log " << name;
@@ -49,11 +55,12 @@ bool Setup::startGame() {
     return true;
 }
 
-std::string Setup::buildEventLogName(const std::tm& localTime) const {
+std::string Setup::buildEventLogName(const std::tm& localTime, int32_t sequence) const {
     char stamp[128];
     if (std::strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M", &localTime) == 0) stamp[0] = '\0';
     return (getOverlayPath().empty() ? m_modFolderPath : getOverlayPath()) + "Logs/ev_" +
            std::to_string(getServerSettings().serverPort) + "-" + stamp +
+           (sequence > 1 ? "_" + std::to_string(sequence) : std::string()) +
            (getServerSettings().eventLogCompression ? ".zxml" : ".xml");
 }
 

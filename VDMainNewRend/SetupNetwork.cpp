@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
@@ -104,6 +105,61 @@ void Setup::logEvent(const std::string& name, int32_t playerId, const std::vecto
             m_eventLogWriter->addIntParam(param.name, param.number);
     }
     m_eventLogWriter->endEvent();
+}
+
+namespace {
+
+// The round's end as the score manager and the players' round counters tell it, players in list order.
+EventLogRoundStats collectRoundStats() {
+    using namespace orn2::world;
+    EventLogRoundStats stats;
+    if (scoreManager) {
+        stats.winningTeam = scoreManager->getWinner();
+        stats.victoryType = scoreManager->getVictoryType();
+        for (int32_t team = 1; team <= 2; ++team) stats.tickets[team - 1] = scoreManager->getTeamScore(team).tickets;
+    }
+    if (!playerManager) return stats;
+    for (orn2::world::IPlayer* player : playerManager->getPlayers()) {
+        EventLogPlayerStats row;
+        row.id = player->getId();
+        row.name = player->getName();
+        row.isAi = player->isAi();
+        if (IPlayerGameState* state = player->getGameState()) {
+            const ScoreCounters& c = state->getRoundStats();
+            row.team = state->getTeam();
+            row.score = c[SCScore];
+            row.kills = c[SCKills];
+            row.deaths = c[SCDeaths];
+            row.tks = c[SCTKs];
+            row.captures = c[SCCaptures];
+            row.attacks = c[SCAttacks];
+            row.defences = c[SCDefences];
+            row.objectives = c[SCObjectives];
+            row.objectiveTks = c[SCObjectiveTKs];
+        }
+        stats.players.push_back(row);
+    }
+    return stats;
+}
+
+}  // namespace
+
+void Setup::beginEventLogRound() {
+    if (isEventLogOpen()) m_eventLogWriter->beginRound();
+}
+
+void Setup::closeEventLogRound() {
+    if (!isEventLogOpen()) return;
+    m_eventLogWriter->writeRoundStats(collectRoundStats());
+    m_eventLogWriter->endRound();
+}
+
+void Setup::writeCurrentServerSettings() { writeServerSettings(ServerSettings(getServerSettings())); }
+
+void Setup::restartExecutable(const std::string& extraOptions) {
+    // The current mod: the next process reads the level it plays from the saved map list.
+    std::string modName;
+    restartExecutable(extraOptions, modName);
 }
 
 bool Setup::saveAdminSettingsOfGame() {

@@ -18,6 +18,8 @@ public:
     virtual void removePortalPassingObject(IObject* object) = 0;
     virtual void addSector(IObject* object) = 0;
     virtual void removeSector(IObject* object) = 0;
+    // Moves the followed objects on through the portals, once per simulation tick.
+    virtual void update(float /*dt*/) {}
 };
 
 inline IPortalManager* portalManager = nullptr;

@@ -57,9 +57,11 @@ GameServer::GameServer() {
     installGhostManager();
     ++liveServers();
     orn2::world::freeCameraGame = &m_freeCameraView;
+    claimStatusSource(true);
 }
 
 GameServer::~GameServer() {
+    claimStatusSource(false);
     disconnect();
     // A newer game server of a restart already holds the players that are listed now.
     if (liveServers() == 1) releaseAllPlayers();

@@ -17,6 +17,8 @@
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
+#include "Game/GameServer/RoundBots.h"
+#include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/Ghosts/GhostRecords.h"
 
@@ -149,7 +151,12 @@ public:
 
     static constexpr uint32_t c_gameVersion = 1600;
     static constexpr int32_t c_statusPlaying = 1;
+    static constexpr int32_t c_statusRoundOver = 2;
+    static constexpr int32_t c_statusPreGame = 3;
     static constexpr int32_t c_statusPaused = 4;
+    static constexpr int32_t c_statusRestarting = 5;
+    // The reason a client is dropped with when the server restarts for the next map.
+    static constexpr uint32_t c_serverRestartReason = 25;
     // The connection's game-server flags: its world has been sent, so broadcasts reach it; it has acknowledged
     // that world.
     static constexpr uint32_t c_admittedFlag = 0;
@@ -472,6 +479,40 @@ public:
     // Works off the queued kicks; run by the game status step of every tick.
     void processKicks();
 
+    // The round flow, once per tick outside the pause: the minimum of players, the step of the status (pre-game,
+    // playing, round over), then the queued kicks.
+    void updateGameStatus(float dt);
+    void updatePreGame(float dt);
+    void beginRound();
+    void updatePlaying(float dt);
+    void updateRoundOver(float dt);
+    // Every connection is told; the change to round over closes the round in the event log.
+    void setGameStatus(int32_t status) override;
+    // The round is over now and the map changes after it, whatever the rounds left.
+    void runNextLevel();
+    bool isRunNextLevel() const { return m_runNextLevel; }
+    // Plays the level again in place: the round's objects go, scores and tickets start again, every client's
+    // world is reset, and the round waits in pre-game. The settings stay as they are.
+    void restartMap();
+    void resetToPreGame();
+    // Kills the players, puts the humans in their spectator cameras and takes soldiers, vehicles and kits away.
+    void clearRound();
+    void initRound();
+    void endRound();
+    // The three best players of the round each count one more place of theirs.
+    void awardTopThree();
+    // Each player's round tallies to the clients, ten entries to an event.
+    void sendRoundStatistics();
+    // The last step of this process: the settings saved, the clients told and dropped, the server executed
+    // anew. It returns only for an owner that does not restart.
+    void changeMap();
+    bool isEnoughPlayers() const { return m_minNrOfPlayersReached; }
+    int32_t getPreviousCampaignScore() const { return m_previousCampaignScore; }
+    bool isCampaignFailed() const { return m_campaignFailed; }
+    float getCampaignProgress() const { return m_campaignProgress; }
+    // Not owned; null puts back the AI without bots.
+    void setRoundBots(RoundBots* bots) { m_roundBots = bots ? bots : &m_noBots; }
+
 private:
     std::vector<orn2::world::IObject*> m_multipleObjects;
 
@@ -523,7 +564,14 @@ private:
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
 
-    void advanceRoundClock();
+    // The score manager reads the round's status from the newest game server; a restart's newer one keeps it.
+    void claimStatusSource(bool claim);
+    // The standing the end of the round is decided from.
+    RoundStanding makeRoundStanding() const;
+    float startingTicketRatio() const;
+    void campaignStep(int32_t winner, uint8_t victoryType);
+    // Bots join while the server has room and the AI wants more; the round start and its first tick use it.
+    void fillBots();
     // Reads the handshake constant and the content check values a joining client is checked against.
     void prepareJoinCheck();
     // The level's objects that replicate, from both object maps, take their network ids.
@@ -564,6 +612,16 @@ private:
     int32_t m_tickCounter = 0;
     uint32_t m_roundTickCount = 0;
     double m_roundTime = 0.0;
+    // Each of the round's first pre-game, first playing and first round-over ticks runs once.
+    bool m_roundStartPending = true;
+    bool m_roundInitPending = true;
+    bool m_roundEndPending = true;
+    bool m_runNextLevel = false;
+    int32_t m_previousCampaignScore = 0;
+    bool m_campaignFailed = false;
+    float m_campaignProgress = 0.0f;
+    RoundBots m_noBots;
+    RoundBots* m_roundBots = &m_noBots;
 
     bool m_spawnPlayers = true;
     uint32_t m_scoreLimit = 0;

@@ -69,6 +69,16 @@ public:
     virtual bool isEventLogOpen() const { return false; }
     virtual void logEvent(const std::string& /*name*/, int32_t /*playerId*/,
                           const std::vector<GameLogParam>& /*params*/) {}
+    // The event log's round: opened with the server settings of the moment, closed with the round statistics.
+    virtual void beginEventLogRound() {}
+    virtual void closeEventLogRound() {}
+    // A single-player game: its rounds wait in round over and never restart by themselves.
+    virtual bool isSinglePlayerGame() const { return false; }
+    // The map change: the server settings as they stand saved for the next process, the mod of the level that
+    // comes next, and the new process started with the extra options. An owner that restarts does not return.
+    virtual void writeCurrentServerSettings() {}
+    virtual std::string getNextLevelModName() const { return std::string(); }
+    virtual void restartExecutable(const std::string& /*extraOptions*/) {}
 
 protected:
     ~IGameServerOwner() = default;

@@ -1,5 +1,5 @@
 // One fixed tick of the game world: the AI, the players' actions, then the world's objects, then their physics and
-// collisions, then the round's clock.
+// collisions, then the round's rules.
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/World/ICameraObject.h"
 #include "Engine/World/IObjectManager.h"
@@ -21,7 +21,6 @@ using namespace kesk::orn2;
 
 namespace {
 
-constexpr int32_t c_statusPreGame = 3;
 constexpr uint32_t c_playerControlObjectTemplateClass = 50370;
 constexpr uint32_t c_soldierTemplateClass = 38035;
 
@@ -70,8 +69,10 @@ bool GameServer::simulateFrame(float tickTime) {
         for (world::IPlayer* listed : players)
             if (VDPlayer* player = toVDPlayer(listed); player && !player->isAlive() && !player->isAi())
                 updateSpectatorCamera(*player, tickTime);
-        advanceRoundClock();
     }
+    // The rules see the world as this tick left it.
+    if (m_gameStatus != c_statusPaused) updateGameStatus(tickTime);
+    if (m_gameStatus != c_statusPaused) updatePortals(tickTime);
     ++m_tickCounter;
     return true;
 }
@@ -145,12 +146,6 @@ void GameServer::applyControlledResponse(world::IObject* object, float tickTime)
     if (object->m_responsePhysics && (object->m_flags & world::hasCollision) && world::responsePhysicsManager)
         world::responsePhysicsManager->updateObject(tickTime, object);
     forEachOwnPart(object, [&](world::IObject* child) { applyControlledResponse(child, tickTime); });
-}
-
-void GameServer::advanceRoundClock() {
-    if (m_gameStatus != c_statusPlaying) return;
-    ++m_roundTickCount;
-    m_roundTime = m_roundTickCount / 30.0;
 }
 
 }  // namespace kesk::vd

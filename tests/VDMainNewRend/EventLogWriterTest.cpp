@@ -395,6 +395,20 @@ TEST_P(EventLogOpenTest, SecondOpenIsRefusedAndTheFirstFileStays) {
     EXPECT_EQ(document(GetParam()), c_logStart + "</vd:log>\n");
 }
 
+// An exclusive open leaves a file that is there untouched and refuses it; a new name opens as usual.
+TEST_P(EventLogOpenTest, ExclusiveOpenKeepsAFileThatIsThere) {
+    write("logs/earlier.xml", "earlier process\n");
+    s().serverSettings().eventLogCompression = GetParam();
+    auto writer = std::make_unique<EventLogWriter>();
+    EXPECT_FALSE(writer->open("logs/earlier.xml", true));
+    EXPECT_FALSE(writer->isOpen());
+    EXPECT_TRUE(writer->open(c_logFile, true));
+    writer->beginLog();
+    writer.reset();
+    EXPECT_EQ(read("logs/earlier.xml"), "earlier process\n");
+    EXPECT_EQ(document(GetParam()), c_logStart + "</vd:log>\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EventLogOpenTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& item) {
     return item.param ? "Compressed" : "Plain";
 });

@@ -291,6 +291,8 @@ struct EventLogCase {
     std::string options;
     std::string settings;
     std::string expected;
+    // The how-manieth log of the same minute.
+    int32_t sequence = 1;
 };
 
 void PrintTo(const EventLogCase& c, std::ostream* out) { *out << c.name; }
@@ -309,7 +311,7 @@ TEST_P(EventLogNameTest, BuildsTheNameFromFolderPortAndTime) {
     t.tm_mday = 31;
     t.tm_hour = 23;
     t.tm_min = 59;
-    EXPECT_EQ(s().buildEventLogName(t), GetParam().expected);
+    EXPECT_EQ(s().buildEventLogName(t, GetParam().sequence), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EventLogCase{"Overlay", "+overlayPath /srv/overlay", "",
                                    "/srv/overlay/Logs/ev_14567-20240131_2359.xml"},
                       EventLogCase{"OtherPort", "", "game.serverPort 15000",
-                                   "mods/VD2740/Logs/ev_15000-20240131_2359.xml"}));
+                                   "mods/VD2740/Logs/ev_15000-20240131_2359.xml"},
+                      EventLogCase{"SecondOfTheMinute", "", "", "mods/VD2740/Logs/ev_14567-20240131_2359_2.xml", 2},
+                      EventLogCase{"ThirdCompressed", "", "game.serverEventLogCompression 1",
+                                   "mods/VD2740/Logs/ev_14567-20240131_2359_3.zxml", 3}));
 
 struct EventLogStartCase {
     const char* name;

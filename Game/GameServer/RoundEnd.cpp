@@ -1,0 +1,208 @@
+// What happens between two rounds: the round's end with its statistics and places, the replay of the same level in
+// place, and the change of level, which ends this process and starts the next.
+#include <vector>
+
+#include "Engine/Core/Mat4.h"
+#include "Engine/World/FreeCamera.h"
+#include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Ghosts/GhostManager.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+namespace {
+
+std::vector<world::IPlayer*> listedPlayers() {
+    return world::playerManager ? world::playerManager->getPlayers() : std::vector<world::IPlayer*>();
+}
+
+bool isOfClass(world::IObject* object, uint32_t classId) {
+    return object->m_template && object->m_template->queryClass(classId) != nullptr;
+}
+
+// The objects the test picks, taken out of the map first: destroying one may change the map under a walk.
+template <typename Pick>
+std::vector<world::IObject*> objectsWhere(Pick pick) {
+    std::vector<world::IObject*> picked;
+    if (!world::objectManager) return picked;
+    for (const auto& [id, object] : world::objectManager->getAllObjects())
+        if (object && !object->isKilled() && pick(object)) picked.push_back(object);
+    return picked;
+}
+
+// One tally in pages of at most ten entries, by increasing template id; an empty tally sends nothing.
+template <typename Event>
+void sendTally(GameServer& server, const TemplateTally& tally, int32_t playerId) {
+    for (auto it = tally.begin(); it != tally.end();) {
+        Event event;
+        event.m_playerId = static_cast<uint8_t>(playerId);
+        uint32_t count = 0;
+        for (; it != tally.end() && count < PlayerStatsEvent::c_entries; ++it, ++count) {
+            event.m_keys[count] = it->first;
+            event.m_counts[count] = it->second;
+        }
+        event.m_lastIndex = static_cast<uint8_t>(count - 1);
+        server.sendEventToClients(event, true);
+    }
+}
+
+void setTeamTickets(int32_t team, int32_t tickets) {
+    if (world::scoreManager) world::scoreManager->getTeamScore(team).setTickets(tickets);
+}
+
+int32_t teamTickets(int32_t team) { return world::scoreManager ? world::scoreManager->getTeamScore(team).tickets : 0; }
+
+}  // namespace
+
+void GameServer::restartMap() {
+    // Flags in play are not dropped here: nobody can carry one yet.
+    for (world::IObject* objective : objectsWhere([](world::IObject* o) {
+             return isOfClass(o, world::CID_ObjectiveTemplate);
+         }))
+        destroyObject(objective);
+    clearRound();
+    // Control points, supply depots and spawners have no state of a round of their own yet; projectiles go.
+    for (world::IObject* projectile : objectsWhere([](world::IObject* o) {
+             return isOfClass(o, world::CID_ProjectileTemplate);
+         }))
+        destroyObject(projectile);
+    if (world::scoreManager) world::scoreManager->resetTeamScores();
+    for (world::IPlayer* listed : listedPlayers())
+        if (VDPlayer* player = toVDPlayer(listed)) player->resetRoundStatistics();
+    const float ratio = startingTicketRatio();
+    for (int32_t team : {1, 2})
+        setTeamTickets(team, startingTicketCount(m_numberOfTickets[team - 1], ratio, m_maxNrOfPlayers));
+    logEvent("restartMap", -1,
+             {{"tickets_team1", teamTickets(1), std::string(), false},
+              {"tickets_team2", teamTickets(2), std::string(), false}});
+    resetToPreGame();
+    m_roundBots->onRestartMap();
+    if (world::objectManager) world::objectManager->deleteKilledObjects();
+    if (m_packetPump)
+        for (const auto& [id, connection] : m_packetPump->getConnections()) {
+            if (auto* ghosts = dynamic_cast<GhostManager*>(&connection->getGhostManager())) ghosts->reset();
+            connection->setMapReady(false);
+        }
+    ResetMapEvent reset;
+    reset.m_highestNetworkId = io::networkManager ? io::networkManager->recomputeNextNetworkId() : -1;
+    sendEventToClients(reset, true);
+}
+
+void GameServer::resetToPreGame() {
+    m_roundTickCount = 0;
+    m_roundTime = 0.0;
+    setGameStatus(c_statusPreGame);
+    broadcastRules();
+    m_delayBeforeStartingGame = m_roundDelayBeforeStartingGame;
+    m_currentWavePeriod = m_spawnWaveTime;
+    m_restartMapCountdown = m_timeBeforeRestartMap;
+    m_waveCountdown = 0.0f;
+    m_roundEndPending = true;
+    m_roundStartPending = true;
+    m_roundInitPending = true;
+    m_runNextLevel = false;
+    m_campaignScore = m_previousCampaignScore;
+    m_levelLoadStartTime = 0.0;
+}
+
+void GameServer::clearRound() {
+    for (world::IPlayer* listed : listedPlayers()) {
+        VDPlayer* player = toVDPlayer(listed);
+        if (!player) continue;
+        if (player->isAlive()) {
+            killPlayerInternal(*player, false);
+            if (player->isAi())
+                if (world::IObject* left = player->getVehicle()) left->setPosition(Vec3());
+        }
+        if (player->isAi()) continue;
+        if (auto* camera = dynamic_cast<world::FreeCamera*>(player->getFreeCamera())) {
+            camera->setActive(true, nullptr);
+            camera->setTransform(Mat4::identity());
+            camera->setPosition(m_owner ? m_owner->getBeforeSpawnCameraPosition(player->getTeam()) : Vec3());
+        }
+    }
+    if (!world::objectManager) return;
+    // Soldiers and vehicles go from the root down; what sits in a vehicle goes with it. Each destroy may change
+    // the map, so every pass starts over.
+    for (bool destroyed = true; destroyed;) {
+        destroyed = false;
+        for (const auto& [id, object] : world::objectManager->getPlayerControlObjects())
+            if (object && !object->m_parent && !object->isKilled()) {
+                destroyed = destroyObject(object);
+                if (destroyed) break;
+            }
+    }
+    for (world::IObject* object : objectsWhere([](world::IObject* o) {
+             return isOfClass(o, world::CID_KitTemplate) ||
+                    (o->m_template && (o->m_template->getFlags() & world::removeAtRestart));
+         }))
+        destroyObject(object);
+}
+
+void GameServer::initRound() {
+    logEvent("roundInit", -1,
+             {{"tickets_team1", teamTickets(1), std::string(), false},
+              {"tickets_team2", teamTickets(2), std::string(), false}});
+    // Players are not spawned here at once yet: spawning belongs to the playing step's upkeep.
+    if (m_gameModeTest) fillBots();
+}
+
+void GameServer::endRound() {
+    sendRoundStatistics();
+    clearRound();
+    if ((m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel) {
+        setReconnectPassword(makeReconnectPassword());
+        m_reconnectSlots = m_packetPump ? static_cast<int32_t>(m_packetPump->getConnectionCount()) : 0;
+        // The password lets the players back in; only those admitted to this round hear it.
+        sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
+                                           m_owner ? m_owner->getNextLevelModName() : std::string()),
+                           true);
+    }
+    sendEventToClients(GameStatusEvent(c_statusRoundOver, std::string(), std::string()), false);
+    awardTopThree();
+    m_roundEndPending = false;
+}
+
+void GameServer::awardTopThree() {
+    if (!world::playerManager || !(m_minNrOfPlayersReached || (m_owner && m_owner->isSinglePlayerGame()))) return;
+    const std::vector<world::IPlayer*> ranked = world::playerManager->getSortedPlayers();
+    for (uint32_t place = 0; place < 3 && place < ranked.size(); ++place)
+        if (VDPlayer* player = toVDPlayer(ranked[place])) player->setPlaceCount(place, player->getPlaceCount(place) + 1);
+}
+
+void GameServer::sendRoundStatistics() {
+    for (world::IPlayer* listed : listedPlayers()) {
+        VDPlayer* player = toVDPlayer(listed);
+        if (!player) continue;
+        sendTally<StatsKillsEvent>(*this, player->getVehiclesDestroyed(), player->getId());
+        sendTally<StatsShotsEvent>(*this, player->getBulletsFired(), player->getId());
+        sendTally<StatsHitsEvent>(*this, player->getBulletsGivingDamage(), player->getId());
+    }
+}
+
+void GameServer::changeMap() {
+    if (m_owner) m_owner->writeCurrentServerSettings();
+    sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
+                                       m_owner ? m_owner->getNextLevelModName() : std::string()),
+                       true);
+    if (m_netServer && m_packetPump)
+        while (!m_packetPump->getConnections().empty())
+            m_packetPump->dropConnection(m_packetPump->getConnections().begin()->first, c_serverRestartReason, "");
+    const bool dedicated = !m_owner || m_owner->isDedicatedServer();
+    if (m_owner) m_owner->restartExecutable(buildReconnectOptions(dedicated, getReconnectPassword(), m_reconnectSlots));
+}
+
+}  // namespace kesk::vd

@@ -1,0 +1,215 @@
+// The game status from tick to tick: the countdown before a round, the round's play until a team wins or time
+// runs out, and the pause after it that ends in the same map again or in the next one.
+#include <algorithm>
+#include <vector>
+
+#include "Engine/World/IAIMain.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+namespace {
+
+constexpr float c_ticksPerSecond = 30.0f;
+
+// The single-player campaign's bounds of the campaign score, by mission 1 to 16.
+constexpr int32_t c_campaignUpperBounds[16] = {5, 7, 9, 11, 13, 15, 17, 17, 17, 19, 20, 21, 22, 23, 24, 25};
+
+int32_t campaignLowerBound(int32_t mission) { return mission <= 4 ? -2 : mission <= 8 ? -3 : -4; }
+
+GameServer* statusServer = nullptr;
+
+int32_t statusOfServer() { return statusServer ? statusServer->getGameStatus() : 0; }
+
+std::vector<world::IPlayer*> listedPlayers() {
+    return world::playerManager ? world::playerManager->getPlayers() : std::vector<world::IPlayer*>();
+}
+
+}  // namespace
+
+void GameServer::claimStatusSource(bool claim) {
+    if (claim) {
+        statusServer = this;
+        world::gameStatusSource = &statusOfServer;
+    } else if (statusServer == this) {
+        statusServer = nullptr;
+        world::gameStatusSource = nullptr;
+    }
+}
+
+void GameServer::updateGameStatus(float dt) {
+    const bool singlePlayer = m_owner && m_owner->isSinglePlayerGame();
+    if (!m_minNrOfPlayersReached && !singlePlayer) {
+        uint32_t humans = 0;
+        for (world::IPlayer* listed : listedPlayers())
+            if (VDPlayer* player = toVDPlayer(listed); player && !player->isAi() && player->isJoined()) ++humans;
+        if (humans >= m_minNrOfPlayers) {
+            m_minNrOfPlayersReached = true;
+            // The round under way started without them: everybody starts a fresh one together.
+            if (m_gameStatus != c_statusPreGame) {
+                restartMap();
+                return;
+            }
+        }
+    }
+    switch (m_gameStatus) {
+        case c_statusPreGame: updatePreGame(dt); break;
+        case c_statusPlaying: updatePlaying(dt); break;
+        case c_statusRoundOver:
+        case c_statusRestarting: updateRoundOver(dt); break;
+        default: break;
+    }
+    processKicks();
+}
+
+void GameServer::updatePreGame(float dt) {
+    if (m_roundStartPending) {
+        beginRound();
+        m_roundStartPending = false;
+    }
+    m_delayBeforeStartingGame = std::max(m_delayBeforeStartingGame - dt, 0.0f);
+    if (m_delayBeforeStartingGame == 0.0f) setGameStatus(c_statusPlaying);
+    fillBots();
+    // Nobody spawns before the round starts, and everybody may once it does.
+    for (world::IPlayer* listed : listedPlayers())
+        if (VDPlayer* player = toVDPlayer(listed)) player->setRespawnCountdown(m_delayBeforeStartingGame);
+}
+
+void GameServer::fillBots() {
+    // Without the AI a bot has nobody to drive it, and its player cannot be made.
+    if (!m_aiLevel || !m_autoSpawnBots || !world::playerManager || !world::aiMain) return;
+    // Bounded: a bot that could not be made, or placed without counting, must not keep the tick here.
+    for (int32_t pass = 0; pass < c_maxPlayersCap && m_playerCount < m_maxNrOfPlayers; ++pass) {
+        if (m_roundBots->getMaxBotCount() == m_roundBots->getBotCount()) return;
+        const int32_t team = world::playerManager->chooseTeam(m_teamRatio1, m_teamRatio2);
+        const std::string name = getRandomNameForTeam(team, [](const std::string& taken) {
+            return world::playerManager->findPlayerByName(taken) != nullptr;
+        });
+        if (m_roundBots->spawnBot(team)) continue;
+        const int32_t id = createUnspawnedAIPlayer(name, team);
+        if (id < 0) return;
+        m_roundBots->addBotForPlayer(world::playerManager->getPlayer(id), team, name);
+    }
+}
+
+float GameServer::startingTicketRatio() const {
+    return m_gamePlayMode == GPM_OBJECTIVEMODE ? m_objectiveTicketFactor : m_ticketRatio;
+}
+
+void GameServer::beginRound() {
+    if (m_owner && m_owner->isEventLogOpen()) m_owner->beginEventLogRound();
+    if (world::objectManager) {
+        // Each spawner makes its object at once; a copy, as what they make may register spawners of its own.
+        std::vector<world::IObject*> spawners;
+        for (const auto& [id, spawner] : world::objectManager->getObjectSpawners()) spawners.push_back(spawner);
+        for (world::IObject* spawner : spawners) spawner->frameUpdate(0.0f);
+    }
+    if (world::scoreManager) {
+        const float ratio = startingTicketRatio();
+        for (int32_t team : {2, 1})
+            world::scoreManager->getTeamScore(team).setTickets(
+                startingTicketCount(m_numberOfTickets[team - 1], ratio, m_maxNrOfPlayers));
+    }
+}
+
+RoundStanding GameServer::makeRoundStanding() const {
+    RoundStanding standing;
+    standing.mode = m_gamePlayMode;
+    const float ratio = startingTicketRatio();
+    for (int32_t i = 0; i < 2; ++i) {
+        standing.startingTickets[i] = startingTicketValue(m_numberOfTickets[i], ratio, m_maxNrOfPlayers);
+        if (world::scoreManager) {
+            const world::TeamScore& team = world::scoreManager->getTeamScore(i + 1);
+            standing.tickets[i] = team.tickets;
+            standing.score[i] = team.counters[world::SCScore];
+        }
+    }
+    standing.timeLimit = m_timeLimit;
+    standing.roundTime = m_roundTime;
+    standing.assaultTeam = m_assultTeam;
+    standing.minorVictory = m_minorVictory;
+    standing.majorVictory = m_majorVictory;
+    return standing;
+}
+
+void GameServer::updatePlaying(float dt) {
+    if (m_roundInitPending) {
+        initRound();
+        m_roundInitPending = false;
+    }
+    ++m_roundTickCount;
+    m_roundTime = m_roundTickCount * (1.0 / c_ticksPerSecond);
+    if (VDPlayer* local = world::playerManager ? toVDPlayer(world::playerManager->getLocalPlayer()) : nullptr)
+        local->setHitIndicationTime(std::max(local->getHitIndicationTime() - dt, 0.0f));
+    updatePlayerUpkeep(dt);
+    updateTicketRules(dt);
+
+    const RoundStanding standing = makeRoundStanding();
+    const int32_t decided = decideWinner(standing);
+    if (decided == c_noWinner) return;
+    // Both are known before the status changes, so the round's statistics carry them.
+    int32_t winner = decided;
+    if (world::scoreManager) {
+        world::scoreManager->setWinner(static_cast<uint8_t>(decided));
+        winner = world::scoreManager->getWinner();
+    }
+    const uint8_t victoryType = decideVictoryType(standing, winner);
+    if (world::scoreManager) world::scoreManager->setVictoryType(victoryType);
+    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) campaignStep(winner, victoryType);
+    setGameStatus(c_statusRoundOver);
+}
+
+void GameServer::campaignStep(int32_t winner, uint8_t victoryType) {
+    if (!m_owner || !m_owner->isSinglePlayerGame() || m_missionNumber < 1 || m_missionNumber > 16) return;
+    if (world::IPlayer* local = world::playerManager ? world::playerManager->getLocalPlayer() : nullptr) {
+        m_previousCampaignScore = m_campaignScore;
+        world::IPlayerGameState* state = local->getGameState();
+        const bool won = state && state->getTeam() == winner;
+        m_campaignScore += won ? victoryType : -2 * victoryType;
+    }
+    const int32_t lower = campaignLowerBound(m_missionNumber);
+    const int32_t upper = c_campaignUpperBounds[m_missionNumber - 1];
+    m_campaignFailed = m_campaignScore < lower;
+    m_campaignScore = std::min(m_campaignScore, upper);
+    m_campaignProgress = static_cast<float>(m_campaignScore - lower) / static_cast<float>(upper - lower);
+}
+
+void GameServer::updateRoundOver(float dt) {
+    if (m_roundEndPending) endRound();
+    if (m_owner && m_owner->isSinglePlayerGame()) return;
+    if (m_restartMapCountdown >= 0.0f) {
+        m_restartMapCountdown -= dt;
+        return;
+    }
+    // Rounds left of -1 are not the last: the map restarts, and -2 after it is.
+    if ((m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel) {
+        changeMap();
+        return;
+    }
+    restartMap();
+    --m_roundsLeft;
+}
+
+void GameServer::setGameStatus(int32_t status) {
+    if (status == c_statusRoundOver && m_gameStatus != c_statusRoundOver && m_owner && m_owner->isEventLogOpen())
+        m_owner->closeEventLogRound();
+    m_gameStatus = status;
+    sendEventToClients(GameStatusEvent(static_cast<uint8_t>(status), std::string(), std::string()), false);
+}
+
+void GameServer::runNextLevel() {
+    m_runNextLevel = true;
+    setGameStatus(c_statusRoundOver);
+}
+
+}  // namespace kesk::vd
