@@ -31,6 +31,10 @@ public:
     virtual int32_t getBotCount() { return 0; }
     // The AI takes a bot's player over, on the team and under the name it was made with.
     virtual void addBotForPlayer(IPlayer*, int32_t, const std::string&) {}
+    // Places a bot of the team at one of the level's bot placements; false when none is left.
+    virtual bool spawnBot(int32_t) { return false; }
+    // Every side's strategy starts again on a restarted map.
+    virtual void onRestartMap() {}
 
 protected:
     IAIMain() = default;

@@ -17,7 +17,6 @@
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
-#include "Game/GameServer/RoundBots.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/Ghosts/GhostRecords.h"
@@ -510,8 +509,6 @@ public:
     int32_t getPreviousCampaignScore() const { return m_previousCampaignScore; }
     bool isCampaignFailed() const { return m_campaignFailed; }
     float getCampaignProgress() const { return m_campaignProgress; }
-    // Not owned; null puts back the AI without bots.
-    void setRoundBots(RoundBots* bots) { m_roundBots = bots ? bots : &m_noBots; }
 
 private:
     std::vector<orn2::world::IObject*> m_multipleObjects;
@@ -570,8 +567,9 @@ private:
     RoundStanding makeRoundStanding() const;
     float startingTicketRatio() const;
     void campaignStep(int32_t winner, uint8_t victoryType);
-    // Bots join while the server has room and the AI wants more; the round start and its first tick use it.
-    void fillBots();
+    // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
+    // tried first.
+    void fillBots(bool usePlacements);
     // Reads the handshake constant and the content check values a joining client is checked against.
     void prepareJoinCheck();
     // The level's objects that replicate, from both object maps, take their network ids.
@@ -620,8 +618,6 @@ private:
     int32_t m_previousCampaignScore = 0;
     bool m_campaignFailed = false;
     float m_campaignProgress = 0.0f;
-    RoundBots m_noBots;
-    RoundBots* m_roundBots = &m_noBots;
 
     bool m_spawnPlayers = true;
     uint32_t m_scoreLimit = 0;
@@ -697,7 +693,6 @@ private:
         int32_t weapon;
         orn2::Vec3 position;
     };
-    void fillBots();
     void countDownRespawns(float dt);
     void runSpawnPass();
     void updateSpawnWaves(float dt);

@@ -47,7 +47,7 @@ void forEachPlayer(Visit visit) {
 }  // namespace
 
 void GameServer::updatePlayerUpkeep(float dt) {
-    fillBots();
+    fillBots(false);
     countDownRespawns(dt);
     if (m_spawnPlayers) runSpawnPass();
     if (m_spawnWaves) updateSpawnWaves(dt);
@@ -76,15 +76,18 @@ bool GameServer::damageObject(world::IObject* object, float damage, int32_t atta
                                           false, teamKill);
 }
 
-void GameServer::fillBots() {
+void GameServer::fillBots(bool usePlacements) {
     world::IAIMain* ai = world::aiMain;
     world::IPlayerManager* players = world::playerManager;
+    // Without the AI a bot has nobody to drive it, and its player cannot be made.
     if (!m_aiLevel || !m_autoSpawnBots || !ai || !players) return;
     const auto isTaken = [players](const std::string& name) { return players->findPlayerByName(name) != nullptr; };
-    // Every bot made counts as a player, so the loop ends at the player maximum whatever the AI reports.
-    while (m_playerCount < m_maxNrOfPlayers && ai->getBotCount() < ai->getMaxNBots()) {
+    // Bounded: a placed bot the AI does not count must not keep the tick here.
+    for (int32_t pass = 0; pass < c_maxPlayersCap && m_playerCount < m_maxNrOfPlayers; ++pass) {
+        if (ai->getBotCount() >= ai->getMaxNBots()) return;
         const int32_t team = players->chooseTeam(m_teamRatio1, m_teamRatio2);
         const std::string name = getRandomNameForTeam(team, isTaken);
+        if (usePlacements && ai->spawnBot(team)) continue;
         const int32_t id = createUnspawnedAIPlayer(name, team);
         world::IPlayer* bot = id < 0 ? nullptr : players->getPlayer(id);
         if (!bot) return;

@@ -5,6 +5,7 @@
 #include "Engine/Core/Mat4.h"
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
@@ -89,7 +90,7 @@ void GameServer::restartMap() {
              {{"tickets_team1", teamTickets(1), std::string(), false},
               {"tickets_team2", teamTickets(2), std::string(), false}});
     resetToPreGame();
-    m_roundBots->onRestartMap();
+    if (world::aiMain) world::aiMain->onRestartMap();
     if (world::objectManager) world::objectManager->deleteKilledObjects();
     if (m_packetPump)
         for (const auto& [id, connection] : m_packetPump->getConnections()) {
@@ -156,8 +157,13 @@ void GameServer::initRound() {
     logEvent("roundInit", -1,
              {{"tickets_team1", teamTickets(1), std::string(), false},
               {"tickets_team2", teamTickets(2), std::string(), false}});
-    // Players are not spawned here at once yet: spawning belongs to the playing step's upkeep.
-    if (m_gameModeTest) fillBots();
+    if (!m_gameModeTest) return;
+    fillBots(false);
+    // Everybody waiting starts at once, not one a pass as in the playing step.
+    if (m_spawnPlayers && world::playerManager)
+        for (world::IPlayer* listed : std::vector(world::playerManager->getPlayers()))
+            if (VDPlayer* player = toVDPlayer(listed); player && player->getSpawnGroup() != 0 && !player->isAlive())
+                performSpawn(*player);
 }
 
 void GameServer::endRound() {

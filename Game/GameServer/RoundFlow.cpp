@@ -79,27 +79,10 @@ void GameServer::updatePreGame(float dt) {
     }
     m_delayBeforeStartingGame = std::max(m_delayBeforeStartingGame - dt, 0.0f);
     if (m_delayBeforeStartingGame == 0.0f) setGameStatus(c_statusPlaying);
-    fillBots();
+    fillBots(true);
     // Nobody spawns before the round starts, and everybody may once it does.
     for (world::IPlayer* listed : listedPlayers())
         if (VDPlayer* player = toVDPlayer(listed)) player->setRespawnCountdown(m_delayBeforeStartingGame);
-}
-
-void GameServer::fillBots() {
-    // Without the AI a bot has nobody to drive it, and its player cannot be made.
-    if (!m_aiLevel || !m_autoSpawnBots || !world::playerManager || !world::aiMain) return;
-    // Bounded: a bot that could not be made, or placed without counting, must not keep the tick here.
-    for (int32_t pass = 0; pass < c_maxPlayersCap && m_playerCount < m_maxNrOfPlayers; ++pass) {
-        if (m_roundBots->getMaxBotCount() == m_roundBots->getBotCount()) return;
-        const int32_t team = world::playerManager->chooseTeam(m_teamRatio1, m_teamRatio2);
-        const std::string name = getRandomNameForTeam(team, [](const std::string& taken) {
-            return world::playerManager->findPlayerByName(taken) != nullptr;
-        });
-        if (m_roundBots->spawnBot(team)) continue;
-        const int32_t id = createUnspawnedAIPlayer(name, team);
-        if (id < 0) return;
-        m_roundBots->addBotForPlayer(world::playerManager->getPlayer(id), team, name);
-    }
 }
 
 float GameServer::startingTicketRatio() const {
@@ -119,6 +102,9 @@ void GameServer::beginRound() {
         for (int32_t team : {2, 1})
             world::scoreManager->getTeamScore(team).setTickets(
                 startingTicketCount(m_numberOfTickets[team - 1], ratio, m_maxNrOfPlayers));
+        // The objective mode's ticket rules act on these counts and show them scaled by the objectives.
+        if (m_gamePlayMode == GPM_OBJECTIVEMODE)
+            for (int32_t team : {1, 2}) setObjectiveTickets(team, world::scoreManager->getTeamScore(team).tickets);
     }
 }
 

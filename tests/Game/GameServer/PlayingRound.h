@@ -96,7 +96,9 @@ protected:
         game->setSpawnPlayers(false);
         game->setSpawnWaves(false);
         const double end = game->getRoundTime() + seconds;
-        while (game->getRoundTime() < end) game->simulateFrame(1.0f / 30.0f);
+        // The clock only runs while the round does: a round that ends here would stop it for good.
+        while (game->getRoundTime() < end && game->getGameStatus() == 1) game->simulateFrame(1.0f / 30.0f);
+        EXPECT_EQ(game->getGameStatus(), 1) << "the round ended while playing on";
         game->setSpawnPlayers(spawning);
         game->setSpawnWaves(waves);
     }

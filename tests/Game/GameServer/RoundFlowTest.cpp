@@ -108,6 +108,33 @@ TEST_F(RoundFlowTest, PreGameCountsDownToPlaying) {
     EXPECT_EQ(m_owner.rounds, std::vector<std::string>{"begin"}) << "a round begins once, at its first tick";
 }
 
+// The round's first tick deals the starting tickets; in the objective mode the ticket rules' own store takes them
+// as dealt.
+TEST_F(RoundFlowTest, TheRoundStartDealsTheTicketsAndFillsTheObjectiveStore) {
+    struct Case {
+        GamePlayMode mode;
+        int32_t stored1;
+        int32_t stored2;
+    };
+    for (const Case c : {Case{GPM_CQ, 0, 0}, Case{GPM_OBJECTIVEMODE, 50, 40}}) {
+        m_game->setGamePlayMode(c.mode);
+        m_game->setMaxNrOfPlayers(16);
+        m_game->setNumberOfTickets(1, 100);
+        m_game->setNumberOfTickets(2, 80);
+        m_game->setTicketRatio(2.0f);
+        m_game->setObjectiveTicketFactor(0.5f);
+        m_game->setObjectiveTickets(1, 0);
+        m_game->setObjectiveTickets(2, 0);
+        m_game->setDelayBeforeStartingGame(10.0f);
+        m_game->restartMap();
+        ticks(1);
+        const int32_t expected1 = c.mode == GPM_OBJECTIVEMODE ? 50 : 200;
+        EXPECT_EQ(team(1).tickets, expected1) << c.mode;
+        EXPECT_EQ(m_game->getObjectiveTickets(1), c.stored1) << c.mode;
+        EXPECT_EQ(m_game->getObjectiveTickets(2), c.stored2) << c.mode;
+    }
+}
+
 // Conquest tickets run out: the winner and how clearly are known when the round closes in the event log, and the
 // round's first playing tick wrote its tickets.
 TEST_F(RoundFlowTest, TicketsEndTheRoundWithWinnerAndTypeBeforeTheStatus) {
@@ -345,8 +372,13 @@ TEST_F(RoundFlowTest, TheTopThreeCountTheirPlaces) {
 }
 
 // A fake AI with a wanted number of bots: each bot it places or is handed counts one.
-struct FakeBots : RoundBots {
-    int32_t getMaxBotCount() override { return wanted; }
+struct FakeBots final : orn2::world::IAIMain {
+    FakeBots() : saved(orn2::world::aiMain) { orn2::world::aiMain = this; }
+    ~FakeBots() override { orn2::world::aiMain = saved; }
+    FakeBots(const FakeBots&) = delete;
+    FakeBots& operator=(const FakeBots&) = delete;
+    void objectMoved(orn2::IBase*) override {}
+    int32_t getMaxNBots() override { return wanted; }
     int32_t getBotCount() override { return count; }
     bool spawnBot(int32_t team) override {
         teams.push_back(team);
@@ -361,6 +393,7 @@ struct FakeBots : RoundBots {
     }
     void onRestartMap() override { ++restarts; }
 
+    orn2::world::IAIMain* saved;
     int32_t wanted = 0;
     int32_t count = 0;
     int32_t placements = 0;
@@ -391,7 +424,6 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
         FakeBots bots;
         bots.wanted = c.wanted;
         bots.placements = c.placements;
-        m_game->setRoundBots(&bots);
         m_game->setAiLevel(c.aiLevel);
         m_game->setMaxNrOfPlayers(c.maxPlayers);
         m_game->setDelayBeforeStartingGame(1.0f);
@@ -402,7 +434,6 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
         for (const std::string& handed : bots.handed) EXPECT_NE(handed.find(" ai"), std::string::npos) << handed;
         m_game->restartMap();
         EXPECT_EQ(bots.restarts, 1) << c.name;
-        m_game->setRoundBots(nullptr);
         for (orn2::world::IPlayer* player : std::vector(orn2::world::playerManager->getPlayers()))
             m_game->destroyPlayer(player);
     }
@@ -411,9 +442,6 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
 // An AI level without the AI fills no bots: their players could not be made, and the attempt would end the
 // server.
 TEST_F(RoundFlowTest, WithoutTheAINoBotsAreFilled) {
-    FakeBots bots;
-    bots.wanted = 2;
-    m_game->setRoundBots(&bots);
     m_game->setAiLevel(true);
     m_game->setDelayBeforeStartingGame(1.0f);
     orn2::world::IAIMain* saved = orn2::world::aiMain;
@@ -422,9 +450,7 @@ TEST_F(RoundFlowTest, WithoutTheAINoBotsAreFilled) {
     ticks(3);
     orn2::world::aiMain = saved;
     EXPECT_EQ(m_game->getPlayerCount(), 0);
-    EXPECT_TRUE(bots.teams.empty());
     EXPECT_TRUE(errors.empty()) << errors.texts().front();
-    m_game->setRoundBots(nullptr);
 }
 
 // The campaign score of a single-player conquest moves by the victory type and is held to the mission's bounds.

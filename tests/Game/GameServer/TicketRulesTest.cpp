@@ -203,10 +203,10 @@ TEST_F(TicketRulesTest, EliminationEmptiesADeadTeam) {
     game->setGameModeTest(true);
     tick();
     EXPECT_EQ(tickets(2).tickets, c_startTickets) << "within the first window";
+    game->setGameModeTest(false);
     playFor(2.1f);
     tickets(1).setTickets(c_startTickets);
     tickets(2).setTickets(c_startTickets);
-    game->setGameModeTest(false);
     tick();
     EXPECT_EQ(tickets(2).tickets, c_startTickets) << "setting off";
     game->setGameModeTest(true);
