@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -717,6 +718,52 @@ TEST_F(RemoteConsoleServerTest, ALoginAndARequestInPiecesGetTheAnswersOfAWholeWr
     }
     EXPECT_EQ(alpha.requests.size(), std::size(pieces));
     EXPECT_EQ(beta.oneWay.size(), std::size(pieces));
+}
+
+// A client that streams is read a bounded amount per update, so it cannot hold up the frame: over a socket
+// pair, whose queue takes the whole request at once, each update takes exactly the budget off it.
+TEST_F(RemoteConsoleServerTest, AStreamingClientIsReadAtMostTheBudgetPerUpdate) {
+    const auto queued = [](int socket) {
+        int bytes = 0;
+        ::ioctl(socket, FIONREAD, &bytes);
+        return static_cast<size_t>(bytes);
+    };
+    const std::list<std::string> lines(4, std::string(50000, 's'));
+    const std::string request = requestBytes("Alpha 0", lines);
+    ASSERT_GT(request.size(), 3 * c_remoteConsoleReceiveBudget);
+    for (int attempt = 0; attempt < 100 && alpha.requests.empty(); ++attempt) {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        const int size = 1 << 20;
+        ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        ASSERT_TRUE(setSocketBlocking(fds[0], false));
+        {
+            RemoteConsoleConnection connection(server.get(), fds[0], c_user, c_password);
+            connection.update();
+            char challenge[10] = {};
+            ASSERT_EQ(::recv(fds[1], challenge, sizeof challenge, MSG_DONTWAIT), 10);
+            if (encodable(std::string(challenge, 10), {c_user, c_password})) {
+                const std::string login = loginBytes(c_user, c_password, std::string(challenge, 10));
+                ASSERT_EQ(::send(fds[1], login.data(), login.size(), 0), static_cast<ssize_t>(login.size()));
+                connection.update();
+                connection.update();
+                ASSERT_TRUE(connection.isLoggedIn());
+                ASSERT_EQ(::send(fds[1], request.data(), request.size(), MSG_DONTWAIT),
+                          static_cast<ssize_t>(request.size()));
+                for (size_t left = request.size(); left > 0;) {
+                    EXPECT_TRUE(alpha.requests.empty());
+                    connection.update();
+                    const size_t after = queued(fds[0]);
+                    ASSERT_EQ(left - after, std::min(left, c_remoteConsoleReceiveBudget));
+                    left = after;
+                }
+                EXPECT_EQ(alpha.requests.size(), 1u);
+            }
+        }
+        ::close(fds[1]);
+    }
+    ASSERT_EQ(alpha.requests.size(), 1u);
+    EXPECT_EQ(alpha.requests[0], Lines(lines.begin(), lines.end()));
 }
 
 TEST_F(RemoteConsoleServerTest, AResponseLargerThanTheSocketTakesIsSentOverSeveralUpdates) {
