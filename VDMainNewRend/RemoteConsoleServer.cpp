@@ -255,15 +255,15 @@ void RemoteConsoleConnection::update() {
                     // After refusals from this address the answer is held back, not refused, so a right login
                     // still gets in once the wait is over.
                     if (!m_server->mayAnswerLogin(m_peerAddress)) return;
-                    m_accepted = checkLogin();
-                    m_server->noteLoginAnswer(m_peerAddress, m_accepted);
-                    const uint8_t answer = m_accepted ? 1 : 0;
+                    m_loginAccepted = checkLogin();
+                    m_server->noteLoginAnswer(m_peerAddress, m_loginAccepted);
+                    const uint8_t answer = m_loginAccepted ? 1 : 0;
                     queue(&answer, 1);
                     m_answerQueued = true;
                 }
                 if (flush() != IORDone) return;
                 m_answerPending = false;
-                if (!m_accepted) {
+                if (!m_loginAccepted) {
                     close();
                     return;
                 }

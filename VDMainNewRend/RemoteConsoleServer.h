@@ -118,7 +118,7 @@ private:
     bool m_answerPending = false;
     // The answer has been decided and sits in the send buffer.
     bool m_answerQueued = false;
-    bool m_accepted = false;
+    bool m_loginAccepted = false;
     bool m_loggedIn = false;
     uint32_t m_peerAddress;
     double m_acceptTime;
