@@ -3,12 +3,13 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <utility>
@@ -36,16 +37,54 @@ std::string textUpToZero(const char* data, size_t size) {
     return std::string(data, end);
 }
 
+// Bytes 0 to 254 from the system's random source, drawn anew for every connection; false when the source has
+// nothing to give without waiting.
+bool drawChallenge(uint8_t* out, size_t size) {
+    size_t filled = 0;
+    for (int draw = 0; filled < size && draw < 16; ++draw) {
+        uint8_t bytes[32];
+        const ssize_t n = ::getrandom(bytes, sizeof bytes, GRND_NONBLOCK);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        // Dropping 255 rather than folding it keeps the other values equally likely.
+        for (ssize_t i = 0; i < n && filled < size; ++i)
+            if (bytes[i] != 255) out[filled++] = bytes[i];
+    }
+    return filled == size;
+}
+
+// Looks at every byte the configured text could be matched against whatever arrived, so the time taken tells
+// nothing about how much of it was right.
+bool equalInFixedTime(const std::string& received, const std::string& configured) {
+    const size_t span = std::max<size_t>(configured.size(), c_remoteConsoleMaxLoginField);
+    uint32_t difference = received.size() == configured.size() ? 0 : 1;
+    for (size_t i = 0; i < span; ++i) {
+        const uint8_t a = i < received.size() ? static_cast<uint8_t>(received[i]) : 0;
+        const uint8_t b = i < configured.size() ? static_cast<uint8_t>(configured[i]) : 0;
+        difference |= static_cast<uint32_t>(a ^ b);
+    }
+    return difference == 0;
+}
+
+std::string addressText(uint32_t address) {
+    in_addr in{};
+    in.s_addr = htonl(address);
+    char text[INET_ADDRSTRLEN] = {};
+    return ::inet_ntop(AF_INET, &in, text, sizeof text) ? std::string(text) : std::string("?");
+}
+
 }  // namespace
 
 // ---- connection ----
 
 RemoteConsoleConnection::RemoteConsoleConnection(RemoteConsoleServer* server, int socket, std::string configuredUser,
-                                                 std::string configuredPassword)
+                                                 std::string configuredPassword, uint32_t peerAddress)
     : m_server(server),
       m_socket(socket),
       m_configuredUser(std::move(configuredUser)),
-      m_configuredPassword(std::move(configuredPassword)) {}
+      m_configuredPassword(std::move(configuredPassword)),
+      m_peerAddress(peerAddress),
+      m_acceptTime(orn2::io::getSystemTime()) {}
 
 RemoteConsoleConnection::~RemoteConsoleConnection() { close(); }
 
@@ -56,14 +95,21 @@ void RemoteConsoleConnection::close() {
 }
 
 bool RemoteConsoleConnection::checkLogin() const {
-    return m_receivedUser == m_configuredUser && m_receivedPassword == m_configuredPassword;
+    // Both are compared whatever the first gives.
+    const bool user = equalInFixedTime(m_receivedUser, m_configuredUser);
+    const bool password = equalInFixedTime(m_receivedPassword, m_configuredPassword);
+    return user & password;
 }
 
 RemoteConsoleConnection::IoResult RemoteConsoleConnection::receive(void* buffer, size_t size, size_t& received) {
     received = 0;
+    // A spent budget reads as a socket with nothing more: the rest waits for the next update.
+    size = std::min(size, m_receiveBudget);
+    if (size == 0) return IORWouldBlock;
     const ssize_t n = ::recv(m_socket, buffer, size, 0);
     if (n > 0) {
         received = static_cast<size_t>(n);
+        m_receiveBudget -= received;
         return IORDone;
     }
     if (n < 0 && socketWouldBlock()) return IORWouldBlock;
@@ -72,43 +118,49 @@ RemoteConsoleConnection::IoResult RemoteConsoleConnection::receive(void* buffer,
     return IORClosed;
 }
 
-RemoteConsoleConnection::IoResult RemoteConsoleConnection::sendAll(const void* data, size_t size) {
-    // MSG_NOSIGNAL: a peer that has gone must fail the send, never raise SIGPIPE.
-    const ssize_t n = ::send(m_socket, data, size, MSG_NOSIGNAL);
-    if (n < 0 && socketWouldBlock()) return IORWouldBlock;
-    // Only used for the few bytes of the challenge and the answer, which a fresh connection always takes whole;
-    // a part of them would leave the peer out of step.
-    if (n != static_cast<ssize_t>(size)) {
-        close();
-        return IORClosed;
+void RemoteConsoleConnection::queue(const uint8_t* data, size_t size) {
+    m_sendBuffer.assign(data, data + size);
+    m_sent = 0;
+}
+
+RemoteConsoleConnection::IoResult RemoteConsoleConnection::flush() {
+    while (m_sent < m_sendBuffer.size()) {
+        // MSG_NOSIGNAL: a peer that has gone must fail the send, never raise SIGPIPE.
+        const ssize_t n =
+            ::send(m_socket, m_sendBuffer.data() + m_sent, m_sendBuffer.size() - m_sent, MSG_NOSIGNAL);
+        if (n < 0 && socketWouldBlock()) return IORWouldBlock;
+        if (n <= 0) {
+            close();
+            return IORClosed;
+        }
+        m_sent += static_cast<uint32_t>(n);
     }
+    m_sendBuffer.clear();
+    m_sent = 0;
     return IORDone;
 }
 
 RemoteConsoleConnection::IoResult RemoteConsoleConnection::receiveWord(uint32_t& value) {
-    uint8_t bytes[4];
-    size_t received = 0;
-    const IoResult result = receive(bytes, sizeof bytes, received);
-    if (result != IORDone) return result;
-    if (received < sizeof bytes) {
-        close();
-        return IORClosed;
+    while (m_wordReceived < m_word.size()) {
+        size_t received = 0;
+        const IoResult result = receive(m_word.data() + m_wordReceived, m_word.size() - m_wordReceived, received);
+        if (result != IORDone) return result;
+        m_wordReceived += static_cast<uint32_t>(received);
     }
-    value = orn2::loadLE32(bytes);
+    m_wordReceived = 0;
+    value = orn2::loadLE32(m_word.data());
     return IORDone;
 }
 
 bool RemoteConsoleConnection::receiveLoginField(uint32_t length, std::string& text) {
-    size_t received = 0;
-    // A zero length is an empty text; a receive of nothing would read as the peer's shutdown.
-    if (length > 0) {
-        if (receive(m_receiveBuffer.data(), length, received) != IORDone) return false;
-        if (received < length) {
-            close();
-            return false;
-        }
+    // `m_received` counts the field's bytes so far; a zero length is an empty text.
+    while (m_received < length) {
+        size_t received = 0;
+        if (receive(m_receiveBuffer.data() + m_received, length - m_received, received) != IORDone) return false;
+        m_received += static_cast<uint32_t>(received);
     }
-    const uint8_t* end = std::find(m_receiveBuffer.data(), m_receiveBuffer.data() + received, uint8_t{0});
+    m_received = 0;
+    const uint8_t* end = std::find(m_receiveBuffer.data(), m_receiveBuffer.data() + length, uint8_t{0});
     const size_t size = static_cast<size_t>(end - m_receiveBuffer.data());
     text.resize(size);
     for (size_t i = 0; i < size; ++i)
@@ -116,11 +168,10 @@ bool RemoteConsoleConnection::receiveLoginField(uint32_t length, std::string& te
     return true;
 }
 
-void RemoteConsoleConnection::makeChallenge() {
-    const double now = orn2::io::getSystemTime();
-    const uint64_t seconds = (now > 0.0 && now < 1.8e19) ? static_cast<uint64_t>(now) : 0;
-    std::srand(static_cast<unsigned>(seconds));
-    for (uint8_t& byte : m_challenge) byte = static_cast<uint8_t>(std::rand() % 255);
+bool RemoteConsoleConnection::makeChallenge() {
+    if (drawChallenge(m_challenge.data(), m_challenge.size())) return true;
+    VD_LOG(orn2::c_DTWarning) << "Remote console: the system's random source gave no challenge; closing the connection";
+    return false;
 }
 
 void RemoteConsoleConnection::dispatch() {
@@ -163,12 +214,19 @@ void RemoteConsoleConnection::encodeResponse() {
 }
 
 void RemoteConsoleConnection::update() {
+    m_receiveBudget = c_remoteConsoleReceiveBudget;
     while (!m_closed) {
         switch (m_state) {
             case SendChallenge:
-                // Would block: the next update makes a new challenge.
-                makeChallenge();
-                if (sendAll(m_challenge.data(), m_challenge.size()) != IORDone) return;
+                // Made once: a send that would block goes on with the same challenge.
+                if (m_sendBuffer.empty()) {
+                    if (!makeChallenge()) {
+                        close();
+                        return;
+                    }
+                    queue(m_challenge.data(), m_challenge.size());
+                }
+                if (flush() != IORDone) return;
                 m_state = ReadUserLength;
                 break;
 
@@ -177,6 +235,7 @@ void RemoteConsoleConnection::update() {
                 uint32_t& length = m_state == ReadUserLength ? m_userLength : m_passwordLength;
                 if (receiveWord(length) != IORDone) return;
                 length = std::min(length, c_remoteConsoleMaxLoginField);
+                m_received = 0;
                 m_state = m_state == ReadUserLength ? ReadUser : ReadPassword;
                 break;
             }
@@ -192,13 +251,23 @@ void RemoteConsoleConnection::update() {
                     if (!receiveLoginField(m_passwordLength, m_receivedPassword)) return;
                     m_answerPending = true;
                 }
-                const uint8_t answer = checkLogin() ? 1 : 0;
-                if (sendAll(&answer, 1) != IORDone) return;
+                if (!m_answerQueued) {
+                    // After refusals from this address the answer is held back, not refused, so a right login
+                    // still gets in once the wait is over.
+                    if (!m_server->mayAnswerLogin(m_peerAddress)) return;
+                    m_loginAccepted = checkLogin();
+                    m_server->noteLoginAnswer(m_peerAddress, m_loginAccepted);
+                    const uint8_t answer = m_loginAccepted ? 1 : 0;
+                    queue(&answer, 1);
+                    m_answerQueued = true;
+                }
+                if (flush() != IORDone) return;
                 m_answerPending = false;
-                if (answer == 0) {
+                if (!m_loginAccepted) {
                     close();
                     return;
                 }
+                m_loggedIn = true;
                 m_state = ReadCount;
                 break;
             }
@@ -207,9 +276,12 @@ void RemoteConsoleConnection::update() {
                 m_request.clear();
                 const IoResult result = receiveWord(m_count);
                 if (result == IORWouldBlock) {
-                    // An idle connection begins its next update by pushing the pending lines.
-                    m_responseFromDispatch = false;
-                    m_state = CollectPending;
+                    // An idle connection begins its next update by pushing the pending lines; one with part of a
+                    // count waits for the rest.
+                    if (m_wordReceived == 0) {
+                        m_responseFromDispatch = false;
+                        m_state = CollectPending;
+                    }
                     return;
                 }
                 if (result != IORDone) return;
@@ -278,16 +350,7 @@ void RemoteConsoleConnection::update() {
                 break;
 
             case SendResponse:
-                while (m_sent < m_sendBuffer.size()) {
-                    const ssize_t n =
-                        ::send(m_socket, m_sendBuffer.data() + m_sent, m_sendBuffer.size() - m_sent, MSG_NOSIGNAL);
-                    if (n < 0) {
-                        if (!socketWouldBlock()) close();
-                        return;
-                    }
-                    m_sent += static_cast<uint32_t>(n);
-                }
-                m_sendBuffer.clear();
+                if (flush() != IORDone) return;
                 m_state = ReadCount;
                 break;
         }
@@ -396,6 +459,54 @@ void RemoteConsoleServer::tellClientCount() {
     for (const auto& entry : m_services) entry.second->setClientCount(count);
 }
 
+bool RemoteConsoleServer::mayAnswerLogin(uint32_t address) const {
+    const auto it = m_refusals.find(address);
+    return it == m_refusals.end() || orn2::io::getSystemTime() >= it->second.waitUntil;
+}
+
+void RemoteConsoleServer::noteLoginAnswer(uint32_t address, bool accepted) {
+    if (accepted) {
+        m_refusals.erase(address);
+        for (const auto& entry : m_services) entry.second->loginAccepted();
+        return;
+    }
+    auto it = m_refusals.find(address);
+    if (it == m_refusals.end()) {
+        // Many addresses must not grow the table without bound: the one closest to being let in again goes.
+        if (m_refusals.size() >= c_remoteConsoleMaxRememberedAddresses) {
+            m_refusals.erase(std::min_element(m_refusals.begin(), m_refusals.end(), [](const auto& a, const auto& b) {
+                return a.second.waitUntil < b.second.waitUntil;
+            }));
+        }
+        it = m_refusals.emplace(address, LoginRefusals{}).first;
+    }
+    LoginRefusals& refusals = it->second;
+    // Past a few dozen the wait is long at its cap; the count stops there so the doubling cannot overflow.
+    refusals.count = std::min<uint32_t>(refusals.count + 1, 32);
+    const double wait = std::min(std::ldexp(c_remoteConsoleFirstLoginWait, static_cast<int>(refusals.count) - 1),
+                                 c_remoteConsoleMaxLoginWait);
+    refusals.waitUntil = orn2::io::getSystemTime() + wait;
+    VD_LOG(orn2::c_DTLog) << "Remote console: login refused for " << addressText(address) << "; its next answer waits "
+                          << wait << " s";
+}
+
+size_t RemoteConsoleServer::countNotLoggedIn() const {
+    return static_cast<size_t>(std::count_if(m_connections.begin(), m_connections.end(), [](const auto& connection) {
+        return !connection->isLoggedIn() && !connection->isClosed();
+    }));
+}
+
+void RemoteConsoleServer::closeOverdueLogins() {
+    const double now = orn2::io::getSystemTime();
+    for (const auto& connection : m_connections) {
+        if (connection->isClosed() || !connection->isAwaitingLogin()) continue;
+        if (now - connection->getAcceptTime() < c_remoteConsoleLoginTimeout) continue;
+        VD_LOG(orn2::c_DTLog) << "Remote console: " << addressText(connection->getPeerAddress())
+                              << " gave no login within " << c_remoteConsoleLoginTimeout << " s; closing the connection";
+        connection->close();
+    }
+}
+
 void RemoteConsoleServer::acceptOne() {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
@@ -409,6 +520,19 @@ void RemoteConsoleServer::acceptOne() {
         ::close(socket);
         return;
     }
+    const bool full = m_connections.size() >= c_remoteConsoleMaxConnections;
+    if (full || countNotLoggedIn() >= c_remoteConsoleMaxLoginsPending) {
+        if (!m_refusingConnections)
+            VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: "
+                                      << (full ? "all " + std::to_string(c_remoteConsoleMaxConnections) +
+                                                     " connections are in use"
+                                               : std::to_string(c_remoteConsoleMaxLoginsPending) +
+                                                     " connections have not logged in yet")
+                                      << "; further refusals go untold until one is accepted";
+        m_refusingConnections = true;
+        ::close(socket);
+        return;
+    }
     if (!setSocketBlocking(socket, false)) {
         const int error = errno;
         VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: Failed to make socket unblockable: "
@@ -416,13 +540,16 @@ void RemoteConsoleServer::acceptOne() {
         ::close(socket);
         return;
     }
-    m_connections.push_back(std::make_unique<RemoteConsoleConnection>(this, socket, m_userName, m_password));
+    m_refusingConnections = false;
+    m_connections.push_back(std::make_unique<RemoteConsoleConnection>(this, socket, m_userName, m_password,
+                                                                      ntohl(peer.sin_addr.s_addr)));
     tellClientCount();
 }
 
 bool RemoteConsoleServer::update() {
     if (m_openState != c_listening && !open()) return false;
     acceptOne();
+    closeOverdueLogins();
     for (const auto& connection : m_connections) connection->update();
     for (const auto& entry : m_services) entry.second->clearPending();
     for (auto it = m_connections.begin(); it != m_connections.end();) {

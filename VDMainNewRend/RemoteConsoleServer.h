@@ -25,6 +25,19 @@ constexpr uint32_t c_remoteConsoleMaxStringLength = 64 * 1024;
 // A login field longer than this is read as this long.
 constexpr uint32_t c_remoteConsoleMaxLoginField = 32;
 constexpr size_t c_remoteConsoleChallengeSize = 10;
+// Beyond either cap a new connection is closed as soon as it is accepted.
+constexpr size_t c_remoteConsoleMaxLoginsPending = 8;
+constexpr size_t c_remoteConsoleMaxConnections = 32;
+// Seconds from the acceptance until the whole login must have arrived.
+constexpr double c_remoteConsoleLoginTimeout = 10.0;
+// After a refused login, the next answer to the same address waits this long, doubling with each further refusal
+// up to the cap; a login accepted from the address forgets its refusals.
+constexpr double c_remoteConsoleFirstLoginWait = 1.0;
+constexpr double c_remoteConsoleMaxLoginWait = 60.0;
+// Addresses whose refusals are remembered; beyond this the one whose wait ends first is forgotten.
+constexpr size_t c_remoteConsoleMaxRememberedAddresses = 1024;
+// Bytes read from one connection in one update, so a client that streams cannot hold up the frame.
+constexpr size_t c_remoteConsoleReceiveBudget = 64 * 1024;
 
 // One accepted TCP connection of the remote console: the challenge login, then requests and responses.
 class RemoteConsoleConnection {
@@ -43,8 +56,9 @@ public:
         ReadPassword = 11,
     };
 
+    // `peerAddress` (IPv4, host byte order) is the address the refused logins are counted for.
     RemoteConsoleConnection(RemoteConsoleServer* server, int socket, std::string configuredUser,
-                            std::string configuredPassword);
+                            std::string configuredPassword, uint32_t peerAddress = 0);
     ~RemoteConsoleConnection();
     RemoteConsoleConnection(const RemoteConsoleConnection&) = delete;
     RemoteConsoleConnection& operator=(const RemoteConsoleConnection&) = delete;
@@ -52,10 +66,15 @@ public:
     // Does what the socket allows now, going from state to state; never waits.
     void update();
     void close();
-    // Exact comparison of both fields, lengths included.
+    // Exact comparison of both fields, lengths included, in a time that does not depend on the received bytes.
     bool checkLogin() const;
 
     bool isClosed() const { return m_closed; }
+    bool isLoggedIn() const { return m_loggedIn; }
+    // Still owes the login, as opposed to waiting for the server's answer to it.
+    bool isAwaitingLogin() const { return !m_loggedIn && !m_answerPending; }
+    double getAcceptTime() const { return m_acceptTime; }
+    uint32_t getPeerAddress() const { return m_peerAddress; }
     ConnectionState getState() const { return m_state; }
     const std::array<uint8_t, c_remoteConsoleChallengeSize>& getChallenge() const { return m_challenge; }
 
@@ -64,12 +83,14 @@ private:
     enum IoResult { IORDone, IORWouldBlock, IORClosed };
 
     IoResult receive(void* buffer, size_t size, size_t& received);
-    IoResult sendAll(const void* data, size_t size);
-    // Reads a whole 4-byte word; a word that arrives only in part closes the connection.
+    // Sends the rest of `m_sendBuffer`; IORWouldBlock while some of it is left.
+    IoResult flush();
+    void queue(const uint8_t* data, size_t size);
+    // Gathers a 4-byte word across updates; IORWouldBlock until all of it is in.
     IoResult receiveWord(uint32_t& value);
-    // Reads one login field of `length` bytes and decodes it; false when the call ends here.
+    // Gathers one login field of `length` bytes across updates and decodes it; false while it is incomplete.
     bool receiveLoginField(uint32_t length, std::string& text);
-    void makeChallenge();
+    bool makeChallenge();
     void dispatch();
     void encodeResponse();
 
@@ -95,6 +116,17 @@ private:
     std::array<uint8_t, c_remoteConsoleChallengeSize> m_challenge{};
     // The password has been read and the answer still has to go out.
     bool m_answerPending = false;
+    // The answer has been decided and sits in the send buffer.
+    bool m_answerQueued = false;
+    bool m_loginAccepted = false;
+    bool m_loggedIn = false;
+    uint32_t m_peerAddress;
+    double m_acceptTime;
+    // The part of a 4-byte word that has come so far.
+    std::array<uint8_t, 4> m_word{};
+    uint32_t m_wordReceived = 0;
+    // What this update may still read.
+    size_t m_receiveBudget = 0;
     // The response was begun by a dispatched request and holds the service's reply.
     bool m_responseFromDispatch = false;
 };
@@ -125,14 +157,26 @@ public:
     // The port the socket is bound to (the chosen one when constructed with port 0); 0 while not listening.
     uint16_t getListenPort() const;
 
+    // Whether a login from `address` may be answered now, or has to wait after earlier refusals.
+    bool mayAnswerLogin(uint32_t address) const;
+    // Counts a refusal for `address`, or forgets its refusals and starts every service on the new login.
+    void noteLoginAnswer(uint32_t address, bool accepted);
+
 private:
     static constexpr int32_t c_listening = 4;
+
+    struct LoginRefusals {
+        uint32_t count = 0;
+        double waitUntil = 0.0;
+    };
 
     bool open();
     void refuseOpening(const std::string& why);
     void closeListenSocket();
     void acceptOne();
     void tellClientCount();
+    void closeOverdueLogins();
+    size_t countNotLoggedIn() const;
 
     std::string m_host;
     uint32_t m_port;
@@ -143,6 +187,9 @@ private:
     std::list<std::unique_ptr<RemoteConsoleConnection>> m_connections;
     std::string m_userName;
     std::string m_password;
+    std::map<uint32_t, LoginRefusals> m_refusals;
+    // A run of connections refused at a cap is told once.
+    bool m_refusingConnections = false;
 };
 
 }  // namespace kesk::vd

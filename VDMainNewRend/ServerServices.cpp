@@ -27,16 +27,17 @@ ServerService::~ServerService() = default;
 
 void ServerService::setClientCount(int32_t count) { m_clientCount = count; }
 
+void ServerService::loginAccepted() {}
+
 ConsoleService::ConsoleService(orn2::io::Console* console, std::string name)
     : ServerService(std::move(name)), m_console(console) {}
 
-// A new connection starts on an empty screen: the output that went before it is not shown to it.
-void ConsoleService::setClientCount(int32_t count) {
-    if (m_console && count > getClientCount()) {
-        m_console->setMaxHistorySize(0);
-        m_console->setMaxHistorySize(c_remoteHistorySize);
-    }
-    ServerService::setClientCount(count);
+// A new login starts on an empty screen: the output that went before it is not shown to it. A connection that
+// has not logged in empties nothing, so anyone who can reach the port cannot wipe an administrator's screen.
+void ConsoleService::loginAccepted() {
+    if (!m_console) return;
+    m_console->setMaxHistorySize(0);
+    m_console->setMaxHistorySize(c_remoteHistorySize);
 }
 
 // ---- ConsoleRun ----

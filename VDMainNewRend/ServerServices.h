@@ -26,6 +26,8 @@ public:
     virtual bool clearPending() = 0;
     // The number of open connections, told after each accepted and each removed one.
     virtual void setClientCount(int32_t count);
+    // A connection has logged in.
+    virtual void loginAccepted();
 
     const std::string& getName() const { return m_name; }
     int32_t getClientCount() const { return m_clientCount; }
@@ -35,10 +37,10 @@ private:
     std::string m_name;
 };
 
-// A service working on the remote console. A new connection empties the console's output history.
+// A service working on the remote console. A new login empties the console's output history.
 class ConsoleService : public ServerService {
 public:
-    void setClientCount(int32_t count) override;
+    void loginAccepted() override;
 
 protected:
     ConsoleService(orn2::io::Console* console, std::string name);

@@ -39,7 +39,6 @@ public:
     bool clearPending() override { return true; }
 };
 
-kesk::vd::RemoteConsoleServer* g_server = nullptr;
 EchoService* g_echo = nullptr;
 
 void drain(int fd, std::string* into) {
@@ -64,10 +63,7 @@ void sendAll(int fd, const std::string& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vdfuzz::installLogSinks();
-    // Never opened: the connection under test is made by hand, the server only holds the services.
-    g_server = new kesk::vd::RemoteConsoleServer("127.0.0.1", 0, c_user, c_password);
     g_echo = new EchoService();
-    g_server->addService(g_echo);
     return 0;
 }
 
@@ -78,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kesk::vd::setSocketBlocking(fds[0], false);
     kesk::vd::setSocketBlocking(fds[1], false);
     {
-        kesk::vd::RemoteConsoleConnection connection(g_server, fds[0], c_user, c_password);
+        // Never opened: the connection under test is made by hand, the server only holds the services. One per
+        // input, so that the wait after an earlier input's refused login does not hold this one's answer.
+        kesk::vd::RemoteConsoleServer server("127.0.0.1", 0, c_user, c_password);
+        server.addService(g_echo);
+        kesk::vd::RemoteConsoleConnection connection(&server, fds[0], c_user, c_password);
         connection.update();
         std::string challenge;
         drain(fds[1], &challenge);

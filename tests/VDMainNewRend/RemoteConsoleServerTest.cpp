@@ -4,16 +4,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,11 +51,18 @@ using vdtest::rcon::word;
 
 class Client {
 public:
-    explicit Client(uint16_t port) {
+    // `source`, a loopback address other than 127.0.0.1, makes the client another peer address.
+    explicit Client(uint16_t port, uint32_t source = INADDR_ANY) {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         // Small requests go out at once instead of waiting for the acknowledgement of the last one.
         const int on = 1;
         ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (source != INADDR_ANY) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(source);
+            ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -199,31 +208,22 @@ public:
     std::vector<int32_t> counts;
 };
 
-std::string expectedChallenge(unsigned seconds) {
-    std::srand(seconds);
-    std::string out;
-    for (int i = 0; i < 10; ++i) out += static_cast<char>(std::rand() % 255);
-    return out;
+// No text byte equals its challenge byte, so every text travels whole.
+bool encodable(const std::string& challenge, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts)
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == challenge[i % 10]) return false;
+    return true;
 }
 
-// The first second from 1000 on whose challenge leaves no byte of the test login zero on the wire.
-unsigned encodableSecond() {
-    for (unsigned second = 1000;; ++second) {
-        const std::string challenge = expectedChallenge(second);
-        const std::string texts[] = {c_user, c_password, "RconOperator", "s3creT", "s3cret!"};
-        bool clean = true;
-        for (const std::string& text : texts)
-            for (size_t i = 0; i < text.size(); ++i) clean = clean && text[i] != challenge[i % 10];
-        if (clean) return second;
-    }
-}
+constexpr uint32_t c_otherLoopback = 0x7F000002;  // 127.0.0.2
 
 class RemoteConsoleServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A fixed clock gives a known challenge; one is chosen with which the test login encodes without a zero.
+        // The clock moves only when a test moves it: time-outs and waits after refusals are stepped through.
         vdtest::fakeclock::install();
-        setClock(static_cast<double>(encodableSecond()) + 0.5);
+        setClock(now);
 
         m_log.emplace();
         server = std::make_unique<RemoteConsoleServer>("127.0.0.1", 0, c_user, c_password);
@@ -240,6 +240,10 @@ protected:
         vdtest::fakeclock::uninstall();
     }
     void setClock(double seconds) { vdtest::fakeclock::set(seconds); }
+    void advance(double seconds) {
+        now += seconds;
+        setClock(now);
+    }
 
     // What was logged at every level, each as "level:text".
     std::vector<std::string> loggedLines() const {
@@ -250,12 +254,39 @@ protected:
     }
     void clearLog() { m_log->clear(); }
 
+    // Updates until the server has dropped the connections that have gone and holds `count`.
+    void settle(size_t count) {
+        for (int i = 0; i < c_maxUpdates && server->getConnectionCount() > count; ++i) server->update();
+        EXPECT_EQ(server->getConnectionCount(), count);
+    }
+
+    // A client with its challenge, one with which every text of `texts` travels whole. A challenge that would cut
+    // one short is not answered: the client connects again, as a real client does, and the attempt leaves no
+    // trace in the counts the services recorded.
+    std::unique_ptr<Client> withChallenge(std::string& challenge,
+                                          const std::vector<std::string>& texts = {c_user, c_password},
+                                          uint32_t source = INADDR_ANY) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const size_t open = server->getConnectionCount();
+            const size_t recorded[] = {alpha.counts.size(), beta.counts.size()};
+            auto client = std::make_unique<Client>(port, source);
+            EXPECT_TRUE(client->connected());
+            challenge = client->take(*server, 10);
+            EXPECT_EQ(challenge.size(), 10u);
+            if (challenge.size() != 10 || encodable(challenge, texts)) return client;
+            client.reset();
+            settle(open);
+            alpha.counts.resize(recorded[0]);
+            beta.counts.resize(recorded[1]);
+        }
+        ADD_FAILURE() << "no challenge that the texts can be sent with";
+        return std::make_unique<Client>(port, source);
+    }
+
     // A client that has received its challenge and logged in.
     std::unique_ptr<Client> loggedIn() {
-        auto client = std::make_unique<Client>(port);
-        EXPECT_TRUE(client->connected());
-        const std::string challenge = client->take(*server, 10);
-        EXPECT_EQ(challenge.size(), 10u);
+        std::string challenge;
+        auto client = withChallenge(challenge);
         client->send(loginBytes(c_user, c_password, challenge));
         EXPECT_EQ(client->take(*server, 1), std::string(1, '\1'));
         return client;
@@ -272,6 +303,7 @@ protected:
     RecordingService alpha{"Alpha"};
     std::unique_ptr<RemoteConsoleServer> server;
     uint16_t port = 0;
+    double now = 1000.0;
 
 private:
     std::optional<vdtest::LogCapture> m_log;
@@ -333,21 +365,34 @@ TEST_F(RemoteConsoleServerTest, AQuietClientGetsTheChallengeAndStays) {
     EXPECT_EQ(server->getConnectionCount(), 1u);
 }
 
-TEST_F(RemoteConsoleServerTest, TheChallengeIsSeededByTheWholeSecondsOfTheClock) {
-    setClock(1000.2);
-    Client first(port);
-    const std::string a = first.take(*server, 10);
-    setClock(1000.9);
-    Client second(port);
-    const std::string b = second.take(*server, 10);
-    setClock(1001.1);
-    Client third(port);
-    const std::string c = third.take(*server, 10);
+TEST_F(RemoteConsoleServerTest, EveryConnectionGetsAChallengeOfItsOwn) {
+    // At one and the same moment of the clock.
+    std::vector<std::unique_ptr<Client>> clients;
+    std::set<std::string> challenges;
+    for (size_t i = 0; i < c_remoteConsoleMaxLoginsPending; ++i) {
+        clients.push_back(std::make_unique<Client>(port));
+        const std::string challenge = clients.back()->take(*server, 10);
+        ASSERT_EQ(challenge.size(), 10u);
+        for (char c : challenge) EXPECT_NE(static_cast<uint8_t>(c), 255u);
+        challenges.insert(challenge);
+    }
+    EXPECT_EQ(challenges.size(), clients.size());
+}
 
-    EXPECT_EQ(a, expectedChallenge(1000));
-    EXPECT_EQ(b, a);
-    EXPECT_EQ(c, expectedChallenge(1001));
-    EXPECT_NE(c, a);
+TEST_F(RemoteConsoleServerTest, ALoginRecordedOnOneConnectionIsRefusedOnTheNext) {
+    std::string first;
+    auto recordedClient = withChallenge(first);
+    const std::string recorded = loginBytes(c_user, c_password, first);
+    recordedClient->send(recorded);
+    ASSERT_EQ(recordedClient->take(*server, 1), std::string(1, '\1'));
+
+    Client replay(port);
+    const std::string second = replay.take(*server, 10);
+    ASSERT_EQ(second.size(), 10u);
+    EXPECT_NE(second, first);
+    replay.send(recorded);
+    EXPECT_EQ(replay.take(*server, 1), std::string(1, '\0'));
+    EXPECT_TRUE(replay.closedByServer(*server));
 }
 
 TEST_F(RemoteConsoleServerTest, LoginFieldsAreDecodedWithTheChallengeAndComparedExactly) {
@@ -398,9 +443,12 @@ TEST_F(RemoteConsoleServerTest, LoginFieldsAreDecodedWithTheChallengeAndCompared
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Client client(port);
-        const std::string challenge = client.take(*server, 10);
-        ASSERT_EQ(challenge.size(), 10u);
+        // Each case is answered at once: the wait after the previous refusal is over.
+        advance(c_remoteConsoleMaxLoginWait + 1.0);
+        std::string challenge;
+        std::unique_ptr<Client> connected =
+            withChallenge(challenge, {c_user, c_password, "RconOperator", "s3creT", "s3cret!"});
+        Client& client = *connected;
         client.send(c.bytes(challenge));
         EXPECT_EQ(client.take(*server, 1), std::string(1, c.accepted ? '\1' : '\0'));
         if (c.accepted) {
@@ -418,26 +466,110 @@ TEST_F(RemoteConsoleServerTest, LoginFieldsAreDecodedWithTheChallengeAndCompared
     for (const std::string& line : loggedLines()) EXPECT_EQ(line.find("s3cre"), std::string::npos) << line;
 }
 
-TEST_F(RemoteConsoleServerTest, ShortLoginWordsAndFieldsClose) {
+// Words and fields that arrive in part wait for the rest, up to the time-out; a logged-in connection has none.
+TEST_F(RemoteConsoleServerTest, AConnectionWithoutAWholeLoginIsClosedAtTheTimeOut) {
     struct Case {
         const char* what;
         std::function<std::string(const std::string&)> bytes;
     };
     const Case cases[] = {
+        {"nothing", [](const std::string&) { return std::string(); }},
         {"half a name length", [](const std::string&) { return std::string("\x06\x00", 2); }},
         {"half a name", [](const std::string& ch) { return word(13) + encodeLoginText(c_user, ch).substr(0, 5); }},
+        {"no password length", [](const std::string& ch) { return loginField(c_user, ch); }},
         {"half a password length", [](const std::string& ch) { return loginField(c_user, ch) + std::string("\x07", 1); }},
+        {"half a password",
+         [](const std::string& ch) { return loginField(c_user, ch) + word(7) + encodeLoginText(c_password, ch).substr(0, 3); }},
     };
+    auto admin = loggedIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Client client(port);
-        const std::string challenge = client.take(*server, 10);
-        ASSERT_EQ(challenge.size(), 10u);
-        client.send(c.bytes(challenge));
-        EXPECT_TRUE(client.closedByServer(*server));
-        EXPECT_TRUE(client.inbox().empty());
-        EXPECT_EQ(server->getConnectionCount(), 0u);
+        std::string challenge;
+        auto client = withChallenge(challenge);
+        client->send(c.bytes(challenge));
+        advance(c_remoteConsoleLoginTimeout - 0.5);
+        EXPECT_TRUE(client->receivesNothing(*server, 5));
+        EXPECT_EQ(server->getConnectionCount(), 2u);
+        advance(1.0);
+        EXPECT_TRUE(client->closedByServer(*server));
+        EXPECT_TRUE(client->inbox().empty());
+        EXPECT_EQ(server->getConnectionCount(), 1u);
     }
+    EXPECT_EQ(answer(*admin, requestBytes("Alpha 0", {"still here"})), (Lines{"re:still here"}));
+}
+
+TEST_F(RemoteConsoleServerTest, RefusedLoginsFromOneAddressWaitLongerEachTime) {
+    // The wait before the answer to each refused login in a row, from the moment of the refusal before it.
+    const double waits[] = {0, 1, 2, 4, 8, 16, 32, 60, 60};
+    const auto refused = [this](double wait) {
+        std::string challenge;
+        auto client = withChallenge(challenge, {c_user, "wrong"});
+        client->send(loginBytes(c_user, "wrong", challenge));
+        if (wait > 0) {
+            // Held, and never closed by the login time-out: the login has all come.
+            EXPECT_TRUE(client->receivesNothing(*server, 5));
+            advance(wait - 0.25);
+            EXPECT_TRUE(client->receivesNothing(*server, 5));
+            advance(0.5);
+        }
+        EXPECT_EQ(client->take(*server, 1), std::string(1, '\0'));
+        EXPECT_TRUE(client->closedByServer(*server));
+    };
+    for (size_t i = 0; i < std::size(waits); ++i) {
+        SCOPED_TRACE(i);
+        refused(waits[i]);
+
+        // Another address is answered at once all the while.
+        std::string challenge;
+        auto other = withChallenge(challenge, {c_user, c_password}, c_otherLoopback);
+        other->send(loginBytes(c_user, c_password, challenge));
+        EXPECT_EQ(other->take(*server, 1), std::string(1, '\1'));
+    }
+
+    // The right login still gets in once its wait is over, and the address's refusals are forgotten.
+    std::string challenge;
+    auto admin = withChallenge(challenge);
+    admin->send(loginBytes(c_user, c_password, challenge));
+    EXPECT_TRUE(admin->receivesNothing(*server, 5));
+    advance(c_remoteConsoleMaxLoginWait - 0.25);
+    EXPECT_TRUE(admin->receivesNothing(*server, 5));
+    advance(0.5);
+    EXPECT_EQ(admin->take(*server, 1), std::string(1, '\1'));
+    refused(0);
+    refused(1);
+    for (const std::string& line : loggedLines()) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
+}
+
+TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
+    const auto refusedAtOnce = [this] {
+        Client client(port);
+        EXPECT_TRUE(client.closedByServer(*server));
+        EXPECT_TRUE(client.inbox().empty()) << "no challenge";
+    };
+    std::vector<std::unique_ptr<Client>> quiet;
+    std::vector<std::string> challenges(c_remoteConsoleMaxLoginsPending);
+    for (std::string& challenge : challenges) quiet.push_back(withChallenge(challenge));
+    clearLog();
+    refusedAtOnce();
+    refusedAtOnce();
+    EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxLoginsPending);
+
+    // A connection that logs in leaves its place to a new one; logged in, all connections may fill up.
+    std::vector<std::unique_ptr<Client>> admins;
+    quiet.pop_back();
+    settle(c_remoteConsoleMaxLoginsPending - 1);
+    while (server->getConnectionCount() < c_remoteConsoleMaxConnections) admins.push_back(loggedIn());
+    refusedAtOnce();
+    EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxConnections);
+    // One warning for each run of refusals.
+    size_t warnings = 0;
+    for (const std::string& line : loggedLines()) warnings += line.find("connection refused") != std::string::npos;
+    EXPECT_EQ(warnings, 2u);
+
+    // Everybody already in is still served, and a connection let in before may still log in.
+    EXPECT_EQ(answer(*admins.front(), requestBytes("Alpha 0", {"in"})), (Lines{"re:in"}));
+    quiet.front()->send(loginBytes(c_user, c_password, challenges.front()));
+    EXPECT_EQ(quiet.front()->take(*server, 1), std::string(1, '\1'));
 }
 
 // ---- requests and responses ----
@@ -556,6 +688,84 @@ TEST_F(RemoteConsoleServerTest, ARequestSplitOverSeveralUpdatesIsAssembled) {
     EXPECT_EQ(lines, (Lines{"re:" + big, "re:tail"}));
 }
 
+// Every word and field may come in pieces, one per update, and the answers are those of a whole write.
+TEST_F(RemoteConsoleServerTest, ALoginAndARequestInPiecesGetTheAnswersOfAWholeWrite) {
+    const size_t pieces[] = {0, 1, 3};  // 0: all at once
+    for (size_t piece : pieces) {
+        SCOPED_TRACE(piece);
+        std::string challenge;
+        auto client = withChallenge(challenge);
+        const auto feed = [&](const std::string& bytes) {
+            const size_t step = piece == 0 ? bytes.size() : piece;
+            for (size_t at = 0; at < bytes.size(); at += step) {
+                client->send(bytes.substr(at, step));
+                server->update();
+            }
+        };
+        feed(loginBytes(c_user, c_password, challenge));
+        EXPECT_EQ(client->take(*server, 1), std::string(1, '\1'));
+        feed(requestBytes("Alpha 0", {"first line", std::string(300, 'w')}) + requestBytes("Beta 1", {"quiet"}) +
+             requestBytes("Beta 0"));
+        Lines lines;
+        ASSERT_TRUE(client->response(*server, lines));
+        EXPECT_EQ(lines, (Lines{"re:first line", "re:" + std::string(300, 'w')}));
+        // The one-way request went through and the empty one is answered by nothing but pending lines: none.
+        EXPECT_TRUE(client->receivesNothing(*server, 5));
+        ASSERT_FALSE(beta.oneWay.empty());
+        ASSERT_FALSE(beta.requests.empty());
+        EXPECT_EQ(beta.oneWay.back(), (Lines{"quiet"}));
+        EXPECT_EQ(beta.requests.back(), Lines{});
+    }
+    EXPECT_EQ(alpha.requests.size(), std::size(pieces));
+    EXPECT_EQ(beta.oneWay.size(), std::size(pieces));
+}
+
+// A client that streams is read a bounded amount per update, so it cannot hold up the frame: over a socket
+// pair, whose queue takes the whole request at once, each update takes exactly the budget off it.
+TEST_F(RemoteConsoleServerTest, AStreamingClientIsReadAtMostTheBudgetPerUpdate) {
+    const auto queued = [](int socket) {
+        int bytes = 0;
+        ::ioctl(socket, FIONREAD, &bytes);
+        return static_cast<size_t>(bytes);
+    };
+    const std::list<std::string> lines(4, std::string(50000, 's'));
+    const std::string request = requestBytes("Alpha 0", lines);
+    ASSERT_GT(request.size(), 3 * c_remoteConsoleReceiveBudget);
+    for (int attempt = 0; attempt < 100 && alpha.requests.empty(); ++attempt) {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        const int size = 1 << 20;
+        ::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        ASSERT_TRUE(setSocketBlocking(fds[0], false));
+        {
+            RemoteConsoleConnection connection(server.get(), fds[0], c_user, c_password);
+            connection.update();
+            char challenge[10] = {};
+            ASSERT_EQ(::recv(fds[1], challenge, sizeof challenge, MSG_DONTWAIT), 10);
+            if (encodable(std::string(challenge, 10), {c_user, c_password})) {
+                const std::string login = loginBytes(c_user, c_password, std::string(challenge, 10));
+                ASSERT_EQ(::send(fds[1], login.data(), login.size(), 0), static_cast<ssize_t>(login.size()));
+                connection.update();
+                connection.update();
+                ASSERT_TRUE(connection.isLoggedIn());
+                ASSERT_EQ(::send(fds[1], request.data(), request.size(), MSG_DONTWAIT),
+                          static_cast<ssize_t>(request.size()));
+                for (size_t left = request.size(); left > 0;) {
+                    EXPECT_TRUE(alpha.requests.empty());
+                    connection.update();
+                    const size_t after = queued(fds[0]);
+                    ASSERT_EQ(left - after, std::min(left, c_remoteConsoleReceiveBudget));
+                    left = after;
+                }
+                EXPECT_EQ(alpha.requests.size(), 1u);
+            }
+        }
+        ::close(fds[1]);
+    }
+    ASSERT_EQ(alpha.requests.size(), 1u);
+    EXPECT_EQ(alpha.requests[0], Lines(lines.begin(), lines.end()));
+}
+
 TEST_F(RemoteConsoleServerTest, AResponseLargerThanTheSocketTakesIsSentOverSeveralUpdates) {
     auto client = loggedIn();
     // Far more than the loopback socket buffers hold.
@@ -580,8 +790,6 @@ TEST_F(RemoteConsoleServerTest, OversizeCountsAndLengthsCloseOnlyThatConnection)
         word(0xFFFFFFFFu),
         word(1) + word(c_remoteConsoleMaxStringLength + 1),
         word(2) + word(8) + "Alpha 0" + '\0' + word(0xFFFFFFFFu),
-        // Half a count word closes too.
-        std::string("\x01\x00", 2),
     };
     auto bystander = loggedIn();
     for (const std::string& bytes : cases) {
@@ -664,15 +872,23 @@ TEST_F(RemoteConsoleServicesTest, InfoLinesReachConnectedClientsWhileEnabled) {
     EXPECT_TRUE(client->receivesNothing(*server, 5));
 }
 
-TEST_F(RemoteConsoleServicesTest, AcceptingASecondConnectionEmptiesTheConsoleHistory) {
+// Only a login empties the remote console's history, so nobody who merely reaches the port wipes it.
+TEST_F(RemoteConsoleServicesTest, ALoginEmptiesTheConsoleHistoryAndAConnectionAloneDoesNot) {
     auto first = loggedIn();
     console.print("for the first");
     ASSERT_FALSE(console.getOutputLines().empty());
-    Client second(port);
-    ASSERT_EQ(second.take(*server, 10).size(), 10u);
+
+    std::string challenge;
+    auto second = withChallenge(challenge);
+    EXPECT_EQ(info.getClientCount(), 2);
+    second->send(loginBytes(c_user, "guess", challenge));
+    EXPECT_EQ(second->take(*server, 1), std::string(1, '\0'));
+    EXPECT_EQ(console.getOutputLines().size(), 1u) << "neither the connection nor its refused login";
+
+    advance(c_remoteConsoleFirstLoginWait + 0.5);
+    auto third = loggedIn();
     EXPECT_TRUE(console.getOutputLines().empty());
     EXPECT_EQ(console.getMaxHistorySize(), 256u);
-    EXPECT_EQ(info.getClientCount(), 2);
 }
 
 }  // namespace

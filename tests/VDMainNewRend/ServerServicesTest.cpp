@@ -172,22 +172,21 @@ TEST_F(ServerServicesTest, InfoLinesStayUntilClearedAndRequestsAddNothing) {
     EXPECT_TRUE(after.empty());
 }
 
-TEST_F(ServerServicesTest, AGrowingClientCountEmptiesTheConsoleHistory) {
+TEST_F(ServerServicesTest, ALoginEmptiesTheConsoleHistoryAndTheClientCountDoesNot) {
     ServerService* services[] = {&run, &message, &info};
     for (ServerService* service : services) {
         console.setMaxHistorySize(1024);
         console.print("before");
+        // Counts only store themselves, growing or shrinking.
         service->setClientCount(1);
-        EXPECT_TRUE(console.getOutputLines().empty()) << service->getName();
-        EXPECT_EQ(console.getMaxHistorySize(), 256u) << service->getName();
-        EXPECT_EQ(service->getClientCount(), 1);
-
-        // Shrinking or staying only stores the count.
-        console.print("kept");
-        service->setClientCount(1);
+        service->setClientCount(3);
         service->setClientCount(0);
         EXPECT_EQ(console.getOutputLines().size(), 1u) << service->getName();
         EXPECT_EQ(service->getClientCount(), 0);
+
+        service->loginAccepted();
+        EXPECT_TRUE(console.getOutputLines().empty()) << service->getName();
+        EXPECT_EQ(console.getMaxHistorySize(), 256u) << service->getName();
     }
 }
 

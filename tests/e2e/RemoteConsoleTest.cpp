@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
@@ -35,6 +37,65 @@ TEST(RemoteConsoleTest, AnAdministratorLogsInAndRunsCommands) {
     EXPECT_EQ(response, (vdtest::rcon::Lines{"1", "Unauthorised method!"}));
     EXPECT_TRUE(server.running()) << server.err();
     server.kill();
+}
+
+// The sample server with its remote console on a free port.
+class RemoteConsoleAbuseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port = vdtest::freeLoopbackTcpPort();
+        ASSERT_NE(port, 0);
+        install.write("mods/vd2740/settings/adminsettings.con",
+                      "admin.enableRemoteConsole admin s3cret " + std::to_string(port) + "\n");
+        ASSERT_TRUE(server.start(install.root(), {}));
+    }
+    void TearDown() override {
+        if (server.running()) server.kill();
+    }
+
+    vdtest::Installation install;
+    vdtest::ServerProcess server;
+    uint16_t port = 0;
+};
+
+using Login = vdtest::RemoteConsoleTestClient::Login;
+
+TEST_F(RemoteConsoleAbuseTest, ALoginAndACommandSentByteByByteAreAnswered) {
+    vdtest::RemoteConsoleTestClient admin;
+    // Further apart than the server's frames, so that the bytes come in updates of their own.
+    admin.sendInPieces(1, 15ms);
+    ASSERT_EQ(admin.login(port, "admin", "s3cret", 20s), Login::Accepted) << server.err();
+    vdtest::rcon::Lines response;
+    ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.getRemoteConsoleEnabled", "game.serverName"}, response, 20s));
+    EXPECT_EQ(response, (vdtest::rcon::Lines{"1", "Unauthorised method!"}));
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+TEST_F(RemoteConsoleAbuseTest, ConnectionsBeyondTheCapOfThoseNotLoggedInAreRefused) {
+    std::vector<std::unique_ptr<vdtest::RemoteConsoleTestClient>> quiet;
+    for (int i = 0; i < 8; ++i) {
+        quiet.push_back(std::make_unique<vdtest::RemoteConsoleTestClient>());
+        ASSERT_TRUE(quiet.back()->connect(port, 20s)) << server.err();
+        // Each is in before the next knocks.
+        ASSERT_TRUE(quiet.back()->receivesChallenge(5s)) << i;
+    }
+    vdtest::RemoteConsoleTestClient refused;
+    ASSERT_TRUE(refused.connect(port, 5s));
+    EXPECT_TRUE(refused.closedByPeer(5s));
+    EXPECT_FALSE(refused.receivesChallenge(0ms));
+
+    // Once one of them has gone, an administrator gets in again.
+    quiet.pop_back();
+    vdtest::RemoteConsoleTestClient admin;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    Login login = Login::NoAnswer;
+    while (login == Login::NoAnswer && std::chrono::steady_clock::now() < deadline)
+        login = admin.login(port, "admin", "s3cret", 5s);
+    ASSERT_EQ(login, Login::Accepted);
+    vdtest::rcon::Lines response;
+    ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.getRemoteConsoleEnabled"}, response, 10s));
+    EXPECT_EQ(response, (vdtest::rcon::Lines{"1"}));
+    EXPECT_TRUE(server.running()) << server.err();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -101,7 +102,9 @@ bool RemoteConsoleTestClient::connect(uint16_t port, std::chrono::milliseconds t
 bool RemoteConsoleTestClient::send(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(m_socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (m_piece != 0 && done != 0) std::this_thread::sleep_for(m_gap);
+        const size_t size = m_piece == 0 ? bytes.size() - done : std::min(m_piece, bytes.size() - done);
+        const ssize_t n = ::send(m_socket, bytes.data() + done, size, MSG_NOSIGNAL);
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
@@ -171,6 +174,10 @@ bool RemoteConsoleTestClient::closedByPeer(std::chrono::milliseconds timeout) {
     while (!m_peerClosed && fill(m_inbox.size() + 1, deadline)) {
     }
     return m_peerClosed;
+}
+
+bool RemoteConsoleTestClient::receivesChallenge(std::chrono::milliseconds timeout) {
+    return fill(10, std::chrono::steady_clock::now() + timeout);
 }
 
 uint16_t freeLoopbackTcpPort() {

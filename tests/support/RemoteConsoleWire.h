@@ -39,7 +39,7 @@ public:
     enum class Login { NoAnswer, Accepted, Refused };
     // Connects and answers the challenge with the login. A challenge byte equal to a
     // login byte would cut the text short on the wire, so such a challenge is not answered: the client connects
-    // again once the challenge, which changes with the server's clock second, is another.
+    // again for another challenge.
     Login login(uint16_t port, const std::string& user, const std::string& password,
                 std::chrono::milliseconds timeout);
     // Sends a request with the flag 0 and waits for its response.
@@ -47,6 +47,13 @@ public:
              std::chrono::milliseconds timeout);
     // Whether the server closed the connection before the deadline.
     bool closedByPeer(std::chrono::milliseconds timeout);
+    // After `connect`: whether the 10 challenge bytes came before the deadline.
+    bool receivesChallenge(std::chrono::milliseconds timeout);
+    // From now on every write goes out in pieces of `bytes`, `gap` apart; 0 sends whole writes.
+    void sendInPieces(size_t bytes, std::chrono::milliseconds gap) {
+        m_piece = bytes;
+        m_gap = gap;
+    }
     void close();
 
 private:
@@ -57,6 +64,8 @@ private:
     int m_socket = -1;
     bool m_peerClosed = false;
     std::string m_inbox;
+    size_t m_piece = 0;
+    std::chrono::milliseconds m_gap{0};
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on right now; 0 when none could be found.

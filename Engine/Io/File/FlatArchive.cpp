@@ -9,6 +9,7 @@
 #include "Engine/Io/File/BufferedStream.h"
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/FlatArchiveStreams.h"
+#include "Engine/Io/File/StreamHelpers.h"
 
 namespace kesk::orn2::io {
 
@@ -106,11 +107,11 @@ bool FlatArchive::readDirectory() {
     INonlinearStream* in = buffered;
     uint32_t count = 0;
     uint32_t read = 0;
-    bool complete = in->seek(SOBegin, static_cast<int32_t>(header.directoryOffset)) && flat::readUInt32(in, count);
+    bool complete = in->seek(SOBegin, static_cast<int32_t>(header.directoryOffset)) && readUInt32(in, count);
     for (; complete && read < count; ++read) {
         std::string name;
         uint8_t record[c_flatEntryRecordSize];
-        if (!flat::readString(in, name) || in->read(record, c_flatEntryRecordSize) != c_flatEntryRecordSize) {
+        if (!readLengthString(in, name) || in->read(record, c_flatEntryRecordSize) != c_flatEntryRecordSize) {
             complete = false;
             break;
         }
@@ -118,7 +119,7 @@ bool FlatArchive::readDirectory() {
     }
     if (complete) {
         uint32_t freeCount = 0;
-        if (flat::readUInt32(in, freeCount)) {
+        if (readUInt32(in, freeCount)) {
             uint8_t record[c_flatEntryRecordSize];
             // Records are kept as they arrive, so a false count sizes nothing.
             for (uint32_t i = 0; i < freeCount && in->read(record, c_flatEntryRecordSize) == c_flatEntryRecordSize;

@@ -163,22 +163,4 @@ bool validateFlatSegments(const FlatEntryRecord& record, const std::vector<FlatS
     return true;
 }
 
-namespace flat {
-
-bool readUInt32(IStream* stream, uint32_t& value) {
-    uint8_t bytes[4];
-    if (stream->read(bytes, 4) != 4) return false;
-    value = loadLE32(bytes);
-    return true;
-}
-
-bool readString(IStream* stream, std::string& text) {
-    uint32_t length = 0;
-    if (!readUInt32(stream, length) || length > c_flatMaxNameLength) return false;
-    text.resize(length);
-    return length == 0 || stream->read(text.data(), length) == length;
-}
-
-}  // namespace flat
-
 }  // namespace kesk::orn2::io

@@ -8,6 +8,7 @@
 
 #include "Engine/Core/IStream.h"
 #include "Engine/Core/LittleEndian.h"
+#include "Engine/Io/File/StreamHelpers.h"
 
 namespace kesk::orn2::io {
 
@@ -30,7 +31,8 @@ constexpr uint32_t c_flatSegmentRecordSize = 12;
 constexpr uint32_t c_flatSegmentSize = 32768;
 // The decompression target of one segment: the content plus the slack the format has always declared.
 constexpr uint32_t c_flatSegmentCacheSize = 32772;
-constexpr uint32_t c_flatMaxNameLength = 999999;
+// The directory reads its names with readLengthString, so its bound is theirs.
+constexpr uint32_t c_flatMaxNameLength = c_maxLengthStringSize;
 // Fill of the gap before an aligned entry.
 constexpr uint8_t c_flatAlignmentFill = 0xDE;
 
@@ -115,14 +117,5 @@ bool validateFlatSegments(const FlatEntryRecord& record, const std::vector<FlatS
 constexpr uint32_t flatMaxSegmentCount(uint32_t storedSize) {
     return storedSize < 4 ? 0 : (storedSize - 4) / c_flatSegmentRecordSize;
 }
-
-namespace flat {
-
-// The readers of the directory: a little-endian word, and a length-prefixed text whose stored length above
-// `c_flatMaxNameLength` fails at once. True when every byte arrived.
-bool readUInt32(IStream* stream, uint32_t& value);
-bool readString(IStream* stream, std::string& text);
-
-}  // namespace flat
 
 }  // namespace kesk::orn2::io

@@ -75,7 +75,7 @@ bool FlatLZOReadStream::readSegmentTable() {
     m_archive->getName(archiveName);
     INonlinearStream* file = m_archive->file();
     uint32_t count = 0;
-    if (!file || !file->seek(SOBegin, static_cast<int32_t>(m_record.offset)) || !flat::readUInt32(file, count)) {
+    if (!file || !file->seek(SOBegin, static_cast<int32_t>(m_record.offset)) || !readUInt32(file, count)) {
         VD_LOG(c_DTWarning) << "Flat archive " << archiveName << ": the segment table of " << m_name
                             << " cannot be read";
         return false;

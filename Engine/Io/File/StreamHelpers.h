@@ -39,6 +39,45 @@ void writeStringStreamText(IStream* stream, const std::ostringstream& text);
 uint32_t writeBytes(IStream* stream, const void* buffer, uint32_t length);
 uint32_t readBytes(IStream* stream, void* buffer, uint32_t length);
 
+// Fixed-width values and length-prefixed strings, each answering whether the whole of it went through. Values
+// are their little-endian bytes with no padding; a string is a 32-bit length and its bytes, no terminator; a wide
+// string a 32-bit count and 4 bytes per character.
+constexpr uint32_t c_maxLengthStringSize = 999999;
+constexpr uint32_t c_maxLengthWStringSize = 499999;
+
+bool writeUInt8(IStream* stream, uint8_t value);
+bool writeUInt8(IStream* stream, int8_t value);
+bool writeUInt8(IStream* stream, char value);
+bool readUInt8(IStream* stream, uint8_t& value);
+bool readUInt8(IStream* stream, int8_t& value);
+bool readUInt8(IStream* stream, char& value);
+bool writeUInt16(IStream* stream, uint16_t value);
+bool writeUInt16(IStream* stream, int16_t value);
+bool readUInt16(IStream* stream, uint16_t& value);
+bool readUInt16(IStream* stream, int16_t& value);
+bool writeUInt32(IStream* stream, uint32_t value);
+bool writeUInt32(IStream* stream, int32_t value);
+bool writeUInt32(IStream* stream, float value);
+bool readUInt32(IStream* stream, uint32_t& value);
+bool readUInt32(IStream* stream, int32_t& value);
+bool readUInt32(IStream* stream, float& value);
+bool writeUInt64(IStream* stream, uint64_t value);
+bool writeUInt64(IStream* stream, int64_t value);
+bool writeUInt64(IStream* stream, double value);
+bool readUInt64(IStream* stream, uint64_t& value);
+bool readUInt64(IStream* stream, int64_t& value);
+bool readUInt64(IStream* stream, double& value);
+bool writeRaw(IStream* stream, const void* buffer, uint32_t length);
+bool readRaw(IStream* stream, void* buffer, uint32_t length);
+bool writeLengthString(IStream* stream, const std::string& text);
+// A length above `c_maxLengthStringSize` is refused before anything is sized or read, `text` unchanged. On a
+// short read `text` keeps the stored length.
+bool readLengthString(IStream* stream, std::string& text);
+bool writeLengthWString(IStream* stream, const std::wstring& text);
+// As readLengthString, with `c_maxLengthWStringSize` characters.
+bool readLengthWString(IStream* stream, std::wstring& text);
+bool writeStreamText(IStream* stream, const std::ostringstream& text);
+
 // The two corners as six floats, minimum first.
 uint32_t writeBoundingBox(IStream* stream, const BoundingBox& box);
 // Reads the corners, then recomputes the radii.

@@ -96,7 +96,7 @@ TEST(FlatArchiveFormat, DirectoryReadersBoundTheNameLength) {
         stream->write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         stream->seek(SOBegin, 0);
         std::string text = "old";
-        EXPECT_EQ(flat::readString(static_cast<IMemStream*>(stream), text), c.ok) << c.length;
+        EXPECT_EQ(readLengthString(static_cast<IMemStream*>(stream), text), c.ok) << c.length;
         if (c.ok) {
             EXPECT_EQ(text, std::string(c.length, 'n'));
         }
@@ -106,7 +106,7 @@ TEST(FlatArchiveFormat, DirectoryReadersBoundTheNameLength) {
     three->write("abc", 3);
     three->seek(SOBegin, 0);
     uint32_t value = 7;
-    EXPECT_FALSE(flat::readUInt32(static_cast<IMemStream*>(three), value));
+    EXPECT_FALSE(readUInt32(static_cast<IMemStream*>(three), value));
     three->release();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,160 @@ TEST_F(StreamHelpersTest, BytesAndBoundingBoxes) {
     EXPECT_FALSE(back.stale);
     EXPECT_FLOAT_EQ(back.radius, std::sqrt(1.0f + 4.0f + 25.0f)) << "the farthest corner from the origin";
     EXPECT_FLOAT_EQ(back.centerRadius, std::sqrt(1.0f + 4.0f + 16.0f)) << "half the diagonal";
+}
+
+// ---- checked values and length-prefixed strings ----
+
+using Bytes = std::vector<uint8_t>;
+
+// The checked writer and reader of a value's width, picked by its type so that every overload is reached.
+template <typename T>
+bool writeChecked(IStream* s, T value) {
+    if constexpr (sizeof(T) == 1) return writeUInt8(s, value);
+    else if constexpr (sizeof(T) == 2) return writeUInt16(s, value);
+    else if constexpr (sizeof(T) == 4) return writeUInt32(s, value);
+    else return writeUInt64(s, value);
+}
+template <typename T>
+bool readChecked(IStream* s, T& value) {
+    if constexpr (sizeof(T) == 1) return readUInt8(s, value);
+    else if constexpr (sizeof(T) == 2) return readUInt16(s, value);
+    else if constexpr (sizeof(T) == 4) return readUInt32(s, value);
+    else return readUInt64(s, value);
+}
+
+struct CheckedCase {
+    std::string what;
+    std::function<bool(IStream*)> write;
+    Bytes bytes;
+    // True when the reader reports the whole value and it equals what was written.
+    std::function<bool(IStream*)> readBack;
+};
+
+template <typename T>
+CheckedCase valueCase(const std::string& what, T value, Bytes bytes) {
+    return {what, [value](IStream* s) { return writeChecked(s, value); }, std::move(bytes), [value](IStream* s) {
+                T back{};
+                return readChecked(s, back) && back == value;
+            }};
+}
+
+CheckedCase stringCase(const std::string& what, const std::string& text, Bytes bytes) {
+    return {what, [text](IStream* s) { return writeLengthString(s, text); }, std::move(bytes), [text](IStream* s) {
+                std::string back = "old";
+                return readLengthString(s, back) && back == text;
+            }};
+}
+
+TEST_F(StreamHelpersTest, CheckedWritersLayOutLittleEndianBytesThatTheReadersTakeBack) {
+    std::ostringstream built;
+    built << "n=" << 42;
+    const std::wstring wide = L"a\u00e9\U0001F600";
+    const CheckedCase cases[] = {
+        valueCase("uint8", uint8_t{0xAB}, {0xAB}),
+        valueCase("int8", int8_t{-2}, {0xFE}),
+        valueCase("char", 'a', {0x61}),
+        valueCase("uint16", uint16_t{0x1234}, {0x34, 0x12}),
+        valueCase("int16", int16_t{-2}, {0xFE, 0xFF}),
+        valueCase("uint32", uint32_t{0x12345678}, {0x78, 0x56, 0x34, 0x12}),
+        valueCase("int32", int32_t{-3}, {0xFD, 0xFF, 0xFF, 0xFF}),
+        valueCase("float", 1.5f, {0x00, 0x00, 0xC0, 0x3F}),
+        valueCase("uint64", uint64_t{0x0102030405060708}, {8, 7, 6, 5, 4, 3, 2, 1}),
+        valueCase("int64", int64_t{-4}, {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+        valueCase("double", 2.25, {0, 0, 0, 0, 0, 0, 0x02, 0x40}),
+        stringCase("string", "abc", {0x03, 0x00, 0x00, 0x00, 0x61, 0x62, 0x63}),
+        stringCase("empty string", "", {0, 0, 0, 0}),
+        {"stream text", [&built](IStream* s) { return writeStreamText(s, built); }, {4, 0, 0, 0, 'n', '=', '4', '2'},
+         [](IStream* s) {
+             std::string back;
+             return readLengthString(s, back) && back == "n=42";
+         }},
+        {"wide string", [&wide](IStream* s) { return writeLengthWString(s, wide); },
+         {3, 0, 0, 0, 0x61, 0, 0, 0, 0xE9, 0, 0, 0, 0x00, 0xF6, 0x01, 0x00},
+         [&wide](IStream* s) {
+             std::wstring back = L"old";
+             return readLengthWString(s, back) && back == wide;
+         }},
+        {"raw", [](IStream* s) { return writeRaw(s, "xyz", 3); }, {'x', 'y', 'z'},
+         [](IStream* s) {
+             char back[3] = {};
+             return readRaw(s, back, 3) && std::string(back, 3) == "xyz";
+         }},
+    };
+    for (const CheckedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_mem->clear();
+        ASSERT_TRUE(c.write(stream()));
+        EXPECT_EQ(bytesOf(m_mem), c.bytes);
+        rewind();
+        EXPECT_TRUE(c.readBack(stream()));
+        EXPECT_EQ(m_mem->bytesLeft(), 0u);
+
+        // One byte short, the reader reports failure.
+        load(Bytes(c.bytes.begin(), c.bytes.end() - 1));
+        EXPECT_FALSE(c.readBack(stream()));
+
+        // A stream that cannot take the whole value makes the writer fail.
+        m_mem->clear();
+        m_mem->write("x", 1);
+        m_mem->setMaxSize(static_cast<uint32_t>(c.bytes.size()));
+        EXPECT_FALSE(c.write(stream()));
+        m_mem->setMaxSize(0);
+    }
+    // A short read leaves the value as it was.
+    load({1, 2, 3});
+    uint32_t value = 7;
+    EXPECT_FALSE(readUInt32(stream(), value));
+    EXPECT_EQ(value, 7u);
+}
+
+TEST_F(StreamHelpersTest, LengthStringReadersRefuseStoredLengthsOverTheirBound) {
+    struct Case {
+        const char* what;
+        bool wide;
+        Bytes length;       // the stored length word as it lies in the stream
+        uint32_t present;   // bytes after it
+        bool ok;
+        uint32_t position;  // where the stream stands afterwards
+        size_t size;        // of the text afterwards; "old" has 3
+    };
+    const Case cases[] = {
+        {"999,999 bytes", false, {0x3F, 0x42, 0x0F, 0x00}, 999999, true, 4 + 999999, 999999},
+        {"1,000,000 bytes", false, {0x40, 0x42, 0x0F, 0x00}, 1000000, false, 4, 3},
+        {"2^32 - 1 bytes", false, {0xFF, 0xFF, 0xFF, 0xFF}, 16, false, 4, 3},
+        {"no bytes", false, {0, 0, 0, 0}, 2, true, 4, 0},
+        {"5 bytes, 4 there", false, {5, 0, 0, 0}, 4, false, 8, 5},
+        {"3 bytes of a length", false, {3, 0, 0}, 0, false, 3, 3},
+        {"499,999 characters", true, {0x1F, 0xA1, 0x07, 0x00}, 499999 * 4, true, 4 + 499999 * 4, 499999},
+        {"500,000 characters", true, {0x20, 0xA1, 0x07, 0x00}, 500000 * 4, false, 4, 3},
+        {"2 characters, 7 bytes there", true, {2, 0, 0, 0}, 7, false, 4 + 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = c.length;
+        bytes.resize(bytes.size() + c.present, 'n');
+        load(bytes);
+        if (c.wide) {
+            std::wstring text = L"old";
+            EXPECT_EQ(readLengthWString(stream(), text), c.ok);
+            EXPECT_EQ(text.size(), c.size);
+            if (c.ok) {
+                EXPECT_EQ(text, std::wstring(c.size, static_cast<wchar_t>(0x6E6E6E6E)));
+            } else if (c.size == 3) {
+                EXPECT_EQ(text, L"old");
+            }
+        } else {
+            std::string text = "old";
+            EXPECT_EQ(readLengthString(stream(), text), c.ok);
+            EXPECT_EQ(text.size(), c.size);
+            if (c.ok) {
+                EXPECT_EQ(text, std::string(c.size, 'n'));
+            } else if (c.size == 3) {
+                EXPECT_EQ(text, "old");
+            }
+        }
+        EXPECT_EQ(m_mem->tell(), c.position);
+    }
 }
 
 // Files opened by name through a file manager installed as the process's one.
