@@ -72,6 +72,8 @@ bool GameServer::simulateFrame(float tickTime) {
                 updateSpectatorCamera(*player, tickTime);
         advanceRoundClock();
     }
+    // The step's last work: a kicked player is still in the game for the whole step it was kicked in.
+    processKicks();
     ++m_tickCounter;
     return true;
 }
