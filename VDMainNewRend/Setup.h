@@ -398,6 +398,12 @@ public:
     bool isEventLogOpen() const override;
     int32_t getDeathCameraType() const override { return getServerSettings().deathCameraType; }
     bool listsPlayerKeys() const override { return getServerSettings().dedicated && getServerSettings().internet; }
+    bool isInternetServer() const override { return getServerSettings().internet; }
+    bool moveToLevel(const MapListEntry& entry) override {
+        if (!setNextLevelEntry(entry)) return false;
+        runNextLevel();
+        return true;
+    }
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) override;
     void beginEventLogRound() override;
     void closeEventLogRound() override;

@@ -268,6 +268,14 @@ ConsoleMethod<&GameAdminCommands::enable> s_enableRemoteAdmin(list, "enableRemot
 ConsoleMethod<&GameAdminCommands::disable> s_disableRemoteAdmin(list, "disableRemoteAdmin",
                                                                   &GameAdminCommands::active);
 ConsoleMethod<&GameAdminCommands::serverMessage> s_serverMessage(list, "serverMessage", &GameAdminCommands::active);
+ConsoleMethod<&GameServer::kickPlayer> s_kickPlayer(list, "kickPlayer", &runningGameServer);
+ConsoleMethod<&GameServer::kickPlayerByName> s_kickPlayerByName(list, "kickPlayerByName", &runningGameServer);
+// The bans take an optional time; their kicks, like the others, happen at the end of the next simulation step.
+ConsoleMethod<&GameServer::banPlayer> s_banPlayer(list, "banPlayer", &runningGameServer, std::string());
+ConsoleMethod<&GameServer::banPlayerKey> s_banPlayerKey(list, "banPlayerKey", &runningGameServer, std::string());
+ConsoleMethod<&GameServer::changeMap> s_changeMap(list, "changeMap", &runningGameServer);
+ConsoleProperty<&GameServer::getTagPlayerId, &GameServer::setTagPlayerId> s_tagPlayerId(list, "tagPlayerId",
+                                                                                        &runningGameServer);
 // The ban lists need the game server's network server.
 ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &runningGameServer,
                                                                       std::string());

@@ -155,6 +155,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     if (m_packetPump) m_packetPump->receiveNetwork();
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
     refreshGhosts();
+    updateVotes(tickLength);
     if (m_netServer) {
         m_netServer->expireBans();
         FrameTiming& timing = frameTiming();
@@ -530,22 +531,6 @@ void GameServer::setMaxAllowedConnectionType(ConnectionType type) {
     for (int32_t id : faster) setClientConnectionType(id, type);
 }
 
-namespace {
-
-// The display lines of the ban lists: the key lines or every other line.
-std::string bannedLines(io::INetServer* server, bool keys) {
-    std::vector<std::string> lines;
-    if (!server || !server->getBanList(lines, true)) return std::string();
-    std::string text;
-    for (const std::string& line : lines) {
-        if (keys ? line.compare(0, 5, "Key: ") != 0 : line.compare(0, 4, "Key:") == 0) continue;
-        text += line + "\n";
-    }
-    return text;
-}
-
-}  // namespace
-
 template <typename Change>
 void GameServer::changeBanList(Change change) {
     if (!m_netServer) return;
@@ -572,10 +557,6 @@ void GameServer::removeKeyFromBanList(const std::string& key) {
 void GameServer::clearBanList() {
     changeBanList([&](io::INetServer& server) { server.clearBanList(); });
 }
-
-std::string GameServer::listBannedAddresses() const { return bannedLines(m_netServer, false); }
-
-std::string GameServer::listBannedKeys() const { return bannedLines(m_netServer, true); }
 
 void GameServer::setServerPassword(const std::string& password) {
     if (m_netServer) m_netServer->setPassword(password);

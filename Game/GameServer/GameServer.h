@@ -18,6 +18,7 @@
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/RoundRules.h"
+#include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/Ghosts/GhostRecords.h"
 
@@ -340,7 +341,8 @@ public:
     ConnectionType getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
 
     // Administration.
-    void setTagPlayerId(int32_t id) { m_tagPlayerId = id; }
+    // The tagged player counts as a flag carrier; -1 tags nobody. The id is kept even when nobody has it.
+    void setTagPlayerId(int32_t id);
     int32_t getTagPlayerId() const { return m_tagPlayerId; }
     // The vote settings, saved with the admin settings at a level change. A kick-team setting is the one of
     // both teams.
@@ -473,10 +475,47 @@ public:
     int32_t getObjectiveTickets(int32_t team) const;
     // Seconds to the team's next lost ticket while it bleeds.
     float getTicketBleedTimer(int32_t team) const;
-    // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once.
+    // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once. Nothing
+    // for an id without a connection that has a player (a bot, an unknown id).
     void kickPlayer(int32_t playerId);
-    // Works off the queued kicks; run by the game status step of every tick.
+    // The whole name, letters in any case.
+    void kickPlayerByName(const std::string& name);
+    // The peer is told the reason with its disconnect; queued even for a connection that has no player yet.
+    void kickPlayerWithReason(int32_t playerId, const std::string& reason);
+    // Works off the queued kicks; run by the game status step of every tick. A kicked player is announced to
+    // all and leaves with the game; its peer is dropped with 22 when its key is banned, else 21.
     void processKicks();
+    static constexpr uint32_t c_dropKicked = 21;
+
+    // Votes of the players: a map vote, a kick vote and a kick vote within a team. A request for the target of
+    // the vote under way counts as a vote; a refusal is told to the voter alone. Only joined humans vote.
+    bool handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t option, int32_t team);
+    // Kind 1 the kick box, kind 2 the box of the team (null for a team other than 1 and 2), else the map box.
+    VoteBox* getVoteBox(int32_t kind, int32_t team);
+    // The majority of the joined humans, of the box's team for a team vote, rounded half to even.
+    int32_t computeRequiredVotes(int32_t kind, const VoteBox& box) const;
+    // Closes the votes whose time ran out or that have their votes, and carries out those that passed.
+    void updateVotes(float frameTime);
+    // Votes of the local player; a dedicated server has none, so they are refused.
+    bool voteMap(int32_t mapIndex);
+    bool voteKickPlayer(int32_t playerId);
+    bool voteKickPlayerByName(const std::string& name);
+    bool voteKickTeamPlayer(int32_t playerId);
+    bool voteKickTeamPlayerByName(const std::string& name);
+    // Seconds a player waits between two votes it starts.
+    static constexpr float c_voteStartInterval = 180.0f;
+
+    // Bans of connected players, by the address of the connection (its port included, every port of the host
+    // refused) or by the player's key, on an internet server only; either way the player is kicked. Nothing for
+    // an id without a connection.
+    void banPlayer(int32_t playerId, const std::string& time);
+    void banPlayerByName(const std::string& name, const std::string& time);
+    void banPlayerKey(int32_t playerId, const std::string& time);
+    bool isKeyBanned(const std::string& key) const;
+    // The map list's entry (from 0) or the level, its mode's name and mod, as the next level, which follows at
+    // once; nothing for an index out of the list or a level the map list refuses.
+    void changeMapToIndex(int32_t index);
+    void changeMap(const std::string& level, const std::string& gameMode, const std::string& mod);
 
     // The round flow, once per tick outside the pause: the minimum of players, the step of the status (pre-game,
     // playing, round over), then the queued kicks.
@@ -504,7 +543,7 @@ public:
     void sendRoundStatistics();
     // The last step of this process: the settings saved, the clients told and dropped, the server executed
     // anew. It returns only for an owner that does not restart.
-    void changeMap();
+    void reexecuteOnNextLevel();
     bool isEnoughPlayers() const { return m_minNrOfPlayersReached; }
     int32_t getPreviousCampaignScore() const { return m_previousCampaignScore; }
     bool isCampaignFailed() const { return m_campaignFailed; }
@@ -669,6 +708,10 @@ private:
     bool m_crossHairCenterPoint = true;
     int32_t m_tagPlayerId = -1;
     AdminVoteSettings m_votes;
+    // Map, kick, and the team kicks of team 1 and team 2: the order the votes are decided in.
+    VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
+                              VoteBox(c_voteKickTeam)};
+    std::vector<int32_t> m_kickList;
     float m_spawnDelayPenaltyForTK = 1.0f;
     float m_nrOfTKToKick = 5.0f;
     bool m_banPlayerOnTKKick = false;

@@ -61,6 +61,11 @@ public:
     virtual float getViewDistance() const = 0;
     // The player listing shows each player's key: a dedicated server listed on the internet.
     virtual bool listsPlayerKeys() const { return false; }
+    // Players' keys are banned only on a server listed on the internet.
+    virtual bool isInternetServer() const { return false; }
+    // The map list names the entry as the next level and the server moves on to it; false (and nothing changes)
+    // when the map list refuses the level or its mode.
+    virtual bool moveToLevel(const MapListEntry& /*entry*/) { return false; }
     // How a dead player's camera looks at the place of death: 0 rises over it, 1 then turns to the killer.
     virtual int32_t getDeathCameraType() const { return 1; }
     // Where a team's players look from before they first spawn.

@@ -199,7 +199,7 @@ void GameServer::sendRoundStatistics() {
     }
 }
 
-void GameServer::changeMap() {
+void GameServer::reexecuteOnNextLevel() {
     if (m_owner) m_owner->writeCurrentServerSettings();
     sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
                                        m_owner ? m_owner->getNextLevelModName() : std::string()),

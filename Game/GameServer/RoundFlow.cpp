@@ -179,7 +179,7 @@ void GameServer::updateRoundOver(float dt) {
     }
     // Rounds left of -1 are not the last: the map restarts, and -2 after it is.
     if ((m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel) {
-        changeMap();
+        reexecuteOnNextLevel();
         return;
     }
     restartMap();

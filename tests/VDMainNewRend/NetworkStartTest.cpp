@@ -397,7 +397,7 @@ TEST_F(NetworkStartTest, TheBanListScriptFillsTheGameServersListsAndEveryChangeI
     s().setGamePlayMode(GPM_CQ);
     ASSERT_TRUE(s().startNetwork());
 
-    EXPECT_EQ(ask("admin.listBannedAddresses"), "IP: 10.1.2.3 Perm\n");
+    EXPECT_EQ(ask("admin.listBannedAddresses"), "IP: 10.1.2.3 (host 3.2.1.10) Perm\n");
     EXPECT_EQ(ask("admin.listBannedKeys").compare(0, 23, "Key: abcdef Time Left: "), 0) << ask("admin.listBannedKeys");
     EXPECT_EQ(read(c_banListFile), saved);
 

@@ -62,6 +62,15 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     }
     bool eventLogOpen = true;
     std::vector<std::string> events;
+    bool internet = false;
+    bool isInternetServer() const override { return internet; }
+    // The levels moved to, as "level mode mod"; a level named "refused" is refused.
+    std::vector<std::string> levelsMovedTo;
+    bool moveToLevel(const kesk::vd::MapListEntry& entry) override {
+        if (entry.level == "refused") return false;
+        levelsMovedTo.push_back(entry.level + " " + std::to_string(entry.gamePlayMode) + " " + entry.mod);
+        return true;
+    }
 };
 
 }  // namespace vdtest
