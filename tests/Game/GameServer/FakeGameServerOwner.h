@@ -27,7 +27,9 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
         heard.push_back(std::string(enabled ? "admin on " : "admin off ") + password);
     }
     void onBanListChanged(kesk::orn2::io::INetServer*) override { heard.push_back("banList"); }
-    void onMessageToAll(const std::string& text) override { heard.push_back("message " + text); }
+    void onMessageToAll(const std::string& senderName, const std::string& text) override {
+        heard.push_back("message " + (senderName.empty() ? text : senderName + " : " + text));
+    }
     bool isPriorityDaemonEnabled() const override { return priorityDaemon; }
     void requestPriority() override {
         heard.push_back("priority");
