@@ -84,6 +84,8 @@ public:
         uint32_t contentWord = 0;
         // A test that stands in its own player for the client's leaves the request out.
         bool askForPlayer = true;
+        // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
+        std::function<void()> whileLoading;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world
