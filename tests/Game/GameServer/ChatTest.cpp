@@ -11,6 +11,7 @@
 
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IAIMain.h"
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/CommunicationEvents.h"
@@ -500,6 +501,32 @@ TEST_F(ChatTest, KitChangesNeedALivingSoldierAndAKitOfTheTeam) {
         }
     }
     player->setVehicle(spectating, -1);
+}
+
+// The console's listing: where each player plays from, the player's key where the server lists keys, and bots
+// marked as such.
+TEST_F(ChatTest, TheListingTellsWhereEachPlayerPlaysFrom) {
+    struct Bots : orn2::world::IAIMain {
+        Bots() { orn2::world::aiMain = this; }
+        ~Bots() override { orn2::world::aiMain = nullptr; }
+        void objectMoved(orn2::IBase*) override {}
+    } bots;
+    Peer* able = addPeer("Able", 1);
+    ASSERT_TRUE(able);
+    const int32_t host = m_game->createPlayer("Host", 1, nullptr, orn2::Vec3(), false);
+    const int32_t botId = m_game->createUnspawnedAIPlayer("Bot", 2);
+    ASSERT_GE(host, 0);
+    ASSERT_GE(botId, 0);
+    std::string address;
+    ASSERT_TRUE(m_game->getNetServer()->getAddressText(able->id, address));
+    const std::string remote = "Id:" + std::to_string(able->id) + " - Able is remote ip: " + address;
+    const std::string local = "Id:" + std::to_string(host) + " - Host is local.\n";
+    const std::string bot = "Id:" + std::to_string(botId) + " - Bot is remote ";
+    EXPECT_EQ(m_game->listPlayers(), remote + "\n" + local + bot + " is an AI bot.\n") << "a LAN server shows no keys";
+    // A bot has no address, and no key of its own.
+    m_owner.playerKeys = true;
+    EXPECT_EQ(m_game->listPlayers(),
+              remote + " hash:0123456789abcdef0123456789abcdef\n" + local + bot + " hash: is an AI bot.\n");
 }
 
 }  // namespace

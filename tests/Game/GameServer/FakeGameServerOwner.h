@@ -18,6 +18,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     bool dedicated = true;
     bool priorityDaemon = false;
     float viewDistance = 1.0f;
+    bool playerKeys = false;
     // Run when the daemon is asked for priority.
     void (*onPriorityRequest)() = nullptr;
 
@@ -50,6 +51,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     std::vector<std::string> getWelcomeLines() const override { return welcomeLines; }
     const std::list<kesk::vd::MapListEntry>& getMapEntries() const override { return maps; }
     float getViewDistance() const override { return viewDistance; }
+    bool listsPlayerKeys() const override { return playerKeys; }
     kesk::orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
         return kesk::orn2::Vec3(float(team), 100.0f, 0.0f);
     }
