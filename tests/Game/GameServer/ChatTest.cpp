@@ -186,6 +186,8 @@ TEST_F(ChatTest, PlayersLinesReachTheirListeners) {
         EXPECT_TRUE(logged("chat " + std::to_string(c.speaker->id) + " team=" + std::to_string(c.loggedTeam) +
                            " text=" + c.heard));
     }
+    // Nothing is left of a line of control bytes: it goes nowhere and is not printed.
+    say(*able, "\a\x1B", true);
     idle();
     for (Peer* peer : {able, baker, charlie, easy, dog}) {
         SCOPED_TRACE(peer->id);
