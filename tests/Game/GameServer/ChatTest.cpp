@@ -207,6 +207,21 @@ TEST_F(ChatTest, PlayersLinesReachTheirListeners) {
     EXPECT_EQ(consoleLinesStartingWith("-- [") - printedBefore, cases.size()) << "one print per line";
 }
 
+// A restart keeps two game servers for a moment; when one of them goes, the clients' lines still reach the running
+// game.
+TEST_F(ChatTest, LinesReachTheRunningGameWhileAnotherGameServerComesAndGoes) {
+    Peer* able = addPeer("Able", 1);
+    Peer* baker = addPeer("Baker", 1);
+    ASSERT_TRUE(able && baker);
+    say(*able, "before", true);
+    auto* other = new vd::GameServer();
+    say(*baker, "meanwhile", true);
+    ASSERT_TRUE(settle([&] { return heardCount(*baker, "before") == 1 && heardCount(*able, "meanwhile") == 1; }));
+    other->release();
+    say(*able, "after", true);
+    EXPECT_TRUE(settle([&] { return heardCount(*baker, "after") == 1; }));
+}
+
 // The server's lines reach every admitted client, with a player or without; a private notice reaches one. None is
 // printed as a player's line is, and a line in a player's name is the player's line.
 TEST_F(ChatTest, ServerLinesReachEveryAdmittedClient) {
