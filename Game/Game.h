@@ -106,6 +106,8 @@ public:
     uint32_t getTimeLimit() const override { return m_timeLimit; }
     void setReconnectPassword(const std::string& password) override { m_reconnectPassword = password; }
     std::string getReconnectPassword() const override { return m_reconnectPassword; }
+    // A game without clients has nobody to pass a line to.
+    void handleChatMessage(const ChatRecord&) override {}
 
     // Votes by map-list index, by the kicked player's id and by the team-kicked player's id.
     std::array<uint8_t, 256>& getMapVotes() { return m_mapVotes; }

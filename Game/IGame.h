@@ -7,6 +7,7 @@
 
 namespace kesk::vd {
 
+struct ChatRecord;
 struct PlayerInput;
 
 constexpr uint32_t IID_IGame = 120000;
@@ -57,6 +58,8 @@ public:
     virtual uint32_t getTimeLimit() const = 0;
     virtual void setReconnectPassword(const std::string& password) = 0;
     virtual std::string getReconnectPassword() const = 0;
+    // One chat line a client's chat channel has put together, to go to its listeners.
+    virtual void handleChatMessage(const ChatRecord& record) = 0;
     virtual void setKit(int32_t team, int32_t kitType, const std::string& templateName) = 0;
 
 protected:

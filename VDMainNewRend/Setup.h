@@ -381,8 +381,8 @@ public:
     void onRemoteAdminChanged(bool enabled, const std::string& password) override { setRemoteAdmin(enabled, password); }
     void onBanListChanged(orn2::io::INetServer* server) override { saveBanList(server); }
     // The remote consoles' info feed shows it.
-    void onMessageToAll(const std::string& text) override {
-        m_remoteAdmin->getConsoleInfoServer().addMessage(std::string(), text);
+    void onMessageToAll(const std::string& senderName, const std::string& text) override {
+        m_remoteAdmin->getConsoleInfoServer().addMessage(senderName, text);
     }
     const std::list<MapListEntry>& getMapEntries() const override { return m_mapList->getEntries(); }
     void requestPriority() override { notifyPriorityDaemon(false); }

@@ -173,7 +173,7 @@ public:
     void enable(const std::string& password) { runningGameServer()->enableRemoteAdmin(password); }
     void disable() { runningGameServer()->disableRemoteAdmin(); }
     // "admin.serverMessage": the game's message to all from the server.
-    void serverMessage(const std::string& text) { runningGameServer()->sayAll(-1, text, 0, 1); }
+    void serverMessage(const std::string& text) { runningGameServer()->serverMessage(text); }
 };
 
 // The "game" commands that start and stop hosting.

@@ -21,6 +21,7 @@
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/IPlayer.h"
@@ -58,6 +59,7 @@ GameServer::GameServer() {
     ++liveServers();
     orn2::world::freeCameraGame = &m_freeCameraView;
     claimStatusSource(true);
+    setChatMessageHandler(&receiveChatLine);
 }
 
 GameServer::~GameServer() {
@@ -68,7 +70,10 @@ GameServer::~GameServer() {
     // A newer game server of a restart holds the cameras' view by now.
     if (orn2::world::freeCameraGame == &m_freeCameraView) orn2::world::freeCameraGame = nullptr;
     // A restart makes the next game server before the old one goes; the last one puts the placeholder back.
-    if (--liveServers() == 0) setGhostManagerMaker(nullptr);
+    if (--liveServers() == 0) {
+        setGhostManagerMaker(nullptr);
+        setChatMessageHandler(nullptr);
+    }
 }
 
 int32_t& GameServer::liveServers() {
@@ -130,10 +135,6 @@ bool GameServer::loadLevel() {
 }
 
 bool GameServer::shutdown() { return Game::shutdown(); }
-
-void GameServer::sayAll(int32_t, const std::string& text, int32_t, int32_t) {
-    if (m_owner) m_owner->onMessageToAll(text);
-}
 
 void GameServer::forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit) {
     if (!m_packetPump) return;

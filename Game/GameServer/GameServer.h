@@ -38,6 +38,8 @@ class IPlayer;
 namespace kesk::vd {
 
 class CreatePlayerEvent;
+class ChatFragmentEvent;
+struct ChatRecord;
 class ActionBuffer;
 class GameEvent;
 class GameRulesEvent;
@@ -87,8 +89,45 @@ public:
     void sendToClients();
     // At most 4 actions wait between frames; the older ones count as applied.
     void trimActionBuffers();
-    // A message to all players; it reaches the owner, whose remote consoles show it.
-    void sayAll(int32_t playerId, const std::string& text, int32_t a, int32_t b);
+
+    // Chat, radio and the server's messages.
+    //
+    // One line to its listeners: every admitted connection, but for a player's line neither the speaker's own nor
+    // those without a player, and for a team line only the team's. A player's line is also printed on the console
+    // and logged.
+    void handleChatMessage(const ChatRecord& record) override;
+    // A line in the name of a player, or of the server for -1, cut to 63 characters; the owner's remote consoles
+    // see it too, even when it is empty and goes nowhere else.
+    void sayAll(int32_t playerId, const std::string& text, bool teamOnly, bool notice);
+    // A notice from the server to every admitted connection, with or without a player.
+    void serverMessage(const std::string& text);
+    // A notice to that player's client alone, once its connection is admitted.
+    void sendPrivateMessage(int32_t playerId, const std::string& text);
+    // A broadcast reaches the speaker's team wherever they are; any other radio message reaches whoever is in
+    // range. A dead speaker says nothing.
+    void sendRadioMessage(int32_t senderId, uint16_t message, bool broadcast);
+    // Whether the player's vehicle is within the radius of the position.
+    static bool isNearPlayer(orn2::world::IPlayer& player, const orn2::Vec3& position, float radius);
+    static constexpr float c_radioRange = 70.0f;
+
+    // Operations on single players.
+    //
+    // A soldier's request for another kit of its team; anything else, or a kit the level has no template for,
+    // is refused.
+    void changePlayerKit(orn2::world::IPlayer* player, uint8_t kitType);
+    // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
+    // go down again. Once per kill.
+    void forgiveTeamKill(int32_t victimId);
+    // The victim asks for its last team-killer to be punished, when team kills are punished by request: the
+    // killer's counts go up, and at the kick count it is kicked, which the answer tells. Once per kill.
+    bool punishTeamKill(int32_t victimId);
+    // The same for the machine's own player; nothing without one.
+    void TKForgive();
+    void TKPunish();
+    // Kind 0 is the player's special signal, kind 1 its hit indication; other kinds do nothing.
+    void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player);
+    // Every admitted client triggers its object spawner of that index.
+    void triggerObjectSpawner(uint32_t index);
 
     // The client holds the object now: its ghost, and those of the tree's parts, may take state.
     void onObjectCreated(int connectionId, int networkId) override;
@@ -571,6 +610,10 @@ private:
     };
 
     static int32_t& liveServers();
+    // Where the connections' chat channels hand the lines they put together.
+    static void receiveChatLine(const ChatRecord& line, const ChatFragmentEvent& fragment);
+    // The first listed player that plays on this machine, bots excepted.
+    VDPlayer* firstLocalPlayer() const;
     void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
     void checkContent(ClientConnection& connection, uint32_t answer);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);

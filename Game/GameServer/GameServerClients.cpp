@@ -131,10 +131,16 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         case GESpecialGame: {
             const uint8_t kind = static_cast<const SpecialGameEvent&>(*event).m_kind;
             if (kind == 0 || kind == 1) sendRunning(*connection);
+            // A victim judges only the team kills against itself.
+            if (VDPlayer* victim = kind == 2 || kind == 3 ? playerOfConnection(connectionId) : nullptr) {
+                if (kind == 2) forgiveTeamKill(victim->getId());
+                else punishTeamKill(victim->getId());
+            }
             break;
         }
         case GEChatFragment: {
-            // A client speaks for itself: the flags of server lines and notices are not its to set.
+            // A client speaks for itself: the flags of server lines and notices are not its to set. A line it
+            // completes goes through the game to the chat handling.
             ChatFragmentEvent fragment = static_cast<const ChatFragmentEvent&>(*event);
             fragment.m_firstFlag = false;
             fragment.m_secondFlag = false;
@@ -142,6 +148,21 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
                 queueDrop(connectionId, c_dropRefusedEvent);
             break;
         }
+        case GERadioMessage:
+            // Only a client's own player speaks through it: the id it names is not taken on trust.
+            if (playerOfConnection(connectionId)) {
+                const auto& radio = static_cast<const RadioMessageEvent&>(*event);
+                sendRadioMessage(connectionId, radio.m_message, radio.m_broadcast);
+                const VDPlayer* local = firstLocalPlayer();
+                logEvent("radioMessage", local ? local->getId() : -1,
+                         {{"message", radio.m_message, std::string(), false},
+                          {"broadcast", radio.m_broadcast ? 1 : 0, std::string(), false}});
+            }
+            break;
+        case GEChangeKit:
+            if (VDPlayer* player = playerOfConnection(connectionId))
+                changePlayerKit(player, static_cast<const ChangeKitEvent&>(*event).m_kit);
+            break;
         case GEDatabaseCompleteAck: {
             // Only a client that was sent its world can have finished loading it.
             if (!admitted(*connection)) {

@@ -33,8 +33,8 @@ public:
     virtual void onRemoteAdminChanged(bool enabled, const std::string& password) = 0;
     // After a ban command changed (or tried to change) the network server's ban lists.
     virtual void onBanListChanged(orn2::io::INetServer* server) = 0;
-    // A message to all from the server; no player is admitted yet, so only the owner's listeners hear it.
-    virtual void onMessageToAll(const std::string& text) = 0;
+    // A message to all, in the name of a player or, with an empty name, of the server.
+    virtual void onMessageToAll(const std::string& senderName, const std::string& text) = 0;
     // The priority daemon: whether one is configured, and the request that it raise this process's priority.
     virtual bool isPriorityDaemonEnabled() const = 0;
     virtual void requestPriority() = 0;

@@ -37,13 +37,6 @@ bool mayVote(int32_t voterId) {
 
 uint8_t wireCount(int32_t count) { return static_cast<uint8_t>(count < 0 ? 0 : count > 255 ? 255 : count); }
 
-// A server notice for the voter alone, as its client shows the server's lines.
-void tellVoter(PacketPump* pump, int32_t voterId, const std::string& text) {
-    ClientConnection* connection = pump ? pump->findConnectionByPlayerId(voterId) : nullptr;
-    if (!connection || !connection->getGameServerFlag(GameServer::c_admittedFlag)) return;
-    connection->getChatQueue().add(text, 0, voterId, true, true);
-}
-
 }  // namespace
 
 VoteBox* GameServer::getVoteBox(int32_t kind, int32_t team) {
@@ -78,7 +71,7 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
                          : kind == c_voteKick ? m_votes.enableKickPlayerVote
                                               : m_votes.enableKickTeamPlayerVote;
     const auto refuse = [&](const std::string& text) {
-            tellVoter(m_packetPump.get(), voterId, text);
+            sendPrivateMessage(voterId, text);
         return false;
     };
     if (!enabled) return refuse("Vote Failed: " + name + " is disabled on server.");

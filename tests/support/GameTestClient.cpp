@@ -183,6 +183,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     if (!runUntil([&] { return takeEvents(received), has(GEDatabaseComplete, 0) >= 0 || dropped(); }, timeout) ||
         dropped())
         return false;
+    if (request.whileLoading) request.whileLoading();
     CreatePlayerAckEvent playerAck;
     playerAck.m_playerId = static_cast<uint8_t>(m_transport.connectionId());
     sendGameEvent(events, playerAck);

@@ -89,6 +89,8 @@ public:
         // each one's networkable, in the level's order. They take network ids after the replicated managers, in
         // that order, as on the server.
         std::vector<uint32_t> levelGhostClasses;
+        // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
+        std::function<void()> whileLoading;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world

@@ -18,6 +18,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     bool dedicated = true;
     bool priorityDaemon = false;
     float viewDistance = 1.0f;
+    bool playerKeys = false;
     // Run when the daemon is asked for priority.
     void (*onPriorityRequest)() = nullptr;
 
@@ -27,7 +28,9 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
         heard.push_back(std::string(enabled ? "admin on " : "admin off ") + password);
     }
     void onBanListChanged(kesk::orn2::io::INetServer*) override { heard.push_back("banList"); }
-    void onMessageToAll(const std::string& text) override { heard.push_back("message " + text); }
+    void onMessageToAll(const std::string& senderName, const std::string& text) override {
+        heard.push_back("message " + (senderName.empty() ? text : senderName + " : " + text));
+    }
     bool isPriorityDaemonEnabled() const override { return priorityDaemon; }
     void requestPriority() override {
         heard.push_back("priority");
@@ -48,6 +51,7 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     std::vector<std::string> getWelcomeLines() const override { return welcomeLines; }
     const std::list<kesk::vd::MapListEntry>& getMapEntries() const override { return maps; }
     float getViewDistance() const override { return viewDistance; }
+    bool listsPlayerKeys() const override { return playerKeys; }
     kesk::orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
         return kesk::orn2::Vec3(float(team), 100.0f, 0.0f);
     }

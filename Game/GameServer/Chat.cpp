@@ -1,0 +1,159 @@
+// Chat, radio and the server's own messages: who hears a line, what the server console and the event log keep of
+// it, and who hears a radio phrase.
+#include <algorithm>
+#include <string>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/Core/Vec3.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/ChatMessageQueue.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+namespace {
+
+// Control bytes would move the cursor of every console and client screen the line reaches.
+std::string printableChatText(const char* text, size_t length) {
+    std::string clean;
+    clean.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != 0x7F) clean.push_back(text[i]);
+    }
+    return clean;
+}
+
+std::string printableChatText(const std::string& text) { return printableChatText(text.data(), text.size()); }
+
+// The server's own lines may close with a line break, which its clients show; only what comes before it is
+// cleaned.
+std::string printableServerLine(const std::string& text) {
+    std::string clean = printableChatText(text);
+    if (!clean.empty() && text.back() == '\n') clean += '\n';
+    return clean;
+}
+
+bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
+
+VDPlayer* playerOf(const ClientConnection& connection) {
+    if (!connection.getPlayer() || !world::playerManager) return nullptr;
+    VDPlayer* player = toVDPlayer(world::playerManager->getPlayer(connection.getConnectionId()));
+    return player && static_cast<vd::IPlayer*>(player) == connection.getPlayer() ? player : nullptr;
+}
+
+// The machine's own player: none on a dedicated server.
+world::IPlayer* localPlayer() { return world::playerManager ? world::playerManager->getLocalPlayer() : nullptr; }
+
+}  // namespace
+
+void GameServer::receiveChatLine(const ChatRecord& line, const ChatFragmentEvent&) {
+    // The running game, not whichever game server happens to exist: a restart keeps two for a moment.
+    if (auto* running = orn2::queryAs<IGame>(game, IID_IGame)) running->handleChatMessage(line);
+}
+
+void GameServer::handleChatMessage(const ChatRecord& record) {
+    const size_t length = record.m_length < sizeof record.m_text ? record.m_length : sizeof record.m_text - 1;
+    const std::string text = printableChatText(record.m_text, length);
+    if (text.empty()) return;
+    const bool global = record.m_kind == 0;
+    const bool fromServer = record.m_firstFlag != 0;
+    const bool notice = record.m_secondFlag != 0;
+    const int32_t sender = record.m_playerId;
+
+    int32_t team = -1;
+    if (!fromServer && !notice && sender != -1) {
+        if (VDPlayer* speaker = playerOfConnection(sender)) {
+            team = speaker->getTeam();
+            const char* prefix = global ? "-- [Global] " : team == 1 ? "-- [Axis] " : "-- [Allies] ";
+            io::mainConsole.print(prefix + speaker->getName() + ": " + text + "\n");
+            logEvent("chat", speaker->getId(),
+                     {{"team", global ? 0 : team, std::string(), false}, {"text", 0, text, true}});
+        }
+    }
+
+    if (!m_packetPump) return;
+    for (const auto& [id, connection] : m_packetPump->getConnections()) {
+        if (!admitted(*connection)) continue;
+        VDPlayer* listener = playerOf(*connection);
+        if (sender != -1 && (!listener || listener->getId() == sender)) continue;
+        if (!global && (team == -1 || !listener || listener->getTeam() != team)) continue;
+        // A full queue loses the line for this listener only.
+        connection->getChatQueue().add(text, global ? 0 : 1, sender, fromServer, notice);
+    }
+}
+
+void GameServer::sayAll(int32_t playerId, const std::string& text, bool teamOnly, bool notice) {
+    const std::string clean = playerId == -1 ? printableServerLine(text) : printableChatText(text);
+    world::IPlayer* speaker =
+        playerId != -1 && world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
+    if (m_owner) m_owner->onMessageToAll(speaker ? speaker->getName() : std::string(), clean);
+
+    if (clean.empty()) return;
+    ChatRecord record;
+    record.m_kind = teamOnly ? 1 : 0;
+    record.m_length = static_cast<uint32_t>(std::min<size_t>(clean.size(), ChatMessageQueue::c_maxLineLength));
+    clean.copy(record.m_text, record.m_length);
+    record.m_playerId = playerId;
+    record.m_firstFlag = playerId == -1 ? 1 : 0;
+    record.m_secondFlag = notice ? 1 : 0;
+    handleChatMessage(record);
+}
+
+void GameServer::serverMessage(const std::string& text) { sayAll(-1, text, false, true); }
+
+void GameServer::sendPrivateMessage(int32_t playerId, const std::string& text) {
+    if (world::IPlayer* local = localPlayer(); local && local->getId() == playerId) return;
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
+    if (!connection || !admitted(*connection)) return;
+    const std::string clean = printableServerLine(text);
+    if (!clean.empty()) connection->getChatQueue().add(clean, 0, playerId, true, true);
+}
+
+VDPlayer* GameServer::firstLocalPlayer() const {
+    if (world::playerManager)
+        for (world::IPlayer* player : world::playerManager->getPlayers())
+            if (!player->isNetwork()) return toVDPlayer(player);
+    return nullptr;
+}
+
+bool GameServer::isNearPlayer(world::IPlayer& player, const Vec3& position, float radius) {
+    world::IObject* vehicle = player.getVehicle();
+    return vehicle && distance(vehicle->getPosition(), position) <= radius;
+}
+
+void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broadcast) {
+    VDPlayer* speaker = senderId != -1 ? playerOfConnection(senderId) : nullptr;
+    if (!speaker) speaker = firstLocalPlayer();
+    if (speaker && !speaker->isAlive()) return;
+    const int32_t team = speaker ? speaker->getTeam() : -1;
+    world::IObject* speakerVehicle = speaker ? speaker->getVehicle() : nullptr;
+
+    RadioMessageEvent event;
+    event.m_message = message;
+    event.m_broadcast = broadcast;
+    event.m_playerId = static_cast<uint8_t>(senderId);
+    if (m_packetPump) {
+        for (const auto& [id, connection] : m_packetPump->getConnections()) {
+            VDPlayer* listener = admitted(*connection) ? playerOf(*connection) : nullptr;
+            if (!listener || listener->getId() == senderId) continue;
+            // Near enough to hear it counts, whatever the team.
+            const bool hears = broadcast ? listener->getTeam() == team
+                                         : speakerVehicle &&
+                                               isNearPlayer(*listener, speakerVehicle->getPosition(), c_radioRange);
+            if (hears) sendGameEvent(connection->getGameEventManager(), event);
+        }
+    }
+    // The bots' hearing comes with the AI's radio, which this server does not have yet.
+}
+
+}  // namespace kesk::vd

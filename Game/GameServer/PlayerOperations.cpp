@@ -1,0 +1,120 @@
+// What the server does to single players on request: kits, the team-kill verdicts of the victims, and the small
+// signals that go to one client.
+#include <algorithm>
+
+#include "Engine/Core/LogMessage.h"
+#include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Ghosts/GhostManager.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+namespace {
+
+VDPlayer* playerById(int32_t id) {
+    return world::playerManager ? toVDPlayer(world::playerManager->getPlayer(id)) : nullptr;
+}
+
+// The machine's own player: none on a dedicated server.
+world::IPlayer* localPlayer() { return world::playerManager ? world::playerManager->getLocalPlayer() : nullptr; }
+
+// The marker's low byte names the killer; this bit says the kill also counted since the killer's last death.
+constexpr int32_t c_markerCountedSinceDeath = 0x100;
+
+}  // namespace
+
+void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
+    VDPlayer* own = toVDPlayer(player);
+    world::IObject* soldier = own && own->isAlive() ? own->getVehicle() : nullptr;
+    if (!soldier || !soldier->m_template || soldier->m_template->getClassId() != world::CID_VDSoldierTemplate) return;
+    const auto entry = m_kitTemplates.find(own->getTeam() * 256 + kitType);
+    if (entry == m_kitTemplates.end()) return;
+    world::IObjectTemplate* kit =
+        world::objectTemplateManager ? world::objectTemplateManager->getTemplate(entry->second) : nullptr;
+    if (!kit) {
+        // A client picks the kit, so a level that names a missing template must not end the server.
+        VD_LOG(c_DTWarning) << "Unable to create the requested kit! " << entry->second;
+        return;
+    }
+    // The kit object itself, and the soldier giving up its old one for it, come with the soldiers' kits; until
+    // then the player carries the choice, which its clients see.
+    own->setKit(kitType);
+}
+
+void GameServer::forgiveTeamKill(int32_t victimId) {
+    if (m_tkPunishMode) return;
+    VDPlayer* victim = playerById(victimId);
+    if (!victim || victim->getTeamKillPunishMarker() == -1) return;
+    const int32_t marker = victim->getTeamKillPunishMarker();
+    victim->setTeamKillPunishMarker(-1);
+    VDPlayer* killer = playerById(marker & 0xFF);
+    if (!killer) return;
+    killer->setTotalTeamKills(std::max(0, killer->getTotalTeamKills() - 1));
+    if (marker & c_markerCountedSinceDeath)
+        killer->setTeamKillsSinceDeath(std::max(0, killer->getTeamKillsSinceDeath() - 1));
+}
+
+bool GameServer::punishTeamKill(int32_t victimId) {
+    if (!m_tkPunishMode) return false;
+    VDPlayer* victim = playerById(victimId);
+    if (!victim || victim->getTeamKillPunishMarker() == -1) return false;
+    const int32_t marker = victim->getTeamKillPunishMarker();
+    victim->setTeamKillPunishMarker(-1);
+    VDPlayer* killer = playerById(marker & 0xFF);
+    if (!killer) return false;
+    killer->setTotalTeamKills(killer->getTotalTeamKills() + 1);
+    killer->setTeamKillsSinceDeath(killer->getTeamKillsSinceDeath() + 1);
+    if (m_nrOfTKToKick == 0.0f || static_cast<float>(killer->getTotalTeamKills()) < m_nrOfTKToKick) return false;
+    kickPlayer(killer->getId());
+    return true;
+}
+
+void GameServer::TKForgive() {
+    if (world::IPlayer* local = localPlayer()) forgiveTeamKill(local->getId());
+}
+
+void GameServer::TKPunish() {
+    if (world::IPlayer* local = localPlayer()) punishTeamKill(local->getId());
+}
+
+void GameServer::sendSpecialGameEvent(int32_t kind, world::IPlayer* player) {
+    if (!player || (kind != 0 && kind != 1)) return;
+    if (player == localPlayer()) {
+        // The own soldier's signal of kind 0 comes with the soldiers.
+        if (VDPlayer* own = toVDPlayer(player); own && kind == 1) own->setHitIndicationTime(1.0f);
+        return;
+    }
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(player->getId()) : nullptr;
+    if (!connection) return;
+    if (kind == 0) {
+        if (connection->getGameServerFlag(c_admittedFlag))
+            sendGameEvent(connection->getGameEventManager(), SpecialGameEvent(0));
+    } else if (auto* ghosts = dynamic_cast<GhostManager*>(&connection->getGhostManager())) {
+        // Sent with the client's next update.
+        ghosts->setHitIndication(true);
+    }
+}
+
+void GameServer::triggerObjectSpawner(uint32_t index) {
+    // The clients know a spawner by one byte; a wider index would trigger some other spawner of theirs.
+    if (index > 0xFF) {
+        VD_LOG(c_DTWarning) << "Object spawner " << index << " cannot be triggered on the clients";
+        return;
+    }
+    TriggerObjectSpawnerEvent event;
+    event.m_spawnerIndex = index;
+    sendEventToClients(event, true);
+    // A machine with a player of its own triggers its spawner too; the object spawners come with the vehicles.
+}
+
+}  // namespace kesk::vd
