@@ -91,7 +91,7 @@ void PacketPump::syncTimeAndAcks(float frameTime) {
     }
 }
 
-void PacketPump::sendToClients() {
+void PacketPump::sendToClients(bool dueOnly) {
     for (auto& [id, connection] : m_connections) {
         // A client whose events pile up past the limit takes nothing more; it is dropped.
         if (connection->getGameEventManager().isQueueFull()) {
@@ -100,7 +100,7 @@ void PacketPump::sendToClients() {
             continue;
         }
         float& countdown = connection->sendCountdown();
-        if (countdown > 0.0f) continue;
+        if (dueOnly && countdown > 0.0f) continue;
         // Keeps the phase of the sending and drops the whole periods missed: never two packets in one frame.
         const float period = 1.0f / static_cast<float>(connection->getUpdateRate());
         const float periods = std::fabs(countdown) / period;

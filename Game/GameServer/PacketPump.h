@@ -45,8 +45,9 @@ public:
     // order, the fate of its packets.
     void syncTimeAndAcks(float frameTime);
     // A packet to each connection whose send time has come, one per period of its update rate; a packet refused
-    // for a full send buffer goes again next time, any other refusal drops the client.
-    void sendToClients();
+    // for a full send buffer goes again next time, any other refusal drops the client. Without `dueOnly` every
+    // connection gets its packet now, as before the connections are dropped.
+    void sendToClients(bool dueOnly = true);
 
     void queueDrop(int32_t connectionId, uint32_t reason);
     bool isDropQueued(int32_t connectionId, uint32_t reason) const;

@@ -204,9 +204,12 @@ void GameServer::reexecuteOnNextLevel() {
     sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
                                        m_owner ? m_owner->getNextLevelModName() : std::string()),
                        true);
-    if (m_netServer && m_packetPump)
+    if (m_netServer && m_packetPump) {
+        // The notice must leave before the drops take the connections and what they still hold.
+        m_packetPump->sendToClients(false);
         while (!m_packetPump->getConnections().empty())
             m_packetPump->dropConnection(m_packetPump->getConnections().begin()->first, c_serverRestartReason, "");
+    }
     const bool dedicated = !m_owner || m_owner->isDedicatedServer();
     if (m_owner) m_owner->restartExecutable(buildReconnectOptions(dedicated, getReconnectPassword(), m_reconnectSlots));
 }

@@ -97,7 +97,13 @@ TEST_F(RoundClientsTest, TheLastRoundTellsTheClientsThenDropsThem) {
     for (int32_t tick = 0; tick < 400 && m_rounds.restarts.empty(); ++tick) m_game->updateGameStatus(1.0f / 30.0f);
     EXPECT_EQ(m_rounds.restarts, std::vector<std::string>{"+reconnectPassword " + password + " +reconnectSlots 1"});
     EXPECT_TRUE(m_game->getPacketPump()->getConnections().empty());
-    client.runUntil([&] { return client.transport().countOfType(NetTestClient::c_disconnect) > 0; }, c_deadline);
+    client.runUntil(
+        [&] {
+            client.takeEvents(received);
+            return client.transport().countOfType(NetTestClient::c_disconnect) > 0;
+        },
+        c_deadline);
+    EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 5, 2, 5})) << "the restart's own notice comes before the drop";
     const auto disconnect = client.transport().waitForType(NetTestClient::c_disconnect, c_deadline);
     ASSERT_TRUE(disconnect);
     EXPECT_EQ(disconnect->u32(8), 25u);
