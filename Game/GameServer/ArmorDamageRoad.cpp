@@ -14,12 +14,16 @@ ArmorDamageRoad::~ArmorDamageRoad() {
     if (orn2::world::armorGameServer == this) orn2::world::armorGameServer = nullptr;
 }
 
+IArmor* ArmorDamageRoad::nearestArmor(IObject* object) {
+    for (IObject* at = object; at; at = at->m_parent)
+        if (void* armor = at->getComponent(orn2::world::IID_IArmor, orn2::world::IID_IArmor))
+            return static_cast<IArmor*>(static_cast<orn2::IBase*>(armor));
+    return nullptr;
+}
+
 bool ArmorDamageRoad::damageObject(IObject* object, float amount, int32_t attacker, int32_t, int32_t weapon,
                                    const orn2::Vec3& position, int32_t, bool, bool countTeamKill) {
-    IArmor* armor = nullptr;
-    for (IObject* at = object; at && !armor; at = at->m_parent)
-        armor = static_cast<IArmor*>(
-            static_cast<orn2::IBase*>(at->getComponent(orn2::world::IID_IArmor, orn2::world::IID_IArmor)));
+    IArmor* armor = nearestArmor(object);
     if (!armor || armor->isDestroyed()) return false;
     if (attacker == -1) {
         attacker = armor->getLastAttacker();

@@ -3,6 +3,10 @@
 
 #include "Engine/World/ArmorGame.h"
 
+namespace kesk::orn2::world {
+class IArmor;
+}
+
 namespace kesk::vd {
 
 // The game server's side of the armour's damage road while the game server's own damage and explosion rules are
@@ -15,6 +19,8 @@ public:
     ArmorDamageRoad(const ArmorDamageRoad&) = delete;
     ArmorDamageRoad& operator=(const ArmorDamageRoad&) = delete;
 
+    // The armour of the object or of its nearest parent that has one; null when none has.
+    static orn2::world::IArmor* nearestArmor(orn2::world::IObject* object);
     // False when neither the object nor a parent has an armour, or the armour is destroyed.
     bool damageObject(orn2::world::IObject* object, float amount, int32_t attacker, int32_t team, int32_t weapon,
                       const orn2::Vec3& position, int32_t scoreDetail, bool kickBack, bool countTeamKill) override;

@@ -45,15 +45,6 @@ std::string printableServerLine(const std::string& text) {
 
 bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
-VDPlayer* playerOf(const ClientConnection& connection) {
-    if (!connection.getPlayer() || !world::playerManager) return nullptr;
-    VDPlayer* player = toVDPlayer(world::playerManager->getPlayer(connection.getConnectionId()));
-    return player && static_cast<vd::IPlayer*>(player) == connection.getPlayer() ? player : nullptr;
-}
-
-// The machine's own player: none on a dedicated server.
-world::IPlayer* localPlayer() { return world::playerManager ? world::playerManager->getLocalPlayer() : nullptr; }
-
 }  // namespace
 
 void GameServer::receiveChatLine(const ChatRecord& line, const ChatFragmentEvent&) {
@@ -63,10 +54,11 @@ void GameServer::receiveChatLine(const ChatRecord& line, const ChatFragmentEvent
 
 void GameServer::handleChatMessage(const ChatRecord& record) {
     const size_t length = record.m_length < sizeof record.m_text ? record.m_length : sizeof record.m_text - 1;
-    const std::string text = printableChatText(record.m_text, length);
+    const bool fromServer = record.m_firstFlag != 0;
+    const std::string text = fromServer ? printableServerLine(std::string(record.m_text, length))
+                                        : printableChatText(record.m_text, length);
     if (text.empty()) return;
     const bool global = record.m_kind == 0;
-    const bool fromServer = record.m_firstFlag != 0;
     const bool notice = record.m_secondFlag != 0;
     const int32_t sender = record.m_playerId;
 
@@ -112,7 +104,7 @@ void GameServer::sayAll(int32_t playerId, const std::string& text, bool teamOnly
 void GameServer::serverMessage(const std::string& text) { sayAll(-1, text, false, true); }
 
 void GameServer::sendPrivateMessage(int32_t playerId, const std::string& text) {
-    if (world::IPlayer* local = localPlayer(); local && local->getId() == playerId) return;
+    if (world::IPlayer* local = findLocalPlayer(); local && local->getId() == playerId) return;
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
     if (!connection || !admitted(*connection)) return;
     const std::string clean = printableServerLine(text);

@@ -171,7 +171,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
 }
 
 ActionBuffer* GameServer::actionBufferOf(int32_t playerId) const {
-    VDPlayer* player = world::playerManager ? toVDPlayer(world::playerManager->getPlayer(playerId)) : nullptr;
+    VDPlayer* player = findVDPlayer(playerId);
     return player ? &player->getActionBuffer() : nullptr;
 }
 

@@ -524,6 +524,8 @@ public:
     // Works off the queued kicks; run by the game status step of every tick. A kicked player is announced to
     // all and leaves with the game; its peer is dropped with 22 when its key is banned, else 21.
     void processKicks();
+    // Queues the connection's kick once.
+    void queueKick(int32_t connectionId);
     static constexpr uint32_t c_dropKicked = 21;
 
     // Votes of the players: a map vote, a kick vote and a kick vote within a team. A request for the target of
@@ -583,7 +585,12 @@ public:
     // The last step of this process: the settings saved, the clients told and dropped, the server executed
     // anew. It returns only for an owner that does not restart.
     void reexecuteOnNextLevel();
+    // A new reconnect password and slot count, told to the admitted clients with the next level's mod.
+    void announceReconnect();
     bool isEnoughPlayers() const { return m_minNrOfPlayersReached; }
+    // The round over now is the level's last: it ends in the map change. Rounds left of -1 are not the last (the
+    // map restarts, and -2 after it is).
+    bool isLeavingLevel() const { return (m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel; }
     int32_t getPreviousCampaignScore() const { return m_previousCampaignScore; }
     bool isCampaignFailed() const { return m_campaignFailed; }
     float getCampaignProgress() const { return m_campaignProgress; }
@@ -632,6 +639,7 @@ private:
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
     // The player of a connection, once it has one.
     VDPlayer* playerOfConnection(int32_t connectionId) const;
+    static VDPlayer* playerOf(const ClientConnection& connection);
     // The action buffer of the game's player of that id; null without one.
     ActionBuffer* actionBufferOf(int32_t playerId) const;
     // Outside the round a player's input and the tick move its spectator camera.

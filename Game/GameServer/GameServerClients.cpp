@@ -181,8 +181,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         case GEVote: {
             // A client asks, or votes, for its own side; it cannot vote against.
             const auto& vote = static_cast<const VoteEvent&>(*event);
-            if (vote.m_kind <= uint32_t(c_voteKickTeam))
-                handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
+            handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
             break;
         }
         default:

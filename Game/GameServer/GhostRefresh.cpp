@@ -55,7 +55,7 @@ GhostManager* ghostsOf(ClientConnection& connection) {
 }
 
 // A client's player carries the client's connection id.
-world::IPlayer* playerOf(const ClientConnection& connection) {
+world::IPlayer* playerWithConnectionId(const ClientConnection& connection) {
     return world::playerManager ? world::playerManager->getPlayer(connection.getConnectionId()) : nullptr;
 }
 
@@ -120,7 +120,7 @@ void GameServer::onPacketDue(ClientConnection& connection) {
 
 bool GameServer::updateControlledObjectGhost(ClientConnection& connection) {
     GhostManager* ghosts = ghostsOf(connection);
-    world::IPlayer* player = playerOf(connection);
+    world::IPlayer* player = playerWithConnectionId(connection);
     if (!ghosts || !player || m_tickCounter < 1) return false;
     ghosts->setControlObject(player, m_tickCounter);
     return true;
@@ -131,13 +131,13 @@ void GameServer::scopeGhostsForConnection(ClientConnection& connection) {
     if (!m_netServer || !ghosts) return;
     ghosts->markAllOutOfScope();
     Mat4 camera;
-    if (!cameraTransform(playerOf(connection), camera)) return;
+    if (!cameraTransform(playerWithConnectionId(connection), camera)) return;
     const float viewDistance = m_owner ? m_owner->getViewDistance() : 0.0f;
     scopeGhosts(connection, camera, viewDistance + c_scopeRangeMargin);
 }
 
 bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, float range) {
-    world::IPlayer* player = playerOf(connection);
+    world::IPlayer* player = playerWithConnectionId(connection);
     GhostManager* ghosts = ghostsOf(connection);
     if (!player || !ghosts) return false;
     const float threshold = viewThresholdOf(player);
@@ -202,7 +202,7 @@ void GameServer::addGhostForAllClientsByPriority(NetworkableDescriptor* descript
     for (const auto& [id, connection] : m_packetPump->getConnections()) {
         if (!connection->getGameServerFlag(c_admittedFlag)) continue;
         GhostManager* ghosts = ghostsOf(*connection);
-        world::IPlayer* player = playerOf(*connection);
+        world::IPlayer* player = playerWithConnectionId(*connection);
         Mat4 camera;
         if (!ghosts || !cameraTransform(player, camera)) continue;
         const float priority =

@@ -11,10 +11,14 @@ namespace kesk::vd {
 
 using namespace kesk::orn2;
 
+void GameServer::queueKick(int32_t connectionId) {
+    // A second request before the step would only be passed over; the list stays as short as the connections.
+    if (std::find(m_kickList.begin(), m_kickList.end(), connectionId) == m_kickList.end())
+        m_kickList.push_back(connectionId);
+}
+
 void GameServer::kickPlayer(int32_t playerId) {
-    if (!playerOfConnection(playerId)) return;
-    // A second request before the step would only be passed over; the list stays as short as the players.
-    if (std::find(m_kickList.begin(), m_kickList.end(), playerId) == m_kickList.end()) m_kickList.push_back(playerId);
+    if (playerOfConnection(playerId)) queueKick(playerId);
 }
 
 void GameServer::kickPlayerByName(const std::string& name) {
@@ -24,8 +28,7 @@ void GameServer::kickPlayerByName(const std::string& name) {
 
 void GameServer::kickPlayerWithReason(int32_t playerId, const std::string& reason) {
     if (VDPlayer* player = playerOfConnection(playerId)) player->setKickReason(reason);
-    if (!m_packetPump || !m_packetPump->findConnectionByPlayerId(playerId)) return;
-    if (std::find(m_kickList.begin(), m_kickList.end(), playerId) == m_kickList.end()) m_kickList.push_back(playerId);
+    if (m_packetPump && m_packetPump->findConnectionByPlayerId(playerId)) queueKick(playerId);
 }
 
 void GameServer::processKicks() {
@@ -40,7 +43,7 @@ void GameServer::processKicks() {
         const bool keyBanned = !key.empty() && isKeyBanned(key);
         std::string reason;
         if (player) {
-            sayAll(-1, formatString("Player %s was kicked from the server.\n", player->getName().c_str()), 0, 1);
+            serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
             reason = removeConnectionPlayer(id);
         }
         m_packetPump->dropConnection(id, keyBanned ? c_dropKeyBanned : c_dropKicked, reason);

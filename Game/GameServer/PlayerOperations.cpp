@@ -21,13 +21,6 @@ using namespace kesk::orn2;
 
 namespace {
 
-VDPlayer* playerById(int32_t id) {
-    return world::playerManager ? toVDPlayer(world::playerManager->getPlayer(id)) : nullptr;
-}
-
-// The machine's own player: none on a dedicated server.
-world::IPlayer* localPlayer() { return world::playerManager ? world::playerManager->getLocalPlayer() : nullptr; }
-
 // The marker's low byte names the killer; this bit says the kill also counted since the killer's last death.
 constexpr int32_t c_markerCountedSinceDeath = 0x100;
 
@@ -53,11 +46,11 @@ void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
 
 void GameServer::forgiveTeamKill(int32_t victimId) {
     if (m_tkPunishMode) return;
-    VDPlayer* victim = playerById(victimId);
+    VDPlayer* victim = findVDPlayer(victimId);
     if (!victim || victim->getTeamKillPunishMarker() == -1) return;
     const int32_t marker = victim->getTeamKillPunishMarker();
     victim->setTeamKillPunishMarker(-1);
-    VDPlayer* killer = playerById(marker & 0xFF);
+    VDPlayer* killer = findVDPlayer(marker & 0xFF);
     if (!killer) return;
     killer->setTotalTeamKills(std::max(0, killer->getTotalTeamKills() - 1));
     if (marker & c_markerCountedSinceDeath)
@@ -66,11 +59,11 @@ void GameServer::forgiveTeamKill(int32_t victimId) {
 
 bool GameServer::punishTeamKill(int32_t victimId) {
     if (!m_tkPunishMode) return false;
-    VDPlayer* victim = playerById(victimId);
+    VDPlayer* victim = findVDPlayer(victimId);
     if (!victim || victim->getTeamKillPunishMarker() == -1) return false;
     const int32_t marker = victim->getTeamKillPunishMarker();
     victim->setTeamKillPunishMarker(-1);
-    VDPlayer* killer = playerById(marker & 0xFF);
+    VDPlayer* killer = findVDPlayer(marker & 0xFF);
     if (!killer) return false;
     killer->setTotalTeamKills(killer->getTotalTeamKills() + 1);
     killer->setTeamKillsSinceDeath(killer->getTeamKillsSinceDeath() + 1);
@@ -80,16 +73,16 @@ bool GameServer::punishTeamKill(int32_t victimId) {
 }
 
 void GameServer::TKForgive() {
-    if (world::IPlayer* local = localPlayer()) forgiveTeamKill(local->getId());
+    if (world::IPlayer* local = findLocalPlayer()) forgiveTeamKill(local->getId());
 }
 
 void GameServer::TKPunish() {
-    if (world::IPlayer* local = localPlayer()) punishTeamKill(local->getId());
+    if (world::IPlayer* local = findLocalPlayer()) punishTeamKill(local->getId());
 }
 
 void GameServer::sendSpecialGameEvent(int32_t kind, world::IPlayer* player) {
     if (!player || (kind != 0 && kind != 1)) return;
-    if (player == localPlayer()) {
+    if (player == findLocalPlayer()) {
         // The own soldier's signal of kind 0 comes with the soldiers.
         if (VDPlayer* own = toVDPlayer(player); own && kind == 1) own->setHitIndicationTime(1.0f);
         return;

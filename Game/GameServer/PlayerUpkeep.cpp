@@ -20,16 +20,8 @@ using namespace kesk::orn2;
 
 namespace {
 
-// The first armour of the object or of its nearest parent that has one.
-world::IArmor* nearestArmor(world::IObject* object) {
-    for (world::IObject* at = object; at; at = at->m_parent)
-        if (void* armor = at->getComponent(world::IID_IArmor, world::IID_IArmor))
-            return static_cast<world::IArmor*>(static_cast<IBase*>(armor));
-    return nullptr;
-}
-
 bool isDestroyed(world::IObject* object) {
-    world::IArmor* armor = nearestArmor(object);
+    world::IArmor* armor = ArmorDamageRoad::nearestArmor(object);
     return armor && armor->isDestroyed();
 }
 

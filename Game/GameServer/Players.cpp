@@ -289,9 +289,13 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
 
 VDPlayer* GameServer::playerOfConnection(int32_t connectionId) const {
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
-    if (!connection || !connection->getPlayer() || !world::playerManager) return nullptr;
-    VDPlayer* player = toVDPlayer(world::playerManager->getPlayer(connectionId));
-    return player && static_cast<vd::IPlayer*>(player) == connection->getPlayer() ? player : nullptr;
+    return connection ? playerOf(*connection) : nullptr;
+}
+
+VDPlayer* GameServer::playerOf(const ClientConnection& connection) {
+    if (!connection.getPlayer()) return nullptr;
+    VDPlayer* player = findVDPlayer(connection.getConnectionId());
+    return player && static_cast<vd::IPlayer*>(player) == connection.getPlayer() ? player : nullptr;
 }
 
 void GameServer::sendPlayersSnapshot(ClientConnection& connection) {

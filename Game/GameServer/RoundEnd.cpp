@@ -169,17 +169,19 @@ void GameServer::initRound() {
 void GameServer::endRound() {
     sendRoundStatistics();
     clearRound();
-    if ((m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel) {
-        setReconnectPassword(makeReconnectPassword());
-        m_reconnectSlots = m_packetPump ? static_cast<int32_t>(m_packetPump->getConnectionCount()) : 0;
-        // The password lets the players back in; only those admitted to this round hear it.
-        sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
-                                           m_owner ? m_owner->getNextLevelModName() : std::string()),
-                           true);
-    }
+    if (isLeavingLevel()) announceReconnect();
     sendEventToClients(GameStatusEvent(c_statusRoundOver, std::string(), std::string()), false);
     awardTopThree();
     m_roundEndPending = false;
+}
+
+void GameServer::announceReconnect() {
+    setReconnectPassword(makeReconnectPassword());
+    m_reconnectSlots = m_packetPump ? static_cast<int32_t>(m_packetPump->getConnectionCount()) : 0;
+    // The password lets the players back in; only those admitted to this round hear it.
+    sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
+                                       m_owner ? m_owner->getNextLevelModName() : std::string()),
+                       true);
 }
 
 void GameServer::awardTopThree() {

@@ -177,8 +177,7 @@ void GameServer::updateRoundOver(float dt) {
         m_restartMapCountdown -= dt;
         return;
     }
-    // Rounds left of -1 are not the last: the map restarts, and -2 after it is.
-    if ((m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel) {
+    if (isLeavingLevel()) {
         reexecuteOnNextLevel();
         return;
     }
@@ -194,7 +193,10 @@ void GameServer::setGameStatus(int32_t status) {
 }
 
 void GameServer::runNextLevel() {
+    // A round already closed as one of several has told nobody how to come back.
+    const bool closedWithoutPassword = m_gameStatus == c_statusRoundOver && !m_roundEndPending && !isLeavingLevel();
     m_runNextLevel = true;
+    if (closedWithoutPassword) announceReconnect();
     setGameStatus(c_statusRoundOver);
 }
 

@@ -24,14 +24,10 @@ constexpr uint32_t c_voteFailed = 1;
 constexpr uint32_t c_votePassed = 2;
 constexpr uint32_t c_voteCounted = 3;
 
-VDPlayer* playerWithId(int32_t id) {
-    return world::playerManager ? toVDPlayer(world::playerManager->getPlayer(id)) : nullptr;
-}
-
 // A vote counts from a human whose client has its world; a bot or a peer still joining could sway a vote without
 // anybody who plays.
 bool mayVote(int32_t voterId) {
-    const VDPlayer* voter = playerWithId(voterId);
+    const VDPlayer* voter = findVDPlayer(voterId);
     return voter && !voter->isAi() && (!voter->isNetwork() || voter->isJoined());
 }
 
@@ -59,7 +55,7 @@ int32_t GameServer::computeRequiredVotes(int32_t kind, const VoteBox& box) const
 
 bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t option, int32_t team) {
     if (kind < c_voteMap || kind > c_voteKickTeam) return false;
-    VDPlayer* voter = playerWithId(voterId);
+    VDPlayer* voter = findVDPlayer(voterId);
     if (!voter || !mayVote(voterId)) return false;
     if (team == 0) team = voter->getTeam();
     VoteBox* box = getVoteBox(kind, team);
@@ -80,7 +76,7 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
     if (kind == c_voteMap) {
         const size_t maps = m_owner ? m_owner->getMapEntries().size() : 0;
         if (target < 0 || static_cast<size_t>(target) >= maps) return refuse("Vote Failed: Map id outside Map Cycle");
-    } else if (!(targetPlayer = playerWithId(target))) {
+    } else if (!(targetPlayer = findVDPlayer(target))) {
         return refuse("Vote Failed: Target player not found.");
     }
     if (kind == c_voteKickTeam && voter->getTeam() != targetPlayer->getTeam() &&
@@ -121,9 +117,9 @@ void GameServer::updateVotes(float) {
     for (VoteBox& box : m_voteBoxes) {
         if (!box.isActive()) continue;
         const int32_t kind = box.getKind();
-        if (kind != c_voteMap && !playerWithId(box.getTarget())) {
+        if (kind != c_voteMap && !findVDPlayer(box.getTarget())) {
             box.stop();
-            sayAll(-1, "Vote failed: Target not found", 0, 1);
+            serverMessage("Vote failed: Target not found");
             continue;
         }
         // A voter who left, or lost its client's world, no longer counts.
@@ -151,7 +147,7 @@ void GameServer::updateVotes(float) {
 namespace {
 
 int32_t localPlayerId() {
-    world::IPlayer* local = world::playerManager ? world::playerManager->getLocalPlayer() : nullptr;
+    world::IPlayer* local = findLocalPlayer();
     return local ? local->getId() : -1;
 }
 

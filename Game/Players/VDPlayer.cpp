@@ -451,4 +451,12 @@ VDPlayer* toVDPlayer(orn2::world::IPlayer* player) { return dynamic_cast<VDPlaye
 
 VDPlayer* toVDPlayer(IPlayer* player) { return dynamic_cast<VDPlayer*>(player); }
 
+VDPlayer* findVDPlayer(int32_t id) {
+    return orn2::world::playerManager ? toVDPlayer(orn2::world::playerManager->getPlayer(id)) : nullptr;
+}
+
+orn2::world::IPlayer* findLocalPlayer() {
+    return orn2::world::playerManager ? orn2::world::playerManager->getLocalPlayer() : nullptr;
+}
+
 }  // namespace kesk::vd

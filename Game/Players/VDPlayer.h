@@ -357,5 +357,9 @@ VDPlayer* toVDPlayer(orn2::world::IPlayer* player);
 // The same from a connection's player.
 VDPlayer* toVDPlayer(IPlayer* player);
 inline VDPlayer* toVDPlayer(std::nullptr_t) { return nullptr; }
+// The game's player of that id in the player manager; null without one.
+VDPlayer* findVDPlayer(int32_t id);
+// The machine's own player: none on a dedicated server.
+orn2::world::IPlayer* findLocalPlayer();
 
 }  // namespace kesk::vd

@@ -230,6 +230,21 @@ TEST_F(RoundFlowTest, TheLastRoundRestartsTheServerWithTheReconnectOptions) {
     EXPECT_EQ(m_owner.rounds.back(), "settings");
 }
 
+// A level change asked for after a round closed as one of several still gives the clients a way back: a fresh
+// password goes with the restart.
+TEST_F(RoundFlowTest, ANextLevelAskedForInTheCountdownMakesThePassword) {
+    m_game->setNrOfRounds(3);
+    m_game->setReconnectPassword("");
+    m_game->setGameStatus(2);
+    ticks(1);
+    ASSERT_EQ(m_game->getReconnectPassword(), "") << "rounds to come";
+    m_game->runNextLevel();
+    const std::string password = m_game->getReconnectPassword();
+    EXPECT_EQ(password.size(), 4u);
+    for (int32_t i = 0; i < 400 && m_owner.restarts.empty(); ++i) ticks(1);
+    EXPECT_EQ(m_owner.restarts, std::vector<std::string>{"+reconnectPassword " + password + " +reconnectSlots 0"});
+}
+
 // A round end with rounds to come keeps the password; a single-player game waits in round over.
 TEST_F(RoundFlowTest, OnlyAMapChangeMakesAPasswordAndOnlyAServerRestarts) {
     m_game->setNrOfRounds(3);
