@@ -496,6 +496,13 @@ size_t RemoteConsoleServer::countNotLoggedIn() const {
     }));
 }
 
+size_t RemoteConsoleServer::countNotLoggedInFrom(uint32_t address) const {
+    return static_cast<size_t>(
+        std::count_if(m_connections.begin(), m_connections.end(), [address](const auto& connection) {
+            return !connection->isLoggedIn() && !connection->isClosed() && connection->getPeerAddress() == address;
+        }));
+}
+
 void RemoteConsoleServer::closeOverdueLogins() {
     const double now = orn2::io::getSystemTime();
     for (const auto& connection : m_connections) {
@@ -520,14 +527,18 @@ void RemoteConsoleServer::acceptOne() {
         ::close(socket);
         return;
     }
-    const bool full = m_connections.size() >= c_remoteConsoleMaxConnections;
-    if (full || countNotLoggedIn() >= c_remoteConsoleMaxLoginsPending) {
+    const uint32_t address = ntohl(peer.sin_addr.s_addr);
+    std::string refusal;
+    if (m_connections.size() >= c_remoteConsoleMaxConnections)
+        refusal = "all " + std::to_string(c_remoteConsoleMaxConnections) + " connections are in use";
+    else if (countNotLoggedIn() >= c_remoteConsoleMaxLoginsPending)
+        refusal = std::to_string(c_remoteConsoleMaxLoginsPending) + " connections have not logged in yet";
+    else if (countNotLoggedInFrom(address) >= c_remoteConsoleMaxLoginsPendingPerAddress)
+        refusal = std::to_string(c_remoteConsoleMaxLoginsPendingPerAddress) + " connections of " +
+                  addressText(address) + " have not logged in yet";
+    if (!refusal.empty()) {
         if (!m_refusingConnections)
-            VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: "
-                                      << (full ? "all " + std::to_string(c_remoteConsoleMaxConnections) +
-                                                     " connections are in use"
-                                               : std::to_string(c_remoteConsoleMaxLoginsPending) +
-                                                     " connections have not logged in yet")
+            VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: " << refusal
                                       << "; further refusals go untold until one is accepted";
         m_refusingConnections = true;
         ::close(socket);
@@ -541,8 +552,8 @@ void RemoteConsoleServer::acceptOne() {
         return;
     }
     m_refusingConnections = false;
-    m_connections.push_back(std::make_unique<RemoteConsoleConnection>(this, socket, m_userName, m_password,
-                                                                      ntohl(peer.sin_addr.s_addr)));
+    m_connections.push_back(
+        std::make_unique<RemoteConsoleConnection>(this, socket, m_userName, m_password, address));
     tellClientCount();
 }
 

@@ -25,8 +25,10 @@ constexpr uint32_t c_remoteConsoleMaxStringLength = 64 * 1024;
 // A login field longer than this is read as this long.
 constexpr uint32_t c_remoteConsoleMaxLoginField = 32;
 constexpr size_t c_remoteConsoleChallengeSize = 10;
-// Beyond either cap a new connection is closed as soon as it is accepted.
-constexpr size_t c_remoteConsoleMaxLoginsPending = 8;
+// Beyond any cap a new connection is closed as soon as it is accepted. One address holds only a share of the
+// connections not logged in, so it cannot keep everybody else's logins out.
+constexpr size_t c_remoteConsoleMaxLoginsPendingPerAddress = 8;
+constexpr size_t c_remoteConsoleMaxLoginsPending = 16;
 constexpr size_t c_remoteConsoleMaxConnections = 32;
 // Seconds from the acceptance until the whole login must have arrived.
 constexpr double c_remoteConsoleLoginTimeout = 10.0;
@@ -177,6 +179,7 @@ private:
     void tellClientCount();
     void closeOverdueLogins();
     size_t countNotLoggedIn() const;
+    size_t countNotLoggedInFrom(uint32_t address) const;
 
     std::string m_host;
     uint32_t m_port;

@@ -369,7 +369,7 @@ TEST_F(RemoteConsoleServerTest, EveryConnectionGetsAChallengeOfItsOwn) {
     // At one and the same moment of the clock.
     std::vector<std::unique_ptr<Client>> clients;
     std::set<std::string> challenges;
-    for (size_t i = 0; i < c_remoteConsoleMaxLoginsPending; ++i) {
+    for (size_t i = 0; i < c_remoteConsoleMaxLoginsPendingPerAddress; ++i) {
         clients.push_back(std::make_unique<Client>(port));
         const std::string challenge = clients.back()->take(*server, 10);
         ASSERT_EQ(challenge.size(), 10u);
@@ -547,24 +547,40 @@ TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
         EXPECT_TRUE(client.inbox().empty()) << "no challenge";
     };
     std::vector<std::unique_ptr<Client>> quiet;
-    std::vector<std::string> challenges(c_remoteConsoleMaxLoginsPending);
+    std::vector<std::string> challenges(c_remoteConsoleMaxLoginsPendingPerAddress);
     for (std::string& challenge : challenges) quiet.push_back(withChallenge(challenge));
     clearLog();
     refusedAtOnce();
     refusedAtOnce();
+    EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxLoginsPendingPerAddress);
+
+    // The address that fills its share keeps nobody else out, up to the cap of all that have not logged in.
+    constexpr uint32_t c_thirdLoopback = 0x7F000003;  // 127.0.0.3
+    std::vector<std::unique_ptr<Client>> others;
+    for (size_t i = c_remoteConsoleMaxLoginsPendingPerAddress; i < c_remoteConsoleMaxLoginsPending; ++i) {
+        std::string challenge;
+        others.push_back(withChallenge(challenge, {c_user, c_password}, c_otherLoopback));
+    }
     EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxLoginsPending);
+    {
+        Client third(port, c_thirdLoopback);
+        EXPECT_TRUE(third.closedByServer(*server));
+        EXPECT_TRUE(third.inbox().empty()) << "no challenge";
+    }
+    others.clear();
+    settle(c_remoteConsoleMaxLoginsPendingPerAddress);
 
     // A connection that logs in leaves its place to a new one; logged in, all connections may fill up.
     std::vector<std::unique_ptr<Client>> admins;
     quiet.pop_back();
-    settle(c_remoteConsoleMaxLoginsPending - 1);
+    settle(c_remoteConsoleMaxLoginsPendingPerAddress - 1);
     while (server->getConnectionCount() < c_remoteConsoleMaxConnections) admins.push_back(loggedIn());
     refusedAtOnce();
     EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxConnections);
     // One warning for each run of refusals.
     size_t warnings = 0;
     for (const std::string& line : loggedLines()) warnings += line.find("connection refused") != std::string::npos;
-    EXPECT_EQ(warnings, 2u);
+    EXPECT_EQ(warnings, 3u);
 
     // Everybody already in is still served, and a connection let in before may still log in.
     EXPECT_EQ(answer(*admins.front(), requestBytes("Alpha 0", {"in"})), (Lines{"re:in"}));
