@@ -15,6 +15,7 @@
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
+#include "Game/GameServer/RoundWorld.h"
 #include "Game/GameServer/RoundRuleFakes.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -25,30 +26,15 @@ protected:
     static constexpr float c_tick = 0.5f;
 
     void SetUp() override {
-        using namespace kesk::orn2;
-        m_savedClassManager = classManager;
-        classManager = static_cast<IClassManager*>(new ClassManager());
-        m_world = std::make_unique<PlayerWorld>();
-        m_scores = static_cast<world::ScoreManager*>(static_cast<world::IScoreManager*>(
-            createObject<world::ScoreManager>(world::IID_IScoreManager, 0)));
-        m_savedScores = world::scoreManager;
-        world::scoreManager = m_scores;
-        game = RefPtr<kesk::vd::GameServer>::adopt(new kesk::vd::GameServer());
-        game->setOwner(&m_owner);
-        game->init();
-        game->setMaxNrOfPlayers(16);
+        m_round = std::make_unique<RoundWorld>(m_owner);
+        game = m_round->game;
         game->setGameStatus(1);
     }
     void TearDown() override {
-        using namespace kesk::orn2;
         game = nullptr;
         seats.clear();
         points.clear();
-        world::scoreManager = m_savedScores;
-        m_scores->release();
-        m_world.reset();
-        classManager->release();
-        classManager = m_savedClassManager;
+        m_round.reset();
     }
 
     // A fresh round in a fresh world, for the next case of a table.
@@ -85,10 +71,10 @@ protected:
     }
     FakeControlPoint& addControlPoint(int32_t team, bool held, uint32_t value1, uint32_t value2) {
         points.push_back(std::make_unique<FakeControlPoint>(&m_seatTemplate, team, held, value1, value2));
-        m_world->objects->addControlPoint(points.back().get());
+        m_round->world->objects->addControlPoint(points.back().get());
         return *points.back();
     }
-    kesk::orn2::world::TeamScore& tickets(int32_t team) { return m_scores->getTeamScore(team); }
+    kesk::orn2::world::TeamScore& tickets(int32_t team) { return m_round->scores->getTeamScore(team); }
     // Plays the round on with the upkeep's spawning switched off, so only the round clock moves.
     void playFor(float seconds) {
         const bool spawning = game->getSpawnPlayers();
@@ -110,10 +96,7 @@ protected:
 
 private:
     FakeGameServerOwner m_owner;
-    kesk::orn2::IClassManager* m_savedClassManager = nullptr;
-    std::unique_ptr<PlayerWorld> m_world;
-    kesk::orn2::world::ScoreManager* m_scores = nullptr;
-    kesk::orn2::world::IScoreManager* m_savedScores = nullptr;
+    std::unique_ptr<RoundWorld> m_round;
     playertest::ClassTemplate m_seatTemplate{"seat", 37999};
     int32_t m_nextId = 1;
 };

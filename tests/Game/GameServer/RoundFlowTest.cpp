@@ -19,6 +19,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
 #include "Game/GameServer/RoundOwner.h"
+#include "Game/GameServer/RoundWorld.h"
 #include "Game/Players/VDPlayer.h"
 #include "support/FakeClock.h"
 #include "support/LogCapture.h"
@@ -34,25 +35,14 @@ constexpr float c_tick = 1.0f / 30.0f;
 class RoundFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedClassManager = orn2::classManager;
-        orn2::classManager = static_cast<orn2::IClassManager*>(new orn2::ClassManager());
-        m_world = std::make_unique<vdtest::PlayerWorld>();
-        m_savedScores = orn2::world::scoreManager;
-        m_scores = static_cast<orn2::world::IScoreManager*>(
-            orn2::createObject<orn2::world::ScoreManager>(orn2::world::IID_IScoreManager, 0));
-        orn2::world::scoreManager = m_scores;
-        m_game = orn2::RefPtr<GameServer>::adopt(new GameServer());
-        m_game->setOwner(&m_owner);
-        m_game->init();
-        m_game->setMaxNrOfPlayers(16);
+        m_round = std::make_unique<vdtest::RoundWorld>(m_owner);
+        m_game = m_round->game;
+        m_world = m_round->world.get();
+        m_scores = m_round->scores;
     }
     void TearDown() override {
         m_game = nullptr;
-        orn2::world::scoreManager = m_savedScores;
-        m_scores->release();
-        m_world.reset();
-        orn2::classManager->release();
-        orn2::classManager = m_savedClassManager;
+        m_round.reset();
     }
 
     void ticks(int32_t count) {
@@ -75,9 +65,8 @@ protected:
     TeamScore& team(int32_t number) { return m_scores->getTeamScore(number); }
 
     vdtest::RoundOwner m_owner;
-    orn2::IClassManager* m_savedClassManager = nullptr;
-    std::unique_ptr<vdtest::PlayerWorld> m_world;
-    orn2::world::IScoreManager* m_savedScores = nullptr;
+    std::unique_ptr<vdtest::RoundWorld> m_round;
+    vdtest::PlayerWorld* m_world = nullptr;
     orn2::world::IScoreManager* m_scores = nullptr;
     // Bots are players of the AI.
     ai::AIMain m_ai;
