@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
@@ -20,6 +21,53 @@ struct ConsoleTypeName<vd::VDGameMode> {
 
 template <>
 struct ConsoleValueIo<vd::VDGameMode> : NamedValueIo<vd::VDGameMode, &vd::parseVDGameMode, &vd::getVDGameModeName> {};
+
+// A small unsigned number: decimal, 0 to 255; anything else does not convert.
+template <>
+struct ConsoleTypeName<uint8_t> {
+    static constexpr const char* value = "U8";
+};
+
+template <>
+struct ConsoleValueIo<uint8_t> {
+    static bool read(std::string_view text, uint8_t& value) {
+        uint32_t number = 0;
+        if (!consolevalue::read(text, number) || number > 255u) return false;
+        value = static_cast<uint8_t>(number);
+        return true;
+    }
+    static void write(std::string& out, uint8_t value) { consolevalue::write(out, static_cast<uint32_t>(value)); }
+};
+
+template <>
+struct ConsoleTypeName<vd::GamePlayMode> {
+    static constexpr const char* value = "GamePlayMode";
+};
+
+// The mode names as scripts spell them; an unknown name is conquest and is reported, never refused.
+template <>
+struct ConsoleValueIo<vd::GamePlayMode> {
+    static constexpr const char* c_names[] = {"GPM_CTF", "GPM_CQ", "GPM_TDM", "GPM_COOP", "GPM_OBJECTIVEMODE"};
+    static void warnUndefined() {
+        VD_LOG(c_DTWarning) << "The game type is not defined and is not defult(=GPM_CQ).";
+    }
+    static bool read(std::string_view text, vd::GamePlayMode& value) {
+        std::string word;
+        if (!ConsoleValueIo<std::string>::read(text, word)) return false;
+        for (uint32_t mode = vd::GPM_CTF; mode <= vd::GPM_OBJECTIVEMODE; ++mode)
+            if (word == c_names[mode - vd::GPM_CTF]) {
+                value = static_cast<vd::GamePlayMode>(mode);
+                return true;
+            }
+        warnUndefined();
+        value = vd::GPM_CQ;
+        return true;
+    }
+    static void write(std::string& out, vd::GamePlayMode value) {
+        if (value >= vd::GPM_CTF && value <= vd::GPM_OBJECTIVEMODE) out += c_names[value - vd::GPM_CTF];
+        else warnUndefined();
+    }
+};
 
 }  // namespace kesk::orn2
 
@@ -213,8 +261,10 @@ orn2::ConsoleObjectList& list = setupOperationCommands();
 
 ConsoleCategory s_game("Game", orn2::c_fullAccess);
 ConsoleMethod<&Setup::setNameTagDistance> s_setNameTagDistance(list, "setNameTagDistance", &currentSetup);
+ConsoleCategory s_archivedGame("Game", orn2::c_archiveScriptAccess);
 ConsoleProperty<&Setup::getViewDistance, &Setup::setViewDistance> s_viewDistance(list, "viewDistance",
                                                                                  &currentSetup);
+ConsoleCategory s_gameAfterView("Game", orn2::c_fullAccess);
 ConsoleMethod<&Setup::getServerWelcomeMessage> s_getServerWelcomeMessage(list, "getServerWelcomeMessage",
                                                                          &currentSetup);
 ConsoleProperty<&Setup::getSettingsBaseFolder, &Setup::setSettingsModPath> s_settingsPath(list, "settingsPath",
@@ -223,8 +273,10 @@ ConsoleProperty<&Setup::getSettingsBaseFolder, &Setup::setSettingsModPath> s_set
 ConsoleProperty<&Setup::isDedicated, &Setup::setDedicatedServer> s_dedicatedServer(list, "dedicatedServer",
                                                                                      &currentSetup);
 ConsoleProperty<&Setup::getUseMenu, &Setup::setUseMenu> s_useMenu(list, "useMenu", &currentSetup);
+ConsoleCategory s_endUserDebugCallback("Game", orn2::c_endUserAccess);
 ConsoleProperty<&Setup::isDebugCallbackDisabled, &Setup::setDebugCallbackDisabled> s_debugCallbackDisabled(
     list, "debugCallbackDisabled", &currentSetup);
+ConsoleCategory s_gameAfterDebugCallback("Game", orn2::c_fullAccess);
 ConsoleProperty<&ClientSettings::getIntensityScale, &ClientSettings::setIntensityScale> s_intensityScale(
     list, "intensityScale", &currentClientSettings);
 ConsoleProperty<&ClientSettings::getShowNetworkInfo, &ClientSettings::setShowNetworkInfo> s_showNetworkInfo(
@@ -235,8 +287,10 @@ ConsoleProperty<&ClientSettings::getAiPathfindingDebuggingActive, &ClientSetting
     s_aiPathfindingDebuggingActive(list, "aiPathfindingDebuggingActive", &currentClientSettings);
 ConsoleProperty<&ClientSettings::getAiSensingDebuggingActive, &ClientSettings::setAiSensingDebuggingActive>
     s_aiSensingDebuggingActive(list, "aiSensingDebuggingActive", &currentClientSettings);
+ConsoleCategory s_endUserRemoteLine("Game", orn2::c_endUserAccess);
 ConsoleMethod<&Setup::setPendingRemoteInput> s_setRemoteConsoleCurrentLine(list, "setRemoteConsoleCurrentLine",
                                                                            &currentSetup, std::string());
+ConsoleCategory s_gameAfterRemoteLine("Game", orn2::c_fullAccess);
 ConsoleMethod<&getNameTagDistance> s_getNameTagDistance(list, "getNameTagDistance");
 ConsoleMethod<&createLocalPlayer> s_createLocalPlayer(list, "createLocalPlayer");
 ConsoleMethod<&connectToServer> s_connectToServer(list, "connectToServer");
@@ -295,6 +349,158 @@ ConsoleCategory s_console("Console", orn2::c_fullAccess);
 ConsoleProperty<&Setup::getWorldSize, &Setup::setWorldSize> s_worldSize(list, "worldsize", &currentSetup);
 ConsoleProperty<&ClientSettings::getEngineSpeed, &ClientSettings::setEngineSpeed> s_engineSpeed(
     list, "engineSpeed", &currentClientSettings);
+
+// ---- Round rules and live administration settings ----
+
+// The rule commands whose console types differ from the game server's own: U32 teams, the game-hook getters
+// declared on the game, and a signed choke limit.
+class RuleCommands {
+public:
+    static RuleCommands* active() {
+        static RuleCommands commands;
+        return runningGameServer() ? &commands : nullptr;
+    }
+    static int32_t team(uint32_t number) { return number == 1 || number == 2 ? static_cast<int32_t>(number) : 0; }
+    void setTicketLostPerMin(uint32_t number, float rate) { server()->setTicketLostPerMin(team(number), rate); }
+    void setNumberOfTickets(uint32_t number, uint32_t tickets) { server()->setNumberOfTickets(team(number), tickets); }
+    void setNumberOfTicketPerPlayer(uint32_t number, uint32_t tickets) {
+        server()->setNumberOfTicketPerPlayer(team(number), tickets);
+    }
+    void setCurrentNumberOfTickets(uint32_t number, uint32_t tickets) {
+        server()->setCurrentNumberOfTickets(team(number), tickets);
+    }
+    void setTeamRatio(uint32_t team1, uint32_t team2) {
+        server()->setTeamRatio(static_cast<float>(team1), static_cast<float>(team2));
+    }
+    int32_t getMaxNrOfPlayers() const { return server()->getMaxNrOfPlayers(); }
+    void setMaxNrOfPlayers(int32_t count) { server()->setMaxNrOfPlayers(count); }
+    uint32_t getTimeLimit() const { return server()->getTimeLimit(); }
+    void setTimeLimit(uint32_t seconds) { server()->setTimeLimit(seconds); }
+    int32_t getBandwidthChokeLimit() const { return static_cast<int32_t>(server()->getBandwidthChokeLimit()); }
+    // A negative limit reads as the largest one, which never slows a client.
+    void setBandwidthChokeLimit(int32_t limit) { server()->setBandwidthChokeLimit(static_cast<uint32_t>(limit)); }
+
+private:
+    static GameServer* server() { return runningGameServer(); }
+};
+
+using Rules = RuleCommands;
+using G = GameServer;
+constexpr orn2::ConsoleTypes c_teamAndFloat{nullptr, {"U32", nullptr}};
+constexpr orn2::ConsoleTypes c_twoU32{nullptr, {"U32", "U32"}};
+constexpr orn2::ConsoleTypes c_oneU32{nullptr, {"U32"}};
+
+template <auto Get, auto Set>
+using GameRule = ConsoleProperty<Get, Set>;
+
+ConsoleCategory s_rules("Game", orn2::c_fullAccess);
+GameRule<&G::getSpawnPlayers, &G::setSpawnPlayers> s_spawnPlayers(list, "spawnPlayers", &runningGameServer);
+GameRule<&G::getSpawnWaves, &G::setSpawnWaves> s_spawnWaves(list, "spawnWaves", &runningGameServer);
+GameRule<&G::getSpawnDelay, &G::setSpawnDelay> s_spawnDelay(list, "spawnDelay", &runningGameServer);
+GameRule<&G::getTimeToNextWave, &G::setTimeToNextWave> s_timeToNextWave(list, "timeToNextWave", &runningGameServer);
+GameRule<&G::getSpawnWaveTime, &G::setSpawnWaveTime> s_spawnWaveTime(list, "spawnWaveTime", &runningGameServer);
+GameRule<&G::getDamageForBeingOutSideWorld, &G::setDamageForBeingOutSideWorld> s_damageForBeingOutSideWorld(
+    list, "damageForBeingOutSideWorld", &runningGameServer);
+GameRule<&G::getMaterialToGiveDamage, &G::setMaterialToGiveDamage> s_materialToGiveDamage(
+    list, "materialToGiveDamage", &runningGameServer);
+GameRule<&G::getForcePlayerToTeam, &G::setForcePlayerToTeam> s_forcePlayerToTeam(list, "forcePlayerToTeam",
+                                                                                   &runningGameServer);
+GameRule<&G::getAutoBalanceTeam, &G::setAutoBalanceTeam> s_autoBalanceTeam(list, "autoBalanceTeam",
+                                                                             &runningGameServer);
+GameRule<&G::getScoreLimit, &G::setScoreLimit> s_scoreLimit(list, "scoreLimit",
+                                                              orn2::ConsoleTypes{"unsigned int"}, &runningGameServer);
+GameRule<&G::getTicketRatio, &G::setTicketRatio> s_ticketRatio(list, "ticketRatio", &runningGameServer);
+GameRule<&G::getKickBack, &G::setKickBack> s_kickBack(list, "kickBack", &runningGameServer);
+GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_kickBackOnSplash(list, "kickBackOnSplash",
+                                                                                &runningGameServer);
+GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_kickBackOnSplashAgain(list, "kickBackOnSplash",
+                                                                                     &runningGameServer);
+GameRule<&G::getSoldierFFRatio, &G::setSoldierFFRatio> s_soldierFFRatio(list, "soldierFFRatio", &runningGameServer);
+GameRule<&G::getVehicleFFRatio, &G::setVehicleFFRatio> s_vehicleFFRatio(list, "vehicleFFRatio", &runningGameServer);
+GameRule<&G::getSoldierFFRatioOnSplash, &G::setSoldierFFRatioOnSplash> s_soldierFFRatioOnSplash(
+    list, "soldierFFRatioOnSplash", &runningGameServer);
+GameRule<&G::getVehicleFFRatioOnSplash, &G::setVehicleFFRatioOnSplash> s_vehicleFFRatioOnSplash(
+    list, "vehicleFFRatioOnSplash", &runningGameServer);
+GameRule<&G::getAssultTeam, &G::setAssultTeam> s_assultTeam(list, "assultTeam", &runningGameServer);
+GameRule<&G::getDelayBeforeStartingGame, &G::setDelayBeforeStartingGame> s_delayBeforeStartingGame(
+    list, "delayBeforeStartingGame", &runningGameServer);
+GameRule<&G::getRoundDelayBeforeStartingGame, &G::setRoundDelayBeforeStartingGame> s_roundDelayBeforeStartingGame(
+    list, "roundDelayBeforeStartingGame", &runningGameServer);
+// Read as the countdown under way, which is the configured time until a round ends.
+GameRule<&G::getRestartMapCountdown, &G::setTimeBeforeRestartMap> s_timeBeforeRestartMap(
+    list, "timeBeforeRestartMap", &runningGameServer);
+GameRule<&G::getNrOfRounds, &G::setNrOfRounds> s_nrOfRounds(list, "nrOfRounds", &runningGameServer);
+GameRule<&Rules::getMaxNrOfPlayers, &Rules::setMaxNrOfPlayers> s_maxNrOfPlayers(list, "maxNrOfPlayers",
+                                                                                 &Rules::active);
+GameRule<&Rules::getTimeLimit, &Rules::setTimeLimit> s_timeLimit(list, "timeLimit", orn2::ConsoleTypes{"unsigned int"},
+                                                                 &Rules::active);
+ConsoleMethod<&Rules::setTicketLostPerMin> s_setTicketLostPerMin(list, "setTicketLostPerMin", c_teamAndFloat,
+                                                                  &Rules::active);
+ConsoleMethod<&Rules::setNumberOfTickets> s_setNumberOfTickets(list, "setNumberOfTickets", c_twoU32, &Rules::active);
+ConsoleMethod<&Rules::setNumberOfTicketPerPlayer> s_setNumberOfTicketPerPlayer(list, "setNumberOfTicketPerPlayer",
+                                                                                c_twoU32, &Rules::active);
+ConsoleMethod<&Rules::setCurrentNumberOfTickets> s_setCurrentNumberOfTickets(list, "setCurrentNumberOfTickets",
+                                                                              c_twoU32, &Rules::active);
+ConsoleMethod<&Rules::setTeamRatio> s_setTeamRatio(list, "setTeamRatio", c_twoU32, &Rules::active);
+ConsoleMethod<&G::setMinNrOfPlayers> s_setMinNrOfPlayers(list, "setMinNrOfPlayers", c_oneU32, &runningGameServer);
+ConsoleMethod<&G::setMinorVictory> s_setMinorVictory(list, "setMinorVictory", &runningGameServer);
+ConsoleMethod<&G::setMajorVictory> s_setMajorVictory(list, "setMajorVictory", &runningGameServer);
+ConsoleMethod<&G::setMaxNameTagDistance> s_setMaxNameTagDistance(list, "setMaxNameTagDistance", &runningGameServer);
+ConsoleMethod<&Game::setUseActiveCombatArea> s_setUseActiveCombatArea(list, "setUseActiveCombatArea", &runningGame);
+ConsoleMethod<&Game::setActiveCombatArea> s_setActiveCombatArea(list, "setActiveCombatArea", &runningGame);
+ConsoleProperty<&Setup::getGamePlayMode, &Setup::setGamePlayMode> s_gamePlayMode(list, "gamePlayMode",
+                                                                                 &currentSetup);
+
+// The twins reach the very same getters and setters at the end-user level.
+ConsoleCategory s_adminRules("Admin", orn2::c_endUserAccess);
+GameRule<&G::getAutoBalanceTeam, &G::setAutoBalanceTeam> s_adminAutoBalanceTeam(list, "autoBalanceTeam",
+                                                                                  &runningGameServer);
+GameRule<&G::getDelayBeforeStartingGame, &G::setDelayBeforeStartingGame> s_adminDelayBeforeStartingGame(
+    list, "delayBeforeStartingGame", &runningGameServer);
+GameRule<&G::getRoundDelayBeforeStartingGame, &G::setRoundDelayBeforeStartingGame>
+    s_adminRoundDelayBeforeStartingGame(list, "roundDelayBeforeStartingGame", &runningGameServer);
+GameRule<&G::getSoldierFFRatio, &G::setSoldierFFRatio> s_adminSoldierFFRatio(list, "soldierFFRatio",
+                                                                               &runningGameServer);
+GameRule<&G::getVehicleFFRatio, &G::setVehicleFFRatio> s_adminVehicleFFRatio(list, "vehicleFFRatio",
+                                                                               &runningGameServer);
+GameRule<&G::getSoldierFFRatioOnSplash, &G::setSoldierFFRatioOnSplash> s_adminSoldierFFRatioOnSplash(
+    list, "soldierFFRatioOnSplash", &runningGameServer);
+GameRule<&G::getVehicleFFRatioOnSplash, &G::setVehicleFFRatioOnSplash> s_adminVehicleFFRatioOnSplash(
+    list, "vehicleFFRatioOnSplash", &runningGameServer);
+GameRule<&G::getKickBack, &G::setKickBack> s_adminKickBack(list, "kickBack", &runningGameServer);
+GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_adminKickBackOnSplash(list, "kickBackOnSplash",
+                                                                                     &runningGameServer);
+GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_adminKickBackOnSplashAgain(list, "kickBackOnSplash",
+                                                                                          &runningGameServer);
+GameRule<&Rules::getTimeLimit, &Rules::setTimeLimit> s_adminTimeLimit(list, "timeLimit",
+                                                                      orn2::ConsoleTypes{"unsigned int"},
+                                                                      &Rules::active);
+GameRule<&G::getScoreLimit, &G::setScoreLimit> s_adminScoreLimit(list, "scoreLimit",
+                                                                   orn2::ConsoleTypes{"unsigned int"},
+                                                                   &runningGameServer);
+GameRule<&G::getRestartMapCountdown, &G::setTimeBeforeRestartMap> s_adminTimeBeforeRestartMap(
+    list, "timeBeforeRestartMap", &runningGameServer);
+GameRule<&G::getTimeToNextWave, &G::setTimeToNextWave> s_adminTimeToNextWave(list, "timeToNextWave",
+                                                                               &runningGameServer);
+GameRule<&G::getSpawnWaveTime, &G::setSpawnWaveTime> s_adminSpawnWaveTime(list, "spawnWaveTime",
+                                                                            &runningGameServer);
+ConsoleMethod<&G::setTicketRatio> s_adminSetTicketRatio(list, "setTicketRatio", &runningGameServer);
+ConsoleMethod<&G::setNrOfRounds> s_adminSetNrOfRounds(list, "setNrOfRounds", &runningGameServer);
+// The live settings without a twin.
+GameRule<&G::getSpawnDelayPenaltyForTK, &G::setSpawnDelayPenaltyForTK> s_spawnDelayPenaltyForTK(
+    list, "spawnDelayPenaltyForTK", &runningGameServer);
+GameRule<&G::getNrOfTKToKick, &G::setNrOfTKToKick> s_nrOfTKToKick(list, "nrOfTKToKick", &runningGameServer);
+GameRule<&G::getBanPlayerOnTKKick, &G::setBanPlayerOnTKKick> s_banPlayerOnTKKick(list, "banPlayerOnTKKick",
+                                                                                   &runningGameServer);
+GameRule<&G::getTKPunishMode, &G::setTKPunishMode> s_TKPunishMode(list, "TKPunishMode", &runningGameServer);
+GameRule<&G::getMaxAllowedConnectionType, &G::setMaxAllowedConnectionType> s_maxAllowedConnectionType(
+    list, "maxAllowedConnectionType", &runningGameServer);
+GameRule<&Rules::getBandwidthChokeLimit, &Rules::setBandwidthChokeLimit> s_bandwidthChokeLimit(
+    list, "bandwidthChokeLimit", &Rules::active);
+GameRule<&G::getAllowNoseCam, &G::setAllowNoseCam> s_allowNoseCam(list, "allowNoseCam", &runningGameServer);
+GameRule<&G::getExternalViews, &G::setExternalViews> s_externalViews(list, "externalViews", &runningGameServer);
+GameRule<&G::getCrossHairCenterPoint, &G::setCrossHairCenterPoint> s_crossHairCenterPoint(
+    list, "crossHairCenterPoint", &runningGameServer);
 
 }  // namespace
 

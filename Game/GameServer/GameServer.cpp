@@ -16,6 +16,7 @@
 #include "Engine/Io/Net/NetServer.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
@@ -455,6 +456,16 @@ void GameServer::setAlternateTicketLostPerMin(float rate) {
 void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {
     const int32_t i = teamIndex(team);
     if (i >= 0) m_numberOfTickets[i] = count;
+}
+
+uint32_t GameServer::getNumberOfTickets(int32_t team) const {
+    const int32_t i = teamIndex(team);
+    return i < 0 ? 0 : m_numberOfTickets[i];
+}
+
+void GameServer::setCurrentNumberOfTickets(int32_t team, uint32_t count) {
+    if (teamIndex(team) < 0 || !world::scoreManager) return;
+    world::scoreManager->getTeamScore(team).setTickets(count > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(count));
 }
 
 void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t count) {

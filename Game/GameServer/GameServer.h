@@ -287,6 +287,9 @@ public:
     float getAlternateTicketLostPerMin() const { return m_alternateTicketLostPerMin; }
     float getScaledAlternateTicketLostPerMin() const { return m_scaledAlternateTicketLostPerMin; }
     void setNumberOfTickets(int32_t team, uint32_t count);
+    uint32_t getNumberOfTickets(int32_t team) const;
+    // The team's tickets now; a count past the signed range is a negative one and leaves none.
+    void setCurrentNumberOfTickets(int32_t team, uint32_t count);
     // Tickets per player, for half the player maximum, weighted by the team ratio.
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
     void setTicketRatio(float ratio) { m_ticketRatio = ratio; }
@@ -402,7 +405,8 @@ public:
     const AdminVoteSettings& getVoteSettings() const { return m_votes; }
     void setSpawnDelayPenaltyForTK(float seconds) { m_spawnDelayPenaltyForTK = seconds; }
     float getSpawnDelayPenaltyForTK() const { return m_spawnDelayPenaltyForTK; }
-    void setNrOfTKToKick(float count) { m_nrOfTKToKick = count; }
+    // A negative limit would never be reached by a count either: it is kept as 0, no limit.
+    void setNrOfTKToKick(float count) { m_nrOfTKToKick = count < 0.0f ? 0.0f : count; }
     float getNrOfTKToKick() const { return m_nrOfTKToKick; }
     void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
     bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }

@@ -105,6 +105,10 @@ TEST_F(SetupOperationsTest, WorldSizeSetsUpTheObjectGrid) {
 TEST_F(SetupOperationsTest, ViewDistanceAndSettingsPath) {
     EXPECT_FLOAT_EQ(s().getViewDistance(), 1.0f);
     run("game.viewDistance 0.75");
+    EXPECT_FLOAT_EQ(s().getViewDistance(), 1.0f) << "a loose script file may not set it";
+    orn2::io::mainConsole.setScriptFromArchive(true);
+    run("game.viewDistance 0.75");
+    orn2::io::mainConsole.setScriptFromArchive(false);
     EXPECT_FLOAT_EQ(s().getViewDistance(), 0.75f);
 
     EXPECT_EQ(s().getSettingsBaseFolder(), "mods/VD2740/");
