@@ -84,13 +84,6 @@ std::string cleanWordSettingText(const std::string& text) {
     return clean;
 }
 
-bool isMapListWord(const std::string& text) {
-    if (text.empty()) return false;
-    for (unsigned char c : text)
-        if (c <= ' ' || c >= 0x7F || c == '"') return false;
-    return true;
-}
-
 ScriptTextForm getScriptTextForm(std::string_view text) {
     if (orn2::consolenames::isVariableName(text) || orn2::consolenames::isConstantName(text) || text == "->")
         return ScriptTextForm::Refused;
@@ -615,6 +608,18 @@ Bool s_serverOfficialStatsReporting(list, {.name = "serverOfficialStatsReporting
 
 ConsoleMethod<&Setup::saveServerSettings> s_saveServerSettings(list, "saveServerSettings", &currentSetup);
 
+// "admin.setNextLevel" is "game.setNextLevel" without the answer.
+class LevelAdminCommands {
+public:
+    static LevelAdminCommands* active() {
+        static LevelAdminCommands commands;
+        return setup ? &commands : nullptr;
+    }
+    void setNextLevel(const std::string& level, const std::string& mode, const std::string& mod) {
+        setup->setNextLevel(level, mode, mod);
+    }
+};
+
 // The map list and the level choice.
 ConsoleMethod<&Setup::addLevel> s_addLevel(list, "addLevel", &currentSetup);
 ConsoleMethod<&Setup::setCurrentLevel> s_setCurrentLevel(list, "setCurrentLevel", &currentSetup);
@@ -623,6 +628,22 @@ ConsoleMethod<&Setup::runNextLevel> s_runNextLevel(list, "runNextLevel", &curren
 ConsoleMethod<&Setup::restartServer> s_restartServer(list, "restartServer", &currentSetup);
 ConsoleProperty<&Setup::getGameLevelPath, &Setup::setGameLevelPath> s_gameLevelPath(list, "gameLevelPath",
                                                                                     &currentSetup);
+ConsoleMethod<&GameServer::restartMap> s_restartMap(list, "restartMap", &runningGameServer);
+ConsoleMethod<&GameServer::getStatsGatheringEnabled> s_getStatsGatheringEnabled(list, "getStatsGatheringEnabled",
+                                                                                &runningGameServer);
+ConsoleMethod<&GameServer::setStatsGatheringEnabled> s_setStatsGatheringEnabled(list, "setStatsGatheringEnabled",
+                                                                                &runningGameServer);
+ConsoleMethod<&GameServer::getGameLevelPath> s_getGameLevelPath(list, "getGameLevelPath", &runningGameServer);
+ConsoleProperty<&Game::isAiLevel, &Game::setAiLevel> s_isAiLevel(list, "isAiLevel",
+                                                                 []() -> Game* { return runningGameServer(); });
+ConsoleMethod<&Setup::setRentAServerUrl> s_setRentAServerUrl(list, "setRentAServerUrl", &currentSetup);
+ConsoleMethod<&Setup::setCampaignScores> s_setCampaignScores(list, "setCampaignScores", &currentSetup);
+ConsoleMethod<&Setup::setCampaignDifficulty> s_setCampaignDifficulty(list, "setCampaignDifficulty", &currentSetup);
+ConsoleMethod<&Setup::setMissionNr> s_setMissionNr(list, "setMissionNr", orn2::ConsoleTypes{nullptr, {"U32"}},
+                                                   &currentSetup);
+
+ConsoleCategory s_adminLevels("Admin", orn2::c_endUserAccess);
+ConsoleMethod<&LevelAdminCommands::setNextLevel> s_adminSetNextLevel(list, "setNextLevel", &LevelAdminCommands::active);
 
 // The game server's vote settings, in the order of their lines in the admin settings.
 using Votes = AdminVoteSettings;

@@ -69,8 +69,6 @@ std::string buildServerSettingsScript(const ServerSettings& settings);
 std::string cleanQuotedSettingText(const std::string& text);
 // Texts written as one bare word: blanks are dropped as well.
 std::string cleanWordSettingText(const std::string& text);
-// A level or mod name of a map list line: one word of printable characters without quotes.
-bool isMapListWord(const std::string& text);
 
 // How a text goes back into a script line as one argument. A quoted argument holds blanks, but the console has
 // no escape for a double quote or a line break, and it reads a word starting "v_" or "c_" (quoted or not) as a

@@ -17,11 +17,17 @@ namespace {
 
 using orn2::io::mainConsole;
 
-// The map list is written back as bare words, and its mod names one folder below "Mods/".
-bool isStorableEntry(const MapListEntry& entry) {
-    return isMapListWord(entry.level) && isMapListWord(entry.mod) && entry.mod != "." && entry.mod != ".." &&
-           entry.mod.find('/') == std::string::npos && entry.mod.find('\\') == std::string::npos;
+// Letters, digits, '_' and '-' only. The names become folders of the next process ("mods/" + mod, the mod's
+// "init.con" run at full access), and an end-user administrator can choose them: no name may leave its folder.
+bool isPlainName(const std::string& name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name)
+        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_' && c != '-')
+            return false;
+    return true;
 }
+
+bool isStorableEntry(const MapListEntry& entry) { return isPlainName(entry.level) && isPlainName(entry.mod); }
 
 const char* gameModeScript(GamePlayMode mode) {
     switch (mode) {

@@ -283,6 +283,15 @@ public:
     MapList& getMapListPart() { return *m_mapList; }
     const std::string& getGameLevelPath() const { return m_gameLevelPath; }
     void setGameLevelPath(const std::string& path) { m_gameLevelPath = path; }
+    // Values of the game's client side: the server only keeps them.
+    void setRentAServerUrl(const std::string& url) { m_rentAServerUrl = url; }
+    const std::string& getRentAServerUrl() const { return m_rentAServerUrl; }
+    void setCampaignScores(int32_t scores) { m_campaignScores = scores; }
+    int32_t getCampaignScores() const { return m_campaignScores; }
+    void setCampaignDifficulty(float difficulty) { m_campaignDifficulty = difficulty; }
+    float getCampaignDifficulty() const { return m_campaignDifficulty; }
+    void setMissionNr(uint32_t mission) { m_missionNr = mission; }
+    uint32_t getMissionNr() const { return m_missionNr; }
     bool isRemoteAdminEnabled() const { return m_remoteAdmin->isRemoteAdminEnabled(); }
     // The game's remote admin switch and password, kept for the admin settings.
     void setRemoteAdmin(bool enabled, const std::string& password) { m_remoteAdmin->setRemoteAdmin(enabled, password); }
@@ -442,6 +451,10 @@ private:
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;
     bool m_exitAtRestart = false;
+    std::string m_rentAServerUrl;
+    int32_t m_campaignScores = 0;
+    float m_campaignDifficulty = 0.0f;
+    uint32_t m_missionNr = 0;
     std::string m_settingsModPath;
     std::string m_pendingRemoteInputLine;
     bool m_pendingRemoteInput = false;

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
+#include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/Setup.h"
 
@@ -79,7 +80,9 @@ void Setup::setCurrentLevelEntry(const MapListEntry& entry) {
 }
 
 // The game server moves to the next level; before the network start there is none, and nothing happens.
-void Setup::runNextLevel() {}
+void Setup::runNextLevel() {
+    if (m_game) m_game->runNextLevel();
+}
 
 void Setup::restartServer() {
     setNextLevelEntry(getCurrentLevel());

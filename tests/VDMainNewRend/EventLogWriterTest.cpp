@@ -111,7 +111,8 @@ protected:
         setClock(87.4063);
 
         ASSERT_TRUE(s().applyCommandLineOptions("+game Mod&Co"));
-        s().setCurrentLevelEntry(MapListEntry{"Gulf<&>", GPM_TDM, "vd2740"});
+        // The map list takes plain names only; a level from the command line is taken as it is.
+        s().getMapListPart().setCurrentLevelUnchecked(MapListEntry{"Gulf<&>", GPM_TDM, "vd2740"});
         ASSERT_EQ(s().getCurrentLevel().level, "Gulf<&>");
         ServerSettings& r = s().serverSettings();
         r.serverName = "A&B <x>";

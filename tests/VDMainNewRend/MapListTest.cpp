@@ -91,11 +91,17 @@ TEST_F(MapListTest, NamesTheMapListCannotCarryAreRefused) {
     const char* const lines[] = {
         "game.addLevel \"two words\" cq vd2740", "game.addLevel lvl cq \"my mod\"", "game.addLevel lvl cq ..",
         "game.addLevel lvl cq a/b",              "game.addLevel \"a\tb\" cq vd2740",
+        // Only plain names: nothing that climbs out of its folder or names a file.
+        "game.addLevel ../up cq vd2740",         "game.addLevel lvl cq ../vd2740",
+        "game.addLevel lvl.con cq vd2740",       "game.addLevel lvl cq .",
+        "game.addLevel lvl cq mods\\x",          "game.addLevel n\xc3\xa4me cq vd2740",
     };
     for (const char* line : lines) run(line);
     EXPECT_TRUE(s().getMapList().empty());
     EXPECT_TRUE(s().getActiveMods().empty());
     run("game.setCurrentLevel \"two words\" cq vd2740");
+    EXPECT_EQ(s().getCurrentLevel().level, "");
+    run("game.setCurrentLevel ../up cq vd2740");
     EXPECT_EQ(s().getCurrentLevel().level, "");
     EXPECT_EQ(s().getGameLevelPath(), "vd2740/levels/guadalCanal/");
     run("game.addLevel lvl cq vd2740");
@@ -193,6 +199,170 @@ TEST_F(MapListTest, RestartServerMakesTheCurrentLevelNext) {
     EXPECT_EQ(s().getPendingNextLevel(), (MapListEntry{"B", GPM_CQ, "vd2740"}));
     const std::string file = read(c_mapListFile);
     EXPECT_EQ(file.substr(file.rfind("game.setCurrentLevel")), "game.setCurrentLevel B GPM_CQ vd2740\n");
+}
+
+// ---- the level and server commands with a game ----
+
+// The sample level plays conquest and team deathmatch; the game plays its second round of three.
+class LevelCommandsTest : public MapListTest {
+public:
+    static void SetUpTestSuite() {
+        MapListTest::SetUpTestSuite();
+        registerSetupOperationCommandsOnce();
+    }
+    void SetUp() override {
+        MapListTest::SetUp();
+        packLevel("vd2740", "sample", {"conquest.con", "tdm.con"});
+        addLevels({"sample", "other"});
+        run("game.setCurrentLevel sample GPM_CQ vd2740");
+        s().setGame(orn2::RefPtr<GameServer>::adopt(new GameServer()));
+        game().setGameLevelPath("vd2740/levels/sample/");
+        game().setNrOfRounds(3);
+        game().setGameStatus(1);
+    }
+    void TearDown() override {
+        s().setGame(nullptr);
+        MapListTest::TearDown();
+    }
+    using MapListTest::exists;
+    using MapListTest::s;
+    GameServer& game() { return *s().getGameServer(); }
+    // The level the map list file names for the next process; empty while the file was not written.
+    std::string fileCurrentLevel() {
+        if (!exists(c_mapListFile)) return std::string();
+        const std::string file = read(c_mapListFile);
+        return file.substr(file.rfind("game.setCurrentLevel"));
+    }
+    // Nothing at all changed: no level change, no pending level, no file and the same list.
+    void expectUnchanged() {
+        EXPECT_FALSE(game().isRunNextLevel());
+        EXPECT_EQ(game().getGameStatus(), 1);
+        EXPECT_EQ(s().getPendingNextLevel().level, "");
+        EXPECT_FALSE(exists(c_mapListFile));
+        EXPECT_EQ(s().getMapList().size(), 2u);
+    }
+};
+
+struct LevelCommandCase {
+    const char* name;
+    const char* line;
+    const char* answer;
+    void (*effect)(LevelCommandsTest&);
+};
+
+void PrintTo(const LevelCommandCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelCommandLineTest : public LevelCommandsTest, public ::testing::WithParamInterface<LevelCommandCase> {};
+
+TEST_P(LevelCommandLineTest, AnswersAndActs) {
+    EXPECT_EQ(ask(GetParam().line), GetParam().answer);
+    GetParam().effect(*this);
+}
+
+using T = LevelCommandsTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LevelCommandLineTest,
+    ::testing::Values(
+        LevelCommandCase{"RunNextLevelEndsTheRound", "game.runNextLevel", "",
+                         [](T& fixture) {
+                             EXPECT_TRUE(fixture.game().isRunNextLevel());
+                             EXPECT_EQ(fixture.game().getGameStatus(), 2);
+                             EXPECT_EQ(fixture.game().getNrOfRounds(), 3);
+                             EXPECT_FALSE(fixture.exists(c_mapListFile)) << "the rotation goes on as written at start";
+                         }},
+        LevelCommandCase{"RestartServerReplaysTheLevel", "game.restartServer", "",
+                         [](T& fixture) {
+                             EXPECT_TRUE(fixture.game().isRunNextLevel());
+                             EXPECT_EQ(fixture.game().getGameStatus(), 2);
+                             EXPECT_EQ(fixture.s().getPendingNextLevel(), (MapListEntry{"sample", GPM_CQ, "vd2740"}));
+                             EXPECT_EQ(fixture.fileCurrentLevel(), "game.setCurrentLevel sample GPM_CQ vd2740\n");
+                         }},
+        LevelCommandCase{"RestartMapKeepsTheRoundsLeft", "game.restartMap", "",
+                         [](T& fixture) {
+                             EXPECT_EQ(fixture.game().getNrOfRounds(), 3);
+                             EXPECT_EQ(fixture.game().getGameStatus(), 3) << "a new round begins";
+                             EXPECT_FALSE(fixture.game().isRunNextLevel());
+                         }},
+        LevelCommandCase{"ChangeMapChecksAndChanges", "admin.changeMap sample GPM_TDM vd2740", "",
+                         [](T& fixture) {
+                             EXPECT_TRUE(fixture.game().isRunNextLevel());
+                             EXPECT_EQ(fixture.fileCurrentLevel(), "game.setCurrentLevel sample GPM_TDM vd2740\n");
+                         }},
+        LevelCommandCase{"ChangeMapToAModeTheLevelLacks", "admin.changeMap sample GPM_CTF vd2740", "",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"AdminSetNextLevelOnlyChooses", "admin.setNextLevel sample tdm vd2740", "",
+                         [](T& fixture) {
+                             EXPECT_FALSE(fixture.game().isRunNextLevel());
+                             EXPECT_EQ(fixture.s().getPendingNextLevel(), (MapListEntry{"sample", GPM_TDM, "vd2740"}));
+                             EXPECT_EQ(fixture.fileCurrentLevel(), "game.setCurrentLevel sample GPM_TDM vd2740\n");
+                         }},
+        // Names that would lead the next process out of the mods' folders are refused whoever asks.
+        LevelCommandCase{"ChangeMapModUpwards", "admin.changeMap sample GPM_CQ ..", "",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"ChangeMapLevelUpwards", "admin.changeMap ../../sample GPM_CQ vd2740", "",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"AdminSetNextLevelModPath", "admin.setNextLevel sample GPM_CQ vd2740/../vd2740", "",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"SetNextLevelModUpwards", "game.setNextLevel sample GPM_CQ ../vd2740", "0",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"SetNextLevelThroughAFolder", "game.setNextLevel sample/../sample GPM_CQ vd2740", "0",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"SetNextLevelDottedLevel", "game.setNextLevel sample.okr GPM_CQ vd2740", "0",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"AddLevelUpwards", "game.addLevel ../sample GPM_CQ vd2740", "",
+                         [](T& fixture) { fixture.expectUnchanged(); }},
+        LevelCommandCase{"StatisticsOfAnUnknownConnection", "game.getStatsGatheringEnabled 300", "0",
+                         [](T& fixture) { EXPECT_FALSE(fixture.game().getStatsGatheringEnabled(300)); }},
+        LevelCommandCase{"StatisticsWithoutANetworkServer", "game.setStatsGatheringEnabled 0 1", "",
+                         [](T& fixture) { EXPECT_FALSE(fixture.game().getStatsGatheringEnabled(0)); }},
+        LevelCommandCase{"LevelPathOfTheGame", "game.getGameLevelPath", "vd2740/levels/sample/",
+                         [](T& fixture) { EXPECT_EQ(fixture.game().getGameLevelPath(), "vd2740/levels/sample/"); }},
+        LevelCommandCase{"AiLevelSet", "game.isAiLevel 1", "",
+                         [](T& fixture) { EXPECT_TRUE(fixture.game().isAiLevel()); }},
+        LevelCommandCase{"RentAServerUrlIsKept", "game.setRentAServerUrl http://rent.example/", "",
+                         [](T& fixture) { EXPECT_EQ(fixture.s().getRentAServerUrl(), "http://rent.example/"); }},
+        LevelCommandCase{"CampaignScoresAreKept", "game.setCampaignScores -12", "",
+                         [](T& fixture) { EXPECT_EQ(fixture.s().getCampaignScores(), -12); }},
+        LevelCommandCase{"CampaignDifficultyIsKept", "game.setCampaignDifficulty 0.75", "",
+                         [](T& fixture) { EXPECT_FLOAT_EQ(fixture.s().getCampaignDifficulty(), 0.75f); }},
+        LevelCommandCase{"MissionNumberIsKept", "game.setMissionNr 4", "",
+                         [](T& fixture) { EXPECT_EQ(fixture.s().getMissionNr(), 4u); }}));
+
+TEST_F(LevelCommandsTest, RefusedNamesAreAnsweredWithTheLevelCheckText) {
+    startCapture();
+    run("admin.changeMap ../sample GPM_CQ vd2740");
+    EXPECT_EQ(captured(), "error: couldn't set the game mode for the level ../sample\n(in mod vd2740) to GPM_CQ.\n" +
+                              c_unsupportedTail);
+}
+
+TEST_F(LevelCommandsTest, GameLevelPathIsTheOneTheGameWasGiven) {
+    run("game.gameLevelPath vd2740/levels/other/");
+    EXPECT_EQ(ask("game.getGameLevelPath"), "vd2740/levels/sample/");
+    EXPECT_EQ(ask("game.isAiLevel"), "0");
+    game().setAiLevel(true);
+    EXPECT_EQ(ask("game.isAiLevel"), "1");
+}
+
+TEST_F(LevelCommandsTest, PrecacheScriptListsTheReplicatedTemplates) {
+    fs::create_directories(m_dir.path() / "vd2740/levels/sample");
+    EXPECT_EQ(ask("game.writePrecache"), "1");
+    EXPECT_EQ(read("vd2740/levels/sample/precache.con"),
+              "Rem\nRem PreCache Objects\nRem\n\nObject.active __VD_NONE__\nObject.active __VD_NONE__\n");
+    // A level folder that cannot hold the file.
+    game().setGameLevelPath("vd2740/levels/blocked/");
+    write("vd2740/levels/blocked", "a file, not a folder\n");
+    EXPECT_EQ(ask("game.writePrecache"), "0");
+}
+
+TEST_F(LevelCommandsTest, WithoutAGameTheLevelChangeWaitsAndTheGameCommandsAreUnknown) {
+    s().setGame(nullptr);
+    EXPECT_EQ(ask("game.runNextLevel"), "");
+    // The level check alone: the map list names the level for the next process.
+    EXPECT_EQ(ask("game.restartServer"), "");
+    EXPECT_EQ(fileCurrentLevel(), "game.setCurrentLevel sample GPM_CQ vd2740\n");
+    for (const char* line : {"game.restartMap", "game.isAiLevel", "admin.changeMap a b c"})
+        EXPECT_EQ(ask(line), "Unknown object or method!") << line;
 }
 
 // ---- writing the map list ----

@@ -16,6 +16,7 @@
 #include "Engine/Io/File/FlatArchive.h"
 #include "VDMainNewRend/Setup.h"
 #include "VDMainNewRend/SetupModCommands.h"
+#include "VDMainNewRend/SetupOperations.h"
 #include "support/TempDir.h"
 
 namespace kesk::vd::testing {
@@ -45,6 +46,12 @@ public:
     }
     std::vector<std::string> requested;
 };
+
+// The set-up's operation commands, registered once for every fixture of the binary that needs them.
+inline void registerSetupOperationCommandsOnce() {
+    static const bool registered = registerSetupOperationCommands();
+    (void)registered;
+}
 
 // A fresh Setup in a temporary working folder, with the file manager over the Unix file system (and the archive
 // handler) and the mod commands reachable from scripts. The folder's own name may hold capitals, so everything

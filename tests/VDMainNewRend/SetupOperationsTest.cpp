@@ -17,8 +17,7 @@ class SetupOperationsTest : public SetupFilesTest {
 protected:
     static void SetUpTestSuite() {
         SetupFilesTest::SetUpTestSuite();
-        static const bool registered = registerSetupOperationCommands();
-        (void)registered;
+        registerSetupOperationCommandsOnce();
     }
     void SetUp() override {
         SetupFilesTest::SetUp();
