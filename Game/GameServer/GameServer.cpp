@@ -458,11 +458,6 @@ void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {
     if (i >= 0) m_numberOfTickets[i] = count;
 }
 
-uint32_t GameServer::getNumberOfTickets(int32_t team) const {
-    const int32_t i = teamIndex(team);
-    return i < 0 ? 0 : m_numberOfTickets[i];
-}
-
 void GameServer::setCurrentNumberOfTickets(int32_t team, uint32_t count) {
     if (teamIndex(team) < 0 || !world::scoreManager) return;
     world::scoreManager->getTeamScore(team).setTickets(count > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(count));

@@ -287,7 +287,6 @@ public:
     float getAlternateTicketLostPerMin() const { return m_alternateTicketLostPerMin; }
     float getScaledAlternateTicketLostPerMin() const { return m_scaledAlternateTicketLostPerMin; }
     void setNumberOfTickets(int32_t team, uint32_t count);
-    uint32_t getNumberOfTickets(int32_t team) const;
     // The team's tickets now; a count past the signed range is a negative one and leaves none.
     void setCurrentNumberOfTickets(int32_t team, uint32_t count);
     // Tickets per player, for half the player maximum, weighted by the team ratio.
