@@ -19,6 +19,7 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "GameSettingsFixture.h"
+#include "HostingSettingsFixture.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/FrameServices.h"
@@ -30,49 +31,7 @@
 namespace kesk::vd::testing {
 namespace {
 
-// The network start on a class manager of the test's own that offers the game server and the network server,
-// hosting on a free loopback port.
-class NetworkStartTest : public GameSettingsTest {
-protected:
-    static void SetUpTestSuite() {
-        GameSettingsTest::SetUpTestSuite();
-        static const bool registered = registerSetupOperationCommands();
-        (void)registered;
-    }
-    void SetUp() override {
-        GameSettingsTest::SetUp();
-        m_savedClassManager = orn2::classManager;
-        orn2::classManager = static_cast<orn2::IClassManager*>(new orn2::ClassManager());
-        for (orn2::IModule* module : {static_cast<orn2::IModule*>(new vd::Module()),
-                                      static_cast<orn2::IModule*>(new orn2::io::ProtocolModule())}) {
-            orn2::classManager->registerModule(module);
-            module->release();
-        }
-        if (!::kesk::network::socketManager) ::kesk::network::socketManager = ::kesk::network::createSocketManager();
-        m_reporter = new ServerReporter(nullptr);
-        serverReporter = m_reporter;
-        ServerSettings& settings = s().serverSettings();
-        settings.serverIP = "127.0.0.1";
-        settings.serverPort = vdtest::freeLoopbackUdpPort();
-        // The level the server loads when it starts hosting: only its init script.
-        write(orn2::toLowerCase(s().getGameLevelPath()) + "init.con", "rem\n");
-    }
-    void TearDown() override {
-        s().stopRemoteConsole();
-        if (GameServer* hosted = s().getGameServer()) hosted->shutdown();
-        s().setGame(nullptr);
-        s().setFrameServices(nullptr);
-        serverReporter = nullptr;
-        delete m_reporter;
-        orn2::classManager->release();
-        orn2::classManager = m_savedClassManager;
-        GameSettingsTest::TearDown();
-    }
-    GameServer* server() { return s().getGameServer(); }
-
-    orn2::IClassManager* m_savedClassManager = nullptr;
-    ServerReporter* m_reporter = nullptr;
-};
+using NetworkStartTest = HostingSettingsTest;
 
 TEST_F(NetworkStartTest, PushesTheSettingsAndHostsOnTheConfiguredPort) {
     ServerSettings& settings = s().serverSettings();

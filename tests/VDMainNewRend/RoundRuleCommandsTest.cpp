@@ -17,6 +17,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PacketPump.h"
 #include "GameSettingsFixture.h"
+#include "HostingSettingsFixture.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/SetupOperations.h"
@@ -27,50 +28,18 @@ namespace {
 
 // A started network game hosting on a free loopback port, with lines run on the main console as a script does
 // and on the remote console as its users do.
-class RoundRuleCommandsTest : public GameSettingsTest {
+class RoundRuleCommandsTest : public HostingSettingsTest {
 protected:
-    static void SetUpTestSuite() {
-        GameSettingsTest::SetUpTestSuite();
-        static const bool registered = registerSetupOperationCommands();
-        (void)registered;
-    }
     void SetUp() override {
-        GameSettingsTest::SetUp();
-        m_savedClassManager = orn2::classManager;
-        orn2::classManager = static_cast<orn2::IClassManager*>(new orn2::ClassManager());
-        for (orn2::IModule* module : {static_cast<orn2::IModule*>(new vd::Module()),
-                                      static_cast<orn2::IModule*>(new orn2::io::ProtocolModule())}) {
-            orn2::classManager->registerModule(module);
-            module->release();
-        }
-        if (!::kesk::network::socketManager) ::kesk::network::socketManager = ::kesk::network::createSocketManager();
-        m_reporter = new ServerReporter(nullptr);
-        serverReporter = m_reporter;
-        ServerSettings& settings = s().serverSettings();
-        settings.serverIP = "127.0.0.1";
-        settings.serverPort = vdtest::freeLoopbackUdpPort();
-        settings.internet = false;
-        write(orn2::toLowerCase(s().getGameLevelPath()) + "init.con", "rem\n");
+        HostingSettingsTest::SetUp();
+        s().serverSettings().internet = false;
         s().setGamePlayMode(GPM_CQ);
     }
-    void TearDown() override {
-        if (GameServer* hosted = s().getGameServer()) hosted->shutdown();
-        s().setGame(nullptr);
-        serverReporter = nullptr;
-        delete m_reporter;
-        orn2::classManager->release();
-        orn2::classManager = m_savedClassManager;
-        GameSettingsTest::TearDown();
-    }
-    GameServer* server() { return s().getGameServer(); }
     std::string remote(const std::string& line) {
         std::string result;
         orn2::io::remoteConsole.executeString(line + "\n", result, false, false, false, true, false);
         return result;
     }
-
-    orn2::IClassManager* m_savedClassManager = nullptr;
-    ServerReporter* m_reporter = nullptr;
 };
 
 enum Caller { Script, RemoteUser };
