@@ -78,9 +78,10 @@ TEST(RoundTest, ARoundRunsToItsTimeLimitAndTheLastOneEndsTheProcess) {
         ASSERT_NE(found, std::string::npos) << "missing in order: " << piece << "\n" << log;
         at = found + piece.size();
     }
-    // By the server's own clock the round was played for its minute.
+    // By the server's own clock the round was played for its minute. A frame that comes late runs up to nine due
+    // ticks at once, and the first of them may be the one that logs the round's start, up to 0.3 s after its time.
     EXPECT_GE(timeStamp(log, "<vd:roundstats timestamp=\"") - timeStamp(log, "<vd:event name=\"roundInit\" timestamp=\""),
-              59.9);
+              59.65);
     EXPECT_EQ(log.find("<vd:round timestamp=", log.find("<vd:round timestamp=") + 1), std::string::npos)
         << "one round only";
     EXPECT_EQ(log.find("restartMap"), std::string::npos) << "the last round changes the map";
