@@ -406,6 +406,7 @@ public:
     std::vector<std::string> getWelcomeLines() const override;
     bool isEventLogOpen() const override;
     int32_t getDeathCameraType() const override { return getServerSettings().deathCameraType; }
+    bool isServerHitIndication() const override { return getServerSettings().hitIndication; }
     bool listsPlayerKeys() const override { return getServerSettings().dedicated && getServerSettings().internet; }
     bool isInternetServer() const override { return getServerSettings().internet; }
     bool moveToLevel(const MapListEntry& entry) override {

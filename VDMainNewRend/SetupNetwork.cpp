@@ -99,7 +99,9 @@ void Setup::logEvent(const std::string& name, int32_t playerId, const std::vecto
     }
     m_eventLogWriter->beginEvent(name, hasPlayer ? &named : nullptr);
     for (const GameLogParam& param : params) {
-        if (param.isText)
+        if (param.position)
+            m_eventLogWriter->addVec3Param(param.name, *param.position);
+        else if (param.isText)
             m_eventLogWriter->addStringParam(param.name, param.text);
         else
             m_eventLogWriter->addIntParam(param.name, param.number);

@@ -16,7 +16,6 @@ namespace kesk::orn2::world {
 
 namespace {
 
-constexpr float c_destroyedHitPoints = 0.001f;
 constexpr float c_attackerMemorySeconds = 2.0f;
 constexpr int32_t c_waterMaterial = 1;
 constexpr int32_t c_groundMaterialLimit = 15;
@@ -72,7 +71,7 @@ void Armor::setMaxHitPoints(float value) { m_maxHitPoints = std::min(value, 128.
 
 void Armor::setHitPoints(float value) {
     if (m_destroyed && !m_canBeRepairedAndDestroyed) return;
-    const float next = value > c_destroyedHitPoints ? value : 0.0f;
+    const float next = value > c_armorDestroyedHitPoints ? value : 0.0f;
     updateDamageState(next);
     m_hitPoints = next;
     if (next > m_maxHitPoints) m_maxHitPoints = next;
@@ -82,7 +81,7 @@ void Armor::addDamage(float amount) {
     // A NaN would stay in the hit points for ever.
     if (m_destroyed || !armorGameServer || !std::isfinite(amount)) return;
     const float left = m_hitPoints - amount;
-    const float next = left > c_destroyedHitPoints ? left : 0.0f;
+    const float next = left > c_armorDestroyedHitPoints ? left : 0.0f;
     updateDamageState(next);
     m_hitPoints = next;
 }
@@ -147,20 +146,20 @@ void Armor::setLodDestroyed(bool destroyed) {
 
 void Armor::updateDamageState(float newHitPoints) {
     m_reportingDamageState = true;
-    if (newHitPoints <= c_destroyedHitPoints) {
+    if (newHitPoints <= c_armorDestroyedHitPoints) {
         m_destroyed = true;
         m_criticallyDamaged = true;
         if (armorKillCounter && m_lastAttacker != -1 && m_owner && m_owner->m_template && !ownerIsSoldier())
             armorKillCounter->countDestroyedTemplate(m_lastAttacker, m_owner->m_template->getId());
         setLodDestroyed(true);
         if (m_owner) m_owner->handleMessage(c_armorMessageDestroyed, 0);
-        if (m_explosionDamage > c_destroyedHitPoints && armorGameServer && m_owner)
+        if (m_explosionDamage > c_armorDestroyedHitPoints && armorGameServer && m_owner)
             armorGameServer->handleExplosion(m_owner->getPosition(), m_explosionRadius, m_explosionMaterial,
                                              m_explosionDamage, m_lastAttacker, 0, -1, -1, m_explosionForce,
                                              m_owner, 1.0f, m_countTeamKill, 0);
     } else {
         const float old = m_hitPoints;
-        const bool wasDestroyed = old <= c_destroyedHitPoints;
+        const bool wasDestroyed = old <= c_armorDestroyedHitPoints;
         const bool wasCritical = !wasDestroyed && old <= m_criticalDamage;
         const bool wasSound = !wasDestroyed && !wasCritical;
         const bool critical = newHitPoints <= m_criticalDamage;
@@ -274,7 +273,7 @@ bool Armor::update(float dt) {
 void Armor::updateDamageLevelEffects() {
     if (m_damageLevels->empty()) return;
     int32_t key;
-    if (m_hitPoints > c_destroyedHitPoints) {
+    if (m_hitPoints > c_armorDestroyedHitPoints) {
         key = roundedUpKey(m_hitPoints);
     } else {
         m_effectsFrozen = true;

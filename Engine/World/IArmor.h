@@ -15,6 +15,9 @@ class IObjectTemplate;
 constexpr uint32_t IID_IArmor = 50340;
 constexpr uint32_t CID_Armor = 50341;
 
+// Hit points at or below this count as destroyed.
+constexpr float c_armorDestroyedHitPoints = 0.001f;
+
 // Damage-state messages an armour sends its owner.
 constexpr uint32_t c_armorMessageSound = 19;
 constexpr uint32_t c_armorMessageCritical = 20;

@@ -5,6 +5,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
 
 namespace kesk::orn2::world {
 
@@ -32,6 +33,13 @@ public:
     // The controlling player, null while the position is empty, and that player's soldier.
     virtual IPlayer* getPlayer() { return nullptr; }
     virtual IObject* getPlayerObject() { return nullptr; }
+    // The positions that have a player, in the object's own order; an object of one position is that position.
+    virtual std::vector<IPlayerControlObject*> getOccupiedPositions() {
+        if (getPlayer()) return {this};
+        return {};
+    }
+    // The side it fights for: its player's team, 0 while nobody sits in it.
+    virtual int32_t getTeam() { return teamOf(getPlayer()); }
     // Where a following camera looks from, relative to the player's soldier, and how far back it stays.
     virtual Vec3 getCameraOffset() { return Vec3(); }
     virtual float getCameraDistanceFactor() { return 1.0f; }
@@ -39,6 +47,16 @@ public:
 protected:
     ~IPlayerControlObject() override = default;
 };
+
+// The nearest object, the object itself first, that a player can control; `found` is that object.
+inline IPlayerControlObject* findControlObjectAbove(IObject* object, IObject** found = nullptr) {
+    for (IObject* at = object; at; at = at->m_parent)
+        if (auto* control = queryAs<IPlayerControlObject>(at, IID_IPlayerControlObject)) {
+            if (found) *found = at;
+            return control;
+        }
+    return nullptr;
+}
 
 // An object spawner as the objects it spawned see it, reached from the spawner object itself.
 class IObjectSpawnerHold {

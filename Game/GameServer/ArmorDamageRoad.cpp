@@ -2,13 +2,14 @@
 
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
+#include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {
 
 using orn2::world::IArmor;
 using orn2::world::IObject;
 
-ArmorDamageRoad::ArmorDamageRoad() { orn2::world::armorGameServer = this; }
+ArmorDamageRoad::ArmorDamageRoad(GameServer& server) : m_server(server) { orn2::world::armorGameServer = this; }
 
 ArmorDamageRoad::~ArmorDamageRoad() {
     if (orn2::world::armorGameServer == this) orn2::world::armorGameServer = nullptr;
@@ -21,23 +22,11 @@ IArmor* ArmorDamageRoad::nearestArmor(IObject* object) {
     return nullptr;
 }
 
-bool ArmorDamageRoad::damageObject(IObject* object, float amount, int32_t attacker, int32_t, int32_t weapon,
-                                   const orn2::Vec3& position, int32_t, bool, bool countTeamKill) {
-    IArmor* armor = nearestArmor(object);
-    if (!armor || armor->isDestroyed()) return false;
-    if (attacker == -1) {
-        attacker = armor->getLastAttacker();
-        weapon = armor->getLastAttackerWeapon();
-    }
-    if (attacker != -1) {
-        armor->setLastAttacker(attacker);
-        armor->setLastAttackerWeapon(weapon);
-        armor->setCountTeamKill(countTeamKill);
-    }
-    armor->setLastHitPosition(position.x, position.y, position.z);
-    if (amount > 0.0f) armor->addDamage(amount);
-    else armor->repair(-amount);
-    return true;
+bool ArmorDamageRoad::damageObject(IObject* object, float amount, int32_t attacker, int32_t team, int32_t weapon,
+                                   const orn2::Vec3& position, int32_t scoreDetail, bool kickBack,
+                                   bool countTeamKill) {
+    return m_server.damageObject(object, amount, attacker, team, weapon, position, scoreDetail, kickBack,
+                                 countTeamKill);
 }
 
 void ArmorDamageRoad::handleExplosion(const orn2::Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t,

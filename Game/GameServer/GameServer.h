@@ -9,6 +9,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/World/FreeCamera.h"
+#include "Engine/World/ScoreManagerTypes.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
@@ -502,9 +503,10 @@ public:
     // The playing step's rules, each run once per playing tick: the players' upkeep, then the tickets.
     void updatePlayerUpkeep(float dt);
     void updateTicketRules(float dt);
-    // Puts a waiting player into the round at its spawn group; true when it is alive after. Nobody spawns here
-    // yet: a stand-in, when one is set, decides in its place.
-    bool performSpawn(VDPlayer& player);
+    // Puts a waiting player into the round at its spawn group; true when it is alive after. A human spawns only
+    // while playing, and a player at the team-kill limit is kicked instead. Nobody is given a soldier here yet: a
+    // stand-in, when one is set, decides in the limit's place.
+    bool performSpawn(VDPlayer* player);
     void setSpawnStandIn(std::function<bool(VDPlayer&)> spawn) { m_spawnStandIn = std::move(spawn); }
     // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
     void queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
@@ -517,6 +519,31 @@ public:
     int32_t getObjectiveTickets(int32_t team) const;
     // Seconds to the team's next lost ticket while it bleeds.
     float getTicketBleedTimer(int32_t team) const;
+    // Damage and scoring.
+    //
+    // Every hit point an object loses in play: nothing outside the playing status or without an armour on the
+    // object or above it. Attacker -1 credits the attacker the armour remembers. True when the attacker was told
+    // its hit landed.
+    bool damageObject(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
+                      int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool kickBackAllowed,
+                      bool countsAsTeamKill);
+    // The damage after god mode and the friendly-fire ratios of the object's side; only teams 1 and 2 scale.
+    float applyFriendlyFire(orn2::world::IObject* object, float damage, int32_t attackerTeam, bool splash);
+    // The damage itself: who hit from where, the occupants told, kills and team kills credited, the kick-back
+    // dealt, then the hit points taken.
+    void applyDamage(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
+                     int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool splash,
+                     bool kickBackAllowed, bool countsAsTeamKill);
+    // An event of play that earns or costs points: logged while playing, counted, told to the admitted clients
+    // (not when the player is its own victim) and, in capture the flag and team deathmatch, checked against the
+    // score limit. The weapon is a template id, -1 for none.
+    void handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType kind,
+                          orn2::world::IPlayer* victim, int32_t weaponId, int32_t scoreExtra);
+    // 0 straight ahead of the object, counting clockwise to 7, for a hit coming from that position.
+    static uint8_t hitDirectionSector(const orn2::Mat4& objectTransform, const orn2::Vec3& hitPosition);
+    // 0 for no damage up to 191 for three quarters of the maximum hit points or more.
+    static uint8_t hitStrength(float damage, float maxHitPoints);
+
     // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once. Nothing
     // for an id without a connection that has a player (a bot, an unknown id).
     void kickPlayer(int32_t playerId);
@@ -637,6 +664,10 @@ private:
     // The player of a dropped connection goes with it; the answer is the text its peer is told.
     std::string removeConnectionPlayer(int32_t connectionId);
     void killPlayerInternal(VDPlayer& player, bool scored);
+    // A living occupant of a destroyed object dies, credited to the attacker when there is one; a team killer at
+    // the limit dies too.
+    void killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
+                      bool countsAsTeamKill);
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
@@ -776,7 +807,7 @@ private:
     bool m_drawDebug = false;
     bool m_gameModeTest = false;
     // The armours take damage while the server part of the game exists.
-    ArmorDamageRoad m_armorDamageRoad;
+    ArmorDamageRoad m_armorDamageRoad{*this};
     float m_soldierExplosionPushFraction = 0.5f;
     float m_soldierExplosionPush = 5.0f;
     FreeCameraView m_freeCameraView{*this};
@@ -804,13 +835,6 @@ private:
     bool isFirstSpawnWindowOver() const;
     // Seconds per ticket at a rate per minute; 0 for a rate that takes none (0, negative or not a number).
     static float ticketPeriod(float ratePerMinute);
-    // Damage as the round rules deal it; today it goes straight to the nearest armour, without the friendly-fire
-    // ratios, kick-back or scoring.
-    bool applyDamage(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                     int32_t weapon, const orn2::Vec3& position, int32_t scoreExtra, bool splash, bool kickBack,
-                     bool teamKill);
-    bool damageObject(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                      int32_t weapon, const orn2::Vec3& position, int32_t scoreExtra, bool splash, bool teamKill);
 
     std::function<bool(VDPlayer&)> m_spawnStandIn;
     // A pass every third tick; it runs on across rounds.

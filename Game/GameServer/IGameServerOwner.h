@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
@@ -13,12 +15,18 @@ class INetServer;
 
 namespace kesk::vd {
 
-// One parameter of an event-log entry: a number, or a text when `isText`.
+// One parameter of an event-log entry: a number, a text when `isText`, or a position when it has one.
 struct GameLogParam {
+    GameLogParam(std::string paramName, int32_t paramNumber, std::string paramText, bool paramIsText)
+        : name(std::move(paramName)), number(paramNumber), text(std::move(paramText)), isText(paramIsText) {}
+    GameLogParam(std::string paramName, const orn2::Vec3& paramPosition)
+        : name(std::move(paramName)), position(paramPosition) {}
+
     std::string name;
     int32_t number = 0;
     std::string text;
     bool isText = false;
+    std::optional<orn2::Vec3> position;
 };
 
 // What the game server tells whoever created it and keeps the files it reads at start and saves on change. The
@@ -68,6 +76,8 @@ public:
     virtual bool moveToLevel(const MapListEntry& /*entry*/) { return false; }
     // How a dead player's camera looks at the place of death: 0 rises over it, 1 then turns to the killer.
     virtual int32_t getDeathCameraType() const { return 1; }
+    // Attackers are told when their hit lands on a manned vehicle or soldier.
+    virtual bool isServerHitIndication() const { return false; }
     // Where a team's players look from before they first spawn.
     virtual orn2::Vec3 getBeforeSpawnCameraPosition(int32_t /*team*/) const { return orn2::Vec3(); }
     // The event log, while one is open: an entry naming the player of that id (-1 names nobody).

@@ -19,13 +19,6 @@ namespace kesk::vd {
 
 using namespace kesk::orn2;
 
-namespace {
-
-// The marker's low byte names the killer; this bit says the kill also counted since the killer's last death.
-constexpr int32_t c_markerCountedSinceDeath = 0x100;
-
-}  // namespace
-
 void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
     VDPlayer* own = toVDPlayer(player);
     world::IObject* soldier = own && own->isAlive() ? own->getVehicle() : nullptr;
@@ -53,7 +46,7 @@ void GameServer::forgiveTeamKill(int32_t victimId) {
     VDPlayer* killer = findVDPlayer(marker & 0xFF);
     if (!killer) return;
     killer->setTotalTeamKills(std::max(0, killer->getTotalTeamKills() - 1));
-    if (marker & c_markerCountedSinceDeath)
+    if (marker & VDPlayer::c_markCountedSinceDeath)
         killer->setTeamKillsSinceDeath(std::max(0, killer->getTeamKillsSinceDeath() - 1));
 }
 

@@ -48,24 +48,21 @@ void GameServer::updatePlayerUpkeep(float dt) {
     damagePlayersOutsideArea(dt);
 }
 
-bool GameServer::performSpawn(VDPlayer& player) { return m_spawnStandIn ? m_spawnStandIn(player) : false; }
+bool GameServer::performSpawn(VDPlayer* player) {
+    if (!player) return false;
+    // Bots may be placed before the round starts; humans come in with it.
+    if (!player->isAi() && getGameStatus() != c_statusPlaying) return false;
+    // The team kill that reached the limit killed the player; it is kicked when it asks to come back.
+    if (m_nrOfTKToKick != 0.0f && static_cast<float>(player->getTotalTeamKills()) >= m_nrOfTKToKick) {
+        kickPlayer(player->getId());
+        return false;
+    }
+    return m_spawnStandIn ? m_spawnStandIn(*player) : false;
+}
 
 void GameServer::queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam,
                                      int32_t weapon, const Vec3& position) {
     m_deferredDamage[m_deferredDamageBuffer].push_back({objectId, damage, attacker, attackerTeam, weapon, position});
-}
-
-bool GameServer::applyDamage(world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                             int32_t weapon, const Vec3& position, int32_t scoreExtra, bool, bool kickBack,
-                             bool teamKill) {
-    return m_armorDamageRoad.damageObject(object, damage, attacker, attackerTeam, weapon, position, scoreExtra,
-                                          kickBack, teamKill);
-}
-
-bool GameServer::damageObject(world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                              int32_t weapon, const Vec3& position, int32_t scoreExtra, bool, bool teamKill) {
-    return m_armorDamageRoad.damageObject(object, damage, attacker, attackerTeam, weapon, position, scoreExtra,
-                                          false, teamKill);
 }
 
 void GameServer::fillBots(bool usePlacements) {
@@ -105,7 +102,7 @@ void GameServer::runSpawnPass() {
     forEachPlayer([this, secondLivesRefused](VDPlayer& player) {
         if (player.getSpawnGroup() == 0 || player.isAlive() || player.getRespawnCountdown() > 0.0f) return true;
         if (secondLivesRefused && player.getRoundStats()[world::SCDeaths] != 0) return true;
-        performSpawn(player);
+        performSpawn(&player);
         return !player.isAlive();
     });
 }

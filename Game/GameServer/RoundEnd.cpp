@@ -163,7 +163,7 @@ void GameServer::initRound() {
     if (m_spawnPlayers && world::playerManager)
         for (world::IPlayer* listed : std::vector(world::playerManager->getPlayers()))
             if (VDPlayer* player = toVDPlayer(listed); player && player->getSpawnGroup() != 0 && !player->isAlive())
-                performSpawn(*player);
+                performSpawn(player);
 }
 
 void GameServer::endRound() {

@@ -89,16 +89,6 @@ bool isPrintable(char c) {
     return byte >= 0x20 && byte != 0x7F;
 }
 
-// The nearest object, the object itself first, that a player can control.
-IPlayerControlObject* controlObjectAbove(IObject* object, IObject** found) {
-    for (IObject* o = object; o; o = o->m_parent)
-        if (auto* control = queryAs<IPlayerControlObject>(o, orn2::world::IID_IPlayerControlObject)) {
-            if (found) *found = o;
-            return control;
-        }
-    return nullptr;
-}
-
 uint32_t templateClassOf(IObject* object) { return object->m_template ? object->m_template->getClassId() : 0; }
 
 orn2::world::IArmor* armorOf(IObject* object) {
@@ -193,7 +183,7 @@ bool VDPlayer::setVehicle(IObject* object, int32_t inputId) {
     if (object == m_vehicle && inputId == m_vehicleInputId) return true;
     if (!object && !m_vehicle) return true;
     IObject* target = queryAs<IObject>(object, orn2::world::IID_IObject);
-    IPlayerControlObject* control = controlObjectAbove(target, nullptr);
+    IPlayerControlObject* control = orn2::world::findControlObjectAbove(target);
     // The player goes to its seat by id: a pointer does not fit the message's argument.
     const auto argument = static_cast<uint32_t>(m_id);
     if (control && !control->getCameras().empty()) {
@@ -243,7 +233,7 @@ void VDPlayer::setTeam(int32_t team) {
 }
 
 void VDPlayer::setFreeCamera(IObject* object) {
-    if (IPlayerControlObject* control = controlObjectAbove(object, nullptr)) control->enter(this, false);
+    if (IPlayerControlObject* control = orn2::world::findControlObjectAbove(object)) control->enter(this, false);
     m_freeCamera = object;
 }
 

@@ -223,6 +223,9 @@ public:
     float getOutOfAreaTime() const { return m_outOfAreaTime; }
     void setHitIndicationTime(float seconds) { m_hitIndicationTime = seconds; }
     float getHitIndicationTime() const { return m_hitIndicationTime; }
+    // The team killer's id in the low byte, with this mark while the kill still counts among the killer's team
+    // kills since its last death; -1 for none.
+    static constexpr int32_t c_markCountedSinceDeath = 0x100;
     void setTeamKillPunishMarker(int32_t marker) { m_teamKillPunishMarker = marker; }
     int32_t getTeamKillPunishMarker() const { return m_teamKillPunishMarker; }
     void setTotalTeamKills(int32_t count) { m_totalTeamKills = count; }

@@ -1,85 +1,54 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "Engine/World/ArmorFakes.h"
+#include "Engine/World/ArmorGame.h"
 #include "Game/GameServer/ArmorDamageRoad.h"
+#include "Game/GameServer/PlayingRound.h"
 
 namespace {
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
+using vdtest::ArmouredSeat;
 
-// An owner that carries its armour as a component, the way a template attaches it.
-class ArmouredObject final : public worldtest::LoggingObject {
-public:
-    ArmouredObject(IObjectTemplate* t, std::vector<std::string>* log) : LoggingObject(t, "owner", log) {}
-    void* getComponent(uint32_t iid, uint32_t) override { return iid == IID_IArmor ? carried : nullptr; }
-    IBase* carried = nullptr;
-};
-
-class ArmorDamageRoadTest : public ::testing::Test {
-protected:
-    ArmorDamageRoadTest() {
-        owner = new ArmouredObject(&ownerTemplate, &log);
-        armor = new Armor(nullptr);
-        armor->setOwner(owner);
-        owner->carried = armor;
-        child = new worldtest::LoggingObject(&ownerTemplate, "child", &log);
-        owner->addChild(child);
-    }
-    ~ArmorDamageRoadTest() override {
-        owner->removeChild(child);
-        child->release();
-        armor->release();
-        owner->release();
-    }
-
-    worldtest::ScopedArmorPool pool;
-    worldtest::IdTemplate ownerTemplate{"tank", 37999, 1};
-    std::vector<std::string> log;
-    ArmouredObject* owner = nullptr;
-    worldtest::LoggingObject* child = nullptr;
-    Armor* armor = nullptr;
-    kesk::vd::ArmorDamageRoad road;
-};
+class ArmorDamageRoadTest : public vdtest::PlayingRound {};
 
 TEST_F(ArmorDamageRoadTest, AnswersTheArmoursOnlyWhileItLives) {
-    EXPECT_EQ(armorGameServer, &road);
+    IArmorGameServer* own = armorGameServer;
+    ASSERT_NE(own, nullptr) << "the game server's own road";
     {
-        kesk::vd::ArmorDamageRoad other;
+        kesk::vd::ArmorDamageRoad other(*game);
         EXPECT_EQ(armorGameServer, &other);
     }
     EXPECT_EQ(armorGameServer, nullptr);
-    armorGameServer = &road;
+    armorGameServer = own;
 }
 
-TEST_F(ArmorDamageRoadTest, DamageReachesTheNearestArmourWithItsAttacker) {
-    EXPECT_TRUE(road.damageObject(child, 3.0f, 7, 1, 55, Vec3(1, 2, 3), -1, false, false));
-    EXPECT_FLOAT_EQ(armor->getHitPoints(), 7.0f);
-    EXPECT_EQ(armor->getLastAttacker(), 7);
-    EXPECT_EQ(armor->getLastAttackerWeapon(), 55);
-    EXPECT_FALSE(armor->getCountTeamKill());
-    EXPECT_EQ(armor->getLastHitPosition(), Vec3(1, 2, 3));
+// What an armour deals itself (water, burning, a destroying material) goes through the game server's rules: the
+// nearest armour at or above the object takes it, credited to the attacker it remembers, and only while playing.
+TEST_F(ArmorDamageRoadTest, DamageReachesTheGameServersRules) {
+    kesk::vd::VDPlayer* attacker = addPlayer(2);
+    ArmouredSeat& hull = addSeat("hull", 10.0f);
+    ArmouredSeat& turret = addSeat("turret", 10.0f);
+    turret.setComponent(IID_IArmor, nullptr);
+    hull.addChild(&turret);
 
-    // Attacker -1: the remembered one keeps the credit.
-    EXPECT_TRUE(road.damageObject(owner, 1.0f, -1, -1, -1, Vec3(), -1, false, true));
-    EXPECT_EQ(armor->getLastAttacker(), 7);
-    EXPECT_EQ(armor->getLastAttackerWeapon(), 55);
-    EXPECT_TRUE(armor->getCountTeamKill());
+    armorGameServer->damageObject(&turret, 3.0f, attacker->getId(), 2, 55, Vec3(1, 2, 3), -1, false, false);
+    EXPECT_FLOAT_EQ(hull.armor->getHitPoints(), 7.0f);
+    EXPECT_EQ(hull.armor->getLastAttacker(), attacker->getId());
+    EXPECT_EQ(hull.armor->getLastAttackerWeapon(), 55);
+    EXPECT_FALSE(hull.armor->getCountTeamKill());
 
-    // A negative amount repairs.
-    EXPECT_TRUE(road.damageObject(owner, -2.5f, -1, -1, -1, Vec3(), -1, false, true));
-    EXPECT_FLOAT_EQ(armor->getHitPoints(), 8.5f);
+    // Attacker -1: the remembered one keeps the credit; a negative amount repairs.
+    armorGameServer->damageObject(&hull, -2.5f, -1, -1, -1, Vec3(), -1, false, true);
+    EXPECT_FLOAT_EQ(hull.armor->getHitPoints(), 9.5f);
+    EXPECT_EQ(hull.armor->getLastAttacker(), attacker->getId());
+    EXPECT_EQ(hull.armor->getLastAttackerWeapon(), 55);
+    EXPECT_TRUE(hull.armor->getCountTeamKill());
 
-    EXPECT_TRUE(road.damageObject(owner, 100.0f, 9, 2, 1, Vec3(), -1, false, true));
-    EXPECT_TRUE(armor->isDestroyed());
-    EXPECT_FALSE(road.damageObject(owner, 1.0f, 4, 2, 1, Vec3(), -1, false, true));
-    EXPECT_EQ(armor->getLastAttacker(), 9);
-
-    owner->carried = nullptr;
-    EXPECT_FALSE(road.damageObject(child, 1.0f, 4, 2, 1, Vec3(), -1, false, true));
+    game->setGameStatus(kesk::vd::GameServer::c_statusPreGame);
+    armorGameServer->damageObject(&hull, 5.0f, attacker->getId(), 2, 55, Vec3(), -1, false, true);
+    EXPECT_FLOAT_EQ(hull.armor->getHitPoints(), 9.5f) << "no damage outside the playing status";
+    turret.m_parent = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // An owner of the game server for tests: it records what the game server tells it, one line per notice, and
 // answers with the values a test sets.
+#include <cstdio>
 #include <list>
 #include <string>
 #include <vector>
@@ -55,16 +56,28 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     kesk::orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
         return kesk::orn2::Vec3(float(team), 100.0f, 0.0f);
     }
+    bool isServerHitIndication() const override { return hitIndication; }
     bool isEventLogOpen() const override { return eventLogOpen; }
     // One line per entry: the name, the player id and each parameter as name=value.
     void logEvent(const std::string& name, int32_t playerId,
                   const std::vector<kesk::vd::GameLogParam>& params) override {
         std::string line = name + " " + std::to_string(playerId);
-        for (const kesk::vd::GameLogParam& p : params)
-            line += " " + p.name + "=" + (p.isText ? p.text : std::to_string(p.number));
+        for (const kesk::vd::GameLogParam& p : params) {
+            line += " " + p.name + "=";
+            if (p.position)
+                line += formatPosition(*p.position);
+            else
+                line += p.isText ? p.text : std::to_string(p.number);
+        }
         events.push_back(line);
     }
+    static std::string formatPosition(const kesk::orn2::Vec3& v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%g,%g,%g)", v.x, v.y, v.z);
+        return text;
+    }
     bool eventLogOpen = true;
+    bool hitIndication = false;
     std::vector<std::string> events;
     bool internet = false;
     bool isInternetServer() const override { return internet; }

@@ -202,6 +202,8 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
     } blast;
     blast.server = game.get();
     blast.victim = jeep.m_id;
+    // Players 1 to 5: an armour remembers only an attacker that plays.
+    for (int32_t id = 1; id <= 5; ++id) addPlayer(1);
     orn2::world::IArmorGameServer* saved = orn2::world::armorGameServer;
     orn2::world::armorGameServer = &blast;
 

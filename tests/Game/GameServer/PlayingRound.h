@@ -10,6 +10,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/ArmorFakes.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameServer/FakeGameServerOwner.h"
@@ -55,8 +56,10 @@ protected:
         player->setRespawnCountdown(0.0f);
         return player;
     }
-    ArmouredSeat& addSeat(const std::string& name, float hitPoints = 100.0f) {
-        seats.push_back(std::make_unique<ArmouredSeat>(&m_seatTemplate, name, hitPoints));
+    // A vehicle's seat by default, or a soldier.
+    ArmouredSeat& addSeat(const std::string& name, float hitPoints = 100.0f, bool soldier = false) {
+        seats.push_back(
+            std::make_unique<ArmouredSeat>(soldier ? &m_soldierTemplate : &m_seatTemplate, name, hitPoints));
         return *seats.back();
     }
     // Alive in its soldier, which also is its default object.
@@ -94,10 +97,13 @@ protected:
     std::vector<std::unique_ptr<ArmouredSeat>> seats;
     std::vector<std::unique_ptr<FakeControlPoint>> points;
 
-private:
+    // What the game server tells its owner: the event log among others.
     FakeGameServerOwner m_owner;
+
+private:
     std::unique_ptr<RoundWorld> m_round;
-    playertest::ClassTemplate m_seatTemplate{"seat", 37999};
+    DamageableTemplate m_seatTemplate{"seat", 37999};
+    DamageableTemplate m_soldierTemplate{"soldierSeat", kesk::orn2::world::CID_VDSoldierTemplate};
     int32_t m_nextId = 1;
 };
 

@@ -2,6 +2,7 @@
 // What the round's rules read besides players: armoured seats a player sits in, control points and spawn groups.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/World/Armor.h"
@@ -9,11 +10,22 @@
 #include "Engine/World/ISpawnGroups.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ISpawnPointManager.h"
+#include "Engine/World/ObjTemplBaseModule.h"
 #include "Game/Players/PlayerFakes.h"
 
 namespace vdtest {
 
-// A seat with hit points: a soldier or a vehicle a player sits in.
+// The template of what takes damage: a simple object's kind, of the class it is given (a soldier's, say).
+class DamageableTemplate final : public playertest::ClassTemplate {
+public:
+    DamageableTemplate(std::string name, uint32_t classId) : ClassTemplate(std::move(name), classId) {}
+    kesk::orn2::world::IObjectTemplate* queryClass(uint32_t classId) override {
+        return classId == getClassId() || classId == kesk::orn2::world::CID_SimpleObjectTemplate ? this : nullptr;
+    }
+};
+
+// A seat with hit points: a soldier or a vehicle a player sits in. It is its own one position unless it is given
+// positions of its own (the seats of a vehicle).
 class ArmouredSeat final : public playertest::LoggedObject, public kesk::orn2::world::IPlayerControlObject {
 public:
     ArmouredSeat(kesk::orn2::world::IObjectTemplate* objectTemplate, const std::string& name, float hitPoints)
@@ -37,9 +49,19 @@ public:
     kesk::orn2::world::ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return false; }
     const std::vector<kesk::orn2::world::ICameraObject*>& getCameras() override { return m_cameras; }
+    kesk::orn2::world::IPlayer* getPlayer() override { return occupant; }
+    std::vector<kesk::orn2::world::IPlayerControlObject*> getOccupiedPositions() override {
+        if (positions.empty()) return IPlayerControlObject::getOccupiedPositions();
+        std::vector<kesk::orn2::world::IPlayerControlObject*> taken;
+        for (kesk::orn2::world::IPlayerControlObject* position : positions)
+            if (position->getPlayer()) taken.push_back(position);
+        return taken;
+    }
     ~ArmouredSeat() override { setComponent(kesk::orn2::world::IID_IArmor, nullptr); }
 
     kesk::orn2::world::Armor* armor = nullptr;
+    kesk::orn2::world::IPlayer* occupant = nullptr;
+    std::vector<kesk::orn2::world::IPlayerControlObject*> positions;
 
 private:
     playertest::FakeCamera m_camera;
