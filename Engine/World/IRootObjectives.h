@@ -3,8 +3,8 @@
 
 namespace kesk::orn2::world {
 
-// What the objective mode's ticket rules read of the objectives and of the objective manager. The objective manager sets the holder below
-// while it exists; without one no team has a root objective.
+// What the objective mode's ticket rules read of the objectives and of the objective manager. The objective
+// manager sets the holder below while it exists; without one no team has a root objective.
 class IRootObjectives {
 public:
     virtual ~IRootObjectives() = default;
