@@ -35,6 +35,9 @@ public:
     virtual bool spawnBot(int32_t) { return false; }
     // Every side's strategy starts again on a restarted map.
     virtual void onRestartMap() {}
+    // The bot of that player id has died; a deactivated bot is out of play until its player goes.
+    virtual void onBotDied(int32_t) {}
+    virtual void deactivateBot(int32_t) {}
 
 protected:
     IAIMain() = default;

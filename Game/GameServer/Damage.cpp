@@ -28,11 +28,11 @@ constexpr float c_strongestHitShare = 0.75f;
 // A kick-back this small is not worth a hit.
 constexpr float c_smallestKickBack = 0.01f;
 
-bool isSoldier(world::IObject* object) {
+}  // namespace
+
+bool GameServer::isSoldier(world::IObject* object) {
     return object && object->m_template && object->m_template->getClassId() == world::CID_VDSoldierTemplate;
 }
-
-}  // namespace
 
 uint8_t GameServer::hitStrength(float damage, float maxHitPoints) {
     float share = maxHitPoints > 0.0f ? damage / maxHitPoints : (damage > 0.0f ? 1.0f : 0.0f);

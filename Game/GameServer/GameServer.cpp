@@ -169,6 +169,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     trimActionBuffers();
     // Raw input this frame did not use is not kept for the next.
     for (auto& [id, inputs] : m_playerInputs) inputs.clear();
+    removeQueuedBots();
 }
 
 ActionBuffer* GameServer::actionBufferOf(int32_t playerId) const {

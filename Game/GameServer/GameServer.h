@@ -73,7 +73,7 @@ public:
     bool shutdown() override;
     // One frame: the players' input into actions, the clients' traffic, the due simulation ticks (more than 9
     // run as one), the ban expiry, the clients' clocks and packets at their update rates, the trim of the
-    // action buffers.
+    // action buffers, and last the dead bots queued for removal.
     void update(int32_t dueTicks, float tickLength) override;
     // One tick of the world; always true.
     bool simulateFrame(float tickTime);
@@ -125,6 +125,13 @@ public:
     // The same for the machine's own player; nothing without one.
     void TKForgive();
     void TKPunish();
+    // The player of that id dies; false when there is none.
+    bool killPlayer(int32_t playerId);
+    // A living player of that id (-1 the machine's own) kills itself, which counts as a team kill; only while
+    // playing.
+    void suicide(int32_t playerId);
+    // The bots that died out of a team too big, each waiting to be removed once it is dead at the end of a frame.
+    const std::vector<int32_t>& getBotRemovalQueue() const { return m_botRemovalQueue; }
     // Kind 0 is the player's special signal, kind 1 its hit indication; other kinds do nothing.
     void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player);
     // Every admitted client triggers its object spawner of that index.
@@ -539,6 +546,7 @@ public:
     // score limit. The weapon is a template id, -1 for none.
     void handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType kind,
                           orn2::world::IPlayer* victim, int32_t weaponId, int32_t scoreExtra);
+    static bool isSoldier(orn2::world::IObject* object);
     // 0 straight ahead of the object, counting clockwise to 7, for a hit coming from that position.
     static uint8_t hitDirectionSector(const orn2::Mat4& objectTransform, const orn2::Vec3& hitPosition);
     // 0 for no damage up to 191 for three quarters of the maximum hit points or more.
@@ -663,7 +671,15 @@ private:
     void createPlayerForConnection(ClientConnection& connection, const CreatePlayerEvent& event);
     // The player of a dropped connection goes with it; the answer is the text its peer is told.
     std::string removeConnectionPlayer(int32_t connectionId);
-    void killPlayerInternal(VDPlayer& player, bool scored);
+    // A living player dies: the death scored (without a message when a kill was scored for it), its camera at the
+    // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
+    void killPlayerInternal(VDPlayer& player, bool diedByKill);
+    void placeDeathCamera(VDPlayer& player, orn2::world::IObject* vehicle);
+    float deathRespawnCountdown(VDPlayer& player);
+    void chargeDeathTickets(VDPlayer& player);
+    void balanceAfterDeath(VDPlayer& player);
+    // Bots queued for removal that are dead go, with their spectator cameras.
+    void removeQueuedBots();
     // A living occupant of a destroyed object dies, credited to the attacker when there is one; a team killer at
     // the limit dies too.
     void killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
@@ -843,6 +859,8 @@ private:
     std::vector<DeferredDamage> m_deferredDamage[2];
     uint32_t m_deferredDamageBuffer = 0;
     int32_t m_objectiveTickets[2] = {};
+    // Player ids, so a bot that goes some other way leaves nothing dangling.
+    std::vector<int32_t> m_botRemovalQueue;
     float m_ticketBleedTimer[2] = {};
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
@@ -22,7 +21,7 @@ using namespace kesk::orn2;
 void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
     VDPlayer* own = toVDPlayer(player);
     world::IObject* soldier = own && own->isAlive() ? own->getVehicle() : nullptr;
-    if (!soldier || !soldier->m_template || soldier->m_template->getClassId() != world::CID_VDSoldierTemplate) return;
+    if (!isSoldier(soldier)) return;
     const auto entry = m_kitTemplates.find(own->getTeam() * 256 + kitType);
     if (entry == m_kitTemplates.end()) return;
     world::IObjectTemplate* kit =

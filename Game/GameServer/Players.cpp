@@ -180,13 +180,6 @@ void GameServer::setPlayerTeam(WorldPlayer* player, int32_t team) {
     if (vdPlayer->isAlive() && vdPlayer->getTeam() != oldTeam) killPlayerInternal(*vdPlayer, false);
 }
 
-void GameServer::killPlayerInternal(VDPlayer& player, bool) {
-    // The death's scoring, tickets and countdown belong to the round rules; the player is out of play and back in
-    // its spectator camera.
-    player.setAlive(false);
-    if (world::IObject* camera = player.getFreeCamera()) player.setVehicle(camera, -1);
-}
-
 std::unique_ptr<RenderView> GameServer::makePlayerRenderView(float viewDistance) {
     auto view = std::make_unique<RenderView>();
     view->setAspect(0.75f);

@@ -20,36 +20,7 @@ using orn2::Vec3;
 using vdtest::ArmouredSeat;
 namespace world = orn2::world;
 
-class DamageTest : public vdtest::PlayingRound {
-protected:
-    // A living player sitting in a seat of its own (its soldier, or a vehicle).
-    VDPlayer* seated(int32_t team, ArmouredSeat** seatOut = nullptr, bool soldier = true, float hitPoints = 100.0f) {
-        VDPlayer* player = addPlayer(team);
-        ArmouredSeat& seat = addSeat(soldier ? "soldier" : "vehicle", hitPoints, soldier);
-        player->setVehicle(&seat, 0);
-        player->setDefaultVehicle(&seat);
-        player->setAlive(true);
-        seat.occupant = player;
-        if (seatOut) *seatOut = &seat;
-        return player;
-    }
-    // Hits hard enough to destroy anything here, friendly fire or not.
-    void destroy(ArmouredSeat& seat, VDPlayer* attacker, bool countsAsTeamKill = true, int32_t weapon = -1) {
-        game->damageObject(&seat, 1000.0f, attacker ? attacker->getId() : -1, attacker ? attacker->getTeam() : -1,
-                           weapon, Vec3(), -1, false, countsAsTeamKill);
-        ASSERT_TRUE(seat.armor->isDestroyed());
-    }
-    std::vector<std::string> logged(const std::string& name) const {
-        std::vector<std::string> lines;
-        for (const std::string& line : m_owner.events)
-            if (line.rfind(name + " ", 0) == 0) lines.push_back(line);
-        return lines;
-    }
-    static int32_t count(VDPlayer* player, world::ScoreCounter counter) { return player->getRoundStats()[counter]; }
-    static world::FreeCamera* cameraOf(VDPlayer* player) {
-        return dynamic_cast<world::FreeCamera*>(player->getFreeCamera());
-    }
-};
+using DamageTest = vdtest::PlayingRound;
 
 TEST_F(DamageTest, HitStrengthGrowsWithTheShareOfHitPointsUpToThreeQuarters) {
     struct Case {
@@ -167,12 +138,15 @@ TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
         if (logOpen) {
             EXPECT_EQ(logged("destroyVehicle"),
                       std::vector<std::string>{"destroyVehicle " + by + " vehicle=seat vehicle_pos=(1,2,3)"});
+            // Each victim's own death follows its kill, without a message of its own.
+            const std::string driverId = std::to_string(driver->getId());
+            const std::string gunnerId = std::to_string(gunner->getId());
             EXPECT_EQ(logged("scoreEvent"),
                       (std::vector<std::string>{
-                          "scoreEvent " + by + " score_type=Kill victim_id=" + std::to_string(driver->getId()) +
-                              " weapon=rifle",
-                          "scoreEvent " + by + " score_type=Kill victim_id=" + std::to_string(gunner->getId()) +
-                              " weapon=rifle"}));
+                          "scoreEvent " + by + " score_type=Kill victim_id=" + driverId + " weapon=rifle",
+                          "scoreEvent " + driverId + " score_type=DeathNoMsg weapon=(none)",
+                          "scoreEvent " + by + " score_type=Kill victim_id=" + gunnerId + " weapon=rifle",
+                          "scoreEvent " + gunnerId + " score_type=DeathNoMsg weapon=(none)"}));
         } else {
             EXPECT_TRUE(m_owner.events.empty());
         }

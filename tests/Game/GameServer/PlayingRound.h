@@ -10,12 +10,14 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/ArmorFakes.h"
+#include "Engine/World/FreeCamera.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
+#include "Game/GameServer/RoundOwner.h"
 #include "Game/GameServer/RoundWorld.h"
 #include "Game/GameServer/RoundRuleFakes.h"
 #include "Game/Players/VDPlayer.h"
@@ -56,11 +58,24 @@ protected:
         player->setRespawnCountdown(0.0f);
         return player;
     }
-    // A vehicle's seat by default, or a soldier.
-    ArmouredSeat& addSeat(const std::string& name, float hitPoints = 100.0f, bool soldier = false) {
+    // A vehicle's seat by default, or a soldier; the messages it gets go to the log when one is given.
+    ArmouredSeat& addSeat(const std::string& name, float hitPoints = 100.0f, bool soldier = false,
+                          std::vector<std::string>* log = nullptr) {
         seats.push_back(
-            std::make_unique<ArmouredSeat>(soldier ? &m_soldierTemplate : &m_seatTemplate, name, hitPoints));
+            std::make_unique<ArmouredSeat>(soldier ? &m_soldierTemplate : &m_seatTemplate, name, hitPoints, log));
         return *seats.back();
+    }
+    // A living player sitting in a seat of its own (its soldier, or a vehicle).
+    kesk::vd::VDPlayer* seated(int32_t team, ArmouredSeat** seatOut = nullptr, bool soldier = true,
+                               float hitPoints = 100.0f) {
+        kesk::vd::VDPlayer* player = addPlayer(team);
+        ArmouredSeat& seat = addSeat(soldier ? "soldier" : "vehicle", hitPoints, soldier);
+        player->setVehicle(&seat, 0);
+        player->setDefaultVehicle(&seat);
+        player->setAlive(true);
+        seat.occupant = player;
+        if (seatOut) *seatOut = &seat;
+        return player;
     }
     // Alive in its soldier, which also is its default object.
     kesk::vd::VDPlayer* addLivingPlayer(int32_t team, ArmouredSeat** soldierOut = nullptr) {
@@ -71,6 +86,25 @@ protected:
         player->setAlive(true);
         if (soldierOut) *soldierOut = &soldier;
         return player;
+    }
+    // Hits hard enough to destroy anything here, friendly fire or not.
+    void destroy(ArmouredSeat& seat, kesk::vd::VDPlayer* attacker, bool countsAsTeamKill = true, int32_t weapon = -1) {
+        game->damageObject(&seat, 1000.0f, attacker ? attacker->getId() : -1, attacker ? attacker->getTeam() : -1,
+                           weapon, kesk::orn2::Vec3(), -1, false, countsAsTeamKill);
+        ASSERT_TRUE(seat.armor->isDestroyed());
+    }
+    // The event log's entries of that name.
+    std::vector<std::string> logged(const std::string& name) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_owner.events)
+            if (line.rfind(name + " ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    static int32_t count(kesk::vd::VDPlayer* player, kesk::orn2::world::ScoreCounter counter) {
+        return player->getRoundStats()[counter];
+    }
+    static kesk::orn2::world::FreeCamera* cameraOf(kesk::vd::VDPlayer* player) {
+        return dynamic_cast<kesk::orn2::world::FreeCamera*>(player->getFreeCamera());
     }
     FakeControlPoint& addControlPoint(int32_t team, bool held, uint32_t value1, uint32_t value2) {
         points.push_back(std::make_unique<FakeControlPoint>(&m_seatTemplate, team, held, value1, value2));
@@ -98,7 +132,7 @@ protected:
     std::vector<std::unique_ptr<FakeControlPoint>> points;
 
     // What the game server tells its owner: the event log among others.
-    FakeGameServerOwner m_owner;
+    RoundOwner m_owner;
 
 private:
     std::unique_ptr<RoundWorld> m_round;

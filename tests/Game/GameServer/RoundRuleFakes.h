@@ -28,8 +28,9 @@ public:
 // positions of its own (the seats of a vehicle).
 class ArmouredSeat final : public playertest::LoggedObject, public kesk::orn2::world::IPlayerControlObject {
 public:
-    ArmouredSeat(kesk::orn2::world::IObjectTemplate* objectTemplate, const std::string& name, float hitPoints)
-        : LoggedObject(objectTemplate, name, nullptr) {
+    ArmouredSeat(kesk::orn2::world::IObjectTemplate* objectTemplate, const std::string& name, float hitPoints,
+                 std::vector<std::string>* log = nullptr)
+        : LoggedObject(objectTemplate, name, log) {
         m_cameras = {&m_camera};
         armor = new kesk::orn2::world::Armor(nullptr);
         armor->setOwner(this);
@@ -58,6 +59,11 @@ public:
         return taken;
     }
     ~ArmouredSeat() override { setComponent(kesk::orn2::world::IID_IArmor, nullptr); }
+    // The player who has left (message 3, with its id) no longer sits here, as in a real seat.
+    void handleMessage(uint32_t message, uint32_t argument) override {
+        LoggedObject::handleMessage(message, argument);
+        if (message == 3 && occupant && static_cast<uint32_t>(occupant->getId()) == argument) occupant = nullptr;
+    }
 
     kesk::orn2::world::Armor* armor = nullptr;
     kesk::orn2::world::IPlayer* occupant = nullptr;
