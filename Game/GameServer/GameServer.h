@@ -512,7 +512,7 @@ public:
     void updateTicketRules(float dt);
     // Puts a waiting player into the round at its spawn group; true when it is alive after. A human spawns only
     // while playing, and a player at the team-kill limit is kicked instead. Nobody is given a soldier here yet: a
-    // stand-in, when one is set, decides in the limit's place.
+    // stand-in, when one is set, decides in the spawn's place.
     bool performSpawn(VDPlayer* player);
     void setSpawnStandIn(std::function<bool(VDPlayer&)> spawn) { m_spawnStandIn = std::move(spawn); }
     // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
