@@ -161,6 +161,7 @@ std::string Setup::getServerUnpureMods() const { return joinModNames(getServerSe
 
 void Setup::saveServerSettings() { writeServerSettings(ServerSettings(getServerSettings())); }
 
+namespace gamesettings {
 namespace {
 
 using orn2::ConsoleBindingBase;
@@ -663,5 +664,6 @@ VoteSettingProperty<float> s_voteKickTeamPlayerMajority(list, "voteKickTeamPlaye
 VoteSettingProperty<float> s_votingTime(list, "votingTime", &Votes::votingTime, &G::setVotingTime);
 
 }  // namespace
+}  // namespace gamesettings
 
 }  // namespace kesk::vd

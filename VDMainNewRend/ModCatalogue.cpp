@@ -37,7 +37,7 @@ std::map<std::string, std::string>& serverInfoIconCache() {
     return cache;
 }
 
-bool exists(const std::string& path) { return io::fileManager && io::fileManager->fileExists(path); }
+bool modFileExists(const std::string& path) { return io::fileManager && io::fileManager->fileExists(path); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ bool ModCatalogue::scan() {
         m_currentMod = ModRecord();
         if (!isOneFolderName(entry.path)) continue;
         const std::string script = formatString("Mods/%s/init.con", entry.path.c_str());
-        if (!exists(script)) continue;
+        if (!modFileExists(script)) continue;
         io::mainConsole.resetScriptCrc();
         const std::string arguments[8];
         io::mainConsole.runFile(script, arguments, io::consoleScratchResult);
@@ -116,9 +116,9 @@ std::string ModCatalogue::getServerInfoIcon(const std::string& name) {
     const bool folderName = isOneFolderName(name);
     const std::string dds = formatString("Mods/%s/serverInfo.dds", name.c_str());
     const std::string tga = formatString("Mods/%s/serverInfo.tga", name.c_str());
-    if (folderName && exists(dds)) {
+    if (folderName && modFileExists(dds)) {
         icon = "../../" + dds;
-    } else if (folderName && exists(tga)) {
+    } else if (folderName && modFileExists(tga)) {
         icon = "../../" + tga;
     } else if (!name.empty() && !equalsNoCase(name, "(NONE)") && !equalsNoCase(name, "VD2740") &&
                !isInstalled(name)) {

@@ -29,8 +29,7 @@ void SettingsStore::reset() {
 void SettingsStore::load(const std::string& path) {
     m_loading = true;
     reset();
-    const std::string arguments[8];
-    orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
+    orn2::io::runMainConsoleScript(path);
 
     std::string& name = m_settings.serverName;
     for (size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at)) name[at] = ' ';
@@ -64,8 +63,8 @@ ServerReportSettings SettingsStore::getReportSettings() const {
     return report;
 }
 
-void SettingsStore::pushTo(GameServer& game) const {
-    forEachSetting([&](const DeclaredSetting& setting) { setting.pushValue(m_settings, game); });
+void SettingsStore::pushTo(GameServer& server) const {
+    forEachSetting([&](const DeclaredSetting& setting) { setting.pushValue(m_settings, server); });
 }
 
 bool replaceSettingsFile(const std::string& path, const std::string& text) {

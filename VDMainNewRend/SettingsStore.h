@@ -29,7 +29,7 @@ public:
 
     ServerReportSettings getReportSettings() const;
     // The settings the game server keeps one for one; the ones it takes together are the network start's.
-    void pushTo(GameServer& game) const;
+    void pushTo(GameServer& server) const;
 
 private:
     ServerSettings m_settings;

@@ -15,6 +15,7 @@ orn2::ConsoleObjectList& setupFrameCommands() {
 
 bool registerSetupFrameCommands() { return orn2::consoleRegistry.registerConsoleObjects(setupFrameCommands()); }
 
+namespace setupcommands {
 namespace {
 
 using orn2::ConsoleCategory;
@@ -48,5 +49,6 @@ ConsoleProperty<&Setup::isExitAtRestart, &Setup::setExitAtRestart> s_exitAtResta
                                                                                    &currentSetup);
 
 }  // namespace
+}  // namespace setupcommands
 
 }  // namespace kesk::vd

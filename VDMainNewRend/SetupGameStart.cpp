@@ -14,11 +14,6 @@ constexpr const char* c_gameStartSource = "VDMainNewRend/Setup";
 // Restarts of one server within a minute; past these the process runs without an event log.
 constexpr int32_t c_maxEventLogsPerMinute = 100;
 
-void runSettingsScript(const std::string& path) {
-    const std::string arguments[8];
-    orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
-}
-
 }  // namespace
 
 bool Setup::startGame() {
@@ -31,7 +26,7 @@ bool Setup::startGame() {
     if (m_game) return true;
 
     loadServerSettings();
-    runSettingsScript(getSettingsPath("Settings/maplist.con"));
+    orn2::io::runMainConsoleScript(getSettingsPath("Settings/maplist.con"));
     // The level played now stays current; the next start of the process plays the one after it.
     writeMapList(&getNextLevel(true));
 

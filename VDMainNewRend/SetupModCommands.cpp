@@ -13,6 +13,7 @@ orn2::ConsoleObjectList& setupModCommands() {
 
 bool registerSetupModCommands() { return orn2::consoleRegistry.registerConsoleObjects(setupModCommands()); }
 
+namespace setupmodcommands {
 namespace {
 
 using orn2::ConsoleCategory;
@@ -39,5 +40,6 @@ ConsoleMethod<&Setup::addLanguageRunTimeDirectory> s_addLanguageRunTimeDirectory
                                                                                  &currentSetup);
 
 }  // namespace
+}  // namespace setupmodcommands
 
 }  // namespace kesk::vd

@@ -24,11 +24,6 @@ namespace {
 
 constexpr const char* c_networkSource = "VDMainNewRend/Setup";
 
-void runScript(const std::string& path) {
-    const std::string arguments[8];
-    orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
-}
-
 }  // namespace
 
 GameServer* Setup::createGame(uint32_t classId) {
@@ -55,7 +50,7 @@ void Setup::setGame(orn2::RefPtr<GameServer> server) {
 }
 
 void Setup::onServerStarted() {
-    if (m_gameMode != GMSingle) runScript(getSettingsPath("Settings/ServerAutoexec.con"));
+    if (m_gameMode != GMSingle) orn2::io::runMainConsoleScript(getSettingsPath("Settings/ServerAutoexec.con"));
 }
 
 std::string Setup::getModPath() const {
@@ -175,7 +170,7 @@ bool Setup::startNetwork() {
     // The effects code has no server switch yet.
     if (isPriorityDaemonEnabled()) sendPriorityDaemonDatagram(true);
     m_gameInitDone = true;
-    runScript("Vd2740/Game/Init.con");
+    orn2::io::runMainConsoleScript("Vd2740/Game/Init.con");
     m_gameMode = GMServer;
 
     GameServer* server = createGame(CID_GameServer);
@@ -204,8 +199,8 @@ bool Setup::startNetwork() {
         case GPM_CQ: server->setGameModeScript("conquest.con"); break;
         case GPM_TDM: server->setGameModeScript("tdm.con"); break;
         case GPM_COOP:
-            runScript("Vd2740/Game/AIDefault.con");
-            runScript("Vd2740/Game/AIBehaviours.con");
+            orn2::io::runMainConsoleScript("Vd2740/Game/AIDefault.con");
+            orn2::io::runMainConsoleScript("Vd2740/Game/AIBehaviours.con");
             server->setGameModeScript("coop.con");
             m_frameServices->setAISystemQuotient(static_cast<double>(s.coopCpu));
             break;
@@ -254,7 +249,7 @@ bool Setup::startNetwork() {
     // Saving after each of its own lines would rewrite the file while it is read back, and a server killed
     // half-way would lose the rest of the list; what it holds afterwards is what the file says.
     m_banListLoading = true;
-    runScript(getSettingsPath("Settings/banlist.con"));
+    orn2::io::runMainConsoleScript(getSettingsPath("Settings/banlist.con"));
     m_banListLoading = false;
     m_networkStarted = true;
 

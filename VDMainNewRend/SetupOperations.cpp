@@ -186,6 +186,7 @@ bool registerSetupOperationCommands() {
     return orn2::consoleRegistry.registerConsoleObjects(setupOperationCommands());
 }
 
+namespace setupoperations {
 namespace {
 
 using orn2::ConsoleCategory;
@@ -503,5 +504,6 @@ GameRule<&G::getCrossHairCenterPoint, &G::setCrossHairCenterPoint> s_crossHairCe
     list, "crossHairCenterPoint", &runningGameServer);
 
 }  // namespace
+}  // namespace setupoperations
 
 }  // namespace kesk::vd

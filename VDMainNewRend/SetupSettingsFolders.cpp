@@ -45,7 +45,7 @@ void copyFile(const std::string& from, const std::string& to) {
     if (io::fileManager) io::fileManager->copyFile(onDisk(from), onDisk(to), false);
 }
 
-bool exists(const std::string& path) { return io::fileManager && io::fileManager->fileExists(path); }
+bool settingsFileExists(const std::string& path) { return io::fileManager && io::fileManager->fileExists(path); }
 
 size_t countEntries(const std::string& folder) {
     std::list<io::FileInfo> entries;
@@ -93,7 +93,7 @@ void Setup::makeFilesWritable(const std::string& folder) {
 
 void Setup::setupProfiles() {
     std::string base = getSettingsPath("");
-    if (!exists(base + "Settings/Profiles")) makeFolder(base + "Settings/Profiles");
+    if (!settingsFileExists(base + "Settings/Profiles")) makeFolder(base + "Settings/Profiles");
     if (isSettingsFolderReadOnly()) {
         const std::string documents = personalDocumentsFolder();
         if (!documents.empty()) {
@@ -118,7 +118,7 @@ void Setup::setupProfiles() {
     }
 
     bool allActive = true;
-    for (const char* script : c_activeScripts) allActive = allActive && exists(base + "Settings/" + script);
+    for (const char* script : c_activeScripts) allActive = allActive && settingsFileExists(base + "Settings/" + script);
     if (allActive) return;
     for (const char* script : c_activeScripts) {
         copyFile(defaults + script, base + "Settings/" + script);

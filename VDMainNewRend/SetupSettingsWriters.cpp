@@ -14,11 +14,6 @@ namespace {
 
 using orn2::formatString;
 
-void runSettingsScript(const std::string& path) {
-    const std::string arguments[8];
-    orn2::io::mainConsole.runFile(path, arguments, orn2::io::consoleScratchResult);
-}
-
 // A saved ban line is run with full access at the next start, so it must stay one console line of plain text.
 bool isSavableBanLine(const std::string& line) {
     if (line.empty()) return false;
@@ -64,7 +59,7 @@ void Setup::writeAdminSettings(const AdminVoteSettings* votes) {
 
 void Setup::loadAdminSettings() {
     m_remoteAdmin->clearSwitches();
-    runSettingsScript(getSettingsPath("Settings/AdminSettings.con"));
+    orn2::io::runMainConsoleScript(getSettingsPath("Settings/AdminSettings.con"));
 }
 
 void Setup::saveBanList(orn2::io::INetServer* server) {

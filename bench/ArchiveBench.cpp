@@ -23,11 +23,12 @@
 #include "Engine/Io/File/FlatArchiveWriter.h"
 #include "support/TempDir.h"
 
+namespace archivebench {
+namespace {
+
+namespace fs = std::filesystem;
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-namespace fs = std::filesystem;
-
-namespace {
 
 constexpr uint32_t c_bigEntry = 64u << 20;
 constexpr uint32_t c_readPiece = 4096;
@@ -239,3 +240,4 @@ void BM_Parse15DirectoriesInMemory(benchmark::State& state) {
 BENCHMARK(BM_Parse15DirectoriesInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace archivebench

@@ -10,10 +10,11 @@
 #include "Engine/World/MaterialManager.h"
 #include "MallocCount.h"
 
+namespace armorbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_owners = 2000;
 
@@ -150,3 +151,4 @@ void BM_MaterialDamageModFlatArray(benchmark::State& state) {
 BENCHMARK(BM_MaterialDamageModFlatArray);
 
 }  // namespace
+}  // namespace armorbench

@@ -5,11 +5,12 @@
 
 #include "Engine/Io/Net/BitStream.h"
 
+namespace bitstreambench {
+namespace {
+
 using kesk::orn2::Quat;
 using kesk::orn2::Vec3;
 using kesk::orn2::io::BitStream;
-
-namespace {
 
 constexpr uint32_t c_packetBytes = 1000;
 
@@ -85,3 +86,4 @@ void BM_MemcpyPacket(benchmark::State& state) {
 BENCHMARK(BM_MemcpyPacket);
 
 }  // namespace
+}  // namespace bitstreambench

@@ -12,10 +12,11 @@
 #include "Engine/World/Physics/PhysicsPools.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 
+namespace bundlebench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_parts = 20;
 
@@ -119,3 +120,4 @@ void BM_BundlePartsAlone(benchmark::State& state) {
 BENCHMARK(BM_BundlePartsAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bundlebench

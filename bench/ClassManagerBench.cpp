@@ -9,9 +9,10 @@
 
 #include "Engine/Core/ClassManager.h"
 
-using namespace kesk::orn2;
-
+namespace classmanagerbench {
 namespace {
+
+using namespace kesk::orn2;
 
 constexpr uint32_t c_classCount = 300;
 constexpr uint32_t IID_IBenchObject = 7101;
@@ -108,3 +109,4 @@ void BM_ClassManagerDirectFactory(benchmark::State& state) {
 BENCHMARK(BM_ClassManagerDirectFactory);
 
 }  // namespace
+}  // namespace classmanagerbench

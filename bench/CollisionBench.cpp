@@ -15,11 +15,13 @@
 #include "support/PhysicsOwnerFake.h"
 #include "support/TestTerrain.h"
 
+namespace collisionbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-using testsupport::BoxCollisionMesh;
 
-namespace {
+using testsupport::BoxCollisionMesh;
 
 constexpr float c_tick = 1.0f / 30.0f;
 
@@ -146,3 +148,4 @@ void BM_TerrainTest(benchmark::State& state) {
 BENCHMARK(BM_TerrainTest)->DenseRange(0, 2);
 
 }  // namespace
+}  // namespace collisionbench

@@ -8,10 +8,11 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace consolebench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 int64_t g_sink = 0;
 std::string g_lastName;
@@ -167,3 +168,4 @@ void BM_ConsoleScript_BareReadAndSplit(benchmark::State& state) {
 BENCHMARK(BM_ConsoleScript_BareReadAndSplit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace consolebench

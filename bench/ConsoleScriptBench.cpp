@@ -6,10 +6,11 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace consolescriptbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 int32_t g_steps = 0;
 int32_t step(int32_t a, int32_t b) {
@@ -81,3 +82,4 @@ void BM_ThreeThousandLinesStraight(benchmark::State& state) {
 BENCHMARK(BM_ThreeThousandLinesStraight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace consolescriptbench

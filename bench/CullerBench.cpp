@@ -10,11 +10,13 @@
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/QuadTreeCuller.h"
 
+namespace cullerbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-using worldtest::Ball;
 
-namespace {
+using worldtest::Ball;
 
 struct CullerClasses : ModuleBase {
     void getClasses(std::vector<ClassInfo>& classes) override {
@@ -172,3 +174,4 @@ void BM_QuadTreeCellMemory(benchmark::State& state) {
 BENCHMARK(BM_QuadTreeCellMemory)->Arg(2048)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace cullerbench

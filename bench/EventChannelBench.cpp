@@ -19,10 +19,12 @@
 #include "Game/GameEvents/SessionEvents.h"
 #include "support/GameEventSystem.h"
 
-using namespace kesk::vd;
-using kesk::orn2::io::BitStream;
-
+namespace eventchannelbench {
 namespace {
+
+using namespace kesk::vd;
+
+using kesk::orn2::io::BitStream;
 
 void ensureEventSystem() { vdtest::bringUpGameEventSystem(); }
 
@@ -212,3 +214,4 @@ void BM_EventChannelFullWindow(benchmark::State& state) {
 BENCHMARK(BM_EventChannelFullWindow)->Arg(0)->Arg(1)->ArgName("mix")->Iterations(10);
 
 }  // namespace
+}  // namespace eventchannelbench

@@ -13,9 +13,10 @@
 #include "VDMainNewRend/Setup.h"
 #include "support/TempDir.h"
 
-using namespace kesk;
-
+namespace eventlogbench {
 namespace {
+
+using namespace kesk;
 
 // A temporary folder reached by absolute paths through a file manager of its own, installed only while a
 // benchmark runs.
@@ -74,3 +75,4 @@ void BM_EventLogScoreEvents(benchmark::State& state) {
 BENCHMARK(BM_EventLogScoreEvents)->ArgName("compressed")->Arg(0)->Arg(1);
 
 }  // namespace
+}  // namespace eventlogbench

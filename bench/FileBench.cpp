@@ -23,10 +23,11 @@
 #include "Engine/Io/File/MemStream.h"
 #include "support/TempDir.h"
 
+namespace filebench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 constexpr uint32_t c_fileBytes = 64u << 20;
 constexpr uint32_t c_mounts = 40;
@@ -295,3 +296,4 @@ void BM_OpenFromTheArchiveDirectly(benchmark::State& state) {
 BENCHMARK(BM_OpenFromTheArchiveDirectly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace filebench

@@ -11,6 +11,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameServer/GameServer.h"
 
+namespace frameloopbench {
 namespace {
 
 using namespace kesk::vd;
@@ -89,3 +90,4 @@ void BM_IdleFrameLoop(benchmark::State& state) {
 BENCHMARK(BM_IdleFrameLoop)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace frameloopbench

@@ -15,10 +15,12 @@
 #include "Game/GameEvents/SessionEvents.h"
 #include "support/GameEventSystem.h"
 
-using namespace kesk::vd;
-using kesk::orn2::io::BitStream;
-
+namespace gameeventbench {
 namespace {
+
+using namespace kesk::vd;
+
+using kesk::orn2::io::BitStream;
 
 void ensureEventSystem() { vdtest::bringUpGameEventSystem(); }
 
@@ -186,3 +188,4 @@ void BM_RawBitsDecode(benchmark::State& state) {
 BENCHMARK(BM_RawBitsDecode);
 
 }  // namespace
+}  // namespace gameeventbench

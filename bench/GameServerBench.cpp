@@ -21,6 +21,7 @@
 #include "support/LoopbackHost.h"
 #include "support/NetTestClient.h"
 
+namespace gameserverbench {
 namespace {
 
 using namespace kesk;
@@ -203,3 +204,4 @@ void BM_DrainDatagramsFrom64Peers(benchmark::State& state) {
 BENCHMARK(BM_DrainDatagramsFrom64Peers)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace gameserverbench

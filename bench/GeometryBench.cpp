@@ -10,10 +10,11 @@
 #include "Engine/Geom/Collision/CollisionPrimitives.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
 
+namespace geometrybench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::geom;
-
-namespace {
 
 constexpr size_t c_triangles = 10000;
 
@@ -154,3 +155,4 @@ void BM_LowerCaseHashMapLookup(benchmark::State& state) {
 BENCHMARK(BM_LowerCaseHashMapLookup);
 
 }  // namespace
+}  // namespace geometrybench

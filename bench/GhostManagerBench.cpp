@@ -12,9 +12,11 @@
 // One packet per client of a full server: 1,000 replicated objects, 200 of them changed since the last packet,
 // and 64 clients, each of which holds a ghost of every object and takes the refresh and the ghost part of its
 // next packet. Every packet is delivered, so each is one pass of the steady state.
+namespace ghostmanagerbench {
 namespace {
 
 using namespace ghosttest;
+
 using kesk::vd::DescriptorChange;
 using kesk::vd::GhostManager;
 
@@ -121,3 +123,4 @@ void BM_GhostPacketBareBits(benchmark::State& state) {
 BENCHMARK(BM_GhostPacketBareBits);
 
 }  // namespace
+}  // namespace ghostmanagerbench

@@ -20,6 +20,7 @@
 #include "support/LoopbackHost.h"
 #include "support/NetTestClient.h"
 
+namespace ghostrefreshbench {
 namespace {
 
 using namespace kesk;
@@ -137,3 +138,4 @@ void BM_GhostRefreshAndScope64Clients2000Objects(benchmark::State& state) {
 BENCHMARK(BM_GhostRefreshAndScope64Clients2000Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace ghostrefreshbench

@@ -4,10 +4,11 @@
 
 #include "Engine/Core/Mat4.h"
 
+namespace mat4bench {
+namespace {
+
 using kesk::orn2::Mat4;
 using kesk::orn2::Vec3;
-
-namespace {
 
 // A power of two, so that stepping through the inputs costs a mask rather than a division.
 constexpr size_t c_inputs = 256;
@@ -58,3 +59,4 @@ void BM_Mat4Product(benchmark::State& state) {
 BENCHMARK(BM_Mat4Product);
 
 }  // namespace
+}  // namespace mat4bench

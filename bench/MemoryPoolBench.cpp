@@ -7,9 +7,10 @@
 
 #include "Engine/Core/MemoryPool.h"
 
-using namespace kesk::orn2;
-
+namespace memorypoolbench {
 namespace {
+
+using namespace kesk::orn2;
 
 constexpr uint32_t c_elementSize = 64;
 constexpr uint32_t c_elementsPerBlock = 1024;
@@ -79,8 +80,6 @@ void BM_PoolFillThenFree(benchmark::State& state) {
     perOp(state, double(count));
 }
 
-}  // namespace
-
 BENCHMARK_TEMPLATE(BM_PoolChurn, PoolAllocator)->Name("BM_PoolChurn/MemoryPool");
 BENCHMARK_TEMPLATE(BM_PoolChurn, IndexableAllocator)->Name("BM_PoolChurn/MemoryPoolIndexable");
 BENCHMARK_TEMPLATE(BM_PoolChurn, HeapAllocator)->Name("BM_PoolChurn/malloc");
@@ -90,3 +89,6 @@ BENCHMARK_TEMPLATE(BM_PoolFillThenFree, IndexableAllocator)
     ->Arg(1024)
     ->Arg(4096);
 BENCHMARK_TEMPLATE(BM_PoolFillThenFree, HeapAllocator)->Name("BM_PoolFillThenFree/malloc")->Arg(1024)->Arg(4096);
+
+}  // namespace
+}  // namespace memorypoolbench

@@ -21,10 +21,12 @@
 #include "Engine/Io/Net/SocketManager.h"
 #include "support/NetTestClient.h"
 
-using namespace kesk::orn2::io;
-using vdtest::NetTestClient;
-
+namespace netserverbench {
 namespace {
+
+using namespace kesk::orn2::io;
+
+using vdtest::NetTestClient;
 
 constexpr int c_datagramsPerIteration = 64;
 constexpr size_t c_payloadBytes = 100;
@@ -221,8 +223,6 @@ void BM_NetServerMemoryPerConnection(benchmark::State& state) {
                c_maxDatagramSize + 1);
 }
 
-}  // namespace
-
 BENCHMARK_TEMPLATE(BM_Bare, false, false)->Name("BM_NetDrain_BareRecv")->Arg(1)->Arg(64)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Bare, true, false)->Name("BM_NetDrain_BareEcho")->Arg(1)->Arg(64)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_NetServerTake, false, false)->Name("BM_NetDrain_NetServerTake")->Arg(1)->Arg(64)->UseRealTime();
@@ -235,3 +235,6 @@ BENCHMARK_TEMPLATE(BM_NetServerTake, true, true)
     ->Arg(64)
     ->UseRealTime();
 BENCHMARK(BM_NetServerMemoryPerConnection)->Iterations(1)->UseRealTime();
+
+}  // namespace
+}  // namespace netserverbench

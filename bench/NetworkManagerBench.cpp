@@ -9,6 +9,7 @@
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 #include "support/PhysicsNodeFake.h"
 
+namespace networkmanagerbench {
 namespace {
 
 using namespace nettest;
@@ -95,3 +96,4 @@ void BM_RegisterObjectsOfOneTemplate(benchmark::State& state) {
 BENCHMARK(BM_RegisterObjectsOfOneTemplate)->Arg(1000);
 
 }  // namespace
+}  // namespace networkmanagerbench

@@ -18,14 +18,14 @@
 // Counts the heap allocations of the whole process through the global operator new; the networkable cycle is
 // measured with it.
 namespace {
-std::atomic<uint64_t> g_allocations{0};
+std::atomic<uint64_t> g_operatorNewCalls{0};
 }
 
 // The compiler cannot see that the replaced new and delete belong together.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_operatorNewCalls.fetch_add(1, std::memory_order_relaxed);
     void* p = std::malloc(size ? size : 1);
     if (!p) std::abort();
     return p;
@@ -34,7 +34,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-uint64_t processAllocationCount() { return g_allocations.load(); }
+uint64_t processAllocationCount() { return g_operatorNewCalls.load(); }
 
 namespace {
 
@@ -111,9 +111,9 @@ void BM_NetworkableSnapshotWriteRead(benchmark::State& state) {
     float time = 0.0f;
     cycle.run(time);  // the first read is the reset
     constexpr int c_countedCycles = 100000;
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = g_operatorNewCalls.load();
     for (int i = 0; i < c_countedCycles; ++i) cycle.run(time += 1.0f);
-    const uint64_t allocations = g_allocations.load() - before;
+    const uint64_t allocations = g_operatorNewCalls.load() - before;
     for (auto _ : state) cycle.run(time += 1.0f);
     state.counters["allocations/cycle"] = double(allocations) / c_countedCycles;
     state.SetItemsProcessed(state.iterations());

@@ -8,10 +8,11 @@
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/WorldFakes.h"
 
+namespace objectmanagerbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_objectsPerTick = 10000;
 
@@ -109,3 +110,4 @@ void BM_UnorderedMapByName(benchmark::State& state) {
 BENCHMARK(BM_UnorderedMapByName);
 
 }  // namespace
+}  // namespace objectmanagerbench

@@ -10,10 +10,11 @@
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjectTemplateManager.h"
 
+namespace objecttemplatescriptbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_templates = 2000;
 constexpr int c_linesPerTemplate = 30;
@@ -101,3 +102,4 @@ void BM_TemplateScriptTokensOnly(benchmark::State& state) {
 BENCHMARK(BM_TemplateScriptTokensOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace objecttemplatescriptbench

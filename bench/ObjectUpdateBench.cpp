@@ -11,10 +11,11 @@
 #include "Engine/World/TreeFakes.h"
 #include "TickObject.h"
 
+namespace objectupdatebench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_updatedObjects = 20000;
 constexpr int c_queuedMessages = 10000;
@@ -149,3 +150,4 @@ void BM_GetTransformOfAFiveLevelTreeAfterMovingItsRoot(benchmark::State& state) 
 BENCHMARK(BM_GetTransformOfAFiveLevelTreeAfterMovingItsRoot);
 
 }  // namespace
+}  // namespace objectupdatebench

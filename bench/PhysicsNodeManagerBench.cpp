@@ -14,10 +14,11 @@
 #include "MallocCount.h"
 #include "support/PhysicsOwnerFake.h"
 
+namespace physicsnodemanagerbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_nodes = 4096;
 constexpr double c_tickSeconds = 1.0 / 30.0;
@@ -94,3 +95,4 @@ void BM_PhysicsNodeManagerUpdate(benchmark::State& state) {
 BENCHMARK(BM_PhysicsNodeManagerUpdate);
 
 }  // namespace
+}  // namespace physicsnodemanagerbench

@@ -12,10 +12,12 @@
 #include "Game/PlayerActions/PlayerActionManager.h"
 #include "Game/PlayerActions/PlayerInput.h"
 
-using namespace kesk::vd;
-using kesk::orn2::io::BitStream;
-
+namespace playerinputbench {
 namespace {
+
+using namespace kesk::vd;
+
+using kesk::orn2::io::BitStream;
 
 constexpr int c_players = 128;
 constexpr double c_tickSeconds = 0.033;
@@ -59,7 +61,7 @@ void BM_PackUnpack128Players(benchmark::State& state) {
 }
 BENCHMARK(BM_PackUnpack128Players);
 
-class BenchPlayer final : public IPlayer {
+class BenchPlayer final : public kesk::vd::IPlayer {
     VD_IMPLEMENT_REFCOUNT
 public:
     kesk::orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
@@ -109,3 +111,4 @@ void BM_ActionPartsThroughTheWire128Players(benchmark::State& state) {
 BENCHMARK(BM_ActionPartsThroughTheWire128Players);
 
 }  // namespace
+}  // namespace playerinputbench

@@ -11,11 +11,13 @@
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/TestGamePlayer.h"
 
+namespace playermanagerbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-using worldtest::TestGamePlayer;
 
-namespace {
+using worldtest::TestGamePlayer;
 
 constexpr int c_players = 64;
 
@@ -110,3 +112,4 @@ void BM_RawBitsOfAFullRecord(benchmark::State& state) {
 BENCHMARK(BM_RawBitsOfAFullRecord);
 
 }  // namespace
+}  // namespace playermanagerbench

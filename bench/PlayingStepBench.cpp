@@ -15,11 +15,12 @@
 #include "Game/GameServer/PlayerWorld.h"
 #include "Game/GameServer/RoundRuleFakes.h"
 
+namespace playingstepbench {
+namespace {
+
 using namespace kesk;
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_players = 64;
 constexpr int c_controlPoints = 50;
@@ -118,3 +119,4 @@ void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
 BENCHMARK(BM_PlayingStep64Players50ControlPoints)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace playingstepbench

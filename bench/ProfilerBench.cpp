@@ -4,9 +4,10 @@
 
 #include "Engine/Core/Profiler.h"
 
-using namespace kesk::orn2;
-
+namespace profilerbench {
 namespace {
+
+using namespace kesk::orn2;
 
 uint64_t g_tick = 1;
 uint64_t countingClock() { return ++g_tick; }
@@ -65,3 +66,4 @@ void BM_ProfilerStartStopPairByName(benchmark::State& state) {
 BENCHMARK(BM_ProfilerStartStopPairByName)->Arg(2)->Arg(64)->Arg(255);
 
 }  // namespace
+}  // namespace profilerbench

@@ -16,9 +16,10 @@
 #include "VDMainNewRend/ServerServices.h"
 #include "support/RemoteConsoleWire.h"
 
-using namespace kesk::vd;
-
+namespace remoteconsolebench {
 namespace {
+
+using namespace kesk::vd;
 
 // Answers each line with itself.
 class EchoService : public ServerService {
@@ -216,3 +217,4 @@ void BM_RemoteConsoleFrameUnderLoad(benchmark::State& state) {
 BENCHMARK(BM_RemoteConsoleFrameUnderLoad)->UseManualTime();
 
 }  // namespace
+}  // namespace remoteconsolebench

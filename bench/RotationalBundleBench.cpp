@@ -14,10 +14,11 @@
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 #include "Engine/World/RotationalBundle.h"
 
+namespace rotationalbundlebench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_parts = 500;
 constexpr float c_tick = 1.0f / 30.0f;
@@ -154,3 +155,4 @@ void BM_RotationalBundleUpdateArrays(benchmark::State& state) {
 BENCHMARK(BM_RotationalBundleUpdateArrays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace rotationalbundlebench

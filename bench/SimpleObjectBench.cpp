@@ -13,10 +13,11 @@
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 
+namespace simpleobjectbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_fading = 2000;
 constexpr int c_intact = 2000;
@@ -95,3 +96,4 @@ void BM_SimpleObjectTick(benchmark::State& state) {
 BENCHMARK(BM_SimpleObjectTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace simpleobjectbench

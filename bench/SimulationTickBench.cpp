@@ -13,11 +13,12 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
 
+namespace simulationtickbench {
+namespace {
+
 using namespace kesk;
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
-
-namespace {
 
 constexpr int c_worldObjects = 5000;
 constexpr double c_tickSeconds = 1.0 / 30.0;
@@ -104,3 +105,4 @@ void BM_SimulationTick64Players5000Objects(benchmark::State& state) {
 BENCHMARK(BM_SimulationTick64Players5000Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace simulationtickbench

@@ -19,10 +19,11 @@
 #include "Engine/Io/File/FileManager.h"
 #include "support/TempDir.h"
 
+namespace terrainbench {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::geom;
-
-namespace {
 
 // A fixed linear congruential sequence, so every run asks the same positions.
 struct Sequence {
@@ -226,3 +227,4 @@ void BM_RawRead8MiB(benchmark::State& state) {
 BENCHMARK(BM_RawRead8MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace terrainbench

@@ -10,9 +10,10 @@
 #include "Engine/Io/Net/SocketManager.h"
 #include "Engine/Io/Net/UDPSocket.h"
 
-using namespace kesk::network;
-
+namespace udpsocketbench {
 namespace {
+
+using namespace kesk::network;
 
 constexpr uint32_t c_datagramBytes = 1000;
 constexpr uint32_t c_batch = 64;
@@ -103,3 +104,4 @@ void BM_BareSendtoRecvfrom(benchmark::State& state) {
 BENCHMARK(BM_BareSendtoRecvfrom);
 
 }  // namespace
+}  // namespace udpsocketbench

@@ -6,11 +6,13 @@
 #include "Game/Players/VDPlayer.h"
 #include "MallocCount.h"
 
-using kesk::orn2::io::BitStream;
-using kesk::vd::VDPlayer;
+namespace vdplayerbench {
+namespace {
+
 namespace world = kesk::orn2::world;
 
-namespace {
+using kesk::orn2::io::BitStream;
+using kesk::vd::VDPlayer;
 
 constexpr int c_players = 64;
 
@@ -64,3 +66,4 @@ void BM_VDPlayerSnapshotAndWrite(benchmark::State& state) {
 BENCHMARK(BM_VDPlayerSnapshotAndWrite);
 
 }  // namespace
+}  // namespace vdplayerbench

@@ -2,17 +2,12 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/NameHashTable.h"
+#include "Engine/Core/StringUtils.h"
 
 namespace kesk::orn2 {
 
 // Modules are registered during start-up, so the registry has to exist before anything else runs.
 IClassManager* classManager = new ClassManager();
-
-namespace {
-
-unsigned char foldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 // Folds exactly as hashNoCase does, over the whole text, so equal names always share a hash.
 size_t ClassManager::NoCaseHash::operator()(const std::string& name) const { return hashNoCase(name); }

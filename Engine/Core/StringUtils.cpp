@@ -12,8 +12,6 @@ namespace {
 
 constexpr size_t c_formatBufferSize = 256;
 
-unsigned char foldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
-unsigned char foldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; }
 
 // Walks both texts as zero-terminated strings, at most `limit` characters.
 int compareFolded(const char* a, const char* b, size_t limit) {

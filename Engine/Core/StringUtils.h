@@ -8,6 +8,14 @@ namespace kesk::orn2 {
 // enough, because callers format names and messages that users choose.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// One byte folded as the "C" locale folds it: only ASCII letters change.
+inline unsigned char foldLower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+inline unsigned char foldUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
 // Comparisons as C strcasecmp/strncasecmp in the "C" locale: only ASCII letters fold, and a zero byte ends a text.
 int compareNoCase(const std::string& a, const std::string& b);
 int compareNoCaseN(const std::string& a, const std::string& b, uint32_t n);

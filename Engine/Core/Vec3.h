@@ -55,4 +55,23 @@ constexpr float distanceSquared(const Vec3& a, const Vec3& b) {
 
 inline float distance(const Vec3& a, const Vec3& b) { return std::sqrt(distanceSquared(a, b)); }
 
+constexpr Vec3 add(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
+constexpr Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+constexpr Vec3 scale(const Vec3& v, float s) { return Vec3(v.x * s, v.y * s, v.z * s); }
+constexpr float lengthSquared(const Vec3& v) { return dot(v, v); }
+inline float length(const Vec3& v) { return std::sqrt(lengthSquared(v)); }
+inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// No component is NaN (infinities pass).
+inline bool isNumber(const Vec3& v) { return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z); }
+// Some component lies beyond ±0.0001: the vector is worth writing out.
+constexpr bool beyondZero(const Vec3& v) {
+    constexpr float e = 0.0001f;
+    return v.x < -e || v.x > e || v.y < -e || v.y > e || v.z < -e || v.z > e;
+}
+// Some component is not `value`.
+constexpr bool differs(const Vec3& v, float value) { return v.x != value || v.y != value || v.z != value; }
+
+// The components in order, for code that walks the three axes.
+inline constexpr float Vec3::* c_vec3Axes[3] = {&Vec3::x, &Vec3::y, &Vec3::z};
+
 }  // namespace kesk::orn2

@@ -23,6 +23,7 @@ ConsoleObjectList& geometryCoreConsoleObjects() {
     return list;
 }
 
+namespace geometrytemplatecommands {
 namespace {
 
 world::IObjectManager* const* objectManagerHolder = nullptr;
@@ -118,7 +119,10 @@ ConsoleReadOnlyProperty<&IGeometry::getTemplate> s_geometryTemplate(list, "geome
                                                                        &activeObjectGeometry);
 
 }  // namespace
+}  // namespace geometrytemplatecommands
 
-void setObjectManagerHolder(world::IObjectManager* const* holder) { objectManagerHolder = holder; }
+void setObjectManagerHolder(world::IObjectManager* const* holder) {
+    geometrytemplatecommands::objectManagerHolder = holder;
+}
 
 }  // namespace kesk::orn2::geom

@@ -38,6 +38,7 @@ const ConsoleObjectList& ioCommandList() {
     return all;
 }
 
+namespace ioconsoleobjects {
 namespace {
 
 // The "Console" commands act on the console whose line is running.
@@ -159,5 +160,6 @@ ConsoleProperty<&BitStream::getRelativeCompressionEnabled, &BitStream::setRelati
     s_relativeCompressionEnabled(services, "relativeCompressionEnabled");
 
 }  // namespace
+}  // namespace ioconsoleobjects
 
 }  // namespace kesk::orn2::io

@@ -10,6 +10,7 @@
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/Lod/IDistCompareLodSelector2.h"
 #include "Engine/World/ObjectTreeSearch.h"
+#include "Engine/World/Physics/CollisionContact.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 
 namespace kesk::orn2::world {
@@ -17,7 +18,6 @@ namespace kesk::orn2::world {
 namespace {
 
 constexpr float c_attackerMemorySeconds = 2.0f;
-constexpr int32_t c_waterMaterial = 1;
 constexpr int32_t c_groundMaterialLimit = 15;
 constexpr uint32_t c_noStopClass = 0xFFFFFFFFu;
 

@@ -18,7 +18,6 @@ constexpr float c_sameCentre = 1.4210855e-14f;
 uint32_t leavesOf(const BinTreeCuller::Node* node) { return node->isLeaf() ? 1u : node->leafCount; }
 uint32_t heightOf(const BinTreeCuller::Node* node) { return node->isLeaf() ? 1u : node->height; }
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 }  // namespace
 

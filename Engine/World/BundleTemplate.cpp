@@ -15,11 +15,6 @@ namespace {
 
 const char c_separator[] = "rem -------------------------------------\n";
 
-bool beyondZero(const Vec3& v) {
-    constexpr float e = 0.0001f;
-    return v.x < -e || v.x > e || v.y < -e || v.y > e || v.z < -e || v.z > e;
-}
-
 // The bundle templates whose parts are being made, innermost first; a template met again here would be made
 // inside itself until the stack ran out.
 struct Expansion {

@@ -16,7 +16,6 @@ namespace kesk::orn2::world {
 
 namespace {
 
-constexpr int32_t c_gameStatusPaused = 4;
 constexpr float c_noDeathView = -1.0f;
 constexpr float c_ticksPerSecond = 30.0f;
 // An axis below this on all four leaves the camera exactly where it is.
@@ -25,11 +24,6 @@ constexpr float c_deadZone = 0.01f;
 constexpr float c_flightSpeed = 20.0f;
 // Degrees a second at full deflection.
 constexpr float c_turnRate = 100.0f;
-
-Vec3 add(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-Vec3 scaled(const Vec3& v, float s) { return Vec3(v.x * s, v.y * s, v.z * s); }
-bool isNumber(const Vec3& v) { return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z); }
 
 void setRow(Mat4& m, int row, const Vec3& v) {
     m.m[row][0] = v.x;
@@ -170,7 +164,7 @@ void FreeCamera::handlePlayerInput(IPlayer*, const float* values, uint32_t count
     const InputValues input{values, count, presentMask};
     if (m_parent) return;
     if (!m_enableFreeCamera) {
-        if (!m_active || !freeCameraGame || freeCameraGame->getGameStatus() == c_gameStatusPaused) return;
+        if (!m_active || !freeCameraGame || freeCameraGame->getGameStatus() == IFreeCameraGame::c_statusPaused) return;
         if (!isNetworked()) return;
         if (!input.pressed(fciToggleCameraMode)) {
             m_toggleReleased = true;
@@ -195,9 +189,9 @@ void FreeCamera::handlePlayerInput(IPlayer*, const float* values, uint32_t count
     if (input.pressed(fciRun)) speed *= m_fastSpeed;
 
     Vec3 position = root->getPosition();
-    position = add(position, scaled(root->getTransform().row(0), strafe * speed * c_flightSpeed * dt));
+    position = add(position, scale(root->getTransform().row(0), strafe * speed * c_flightSpeed * dt));
     root->setPosition(position);
-    position = add(position, scaled(root->getTransform().row(2), forward * speed * c_flightSpeed * dt));
+    position = add(position, scale(root->getTransform().row(2), forward * speed * c_flightSpeed * dt));
     root->setPosition(position);
 
     Mat4 m = root->getTransform();
@@ -270,9 +264,9 @@ void FreeCamera::showDeathView() {
     if (!target) return;
     const float s = (t - 3.0f) * 0.5f;
     const Vec3 eye = add(base, Vec3(0.0f, 30.0f, 0.0f));
-    const Vec3 lookAt = add(base, scaled(sub(target->getPosition(), base), s));
+    const Vec3 lookAt = add(base, scale(sub(target->getPosition(), base), s));
     const Vec3 u0(std::cos(1.5f), 0.0f, std::sin(1.5f));
-    Vec3 up = add(u0, scaled(sub(Vec3(0.0f, 1.0f, 0.0f), u0), s));
+    Vec3 up = add(u0, scale(sub(Vec3(0.0f, 1.0f, 0.0f), u0), s));
     up.normalize();
     setObjectTransform(this, Mat4::setLookAt(view, eye, lookAt, up));
 }
@@ -295,16 +289,16 @@ void FreeCamera::chase(IPlayer* followed) {
         const Vec3 off = vehicle->getCameraOffset();
         dist *= vehicle->getCameraDistanceFactor();
         if (off != Vec3())
-            lookAt = add(sub(sub(lookAt, scaled(forward, off.z)), scaled(right, off.x)), scaled(up, off.y));
+            lookAt = add(sub(sub(lookAt, scale(forward, off.z)), scale(right, off.x)), scale(up, off.y));
         break;
     }
 
-    const Vec3 wanted = add(scaled(forward, -dist), scaled(up, dist * 0.3f));
+    const Vec3 wanted = add(scale(forward, -dist), scale(up, dist * 0.3f));
     Vec3 delta = sub(wanted, m_chaseOffset);
     if (auto* node = root->m_physicsNode ? queryAs<IPhysicsNode>(root->m_physicsNode, IID_IPhysicsNode) : nullptr)
-        delta = sub(delta, scaled(node->getVelocity(), 0.6f));
+        delta = sub(delta, scale(node->getVelocity(), 0.6f));
     const float k = 1.0f - std::exp(-2.0f / c_ticksPerSecond);
-    Vec3 eye = add(lookAt, add(m_chaseOffset, scaled(delta, k)));
+    Vec3 eye = add(lookAt, add(m_chaseOffset, scale(delta, k)));
     if (geom::terrain) eye.y = std::max(eye.y, geom::terrain->getHeight(eye.x, eye.z) + 1.0f);
     clipToObstacles(lookAt, eye, root);
     Mat4 view;
@@ -332,7 +326,7 @@ void FreeCamera::clipToObstacles(const Vec3& from, Vec3& to, IObject* excluded) 
     if (!objectManager->getNearestHit(&hit, &point, &normal, nullptr, from, movement, &blocking) || !hit) return;
     Vec3 direction = movement;
     direction.normalize();
-    to = sub(point, scaled(direction, 0.1f));
+    to = sub(point, scale(direction, 0.1f));
 }
 
 bool FreeCamera::updateCamera(float, Mat4& out) {

@@ -25,6 +25,7 @@ class IFreeCameraGame {
 public:
     virtual bool isNetworked() = 0;
     // 1 playing, 2 round over, 3 pre-game, 4 paused, 5 restarting.
+    static constexpr int32_t c_statusPaused = 4;
     virtual int32_t getGameStatus() = 0;
     // The server's death camera type: 0 rises over the death place, 1 rises and then turns to the target.
     virtual int32_t getDeathCameraType() = 0;

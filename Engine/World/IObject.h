@@ -152,4 +152,7 @@ protected:
 class ICompositeObject : public IObject {};
 class IPlayerObject : public ICompositeObject {};
 
+// Where the object stands in the world: the translation of its whole transform, parents included.
+inline Vec3 worldPositionOf(IObject* object) { return object->getTransform().row(3); }
+
 }  // namespace kesk::orn2::world

@@ -54,4 +54,9 @@ protected:
 // The "PlayerManager" singleton.
 extern IPlayerManager* playerManager;
 
+// A copy of the singleton's players, empty while there is none; safe to walk while players come and go.
+inline std::vector<IPlayer*> listPlayers() {
+    return playerManager ? playerManager->getPlayers() : std::vector<IPlayer*>();
+}
+
 }  // namespace kesk::orn2::world

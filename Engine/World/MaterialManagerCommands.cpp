@@ -13,6 +13,7 @@ ConsoleObjectList& materialManagerConsoleObjects() {
     return list;
 }
 
+namespace materialmanagercommands {
 namespace {
 
 IMaterialManager* manager() { return materialManager; }
@@ -52,5 +53,6 @@ ConsoleMethod<&setCell> s_setCell(list, "setCell", std::string());
 ConsoleMethod<&Manager::dumpMaterialList> s_dumpMaterialList(list, "dumpMaterialList", &manager);
 
 }  // namespace
+}  // namespace materialmanagercommands
 
 }  // namespace kesk::orn2::world

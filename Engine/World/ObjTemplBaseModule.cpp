@@ -14,12 +14,12 @@ namespace kesk::orn2::world {
 
 namespace {
 
-struct TypeName {
+struct BaseTemplateTypeName {
     uint32_t classId;
     const char* name;
 };
 
-constexpr TypeName c_typeNames[] = {
+constexpr BaseTemplateTypeName c_baseTemplateTypeNames[] = {
     {CID_BundleTemplate, "Bundle"},
     {CID_CameraTemplate, "Camera"},
     {CID_EntryPointTemplate, "EntryPoint"},
@@ -73,7 +73,8 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
 bool ObjTemplBaseModule::init() {
     consoleRegistry.registerConsoleObjects(objTemplBaseConsoleObjects());
     if (objectTemplateManager)
-        for (const TypeName& type : c_typeNames) objectTemplateManager->registerTemplateType(type.classId, type.name);
+        for (const BaseTemplateTypeName& type : c_baseTemplateTypeNames)
+            objectTemplateManager->registerTemplateType(type.classId, type.name);
     return true;
 }
 

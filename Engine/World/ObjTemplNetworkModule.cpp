@@ -52,6 +52,7 @@ ConsoleObjectList& networkableConsoleObjects() {
     return list;
 }
 
+namespace objtemplnetworkmodule {
 namespace {
 
 // The commands that need the info manager; active while it exists.
@@ -90,5 +91,6 @@ ConsoleMethod<&I::setForceNetworkableId> s_setForceNetworkableId(list, "setForce
 ConsoleField<&enableSpringFix> s_enableSpringFix(list, "enableSpringFix");
 
 }  // namespace
+}  // namespace objtemplnetworkmodule
 
 }  // namespace kesk::orn2::world

@@ -80,13 +80,13 @@ const ClassRecord c_classes[] = {
      &TimerObjectiveStandIn::create},
 };
 
-struct TypeName {
+struct GameTemplateTypeName {
     uint32_t classId;
     const char* name;
 };
 
 // Only the objectives' type names end in "Template".
-constexpr TypeName c_typeNames[] = {
+constexpr GameTemplateTypeName c_gameTemplateTypeNames[] = {
     {CID_AnimatedBundleTemplate, "AnimatedBundle"},
     {CID_ItemTemplate, "Item"},
     {CID_KitTemplate, "Kit"},
@@ -186,6 +186,7 @@ ConsoleObjectList& objTemplVDConsoleObjects() {
     return commands;
 }
 
+namespace objtemplvdmodule {
 namespace {
 
 ConsoleObjectList& list = objTemplVDConsoleObjects();
@@ -195,6 +196,7 @@ ConsoleMethod<&PlayerControlObjectStandIn::setSubmarineData> s_submarineData(lis
                                                                              &activeVehicleTemplate);
 
 }  // namespace
+}  // namespace objtemplvdmodule
 
 void ObjTemplVDModule::getClasses(std::vector<ClassInfo>& classes) {
     for (const ClassRecord& record : c_classes) classes.push_back({record.classId, record.className, record.factory});
@@ -205,7 +207,8 @@ bool ObjTemplVDModule::init() {
     // allocates a projectile.
     consoleRegistry.registerConsoleObjects(objTemplVDConsoleObjects());
     if (objectTemplateManager)
-        for (const TypeName& type : c_typeNames) objectTemplateManager->registerTemplateType(type.classId, type.name);
+        for (const GameTemplateTypeName& type : c_gameTemplateTypeNames)
+            objectTemplateManager->registerTemplateType(type.classId, type.name);
     // A name the console holds already keeps its first value.
     for (const NumericConstant& constant : c_constants) defineConsoleConstant(constant.name, constant.value);
     return true;

@@ -19,6 +19,7 @@ ConsoleObjectList& objectConsoleObjects() {
     return commands;
 }
 
+namespace objectcommands {
 namespace {
 
 // "Object.initGrid" is active while the object manager exists.
@@ -200,5 +201,6 @@ TemplateFlagProperty<removeAtRestart> s_removeAtRestart(list, "removeAtRestart",
 ConsoleProperty<&getActiveTemplate, &setActiveTemplate> s_activeTemplate(list, "active");
 
 }  // namespace
+}  // namespace objectcommands
 
 }  // namespace kesk::orn2::world

@@ -9,7 +9,6 @@ namespace kesk::orn2::world {
 
 namespace {
 
-constexpr int32_t c_gameStatusPaused = 4;
 constexpr uint32_t c_drawAtOnce = 0;
 constexpr uint32_t c_drawFarthestFirst = 2;
 constexpr uint32_t IID_StandardMesh = 0x282B76FF;
@@ -118,7 +117,7 @@ void ObjectDrawer::blendShadows(IObject* object, float level, float dt) {
 }
 
 void ObjectDrawer::preDrawPass(const ObjectVector& objects, float dt) {
-    const bool paused = m_gameStatus && m_gameStatus->getGameStatus() == c_gameStatusPaused;
+    const bool paused = m_gameStatus && m_gameStatus->getGameStatus() == IGameStatus::c_statusPaused;
     if (paused) {
         if (!preDrawPassDone) return;
         preDrawPassDone = false;

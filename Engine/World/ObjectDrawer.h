@@ -41,6 +41,7 @@ protected:
 // The round's status: 4 while the game is paused.
 class IGameStatus {
 public:
+    static constexpr int32_t c_statusPaused = 4;
     virtual int32_t getGameStatus() = 0;
 
 protected:

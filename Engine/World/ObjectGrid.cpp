@@ -29,10 +29,6 @@ constexpr uint32_t c_lodObjectClassId = 38055;
 constexpr uint32_t c_playerControlObjectClassId = 50370;
 constexpr float c_pi = 3.14159265f;
 
-Vec3 positionOf(IObject* object) { return object->getTransform().row(3); }
-Vec3 add(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-Vec3 scaled(const Vec3& v, float k) { return Vec3(v.x * k, v.y * k, v.z * k); }
 
 bool acceptsAll(ObjectPredicator* p, IObject* object) { return !p || p->accept(object); }
 bool skipsParts(ObjectPredicator* p) { return p && (p->getFlags() & root); }
@@ -96,7 +92,7 @@ void applyTerrainSampling(IObject* object, geom::ITerrain& ground) {
         sampled->getBoundingBox(low, high);
         const Vec3& box = ground.getShadowStaticObjectsCullBox();
         const bool fits = high.x - low.x <= box.x && high.y - low.y <= box.y && high.z - low.z <= box.z;
-        sampled->setTerrainSample(fits ? ground.getShadowValue(positionOf(object)) : 255.0f, -1.0f);
+        sampled->setTerrainSample(fits ? ground.getShadowValue(worldPositionOf(object)) : 255.0f, -1.0f);
     }
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
         applyTerrainSampling(child, ground);
@@ -168,13 +164,13 @@ void ObjectManager::insertIntoCuller(IObject* object) {
         object->setFlags(inDynamicCuller, 0);
     }
     ICuller* culler = cullerOf(object);
-    object->m_cullerHandle = culler ? culler->insert(positionOf(object), object->getRadius(), object) : 0;
+    object->m_cullerHandle = culler ? culler->insert(worldPositionOf(object), object->getRadius(), object) : 0;
 }
 
 void ObjectManager::moveInCuller(IObject* object) {
     ICuller* culler = cullerOf(object);
     if (!culler) return;
-    const uintptr_t handle = culler->move(object->m_cullerHandle, positionOf(object), object->getRadius());
+    const uintptr_t handle = culler->move(object->m_cullerHandle, worldPositionOf(object), object->getRadius());
     if (handle != QuadTreeCuller::c_notMoved) object->m_cullerHandle = handle;
 }
 
@@ -297,7 +293,7 @@ void ObjectManager::getObjectsInView(ICuller* first, ICuller* second, const Frus
         if (culler) culler->queryView(view, inside, partial, p);
     m_viewPartialCount += partial.size();
     for (IObject* object : partial)
-        if (!testSpheres || view.acceptsSphere(positionOf(object), object->getRadius())) inside.push_back(object);
+        if (!testSpheres || view.acceptsSphere(worldPositionOf(object), object->getRadius())) inside.push_back(object);
     out.clear();
     if (skipsParts(p)) {
         out = inside;
@@ -312,7 +308,7 @@ void ObjectManager::getObjectsInView(ICuller* first, ICuller* second, const Frus
     const float k = 160.0f * std::cos(half) / (std::tan(half) * std::sin(half));
     const Vec3 eye = view.eyePosition();
     for (IObject* object : inside) {
-        const float d2 = distanceSquared(eye, positionOf(object));
+        const float d2 = distanceSquared(eye, worldPositionOf(object));
         IObjectTemplate* objectTemplate = object->m_template;
         bool seen;
         if (objectTemplate && objectTemplate->getClassId() == fx::CID_EffectBundleTemplate) {
@@ -364,7 +360,7 @@ bool ObjectManager::getNearestHit(IObject** outObject, Vec3* outContact, Vec3* o
     if (!p) return false;
     const float length = std::sqrt(dot(movement, movement));
     if (length == 0.0f) return false;
-    const Vec3 dir = scaled(movement, 1.0f / length);
+    const Vec3 dir = scale(movement, 1.0f / length);
     querySegmentHits(start, movement);
     std::stable_sort(m_segmentHits.begin(), m_segmentHits.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -386,7 +382,7 @@ bool ObjectManager::getNearestHit(IObject** outObject, Vec3* outContact, Vec3* o
         if (!p->accept(candidate)) continue;
         geom::IVectorCollider* collider = colliderOf(getGeometry(candidate, nullptr));
         if (!collider) continue;
-        const Vec3 centre = positionOf(candidate);
+        const Vec3 centre = worldPositionOf(candidate);
         const float radius = candidate->getRadius();
         if (best && !(distanceSquared(start, centre) - radius * radius < best2)) continue;
         float t0 = 0.0f;
@@ -394,8 +390,8 @@ bool ObjectManager::getNearestHit(IObject** outObject, Vec3* outContact, Vec3* o
         if (!clipToSphere(start, dir, length, centre, radius, t0, t1)) continue;
         const float piece = t1 - t0;
         const int steps = static_cast<int>(std::floor(piece)) / 2 + 1;
-        const Vec3 step = scaled(dir, piece / static_cast<float>(steps));
-        Vec3 at = add(start, scaled(dir, t0));
+        const Vec3 step = scale(dir, piece / static_cast<float>(steps));
+        Vec3 at = add(start, scale(dir, t0));
         for (int i = 0; i < steps; ++i, at = add(at, step)) {
             Vec3 contact;
             Vec3 normal;
@@ -448,9 +444,9 @@ bool ObjectManager::testLineOfFire(IObject** outObject, Vec3* outPosition, Vec3*
         if (!shape || !colliderOf(shape)) continue;
         const float radius = shape->getRadius();
         if (!(radius > 0.0f)) continue;
-        const Vec3 centre = positionOf(candidate);
+        const Vec3 centre = worldPositionOf(candidate);
         const Vec3 w = sub(centre, start);
-        const Vec3 offLine = sub(w, scaled(dir, dot(w, dir)));
+        const Vec3 offLine = sub(w, scale(dir, dot(w, dir)));
         const float closeness = std::sqrt(dot(offLine, offLine)) / radius;
         if (!(closeness < 1.0f)) continue;
         const uint32_t x = globalRandom.next();
@@ -474,7 +470,7 @@ bool ObjectManager::isSegmentBlocked(const Vec3& start, const Vec3& movement, Ob
                                      ObjectPredicator* stop, const int* lodIndex) {
     const float length = std::sqrt(dot(movement, movement));
     if (length == 0.0f) return false;
-    const Vec3 dir = scaled(movement, 1.0f / length);
+    const Vec3 dir = scale(movement, 1.0f / length);
     querySegmentHits(start, movement);
     if (m_segmentHits.empty()) return false;
     ObjectVector& candidates = getScratchVector();
@@ -497,8 +493,8 @@ bool ObjectManager::isSegmentBlocked(const Vec3& start, const Vec3& movement, Ob
         if (geom::IVectorCollider* collider = colliderOf(mesh)) {
             float t0 = 0.0f;
             float t1 = 0.0f;
-            if (clipToSphere(start, dir, length, positionOf(candidate), candidate->getRadius(), t0, t1))
-                blocked = collide(collider, candidate, add(start, scaled(dir, t0)), scaled(dir, t1 - t0));
+            if (clipToSphere(start, dir, length, worldPositionOf(candidate), candidate->getRadius(), t0, t1))
+                blocked = collide(collider, candidate, add(start, scale(dir, t0)), scale(dir, t1 - t0));
         }
         if (chooseLevel) mesh->setLod(previous);
         if (blocked) break;

@@ -19,6 +19,7 @@ ConsoleObjectList& objectGridConsoleObjects() {
     return commands;
 }
 
+namespace objectgridcommands {
 namespace {
 
 constexpr float c_extentStart = 100000.0f;
@@ -124,5 +125,6 @@ ConsoleMethod<&listObjectsOutsideMinMax> s_listObjectsOutsideMinMax(list, "listO
 ConsoleMethod<&autoInit> s_autoInit(list, "autoInit", c_defaultGridLevels);
 
 }  // namespace
+}  // namespace objectgridcommands
 
 }  // namespace kesk::orn2::world

@@ -29,6 +29,11 @@ void releasePool(IAllocator*& pool) {
     }
 }
 
+}  // namespace
+
+namespace objectmodule {
+namespace {
+
 IObjectManager* manager() { return objectManager; }
 
 ConsoleObjectList& list = objectModuleConsoleObjects();
@@ -38,6 +43,7 @@ ConsoleMethod<&IObjectManager::refreshTerrainSampling> s_refreshTerrainSampling(
                                                                                  &manager);
 
 }  // namespace
+}  // namespace objectmodule
 
 ConsoleObjectList& objectModuleConsoleObjects() {
     static ConsoleObjectList commands;

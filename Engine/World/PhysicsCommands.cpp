@@ -14,6 +14,7 @@ ConsoleObjectList& physicsConsoleObjects() {
     return commands;
 }
 
+namespace physicscommands {
 namespace {
 
 IPhysicsSystem* physics() { return basicPhysicsSystem; }
@@ -44,5 +45,6 @@ ConsoleProperty<&IPhysicsSystem::getAirDensityZeroAtHeight, &IPhysicsSystem::set
 ConsoleMethod<&IPhysicsSystem::listProperties> s_listProperties(list, "listProperties", &physics);
 
 }  // namespace
+}  // namespace physicscommands
 
 }  // namespace kesk::orn2::world

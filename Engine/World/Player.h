@@ -41,7 +41,6 @@ protected:
 private:
     uint32_t m_flags = 0;
     std::string m_name;
-    IObject* m_entryPoint = nullptr;
     IObject* m_vehicle = nullptr;
     IObject* m_camera = nullptr;
     int32_t m_vehicleInputId = -1;

@@ -18,6 +18,7 @@ ConsoleObjectList& playerConsoleObjects() {
     return list;
 }
 
+namespace playercommands {
 namespace {
 
 IPlayer* createPlayer(const std::string& className, const std::string& name) {
@@ -98,5 +99,6 @@ ConsoleMethod<&ActivePlayer::setVehicleWithInputId> s_setVehicleWithInputId(list
                                                                              &ActivePlayer::get);
 
 }  // namespace
+}  // namespace playercommands
 
 }  // namespace kesk::orn2::world

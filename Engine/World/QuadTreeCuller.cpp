@@ -32,7 +32,6 @@ void dropPool(IMemoryPool*& pool) {
     if (pool && pool->release() == 0) pool = nullptr;
 }
 
-Vec3 positionOf(IObject* object) { return object->getTransform().row(3); }
 
 float xzDistanceSquared(float x0, float z0, float x1, float z1) {
     const float dx = x1 - x0;
@@ -203,7 +202,7 @@ uintptr_t QuadTreeCuller::move(uintptr_t handle, const Vec3& position, float rad
     if (!handle || handle == c_notMoved) return c_notMoved;
     Entry* entry = reinterpret_cast<Entry*>(handle);
     IObject* object = entry->object;
-    if (distanceSquared(entry->position, positionOf(object)) < 1.0f) return c_notMoved;
+    if (distanceSquared(entry->position, worldPositionOf(object)) < 1.0f) return c_notMoved;
     if (!(radius > 0.0f)) radius = object->getRadius();
     remove(handle);
     return insert(position, radius, object);
@@ -230,7 +229,7 @@ void QuadTreeCuller::visitSphere(Cell* cell, const Vec3& centre, float radius, s
         entry->stamp = m_stamp;
         IObject* object = entry->object;
         const float touch = object->getRadius() + radius;
-        if (distanceSquared(centre, positionOf(object)) < touch * touch && (!predicator || predicator->accept(object)))
+        if (distanceSquared(centre, worldPositionOf(object)) < touch * touch && (!predicator || predicator->accept(object)))
             out.push_back(object);
     }
     for (Cell* child : cell->child)
@@ -278,7 +277,7 @@ void QuadTreeCuller::visitSegment(Cell* cell, std::vector<std::pair<float, IObje
         if (entry->stamp == m_stamp) continue;
         entry->stamp = m_stamp;
         IObject* object = entry->object;
-        const Vec3 p = positionOf(object);
+        const Vec3 p = worldPositionOf(object);
         const float r = object->getRadius();
         const float r2 = r * r;
         const Vec3 toCentre(p.x - m_segmentStart.x, p.y - m_segmentStart.y, p.z - m_segmentStart.z);
@@ -355,7 +354,7 @@ void QuadTreeCuller::takeBelow(Cell* cell, const Cell* seen) {
         if (!viewAccepts(object)) continue;
         bool whole = true;
         if (entry->cells.size() != 1) {
-            const Vec3 p = positionOf(object);
+            const Vec3 p = worldPositionOf(object);
             const float reach = object->getRadius() + seen->size;
             whole = reach * reach > xzDistanceSquared(seen->centre.x, seen->centre.z, p.x, p.z);
         }

@@ -18,15 +18,6 @@ namespace kesk::orn2::world {
 
 namespace {
 
-constexpr float Vec3::* c_axes[3] = {&Vec3::x, &Vec3::y, &Vec3::z};
-
-bool beyondZero(const Vec3& v) {
-    constexpr float e = 0.0001f;
-    return v.x < -e || v.x > e || v.y < -e || v.y > e || v.z < -e || v.z > e;
-}
-
-bool differs(const Vec3& v, float from) { return v.x != from || v.y != from || v.z != from; }
-
 // Moves `value` toward `target` by at most `rate`, never past it.
 float approach(float value, float target, float rate) {
     if (target > value) return std::fmin(value + rate, target);
@@ -162,7 +153,7 @@ void RotationalBundle::update(float dt, uint32_t updateFlags) {
         const Vec3 before = m_rotation;
         m_atLimit = true;
         for (int32_t axis = 0; axis < 3; ++axis)
-            if (maxSpeed.*c_axes[axis] != 0.0f) updateAxis(t, axis, dt);
+            if (maxSpeed.*c_vec3Axes[axis] != 0.0f) updateAxis(t, axis, dt);
         if (!(m_rotation == before)) placeFromAngles();
         m_forward = getTransform().row(2);
     }
@@ -171,7 +162,7 @@ void RotationalBundle::update(float dt, uint32_t updateFlags) {
 
 void RotationalBundle::updateAxis(RotationalBundleTemplate* t, int32_t axis, float dt) {
     if (!t || axis < 0 || axis > 2) return;
-    float Vec3::* c = c_axes[axis];
+    float Vec3::* c = c_vec3Axes[axis];
     const float acc = t->m_acceleration.*c;
     const float cont = t->m_continousRotationSpeed.*c;
     if (acc == 0.0f && cont == 0.0f) return;
@@ -222,7 +213,7 @@ void RotationalBundle::updateAxis(RotationalBundleTemplate* t, int32_t axis, flo
 void RotationalBundle::applyRotation() {
     RotationalBundleTemplate* t = getRotationalTemplate();
     if (t && t->m_automaticReset) {
-        for (float Vec3::* c : c_axes) {
+        for (float Vec3::* c : c_vec3Axes) {
             float& angle = m_rotation.*c;
             if (angle > t->m_maxRotation.*c) angle = t->m_maxRotation.*c;
             else if (angle < t->m_minRotation.*c) angle = t->m_minRotation.*c;
@@ -243,7 +234,7 @@ void RotationalBundle::handleInput(const vd::PlayerInput& input) {
         // A NaN from a client would otherwise reach the angles that replication and physics read.
         if (!std::isfinite(value)) value = 0.0f;
         if (m_isCriticallyDamaged) value *= c_criticalDamageInputScale;
-        m_input.*c_axes[axis] = value;
+        m_input.*c_vec3Axes[axis] = value;
     }
 }
 
@@ -261,7 +252,7 @@ float RotationalBundle::soundLevel() const {
     if (m_atLimit) return 0.0f;
     RotationalBundleTemplate* t = getRotationalTemplate();
     float level = 0.0f;
-    for (float Vec3::* c : c_axes) {
+    for (float Vec3::* c : c_vec3Axes) {
         const float spin = t ? std::fabs(t->m_continousRotationSpeed.*c) : 0.0f;
         level = std::fmax(level, spin + std::fabs(m_rotationSpeed.*c));
     }
@@ -276,6 +267,7 @@ void RotationalBundle::updateSound() {
 
 // The base template module's "ObjectTemplate.*" commands of rotational-bundle templates and the templates derived
 // from them; each acts on the active template, fetched again at every call, and only while it is one.
+namespace rotationalbundle {
 namespace {
 
 using T = RotationalBundleTemplate;
@@ -305,5 +297,6 @@ ConsoleProperty<&T::getLesserYawAtSpeed, &T::setLesserYawAtSpeed> s_lesserYawAtS
                                                                                     &active);
 
 }  // namespace
+}  // namespace rotationalbundle
 
 }  // namespace kesk::orn2::world

@@ -32,6 +32,7 @@ ConsoleObjectList& scoreManagerConsoleObjects() {
     return list;
 }
 
+namespace scoresystemmodule {
 namespace {
 
 using S = IScoreManager;
@@ -49,5 +50,6 @@ ConsoleProperty<&S::getObjectivePoints, &S::setObjectivePoints> s_objective(list
 ConsoleProperty<&S::getObjectiveTKPoints, &S::setObjectiveTKPoints> s_objectiveTK(list, "ObjectiveTK", &active);
 
 }  // namespace
+}  // namespace scoresystemmodule
 
 }  // namespace kesk::orn2::world

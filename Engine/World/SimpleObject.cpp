@@ -29,8 +29,6 @@ bool isProjectile(IObject* object) {
     return object && object->m_template && object->m_template->getClassId() == CID_ProjectileTemplate;
 }
 
-bool isNumber(const Vec3& v) { return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z); }
-
 IArmor* armorOf(IObject* object) { return static_cast<IArmor*>(object->getComponent(IID_IArmor, IID_IArmor)); }
 
 }  // namespace

@@ -50,8 +50,6 @@ const char* gripName(uint8_t grip) {
     return "c_PGFContactGrip";
 }
 
-bool differs(const Vec3& v, float from) { return v.x != from || v.y != from || v.z != from; }
-
 // One "ObjectTemplate.<name> <value>" line.
 class ScriptLines {
 public:
@@ -352,6 +350,7 @@ SimpleObjectTemplate* getActiveSimpleObjectTemplate() {
 
 // The base template module's "ObjectTemplate.*" commands of simple-object templates and the templates derived
 // from them. Each acts on the active template, fetched again at every call, and only while it is one.
+namespace simpleobjecttemplate {
 namespace {
 
 using T = SimpleObjectTemplate;
@@ -437,5 +436,6 @@ ConsoleField<&T::m_isPortalPassing> s_isPortalPassing(list, "isPortalPassing", &
 ConsoleField<&T::m_portalPassingPosition> s_portalPassingPosition(list, "portalPassingPosition", &active);
 
 }  // namespace
+}  // namespace simpleobjecttemplate
 
 }  // namespace kesk::orn2::world

@@ -43,7 +43,6 @@ std::string printableServerLine(const std::string& text) {
     return clean;
 }
 
-bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ void GameServer::handleChatMessage(const ChatRecord& record) {
 
     if (!m_packetPump) return;
     for (const auto& [id, connection] : m_packetPump->getConnections()) {
-        if (!admitted(*connection)) continue;
+        if (!GameServer::isAdmitted(*connection)) continue;
         VDPlayer* listener = playerOf(*connection);
         if (sender != -1 && (!listener || listener->getId() == sender)) continue;
         if (!global && (team == -1 || !listener || listener->getTeam() != team)) continue;
@@ -106,7 +105,7 @@ void GameServer::serverMessage(const std::string& text) { sayAll(-1, text, false
 void GameServer::sendPrivateMessage(int32_t playerId, const std::string& text) {
     if (world::IPlayer* local = findLocalPlayer(); local && local->getId() == playerId) return;
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
-    if (!connection || !admitted(*connection)) return;
+    if (!connection || !GameServer::isAdmitted(*connection)) return;
     const std::string clean = printableServerLine(text);
     if (!clean.empty()) connection->getChatQueue().add(clean, 0, playerId, true, true);
 }
@@ -136,7 +135,7 @@ void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broad
     event.m_playerId = static_cast<uint8_t>(senderId);
     if (m_packetPump) {
         for (const auto& [id, connection] : m_packetPump->getConnections()) {
-            VDPlayer* listener = admitted(*connection) ? playerOf(*connection) : nullptr;
+            VDPlayer* listener = GameServer::isAdmitted(*connection) ? playerOf(*connection) : nullptr;
             if (!listener || listener->getId() == senderId) continue;
             // Near enough to hear it counts, whatever the team.
             const bool hears = broadcast ? listener->getTeam() == team

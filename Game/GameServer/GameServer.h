@@ -207,6 +207,7 @@ public:
     // The connection's game-server flags: its world has been sent, so broadcasts reach it; it has acknowledged
     // that world.
     static constexpr uint32_t c_admittedFlag = 0;
+    static bool isAdmitted(const ClientConnection& connection);
     static constexpr uint32_t c_joinedFlag = 1;
     // Set until a map reset is sent, and again when the client acknowledges it.
     static constexpr uint32_t c_mapResetAcknowledgedFlag = 2;

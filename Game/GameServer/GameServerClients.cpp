@@ -38,9 +38,12 @@ bool isAcceptableIdentity(const std::string& identity) {
     return identity.empty() || io::isAcceptableBanText(identity);
 }
 
-bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
 }  // namespace
+
+bool GameServer::isAdmitted(const ClientConnection& connection) {
+    return connection.getGameServerFlag(c_admittedFlag);
+}
 
 void GameServer::queueDrop(int32_t connectionId, uint32_t reason) {
     if (m_packetPump) m_packetPump->queueDrop(connectionId, reason);
@@ -101,7 +104,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             break;
         case GECreatePlayerAck:
             // The client names its own player, whose id is its connection's.
-            if (!admitted(*connection)) {
+            if (!GameServer::isAdmitted(*connection)) {
                 connection->setConnectTime(static_cast<float>(io::getSystemTime()));
                 logEvent("connectPlayer", -1, {{"player_id", connectionId, std::string(), false}});
             }
@@ -165,7 +168,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             break;
         case GEDatabaseCompleteAck: {
             // Only a client that was sent its world can have finished loading it.
-            if (!admitted(*connection)) {
+            if (!GameServer::isAdmitted(*connection)) {
                 queueDrop(connectionId, c_dropFailedCheck);
                 break;
             }
@@ -235,7 +238,7 @@ void GameServer::answerChallenge(ClientConnection& connection, const GameEvent& 
 }
 
 void GameServer::runRemoteCommand(ClientConnection& connection, const GameEvent& event) {
-    if (!admitted(connection) || !m_remoteAdminEnabled || m_remoteAdminPassword.empty()) return;
+    if (!GameServer::isAdmitted(connection) || !m_remoteAdminEnabled || m_remoteAdminPassword.empty()) return;
     const auto& remote = static_cast<const RemoteCommandEvent&>(event);
     std::string password = remote.getPassword();
     if (password.size() > 8) password.resize(8);

@@ -29,16 +29,9 @@ using world::NetworkableObjectBase;
 
 namespace {
 
-NetworkableBase* baseOf(world::INetworkable* networkable) { return static_cast<NetworkableBase*>(networkable); }
-
-NetworkableObjectBase* objectPartOf(world::INetworkable* networkable) {
-    IBase* part = networkable ? networkable->queryInterface(world::IID_INetworkableObject) : nullptr;
-    return part ? static_cast<NetworkableObjectBase*>(static_cast<world::INetworkableObject*>(part)) : nullptr;
-}
-
 // The object a descriptor replicates: the owner of its first networkable; null for a replicated manager.
 IObject* ownerOf(NetworkableDescriptor* descriptor) {
-    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    NetworkableObjectBase* part = world::networkableObjectPartOf(descriptor->first());
     return part ? part->getObject() : nullptr;
 }
 
@@ -100,7 +93,7 @@ void GameServer::refreshGhosts() {
         if (object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate))
             continue;
         collect(descriptor);
-        if (isScoped(baseOf(descriptor->first()))) m_scopeCandidates.push_back(descriptor);
+        if (isScoped(world::networkableBaseOf(descriptor->first()))) m_scopeCandidates.push_back(descriptor);
     }
     forEachGhostManager(false, [this](GhostManager& ghosts) { ghosts.applyChangeMasks(m_ghostChanges); });
 }
@@ -168,7 +161,7 @@ float GameServer::computeGhostPriority(NetworkableDescriptor* descriptor, float 
                                        float rangeSquared) {
     // A view distance set at or below the margin leaves nothing in range.
     if (!descriptor || !player || !(range > 0.0f)) return 0.0f;
-    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    NetworkableObjectBase* part = world::networkableObjectPartOf(descriptor->first());
     IObject* object = part ? part->getObject() : nullptr;
     if (!object || part->getControllingPlayer() == player->getId()) return 0.0f;
     IObject* root = object;
@@ -189,7 +182,7 @@ float GameServer::computeGhostPriority(NetworkableDescriptor* descriptor, float 
         speed = std::min(dot(velocity, velocity) / 1600.0f, 1.0f);
     }
     const float bonus = hasTemplateClass(object, world::CID_ProjectileTemplate) ? 0.3f : 0.0f;
-    return (inView + (1.0f - d / range) + speed + bonus) * baseOf(descriptor->first())->getBasePriority();
+    return (inView + (1.0f - d / range) + speed + bonus) * world::networkableBaseOf(descriptor->first())->getBasePriority();
 }
 
 void GameServer::addGhostForAllClients(NetworkableDescriptor* descriptor) {

@@ -39,7 +39,6 @@ std::string printableName(const std::string& name) {
     return printablePlayerName(name).substr(0, c_maxPlayerNameLength);
 }
 
-bool admitted(const ClientConnection& connection) { return connection.getGameServerFlag(GameServer::c_admittedFlag); }
 
 }  // namespace
 
@@ -145,7 +144,7 @@ int32_t GameServer::createPlayer(const std::string& name, int32_t team, std::uni
     player->setRenderView(std::move(renderView));
     if (m_packetPump)
         for (const auto& [connectionId, connection] : m_packetPump->getConnections())
-            if (admitted(*connection)) sendGameEvent(connection->getGameEventManager(), makeCreatePlayerEvent(*player, true));
+            if (isAdmitted(*connection)) sendGameEvent(connection->getGameEventManager(), makeCreatePlayerEvent(*player, true));
     if (player->getVehicle() != player->getDefaultVehicle()) sendSetVehicle(player, -1);
     ++m_playersCreated;
     return id;
@@ -267,7 +266,7 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     if (m_playerCount > 0) --m_playerCount;
     if (m_packetPump) {
         for (const auto& [connectionId, connection] : m_packetPump->getConnections()) {
-            if (admitted(*connection)) connection->getGameEventManager().sendDestroyPlayer(static_cast<uint8_t>(id));
+            if (isAdmitted(*connection)) connection->getGameEventManager().sendDestroyPlayer(static_cast<uint8_t>(id));
             if (connection->getPlayer() == static_cast<vd::IPlayer*>(player)) connection->setPlayer(nullptr);
         }
     }
@@ -302,14 +301,14 @@ void GameServer::sendPlayersSnapshot(ClientConnection& connection) {
         if (player->getId() == ownId) {
             sendGameEvent(events, makeCreatePlayerEvent(*player, false));
             for (const auto& [id, other] : m_packetPump->getConnections())
-                if (id != ownId && admitted(*other))
+                if (id != ownId && GameServer::isAdmitted(*other))
                     sendGameEvent(other->getGameEventManager(), makeCreatePlayerEvent(*player, true));
             if (seated) sendSetVehicle(player, -1);
             continue;
         }
         if (player->isNetwork() && !player->isAi()) {
             ClientConnection* own = m_packetPump->findConnectionByPlayerId(player->getId());
-            if (own && !admitted(*own)) continue;
+            if (own && !GameServer::isAdmitted(*own)) continue;
         }
         sendGameEvent(events, makeCreatePlayerEvent(*player, true));
         ScoreMsgEvent joined;

@@ -26,10 +26,6 @@ using namespace kesk::orn2;
 
 namespace {
 
-std::vector<world::IPlayer*> listedPlayers() {
-    return world::playerManager ? world::playerManager->getPlayers() : std::vector<world::IPlayer*>();
-}
-
 bool isOfClass(world::IObject* object, uint32_t classId) {
     return object->m_template && object->m_template->queryClass(classId) != nullptr;
 }
@@ -81,7 +77,7 @@ void GameServer::restartMap() {
          }))
         destroyObject(projectile);
     if (world::scoreManager) world::scoreManager->resetTeamScores();
-    for (world::IPlayer* listed : listedPlayers())
+    for (world::IPlayer* listed : world::listPlayers())
         if (VDPlayer* player = toVDPlayer(listed)) player->resetRoundStatistics();
     const float ratio = startingTicketRatio();
     for (int32_t team : {1, 2})
@@ -120,7 +116,7 @@ void GameServer::resetToPreGame() {
 }
 
 void GameServer::clearRound() {
-    for (world::IPlayer* listed : listedPlayers()) {
+    for (world::IPlayer* listed : world::listPlayers()) {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
         if (player->isAlive()) {
@@ -192,7 +188,7 @@ void GameServer::awardTopThree() {
 }
 
 void GameServer::sendRoundStatistics() {
-    for (world::IPlayer* listed : listedPlayers()) {
+    for (world::IPlayer* listed : world::listPlayers()) {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
         sendTally<StatsKillsEvent>(*this, player->getVehiclesDestroyed(), player->getId());

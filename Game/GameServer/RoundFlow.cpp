@@ -31,10 +31,6 @@ GameServer* statusServer = nullptr;
 
 int32_t statusOfServer() { return statusServer ? statusServer->getGameStatus() : 0; }
 
-std::vector<world::IPlayer*> listedPlayers() {
-    return world::playerManager ? world::playerManager->getPlayers() : std::vector<world::IPlayer*>();
-}
-
 }  // namespace
 
 void GameServer::claimStatusSource(bool claim) {
@@ -51,7 +47,7 @@ void GameServer::updateGameStatus(float dt) {
     const bool singlePlayer = m_owner && m_owner->isSinglePlayerGame();
     if (!m_minNrOfPlayersReached && !singlePlayer) {
         uint32_t humans = 0;
-        for (world::IPlayer* listed : listedPlayers())
+        for (world::IPlayer* listed : world::listPlayers())
             if (VDPlayer* player = toVDPlayer(listed); player && !player->isAi() && player->isJoined()) ++humans;
         if (humans >= m_minNrOfPlayers) {
             m_minNrOfPlayersReached = true;
@@ -81,7 +77,7 @@ void GameServer::updatePreGame(float dt) {
     if (m_delayBeforeStartingGame == 0.0f) setGameStatus(c_statusPlaying);
     fillBots(true);
     // Nobody spawns before the round starts, and everybody may once it does.
-    for (world::IPlayer* listed : listedPlayers())
+    for (world::IPlayer* listed : world::listPlayers())
         if (VDPlayer* player = toVDPlayer(listed)) player->setRespawnCountdown(m_delayBeforeStartingGame);
 }
 

@@ -45,17 +45,8 @@ void giveBack(orn2::IMemoryPool* pool, T* element) {
     pool->free(element);
 }
 
-NetworkableBase* baseOf(orn2::world::INetworkable* networkable) {
-    return static_cast<NetworkableBase*>(networkable);
-}
-
-NetworkableObjectBase* objectPartOf(orn2::world::INetworkable* networkable) {
-    orn2::IBase* part = networkable ? networkable->queryInterface(orn2::world::IID_INetworkableObject) : nullptr;
-    return part ? static_cast<NetworkableObjectBase*>(static_cast<orn2::world::INetworkableObject*>(part)) : nullptr;
-}
-
 std::string templateNameOf(NetworkableDescriptor* descriptor) {
-    NetworkableObjectBase* part = objectPartOf(descriptor ? descriptor->first() : nullptr);
+    NetworkableObjectBase* part = orn2::world::networkableObjectPartOf(descriptor ? descriptor->first() : nullptr);
     IObject* object = part ? part->getObject() : nullptr;
     while (object && object->m_parent) object = object->m_parent;
     if (object && object->m_template) return object->m_template->getName();
@@ -184,8 +175,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
 bool GhostManager::isSendable(NetworkableDescriptor* descriptor) const {
     // A client can only take state for an object it has created; an object with a forced id it has already.
     orn2::world::INetworkable* first = descriptor->first();
-    if (!first || !objectPartOf(first) || m_confirmedCreations.count(descriptor->networkId)) return true;
-    const orn2::world::NetworkableInfo* info = baseOf(first)->getInfo();
+    if (!first || !orn2::world::networkableObjectPartOf(first) || m_confirmedCreations.count(descriptor->networkId)) return true;
+    const orn2::world::NetworkableInfo* info = orn2::world::networkableBaseOf(first)->getInfo();
     return info && info->getForceNetworkableId();
 }
 
@@ -271,7 +262,7 @@ void GhostManager::setControlObject(orn2::world::IPlayer* player, int32_t inputN
     orn2::IBase* held = vehicle ? vehicle->m_networkable : nullptr;
     orn2::IBase* found = held ? held->queryInterface(orn2::world::IID_INetworkable) : nullptr;
     const uint16_t networkId =
-        found ? baseOf(static_cast<orn2::world::INetworkable*>(found))->getNetworkId() : uint16_t(0);
+        found ? orn2::world::networkableBaseOf(static_cast<orn2::world::INetworkable*>(found))->getNetworkId() : uint16_t(0);
     if (networkId != m_controlNetworkId) m_acknowledgedBaseline = -1;
     m_controlNetworkId = networkId;
     if (m_lastSentInputNumber != -1 && m_lastSentInputNumber == m_pendingInputNumber) m_pendingInputNumber = -1;
@@ -307,7 +298,7 @@ bool GhostManager::writeControlObject(BitStream& stream) {
         m_confirmedCreations.erase(m_controlNetworkId);
         return fail();
     }
-    NetworkableObjectBase* part = objectPartOf(descriptor->first());
+    NetworkableObjectBase* part = orn2::world::networkableObjectPartOf(descriptor->first());
     IObject* root = part ? part->getObject() : nullptr;
     while (root && root->m_parent) root = root->m_parent;
     const orn2::Vec3 position = root ? root->getPosition() : orn2::Vec3();

@@ -14,6 +14,7 @@ orn2::ConsoleObjectList& vdPlayerCommands() {
 
 bool registerVDPlayerCommands() { return orn2::consoleRegistry.registerConsoleObjects(vdPlayerCommands()); }
 
+namespace vdplayercommands {
 namespace {
 
 using orn2::ConsoleCategory;
@@ -36,5 +37,6 @@ ConsoleProperty<&VDPlayer::getVehicleHp, &VDPlayer::setVehicleHp> s_vehicleHp(li
 ConsoleMethod<&VDPlayer::debugStats> s_debugStats(list, "debugStats", &activePlayer);
 
 }  // namespace
+}  // namespace vdplayercommands
 
 }  // namespace kesk::vd

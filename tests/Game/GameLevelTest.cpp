@@ -15,6 +15,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "support/TempDir.h"
 
+namespace gameleveltest {
 namespace {
 
 using kesk::orn2::io::FileInfo;
@@ -121,3 +122,4 @@ TEST_F(WritePrecacheTest, RefusesALevelPathThatCannotHoldTheFile) {
 }
 
 }  // namespace
+}  // namespace gameleveltest

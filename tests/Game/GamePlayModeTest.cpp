@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 namespace kesk::vd {
+namespace gameplaymodetest {
 namespace {
 
 TEST(GamePlayModeTest, ParsesLongAndShortNamesInAnyCase) {
@@ -41,4 +42,5 @@ TEST(GamePlayModeTest, UndefinedModeIsReportedAndNamedConquest) {
 }
 
 }  // namespace
+}  // namespace gameplaymodetest
 }  // namespace kesk::vd

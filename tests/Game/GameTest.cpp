@@ -11,6 +11,7 @@
 #include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {
+namespace gametest {
 namespace {
 
 using MapsOwner = vdtest::FakeGameServerOwner;
@@ -119,4 +120,5 @@ TEST_F(GameTest, BotNamesAreFreeNamesOfTheTeam) {
 }
 
 }  // namespace
+}  // namespace gametest
 }  // namespace kesk::vd

@@ -24,6 +24,7 @@
 #include "support/NetTestClient.h"
 #include "support/UdpPeer.h"
 
+namespace asehosttest {
 namespace {
 
 using namespace kesk::matchmaking;
@@ -806,7 +807,9 @@ TEST_F(ASEHeartbeatTest, SendResults) {
 }
 
 }  // namespace
+}  // namespace asehosttest
 
+namespace asehosttest {
 namespace {
 
 // This process's socket bound to the loopback port, -1 when there is none.
@@ -872,3 +875,4 @@ TEST_F(ASEHeartbeatTest, StatusAnswersAreLimitedPerSender) {
 }
 
 }  // namespace
+}  // namespace asehosttest

@@ -14,6 +14,7 @@
 #include "support/NetTestClient.h"
 #include "support/UdpPeer.h"
 
+namespace gamespyhosttest {
 namespace {
 
 using namespace kesk::matchmaking;
@@ -405,3 +406,4 @@ TEST_F(GameSpyHostTest, HostStartsTheServiceByName) {
 }
 
 }  // namespace
+}  // namespace gamespyhosttest

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+namespace keyhashtest {
 namespace {
 
 using namespace kesk::matchmaking;
@@ -32,3 +33,4 @@ TEST(KeyHash, Sha256KnownVectorsAndTheShortDigest) {
 }
 
 }  // namespace
+}  // namespace keyhashtest

@@ -10,6 +10,7 @@
 #include "support/NetTestClient.h"
 #include "support/UdpPeer.h"
 
+namespace queryreporttest {
 namespace {
 
 using namespace kesk::matchmaking::gamespy;
@@ -450,3 +451,4 @@ TEST(QueryReportKeys, FindsTheValueUpToTheNextBackslash) {
 }
 
 }  // namespace
+}  // namespace queryreporttest

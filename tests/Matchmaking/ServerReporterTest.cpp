@@ -21,6 +21,7 @@
 #include "support/NetTestClient.h"
 
 namespace kesk::vd {
+namespace serverreportertest {
 namespace {
 
 using matchmaking::RCBasic;
@@ -732,4 +733,5 @@ TEST(ServerReporterMasters, AStartTakesTheSourcesMastersAndWarnsOncePerValue) {
 }
 
 }  // namespace
+}  // namespace serverreportertest
 }  // namespace kesk::vd

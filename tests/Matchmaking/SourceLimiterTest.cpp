@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sourcelimitertest {
 namespace {
 
 using kesk::matchmaking::SourceLimiter;
@@ -51,3 +52,4 @@ TEST(SourceLimiterTest, ManyOneOffSendersDoNotFreeABusyOne) {
 }
 
 }  // namespace
+}  // namespace sourcelimitertest

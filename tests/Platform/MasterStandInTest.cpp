@@ -7,6 +7,7 @@
 #include "support/UdpPeer.h"
 
 namespace kesk::vd {
+namespace masterstandintest {
 namespace {
 
 TEST(MasterStandInTest, ValidationValuesAreTheServicesCipherInBase64) {
@@ -72,4 +73,5 @@ TEST(MasterStandInTest, RecordsWhatArrivesAndSendsItsQueries) {
 }
 
 }  // namespace
+}  // namespace masterstandintest
 }  // namespace kesk::vd

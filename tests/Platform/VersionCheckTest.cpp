@@ -12,6 +12,7 @@
 #include <thread>
 
 namespace kesk::vd {
+namespace versionchecktest {
 namespace {
 
 // An HTTP service on loopback that takes one request, answers it with a canned text and closes.
@@ -197,4 +198,5 @@ TEST_F(VersionCheckTest, MissingVersionIdOrCallbackIsRefused) {
 }
 
 }  // namespace
+}  // namespace versionchecktest
 }  // namespace kesk::vd

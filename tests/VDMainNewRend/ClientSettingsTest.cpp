@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kesk::vd {
+namespace clientsettingstest {
 namespace {
 
 using orn2::Vec3;
@@ -34,4 +35,5 @@ TEST(ClientSettingsTest, IntroMoviePathsKeepTheFirstPathOfAKey) {
 }
 
 }  // namespace
+}  // namespace clientsettingstest
 }  // namespace kesk::vd

@@ -7,6 +7,7 @@
 #include "VDMainNewRend/CommandLineOptions.h"
 
 namespace kesk::vd {
+namespace commandlineoptionstest {
 namespace {
 
 TEST(CommandLineOptionsTest, DefaultsBeforeAnyOption) {
@@ -100,4 +101,5 @@ TEST(CommandLineOptionsTest, EndingOptionKeepsEarlierOnes) {
 }
 
 }  // namespace
+}  // namespace commandlineoptionstest
 }  // namespace kesk::vd

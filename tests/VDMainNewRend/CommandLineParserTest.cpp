@@ -7,6 +7,7 @@
 #include "VDMainNewRend/CommandLineParser.h"
 
 namespace kesk::vd {
+namespace commandlineparsertest {
 namespace {
 
 struct Expected {
@@ -104,4 +105,5 @@ TEST(CommandLineParserTest, LongValuesAreCutToTheBuffer) {
 }
 
 }  // namespace
+}  // namespace commandlineparsertest
 }  // namespace kesk::vd

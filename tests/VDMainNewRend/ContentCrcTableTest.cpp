@@ -10,6 +10,7 @@
 #include "VDMainNewRend/ContentCrcTable.h"
 
 namespace kesk::vd::testing {
+namespace contentcrctabletest {
 namespace {
 
 using ContentCrcTableTest = SetupFilesTest;
@@ -78,4 +79,5 @@ TEST_F(ContentCrcTableTest, NoFileAnywhereLeavesTheTableEmpty) {
 }
 
 }  // namespace
+}  // namespace contentcrctabletest
 }  // namespace kesk::vd::testing

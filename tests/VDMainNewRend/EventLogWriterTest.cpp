@@ -14,6 +14,7 @@
 #include "support/FakeClock.h"
 
 namespace kesk::vd::testing {
+namespace eventlogwritertest {
 namespace {
 
 // The whole zlib stream inflated; a marker in front when it is not one complete stream with nothing after it.
@@ -483,4 +484,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, SetupEventLogTest, ::testing::Bool(), [](const :
 });
 
 }  // namespace
+}  // namespace eventlogwritertest
 }  // namespace kesk::vd::testing

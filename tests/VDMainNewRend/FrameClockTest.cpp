@@ -7,6 +7,7 @@
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
+namespace frameclocktest {
 namespace {
 
 TEST(AverageFpsTest, FromTheFrameTimeSamples) {
@@ -51,4 +52,5 @@ TEST(FrameClockTest, WithoutATickLengthNoTickIsEverDue) {
 }
 
 }  // namespace
+}  // namespace frameclocktest
 }  // namespace kesk::vd

@@ -21,10 +21,12 @@
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
+namespace framelooptest {
 namespace {
 
-using SetupObject = ::kesk::vd::Setup;
 namespace io = ::kesk::orn2::io;
+
+using SetupObject = ::kesk::vd::Setup;
 
 // A machine whose clock only moves when something spends time: every counter read costs `readStep`
 // nanoseconds (so a busy wait ends), sleeps and the fake game's work add their length. The counter counts
@@ -224,7 +226,7 @@ TEST_F(FrameLoopTest, TheGameHearsOfEveryFrameAndThePauseStopsOnlyTheWorld) {
     };
     const Case cases[] = {{1, true}, {3, true}, {4, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "status " << c.status);
+        SCOPED_TRACE(::testing::Message() << "status " << c.status);
         m_game->updates.clear();
         g_objectUpdates.clear();
         m_game->setGameStatus(c.status);
@@ -402,5 +404,6 @@ TEST(FrameServicesTest, TheTemplateRemovalGoesToTheTemplateManager) {
 }
 
 }  // namespace
+}  // namespace framelooptest
 }  // namespace kesk::vd
 

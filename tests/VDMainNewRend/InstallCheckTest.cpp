@@ -10,6 +10,7 @@
 #include "VDMainNewRend/InstallCheck.h"
 
 namespace kesk::vd {
+namespace installchecktest {
 namespace {
 
 struct JoinCase {
@@ -63,4 +64,5 @@ TEST(IgnoreSignalTest, SignalsNoLongerEndTheProcess) {
 }
 
 }  // namespace
+}  // namespace installchecktest
 }  // namespace kesk::vd

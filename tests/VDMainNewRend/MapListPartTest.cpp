@@ -7,6 +7,7 @@
 #include "VDMainNewRend/MapList.h"
 
 namespace kesk::vd::testing {
+namespace maplistparttest {
 namespace {
 
 MapListEntry cq(const std::string& level) { return MapListEntry{level, GPM_CQ, "vd2740"}; }
@@ -72,4 +73,5 @@ TEST(MapListPartTest, ANextLevelWithoutAModeIsRefusedWithoutAFatalReport) {
 }
 
 }  // namespace
+}  // namespace maplistparttest
 }  // namespace kesk::vd::testing

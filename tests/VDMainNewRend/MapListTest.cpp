@@ -13,6 +13,7 @@
 #include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd::testing {
+namespace maplisttest {
 namespace {
 
 class MapListTest : public GameSettingsTest {
@@ -547,4 +548,5 @@ TEST_F(MapListTest, EventLogThatCannotBeOpenedIsDropped) {
 }
 
 }  // namespace
+}  // namespace maplisttest
 }  // namespace kesk::vd::testing

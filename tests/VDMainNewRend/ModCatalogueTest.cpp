@@ -7,6 +7,7 @@
 #include "Engine/Core/IFileManager.h"
 
 namespace kesk::vd {
+namespace modcataloguetest {
 namespace {
 
 // Without a file manager nothing is on the disk: the answers come from the names alone.
@@ -45,4 +46,5 @@ TEST(ModCatalogueTest, ServerInfoIconsKeepTheFirstOfAName) {
 }
 
 }  // namespace
+}  // namespace modcataloguetest
 }  // namespace kesk::vd

@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 
 namespace kesk::vd {
+namespace moduletabletest {
 namespace {
 
 // gtest fixtures have a member function named Setup, which hides the class inside them.
@@ -139,4 +140,5 @@ TEST_F(RegisterModulesTest, OffersTheGamesPlayerClass) {
 }
 
 }  // namespace
+}  // namespace moduletabletest
 }  // namespace kesk::vd

@@ -29,6 +29,7 @@
 #include "support/RemoteConsoleWire.h"
 
 namespace kesk::vd::testing {
+namespace networkstarttest {
 namespace {
 
 using NetworkStartTest = HostingSettingsTest;
@@ -452,4 +453,5 @@ TEST_F(RemoteDisableTest, ARestartOnTheSamePortInOneRequestKeepsTheConsole) {
 }
 
 }  // namespace
+}  // namespace networkstarttest
 }  // namespace kesk::vd::testing

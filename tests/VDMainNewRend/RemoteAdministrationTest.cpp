@@ -6,6 +6,7 @@
 #include "VDMainNewRend/RemoteConsoleServer.h"
 
 namespace kesk::vd::testing {
+namespace remoteadministrationtest {
 namespace {
 
 struct LoginCase {
@@ -92,4 +93,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& item) { return std::string(item.param.name); });
 
 }  // namespace
+}  // namespace remoteadministrationtest
 }  // namespace kesk::vd::testing

@@ -28,6 +28,7 @@
 #include "support/LogCapture.h"
 
 namespace kesk::vd::testing {
+namespace remoteconsoleservertest {
 namespace {
 
 using Lines = std::list<std::string>;
@@ -908,4 +909,5 @@ TEST_F(RemoteConsoleServicesTest, ALoginEmptiesTheConsoleHistoryAndAConnectionAl
 }
 
 }  // namespace
+}  // namespace remoteconsoleservertest
 }  // namespace kesk::vd::testing

@@ -29,10 +29,12 @@
 #include "VDMainNewRend/FrameServices.h"
 
 namespace kesk::vd {
+namespace restarttest {
 namespace {
 
-using SetupObject = ::kesk::vd::Setup;
 namespace fs = std::filesystem;
+
+using SetupObject = ::kesk::vd::Setup;
 
 // Stands in for the server file: records the arguments it was started with and the files it inherited.
 const char* const c_recordingServer =
@@ -355,7 +357,6 @@ TEST(ShutdownTest, StopGameRunsOnceAndOnlyAfterTheGameStarted) {
     setup = nullptr;
 }
 
-}  // namespace
 TEST(ShutdownTest, WhatInitPublishedGoesWithTheSetUpAndSomebodyElsesStays) {
     ::kesk::network::ISocketManager* const saved = ::kesk::network::socketManager;
     {
@@ -380,5 +381,8 @@ TEST(ShutdownTest, WhatInitPublishedGoesWithTheSetUpAndSomebodyElsesStays) {
     ::kesk::network::socketManager = saved;
     setup = nullptr;
 }
+
+}  // namespace
+}  // namespace restarttest
 
 }  // namespace kesk::vd

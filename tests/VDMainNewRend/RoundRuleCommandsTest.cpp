@@ -24,6 +24,7 @@
 #include "support/GameTestClient.h"
 
 namespace kesk::vd::testing {
+namespace roundrulecommandstest {
 namespace {
 
 // A started network game hosting on a free loopback port, with lines run on the main console as a script does
@@ -234,4 +235,5 @@ TEST_F(RoundRuleCommandsTest, ConnectionLimitsActOnTheClientsAtOnce) {
 }
 
 }  // namespace
+}  // namespace roundrulecommandstest
 }  // namespace kesk::vd::testing

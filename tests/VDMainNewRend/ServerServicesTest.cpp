@@ -12,6 +12,7 @@
 #include "VDMainNewRend/ServerServices.h"
 
 namespace kesk::vd::testing {
+namespace serverservicestest {
 namespace {
 
 using Lines = std::list<std::string>;
@@ -203,4 +204,5 @@ TEST_F(ServerServicesTest, LogServiceAnswersNothingOfItsOwn) {
 }
 
 }  // namespace
+}  // namespace serverservicestest
 }  // namespace kesk::vd::testing

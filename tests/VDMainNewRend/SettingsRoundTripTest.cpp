@@ -10,6 +10,7 @@
 #include "VDMainNewRend/SetupOperations.h"
 
 namespace kesk::vd::testing {
+namespace settingsroundtriptest {
 namespace {
 
 // ---- what one script argument can carry ----
@@ -375,4 +376,5 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const GameServer& g) -> double { return g.getCrossHairCenterPoint() ? 1 : 2; }, 2}));
 
 }  // namespace
+}  // namespace settingsroundtriptest
 }  // namespace kesk::vd::testing

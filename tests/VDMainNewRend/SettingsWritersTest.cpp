@@ -8,6 +8,7 @@
 #include "GameSettingsFixture.h"
 
 namespace kesk::vd::testing {
+namespace settingswriterstest {
 namespace {
 
 // The server settings script of the defaults, after a load gave the server its default name.
@@ -365,4 +366,5 @@ TEST_F(SettingsWritersTest, BanListOfTheNetworkServerIsSaved) {
 }
 
 }  // namespace
+}  // namespace settingswriterstest
 }  // namespace kesk::vd::testing

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 
 namespace kesk::vd {
+namespace setupdebugoutputtest {
 namespace {
 
 // gtest fixtures have a member function named Setup, which hides the class inside them.
@@ -211,4 +212,5 @@ TEST_F(FatalExitTest, LogLinesCarryOnlyTheirText) {
 }
 
 }  // namespace
+}  // namespace setupdebugoutputtest
 }  // namespace kesk::vd

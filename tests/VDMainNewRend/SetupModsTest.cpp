@@ -10,6 +10,7 @@
 #include "SetupFilesFixture.h"
 
 namespace kesk::vd::testing {
+namespace setupmodstest {
 namespace {
 
 using orn2::io::FlatArchiveWriter;
@@ -207,4 +208,5 @@ TEST_F(SetupModsTest, ServerInfoIconsPreferDdsAndAreCachedForTheProcess) {
 }
 
 }  // namespace
+}  // namespace setupmodstest
 }  // namespace kesk::vd::testing

@@ -11,6 +11,7 @@
 #include "Engine/World/RecordingObjectManager.h"
 
 namespace kesk::vd::testing {
+namespace setupoperationstest {
 namespace {
 
 class SetupOperationsTest : public SetupFilesTest {
@@ -274,4 +275,5 @@ TEST_F(SetupOperationsTest, RemoteConsoleWaitsForTheNetworkAndNeedsALogin) {
 }
 
 }  // namespace
+}  // namespace setupoperationstest
 }  // namespace kesk::vd::testing

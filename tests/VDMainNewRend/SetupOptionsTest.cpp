@@ -8,6 +8,7 @@
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
+namespace setupoptionstest {
 namespace {
 
 // gtest fixtures have a member function named Setup, which hides the class inside them.
@@ -168,4 +169,5 @@ TEST_F(SetupOptionsTest, MapListPathFollowsTheOverlay) {
 }
 
 }  // namespace
+}  // namespace setupoptionstest
 }  // namespace kesk::vd

@@ -17,6 +17,7 @@
 #include "support/NetTestClient.h"
 
 namespace kesk::vd::testing {
+namespace setupserverreporttest {
 namespace {
 
 using matchmaking::RCInfo;
@@ -192,4 +193,5 @@ TEST_F(SetupServerReportTest, TheJoinPasswordIsTheNetworkServers) {
 }
 
 }  // namespace
+}  // namespace setupserverreporttest
 }  // namespace kesk::vd::testing

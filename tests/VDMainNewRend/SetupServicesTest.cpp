@@ -17,10 +17,12 @@
 #include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {
+namespace setupservicestest {
 namespace {
 
-using SetupObject = ::kesk::vd::Setup;
 namespace io = ::kesk::orn2::io;
+
+using SetupObject = ::kesk::vd::Setup;
 using orn2::Vec3;
 
 // A loopback UDP listener standing in for the priority daemon.
@@ -164,4 +166,5 @@ TEST_F(SetupServicesTest, ConsoleCommandsReachTheSetup) {
 }
 
 }  // namespace
+}  // namespace setupservicestest
 }  // namespace kesk::vd

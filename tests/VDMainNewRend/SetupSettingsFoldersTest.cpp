@@ -9,6 +9,7 @@
 #include "SetupFilesFixture.h"
 
 namespace kesk::vd::testing {
+namespace setupsettingsfolderstest {
 namespace {
 
 // The shipped defaults, as they lie on disk, each file holding its own name.
@@ -149,4 +150,5 @@ TEST_F(SetupSettingsFoldersTest, WritabilityProbeAnswersReadOnly) {
 }
 
 }  // namespace
+}  // namespace setupsettingsfolderstest
 }  // namespace kesk::vd::testing

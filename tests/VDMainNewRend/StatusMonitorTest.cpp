@@ -16,9 +16,11 @@
 #include "VDMainNewRend/StatusMonitor.h"
 
 namespace kesk::vd {
+namespace statusmonitortest {
 namespace {
 
 namespace io = ::kesk::orn2::io;
+
 using SetupObject = ::kesk::vd::Setup;
 
 // What a back end was asked to do, in order.
@@ -443,4 +445,5 @@ TEST(StatusMonitorPosix, WithoutATerminalDrawsNothingAndReadsNoKey) {
 }
 
 }  // namespace
+}  // namespace statusmonitortest
 }  // namespace kesk::vd

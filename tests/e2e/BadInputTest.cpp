@@ -19,9 +19,11 @@
 
 // Input from outside the server (a datagram, a remote console request, a settings script line) that the server
 // cannot use is refused; the server goes on serving.
+namespace badinputtest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Login = vdtest::RemoteConsoleTestClient::Login;
 
 const std::string c_settings = "mods/vd2740/settings/serversettings.con";
@@ -190,3 +192,4 @@ TEST_F(BadInputTest, AConnectedClientsGameEventsLeaveTheServerServing) {
 }
 
 }  // namespace
+}  // namespace badinputtest

@@ -18,9 +18,11 @@
 #include "support/UdpPeer.h"
 
 // Chat between the clients of the running server on the sample level, and the administrator's message to all.
+namespace chattest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using vdtest::HeardLine;
 
@@ -99,3 +101,4 @@ TEST_F(ChatTest, LinesOfPlayersAndOfTheAdministratorReachTheClients) {
 }
 
 }  // namespace
+}  // namespace chattest

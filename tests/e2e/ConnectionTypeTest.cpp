@@ -16,9 +16,11 @@
 
 // The administrator's cap on the connection type, as a connected client of the running server on the sample level
 // sees it: the server is not bound to tell the client, so only the pace of its packets shows it.
+namespace connectiontypetest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Clock = std::chrono::steady_clock;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
@@ -122,3 +124,4 @@ TEST_F(ConnectionTypeTest, TheCapSlowsAConnectedLanClientToTheModemRate) {
 }
 
 }  // namespace
+}  // namespace connectiontypetest

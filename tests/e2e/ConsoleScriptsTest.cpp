@@ -8,6 +8,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace consolescriptstest {
 namespace {
 
 using vdtest::Installation;
@@ -79,3 +80,4 @@ TEST(ConsoleScriptsTest, SettingsScriptWithBlocksLoopsRunsAndAliases) {
 }
 
 }  // namespace
+}  // namespace consolescriptstest

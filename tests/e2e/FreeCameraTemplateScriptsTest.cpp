@@ -4,6 +4,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace freecameratemplatescriptstest {
 namespace {
 
 // A script makes the spectator camera's template, fills in its settings and the free-camera ones, reads them back
@@ -35,3 +36,4 @@ TEST(FreeCameraTemplateScriptsTest, AScriptMakesTheSpectatorCameraAndReadsItsSet
 }
 
 }  // namespace
+}  // namespace freecameratemplatescriptstest

@@ -10,9 +10,11 @@
 
 #include "support/ServerProcess.h"
 
+namespace gamestarttest {
 namespace {
 
 namespace fs = std::filesystem;
+
 using vdtest::Installation;
 using vdtest::RunResult;
 using vdtest::runServer;
@@ -238,3 +240,4 @@ TEST(GameStartTest, OverlayPathHoldsTheSettingsFiles) {
 }
 
 }  // namespace
+}  // namespace gamestarttest

@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace gametemplatescriptstest {
 namespace {
 
 // The game's template types and constants are there for the first script; the saved settings show what the
@@ -28,3 +29,4 @@ TEST(GameTemplateScriptsTest, ScriptsCreateGameTemplatesAndUseTheirConstants) {
 }
 
 }  // namespace
+}  // namespace gametemplatescriptstest

@@ -6,6 +6,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace geometrytemplatetest {
 namespace {
 
 // A settings script saves the geometry templates while there are none, then names a template type that does not
@@ -28,3 +29,4 @@ TEST(GeometryTemplateTest, SaveAllWithoutTemplatesAndAnUnknownTypeOutsideAFolder
 }
 
 }  // namespace
+}  // namespace geometrytemplatetest

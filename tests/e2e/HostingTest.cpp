@@ -17,6 +17,7 @@
 #include "support/UdpPeer.h"
 
 // The start of hosting and the traffic of the running server, as its clients and its administrator see them.
+namespace hostingtest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -138,3 +139,4 @@ TEST_F(HostingTest, ThePriorityDaemonIsToldOfTheStartAndAskedForPriority) {
 }
 
 }  // namespace
+}  // namespace hostingtest

@@ -8,6 +8,7 @@
 #include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
 
+namespace levelchangetest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,3 +62,4 @@ TEST_F(LevelChangeTest, TheAdministratorChangesTheMapOnlyToPlainNames) {
 }
 
 }  // namespace
+}  // namespace levelchangetest

@@ -18,9 +18,11 @@
 
 // The replicated world of the sample level as a client that joins holds it: the level's own objects, the score
 // manager and the client's spectator camera, each decoded into the networkable of its class.
+namespace levelghoststest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using kesk::orn2::Vec3;
 using kesk::orn2::world::NetworkableBase;
@@ -118,3 +120,4 @@ TEST_F(LevelGhostsTest, AJoinedClientHoldsTheLevelsObjectsTheScoresAndItsCamera)
 }
 
 }  // namespace
+}  // namespace levelghoststest

@@ -9,6 +9,7 @@
 #include "support/UdpPeer.h"
 
 // The level the server hosts, as its scripts build it: what the administrator finds in the world.
+namespace levelloadtest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -117,3 +118,4 @@ TEST(LevelTerrainTest, AMissingHeightMapEndsTheServerWithItsReport) {
 #endif
 
 }  // namespace
+}  // namespace levelloadtest

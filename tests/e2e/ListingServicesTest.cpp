@@ -19,9 +19,11 @@
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
 
+namespace listingservicestest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using kesk::vd::MasterStandIn;
 using Clock = std::chrono::steady_clock;
 
@@ -255,3 +257,4 @@ TEST(VersionCheckStartTest, ThePatchCheckAsksTheServiceAndEnds) {
 }
 
 }  // namespace
+}  // namespace listingservicestest

@@ -6,6 +6,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace materiallisttest {
 namespace {
 
 const std::string c_settings = "mods/vd2740/settings/";
@@ -41,3 +42,4 @@ TEST(MaterialListTest, SettingsScriptDumpsTheMaterialTable) {
 }
 
 }  // namespace
+}  // namespace materiallisttest

@@ -14,6 +14,7 @@
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 
+namespace networkstarttest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -92,3 +93,4 @@ TEST(NetworkStartTest, APortInUseEndsTheServerWithTheFailedAddress) {
 }
 
 }  // namespace
+}  // namespace networkstarttest

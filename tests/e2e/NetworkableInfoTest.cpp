@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace networkableinfotest {
 namespace {
 
 using vdtest::Installation;
@@ -37,3 +38,4 @@ TEST(NetworkableInfoTest, FreshServerSettingsAndInfoCommands) {
 }
 
 }  // namespace
+}  // namespace networkableinfotest

@@ -17,9 +17,11 @@
 #include "support/UdpPeer.h"
 
 // Objects the running game makes on the sample level, as the clients that join see them.
+namespace networkedobjectstest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
 class NetworkedObjectsTest : public vdtest::HostedServerTest {
@@ -96,3 +98,4 @@ TEST_F(NetworkedObjectsTest, ASpawnedCrateIsInTheWorldOfEveryClientThatJoins) {
 }
 
 }  // namespace
+}  // namespace networkedobjectstest

@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace objecttemplatestest {
 namespace {
 
 // A settings script makes templates and objects through the console; what the commands print is stored in
@@ -37,3 +38,4 @@ TEST(ObjectTemplatesTest, AScriptMakesTemplatesAndObjects) {
 }
 
 }  // namespace
+}  // namespace objecttemplatestest

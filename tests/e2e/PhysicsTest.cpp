@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace physicstest {
 namespace {
 
 // The physics comes up with the server: a script changes the gravity, reads it back and hands a grip constant to
@@ -25,3 +26,4 @@ TEST(PhysicsTest, ScriptsSetTheGravityAndUseTheGripConstants) {
 }
 
 }  // namespace
+}  // namespace physicstest

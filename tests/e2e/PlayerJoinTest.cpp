@@ -16,9 +16,11 @@
 #include "support/UdpPeer.h"
 
 // Players on the running server on the sample level, as its clients and the server browsers see them.
+namespace playerjointest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using kesk::vd::CreatePlayerEvent;
 
@@ -154,3 +156,4 @@ TEST_F(PlayerJoinTest, ThirtyTwoClientsJoinAtOnce) {
 }
 
 }  // namespace
+}  // namespace playerjointest

@@ -6,6 +6,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace playerstest {
 namespace {
 
 using vdtest::Installation;
@@ -41,3 +42,4 @@ TEST(PlayersTest, SettingsScriptCreatesAndSavesPlayers) {
 }
 
 }  // namespace
+}  // namespace playerstest

@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace quittest {
 namespace {
 
 // "quit" and "exit" in a script the start-up runs end the frame loop at its first check; the shutdown follows and
@@ -23,3 +24,4 @@ TEST(QuitTest, AQuitLineInTheServerSettingsEndsTheServer) {
 }
 
 }  // namespace
+}  // namespace quittest

@@ -8,6 +8,7 @@
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
 
+namespace remoteconsoletest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,3 +100,4 @@ TEST_F(RemoteConsoleAbuseTest, ConnectionsBeyondTheCapOfThoseNotLoggedInAreRefus
 }
 
 }  // namespace
+}  // namespace remoteconsoletest

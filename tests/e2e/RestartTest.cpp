@@ -15,9 +15,11 @@
 #include "VDMainNewRend/Setup.h"
 #include "support/ServerProcess.h"
 
+namespace restarttest {
 namespace {
 
 namespace fs = std::filesystem;
+
 using SetupObject = ::kesk::vd::Setup;
 
 std::string contents(const fs::path& file) {
@@ -96,3 +98,4 @@ TEST(RestartTest, TheRestartedServerReadsItsOptionsBackWhole) {
 }
 
 }  // namespace
+}  // namespace restarttest

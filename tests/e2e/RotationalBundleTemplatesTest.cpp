@@ -4,6 +4,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace rotationalbundletemplatestest {
 namespace {
 
 // A settings script fills in a rotational-bundle template, an input id given by its script constant, and reads
@@ -34,3 +35,4 @@ TEST(RotationalBundleTemplatesTest, AScriptSetsAndReadsBackTurningSettings) {
 }
 
 }  // namespace
+}  // namespace rotationalbundletemplatestest

@@ -14,6 +14,7 @@
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 
+namespace roundtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,3 +120,4 @@ TEST(RoundTest, AnEarlierEventLogOfTheSameMinuteIsKept) {
 }
 
 }  // namespace
+}  // namespace roundtest

@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace samplelevelarchivetest {
 namespace {
 
 // The sample level's game-mode scripts reach the server only through the archive the build packs, so the map
@@ -44,3 +45,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, SampleLevelArchiveTest,
                          });
 
 }  // namespace
+}  // namespace samplelevelarchivetest

@@ -7,6 +7,7 @@
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
 
+namespace serverlistingtest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,3 +36,4 @@ TEST(ServerListingTest, ALanServerAnswersQueries) {
 }
 
 }  // namespace
+}  // namespace serverlistingtest

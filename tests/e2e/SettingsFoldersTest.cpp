@@ -8,9 +8,11 @@
 
 #include "support/ServerProcess.h"
 
+namespace settingsfolderstest {
 namespace {
 
 namespace fs = std::filesystem;
+
 using Clock = std::chrono::steady_clock;
 
 unsigned modeOf(const fs::path& path) {
@@ -81,3 +83,4 @@ TEST(SettingsFoldersTest, FirstStartMakesTheProfileFolders) {
 }
 
 }  // namespace
+}  // namespace settingsfolderstest

@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace simpleobjecttemplatestest {
 namespace {
 
 // A settings script fills in a simple-object template and reads its settings back; the answers go into settings
@@ -37,3 +38,4 @@ TEST(SimpleObjectTemplatesTest, AScriptSetsAndReadsBackTemplateSettings) {
 }
 
 }  // namespace
+}  // namespace simpleobjecttemplatestest

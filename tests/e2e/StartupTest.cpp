@@ -11,9 +11,11 @@
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
+namespace startuptest {
 namespace {
 
 namespace fs = std::filesystem;
+
 using vdtest::Installation;
 using vdtest::RunResult;
 using vdtest::runServer;
@@ -322,3 +324,4 @@ TEST(StartupTest, MapListWordsRunAcrossLines) {
 }
 
 }  // namespace
+}  // namespace startuptest

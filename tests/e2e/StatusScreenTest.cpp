@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace statusscreentest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,3 +33,4 @@ TEST(StatusScreenTest, TheScreenShowsTheServerAndTakesTypedLines) {
 }
 
 }  // namespace
+}  // namespace statusscreentest

@@ -6,6 +6,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace terraintemplatetest {
 namespace {
 
 const std::string c_settings = "mods/vd2740/settings/";
@@ -32,3 +33,4 @@ TEST(TerrainTemplateTest, SampleLevelScriptSetsUpTheTerrainTemplate) {
 }
 
 }  // namespace
+}  // namespace terraintemplatetest

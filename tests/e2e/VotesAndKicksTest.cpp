@@ -18,9 +18,11 @@
 #include "support/ServerProcess.h"
 
 // Votes and kicks on the running server on the sample level, as its clients and its administrator see them.
+namespace votesandkickstest {
 namespace {
 
 using namespace std::chrono_literals;
+
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
 class VotesAndKicksTest : public vdtest::HostedServerTest {
@@ -128,3 +130,4 @@ TEST_F(VotesAndKicksTest, TheAdministratorKicksOverTheRemoteConsole) {
 }
 
 }  // namespace
+}  // namespace votesandkickstest

@@ -5,6 +5,7 @@
 
 #include "support/ServerProcess.h"
 
+namespace worldtest {
 namespace {
 
 // The world comes up with the server: the world size sets up the object grid, the grid commands answer on a
@@ -26,3 +27,4 @@ TEST(WorldTest, WorldCommandsRunAndTheServerEndsCleanly) {
 }
 
 }  // namespace
+}  // namespace worldtest

@@ -8,7 +8,6 @@ namespace kesk::orn2::geom {
 
 namespace {
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
 Vec3 along(const Vec3& from, const Vec3& d, float t) {
     return Vec3(from.x + d.x * t, from.y + d.y * t, from.z + d.z * t);
 }

@@ -15,6 +15,7 @@ ConsoleObjectList& patchTerrainConsoleObjects() {
     return list;
 }
 
+namespace patchterraincommands {
 namespace {
 
 // Asked afresh at every call: scripts switch the active template between commands.
@@ -85,5 +86,6 @@ ConsoleProperty<&ITerrain::getTextureLodFactor, &ITerrain::setTextureLodFactor> 
     list, "textureLodFactor", &getTerrain);
 
 }  // namespace
+}  // namespace patchterraincommands
 
 }  // namespace kesk::orn2::geom

@@ -21,6 +21,7 @@ bool registerBaseConsoleObjects() { return consoleRegistry.registerConsoleObject
 
 bool unregisterBaseConsoleObjects() { return consoleRegistry.unregisterConsoleObjects(baseConsoleObjects()); }
 
+namespace baseconsoleobjects {
 namespace {
 
 // The console spells log levels as int; a level outside 0-5 is ignored by the filters.
@@ -137,5 +138,6 @@ ConsoleMethod<&consoleProfilerStartTimer> s_startTimer(list, "startTimer");
 ConsoleMethod<&Profiler::stopTimer> s_stopTimer(list, "stopTimer", &consoleProfiler);
 
 }  // namespace
+}  // namespace baseconsoleobjects
 
 }  // namespace kesk::orn2

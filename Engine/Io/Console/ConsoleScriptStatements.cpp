@@ -23,7 +23,7 @@ bool done(int32_t& code) {
     return true;
 }
 
-const char* const c_syntaxError = "Syntax error in boolean expression!";
+const char* const c_conditionSyntaxError = "Syntax error in boolean expression!";
 
 // The condition of if, elseIf and while: one to three substituted tokens.
 bool checkCondition(const ConsoleLine& line, const char* missingMessage, const char*& message) {
@@ -32,7 +32,7 @@ bool checkCondition(const ConsoleLine& line, const char* missingMessage, const c
         return false;
     }
     if (line.tokenCount > 3) {
-        message = c_syntaxError;
+        message = c_conditionSyntaxError;
         return false;
     }
     return true;

@@ -19,7 +19,7 @@ MathOp mathOp(std::string_view op) {
 
 bool isTrue(const std::string& text) { return ExpressionEvaluator::integerValue(text) != 0; }
 
-const char* const c_syntaxError = "Error: Syntax error in expression!";
+const char* const c_expressionSyntaxError = "Error: Syntax error in expression!";
 
 }  // namespace
 
@@ -38,13 +38,13 @@ bool ExpressionEvaluator::evaluate(const std::string& left, const std::string& o
                                    std::string& error) {
     error.clear();
     if (left.empty()) {
-        error = c_syntaxError;
+        error = c_expressionSyntaxError;
         return false;
     }
     if (op.empty()) return isTrue(left);
     if ((left == "!" || left == "not") && right.empty()) return integerValue(op) == 0;
     if (right.empty()) {
-        error = c_syntaxError;
+        error = c_expressionSyntaxError;
         return false;
     }
 

@@ -21,6 +21,11 @@ OldConsole remoteConsole(false);
 Console* executingConsole = &mainConsole;
 std::string consoleScratchResult;
 
+bool runMainConsoleScript(const std::string& path) {
+    const std::string arguments[8];
+    return mainConsole.runFile(path, arguments, consoleScratchResult);
+}
+
 namespace {
 
 ConsoleScriptExtension* s_extension = &consoleScriptStatements();

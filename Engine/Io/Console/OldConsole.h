@@ -278,6 +278,9 @@ extern Console* executingConsole;
 // For callers that want no result. It is emptied whenever a text runs into it, so it never grows.
 extern std::string consoleScratchResult;
 
+// Runs a script in the main console with no arguments and no result; false when it could not be run.
+bool runMainConsoleScript(const std::string& path);
+
 // Defines a "c_" constant in the current level of both consoles; false for another name or when the main console
 // has it already.
 bool addConsoleConstant(const std::string& name, const std::string& value);

@@ -14,6 +14,7 @@ ConsoleObjectList& fileManagerConsoleObjects() {
     return list;
 }
 
+namespace filemanagercommands {
 namespace {
 
 // Console lines also come from the remote console, so every path they name is held inside the server's folder
@@ -84,5 +85,6 @@ ConsoleMethod<&C::addPathOverload> s_addPathOverload(list, "addPathOverload", &C
 ConsoleMethod<&C::removePathOverload> s_removePathOverload(list, "removePathOverload", &C::active);
 
 }  // namespace
+}  // namespace filemanagercommands
 
 }  // namespace kesk::orn2::io

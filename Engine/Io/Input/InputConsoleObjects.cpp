@@ -34,6 +34,7 @@ bool setDeviceAxisScale(int32_t device, int32_t axis, float scale) {
     return true;
 }
 
+namespace inputconsoleobjects {
 namespace {
 
 // The command forms take the identifier types, so that their arguments are read by the identifier readers.
@@ -134,5 +135,6 @@ ConsoleMethod<&Active::addAxisToTriggerMapping> s_addAxisToTriggerMapping(list, 
                                                                           &Active::active, false);
 
 }  // namespace
+}  // namespace inputconsoleobjects
 
 }  // namespace kesk::orn2::io

@@ -87,6 +87,11 @@ uint16_t networkIdOf(IBase* holder) {
 
 uint16_t networkIdOf(IObject* object) { return object ? networkIdOf(object->m_networkable) : 0; }
 
+NetworkableObjectBase* networkableObjectPartOf(INetworkable* networkable) {
+    IBase* part = networkable ? networkable->queryInterface(IID_INetworkableObject) : nullptr;
+    return part ? static_cast<NetworkableObjectBase*>(static_cast<INetworkableObject*>(part)) : nullptr;
+}
+
 NetworkableObjectBase* networkableObjectOf(IObject* object) {
     IBase* networkable = object ? object->m_networkable : nullptr;
     IBase* part = networkable ? networkable->queryInterface(IID_INetworkableObject) : nullptr;

@@ -139,5 +139,10 @@ uint16_t networkIdOf(IBase* holder);
 uint16_t networkIdOf(IObject* object);
 // The part of an object's networkable that names its controlling player; null without one.
 NetworkableObjectBase* networkableObjectOf(IObject* object);
+// The same two for a networkable in hand.
+inline NetworkableBase* networkableBaseOf(INetworkable* networkable) {
+    return static_cast<NetworkableBase*>(networkable);
+}
+NetworkableObjectBase* networkableObjectPartOf(INetworkable* networkable);
 
 }  // namespace kesk::orn2::world

@@ -26,6 +26,9 @@ struct NetworkableTraitsBase {
     // Moving kinds keep `position`, `rotation` and `velocity` in their record and predict with them.
     static constexpr bool c_moves = false;
 
+    // Whether the state mask carries the field of `bit`.
+    static constexpr bool has(uint32_t mask, uint8_t bit) { return (mask & (1u << bit)) != 0; }
+
     // Fills the record's fields from the object.
     template <typename Record>
     static void capture(IObject*, Record&) {}

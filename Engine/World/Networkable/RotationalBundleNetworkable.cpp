@@ -15,12 +15,10 @@ namespace {
 
 using Record = RotationalBundleRecord;
 
-constexpr float Vec3::* c_axes[3] = {&Vec3::x, &Vec3::y, &Vec3::z};
-
 // The seven values in bit order: three angles, three speeds, the remembered input.
 float& valueOf(Record& r, uint32_t bit) {
-    if (bit < 3) return r.rotation.*c_axes[bit];
-    if (bit < 6) return r.speed.*c_axes[bit - 3];
+    if (bit < 3) return r.rotation.*c_vec3Axes[bit];
+    if (bit < 6) return r.speed.*c_vec3Axes[bit - 3];
     return r.excessInput;
 }
 
@@ -88,7 +86,7 @@ uint32_t RotationalBundleNetworkable::enabledFieldsOf(const RotationalBundleTemp
         if (t->getInputTo(static_cast<int32_t>(axis)) == static_cast<int32_t>(io::c_PINone)) continue;
         fields |= 1u << axis;
         // An axis that cannot turn keeps its speed at 0, and its wire range would be empty.
-        if (!t->m_automaticReset && t->m_maxSpeed.*c_axes[axis] != 0.0f) fields |= 8u << axis;
+        if (!t->m_automaticReset && t->m_maxSpeed.*c_vec3Axes[axis] != 0.0f) fields |= 8u << axis;
     }
     if (t->getRememberExcessInput()) fields |= c_excessInputBit;
     return fields;
@@ -127,12 +125,12 @@ void RotationalBundleNetworkable::snapshot(uint32_t& mask) {
     entry = previous;
     for (uint32_t axis = 0; axis < 3; ++axis) {
         // Compared as stored, so an angle past half a turn is not sent again while it stands still.
-        const float angle = withinHalfTurn(part->m_rotation.*c_axes[axis]);
-        if (angle != previous.rotation.*c_axes[axis]) mask |= 1u << axis;
-        entry.rotation.*c_axes[axis] = angle;
-        const float speed = part->m_rotationSpeed.*c_axes[axis];
-        if (speed != previous.speed.*c_axes[axis]) mask |= 8u << axis;
-        entry.speed.*c_axes[axis] = speed;
+        const float angle = withinHalfTurn(part->m_rotation.*c_vec3Axes[axis]);
+        if (angle != previous.rotation.*c_vec3Axes[axis]) mask |= 1u << axis;
+        entry.rotation.*c_vec3Axes[axis] = angle;
+        const float speed = part->m_rotationSpeed.*c_vec3Axes[axis];
+        if (speed != previous.speed.*c_vec3Axes[axis]) mask |= 8u << axis;
+        entry.speed.*c_vec3Axes[axis] = speed;
     }
     if (part->m_excessInput.x != previous.excessInput) mask |= c_excessInputBit;
     entry.excessInput = part->m_excessInput.x;
@@ -143,7 +141,7 @@ void RotationalBundleNetworkable::ranges(float (&range)[7]) const {
     const RotationalBundleTemplate* t = part ? part->getRotationalTemplate() : nullptr;
     for (uint32_t axis = 0; axis < 3; ++axis) {
         range[axis] = c_angleRange;
-        range[3 + axis] = t ? c_speedRangeScale * std::fabs(t->m_maxSpeed.*c_axes[axis]) : 0.0f;
+        range[3 + axis] = t ? c_speedRangeScale * std::fabs(t->m_maxSpeed.*c_vec3Axes[axis]) : 0.0f;
     }
     range[6] = c_excessInputRange;
 }
@@ -260,7 +258,7 @@ void RotationalBundleNetworkable::predictLinear(float t) {
         }
         const float f = span <= 1.0f ? 1.0f : (t - ra.timeStamp) / span;
         Record shown = ra;
-        for (float Vec3::* c : c_axes) {
+        for (float Vec3::* c : c_vec3Axes) {
             // Speeds have no seam: only the angles wrap.
             shown.speed.*c = ra.speed.*c + f * (rb.speed.*c - ra.speed.*c);
             shown.rotation.*c = between(ra.rotation.*c, rb.rotation.*c, f);
@@ -276,7 +274,7 @@ void RotationalBundleNetworkable::predictLinear(float t) {
     if (!(gap > 0.0f)) gap = extrapolation;
     const float f = (t - newest.timeStamp) / gap;
     Record shown = newest;
-    for (float Vec3::* c : c_axes) {
+    for (float Vec3::* c : c_vec3Axes) {
         if (before) {
             shown.speed.*c = newest.speed.*c + (newest.speed.*c - before->speed.*c) * f;
             // Across the seam the turn goes on the short way round.

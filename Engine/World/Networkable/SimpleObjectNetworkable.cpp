@@ -10,10 +10,6 @@ namespace kesk::orn2::world {
 
 namespace {
 
-using T = SimpleObjectNetworkableTraits;
-
-bool has(uint32_t mask, uint8_t bit) { return (mask & (1u << bit)) != 0; }
-
 // Hit points are at most 128; anything a whole int cannot hold is no value to send.
 int32_t wholeHitPoints(float value, bool roundUp) {
     if (!(value > -1.0e6f && value < 1.0e6f)) return value >= 1.0e6f ? 1000000 : 0;
@@ -32,17 +28,17 @@ void clearAccumulators(IPhysicsNode* node) {
 
 }  // namespace
 
-IPhysicsNode* T::mobileNode(IObject* object) {
+IPhysicsNode* SimpleObjectNetworkableTraits::mobileNode(IObject* object) {
     IBase* held = object->m_physicsNode;
     auto* node = held ? static_cast<IPhysicsNode*>(held->queryInterface(IID_IPhysicsNode)) : nullptr;
     return node && node->isMobile() ? node : nullptr;
 }
 
-IArmor* T::armorOf(IObject* object) {
+IArmor* SimpleObjectNetworkableTraits::armorOf(IObject* object) {
     return static_cast<IArmor*>(static_cast<IBase*>(object->getComponent(IID_IArmor, IID_IArmor)));
 }
 
-void T::capture(IObject* object, Record& r) {
+void SimpleObjectNetworkableTraits::capture(IObject* object, Record& r) {
     captureTransform(object, r.rotation, r.position);
     if (IPhysicsNode* node = mobileNode(object)) {
         r.velocity = node->getVelocity();
@@ -56,13 +52,13 @@ void T::capture(IObject* object, Record& r) {
     if (IArmor* armor = armorOf(object)) r.hitPoints = wholeHitPoints(armor->getHitPoints(), true);
 }
 
-void T::captureSnapshot(IObject* object, Record& r) {
+void SimpleObjectNetworkableTraits::captureSnapshot(IObject* object, Record& r) {
     if (auto* spawned = dynamic_cast<ISpawnerState*>(object)) r.state = spawned->getSpawnerState() & 3u;
     // The object stands exactly where the record says, so both sides start the next step from the same place.
     applyTransform(object, r.rotation, r.position);
 }
 
-FieldScope T::scope(IObject* object) {
+FieldScope SimpleObjectNetworkableTraits::scope(IObject* object) {
     FieldScope s;
     if (!mobileNode(object)) s.present &= ~c_physicsMask;
     if (IArmor* armor = armorOf(object)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);
@@ -70,7 +66,8 @@ FieldScope T::scope(IObject* object) {
     return s;
 }
 
-void T::applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock) {
+void SimpleObjectNetworkableTraits::applyRead(IObject* object, const Record& r, uint32_t mask, bool reset,
+                                              bool applyLock) {
     if (reset) {
         if (IPhysicsNode* node = mobileNode(object)) {
             if (has(mask, c_velocityBit)) node->setVelocity(r.velocity);
@@ -92,8 +89,8 @@ void T::applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, b
         if (auto* spawned = dynamic_cast<ISpawnerState*>(object)) spawned->setSpawnerState(static_cast<uint8_t>(r.state));
 }
 
-bool T::beforePredict(IObject* object, PredictionMode mode, Record& newest, const Record* previous,
-                      bool holdAsleep) {
+bool SimpleObjectNetworkableTraits::beforePredict(IObject* object, PredictionMode mode, Record& newest,
+                                                  const Record* previous, bool holdAsleep) {
     IPhysicsNode* node = mobileNode(object);
     if (node) {
         if (newest.sleeping || holdAsleep) node->setSleepCounter(-1);

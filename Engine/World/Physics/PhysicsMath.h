@@ -3,16 +3,15 @@
 
 #include "Engine/Core/Vec3.h"
 
-// The few vector operations the physics steps need; single precision throughout.
+// What the physics steps add to the vector operations; single precision throughout.
 
 namespace kesk::orn2::world::physicsmath {
 
-constexpr Vec3 add(const Vec3& a, const Vec3& b) { return Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
-constexpr Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-constexpr Vec3 scale(const Vec3& v, float s) { return Vec3(v.x * s, v.y * s, v.z * s); }
-constexpr float lengthSquared(const Vec3& v) { return dot(v, v); }
-inline float length(const Vec3& v) { return std::sqrt(lengthSquared(v)); }
-inline bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// What a node without turn, drag offset or scale answers by reference.
+inline constexpr Vec3 c_zero;
+inline constexpr Vec3 c_unit(1.0f, 1.0f, 1.0f);
+// Below this mass a body feels no drag.
+constexpr float c_minDragMass = 0.00001f;
 
 // v projected on the axis a; nothing when the axis has no length at all.
 constexpr Vec3 project(const Vec3& v, const Vec3& a) {

@@ -12,10 +12,10 @@
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/Physics/PhysicsPools.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
 
 namespace kesk::orn2::world {
 
-using namespace physicsmath;
 
 namespace {
 
@@ -33,12 +33,7 @@ constexpr float c_minTurnSquared = 0.000001f;
 // The turn of a body without box inertia: 3.14 × 0.01 as the single-precision product.
 constexpr float c_pointInertia = 3.14f * 0.01f;
 constexpr float c_sphereDragRadius = 0.1f;
-constexpr float c_minDragMass = 0.00001f;
 constexpr float c_degreesPerRadian = 57.295776f;
-
-IPhysicsNode* nodeOf(IObject* object) {
-    return object ? queryAs<IPhysicsNode>(object->m_physicsNode, IID_IPhysicsNode) : nullptr;
-}
 
 bool isFinite(const Mat4& m) {
     for (const auto& row : m.m)
@@ -85,7 +80,9 @@ IBase* PhysicsNode::queryInterface(uint32_t interfaceId) {
     return nullptr;
 }
 
-IPhysicsNode* PhysicsNode::getParentNode() { return m_owner->m_parent ? nodeOf(m_owner->m_parent) : nullptr; }
+IPhysicsNode* PhysicsNode::getParentNode() {
+    return m_owner->m_parent ? responsephysics::nodeOf(m_owner->m_parent) : nullptr;
+}
 
 float PhysicsNode::getRadius() { return m_owner->getRadius(); }
 
@@ -100,7 +97,7 @@ const Mat4& PhysicsNode::getRelativeTransform() { return m_owner->getRelativeTra
 const Vec3& PhysicsNode::getPosition() { return m_owner->getPosition(); }
 
 void PhysicsNode::setPosition(const Vec3& position) {
-    if (physicsmath::isFinite(position)) m_owner->setPosition(position);
+    if (isFinite(position)) m_owner->setPosition(position);
 }
 
 const Vec3& PhysicsNode::getRelativePosition() { return m_owner->getRelativePosition(); }
@@ -176,7 +173,7 @@ void PhysicsNode::clearMotion() {
     m_frictionWeight = 0.0f;
 }
 
-IPhysicsNode* PhysicsNode::getRootPhysicsNode() { return nodeOf(getRootObject(m_owner)); }
+IPhysicsNode* PhysicsNode::getRootPhysicsNode() { return responsephysics::nodeOf(getRootObject(m_owner)); }
 
 IPhysicsNode* PhysicsNode::getTopForwardingNode() {
     if (!forwardingApplies()) return this;
@@ -226,7 +223,7 @@ void PhysicsNode::update(float dt) {
     }
 
     if (m_drag > 0.0f) {
-        if (m_mass < c_minDragMass) {
+        if (m_mass < physicsmath::c_minDragMass) {
             VD_LOG_FATAL << "Mass 0 when calculating drag.";
         } else if (m_owner->m_flags & c_sphereDragFlag) {
             applySphereDrag(c_sphereDragRadius, 1.0f);
@@ -243,7 +240,7 @@ void PhysicsNode::update(float dt) {
 
 void PhysicsNode::applyBoxDrag(const Vec3& size) {
     const Vec3 wind = currentWind();
-    const float s = waterScale(waterFactor(m_waterDepth, size.y));
+    const float s = physicsmath::waterScale(physicsmath::waterFactor(m_waterDepth, size.y));
     const Vec3 area = computeFaceAreas(size);
     const Mat4& transform = getTransform();
     const Vec3 axisX = transform.row(0), axisY = transform.row(1), axisZ = transform.row(2);
@@ -251,15 +248,15 @@ void PhysicsNode::applyBoxDrag(const Vec3& size) {
     // The water scale works on the velocity here, so the linear force grows with its square.
     const Vec3 relative = sub(scale(m_velocity, s), wind);
     const float k = -m_drag * length(relative) / m_mass;
-    Vec3 linear = scale(project(relative, axisX), area.x);
-    linear = add(linear, scale(project(relative, axisY), area.y));
-    linear = add(linear, scale(project(relative, axisZ), area.z));
+    Vec3 linear = scale(physicsmath::project(relative, axisX), area.x);
+    linear = add(linear, scale(physicsmath::project(relative, axisY), area.y));
+    linear = add(linear, scale(physicsmath::project(relative, axisZ), area.z));
     m_acceleration = add(m_acceleration, scale(linear, k));
 
     const float kAngular = -s * m_drag * length(m_angularVelocity) / m_mass;
-    Vec3 angular = scale(project(m_angularVelocity, axisX), area.y + area.z);
-    angular = add(angular, scale(project(m_angularVelocity, axisY), area.x + area.z));
-    angular = add(angular, scale(project(m_angularVelocity, axisZ), area.x + area.y));
+    Vec3 angular = scale(physicsmath::project(m_angularVelocity, axisX), area.y + area.z);
+    angular = add(angular, scale(physicsmath::project(m_angularVelocity, axisY), area.x + area.z));
+    angular = add(angular, scale(physicsmath::project(m_angularVelocity, axisZ), area.x + area.y));
     m_angularAcceleration = add(m_angularAcceleration, scale(angular, kAngular));
 }
 
@@ -270,13 +267,13 @@ void PhysicsNode::applySphereDrag(float radius, float waterScale) {
 }
 
 void PhysicsNode::integrateLinear(float dt) {
-    zeroIfNotFinite(m_acceleration);
-    zeroIfNotFinite(m_frictionAcceleration);
+    physicsmath::zeroIfNotFinite(m_acceleration);
+    physicsmath::zeroIfNotFinite(m_frictionAcceleration);
     clampLength(m_acceleration, c_maxAccelerationSquared, c_maxAcceleration);
     // Friction beyond the limit is a bad contact, not a strong one: it is dropped, not scaled.
     if (lengthSquared(m_frictionAcceleration) > c_maxFrictionSquared) m_frictionAcceleration = Vec3();
-    zeroIfNotFinite(m_acceleration);
-    zeroIfNotFinite(m_frictionAcceleration);
+    physicsmath::zeroIfNotFinite(m_acceleration);
+    physicsmath::zeroIfNotFinite(m_frictionAcceleration);
     // Semi-implicit: the new velocity moves the body.
     m_velocity = add(m_velocity, scale(m_acceleration, dt));
     m_velocity = add(m_velocity, scale(m_frictionAcceleration, dt));
@@ -286,13 +283,13 @@ void PhysicsNode::integrateLinear(float dt) {
 }
 
 void PhysicsNode::integrateAngular(float dt) {
-    zeroIfNotFinite(m_frictionAngularAcceleration);
-    zeroIfNotFinite(m_angularAcceleration);
+    physicsmath::zeroIfNotFinite(m_frictionAngularAcceleration);
+    physicsmath::zeroIfNotFinite(m_angularAcceleration);
     clampLength(m_angularAcceleration, c_maxAccelerationSquared, c_maxAcceleration);
     Vec3 size;
     const bool hasBox = getBodySize(m_owner, size);
-    zeroIfNotFinite(m_frictionAngularAcceleration);
-    zeroIfNotFinite(m_angularAcceleration);
+    physicsmath::zeroIfNotFinite(m_frictionAngularAcceleration);
+    physicsmath::zeroIfNotFinite(m_angularAcceleration);
 
     Vec3 change;
     if (hasBox && !(m_owner->m_flags & c_sphereDragFlag)) {
@@ -301,14 +298,16 @@ void PhysicsNode::integrateAngular(float dt) {
         if (lengthSquared(m_frictionAngularAcceleration) > c_maxFrictionAngularSquared)
             m_frictionAngularAcceleration = Vec3();
         const Vec3 torque = add(m_angularAcceleration, m_frictionAngularAcceleration);
-        change = scale(project(torque, transform.row(2)), dt / (m_inertiaModifier.z * inertia.z));
-        change = add(change, scale(project(torque, transform.row(1)), dt / (m_inertiaModifier.y * inertia.y)));
-        change = add(change, scale(project(torque, transform.row(0)), dt / (m_inertiaModifier.x * inertia.x)));
-        zeroIfNotFinite(change);
+        change = scale(physicsmath::project(torque, transform.row(2)), dt / (m_inertiaModifier.z * inertia.z));
+        change = add(change,
+                     scale(physicsmath::project(torque, transform.row(1)), dt / (m_inertiaModifier.y * inertia.y)));
+        change = add(change,
+                     scale(physicsmath::project(torque, transform.row(0)), dt / (m_inertiaModifier.x * inertia.x)));
+        physicsmath::zeroIfNotFinite(change);
     } else {
         change = scale(add(m_angularAcceleration, m_frictionAngularAcceleration), dt / c_pointInertia);
         if (lengthSquared(change) > c_maxAngularChangeSquared) change = Vec3();
-        zeroIfNotFinite(change);
+        physicsmath::zeroIfNotFinite(change);
     }
     m_angularVelocity = add(m_angularVelocity, change);
 

@@ -8,16 +8,12 @@
 
 namespace kesk::orn2::world {
 
-using namespace physicsmath;
 
 namespace {
 
 constexpr uint32_t c_pointNodeElementSize = sizeof(PointPhysicsNode);
 constexpr int c_subSteps = 4;
-constexpr float c_minDragMass = 0.00001f;
 
-const Vec3 c_zero;
-const Vec3 c_unit(1.0f, 1.0f, 1.0f);
 
 }  // namespace
 
@@ -45,7 +41,7 @@ const Mat4& PointPhysicsNode::getRelativeTransform() { return m_owner->getRelati
 const Vec3& PointPhysicsNode::getPosition() { return m_owner->getPosition(); }
 void PointPhysicsNode::setPosition(const Vec3& position) { m_owner->setPosition(position); }
 const Vec3& PointPhysicsNode::getRelativePosition() { return m_owner->getRelativePosition(); }
-const Vec3& PointPhysicsNode::getAngularVelocity() { return c_zero; }
+const Vec3& PointPhysicsNode::getAngularVelocity() { return physicsmath::c_zero; }
 void PointPhysicsNode::addVelocity(const Vec3& velocity) { m_velocity = add(m_velocity, velocity); }
 
 void PointPhysicsNode::addForceAtPoint(const Vec3&, const Vec3& acceleration) {
@@ -56,11 +52,11 @@ void PointPhysicsNode::addForceAtRelativePoint(const Vec3&, const Vec3& accelera
     m_acceleration = add(m_acceleration, acceleration);
 }
 
-const Vec3& PointPhysicsNode::getAngularAcceleration() { return c_zero; }
-const Vec3& PointPhysicsNode::getFrictionAngularAcceleration() { return c_zero; }
-const Vec3& PointPhysicsNode::getDragOffset() { return c_zero; }
-const Vec3& PointPhysicsNode::getCenterOfMassOffset() { return c_zero; }
-const Vec3& PointPhysicsNode::getInertiaModifier() { return c_unit; }
+const Vec3& PointPhysicsNode::getAngularAcceleration() { return physicsmath::c_zero; }
+const Vec3& PointPhysicsNode::getFrictionAngularAcceleration() { return physicsmath::c_zero; }
+const Vec3& PointPhysicsNode::getDragOffset() { return physicsmath::c_zero; }
+const Vec3& PointPhysicsNode::getCenterOfMassOffset() { return physicsmath::c_zero; }
+const Vec3& PointPhysicsNode::getInertiaModifier() { return physicsmath::c_unit; }
 
 int PointPhysicsNode::resetMotion() {
     m_velocity = m_acceleration = Vec3();
@@ -72,27 +68,27 @@ void PointPhysicsNode::update(float dt) {
     const Vec3 wind = basicPhysicsSystem ? basicPhysicsSystem->getWind() : Vec3();
     const float gravity = basicPhysicsSystem ? basicPhysicsSystem->getGravity() : 0.0f;
     if (m_drag > 0.0f) {
-        if (m_mass < c_minDragMass) {
+        if (m_mass < physicsmath::c_minDragMass) {
             VD_LOG_FATAL << "Mass 0 when calculating drag.";
         } else {
             const float r = getRadius();
-            const float s = waterScale(waterFactor(m_waterDepth, r));
+            const float s = physicsmath::waterScale(physicsmath::waterFactor(m_waterDepth, r));
             const Vec3 relative = sub(scale(m_velocity, s), wind);
             m_acceleration = sub(m_acceleration, scale(relative, 3.1415927f * r * r * m_drag / m_mass));
         }
     }
 
     // A non-finite position would reach the spatial grid: what is not finite is dropped and the point stays.
-    zeroIfNotFinite(m_acceleration);
+    physicsmath::zeroIfNotFinite(m_acceleration);
     const float h = dt / c_subSteps;
     Vec3 position = getPosition();
     for (int i = 0; i < c_subSteps; ++i) {
         m_velocity = add(m_velocity, scale(m_acceleration, h));
         position = add(position, scale(m_velocity, h));
     }
-    if (!physicsmath::isFinite(m_velocity))
+    if (!isFinite(m_velocity))
         m_velocity = Vec3();
-    else if (physicsmath::isFinite(position))
+    else if (isFinite(position))
         setPosition(position);
     m_acceleration = Vec3();
     m_acceleration.y += gravity * m_gravityModifier;

@@ -17,16 +17,13 @@
 
 namespace kesk::orn2::world {
 
-using namespace physicsmath;
-using namespace responsephysics;
 
 namespace {
 
-const Vec3 c_zero;
 
 // The player who fired the projectile, when it is one and he is known.
 IPlayer* shooterOf(IObject* projectile) {
-    if (classOf(projectile) != CID_ProjectileTemplate || !playerManager) return nullptr;
+    if (responsephysics::classOf(projectile) != CID_ProjectileTemplate || !playerManager) return nullptr;
     auto* fired = dynamic_cast<IFiredByPlayer*>(projectile);
     return fired ? playerManager->getPlayer(fired->getShooterPlayerId()) : nullptr;
 }
@@ -68,14 +65,14 @@ geom::ICollisionMesh* PointResponsePhysics::getCollisionMesh(uint8_t) {
 }
 
 geom::IVectorCollider* PointResponsePhysics::getVectorCollider(uint8_t) {
-    return lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
+    return responsephysics::lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
 }
 
-const Vec3& PointResponsePhysics::getSurfaceVelocity() { return c_zero; }
-const Vec3& PointResponsePhysics::getPositionCorrection() { return c_zero; }
+const Vec3& PointResponsePhysics::getSurfaceVelocity() { return physicsmath::c_zero; }
+const Vec3& PointResponsePhysics::getPositionCorrection() { return physicsmath::c_zero; }
 
 IResponsePhysics* PointResponsePhysics::getRootResponse() {
-    return m_owner ? responseOf(getRootObject(m_owner)) : nullptr;
+    return m_owner ? responsephysics::responseOf(getRootObject(m_owner)) : nullptr;
 }
 
 bool PointResponsePhysics::offer(float distanceSquared, IObject* other, const Vec3& contact, const Vec3& position,
@@ -94,17 +91,17 @@ bool PointResponsePhysics::offer(float distanceSquared, IObject* other, const Ve
 
 void PointResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, float) {
     if (!self || !other) return;
-    const bool soldier = classOf(other) == CID_VDSoldierTemplate;
+    const bool soldier = responsephysics::classOf(other) == CID_VDSoldierTemplate;
     IPlayer* shooter = soldier ? shooterOf(self) : nullptr;
     if (shooter) {
         IObject* vehicle = shooter->getVehicle();
         if (vehicle && getRootObject(vehicle) == getRootObject(other)) return;
     }
-    IResponsePhysics* otherResponse = responseOf(other);
+    IResponsePhysics* otherResponse = responsephysics::responseOf(other);
     geom::IVectorCollider* collider = otherResponse ? otherResponse->getVectorCollider(1) : nullptr;
     if (!collider) return;
-    IPhysicsNode* ownNode = nodeOf(self);
-    IPhysicsNode* otherRootNode = nodeOf(getRootObject(other));
+    IPhysicsNode* ownNode = responsephysics::nodeOf(self);
+    IPhysicsNode* otherRootNode = responsephysics::nodeOf(getRootObject(other));
     const Vec3 vP = ownNode ? ownNode->getVelocity() : Vec3();
     const Vec3 vO = otherRootNode ? otherRootNode->getVelocity() : Vec3();
     const Vec3 relDisp = scale(sub(vP, vO), dt);
@@ -136,7 +133,7 @@ void PointResponsePhysics::collideWithTerrain(float dt) {
     if (m_collisionGroups & 1u) return;
     if (!m_owner) return;
     const Vec3 pos = m_owner->getPosition();
-    IPhysicsNode* node = nodeOf(m_owner);
+    IPhysicsNode* node = responsephysics::nodeOf(m_owner);
     if (!node) return;
     node->setWaterDepth(0.0f);
     geom::ITerrain* ground = geom::terrain;
@@ -164,8 +161,8 @@ void PointResponsePhysics::collideWithTerrain(float dt) {
 
 void PointResponsePhysics::applyContacts(IPhysicsNode*) {
     if (m_pendingDistance >= 0.0f && m_owner)
-        notify(m_owner, m_pendingOther, m_pendingVelocity, m_pendingNormal, sub(m_pendingContact, m_positionAtHit),
-               m_ownMaterial, m_otherMaterial);
+        responsephysics::notify(m_owner, m_pendingOther, m_pendingVelocity, m_pendingNormal,
+                                sub(m_pendingContact, m_positionAtHit), m_ownMaterial, m_otherMaterial);
     m_pendingDistance = -1.0f;
     m_pendingOther = nullptr;
 }
@@ -193,14 +190,14 @@ void StaticResponsePhysics::setDirtyNextToCheck() {
     if (m_nextToCheckDirty) return;
     m_nextToCheckDirty = true;
     if (m_owner && m_owner->m_parent) VD_LOG_FATAL << "setDirtyNextToCheck on non root parent!";
-    unlinkChain(this);
+    responsephysics::unlinkChain(this);
 }
 
 IResponsePhysics* StaticResponsePhysics::getNextToCheck() {
     if (m_nextToCheckDirty && m_owner && !m_owner->m_parent) {
         m_nextToCheckDirty = false;
         static std::vector<IResponsePhysics*> scratch;
-        linkChain(this, m_owner, scratch);
+        responsephysics::linkChain(this, m_owner, scratch);
     }
     return m_nextToCheck;
 }
@@ -222,19 +219,19 @@ bool StaticResponsePhysics::wantsCollisionTest() {
 }
 
 geom::ICollisionMesh* StaticResponsePhysics::getCollisionMesh(uint8_t lod) {
-    return lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);
+    return responsephysics::lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);
 }
 
 geom::IVectorCollider* StaticResponsePhysics::getVectorCollider(uint8_t lod) {
     getCollisionMesh(lod);
-    return lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
+    return responsephysics::lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
 }
 
-const Vec3& StaticResponsePhysics::getSurfaceVelocity() { return c_zero; }
-const Vec3& StaticResponsePhysics::getPositionCorrection() { return c_zero; }
+const Vec3& StaticResponsePhysics::getSurfaceVelocity() { return physicsmath::c_zero; }
+const Vec3& StaticResponsePhysics::getPositionCorrection() { return physicsmath::c_zero; }
 
 IResponsePhysics* StaticResponsePhysics::getRootResponse() {
-    return m_owner ? responseOf(getRootObject(m_owner)) : nullptr;
+    return m_owner ? responsephysics::responseOf(getRootObject(m_owner)) : nullptr;
 }
 
 }  // namespace kesk::orn2::world

@@ -23,7 +23,6 @@
 
 namespace kesk::orn2::world {
 
-using namespace physicsmath;
 
 namespace {
 
@@ -142,7 +141,6 @@ bool notify(IObject* object, IObject* other, const Vec3& speed, const Vec3& norm
 
 }  // namespace responsephysics
 
-using namespace responsephysics;
 
 float combineCorrection(float accumulator, float value) {
     if (accumulator == 0.0f) return value;
@@ -222,13 +220,13 @@ void ResponsePhysics::applyFriction(IPhysicsNode*) {
 void ResponsePhysics::setDirtyNextToCheck() {
     if (m_nextToCheckDirty) return;
     m_nextToCheckDirty = true;
-    unlinkChain(this);
+    responsephysics::unlinkChain(this);
 }
 
 IResponsePhysics* ResponsePhysics::getNextToCheck() {
     if (m_nextToCheckDirty && m_owner && !m_owner->m_parent) {
         m_nextToCheckDirty = false;
-        linkChain(this, m_owner, chainScratch());
+        responsephysics::linkChain(this, m_owner, chainScratch());
     }
     return m_nextToCheck;
 }
@@ -252,12 +250,12 @@ bool ResponsePhysics::wantsCollisionTest() {
 void ResponsePhysics::setGeometryDirty() { m_meshDirty = m_colliderDirty = true; }
 
 geom::ICollisionMesh* ResponsePhysics::getCollisionMesh(uint8_t lod) {
-    return lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);
+    return responsephysics::lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);
 }
 
 geom::IVectorCollider* ResponsePhysics::getVectorCollider(uint8_t lod) {
     getCollisionMesh(lod);
-    return lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
+    return responsephysics::lookUpVectorCollider(m_owner, m_colliderDirty, m_vectorCollider);
 }
 
 bool ResponsePhysics::getTerrainContact(Vec3& outPoint) {
@@ -269,12 +267,12 @@ IResponsePhysics* ResponsePhysics::getRootResponse() {
     if (!m_owner) return nullptr;
     IObject* object = queryAs<IObject>(m_owner, IID_IObject);
     if (!object) object = m_owner;
-    return responseOf(getRootObject(object));
+    return responsephysics::responseOf(getRootObject(object));
 }
 
 void ResponsePhysics::collectNextToCheck(IObject* object, std::vector<IResponsePhysics*>& out) {
     if (!object) return;
-    if (IResponsePhysics* response = responseOf(object); response && response->wantsCollisionTest())
+    if (IResponsePhysics* response = responsephysics::responseOf(object); response && response->wantsCollisionTest())
         out.push_back(response);
     collectNextToCheck(object->m_nextSibling, out);
     collectNextToCheck(object->getFirstChild(), out);
@@ -292,8 +290,8 @@ void ResponsePhysics::separateSoldiers(IObject* self, IObject* other) {
     const Vec3 n = dist >= c_minimumSeparation ? scale(d, 1.0f / dist) : Vec3(0.0f, 0.0f, 1.0f);
     Vec3 push = scale(n, c_separationDistance - dist);
     push.y = 0.0f;
-    IPhysicsNode* nodeS = nodeOf(self);
-    IPhysicsNode* nodeO = nodeOf(other);
+    IPhysicsNode* nodeS = responsephysics::nodeOf(self);
+    IPhysicsNode* nodeO = responsephysics::nodeOf(other);
     if (self->m_parent) {
         if (other->m_parent || !nodeO) return;
         nodeO->setPosition(add(nodeO->getPosition(), push));
@@ -317,8 +315,8 @@ void ResponsePhysics::separateSoldiers(IObject* self, IObject* other) {
 
 void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, float share) {
     if (!self || !other) return;
-    const uint32_t cS = classOf(self);
-    const uint32_t cO = classOf(other);
+    const uint32_t cS = responsephysics::classOf(self);
+    const uint32_t cO = responsephysics::classOf(other);
     if (cS == CID_VDSoldierTemplate && cO == CID_ProjectileTemplate) return;
     if (cS == CID_VDSoldierTemplate && cO == CID_VDSoldierTemplate) {
         separateSoldiers(self, other);
@@ -330,13 +328,13 @@ void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, f
     IObject* otherRoot = getRootObject(other);
     const bool soldier = cS == CID_VDSoldierTemplate;
     const uint8_t lod = (selfRoot->getRadius() < c_coarseColliderRadius || soldier) ? 1 : 0;
-    IResponsePhysics* otherResponse = responseOf(other);
+    IResponsePhysics* otherResponse = responsephysics::responseOf(other);
     geom::IVectorCollider* collider = otherResponse ? otherResponse->getVectorCollider(lod) : nullptr;
     if (!collider) return;
 
-    IPhysicsNode* nodeA = nodeOf(selfRoot);
-    IPhysicsNode* nodeB = nodeOf(otherRoot);
-    IPhysicsNode* nodeO = nodeOf(other);
+    IPhysicsNode* nodeA = responsephysics::nodeOf(selfRoot);
+    IPhysicsNode* nodeB = responsephysics::nodeOf(otherRoot);
+    IPhysicsNode* nodeO = responsephysics::nodeOf(other);
     Vec3 vA, vB;
     float kA, kB;
     if (!nodeA) {
@@ -392,8 +390,8 @@ void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, f
         if (m == c_passThroughMaterial && cS == CID_ProjectileTemplate) continue;
         const Vec3 relV = sub(velocityAt(nodeA, c), velocityAt(nodeB, c));
         if (lengthSquared(relV) > c_notifySpeedSquared) {
-            if (!notify(self, other, relV, n, sub(c, selfPos), vm, m)) continue;
-            if (!notify(other, self, scale(relV, -1.0f), n, sub(c, otherPos), m, vm)) continue;
+            if (!responsephysics::notify(self, other, relV, n, sub(c, selfPos), vm, m)) continue;
+            if (!responsephysics::notify(other, self, scale(relV, -1.0f), n, sub(c, otherPos), m, vm)) continue;
         }
         float depth = d1;
         if (soldier && i != 0) {
@@ -417,7 +415,7 @@ void ResponsePhysics::collideWithTerrain(float) {
     geom::ICollisionMesh* mesh = getCollisionMesh(0);
     if (!mesh || !m_owner) return;
     const Vec3 pos = m_owner->getPosition();
-    IPhysicsNode* top = nodeOf(m_owner);
+    IPhysicsNode* top = responsephysics::nodeOf(m_owner);
     if (!top) {
         VD_LOG_FATAL << "Not physicsNode in collisionTest vs. terrain.";
         return;
@@ -444,8 +442,8 @@ void ResponsePhysics::collideWithTerrain(float) {
                          back.y - reach > ground->getHeight(back.x, back.z);
         }
     }
-    if (classOf(m_owner) == CID_VDSoldierTemplate) count = vertexCount < c_soldierTerrainVertices ? vertexCount
-                                                                                                  : c_soldierTerrainVertices;
+    if (responsephysics::classOf(m_owner) == CID_VDSoldierTemplate)
+        count = vertexCount < c_soldierTerrainVertices ? vertexCount : c_soldierTerrainVertices;
 
     bool hit = false;
     int k = 0;
@@ -466,7 +464,7 @@ void ResponsePhysics::collideWithTerrain(float) {
                 hit = true;
                 const int32_t vm = vertexMaterial(vertex);
                 const int32_t tm = ground->getMaterial(c.x, c.z);
-                if (lengthSquared(v) > c_notifySpeedSquared) notify(m_owner, nullptr, v, n, r, vm, tm);
+                if (lengthSquared(v) > c_notifySpeedSquared) responsephysics::notify(m_owner, nullptr, v, n, r, vm, tm);
                 addContact(r, v, n, d, vm, tm);
                 ++k;
                 mean = scale(add(scale(mean, static_cast<float>(k - 1)), c), 1.0f / static_cast<float>(k));
@@ -477,8 +475,8 @@ void ResponsePhysics::collideWithTerrain(float) {
     const float wh = ground->getWaterHeight(pos.x, pos.z);
     if (!(lowest - wh > 0.0f)) {
         top->setWaterDepth(wh - lowest);
-        notify(m_owner, nullptr, top->getVelocity(), Vec3(0.0f, 1.0f, 0.0f), Vec3(0.0f, wh - pos.y, 0.0f),
-               vertexMaterial(vertices[0]), c_waterMaterial);
+        responsephysics::notify(m_owner, nullptr, top->getVelocity(), Vec3(0.0f, 1.0f, 0.0f),
+                                Vec3(0.0f, wh - pos.y, 0.0f), vertexMaterial(vertices[0]), c_waterMaterial);
     } else {
         top->setWaterDepth(0.0f);
     }

@@ -14,8 +14,6 @@
 
 namespace kesk::orn2::world {
 
-using namespace physicsmath;
-using namespace responsephysics;
 
 namespace {
 
@@ -98,14 +96,14 @@ ResponseList* ResponsePhysicsManager::listFor(IResponsePhysics* response, Respon
 }
 
 void ResponsePhysicsManager::addObject(IObject* object) {
-    IResponsePhysics* response = responseOf(object);
+    IResponsePhysics* response = responsephysics::responseOf(object);
     if (!response) return;
     ResponseListEntry* entry = nullptr;
     if (ResponseList* list = listFor(response, entry)) list->append(entry);
 }
 
 void ResponsePhysicsManager::removeObject(IObject* object) {
-    IResponsePhysics* response = responseOf(object);
+    IResponsePhysics* response = responsephysics::responseOf(object);
     if (!response) return;
     ResponseListEntry* entry = nullptr;
     if (ResponseList* list = listFor(response, entry)) list->unlink(entry);
@@ -118,9 +116,9 @@ geom::IVectorCollider* ResponsePhysicsManager::getTerrainCollider() {
 }
 
 void ResponsePhysicsManager::updateObject(float dt, IObject* object) {
-    IResponsePhysics* response = responseOf(object);
+    IResponsePhysics* response = responsephysics::responseOf(object);
     if (!response || !isEnabled(object) || !isColliding(object)) return;
-    IPhysicsNode* node = nodeOf(object);
+    IPhysicsNode* node = responsephysics::nodeOf(object);
     if (!node || node->isDeactivated()) return;
     resolvePair(dt, object);
     response->collideWithTerrain(dt);
@@ -131,7 +129,7 @@ void ResponsePhysicsManager::update(float dt) {
         next = e->m_listNext;  // a contact may take this body off the list
         IObject* owner = ownerOf(e);
         if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
-        IPhysicsNode* node = nodeOf(owner);
+        IPhysicsNode* node = responsephysics::nodeOf(owner);
         if (!node) {
             VD_LOG_FATAL << "no physicsNode!";
             continue;
@@ -147,7 +145,7 @@ void ResponsePhysicsManager::update(float dt) {
         for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {
             IObject* owner = part->getOwner();
             if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
-            IPhysicsNode* node = nodeOf(owner);
+            IPhysicsNode* node = responsephysics::nodeOf(owner);
             if (!node) {
                 VD_LOG_FATAL << "no physicsNode!";
                 continue;
@@ -160,7 +158,7 @@ void ResponsePhysicsManager::update(float dt) {
     for (ResponseListEntry *e = m_points.head(), *next = nullptr; e; e = next) {
         next = e->m_listNext;  // a contact may take this body off the list
         IObject* owner = ownerOf(e);
-        if (owner && isEnabled(owner) && isColliding(owner)) e->m_listed->applyContacts(nodeOf(owner));
+        if (owner && isEnabled(owner) && isColliding(owner)) e->m_listed->applyContacts(responsephysics::nodeOf(owner));
     }
     for (ResponseListEntry *e = m_full.head(), *next = nullptr; e; e = next) {
         next = e->m_listNext;  // a contact may take this body off the list
@@ -169,7 +167,7 @@ void ResponsePhysicsManager::update(float dt) {
         for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {
             IObject* owner = part->getOwner();
             if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
-            IPhysicsNode* node = nodeOf(owner);
+            IPhysicsNode* node = responsephysics::nodeOf(owner);
             if (!node || node->isDeactivated()) continue;
             part->applyContacts(node);
             part->applyFriction(node);
@@ -178,7 +176,7 @@ void ResponsePhysicsManager::update(float dt) {
 }
 
 void ResponsePhysicsManager::collectCandidates(IObject* object, float radius, float dt) {
-    IPhysicsNode* rootNode = nodeOf(getRootObject(object));
+    IPhysicsNode* rootNode = responsephysics::nodeOf(getRootObject(object));
     if (!rootNode) {
         VD_LOG_FATAL << "No physicsNodeComp!";
         return;
@@ -186,7 +184,7 @@ void ResponsePhysicsManager::collectCandidates(IObject* object, float radius, fl
     if (!objectManager) return;
     const Vec3 m = scale(rootNode->getVelocity(), dt);
     ObjectFlagPredicator rootsThatCollide(root | hasCollision);
-    IResponsePhysics* response = responseOf(object);
+    IResponsePhysics* response = responsephysics::responseOf(object);
     if (response && response->getTypeId() == c_pointResponsePhysicsType) {
         objectManager->getObjectsAlongSegment(sub(object->getPosition(), m), m, m_candidates, &rootsThatCollide,
                                               false);
@@ -205,7 +203,7 @@ void ResponsePhysicsManager::resolvePointPair(float dt, IObject* object, IRespon
         if (candidate == object) continue;
         IObject* p = candidate;
         while (p) {
-            IResponsePhysics* pr = responseOf(p);
+            IResponsePhysics* pr = responsephysics::responseOf(p);
             if (getRootObject(p) != object) {
                 if (!pr) {
                     VD_LOG_FATAL << "No response!";
@@ -221,7 +219,7 @@ void ResponsePhysicsManager::resolvePointPair(float dt, IObject* object, IRespon
 }
 
 void ResponsePhysicsManager::resolvePair(float dt, IObject* object) {
-    IResponsePhysics* rp = responseOf(object);
+    IResponsePhysics* rp = responsephysics::responseOf(object);
     if (!rp) {
         VD_LOG_FATAL << "No response component!";
         return;
@@ -235,13 +233,13 @@ void ResponsePhysicsManager::resolvePair(float dt, IObject* object) {
     IObject* a = getRootObject(object);
     const float rA = a->getRadius();
     const float r = object->getRadius();
-    const uint32_t cA = classOf(a);
+    const uint32_t cA = responsephysics::classOf(a);
     if (!object->m_parent || m_dirty) {
         m_dirty = false;
         m_candidates.clear();
         collectCandidates(object, r, dt);
     }
-    IPhysicsNode* nodeA = nodeOf(a);
+    IPhysicsNode* nodeA = responsephysics::nodeOf(a);
     const bool stillA = !nodeA || !nodeA->isMobile() || nodeA->isSleeping();
     const float mA = sweepAllowance(nodeA, dt);
     const Vec3 objectPos = object->getTransform().row(3);
@@ -249,17 +247,17 @@ void ResponsePhysicsManager::resolvePair(float dt, IObject* object) {
     for (size_t i = 0; i < m_candidates.size(); ++i) {
         IObject* p = m_candidates[i];
         while (p) {
-            IResponsePhysics* pr = responseOf(p);
+            IResponsePhysics* pr = responsephysics::responseOf(p);
             if (!pr) {
                 VD_LOG_FATAL << "No response!";
                 break;
             }
             IResponsePhysics* next = pr->getNextToCheck();
             IObject* b = getRootObject(p);
-            IPhysicsNode* nodeB = nodeOf(b);
+            IPhysicsNode* nodeB = responsephysics::nodeOf(b);
             const float rP = p->getRadius();
             const float rB = b->getRadius();
-            const uint32_t cB = classOf(b);
+            const uint32_t cB = responsephysics::classOf(b);
             const float mB = sweepAllowance(nodeB, dt);
             const float reach = r + mA + rP + mB;
             bool tested = p != object && b != a;

@@ -1,16 +1,10 @@
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 
 #include "Engine/World/IObject.h"
+#include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/Physics/PhysicsPools.h"
 
 namespace kesk::orn2::world {
-
-namespace {
-
-const Vec3 c_zero;
-const Vec3 c_unit(1.0f, 1.0f, 1.0f);
-
-}  // namespace
 
 void* StaticPhysicsNode::operator new(size_t size) noexcept {
     return allocatePhysicsElement(staticPhysicsNodePool, sizeof(StaticPhysicsNode), size);
@@ -29,7 +23,7 @@ IBase* StaticPhysicsNode::queryInterface(uint32_t interfaceId) {
     return nullptr;
 }
 
-const Vec3& StaticPhysicsNode::zero() { return c_zero; }
+const Vec3& StaticPhysicsNode::zero() { return physicsmath::c_zero; }
 
 IPhysicsNode* StaticPhysicsNode::getParentNode() {
     IObject* parent = m_owner->m_parent;
@@ -43,6 +37,6 @@ const Mat4& StaticPhysicsNode::getRelativeTransform() { return m_owner->getRelat
 const Vec3& StaticPhysicsNode::getPosition() { return m_owner->getPosition(); }
 void StaticPhysicsNode::setPosition(const Vec3& position) { m_owner->setPosition(position); }
 const Vec3& StaticPhysicsNode::getRelativePosition() { return m_owner->getRelativePosition(); }
-const Vec3& StaticPhysicsNode::getInertiaModifier() { return c_unit; }
+const Vec3& StaticPhysicsNode::getInertiaModifier() { return physicsmath::c_unit; }
 
 }  // namespace kesk::orn2::world

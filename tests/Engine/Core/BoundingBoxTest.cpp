@@ -8,6 +8,7 @@
 
 #include "Engine/Core/Vec2.h"
 
+namespace boundingboxtest {
 namespace {
 
 using kesk::orn2::BoundingBox;
@@ -54,3 +55,4 @@ TEST(BoundingBoxTest, AVec2IsWrittenAsXSlashY) {
 }
 
 }  // namespace
+}  // namespace boundingboxtest

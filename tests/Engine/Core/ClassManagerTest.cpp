@@ -7,9 +7,10 @@
 #include "Engine/Core/LogMessage.h"
 #include "support/LogCapture.h"
 
-using namespace kesk::orn2;
-
+namespace classmanagertest {
 namespace {
+
+using namespace kesk::orn2;
 
 constexpr uint32_t IID_IWidget = 7001;
 constexpr uint32_t IID_IGadget = 7002;
@@ -493,3 +494,4 @@ TEST_F(ClassManagerTest, NullModuleIsIgnored) {
 }
 
 }  // namespace
+}  // namespace classmanagertest

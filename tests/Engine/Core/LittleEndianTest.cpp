@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-using namespace kesk::orn2;
-
+namespace littleendiantest {
 namespace {
+
+using namespace kesk::orn2;
 
 // Bytes as they lie in a file or datagram, and the word they spell.
 TEST(LittleEndian, WordsReadAndWriteLowByteFirst) {
@@ -69,3 +70,4 @@ TEST(LittleEndian, ShortFormsTouchOnlyTheirBytes) {
 }
 
 }  // namespace
+}  // namespace littleendiantest

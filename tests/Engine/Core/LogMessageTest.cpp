@@ -5,9 +5,10 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/NameHashTable.h"
 
-using namespace kesk::orn2;
-
+namespace logmessagetest {
 namespace {
+
+using namespace kesk::orn2;
 
 struct Seen {
     uint32_t level;
@@ -104,7 +105,6 @@ TEST_F(LogMessageTest, ErrorAndAssertAreNeverFiltered) {
     }
 }
 
-
 // The fatal report goes to the error-level sink, the one the server's sink ends the process for, whatever the
 // filters say.
 TEST_F(LogMessageTest, TheFatalReportUsesTheErrorLevel) {
@@ -168,3 +168,4 @@ TEST(NameHashTableTest, CaseFoldedBucketsExactKeys) {
 }
 
 }  // namespace
+}  // namespace logmessagetest

@@ -8,9 +8,10 @@
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
 
-using namespace kesk::orn2;
-
+namespace mat4test {
 namespace {
+
+using namespace kesk::orn2;
 
 constexpr float c_tight = 1e-6f;
 
@@ -459,3 +460,4 @@ TEST(LookAtTest, BuildsTheObserverTransform) {
 }
 
 }  // namespace
+}  // namespace mat4test

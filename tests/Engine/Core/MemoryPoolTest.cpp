@@ -10,9 +10,10 @@
 #include "Engine/Core/MemoryPool.h"
 #include "support/LogCapture.h"
 
-using namespace kesk::orn2;
-
+namespace memorypooltest {
 namespace {
+
+using namespace kesk::orn2;
 
 // Holds the one reference of a pool created with new.
 template <typename T>
@@ -552,3 +553,4 @@ TEST_F(CreatePoolTest, CreatesNothingItCannot) {
 }
 
 }  // namespace
+}  // namespace memorypooltest

@@ -4,9 +4,10 @@
 
 #include <string>
 
-using namespace kesk::orn2;
-
+namespace memorystatstest {
 namespace {
+
+using namespace kesk::orn2;
 
 const char* const c_emptySummary =
     "Graphics memory:    0.0      k (0.0%)\n"
@@ -248,3 +249,4 @@ TEST(MemoryStats, AllocationListingsAndTraces) {
 }
 
 }  // namespace
+}  // namespace memorystatstest

@@ -8,9 +8,10 @@
 #include "Engine/Core/Mutex.h"
 #include "Engine/Core/Thread.h"
 
-using namespace kesk::orn2;
-
+namespace mutextest {
 namespace {
+
+using namespace kesk::orn2;
 
 // Polls until the condition holds or ten seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
@@ -193,3 +194,4 @@ TEST_F(MutexTest, ScopedLockHoldsForItsScopeOnly) {
 }
 
 }  // namespace
+}  // namespace mutextest

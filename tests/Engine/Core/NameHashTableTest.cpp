@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace kesk::orn2 {
+namespace namehashtabletest {
 namespace {
 
 TEST(HashNoCaseTest, KnownValuesIgnoreCaseAndKeepBytesAboveAscii) {
@@ -19,4 +20,5 @@ TEST(HashNoCaseTest, KnownValuesIgnoreCaseAndKeepBytesAboveAscii) {
 }
 
 }  // namespace
+}  // namespace namehashtabletest
 }  // namespace kesk::orn2

@@ -8,9 +8,10 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "support/TempDir.h"
 
-using namespace kesk::orn2;
-
+namespace profilertest {
 namespace {
+
+using namespace kesk::orn2;
 
 // The profiler reads this instead of the wall clock; it starts away from 0, which marks a stopped node.
 uint64_t g_now = 0;
@@ -481,3 +482,4 @@ TEST_F(ProfilerFileTest, NamedReportReplacesTheFileAndFailureIsFalse) {
 }
 
 }  // namespace
+}  // namespace profilertest

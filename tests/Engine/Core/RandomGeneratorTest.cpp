@@ -4,9 +4,10 @@
 
 #include "Engine/Core/RandomGenerator.h"
 
-using namespace kesk::orn2;
-
+namespace randomgeneratortest {
 namespace {
+
+using namespace kesk::orn2;
 
 // Taken while this file's static initialisers run, before any test can draw from the global generator.
 const uint32_t g_globalStateAtStartUp = globalRandom.state();
@@ -79,3 +80,4 @@ TEST(RandomGeneratorTest, GeneratorsSeededAlikeGiveTheSameSequence) {
 }
 
 }  // namespace
+}  // namespace randomgeneratortest

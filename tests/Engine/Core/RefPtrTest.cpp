@@ -7,6 +7,7 @@
 #include "Engine/Core/IBase.h"
 
 namespace kesk::orn2 {
+namespace refptrtest {
 namespace {
 
 // Counts its references and notes its deletion in the flag it was given.
@@ -104,4 +105,5 @@ TEST(RefPtrTest, TheHolderIsEmptyBeforeTheReleaseRuns) {
 }
 
 }  // namespace
+}  // namespace refptrtest
 }  // namespace kesk::orn2

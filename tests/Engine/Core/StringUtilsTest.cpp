@@ -4,9 +4,10 @@
 
 #include "Engine/Core/StringUtils.h"
 
-using namespace kesk::orn2;
-
+namespace stringutilstest {
 namespace {
+
+using namespace kesk::orn2;
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
@@ -172,7 +173,9 @@ TEST(StringUtilsTest, NormalisesSeparators) {
 }
 
 }  // namespace
+}  // namespace stringutilstest
 
+namespace stringutilstest {
 namespace {
 
 TEST(StringUtilsTest, ConstantTimeEqualityIsExactEquality) {
@@ -187,3 +190,4 @@ TEST(StringUtilsTest, ConstantTimeEqualityIsExactEquality) {
 }
 
 }  // namespace
+}  // namespace stringutilstest

@@ -14,10 +14,11 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
-using namespace kesk::orn2;
-namespace fs = std::filesystem;
-
+namespace textbanktest {
 namespace {
+
+namespace fs = std::filesystem;
+using namespace kesk::orn2;
 
 constexpr uint32_t c_english = 0;
 constexpr uint32_t c_german = 1;
@@ -194,3 +195,4 @@ TEST_F(TextBankTest, LexiconReadsTheExportedLayout) {
 }
 
 }  // namespace
+}  // namespace textbanktest

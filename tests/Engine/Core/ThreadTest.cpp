@@ -10,9 +10,10 @@
 #include "Engine/Core/Thread.h"
 #include "support/LogCapture.h"
 
-using namespace kesk::orn2;
-
+namespace threadtest {
 namespace {
+
+using namespace kesk::orn2;
 
 size_t currentStackSize() {
     pthread_attr_t attributes;
@@ -146,3 +147,4 @@ TEST_F(ThreadTest, FailedCreationLeavesTheThreadStopped) {
 }
 
 }  // namespace
+}  // namespace threadtest

@@ -20,11 +20,12 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "support/TempDir.h"
 
+namespace unixfiletest {
+namespace {
+
+namespace fs = std::filesystem;
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-namespace fs = std::filesystem;
-
-namespace {
 
 uint32_t modeOf(const fs::path& p) {
     struct stat st;
@@ -709,3 +710,4 @@ TEST_F(UnixFileTest, FileInfoFromTheStatusOrCleared) {
 }
 
 }  // namespace
+}  // namespace unixfiletest

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 
 namespace geomtest {
+namespace geometrytemplatecommandstest {
 namespace {
 
 // The object manager stands in with an active object of the test's choosing.
@@ -171,4 +172,5 @@ TEST_F(GeometryTemplateCommandsTest, ObjectGeometryTemplateReadsTheActiveObjects
 }
 
 }  // namespace
+}  // namespace geometrytemplatecommandstest
 }  // namespace geomtest

@@ -11,6 +11,7 @@
 #include "GeometryTemplateFixture.h"
 
 namespace geomtest {
+namespace geometrytemplatemanagertest {
 namespace {
 
 class GeometryTemplateManagerTest : public ::testing::Test {
@@ -193,4 +194,5 @@ TEST_F(GeometryTemplateManagerTest, SavesEveryTemplateInNameOrderAfterThreeRemLi
 }
 
 }  // namespace
+}  // namespace geometrytemplatemanagertest
 }  // namespace geomtest

@@ -12,10 +12,11 @@
 #include "Engine/Io/NullManagers.h"
 #include "IoTestSupport.h"
 
+namespace ioconsoleobjectstest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 struct Line {
     const char* line;
@@ -339,3 +340,4 @@ TEST(IoCommandList, KindsCountsAndTypesOfTheOwnGroups) {
 }
 
 }  // namespace
+}  // namespace ioconsoleobjectstest

@@ -23,10 +23,11 @@
 #include "Engine/Io/NullManagers.h"
 #include "IoTestSupport.h"
 
+namespace iomoduletest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 TEST(IoModule, ReportsItsFiveClassesAndEightSingletonsInOrderAfterWhatWasThere) {
     Module* module = new Module();
@@ -249,3 +250,4 @@ TEST(IoConstants, ScriptsOfBothConsolesSeeThemAfterInit) {
 }
 
 }  // namespace
+}  // namespace iomoduletest

@@ -4,6 +4,7 @@
 
 #include "Engine/Rend/RenderView.h"
 
+namespace frustumtest {
 namespace {
 
 using namespace kesk::orn2;
@@ -68,3 +69,4 @@ TEST(FrustumTest, TheWorldPlanesFollowTheTransform) {
 }
 
 }  // namespace
+}  // namespace frustumtest

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace armortest {
 namespace {
 
 constexpr uint32_t c_plainClass = 37999;
@@ -687,4 +688,5 @@ TEST(ArmorClass, TheModuleOwnsThePoolFromInitToShutdown) {
 }
 
 }  // namespace
+}  // namespace armortest
 }  // namespace worldtest

@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace bundletest {
 namespace {
 
 std::string nameOf(IObject* object) { return object && object->m_template ? object->m_template->getName() : "-"; }
@@ -476,4 +477,5 @@ TEST_F(BundleTest, AnEntryPointTemplateAlwaysSavesItsRadius) {
 }
 
 }  // namespace
+}  // namespace bundletest
 }  // namespace worldtest

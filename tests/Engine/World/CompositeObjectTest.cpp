@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace compositeobjecttest {
 namespace {
 
 void expectNear(const Vec3& actual, const Vec3& expected, const char* what) {
@@ -384,4 +385,5 @@ TEST_F(TreeTest, ConcreteClassesAnswerTheirIdsAndPlayerIndexesStartAtMinusOne) {
 }
 
 }  // namespace
+}  // namespace compositeobjecttest
 }  // namespace worldtest

@@ -9,6 +9,7 @@
 #include "GridFakes.h"
 
 namespace worldtest {
+namespace cullertest {
 namespace {
 
 enum class Kind { bin, quad };
@@ -533,4 +534,5 @@ TEST(CullerTest, ASecondInitListsTheEntriesInTheNewCells) {
 }
 
 }  // namespace
+}  // namespace cullertest
 }  // namespace worldtest

@@ -20,6 +20,7 @@
 #include "support/TestTerrain.h"
 
 namespace worldtest {
+namespace freecameratest {
 namespace {
 
 using namespace kesk::orn2::io;
@@ -792,4 +793,5 @@ TEST_F(FreeCameraTest, TheGameSettingsAreConsoleProperties) {
 }
 
 }  // namespace
+}  // namespace freecameratest
 }  // namespace worldtest

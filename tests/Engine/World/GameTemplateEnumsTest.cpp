@@ -10,6 +10,7 @@
 #include "Engine/Io/Console/OldConsole.h"
 
 namespace worldtest {
+namespace gametemplateenumstest {
 namespace {
 
 using namespace kesk::orn2;
@@ -190,4 +191,5 @@ TEST(GameTemplateEnumsTest, TheConsoleRefusesAFlagThatNamesNothing) {
 }
 
 }  // namespace
+}  // namespace gametemplateenumstest
 }  // namespace worldtest

@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 namespace worldtest {
+namespace materialmanagertest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -348,4 +349,5 @@ TEST_F(MaterialDumpTest, AnUnopenableFileWritesNothing) {
 }
 
 }  // namespace
+}  // namespace materialmanagertest
 }  // namespace worldtest

@@ -28,6 +28,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace worldtest {
+namespace objtemplvdmoduletest {
 namespace {
 
 constexpr const char* c_notActive = "Unknown object or method!";
@@ -292,4 +293,5 @@ TEST_F(GameTemplatesTest, SubmarineDataGoesToTheActiveVehicleTemplate) {
 }
 
 }  // namespace
+}  // namespace objtemplvdmoduletest
 }  // namespace worldtest

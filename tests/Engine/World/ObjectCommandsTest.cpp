@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace objectcommandstest {
 namespace {
 
 constexpr const char* c_notActive = "Unknown object or method!";
@@ -273,4 +274,5 @@ TEST(ObjectCommandTableTest, EveryCommandIsDeclaredAsScriptsExpect) {
 }
 
 }  // namespace
+}  // namespace objectcommandstest
 }  // namespace worldtest

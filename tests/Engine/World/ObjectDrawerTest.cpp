@@ -14,6 +14,7 @@
 #include "WorldFakes.h"
 
 namespace worldtest {
+namespace objectdrawertest {
 namespace {
 
 std::vector<std::string> g_log;
@@ -278,4 +279,5 @@ TEST_F(ObjectDrawerTest, PriorityCalculatorGivesNearObjectsRoverD) {
 }
 
 }  // namespace
+}  // namespace objectdrawertest
 }  // namespace worldtest

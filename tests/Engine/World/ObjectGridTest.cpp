@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace objectgridtest {
 namespace {
 
 // The cullers the manager made, in the order it made them: static, dynamic, no-collision, no-collision dynamic.
@@ -605,4 +606,5 @@ TEST_F(ObjectGridTest, TerrainSamplingGoesToSmallStaticObjectsAndTheirParts) {
 }
 
 }  // namespace
+}  // namespace objectgridtest
 }  // namespace worldtest

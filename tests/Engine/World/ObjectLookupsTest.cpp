@@ -11,6 +11,7 @@
 #include "TreeFakes.h"
 
 namespace worldtest {
+namespace objectlookupstest {
 namespace {
 
 constexpr uint32_t c_collisionMesh = 0xD0867DFB;
@@ -288,4 +289,5 @@ TEST(SetGeometryFromTemplateTest, AttachesANewGeometryAndKeepsOnlyTheObjectsRefe
 }
 
 }  // namespace
+}  // namespace objectlookupstest
 }  // namespace worldtest

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace objectmanagertest {
 namespace {
 
 // A world object that kills its partner when it is destroyed, as a part goes with its parent.
@@ -267,4 +268,5 @@ TEST_F(ObjectManagerTest, TheCameraIsMadeOnceUntilRemoveAll) {
 }
 
 }  // namespace
+}  // namespace objectmanagertest
 }  // namespace worldtest

@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 
 namespace worldtest {
+namespace objecttemplatemanagertest {
 namespace {
 
 TEST_F(TemplateManagerTest, NamesIgnoreCaseAndADuplicateLeavesNoActiveTemplate) {
@@ -280,4 +281,5 @@ TEST_F(TemplateManagerTest, TheBaseModuleDeclaresEightClassesAndTheStandInsKnowT
 }
 
 }  // namespace
+}  // namespace objecttemplatemanagertest
 }  // namespace worldtest

@@ -8,6 +8,7 @@
 #include "TemplateFixture.h"
 
 namespace worldtest {
+namespace objecttemplatetest {
 namespace {
 
 // A stream that takes at most `room` bytes of each write.
@@ -96,4 +97,5 @@ TEST_F(TemplateBaseTest, PreCacheMakesOneObjectUnlessTheTemplateWasUsed) {
 }
 
 }  // namespace
+}  // namespace objecttemplatetest
 }  // namespace worldtest

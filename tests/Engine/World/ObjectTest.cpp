@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace objecttest {
 namespace {
 
 // An object in objectPool, reached through the recording manager; the pool must be whole again at the end.
@@ -297,4 +298,5 @@ TEST(ObjectPoolTest, TheFactoryRefusesWithoutAPoolAnOuterAndAnUnknownInterface) 
 }
 
 }  // namespace
+}  // namespace objecttest
 }  // namespace worldtest

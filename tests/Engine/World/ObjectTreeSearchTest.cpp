@@ -6,6 +6,7 @@
 #include "WorldFakes.h"
 
 namespace worldtest {
+namespace objecttreesearchtest {
 namespace {
 
 // top -> [a -> [a1 (lod), a2 (effect)], b (stop class) -> [b1 (effect)], c (lod, disabled) -> [c1 (seat)],
@@ -61,4 +62,5 @@ TEST_F(ObjectTreeSearchTest, LaterSiblingsComeBeforeChildrenAndStopsAndDisabledO
 }
 
 }  // namespace
+}  // namespace objecttreesearchtest
 }  // namespace worldtest

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace objectupdatetest {
 namespace {
 
 // An object whose update, frame update and messages write "<tag>", "frame <tag>" and "<tag><message>@<step>" into
@@ -283,4 +284,5 @@ TEST_F(UpdateTest, KillingAnObjectPurgesTheMessagesOfEverythingBelowIt) {
 }
 
 }  // namespace
+}  // namespace objectupdatetest
 }  // namespace worldtest

@@ -20,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace playermanagertest {
 namespace {
 
 using namespace worldtest;
@@ -465,3 +466,4 @@ TEST_F(PlayerSaveTest, CommandsCreateAndSave) {
 }
 
 }  // namespace
+}  // namespace playermanagertest

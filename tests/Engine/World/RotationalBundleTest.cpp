@@ -14,6 +14,7 @@
 #include "support/PhysicsNodeFake.h"
 
 namespace worldtest {
+namespace rotationalbundletest {
 namespace {
 
 // A node that stays on the test's stack; a reference held at the object's end is the object's to give back.
@@ -471,4 +472,5 @@ TEST_F(RotationalBundleTest, AShortWriteOfItsLinesFailsTheSave) {
 }
 
 }  // namespace
+}  // namespace rotationalbundletest
 }  // namespace worldtest

@@ -17,9 +17,11 @@
 #include "TestGamePlayer.h"
 #include "support/LogCapture.h"
 
+namespace scoremanagertest {
 namespace {
 
 using namespace worldtest;
+
 using io::BitStream;
 
 int32_t g_status = 1;
@@ -420,3 +422,4 @@ TEST(ScoreSystemModuleTest, ClassAndPointProperties) {
 }
 
 }  // namespace
+}  // namespace scoremanagertest

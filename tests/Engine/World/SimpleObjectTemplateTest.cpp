@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace simpleobjecttemplatetest {
 namespace {
 
 constexpr const char* c_notActive = "Unknown object or method!";
@@ -282,4 +283,5 @@ TEST_F(SimpleObjectTemplateTest, TheFirstArmourResolvesTheEffectTable) {
 }
 
 }  // namespace
+}  // namespace simpleobjecttemplatetest
 }  // namespace worldtest

@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace simpleobjecttest {
 namespace {
 
 class SimpleObjectTest : public SimpleObjectFixture {
@@ -366,4 +367,5 @@ TEST_F(SimpleObjectTest, ConstructionTakesTheTemplatesSwitches) {
 }
 
 }  // namespace
+}  // namespace simpleobjecttest
 }  // namespace worldtest

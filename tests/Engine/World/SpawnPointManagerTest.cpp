@@ -10,6 +10,7 @@
 #include "RecordingObjectManager.h"
 
 namespace worldtest {
+namespace spawnpointmanagertest {
 namespace {
 
 // A spawn point whose object side is a ball at its position; one without a ball answers no object.
@@ -100,4 +101,5 @@ TEST(SpawnPointManagerFactoryTest, AnswersItsInterfaceOnly) {
 }
 
 }  // namespace
+}  // namespace spawnpointmanagertest
 }  // namespace worldtest

@@ -11,6 +11,7 @@
 #include "Engine/Geom/IViewModifier.h"
 
 namespace worldtest {
+namespace viewmodifierwalktest {
 namespace {
 
 // A geometry that takes a view modifier and writes who got which into the shared log.
@@ -98,4 +99,5 @@ TEST(ViewModifierWalkTest, KitPartsAreSkippedWithTheirSubtreesButNotTheirSibling
 }
 
 }  // namespace
+}  // namespace viewmodifierwalktest
 }  // namespace worldtest

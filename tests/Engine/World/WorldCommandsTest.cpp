@@ -15,6 +15,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace worldcommandstest {
 namespace {
 
 // What the console answers for a command none of whose bindings is active.
@@ -269,9 +270,11 @@ TEST(WorldCommandsWithoutManagerTest, RefreshTerrainSamplingIsNotActive) {
 }
 
 }  // namespace
+}  // namespace worldcommandstest
 }  // namespace worldtest
 
 namespace worldtest {
+namespace worldcommandstest {
 namespace {
 
 // The eighteen commands as the console lists them: instance commands under the lowered object name.
@@ -332,4 +335,5 @@ TEST(WorldCommandDeclarationsTest, NamesKindsArgumentsAndAccess) {
 }
 
 }  // namespace
+}  // namespace worldcommandstest
 }  // namespace worldtest

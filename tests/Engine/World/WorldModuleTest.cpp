@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace worldmoduletest {
 namespace {
 
 // The memory pool classes the object module's init asks the registry for.
@@ -330,4 +331,5 @@ TEST(WorldTextFormWithoutManagersTest, ReadsNothing) {
 }
 
 }  // namespace
+}  // namespace worldmoduletest
 }  // namespace worldtest

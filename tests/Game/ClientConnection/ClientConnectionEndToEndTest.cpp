@@ -13,11 +13,13 @@
 #include "Game/GameServer/PumpedServer.h"
 #include "support/GameTestClient.h"
 
-using namespace kesk::vd;
-
+namespace clientconnectionendtoendtest {
 namespace {
 
+using namespace kesk::vd;
+
 using std::chrono::milliseconds;
+
 constexpr milliseconds c_deadline{10000};
 
 class ClientConnectionEndToEndTest : public vdtest::DownloadFixture {
@@ -166,3 +168,4 @@ TEST_F(ClientConnectionEndToEndTest, TransfersTravelBothWaysOverLossAndThePingIs
 }
 
 }  // namespace
+}  // namespace clientconnectionendtoendtest

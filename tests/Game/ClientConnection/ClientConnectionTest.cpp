@@ -16,10 +16,12 @@
 #include "Game/PlayerActions/PlayerActionManager.h"
 #include "support/GameTestClient.h"
 
-using namespace kesk::vd;
-using kesk::orn2::io::BitStream;
-
+namespace clientconnectiontest {
 namespace {
+
+using namespace kesk::vd;
+
+using kesk::orn2::io::BitStream;
 
 // A manager that writes a fixed number of bytes, or fails, and records what it is told.
 class ScriptedManager final : public StreamManagerBase {
@@ -315,3 +317,4 @@ TEST_F(ClientConnectionTest, GhostSlotUsesTheInstalledMakerOrRefusesGhostParts) 
 }
 
 }  // namespace
+}  // namespace clientconnectiontest

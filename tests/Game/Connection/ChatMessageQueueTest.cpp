@@ -10,10 +10,12 @@
 #include "ChannelTestSupport.h"
 #include "Engine/Io/File/System.h"
 
-using namespace kesk::vd;
-using kesk::orn2::io::BitStream;
-
+namespace chatmessagequeuetest {
 namespace {
+
+using namespace kesk::vd;
+
+using kesk::orn2::io::BitStream;
 
 // The clock runs on a fake counter of one tick per millisecond, moved by the test.
 uint64_t g_ticks = 0;
@@ -203,3 +205,4 @@ TEST_F(ChatMessageQueueTest, FragmentsThatDoNotFitTheAssemblyAreRefused) {
 }
 
 }  // namespace
+}  // namespace chatmessagequeuetest

@@ -11,13 +11,15 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 
+namespace gameeventmanagertest {
+namespace {
+
 using namespace kesk::vd;
+
 using kesk::orn2::c_DTError;
 using kesk::orn2::c_DTWarning;
 using kesk::orn2::io::BitStream;
 using vdtest::Wire;
-
-namespace {
 
 class GameEventManagerTest : public ::testing::Test {
 protected:
@@ -556,3 +558,4 @@ TEST_F(GameEventManagerTest, ExactlyOnceInOrderOverALossyReorderingLink) {
 }
 
 }  // namespace
+}  // namespace gameeventmanagertest

@@ -7,10 +7,12 @@
 #include "ChannelTestSupport.h"
 #include "Game/Connection/GameEventManager.h"
 
-using namespace kesk::vd;
-using kesk::orn2::io::BitStream;
-
+namespace streammanagertest {
 namespace {
+
+using namespace kesk::vd;
+
+using kesk::orn2::io::BitStream;
 
 // Writes up to `m_items` bytes, each under its own rollback point, behind an 8-bit count: the shape of every
 // manager that fills its part item by item.
@@ -148,3 +150,4 @@ TEST(StreamManagerTest, IndexInterfaceAndReferenceCount) {
 }
 
 }  // namespace
+}  // namespace streammanagertest

@@ -9,12 +9,13 @@
 #include "Game/Downloads/DownloadFixture.h"
 #include "Game/Connection/ChannelTestSupport.h"
 
-using namespace kesk::vd;
-using kesk::orn2::c_DTWarning;
-using vdtest::Wire;
-
+namespace downloadmanagertest {
 namespace {
 
+using namespace kesk::vd;
+
+using kesk::orn2::c_DTWarning;
+using vdtest::Wire;
 using Completed = std::unique_ptr<DownloadManagerEvent>;
 
 class DownloadManagerTest : public vdtest::DownloadFixture {
@@ -298,3 +299,4 @@ TEST_F(DownloadManagerTest, EverythingArrivesInOrderOverALossyLink) {
 }
 
 }  // namespace
+}  // namespace downloadmanagertest

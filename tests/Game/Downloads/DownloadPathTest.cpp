@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-using kesk::vd::resolveDownloadPath;
-
+namespace downloadpathtest {
 namespace {
+
+using kesk::vd::resolveDownloadPath;
 
 TEST(DownloadPathTest, OnlyPlainNamesBelowTheFolderAreAccepted) {
     struct Case {
@@ -53,3 +54,4 @@ TEST(DownloadPathTest, FolderIsJoinedWithOneSeparator) {
 }
 
 }  // namespace
+}  // namespace downloadpathtest

@@ -6,10 +6,11 @@
 #include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/EventTestSupport.h"
 
+namespace communicationeventstest {
+namespace {
+
 using namespace kesk::vd;
 using namespace vdtest;
-
-namespace {
 
 class CommunicationEventsTest : public ::testing::Test {
 protected:
@@ -197,3 +198,4 @@ TEST_F(CommunicationEventsTest, ReceivedRemoteCommandEndsInsideItsArrays) {
 }
 
 }  // namespace
+}  // namespace communicationeventstest

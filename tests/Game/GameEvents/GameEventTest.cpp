@@ -12,13 +12,15 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 
+namespace gameeventtest {
+namespace {
+
 using namespace kesk::vd;
 using namespace vdtest;
+
 using kesk::orn2::MemoryPool;
 using kesk::orn2::c_DTError;
 using kesk::orn2::io::BitStream;
-
-namespace {
 
 class GameEventTest : public ::testing::Test {
 protected:
@@ -267,3 +269,4 @@ TEST_F(GameEventTest, EventTextsAreCutAndZeroFilled) {
 }
 
 }  // namespace
+}  // namespace gameeventtest

@@ -5,10 +5,11 @@
 #include "Game/GameEvents/EventTestSupport.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 
+namespace gameplayeventstest {
+namespace {
+
 using namespace kesk::vd;
 using namespace vdtest;
-
-namespace {
 
 class GamePlayEventsTest : public ::testing::Test {
 protected:
@@ -152,3 +153,4 @@ TEST_F(GamePlayEventsTest, MalformedReceivedEventsFailTheRead) {
 }
 
 }  // namespace
+}  // namespace gameplayeventstest

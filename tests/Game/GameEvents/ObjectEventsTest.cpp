@@ -5,11 +5,13 @@
 #include "Game/GameEvents/EventTestSupport.h"
 #include "Game/GameEvents/ObjectEvents.h"
 
+namespace objecteventstest {
+namespace {
+
 using namespace kesk::vd;
 using namespace vdtest;
-using kesk::orn2::Vec3;
 
-namespace {
+using kesk::orn2::Vec3;
 
 class ObjectEventsTest : public ::testing::Test {
 protected:
@@ -206,3 +208,4 @@ TEST_F(ObjectEventsTest, DeliveredCreationsAreReportedToTheGameServer) {
 }
 
 }  // namespace
+}  // namespace objecteventstest

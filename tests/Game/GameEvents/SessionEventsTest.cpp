@@ -7,12 +7,14 @@
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameEvents/SessionEvents.h"
 
+namespace sessioneventstest {
+namespace {
+
 using namespace kesk::vd;
 using namespace vdtest;
+
 using kesk::orn2::c_DTError;
 using kesk::orn2::c_DTWarning;
-
-namespace {
 
 class SessionEventsTest : public ::testing::Test {
 protected:
@@ -330,3 +332,4 @@ TEST_F(SessionEventsTest, DeliveredMapResetIsReportedToTheGameServer) {
 }
 
 }  // namespace
+}  // namespace sessioneventstest

@@ -4,10 +4,12 @@
 #include "Game/GameServer/ArmorDamageRoad.h"
 #include "Game/GameServer/PlayingRound.h"
 
+namespace armordamageroadtest {
 namespace {
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
+
 using vdtest::ArmouredSeat;
 
 class ArmorDamageRoadTest : public vdtest::PlayingRound {};
@@ -52,3 +54,4 @@ TEST_F(ArmorDamageRoadTest, DamageReachesTheGameServersRules) {
 }
 
 }  // namespace
+}  // namespace armordamageroadtest

@@ -24,12 +24,13 @@
 #include "support/ChatLines.h"
 #include "support/LogCapture.h"
 
-using namespace kesk;
-using vdtest::GameTestClient;
-using vdtest::HeardLine;
-
+namespace chattest {
 namespace {
 
+using namespace kesk;
+
+using vdtest::GameTestClient;
+using vdtest::HeardLine;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 class ChatTest : public vdtest::HostedGameServerTest {
@@ -547,3 +548,4 @@ TEST_F(ChatTest, TheListingTellsWhereEachPlayerPlaysFrom) {
 }
 
 }  // namespace
+}  // namespace chattest

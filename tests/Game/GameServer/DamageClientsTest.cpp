@@ -11,9 +11,11 @@
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/GameServer/RoundRuleFakes.h"
 
+namespace damageclientstest {
 namespace {
 
 using namespace kesk;
+
 using vdtest::ArmouredSeat;
 using vdtest::GameTestClient;
 using vdtest::NetTestClient;
@@ -150,3 +152,4 @@ TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
 }
 
 }  // namespace
+}  // namespace damageclientstest

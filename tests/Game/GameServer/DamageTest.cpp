@@ -13,13 +13,14 @@
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
+namespace damagetest {
 namespace {
+
+namespace world = orn2::world;
 
 using orn2::Mat4;
 using orn2::Vec3;
 using vdtest::ArmouredSeat;
-namespace world = orn2::world;
-
 using DamageTest = vdtest::PlayingRound;
 
 TEST_F(DamageTest, HitStrengthGrowsWithTheShareOfHitPointsUpToThreeQuarters) {
@@ -363,4 +364,5 @@ TEST_F(DamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
 }
 
 }  // namespace
+}  // namespace damagetest
 }  // namespace kesk::vd

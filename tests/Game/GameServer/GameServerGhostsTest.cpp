@@ -10,11 +10,13 @@
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/Ghosts/GhostFakes.h"
 
+namespace gameserverghoststest {
+namespace {
+
 using namespace kesk;
+
 using vdtest::GameTestClient;
 using vdtest::NetTestClient;
-
-namespace {
 
 class GameServerGhostsTest : public vdtest::HostedGameServerTest {
 protected:
@@ -120,7 +122,9 @@ TEST_F(GameServerGhostsTest, AClientThatSendsAGhostPartIsDropped) {
 }
 
 }  // namespace
+}  // namespace gameserverghoststest
 
+namespace gameserverghoststest {
 namespace {
 
 // A restart makes the next game server before the old one is released: its connections still get ghosts.
@@ -138,3 +142,4 @@ TEST(GameServerGhostMakerTest, TheLastGameServerToGoPutsThePlaceholderBack) {
 }
 
 }  // namespace
+}  // namespace gameserverghoststest

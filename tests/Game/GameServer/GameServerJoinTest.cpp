@@ -14,12 +14,13 @@
 #include "Game/GameServer/HostedGameServer.h"
 #include "support/LogCapture.h"
 
-using namespace kesk;
-using vdtest::GameTestClient;
-using vdtest::NetTestClient;
-
+namespace gameserverjointest {
 namespace {
 
+using namespace kesk;
+
+using vdtest::GameTestClient;
+using vdtest::NetTestClient;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 // The drop reasons a client is told, as clients know them.
@@ -272,3 +273,4 @@ TEST_F(GameServerJoinTest, AClientsPlayerGoesWithItsConnection) {
 }
 
 }  // namespace
+}  // namespace gameserverjointest

@@ -11,10 +11,12 @@
 #include "Game/Players/VDPlayer.h"
 #include "support/LogCapture.h"
 
-using namespace kesk;
-using vdtest::NetTestClient;
-
+namespace gameservernetworktest {
 namespace {
+
+using namespace kesk;
+
+using vdtest::NetTestClient;
 
 class GameServerNetworkTest : public vdtest::HostedGameServerTest {
 protected:
@@ -359,3 +361,4 @@ TEST_F(GameServerNetworkTest, HostingAsksTheDaemonForPriorityOnlyWhenOneIsConfig
 }
 
 }  // namespace
+}  // namespace gameservernetworktest

@@ -22,13 +22,14 @@
 #include "Game/Ghosts/GhostFakes.h"
 #include "support/LogCapture.h"
 
+namespace gameserverobjectstest {
+namespace {
+
 using namespace kesk;
+
 using orn2::Vec3;
 using orn2::world::IObject;
 using vdtest::GameTestClient;
-
-namespace {
-
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 constexpr float c_tolerance = 1e-4f;
@@ -622,3 +623,4 @@ TEST_F(GameServerObjectsTest, AClientHoldsTheGhostsOfWhatItWasToldOf) {
 }
 
 }  // namespace
+}  // namespace gameserverobjectstest

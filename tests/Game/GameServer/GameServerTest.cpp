@@ -12,6 +12,7 @@
 #include "Game/GameServer/FakeGameServerOwner.h"
 
 namespace kesk::vd {
+namespace gameservertest {
 namespace {
 
 using RecordingOwner = vdtest::FakeGameServerOwner;
@@ -332,4 +333,5 @@ TEST(JoinHandshakeTest, TheAnswerCombinesTheConstantWithTheChallengesFirstFourBy
 }
 
 }  // namespace
+}  // namespace gameservertest
 }  // namespace kesk::vd

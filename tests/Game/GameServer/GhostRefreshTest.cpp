@@ -17,14 +17,16 @@
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
 
+namespace ghostrefreshtest {
+namespace {
+
 using namespace kesk;
+
 using orn2::Vec3;
 using orn2::io::NetworkableDescriptor;
 using scopetest::lookingAlongZ;
 using scopetest::ScopedPlayer;
 using vdtest::GameTestClient;
-
-namespace {
 
 TEST(GhostPriorityTest, AheadNearFastAndProjectilesComeFirst) {
     // Destroyed after the world, whose objects hold them.
@@ -409,3 +411,4 @@ TEST_F(GhostRefreshTest, AnAcknowledgedMapResetMakesTheConnectionMapReady) {
 }
 
 }  // namespace
+}  // namespace ghostrefreshtest

@@ -12,11 +12,13 @@
 #include "Engine/Io/Net/INetServer.h"
 #include "Game/GameServer/JoinedPlayers.h"
 
+namespace kickstest {
+namespace {
+
 using namespace kesk;
+
 using vdtest::GameTestClient;
 using vdtest::NetTestClient;
-
-namespace {
 
 constexpr uint32_t c_kicked = 21;
 constexpr uint32_t c_keyBanned = 22;
@@ -192,3 +194,4 @@ TEST_F(KicksTest, TheTagMarksOnePlayerAtATime) {
 }
 
 }  // namespace
+}  // namespace kickstest

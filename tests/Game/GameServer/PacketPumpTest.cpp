@@ -15,13 +15,15 @@
 #include "Game/GameServer/PumpedServer.h"
 #include "support/GameTestClient.h"
 
-using namespace kesk::vd;
-using vdtest::GameTestClient;
-using vdtest::NetTestClient;
-
+namespace packetpumptest {
 namespace {
 
+using namespace kesk::vd;
+
+using vdtest::GameTestClient;
+using vdtest::NetTestClient;
 using std::chrono::milliseconds;
+
 constexpr milliseconds c_deadline{5000};
 
 class PacketPumpTest : public ::testing::Test {
@@ -229,3 +231,4 @@ TEST_F(PacketPumpTest, ARoundTripFromALyingEchoIsNeverNegative) {
 }
 
 }  // namespace
+}  // namespace packetpumptest

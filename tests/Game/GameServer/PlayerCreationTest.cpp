@@ -13,6 +13,7 @@
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
+namespace playercreationtest {
 namespace {
 
 using orn2::Vec3;
@@ -212,4 +213,5 @@ TEST_F(PlayerCreationTest, AnOlderGameServerLeavesThePlayersToTheNewerOne) {
 }
 
 }  // namespace
+}  // namespace playercreationtest
 }  // namespace kesk::vd

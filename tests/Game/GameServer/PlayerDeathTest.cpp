@@ -17,12 +17,14 @@
 #include "support/PhysicsNodeFake.h"
 
 namespace kesk::vd {
+namespace playerdeathtest {
 namespace {
+
+namespace world = orn2::world;
 
 using orn2::Mat4;
 using orn2::Vec3;
 using vdtest::ArmouredSeat;
-namespace world = orn2::world;
 
 struct RecordingBots final : world::IAIMain {
     RecordingBots() : saved(world::aiMain) { world::aiMain = this; }
@@ -475,4 +477,5 @@ TEST_F(PlayerDeathTest, ASuicideCountsAsATeamKillWhilePlaying) {
 }
 
 }  // namespace
+}  // namespace playerdeathtest
 }  // namespace kesk::vd

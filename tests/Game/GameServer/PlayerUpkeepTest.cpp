@@ -11,6 +11,7 @@
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
+namespace playerupkeeptest {
 namespace {
 
 using orn2::Vec3;
@@ -470,4 +471,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, BotFillTest,
                          [](const ::testing::TestParamInfo<BotFill>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
+}  // namespace playerupkeeptest
 }  // namespace kesk::vd

@@ -11,12 +11,13 @@
 #include "Game/GameServer/RoundOwner.h"
 #include "Game/Players/VDPlayer.h"
 
-using namespace kesk;
-using vdtest::GameTestClient;
-using vdtest::NetTestClient;
-
+namespace roundclientstest {
 namespace {
 
+using namespace kesk;
+
+using vdtest::GameTestClient;
+using vdtest::NetTestClient;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 class RoundClientsTest : public vdtest::HostedGameServerTest {
@@ -110,3 +111,4 @@ TEST_F(RoundClientsTest, TheLastRoundTellsTheClientsThenDropsThem) {
 }
 
 }  // namespace
+}  // namespace roundclientstest

@@ -25,6 +25,7 @@
 #include "support/LogCapture.h"
 
 namespace kesk::vd {
+namespace roundflowtest {
 namespace {
 
 using orn2::Vec3;
@@ -529,4 +530,5 @@ TEST_F(RoundFlowTest, PortalsMoveOnOutsideThePauseWithTheAI) {
 }
 
 }  // namespace
+}  // namespace roundflowtest
 }  // namespace kesk::vd

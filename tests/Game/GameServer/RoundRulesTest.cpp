@@ -10,6 +10,7 @@
 #include "Game/GameServer/RoundRules.h"
 
 namespace kesk::vd {
+namespace roundrulestest {
 namespace {
 
 RoundStanding standing(GamePlayMode mode, int32_t tickets1, int32_t tickets2, float start1, float start2) {
@@ -157,4 +158,5 @@ TEST(RoundRulesTest, ReconnectPasswordsAreFourChangingDigits) {
 }
 
 }  // namespace
+}  // namespace roundrulestest
 }  // namespace kesk::vd

@@ -12,6 +12,7 @@
 #include "Game/PlayerActions/IPlayer.h"
 
 namespace kesk::vd {
+namespace simulationticktest {
 namespace {
 
 // Both stand-ins write into one log, so the order of the tick's steps shows.
@@ -183,4 +184,5 @@ INSTANTIATE_TEST_SUITE_P(Buffers, ApplyPlayerInputTest,
                          [](const ::testing::TestParamInfo<InputTickCase>& param) { return param.param.name; });
 
 }  // namespace
+}  // namespace simulationticktest
 }  // namespace kesk::vd

@@ -9,6 +9,7 @@
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
+namespace ticketrulestest {
 namespace {
 
 class TicketRulesTest : public vdtest::PlayingRound {
@@ -281,4 +282,5 @@ TEST_F(TicketRulesTest, ObjectiveBleedActsOnTheStore) {
 }
 
 }  // namespace
+}  // namespace ticketrulestest
 }  // namespace kesk::vd

@@ -16,12 +16,13 @@
 #include "Game/GameServer/VoteBox.h"
 #include "Game/Players/VDPlayer.h"
 
-using namespace kesk;
-using vdtest::GameTestClient;
-using vdtest::NetTestClient;
-
+namespace votestest {
 namespace {
 
+using namespace kesk;
+
+using vdtest::GameTestClient;
+using vdtest::NetTestClient;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 TEST(VoteBoxTest, CountsTheLatestVoteOfEachVoterWhileOpen) {
@@ -320,3 +321,4 @@ TEST_F(VotesTest, AClientsVoteEventIsItsVote) {
 }
 
 }  // namespace
+}  // namespace votestest

@@ -10,9 +10,11 @@
 #include "GhostFakes.h"
 #include "support/LogCapture.h"
 
+namespace ghostmanagertest {
 namespace {
 
 using namespace ghosttest;
+
 using kesk::vd::c_ghostLive;
 using kesk::vd::c_ghostRemoved;
 using kesk::vd::DescriptorChange;
@@ -704,3 +706,4 @@ TEST_F(GhostManagerTest, AServerSideManagerRefusesAReceivedPart) {
 }
 
 }  // namespace
+}  // namespace ghostmanagertest

@@ -9,9 +9,11 @@
 #include "GhostFakes.h"
 #include "support/LogCapture.h"
 
+namespace ghostreadertest {
 namespace {
 
 using namespace ghosttest;
+
 using kesk::vd::GhostManager;
 
 // A server and a client, each with its own network manager holding the same descriptors.
@@ -227,3 +229,4 @@ TEST_F(GhostReaderTest, AnUpdateOfAnUnknownObjectIsSkippedByItsSize) {
 }
 
 }  // namespace
+}  // namespace ghostreadertest

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace kesk::vd {
+namespace actionbuffertest {
 namespace {
 
 PlayerAction actionAt(int32_t tick, float yaw) {
@@ -96,4 +97,5 @@ TEST(ActionBufferTest, DropUntilStopsAtTheFirstActionNotOlder) {
 }
 
 }  // namespace
+}  // namespace actionbuffertest
 }  // namespace kesk::vd

@@ -9,11 +9,13 @@
 #include "Game/GameEvents/EventTestSupport.h"
 #include "support/GameTestClient.h"
 
+namespace playeractionmanagertest {
+namespace {
+
 using namespace kesk::vd;
+
 using kesk::orn2::io::BitStream;
 using vdtest::Wire;
-
-namespace {
 
 PlayerAction action(int32_t tick, uint32_t salt) {
     PlayerAction a;
@@ -175,3 +177,4 @@ TEST_F(PlayerActionManagerTest, ABodyThatDoesNotFitIsAnError) {
 }
 
 }  // namespace
+}  // namespace playeractionmanagertest

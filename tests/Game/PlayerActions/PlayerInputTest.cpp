@@ -7,10 +7,11 @@
 
 #include "Game/GameEvents/EventTestSupport.h"
 
+namespace playerinputtest {
+namespace {
+
 using namespace kesk::vd;
 using namespace kesk::orn2::io;
-
-namespace {
 
 PlayerInput withValue(uint32_t id, float value) {
     PlayerInput in;
@@ -154,3 +155,4 @@ TEST(PlayerInputTest, SetInputNeedsPresenceAndAValidId) {
 }
 
 }  // namespace
+}  // namespace playerinputtest

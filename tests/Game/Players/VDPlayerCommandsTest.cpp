@@ -12,6 +12,7 @@
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
+namespace vdplayercommandstest {
 namespace {
 
 namespace world = orn2::world;
@@ -78,4 +79,5 @@ TEST_F(VDPlayerCommandsTest, CommandsReadAndWriteTheActivePlayer) {
 }
 
 }  // namespace
+}  // namespace vdplayercommandstest
 }  // namespace kesk::vd

@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 
 namespace kesk::vd {
+namespace vdplayerstatstest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,4 +157,5 @@ TEST_F(PlayerStatsTest, NothingIsWrittenWithoutAGameOrOutsideTheSaveFolder) {
 }
 
 }  // namespace
+}  // namespace vdplayerstatstest
 }  // namespace kesk::vd

@@ -17,12 +17,14 @@
 #include "support/LogCapture.h"
 
 namespace kesk::vd {
+namespace vdplayertest {
 namespace {
 
 using namespace playertest;
+namespace world = orn2::world;
+
 using orn2::RefPtr;
 using orn2::io::BitStream;
-namespace world = orn2::world;
 
 RefPtr<VDPlayer> newPlayer() { return RefPtr<VDPlayer>::adopt(new VDPlayer()); }
 
@@ -569,4 +571,5 @@ TEST(VDPlayerTest, ThePlayerReleasesItsRenderView) {
 }
 
 }  // namespace
+}  // namespace vdplayertest
 }  // namespace kesk::vd

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+namespace collisionprimitivestest {
 namespace {
 
-using kesk::orn2::Vec3;
 using namespace kesk::orn2::geom;
+
+using kesk::orn2::Vec3;
 
 // The ground-plane triangle (x, z in [0, 1], x + z <= 1) unless a case brings its own.
 constexpr Vec3 c_a(0, 0, 0), c_b(1, 0, 0), c_c(0, 0, 1);
@@ -159,3 +161,4 @@ TEST(SegmentSegmentTest, CrossingSkewAndParallelSegments) {
 }
 
 }  // namespace
+}  // namespace collisionprimitivestest

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+namespace polynomialtest {
 namespace {
 
 using kesk::orn2::geom::Polynomial;
@@ -65,3 +66,4 @@ TEST(PolynomialTest, EvaluatesAddsAndMultiplies) {
 }
 
 }  // namespace
+}  // namespace polynomialtest

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace terraintest {
+namespace heightmaptest {
 namespace {
 
 using HeightMapTest = TerrainFixture;
@@ -226,4 +227,5 @@ TEST(NullHeightMapTest, AnswersEmpty) {
 }
 
 }  // namespace
+}  // namespace heightmaptest
 }  // namespace terraintest

@@ -15,6 +15,7 @@
 #include "TerrainFixture.h"
 
 namespace terraintest {
+namespace patchterraintemplatetest {
 namespace {
 
 // A terrain template of another class: only the commands of the concrete class refuse it.
@@ -187,4 +188,5 @@ TEST_F(PatchTerrainCommandsTest, TerrainSettingsFollowTheInstalledTerrain) {
 }
 
 }  // namespace
+}  // namespace patchterraintemplatetest
 }  // namespace terraintest

@@ -13,6 +13,8 @@
 
 namespace terraintest {
 namespace {
+namespace terraintest {
+namespace {
 
 void expectVec(const Vec3& actual, const Vec3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5);
@@ -323,5 +325,7 @@ TEST_F(PatchTerrainTest, TerrainOutlivesItsDeletedTemplate) {
     EXPECT_NE(ground->getTemplate(), nullptr);
 }
 
+}  // namespace
+}  // namespace terraintest
 }  // namespace
 }  // namespace terraintest

@@ -15,9 +15,10 @@
 #include "Engine/Io/File/FileManager.h"
 #include "support/TempDir.h"
 
-using namespace kesk::orn2;
-
+namespace baseconsoleobjectstest {
 namespace {
+
+using namespace kesk::orn2;
 
 uint64_t g_now = 0;
 uint64_t fakeClock() { return g_now; }
@@ -423,3 +424,4 @@ TEST_F(BaseConsoleLinesTest, ProfilerLinesRunForEndUsersWhileTheProfilerExists) 
 }
 
 }  // namespace
+}  // namespace baseconsoleobjectstest

@@ -7,12 +7,14 @@
 #include "ConsoleTestModule.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace consolealiastest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
+
 using consoletest::c_keep;
 using consoletest::LineCase;
-
-namespace {
 
 class AliasTest : public ::testing::Test {
 protected:
@@ -128,3 +130,4 @@ TEST_F(AliasTest, ListingIsInNameOrderAndTheTableOutlivesLevels) {
 }
 
 }  // namespace
+}  // namespace consolealiastest

@@ -9,10 +9,11 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 
+namespace consolebindingtest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace consoletest;
-
-namespace {
 
 ConsoleObject* find(const char* object, const char* method) {
     registerTestModule();
@@ -299,3 +300,4 @@ TEST(ConsoleValue, WritesAsDefaultStreamInsertion) {
 }
 
 }  // namespace
+}  // namespace consolebindingtest

@@ -6,10 +6,11 @@
 #include "ConsoleTestModule.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace consoleblockstest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 const char* const c_keep = "<keep>";
 
@@ -236,3 +237,4 @@ TEST_F(BlockRulesTest, AFullLevelStackSkipsTheBlockThatGetsNoLevel) {
 }
 
 }  // namespace
+}  // namespace consoleblockstest

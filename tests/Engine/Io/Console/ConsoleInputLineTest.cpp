@@ -8,10 +8,11 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "ScriptTestSupport.h"
 
+namespace consoleinputlinetest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 // Commands with names of their own, so that completion sees a known set whatever else the process registered.
 int32_t alpha(int32_t a, int32_t b) { return a + b; }
@@ -270,3 +271,4 @@ TEST_F(KeyBindingTest, TheFirstPressedBoundKeyRunsItsScript) {
 }
 
 }  // namespace
+}  // namespace consoleinputlinetest

@@ -7,11 +7,12 @@
 #include "ConsoleTestModule.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace consoleinterpretertest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
 using namespace consoletest;
-
-namespace {
 
 class InterpreterTest : public ::testing::Test {
 protected:
@@ -321,3 +322,4 @@ TEST_F(ExtensionTest, ArchiveOnlyCommandsNeedAScriptFromAnArchiveAndFullAccess) 
 }
 
 }  // namespace
+}  // namespace consoleinterpretertest

@@ -5,9 +5,10 @@
 
 #include "ScriptTestSupport.h"
 
-using namespace scripttest;
-
+namespace consoleloopstest {
 namespace {
+
+using namespace scripttest;
 
 const std::string c_limitError = "Error main.con: Number of loops in while loop exceeded 1000, breaking!!";
 
@@ -142,3 +143,4 @@ TEST_F(LoopsTest, AliasesExpandInsideBodies) {
 }
 
 }  // namespace
+}  // namespace consoleloopstest

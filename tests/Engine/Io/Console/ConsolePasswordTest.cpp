@@ -6,10 +6,11 @@
 #include "ConsoleTestModule.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace consolepasswordtest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 std::vector<std::string> linesOf(const OldConsole& console) {
     return std::vector<std::string>(console.getOutputLines().begin(), console.getOutputLines().end());
@@ -187,3 +188,4 @@ TEST_F(PasswordMaskTest, ARecalledLineRunsAsTypedOnlyWhileUnchanged) {
 }
 
 }  // namespace
+}  // namespace consolepasswordtest

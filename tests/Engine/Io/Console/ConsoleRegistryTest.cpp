@@ -8,9 +8,10 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 
-using namespace kesk::orn2;
-
+namespace consoleregistrytest {
 namespace {
+
+using namespace kesk::orn2;
 
 // Commands of every kind on a registry of their own; activity is switched per command.
 bool g_firstActive = true;
@@ -147,3 +148,4 @@ TEST(ConsoleRegistryTypeAlias, FirstMappingOfAnExactTextWins) {
 }
 
 }  // namespace
+}  // namespace consoleregistrytest

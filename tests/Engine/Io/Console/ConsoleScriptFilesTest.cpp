@@ -8,9 +8,10 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "ScriptTestSupport.h"
 
-using namespace scripttest;
-
+namespace consolescriptfilestest {
 namespace {
+
+using namespace scripttest;
 
 using ScriptFilesTest = ScriptTest;
 
@@ -212,3 +213,4 @@ TEST_F(ScriptFilesTest, ArchiveOnlyCommandsNeedTheTextFromAnArchive) {
 }
 
 }  // namespace
+}  // namespace consolescriptfilestest

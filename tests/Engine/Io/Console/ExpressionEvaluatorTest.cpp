@@ -6,10 +6,11 @@
 
 #include "Engine/Io/Console/ExpressionEvaluator.h"
 
+namespace expressionevaluatortest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 const char* const c_syntax = "Error: Syntax error in expression!";
 
@@ -143,3 +144,4 @@ TEST(EvaluateMath, VectorsKnowOnlyAdditionAndSubtraction) {
 }
 
 }  // namespace
+}  // namespace expressionevaluatortest

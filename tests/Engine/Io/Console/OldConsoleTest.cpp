@@ -7,11 +7,12 @@
 #include "Engine/Io/Console/ConsoleQueries.h"
 #include "Engine/Io/Console/OldConsole.h"
 
+namespace oldconsoletest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
 using namespace consoletest;
-
-namespace {
 
 std::vector<std::string> linesOf(const OldConsole& console) {
     return std::vector<std::string>(console.getOutputLines().begin(), console.getOutputLines().end());
@@ -372,3 +373,4 @@ TEST(ConsoleQueries, AnswersAboutRegisteredCommands) {
 }
 
 }  // namespace
+}  // namespace oldconsoletest

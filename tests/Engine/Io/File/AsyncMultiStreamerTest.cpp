@@ -7,10 +7,11 @@
 
 #include "Engine/Io/File/MemStream.h"
 
+namespace asyncmultistreamertest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 // A result that stays pending until the test completes it.
 class PendingResult : public IAsyncResult {
@@ -179,3 +180,4 @@ TEST(AsyncMultiStreamer, RemovingUnlinksWithoutReleasing) {
 }
 
 }  // namespace
+}  // namespace asyncmultistreamertest

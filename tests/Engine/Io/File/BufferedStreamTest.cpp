@@ -13,10 +13,11 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace bufferedstreamtest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 // A memory stream that records every call the buffered stream makes to it.
 class RecordingStream : public MemStream {
@@ -344,3 +345,4 @@ TEST(BufferedFileStream, UnixFilesAreReadThroughIt) {
 }
 
 }  // namespace
+}  // namespace bufferedstreamtest

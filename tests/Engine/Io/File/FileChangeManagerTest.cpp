@@ -11,10 +11,11 @@
 #include "Engine/Core/IFileManager.h"
 #include "Engine/Core/StringUtils.h"
 
+namespace filechangemanagertest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 // A file system that can watch folders: it records each registration and can be told to refuse.
 class FakeNotifier : public IFileSystem, public IDirectoryChangeNotifier {
@@ -337,3 +338,4 @@ TEST(FileChangeManagerKey, FolderPartWithForwardSeparators) {
 }
 
 }  // namespace
+}  // namespace filechangemanagertest

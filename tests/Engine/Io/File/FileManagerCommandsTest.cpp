@@ -15,11 +15,12 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace filemanagercommandstest {
+namespace {
+
+namespace fs = std::filesystem;
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-namespace fs = std::filesystem;
-
-namespace {
 
 TEST(FileManagerCommandList, EightBoolCommandsOnTheLoweredName) {
     const struct {
@@ -182,3 +183,4 @@ TEST_F(FileManagerCommandsTest, TheConsoleChecksCountsAccessAndActivity) {
 }
 
 }  // namespace
+}  // namespace filemanagercommandstest

@@ -13,11 +13,12 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace filemanagertest {
+namespace {
+
+namespace fs = std::filesystem;
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-namespace fs = std::filesystem;
-
-namespace {
 
 std::string readAll(IStream* stream) {
     std::string text;
@@ -394,3 +395,4 @@ TEST_F(FileManagerTest, TheMergeFolderLookUpWarnsAndFindsNothing) {
 }
 
 }  // namespace
+}  // namespace filemanagertest

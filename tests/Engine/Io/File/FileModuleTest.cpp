@@ -11,10 +11,11 @@
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/Io/File/IMemStream.h"
 
+namespace filemoduletest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 std::vector<ClassInfo> fileClasses() {
     FileModule* module = new FileModule();
@@ -96,3 +97,4 @@ TEST(FileModule, AMemoryStreamIsNoBufferedStream) {
 }
 
 }  // namespace
+}  // namespace filemoduletest

@@ -8,9 +8,10 @@
 #include "Engine/Io/File/FlatArchiveStreams.h"
 #include "Engine/Io/File/FlatArchiveWriter.h"
 
-using namespace archivetest;
-
+namespace flatarchivestreamtest {
 namespace {
+
+using namespace archivetest;
 
 // Entry streams of both kinds over one archive file; stored entries are looked at below their buffered wrapper.
 class FlatStreamTest : public ArchiveTest, public ::testing::WithParamInterface<uint32_t> {
@@ -253,3 +254,4 @@ TEST_F(FlatSegmentDamageTest, ASegmentThatDoesNotDecompressEndsTheReadShort) {
 }
 
 }  // namespace
+}  // namespace flatarchivestreamtest

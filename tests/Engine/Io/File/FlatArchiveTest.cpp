@@ -10,9 +10,10 @@
 #include "Engine/Io/File/FlatArchiveStreams.h"
 #include "Engine/Io/File/FlatArchiveWriter.h"
 
-using namespace archivetest;
-
+namespace flatarchivetest {
 namespace {
+
+using namespace archivetest;
 
 struct Entry {
     std::string name;
@@ -507,3 +508,4 @@ TEST_F(FlatArchiveTest, TheFileManagerMountsAndOpensWriterMadeArchives) {
 }
 
 }  // namespace
+}  // namespace flatarchivetest

@@ -7,10 +7,11 @@
 #include "Engine/Io/File/DummySyncResult.h"
 #include "Engine/Io/File/MemStream.h"
 
+namespace memstreamtest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 class MemStreamTest : public ::testing::Test {
 protected:
@@ -148,3 +149,4 @@ TEST_F(MemStreamTest, AnswersItsInterfaces) {
 }
 
 }  // namespace
+}  // namespace memstreamtest

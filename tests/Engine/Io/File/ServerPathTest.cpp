@@ -4,9 +4,10 @@
 
 #include "Engine/Io/File/ServerPath.h"
 
-using namespace kesk::orn2::io;
-
+namespace serverpathtest {
 namespace {
+
+using namespace kesk::orn2::io;
 
 TEST(ServerPath, OnlyPathsInsideTheServerFolderResolve) {
     struct Case {
@@ -37,3 +38,4 @@ TEST(ServerPath, OnlyPathsInsideTheServerFolderResolve) {
 }
 
 }  // namespace
+}  // namespace serverpathtest

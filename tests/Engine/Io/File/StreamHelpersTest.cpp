@@ -18,11 +18,12 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace streamhelperstest {
+namespace {
+
+namespace fs = std::filesystem;
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-namespace fs = std::filesystem;
-
-namespace {
 
 std::vector<uint8_t> bytesOf(MemStream* s) { return std::vector<uint8_t>(s->getData(), s->getData() + s->size()); }
 
@@ -525,3 +526,4 @@ TEST(Crc32, RunningChecksumsContinueAcrossBuffers) {
 }
 
 }  // namespace
+}  // namespace streamhelperstest

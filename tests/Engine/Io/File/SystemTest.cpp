@@ -10,10 +10,11 @@
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+namespace systemtest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 // A machine whose counter and wall clock move only when the clock sleeps: each sleep advances them by the next
 // planned interval.
@@ -294,3 +295,4 @@ TEST_F(CpuTest, TheDescriptionNamesTheBestFeature) {
 }
 
 }  // namespace
+}  // namespace systemtest

@@ -10,9 +10,10 @@
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/Io/File/ZipArchive.h"
 
-using namespace archivetest;
-
+namespace ziparchivetest {
 namespace {
+
+using namespace archivetest;
 
 // One file of a zip the tests lay out themselves. Sizes can be falsified in the central directory.
 struct ZipItem {
@@ -302,3 +303,4 @@ TEST_F(ZipArchiveTest, TheFileManagerServesZipEntriesByTheirFullNames) {
 }
 
 }  // namespace
+}  // namespace ziparchivetest

@@ -11,10 +11,11 @@
 #include "Engine/Io/Input/InputIdentifiers.h"
 #include "FakeInput.h"
 
+namespace controlmapmanagertest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 class ControlMapManagerTest : public ::testing::Test {
 protected:
@@ -234,3 +235,4 @@ TEST(InputSingletons, ClassManagerFillsTheHolders) {
 }
 
 }  // namespace
+}  // namespace controlmapmanagertest

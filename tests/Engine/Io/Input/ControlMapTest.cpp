@@ -8,12 +8,14 @@
 #include "Engine/Io/Input/InputIdentifiers.h"
 #include "FakeInput.h"
 
+namespace controlmaptest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
+
 using inputtest::FakeInputDevice;
 using inputtest::FakeInputDeviceManager;
-
-namespace {
 
 constexpr int32_t c_yaw = 0;
 constexpr int32_t c_pitch = 1;
@@ -452,3 +454,4 @@ TEST_F(ControlMapTest, ReadIntoGameInput) {
 }
 
 }  // namespace
+}  // namespace controlmaptest

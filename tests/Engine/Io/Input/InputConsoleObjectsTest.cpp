@@ -12,10 +12,11 @@
 #include "Engine/Io/Input/InputIdentifiers.h"
 #include "FakeInput.h"
 
+namespace inputconsoleobjectstest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 void registerInputCommandsOnce() {
     static bool registered = consoleRegistry.registerConsoleObjects(inputConsoleObjects());
@@ -263,3 +264,4 @@ TEST_F(InputCommandsTest, ControlScriptRunsWithoutErrorsOnTheServer) {
 }
 
 }  // namespace
+}  // namespace inputconsoleobjectstest

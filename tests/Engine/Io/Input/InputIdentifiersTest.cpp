@@ -6,9 +6,10 @@
 #include <sstream>
 #include <string>
 
-using namespace kesk::orn2::io;
-
+namespace inputidentifierstest {
 namespace {
+
+using namespace kesk::orn2::io;
 
 template <typename E>
 std::string print(E value) {
@@ -123,3 +124,4 @@ TEST(InputIdentifiers, ReaderTakesOneWord) {
 }
 
 }  // namespace
+}  // namespace inputidentifierstest

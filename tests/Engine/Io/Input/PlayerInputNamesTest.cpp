@@ -6,9 +6,11 @@
 
 #include "Engine/Io/Input/PlayerInputNames.h"
 
+namespace playerinputnamestest {
 namespace {
 
 using namespace kesk::orn2;
+
 using io::PlayerInputMap;
 
 TEST(PlayerInputNamesTest, NamesRoundTripAndTheRestWriteNothing) {
@@ -52,3 +54,4 @@ TEST(PlayerInputNamesTest, NamesRoundTripAndTheRestWriteNothing) {
 }
 
 }  // namespace
+}  // namespace playerinputnamestest

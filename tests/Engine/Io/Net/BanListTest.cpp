@@ -5,9 +5,10 @@
 
 #include "Engine/Io/Net/BanList.h"
 
-using namespace kesk::orn2::io;
-
+namespace banlisttest {
 namespace {
+
+using namespace kesk::orn2::io;
 
 constexpr int64_t c_now = 1700000000;
 
@@ -148,3 +149,4 @@ TEST(BanListTest, ARunOutBanNoLongerBansBeforeItIsRemoved) {
 }
 
 }  // namespace
+}  // namespace banlisttest

@@ -12,10 +12,11 @@
 #include "Engine/Io/Net/BitStream.h"
 #include "support/LogCapture.h"
 
+namespace bitstreamtest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 class BitStreamTest : public ::testing::Test {
 protected:
@@ -633,3 +634,4 @@ TEST_F(BitStreamTest, ByteRunsAtEveryAlignmentRoundTrip) {
 }
 
 }  // namespace
+}  // namespace bitstreamtest

@@ -8,10 +8,11 @@
 #include "Engine/Io/Net/NetConnection.h"
 #include "NetFixtures.h"
 
+namespace netconnectiontest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -294,3 +295,4 @@ TEST_F(NetConnectionTest, StatisticsAverageTenHalfSecondSamples) {
 }
 
 }  // namespace
+}  // namespace netconnectiontest

@@ -6,12 +6,14 @@
 
 #include "NetServerFixture.h"
 
+namespace netserverhandshaketest {
+namespace {
+
 using namespace kesk::orn2::io;
+
 using nettest::NetServerFixture;
 using Client = vdtest::NetTestClient;
 using Outcome = Client::ConnectOutcome;
-
-namespace {
 
 class NetServerHandshakeTest : public NetServerFixture {
 protected:
@@ -303,3 +305,4 @@ TEST_F(NetServerHandshakeTest, PasswordsAreNeverLogged) {
 }
 
 }  // namespace
+}  // namespace netserverhandshaketest

@@ -13,12 +13,14 @@
 
 #include "NetServerFixture.h"
 
+namespace netserverthreadtest {
+namespace {
+
 using namespace kesk::orn2::io;
+
 using nettest::NetServerFixture;
 using Client = vdtest::NetTestClient;
 using Bytes = Client::Bytes;
-
-namespace {
 
 // The same real server, now with its network thread: nothing in these tests pumps it.
 class NetServerThreadTest : public NetServerFixture {
@@ -176,3 +178,4 @@ TEST_F(NetServerThreadTest, StopEndsTheThreadAndClosesWhatItOpened) {
 }
 
 }  // namespace
+}  // namespace netserverthreadtest

@@ -6,12 +6,14 @@
 #include "Engine/Io/Net/BitStream.h"
 #include "NetServerFixture.h"
 
+namespace netservertraffictest {
+namespace {
+
 using namespace kesk::orn2::io;
+
 using nettest::NetServerFixture;
 using Client = vdtest::NetTestClient;
 using Bytes = Client::Bytes;
-
-namespace {
 
 class NetServerTrafficTest : public NetServerFixture {
 protected:
@@ -482,3 +484,4 @@ TEST_F(NetServerTrafficTest, BanListsInBothTextForms) {
 }
 
 }  // namespace
+}  // namespace netservertraffictest

@@ -9,10 +9,11 @@
 #include "Engine/Io/Net/NetworkModule.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 
+namespace networkmoduletest {
+namespace {
+
 using namespace kesk::orn2;
 using namespace kesk::orn2::io;
-
-namespace {
 
 class NetServerClassTest : public ::testing::Test {
 protected:
@@ -80,3 +81,4 @@ TEST(NetworkModuleTest, OffersNoClassesAndItsInitCreatesTheMessagePool) {
 }
 
 }  // namespace
+}  // namespace networkmoduletest

@@ -5,9 +5,10 @@
 
 #include "Engine/Io/Net/PacketBuffer.h"
 
-using namespace kesk::orn2::io;
-
+namespace packetbuffertest {
 namespace {
+
+using namespace kesk::orn2::io;
 
 // An entry over its own bytes, filled with `fill`.
 struct Source {
@@ -126,3 +127,4 @@ TEST(PacketSaveBufferTest, SlotsFillFromTheTopAndAreFoundBySequence) {
 }
 
 }  // namespace
+}  // namespace packetbuffertest

@@ -4,9 +4,10 @@
 
 #include "Engine/Io/Net/PacketResult.h"
 
-using namespace kesk::orn2::io;
-
+namespace packetresulttest {
 namespace {
+
+using namespace kesk::orn2::io;
 
 std::string printed(uint32_t value) {
     std::ostringstream out;
@@ -30,3 +31,4 @@ TEST(PacketResultTest, ValuesWithoutANamePrintUnknown) {
 }
 
 }  // namespace
+}  // namespace packetresulttest

@@ -15,9 +15,10 @@
 #include "Engine/Io/Net/SocketManager.h"
 #include "Engine/Io/Net/UDPSocket.h"
 
-using namespace kesk::network;
-
+namespace udpsockettest {
 namespace {
+
+using namespace kesk::network;
 
 SocketAddress wireAddress(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port) {
     SocketAddress address;
@@ -363,3 +364,4 @@ TEST_F(UDPSocketTest, LossSimulationDropsByTheDrawnValue) {
 }
 
 }  // namespace
+}  // namespace udpsockettest

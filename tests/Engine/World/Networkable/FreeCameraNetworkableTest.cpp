@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace freecameranetworkabletest {
 namespace {
 
 using vdtest::LogCapture;
@@ -285,4 +286,5 @@ TEST_F(FreeCameraNetworkableTest, ThePredictionGlidesWhateverTheMode) {
 }
 
 }  // namespace
+}  // namespace freecameranetworkabletest
 }  // namespace worldtest

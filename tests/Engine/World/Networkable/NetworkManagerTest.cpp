@@ -13,9 +13,11 @@
 #include "support/LogCapture.h"
 #include "support/TestNetworkable.h"
 
+namespace networkmanagertest {
 namespace {
 
 using namespace nettest;
+
 using io::NetworkableDescriptor;
 using io::NetworkManager;
 using vdtest::LogCapture;
@@ -688,3 +690,4 @@ TEST_F(StateTransferTest, EmptySlotOfADescriptorBuiltElsewhereIsSkipped) {
 }
 
 }  // namespace
+}  // namespace networkmanagertest

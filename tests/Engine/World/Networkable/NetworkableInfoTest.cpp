@@ -18,6 +18,7 @@
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "support/TempDir.h"
 
+namespace networkableinfotest {
 namespace {
 
 using namespace kesk::orn2;
@@ -355,3 +356,4 @@ TEST_F(NetworkableCommandsTest, ASimpleObjectTakesItsNetworkableAtInit) {
 }
 
 }  // namespace
+}  // namespace networkableinfotest

@@ -13,9 +13,11 @@
 #include "support/LogCapture.h"
 #include "support/TestNetworkable.h"
 
+namespace networkablekindtest {
 namespace {
 
 using namespace nettest;
+
 using worldtest::ScopedObjectPool;
 using vdtest::LogCapture;
 
@@ -468,3 +470,4 @@ TEST_F(NetworkableKindTest, BracketSearches) {
 }
 
 }  // namespace
+}  // namespace networkablekindtest

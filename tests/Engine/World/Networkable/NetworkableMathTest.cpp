@@ -4,6 +4,7 @@
 
 #include "Engine/World/Networkable/NetworkableMath.h"
 
+namespace networkablemathtest {
 namespace {
 
 using namespace kesk::orn2;
@@ -107,3 +108,4 @@ TEST(NetworkableMathTest, DotProduct3IgnoresW) {
 }
 
 }  // namespace
+}  // namespace networkablemathtest

@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 
 namespace worldtest {
+namespace rotationalbundlenetworkabletest {
 namespace {
 
 using N = RotationalBundleNetworkable;
@@ -339,4 +340,5 @@ TEST_F(RotationalBundleNetworkableTest, OnlyARotationalBundleIsBound) {
 }
 
 }  // namespace
+}  // namespace rotationalbundlenetworkabletest
 }  // namespace worldtest

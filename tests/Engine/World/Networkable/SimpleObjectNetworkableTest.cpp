@@ -13,9 +13,11 @@
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
 
+namespace simpleobjectnetworkabletest {
 namespace {
 
 using namespace nettest;
+
 using T = SimpleObjectNetworkableTraits;
 using testsupport::PhysicsNodeFake;
 using vdtest::LogCapture;
@@ -473,3 +475,4 @@ TEST_F(SimpleObjectPredictTest, SleepFollowsTheNewestRecordOrTheHold) {
 }
 
 }  // namespace
+}  // namespace simpleobjectnetworkabletest

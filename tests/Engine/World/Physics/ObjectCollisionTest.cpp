@@ -6,6 +6,7 @@
 #include "Engine/World/Physics/PhysicsMath.h"
 
 namespace physicstest {
+namespace objectcollisiontest {
 namespace {
 
 constexpr float c_tick = 1.0f / 30.0f;
@@ -247,4 +248,5 @@ TEST_F(CollisionTest, SoldiersAreKeptApartByDistanceAlone) {
 }
 
 }  // namespace
+}  // namespace objectcollisiontest
 }  // namespace physicstest

@@ -13,6 +13,7 @@
 #include "PhysicsFixture.h"
 
 namespace physicstest {
+namespace physicsmoduletest {
 namespace {
 
 MemoryPool* asPool(IAllocator* allocator) { return static_cast<MemoryPool*>(static_cast<IMemoryPool*>(allocator)); }
@@ -159,4 +160,5 @@ TEST_F(PhysicsModuleTest, TheSingletonsStartWithTheirDefaults) {
 }
 
 }  // namespace
+}  // namespace physicsmoduletest
 }  // namespace physicstest

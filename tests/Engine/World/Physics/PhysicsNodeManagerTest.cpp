@@ -8,6 +8,7 @@
 #include "PhysicsFixture.h"
 
 namespace physicstest {
+namespace physicsnodemanagertest {
 namespace {
 
 // A node that only notes when it is stepped.
@@ -171,4 +172,5 @@ TEST_F(PhysicsNodeManagerTest, ListPropertiesDescribesEachRootBody) {
 }
 
 }  // namespace
+}  // namespace physicsnodemanagertest
 }  // namespace physicstest

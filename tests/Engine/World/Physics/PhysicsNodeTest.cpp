@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 
 namespace physicstest {
+namespace physicsnodetest {
 namespace {
 
 constexpr float c_nan = std::numeric_limits<float>::quiet_NaN();
@@ -435,4 +436,5 @@ TEST_F(PhysicsNodeTest, ResetMotionClearsEveryAccumulator) {
 }
 
 }  // namespace
+}  // namespace physicsnodetest
 }  // namespace physicstest

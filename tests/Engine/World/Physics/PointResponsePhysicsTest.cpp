@@ -6,6 +6,7 @@
 #include "Engine/World/Physics/ResponsePhysicsManager.h"
 
 namespace physicstest {
+namespace pointresponsephysicstest {
 namespace {
 
 constexpr float c_tick = 1.0f / 30.0f;
@@ -252,4 +253,5 @@ TEST_F(PointResponseTest, ATerrainWithoutColliderGivesNoGroundHit) {
 }
 
 }  // namespace
+}  // namespace pointresponsephysicstest
 }  // namespace physicstest

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 namespace physicstest {
+namespace pointstaticphysicsnodetest {
 namespace {
 
 constexpr float c_nan = std::numeric_limits<float>::quiet_NaN();
@@ -188,4 +189,5 @@ TEST_F(PhysicsTest, AStaticNodeAnswersNeutrallyAndIgnoresChanges) {
 }
 
 }  // namespace
+}  // namespace pointstaticphysicsnodetest
 }  // namespace physicstest

@@ -9,6 +9,7 @@
 #include "Engine/World/Physics/ResponsePhysicsManager.h"
 
 namespace physicstest {
+namespace responsephysicsmanagertest {
 namespace {
 
 class ResponseManagerTest : public CollisionTest {
@@ -125,9 +126,11 @@ TEST_F(ResponseManagerTest, APassTestsTheTerrainAndAppliesWhatWasGathered) {
 }
 
 }  // namespace
+}  // namespace responsephysicsmanagertest
 }  // namespace physicstest
 
 namespace physicstest {
+namespace responsephysicsmanagertest {
 namespace {
 
 // Hands out the objects it was given, as far as the query's filter takes them.
@@ -238,4 +241,5 @@ TEST_F(ResponseManagerTest, ThePairIsAnsweredBySizeAndSoldiersAnswerAlone) {
 }
 
 }  // namespace
+}  // namespace responsephysicsmanagertest
 }  // namespace physicstest

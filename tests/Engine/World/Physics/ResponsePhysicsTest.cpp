@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 
 namespace physicstest {
+namespace responsephysicstest {
 namespace {
 
 TEST(CombineCorrectionTest, SameWayKeepsTheLargestAndOppositeWaysCancel) {
@@ -296,4 +297,5 @@ TEST_F(CollisionTest, TheClassFactoryRefusesAnOuterObjectAndForeignInterfaces) {
 }
 
 }  // namespace
+}  // namespace responsephysicstest
 }  // namespace physicstest

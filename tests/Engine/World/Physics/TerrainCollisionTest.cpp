@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 
 namespace physicstest {
+namespace terraincollisiontest {
 namespace {
 
 constexpr float c_tick = 1.0f / 30.0f;
@@ -215,4 +216,5 @@ TEST_F(TerrainCollisionTest, ABodyWithoutNodeIsASetUpError) {
 }
 
 }  // namespace
+}  // namespace terraincollisiontest
 }  // namespace physicstest
