@@ -31,12 +31,6 @@ void setRow(Mat4& m, int row, const Vec3& v) {
     m.m[row][2] = v.z;
 }
 
-// Relative to the parent when there is one, else absolute.
-void setObjectTransform(IObject* object, const Mat4& m) {
-    if (object->m_parent) object->setRelativeTransform(m);
-    else object->setTransform(m);
-}
-
 bool isNetworked() { return freeCameraGame && freeCameraGame->isNetworked(); }
 
 // One tick's input as the game's record holds it; an absent id reads 0.

@@ -155,4 +155,16 @@ class IPlayerObject : public ICompositeObject {};
 // Where the object stands in the world: the translation of its whole transform, parents included.
 inline Vec3 worldPositionOf(IObject* object) { return object->getTransform().row(3); }
 
+// The transform an object is placed by: relative to its parent when it has one, else absolute.
+inline const Mat4& placementOf(IObject* object) {
+    return object->m_parent ? object->getRelativeTransform() : object->getTransform();
+}
+
+inline void setObjectTransform(IObject* object, const Mat4& transform) {
+    if (object->m_parent)
+        object->setRelativeTransform(transform);
+    else
+        object->setTransform(transform);
+}
+
 }  // namespace kesk::orn2::world

@@ -97,7 +97,7 @@ public:
 
 private:
     const Mat4& rotationBase() {
-        return m_object->m_parent ? m_object->getRelativeTransform() : m_object->getTransform();
+        return placementOf(m_object);
     }
 
     IObject* m_object = nullptr;

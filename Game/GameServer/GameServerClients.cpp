@@ -301,7 +301,7 @@ void GameServer::sendWorldSnapshot(ClientConnection& connection) {
             if (!first || !descriptor->root || !(first->isMadeAtRunTime() || first->isMultiSpawned())) continue;
             world::IObject* object = net->getObject(id);
             if (!object || !object->m_template) continue;
-            const Mat4& placement = object->m_parent ? object->getRelativeTransform() : object->getTransform();
+            const Mat4& placement = world::placementOf(object);
             events.sendCreateObject(object->m_template->getId(), id, true, object->getPosition(),
                                     getYawPitchRoll(placement));
         }

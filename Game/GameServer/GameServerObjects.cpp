@@ -40,6 +40,8 @@ constexpr float c_minVehicleDistanceSquared = 4.0f;
 
 using orn2::world::networkIdOf;
 using orn2::world::networkableOf;
+using orn2::world::placementOf;
+using orn2::world::setObjectTransform;
 
 uint32_t classOf(IObject* object) {
     return object && object->m_template ? object->m_template->getClassId() : 0;
@@ -67,17 +69,6 @@ bool blocksPlacement(orn2::world::IPlayer* player, const Vec3& position) {
     IObject* vehicle = player->getVehicle();
     if (classOf(vehicle) != orn2::world::CID_VDSoldierTemplate) return false;
     return orn2::distanceSquared(vehicle->getPosition(), position) < c_minVehicleDistanceSquared;
-}
-
-const Mat4& placementOf(IObject* object) {
-    return object->m_parent ? object->getRelativeTransform() : object->getTransform();
-}
-
-void setObjectTransform(IObject* object, const Mat4& transform) {
-    if (object->m_parent)
-        object->setRelativeTransform(transform);
-    else
-        object->setTransform(transform);
 }
 
 SimulationEvent makeSimulationEvent(bool running, double gameTime) {

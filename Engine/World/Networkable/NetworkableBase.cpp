@@ -14,7 +14,7 @@ IMemoryPool* networkablePool = nullptr;
 IMemoryPool* snapshotRingPool = nullptr;
 
 void captureTransform(IObject* object, Quat& rotation, Vec3& position) {
-    const Mat4& m = object->m_parent ? object->getRelativeTransform() : object->getTransform();
+    const Mat4& m = placementOf(object);
     matrixToQuaternion(rotation, m);
     position = Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);
 }

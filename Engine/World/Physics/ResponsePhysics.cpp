@@ -435,7 +435,7 @@ void ResponsePhysics::collideWithTerrain(float) {
             const float ey = std::fmax(std::fabs(low.y), std::fabs(high.y));
             float reach = c_reachFactor * std::fmax(ex, ey);
             if (!(reach < c_largestReach)) reach = c_largestReach;
-            const Vec3 forward = (m_owner->m_parent ? m_owner->getRelativeTransform() : m_owner->getTransform()).row(2);
+            const Vec3 forward = placementOf(m_owner).row(2);
             const Vec3 front = add(pos, scale(forward, high.z));
             const Vec3 back = add(pos, scale(forward, low.z));
             skipGround = front.y - reach > ground->getHeight(front.x, front.z) &&
