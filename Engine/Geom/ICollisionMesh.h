@@ -14,16 +14,26 @@ struct CollisionVertex {
 };
 static_assert(sizeof(CollisionVertex) == 16);
 
-// A geometry's collision shape, kept at several levels of detail.
+// One triangle of a collision mesh: three vertex numbers and the face's material.
+struct CollisionFace {
+    uint16_t a, b, c;
+    uint16_t material;
+};
+static_assert(sizeof(CollisionFace) == 8);
+
+// A geometry's collision shape, kept at several levels of detail. The physics response and the bots read the
+// selected level's triangles in the two record layouts above.
 class ICollisionMesh : public IBase {
 public:
-    virtual void setLod(int level) = 0;
-    virtual int getLod() = 0;
+    virtual void setLod(uint32_t level) = 0;
+    virtual uint32_t getLod() = 0;
     // 0 for a mesh of a single level.
-    virtual int getLodCount() = 0;
+    virtual uint32_t getLodCount() = 0;
     // Of the level selected.
-    virtual int getVertexCount() = 0;
+    virtual uint32_t getVertexCount() = 0;
     virtual const CollisionVertex* getVertices() = 0;
+    virtual uint32_t getFaceCount() = 0;
+    virtual const CollisionFace* getFaces() = 0;
 };
 
 }  // namespace kesk::orn2::geom

@@ -486,10 +486,10 @@ bool ObjectManager::isSegmentBlocked(const Vec3& start, const Vec3& movement, Ob
     for (IObject* candidate : candidates) {
         auto* mesh = static_cast<geom::ICollisionMesh*>(getCollisionMesh(candidate, nullptr));
         if (!mesh) continue;
-        const int levels = mesh->getLodCount();
-        const int previous = mesh->getLod();
+        const int levels = static_cast<int>(mesh->getLodCount());
+        const uint32_t previous = mesh->getLod();
         const bool chooseLevel = lodIndex && levels > 0;
-        if (chooseLevel) mesh->setLod(std::clamp(*lodIndex, 0, levels - 1));
+        if (chooseLevel) mesh->setLod(static_cast<uint32_t>(std::clamp(*lodIndex, 0, levels - 1)));
         if (geom::IVectorCollider* collider = colliderOf(mesh)) {
             float t0 = 0.0f;
             float t1 = 0.0f;

@@ -56,14 +56,16 @@ public:
     }
     void setTerrainSample(float, float) override {}
 
-    void setLod(int level) override {
-        lodsSet.push_back(level);
-        if (level >= 0 && level < static_cast<int>(levels.size())) selected = level;
+    void setLod(uint32_t level) override {
+        lodsSet.push_back(static_cast<int>(level));
+        if (level < levels.size()) selected = static_cast<int>(level);
     }
-    int getLod() override { return selected; }
-    int getLodCount() override { return lodCount; }
-    int getVertexCount() override { return static_cast<int>(levels[selected].size()); }
+    uint32_t getLod() override { return static_cast<uint32_t>(selected); }
+    uint32_t getLodCount() override { return static_cast<uint32_t>(lodCount); }
+    uint32_t getVertexCount() override { return static_cast<uint32_t>(levels[selected].size()); }
     const CollisionVertex* getVertices() override { return levels[selected].data(); }
+    uint32_t getFaceCount() override { return 0; }
+    const kesk::orn2::geom::CollisionFace* getFaces() override { return nullptr; }
 
     bool collide(uint32_t, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
                  Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,

@@ -90,8 +90,8 @@ geom::ICollisionMesh* lookUpCollisionMesh(IObject* owner, uint8_t lod, bool& dir
         dirty = false;
     }
     if (cached) {
-        const int count = cached->getLodCount();
-        if (count != 0) cached->setLod(lod < count ? lod : 0);
+        const uint32_t count = cached->getLodCount();
+        if (count != 0) cached->setLod(lod < count ? lod : 0u);
     }
     return cached;
 }
@@ -372,7 +372,7 @@ void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, f
     const Vec3 start = sub(selfPos, add(offset, relDisp));
     const Mat4& t = self->getTransform();
     const Mat4& otherTransform = other->getTransform();
-    int count = mesh->getVertexCount();
+    int count = static_cast<int>(mesh->getVertexCount());
     const geom::CollisionVertex* vertices = mesh->getVertices();
     if (count <= 0 || !vertices) return;
     if (count <= 3) count = 1;
@@ -423,7 +423,7 @@ void ResponsePhysics::collideWithTerrain(float) {
     while (IPhysicsNode* parent = top->getParentNode()) top = parent;
     geom::ITerrain* ground = geom::terrain;
     if (!ground) return;
-    const int vertexCount = mesh->getVertexCount();
+    const int vertexCount = static_cast<int>(mesh->getVertexCount());
     const geom::CollisionVertex* vertices = mesh->getVertices();
     if (vertexCount <= 0 || !vertices) return;
     int count = vertexCount <= 3 ? 1 : vertexCount;

@@ -172,11 +172,13 @@ public:
         if (outNormal) *outNormal = Vec3((hit.x - c.x) / radius, (hit.y - c.y) / radius, (hit.z - c.z) / radius);
         return true;
     }
-    void setLod(int level) override { lod = level; }
-    int getLod() override { return lod; }
-    int getLodCount() override { return lodCount; }
-    int getVertexCount() override { return 0; }
+    void setLod(uint32_t level) override { lod = static_cast<int>(level); }
+    uint32_t getLod() override { return static_cast<uint32_t>(lod); }
+    uint32_t getLodCount() override { return static_cast<uint32_t>(lodCount); }
+    uint32_t getVertexCount() override { return 0; }
     const geom::CollisionVertex* getVertices() override { return nullptr; }
+    uint32_t getFaceCount() override { return 0; }
+    const geom::CollisionFace* getFaces() override { return nullptr; }
     void getBoundingBox(Vec3& min, Vec3& max) override {
         min = Vec3(-boxHalf.x, -boxHalf.y, -boxHalf.z);
         max = boxHalf;

@@ -167,7 +167,7 @@ TEST_F(ShapeLookupTest, OnlyACollidingPartWithShapeVerticesAndColliderWantsATest
 class FlagWatchingMesh : public BoxCollisionMesh {
 public:
     FlagWatchingMesh() : BoxCollisionMesh(Vec3(1, 1, 1)) {}
-    int getVertexCount() override {
+    uint32_t getVertexCount() override {
         flagSeen = flagSeen || lodForceFirstLevel;
         return BoxCollisionMesh::getVertexCount();
     }
