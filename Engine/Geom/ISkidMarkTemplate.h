@@ -6,8 +6,10 @@
 
 namespace kesk::orn2::geom {
 
-// What the skid-mark settings hand on to the geometry template of skid marks, which keeps them. Its values at
-// construction, which the settings report while no such template exists:
+// What the skid-mark settings hand on to the geometry template of skid marks, which keeps them. The template
+// class comes with the skid-mark geometry; until it is built nothing implements this, which changes nothing on
+// the server, whose start-up never hands the settings a template. Its values at construction, which the
+// settings report while no such template exists:
 constexpr float c_skidMarkPatchSize = 0.5f;
 constexpr uint32_t c_skidMarkNumPatches = 50;
 constexpr bool c_skidMarkShowBump = true;

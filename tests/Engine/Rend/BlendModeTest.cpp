@@ -49,5 +49,22 @@ TEST(BlendModeTest, ReadingMatchesNamesInAnyCaseAndLeavesTheValueOnAMiss) {
     }
 }
 
+// The console's conversion goes through the same text: a refused word keeps the command's value as it was.
+TEST(BlendModeTest, TheConsoleReadsAndWritesTheSameText) {
+    using Io = kesk::orn2::ConsoleValueIo<BlendMode>;
+    BlendMode mode = BMOne;
+    EXPECT_TRUE(Io::read("bminvsourcealpha", mode));
+    EXPECT_EQ(mode, BMInvSourceAlpha);
+    EXPECT_FALSE(Io::read("alpha", mode));
+    EXPECT_EQ(mode, BMInvSourceAlpha);
+    std::string out;
+    Io::write(out, mode);
+    EXPECT_EQ(out, "BMInvSourceAlpha");
+    out.clear();
+    Io::write(out, static_cast<BlendMode>(0));
+    EXPECT_EQ(out, "");
+    EXPECT_STREQ(kesk::orn2::ConsoleTypeName<BlendMode>::value, "kesk::orn2::rend::BlendMode");
+}
+
 }  // namespace
 }  // namespace blendmodetest

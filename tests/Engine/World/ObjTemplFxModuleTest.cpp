@@ -122,12 +122,12 @@ TEST_F(EffectsModuleTest, TypeNamesNameTheTemplateClassesButNotTheSpriteRegistry
 
 TEST_F(EffectsModuleTest, InitMakesTheFourEffectPoolsOnceWithBlocksOf4096) {
     IMemoryPool* const pools[] = {particlePool, emitterPool, effectBundlePool, spriteParticlePool};
-    for (IMemoryPool* pool : pools) {
-        ASSERT_NE(pool, nullptr);
-        auto* concrete = static_cast<MemoryPool*>(pool);
+    for (IMemoryPool* effectPool : pools) {
+        ASSERT_NE(effectPool, nullptr);
+        auto* concrete = static_cast<MemoryPool*>(effectPool);
         EXPECT_EQ(concrete->elementSize(), c_objectPoolElementSize);
         EXPECT_EQ(concrete->capacity(), 4096);
-        EXPECT_EQ(std::count(std::begin(pools), std::end(pools), pool), 1) << "each class has a pool of its own";
+        EXPECT_EQ(std::count(std::begin(pools), std::end(pools), effectPool), 1) << "each class has a pool of its own";
     }
     auto* again = new ObjTemplFxModule();
     EXPECT_TRUE(again->init());
@@ -138,7 +138,8 @@ TEST_F(EffectsModuleTest, InitMakesTheFourEffectPoolsOnceWithBlocksOf4096) {
 
 std::string argumentTypes(ConsoleObject* command) {
     std::string out;
-    for (int32_t i = 0; i < command->getMaxArguments(); ++i) out += std::string(i ? " " : "") + command->getArgumentType(i);
+    for (int32_t i = 0; i < command->getMaxArguments(); ++i)
+        out += std::string(i ? " " : "") + command->getArgumentType(i);
     return out;
 }
 
