@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/ObjTemplFxModule.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/IGameServer.h"
@@ -167,7 +168,8 @@ bool Setup::saveAdminSettingsOfGame() {
 
 bool Setup::startNetwork() {
     if (m_gameInitDone) return false;
-    // The effects code has no server switch yet.
+    // A dedicated server shows no particles unless a script run from here on turns them on.
+    orn2::world::particlesDisabled = true;
     if (isPriorityDaemonEnabled()) sendPriorityDaemonDatagram(true);
     m_gameInitDone = true;
     orn2::io::runMainConsoleScript("Vd2740/Game/Init.con");
