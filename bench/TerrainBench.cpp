@@ -165,7 +165,7 @@ void BM_TerrainCollide(benchmark::State& state) {
         for (const Segment& s : list) {
             Vec3 n, c;
             float dot = 0, depth = 0, travel = 0;
-            hits += collider->collide(0, at, s.start, s.movement, &n, &c, &dot, &depth, &travel, nullptr);
+            hits += collider->collide(false, at, s.start, s.movement, n, c, dot, depth, travel, nullptr);
         }
     }
     benchmark::DoNotOptimize(hits);
