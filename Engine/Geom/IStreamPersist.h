@@ -6,6 +6,7 @@
 
 namespace kesk::orn2::geom {
 
+constexpr uint32_t IID_IPersist = 2;
 constexpr uint32_t IID_IStreamPersist = 0x53CE75FE;
 
 // An object that reads and writes its whole state as a binary stream; the mesh files embed such streams after the

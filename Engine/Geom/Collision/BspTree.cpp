@@ -364,11 +364,18 @@ bool BspTree::save(io::IStream& stream) {
 }
 
 bool BspTree::readNode(io::IStream& stream, BspNode& node, uint32_t& referencesUsed, uint32_t referenceCapacity) {
-    uint32_t count = 0;
-    if (!readBlock(stream, &node.planePoint, sizeof(Vec3)) || !readBlock(stream, &node.planeNormal, sizeof(Vec3)) ||
-        !readU32(stream, count))
-        return false;
-    if (count > referenceCapacity - referencesUsed || !fits(stream, count, sizeof(uint32_t))) return false;
+    // Plane point, plane normal and face count in one read.
+    struct Head {
+        Vec3 point, normal;
+        uint32_t count;
+    } head;
+    static_assert(sizeof(Head) == 28);
+    if (!readBlock(stream, &head, sizeof head)) return false;
+    node.planePoint = head.point;
+    node.planeNormal = head.normal;
+    const uint32_t count = head.count;
+    // The pool was sized within the stream, so this also bounds the scratch by what the stream holds.
+    if (count > referenceCapacity - referencesUsed) return false;
     m_indexScratch.resize(count);
     if (!readBlock(stream, m_indexScratch.data(), uint64_t(count) * sizeof(uint32_t))) return false;
     BspFace** list = m_referencePool.get() + referencesUsed;
@@ -405,7 +412,8 @@ bool BspTree::load(io::IStream& stream) {
     const uint32_t nodeCapacity = std::min(nodeCount, left / c_minNodeRecordBytes);
     const uint32_t referenceCapacity = std::min(referenceTotal, left / static_cast<uint32_t>(sizeof(uint32_t)));
     m_nodePool = std::make_unique<BspNode[]>(nodeCapacity);
-    m_referencePool = std::make_unique<BspFace*[]>(referenceCapacity);
+    // Entries are written before any is read; a builder's total may be several times what the nodes use.
+    m_referencePool = std::make_unique_for_overwrite<BspFace*[]>(referenceCapacity);
     m_referenceTotal = referenceTotal;
     m_nodeCount = nodeCount;
 

@@ -17,9 +17,10 @@ inline bool fits(io::IStream& stream, uint64_t count, uint64_t size) { return co
 inline bool readU32(io::IStream& stream, uint32_t& value) { return io::readUInt32(&stream, value); }
 inline bool writeU32(io::IStream& stream, uint32_t value) { return io::writeUInt32(&stream, value); }
 
+// Into a buffer already sized (after `fits`): a stream that ends early delivers fewer bytes.
 inline bool readBlock(io::IStream& stream, void* buffer, uint64_t length) {
     if (length == 0) return true;
-    if (length > stream.bytesLeft()) return false;
+    if (length > UINT32_MAX) return false;
     return io::readRaw(&stream, buffer, static_cast<uint32_t>(length));
 }
 
