@@ -11,7 +11,7 @@ GridCellWalk::GridCellWalk(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
     const int32_t sz = z1 >= z0 ? 1 : -1;
     m_cells.reserve(size_t(2 * (dx + dz) + 1));
     m_cells.push_back({x0, z0});
-    // The line steps along its longer axis (x on a tie of lengths goes to z) and now and then along the other;
+    // The line steps along its longer axis (z when both are as long) and now and then along the other;
     // where it does, the cell it passes on the way comes first, or both when it runs through the corner.
     const bool alongX = 2 * dz < 2 * dx;
     const int64_t dMajor = alongX ? dx : dz, dMinor = alongX ? dz : dx;

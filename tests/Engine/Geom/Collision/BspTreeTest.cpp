@@ -172,6 +172,44 @@ TEST(BspTree, ABoxThinnerThanAUnitSplitsAtItsMinimumIntoAFrontChildOnly) {
     EXPECT_EQ(tree.splitPass(soup.vertices, {0, 0.25f, 0}, {10, 0.75f, 1}, {1, 0, 0}), 1u);
 }
 
+TEST(BspTree, TheScheduleGivesBoxesBeyondAHundredUnitsMorePasses) {
+    // Faces one unit apart along one axis, each between two planes, halve with every pass along it: the leaf a
+    // segment reaches shows how many passes ran. Two along y (four beyond 100), three along x and z, and two more
+    // along x or z for each hundred beyond the first.
+    const struct {
+        const char* what;
+        int axis;
+        uint32_t faces;
+        float extent;
+        size_t leaf;
+    } cases[] = {
+        {"y within 100", 1, 40, 100, 10},
+        {"y beyond 100", 1, 40, 101, 5},
+        {"x within 100", 0, 80, 100, 10},
+        {"x beyond 100", 0, 80, 101, 5},
+        {"z within 100", 2, 80, 100, 10},
+        {"z beyond 100", 2, 80, 101, 5},
+    };
+    for (const auto& c : cases) {
+        Soup soup;
+        for (uint32_t i = 0; i < c.faces; ++i) {
+            if (c.axis == 1) soup.flat(0, 0, static_cast<float>(i) + 0.5f);
+            else if (c.axis == 0) soup.flat(static_cast<float>(i) + 0.25f, 0);
+            else soup.flat(0, static_cast<float>(i) + 0.25f);
+        }
+        Vec3 boxMax(0.5f, 0.5f, 0.5f);
+        boxMax.*c_vec3Axes[c.axis] = c.extent;
+        BspTree tree;
+        tree.init(soup.vertices, soup.faces);
+        tree.runBuildSchedule(soup.vertices, {0, 0, 0}, boxMax);
+        // Straight down onto face 12.
+        Vec3 start(0.1f, 1, 0.1f), end(0.1f, -1, 0.1f);
+        if (c.axis == 1) start.y = 12.9f, end.y = 12.1f;
+        else start.*c_vec3Axes[c.axis] = end.*c_vec3Axes[c.axis] = 12.3f;
+        EXPECT_EQ(query(tree, start, end).size(), c.leaf) << c.what;
+    }
+}
+
 TEST(BspTree, ABuildOverABoxBeyondUnitStepsFinishes) {
     // Ten faces no plane divides, in boxes where a unit step is lost in the float or rounds never end.
     for (const Vec3& extent : {Vec3(1e30f, 1e30f, 1e30f), Vec3(3e7f, 10, 3e7f)}) {
