@@ -6,15 +6,20 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Geom/Collision/PortalMesh.h"
+#include "Engine/Geom/Collision/SimpleCollisionMesh.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/File/FlatArchiveFormat.h"
 #include "Engine/Io/File/FlatArchiveWriter.h"
+#include "Engine/Io/File/MemStream.h"
 #include "Engine/Io/Net/BitStream.h"
 #include "Engine/Io/Net/ConnectionPacket.h"
 #include "Game/ClientConnection/ClientConnection.h"
@@ -290,6 +295,72 @@ void downloadSeeds() {
     }
 }
 
+std::string leFloat(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    return le32(bits);
+}
+std::string leVec3(float x, float y, float z) { return leFloat(x) + leFloat(y) + leFloat(z); }
+
+template <typename Mesh>
+std::string savedMesh(Mesh& mesh) {
+    kesk::orn2::RefPtr<kesk::orn2::io::MemStream> out =
+        kesk::orn2::RefPtr<kesk::orn2::io::MemStream>::adopt(new kesk::orn2::io::MemStream());
+    mesh.save(static_cast<kesk::orn2::io::IMemStream&>(*out));
+    return std::string(reinterpret_cast<const char*>(out->getData()), out->size());
+}
+
+void collisionMeshSeeds() {
+    using namespace kesk::orn2;
+    using namespace kesk::orn2::geom;
+    // A simple mesh of a 4 x 4 quad floor with a wall, built and saved by the mesh itself: enough faces for splits.
+    RefPtr<SimpleCollisionMesh> simple = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) simple->addVertex(Vec3(x * 3.0f, 1.0f, z * 3.0f));
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            const auto i = static_cast<uint16_t>(z * 5 + x);
+            simple->addFace(i, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 5), 90);
+            simple->addFace(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 6), static_cast<uint16_t>(i + 5),
+                            2);
+        }
+    simple->finish();
+    seed("collision_mesh", "simple", std::string(1, '\0') + savedMesh(*simple));
+
+    // A grid mesh by hand from the stream layout: a 1 x 1 top grid over 0 .. 4 listing one sub-grid of 2 x 2
+    // cells, each listing the one face of the plane y = 0.
+    std::string grid = le32(2) + leFloat(0) + leFloat(0) + leFloat(4) + leFloat(4) + le32(1);
+    grid += le32(1) + le32(0);                               // top cells
+    grid += le32(2) + le16(0) + le16(0xFFFF);                // sub-grid runs
+    grid += le32(3) + leVec3(0, 0, 0) + leVec3(4, 0, 0) + leVec3(0, 0, 4);
+    grid += le32(3) + le32(0) + le32(1) + le32(2);           // face vertices
+    grid += le32(1) + leVec3(0, 1, 0);                       // vertex normals
+    grid += le32(3) + le32(0) + le32(0) + le32(0);           // face normal numbers
+    grid += le32(1) + std::string(1, '\3');                 // face materials
+    grid += le32(1) + leVec3(0, 1, 0);                       // face normals
+    grid += le32(1) + leFloat(0) + leFloat(0) + leFloat(4) + leFloat(4) + leFloat(0.5f) + le32(2);
+    grid += std::string(1, '\1');                            // runs in the 16-bit list
+    grid += le32(4) + le32(0) + le32(0) + le32(0) + le32(0);
+    grid += le32(2) + le16(0) + le16(0xFFFF) + le32(0);
+    seed("collision_mesh", "grid", std::string(1, '\1') + grid);
+
+    // A portal mesh of a square and a triangle in the oldest form (the tree is built on reading), and the same
+    // saved as the current form with its tree.
+    std::string portals = le32(1) + le32(2);
+    portals += le32(4) + leVec3(0, 0, 0) + leVec3(2, 0, 0) + leVec3(2, 2, 0) + leVec3(0, 2, 0);
+    portals += le32(3) + leVec3(0, 3, 1) + leVec3(1, 3, 1) + leVec3(0, 4, 1);
+    seed("collision_mesh", "portal-old", std::string(1, '\2') + portals);
+    RefPtr<PortalMesh> portal = RefPtr<PortalMesh>::adopt(new PortalMesh());
+    RefPtr<io::MemStream> in = RefPtr<io::MemStream>::adopt(new io::MemStream());
+    in->write(portals.data(), static_cast<uint32_t>(portals.size()));
+    in->seek(io::SOBegin, 0);
+    if (!portal->load(static_cast<io::IMemStream&>(*in))) {
+        std::fprintf(stderr, "fuzz_seeds: the portal mesh seed does not load\n");
+        g_failed = true;
+    }
+    seed("collision_mesh", "portal", std::string(1, '\2') + savedMesh(*portal));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,5 +382,6 @@ int main(int argc, char** argv) {
     remoteConsoleSeeds();
     listingSeeds();
     downloadSeeds();
+    collisionMeshSeeds();
     return g_failed ? 1 : 0;
 }

@@ -62,19 +62,18 @@ public:
     void setTextureLodFactor(float) override {}
 
     // A hit when the segment starts at or above the ground and ends below it.
-    bool collide(uint32_t, const Mat4&, const Vec3& start, const Vec3& movement, Vec3* outNormal, Vec3* outContact,
-                 float* outDot, float* outDistance, float* outSecondDistance, int* outMaterial) override {
+    bool collide(bool, const Mat4&, const Vec3& start, const Vec3& movement, Vec3& outNormal, Vec3& outContact,
+                 float& outApproach, float& outDepth, float& outTravelDepth, uint32_t* ioMaterial) override {
         ++colliderQueries;
         const float endY = start.y + movement.y;
         if (start.y < height || endY > height || movement.y == 0.0f) return false;
         const float f = (start.y - height) / (start.y - endY);
-        const Vec3 c(start.x + movement.x * f, height, start.z + movement.z * f);
-        if (outNormal) *outNormal = normal;
-        if (outContact) *outContact = c;
-        if (outDot) *outDot = movement.y;
-        if (outDistance) *outDistance = endY - height;
-        if (outSecondDistance) *outSecondDistance = -(1.0f - f) * std::abs(movement.y);
-        if (outMaterial) *outMaterial = material;
+        outNormal = normal;
+        outContact = Vec3(start.x + movement.x * f, height, start.z + movement.z * f);
+        outApproach = movement.y;
+        outDepth = endY - height;
+        outTravelDepth = -(1.0f - f) * std::abs(movement.y);
+        if (ioMaterial) *ioMaterial = static_cast<uint32_t>(material);
         return true;
     }
 

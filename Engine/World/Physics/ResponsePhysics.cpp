@@ -385,8 +385,8 @@ void ResponsePhysics::respondToObject(IObject* self, IObject* other, float dt, f
         const Vec3 movement = add(add(rotate(t, vertex.x, vertex.y, vertex.z), offset), relDisp);
         Vec3 n, c;
         float dotOut = 0.0f, d1 = 0.0f, d2 = 0.0f;
-        int32_t m = 1;
-        if (!collider->collide(0, otherTransform, start, movement, &n, &c, &dotOut, &d1, &d2, &m)) continue;
+        uint32_t m = 1;
+        if (!collider->collide(false, otherTransform, start, movement, n, c, dotOut, d1, d2, &m)) continue;
         if (m == c_passThroughMaterial && cS == CID_ProjectileTemplate) continue;
         const Vec3 relV = sub(velocityAt(nodeA, c), velocityAt(nodeB, c));
         if (lengthSquared(relV) > c_notifySpeedSquared) {
