@@ -116,9 +116,9 @@ void BM_SkeletonCollisionMeshCollide(benchmark::State& state) {
     for (auto _ : state) {
         Vec3 normal, contact;
         float approach = 0.0f, depth = 0.0f, travel = 0.0f;
-        int material = 0;
-        const bool hit = mesh->collide(0, placed, {100.0f, 50.0f, 40.0f}, {0.0f, 0.0f, 30.0f}, &normal, &contact,
-                                       &approach, &depth, &travel, &material);
+        uint32_t material = 0;
+        const bool hit = mesh->collide(false, placed, {100.0f, 50.0f, 40.0f}, {0.0f, 0.0f, 30.0f}, normal, contact,
+                                       approach, depth, travel, &material);
         benchmark::DoNotOptimize(hit);
     }
     g_countAllocations = false;

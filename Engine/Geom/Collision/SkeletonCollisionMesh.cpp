@@ -149,9 +149,9 @@ void SkeletonCollisionMesh::setPosition(const Vec3& position) {
     }
 }
 
-bool SkeletonCollisionMesh::collide(uint32_t, const Mat4& transform, const Vec3& start, const Vec3& movement,
-                                    Vec3* outNormal, Vec3* outContact, float*, float* outDistance,
-                                    float* outSecondDistance, int* outMaterial) {
+bool SkeletonCollisionMesh::collide(bool, const Mat4& transform, const Vec3& start, const Vec3& movement,
+                                    Vec3& outNormal, Vec3& outContact, float&, float& outDepth,
+                                    float& outTravelDepth, uint32_t* ioMaterial) {
     if (!m_skeleton) return false;
     Mat4 inverse;
     inverse.invertOrthonormal(transform);
@@ -181,11 +181,11 @@ bool SkeletonCollisionMesh::collide(uint32_t, const Mat4& transform, const Vec3&
     }
     if (!hit) return false;
 
-    if (outContact) *outContact = transformPoint(hit->world.row(3), transform);
-    if (outNormal) *outNormal = hit->world.row(0);
-    if (outMaterial) *outMaterial = hit->collisionId;
-    if (outDistance) *outDistance = c_hitDepth;
-    if (outSecondDistance) *outSecondDistance = c_hitDepth;
+    outContact = transformPoint(hit->world.row(3), transform);
+    outNormal = hit->world.row(0);
+    if (ioMaterial) *ioMaterial = static_cast<uint32_t>(hit->collisionId);
+    outDepth = c_hitDepth;
+    outTravelDepth = c_hitDepth;
     m_lastHitVector = movement;
     m_lastHitBone = hitIndex;
     return true;

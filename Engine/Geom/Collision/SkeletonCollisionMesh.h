@@ -92,9 +92,9 @@ public:
 
     // The joint of the hit bone placed by the transform is the contact; the normal is the bone's x axis in the
     // skeleton's frame, as the bone stores it. Both depths are -0.1 and the approach is not written.
-    bool collide(uint32_t flags, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                 Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,
-                 int* outMaterial) override;
+    bool collide(bool ignoreFacing, const Mat4& transform, const Vec3& start, const Vec3& movement,
+                 Vec3& outNormal, Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
+                 uint32_t* ioMaterial) override;
 
     void setLod(uint32_t) override {}
     uint32_t getLod() override { return 0; }

@@ -131,9 +131,9 @@ TEST_F(SkeletonCollisionMeshTest, ShotsHitTheFirstListedBoneWithinItsSize) {
 
         Vec3 normal(9, 9, 9), contact(9, 9, 9);
         float approach = 9.0f, depth = 9.0f, travelDepth = 9.0f;
-        int material = 99;
-        const bool hit = mesh->collide(0, c.transform, c.start, c.movement, &normal, &contact, &approach, &depth,
-                                       &travelDepth, &material);
+        uint32_t material = 99;
+        const bool hit = mesh->collide(false, c.transform, c.start, c.movement, normal, contact, approach, depth,
+                                       travelDepth, &material);
         int32_t lastBone = 5;
         const Vec3* lastVector = mesh->getLastHit(lastBone);
         ASSERT_NE(lastVector, nullptr);
@@ -144,7 +144,7 @@ TEST_F(SkeletonCollisionMeshTest, ShotsHitTheFirstListedBoneWithinItsSize) {
             EXPECT_EQ(contact, Vec3(9, 9, 9));
             EXPECT_EQ(depth, 9.0f);
             EXPECT_EQ(travelDepth, 9.0f);
-            EXPECT_EQ(material, 99);
+            EXPECT_EQ(material, 99u);
             EXPECT_EQ(lastBone, -1);
             EXPECT_EQ(*lastVector, Vec3(0, 0, 0));
             continue;
@@ -154,7 +154,7 @@ TEST_F(SkeletonCollisionMeshTest, ShotsHitTheFirstListedBoneWithinItsSize) {
         expectVec3(normal, {0, 1, 0}, "the bone's x axis in the skeleton's frame");
         EXPECT_EQ(depth, -0.1f);
         EXPECT_EQ(travelDepth, -0.1f);
-        EXPECT_EQ(material, c.material);
+        EXPECT_EQ(material, static_cast<uint32_t>(c.material));
         EXPECT_EQ(lastBone, c.bone);
         EXPECT_EQ(*lastVector, c.movement) << "the movement as given, in world axes";
     }
@@ -164,21 +164,23 @@ TEST_F(SkeletonCollisionMeshTest, ALaterMissKeepsTheLastHitAndNoSkeletonMissesEv
     skeleton->setCollisionBone(idOf("hit spine"), 0.25f, 0.0f, 7);
     RefPtr<SkeletonCollisionMesh> mesh = createMesh();
     ASSERT_TRUE(mesh);
-    int material = 0;
-    EXPECT_FALSE(mesh->collide(0, Mat4::identity(), {0, 0.5f, -1}, {0, 0, 2}, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, &material))
+    uint32_t material = 0;
+    Vec3 normal, contact;
+    float approach = 0.0f, depth = 0.0f, travelDepth = 0.0f;
+    EXPECT_FALSE(mesh->collide(false, Mat4::identity(), {0, 0.5f, -1}, {0, 0, 2}, normal, contact, approach, depth,
+                               travelDepth, &material))
         << "no skeleton yet";
     mesh->setSkeleton(skeleton.get());
-    EXPECT_TRUE(mesh->collide(0, Mat4::identity(), {0, 0.5f, -1}, {0, 0, 2}, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, &material));
-    EXPECT_FALSE(mesh->collide(0, Mat4::identity(), {3, 0.5f, -1}, {0, 0, 5}, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, &material));
+    EXPECT_TRUE(mesh->collide(false, Mat4::identity(), {0, 0.5f, -1}, {0, 0, 2}, normal, contact, approach, depth,
+                              travelDepth, &material));
+    EXPECT_FALSE(mesh->collide(false, Mat4::identity(), {3, 0.5f, -1}, {0, 0, 5}, normal, contact, approach, depth,
+                               travelDepth, &material));
     int32_t bone = -1;
     EXPECT_EQ(*mesh->getLastHit(bone), Vec3(0, 0, 2));
     EXPECT_EQ(bone, 1);
     mesh->setSkeleton(nullptr);
-    EXPECT_FALSE(mesh->collide(0, Mat4::identity(), {0, 0.5f, -1}, {0, 0, 2}, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, &material));
+    EXPECT_FALSE(mesh->collide(false, Mat4::identity(), {0, 0.5f, -1}, {0, 0, 2}, normal, contact, approach, depth,
+                               travelDepth, &material));
 }
 
 TEST_F(SkeletonCollisionMeshTest, TheTemplateHoldsTheBodyShapeItsBoundsAndRadius) {
