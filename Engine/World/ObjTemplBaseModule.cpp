@@ -8,6 +8,7 @@
 #include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/RotationalBundle.h"
 #include "Engine/World/SimpleObjectTemplate.h"
+#include "Engine/World/SpawnPoint.h"
 #include "Engine/World/StandInTemplate.h"
 
 namespace kesk::orn2::world {
@@ -31,7 +32,6 @@ constexpr BaseTemplateTypeName c_baseTemplateTypeNames[] = {
 
 using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTemplate, CID_BundleTemplate,
                                       CID_SimpleObjectTemplate>;
-using SpawnPointStandIn = StandInTemplate<CID_SpawnPointTemplate, CID_SimpleObjectTemplate>;
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back(
         {CID_SimpleObjectTemplate, "kesk.orn2.world.ObjectTemplate.SimpleObject", &SimpleObjectTemplate::create});
     classes.push_back(
-        {CID_SpawnPointTemplate, "kesk.orn2.world.ObjectTemplate.SpawnPoint", &SpawnPointStandIn::create});
+        {CID_SpawnPointTemplate, "kesk.orn2.world.ObjectTemplate.SpawnPoint", &SpawnPointTemplate::create});
     classes.push_back(
         {CID_FreeCameraTemplate, "kesk.orn2.world.ObjectTemplate.FreeCamera", &FreeCameraTemplate::create});
 }

@@ -19,6 +19,7 @@
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/RoundRules.h"
+#include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/Ghosts/GhostRecords.h"
@@ -828,6 +829,8 @@ private:
     float m_soldierExplosionPushFraction = 0.5f;
     float m_soldierExplosionPush = 5.0f;
     FreeCameraView m_freeCameraView{*this};
+    // The spawn groups decide by their points' rules while the server part of the game exists.
+    SpawnPointView m_spawnPointView{*this};
 
     // The playing step's upkeep and tickets.
     struct DeferredDamage {

@@ -10,6 +10,7 @@
 #include "Engine/World/Object.h"
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/ScoreManager.h"
+#include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
@@ -40,7 +41,8 @@ std::unique_ptr<ClientConnection> makeClientConnection(kesk::orn2::io::NetworkMa
 
 using kesk::orn2::ClassInfo;
 
-// The classes a client's modules register for its replicas: every networkable kind, and the score manager.
+// The classes a client's modules register for its replicas: every networkable kind, the score manager and the
+// spawn point manager.
 class NetworkableClassesModule : public kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override { kesk::orn2::world::getNetworkableClasses(classes); }
@@ -51,6 +53,14 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override {
         classes.push_back({kesk::orn2::world::CID_ScoreManager, kesk::orn2::world::c_scoreManagerClassName,
                            kesk::orn2::createObject<kesk::orn2::world::ScoreManager>});
+    }
+};
+
+class SpawnClassModule : public kesk::orn2::ModuleBase {
+public:
+    void getClasses(std::vector<ClassInfo>& classes) override {
+        classes.push_back({kesk::vd::CID_VDSpawnPointManager, kesk::vd::c_vdSpawnPointManagerClassName,
+                           kesk::orn2::createObject<kesk::vd::VDSpawnPointManager>});
     }
 };
 
@@ -65,6 +75,7 @@ bool ensureClientClasses() {
     };
     ensure(kesk::orn2::world::CID_FreeCameraNetworkable, new NetworkableClassesModule());
     ensure(kesk::orn2::world::CID_ScoreManager, new ScoreClassModule());
+    ensure(kesk::vd::CID_VDSpawnPointManager, new SpawnClassModule());
     return true;
 }
 
@@ -141,6 +152,13 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
         case GEDatabaseComplete: {
             // The level's replicas take their ids after the managers', in the level's order, as on the server.
             const auto& complete = static_cast<const DataBaseCompleteEvent&>(event);
+            if (complete.m_spawnPointManagerId != 0 && !m_world.getDescriptor(complete.m_spawnPointManagerId) &&
+                holdGhostOfClass(complete.m_spawnPointManagerId, kesk::vd::CID_VDSpawnPointManager, false)) {
+                // The groups the client's own scripts made, which its reads of the groups' part rely on.
+                auto* spawns = dynamic_cast<kesk::vd::VDSpawnPointManager*>(ghostOf(complete.m_spawnPointManagerId));
+                if (spawns)
+                    for (uint32_t group : m_spawnGroups) spawns->setCurrentGroup(group);
+            }
             if (complete.m_scoreManagerId != 0 && !m_world.getDescriptor(complete.m_scoreManagerId))
                 holdGhostOfClass(complete.m_scoreManagerId, kesk::orn2::world::CID_ScoreManager, false);
             if (!m_levelGhostIds.empty()) break;
@@ -167,6 +185,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     const uint32_t challengeWord = kesk::orn2::loadLE32(challenge.m_challenge);
 
     m_levelGhostClasses = request.levelGhostClasses;
+    m_spawnGroups = request.spawnGroups;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);

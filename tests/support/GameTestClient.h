@@ -89,6 +89,9 @@ public:
         // each one's networkable, in the level's order. They take network ids after the replicated managers, in
         // that order, as on the server.
         std::vector<uint32_t> levelGhostClasses;
+        // The spawn groups the client's own scripts give its spawn point manager, whose replicated part it reads
+        // by them; by default the sample mod's global groups.
+        std::vector<uint32_t> spawnGroups = {1, 2, 3};
         // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
         std::function<void()> whileLoading;
     };
@@ -162,6 +165,7 @@ private:
     std::chrono::steady_clock::time_point m_lastPing{};
     std::vector<HeldGhost> m_held;
     std::vector<uint32_t> m_levelGhostClasses;
+    std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
     // The networkable class of each template the client knows, by template id, and the template of every object
     // it was told to create, by network id.

@@ -7,8 +7,8 @@
 
 namespace testsupport {
 
-// Flat ground whose height, normal, material and water a test sets; until then it answers as the null terrain
-// does (height 10, normal straight up, material 0, water at 70). It counts its height queries, and its collider
+// Flat ground whose height, normal, material, water and extent a test sets; until then it answers as the null
+// terrain does (height 10, normal straight up, material 0, water at 70, no extent). It counts its height queries, and its collider
 // tests the moving point's segment against the ground plane.
 class TestTerrain : public kesk::orn2::geom::ITerrain, public kesk::orn2::geom::IVectorCollider {
 public:
@@ -25,8 +25,8 @@ public:
         return nullptr;
     }
 
-    float getWorldSizeX() override { return -1.0f; }
-    float getWorldSizeZ() override { return -1.0f; }
+    float getWorldSizeX() override { return worldSize; }
+    float getWorldSizeZ() override { return worldSize; }
     void setDebugRLEenabled(bool) override {}
     bool getDebugRLEenabled() override { return false; }
     void setShadowAmbient(const Vec3&) override {}
@@ -78,6 +78,7 @@ public:
     }
 
     float height = 10.0f;
+    float worldSize = -1.0f;
     Vec3 normal{0.0f, 1.0f, 0.0f};
     int material = 0;
     float waterLevel = 70.0f;

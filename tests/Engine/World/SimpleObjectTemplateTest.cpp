@@ -152,7 +152,7 @@ TEST_F(SimpleObjectTemplateTest, TheSettersWithRulesOfTheirOwn) {
 
 TEST_F(SimpleObjectTemplateTest, TheCommandsActOnlyOnSimpleObjectTemplates) {
     EXPECT_EQ(run("ObjectTemplate.mass 5"), c_notActive) << "no template active";
-    manager->setActiveTemplate(create("SpawnPoint", "Stand"));  // answers the class id without being one yet
+    manager->setActiveTemplate(create("Camera", "Stand"));  // answers the class id without being one yet
     EXPECT_EQ(run("ObjectTemplate.mass 5"), c_notActive);
     SimpleObjectTemplate* t = simple("Real");
     EXPECT_EQ(run("ObjectTemplate.mass 5"), "");
