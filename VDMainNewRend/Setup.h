@@ -423,6 +423,9 @@ public:
     [[noreturn]] void restartExecutable(const std::string& extraOptions) override;
 
 private:
+    // The load behind loadServerSettings; false when the script could not be read to its end.
+    bool readServerSettings();
+
     bool m_hostServer = false;
     std::string m_commandLine;
     bool m_gameInitDone = false;
