@@ -72,7 +72,11 @@ void Setup::loadAdminSettings() {
 }
 
 void Setup::saveBanList(orn2::io::INetServer* server) {
-    if (!server || m_banListLoading) return;
+    if (!server) return;
+    if (m_banListLoading) {
+        m_banListChangedWhileLoading = true;
+        return;
+    }
     std::vector<std::string> entries;
     if (!server->getBanList(entries, false)) return;
     std::string text;
