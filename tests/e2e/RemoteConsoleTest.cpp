@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostedServerTest.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
 
@@ -96,6 +97,17 @@ TEST_F(RemoteConsoleAbuseTest, ConnectionsBeyondTheCapOfThoseNotLoggedInAreRefus
     vdtest::rcon::Lines response;
     ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.getRemoteConsoleEnabled"}, response, 10s));
     EXPECT_EQ(response, (vdtest::rcon::Lines{"1"}));
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Over the remote console the end-user commands answer, at the level the module's table gives them.
+class RemoteConsoleLevelsTest : public vdtest::HostedServerTest {};
+
+TEST_F(RemoteConsoleLevelsTest, ThePlayerListAnswersAtTheEndUserLevel) {
+    install.write(c_autoexec, "game.createUnspawnedAIPlayer Bob 1\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("game.listPlayers"), "Id:255 - Bob is remote  is an AI bot.\n") << server.err();
+    EXPECT_EQ(ask("game.serverPort"), "Unauthorised method!");
     EXPECT_TRUE(server.running()) << server.err();
 }
 
