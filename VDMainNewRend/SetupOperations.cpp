@@ -304,7 +304,9 @@ ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", 
                                                             std::string(), int32_t(GameServer::c_defaultPort));
 ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
 ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runningGame);
+ConsoleCategory s_endUserListPlayers("Game", orn2::c_endUserAccess);
 ConsoleMethod<&GameServer::listPlayers> s_listPlayers(list, "listPlayers", &runningGameServer);
+ConsoleCategory s_gameAfterListPlayers("Game", orn2::c_fullAccess);
 ConsoleMethod<&PlayerCommands::createUnspawnedAIPlayer> s_createUnspawnedAIPlayer(list, "createUnspawnedAIPlayer",
                                                                                  &PlayerCommands::active);
 ConsoleMethod<&GameServer::spawnObjectAt> s_spawnObjectAt(list, "spawnObjectAt",

@@ -282,7 +282,7 @@ void GameServer::sendMapList(ClientConnection& connection) {
     if (!m_owner) return;
     for (const MapListEntry& entry : m_owner->getMapEntries())
         sendGameEvent(connection.getGameEventManager(),
-                      MapEvent(false, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
+                      MapEvent(true, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
 }
 
 void GameServer::addAllGhosts(ClientConnection& connection) {
