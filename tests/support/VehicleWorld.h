@@ -24,7 +24,10 @@
 #include "Engine/World/Physics/BasicPhysicsSystem.h"
 #include "Engine/World/Physics/PhysicsNodeManager.h"
 #include "Engine/World/Physics/ResponsePhysicsManager.h"
+#include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/PhysicsModule.h"
+#include "Engine/World/VehicleParts/Engine.h"
+#include "Engine/World/VehicleParts/Spring.h"
 #include "Engine/World/VDMaterialSystemModule.h"
 #include "support/MaterialManagerStandIn.h"
 #include "support/TestTerrain.h"
@@ -136,6 +139,23 @@ public:
         object->init();
         object->setPosition(at);
         return object;
+    }
+
+    // The template "wheel": a wheel on a spring stiff enough to carry a car on four of them, with engine grip, and
+    // four of them mounted on the engine's corners.
+    kesk::orn2::world::SpringTemplate* mountWheels(kesk::orn2::world::EngineTemplate* motor) {
+        using namespace kesk::orn2;
+        using namespace kesk::orn2::world;
+        auto* wheel = dynamic_cast<SpringTemplate*>(templates->createTemplateByTypeName("Spring", "wheel"));
+        wheel->setPhysicsFlag(mobilePhysics, true);
+        wheel->setPhysicsFlag(collisionPhysics, true);
+        wheel->setGrip(c_PGFEngineGrip);
+        wheel->setStrength(10.0f);
+        wheel->setDamping(3.0f);
+        for (const Vec3& at : {Vec3(-1, -0.5f, 1.5f), Vec3(1, -0.5f, 1.5f), Vec3(-1, -0.5f, -1.5f),
+                               Vec3(1, -0.5f, -1.5f)})
+            motor->setChildPosition(at, motor->addTemplate("wheel"));
+        return wheel;
     }
 
     // What the game's simulation tick does for the world: the objects' updates, the bodies' integration and

@@ -60,10 +60,10 @@ float PhysicsEngine::getSideThrottle(float side) const {
     return physicsmath::clampTo(steer * m_throttle, -1.0f, 1.0f);
 }
 
-float PhysicsEngine::addWheelFeedback(const Vec3& force, const Vec3& direction) {
+float PhysicsEngine::addWheelFeedback(const Vec3& force, const Vec3& direction, float gearFactor) {
     const float torque = getThrottleTorque();
     // Without torque the engine feels no load; a load beyond numbers is none either.
-    float x = torque != 0.0f ? dot(force, direction) * getGearFactor() / torque : 0.0f;
+    float x = torque != 0.0f ? dot(force, direction) * gearFactor / torque : 0.0f;
     if (!std::isfinite(x)) x = 0.0f;
     if (hasType(c_engineGroundDrive)) x = physicsmath::clampTo(x, -1.0f, 1.0f);
     if (hasType(c_engineTracks)) {
@@ -114,8 +114,9 @@ void PhysicsEngine::push() {
     const float x = m_throttle - loss;
     const float thrust = std::fabs(m_throttle) * c_idleThrust + x * std::fabs(x);
     const Vec3 force = scale(d, thrust);
-    addWheelFeedback(force, d);
-    root->addForceAtPoint(p, scale(force, getGearFactor()));
+    const float gearFactor = getGearFactor();
+    addWheelFeedback(force, d, gearFactor);
+    root->addForceAtPoint(p, scale(force, gearFactor));
 }
 
 void PhysicsEngine::turnPropeller() {

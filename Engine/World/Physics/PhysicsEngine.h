@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Engine/World/Physics/PhysicsNode.h"
+#include "Engine/World/VehicleParts/IEngineTemplate.h"
 
 namespace kesk::orn2::world {
 
@@ -30,8 +31,13 @@ public:
     float getThrottleTorque() const;
     // The throttle of the wheel on that side (the x of its place on its parent): tracks steer by it.
     float getSideThrottle(float side) const;
+    bool hasTracks() const { return hasType(c_engineTracks); }
     // The wheel's load along its drive, in throttle units; gathered into the wheel feedback, and answered.
-    float addWheelFeedback(const Vec3& force, const Vec3& direction);
+    float addWheelFeedback(const Vec3& force, const Vec3& direction) {
+        return addWheelFeedback(force, direction, getGearFactor());
+    }
+    // The same with the gear factor the caller has worked out already.
+    float addWheelFeedback(const Vec3& force, const Vec3& direction, float gearFactor);
 
     float m_throttle = 0.0f;
     float m_wheelFeedback = 0.0f;

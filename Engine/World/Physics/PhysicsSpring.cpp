@@ -38,7 +38,7 @@ void PhysicsSpring::update(float dt) {
     IResponsePhysics* response = responsephysics::responseOf(wheel);
     if (response && (response->getGrip() & c_PGFRollGripWhenOccupied)) {
         // A parked vehicle holds its wheels, a driven one rolls.
-        auto* spring = dynamic_cast<Spring*>(wheel);
+        auto* spring = responsephysics::asExactly<Spring>(wheel);
         response->setGrip(spring && spring->isOccupied() ? c_drivenGrip : c_parkedGrip);
     }
     IPhysicsNode* root = getRootPhysicsNode();

@@ -79,11 +79,17 @@ Vec3 rotate(const Mat4& t, float x, float y, float z) {
     return add(add(scale(t.row(0), x), scale(t.row(1), y)), scale(t.row(2), z));
 }
 
-// The node of the nearest engine up the parent chain, the node's own excluded.
-PhysicsEngine* engineAbove(IPhysicsNode* node) {
-    for (IPhysicsNode* up = node->getParentNode(); up; up = up->getParentNode())
-        if (responsephysics::classOf(up->getOwner()) == CID_EngineTemplate) return dynamic_cast<PhysicsEngine*>(up);
+// The node of the nearest engine from this node up the parent chain.
+PhysicsEngine* engineFrom(IPhysicsNode* node) {
+    for (IPhysicsNode* up = node; up; up = up->getParentNode())
+        if (responsephysics::classOf(up->getOwner()) == CID_EngineTemplate)
+            return responsephysics::asExactly<PhysicsEngine>(up);
     return nullptr;
+}
+
+// Which side of its vehicle a wheel is on, the x of its place on its parent; only tracks steer by it.
+float wheelSide(PhysicsEngine* engine, IPhysicsNode* wheel) {
+    return engine->hasTracks() ? wheel->getRelativePosition().x : 0.0f;
 }
 
 // The corners of the geometry's box; false when it has none.
@@ -290,11 +296,12 @@ void ResponsePhysics::applyFriction(IPhysicsNode* node) {
         clearAverages();
         return;
     }
+    IPhysicsNode* parent = node->getParentNode();
     if ((grip & c_PGFEngineDummyGrip) == c_PGFEngineDummyGrip) {
         // A wheel that only turns with its engine.
-        PhysicsEngine* engine = node->isSleeping() ? nullptr : engineAbove(node);
+        PhysicsEngine* engine = node->isSleeping() ? nullptr : engineFrom(parent);
         if (engine && !engine->m_brake)
-            rotateWheel(engine->getGearFactor() * engine->getSideThrottle(node->getRelativePosition().x));
+            rotateWheel(engine->getGearFactor() * engine->getSideThrottle(wheelSide(engine, node)));
         // Its contacts are used up all the same, or their count would grow tick by tick.
         clearAverages();
         return;
@@ -322,7 +329,7 @@ void ResponsePhysics::applyFriction(IPhysicsNode* node) {
         slideLimit = c_kineticFriction * g * n.y;
     }
 
-    IPhysicsNode* top = node;
+    IPhysicsNode* top = parent ? parent : node;
     while (IPhysicsNode* up = top->getParentNode()) top = up;
 
     const float gravity = physicsmath::currentGravity();
@@ -333,19 +340,23 @@ void ResponsePhysics::applyFriction(IPhysicsNode* node) {
     const Vec3 vt = sub(v, vn);
     auto alongSurface = [&n, nn](const Vec3& a) { return nn == 0.0f ? a : sub(a, scale(n, dot(a, n) / nn)); };
 
-    IPhysicsNode* parent = node->getParentNode();
     const Vec3 forward = (parent ? parent : node)->getTransform().row(2);
     if (m_resistance > 0.0f) top->addForceAtRelativePoint(Vec3(), scale(vt, -m_resistance));
+    // Read before the wheel turns, which moves nothing but makes its place be worked out again.
+    const Vec3& place = node->getPosition();
+    const Vec3 at = soldier ? place : add(place, m_averageContactPoint);
 
     const uint8_t contactGrip = m_contactGrip & c_gripBits;
     Vec3 dv, ground;
     PhysicsEngine* engine = nullptr;
-    PhysicsSpring* spring = wheel ? dynamic_cast<PhysicsSpring*>(node) : nullptr;
+    float gearFactor = 0.0f;
+    PhysicsSpring* spring = wheel ? responsephysics::asExactly<PhysicsSpring>(node) : nullptr;
     if (contactGrip & c_PGFEngineGrip) {
-        engine = engineAbove(node);
+        engine = engineFrom(parent);
         if (engine) {
             if (spring) spring->m_wheelFeedback = 0.0f;
-            const float drive = engine->getGearFactor() * engine->getSideThrottle(node->getRelativePosition().x);
+            gearFactor = engine->getGearFactor();
+            const float drive = gearFactor * engine->getSideThrottle(wheelSide(engine, node));
             Vec3 target;
             if (!engine->m_brake) {
                 // While the gears change the wheel partly keeps the speed it has.
@@ -367,10 +378,26 @@ void ResponsePhysics::applyFriction(IPhysicsNode* node) {
         dv = scale(vt, -1.0f);
     }
     if (wheel) rotateWheel(dot(forward, ground));
+    limitChange(dv, holdLimit, slideLimit);
+    if (engine) {
+        const float load = engine->addWheelFeedback(dv, forward, gearFactor);
+        if (spring) spring->m_wheelFeedback = load;
+    }
+    top->addFriction(at, scale(dv, rate));
 
+    // An awake body that took the impulse carries the tick's gravity in its contact speed while it rests; that
+    // alone does not keep it awake.
+    Vec3 moving = m_averageVelocity;
+    if (!wheel && !top->isSleeping()) moving.y -= gravity / rate;
+    if (lengthSquared(moving) > c_wakeSpeedSquared && top->getSleepCounter() >= 0) top->wakeUp();
+    clearAverages();
+}
+
+void ResponsePhysics::limitChange(Vec3& dv, float holdLimit, float slideLimit) {
     const float change = lengthSquared(dv);
     if (m_contactGrip & c_stickingBit) {
         if (change > holdLimit * holdLimit && change > c_smallestChangeSquared) {
+            // Static friction breaks, and the contact slides from this tick on.
             dv = scale(dv, std::fabs(holdLimit) / std::sqrt(change));
             m_contactGrip &= static_cast<uint8_t>(~c_stickingBit);
             const float broken = lengthSquared(dv);
@@ -382,32 +409,24 @@ void ResponsePhysics::applyFriction(IPhysicsNode* node) {
     } else {
         m_contactGrip |= c_stickingBit;
     }
-
-    if (engine) {
-        const float load = engine->addWheelFeedback(dv, forward);
-        if (spring) spring->m_wheelFeedback = load;
-    }
-    const Vec3 at = soldier ? node->getPosition() : add(node->getPosition(), m_averageContactPoint);
-    top->addFriction(at, scale(dv, rate));
-
-    // An awake body that took the impulse carries the tick's gravity in its contact speed while it rests; that
-    // alone does not keep it awake.
-    Vec3 moving = m_averageVelocity;
-    if (!wheel && !top->isSleeping()) moving.y -= gravity / rate;
-    if (lengthSquared(moving) > c_wakeSpeedSquared && top->getSleepCounter() >= 0) top->wakeUp();
-    clearAverages();
 }
 
 void ResponsePhysics::rotateWheel(float speed) {
     const uint8_t grip = getGrip();
     if (!(grip & (c_PGFEngineGrip | c_PGFRollGrip)) || !m_owner) return;
-    IBase* geometry = static_cast<IBase*>(m_owner->getComponent(IID_IGeometryComponent, IID_IGeometryComponent));
-    Vec3 low, high;
-    if (!geometry || !boundingBoxOf(geometry, low, high)) return;
+    if (m_wheelRadiusDirty) {
+        // Half the height of the geometry's box; none without a geometry component.
+        IBase* geometry = static_cast<IBase*>(m_owner->getComponent(IID_IGeometryComponent, IID_IGeometryComponent));
+        Vec3 low, high;
+        m_wheelRadius = geometry && boundingBoxOf(geometry, low, high)
+                            ? std::fmax((high.y - low.y) * 0.5f, c_smallestWheelRadius)
+                            : 0.0f;
+        m_wheelRadiusDirty = false;
+    }
+    if (m_wheelRadius == 0.0f) return;
     // A speed beyond any wheel, or no number at all, would reach the wheel's transform and its replication.
     if (!std::isfinite(speed) || speed > c_largestWheelSpeed || speed < -c_largestWheelSpeed) speed = 0.0f;
-    const float radius = std::fmax((high.y - low.y) * 0.5f, c_smallestWheelRadius);
-    m_wheelAngle += speed / radius;
+    m_wheelAngle += speed / m_wheelRadius;
     if (m_wheelAngle > 360.0f)
         m_wheelAngle -= 360.0f;
     else if (m_wheelAngle < -360.0f)
@@ -447,7 +466,7 @@ bool ResponsePhysics::wantsCollisionTest() {
     return mesh && mesh->getVertexCount() != 0 && getVectorCollider(1);
 }
 
-void ResponsePhysics::setGeometryDirty() { m_meshDirty = m_colliderDirty = true; }
+void ResponsePhysics::setGeometryDirty() { m_meshDirty = m_colliderDirty = m_wheelRadiusDirty = true; }
 
 geom::ICollisionMesh* ResponsePhysics::getCollisionMesh(uint8_t lod) {
     return responsephysics::lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);

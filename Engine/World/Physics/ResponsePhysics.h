@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
@@ -109,6 +110,9 @@ private:
     void tiltProjectile(const Vec3& normal);
     // The contact of one tick is used up.
     void clearAverages();
+    // Static friction holds a change up to its limit while the contact sticks; kinetic friction takes at most its
+    // own; the sticking bit follows.
+    void limitChange(Vec3& dv, float holdLimit, float slideLimit);
 
     int32_t m_refCount = 1;
     IObject* m_owner = nullptr;
@@ -130,6 +134,9 @@ private:
     uint32_t m_collisionGroups = 0;
     int32_t m_checkedFrame = 0;
     float m_wheelAngle = 0.0f;
+    // Of the geometry's box, looked up again after setGeometryDirty; 0 without a geometry.
+    float m_wheelRadius = 0.0f;
+    bool m_wheelRadiusDirty = true;
     Vec3 m_terrainContactPoint;
     bool m_terrainContact = false;
     bool m_nextToCheckDirty = true;
@@ -142,6 +149,13 @@ private:
 
 // Shared by the three components.
 namespace responsephysics {
+
+// The object as the class it is made as, null when it is another; cheaper than a cast through the hierarchy,
+// which the contact and node steps cannot afford per wheel and tick.
+template <typename T, typename B>
+T* asExactly(B* object) {
+    return object && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+}
 
 // The template class of an object; 0 without a template.
 uint32_t classOf(IObject* object);

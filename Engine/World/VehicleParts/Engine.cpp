@@ -12,6 +12,7 @@
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Physics/PhysicsEngine.h"
 #include "Engine/World/Physics/PhysicsMath.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
 
 namespace kesk::orn2::world {
 
@@ -171,7 +172,8 @@ EngineTemplate* Engine::getEngineTemplate() const {
 
 PhysicsEngine* Engine::getEngineNode() {
     // The template gives every engine this node; a node attached some other way is none.
-    return dynamic_cast<PhysicsEngine*>(static_cast<IPhysicsNode*>(getComponent(IID_IPhysicsNode, IID_IPhysicsNode)));
+    return responsephysics::asExactly<PhysicsEngine>(
+        static_cast<IPhysicsNode*>(getComponent(IID_IPhysicsNode, IID_IPhysicsNode)));
 }
 
 bool Engine::usesHeat() const {
@@ -198,7 +200,7 @@ void Engine::handleInput(const vd::PlayerInput& input) {
     EngineTemplate* t = getEngineTemplate();
     for (int32_t axis = 0; axis < 3; ++axis) {
         float value = 0.0f;
-        const int32_t id = t ? t->getInputTo(axis) : io::c_PINone;
+        const int32_t id = t ? t->getInputTo(axis) : static_cast<int32_t>(io::c_PINone);
         if (m_running && id >= 0 && id < static_cast<int32_t>(io::c_PINumInput) &&
             input.isInputSet(static_cast<uint32_t>(id)))
             value = input.m_values[id];

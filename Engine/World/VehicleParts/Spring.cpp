@@ -9,6 +9,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Physics/PhysicsSpring.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
 
 namespace kesk::orn2::world {
 
@@ -79,7 +80,8 @@ Spring::Spring(SpringTemplate* objectTemplate) : Bundle(objectTemplate) { setFla
 
 PhysicsSpring* Spring::getSpringNode() {
     // The template gives every spring this node; a node attached some other way is none.
-    return dynamic_cast<PhysicsSpring*>(static_cast<IPhysicsNode*>(getComponent(IID_IPhysicsNode, IID_IPhysicsNode)));
+    return responsephysics::asExactly<PhysicsSpring>(
+        static_cast<IPhysicsNode*>(getComponent(IID_IPhysicsNode, IID_IPhysicsNode)));
 }
 
 template <typename Pick>

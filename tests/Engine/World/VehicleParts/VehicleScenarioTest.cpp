@@ -34,15 +34,7 @@ protected:
         world.materials.resistance[0] = 0.01f;
         motor->m_maxSpeed = Vec3();
         motor->setInputToRoll(io::c_PIThrottle);
-        wheel = dynamic_cast<SpringTemplate*>(world.templates->createTemplateByTypeName("Spring", "wheel"));
-        wheel->setPhysicsFlag(mobilePhysics, true);
-        wheel->setPhysicsFlag(collisionPhysics, true);
-        wheel->setGrip(c_PGFEngineGrip);
-        wheel->setStrength(10.0f);
-        wheel->setDamping(3.0f);
-        for (const Vec3& at : {Vec3(-1, -0.5f, 1.5f), Vec3(1, -0.5f, 1.5f), Vec3(-1, -0.5f, -1.5f),
-                               Vec3(1, -0.5f, -1.5f)})
-            motor->setChildPosition(at, motor->addTemplate("wheel"));
+        wheel = world.mountWheels(motor);
     }
     // The objects go before the shapes they hold.
     ~ScenarioTest() override {
