@@ -247,7 +247,9 @@ TEST_F(EngineTest, TheUpdateStep) {
         EXPECT_EQ(engine->m_running, c.runningAfter);
         EXPECT_EQ(node->m_wheelFeedback, 0.0f);
         EXPECT_EQ(node->m_feedbackCount, 0.0f);
-        if (!std::isnan(c.load)) EXPECT_EQ(node->m_previousFeedback, c.load);
+        if (!std::isnan(c.load)) {
+            EXPECT_EQ(node->m_previousFeedback, c.load);
+        }
     }
 }
 

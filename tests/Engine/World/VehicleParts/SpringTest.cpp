@@ -164,7 +164,9 @@ TEST_F(SpringTest, EffectsFollowTheMaterialTheWheelTouches) {
         if (i > 0) {
             a->messages.clear();
             b->messages.clear();
-            if (s.touched) EXPECT_TRUE(part->handleCollision(nullptr, Vec3(), Vec3(0, 1, 0), Vec3(), 0, s.material));
+            if (s.touched) {
+                EXPECT_TRUE(part->handleCollision(nullptr, Vec3(), Vec3(0, 1, 0), Vec3(), 0, s.material));
+            }
             part->update(c_tick, 0);
         }
         EXPECT_EQ(a->messages, s.a);
