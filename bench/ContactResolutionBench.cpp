@@ -8,6 +8,7 @@
 
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/MaterialManager.h"
 #include "Engine/World/Physics/PhysicsEngine.h"
 #include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/Physics/PhysicsSpring.h"
@@ -66,7 +67,11 @@ std::vector<geom::CollisionVertex> hullPoints(const Vec3& h) {
 // apart from them, settled on the flat test terrain.
 struct ParkingLot {
     ParkingLot() : world(1024) {
-        world.materials.resistance[0] = 0.01f;
+        // The server's own material table, with the ground's material as a script declares it.
+        ground = static_cast<MaterialManager*>(
+            static_cast<IMaterialManager*>(MaterialManager::create(IID_IMaterialManager, 0)));
+        ground->selectMaterial(0);
+        materialManager = ground;
         auto* motor = dynamic_cast<EngineTemplate*>(world.templates->createTemplateByTypeName("Engine", "motor"));
         motor->setEngineType(c_ETCar);
         motor->m_maxSpeed = Vec3();
@@ -103,6 +108,8 @@ struct ParkingLot {
         world.objects->removeAllObjects();
         world.objects->deleteKilledObjects();
         soldierTemplate->release();
+        materialManager = &world.materials;
+        ground->release();
     }
 
     void setAsleep(bool asleep) {
@@ -133,6 +140,7 @@ struct ParkingLot {
     BoxCollisionMesh wheelShape{Vec3(0.2f, c_wheelRadius, c_wheelRadius)};
     BoxCollisionMesh soldierShape{Vec3(0.3f, 0.9f, 0.3f)};
     SoldierBodyTemplate* soldierTemplate = new SoldierBodyTemplate();
+    MaterialManager* ground = nullptr;
     std::vector<IObject*> cars;
     std::vector<IObject*> wheels;
 };
