@@ -106,6 +106,8 @@ public:
     uint32_t getListsInFlight() const { return m_channel.getListsInFlight(); }
     uint32_t getListsToResend() const { return m_channel.getListsToResend(); }
     bool isReceiving() const { return m_receiveItem != nullptr; }
+    // Memory held for the transfer being received.
+    size_t getReceiveHeldBytes() const { return m_receiveData.capacity(); }
 
 private:
     static bool writeChunk(orn2::io::BitStream& stream, const DownloadChunkEvent& chunk);
