@@ -154,7 +154,13 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     // Those already counted as elapsed are never run later: a long stall is not followed by a burst of ticks.
     const int32_t ticks = dueTicks > 9 ? 1 : std::max(dueTicks, 0);
     readPlayerInputs(ticks);
-    if (m_packetPump) m_packetPump->receiveNetwork();
+    if (m_owner)
+        if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) m_clientGate.setLimits(*limits);
+    if (m_packetPump) {
+        // Dropped at the end of this receive, before anything more of theirs is read.
+        m_clientGate.dropUnansweredJoins(*m_packetPump, io::getSystemTime());
+        m_packetPump->receiveNetwork();
+    }
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
     refreshGhosts();
     updateVotes(tickLength);
