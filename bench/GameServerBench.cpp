@@ -13,6 +13,7 @@
 #include "Engine/Io/Net/SocketManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "support/FakeClock.h"
@@ -202,6 +203,41 @@ void BM_DrainDatagramsFrom64Peers(benchmark::State& state) {
     vdtest::fakeclock::uninstall();
 }
 BENCHMARK(BM_DrainDatagramsFrom64Peers)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The dispatch of one client event that has a pace (a vote, of a connection without a player, the thinnest of
+// such paths): with its pace checked, at a pace it never reaches, against the same path with the pace lifted.
+void BM_PacedClientEventDispatch(benchmark::State& state) {
+    const bool paced = state.range(0) != 0;
+    vdtest::fakeclock::install();
+    vd::GameServer::frameTiming() = {};
+    {
+        HostedServer hosted(1);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) || hosted.clients().size() != 1) {
+            state.SkipWithError("the client did not connect");
+        } else {
+            vd::ClientLimits limits;
+            limits.voteRate = paced ? 1e9f : 0.0f;
+            hosted.game().getClientGate().setLimits(limits);
+            vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
+            // Past the challenge, so the event is acted on.
+            connection.setChallengePassed(true);
+            const int32_t id = connection.getConnectionId();
+            vd::VoteEvent vote;
+            vote.m_kind = 0;
+            constexpr int c_batch = 1000;
+            // The checks read the program clock as the server does, at the cost of the real counter.
+            vdtest::fakeclock::uninstall();
+            for (auto _ : state) {
+                for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(hosted.game().handleClientEvent(id, &vote));
+            }
+            state.SetItemsProcessed(state.iterations() * c_batch);
+            return;
+        }
+    }
+    vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_PacedClientEventDispatch)->Arg(0)->Arg(1)->ArgNames({"paced"});
 
 }  // namespace
 }  // namespace gameserverbench
