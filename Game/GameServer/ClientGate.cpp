@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Io/File/System.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
@@ -93,11 +92,6 @@ bool ClientGate::allowRequest(int32_t connectionId, ClientRequest request, doubl
         VD_LOG(c_DTWarning) << "Client " << connectionId << ": " << c_requestNames[kind] << " beyond " << rate
                             << " a second are refused";
     return false;
-}
-
-bool ClientGate::allowRequest(int32_t connectionId, ClientRequest request) {
-    if (!(rateOf(request) > 0.0f)) return isValidId(connectionId);
-    return allowRequest(connectionId, request, orn2::io::getSystemTime());
 }
 
 bool ClientGate::reserveUpload(int32_t connectionId, uint32_t bytes) {

@@ -36,8 +36,9 @@ public:
     // Whether the client's request is within its pace now; a refused one is told in the log at most once a second
     // for that client. False for an id no connection can have.
     bool allowRequest(int32_t connectionId, ClientRequest request, double now);
-    // The same at the program clock, which is read only when the request has a pace.
-    bool allowRequest(int32_t connectionId, ClientRequest request);
+    // The same at the moment of the frame, which the game server sets before it takes in the clients' traffic.
+    bool allowRequest(int32_t connectionId, ClientRequest request) { return allowRequest(connectionId, request, m_now); }
+    void setFrameTime(double now) { m_now = now; }
     // A transfer of that many bytes counts against the client's quota and the quota of all; false, and nothing
     // counted, when either would be exceeded. The first refusal of a connection is told in the log.
     bool reserveUpload(int32_t connectionId, uint32_t bytes) override;
@@ -61,6 +62,7 @@ private:
     bool mayWarn(Client& client, double now);
 
     ClientLimits m_limits;
+    double m_now = 0.0;
     std::array<Client, c_maxConnections> m_clients{};
     uint64_t m_totalUploaded = 0;
 };

@@ -157,8 +157,11 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     if (m_owner)
         if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) m_clientGate.setLimits(*limits);
     if (m_packetPump) {
-        // Dropped at the end of this receive, before anything more of theirs is read.
-        m_clientGate.dropUnansweredJoins(*m_packetPump, io::getSystemTime());
+        // Every request of this frame is paced at its moment; who did not answer in time is dropped at the end of
+        // this receive, before anything more of theirs is read.
+        const double now = io::getSystemTime();
+        m_clientGate.setFrameTime(now);
+        m_clientGate.dropUnansweredJoins(*m_packetPump, now);
         m_packetPump->receiveNetwork();
     }
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
