@@ -56,7 +56,9 @@ public:
     kesk::vd::ClientConnection& connection() { return *m_connection; }
     TestPlayer& player() { return m_player; }
 
-    bool open(uint16_t serverPort) { return m_transport.open(serverPort); }
+    bool open(uint16_t serverPort, uint32_t localHost = INADDR_LOOPBACK) {
+        return m_transport.open(serverPort, 0, localHost);
+    }
     void setPump(std::function<void()> pump) { m_transport.setPump(std::move(pump)); }
     // The transport handshake; on an accept the connection takes the transport's id.
     NetTestClient::ConnectOutcome connect(const NetTestClient::ConnectRequest& request,
