@@ -117,7 +117,7 @@ private:
     uint8_t m_grip = 0;
     uint32_t m_collisionGroups = 0;
     int32_t m_checkedFrame = 0;
-    float m_wheelAngle = 0.0f;
+    [[maybe_unused]] float m_wheelAngle = 0.0f;
     Vec3 m_terrainContactPoint;
     bool m_terrainContact = false;
     bool m_nextToCheckDirty = true;
