@@ -745,7 +745,8 @@ TEST_F(CameraTest, TheInsideViewLooksThroughTheSoldiersEye) {
         SCOPED_TRACE(c.what);
         log.clear();
         vehicle->seatPose = c.pose;
-        driver->setFlags(c.disabled ? disabled : 0, c.disabled ? 0 : disabled);
+        const uint32_t flag = disabled;
+        driver->setFlags(c.disabled ? flag : 0u, c.disabled ? 0u : flag);
         expectNear(view(camera, 0.1f).row(3), Vec3(100.0f, 13.7f, 100.3f), "the soldier's eye");
         EXPECT_EQ(log, c.calls);
     }
