@@ -648,6 +648,31 @@ Text s_ASEFallbackMasterAddress(list, {.name = "ASEFallbackMasterAddress", .fiel
 Text s_gameSpySecretKey(list, {.name = "gameSpySecretKey", .field = &S::gameSpySecretKey, .saved = Saved::No,
                                .keptOverReset = true, .clean = &cleanWordSettingText, .get = &getSecretKey,
                                .report = &R::gameSpySecretKey});
+// What each client may ask of the server: not saved and kept over the settings script's reset, like the masters,
+// so they hold from whichever script or console line set them last.
+constexpr ClientLimits c_clientLimits;
+Float s_clientRenameRate(list, {.name = "clientRenameRate", .field = &S::clientRenameRate,
+                                .initial = c_clientLimits.renameRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientTeamChangeRate(list, {.name = "clientTeamChangeRate", .field = &S::clientTeamChangeRate,
+                                    .initial = c_clientLimits.teamChangeRate, .saved = Saved::No,
+                                    .keptOverReset = true});
+Float s_clientVoteRate(list, {.name = "clientVoteRate", .field = &S::clientVoteRate,
+                              .initial = c_clientLimits.voteRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientChatRate(list, {.name = "clientChatRate", .field = &S::clientChatRate,
+                              .initial = c_clientLimits.chatRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientRadioRate(list, {.name = "clientRadioRate", .field = &S::clientRadioRate,
+                               .initial = c_clientLimits.radioRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientJoinTimeOut(list, {.name = "clientJoinTimeOut", .field = &S::clientJoinTimeOut,
+                                 .initial = c_clientLimits.joinTimeOut, .saved = Saved::No, .keptOverReset = true});
+Int s_clientMaxJoiningPerAddress(list, {.name = "clientMaxJoiningPerAddress", .field = &S::clientMaxJoiningPerAddress,
+                                        .initial = c_clientLimits.maxJoiningPerAddress, .saved = Saved::No,
+                                        .keptOverReset = true, .low = 0});
+Int s_clientUploadQuota(list, {.name = "clientUploadQuota", .field = &S::clientUploadQuota,
+                               .initial = c_clientLimits.uploadQuota, .saved = Saved::No, .keptOverReset = true,
+                               .low = 0});
+Int s_clientTotalUploadQuota(list, {.name = "clientTotalUploadQuota", .field = &S::clientTotalUploadQuota,
+                                    .initial = c_clientLimits.totalUploadQuota, .saved = Saved::No,
+                                    .keptOverReset = true, .low = 0});
 // Not saved: forced off by every load.
 Bool s_serverOfficialStatsReporting(list, {.name = "serverOfficialStatsReporting", .field = &S::officialStatsReporting,
                                            .saved = Saved::No});

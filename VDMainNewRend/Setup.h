@@ -308,6 +308,7 @@ public:
     int32_t getWorldSize() const;
     void setViewDistance(float distance);
     float getViewDistance() const override;
+    std::optional<ClientLimits> getClientLimits() const override;
     // An empty text for an index outside the ten lines.
     std::string getServerWelcomeMessage(int32_t index) const;
     // Ignored during a multi-mod scan; the caller supplies the final "/".

@@ -165,6 +165,19 @@ void Setup::setViewDistance(float distance) { m_viewDistance = distance; }
 
 float Setup::getViewDistance() const { return m_viewDistance; }
 
+std::optional<ClientLimits> Setup::getClientLimits() const {
+    const ServerSettings& s = getServerSettings();
+    return ClientLimits{.renameRate = s.clientRenameRate,
+                        .teamChangeRate = s.clientTeamChangeRate,
+                        .voteRate = s.clientVoteRate,
+                        .chatRate = s.clientChatRate,
+                        .radioRate = s.clientRadioRate,
+                        .joinTimeOut = s.clientJoinTimeOut,
+                        .maxJoiningPerAddress = s.clientMaxJoiningPerAddress,
+                        .uploadQuota = s.clientUploadQuota,
+                        .totalUploadQuota = s.clientTotalUploadQuota};
+}
+
 std::string Setup::getServerWelcomeMessage(int32_t index) const {
     if (index < 0 || index >= c_maxWelcomeLines) return std::string();
     return getServerSettings().welcomeLines[index];

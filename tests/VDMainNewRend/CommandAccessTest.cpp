@@ -112,12 +112,16 @@ const std::vector<AccessGroup> c_accessTable = {
      {"menu.setIntroMoviePath", "menu.getIntroMoviePath"}},
 };
 
-// Commands the module registers beyond the table, each with its level: the list services' masters and key, set by
-// the start-up scripts only.
+// Commands the module registers beyond the table, each with its level: the list services' masters and key, and
+// what each client may ask of the server, set by the start-up scripts or a full admin only.
 const std::map<std::string, int32_t> c_beyondTheTable = {
     {"game.gamespymasterserver", orn2::c_fullAccess},      {"game.asemasterserver", orn2::c_fullAccess},
     {"game.asesecondarymasterserver", orn2::c_fullAccess}, {"game.asefallbackmasteraddress", orn2::c_fullAccess},
-    {"game.gamespysecretkey", orn2::c_fullAccess},
+    {"game.gamespysecretkey", orn2::c_fullAccess},         {"game.clientchatrate", orn2::c_fullAccess},
+    {"game.clientjointimeout", orn2::c_fullAccess},        {"game.clientmaxjoiningperaddress", orn2::c_fullAccess},
+    {"game.clientradiorate", orn2::c_fullAccess},          {"game.clientrenamerate", orn2::c_fullAccess},
+    {"game.clientteamchangerate", orn2::c_fullAccess},     {"game.clienttotaluploadquota", orn2::c_fullAccess},
+    {"game.clientuploadquota", orn2::c_fullAccess},        {"game.clientvoterate", orn2::c_fullAccess},
 };
 
 std::string keyOf(const orn2::ConsoleObject& command) {

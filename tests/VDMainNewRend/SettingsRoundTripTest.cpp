@@ -368,6 +368,45 @@ TEST_F(SettingsResetTest, ListingMastersAndKeyAreKeptReportedButNeverSaved) {
     EXPECT_EQ(ask("game.gameSpySecretKey"), "");
 }
 
+// ---- what each client may ask ----
+
+// The limits read back as set, are never saved, are kept over the load's reset, and are what the owner gives the
+// game server; a count or quota below 0 is held at 0.
+TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSaved) {
+    const std::optional<ClientLimits> defaults = s().getClientLimits();
+    ASSERT_TRUE(defaults.has_value());
+    EXPECT_FLOAT_EQ(defaults->renameRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->teamChangeRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->voteRate, 1.0f);
+    EXPECT_FLOAT_EQ(defaults->chatRate, 10.0f);
+    EXPECT_FLOAT_EQ(defaults->radioRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->joinTimeOut, 10.0f);
+    EXPECT_EQ(defaults->maxJoiningPerAddress, 8);
+    EXPECT_EQ(defaults->uploadQuota, 1048576);
+    EXPECT_EQ(defaults->totalUploadQuota, 16777216);
+
+    const std::string before = buildServerSettingsScript(s().getServerSettings());
+    for (const char* line : {"game.clientRenameRate 2.5", "game.clientTeamChangeRate 0", "game.clientVoteRate 0.5",
+                             "game.clientChatRate 20", "game.clientRadioRate 3", "game.clientJoinTimeOut 30",
+                             "game.clientMaxJoiningPerAddress -3", "game.clientUploadQuota 4096",
+                             "game.clientTotalUploadQuota 65536"})
+        run(line);
+    EXPECT_EQ(buildServerSettingsScript(s().getServerSettings()), before);
+    EXPECT_EQ(ask("game.clientRenameRate"), "2.5");
+    EXPECT_EQ(ask("game.clientMaxJoiningPerAddress"), "0");
+    s().resetServerSettings();
+    const ClientLimits set = *s().getClientLimits();
+    EXPECT_FLOAT_EQ(set.renameRate, 2.5f);
+    EXPECT_FLOAT_EQ(set.teamChangeRate, 0.0f);
+    EXPECT_FLOAT_EQ(set.voteRate, 0.5f);
+    EXPECT_FLOAT_EQ(set.chatRate, 20.0f);
+    EXPECT_FLOAT_EQ(set.radioRate, 3.0f);
+    EXPECT_FLOAT_EQ(set.joinTimeOut, 30.0f);
+    EXPECT_EQ(set.maxJoiningPerAddress, 0);
+    EXPECT_EQ(set.uploadQuota, 4096);
+    EXPECT_EQ(set.totalUploadQuota, 65536);
+}
+
 // ---- what the game server is handed ----
 
 struct PushCase {
