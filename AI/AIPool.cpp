@@ -1,6 +1,6 @@
 #include "AI/AIPool.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace kesk::vd::ai {
 
@@ -16,13 +16,16 @@ size_t strideOf(const AIPool& pool) { return (c_link + pool.blockSize + c_align 
 
 void** linkOf(void* block) { return static_cast<void**>(block) - 1; }
 
+// Chunks and blocks of other sizes come from the C heap: a process that replaces only some forms of the global
+// new and delete cannot then pair an allocation with the wrong release.
+
 }  // namespace
 
 AIPool::~AIPool() {
     while (chunkList) {
         void* chunk = chunkList;
         chunkList = *static_cast<void**>(chunk);
-        ::operator delete(chunk);
+        std::free(chunk);
     }
     chunkCount = 0;
     freeHead = nullptr;
@@ -30,14 +33,14 @@ AIPool::~AIPool() {
 }
 
 void* AIPoolAllocate(AIPool& pool, size_t size) {
-    if (size != pool.blockSize) return ::operator new(size, std::nothrow);
+    if (size != pool.blockSize) return std::malloc(size ? size : 1);
     if (void** link = pool.freeHead) {
         pool.freeHead = static_cast<void**>(*link);
         return link + 1;
     }
     if (pool.maxChunks >= 0 && pool.chunkCount >= pool.maxChunks) return nullptr;
     const size_t stride = strideOf(pool);
-    auto* chunk = static_cast<char*>(::operator new(c_align + size_t(pool.blocksPerChunk) * stride, std::nothrow));
+    auto* chunk = static_cast<char*>(std::malloc(c_align + size_t(pool.blocksPerChunk) * stride));
     if (!chunk) return nullptr;
     *reinterpret_cast<void**>(chunk) = pool.chunkList;
     pool.chunkList = chunk;
@@ -60,7 +63,7 @@ void* AIPoolAllocate(AIPool& pool, size_t size) {
 void AIPoolFree(AIPool& pool, void* block, size_t size) {
     if (!block) return;
     if (size != pool.blockSize) {
-        ::operator delete(block);
+        std::free(block);
         return;
     }
     void** link = linkOf(block);
