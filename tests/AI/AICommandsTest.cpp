@@ -10,6 +10,9 @@
 #include "AI/Module.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/GameServer.h"
 
 // The AI's commands through the real console, as the AI scripts and the administrator use them: which commands
 // are found in each state of the AI's life, and how arguments and results are read and written.
@@ -103,6 +106,19 @@ TEST_F(AICommandsTest, KillAndResetAnswerAndRebuild) {
         << "a new table with every slot free";
     EXPECT_EQ(ask("aiSettings.getViewDistance"), "600") << "the settings start again from their defaults";
     EXPECT_EQ(vd::ai::AIMain::getInstance(), nullptr);
+}
+
+// The reset tells the running game that its level is no AI level; a kill leaves the flag alone.
+TEST_F(AICommandsTest, ResetMarksTheLevelAsOneWithoutAI) {
+    const auto server = orn2::RefPtr<vd::GameServer>::adopt(new vd::GameServer());
+    orn2::IBase* const previous = vd::game;
+    vd::game = static_cast<vd::IGame*>(server.get());
+    server->setAiLevel(true);
+    ask("AI.kill");
+    EXPECT_TRUE(server->isAiLevel());
+    ask("AI.reset");
+    EXPECT_FALSE(server->isAiLevel());
+    vd::game = previous;
 }
 
 // A second "AI.init" leaves the AI main object and its shares as they are.
