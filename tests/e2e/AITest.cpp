@@ -57,6 +57,16 @@ TEST(AIScriptTest, AScriptStartsTheAIAndReadsItsShares) {
     EXPECT_NE(saved.find("game.serverReservedPassword \"AI shut down./AI reseted.\"\n"), std::string::npos) << saved;
 }
 
+// A bot player made before the AI exists would have nobody to drive it: the full-access script that asks for one
+// ends the server.
+TEST(AIScriptTest, ABotPlayerBeforeTheAIEndsTheServer) {
+    vdtest::Installation install;
+    install.write("mods/vd2740/settings/serverautoexec.con", "game.createUnspawnedAIPlayer Bob 1\n");
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    EXPECT_NE(r.err.find("Fatal error: No active AIMain!"), std::string::npos) << r.out << r.err;
+}
+
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
 // with bot players up to the count, and the server ends cleanly, with nothing leaked.
 class AILevelTest : public vdtest::HostedServerTest {
