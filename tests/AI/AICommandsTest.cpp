@@ -214,7 +214,9 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         const bool isStatic = object == "AI" && (method == "reset" || method == "kill");
         EXPECT_EQ(command->isDynamic(), !isStatic);
         EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
-        if (!isStatic) EXPECT_TRUE(object == "aI" || object == "aiSettings");
+        if (!isStatic) {
+            EXPECT_TRUE(object == "aI" || object == "aiSettings");
+        }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);
     ask("AI.init 0");

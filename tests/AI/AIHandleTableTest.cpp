@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
               {Op::Replace, 65537, 6000},
               {Op::Resolve, 65537, -1},
               {Op::Ends, 2, 1}}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace aihandletabletest

@@ -71,7 +71,9 @@ TEST(AISettingsTest, CountsOutsideTheirRangesAreRefused) {
         (settings.*c.set)(c.value);
         EXPECT_EQ((settings.*c.get)(), c.taken ? c.value : -1);
         EXPECT_EQ(log.count(c_DTWarning), c.taken ? 0u : 1u);
-        if (!c.taken) EXPECT_TRUE(log.contains(std::to_string(c.value) + " refused")) << ::testing::PrintToString(log.texts());
+        if (!c.taken) {
+            EXPECT_TRUE(log.contains(std::to_string(c.value) + " refused")) << ::testing::PrintToString(log.texts());
+        }
     }
 }
 
