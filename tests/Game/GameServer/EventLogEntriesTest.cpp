@@ -100,6 +100,11 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
     ASSERT_GE(able, 0);
     ASSERT_GE(baker, 0);
     GameTestClient& ableClient = client(0);
+    // A client acknowledging its player before it is admitted: the join the server marks with its time.
+    GameTestClient early;
+    ASSERT_NE(connect(early), nullptr);
+    early.setPump([this] { pumpAll(); });
+    const int32_t earlyId = early.transport().connectionId();
     struct Row {
         const char* name;
         bool namesPlayer;
@@ -107,10 +112,16 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
         std::function<void()> cause;
     };
     const std::vector<Row> rows = {
-        // Written by the joins above.
+        // Written by the joins above; a client admitted before it acknowledges its player logs no connect.
         {"createPlayer", true, {"name=able", "is_ai=0", "team=1"}, nullptr},
         {"playerKeyHash", false, {"player_id=" + std::to_string(able), "keyhash=able-key"}, nullptr},
-        {"connectPlayer", false, {"player_id=" + std::to_string(able)}, nullptr},
+        {"connectPlayer", false, {"player_id=" + std::to_string(earlyId)},
+         [&] {
+             vd::CreatePlayerAckEvent ack;
+             ack.m_playerId = uint8_t(earlyId);
+             queue(early, ack);
+             ASSERT_TRUE(awaitEntry(early, "connectPlayer"));
+         }},
         {"changePlayerName", true, {"name=charlie"},
          [&] {
              queue(ableClient, vd::SetPlayerNameEvent(0, "charlie"));
@@ -173,7 +184,7 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
 TEST_F(EventLogEntriesTest, TheKeyHashFollowsTheLaterOfAnswerAndPlayer) {
     const int32_t early = join("early", 1, "early-key");
     ASSERT_GE(early, 0);
-    const std::vector<std::string> earlyEntries = {"createPlayer", "playerKeyHash", "connectPlayer"};
+    const std::vector<std::string> earlyEntries = {"createPlayer", "playerKeyHash"};
     EXPECT_EQ(namesSince(0), earlyEntries) << "the player was asked for before the answer";
 
     auto late = std::make_unique<GameTestClient>();
