@@ -71,7 +71,8 @@ protected:
         ASSERT_NE(lanPort, 0);
         install.write(c_settings, install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) +
                                       "\ngame.serverEventLogging 1\ngame.serverEventLogCompression 1\n"
-                                      "game.serverGameTime 10\ngame.serverNumReservedSlots 0\n");
+                                      "game.serverGameTime 10\ngame.serverNumReservedSlots 0\n"
+                                      "game.serverGameStartDelay 0\ngame.serverNumberOfRounds 2\n");
     }
     fs::path logFile() const {
         const fs::path folder = install.root() / "mods/vd2740/logs";
@@ -95,9 +96,12 @@ protected:
             if (line.text == text) return true;
         return false;
     }
-    static bool hasEvent(const Events& received, kesk::vd::GameEventType type) {
-        for (const auto& e : received)
-            if (e->getType() == type) return true;
+    static bool movedToTeam(const Events& received, int32_t playerId, uint8_t team) {
+        for (const auto& e : received) {
+            if (e->getType() != kesk::vd::GESetTeam) continue;
+            const auto& set = static_cast<const kesk::vd::SetTeamEvent&>(*e);
+            if (set.m_playerId == playerId && set.m_team == team) return true;
+        }
         return false;
     }
 
@@ -123,15 +127,16 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
     // A line to everyone, a team change, a radio call and a line to the team, each heard before the next.
     ASSERT_TRUE(able.connection().getChatQueue().add("hello <all> & you", 0, ableId));
     ASSERT_TRUE(able.runUntil([&] { return heardLine(bakerHeard, "hello <all> & you"); }, 15s)) << server.out();
-    kesk::vd::SetTeamEvent team;
-    team.m_team = 2;
-    ASSERT_TRUE(sendGameEvent(able.connection().getGameEventManager(), team));
+    // Nobody has spawned, so the call reaches no ear; the team change that follows it is heard by all.
     kesk::vd::RadioMessageEvent radio;
     radio.m_message = 5;
     radio.m_broadcast = true;
     radio.m_playerId = uint8_t(ableId);
     ASSERT_TRUE(sendGameEvent(able.connection().getGameEventManager(), radio));
-    ASSERT_TRUE(able.runUntil([&] { return hasEvent(bakerHeard, kesk::vd::GERadioMessage); }, 15s)) << server.out();
+    kesk::vd::SetTeamEvent team;
+    team.m_team = 2;
+    ASSERT_TRUE(sendGameEvent(able.connection().getGameEventManager(), team));
+    ASSERT_TRUE(able.runUntil([&] { return movedToTeam(bakerHeard, ableId, 2); }, 15s)) << server.out();
     ASSERT_TRUE(baker.connection().getChatQueue().add("team only", 1, bakerId));
     ASSERT_TRUE(baker.runUntil([&] { return heardLine(ableHeard, "team only"); }, 15s)) << server.out();
 
@@ -160,14 +165,16 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(endsWith(log.string(), ".zxml")) << log;
     EXPECT_TRUE(vdtest::inflateZlib(contents(log)).sound);
-    EXPECT_NE(ask("admin.restartMap"), "no login");
+    // A time limit already passed ends the round at once; the level has a round left, so the process goes on.
+    EXPECT_NE(ask("admin.timeLimit 1"), "no login");
     std::string soFar;
     EXPECT_TRUE(able.runUntil([&] {
         const vdtest::Inflated inflated = vdtest::inflateZlib(contents(log));
         soFar = inflated.text;
-        return inflated.sound && endsWith(soFar, "</vd:round>\n");
+        // The round the clients played in, closed with its statistics; an earlier one closed when they came.
+        return inflated.sound && endsWith(soFar, "</vd:roundstats>\n</vd:round>\n") &&
+               soFar.find("hello &lt;all&gt; &amp; you") != std::string::npos;
     }, 20s)) << soFar;
-    EXPECT_NE(soFar.find("hello &lt;all&gt; &amp; you"), std::string::npos) << soFar;
     EXPECT_TRUE(server.running());
 
     able.transport().sendDisconnect(0);
@@ -193,14 +200,14 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
         able_,
         "<vd:param type=\"int\" name=\"team\">0</vd:param>",
         "<vd:param type=\"string\" name=\"text\">hello &lt;all&gt; &amp; you</vd:param>",
-        "<vd:event name=\"setTeam\"",
         "<vd:event name=\"radioMessage\"",
         able_,
         "<vd:param type=\"int\" name=\"message\">5</vd:param>",
+        "<vd:event name=\"setTeam\"",
         "<vd:event name=\"chat\"",
         "<vd:param type=\"int\" name=\"team\">2</vd:param>",
         "<vd:param type=\"string\" name=\"text\">team only</vd:param>",
-        "<vd:event name=\"restartMap\"",
+        "<vd:roundstats timestamp=",
         "</vd:round>",
         "<vd:event name=\"disconnectPlayer\"",
         "<vd:event name=\"destroyPlayer\"",
