@@ -18,6 +18,7 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
+#include "Game/GameServer/PlayEventLog.h"
 
 namespace eventlogentriestest {
 namespace {
@@ -92,8 +93,7 @@ protected:
 };
 
 // One row per entry the game server writes: the cause, whether the entry names a player and its parameters in
-// order. The entries of spawning, respawning, vehicles and pick-ups come with those parts of the game, the
-// soldiers' medpack and repair entries with the soldier (their writer has its own tests).
+// order. The soldiers' medpack and repair entries come with the soldier (their writer has its own tests).
 TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
     const int32_t able = join("able", 1, "able-key");
     const int32_t baker = join("baker", 2, "baker-key");
@@ -122,6 +122,23 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
              queue(early, ack);
              ASSERT_TRUE(awaitEntry(early, "connectPlayer"));
          }},
+        {"spawnEvent", true, {"team=1"},
+         [&] {
+             m_game->setGameStatus(1);
+             m_game->setSpawnStandIn([](vd::VDPlayer& spawning) {
+                 spawning.setAlive(true);
+                 return true;
+             });
+             ASSERT_TRUE(m_game->performSpawn(player(able)));
+         }},
+        // The causes of these come later; their writer is the one those causes are to call.
+        {"reSpawnEvent", true, {"team=1"}, [&] { vd::PlayEventLog(&m_owner).respawned(*player(able)); }},
+        {"enterVehicle", true, {"vehicle=jeep <2>", "pco_id=3", "is_default=0", "is_fake=1"},
+         [&] { vd::PlayEventLog(&m_owner).enteredVehicle(*player(able), "jeep <2>", 3, false, true); }},
+        {"exitVehicle", true, {"vehicle=jeep", "is_fake=0"},
+         [&] { vd::PlayEventLog(&m_owner).exitedVehicle(*player(able), "jeep", false); }},
+        {"pickupFlag", true, {}, [&] { vd::PlayEventLog(&m_owner).pickedUpFlag(*player(able)); }},
+        {"pickupKit", true, {"kit=medic"}, [&] { vd::PlayEventLog(&m_owner).pickedUpKit(*player(able), "medic"); }},
         {"changePlayerName", true, {"name=charlie"},
          [&] {
              queue(ableClient, vd::SetPlayerNameEvent(0, "charlie"));
@@ -170,7 +187,9 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
         const std::string& line = row.cause ? found.back() : found.front();
         const Entry entry = parse(line);
         EXPECT_EQ(entry.player >= 0, row.namesPlayer) << line;
-        if (row.namesPlayer) EXPECT_EQ(entry.player, able) << line;
+        if (row.namesPlayer) {
+            EXPECT_EQ(entry.player, able) << line;
+        }
         EXPECT_EQ(entry.params, row.params) << line;
     }
     // The leaving client's entries come in the order of its removal.
