@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -106,7 +107,10 @@ std::vector<std::string> scoreEventLines() {
         }
     }
     orn2::io::fileManager = savedManager;
-    std::ifstream in(path, std::ios::binary);
+    // The file manager puts every name on the disk in lower case, the temporary folder's too.
+    std::string onDisk = path;
+    for (char& c : onDisk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::ifstream in(onDisk, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
     return lines;
