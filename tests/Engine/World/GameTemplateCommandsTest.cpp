@@ -668,7 +668,9 @@ public:
         ConsoleObject* found = m_registry.findConsoleObject(objectName, methodName);
         int32_t family = GTFCount;
         int32_t row = 0;
-        if (found) EXPECT_TRUE(m_placed.placeOf(found, family, row));
+        if (found) {
+            EXPECT_TRUE(m_placed.placeOf(found, family, row));
+        }
         return static_cast<GameTemplateFamily>(family);
     }
 
