@@ -165,7 +165,9 @@ public:
     // Before a due packet of a joined client: its control object, its scope every 0.1 s, its send order.
     void onPacketDue(ClientConnection& connection) override;
     const std::vector<DescriptorChange>& getGhostChanges() const { return m_ghostChanges; }
-    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates() const { return m_scopeCandidates; }
+    // The prioritised descriptors a client's scope weighs: those of enabled objects (and kits) whose scope flag is
+    // set and base priority above 0, as of the last refresh.
+    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates();
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
     // either step fails.
@@ -737,6 +739,7 @@ private:
     // Rebuilt by every ghost refresh.
     std::vector<DescriptorChange> m_ghostChanges;
     std::vector<orn2::io::NetworkableDescriptor*> m_scopeCandidates;
+    bool m_scopeCandidatesStale = false;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     uint32_t m_handshakeConstant = c_joinHandshakeConstant;

@@ -40,6 +40,12 @@ bool hasTemplateClass(IObject* object, uint32_t classId) {
     return object && object->m_template && object->m_template->getClassId() == classId;
 }
 
+// A disabled object is neither snapshotted nor scoped. A kit lying unused is disabled, yet what happens to it must
+// still reach its holder's team.
+bool isSetAside(IObject* object) {
+    return object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate);
+}
+
 // Scope flag set and a priority above 0: a client ghosts it by its view.
 bool isScoped(NetworkableBase* first) { return first && first->getGhostFlag() && first->getBasePriority() > 0.0f; }
 
@@ -71,7 +77,7 @@ float viewThresholdOf(world::IPlayer* player) {
 void GameServer::refreshGhosts() {
     if (!m_packetPump || m_packetPump->getConnectionCount() == 0) return;
     m_ghostChanges.clear();
-    m_scopeCandidates.clear();
+    m_scopeCandidatesStale = true;
     io::NetworkManager* net = io::networkManager;
     if (!net) return;
     const auto collect = [this, net](NetworkableDescriptor* descriptor) {
@@ -87,15 +93,32 @@ void GameServer::refreshGhosts() {
         if (anyMaskSet(change.m_masks)) m_ghostChanges.push_back(change);
     };
     for (const auto& [id, descriptor] : net->getAlwaysReplicatedDescriptors()) collect(descriptor);
-    for (const auto& [id, descriptor] : net->getPrioritisedDescriptors()) {
-        IObject* object = ownerOf(descriptor);
-        // A kit lying unused is disabled, yet what happens to it must still reach its holder's team.
-        if (object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate))
+    // Of the prioritised ones only those that may have changed: an object standing still costs nothing here.
+    for (NetworkableDescriptor* descriptor : net->takeSnapshotsDue()) {
+        if (!descriptor) continue;
+        // Its changes wait until it is enabled again.
+        if (isSetAside(ownerOf(descriptor))) {
+            net->queueSnapshot(descriptor);
             continue;
+        }
         collect(descriptor);
-        if (isScoped(world::networkableBaseOf(descriptor->first()))) m_scopeCandidates.push_back(descriptor);
+        if (!io::NetworkManager::snapshotsOnlyWhenMarked(descriptor)) net->queueSnapshot(descriptor);
     }
     forEachGhostManager(false, [this](GhostManager& ghosts) { ghosts.applyChangeMasks(m_ghostChanges); });
+}
+
+const std::vector<NetworkableDescriptor*>& GameServer::getScopeCandidates() {
+    if (!m_scopeCandidatesStale) return m_scopeCandidates;
+    // Worked out once per refresh, by the first scope pass that needs them, in ascending network id.
+    m_scopeCandidatesStale = false;
+    m_scopeCandidates.clear();
+    io::NetworkManager* net = io::networkManager;
+    if (!net) return m_scopeCandidates;
+    for (const auto& [id, descriptor] : net->getPrioritisedDescriptors()) {
+        if (isSetAside(ownerOf(descriptor))) continue;
+        if (isScoped(world::networkableBaseOf(descriptor->first()))) m_scopeCandidates.push_back(descriptor);
+    }
+    return m_scopeCandidates;
 }
 
 void GameServer::onPacketDue(ClientConnection& connection) {
@@ -135,7 +158,7 @@ bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, f
     if (!player || !ghosts) return false;
     const float threshold = viewThresholdOf(player);
     const float rangeSquared = range * range;
-    for (NetworkableDescriptor* candidate : m_scopeCandidates) {
+    for (NetworkableDescriptor* candidate : getScopeCandidates()) {
         const float priority = computeGhostPriority(candidate, threshold, player, camera, range, rangeSquared);
         if (priority > 0.0f) ghosts->addGhost(candidate, priority, false);
     }

@@ -225,6 +225,44 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
     EXPECT_EQ(m_game->getScopeCandidates().size(), candidates);
 }
 
+// A still object's networkable says when it changed: the refresh snapshots it when it is new and when marked,
+// and its mark waits while the object is disabled. The others are snapshotted every frame; the scope weighs both.
+TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
+    GameTestClient client;
+    ASSERT_NE(joined(client), nullptr);
+    world.add(600, 1, true);
+    world.add(601, 1, true);
+    ghosttest::FakeNetworkable& still = world.first(600);
+    ghosttest::FakeNetworkable& busy = world.first(601);
+    still.onlyWhenMarked = true;
+    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 1);
+    EXPECT_EQ(busy.snapshots, 5);
+    EXPECT_TRUE(isCandidate(600));
+
+    still.changes = 0x2;
+    still.markChanged();
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 2);
+    ASSERT_NE(changeOf(600), nullptr);
+    EXPECT_EQ(changeOf(600)->m_masks[0], 0x2u);
+
+    world.object(600)->setFlags(orn2::world::disabled, 0);
+    still.changes = 0x4;
+    still.markChanged();
+    m_game->refreshGhosts();
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 2);
+    EXPECT_FALSE(isCandidate(600));
+    world.object(600)->setFlags(0, orn2::world::disabled);
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 3) << "the mark waited";
+    ASSERT_NE(changeOf(600), nullptr);
+    EXPECT_EQ(changeOf(600)->m_masks[0], 0x4u);
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 3);
+}
+
 TEST_F(GhostRefreshTest, OnlyACodingErrorReachesTheStateMaskLimit) {
     GameTestClient client;
     ASSERT_NE(joined(client), nullptr);
