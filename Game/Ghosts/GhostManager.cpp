@@ -80,10 +80,7 @@ GhostManager::GhostManager(Side side, NetworkManager* net)
 
 GhostManager::~GhostManager() {
     m_sendHeap.clear();
-    for (GhostRecord*& ghost : m_byGhostId) {
-        if (ghost) giveBack(ghostRecordPool, ghost);
-        ghost = nullptr;
-    }
+    m_records.reset();
     m_ghostCount = 0;
     for (GhostPacketRecord* record : m_inFlight) freeRecord(record);
     m_inFlight.clear();
@@ -115,7 +112,7 @@ void GhostManager::releaseGhostId(uint16_t id) {
 
 GhostRecord* GhostManager::findByNetworkId(uint16_t networkId) const {
     const uint16_t slot = m_ghostIdOfNetworkId ? m_ghostIdOfNetworkId[networkId] : 0;
-    return slot == 0 ? nullptr : m_byGhostId[slot - 1u];
+    return slot == 0 ? nullptr : &m_records[slot - 1u];
 }
 
 void GhostManager::setState(GhostRecord* ghost, uint32_t state) {
@@ -125,16 +122,37 @@ void GhostManager::setState(GhostRecord* ghost, uint32_t state) {
     ghost->m_state = state;
 }
 
+void GhostManager::setAllMasks(GhostRecord* ghost) {
+    for (uint32_t& mask : stateOf(ghost).m_stateMasks) mask = 0xFFFFFFFF;
+    ghost->m_hasChanges = true;
+}
+
+void GhostManager::orMasks(GhostRecord* ghost, const StateMaskSet& masks) {
+    StateMaskSet& into = stateOf(ghost).m_stateMasks;
+    uint32_t any = 0;
+    for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) {
+        into[i] |= masks[i];
+        any |= masks[i];
+    }
+    if (any != 0) ghost->m_hasChanges = true;
+}
+
+void GhostManager::clearMasks(GhostRecord* ghost) {
+    for (uint32_t& mask : stateOf(ghost).m_stateMasks) mask = 0;
+    ghost->m_hasChanges = false;
+}
+
 void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, bool raiseOnly) {
     if (!descriptor) return;
     const uint16_t networkId = descriptor->networkId;
     if (GhostRecord* ghost = findByNetworkId(networkId)) {
         // Another object took the id while the old one's removal waited (or the same one came back after its
         // removal was asked for): the client needs all of it.
-        if (ghost->m_descriptor != descriptor && descriptor->slots.size() <= c_maxDescriptorSlots) {
-            ghost->m_descriptor = descriptor;
-            ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
-            for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
+        GhostState& state = stateOf(ghost);
+        if (state.m_descriptor != descriptor && descriptor->slots.size() <= c_maxDescriptorSlots) {
+            state.m_descriptor = descriptor;
+            state.m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+            setAllMasks(ghost);
             ghost->m_sendable = isSendable(descriptor);
         }
         setState(ghost, c_ghostLive);
@@ -158,30 +176,36 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
         m_outOfIdsReported = true;
         return;
     }
-    if (!m_ghostIdOfNetworkId) {
+    if (!m_records) {
+        // Made with the first ghost, once: a connection that never has one holds neither.
+        m_records.reset(new (std::nothrow) GhostRecord[c_ghostIds]);
+        m_states.reset(new (std::nothrow) GhostState[c_ghostIds]);
         m_ghostIdOfNetworkId.reset(new (std::nothrow) uint16_t[c_networkIds]());
-        if (!m_ghostIdOfNetworkId) {
+        if (!m_records || !m_states || !m_ghostIdOfNetworkId) {
+            VD_LOG_FATAL << "mem err";
+            m_records.reset();
+            m_states.reset();
+            m_ghostIdOfNetworkId.reset();
             releaseGhostId(ghostId);
             return;
         }
     }
-    GhostRecord* ghost = takeFrom<GhostRecord>(ghostRecordPool);
-    if (!ghost) {
-        releaseGhostId(ghostId);
-        return;
-    }
+    GhostRecord* ghost = &m_records[ghostId];
+    *ghost = GhostRecord();
+    ghost->m_inUse = true;
     ghost->m_ghostId = ghostId;
     ghost->m_state = c_ghostLive;
     ghost->m_networkId = networkId;
-    ghost->m_descriptor = descriptor;
+    GhostState& state = stateOf(ghost);
+    state = GhostState();
+    state.m_descriptor = descriptor;
+    state.m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+    setAllMasks(ghost);
     ghost->m_priority = c_replacedPriority;
     ghost->m_accumulatedPriority = 0.0f;
-    for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
-    ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
     ghost->m_permanent = priority < 0.0f;
     ghost->m_sendable = isSendable(descriptor);
     m_ghostIdOfNetworkId[networkId] = static_cast<uint16_t>(ghostId + 1u);
-    m_byGhostId[ghostId] = ghost;
     ++m_ghostCount;
 }
 
@@ -205,12 +229,13 @@ void GhostManager::removeGhost(NetworkableDescriptor* descriptor) {
     if (!ghost) return;
     markForRemoval(ghost);
     // The descriptor is about to be freed; a removal needs no more than the network id.
-    ghost->m_descriptor = nullptr;
+    stateOf(ghost).m_descriptor = nullptr;
 }
 
 void GhostManager::markAllOutOfScope() {
-    for (GhostRecord* ghost : m_byGhostId) {
-        if (!ghost) continue;
+    for (uint32_t id = 0; id < c_ghostIds && m_records; ++id) {
+        GhostRecord* ghost = &m_records[id];
+        if (!ghost->m_inUse) continue;
         if (ghost->m_permanent)
             ghost->m_priority = c_permanentPriority;
         else
@@ -228,17 +253,16 @@ void GhostManager::freeGhost(GhostRecord* ghost) {
     setState(ghost, c_ghostLive);
     releaseGhostId(ghost->m_ghostId);
     if (m_ghostIdOfNetworkId[ghost->m_networkId] == ghost->m_ghostId + 1u) m_ghostIdOfNetworkId[ghost->m_networkId] = 0;
-    m_byGhostId[ghost->m_ghostId] = nullptr;
+    ghost->m_inUse = false;
     --m_ghostCount;
-    giveBack(ghostRecordPool, ghost);
     m_outOfIdsReported = false;
 }
 
 void GhostManager::purgeRemovedGhosts(bool all) {
     // Ascending ghost id, so the ids reach the free ring in a fixed order.
     for (uint32_t id = 0; id < c_ghostIds && m_removedCount > 0; ++id) {
-        GhostRecord* ghost = m_byGhostId[id];
-        if (!ghost || ghost->m_state != c_ghostRemoved) continue;
+        GhostRecord* ghost = &m_records[id];
+        if (!ghost->m_inUse || ghost->m_state != c_ghostRemoved) continue;
         // A ghost sent live and marked since has no accumulated priority either; the client still holds it
         // until its removal goes out. One the client never had needs none.
         const bool settled = ghost->m_removalWritten || !ghost->m_sendable;
@@ -250,21 +274,37 @@ void GhostManager::refresh(uint32_t roundTick) {
     m_sendHeap.clear();
     m_packetTick = roundTick;
     m_packetTime = roundTick / c_ticksPerSecond;
-    for (uint32_t id = 0; id < c_ghostIds; ++id) {
-        GhostRecord* ghost = m_byGhostId[id];
-        if (!ghost || !ghost->m_sendable) continue;
-        if (ghost->m_state == c_ghostLive && !anyMaskSet(ghost->m_stateMasks)) continue;
+    GhostRecord* records = m_records.get();
+    for (uint32_t id = 0; records && id < c_ghostIds; ++id) {
+        GhostRecord* ghost = &records[id];
+        if (!ghost->m_inUse || !ghost->m_sendable) continue;
+        if (ghost->m_state == c_ghostLive && !ghost->m_hasChanges) continue;
         ghost->m_accumulatedPriority += ghost->m_priority;
         m_sendHeap.push_back({ghost->m_accumulatedPriority, static_cast<uint16_t>(id)});
-        std::push_heap(m_sendHeap.begin(), m_sendHeap.end(), lowerOnHeap);
+        std::push_heap(m_sendHeap.begin(), m_sendHeap.end(), LowerOnHeap());
     }
 }
 
 void GhostManager::applyChangeMasks(const std::vector<DescriptorChange>& changes) {
-    for (const DescriptorChange& change : changes) {
+    if (!m_ghostIdOfNetworkId) return;
+    // The changes reach the tables at random: each is asked for a few changes ahead of its use, so that the
+    // reads overlap.
+    constexpr size_t c_indexAhead = 16;
+    constexpr size_t c_ghostAhead = 8;
+    const size_t count = changes.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + c_indexAhead < count)
+            if (const NetworkableDescriptor* ahead = changes[i + c_indexAhead].m_descriptor)
+                __builtin_prefetch(&m_ghostIdOfNetworkId[ahead->networkId]);
+        if (i + c_ghostAhead < count)
+            if (const NetworkableDescriptor* ahead = changes[i + c_ghostAhead].m_descriptor)
+                if (const uint16_t slot = m_ghostIdOfNetworkId[ahead->networkId]) {
+                    __builtin_prefetch(&m_records[slot - 1u], 1);
+                    __builtin_prefetch(&m_states[slot - 1u], 1);
+                }
+        const DescriptorChange& change = changes[i];
         if (!change.m_descriptor) continue;
-        if (GhostRecord* ghost = findByNetworkId(change.m_descriptor->networkId))
-            combineStateMasks(ghost->m_stateMasks, change.m_masks, c_maskOr);
+        if (GhostRecord* ghost = findByNetworkId(change.m_descriptor->networkId)) orMasks(ghost, change.m_masks);
     }
 }
 
@@ -371,12 +411,13 @@ bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t n
     stream.savePosition(sizePosition);
     if (!stream.skipBits(c_entrySizeBits)) return false;
     NetworkManager* manager = net();
-    if (!manager || !manager->writeDescriptor(stream, ghost->m_descriptor, ghost->m_stateMasks, 2, true))
+    const GhostState& pending = stateOf(ghost);
+    if (!manager || !manager->writeDescriptor(stream, pending.m_descriptor, pending.m_stateMasks, 2, true))
         return false;
     if (stream.m_errorFlag) return false;
     const uint32_t size = stream.getBitPosition() - sizePosition.m_bitPosition - c_entrySizeBits;
     if (size >= (1u << c_entrySizeBits)) {
-        reportOversized("Ghost update", ghost->m_descriptor, size, (1u << c_entrySizeBits) - 1);
+        reportOversized("Ghost update", pending.m_descriptor, size, (1u << c_entrySizeBits) - 1);
         return false;
     }
     stream.setPosition(sizePosition);
@@ -391,9 +432,10 @@ void GhostManager::appendEntry(uint32_t state, uint16_t networkId, GhostRecord* 
     entry->m_state = state;
     entry->m_networkId = networkId;
     if (ghost) {
+        const GhostState& sent = stateOf(ghost);
         entry->m_ghostId = ghost->m_ghostId;
-        combineStateMasks(entry->m_masks, ghost->m_stateMasks, c_maskCopy);
-        entry->m_maskCount = ghost->m_maskCount;
+        combineStateMasks(entry->m_masks, sent.m_stateMasks, c_maskCopy);
+        entry->m_maskCount = sent.m_maskCount;
     }
     if (m_currentRecord->m_last)
         m_currentRecord->m_last->m_next = entry;
@@ -411,7 +453,7 @@ bool GhostManager::writeGhost(BitStream& stream, uint32_t state, uint16_t networ
     stream.clearRollback();
     appendEntry(state, networkId, ghost);
     if (ghost) {
-        for (uint32_t& mask : ghost->m_stateMasks) mask = 0;
+        clearMasks(ghost);
         if (state == c_ghostRemoved) ghost->m_removalWritten = true;
     }
     ++m_entriesThisPacket;
@@ -457,8 +499,8 @@ int32_t GhostManager::writePacket(BitStream& stream, PacketRecord& record, uint3
     for (uint32_t taken = 0; taken < c_maxHeapGhostsPerPacket && !m_sendHeap.empty() &&
                              m_entriesThisPacket < c_maxEntriesPerPacket;
          ++taken) {
-        std::pop_heap(m_sendHeap.begin(), m_sendHeap.end(), lowerOnHeap);
-        GhostRecord* ghost = m_byGhostId[m_sendHeap.back().m_ghostId];
+        std::pop_heap(m_sendHeap.begin(), m_sendHeap.end(), LowerOnHeap());
+        GhostRecord* ghost = findByGhostId(m_sendHeap.back().m_ghostId);
         m_sendHeap.pop_back();
         // Freed since the heap was built, by a packet sent without a refresh before it.
         if (!ghost) continue;
@@ -511,7 +553,7 @@ void GhostManager::handleLoss(Flight::iterator lost) {
             // A ghost of that id made since has gone out before the repeated removal reaches the client, which
             // drops it then: it is sent whole again after the removal.
             if (GhostRecord* newer = findByNetworkId(entry->m_networkId)) {
-                for (uint32_t& mask : newer->m_stateMasks) mask = 0xFFFFFFFF;
+                setAllMasks(newer);
                 newer->m_priority = c_replacedPriority;
             }
         }
@@ -532,7 +574,9 @@ void GhostManager::handleLoss(Flight::iterator lost) {
         m_lostMasks[ghostId] = nullptr;
         GhostRecord* ghost = findByGhostId(ghostId);
         if (!ghost) continue;
-        for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) ghost->m_stateMasks[i] |= masks[i];
+        StateMaskSet lostSet;
+        for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) lostSet[i] = masks[i];
+        orMasks(ghost, lostSet);
         ghost->m_priority = c_replacedPriority;
     }
     m_lostGhostIds.clear();

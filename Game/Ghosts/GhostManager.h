@@ -74,9 +74,13 @@ public:
 
     GhostRecord* findByNetworkId(uint16_t networkId) const;
     GhostRecord* findByGhostId(uint16_t ghostId) const {
-        return ghostId < c_ghostIds ? m_byGhostId[ghostId] : nullptr;
+        return m_records && ghostId < c_ghostIds && m_records[ghostId].m_inUse ? &m_records[ghostId] : nullptr;
     }
     size_t getGhostCount() const { return m_ghostCount; }
+    // What the ghost's client still has to be sent, and of which descriptor.
+    const StateMaskSet& getStateMasks(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_stateMasks; }
+    NetworkableDescriptor* getDescriptor(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_descriptor; }
+    int32_t getMaskCount(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_maskCount; }
     size_t getPacketsInFlight() const { return m_inFlight.size(); }
     size_t getUrgentRemovalCount() const { return m_urgentRemovals.size(); }
     size_t getSendHeapSize() const { return m_sendHeap.size(); }
@@ -100,9 +104,11 @@ private:
         float m_accumulatedPriority;
         uint16_t m_ghostId;
     };
-    static bool lowerOnHeap(const HeapEntry& a, const HeapEntry& b) {
-        return a.m_accumulatedPriority < b.m_accumulatedPriority;
-    }
+    struct LowerOnHeap {
+        bool operator()(const HeapEntry& a, const HeapEntry& b) const {
+            return a.m_accumulatedPriority < b.m_accumulatedPriority;
+        }
+    };
     static constexpr uint32_t c_networkIds = 65536;
 
     orn2::io::NetworkManager* net() const;
@@ -117,6 +123,11 @@ private:
     void markForRemoval(GhostRecord* ghost);
     // Every change of a ghost's state goes through here, which keeps the count of ghosts marked for removal.
     void setState(GhostRecord* ghost, uint32_t state);
+    // Every change of its masks goes through these, which keep its record's change flag.
+    GhostState& stateOf(const GhostRecord* ghost) { return m_states[ghost->m_ghostId]; }
+    void setAllMasks(GhostRecord* ghost);
+    void orMasks(GhostRecord* ghost, const StateMaskSet& masks);
+    void clearMasks(GhostRecord* ghost);
     bool isSendable(NetworkableDescriptor* descriptor) const;
     void fillFreeIds();
     void releaseGhostId(uint16_t id);
@@ -127,9 +138,10 @@ private:
 
     Side m_side;
     orn2::io::NetworkManager* m_net;
-    // Flat tables: the ghost of each ghost id, and each network id's ghost id + 1 (0 for none), made with the
-    // first ghost. Every walk of the ghosts goes through the first, in ascending ghost id.
-    std::array<GhostRecord*, c_ghostIds> m_byGhostId{};
+    // Flat tables, made with the first ghost: the record of each ghost id, and each network id's ghost id + 1
+    // (0 for none). Every walk of the ghosts goes through the first, in ascending ghost id.
+    std::unique_ptr<GhostRecord[]> m_records;
+    std::unique_ptr<GhostState[]> m_states;
     std::unique_ptr<uint16_t[]> m_ghostIdOfNetworkId;
     uint32_t m_ghostCount = 0;
     // Ghosts in state 3; without any, nothing is left to purge.

@@ -190,7 +190,14 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
     }
     vd::GhostRecord* manager = ghosts->findByNetworkId(100);
     ASSERT_NE(manager, nullptr);
-    for (uint32_t& mask : manager->m_stateMasks) mask = 0;
+    // The manager's first state goes out, so that its ghost has nothing left to send.
+    ghosts->refresh(1);
+    orn2::io::BitStream drained(1400);
+    drained.setMode(orn2::io::BitStream::ModeWrite);
+    vd::PacketRecord record;
+    ASSERT_GT(ghosts->writePacket(drained, record, 0), 0);
+    ghosts->packetNotify(record, true);
+    ASSERT_EQ(ghosts->getStateMasks(*manager)[0], 0u);
 
     m_game->refreshGhosts();
     for (const Case& c : cases) {
@@ -202,7 +209,7 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
         EXPECT_EQ(isCandidate(c.id), c.candidate) << c.what;
     }
     // The client's ghost took the changes; the disabled object's wait for it to be enabled.
-    EXPECT_EQ(manager->m_stateMasks[0], 0x3u);
+    EXPECT_EQ(ghosts->getStateMasks(*manager)[0], 0x3u);
     EXPECT_EQ(world.first(602).changes, 0x5u);
     EXPECT_EQ(world.first(602).snapshots, 0);
 
