@@ -259,6 +259,8 @@ protected:
         if (regrid) manager->removeFromGrid(this);
         this->m_flags = (this->m_flags | toSet) & ~toClear;
         if (regrid) manager->addToGrid(this);
+        // A disabled object is neither snapshotted nor scoped.
+        if ((toSet | toClear) & disabled) noteReplicatedChange(this);
     }
 
 private:

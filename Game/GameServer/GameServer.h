@@ -19,6 +19,7 @@
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/RoundRules.h"
+#include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/Ghosts/GhostRecords.h"
@@ -165,8 +166,8 @@ public:
     // Before a due packet of a joined client: its control object, its scope every 0.1 s, its send order.
     void onPacketDue(ClientConnection& connection) override;
     const std::vector<DescriptorChange>& getGhostChanges() const { return m_ghostChanges; }
-    // The prioritised descriptors a client's scope weighs: those of enabled objects (and kits) whose scope flag is
-    // set and base priority above 0, as of the last refresh.
+    // The prioritised descriptors a client's scope weighs, in ascending network id: those of enabled objects (and
+    // kits) whose scope flag is set and base priority above 0, as of the last refresh.
     const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates();
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
@@ -738,8 +739,8 @@ private:
     std::unique_ptr<PacketPump> m_packetPump;
     // Rebuilt by every ghost refresh.
     std::vector<DescriptorChange> m_ghostChanges;
-    std::vector<orn2::io::NetworkableDescriptor*> m_scopeCandidates;
-    bool m_scopeCandidatesStale = false;
+    // Kept by every ghost refresh from the descriptors it looks at.
+    ScopeCandidates m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     uint32_t m_handshakeConstant = c_joinHandshakeConstant;

@@ -33,10 +33,17 @@ public:
     void setNetworkId(uint16_t id) { m_networkId = id; }
     NetworkableInfo* getInfo() const { return m_info; }
     void setInfo(NetworkableInfo* info) { m_info = info; }
+    // Both decide whether a client's scope weighs the networkable's object.
     bool getGhostFlag() const { return m_ghostFlag; }
-    void setGhostFlag(bool on) { m_ghostFlag = on; }
+    void setGhostFlag(bool on) {
+        m_ghostFlag = on;
+        markChanged();
+    }
     float getBasePriority() const { return m_basePriority; }
-    void setBasePriority(float priority) { m_basePriority = priority; }
+    void setBasePriority(float priority) {
+        m_basePriority = priority;
+        markChanged();
+    }
     bool getApplyLock() const { return m_applyLock; }
     void setApplyLock(bool on) { m_applyLock = on; }
     bool isPooled() const { return m_pooled; }

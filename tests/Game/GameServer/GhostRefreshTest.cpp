@@ -128,6 +128,12 @@ protected:
         m_players->addPlayer(m_scopedPlayers.back().get());
         return *m_scopedPlayers.back();
     }
+    // The connection's player, on team 1, looking along z from the origin.
+    ScopedPlayer& viewerOf(const vd::ClientConnection& remote) {
+        ScopedPlayer& me = player(remote.getConnectionId(), 1);
+        me.camera.transform = lookingAlongZ({0, 0, 0});
+        return me;
+    }
     NetworkableDescriptor* scopedAt(uint16_t id, const Vec3& at) {
         NetworkableDescriptor* descriptor = world.add(id, 1, true);
         world.object(id)->setPosition(at);
@@ -270,6 +276,44 @@ TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
     EXPECT_EQ(still.snapshots, 3);
 }
 
+// The scope finds a still object where the refresh last saw it, which is where its mark put it, and none of a
+// level the network manager has forgotten. A still part goes where its root goes, unmarked.
+TEST_F(GhostRefreshTest, AStillObjectIsScopedWhereItsLastMarkLeftIt) {
+    scopedAt(600, {0, 0, 500});
+    world.first(600).onlyWhenMarked = true;
+    nettest::ReplicatedObject carrier(&world.objectTemplate);
+    carrier.setPosition({0, 0, 500});
+    scopedAt(601, {0, 0, 0});
+    world.first(601).onlyWhenMarked = true;
+    carrier.addChild(world.object(601));
+    // The carrier goes before the world's objects.
+    const std::unique_ptr<orn2::world::IObject, void (*)(orn2::world::IObject*)> detach(
+        world.object(601), [](orn2::world::IObject* part) { part->m_parent = nullptr; });
+    GameTestClient client;
+    vd::ClientConnection* remote = joined(client);
+    vd::GhostManager* ghosts = ghostsOf(remote);
+    ASSERT_NE(ghosts, nullptr);
+    viewerOf(*remote);
+    m_game->refreshGhosts();
+    m_game->scopeGhostsForConnection(*remote);
+    EXPECT_EQ(ghosts->findByNetworkId(600), nullptr) << "out of range";
+    EXPECT_EQ(ghosts->findByNetworkId(601), nullptr) << "its root out of range";
+
+    world.object(600)->setPosition({0, 0, 10});
+    carrier.setPosition({0, 0, 20});
+    m_game->refreshGhosts();
+    m_game->scopeGhostsForConnection(*remote);
+    ASSERT_NE(ghosts->findByNetworkId(600), nullptr);
+    EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostLive);
+    EXPECT_EQ(world.first(600).snapshots, 2) << "when new, and when moved";
+    ASSERT_NE(ghosts->findByNetworkId(601), nullptr);
+    EXPECT_EQ(world.first(601).snapshots, 1) << "only when new";
+
+    world.net.clear();
+    m_game->scopeGhostsForConnection(*remote);
+    EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostRemoved);
+}
+
 TEST_F(GhostRefreshTest, OnlyACodingErrorReachesTheStateMaskLimit) {
     GameTestClient client;
     ASSERT_NE(joined(client), nullptr);
@@ -320,8 +364,7 @@ TEST_F(GhostRefreshTest, AClientsScopeIsWhatItsCameraSeesNearbyAndItsTeamMatesVe
     vd::ClientConnection* remote = joined(client);
     vd::GhostManager* ghosts = ghostsOf(remote);
     ASSERT_NE(ghosts, nullptr);
-    ScopedPlayer& me = player(remote->getConnectionId(), 1);
-    me.camera.transform = lookingAlongZ({0, 0, 0});
+    ScopedPlayer& me = viewerOf(*remote);
     for (size_t i = 0; i < std::size(others); ++i) {
         const Other& o = others[i];
         const uint16_t id = uint16_t(700 + i);
@@ -382,8 +425,7 @@ TEST_F(GhostRefreshTest, AJoinedClientsDuePacketNamesItsVehicleAndRescopesEveryT
     vd::ClientConnection* remote = connect(client);
     ASSERT_NE(remote, nullptr);
     vd::GhostManager* ghosts = ghostsOf(remote);
-    ScopedPlayer& me = player(remote->getConnectionId(), 1);
-    me.camera.transform = lookingAlongZ({0, 0, 0});
+    ScopedPlayer& me = viewerOf(*remote);
     me.vehicle = world.object(600);
 
     // Before the first tick there is no input to name it with.
