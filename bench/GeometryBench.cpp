@@ -9,23 +9,16 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Geom/Collision/CollisionPrimitives.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
+#include "bench/BenchSequence.h"
 
 namespace geometrybench {
 namespace {
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::geom;
+using benchsequence::Sequence;
 
 constexpr size_t c_triangles = 10000;
-
-// A fixed linear congruential sequence, so every run tests the same shapes.
-struct Sequence {
-    uint32_t state = 12345;
-    float next(float low, float high) {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * float(state >> 8) / float(1u << 24);
-    }
-};
 
 struct TriangleCase {
     Vec3 a, b, c, n, start, end;
@@ -34,7 +27,7 @@ struct TriangleCase {
 // Triangles of about a metre near the ground, their normals facing every way, and one downward segment per
 // triangle through its box: about half of the segments hit.
 std::vector<TriangleCase> triangles() {
-    Sequence r;
+    Sequence r(12345);
     std::vector<TriangleCase> out;
     out.reserve(c_triangles);
     for (size_t i = 0; i < c_triangles; ++i) {

@@ -17,6 +17,7 @@
 #include "Engine/Geom/Terrain/PatchTerrain.h"
 #include "Engine/Geom/Terrain/PatchTerrainTemplate.h"
 #include "Engine/Io/File/FileManager.h"
+#include "bench/BenchSequence.h"
 #include "support/RestoreGlobal.h"
 #include "support/TempDir.h"
 
@@ -25,15 +26,7 @@ namespace {
 
 using namespace kesk::orn2;
 using namespace kesk::orn2::geom;
-
-// A fixed linear congruential sequence, so every run asks the same positions.
-struct Sequence {
-    uint32_t state = 777;
-    float next(float low, float high) {
-        state = state * 1664525u + 1013904223u;
-        return low + (high - low) * float(state >> 8) / float(1u << 24);
-    }
-};
+using benchsequence::Sequence;
 
 std::string hills(int side) {
     std::string bytes;
@@ -96,7 +89,7 @@ World& world() {
 constexpr int c_positions = 4096;
 
 std::vector<std::pair<float, float>> positions() {
-    Sequence r;
+    Sequence r(777);
     std::vector<std::pair<float, float>> out;
     for (int i = 0; i < c_positions; ++i) out.emplace_back(r.next(0, 4096), r.next(0, 4096));
     return out;
@@ -152,7 +145,7 @@ struct Segment {
 
 // 1,000 segments of 100 m in every horizontal direction, dropping from above the hills into the ground.
 std::vector<Segment> segments() {
-    Sequence r;
+    Sequence r(777);
     std::vector<Segment> out;
     for (int i = 0; i < 1000; ++i) {
         const float angle = r.next(0, 6.2831853f);
@@ -175,7 +168,7 @@ void BM_TerrainCollide(benchmark::State& state) {
         for (const Segment& s : list) {
             Vec3 n, c;
             float dot = 0, depth = 0, travel = 0;
-            hits += collider->collide(0, at, s.start, s.movement, &n, &c, &dot, &depth, &travel, nullptr);
+            hits += collider->collide(false, at, s.start, s.movement, n, c, dot, depth, travel, nullptr);
         }
     }
     benchmark::DoNotOptimize(hits);

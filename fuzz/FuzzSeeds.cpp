@@ -6,21 +6,31 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Geom/Collision/PortalMesh.h"
+#include "Engine/Geom/Collision/SimpleCollisionMesh.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/File/FlatArchiveFormat.h"
 #include "Engine/Io/File/FlatArchiveWriter.h"
+#include "Engine/Io/File/MemStream.h"
 #include "Engine/Io/Net/BitStream.h"
 #include "Engine/Io/Net/ConnectionPacket.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/GameEventRegistry.h"
+#include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/Downloads/DownloadManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
@@ -290,6 +300,169 @@ void downloadSeeds() {
     }
 }
 
+std::string leFloat(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    return le32(bits);
+}
+std::string leVec3(float x, float y, float z) { return leFloat(x) + leFloat(y) + leFloat(z); }
+
+template <typename Mesh>
+std::string savedMesh(Mesh& mesh) {
+    kesk::orn2::RefPtr<kesk::orn2::io::MemStream> out =
+        kesk::orn2::RefPtr<kesk::orn2::io::MemStream>::adopt(new kesk::orn2::io::MemStream());
+    mesh.save(static_cast<kesk::orn2::io::IMemStream&>(*out));
+    return std::string(reinterpret_cast<const char*>(out->getData()), out->size());
+}
+
+void collisionMeshSeeds() {
+    using namespace kesk::orn2;
+    using namespace kesk::orn2::geom;
+    // A simple mesh of a 4 x 4 quad floor with a wall, built and saved by the mesh itself: enough faces for splits.
+    RefPtr<SimpleCollisionMesh> simple = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) simple->addVertex(Vec3(x * 3.0f, 1.0f, z * 3.0f));
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            const auto i = static_cast<uint16_t>(z * 5 + x);
+            simple->addFace(i, static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 5), 90);
+            simple->addFace(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 6), static_cast<uint16_t>(i + 5),
+                            2);
+        }
+    simple->finish();
+    seed("collision_mesh", "simple", std::string(1, '\0') + savedMesh(*simple));
+
+    // A grid mesh by hand from the stream layout: a 1 x 1 top grid over 0 .. 4 listing one sub-grid of 2 x 2
+    // cells, each listing the one face of the plane y = 0.
+    std::string grid = le32(2) + leFloat(0) + leFloat(0) + leFloat(4) + leFloat(4) + le32(1);
+    grid += le32(1) + le32(0);                               // top cells
+    grid += le32(2) + le16(0) + le16(0xFFFF);                // sub-grid runs
+    grid += le32(3) + leVec3(0, 0, 0) + leVec3(4, 0, 0) + leVec3(0, 0, 4);
+    grid += le32(3) + le32(0) + le32(1) + le32(2);           // face vertices
+    grid += le32(1) + leVec3(0, 1, 0);                       // vertex normals
+    grid += le32(3) + le32(0) + le32(0) + le32(0);           // face normal numbers
+    grid += le32(1) + std::string(1, '\3');                 // face materials
+    grid += le32(1) + leVec3(0, 1, 0);                       // face normals
+    grid += le32(1) + leFloat(0) + leFloat(0) + leFloat(4) + leFloat(4) + leFloat(0.5f) + le32(2);
+    grid += std::string(1, '\1');                            // runs in the 16-bit list
+    grid += le32(4) + le32(0) + le32(0) + le32(0) + le32(0);
+    grid += le32(2) + le16(0) + le16(0xFFFF) + le32(0);
+    seed("collision_mesh", "grid", std::string(1, '\1') + grid);
+
+    // A portal mesh of a square and a triangle in the oldest form (the tree is built on reading), and the same
+    // saved as the current form with its tree.
+    std::string portals = le32(1) + le32(2);
+    portals += le32(4) + leVec3(0, 0, 0) + leVec3(2, 0, 0) + leVec3(2, 2, 0) + leVec3(0, 2, 0);
+    portals += le32(3) + leVec3(0, 3, 1) + leVec3(1, 3, 1) + leVec3(0, 4, 1);
+    seed("collision_mesh", "portal-old", std::string(1, '\2') + portals);
+    RefPtr<PortalMesh> portal = RefPtr<PortalMesh>::adopt(new PortalMesh());
+    RefPtr<io::MemStream> in = RefPtr<io::MemStream>::adopt(new io::MemStream());
+    in->write(portals.data(), static_cast<uint32_t>(portals.size()));
+    in->seek(io::SOBegin, 0);
+    if (!portal->load(static_cast<io::IMemStream&>(*in))) {
+        std::fprintf(stderr, "fuzz_seeds: the portal mesh seed does not load\n");
+        g_failed = true;
+    }
+    seed("collision_mesh", "portal", std::string(1, '\2') + savedMesh(*portal));
+}
+
+// A record of the client events harness: its kind, its length and its bytes.
+std::string clientRecord(uint8_t kind, const std::string& bytes) {
+    return std::string(1, char(kind)) + le16(uint32_t(bytes.size())) + bytes;
+}
+
+// Events as the wire carries them, one after the other.
+std::string eventStream(const std::vector<kesk::vd::StreamableEvent*>& events) {
+    BitStream out(4096);
+    for (kesk::vd::StreamableEvent* event : events) {
+        event->write(out);
+        delete event;
+    }
+    return streamBytes(out);
+}
+
+kesk::vd::StreamableEvent* chatFragment(const std::string& text, bool first, uint8_t total, bool everyone) {
+    auto* fragment = new kesk::vd::ChatFragmentEvent;
+    fragment->m_firstFragment = first;
+    fragment->m_everyone = everyone;
+    fragment->m_totalLength = total;
+    fragment->m_count = uint8_t(text.size());
+    text.copy(fragment->m_characters, text.size());
+    return fragment;
+}
+
+kesk::vd::StreamableEvent* remoteCommand(const std::string& password, const std::string& command) {
+    auto* event = new kesk::vd::RemoteCommandEvent;
+    kesk::vd::storeEventText(event->m_password, sizeof event->m_password, password, 8);
+    kesk::vd::storeEventText(event->m_command, command);
+    return event;
+}
+
+template <typename E, typename F>
+kesk::vd::StreamableEvent* made(F fill) {
+    auto* event = new E;
+    fill(*event);
+    return event;
+}
+
+void clientEventSeeds() {
+    using namespace kesk::vd;
+    const std::string frames = clientRecord(2, std::string(1, char(20)));
+    seed("client_events", "names-and-teams",
+         clientRecord(0, eventStream({new SetPlayerNameEvent(0, "renamed"),
+                                      made<SetTeamEvent>([](SetTeamEvent& e) { e.m_team = 2; }),
+                                      made<SetTeamEvent>([](SetTeamEvent& e) { e.m_team = 0; })})) +
+             frames + clientRecord(0, eventStream({new SetPlayerNameEvent(0, "again")})));
+    seed("client_events", "chat-and-radio",
+         clientRecord(0, eventStream({chatFragment("hello all", true, 9, true),
+                                      chatFragment("first half, ", true, 21, false),
+                                      chatFragment("then more", false, 21, false),
+                                      made<RadioMessageEvent>([](RadioMessageEvent& e) { e.m_message = 3; }),
+                                      made<RadioMessageEvent>([](RadioMessageEvent& e) {
+                                          e.m_message = 7;
+                                          e.m_broadcast = true;
+                                      })})) +
+             frames);
+    seed("client_events", "votes",
+         clientRecord(0, eventStream({made<VoteEvent>([](VoteEvent& e) { e.m_target = 1; }),
+                                      made<VoteEvent>([](VoteEvent& e) { e.m_kind = 1; }),
+                                      made<VoteEvent>([](VoteEvent& e) { e.m_kind = 3; })})) +
+             clientRecord(2, std::string(1, char(63))));
+    seed("client_events", "remote-commands",
+         clientRecord(0, eventStream({remoteCommand("fuzz", "admin.listPlayers"), remoteCommand("nope", "x.y"),
+                                      remoteCommand("nope", "x.y"), remoteCommand("nope", "x.y"),
+                                      remoteCommand("fuzz", "admin.listPlayers")})));
+    seed("client_events", "spawns-kits-signals",
+         clientRecord(0, eventStream({made<SpawnRequestEvent>([](SpawnRequestEvent& e) {
+                                          e.m_spawnGroup = 1;
+                                          e.m_kit = 2;
+                                      }),
+                                      made<ChangeKitEvent>([](ChangeKitEvent& e) { e.m_kit = 1; }),
+                                      made<SpecialGameEvent>([](SpecialGameEvent& e) { e.m_kind = 0; }),
+                                      made<SpecialGameEvent>([](SpecialGameEvent& e) { e.m_kind = 2; }),
+                                      made<SpecialGameEvent>([](SpecialGameEvent& e) { e.m_kind = 3; }),
+                                      made<DebugEvent>([](DebugEvent& e) { e.m_number = 9; }),
+                                      made<ConnectionTypeEvent>([](ConnectionTypeEvent& e) { e.m_connectionType = 2; })})));
+    std::vector<StreamableEvent*> flood;
+    for (int i = 0; i < 24; ++i) {
+        flood.push_back(new SetPlayerNameEvent(0, "n" + std::to_string(i)));
+        flood.push_back(chatFragment("spam", true, 4, true));
+    }
+    seed("client_events", "flood", clientRecord(0, eventStream(flood)) + frames);
+    // An upload's first part, and a packet whose mask names a part it does not carry.
+    ClientConnection uploader;
+    uploader.setConnectionId(0);
+    const std::string block(100, 'u');
+    uploader.getDownloadManager().queueData(block.data(), uint32_t(block.size()));
+    std::string upload;
+    for (int i = 0; i < 2 && uploader.sendPacket(); ++i) {
+        upload += clientRecord(1, streamBytes(uploader.getSendStream()));
+        uploader.processAck(true);
+    }
+    seed("client_events", "upload", upload + frames);
+    seed("client_events", "short-packet", clientRecord(1, std::string(1, '\x3F')));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,5 +484,7 @@ int main(int argc, char** argv) {
     remoteConsoleSeeds();
     listingSeeds();
     downloadSeeds();
+    collisionMeshSeeds();
+    clientEventSeeds();
     return g_failed ? 1 : 0;
 }

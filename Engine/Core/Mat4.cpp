@@ -16,13 +16,6 @@ float toRadians(float degrees) { return std::clamp(degrees * c_radiansPerDegree,
 
 float clampUnit(float v) { return std::clamp(v, -1.0f, 1.0f); }
 
-void setRow(Mat4& t, int i, const Vec3& v, float w) {
-    t.m[i][0] = v.x;
-    t.m[i][1] = v.y;
-    t.m[i][2] = v.z;
-    t.m[i][3] = w;
-}
-
 // a's 3×3 part × b's 3×3 part, into out (which may be a or b).
 void multiply3x3(const Mat4& a, const Mat4& b, Mat4& out) {
     float r[3][3];
@@ -53,9 +46,9 @@ Mat4 Mat4::identity() {
 
 Mat4 Mat4::fromRows(const Vec3& r0, const Vec3& r1, const Vec3& r2) {
     Mat4 t;
-    setRow(t, 0, r0, 0.0f);
-    setRow(t, 1, r1, 0.0f);
-    setRow(t, 2, r2, 0.0f);
+    t.setRow(0, r0);
+    t.setRow(1, r1);
+    t.setRow(2, r2);
     t.m[3][3] = 1.0f;
     return t;
 }
@@ -66,7 +59,7 @@ Mat4& Mat4::setLookAt(Mat4& out, const Vec3& eye, const Vec3& target, const Vec3
     const float length = std::sqrt(dot(forward, forward));
     if (length < c_mathEpsilon) return out;
     forward = Vec3(forward.x / length, forward.y / length, forward.z / length);
-    setRow(out, 2, forward, 0.0f);
+    out.setRow(2, forward);
 
     // With up along the line of sight there is no right axis to derive: only the forward row is set, and the
     // position deliberately stays at the origin.
@@ -75,11 +68,11 @@ Mat4& Mat4::setLookAt(Mat4& out, const Vec3& eye, const Vec3& target, const Vec3
 
     Vec3 right = cross(up, forward);
     right.normalize();
-    setRow(out, 0, right, 0.0f);
+    out.setRow(0, right);
     Vec3 newUp = cross(forward, right);
     newUp.normalize();
-    setRow(out, 1, newUp, 0.0f);
-    setRow(out, 3, eye, 1.0f);
+    out.setRow(1, newUp);
+    out.setRow(3, eye);
     return out;
 }
 

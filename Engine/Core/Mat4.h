@@ -18,6 +18,12 @@ struct Mat4 {
     static Mat4& setLookAt(Mat4& out, const Vec3& eye, const Vec3& target, const Vec3& up);
 
     Vec3 row(int i) const { return Vec3(m[i][0], m[i][1], m[i][2]); }
+    // The first three numbers of the row; its fourth stays.
+    void setRow(int i, const Vec3& v) {
+        m[i][0] = v.x;
+        m[i][1] = v.y;
+        m[i][2] = v.z;
+    }
 
     // The identity with its upper-left 2×2 block (cos a, -sin a; sin a, cos a).
     void setRotationZ(float degrees);
@@ -40,6 +46,15 @@ struct Mat4 {
 
 // The product of two rigid transforms: applying it equals applying a, then b.
 Mat4 operator*(const Mat4& a, const Mat4& b);
+
+// v × the 3×3 part: a direction turned by the transform.
+inline Vec3 rotateVector(const Vec3& v, const Mat4& t) {
+    return Vec3(v.x * t.m[0][0] + v.y * t.m[1][0] + v.z * t.m[2][0],
+                v.x * t.m[0][1] + v.y * t.m[1][1] + v.z * t.m[2][1],
+                v.x * t.m[0][2] + v.y * t.m[1][2] + v.z * t.m[2][2]);
+}
+// p × the transform: a point turned and then moved by the position row.
+inline Vec3 transformPoint(const Vec3& p, const Mat4& t) { return add(rotateVector(p, t), t.row(3)); }
 
 // Makes the three axes orthonormal, keeping b's direction; c_mathNotOrthonormal when an axis has no length.
 int orthonormalizeAxes(Vec3& a, Vec3& b, Vec3& c);

@@ -55,6 +55,15 @@ int compareNoCaseN(const std::string& a, const std::string& b, uint32_t n) {
     return compareFolded(a.c_str(), b.c_str(), n);
 }
 
+size_t NoCaseHash::operator()(const std::string& name) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        if (c == '\0') break;
+        hash = (hash ^ foldLower(static_cast<unsigned char>(c))) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
 bool equalsNoCase(const std::string& a, const std::string& b) { return compareNoCase(a, b) == 0; }
 
 bool equalsNoCaseN(const std::string& a, const std::string& b, uint32_t n) { return compareNoCaseN(a, b, n) == 0; }

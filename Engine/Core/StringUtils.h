@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,14 @@ int compareNoCaseN(const std::string& a, const std::string& b, uint32_t n);
 bool equalsNoCase(const std::string& a, const std::string& b);
 // n = 0 compares nothing and gives true.
 bool equalsNoCaseN(const std::string& a, const std::string& b, uint32_t n);
+
+// Hash and equality of unordered containers keyed by names that compare as compareNoCase does.
+struct NoCaseHash {
+    size_t operator()(const std::string& name) const;
+};
+struct NoCaseEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) == 0; }
+};
 
 // Exact equality that takes as long for a text that differs early as for one that differs late, so the time a
 // password check takes tells nothing about how much of a guess was right.

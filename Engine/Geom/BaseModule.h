@@ -6,10 +6,13 @@
 namespace kesk::orn2::geom {
 
 // The module of the geometry templates and mesh classes. Its classes, and the memory pools of the pooled ones,
-// join as each class is built; today it offers the template manager and the height map.
+// join as each class is built; today it offers the template manager, the height map and the skeleton collision
+// mesh, whose pool its init makes and its shutdown releases.
 class BaseModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;
+    bool init() override;
+    bool shutdown() override;
 
 protected:
     ~BaseModule() override = default;

@@ -8,16 +8,6 @@ namespace kesk::orn2::geom {
 
 IGeometryTemplateManager* geometryTemplateManager = nullptr;
 
-size_t GeometryTemplateManager::NoCaseHash::operator()(const std::string& name) const {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        if (c == '\0') break;
-        const unsigned char folded = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-        hash = (hash ^ folded) * 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-}
-
 GeometryTemplateManager::~GeometryTemplateManager() {
     releaseAllGeometries();
     deleteAll();

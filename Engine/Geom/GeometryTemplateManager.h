@@ -48,13 +48,6 @@ private:
     struct NoCaseLess {
         bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
     };
-    // The same equivalence for the look-up index: ASCII letters folded, a zero byte ends the name.
-    struct NoCaseHash {
-        size_t operator()(const std::string& name) const;
-    };
-    struct NoCaseEqual {
-        bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) == 0; }
-    };
 
     // The map holds the references and gives the name order; the index finds a name without walking the tree,
     // since every object created from a template looks its name up.

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Geom/IStreamPersist.h"
 #include "Engine/World/IObjectTemplate.h"
 
 namespace kesk::orn2::geom {
 
 class IGeometry;
 
-constexpr uint32_t IID_IPersist = 2;
 constexpr uint32_t IID_IGeometryTemplate = 0x17701FFF;
 constexpr uint32_t IID_IStringInit = 40008;
 

@@ -26,6 +26,9 @@ public:
     void setAspect(float aspect) { m_aspect = aspect; }
     const Mat4& getTransform() const { return m_transform; }
     void setTransform(const Mat4& transform) { m_transform = transform; }
+    // Raised while a vehicle's field of view stands in for the view's own; the server only keeps it.
+    bool isVehicleFovActive() const { return m_vehicleFovActive; }
+    void setVehicleFovActive(bool on) { m_vehicleFovActive = on; }
 
 private:
     float m_fov = c_defaultFov;
@@ -33,6 +36,7 @@ private:
     float m_viewDistance = c_defaultViewDistance;
     float m_aspect = c_defaultAspect;
     Mat4 m_transform = Mat4::identity();
+    bool m_vehicleFovActive = false;
 };
 
 // The view the world's queries measure against; null while no one has set one.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Core/PoolAllocation.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/IObjectTemplate.h"
@@ -36,22 +37,9 @@ Armor::Armor(const ArmorDamageLevelTable* damageLevels)
 
 Armor::Armor() : m_damageLevels(&c_noDamageLevels) { VD_LOG_FATAL << "QRN: Not in use any more!"; }
 
-void* Armor::operator new(size_t size) noexcept {
-    if (!armorPool) {
-        VD_LOG_FATAL << "mem err";
-        return nullptr;
-    }
-    return armorPool->allocate(static_cast<uint32_t>(size));
-}
+void* Armor::operator new(size_t size) noexcept { return allocateFromPool(armorPool, sizeof(Armor), size); }
 
-void Armor::operator delete(void* element) {
-    if (!element) return;
-    if (!armorPool) {
-        VD_LOG_FATAL << "mem err";
-        return;
-    }
-    armorPool->free(element);
-}
+void Armor::operator delete(void* element) { freeToPool(armorPool, element); }
 
 IBase* Armor::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;

@@ -18,6 +18,8 @@ public:
     // The template's strategic values of the point for each team.
     virtual uint32_t getAreaValueTeam1() = 0;
     virtual uint32_t getAreaValueTeam2() = 0;
+    // The spawn group its template hands the owner; -1 for none.
+    virtual int32_t getSpawnGroupId() = 0;
 
 protected:
     ~IControlPoint() override = default;

@@ -55,4 +55,7 @@ protected:
 // The "ObjectTemplateManager" singleton; null while none exists.
 extern IObjectTemplateManager* objectTemplateManager;
 
+// The active template when it answers the class id (its own or a base class's); null otherwise.
+IObjectTemplate* getActiveTemplateAs(uint32_t classId);
+
 }  // namespace kesk::orn2::world

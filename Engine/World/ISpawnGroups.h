@@ -8,8 +8,8 @@ namespace kesk::orn2::world {
 
 constexpr uint32_t IID_ISpawnGroups = 50321;
 
-// What the round rules ask of the spawn groups, through the spawn point manager's queryInterface. No manager
-// answers it yet: until the game's own one does, every team counts as owning a group.
+// What the round rules ask of the spawn groups, through the spawn point manager's queryInterface. The game's
+// manager answers it; under a manager that does not, every team counts as owning a group.
 class ISpawnGroups : public IBase {
 public:
     // The numbers of the groups the team owns that have a spawn point, ascending. Refilled by every call.

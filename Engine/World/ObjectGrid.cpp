@@ -44,7 +44,7 @@ bool collide(geom::IVectorCollider* collider, IObject* object, const Vec3& start
     float d = 0.0f;
     float distance = 0.0f;
     float second = 0.0f;
-    const bool hit = collider->collide(0, object->getTransform(), start, movement, &n, &c, &d, &distance, &second,
+    const bool hit = collider->collide(false, object->getTransform(), start, movement, n, c, d, distance, second,
                                        nullptr);
     if (hit && contact) *contact = c;
     if (hit && normal) *normal = n;

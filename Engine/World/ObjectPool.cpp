@@ -3,29 +3,16 @@
 #include <new>
 
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Core/PoolAllocation.h"
 
 namespace kesk::orn2::world {
 
 IAllocator* objectPool = nullptr;
 IAllocator* relativeTransformPool = nullptr;
 
-void* allocateObjectElement(size_t size) {
-    // The pool ignores the size it is given, so a larger object would overrun its element.
-    if (!objectPool || size > c_objectPoolElementSize) {
-        VD_LOG_FATAL << "mem err";
-        return nullptr;
-    }
-    return objectPool->allocate(static_cast<uint32_t>(size));
-}
+void* allocateObjectElement(size_t size) { return allocateFromPool(objectPool, c_objectPoolElementSize, size); }
 
-void freeObjectElement(void* element) {
-    if (!element) return;
-    if (!objectPool) {
-        VD_LOG_FATAL << "mem err";
-        return;
-    }
-    objectPool->free(element);
-}
+void freeObjectElement(void* element) { freeToPool(objectPool, element); }
 
 Mat4* allocateRelativeTransform() {
     static_assert(sizeof(Mat4) == 64);
@@ -37,13 +24,6 @@ Mat4* allocateRelativeTransform() {
     return new (element) Mat4(Mat4::identity());
 }
 
-void freeRelativeTransform(Mat4* transform) {
-    if (!transform) return;
-    if (!relativeTransformPool) {
-        VD_LOG_FATAL << "mem err";
-        return;
-    }
-    relativeTransformPool->free(transform);
-}
+void freeRelativeTransform(Mat4* transform) { freeToPool(relativeTransformPool, transform); }
 
 }  // namespace kesk::orn2::world

@@ -197,4 +197,9 @@ void ObjectTemplateManager::preCacheTemplates() {
     }
 }
 
+IObjectTemplate* getActiveTemplateAs(uint32_t classId) {
+    IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
+    return active ? active->queryClass(classId) : nullptr;
+}
+
 }  // namespace kesk::orn2::world

@@ -71,7 +71,7 @@ ISpawnPoint* SpawnPointManager::getNearestSpawnPoint(const Vec3& position, float
     float best = std::numeric_limits<float>::max();
     for (const auto& [id, spawnPoint] : m_spawnPoints) {
         IObject* object = objectOf(spawnPoint);
-        if (!object || spawnPoint->isBlocked(time)) continue;
+        if (!object || spawnPoint->isSpawnBlocked(time)) continue;
         const float squared = distanceSquared(object->getPosition(), position);
         if (squared < best) {
             best = squared;
@@ -88,7 +88,7 @@ ISpawnPoint* SpawnPointManager::getNearestSpawnPoint(IObject* object, float time
 ISpawnPoint* SpawnPointManager::getRandomSpawnPoint(float time) const {
     std::vector<ISpawnPoint*> usable;
     for (const auto& [id, spawnPoint] : m_spawnPoints)
-        if (!spawnPoint->isBlocked(time)) usable.push_back(spawnPoint);
+        if (!spawnPoint->isSpawnBlocked(time)) usable.push_back(spawnPoint);
     if (usable.empty()) return nullptr;
     return usable[static_cast<size_t>(std::rand()) % usable.size()];
 }

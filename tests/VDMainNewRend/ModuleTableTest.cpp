@@ -14,6 +14,7 @@
 #include "Engine/World/Module.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/ObjectPool.h"
+#include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/LogCapture.h"
@@ -111,7 +112,7 @@ TEST_F(RegisterModulesTest, CreatesTheGeometryTemplateManager) {
 }
 
 // The world comes up with the registry: the object manager with its cullers and the pools its objects live in.
-// The engine's spawn-point manager is replaced by the game's class, which does not exist yet.
+// The engine's spawn-point manager is replaced by the game's.
 TEST_F(RegisterModulesTest, MakesTheWorld) {
     vdtest::LogCapture log({c_DTError});
     ASSERT_TRUE(m_setup->registerModules());
@@ -119,7 +120,7 @@ TEST_F(RegisterModulesTest, MakesTheWorld) {
     EXPECT_NE(world::objectManager, nullptr);
     EXPECT_NE(world::objectPool, nullptr);
     EXPECT_NE(world::relativeTransformPool, nullptr);
-    EXPECT_EQ(world::spawnPointManager, nullptr);
+    EXPECT_NE(dynamic_cast<vd::VDSpawnPointManager*>(world::spawnPointManager), nullptr);
 }
 
 // The game's player class is made by id and by the player manager under its own short name.

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 
 namespace geometrytemplatetest {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A settings script saves the geometry templates while there are none, then names a template type that does not
 // exist outside any folder's script: the file comes out empty, the save answers "1", and the server carries on to
@@ -26,6 +29,28 @@ TEST(GeometryTemplateTest, SaveAllWithoutTemplatesAndAnUnknownTypeOutsideAFolder
         << r.saved;
     ASSERT_TRUE(std::filesystem::exists(install.root() / "geometry.con"));
     EXPECT_EQ(install.read("geometry.con"), "");
+}
+
+// Once the level is loaded, the server's autoexec script makes a soldiers' hit-test template and saves every
+// template: the template cannot write itself as script, so the file says so under its three comment lines.
+TEST(GeometryTemplateTest, TheSkeletonCollisionMeshTemplateIsMadeAndSavedAsItsCommentLines) {
+    vdtest::Installation install;
+    const std::string settings = "mods/vd2740/settings/serversettings.con";
+    install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write("mods/vd2740/settings/serverautoexec.con",
+                  "GeometryTemplate.create SkeletonCollisionMesh body\n"
+                  "GeometryTemplate.saveAll skeletons.con\n"
+                  "quit\n");
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    ASSERT_TRUE(std::filesystem::exists(install.root() / "skeletons.con")) << r.out << r.err;
+    // The level's terrain template is saved after it, in name order.
+    const std::string saved = install.read("skeletons.con");
+    EXPECT_EQ(saved.find("rem\nrem *** body ***\nrem\nrem Geometry template doesn't support saving to console!\n"
+                         "rem\nrem *** Terrain ***\n"),
+              0u)
+        << saved;
 }
 
 }  // namespace

@@ -67,11 +67,11 @@ public:
     uint32_t getFaceCount() override { return 0; }
     const kesk::orn2::geom::CollisionFace* getFaces() override { return nullptr; }
 
-    bool collide(uint32_t, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                 Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,
-                 int* outMaterial) override {
+    bool collide(bool, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3& outNormal,
+                 Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
+                 uint32_t* ioMaterial) override {
         ++queries;
-        if (outMaterial && *outMaterial == 0 && faceMaterial == 90) return false;
+        if (ioMaterial && *ioMaterial == 0 && faceMaterial == 90) return false;
         const Vec3 origin = transform.row(3);
         const Vec3 rel(start.x - origin.x, start.y - origin.y, start.z - origin.z);
         float s[3], d[3];
@@ -102,15 +102,13 @@ public:
         }
         if (bestAxis < 0) return false;
         const Vec3 axisRow = transform.row(bestAxis);
-        if (outNormal) *outNormal = Vec3(axisRow.x * bestSign, axisRow.y * bestSign, axisRow.z * bestSign);
-        if (outContact)
-            *outContact = Vec3(start.x + movement.x * bestT, start.y + movement.y * bestT,
-                               start.z + movement.z * bestT);
-        if (outDot) *outDot = 0.0f;
-        if (outDistance) *outDistance = bestEnd;
+        outNormal = Vec3(axisRow.x * bestSign, axisRow.y * bestSign, axisRow.z * bestSign);
+        outContact = Vec3(start.x + movement.x * bestT, start.y + movement.y * bestT, start.z + movement.z * bestT);
+        outApproach = 0.0f;
+        outDepth = bestEnd;
         const float length = std::sqrt(kesk::orn2::dot(movement, movement));
-        if (outSecondDistance) *outSecondDistance = -(1.0f - bestT) * length;
-        if (outMaterial) *outMaterial = faceMaterial;
+        outTravelDepth = -(1.0f - bestT) * length;
+        if (ioMaterial) *ioMaterial = static_cast<uint32_t>(faceMaterial);
         return true;
     }
 

@@ -4,18 +4,10 @@
 
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/MemoryPool.h"
-#include "Engine/Core/ModuleBase.h"
 #include "Game/GameEvents/GameEventRegistry.h"
+#include "support/PoolClassesModule.h"
 
 namespace vdtest {
-
-// The pool classes as the engine's base module offers them.
-class PoolClassesModule : public kesk::orn2::ModuleBase {
-public:
-    void getClasses(std::vector<kesk::orn2::ClassInfo>& classes) override {
-        kesk::orn2::getMemoryPoolClasses(classes);
-    }
-};
 
 // Makers and pool, once per process, with the memory-pool default class that start-up sets. True when the event
 // pool exists.

@@ -7,8 +7,8 @@
 
 namespace testsupport {
 
-// Flat ground whose height, normal, material and water a test sets; until then it answers as the null terrain
-// does (height 10, normal straight up, material 0, water at 70). It counts its height queries, and its collider
+// Flat ground whose height, normal, material, water and extent a test sets; until then it answers as the null
+// terrain does (height 10, normal straight up, material 0, water at 70, no extent). It counts its height queries, and its collider
 // tests the moving point's segment against the ground plane.
 class TestTerrain : public kesk::orn2::geom::ITerrain, public kesk::orn2::geom::IVectorCollider {
 public:
@@ -25,8 +25,8 @@ public:
         return nullptr;
     }
 
-    float getWorldSizeX() override { return -1.0f; }
-    float getWorldSizeZ() override { return -1.0f; }
+    float getWorldSizeX() override { return worldSize; }
+    float getWorldSizeZ() override { return worldSize; }
     void setDebugRLEenabled(bool) override {}
     bool getDebugRLEenabled() override { return false; }
     void setShadowAmbient(const Vec3&) override {}
@@ -62,23 +62,23 @@ public:
     void setTextureLodFactor(float) override {}
 
     // A hit when the segment starts at or above the ground and ends below it.
-    bool collide(uint32_t, const Mat4&, const Vec3& start, const Vec3& movement, Vec3* outNormal, Vec3* outContact,
-                 float* outDot, float* outDistance, float* outSecondDistance, int* outMaterial) override {
+    bool collide(bool, const Mat4&, const Vec3& start, const Vec3& movement, Vec3& outNormal, Vec3& outContact,
+                 float& outApproach, float& outDepth, float& outTravelDepth, uint32_t* ioMaterial) override {
         ++colliderQueries;
         const float endY = start.y + movement.y;
         if (start.y < height || endY > height || movement.y == 0.0f) return false;
         const float f = (start.y - height) / (start.y - endY);
-        const Vec3 c(start.x + movement.x * f, height, start.z + movement.z * f);
-        if (outNormal) *outNormal = normal;
-        if (outContact) *outContact = c;
-        if (outDot) *outDot = movement.y;
-        if (outDistance) *outDistance = endY - height;
-        if (outSecondDistance) *outSecondDistance = -(1.0f - f) * std::abs(movement.y);
-        if (outMaterial) *outMaterial = material;
+        outNormal = normal;
+        outContact = Vec3(start.x + movement.x * f, height, start.z + movement.z * f);
+        outApproach = movement.y;
+        outDepth = endY - height;
+        outTravelDepth = -(1.0f - f) * std::abs(movement.y);
+        if (ioMaterial) *ioMaterial = static_cast<uint32_t>(material);
         return true;
     }
 
     float height = 10.0f;
+    float worldSize = -1.0f;
     Vec3 normal{0.0f, 1.0f, 0.0f};
     int material = 0;
     float waterLevel = 70.0f;

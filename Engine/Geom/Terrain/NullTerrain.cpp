@@ -38,15 +38,15 @@ IBase* NullTerrain::queryInterface(uint32_t interfaceId) {
     return nullptr;
 }
 
-bool NullTerrain::collide(uint32_t, const Mat4&, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                          Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance, int*) {
+bool NullTerrain::collide(bool, const Mat4&, const Vec3& start, const Vec3& movement, Vec3& outNormal,
+                          Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth, uint32_t*) {
     const float depth = start.y - c_groundHeight;
-    if (outDistance) *outDistance = depth;
-    if (outSecondDistance) *outSecondDistance = depth;
+    outDepth = depth;
+    outTravelDepth = depth;
     if (depth > 0.0f) return false;
-    if (outNormal) *outNormal = Vec3(0.0f, 1.0f, 0.0f);
-    if (outContact) *outContact = Vec3(start.x, c_groundHeight, start.z);
-    if (outDot) *outDot = movement.y;
+    outNormal = Vec3(0.0f, 1.0f, 0.0f);
+    outContact = Vec3(start.x, c_groundHeight, start.z);
+    outApproach = movement.y;
     return movement.y < -1e-5f;
 }
 

@@ -52,9 +52,9 @@ public:
     void setTextureLodFactor(float) override {}
 
     // Tests the start point of the movement, not its end.
-    bool collide(uint32_t flags, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                 Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,
-                 int* outMaterial) override;
+    bool collide(bool ignoreFacing, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3& outNormal,
+                 Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
+                 uint32_t* ioMaterial) override;
 
 protected:
     ~NullTerrain() override = default;

@@ -190,8 +190,8 @@ int PatchTerrain::getMaterial(float x, float z) {
     return (mx & 1) ? (packed & 15) : (packed >> 4);
 }
 
-bool PatchTerrain::collide(uint32_t, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                           Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance, int*) {
+bool PatchTerrain::collide(bool, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3& outNormal,
+                           Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth, uint32_t*) {
     IHeightMap* map = heightMap;
     if (!map) return false;
     const Vec3 end(start.x + movement.x, start.y + movement.y, start.z + movement.z);
@@ -207,11 +207,11 @@ bool PatchTerrain::collide(uint32_t, const Mat4& transform, const Vec3& start, c
     const Vec3 past(end.x - contact.x - position.x, end.y - contact.y - position.y, end.z - contact.z - position.z);
     const float depth = dot(past, normal);
     const float approach = dot(normal, movement);
-    if (outNormal) *outNormal = normal;
-    if (outContact) *outContact = contact;
-    if (outDistance) *outDistance = depth;
-    if (outSecondDistance) *outSecondDistance = depth;
-    if (outDot) *outDot = approach;
+    outNormal = normal;
+    outContact = contact;
+    outDepth = depth;
+    outTravelDepth = depth;
+    outApproach = approach;
     return approach < c_facingLimit && depth <= 0.0f;
 }
 

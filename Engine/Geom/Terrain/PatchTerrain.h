@@ -61,9 +61,9 @@ public:
         max = m_boxMax;
     }
 
-    bool collide(uint32_t flags, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                 Vec3* outContact, float* outDot, float* outDistance, float* outSecondDistance,
-                 int* outMaterial) override;
+    bool collide(bool ignoreFacing, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3& outNormal,
+                 Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
+                 uint32_t* ioMaterial) override;
 
 protected:
     ~PatchTerrain() override;

@@ -1,6 +1,6 @@
 #include "Engine/World/Physics/PhysicsPools.h"
 
-#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/PoolAllocation.h"
 
 namespace kesk::orn2::world {
 
@@ -12,21 +12,9 @@ IAllocator* responsePhysicsPool = nullptr;
 IAllocator* staticResponsePhysicsPool = nullptr;
 
 void* allocatePhysicsElement(IAllocator* pool, uint32_t elementSize, size_t size) {
-    // The pool ignores the size it is given.
-    if (!pool || size > elementSize) {
-        VD_LOG_FATAL << "mem err";
-        return nullptr;
-    }
-    return pool->allocate(static_cast<uint32_t>(size));
+    return allocateFromPool(pool, elementSize, size);
 }
 
-void freePhysicsElement(IAllocator* pool, void* element) {
-    if (!element) return;
-    if (!pool) {
-        VD_LOG_FATAL << "mem err";
-        return;
-    }
-    pool->free(element);
-}
+void freePhysicsElement(IAllocator* pool, void* element) { freeToPool(pool, element); }
 
 }  // namespace kesk::orn2::world

@@ -122,8 +122,8 @@ void PointResponsePhysics::respondToObject(IObject* self, IObject* other, float 
     Vec3 n, c;
     float dotOut = 0.0f, d1 = 0.0f, d2 = 0.0f;
     // 0 makes a mesh pass over the faces projectiles go through.
-    int32_t m = 0;
-    if (!collider->collide(0, transform, start, movement, &n, &c, &dotOut, &d1, &d2, &m)) return;
+    uint32_t m = 0;
+    if (!collider->collide(false, transform, start, movement, n, c, dotOut, d1, d2, &m)) return;
     if (m == c_passThroughMaterial) return;
     const Vec3 hitVelocity = sub(vP, otherRootNode ? otherRootNode->getVelocityAtPoint(c) : Vec3());
     offer(distanceSquared(c, pos), other, c, pos, hitVelocity, n, m);
@@ -146,7 +146,7 @@ void PointResponsePhysics::collideWithTerrain(float dt) {
     geom::IVectorCollider* collider = responsePhysicsManager ? responsePhysicsManager->getTerrainCollider() : nullptr;
     Vec3 n, c;
     float dotOut = 0.0f, d1 = 0.0f, d2 = 0.0f;
-    if (collider && collider->collide(0, Mat4::identity(), start, movement, &n, &c, &dotOut, &d1, &d2, nullptr)) {
+    if (collider && collider->collide(false, Mat4::identity(), start, movement, n, c, dotOut, d1, d2, nullptr)) {
         offer(distanceSquared(c, pos), nullptr, c, pos, v, n, ground->getMaterial(c.x, c.z));
         if (c.y > wh) return;
     }

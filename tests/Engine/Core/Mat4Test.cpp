@@ -314,6 +314,17 @@ TEST(Mat4Test, ProductAppliesTheLeftTransformFirst) {
     }
 }
 
+// A direction only turns; a point turns and then moves by the position row, which setRow fills without its fourth
+// number.
+TEST(Mat4Test, VectorsTurnAndPointsAlsoMove) {
+    Mat4 t = Mat4::fromRows({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+    t.setRow(3, {10, 20, 30});
+    EXPECT_EQ(t.m[3][3], 1.0f);
+    EXPECT_EQ(rotateVector({1, 2, 3}, t), Vec3(-2, 1, 3));
+    EXPECT_EQ(transformPoint({1, 2, 3}, t), Vec3(8, 21, 33));
+    EXPECT_EQ(transformPoint({0, 0, 0}, t), Vec3(10, 20, 30));
+}
+
 TEST(Mat4Test, ATransformTimesItsInverseIsTheIdentity) {
     const Mat4 transforms[] = {
         Mat4::identity(),

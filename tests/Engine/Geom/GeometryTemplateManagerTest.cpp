@@ -35,11 +35,13 @@ TEST_F(GeometryTemplateManagerTest, ModulesDeclareTheManagerClassAndSingleton) {
     std::vector<ClassInfo> classes;
     RefPtr<BaseModule> base = RefPtr<BaseModule>::adopt(new BaseModule());
     base->getClasses(classes);
-    ASSERT_EQ(classes.size(), 2u);
+    ASSERT_EQ(classes.size(), 3u);
     EXPECT_EQ(classes[0].classId, 0x72F091FDu);
     EXPECT_EQ(classes[0].className, "kesk.orn2.geom.GeometryTemplateManager.Standard");
     EXPECT_EQ(classes[1].classId, 0x8B039BFDu);
     EXPECT_EQ(classes[1].className, "kesk.orn2.geom.HeightMap");
+    EXPECT_EQ(classes[2].classId, 0x9EA71D5Eu);
+    EXPECT_EQ(classes[2].className, "kesk.orn2.geom.GeometryTemplate.SkeletonCollisionMesh");
 
     std::vector<SingletonInfo> singletons;
     RefPtr<Module> core = RefPtr<Module>::adopt(new Module());

@@ -153,8 +153,8 @@ public:
     geom::IGeometryTemplate* getTemplate() override { return nullptr; }
     void setTransform(const Mat4&) override {}
 
-    bool collide(uint32_t, const Mat4& t, const Vec3& start, const Vec3& movement, Vec3* outNormal,
-                 Vec3* outContact, float*, float*, float*, int*) override {
+    bool collide(bool, const Mat4& t, const Vec3& start, const Vec3& movement, Vec3& outNormal, Vec3& outContact,
+                 float&, float&, float&, uint32_t*) override {
         ++collideCalls;
         lodAtCollide = lod;
         const Vec3 c = t.row(3);
@@ -168,8 +168,8 @@ public:
         if (k <= 0.0f) s = 0.0f;
         if (s < 0.0f || s > 1.0f) return false;
         const Vec3 hit(start.x + movement.x * s, start.y + movement.y * s, start.z + movement.z * s);
-        if (outContact) *outContact = hit;
-        if (outNormal) *outNormal = Vec3((hit.x - c.x) / radius, (hit.y - c.y) / radius, (hit.z - c.z) / radius);
+        outContact = hit;
+        outNormal = Vec3((hit.x - c.x) / radius, (hit.y - c.y) / radius, (hit.z - c.z) / radius);
         return true;
     }
     void setLod(uint32_t level) override { lod = static_cast<int>(level); }
@@ -230,6 +230,7 @@ public:
     void setNetworkableInfo(const std::string&) override {}
     const std::string& getNetworkableInfo() const override { return m_name; }
     float getVisibleDistance() const override { return m_reach; }
+    bool hasMaterial(int32_t) const override { return false; }
 
 private:
     uint32_t m_classId;

@@ -25,7 +25,8 @@ public:
         return nullptr;
     }
     uint32_t getSpawnId() override { return m_id; }
-    bool isBlocked(float time) override { return time < freeFrom; }
+    bool spawnObject(IObject*, float) override { return false; }
+    bool isSpawnBlocked(float time) override { return time < freeFrom; }
 
     float freeFrom = 0.0f;
 

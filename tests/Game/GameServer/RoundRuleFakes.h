@@ -90,6 +90,7 @@ public:
     bool isHeld() override { return spawnsHeld; }
     uint32_t getAreaValueTeam1() override { return area1; }
     uint32_t getAreaValueTeam2() override { return area2; }
+    int32_t getSpawnGroupId() override { return -1; }
 
     int32_t team;
     bool spawnsHeld;

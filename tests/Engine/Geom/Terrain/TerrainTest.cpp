@@ -86,7 +86,7 @@ TEST_F(HolderTest, NullTerrainAnswers) {
         float approach = 7;
         float depth = 7;
         float travel = 7;
-        EXPECT_EQ(collider->collide(0, Mat4(), c.start, c.movement, &normal, &contact, &approach, &depth, &travel,
+        EXPECT_EQ(collider->collide(false, Mat4(), c.start, c.movement, normal, contact, approach, depth, travel,
                                     nullptr),
                   c.hit);
         EXPECT_EQ(depth, c.depth);
@@ -277,17 +277,17 @@ TEST_F(PatchTerrainTest, CollideDownThroughTheGroundHitsAndUpThroughMisses) {
     ASSERT_NE(collider, nullptr);
     Vec3 normal, contact;
     float approach = 0, depth = 0, travel = 0;
-    ASSERT_TRUE(collider->collide(0, Mat4(), {6, 110, 6}, {3, -20, 2}, &normal, &contact, &approach, &depth, &travel,
+    ASSERT_TRUE(collider->collide(false, Mat4(), {6, 110, 6}, {3, -20, 2}, normal, contact, approach, depth, travel,
                                   nullptr));
     expectVec(contact, {7.5f, 100, 7});
     expectVec(normal, {0, 1, 0});
     EXPECT_FLOAT_EQ(depth, -10.0f);
     EXPECT_FLOAT_EQ(travel, -10.0f);
     EXPECT_FLOAT_EQ(approach, -20.0f);
-    EXPECT_FALSE(collider->collide(0, Mat4(), {6, 90, 6}, {3, 20, 2}, &normal, &contact, &approach, &depth, &travel,
+    EXPECT_FALSE(collider->collide(false, Mat4(), {6, 90, 6}, {3, 20, 2}, normal, contact, approach, depth, travel,
                                    nullptr));
     // Stopping short of the ground: the line meets it, but the end stays above.
-    EXPECT_FALSE(collider->collide(0, Mat4(), {6, 110, 6}, {3, -9, 2}, &normal, &contact, &approach, &depth, &travel,
+    EXPECT_FALSE(collider->collide(false, Mat4(), {6, 110, 6}, {3, -9, 2}, normal, contact, approach, depth, travel,
                                    nullptr));
     EXPECT_GT(depth, 0.0f);
 }

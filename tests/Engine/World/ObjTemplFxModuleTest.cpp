@@ -1,0 +1,305 @@
+#include "Engine/World/ObjTemplFxModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/World/LensFlare.h"
+#include "Engine/World/Light.h"
+#include "SimpleObjectFakes.h"
+
+namespace worldtest {
+namespace objtemplfxmoduletest {
+namespace {
+
+constexpr const char* c_notActive = "Unknown object or method!";
+
+// The effects module's classes beside the base module's, its init run on each test's managers.
+class EffectsModuleTest : public SimpleObjectFixture {
+protected:
+    EffectsModuleTest() {
+        static const bool once = [] {
+            auto* module = new ObjTemplFxModule();
+            classManager->registerModule(module);
+            module->release();
+            return consoleRegistry.registerConsoleObjects(objectConsoleObjects());
+        }();
+        (void)once;
+        auto* module = new ObjTemplFxModule();
+        EXPECT_TRUE(module->init());
+        EXPECT_TRUE(module->shutdown());
+        module->release();
+        m_savedParticlesDisabled = particlesDisabled;
+    }
+    ~EffectsModuleTest() override { particlesDisabled = m_savedParticlesDisabled; }
+
+    template <typename T>
+    T* made(const char* type, const char* name) {
+        EXPECT_EQ(run(std::string("ObjectTemplate.create ") + type + " " + name), name);
+        return dynamic_cast<T*>(manager->getTemplate(name));
+    }
+
+    bool m_savedParticlesDisabled = false;
+};
+
+TEST(EffectsModuleInterfacesTest, AnswersItsOwnInterfacesAndDeclaresNoSingleton) {
+    auto* module = new ObjTemplFxModule();
+    IBase* self = module->queryInterface(IID_IBase);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(module->queryInterface(IID_IClassServer), self);
+    EXPECT_EQ(module->queryInterface(IID_IModule), self);
+    EXPECT_EQ(module->queryInterface(50020u), nullptr);
+    std::vector<SingletonInfo> singletons;
+    module->getSingletons(singletons);
+    EXPECT_TRUE(singletons.empty());
+    EXPECT_EQ(module->addRef(), 2u);
+    EXPECT_EQ(module->release(), 1u);
+    EXPECT_EQ(module->release(), 0u);
+}
+
+struct ClassRow {
+    uint32_t classId;
+    const char* className;
+    std::vector<uint32_t> kinds;  // empty: the class is not built yet and its factory makes nothing
+};
+
+TEST_F(EffectsModuleTest, TheClassRecordsComeInTableOrderAndTheBuiltOnesMakeTheirKinds) {
+    const ClassRow rows[] = {
+        {38004, "kesk.orn2.world.ObjectTemplate.EffectBundle", {}},
+        {38005, "kesk.orn2.world.ObjectTemplate.Emitter", {}},
+        {38010, "kesk.orn2.world.ObjectTemplate.Light", {38010, 38014, 37999}},
+        {38011, "kesk.orn2.world.ObjectTemplate.Particle", {}},
+        {38048, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew", {}},
+        {38009, "kesk.orn2.world.ObjectTemplate.LensFlare", {38009, 38014, 37999}},
+        {50503, "kesk.orn2.world.DecalManager", {}},
+    };
+    auto* module = new ObjTemplFxModule();
+    std::vector<ClassInfo> classes;
+    module->getClasses(classes);
+    module->release();
+    ASSERT_EQ(classes.size(), std::size(rows));
+    const uint32_t probes[] = {38009, 38010, 38014, 37999, 38001, 38004, 12345};
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const ClassRow& row = rows[i];
+        SCOPED_TRACE(row.className);
+        EXPECT_EQ(classes[i].classId, row.classId);
+        EXPECT_EQ(classes[i].className, row.className);
+        EXPECT_EQ(classes[i].factory(IID_IObjectTemplate, 1), nullptr) << "an outer object is refused";
+        EXPECT_EQ(classes[i].factory(IID_IModule, 0), nullptr);
+        auto* t = static_cast<IObjectTemplate*>(classes[i].factory(IID_IObjectTemplate, 0));
+        if (row.kinds.empty()) {
+            EXPECT_EQ(t, nullptr);
+            continue;
+        }
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getClassId(), row.classId);
+        for (uint32_t probe : probes) {
+            const bool answers = std::find(row.kinds.begin(), row.kinds.end(), probe) != row.kinds.end();
+            EXPECT_EQ(t->queryClass(probe), answers ? t : nullptr) << probe;
+        }
+        EXPECT_EQ(t->release(), 0u);
+    }
+    EXPECT_EQ(classManager->createInstance(50503, IID_IBase, 5), nullptr);
+}
+
+TEST_F(EffectsModuleTest, TypeNamesNameTheTemplateClassesButNotTheSpriteRegistryName) {
+    struct Case {
+        const char* typeName;
+        uint32_t classId;
+    };
+    const Case cases[] = {{"EffectBundle", 38004}, {"Emitter", 38005}, {"LensFlare", 38009}, {"Light", 38010},
+                          {"Particle", 38011},     {"SpriteParticle", 38048}, {"SpriteParticleNew", 0},
+                          {"L", 38009},            {"light", 38010},    {"DecalManager", 0}};
+    for (const Case& c : cases) EXPECT_EQ(manager->getClassIdByName(c.typeName), c.classId) << c.typeName;
+    EXPECT_EQ(manager->getTypeName(38048), "SpriteParticle");
+    EXPECT_EQ(run("ObjectTemplate.create SpriteParticleNew s"), "NoObjectTemplate");
+    EXPECT_EQ(manager->getTemplate("s"), nullptr);
+    EXPECT_EQ(manager->getActiveTemplate(), nullptr);
+}
+
+TEST_F(EffectsModuleTest, InitMakesTheFourEffectPoolsOnceWithBlocksOf4096) {
+    IMemoryPool* const pools[] = {particlePool, emitterPool, effectBundlePool, spriteParticlePool};
+    for (IMemoryPool* effectPool : pools) {
+        ASSERT_NE(effectPool, nullptr);
+        auto* concrete = static_cast<MemoryPool*>(effectPool);
+        EXPECT_EQ(concrete->elementSize(), c_objectPoolElementSize);
+        EXPECT_EQ(concrete->capacity(), 4096);
+        EXPECT_EQ(std::count(std::begin(pools), std::end(pools), effectPool), 1) << "each class has a pool of its own";
+    }
+    auto* again = new ObjTemplFxModule();
+    EXPECT_TRUE(again->init());
+    again->release();
+    EXPECT_EQ(particlePool, pools[0]);
+    EXPECT_EQ(spriteParticlePool, pools[3]);
+}
+
+std::string argumentTypes(ConsoleObject* command) {
+    std::string out;
+    for (int32_t i = 0; i < command->getMaxArguments(); ++i)
+        out += std::string(i ? " " : "") + command->getArgumentType(i);
+    return out;
+}
+
+// The groups built so far, in registration order; the emitter, particle, sprite and effect-bundle groups before
+// them are still empty.
+TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
+    struct Row {
+        const char* objectName;
+        const char* methodName;
+        int32_t kind;
+        int32_t minArguments, maxArguments;
+        const char* returnType;
+        const char* argumentTypes;
+        bool instance;
+    };
+    const Row rows[] = {
+        {"objectTemplate", "setAmbient", CBKMethod, 1, 1, "void", "Math::Vec3", true},
+        {"skidMark", "numSkidMarks", CBKProperty, 0, 1, "uint", "uint", false},
+        {"skidMark", "patchSize", CBKProperty, 0, 1, "float", "float", true},
+        {"skidMark", "numPatches", CBKProperty, 0, 1, "uint", "uint", true},
+        {"skidMark", "showBump", CBKProperty, 0, 1, "bool", "bool", true},
+        {"skidMark", "setTexture", CBKMethod, 1, 1, "void", "std::string", true},
+        {"skidMark", "setBumpTexture", CBKMethod, 1, 1, "void", "std::string", true},
+        {"skidMark", "setMaterialSkidMarkExtraWidth", CBKMethod, 2, 2, "void", "int float", true},
+        {"skidMark", "setMaterialTrigLevels", CBKMethod, 5, 5, "void", "uint float float float float", true},
+        {"skidMark", "enable", CBKProperty, 0, 1, "bool", "bool", true},
+        {"Debug", "enableParticles", CBKProperty, 0, 1, "bool", "bool", false},
+    };
+    const ConsoleObjectList& commands = objTemplFxConsoleObjects();
+    ASSERT_EQ(commands.size(), std::size(rows));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const Row& row = rows[i];
+        ConsoleObject* command = commands[i];
+        SCOPED_TRACE(row.methodName);
+        EXPECT_STREQ(command->getObjectName(), row.objectName);
+        EXPECT_STREQ(command->getMethodName(), row.methodName);
+        EXPECT_EQ(command->getKind(), row.kind);
+        EXPECT_EQ(command->getAccessMask(), c_fullAccess);
+        EXPECT_EQ(command->getMinArguments(), row.minArguments);
+        EXPECT_EQ(command->getMaxArguments(), row.maxArguments);
+        EXPECT_STREQ(command->getReturnType(), row.returnType);
+        EXPECT_EQ(argumentTypes(command), row.argumentTypes);
+        EXPECT_EQ(command->isDynamic(), row.instance);
+    }
+    for (FxCommandGroup empty : {FCGEmitter, FCGParticle, FCGSpriteParticle, FCGEffectBundle})
+        EXPECT_TRUE(fxCommandGroup(empty).empty()) << empty;
+}
+
+// Which binding answers a name shared with the simple-object commands, by the class of the active template.
+TEST_F(EffectsModuleTest, TheActiveTemplatesClassChoosesTheBindingOfASharedName) {
+    made<LightTemplate>("Light", "lamp");
+    made<LensFlareTemplate>("LensFlare", "sun");
+    ASSERT_NE(simple("rock"), nullptr);
+    struct Case {
+        const char* active;  // null: no active template
+        const char* line;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"lamp", "ObjectTemplate.setAmbient 1/1/1", ""},
+        {"sun", "ObjectTemplate.setAmbient 1/1/1", c_notActive},
+        {"rock", "ObjectTemplate.setAmbient 1/1/1", c_notActive},
+        {nullptr, "ObjectTemplate.setAmbient 1/1/1", c_notActive},
+        // Lights and lens flares are simple-object templates: the simple-object bindings serve them.
+        {"lamp", "ObjectTemplate.mass", "1"},
+        {"sun", "ObjectTemplate.mass", "1"},
+        {nullptr, "ObjectTemplate.mass", c_notActive},
+        // No group of this module that takes "timeToLive" is built yet, and no other serves these classes.
+        {"lamp", "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", c_notActive},
+        {"sun", "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", c_notActive},
+        {nullptr, "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", c_notActive},
+        {"sun", "lensFlare.setAmbient 1/1/1", c_notActive},
+    };
+    for (const Case& c : cases) {
+        manager->setActiveTemplate(c.active ? manager->getTemplate(c.active) : nullptr);
+        EXPECT_EQ(run(c.line), c.answer) << (c.active ? c.active : "none") << ": " << c.line;
+    }
+}
+
+TEST_F(EffectsModuleTest, DebugEnableParticlesReadsAndSetsTheNegationOfTheSwitch) {
+    particlesDisabled = true;
+    EXPECT_EQ(run("Debug.enableParticles"), "0");
+    EXPECT_EQ(run("Debug.enableParticles 1"), "");
+    EXPECT_FALSE(particlesDisabled);
+    EXPECT_EQ(run("debug.ENABLEPARTICLES"), "1");
+    EXPECT_EQ(run("Debug.getEnableParticles"), "1");
+    EXPECT_EQ(run("Debug.enableParticles yes"), "Argument 1 is not a valid bool!");
+    EXPECT_FALSE(particlesDisabled) << "a refused text changes nothing";
+    EXPECT_EQ(run("Debug.setEnableParticles 0"), "");
+    EXPECT_TRUE(particlesDisabled);
+}
+
+TEST_F(EffectsModuleTest, ALightSavesItsAmbientColourAfterItsSimpleObjectLines) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"fresh", {}, "ObjectTemplate.setAmbient 0.25/0.25/0.25\n"},
+        {"coloured", {"ObjectTemplate.setAmbient 1/0.5/0"}, "ObjectTemplate.setAmbient 1/0.5/0\n"},
+        {"heavy", {"ObjectTemplate.mass 3"}, "ObjectTemplate.mass 3\nObjectTemplate.setAmbient 0.25/0.25/0.25\n"},
+    };
+    for (const Case& c : cases) {
+        LightTemplate* light = made<LightTemplate>("Light", c.name);
+        ASSERT_NE(light, nullptr) << c.name;
+        runAll(c.lines);
+        RecordingStream out;
+        EXPECT_TRUE(light->saveAsScript(&out)) << c.name;
+        std::string all;
+        for (const std::string& w : out.writes) all += w;
+        EXPECT_EQ(all, std::string("ObjectTemplate.create Light ") + c.name + "\n" + c.written) << c.name;
+        EXPECT_EQ(out.writes.back(), "ObjectTemplate.setAmbient " + text(light->getAmbient()) + "\n")
+            << "the light's own line is a write of its own";
+    }
+}
+
+TEST_F(EffectsModuleTest, SetAmbientChangesOnlyTheActiveLight) {
+    LightTemplate* first = made<LightTemplate>("Light", "first");
+    LightTemplate* second = made<LightTemplate>("Light", "second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(run("ObjectTemplate.setAmbient 1/0.5/0"), "");
+    EXPECT_EQ(second->getAmbient(), Vec3(1.0f, 0.5f, 0.0f));
+    EXPECT_EQ(first->getAmbient(), Vec3(0.25f, 0.25f, 0.25f));
+    EXPECT_EQ(run("ObjectTemplate.setAmbient 1/2"), "Argument 1 is not a valid Math::Vec3!");
+    EXPECT_EQ(second->getAmbient(), Vec3(1.0f, 0.5f, 0.0f));
+}
+
+TEST_F(EffectsModuleTest, ALensFlareIsNeverWrittenBackAndItsObjectDoesNothingOfItsOwn) {
+    LensFlareTemplate* flare = made<LensFlareTemplate>("LensFlare", "sunFlare");
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->getClassId(), 38009u);
+    RecordingStream out;
+    EXPECT_FALSE(flare->saveAsScript(&out));
+    EXPECT_TRUE(out.writes.empty());
+
+    // A destroyed simple object starts its death timer at its next update; a destroyed lens flare does not.
+    SimpleObject* object = make(flare);
+    ASSERT_NE(dynamic_cast<LensFlare*>(object), nullptr);
+    SimpleObject* plain = make(simple("plain"));
+    ASSERT_NE(plain, nullptr);
+    for (SimpleObject* o : {object, plain}) o->m_isDestroyed = true;
+    object->update(0.1f, 0);
+    plain->update(0.1f, 0);
+    EXPECT_FALSE(object->m_deathTimerRunning);
+    EXPECT_TRUE(plain->m_deathTimerRunning);
+    EXPECT_EQ(object->getComponent(geom::IID_IGeometry, geom::IID_IGeometry), nullptr) << "no geometry of its own";
+}
+
+TEST_F(EffectsModuleTest, LightsAndLensFlaresComeFromTheObjectPool) {
+    LightTemplate* light = made<LightTemplate>("Light", "lamp");
+    ASSERT_NE(light, nullptr);
+    const int32_t before = pool.used();
+    SimpleObject* object = make(light);
+    ASSERT_NE(dynamic_cast<Light*>(object), nullptr);
+    EXPECT_EQ(object->getSimpleTemplate(), light);
+    EXPECT_EQ(pool.used(), before + 1);
+}
+
+}  // namespace
+}  // namespace objtemplfxmoduletest
+}  // namespace worldtest
