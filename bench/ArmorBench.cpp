@@ -63,8 +63,9 @@ struct ArmouredWorld {
 
 // The server is there, but the fake game server takes no damage back: levels stay.
 struct QuietServer final : IArmorGameServer {
-    QuietServer() { armorGameServer = this; }
-    ~QuietServer() override { armorGameServer = nullptr; }
+    QuietServer() : m_previous(armorGameServer) { armorGameServer = this; }
+    ~QuietServer() override { armorGameServer = m_previous; }
+    IArmorGameServer* m_previous;
     bool damageObject(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override {
         return true;
     }

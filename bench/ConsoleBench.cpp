@@ -47,7 +47,7 @@ void registerBenchCommands() {
     }
     setConsoleCategory("Bench", c_fullAccess);
     new ConsoleMethod<&set3>(list, "set3");
-    setConsoleCategory("ObjectTemplate", c_fullAccess);
+    setConsoleCategory("BenchTemplate", c_fullAccess);
     new ConsoleMethod<&create>(list, "create");
     new ConsoleMethod<&geometry>(list, "geometry");
     new ConsoleMethod<&setMass>(list, "mass");
@@ -135,11 +135,11 @@ std::string templateScript() {
     std::string text;
     for (int i = 0; i < 20000; ++i) {
         const std::string n = std::to_string(i);
-        text += "ObjectTemplate.create SimpleObject tree_" + n + "\n";
-        text += "ObjectTemplate.geometry tree_" + n + "_geom\n";
-        text += "ObjectTemplate.mass " + std::to_string(i % 97) + ".5\n";
-        text += "ObjectTemplate.setPosition 1.5 " + n + " -3\n";
-        text += (i % 2) ? "ObjectTemplate.hasCollision 1\n" : "v_count = " + n + "\n";
+        text += "BenchTemplate.create SimpleObject tree_" + n + "\n";
+        text += "BenchTemplate.geometry tree_" + n + "_geom\n";
+        text += "BenchTemplate.mass " + std::to_string(i % 97) + ".5\n";
+        text += "BenchTemplate.setPosition 1.5 " + n + " -3\n";
+        text += (i % 2) ? "BenchTemplate.hasCollision 1\n" : "v_count = " + n + "\n";
     }
     return text;
 }

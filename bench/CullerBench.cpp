@@ -28,7 +28,7 @@ struct CullerClasses : ModuleBase {
 // A world of 2,048 units with the real cullers: static objects placed before the first culler update (so in the
 // bin tree), moving ones in the quad tree.
 struct GridWorld {
-    GridWorld(int statics, int movers) : previousClasses(classManager) {
+    GridWorld(int statics, int movers) : previousClasses(classManager), previousObjects(objectManager) {
         classManager = static_cast<IClassManager*>(new ClassManager());
         auto* module = new CullerClasses();
         classManager->registerModule(module);
@@ -51,12 +51,13 @@ struct GridWorld {
     }
     ~GridWorld() {
         manager->release();
-        objectManager = nullptr;
+        objectManager = previousObjects;
         classManager->release();
         classManager = previousClasses;
     }
 
     IClassManager* previousClasses;
+    IObjectManager* previousObjects;
     ObjectManager* manager;
     std::vector<Ball*> staticBalls;
     std::vector<Ball*> movingBalls;

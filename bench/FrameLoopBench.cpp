@@ -43,6 +43,7 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         timerStarted = true;
     }
     for (auto _ : state) {
+        Setup* const previous = setup;
         Setup server;
         IdleGame& game = *new IdleGame();
         game.setGameStatus(1);
@@ -84,7 +85,7 @@ void BM_IdleFrameLoop(benchmark::State& state) {
         state.counters["cpu_share_of_core"] = cpu / wall;
         state.counters["avg_fps"] = server.getAverageFps();
         state.counters["avg_load"] = server.getAverageLoad();
-        setup = nullptr;
+        setup = previous;
     }
 }
 BENCHMARK(BM_IdleFrameLoop)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);

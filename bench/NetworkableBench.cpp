@@ -13,6 +13,7 @@
 #include "Engine/World/Object.h"
 #include "Engine/World/ObjTemplNetworkModule.h"
 #include "bench/AllocationCount.h"
+#include "support/RestoreGlobal.h"
 #include "support/TestNetworkable.h"
 
 // Counts the heap allocations of the whole process through the global operator new; the networkable cycle is
@@ -45,7 +46,9 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override { getMemoryPoolClasses(classes); }
 };
 
-// The pools of start-up: the memory-pool classes, the object pool and the networkable module's init.
+// The pools of start-up: the memory-pool classes, the networkable module's init and an object pool, which a run
+// installs while it lasts.
+MemoryPool* g_objects = nullptr;
 bool bringUp() {
     static const bool ready = [] {
         uint32_t poolClass = 0;
@@ -55,9 +58,8 @@ bool bringUp() {
             pools->release();
             classManager->setDefaultClass(IID_IMemoryPool, CID_MemoryPool);
         }
-        auto* objects = new MemoryPool();
-        objects->init(c_objectPoolElementSize, c_objectPoolElementSize * 16, 0);
-        objectPool = objects;
+        g_objects = new MemoryPool();
+        g_objects->init(c_objectPoolElementSize, c_objectPoolElementSize * 16, 0);
         auto* module = new ObjTemplNetworkModule();
         module->init();
         module->release();
@@ -107,6 +109,7 @@ void BM_NetworkableSnapshotWriteRead(benchmark::State& state) {
         state.SkipWithError("no pools");
         return;
     }
+    const vdtest::RestoreGlobal<IAllocator*> keepObjects(objectPool, g_objects);
     Cycle cycle;
     float time = 0.0f;
     cycle.run(time);  // the first read is the reset

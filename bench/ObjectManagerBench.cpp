@@ -7,6 +7,7 @@
 #include "Engine/World/Object.h"
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/WorldFakes.h"
+#include "support/RestoreGlobal.h"
 
 namespace objectmanagerbench {
 namespace {
@@ -46,11 +47,11 @@ struct World {
         objectPool = &pool;
     }
     ~World() {
-        objectManager = nullptr;
         manager->release();
-        objectPool = nullptr;
         pool.release();
     }
+    vdtest::RestoreGlobal<IObjectManager*> keepManager{objectManager};
+    vdtest::RestoreGlobal<IAllocator*> keepPool{objectPool};
     ObjectManager* manager;
     MemoryPool& pool = *new MemoryPool();
 };

@@ -9,6 +9,7 @@
 #include "Engine/World/Module.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjectTemplateManager.h"
+#include "support/RestoreGlobal.h"
 
 namespace objecttemplatescriptbench {
 namespace {
@@ -39,13 +40,14 @@ std::string templateScript() {
     return text;
 }
 
-// The template classes and their type names, and the commands, once for the process.
+// The template classes and their type names, and the commands, once for the process; the manager is the one the
+// commands reach while a run lasts.
 ObjectTemplateManager* templateManager() {
     static ObjectTemplateManager* manager = [] {
         auto* module = new ObjTemplBaseModule();
         classManager->registerModule(module);
         auto* made = new ObjectTemplateManager();
-        objectTemplateManager = made;
+        const vdtest::RestoreGlobal<IObjectTemplateManager*> keep(objectTemplateManager, made);
         module->init();
         module->release();
         consoleRegistry.registerConsoleObjects(objectConsoleObjects());
@@ -56,6 +58,7 @@ ObjectTemplateManager* templateManager() {
 
 void BM_TemplateScriptThroughTheConsole(benchmark::State& state) {
     ObjectTemplateManager* manager = templateManager();
+    const vdtest::RestoreGlobal<IObjectTemplateManager*> keep(objectTemplateManager, manager);
     io::OldConsole console(true);
     console.setAccessLevel(c_fullAccess);
     console.setEchoErrors(false);

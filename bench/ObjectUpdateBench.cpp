@@ -10,6 +10,7 @@
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/TreeFakes.h"
 #include "TickObject.h"
+#include "support/RestoreGlobal.h"
 
 namespace objectupdatebench {
 namespace {
@@ -30,10 +31,8 @@ struct World {
         manager = new ObjectManager();
         objectManager = manager;
     }
-    ~World() {
-        objectManager = nullptr;
-        manager->release();
-    }
+    ~World() { manager->release(); }
+    vdtest::RestoreGlobal<IObjectManager*> keepManager{objectManager};
     worldtest::ScopedObjectPool pool;
     worldtest::ScopedRelativeTransformPool transforms;
     ObjectManager* manager;

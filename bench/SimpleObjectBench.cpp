@@ -12,6 +12,7 @@
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
+#include "support/RestoreGlobal.h"
 
 namespace simpleobjectbench {
 namespace {
@@ -40,16 +41,16 @@ public:
     uint8_t alpha = 255;
 };
 
-// Wrecks that stay in their fade for the whole run, beside armoured objects that are intact. Made once and kept:
-// the pools stay installed for the process.
+// Wrecks that stay in their fade for the whole run, beside armoured objects that are intact. Made once and kept,
+// with their pools, which are installed while they are made and while a run updates them.
 struct World {
     World() {
-        auto* objects = new MemoryPool();
+        objects = new MemoryPool();
         objects->init(c_objectPoolElementSize, c_objectPoolElementSize * (c_fading + c_intact + 8), 0);
-        objectPool = objects;
-        auto* armors = new MemoryPool();
+        armors = new MemoryPool();
         armors->init(sizeof(Armor), sizeof(Armor) * (c_intact + 8), 0);
-        armorPool = armors;
+        const vdtest::RestoreGlobal<IAllocator*> keepObjects(objectPool, objects);
+        const vdtest::RestoreGlobal<IMemoryPool*> keepArmors(armorPool, armors);
         wreck = make();
         wreck->m_destroyed = true;
         wreck->m_timeToLiveAfterDeath = 1.0e7f;
@@ -69,6 +70,8 @@ struct World {
         return static_cast<SimpleObjectTemplate*>(static_cast<IObjectTemplate*>(made));
     }
 
+    MemoryPool* objects;
+    MemoryPool* armors;
     SimpleObjectTemplate* wreck;
     SimpleObjectTemplate* crate;
     std::vector<Mesh> meshes;
@@ -79,6 +82,8 @@ struct World {
 // (333 us).
 void BM_SimpleObjectTick(benchmark::State& state) {
     static World* world = new World();
+    const vdtest::RestoreGlobal<IAllocator*> keepObjects(objectPool, world->objects);
+    const vdtest::RestoreGlobal<IMemoryPool*> keepArmors(armorPool, world->armors);
     for (int warm = 0; warm < 3; ++warm)
         for (SimpleObject* object : world->all) object->update(1.0f / 30.0f, 0);
     if (!startCountingAllocations()) {

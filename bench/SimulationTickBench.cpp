@@ -12,6 +12,7 @@
 #include "TickObject.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
+#include "support/RestoreGlobal.h"
 
 namespace simulationtickbench {
 namespace {
@@ -38,11 +39,11 @@ struct World {
     }
     ~World() {
         game->release();
-        physicsNodeManager = nullptr;
         physics->release();
-        objectManager = nullptr;
         objects->release();
     }
+    vdtest::RestoreGlobal<IObjectManager*> keepObjects{objectManager};
+    vdtest::RestoreGlobal<IPhysicsNodeManager*> keepPhysics{physicsNodeManager};
     worldtest::ScopedObjectPool pool;
     worldtest::ScopedRelativeTransformPool transforms;
     ObjectManager* objects;
@@ -74,6 +75,7 @@ void BM_SimulationTick64Players5000Objects(benchmark::State& state) {
     IClassManager* saved = classManager;
     classManager = static_cast<IClassManager*>(new ClassManager());
     {
+        const vdtest::RestoreGlobal<IPhysicsNodeManager*> keepPhysics(physicsNodeManager);
         auto players = std::make_unique<vdtest::PlayerWorld>();
         auto physics = new PhysicsNodeManager();
         physicsNodeManager = physics;
@@ -96,7 +98,6 @@ void BM_SimulationTick64Players5000Objects(benchmark::State& state) {
         state.counters["tick_us"] = perTick * 1e6;
         state.counters["share_of_tick_pct"] = 100.0 * perTick / c_tickSeconds;
         game->release();
-        physicsNodeManager = nullptr;
         physics->release();
     }
     classManager->release();

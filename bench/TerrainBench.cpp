@@ -18,6 +18,7 @@
 #include "Engine/Geom/Terrain/PatchTerrainTemplate.h"
 #include "Engine/Io/File/FileManager.h"
 #include "bench/BenchSequence.h"
+#include "support/RestoreGlobal.h"
 #include "support/TempDir.h"
 
 namespace terrainbench {
@@ -41,8 +42,17 @@ std::string hills(int side) {
 }
 
 // A 1024-sample map over a world of 4096 (cells of 4), loaded through the real file manager from a temporary
-// folder, and its terrain installed; the same samples kept as a plain array for the reference lookups.
+// folder; the same samples kept as a plain array for the reference lookups. Its file manager, height map and
+// folder are the process's while it is made and while a run uses it (`Use`).
 struct World {
+    struct Use {
+        explicit Use(World& w) : files(io::fileManager, w.files), map(heightMap, w.map), folder(w.dir.path()) {}
+        vdtest::RestoreGlobal<io::IFileManager*> files;
+        vdtest::RestoreGlobal<IHeightMap*> map;
+        // The file manager takes names relative to the working folder.
+        vdtest::ScopedWorkingFolder folder;
+    };
+
     World() {
         dir.write("bench1024.raw", hills(1024));
         dir.write("bench2048.raw", hills(2048));
@@ -50,9 +60,8 @@ struct World {
         files = new io::FileManager();
         files->setFileSystem(unixFs);
         unixFs->release();
-        io::fileManager = files;
         map = static_cast<HeightMap*>(static_cast<IHeightMap*>(createObject<HeightMap>(IID_IHeightMap, 0)));
-        heightMap = map;
+        const Use use(*this);
         t = RefPtr<PatchTerrainTemplate>::adopt(static_cast<PatchTerrainTemplate*>(
             static_cast<ITerrainTemplate*>(createObject<PatchTerrainTemplate>(IID_ITerrainTemplate, 0))));
         t->setFile("bench1024");
@@ -65,8 +74,6 @@ struct World {
     }
 
     vdtest::TempDir dir;
-    // The file manager takes names relative to the working folder.
-    vdtest::ScopedWorkingFolder folder{dir.path()};
     io::FileManager* files = nullptr;
     HeightMap* map = nullptr;
     RefPtr<PatchTerrainTemplate> t;
@@ -90,6 +97,7 @@ std::vector<std::pair<float, float>> positions() {
 
 void BM_TerrainHeightAndNormal(benchmark::State& state) {
     World& w = world();
+    const World::Use use(w);
     const auto where = positions();
     ITerrain* ground = w.ground.get();
     size_t i = 0;
@@ -106,6 +114,7 @@ BENCHMARK(BM_TerrainHeightAndNormal);
 // The reference: a bilinear height and a central-difference normal read straight from the array.
 void BM_BilinearHeightAndNormal(benchmark::State& state) {
     World& w = world();
+    const World::Use use(w);
     const auto where = positions();
     const uint16_t* s = w.samples.data();
     const auto at = [s](int x, int z) { return static_cast<float>(s[((z & 1023) << 10) + (x & 1023)]); };
@@ -150,6 +159,7 @@ std::vector<Segment> segments() {
 
 void BM_TerrainCollide(benchmark::State& state) {
     World& w = world();
+    const World::Use use(w);
     const auto list = segments();
     auto* collider = queryAs<IVectorCollider>(static_cast<ITerrain*>(w.ground.get()), IID_IVectorCollider);
     const Mat4 at;
@@ -169,6 +179,7 @@ BENCHMARK(BM_TerrainCollide);
 // The reference: every cell of each segment's bounding rectangle through the same cell test, nearest hit kept.
 void BM_CollideEveryCellOfTheBox(benchmark::State& state) {
     World& w = world();
+    const World::Use use(w);
     const auto list = segments();
     const float scale = 0.6f / 256.0f;
     int hits = 0;
@@ -197,7 +208,7 @@ BENCHMARK(BM_CollideEveryCellOfTheBox);
 
 // An 8 MiB 16-bit map of side 2048, loaded into a height map of its own.
 void BM_HeightMapLoad8MiB(benchmark::State& state) {
-    world();  // the files and the working folder
+    const World::Use use(world());
     auto* map = static_cast<HeightMap*>(static_cast<IHeightMap*>(createObject<HeightMap>(IID_IHeightMap, 0)));
     const std::string name = "bench2048";
     for (auto _ : state) benchmark::DoNotOptimize(map->load(name));
@@ -208,7 +219,7 @@ BENCHMARK(BM_HeightMapLoad8MiB)->Unit(benchmark::kMillisecond);
 
 // The reference: the same file read whole into one buffer through the same file manager.
 void BM_RawRead8MiB(benchmark::State& state) {
-    world();
+    const World::Use use(world());
     const std::string path = "bench2048.raw";
     std::vector<uint8_t> buffer(8 * 1024 * 1024);
     for (auto _ : state) {

@@ -62,6 +62,7 @@ void Armor::setHitPoints(float value) {
     const float next = value > c_armorDestroyedHitPoints ? value : 0.0f;
     updateDamageState(next);
     m_hitPoints = next;
+    noteReplicatedChange(m_owner);
     if (next > m_maxHitPoints) m_maxHitPoints = next;
 }
 
@@ -72,6 +73,7 @@ void Armor::addDamage(float amount) {
     const float next = left > c_armorDestroyedHitPoints ? left : 0.0f;
     updateDamageState(next);
     m_hitPoints = next;
+    noteReplicatedChange(m_owner);
 }
 
 void Armor::repair(float amount) {
@@ -79,6 +81,7 @@ void Armor::repair(float amount) {
     const float next = std::min(m_hitPoints + amount, m_maxHitPoints);
     updateDamageState(next);
     m_hitPoints = next;
+    noteReplicatedChange(m_owner);
 }
 
 void Armor::setCollisionMaterial(int32_t material) {

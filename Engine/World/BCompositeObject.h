@@ -69,6 +69,7 @@ public:
         if (IBase* part = component ? component->queryInterface(IID_IObjectComponent) : nullptr)
             static_cast<IObjectComponent*>(part)->setOwner(this);
         this->replaceMember(this->m_physicsNode, iid, component);
+        noteReplicatedChange(this);
         return true;
     }
 
@@ -165,6 +166,7 @@ public:
         this->m_transform.m[3][1] = position.y;
         this->m_transform.m[3][2] = position.z;
         this->setFlags(c_movedFlags, 0);
+        noteReplicatedChange(this);
         relativeTransformChanged();
     }
 
@@ -186,6 +188,7 @@ public:
         if (Mat4* relative = m_relativeTransform) *relative = offset * inverse;
         this->m_transform = transform;
         this->setFlags(c_movedFlags, 0);
+        noteReplicatedChange(this);
         relativeTransformChanged();
     }
 
@@ -223,6 +226,7 @@ public:
         relative->m[3][1] = position.y;
         relative->m[3][2] = position.z;
         this->setFlags(c_movedFlags, 0);
+        noteReplicatedChange(this);
         relativeTransformChanged();
     }
     void setRelativeTransform(const Mat4& transform) override {
@@ -230,6 +234,7 @@ public:
         if (!relative) return;
         *relative = transform;
         this->setFlags(c_movedFlags, 0);
+        noteReplicatedChange(this);
         relativeTransformChanged();
     }
 
@@ -320,6 +325,8 @@ public:
 
     void setParent(IObject* parent) override {
         if (parent == this->m_parent) return;
+        // Placed relative to a parent, or no longer: what a snapshot reads changes either way.
+        noteReplicatedChange(this);
         if (this->m_parent && parent) this->m_parent->removeChild(this);
         this->m_parent = parent;
         this->m_nextSibling = nullptr;

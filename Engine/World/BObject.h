@@ -10,6 +10,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Geom/IGeometry.h"
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
@@ -87,6 +88,8 @@ public:
             m_components.try_emplace(iid, RefPtr<IBase>::share(component));
         else
             m_components.erase(iid);
+        // An armour brings the hit points into the replicated state, and takes them out.
+        if (iid == IID_IArmor) noteReplicatedChange(this);
         return true;
     }
 
@@ -119,11 +122,13 @@ public:
         m_transform.m[3][1] = position.y;
         m_transform.m[3][2] = position.z;
         this->setFlags(c_movedFlags, 0);
+        noteReplicatedChange(this);
     }
     const Mat4& getTransform() override { return m_transform; }
     void setTransform(const Mat4& transform) override {
         m_transform = transform;
         this->setFlags(c_movedFlags, 0);
+        noteReplicatedChange(this);
     }
 
     float getRadius() override {
@@ -254,6 +259,8 @@ protected:
         if (regrid) manager->removeFromGrid(this);
         this->m_flags = (this->m_flags | toSet) & ~toClear;
         if (regrid) manager->addToGrid(this);
+        // A disabled object is neither snapshotted nor scoped.
+        if ((toSet | toClear) & disabled) noteReplicatedChange(this);
     }
 
 private:

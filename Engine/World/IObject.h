@@ -164,6 +164,10 @@ inline const Mat4& placementOf(IObject* object) {
     return object->m_parent ? object->getRelativeTransform() : object->getTransform();
 }
 
+// Marks the object's networkable, when it has one, as changed: every setter of what its snapshot reads calls it
+// (the networkable module defines it).
+void noteReplicatedChange(IObject* object);
+
 inline void setObjectTransform(IObject* object, const Mat4& transform) {
     if (object->m_parent)
         object->setRelativeTransform(transform);

@@ -47,7 +47,10 @@ public:
     virtual void updateSound() {}
 
     uint8_t getSpawnerState() const override { return m_spawnerState; }
-    void setSpawnerState(uint8_t state) override { m_spawnerState = state; }
+    void setSpawnerState(uint8_t state) override {
+        m_spawnerState = state;
+        noteReplicatedChange(this);
+    }
     uint32_t getPhysicsFrequency() const { return m_physicsFrequency; }
 
     SimpleObjectTemplate* getSimpleTemplate() const { return m_simpleTemplate; }

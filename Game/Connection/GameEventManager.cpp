@@ -33,6 +33,8 @@ int32_t EventOriginScope::current() { return g_eventOrigin; }
 GameEventManager::~GameEventManager() { reset(); }
 
 void GameEventManager::releaseAll() {
+    for (HeldBurst& burst : m_bursts) delete burst.m_next;
+    m_bursts.clear();
     m_sendQueue.destroyAll();
     m_channel.reset();
     m_received.destroyAll();
@@ -47,7 +49,9 @@ void GameEventManager::reset() {
 }
 
 uint32_t GameEventManager::getHeldEventCount() const {
-    return m_sendQueue.count() + m_received.count() + m_channel.getHeldCount();
+    uint32_t made = 0;
+    for (const HeldBurst& burst : m_bursts) made += burst.m_next ? 1 : 0;
+    return m_sendQueue.count() + made + m_received.count() + m_channel.getHeldCount();
 }
 
 bool GameEventManager::queueEvent(GameEvent* event) {
@@ -60,6 +64,37 @@ bool GameEventManager::queueEvent(GameEvent* event) {
     event->m_origin = g_eventOrigin;
     m_sendQueue.append(event);
     return true;
+}
+
+bool GameEventManager::holdBurst(std::unique_ptr<IHeldEvents> burst) {
+    if (!burst) return false;
+    uint32_t ahead = m_sendQueue.count();
+    for (const HeldBurst& held : m_bursts) ahead -= held.m_queuedAhead;
+    m_bursts.push_back({std::move(burst), ahead, nullptr});
+    return true;
+}
+
+GameEvent* GameEventManager::nextToSend() {
+    while (!m_bursts.empty()) {
+        HeldBurst& burst = m_bursts.front();
+        if (burst.m_queuedAhead > 0) return m_sendQueue.head();
+        if (!burst.m_next) burst.m_next = burst.m_events->takeNext();
+        if (burst.m_next) return burst.m_next;
+        m_bursts.pop_front();
+    }
+    return m_sendQueue.head();
+}
+
+GameEvent* GameEventManager::takeNextToSend() {
+    GameEvent* event = nextToSend();
+    if (!event) return nullptr;
+    if (m_bursts.empty() || m_bursts.front().m_queuedAhead > 0) {
+        if (!m_bursts.empty()) --m_bursts.front().m_queuedAhead;
+        return m_sendQueue.takeHead();
+    }
+    m_bursts.front().m_next = nullptr;
+    event->m_runningNumber = m_nextEventNumber++;
+    return event;
 }
 
 int32_t GameEventManager::findQueueFiller() const {
@@ -76,8 +111,16 @@ int32_t GameEventManager::findQueueFiller() const {
 uint32_t GameEventManager::dropQueuedFrom(int32_t origin) {
     GameEventList kept;
     uint32_t dropped = 0;
+    // The queue runs in stretches, one before each held burst: a burst keeps its place behind what is left of its
+    // stretch.
+    size_t burst = 0;
+    uint32_t leftOfStretch = m_bursts.empty() ? 0 : m_bursts.front().m_queuedAhead;
     while (GameEvent* event = m_sendQueue.takeHead()) {
+        while (burst < m_bursts.size() && leftOfStretch == 0)
+            leftOfStretch = ++burst < m_bursts.size() ? m_bursts[burst].m_queuedAhead : 0;
+        if (burst < m_bursts.size()) --leftOfStretch;
         if (event->m_origin == origin) {
+            if (burst < m_bursts.size()) --m_bursts[burst].m_queuedAhead;
             delete event;
             ++dropped;
         } else {
@@ -111,31 +154,32 @@ bool GameEventManager::fitsEmptyPart(GameEvent* event, uint32_t capacityBits) {
 }
 
 int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, uint32_t budget) {
-    PacketPartWriter part(stream, budget);
+    // A held burst is the server's own and nothing waits behind it but what follows it: it takes what the packet
+    // has room for, so a join lasts as long as its bytes take at the client's rate.
+    PacketPartWriter part(stream, m_bursts.empty() ? budget : 0);
     if (!part.reserveHeader(c_headerBits)) return 0;
 
     auto fill = [&](GameEventList& list) {
-        while (!m_sendQueue.empty()) {
-            GameEvent* event = m_sendQueue.head();
+        while (GameEvent* event = nextToSend()) {
             if (!writeEvent(stream, event)) {
                 // Not for lack of room when it cannot be written even into an empty part: it would block the
                 // channel for good, so it goes.
                 if (list.empty() && !fitsEmptyPart(event, part.partCapacityBits())) {
                     VD_LOG(c_DTWarning) << "Game event " << event->getType() << " (" << int(event->getType())
                                         << ") cannot be written and is dropped";
-                    delete m_sendQueue.takeHead();
+                    delete takeNextToSend();
                     continue;
                 }
                 break;
             }
-            list.append(m_sendQueue.takeHead());
+            list.append(takeNextToSend());
             ++m_eventsSent;
             if (list.count() >= c_maxListEvents) break;
         }
     };
     ReliableListChannel::Outgoing out;
     const auto next = m_channel.writeNext([&](GameEvent* event) { return writeEvent(stream, event); },
-                                          !m_sendQueue.empty(), fill, out);
+                                          nextToSend() != nullptr, fill, out);
     if (next != ReliableListChannel::NextResult::List) {
         part.discard();
         // A lost list must go out before anything newer and cannot: the connection abandons the packet.

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "Engine/Io/Net/NetMath.h"
@@ -9,6 +11,14 @@
 #include "Game/GameEvents/GameEvent.h"
 
 namespace kesk::vd {
+
+// Events of the server's own burst (the world a joining client is sent), made one at a time as they are sent.
+class IHeldEvents {
+public:
+    virtual ~IHeldEvents() = default;
+    // The next event, the caller's to own; null once the burst is over.
+    virtual GameEvent* takeNext() = 0;
+};
 
 // The reliable, in-order channel of game events with one client: lists of up to 255 events, at most fourteen
 // outstanding, a lost list sent again first under its old sequence, received lists released in sequence order.
@@ -39,6 +49,11 @@ public:
     // Takes ownership; false for null, and false (the event destroyed) while the queue is full. The event is
     // stamped with the origin of the `EventOriginScope` that is open.
     bool queueEvent(GameEvent* event);
+    // The server's own burst, sent after the events queued so far and before any queued later. Its events are
+    // held back and made as the packets take them, which fill to the packet's limit while any is held; they
+    // count against no limit. False for null.
+    bool holdBurst(std::unique_ptr<IHeldEvents> burst);
+    bool hasHeldBurst() const { return !m_bursts.empty(); }
     bool isQueueFull() const { return m_sendQueue.count() >= c_maxQueuedEvents; }
     // Who filled a full queue: the connection whose requests hold more than half of the waiting events, else this
     // connection itself, whose client did not read what was its own or the server's.
@@ -78,6 +93,16 @@ public:
     uint32_t getHeldEventCount() const;
 
 private:
+    struct HeldBurst {
+        std::unique_ptr<IHeldEvents> m_events;
+        // The queued events that go before it (after the bursts ahead of it).
+        uint32_t m_queuedAhead = 0;
+        GameEvent* m_next = nullptr;
+    };
+
+    // The event to send next, from the send queue or the burst it has reached; null when there is none.
+    GameEvent* nextToSend();
+    GameEvent* takeNextToSend();
     bool writeEvent(orn2::io::BitStream& stream, GameEvent* event);
     // Whether the event could be written into a fresh, empty part under this budget.
     static bool fitsEmptyPart(GameEvent* event, uint32_t capacityBits);
@@ -88,6 +113,7 @@ private:
     void releaseAll();
 
     GameEventList m_sendQueue;
+    std::deque<HeldBurst> m_bursts;
     ReliableListChannel m_channel;
     GameEventList m_received;
     uint32_t m_nextEventNumber = 0;

@@ -20,6 +20,7 @@
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/RoundRules.h"
+#include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
@@ -167,7 +168,9 @@ public:
     // Before a due packet of a joined client: its control object, its scope every 0.1 s, its send order.
     void onPacketDue(ClientConnection& connection) override;
     const std::vector<DescriptorChange>& getGhostChanges() const { return m_ghostChanges; }
-    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates() const { return m_scopeCandidates; }
+    // The prioritised descriptors a client's scope weighs, in ascending network id: those of enabled objects (and
+    // kits) whose scope flag is set and base priority above 0, as of the last refresh.
+    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates();
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
     // either step fails.
@@ -747,7 +750,8 @@ private:
     ClientGate m_clientGate;
     // Rebuilt by every ghost refresh.
     std::vector<DescriptorChange> m_ghostChanges;
-    std::vector<orn2::io::NetworkableDescriptor*> m_scopeCandidates;
+    // Kept by every ghost refresh from the descriptors it looks at.
+    ScopeCandidates m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     uint32_t m_handshakeConstant = c_joinHandshakeConstant;

@@ -2,6 +2,7 @@
 // the content check and the admission burst.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
@@ -26,6 +27,7 @@
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/GameServerAddress.h"
+#include "Game/GameServer/WorldSnapshotBurst.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -323,16 +325,19 @@ void GameServer::addAllGhosts(ClientConnection& connection) {
 void GameServer::sendWorldSnapshot(ClientConnection& connection) {
     GameEventManager& events = connection.getGameEventManager();
     if (orn2::io::NetworkManager* net = orn2::io::networkManager) {
-        // The level's own objects the client has already; what the game made since, it is told to make.
+        // The level's own objects the client has already; what the game made since, it is told to make. However
+        // large the world, the creations are the server's own burst, held back until the packets take them.
+        auto creations = std::make_unique<WorldSnapshotBurst>();
         for (const auto& [id, descriptor] : net->getDescriptors()) {
             auto* first = descriptor ? static_cast<world::NetworkableBase*>(descriptor->first()) : nullptr;
             if (!first || !descriptor->root || !(first->isMadeAtRunTime() || first->isMultiSpawned())) continue;
             world::IObject* object = net->getObject(id);
             if (!object || !object->m_template) continue;
             const Mat4& placement = world::placementOf(object);
-            events.sendCreateObject(object->m_template->getId(), id, true, object->getPosition(),
-                                    getYawPitchRoll(placement));
+            creations->addCreation(object->m_template->getId(), id, object->getPosition(),
+                                   getYawPitchRoll(placement));
         }
+        if (!creations->empty()) events.holdBurst(std::move(creations));
     }
     sendPlayersSnapshot(connection);
     DataBaseCompleteEvent complete;

@@ -40,6 +40,12 @@ bool hasTemplateClass(IObject* object, uint32_t classId) {
     return object && object->m_template && object->m_template->getClassId() == classId;
 }
 
+// A disabled object is neither snapshotted nor scoped. A kit lying unused is disabled, yet what happens to it must
+// still reach its holder's team.
+bool isSetAside(IObject* object) {
+    return object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate);
+}
+
 // Scope flag set and a priority above 0: a client ghosts it by its view.
 bool isScoped(NetworkableBase* first) { return first && first->getGhostFlag() && first->getBasePriority() > 0.0f; }
 
@@ -71,7 +77,6 @@ float viewThresholdOf(world::IPlayer* player) {
 void GameServer::refreshGhosts() {
     if (!m_packetPump || m_packetPump->getConnectionCount() == 0) return;
     m_ghostChanges.clear();
-    m_scopeCandidates.clear();
     io::NetworkManager* net = io::networkManager;
     if (!net) return;
     const auto collect = [this, net](NetworkableDescriptor* descriptor) {
@@ -87,16 +92,29 @@ void GameServer::refreshGhosts() {
         if (anyMaskSet(change.m_masks)) m_ghostChanges.push_back(change);
     };
     for (const auto& [id, descriptor] : net->getAlwaysReplicatedDescriptors()) collect(descriptor);
-    for (const auto& [id, descriptor] : net->getPrioritisedDescriptors()) {
+    // Of the prioritised ones only those that may have changed: an object standing still costs nothing here,
+    // and the scope candidates take what the others are now.
+    for (NetworkableDescriptor* descriptor : net->takeSnapshotsDue()) {
+        if (!descriptor) continue;
         IObject* object = ownerOf(descriptor);
-        // A kit lying unused is disabled, yet what happens to it must still reach its holder's team.
-        if (object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate))
+        const bool setAside = isSetAside(object);
+        IObject* root = object;
+        while (root && root->m_parent) root = root->m_parent;
+        m_scopeCandidates.update(descriptor,
+                                 object && !setAside && isScoped(world::networkableBaseOf(descriptor->first())),
+                                 root ? root->getPosition() : Vec3(), root != object);
+        // Its changes wait until it is enabled again.
+        if (setAside) {
+            net->queueSnapshot(descriptor);
             continue;
+        }
         collect(descriptor);
-        if (isScoped(world::networkableBaseOf(descriptor->first()))) m_scopeCandidates.push_back(descriptor);
+        if (!io::NetworkManager::snapshotsOnlyWhenMarked(descriptor)) net->queueSnapshot(descriptor);
     }
     forEachGhostManager(false, [this](GhostManager& ghosts) { ghosts.applyChangeMasks(m_ghostChanges); });
 }
+
+const std::vector<NetworkableDescriptor*>& GameServer::getScopeCandidates() { return m_scopeCandidates.list(); }
 
 void GameServer::onPacketDue(ClientConnection& connection) {
     if (!connection.getGameServerFlag(c_joinedFlag) || !connection.getGameServerFlag(c_mapResetAcknowledgedFlag))
@@ -135,12 +153,14 @@ bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, f
     if (!player || !ghosts) return false;
     const float threshold = viewThresholdOf(player);
     const float rangeSquared = range * range;
-    for (NetworkableDescriptor* candidate : m_scopeCandidates) {
+    io::NetworkManager* net = io::networkManager;
+    if (!net) return true;
+    // Only those in range can have a priority above 0.
+    m_scopeCandidates.forEachWithin(camera.row(3), rangeSquared, *net, [&](NetworkableDescriptor* candidate) {
         const float priority = computeGhostPriority(candidate, threshold, player, camera, range, rangeSquared);
         if (priority > 0.0f) ghosts->addGhost(candidate, priority, false);
-    }
-    io::NetworkManager* net = io::networkManager;
-    if (!net || !world::playerManager) return true;
+    });
+    if (!world::playerManager) return true;
     // Team-mates and flag carriers are always in scope, wherever they are.
     const int32_t team = world::teamOf(player);
     for (world::IPlayer* other : world::playerManager->getPlayers()) {
@@ -205,6 +225,7 @@ void GameServer::addGhostForAllClientsByPriority(NetworkableDescriptor* descript
 }
 
 void GameServer::removeGhostForAllClients(NetworkableDescriptor* descriptor) {
+    m_scopeCandidates.remove(descriptor);
     forEachGhostManager(false, [descriptor](GhostManager& ghosts) { ghosts.removeGhost(descriptor); });
 }
 

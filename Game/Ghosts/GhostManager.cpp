@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 #include <string>
 
 #include "Engine/Core/LogMessage.h"
@@ -79,9 +80,8 @@ GhostManager::GhostManager(Side side, NetworkManager* net)
 
 GhostManager::~GhostManager() {
     m_sendHeap.clear();
-    for (auto& [id, ghost] : m_byGhostId) giveBack(ghostRecordPool, ghost);
-    m_byGhostId.clear();
-    m_byNetworkId.clear();
+    m_records.reset();
+    m_ghostCount = 0;
     for (GhostPacketRecord* record : m_inFlight) freeRecord(record);
     m_inFlight.clear();
 }
@@ -111,13 +111,35 @@ void GhostManager::releaseGhostId(uint16_t id) {
 }
 
 GhostRecord* GhostManager::findByNetworkId(uint16_t networkId) const {
-    const auto found = m_byNetworkId.find(networkId);
-    return found == m_byNetworkId.end() ? nullptr : found->second;
+    const uint16_t slot = m_ghostIdOfNetworkId ? m_ghostIdOfNetworkId[networkId] : 0;
+    return slot == 0 ? nullptr : &m_records[slot - 1u];
 }
 
-GhostRecord* GhostManager::findByGhostId(uint16_t ghostId) const {
-    const auto found = m_byGhostId.find(ghostId);
-    return found == m_byGhostId.end() ? nullptr : found->second;
+void GhostManager::setState(GhostRecord* ghost, uint32_t state) {
+    if (ghost->m_state == state) return;
+    if (ghost->m_state == c_ghostRemoved) --m_removedCount;
+    if (state == c_ghostRemoved) ++m_removedCount;
+    ghost->m_state = state;
+}
+
+void GhostManager::setAllMasks(GhostRecord* ghost) {
+    for (uint32_t& mask : stateOf(ghost).m_stateMasks) mask = 0xFFFFFFFF;
+    ghost->m_hasChanges = true;
+}
+
+void GhostManager::orMasks(GhostRecord* ghost, const StateMaskSet& masks) {
+    StateMaskSet& into = stateOf(ghost).m_stateMasks;
+    uint32_t any = 0;
+    for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) {
+        into[i] |= masks[i];
+        any |= masks[i];
+    }
+    if (any != 0) ghost->m_hasChanges = true;
+}
+
+void GhostManager::clearMasks(GhostRecord* ghost) {
+    for (uint32_t& mask : stateOf(ghost).m_stateMasks) mask = 0;
+    ghost->m_hasChanges = false;
 }
 
 void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, bool raiseOnly) {
@@ -126,13 +148,14 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     if (GhostRecord* ghost = findByNetworkId(networkId)) {
         // Another object took the id while the old one's removal waited (or the same one came back after its
         // removal was asked for): the client needs all of it.
-        if (ghost->m_descriptor != descriptor && descriptor->slots.size() <= c_maxDescriptorSlots) {
-            ghost->m_descriptor = descriptor;
-            ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
-            for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
+        GhostState& state = stateOf(ghost);
+        if (state.m_descriptor != descriptor && descriptor->slots.size() <= c_maxDescriptorSlots) {
+            state.m_descriptor = descriptor;
+            state.m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+            setAllMasks(ghost);
             ghost->m_sendable = isSendable(descriptor);
         }
-        ghost->m_state = c_ghostLive;
+        setState(ghost, c_ghostLive);
         if (!raiseOnly || ghost->m_priority >= c_replacedPriority)
             ghost->m_priority = priority;
         else
@@ -153,35 +176,49 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
         m_outOfIdsReported = true;
         return;
     }
-    GhostRecord* ghost = takeFrom<GhostRecord>(ghostRecordPool);
-    if (!ghost) {
-        releaseGhostId(ghostId);
-        return;
+    if (!m_records) {
+        // Made with the first ghost, once: a connection that never has one holds neither.
+        m_records.reset(new (std::nothrow) GhostRecord[c_ghostIds]);
+        m_states.reset(new (std::nothrow) GhostState[c_ghostIds]);
+        m_ghostIdOfNetworkId.reset(new (std::nothrow) uint16_t[c_networkIds]());
+        if (!m_records || !m_states || !m_ghostIdOfNetworkId) {
+            VD_LOG_FATAL << "mem err";
+            m_records.reset();
+            m_states.reset();
+            m_ghostIdOfNetworkId.reset();
+            releaseGhostId(ghostId);
+            return;
+        }
     }
+    GhostRecord* ghost = &m_records[ghostId];
+    *ghost = GhostRecord();
+    ghost->m_inUse = true;
     ghost->m_ghostId = ghostId;
     ghost->m_state = c_ghostLive;
     ghost->m_networkId = networkId;
-    ghost->m_descriptor = descriptor;
+    GhostState& state = stateOf(ghost);
+    state = GhostState();
+    state.m_descriptor = descriptor;
+    state.m_maskCount = static_cast<int32_t>(descriptor->slots.size());
+    setAllMasks(ghost);
     ghost->m_priority = c_replacedPriority;
     ghost->m_accumulatedPriority = 0.0f;
-    for (uint32_t& mask : ghost->m_stateMasks) mask = 0xFFFFFFFF;
-    ghost->m_maskCount = static_cast<int32_t>(descriptor->slots.size());
     ghost->m_permanent = priority < 0.0f;
     ghost->m_sendable = isSendable(descriptor);
-    m_byNetworkId[networkId] = ghost;
-    m_byGhostId[ghostId] = ghost;
+    m_ghostIdOfNetworkId[networkId] = static_cast<uint16_t>(ghostId + 1u);
+    ++m_ghostCount;
 }
 
 bool GhostManager::isSendable(NetworkableDescriptor* descriptor) const {
     // A client can only take state for an object it has created; an object with a forced id it has already.
     orn2::world::INetworkable* first = descriptor->first();
-    if (!first || !orn2::world::networkableObjectPartOf(first) || m_confirmedCreations.count(descriptor->networkId)) return true;
+    if (!first || !orn2::world::networkableObjectPartOf(first) || m_confirmedCreations.test(descriptor->networkId)) return true;
     const orn2::world::NetworkableInfo* info = orn2::world::networkableBaseOf(first)->getInfo();
     return info && info->getForceNetworkableId();
 }
 
 void GhostManager::markForRemoval(GhostRecord* ghost) {
-    ghost->m_state = c_ghostRemoved;
+    setState(ghost, c_ghostRemoved);
     ghost->m_priority = c_replacedPriority;
     ghost->m_removalWritten = false;
 }
@@ -192,11 +229,13 @@ void GhostManager::removeGhost(NetworkableDescriptor* descriptor) {
     if (!ghost) return;
     markForRemoval(ghost);
     // The descriptor is about to be freed; a removal needs no more than the network id.
-    ghost->m_descriptor = nullptr;
+    stateOf(ghost).m_descriptor = nullptr;
 }
 
 void GhostManager::markAllOutOfScope() {
-    for (auto& [id, ghost] : m_byGhostId) {
+    for (uint32_t id = 0; id < c_ghostIds && m_records; ++id) {
+        GhostRecord* ghost = &m_records[id];
+        if (!ghost->m_inUse) continue;
         if (ghost->m_permanent)
             ghost->m_priority = c_permanentPriority;
         else
@@ -211,19 +250,19 @@ void GhostManager::reset() {
 }
 
 void GhostManager::freeGhost(GhostRecord* ghost) {
+    setState(ghost, c_ghostLive);
     releaseGhostId(ghost->m_ghostId);
-    m_byNetworkId.erase(ghost->m_networkId);
-    m_byGhostId.erase(ghost->m_ghostId);
-    giveBack(ghostRecordPool, ghost);
+    if (m_ghostIdOfNetworkId[ghost->m_networkId] == ghost->m_ghostId + 1u) m_ghostIdOfNetworkId[ghost->m_networkId] = 0;
+    ghost->m_inUse = false;
+    --m_ghostCount;
     m_outOfIdsReported = false;
 }
 
 void GhostManager::purgeRemovedGhosts(bool all) {
     // Ascending ghost id, so the ids reach the free ring in a fixed order.
-    for (auto it = m_byGhostId.begin(); it != m_byGhostId.end();) {
-        GhostRecord* ghost = it->second;
-        ++it;
-        if (ghost->m_state != c_ghostRemoved) continue;
+    for (uint32_t id = 0; id < c_ghostIds && m_removedCount > 0; ++id) {
+        GhostRecord* ghost = &m_records[id];
+        if (!ghost->m_inUse || ghost->m_state != c_ghostRemoved) continue;
         // A ghost sent live and marked since has no accumulated priority either; the client still holds it
         // until its removal goes out. One the client never had needs none.
         const bool settled = ghost->m_removalWritten || !ghost->m_sendable;
@@ -235,23 +274,37 @@ void GhostManager::refresh(uint32_t roundTick) {
     m_sendHeap.clear();
     m_packetTick = roundTick;
     m_packetTime = roundTick / c_ticksPerSecond;
-    const auto lower = [](const GhostRecord* a, const GhostRecord* b) {
-        return a->m_accumulatedPriority < b->m_accumulatedPriority;
-    };
-    for (auto& [id, ghost] : m_byGhostId) {
-        if (!ghost->m_sendable) continue;
-        if (ghost->m_state == c_ghostLive && !anyMaskSet(ghost->m_stateMasks)) continue;
+    GhostRecord* records = m_records.get();
+    for (uint32_t id = 0; records && id < c_ghostIds; ++id) {
+        GhostRecord* ghost = &records[id];
+        if (!ghost->m_inUse || !ghost->m_sendable) continue;
+        if (ghost->m_state == c_ghostLive && !ghost->m_hasChanges) continue;
         ghost->m_accumulatedPriority += ghost->m_priority;
-        m_sendHeap.push_back(ghost);
-        std::push_heap(m_sendHeap.begin(), m_sendHeap.end(), lower);
+        m_sendHeap.push_back({ghost->m_accumulatedPriority, static_cast<uint16_t>(id)});
+        std::push_heap(m_sendHeap.begin(), m_sendHeap.end(), LowerOnHeap());
     }
 }
 
 void GhostManager::applyChangeMasks(const std::vector<DescriptorChange>& changes) {
-    for (const DescriptorChange& change : changes) {
+    if (!m_ghostIdOfNetworkId) return;
+    // The changes reach the tables at random: each is asked for a few changes ahead of its use, so that the
+    // reads overlap.
+    constexpr size_t c_indexAhead = 16;
+    constexpr size_t c_ghostAhead = 8;
+    const size_t count = changes.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + c_indexAhead < count)
+            if (const NetworkableDescriptor* ahead = changes[i + c_indexAhead].m_descriptor)
+                __builtin_prefetch(&m_ghostIdOfNetworkId[ahead->networkId]);
+        if (i + c_ghostAhead < count)
+            if (const NetworkableDescriptor* ahead = changes[i + c_ghostAhead].m_descriptor)
+                if (const uint16_t slot = m_ghostIdOfNetworkId[ahead->networkId]) {
+                    __builtin_prefetch(&m_records[slot - 1u], 1);
+                    __builtin_prefetch(&m_states[slot - 1u], 1);
+                }
+        const DescriptorChange& change = changes[i];
         if (!change.m_descriptor) continue;
-        if (GhostRecord* ghost = findByNetworkId(change.m_descriptor->networkId))
-            combineStateMasks(ghost->m_stateMasks, change.m_masks, c_maskOr);
+        if (GhostRecord* ghost = findByNetworkId(change.m_descriptor->networkId)) orMasks(ghost, change.m_masks);
     }
 }
 
@@ -269,14 +322,14 @@ void GhostManager::setControlObject(orn2::world::IPlayer* player, int32_t inputN
 }
 
 void GhostManager::confirmCreation(uint16_t networkId) {
-    m_confirmedCreations.insert(networkId);
+    m_confirmedCreations.set(networkId);
     if (GhostRecord* ghost = findByNetworkId(networkId)) ghost->m_sendable = true;
 }
 
-void GhostManager::revokeCreation(uint16_t networkId) { m_confirmedCreations.erase(networkId); }
+void GhostManager::revokeCreation(uint16_t networkId) { m_confirmedCreations.reset(networkId); }
 
 bool GhostManager::writeControlObject(BitStream& stream) {
-    if (m_pendingInputNumber == -1 || !m_confirmedCreations.count(m_controlNetworkId)) return false;
+    if (m_pendingInputNumber == -1 || !m_confirmedCreations.test(m_controlNetworkId)) return false;
     NetworkManager* manager = net();
     stream.markRollback();
     BitStreamPosition sizePosition;
@@ -295,7 +348,7 @@ bool GhostManager::writeControlObject(BitStream& stream) {
         // The object went without its creation being revoked: the confirmation is stale, and nothing of it can
         // be sent until the client confirms an object of that id again.
         VD_LOG(orn2::c_DTWarning) << "Control object not found: network id " << m_controlNetworkId;
-        m_confirmedCreations.erase(m_controlNetworkId);
+        m_confirmedCreations.reset(m_controlNetworkId);
         return fail();
     }
     NetworkableObjectBase* part = orn2::world::networkableObjectPartOf(descriptor->first());
@@ -358,12 +411,13 @@ bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t n
     stream.savePosition(sizePosition);
     if (!stream.skipBits(c_entrySizeBits)) return false;
     NetworkManager* manager = net();
-    if (!manager || !manager->writeDescriptor(stream, ghost->m_descriptor, ghost->m_stateMasks, 2, true))
+    const GhostState& pending = stateOf(ghost);
+    if (!manager || !manager->writeDescriptor(stream, pending.m_descriptor, pending.m_stateMasks, 2, true))
         return false;
     if (stream.m_errorFlag) return false;
     const uint32_t size = stream.getBitPosition() - sizePosition.m_bitPosition - c_entrySizeBits;
     if (size >= (1u << c_entrySizeBits)) {
-        reportOversized("Ghost update", ghost->m_descriptor, size, (1u << c_entrySizeBits) - 1);
+        reportOversized("Ghost update", pending.m_descriptor, size, (1u << c_entrySizeBits) - 1);
         return false;
     }
     stream.setPosition(sizePosition);
@@ -378,9 +432,10 @@ void GhostManager::appendEntry(uint32_t state, uint16_t networkId, GhostRecord* 
     entry->m_state = state;
     entry->m_networkId = networkId;
     if (ghost) {
+        const GhostState& sent = stateOf(ghost);
         entry->m_ghostId = ghost->m_ghostId;
-        combineStateMasks(entry->m_masks, ghost->m_stateMasks, c_maskCopy);
-        entry->m_maskCount = ghost->m_maskCount;
+        combineStateMasks(entry->m_masks, sent.m_stateMasks, c_maskCopy);
+        entry->m_maskCount = sent.m_maskCount;
     }
     if (m_currentRecord->m_last)
         m_currentRecord->m_last->m_next = entry;
@@ -398,7 +453,7 @@ bool GhostManager::writeGhost(BitStream& stream, uint32_t state, uint16_t networ
     stream.clearRollback();
     appendEntry(state, networkId, ghost);
     if (ghost) {
-        for (uint32_t& mask : ghost->m_stateMasks) mask = 0;
+        clearMasks(ghost);
         if (state == c_ghostRemoved) ghost->m_removalWritten = true;
     }
     ++m_entriesThisPacket;
@@ -441,15 +496,14 @@ int32_t GhostManager::writePacket(BitStream& stream, PacketRecord& record, uint3
         m_urgentRemovals.pop_front();
     }
 
-    const auto lower = [](const GhostRecord* a, const GhostRecord* b) {
-        return a->m_accumulatedPriority < b->m_accumulatedPriority;
-    };
     for (uint32_t taken = 0; taken < c_maxHeapGhostsPerPacket && !m_sendHeap.empty() &&
                              m_entriesThisPacket < c_maxEntriesPerPacket;
          ++taken) {
-        std::pop_heap(m_sendHeap.begin(), m_sendHeap.end(), lower);
-        GhostRecord* ghost = m_sendHeap.back();
+        std::pop_heap(m_sendHeap.begin(), m_sendHeap.end(), LowerOnHeap());
+        GhostRecord* ghost = findByGhostId(m_sendHeap.back().m_ghostId);
         m_sendHeap.pop_back();
+        // Freed since the heap was built, by a packet sent without a refresh before it.
+        if (!ghost) continue;
         if (writeGhost(stream, ghost->m_state, ghost->m_networkId, ghost)) {
             ghost->m_accumulatedPriority = 0.0f;
             continue;
@@ -488,16 +542,18 @@ void GhostManager::freeRecord(GhostPacketRecord* record) {
 
 void GhostManager::handleLoss(Flight::iterator lost) {
     GhostPacketRecord* record = *lost;
-    m_lossScratch.clear();
+    m_lostGhostIds.clear();
     for (GhostPacketEntry* entry = record->m_first; entry; entry = entry->m_next) {
         if (entry->m_state == c_ghostLive) {
-            m_lossScratch[entry->m_ghostId] = entry->m_masks;
+            if (entry->m_ghostId >= c_ghostIds) continue;
+            if (!m_lostMasks[entry->m_ghostId]) m_lostGhostIds.push_back(entry->m_ghostId);
+            m_lostMasks[entry->m_ghostId] = entry->m_masks;
         } else if (entry->m_state == c_ghostRemoved) {
             m_urgentRemovals.push_back({c_ghostRemoved, entry->m_networkId});
             // A ghost of that id made since has gone out before the repeated removal reaches the client, which
             // drops it then: it is sent whole again after the removal.
             if (GhostRecord* newer = findByNetworkId(entry->m_networkId)) {
-                for (uint32_t& mask : newer->m_stateMasks) mask = 0xFFFFFFFF;
+                setAllMasks(newer);
                 newer->m_priority = c_replacedPriority;
             }
         }
@@ -505,19 +561,25 @@ void GhostManager::handleLoss(Flight::iterator lost) {
     // What a later packet still in flight carries again need not be sent again now.
     for (auto later = std::next(lost); later != m_inFlight.end(); ++later) {
         for (GhostPacketEntry* entry = (*later)->m_first; entry; entry = entry->m_next) {
-            if (entry->m_state != c_ghostLive) continue;
-            const auto found = m_lossScratch.find(entry->m_ghostId);
-            if (found == m_lossScratch.end()) continue;
-            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) found->second[i] &= ~entry->m_masks[i];
+            if (entry->m_state != c_ghostLive || entry->m_ghostId >= c_ghostIds) continue;
+            uint32_t* lostMasks = m_lostMasks[entry->m_ghostId];
+            if (!lostMasks) continue;
+            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) lostMasks[i] &= ~entry->m_masks[i];
         }
     }
-    for (auto& [ghostId, masks] : m_lossScratch) {
+    // Ascending ghost id, as the ghosts are walked everywhere else.
+    std::sort(m_lostGhostIds.begin(), m_lostGhostIds.end());
+    for (uint16_t ghostId : m_lostGhostIds) {
+        const uint32_t* masks = m_lostMasks[ghostId];
+        m_lostMasks[ghostId] = nullptr;
         GhostRecord* ghost = findByGhostId(ghostId);
         if (!ghost) continue;
-        for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) ghost->m_stateMasks[i] |= masks[i];
+        StateMaskSet lostSet;
+        for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) lostSet[i] = masks[i];
+        orMasks(ghost, lostSet);
         ghost->m_priority = c_replacedPriority;
     }
-    m_lossScratch.clear();
+    m_lostGhostIds.clear();
     freeRecord(record);
     m_inFlight.erase(lost);
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "Game/ClientConnection/GhostManagerSlot.h"
@@ -74,8 +73,14 @@ public:
     bool allocateGhostId(uint16_t& id);
 
     GhostRecord* findByNetworkId(uint16_t networkId) const;
-    GhostRecord* findByGhostId(uint16_t ghostId) const;
-    size_t getGhostCount() const { return m_byGhostId.size(); }
+    GhostRecord* findByGhostId(uint16_t ghostId) const {
+        return m_records && ghostId < c_ghostIds && m_records[ghostId].m_inUse ? &m_records[ghostId] : nullptr;
+    }
+    size_t getGhostCount() const { return m_ghostCount; }
+    // What the ghost's client still has to be sent, and of which descriptor.
+    const StateMaskSet& getStateMasks(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_stateMasks; }
+    NetworkableDescriptor* getDescriptor(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_descriptor; }
+    int32_t getMaskCount(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_maskCount; }
     size_t getPacketsInFlight() const { return m_inFlight.size(); }
     size_t getUrgentRemovalCount() const { return m_urgentRemovals.size(); }
     size_t getSendHeapSize() const { return m_sendHeap.size(); }
@@ -93,6 +98,18 @@ private:
         uint16_t networkId;
     };
     using Flight = std::list<GhostPacketRecord*>;
+    // A ghost on the send heap with the accumulated priority it was pushed with, which stays its own until it
+    // is taken off: the heap's comparisons read no record.
+    struct HeapEntry {
+        float m_accumulatedPriority;
+        uint16_t m_ghostId;
+    };
+    struct LowerOnHeap {
+        bool operator()(const HeapEntry& a, const HeapEntry& b) const {
+            return a.m_accumulatedPriority < b.m_accumulatedPriority;
+        }
+    };
+    static constexpr uint32_t c_networkIds = 65536;
 
     orn2::io::NetworkManager* net() const;
     bool writeControlObject(orn2::io::BitStream& stream);
@@ -104,6 +121,13 @@ private:
     void freeRecord(GhostPacketRecord* record);
     void freeGhost(GhostRecord* ghost);
     void markForRemoval(GhostRecord* ghost);
+    // Every change of a ghost's state goes through here, which keeps the count of ghosts marked for removal.
+    void setState(GhostRecord* ghost, uint32_t state);
+    // Every change of its masks goes through these, which keep its record's change flag.
+    GhostState& stateOf(const GhostRecord* ghost) { return m_states[ghost->m_ghostId]; }
+    void setAllMasks(GhostRecord* ghost);
+    void orMasks(GhostRecord* ghost, const StateMaskSet& masks);
+    void clearMasks(GhostRecord* ghost);
     bool isSendable(NetworkableDescriptor* descriptor) const;
     void fillFreeIds();
     void releaseGhostId(uint16_t id);
@@ -114,9 +138,15 @@ private:
 
     Side m_side;
     orn2::io::NetworkManager* m_net;
-    std::map<uint16_t, GhostRecord*> m_byNetworkId;
-    std::map<uint16_t, GhostRecord*> m_byGhostId;
-    std::vector<GhostRecord*> m_sendHeap;
+    // Flat tables, made with the first ghost: the record of each ghost id, and each network id's ghost id + 1
+    // (0 for none). Every walk of the ghosts goes through the first, in ascending ghost id.
+    std::unique_ptr<GhostRecord[]> m_records;
+    std::unique_ptr<GhostState[]> m_states;
+    std::unique_ptr<uint16_t[]> m_ghostIdOfNetworkId;
+    uint32_t m_ghostCount = 0;
+    // Ghosts in state 3; without any, nothing is left to purge.
+    uint32_t m_removedCount = 0;
+    std::vector<HeapEntry> m_sendHeap;
     uint32_t m_entriesThisPacket = 0;
     GhostPacketRecord* m_currentRecord = nullptr;
     // The free ids as a ring, filled on the first allocation: a freed id goes to the back.
@@ -130,7 +160,9 @@ private:
     bool m_hasControlObject = false;
     Flight m_inFlight;
     std::list<Removal> m_urgentRemovals;
-    std::map<uint16_t, uint32_t*> m_lossScratch;
+    // Per ghost id, the lost masks of the packet being settled; the ids set, in the packet's order.
+    std::array<uint32_t*, c_ghostIds> m_lostMasks{};
+    std::vector<uint16_t> m_lostGhostIds;
     uint16_t m_controlNetworkId = 0;
     int32_t m_pendingInputNumber = -1;
     int32_t m_lastSentInputNumber = -1;
@@ -140,7 +172,7 @@ private:
     int32_t m_lastBaselineSlot = 0;
     int32_t m_deltasLeft = 0;
     IPlayer* m_player = nullptr;
-    std::set<uint16_t> m_confirmedCreations;
+    std::bitset<c_networkIds> m_confirmedCreations;
     bool m_hitIndication = false;
     int32_t m_lastReadInputNumber = -1;
 };

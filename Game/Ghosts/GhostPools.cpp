@@ -4,7 +4,6 @@
 
 namespace kesk::vd {
 
-orn2::IMemoryPool* ghostRecordPool = nullptr;
 orn2::IMemoryPool* ghostPacketRecordPool = nullptr;
 orn2::IMemoryPool* ghostPacketEntryPool = nullptr;
 
@@ -27,35 +26,15 @@ void releasePool(orn2::IMemoryPool*& pool) {
 
 }  // namespace
 
-void combineStateMasks(StateMaskSet& into, const StateMaskSet& other, int32_t op) {
-    for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) {
-        switch (op) {
-            case c_maskCopy: into[i] = other[i]; break;
-            case c_maskOr: into[i] |= other[i]; break;
-            case c_maskClear: into[i] &= ~other[i]; break;
-            case c_maskAnd: into[i] &= other[i]; break;
-            default: return;
-        }
-    }
-}
-
-bool anyMaskSet(const StateMaskSet& masks) {
-    for (uint32_t mask : masks)
-        if (mask != 0) return true;
-    return false;
-}
-
 bool createGhostPools() {
-    if (!ghostRecordPool) ghostRecordPool = makePool(sizeof(GhostRecord), c_ghostRecordsPerBlock);
     if (!ghostPacketRecordPool)
         ghostPacketRecordPool = makePool(sizeof(GhostPacketRecord), c_ghostPacketRecordsPerBlock);
     if (!ghostPacketEntryPool)
         ghostPacketEntryPool = makePool(sizeof(GhostPacketEntry), c_ghostPacketEntriesPerBlock);
-    return ghostRecordPool && ghostPacketRecordPool && ghostPacketEntryPool;
+    return ghostPacketRecordPool && ghostPacketEntryPool;
 }
 
 void releaseGhostPools() {
-    releasePool(ghostRecordPool);
     releasePool(ghostPacketRecordPool);
     releasePool(ghostPacketEntryPool);
 }

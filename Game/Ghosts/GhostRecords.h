@@ -21,24 +21,55 @@ enum MaskOperator : int32_t {
     c_maskClear = 2,  // drops the bits the other set has
     c_maskAnd = 3,
 };
-void combineStateMasks(StateMaskSet& into, const StateMaskSet& other, int32_t op);
-bool anyMaskSet(const StateMaskSet& masks);
+// Inline: the ghost refresh folds and tests masks for every ghost of every packet.
+inline void combineStateMasks(StateMaskSet& into, const StateMaskSet& other, int32_t op) {
+    switch (op) {
+        case c_maskCopy:
+            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) into[i] = other[i];
+            break;
+        case c_maskOr:
+            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) into[i] |= other[i];
+            break;
+        case c_maskClear:
+            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) into[i] &= ~other[i];
+            break;
+        case c_maskAnd:
+            for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) into[i] &= other[i];
+            break;
+        default: break;
+    }
+}
+inline bool anyMaskSet(const StateMaskSet& masks) {
+    uint32_t any = 0;
+    for (uint32_t mask : masks) any |= mask;
+    return any != 0;
+}
 
-// The server's record of what one client holds of one descriptor and what it still has to be told.
+// The server's record of what one client holds of one descriptor, as every refresh reads it: small, so that the
+// walk over all of a client's ghosts reads little. What the client still has to be told, and of what, stands in
+// the manager's table beside it (GhostManager::getStateMasks, getDescriptor).
 struct GhostRecord {
-    uint16_t m_ghostId = 0;
-    uint32_t m_state = c_ghostLive;
-    uint16_t m_networkId = 0;
-    StateMaskSet m_stateMasks = {};
-    int32_t m_maskCount = 0;
-    NetworkableDescriptor* m_descriptor = nullptr;
-    bool m_permanent = false;
     // At or above c_replacedPriority the next addGhost replaces it whatever it is.
     float m_priority = 0.0f;
     float m_accumulatedPriority = 0.0f;
+    uint32_t m_state = c_ghostLive;
+    uint16_t m_ghostId = 0;
+    uint16_t m_networkId = 0;
     bool m_sendable = true;
+    bool m_permanent = false;
     // Set when a packet carried the removal asked for last; only then may the record go.
     bool m_removalWritten = false;
+    // The manager's table holds a ghost here.
+    bool m_inUse = false;
+    // Some state mask is set.
+    bool m_hasChanges = false;
+};
+
+// The rest of a ghost: the fields the client still has to be sent, one mask per networkable slot.
+struct GhostState {
+    StateMaskSet m_stateMasks = {};
+    int32_t m_maskCount = 0;
+    NetworkableDescriptor* m_descriptor = nullptr;
 };
 
 // One entry of a sent ghost part. For a repeated removal only the state and network id mean anything.
@@ -69,16 +100,15 @@ struct DescriptorChange {
     int32_t m_slotCount = 0;
 };
 
-// The three pools every ghost manager takes its records from; the game server makes them when it is built.
-constexpr uint32_t c_ghostRecordsPerBlock = 65536;
+// The two pools every ghost manager takes its packet records and entries from; the game server makes them when it
+// is built. The ghosts themselves stand in a table of each manager's own.
 constexpr uint32_t c_ghostPacketRecordsPerBlock = 2048;
 constexpr uint32_t c_ghostPacketEntriesPerBlock = 65536;
-extern orn2::IMemoryPool* ghostRecordPool;
 extern orn2::IMemoryPool* ghostPacketRecordPool;
 extern orn2::IMemoryPool* ghostPacketEntryPool;
-// Makes whichever of the three is missing; false when one could not be made.
+// Makes whichever of the two is missing; false when one could not be made.
 bool createGhostPools();
-// Releases the three; every ghost manager must be gone.
+// Releases the two; every ghost manager must be gone.
 void releaseGhostPools();
 
 }  // namespace kesk::vd

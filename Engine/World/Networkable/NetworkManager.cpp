@@ -1,5 +1,6 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,7 +88,13 @@ NetworkManager::~NetworkManager() {
 
 void NetworkManager::clear() {
     // Ghosts may still point at the descriptors of the old level; they are freed with the manager.
-    for (auto& [id, descriptor] : m_descriptors) m_cleared.push_back(descriptor);
+    for (auto& [id, descriptor] : m_descriptors) {
+        descriptor->prioritised = false;
+        descriptor->snapshotQueued = false;
+        m_cleared.push_back(descriptor);
+    }
+    m_snapshotQueue.clear();
+    m_snapshotsDue.clear();
     m_objects.clear();
     m_descriptors.clear();
     m_always.clear();
@@ -300,12 +307,16 @@ void NetworkManager::createDescriptor(NetworkableDescriptor* descriptor, uint16_
         if (m_game) m_game->addGhostForAllClients(descriptor);
     } else {
         m_prioritised[id] = descriptor;
+        descriptor->prioritised = true;
+        queueSnapshot(descriptor);
         if (m_game && base->getBasePriority() > 0.0f) m_game->addGhostForAllClientsByPriority(descriptor);
     }
     for (const auto& slot : descriptor->slots) descriptor->minimumBits += slot.front()->minimumBits();
 }
 
 void NetworkManager::forget(uint16_t networkId, NetworkableDescriptor* descriptor) {
+    if (descriptor->snapshotQueued) std::erase(m_snapshotQueue, descriptor);
+    std::replace(m_snapshotsDue.begin(), m_snapshotsDue.end(), descriptor, static_cast<NetworkableDescriptor*>(nullptr));
     m_objects.erase(networkId);
     m_descriptors.erase(networkId);
     m_always.erase(networkId);
@@ -452,6 +463,33 @@ bool NetworkManager::snapshotDescriptor(NetworkableDescriptor* descriptor, uint3
     for (size_t i = 0; i < descriptor->slots.size() && i < c_maxDescriptorSlots; ++i)
         if (!descriptor->slots[i].empty()) descriptor->slots[i].front()->snapshot(masks[i]);
     return true;
+}
+
+void NetworkManager::queueSnapshot(NetworkableDescriptor* descriptor) {
+    if (!descriptor || !descriptor->prioritised || descriptor->snapshotQueued) return;
+    descriptor->snapshotQueued = true;
+    m_snapshotQueue.push_back(descriptor);
+}
+
+const std::vector<NetworkableDescriptor*>& NetworkManager::takeSnapshotsDue() {
+    // A mark names the networkable, which names its descriptor by its id when it is the descriptor's first;
+    // marks of anything else (a client's replicas, a networkable not registered yet) lead nowhere.
+    m_marked.clear();
+    NetworkableBase::takeMarkedNetworkables(m_marked);
+    for (NetworkableBase* networkable : m_marked) {
+        NetworkableDescriptor* descriptor = getDescriptor(networkable->getNetworkId());
+        if (descriptor && descriptor->first() == static_cast<INetworkable*>(networkable)) queueSnapshot(descriptor);
+    }
+    m_snapshotsDue.swap(m_snapshotQueue);
+    m_snapshotQueue.clear();
+    for (NetworkableDescriptor* descriptor : m_snapshotsDue) descriptor->snapshotQueued = false;
+    return m_snapshotsDue;
+}
+
+bool NetworkManager::snapshotsOnlyWhenMarked(NetworkableDescriptor* descriptor) {
+    if (!descriptor || descriptor->slots.size() != 1) return false;
+    INetworkable* first = descriptor->first();
+    return first && baseOf(first)->snapshotsOnlyWhenMarked();
 }
 
 }  // namespace kesk::orn2::io

@@ -15,6 +15,7 @@ class IGameNetworked;
 namespace kesk::orn2::world {
 class IObject;
 class IPlayer;
+class NetworkableBase;
 }  // namespace kesk::orn2::world
 
 namespace kesk::orn2::io {
@@ -38,6 +39,9 @@ struct NetworkableDescriptor {
     std::vector<std::vector<INetworkable*>> slots;
     bool root = false;
     uint32_t minimumBits = 0;
+    // Entered among the prioritised descriptors, and waiting in the manager's queue of snapshots.
+    bool prioritised = false;
+    bool snapshotQueued = false;
 
     INetworkable* first() const { return slots.empty() || slots[0].empty() ? nullptr : slots[0][0]; }
 };
@@ -99,6 +103,15 @@ public:
     // ORs each slot's changes into masks[slot]; `masks` holds c_maxDescriptorSlots entries.
     virtual bool snapshotDescriptor(NetworkableDescriptor* descriptor, uint32_t* masks);
 
+    // The prioritised descriptors due for a snapshot, in no fixed order: the new ones, those queued again and
+    // those whose networkable was marked changed since the last call. Each is due once; what is not queued again
+    // (`queueSnapshot`) waits for its next mark. Valid until the next call, `clear` or `unregister`.
+    const std::vector<NetworkableDescriptor*>& takeSnapshotsDue();
+    void queueSnapshot(NetworkableDescriptor* descriptor);
+    // Whether a snapshot without a mark since the last one would find nothing: one slot, whose networkable says
+    // every change marks it. Anything else is snapshotted on every pass.
+    static bool snapshotsOnlyWhenMarked(NetworkableDescriptor* descriptor);
+
     virtual std::map<uint16_t, world::IObject*>& getObjects() { return m_objects; }
     virtual std::map<uint16_t, NetworkableDescriptor*>& getDescriptors() { return m_descriptors; }
     virtual std::map<uint16_t, NetworkableDescriptor*>& getPrioritisedDescriptors() { return m_prioritised; }
@@ -158,6 +171,9 @@ private:
     // A tree whose root has no template is laid out anew each time.
     DescriptorLayout m_uncachedLayout;
     std::vector<NetworkableDescriptor*> m_cleared;
+    std::vector<NetworkableDescriptor*> m_snapshotQueue;
+    std::vector<NetworkableDescriptor*> m_snapshotsDue;
+    std::vector<world::NetworkableBase*> m_marked;
     uint32_t m_layoutBuilds = 0;
     vd::IGameNetworked* m_game = nullptr;
 };

@@ -13,6 +13,37 @@ namespace kesk::orn2::world {
 IMemoryPool* networkablePool = nullptr;
 IMemoryPool* snapshotRingPool = nullptr;
 
+namespace {
+std::vector<NetworkableBase*>& markedNetworkables() {
+    static std::vector<NetworkableBase*> marked;
+    return marked;
+}
+}  // namespace
+
+NetworkableBase::~NetworkableBase() {
+    if (m_changeMarked) std::erase(markedNetworkables(), this);
+}
+
+void NetworkableBase::markChanged() {
+    if (m_changeMarked) return;
+    m_changeMarked = true;
+    markedNetworkables().push_back(this);
+}
+
+void NetworkableBase::takeMarkedNetworkables(std::vector<NetworkableBase*>& into) {
+    std::vector<NetworkableBase*>& marked = markedNetworkables();
+    for (NetworkableBase* networkable : marked) networkable->m_changeMarked = false;
+    into.insert(into.end(), marked.begin(), marked.end());
+    marked.clear();
+}
+
+void noteReplicatedChange(IObject* object) {
+    IBase* held = object ? object->m_networkable : nullptr;
+    IBase* found = held ? held->queryInterface(IID_INetworkable) : nullptr;
+    // Checked: the setters of every object call this, whatever stands in their networkable's place.
+    if (auto* networkable = dynamic_cast<NetworkableBase*>(found)) networkable->markChanged();
+}
+
 void captureTransform(IObject* object, Quat& rotation, Vec3& position) {
     const Mat4& m = placementOf(object);
     matrixToQuaternion(rotation, m);

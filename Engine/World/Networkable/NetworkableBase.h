@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/World/Networkable/INetworkable.h"
@@ -32,10 +33,17 @@ public:
     void setNetworkId(uint16_t id) { m_networkId = id; }
     NetworkableInfo* getInfo() const { return m_info; }
     void setInfo(NetworkableInfo* info) { m_info = info; }
+    // Both decide whether a client's scope weighs the networkable's object.
     bool getGhostFlag() const { return m_ghostFlag; }
-    void setGhostFlag(bool on) { m_ghostFlag = on; }
+    void setGhostFlag(bool on) {
+        m_ghostFlag = on;
+        markChanged();
+    }
     float getBasePriority() const { return m_basePriority; }
-    void setBasePriority(float priority) { m_basePriority = priority; }
+    void setBasePriority(float priority) {
+        m_basePriority = priority;
+        markChanged();
+    }
     bool getApplyLock() const { return m_applyLock; }
     void setApplyLock(bool on) { m_applyLock = on; }
     bool isPooled() const { return m_pooled; }
@@ -48,12 +56,24 @@ public:
     bool isResetPending() const { return m_resetPending; }
     INetworkableObject* getObjectInterface() const { return m_objectInterface; }
 
+    // The object's replicated state may have changed: its descriptor is snapshotted in the next pass of the ghost
+    // refresh. Only the first mark of a pass costs anything.
+    void markChanged();
+    bool isChangeMarked() const { return m_changeMarked; }
+    // Whether every change of the state this networkable snapshots marks it, so that a snapshot without a mark
+    // would find nothing: then it is snapshotted only when marked. A kind that cannot tell is snapshotted on
+    // every pass.
+    virtual bool snapshotsOnlyWhenMarked() { return false; }
+    // Hands over the networkables marked since the last call, their marks cleared.
+    static void takeMarkedNetworkables(std::vector<NetworkableBase*>& into);
+
     uint32_t getRingCount() const { return m_ringCount; }
     uint32_t getNewestIndex() const { return m_newest; }
     uint32_t getOldestIndex() const { return m_oldest; }
 
 protected:
-    ~NetworkableBase() override = default;
+    // A marked networkable leaves the list of marked ones.
+    ~NetworkableBase() override;
 
     // Sending side: the entry a snapshot fills.
     uint32_t advanceSnapshotIndex() {
@@ -98,12 +118,13 @@ protected:
     uint32_t m_oldest = 0;
     float m_basePriority = 1.0f;
     uint16_t m_networkId = 0;
-    bool m_ghostFlag = true;
-    bool m_applyLock = true;
-    bool m_pooled = false;
-    bool m_resetPending = true;
-    bool m_madeAtRunTime = false;
-    bool m_multiSpawned = false;
+    bool m_ghostFlag : 1 = true;
+    bool m_applyLock : 1 = true;
+    bool m_pooled : 1 = false;
+    bool m_resetPending : 1 = true;
+    bool m_madeAtRunTime : 1 = false;
+    bool m_multiSpawned : 1 = false;
+    bool m_changeMarked : 1 = false;
 };
 
 // The part of a world object's networkable that the receiving side and the players reach.

@@ -41,6 +41,9 @@ struct NetworkableTraitsBase {
     // What a snapshot takes besides capture (init does not), before the comparison.
     template <typename Record>
     static void captureSnapshot(IObject*, Record&) {}
+    // Whether, for this object as it stands, every change of what a snapshot reads goes through a setter that
+    // marks the networkable (noteReplicatedChange).
+    static bool marksEveryChange(IObject*) { return false; }
     // After every good read: `mask` the fields it carried, `reset` whether it was one.
     template <typename Record>
     static void applyRead(IObject*, const Record&, uint32_t, bool /*reset*/, bool /*applyLock*/) {}
@@ -117,6 +120,7 @@ public:
 
     uint32_t fullUpdateMask() override { return Traits::c_fullUpdateMask; }
     uint32_t minimumBits() override { return Traits::c_minimumBits; }
+    bool snapshotsOnlyWhenMarked() override { return m_object && Traits::marksEveryChange(m_object); }
 
     void snapshot(uint32_t& mask) override {
         if (!m_ring || !m_object) return;

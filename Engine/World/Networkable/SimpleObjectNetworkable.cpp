@@ -53,9 +53,15 @@ void SimpleObjectNetworkableTraits::capture(IObject* object, Record& r) {
 }
 
 void SimpleObjectNetworkableTraits::captureSnapshot(IObject* object, Record& r) {
+    // The object itself is left as it stands: written back, the record's transform would move it in the culler
+    // on every pass, and the clients are sent the record either way.
     if (auto* spawned = dynamic_cast<ISpawnerState*>(object)) r.state = spawned->getSpawnerState() & 3u;
-    // The object stands exactly where the record says, so both sides start the next step from the same place.
-    applyTransform(object, r.rotation, r.position);
+}
+
+bool SimpleObjectNetworkableTraits::marksEveryChange(IObject* object) {
+    // A mobile node's motion changes in its integration, which marks nothing; a part's placement follows its
+    // parent's.
+    return !object->m_parent && !mobileNode(object);
 }
 
 FieldScope SimpleObjectNetworkableTraits::scope(IObject* object) {

@@ -19,18 +19,19 @@ namespace worldtest {
 // Makes armorPool for the life of a test and checks that every armour came back.
 class ScopedArmorPool {
 public:
-    ScopedArmorPool() {
+    ScopedArmorPool() : m_previous(armorPool) {
         m_pool = new MemoryPool();
         m_pool->init(sizeof(Armor), sizeof(Armor) * 128, 0);
         armorPool = m_pool;
     }
     ~ScopedArmorPool() {
-        armorPool = nullptr;
+        armorPool = m_previous;
         m_pool->release();
     }
     int32_t used() const { return m_pool->usedCount(); }
 
 private:
+    decltype(armorPool) m_previous;
     MemoryPool* m_pool;
 };
 

@@ -242,20 +242,26 @@ private:
 // Ground whose sample is the height of the position asked about, installed while it lives.
 class FakeTerrain : public geom::NullTerrain {
 public:
-    FakeTerrain() { geom::terrain = this; }
-    ~FakeTerrain() override { geom::terrain = nullptr; }
+    FakeTerrain() : m_previous(geom::terrain) { geom::terrain = this; }
+    ~FakeTerrain() override { geom::terrain = m_previous; }
     const Vec3& getShadowStaticObjectsCullBox() override { return box; }
     float getShadowValue(const Vec3& position) override { return position.y; }
     Vec3 box{10, 10, 10};
+
+private:
+    geom::ITerrain* m_previous;
 };
 
 // Counts the AI notifications, installed while it lives.
 class CountingAI : public IAIMain {
 public:
-    CountingAI() { aiMain = this; }
-    ~CountingAI() override { aiMain = nullptr; }
+    CountingAI() : m_previous(aiMain) { aiMain = this; }
+    ~CountingAI() override { aiMain = m_previous; }
     void objectMoved(IBase* aiObject) override { moved.push_back(aiObject); }
     std::vector<IBase*> moved;
+
+private:
+    IAIMain* m_previous;
 };
 
 inline std::vector<IObject*> sorted(std::vector<IObject*> list) {

@@ -21,18 +21,19 @@ using namespace kesk::orn2::world;
 // Makes relativeTransformPool for the life of a test and checks that every element came back.
 class ScopedRelativeTransformPool {
 public:
-    ScopedRelativeTransformPool() {
+    ScopedRelativeTransformPool() : m_previous(relativeTransformPool) {
         m_pool = new MemoryPool();
         m_pool->init(sizeof(Mat4), sizeof(Mat4) * 256, 0);
         relativeTransformPool = m_pool;
     }
     ~ScopedRelativeTransformPool() {
-        relativeTransformPool = nullptr;
+        relativeTransformPool = m_previous;
         m_pool->release();
     }
     int32_t used() const { return m_pool->usedCount(); }
 
 private:
+    IAllocator* m_previous;
     MemoryPool* m_pool;
 };
 

@@ -21,18 +21,19 @@ using namespace kesk::orn2::world;
 // Makes objectPool for the life of a test and checks that every element came back.
 class ScopedObjectPool {
 public:
-    ScopedObjectPool() {
+    ScopedObjectPool() : m_previous(objectPool) {
         m_pool = new MemoryPool();
         m_pool->init(c_objectPoolElementSize, c_objectPoolElementSize * 256, 0);
         objectPool = m_pool;
     }
     ~ScopedObjectPool() {
-        objectPool = nullptr;
+        objectPool = m_previous;
         m_pool->release();
     }
     int32_t used() const { return m_pool->usedCount(); }
 
 private:
+    IAllocator* m_previous;
     MemoryPool* m_pool;
 };
 
@@ -174,11 +175,11 @@ private:
     uint32_t m_refs = 1;
 };
 
-// Registers the fake cullers under the two culler class ids, once per test process.
+// Registers the fake cullers under the two culler class ids with the class manager of the moment, unless it
+// knows cullers already.
 inline void registerFakeCullers() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    std::string known;
+    if (classManager->getClassName(CID_QuadTreeCuller, known)) return;
     struct CullerModule : ModuleBase {
         void getClasses(std::vector<ClassInfo>& classes) override {
             const ClassFactory factory = [](uint32_t iid, uint32_t outer) -> IBase* {

@@ -325,6 +325,92 @@ TEST_F(GameEventManagerTest, ResentListThatNoLongerFitsIsASendError) {
     EXPECT_EQ(m.getHeldEventCount(), 60u) << "the list is still owned";
 }
 
+// A burst of destroy-object events for consecutive ids, made one at a time; it counts the events made.
+class IdBurst final : public IHeldEvents {
+public:
+    IdBurst(uint16_t first, int count, int* made) : m_next(first), m_left(count), m_made(made) {}
+    GameEvent* takeNext() override {
+        if (m_left == 0) return nullptr;
+        --m_left;
+        ++*m_made;
+        auto* event = new DestroyObjectEvent;
+        event->m_networkId = m_next++;
+        return event;
+    }
+
+private:
+    uint16_t m_next;
+    int m_left;
+    int* m_made;
+};
+
+std::vector<uint32_t> ids(uint32_t first, uint32_t last) {
+    std::vector<uint32_t> out;
+    for (uint32_t id = first; id <= last; ++id) out.push_back(id);
+    return out;
+}
+
+// The burst goes between what was queued before and after it, whole packets of it (a destroy-object event is
+// 23 bits: 138 of them fill a 400-byte packet after the 14 header bits), its events made only as they go; once
+// it is over the packets' budget of 250 bytes holds again (86 events).
+TEST_F(GameEventManagerTest, AHeldBurstGoesBetweenTheEventsAroundItInWholePackets) {
+    GameEventManager m;
+    GameEventManager receiver;
+    int made = 0;
+    m.sendDestroyObject(1);
+    m.sendDestroyObject(2);
+    ASSERT_TRUE(m.holdBurst(std::make_unique<IdBurst>(100, 200, &made)));
+    EXPECT_FALSE(m.holdBurst(nullptr));
+    m.sendDestroyObject(3);
+    m.sendDestroyObject(4);
+    EXPECT_EQ(made, 0) << "nothing is made before a packet takes it";
+    EXPECT_TRUE(m.hasHeldBurst());
+
+    const vdtest::WrittenPart first = vdtest::writePart(m, 250, 400);
+    EXPECT_EQ(first.record.m_header.m_eventCount, 138);
+    EXPECT_EQ(first.result, 399) << "14 + 138 x 23 bits";
+    EXPECT_EQ(made, 137) << "the one that did not fit waits, made";
+    const vdtest::WrittenPart second = vdtest::writePart(m, 250, 400);
+    EXPECT_EQ(second.record.m_header.m_eventCount, 200 + 4 - 138);
+    EXPECT_FALSE(m.hasHeldBurst());
+    EXPECT_EQ(vdtest::writePart(m, 250, 400).result, 0);
+    ASSERT_TRUE(vdtest::readPart(receiver, first.bytes));
+    ASSERT_TRUE(vdtest::readPart(receiver, second.bytes));
+    std::vector<uint32_t> expected{1, 2};
+    for (uint32_t id : ids(100, 299)) expected.push_back(id);
+    expected.push_back(3);
+    expected.push_back(4);
+    EXPECT_EQ(popNetworkIds(receiver), expected);
+
+    for (int i = 0; i < 200; ++i) m.sendDestroyObject(uint16_t(i));
+    EXPECT_EQ(vdtest::writePart(m, 250, 400).record.m_header.m_eventCount, 86);
+}
+
+// Two bursts keep their places among the queued events; a burst is no part of the queue's limit, and a reset
+// releases what it made.
+TEST_F(GameEventManagerTest, BurstsKeepTheirPlacesAndCountAgainstNoLimit) {
+    GameEventManager m;
+    GameEventManager receiver;
+    int made = 0;
+    m.sendDestroyObject(1);
+    m.holdBurst(std::make_unique<IdBurst>(10, 2, &made));
+    m.sendDestroyObject(2);
+    m.holdBurst(std::make_unique<IdBurst>(20, 2, &made));
+    m.sendDestroyObject(3);
+    ASSERT_TRUE(vdtest::readPart(receiver, vdtest::writePart(m).bytes));
+    EXPECT_EQ(popNetworkIds(receiver), (std::vector<uint32_t>{1, 10, 11, 2, 20, 21, 3}));
+
+    m.holdBurst(std::make_unique<IdBurst>(100, 5000, &made));
+    for (uint32_t i = 1; i < GameEventManager::c_maxQueuedEvents; ++i) ASSERT_TRUE(m.sendDestroyObject(1));
+    EXPECT_FALSE(m.isQueueFull()) << "5,000 held and 4,095 queued";
+    EXPECT_TRUE(m.sendDestroyObject(1));
+    EXPECT_TRUE(m.isQueueFull());
+    vdtest::writePart(m);
+    m.reset();
+    EXPECT_FALSE(m.hasHeldBurst());
+    EXPECT_EQ(m.getHeldEventCount(), 0u);
+}
+
 // Counts the instances alive, so that a test sees every event released.
 class CountingEvent final : public StreamableEvent {
 public:
@@ -406,6 +492,30 @@ TEST_F(GameEventManagerTest, QueuedEventsCarryTheirOriginAndTheFillerIsFound) {
     GameEventManager receiver;
     ASSERT_TRUE(vdtest::readPart(receiver, vdtest::writePart(m).bytes));
     EXPECT_EQ(popNetworkIds(receiver), (std::vector<uint32_t>{1, 3, 6, 7, 7, 7, 7}));
+}
+
+// A flooder's waiting events go from around the held bursts, which keep their places behind what is left before
+// them, and still go out whole.
+TEST_F(GameEventManagerTest, DroppingAFloodersEventsKeepsTheBurstsInTheirPlaces) {
+    GameEventManager m;
+    m.setConnectionId(2);
+    int made = 0;
+    const auto flooder = [&m](uint16_t id) {
+        const EventOriginScope scope(7);
+        m.sendDestroyObject(id);
+    };
+    flooder(1);
+    m.sendDestroyObject(2);
+    m.holdBurst(std::make_unique<IdBurst>(10, 2, &made));
+    flooder(3);
+    m.sendDestroyObject(4);
+    m.holdBurst(std::make_unique<IdBurst>(20, 2, &made));
+    flooder(5);
+    EXPECT_EQ(m.dropQueuedFrom(7), 3u);
+    GameEventManager receiver;
+    ASSERT_TRUE(vdtest::readPart(receiver, vdtest::writePart(m).bytes));
+    EXPECT_EQ(popNetworkIds(receiver), (std::vector<uint32_t>{2, 10, 11, 4, 20, 21}));
+    EXPECT_FALSE(m.hasHeldBurst());
 }
 
 TEST_F(GameEventManagerTest, SendGameEventQueuesAPoolCopy) {

@@ -128,6 +128,12 @@ protected:
         m_players->addPlayer(m_scopedPlayers.back().get());
         return *m_scopedPlayers.back();
     }
+    // The connection's player, on team 1, looking along z from the origin.
+    ScopedPlayer& viewerOf(const vd::ClientConnection& remote) {
+        ScopedPlayer& me = player(remote.getConnectionId(), 1);
+        me.camera.transform = lookingAlongZ({0, 0, 0});
+        return me;
+    }
     NetworkableDescriptor* scopedAt(uint16_t id, const Vec3& at) {
         NetworkableDescriptor* descriptor = world.add(id, 1, true);
         world.object(id)->setPosition(at);
@@ -190,7 +196,14 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
     }
     vd::GhostRecord* manager = ghosts->findByNetworkId(100);
     ASSERT_NE(manager, nullptr);
-    for (uint32_t& mask : manager->m_stateMasks) mask = 0;
+    // The manager's first state goes out, so that its ghost has nothing left to send.
+    ghosts->refresh(1);
+    orn2::io::BitStream drained(1400);
+    drained.setMode(orn2::io::BitStream::ModeWrite);
+    vd::PacketRecord record;
+    ASSERT_GT(ghosts->writePacket(drained, record, 0), 0);
+    ghosts->packetNotify(record, true);
+    ASSERT_EQ(ghosts->getStateMasks(*manager)[0], 0u);
 
     m_game->refreshGhosts();
     for (const Case& c : cases) {
@@ -202,7 +215,7 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
         EXPECT_EQ(isCandidate(c.id), c.candidate) << c.what;
     }
     // The client's ghost took the changes; the disabled object's wait for it to be enabled.
-    EXPECT_EQ(manager->m_stateMasks[0], 0x3u);
+    EXPECT_EQ(ghosts->getStateMasks(*manager)[0], 0x3u);
     EXPECT_EQ(world.first(602).changes, 0x5u);
     EXPECT_EQ(world.first(602).snapshots, 0);
 
@@ -223,6 +236,82 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
     EXPECT_EQ(world.first(600).changes, 0x2u);
     EXPECT_EQ(m_game->getGhostChanges().size(), changes);
     EXPECT_EQ(m_game->getScopeCandidates().size(), candidates);
+}
+
+// A still object's networkable says when it changed: the refresh snapshots it when it is new and when marked,
+// and its mark waits while the object is disabled. The others are snapshotted every frame; the scope weighs both.
+TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
+    GameTestClient client;
+    ASSERT_NE(joined(client), nullptr);
+    world.add(600, 1, true);
+    world.add(601, 1, true);
+    ghosttest::FakeNetworkable& still = world.first(600);
+    ghosttest::FakeNetworkable& busy = world.first(601);
+    still.onlyWhenMarked = true;
+    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 1);
+    EXPECT_EQ(busy.snapshots, 5);
+    EXPECT_TRUE(isCandidate(600));
+
+    still.changes = 0x2;
+    still.markChanged();
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 2);
+    ASSERT_NE(changeOf(600), nullptr);
+    EXPECT_EQ(changeOf(600)->m_masks[0], 0x2u);
+
+    world.object(600)->setFlags(orn2::world::disabled, 0);
+    still.changes = 0x4;
+    still.markChanged();
+    m_game->refreshGhosts();
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 2);
+    EXPECT_FALSE(isCandidate(600));
+    world.object(600)->setFlags(0, orn2::world::disabled);
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 3) << "the mark waited";
+    ASSERT_NE(changeOf(600), nullptr);
+    EXPECT_EQ(changeOf(600)->m_masks[0], 0x4u);
+    m_game->refreshGhosts();
+    EXPECT_EQ(still.snapshots, 3);
+}
+
+// The scope finds a still object where the refresh last saw it, which is where its mark put it, and none of a
+// level the network manager has forgotten. A still part goes where its root goes, unmarked.
+TEST_F(GhostRefreshTest, AStillObjectIsScopedWhereItsLastMarkLeftIt) {
+    scopedAt(600, {0, 0, 500});
+    world.first(600).onlyWhenMarked = true;
+    nettest::ReplicatedObject carrier(&world.objectTemplate);
+    carrier.setPosition({0, 0, 500});
+    scopedAt(601, {0, 0, 0});
+    world.first(601).onlyWhenMarked = true;
+    carrier.addChild(world.object(601));
+    // The carrier goes before the world's objects.
+    const std::unique_ptr<orn2::world::IObject, void (*)(orn2::world::IObject*)> detach(
+        world.object(601), [](orn2::world::IObject* part) { part->m_parent = nullptr; });
+    GameTestClient client;
+    vd::ClientConnection* remote = joined(client);
+    vd::GhostManager* ghosts = ghostsOf(remote);
+    ASSERT_NE(ghosts, nullptr);
+    viewerOf(*remote);
+    m_game->refreshGhosts();
+    m_game->scopeGhostsForConnection(*remote);
+    EXPECT_EQ(ghosts->findByNetworkId(600), nullptr) << "out of range";
+    EXPECT_EQ(ghosts->findByNetworkId(601), nullptr) << "its root out of range";
+
+    world.object(600)->setPosition({0, 0, 10});
+    carrier.setPosition({0, 0, 20});
+    m_game->refreshGhosts();
+    m_game->scopeGhostsForConnection(*remote);
+    ASSERT_NE(ghosts->findByNetworkId(600), nullptr);
+    EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostLive);
+    EXPECT_EQ(world.first(600).snapshots, 2) << "when new, and when moved";
+    ASSERT_NE(ghosts->findByNetworkId(601), nullptr);
+    EXPECT_EQ(world.first(601).snapshots, 1) << "only when new";
+
+    world.net.clear();
+    m_game->scopeGhostsForConnection(*remote);
+    EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostRemoved);
 }
 
 TEST_F(GhostRefreshTest, OnlyACodingErrorReachesTheStateMaskLimit) {
@@ -275,8 +364,7 @@ TEST_F(GhostRefreshTest, AClientsScopeIsWhatItsCameraSeesNearbyAndItsTeamMatesVe
     vd::ClientConnection* remote = joined(client);
     vd::GhostManager* ghosts = ghostsOf(remote);
     ASSERT_NE(ghosts, nullptr);
-    ScopedPlayer& me = player(remote->getConnectionId(), 1);
-    me.camera.transform = lookingAlongZ({0, 0, 0});
+    ScopedPlayer& me = viewerOf(*remote);
     for (size_t i = 0; i < std::size(others); ++i) {
         const Other& o = others[i];
         const uint16_t id = uint16_t(700 + i);
@@ -337,8 +425,7 @@ TEST_F(GhostRefreshTest, AJoinedClientsDuePacketNamesItsVehicleAndRescopesEveryT
     vd::ClientConnection* remote = connect(client);
     ASSERT_NE(remote, nullptr);
     vd::GhostManager* ghosts = ghostsOf(remote);
-    ScopedPlayer& me = player(remote->getConnectionId(), 1);
-    me.camera.transform = lookingAlongZ({0, 0, 0});
+    ScopedPlayer& me = viewerOf(*remote);
     me.vehicle = world.object(600);
 
     // Before the first tick there is no input to name it with.

@@ -14,6 +14,7 @@
 #include "Engine/World/TreeFakes.h"
 #include "Engine/World/WorldFakes.h"
 #include "Game/Players/VDPlayer.h"
+#include "support/RestoreGlobal.h"
 
 namespace vdtest {
 
@@ -54,19 +55,20 @@ public:
     ~PlayerWorld() {
         using namespace kesk::orn2;
         world::physicsComponentMakers = m_savedMakers;
-        world::playerManager = nullptr;
         players->release();
         templates->removeAllTemplates();
         objects->removeAllObjects();
         objects->deleteKilledObjects();
-        world::objectTemplateManager = nullptr;
         templates->release();
-        world::objectManager = nullptr;
         objects->release();
     }
     PlayerWorld(const PlayerWorld&) = delete;
     PlayerWorld& operator=(const PlayerWorld&) = delete;
 
+    vdtest::RestoreGlobal<kesk::orn2::world::IObjectManager*> keepObjects{kesk::orn2::world::objectManager};
+    vdtest::RestoreGlobal<kesk::orn2::world::IObjectTemplateManager*> keepTemplates{
+        kesk::orn2::world::objectTemplateManager};
+    vdtest::RestoreGlobal<kesk::orn2::world::IPlayerManager*> keepPlayers{kesk::orn2::world::playerManager};
     worldtest::ScopedObjectPool pool;
     worldtest::ScopedRelativeTransformPool transforms;
     kesk::orn2::world::ObjectManager* objects = nullptr;

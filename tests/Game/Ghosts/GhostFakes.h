@@ -47,6 +47,8 @@ public:
         changes = 0;
     }
     void predict(float) override {}
+    // As a still world object's networkable: snapshotted only when marked.
+    bool snapshotsOnlyWhenMarked() override { return onlyWhenMarked; }
 
     bool write(io::BitStream& stream, StateBuffer* baseline, uint32_t mask, int32_t kind, bool precise) override {
         ++writes;
@@ -112,6 +114,7 @@ public:
     int32_t lastKind = -1;
     bool lastFullPrecision = false;
     bool lastWriteDelta = false;
+    bool onlyWhenMarked = false;
     bool lastReset = false;
     float lastTimeStamp = -1.0f;
     uint32_t lastReadMask = 0;

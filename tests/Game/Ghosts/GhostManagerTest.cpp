@@ -102,7 +102,7 @@ TEST_F(GhostManagerTest, NewGhostsStartAtTheReplacedPriorityAndNegativeOnesArePe
         EXPECT_EQ(ghost->m_priority, GhostManager::c_replacedPriority) << c.passed;
         EXPECT_EQ(ghost->m_permanent, c.permanent) << c.passed;
         EXPECT_EQ(ghost->m_state, c_ghostLive);
-        for (uint32_t mask : ghost->m_stateMasks) EXPECT_EQ(mask, 0xFFFFFFFFu);
+        for (uint32_t mask : ghosts.getStateMasks(*ghost)) EXPECT_EQ(mask, 0xFFFFFFFFu);
         ++id;
     }
     ghosts.markAllOutOfScope();
@@ -196,6 +196,17 @@ TEST_F(GhostManagerTest, AgeingSendsALowPriorityGhostAheadOfAHighOneJustSent) {
     }
     // b gains 2.5 a packet and a gains 1: a overtakes b every third packet.
     EXPECT_EQ(order, "bbabbabb");
+}
+
+// Equal priorities leave the heap as its rules make them: pushed in ascending ghost id, each pop sifts the hole
+// down to the right child unless it is the lesser of the two, and the last entry rises into the hole.
+TEST_F(GhostManagerTest, EqualPrioritiesLeaveTheHeapInTheOrderItsRulesGive) {
+    addGhosts(600, 5);
+    const ParsedPart part = PacketDriver::parse(driver.refreshAndSend());
+    ASSERT_EQ(part.count, 5u);
+    std::vector<uint16_t> order;
+    for (const ParsedEntry& e : part.entries) order.push_back(e.networkId);
+    EXPECT_EQ(order, (std::vector<uint16_t>{600, 602, 604, 601, 603}));
 }
 
 TEST_F(GhostManagerTest, EntriesAreLaidOutBitForBit) {
@@ -308,14 +319,14 @@ TEST_F(GhostManagerTest, ALostPacketReArmsOnlyWhatNoLaterPacketInFlightCarries) 
             g.applyChangeMasks({later});
             d.refreshAndSend();
         }
-        ASSERT_EQ(g.findByNetworkId(600)->m_stateMasks[0], 0u) << c.name;
+        ASSERT_EQ(g.getStateMasks(*g.findByNetworkId(600))[0], 0u) << c.name;
         d.settleOldest(false);
         const GhostRecord* ghost = g.findByNetworkId(600);
-        EXPECT_EQ(ghost->m_stateMasks[0], c.expected) << c.name;
+        EXPECT_EQ(g.getStateMasks(*ghost)[0], c.expected) << c.name;
         EXPECT_EQ(ghost->m_priority, GhostManager::c_replacedPriority) << c.name;
         // The ghost the lost packet did not carry keeps its priority.
         EXPECT_EQ(g.findByNetworkId(601)->m_priority, 1.0f) << c.name;
-        EXPECT_EQ(g.findByNetworkId(601)->m_stateMasks[0], 0u) << c.name;
+        EXPECT_EQ(g.getStateMasks(*g.findByNetworkId(601))[0], 0u) << c.name;
     }
 }
 
@@ -332,12 +343,12 @@ TEST_F(GhostManagerTest, APacketTheConnectionAbandonedCountsAsLost) {
     abandoned.m_packetNumber = 2;
     ghosts.refresh(10);
     ASSERT_GT(ghosts.writePacket(stream, abandoned, 0), 0);
-    ASSERT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0u);
+    ASSERT_EQ(ghosts.getStateMasks(*ghosts.findByNetworkId(600))[0], 0u);
 
     // The next packet of that number re-arms what the abandoned one carried; it goes in the one after.
     EXPECT_EQ(driver.refreshAndSend().written, 0);
     EXPECT_EQ(ghosts.getPacketsInFlight(), 0u);
-    EXPECT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0x6u);
+    EXPECT_EQ(ghosts.getStateMasks(*ghosts.findByNetworkId(600))[0], 0x6u);
     EXPECT_EQ(ghosts.findByNetworkId(600)->m_priority, GhostManager::c_replacedPriority);
     const PacketDriver::Sent resent = driver.refreshAndSend();
     ASSERT_EQ(resent.record.m_packetNumber, 2u);
@@ -352,7 +363,7 @@ TEST_F(GhostManagerTest, APacketTheConnectionAbandonedCountsAsLost) {
     later.m_packetNumber = 3;
     ghosts.packetNotify(later, true);
     EXPECT_EQ(ghosts.getPacketsInFlight(), 0u);
-    EXPECT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0x6u);
+    EXPECT_EQ(ghosts.getStateMasks(*ghosts.findByNetworkId(600))[0], 0x6u);
 }
 
 TEST_F(GhostManagerTest, ALostRemovalIsRepeatedFirstAndANewerGhostOfItsIdGoesWholeAgain) {
@@ -365,12 +376,12 @@ TEST_F(GhostManagerTest, ALostRemovalIsRepeatedFirstAndANewerGhostOfItsIdGoesWho
     // The object comes back into scope before the loss is known; its new ghost goes out after the removal.
     ghosts.addGhost(made[0], 1.0f, false);
     driver.refreshAndSend();
-    ASSERT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0u);
+    ASSERT_EQ(ghosts.getStateMasks(*ghosts.findByNetworkId(600))[0], 0u);
     change(made[2], 0x1);
 
     driver.settleOldest(false);
     EXPECT_EQ(ghosts.getUrgentRemovalCount(), 1u);
-    EXPECT_EQ(ghosts.findByNetworkId(600)->m_stateMasks[0], 0xFFFFFFFFu);
+    EXPECT_EQ(ghosts.getStateMasks(*ghosts.findByNetworkId(600))[0], 0xFFFFFFFFu);
 
     const ParsedPart part = PacketDriver::parse(driver.refreshAndSend());
     ASSERT_EQ(part.entries.size(), 3u);
@@ -486,9 +497,9 @@ TEST_F(GhostManagerTest, AnIdTakenByAnotherObjectBeforeTheRemovalWentOutGetsTheN
     ghosts.addGhost(replacement, 1.0f, false);
     const GhostRecord* ghost = ghosts.findByNetworkId(600);
     ASSERT_NE(ghost, nullptr);
-    EXPECT_EQ(ghost->m_descriptor, replacement);
-    EXPECT_EQ(ghost->m_maskCount, 2);
-    EXPECT_EQ(ghost->m_stateMasks[1], 0xFFFFFFFFu);
+    EXPECT_EQ(ghosts.getDescriptor(*ghost), replacement);
+    EXPECT_EQ(ghosts.getMaskCount(*ghost), 2);
+    EXPECT_EQ(ghosts.getStateMasks(*ghost)[1], 0xFFFFFFFFu);
     const ParsedPart part = PacketDriver::parse(driver.refreshAndSend());
     ASSERT_EQ(part.entries.size(), 1u);
     EXPECT_EQ(part.entries[0].size, world.slot(600, 0).bitsFor(0xFF) + world.slot(600, 1).bitsFor(0xFF));

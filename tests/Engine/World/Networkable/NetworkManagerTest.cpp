@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -535,6 +536,99 @@ TEST_F(LayoutTest, ClearForgetsDescriptorsButKeepsSettings) {
     EXPECT_EQ(manager.getGlobalPredictionMode(), io::PMCubic);
     manager.unregister(513);
     EXPECT_EQ(game.log.size(), 2u) << "a cleared id is unknown";
+}
+
+// A world object's networkable that says whether a snapshot can wait for a mark.
+class MarkedNetworkable final : public NetworkableBase, public NetworkableObjectBase {
+public:
+    MarkedNetworkable(IObject* object, bool onlyWhenMarked) : m_onlyWhenMarked(onlyWhenMarked) {
+        m_object = object;
+        object->m_networkable = static_cast<INetworkable*>(this);
+    }
+    ~MarkedNetworkable() override { m_object->m_networkable = nullptr; }
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t iid) override {
+        if (iid == IID_IBase || iid == IID_INetworkable) return static_cast<INetworkable*>(this);
+        return iid == IID_INetworkableObject ? static_cast<INetworkableObject*>(this) : nullptr;
+    }
+    bool init(IObject*) override { return true; }
+    bool write(io::BitStream&, StateBuffer*, uint32_t, int32_t, bool) override { return true; }
+    void read(io::BitStream&, float, bool, StateBuffer*, bool) override {}
+    void predict(float) override {}
+    bool snapshotsOnlyWhenMarked() override { return m_onlyWhenMarked; }
+
+private:
+    bool m_onlyWhenMarked;
+};
+
+std::vector<uint16_t> idsOf(const std::vector<NetworkableDescriptor*>& due) {
+    std::vector<uint16_t> out;
+    for (const NetworkableDescriptor* d : due) out.push_back(d ? d->networkId : 0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the ghost refresh snapshots: a new prioritised descriptor once, then one that can wait for marks only
+// when marked, and the others whenever they are queued again; the always replicated ones are no part of it.
+TEST_F(LayoutTest, SnapshotsAreDueWhenNewMarkedOrQueuedAgain) {
+    ReplicatedObject still(&m_crate);
+    ReplicatedObject busy(&m_crate);
+    ReplicatedObject gone(&m_crate);
+    MarkedNetworkable waits(&still, true), everyPass(&busy, false), leaving(&gone, true);
+    RecordingNetworkable scores;
+    manager.assignNetworkId(&scores, 100);
+    ASSERT_EQ(manager.addObject(&still), 513);
+    ASSERT_EQ(manager.addObject(&busy), 514);
+    ASSERT_EQ(manager.addObject(&gone), 515);
+    const auto pass = [&] {
+        std::vector<NetworkableDescriptor*> due = manager.takeSnapshotsDue();
+        for (NetworkableDescriptor* d : due)
+            if (d && !NetworkManager::snapshotsOnlyWhenMarked(d)) manager.queueSnapshot(d);
+        return idsOf(due);
+    };
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{513, 514, 515}));
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{514}));
+
+    waits.markChanged();
+    waits.markChanged();
+    scores.markChanged();
+    EXPECT_TRUE(waits.isChangeMarked());
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{513, 514})) << "twice marked, due once";
+    EXPECT_FALSE(waits.isChangeMarked());
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{514}));
+
+    leaving.markChanged();
+    manager.unregister(515);
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{514})) << "marked, then gone";
+    waits.markChanged();
+    const std::vector<NetworkableDescriptor*>& due = manager.takeSnapshotsDue();
+    manager.unregister(513);
+    EXPECT_EQ(idsOf(due), (std::vector<uint16_t>{0, 514})) << "gone while due";
+
+    // A part's networkable is no descriptor's first: its mark leads nowhere.
+    ReplicatedObject part(&m_crate);
+    MarkedNetworkable partOf(&part, true);
+    partOf.markChanged();
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{}));
+    manager.queueSnapshot(manager.getDescriptor(514));
+    manager.clear();
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{}));
+}
+
+TEST_F(LayoutTest, OnlyAOneSlotDescriptorWhoseNetworkableSaysSoWaitsForMarks) {
+    ReplicatedObject crate(&m_crate);
+    MarkedNetworkable waits(&crate, true);
+    manager.addObject(&crate);
+    EXPECT_TRUE(NetworkManager::snapshotsOnlyWhenMarked(manager.getDescriptor(513)));
+    // The mark of a later slot's networkable would name no descriptor.
+    ReplicatedObject hull(&m_jeep), wheel(&m_wheel);
+    MarkedNetworkable first(&hull, true), second(&wheel, true);
+    auto* twoSlots = new NetworkableDescriptor();
+    twoSlots->slots = {{&first}, {&second}};
+    manager.createDescriptor(twoSlots, 600);
+    EXPECT_FALSE(NetworkManager::snapshotsOnlyWhenMarked(manager.getDescriptor(600)));
+    EXPECT_FALSE(NetworkManager::snapshotsOnlyWhenMarked(nullptr));
 }
 
 TEST(NetworkManagerSettings, StartValues) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../ArmorFakes.h"
 #include "Engine/World/Networkable/NetworkableMath.h"
@@ -180,24 +181,62 @@ TEST_F(SimpleObjectNetworkableTest, SnapshotMasksFollowTheObject) {
     }
 }
 
-TEST_F(SimpleObjectNetworkableTest, SnapshotPutsTheObjectWhereTheRecordSays) {
+// The record takes the object's transform as a rotation; the object keeps its own and is not moved again.
+TEST_F(SimpleObjectNetworkableTest, SnapshotLeavesTheObjectAsItStands) {
     Side side(false, false);
     Mat4 skewed = placed(20.0f, {5, 6, 7});
     skewed.m[0][1] += 0.25f;  // not a rotation: the record cannot hold it
     side.object.setTransform(skewed);
     SimpleObjectNetworkable* n = side.attach();
+    side.object.setFlags(0, moved);
     uint32_t mask = 0;
     n->snapshot(mask);
-    const SimpleObjectRecord* r = n->getRingEntry(n->getNewestIndex());
-    Mat4 expected;
-    quaternionToMatrix(r->rotation, expected);
     const Mat4& now = side.object.getTransform();
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) EXPECT_EQ(now.m[row][col], expected.m[row][col]) << row << col;
-    EXPECT_EQ(positionOf(&side.object), Vec3(5, 6, 7));
-    EXPECT_NE(now.m[0][1], skewed.m[0][1]);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) EXPECT_EQ(now.m[row][col], skewed.m[row][col]) << row << col;
+    EXPECT_EQ(side.object.m_flags & moved, 0u);
+    EXPECT_FALSE(n->isChangeMarked()) << "a snapshot is no change";
 }
 
+// A snapshot of an object with no mobile node and no parent finds only what its setters marked: the networkable
+// is marked by every change of what it records, and by what makes it record more.
+TEST_F(SimpleObjectNetworkableTest, EveryChangeOfAStillObjectMarksItsNetworkable) {
+    const struct {
+        const char* name;
+        std::function<void(Side&)> change;
+        bool marked;
+    } cases[] = {
+        {"nothing", [](Side&) {}, false},
+        {"moved", [](Side& s) { s.object.setPosition({1, 0, 0}); }, true},
+        {"turned", [](Side& s) { s.object.setTransform(placed(30, {})); }, true},
+        {"hit points", [](Side& s) { s.armor->setHitPoints(50.0f); }, true},
+        {"damaged", [](Side& s) { s.armor->addDamage(5.0f); }, true},
+        {"an armour attached", [](Side& s) { s.object.setComponent(IID_IArmor, s.armor); }, true},
+    };
+    std::vector<std::string> armorLog;
+    worldtest::FakeArmorServer armorGame(&armorLog);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Side side(false, false);
+        // An armour of the object's own, as its template makes it.
+        side.armor = new Armor(nullptr);
+        side.armor->setOwner(&side.object);
+        side.armor->setMaxHitPoints(100.0f);
+        side.armor->setHitPoints(100.0f);
+        side.object.setComponent(IID_IArmor, side.armor);
+        side.armor->release();
+        SimpleObjectNetworkable* n = side.attach();
+        side.object.setComponent(IID_INetworkable, static_cast<INetworkable*>(n));
+        EXPECT_TRUE(n->snapshotsOnlyWhenMarked());
+        uint32_t mask = 0;
+        n->snapshot(mask);
+        std::vector<NetworkableBase*> marked;
+        NetworkableBase::takeMarkedNetworkables(marked);
+        c.change(side);
+        EXPECT_EQ(n->isChangeMarked(), c.marked);
+        NetworkableBase::takeMarkedNetworkables(marked);
+    }
+}
 TEST_F(SimpleObjectNetworkableTest, DisabledObjectIsNotSnapshot) {
     Side side(true, false);
     SimpleObjectNetworkable* n = side.attach();

@@ -1,0 +1,393 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PacketPump.h"
+#include "VDMainNewRend/Setup.h"
+#include "support/GameTestClient.h"
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+#include "support/TempDir.h"
+
+// The sample level hosted in this process as the server hosts it, with test clients joined over loopback and
+// crates made while it runs: the main thread's work per frame, the bytes each client is sent and how long a join
+// takes, against the same frame with no clients.
+namespace hostedlevelbench {
+namespace {
+
+using namespace kesk;
+using Clock = std::chrono::steady_clock;
+using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
+
+constexpr double c_frameSeconds = 1.0 / 60.0;
+constexpr float c_tickLength = 1.0f / 30.0f;
+constexpr double c_clientPacketSeconds = 0.05;
+// Crates made per frame while clients are joined: their queues drain at about 400 creations a second and stay
+// well below their limit.
+constexpr int c_cratesPerFrame = 15;
+constexpr int c_measuredFrames = 300;
+const orn2::Vec3 c_cameras(512.0f, 30.0f, 512.0f);
+
+double threadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Client {
+    std::unique_ptr<vdtest::GameTestClient> test;
+    Clock::time_point nextSend;
+};
+
+// The sample level in a temporary installation, hosted by the set-up's own start-up and network start. Its
+// frames are stepped here at 60 a second, the clients read and answered between them. The set-up takes the
+// process for itself (its start-up runs once, into the process's class manager and globals), so each measurement
+// runs it in a process of its own.
+class HostedLevel {
+public:
+    HostedLevel() = default;
+    HostedLevel(const HostedLevel&) = delete;
+    HostedLevel& operator=(const HostedLevel&) = delete;
+
+    const std::filesystem::path& root() const { return m_install.root(); }
+    vd::GameServer& game() { return *m_setup->getGameServer(); }
+
+    // Crates made through the game, as a script makes them: on a grid over the level, or all of them in a corner
+    // no camera sees. With clients joined they are made a few per frame.
+    void placeCrates(int count, bool spread) {
+        const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+        const float spacing = 824.0f / static_cast<float>(side);
+        for (int i = 0; i < count; ++i) {
+            const orn2::Vec3 at = spread ? orn2::Vec3(100.0f + spacing * static_cast<float>(i % side), 20.0f,
+                                                      100.0f + spacing * static_cast<float>(i / side))
+                                         : orn2::Vec3(1000.0f, 20.0f, 1000.0f);
+            game().spawnObjectAt("movable_crate", at, orn2::Vec3());
+            if (!m_clients.empty() && i % c_cratesPerFrame == c_cratesPerFrame - 1) frame();
+        }
+        settle();
+    }
+    bool joinClients(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto client = joinOne("bench" + std::to_string(m_clients.size()), static_cast<uint8_t>(1 + i % 2));
+            if (!client) return false;
+            m_clients.push_back({std::move(client), Clock::now()});
+        }
+        settle();
+        return true;
+    }
+    void dropClients() {
+        for (Client& client : m_clients) client.test->transport().sendDisconnect(0);
+        m_clients.clear();
+        for (int i = 0; i < 10; ++i) frame();
+    }
+    size_t clientCount() const { return m_clients.size(); }
+    bool anyDropped() const {
+        for (const Client& client : m_clients)
+            if (client.test->transport().countOfType(vdtest::NetTestClient::c_disconnect) > 0) return true;
+        return m_dropped;
+    }
+
+    // One frame at the frame rate: the game's update, with a simulation tick every other frame, and the world's
+    // frame step. Answers the main thread's CPU seconds of that work.
+    double frame() {
+        while (Clock::now() < m_nextFrame) {
+            pumpClients(nullptr);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c_frameSeconds));
+        m_nextFrame = std::max(m_nextFrame + period, Clock::now());
+        const int32_t ticks = (m_frames++ % 2 == 0) ? 1 : 0;
+        const double start = threadSeconds();
+        game().update(ticks, c_tickLength);
+        if (orn2::world::objectManager) orn2::world::objectManager->frameUpdateObjects(static_cast<float>(c_frameSeconds));
+        const double work = threadSeconds() - start;
+        pumpClients(nullptr);
+        return work;
+    }
+
+    // Frames until nothing waits on any connection: no queued event, no held burst, no list in flight.
+    void settle() {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            bool idle = true;
+            for (const auto& [id, connection] : game().getPacketPump()->getConnections()) {
+                const vd::GameEventManager& events = connection->getGameEventManager();
+                if (events.getQueuedCount() > 0 || events.hasHeldBurst() || events.getListsInFlight() > 0) idle = false;
+            }
+            if (idle) return;
+            frame();
+        }
+    }
+
+    uint64_t takeReceivedBytes() {
+        const uint64_t bytes = m_receivedBytes;
+        m_receivedBytes = 0;
+        return bytes;
+    }
+
+    // A fresh client's connect and join into the world as it stands, the others served meanwhile; seconds, or a
+    // negative value when it failed.
+    double timeFreshJoin() {
+        const Clock::time_point start = Clock::now();
+        auto fresh = joinOne("fresh", 1);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!fresh) return -1.0;
+        fresh->transport().sendDisconnect(0);
+        fresh.reset();
+        for (int i = 0; i < 10; ++i) frame();
+        return seconds;
+    }
+
+    bool start() {
+        const uint16_t port = vdtest::freeLoopbackUdpPort();
+        if (port == 0) return false;
+        m_port = port;
+        const std::string settings = "mods/vd2740/settings/serversettings.con";
+        m_install.write(settings, m_install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                      std::to_string(port) + "\ngame.serverInternet 0\n");
+        const std::string at = std::to_string(int(c_cameras.x)) + "/" + std::to_string(int(c_cameras.y)) + "/" +
+                               std::to_string(int(c_cameras.z));
+        m_install.write("mods/vd2740/settings/serverautoexec.con", "game.setBeforeSpawnCameraPosition 1 " + at +
+                                                                        "\ngame.setBeforeSpawnCameraPosition 2 " +
+                                                                        at + "\n");
+        std::filesystem::current_path(root());
+        m_setup = std::make_unique<vd::Setup>();
+        if (!m_setup->applyCommandLineOptions("+dedicated 1") || !m_setup->init() || !m_setup->startGame())
+            return false;
+        // A view of 100 m: a few hundred of the crates spread over the level are in each client's scope.
+        m_setup->setViewDistance(100.0f);
+        m_nextFrame = Clock::now();
+        for (int i = 0; i < 30; ++i) frame();
+        return m_setup->getGameServer() && m_setup->getGameServer()->getPacketPump();
+    }
+
+private:
+    std::unique_ptr<vdtest::GameTestClient> joinOne(const std::string& name, uint8_t team) {
+        auto client = std::make_unique<vdtest::GameTestClient>();
+        vdtest::GameTestClient* joining = client.get();
+        // While it waits, the server's frames go on and the joined clients are served.
+        client->setPump([this, joining] {
+            if (Clock::now() >= m_nextFrame) frame();
+            pumpClients(joining);
+        });
+        if (!client->open(m_port) ||
+            client->connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted)
+            return nullptr;
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = name;
+        request.team = team;
+        Events received;
+        if (!client->join(request, received, std::chrono::seconds(120))) return nullptr;
+        countBytes(*client);
+        return client;
+    }
+
+    void countBytes(vdtest::GameTestClient& client) {
+        auto& log = client.transport().log();
+        for (const vdtest::NetDatagram& datagram : log) {
+            m_receivedBytes += datagram.bytes.size();
+            if (datagram.type() == vdtest::NetTestClient::c_disconnect) m_dropped = true;
+        }
+        log.clear();
+    }
+
+    // Every joined client reads what came and, at its rate, answers with a packet of its own.
+    void pumpClients(vdtest::GameTestClient* except) {
+        const Clock::time_point now = Clock::now();
+        for (Client& client : m_clients) {
+            if (client.test.get() == except) continue;
+            client.test->poll();
+            client.test->takeEvents(m_scratch);
+            m_scratch.clear();
+            countBytes(*client.test);
+            if (now >= client.nextSend) {
+                client.test->sendPacket();
+                client.nextSend = now + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(c_clientPacketSeconds));
+            }
+        }
+    }
+
+    vdtest::Installation m_install;
+    std::unique_ptr<vd::Setup> m_setup;
+    uint16_t m_port = 0;
+    std::vector<Client> m_clients;
+    Events m_scratch;
+    Clock::time_point m_nextFrame;
+    uint64_t m_frames = 0;
+    uint64_t m_receivedBytes = 0;
+    bool m_dropped = false;
+};
+
+struct Measured {
+    double frameSeconds = 0.0;
+    double wallSeconds = 0.0;
+};
+
+Measured measureFrames(HostedLevel& level, int frames) {
+    Measured m;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < frames; ++i) m.frameSeconds += level.frame();
+    m.frameSeconds /= frames;
+    m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return m;
+}
+
+using Results = std::map<std::string, double>;
+
+// N clients joined into the level with M crates spread over it: the main thread's work per frame, the bytes each
+// client is sent a second and a fresh client's join time; then the same frame once the clients have gone.
+bool measureServed(HostedLevel& level, int clients, int crates, Results& out) {
+    if (!level.joinClients(clients)) return false;
+    level.placeCrates(crates, true);
+    // The first states of the ghosts in view go out before the frames measured.
+    for (int i = 0; i < 60; ++i) level.frame();
+    level.takeReceivedBytes();
+    const Measured served = measureFrames(level, c_measuredFrames);
+    out["bytes_per_client_s"] =
+        clients > 0 ? static_cast<double>(level.takeReceivedBytes()) / clients / served.wallSeconds : 0.0;
+    out["join_s"] = level.timeFreshJoin();
+    out["dropped"] = level.anyDropped() ? 1.0 : 0.0;
+    level.dropClients();
+    const Measured alone = measureFrames(level, c_measuredFrames);
+    out["frame_us"] = served.frameSeconds * 1e6;
+    out["frame_us_no_clients"] = alone.frameSeconds * 1e6;
+    return out["join_s"] >= 0.0;
+}
+
+// One client joined, and M crates standing where nobody sees them: the frame against the same frame without them.
+bool measureStill(HostedLevel& level, int crates, Results& out) {
+    if (!level.joinClients(1)) return false;
+    const Measured none = measureFrames(level, c_measuredFrames);
+    level.placeCrates(crates, false);
+    const Measured still = measureFrames(level, c_measuredFrames);
+    out["frame_us"] = still.frameSeconds * 1e6;
+    out["frame_us_no_crates"] = none.frameSeconds * 1e6;
+    out["ratio"] = still.frameSeconds / none.frameSeconds;
+    return !level.anyDropped();
+}
+
+// The process of one measurement: started by the benchmarks below with these variables, it runs the one
+// benchmark registered here and writes its results as "name value" lines.
+constexpr const char* c_resultsVariable = "VD_HOSTED_LEVEL_RESULTS";
+constexpr const char* c_measurementVariable = "VD_HOSTED_LEVEL_MEASUREMENT";
+constexpr const char* c_childName = "BM_HostedLevelMeasurement";
+
+void BM_HostedLevelMeasurement(benchmark::State& state) {
+    const char* resultsPath = std::getenv(c_resultsVariable);
+    const char* measurement = std::getenv(c_measurementVariable);
+    std::istringstream words(measurement ? measurement : "");
+    std::string kind;
+    int clients = 0;
+    int crates = 0;
+    words >> kind >> clients >> crates;
+    for (auto _ : state) {
+        HostedLevel level;
+        Results results;
+        const bool ok = level.start() && (kind == "still" ? measureStill(level, crates, results)
+                                                          : measureServed(level, clients, crates, results));
+        {
+            std::ofstream file(resultsPath ? resultsPath : "/dev/null");
+            for (const auto& [name, value] : results) file << name << ' ' << value << '\n';
+            file << "ok " << (ok ? 1 : 0) << '\n';
+        }
+        // The process was the level's: it ends here, its installation with it, without the set-up's shutdown.
+        std::filesystem::current_path("/");
+        std::error_code ignored;
+        std::filesystem::remove_all(level.root(), ignored);
+        std::_Exit(0);
+    }
+}
+const bool g_measurementRegistered = [] {
+    if (!std::getenv(c_resultsVariable)) return false;
+    benchmark::RegisterBenchmark(c_childName, &BM_HostedLevelMeasurement)->Iterations(1);
+    return true;
+}();
+
+// Runs one measurement in a process of its own and answers its results; empty when it failed.
+Results runMeasurement(const std::string& measurement) {
+    const vdtest::TempDir dir;
+    const std::string results = (dir.path() / "results").string();
+    const std::string filter = std::string("--benchmark_filter=^") + c_childName + "/";
+    const std::string resultsVar = std::string(c_resultsVariable) + "=" + results;
+    const std::string measurementVar = std::string(c_measurementVariable) + "=" + measurement;
+    std::vector<char*> argv{const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(const_cast<char*>(resultsVar.c_str()));
+    envp.push_back(const_cast<char*>(measurementVar.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Results out;
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return out;
+    std::ifstream file(results);
+    std::string name;
+    double value = 0.0;
+    while (file >> name >> value) out[name] = value;
+    if (out["ok"] != 1.0) out.clear();
+    return out;
+}
+
+void report(benchmark::State& state, const Results& results, const char* timed) {
+    if (results.empty()) {
+        state.SkipWithError("the measurement failed");
+        return;
+    }
+    state.SetIterationTime(results.at(timed) * 1e-6);
+    for (const auto& [name, value] : results)
+        if (name != "ok") state.counters[name] = value;
+}
+
+// N clients (the first argument) joined into the level with M crates (the second) spread over it.
+void BM_HostedSampleLevel(benchmark::State& state) {
+    const std::string measurement =
+        "served " + std::to_string(state.range(0)) + " " + std::to_string(state.range(1));
+    for (auto _ : state) report(state, runMeasurement(measurement), "frame_us");
+}
+BENCHMARK(BM_HostedSampleLevel)
+    ->ArgsProduct({{1, 8, 32, 64}, {0, 1000, 5000}})
+    ->ArgNames({"clients", "crates"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A frame with one client joined and 3,000 crates standing where nobody sees them, against the same frame with
+// none: what still objects cost the main thread.
+void BM_HostedFrameWithStillCrates(benchmark::State& state) {
+    const std::string measurement = "still 1 " + std::to_string(state.range(0));
+    for (auto _ : state) report(state, runMeasurement(measurement), "frame_us");
+}
+BENCHMARK(BM_HostedFrameWithStillCrates)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace hostedlevelbench
