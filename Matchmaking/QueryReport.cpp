@@ -43,7 +43,7 @@ struct QueryReportRecord {
 };
 
 QueryReportRecord g_record;
-SourceLimiter g_sources({10, 150, c_queryReportSourceWeight});
+SourceLimiter g_sources({10, c_queryReportSourceDecayPerSecond, c_queryReportSourceWeight});
 std::string g_masterHost;
 uint16_t g_masterPort = c_queryReportMasterPort;
 QueryReportClock g_clock = nullptr;
@@ -200,7 +200,8 @@ void queryReportParseQuery(std::string_view text, const sockaddr_in& sender) {
     if (queryReportFindKey(text, "queryid", value)) return;
 
     const uint32_t now = queryReportNow();
-    g_record.weight = SourceLimiter::decayed(g_record.weight, now - g_record.lastQueryTime, 150);
+    g_record.weight =
+        SourceLimiter::decayed(g_record.weight, now - g_record.lastQueryTime, c_queryReportFloodDecayPerSecond);
     if (g_record.weight >= c_queryReportFloodWeight || !g_sources.admit(sender.sin_addr.s_addr, now)) {
         sendText(g_record.querySocket, "\\f\\", sender);
         return;

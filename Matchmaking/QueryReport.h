@@ -22,10 +22,15 @@ constexpr int32_t c_queryReportBufferSize = 1400;
 constexpr size_t c_queryReportFlushLength = 1350;
 constexpr size_t c_queryReportMaxChallenge = 128;
 constexpr size_t c_queryReportMaxEcho = 50;
+// The socket's flood score: 10 per answer, this much a second off, and nobody is answered while it is at the
+// limit. It bounds the answers of all senders together (about 240 a second for ever) far above what a few busy
+// senders get through their own guard, so that a handful of them cannot take the server off every browser.
 constexpr uint32_t c_queryReportFloodWeight = 2501;
+constexpr uint32_t c_queryReportFloodDecayPerSecond = 2400;
 // The same score per sender address (10 per answer, 150 a second off): about 15 queries a second are answered
-// for ever, but one sender's burst ends far below the socket's limit, so no single sender floods it for all.
+// for ever, and one sender's burst ends far below the socket's limit. This guard does the refusing.
 constexpr uint32_t c_queryReportSourceWeight = 1000;
+constexpr uint32_t c_queryReportSourceDecayPerSecond = 150;
 // Ports tried from the base port on: the base port and the next 99.
 constexpr int32_t c_queryReportPortTries = 100;
 

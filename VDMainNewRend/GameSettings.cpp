@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleNames.h"
@@ -66,6 +67,21 @@ std::string joinModNames(const std::set<std::string>& mods) {
         joined += mod;
     }
     return joined;
+}
+
+std::set<std::string> parseModNames(const std::string& text) {
+    std::set<std::string> mods;
+    std::string token;
+    for (unsigned char c : text) {
+        if (c == ' ' || c == ',') {
+            if (!token.empty()) mods.insert(orn2::toLowerCase(token));
+            token.clear();
+        } else if (std::isalnum(c)) {
+            token.push_back(static_cast<char>(c));
+        }
+    }
+    if (!token.empty()) mods.insert(orn2::toLowerCase(token));
+    return mods;
 }
 
 }  // namespace
@@ -142,20 +158,7 @@ int32_t Setup::getServerContentCheck() const {
     return settings.unpureMods.count(orn2::toLowerCase(m_currentModName)) ? 0 : settings.contentCheck;
 }
 
-void Setup::setServerUnpureMods(const std::string& text) {
-    std::set<std::string>& mods = serverSettings().unpureMods;
-    mods.clear();
-    std::string token;
-    for (unsigned char c : text) {
-        if (c == ' ' || c == ',') {
-            if (!token.empty()) mods.insert(orn2::toLowerCase(token));
-            token.clear();
-        } else if (std::isalnum(c)) {
-            token.push_back(static_cast<char>(c));
-        }
-    }
-    if (!token.empty()) mods.insert(orn2::toLowerCase(token));
-}
+void Setup::setServerUnpureMods(const std::string& text) { serverSettings().unpureMods = parseModNames(text); }
 
 std::string Setup::getServerUnpureMods() const { return joinModNames(getServerSettings().unpureMods); }
 
@@ -182,6 +185,17 @@ void appendValue(std::string& out, ConnectionType value) { out += getConnectionT
 
 // How a setting appears in the settings script.
 enum class Saved { No, Bare, Quoted };
+
+// A value whose line in the settings script the console could not read back is refused when it is set: kept, it
+// would stop every later save of the whole file. `text` is the value as the line holds it.
+bool fitsSavedLine(std::string_view command, std::string_view text, bool quoted) {
+    const size_t length = command.size() + 1 + text.size() + (quoted ? 2 : 0);
+    if (length <= orn2::io::c_consoleMaxLineLength) return true;
+    VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/GameSettings")
+        << command << " not set: its line in the settings script would be " << length
+        << " characters long, more than the " << orn2::io::c_consoleMaxLineLength << " the console reads";
+    return false;
+}
 
 template <typename V>
 using GamePush = void (*)(GameServer&, const V&);
@@ -244,6 +258,9 @@ public:
                                     std::array<const char*, 1>{ConsoleTypeName<V>::value}.data()),
           m_declaration(declaration) {
         setConversion<V>(0);
+        // A saved text comes through parseArgument, which checks the length of its line.
+        if constexpr (std::is_same_v<V, std::string>)
+            if (declaration.saved != Saved::No) m_conversionFlags[0] = -1;
     }
 
     void* execute() override {
@@ -267,7 +284,17 @@ public:
     std::string resultToString() override { return orn2::consolebinding::resultText(m_hasResult, m_result); }
 
     bool parseArgument(int32_t position, const std::string& argument, int32_t) override {
-        return position != 1 || readArgument(0, argument, m_value);
+        if (position != 1) return true;
+        if constexpr (std::is_same_v<V, std::string>) {
+            if (!fitsSavedLine(std::string("game.") + m_declaration.name, held(argument),
+                               m_declaration.saved == Saved::Quoted))
+                return false;
+            m_value = argument;
+            m_argumentValues[0] = &m_value;
+            return true;
+        } else {
+            return readArgument(0, argument, m_value);
+        }
     }
 
     const char* getSettingName() const override { return m_declaration.name; }
@@ -335,7 +362,8 @@ public:
                                     ConsoleTarget<Setup>(&currentSetup), 2, 2, "void",
                                     std::array<const char*, 2>{"int", "std::string"}.data()) {
         setConversion<int32_t>(0);
-        setConversion<std::string>(1);
+        // The text comes through parseArgument, which checks the length of its line.
+        m_conversionFlags[1] = -1;
     }
 
     void* execute() override {
@@ -347,7 +375,13 @@ public:
     }
 
     bool parseArgument(int32_t position, const std::string& argument, int32_t) override {
-        return position != 1 || readArgument(0, argument, m_index);
+        if (position == 1) return readArgument(0, argument, m_index);
+        if (!fitsSavedLine(orn2::formatString("game.setServerWelcomeMessage %d", m_index),
+                           cleanQuotedSettingText(argument), true))
+            return false;
+        m_text = argument;
+        m_argumentValues[1] = &m_text;
+        return true;
     }
 
     const char* getSettingName() const override { return m_methodName; }
@@ -377,6 +411,7 @@ public:
 
 private:
     int32_t m_index = 0;
+    std::string m_text;
 };
 
 // "game.serverUnpureMods": a text of mod names in, the set of their lower-case names kept, the names joined with
@@ -386,7 +421,8 @@ public:
     explicit UnpureModsProperty(ConsoleObjectList& list)
         : ConsoleBindingBase<Setup>(list, orn2::CBKProperty, "serverUnpureMods", ConsoleTarget<Setup>(&currentSetup),
                                     0, 1, "std::string", std::array<const char*, 1>{"std::string"}.data()) {
-        setConversion<std::string>(0);
+        // The text comes through parseArgument, which checks the length of its line.
+        m_conversionFlags[0] = -1;
     }
 
     void* execute() override {
@@ -400,6 +436,14 @@ public:
         m_hasResult = false;
         target->setServerUnpureMods(argument<std::string>(0));
         return nullptr;
+    }
+
+    bool parseArgument(int32_t position, const std::string& argument, int32_t) override {
+        if (position != 1) return true;
+        if (!fitsSavedLine("game.serverUnpureMods", joinModNames(parseModNames(argument)), true)) return false;
+        m_text = argument;
+        m_argumentValues[0] = &m_text;
+        return true;
     }
 
     std::string resultToString() override { return orn2::consolebinding::resultText(m_hasResult, m_result); }
@@ -423,6 +467,7 @@ public:
     void pushValue(const ServerSettings&, GameServer&) const override {}
 
 private:
+    std::string m_text;
     std::string m_result;
 };
 
@@ -603,6 +648,31 @@ Text s_ASEFallbackMasterAddress(list, {.name = "ASEFallbackMasterAddress", .fiel
 Text s_gameSpySecretKey(list, {.name = "gameSpySecretKey", .field = &S::gameSpySecretKey, .saved = Saved::No,
                                .keptOverReset = true, .clean = &cleanWordSettingText, .get = &getSecretKey,
                                .report = &R::gameSpySecretKey});
+// What each client may ask of the server: not saved and kept over the settings script's reset, like the masters,
+// so they hold from whichever script or console line set them last.
+constexpr ClientLimits c_clientLimits;
+Float s_clientRenameRate(list, {.name = "clientRenameRate", .field = &S::clientRenameRate,
+                                .initial = c_clientLimits.renameRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientTeamChangeRate(list, {.name = "clientTeamChangeRate", .field = &S::clientTeamChangeRate,
+                                    .initial = c_clientLimits.teamChangeRate, .saved = Saved::No,
+                                    .keptOverReset = true});
+Float s_clientVoteRate(list, {.name = "clientVoteRate", .field = &S::clientVoteRate,
+                              .initial = c_clientLimits.voteRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientChatRate(list, {.name = "clientChatRate", .field = &S::clientChatRate,
+                              .initial = c_clientLimits.chatRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientRadioRate(list, {.name = "clientRadioRate", .field = &S::clientRadioRate,
+                               .initial = c_clientLimits.radioRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientJoinTimeOut(list, {.name = "clientJoinTimeOut", .field = &S::clientJoinTimeOut,
+                                 .initial = c_clientLimits.joinTimeOut, .saved = Saved::No, .keptOverReset = true});
+Int s_clientMaxJoiningPerAddress(list, {.name = "clientMaxJoiningPerAddress", .field = &S::clientMaxJoiningPerAddress,
+                                        .initial = c_clientLimits.maxJoiningPerAddress, .saved = Saved::No,
+                                        .keptOverReset = true, .low = 0});
+Int s_clientUploadQuota(list, {.name = "clientUploadQuota", .field = &S::clientUploadQuota,
+                               .initial = c_clientLimits.uploadQuota, .saved = Saved::No, .keptOverReset = true,
+                               .low = 0});
+Int s_clientTotalUploadQuota(list, {.name = "clientTotalUploadQuota", .field = &S::clientTotalUploadQuota,
+                                    .initial = c_clientLimits.totalUploadQuota, .saved = Saved::No,
+                                    .keptOverReset = true, .low = 0});
 // Not saved: forced off by every load.
 Bool s_serverOfficialStatsReporting(list, {.name = "serverOfficialStatsReporting", .field = &S::officialStatsReporting,
                                            .saved = Saved::No});

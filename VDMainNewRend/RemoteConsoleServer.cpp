@@ -503,6 +503,29 @@ size_t RemoteConsoleServer::countNotLoggedInFrom(uint32_t address) const {
         }));
 }
 
+bool RemoteConsoleServer::makeRoomFor(uint32_t address) {
+    std::map<uint32_t, size_t> held;
+    held[address] = 0;
+    for (const auto& connection : m_connections)
+        if (!connection->isLoggedIn() && !connection->isClosed()) ++held[connection->getPeerAddress()];
+    // An even share of the places for connections not logged in, among the addresses that hold them and the
+    // newcomer's.
+    const size_t share = c_remoteConsoleMaxLoginsPending / held.size();
+    if (held[address] >= share) return false;
+    RemoteConsoleConnection* oldest = nullptr;
+    for (const auto& connection : m_connections) {
+        if (connection->isLoggedIn() || connection->isClosed() || held[connection->getPeerAddress()] <= share)
+            continue;
+        if (!oldest || connection->getAcceptTime() < oldest->getAcceptTime()) oldest = connection.get();
+    }
+    if (!oldest) return false;
+    VD_LOG(orn2::c_DTLog) << "Remote console: " << addressText(oldest->getPeerAddress())
+                          << " holds more than its share of the connections not logged in; its oldest gives way to "
+                          << addressText(address);
+    oldest->close();
+    return true;
+}
+
 void RemoteConsoleServer::closeOverdueLogins() {
     const double now = orn2::io::getSystemTime();
     for (const auto& connection : m_connections) {
@@ -529,13 +552,13 @@ void RemoteConsoleServer::acceptOne() {
     }
     const uint32_t address = ntohl(peer.sin_addr.s_addr);
     std::string refusal;
-    if (m_connections.size() >= c_remoteConsoleMaxConnections)
-        refusal = "all " + std::to_string(c_remoteConsoleMaxConnections) + " connections are in use";
-    else if (countNotLoggedIn() >= c_remoteConsoleMaxLoginsPending)
-        refusal = std::to_string(c_remoteConsoleMaxLoginsPending) + " connections have not logged in yet";
-    else if (countNotLoggedInFrom(address) >= c_remoteConsoleMaxLoginsPendingPerAddress)
+    const bool allInUse = m_connections.size() >= c_remoteConsoleMaxConnections;
+    if (countNotLoggedInFrom(address) >= c_remoteConsoleMaxLoginsPendingPerAddress)
         refusal = std::to_string(c_remoteConsoleMaxLoginsPendingPerAddress) + " connections of " +
                   addressText(address) + " have not logged in yet";
+    else if ((allInUse || countNotLoggedIn() >= c_remoteConsoleMaxLoginsPending) && !makeRoomFor(address))
+        refusal = allInUse ? "all " + std::to_string(c_remoteConsoleMaxConnections) + " connections are in use"
+                           : std::to_string(c_remoteConsoleMaxLoginsPending) + " connections have not logged in yet";
     if (!refusal.empty()) {
         if (!m_refusingConnections)
             VD_LOG(orn2::c_DTWarning) << "Remote console: connection refused: " << refusal

@@ -26,7 +26,9 @@ constexpr uint32_t c_remoteConsoleMaxStringLength = 64 * 1024;
 constexpr uint32_t c_remoteConsoleMaxLoginField = 32;
 constexpr size_t c_remoteConsoleChallengeSize = 10;
 // Beyond any cap a new connection is closed as soon as it is accepted. One address holds only a share of the
-// connections not logged in, so it cannot keep everybody else's logins out.
+// connections not logged in, so it cannot keep everybody else's logins out; and when all the places are taken, a
+// newcomer from an address below an even share of them takes the place of the oldest connection not logged in of
+// an address above it.
 constexpr size_t c_remoteConsoleMaxLoginsPendingPerAddress = 8;
 constexpr size_t c_remoteConsoleMaxLoginsPending = 16;
 constexpr size_t c_remoteConsoleMaxConnections = 32;
@@ -180,6 +182,8 @@ private:
     void closeOverdueLogins();
     size_t countNotLoggedIn() const;
     size_t countNotLoggedInFrom(uint32_t address) const;
+    // Closes the connection that gives way to a newcomer from `address`; false when none has to.
+    bool makeRoomFor(uint32_t address);
 
     std::string m_host;
     uint32_t m_port;

@@ -83,6 +83,16 @@ struct ServerSettings {
     std::string ASESecondaryMasterServer;
     std::string ASEFallbackMasterAddress;
     std::string gameSpySecretKey;
+    // What each client may ask of the server (`ClientLimits`). Kept out of the settings script as well.
+    float clientRenameRate{};
+    float clientTeamChangeRate{};
+    float clientVoteRate{};
+    float clientChatRate{};
+    float clientRadioRate{};
+    float clientJoinTimeOut{};
+    int32_t clientMaxJoiningPerAddress{};
+    int32_t clientUploadQuota{};
+    int32_t clientTotalUploadQuota{};
 };
 
 }  // namespace kesk::vd

@@ -26,10 +26,12 @@ void SettingsStore::reset() {
     m_settings = std::move(fresh);
 }
 
-void SettingsStore::load(const std::string& path) {
+bool SettingsStore::load(const std::string& path) {
     m_loading = true;
     reset();
-    orn2::io::runMainConsoleScript(path);
+    std::string error;
+    const bool ran = orn2::io::runMainConsoleScript(path, &error);
+    if (!ran) VD_LOG_AT(orn2::c_DTWarning, c_settingsSource) << "Server settings not read: " << error;
 
     std::string& name = m_settings.serverName;
     for (size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at)) name[at] = ' ';
@@ -42,6 +44,7 @@ void SettingsStore::load(const std::string& path) {
     m_settings.dedicated = true;
     m_settings.officialStatsReporting = false;
     m_loading = false;
+    return ran;
 }
 
 bool SettingsStore::write(const std::string& path, const ServerSettings& settings) const {

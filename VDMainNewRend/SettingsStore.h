@@ -19,8 +19,9 @@ public:
     // Back to the declared defaults, but for what the declarations keep over a reset.
     void reset();
     // Resets, runs the script at `path` and cleans the name and password it set. The record is dedicated and
-    // reports no official statistics, whatever the script said.
-    void load(const std::string& path);
+    // reports no official statistics, whatever the script said. False, with a warning, when the script could not
+    // be read to its end.
+    bool load(const std::string& path);
     // While the settings script runs, a save it asks for writes nothing.
     bool isLoading() const { return m_loading; }
     // Replaces the file at `path` with the script of `settings`. False when nothing was written: while loading,

@@ -308,6 +308,7 @@ public:
     int32_t getWorldSize() const;
     void setViewDistance(float distance);
     float getViewDistance() const override;
+    std::optional<ClientLimits> getClientLimits() const override;
     // An empty text for an index outside the ten lines.
     std::string getServerWelcomeMessage(int32_t index) const;
     // Ignored during a multi-mod scan; the caller supplies the final "/".
@@ -423,6 +424,9 @@ public:
     [[noreturn]] void restartExecutable(const std::string& extraOptions) override;
 
 private:
+    // The load behind loadServerSettings; false when the script could not be read to its end.
+    bool readServerSettings();
+
     bool m_hostServer = false;
     std::string m_commandLine;
     bool m_gameInitDone = false;
@@ -446,8 +450,9 @@ private:
     std::string m_language = "English";
     bool m_debugCallbackDisabled = false;
     bool m_networkStarted = false;
-    // While the network start runs the ban list, its changes are not saved.
+    // While the network start runs the ban list, its changes are saved once, when it has run.
     bool m_banListLoading = false;
+    bool m_banListChangedWhileLoading = false;
     std::unique_ptr<RemoteAdministration> m_remoteAdmin = std::make_unique<RemoteAdministration>();
     bool m_pausePending = false;
     uint8_t m_pauseArgument = 1;

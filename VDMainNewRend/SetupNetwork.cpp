@@ -249,10 +249,13 @@ bool Setup::startNetwork() {
     server->setMaxNameTagDistance(static_cast<float>(s.nameTagDistance), static_cast<float>(s.nameTagDistanceScope));
 
     // Saving after each of its own lines would rewrite the file while it is read back, and a server killed
-    // half-way would lose the rest of the list; what it holds afterwards is what the file says.
+    // half-way would lose the rest of the list. A run that changed the list saves it once, in the list's own
+    // form: round bans and refused lines do not stay in the file.
     m_banListLoading = true;
+    m_banListChangedWhileLoading = false;
     orn2::io::runMainConsoleScript(getSettingsPath("Settings/banlist.con"));
     m_banListLoading = false;
+    if (m_banListChangedWhileLoading) saveBanList(server->getNetServer());
     m_networkStarted = true;
 
     if (isRemoteConsoleSwitchedOn() &&

@@ -165,6 +165,19 @@ void Setup::setViewDistance(float distance) { m_viewDistance = distance; }
 
 float Setup::getViewDistance() const { return m_viewDistance; }
 
+std::optional<ClientLimits> Setup::getClientLimits() const {
+    const ServerSettings& s = getServerSettings();
+    return ClientLimits{.renameRate = s.clientRenameRate,
+                        .teamChangeRate = s.clientTeamChangeRate,
+                        .voteRate = s.clientVoteRate,
+                        .chatRate = s.clientChatRate,
+                        .radioRate = s.clientRadioRate,
+                        .joinTimeOut = s.clientJoinTimeOut,
+                        .maxJoiningPerAddress = s.clientMaxJoiningPerAddress,
+                        .uploadQuota = s.clientUploadQuota,
+                        .totalUploadQuota = s.clientTotalUploadQuota};
+}
+
 std::string Setup::getServerWelcomeMessage(int32_t index) const {
     if (index < 0 || index >= c_maxWelcomeLines) return std::string();
     return getServerSettings().welcomeLines[index];
@@ -304,7 +317,9 @@ ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", 
                                                             std::string(), int32_t(GameServer::c_defaultPort));
 ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
 ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runningGame);
+ConsoleCategory s_endUserListPlayers("Game", orn2::c_endUserAccess);
 ConsoleMethod<&GameServer::listPlayers> s_listPlayers(list, "listPlayers", &runningGameServer);
+ConsoleCategory s_gameAfterListPlayers("Game", orn2::c_fullAccess);
 ConsoleMethod<&PlayerCommands::createUnspawnedAIPlayer> s_createUnspawnedAIPlayer(list, "createUnspawnedAIPlayer",
                                                                                  &PlayerCommands::active);
 ConsoleMethod<&GameServer::spawnObjectAt> s_spawnObjectAt(list, "spawnObjectAt",

@@ -25,17 +25,26 @@ bool isSavableBanLine(const std::string& line) {
 }  // namespace
 
 ServerSettings Setup::loadServerSettings() {
-    m_settingsStore->load(getSettingsPath("Settings/" + getConfigFileName()));
+    readServerSettings();
+    return getServerSettings();
+}
+
+bool Setup::readServerSettings() {
+    const bool read = m_settingsStore->load(getSettingsPath("Settings/" + getConfigFileName()));
     m_dedicated = true;
     // The reset put conquest into the record; the mode the map list chose stays the server's.
     setGamePlayMode(m_gamePlayMode);
-    return getServerSettings();
+    return read;
 }
 
 void Setup::resetServerSettings() { m_settingsStore->reset(); }
 
 void Setup::writeServerSettings(const ServerSettings& settings) {
-    if (m_settingsStore->write(getSettingsWritePath("Settings/" + getConfigFileName()), settings)) loadServerSettings();
+    if (!m_settingsStore->write(getSettingsWritePath("Settings/" + getConfigFileName()), settings)) return;
+    // The read-back gives the record what the file says; one that fails must not leave the defaults behind,
+    // which the next save would write over the file. The copy: `settings` may be the record itself.
+    const ServerSettings written = settings;
+    if (!readServerSettings()) m_settingsStore->settings() = written;
 }
 
 std::string Setup::buildAdminSettingsText(const AdminVoteSettings& votes) const {
@@ -63,7 +72,11 @@ void Setup::loadAdminSettings() {
 }
 
 void Setup::saveBanList(orn2::io::INetServer* server) {
-    if (!server || m_banListLoading) return;
+    if (!server) return;
+    if (m_banListLoading) {
+        m_banListChangedWhileLoading = true;
+        return;
+    }
     std::vector<std::string> entries;
     if (!server->getBanList(entries, false)) return;
     std::string text;

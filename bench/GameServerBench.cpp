@@ -13,6 +13,7 @@
 #include "Engine/Io/Net/SocketManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "support/FakeClock.h"
@@ -202,6 +203,90 @@ void BM_DrainDatagramsFrom64Peers(benchmark::State& state) {
     vdtest::fakeclock::uninstall();
 }
 BENCHMARK(BM_DrainDatagramsFrom64Peers)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The dispatch of one client event that has a pace (a vote, of a connection without a player, the thinnest of
+// such paths): with its pace checked, at a pace it never reaches, against the same path with the pace lifted.
+void BM_PacedClientEventDispatch(benchmark::State& state) {
+    const bool paced = state.range(0) != 0;
+    vdtest::fakeclock::install();
+    vd::GameServer::frameTiming() = {};
+    {
+        HostedServer hosted(1);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) || hosted.clients().size() != 1) {
+            state.SkipWithError("the client did not connect");
+        } else {
+            vd::ClientLimits limits;
+            limits.voteRate = paced ? 1e9f : 0.0f;
+            hosted.game().getClientGate().setLimits(limits);
+            vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
+            // Past the challenge, so the event is acted on.
+            connection.setChallengePassed(true);
+            const int32_t id = connection.getConnectionId();
+            vd::VoteEvent vote;
+            vote.m_kind = 0;
+            constexpr int c_batch = 1000;
+            vdtest::fakeclock::uninstall();
+            for (auto _ : state) {
+                for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(hosted.game().handleClientEvent(id, &vote));
+            }
+            state.SetItemsProcessed(state.iterations() * c_batch);
+            return;
+        }
+    }
+    vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_PacedClientEventDispatch)->Arg(0)->Arg(1)->ArgNames({"paced"});
+
+// The whole way of such events from a client's packet: the packet read into the connection, its event part
+// decoded, each event dispatched and freed, as the packet pump does; as many votes a packet as its event part
+// holds, with the pace checked against the same with the pace lifted.
+void BM_PacedClientEventsInPackets(benchmark::State& state) {
+    const bool paced = state.range(0) != 0;
+    constexpr int c_votesQueued = 32;
+    vdtest::fakeclock::install();
+    vd::GameServer::frameTiming() = {};
+    {
+        HostedServer hosted(1);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) || hosted.clients().size() != 1) {
+            state.SkipWithError("the client did not connect");
+        } else {
+            vd::ClientLimits limits;
+            limits.voteRate = paced ? 1e9f : 0.0f;
+            hosted.game().getClientGate().setLimits(limits);
+            vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
+            connection.setChallengePassed(true);
+            // A cycle of the 32 list sequences, which the connection takes in turn for ever.
+            vd::ClientConnection sender;
+            std::vector<std::vector<uint8_t>> packets;
+            for (int p = 0; p < 32; ++p) {
+                for (int i = 0; i < c_votesQueued; ++i) {
+                    vd::VoteEvent vote;
+                    vote.m_target = uint8_t(i);
+                    sendGameEvent(sender.getGameEventManager(), vote);
+                }
+                sender.sendPacket();
+                const orn2::io::BitStream& stream = sender.getSendStream();
+                packets.emplace_back(stream.getBuffer(), stream.getBuffer() + stream.getSizeInBytes());
+                sender.processAck(true);
+            }
+            vdtest::fakeclock::uninstall();
+            const uint32_t before = connection.getGameEventManager().getEventsReceived();
+            size_t next = 0;
+            for (auto _ : state) {
+                const std::vector<uint8_t>& packet = packets[next];
+                next = (next + 1) % packets.size();
+                connection.loadReceivedPayload(packet.data(), uint32_t(packet.size()));
+                benchmark::DoNotOptimize(connection.readPacket(&hosted.game()));
+            }
+            state.SetItemsProcessed(int64_t(connection.getGameEventManager().getEventsReceived() - before));
+            return;
+        }
+    }
+    vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_PacedClientEventsInPackets)->Arg(0)->Arg(1)->ArgNames({"paced"});
 
 }  // namespace
 }  // namespace gameserverbench

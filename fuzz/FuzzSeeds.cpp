@@ -26,6 +26,11 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/GameEventRegistry.h"
+#include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/Downloads/DownloadManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
@@ -361,6 +366,103 @@ void collisionMeshSeeds() {
     seed("collision_mesh", "portal", std::string(1, '\2') + savedMesh(*portal));
 }
 
+// A record of the client events harness: its kind, its length and its bytes.
+std::string clientRecord(uint8_t kind, const std::string& bytes) {
+    return std::string(1, char(kind)) + le16(uint32_t(bytes.size())) + bytes;
+}
+
+// Events as the wire carries them, one after the other.
+std::string eventStream(const std::vector<kesk::vd::StreamableEvent*>& events) {
+    BitStream out(4096);
+    for (kesk::vd::StreamableEvent* event : events) {
+        event->write(out);
+        delete event;
+    }
+    return streamBytes(out);
+}
+
+kesk::vd::StreamableEvent* chatFragment(const std::string& text, bool first, uint8_t total, bool everyone) {
+    auto* fragment = new kesk::vd::ChatFragmentEvent;
+    fragment->m_firstFragment = first;
+    fragment->m_everyone = everyone;
+    fragment->m_totalLength = total;
+    fragment->m_count = uint8_t(text.size());
+    text.copy(fragment->m_characters, text.size());
+    return fragment;
+}
+
+kesk::vd::StreamableEvent* remoteCommand(const std::string& password, const std::string& command) {
+    auto* event = new kesk::vd::RemoteCommandEvent;
+    kesk::vd::storeEventText(event->m_password, sizeof event->m_password, password, 8);
+    kesk::vd::storeEventText(event->m_command, command);
+    return event;
+}
+
+template <typename E, typename F>
+kesk::vd::StreamableEvent* made(F fill) {
+    auto* event = new E;
+    fill(*event);
+    return event;
+}
+
+void clientEventSeeds() {
+    using namespace kesk::vd;
+    const std::string frames = clientRecord(2, std::string(1, char(20)));
+    seed("client_events", "names-and-teams",
+         clientRecord(0, eventStream({new SetPlayerNameEvent(0, "renamed"),
+                                      made<SetTeamEvent>([](SetTeamEvent& e) { e.m_team = 2; }),
+                                      made<SetTeamEvent>([](SetTeamEvent& e) { e.m_team = 0; })})) +
+             frames + clientRecord(0, eventStream({new SetPlayerNameEvent(0, "again")})));
+    seed("client_events", "chat-and-radio",
+         clientRecord(0, eventStream({chatFragment("hello all", true, 9, true),
+                                      chatFragment("first half, ", true, 21, false),
+                                      chatFragment("then more", false, 21, false),
+                                      made<RadioMessageEvent>([](RadioMessageEvent& e) { e.m_message = 3; }),
+                                      made<RadioMessageEvent>([](RadioMessageEvent& e) {
+                                          e.m_message = 7;
+                                          e.m_broadcast = true;
+                                      })})) +
+             frames);
+    seed("client_events", "votes",
+         clientRecord(0, eventStream({made<VoteEvent>([](VoteEvent& e) { e.m_target = 1; }),
+                                      made<VoteEvent>([](VoteEvent& e) { e.m_kind = 1; }),
+                                      made<VoteEvent>([](VoteEvent& e) { e.m_kind = 3; })})) +
+             clientRecord(2, std::string(1, char(63))));
+    seed("client_events", "remote-commands",
+         clientRecord(0, eventStream({remoteCommand("fuzz", "admin.listPlayers"), remoteCommand("nope", "x.y"),
+                                      remoteCommand("nope", "x.y"), remoteCommand("nope", "x.y"),
+                                      remoteCommand("fuzz", "admin.listPlayers")})));
+    seed("client_events", "spawns-kits-signals",
+         clientRecord(0, eventStream({made<SpawnRequestEvent>([](SpawnRequestEvent& e) {
+                                          e.m_spawnGroup = 1;
+                                          e.m_kit = 2;
+                                      }),
+                                      made<ChangeKitEvent>([](ChangeKitEvent& e) { e.m_kit = 1; }),
+                                      made<SpecialGameEvent>([](SpecialGameEvent& e) { e.m_kind = 0; }),
+                                      made<SpecialGameEvent>([](SpecialGameEvent& e) { e.m_kind = 2; }),
+                                      made<SpecialGameEvent>([](SpecialGameEvent& e) { e.m_kind = 3; }),
+                                      made<DebugEvent>([](DebugEvent& e) { e.m_number = 9; }),
+                                      made<ConnectionTypeEvent>([](ConnectionTypeEvent& e) { e.m_connectionType = 2; })})));
+    std::vector<StreamableEvent*> flood;
+    for (int i = 0; i < 24; ++i) {
+        flood.push_back(new SetPlayerNameEvent(0, "n" + std::to_string(i)));
+        flood.push_back(chatFragment("spam", true, 4, true));
+    }
+    seed("client_events", "flood", clientRecord(0, eventStream(flood)) + frames);
+    // An upload's first part, and a packet whose mask names a part it does not carry.
+    ClientConnection uploader;
+    uploader.setConnectionId(0);
+    const std::string block(100, 'u');
+    uploader.getDownloadManager().queueData(block.data(), uint32_t(block.size()));
+    std::string upload;
+    for (int i = 0; i < 2 && uploader.sendPacket(); ++i) {
+        upload += clientRecord(1, streamBytes(uploader.getSendStream()));
+        uploader.processAck(true);
+    }
+    seed("client_events", "upload", upload + frames);
+    seed("client_events", "short-packet", clientRecord(1, std::string(1, '\x3F')));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,5 +485,6 @@ int main(int argc, char** argv) {
     listingSeeds();
     downloadSeeds();
     collisionMeshSeeds();
+    clientEventSeeds();
     return g_failed ? 1 : 0;
 }

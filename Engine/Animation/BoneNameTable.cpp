@@ -1,5 +1,7 @@
 #include "Engine/Animation/BoneNameTable.h"
 
+#include "Engine/Core/StringUtils.h"
+
 namespace kesk::orn2::animationTools {
 
 BoneNameTable* BoneNameTable::getInstance() {
@@ -24,6 +26,13 @@ int32_t BoneNameTable::findBone(const std::string& name) const {
 const std::string& BoneNameTable::getBoneName(int16_t id) const {
     if (id < 0 || id >= getNameCount()) return m_invalidName;
     return m_names[static_cast<size_t>(id)];
+}
+
+std::string boneNameFromFile(const char* bytes, size_t length) {
+    std::string name(bytes, length);
+    while (name.size() > 1 && name.back() == ' ') name.pop_back();
+    makeLowerCase(name);
+    return name;
 }
 
 }  // namespace kesk::orn2::animationTools

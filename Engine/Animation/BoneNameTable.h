@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -34,5 +35,9 @@ private:
     std::unordered_map<std::string, int16_t, NoCaseHash, NoCaseEqual> m_ids;
     std::string m_invalidName = "Invalid bone name index";
 };
+
+// A bone name as the files store it, the bytes before its zero byte: trailing blanks go, but never the first
+// character, and the letters are lowered.
+std::string boneNameFromFile(const char* bytes, size_t length);
 
 }  // namespace kesk::orn2::animationTools

@@ -9,7 +9,6 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/PoolAllocation.h"
 #include "Engine/Core/StreamHolder.h"
-#include "Engine/Core/StringUtils.h"
 #include "Engine/World/Networkable/NetworkableMath.h"
 
 namespace kesk::orn2::animationTools {
@@ -47,14 +46,6 @@ bool readMatrixVersion2(io::StreamHolder& file, Mat4& local) {
     world::quaternionToMatrix(Quat(rotation[0], rotation[1], rotation[2], rotation[3]), local);
     local.setRow(3, Vec3(position[0], position[1], position[2]));
     return true;
-}
-
-// Trailing blanks go, but never the first character; then lower case.
-std::string boneNameOf(const char* bytes, size_t length) {
-    std::string name(bytes, length);
-    while (name.size() > 1 && name.back() == ' ') name.pop_back();
-    makeLowerCase(name);
-    return name;
 }
 
 IAllocator* bonePoolFor(int32_t count) { return count <= c_smallSkeletonBones ? smallBonePool : largeBonePool; }
@@ -148,7 +139,8 @@ bool Skeleton::read(const std::string& fileName, BoneNameTable& names) {
         if (file.read(bytes, length) != length) return refuse(fileName, "it ends within its bones");
         const void* end = length > 0 ? std::memchr(bytes, 0, length) : nullptr;
         if (!end) return refuse(fileName, "a bone name lacks its zero byte");
-        const int16_t id = names.addBone(boneNameOf(bytes, static_cast<size_t>(static_cast<const char*>(end) - bytes)));
+        const auto nameLength = static_cast<size_t>(static_cast<const char*>(end) - bytes);
+        const int16_t id = names.addBone(boneNameFromFile(bytes, nameLength));
         if (id < 0) return refuse(fileName, "the bone name table is full");
         bone.boneId = static_cast<uint16_t>(id);
 

@@ -35,6 +35,9 @@ public:
     // A perspective of the field of view (across x) and the aspect (height over width), depth 0 at the near
     // distance and 1 at the far one, for row vectors.
     Mat4 getProjectionMatrix() const;
+    // Raised while a vehicle's field of view stands in for the view's own; the server only keeps it.
+    bool isVehicleFovActive() const { return m_vehicleFovActive; }
+    void setVehicleFovActive(bool on) { m_vehicleFovActive = on; }
 
 private:
     float m_fov = c_defaultFov;
@@ -44,6 +47,7 @@ private:
     float m_viewDistance = c_defaultViewDistance;
     float m_aspect = c_defaultAspect;
     Mat4 m_transform = Mat4::identity();
+    bool m_vehicleFovActive = false;
 };
 
 // The view the world's queries measure against; null while no one has set one.

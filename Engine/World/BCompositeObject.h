@@ -47,6 +47,8 @@ class BCompositeObject : public BObject<I>, public CompositeNode {
 public:
     explicit BCompositeObject(IObjectTemplate* objectTemplate) : BObject<I>(objectTemplate) {}
 
+    CompositeNode* getCompositeNode() override { return this; }
+
     // Children stay attached.
     void kill() override {
         if (this->isKilled()) return;

@@ -50,6 +50,8 @@ public:
     virtual bool saveChild(const BundleTemplateChild* child, io::IStream* out);
 
     int32_t addTemplate(const std::string& name) override;
+    // "ObjectTemplate.addTemplate": the same append, answering nothing on the console.
+    void addChildTemplate(const std::string& name) { addTemplate(name); }
     void removeTemplate(int32_t index) override;
     int32_t getNumberOfChilds() override { return static_cast<int32_t>(m_children.size()); }
     void setChildMatrix(const Mat4& matrix, int32_t index) override;

@@ -4,7 +4,7 @@ namespace kesk::orn2::world {
 
 IObject* getRootObject(IObject* object) {
     if (!object) return nullptr;
-    auto* node = dynamic_cast<CompositeNode*>(object);
+    CompositeNode* node = object->getCompositeNode();
     if (!node) return object;
     if (object->m_flags & root) return node->m_cachedRoot = object;
     if (!node->m_cachedRoot) node->m_cachedRoot = object->m_parent ? getRootObject(object->m_parent) : object;

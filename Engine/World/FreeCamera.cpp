@@ -86,6 +86,7 @@ IBase* FreeCamera::queryInterface(uint32_t iid) {
 void FreeCamera::init() {
     Bundle::init();
     m_cameraList.push_back(this);
+    m_seatMap[0] = this;
 }
 
 bool FreeCamera::createNetworkable() {
@@ -360,6 +361,14 @@ bool FreeCamera::exit(bool) {
     m_player = nullptr;
     m_viewMode = 0;
     return true;
+}
+
+IObject* FreeCamera::detachPlayer() {
+    if (IPlayer* player = m_player) {
+        player->setVehicle(nullptr, -1);
+        m_player = nullptr;
+    }
+    return nullptr;
 }
 
 bool FreeCameraPredicator::accept(IObject* object) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Engine/Core/Mat4.h"
@@ -147,11 +148,25 @@ private:
     ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return true; }
     const std::vector<ICameraObject*>& getCameras() override { return m_cameraList; }
+    ICameraObject* getCamera() override { return this; }
+    const std::map<int32_t, IPlayerControlObject*>& getControlParts() override { return m_seatMap; }
+    const std::vector<int32_t>& getPcoPosIds() override { return m_positionIds; }
+    IPlayerControlObject* getControlTarget() override { return this; }
+    void clearWeapons() override { m_weapons.clear(); }
+    void addWeapon(IObject*) override {}
+    int32_t getWeaponCount() override { return static_cast<int32_t>(m_weapons.size()); }
+    const std::vector<IObject*>& getWeapons() override { return m_weapons; }
+    IObject* getWeapon(int32_t) override { return nullptr; }
     bool enter(IPlayer* player, bool fake) override;
     bool exit(bool fake) override;
+    // Lets the player go as exit does, keeping the view mode; there is no soldier to answer.
+    IObject* detachPlayer() override;
+    int32_t getPcoId() override { return 0; }
     IObject* getPlayerObject() override { return nullptr; }
     Vec3 getCameraOffset() override { return m_cameraOffset; }
     float getCameraDistanceFactor() override { return m_cameraOffset.x; }
+    int32_t getSeatPose() override { return -1; }
+    float getVehicleFov() override { return 0.0f; }
 
     // With no team-mate to follow: level at the team's camera position before spawning, no death view.
     void placeAtTeamStart();
@@ -159,9 +174,15 @@ private:
     void chase(IPlayer* followed);
     void keepAboveGroundAndWater();
 
+    // Always empty: the camera carries no weapons.
+    std::vector<IObject*> m_weapons;
     IPlayer* m_player = nullptr;
     bool m_cameraFlag = false;
     std::vector<ICameraObject*> m_cameraList;
+    // Its one seat, itself under input id 0, once it is initialised.
+    std::map<int32_t, IPlayerControlObject*> m_seatMap;
+    // Always empty: the camera has no positions of its own.
+    std::vector<int32_t> m_positionIds;
     int32_t m_viewMode = 3;
     // Seconds since the placement; -1 means no death view and no following.
     float m_deathTime = -1.0f;

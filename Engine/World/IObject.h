@@ -15,6 +15,7 @@ struct PlayerInput;
 
 namespace kesk::orn2::world {
 
+class CompositeNode;
 class IObject;
 class IObjectTemplate;
 
@@ -129,6 +130,9 @@ public:
     virtual void removeSibling(IObject* sibling) = 0;
     virtual void setParent(IObject* parent) = 0;
     virtual void invalidateRootCache() = 0;
+    // The tree links of an object that can be a part; null for one that cannot. Asked on every root lookup, which
+    // the collision pass makes per contact: a type lookup there would cost more than the contact.
+    virtual CompositeNode* getCompositeNode() { return nullptr; }
     virtual void handleInput(const vd::PlayerInput& input) = 0;
     virtual void handleMessage(uint32_t message, uint32_t argument) = 0;
     virtual int8_t getInputId() = 0;

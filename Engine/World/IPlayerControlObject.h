@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Engine/Core/IBase.h"
@@ -15,7 +16,8 @@ class ICameraObject;
 class IPlayer;
 
 // What a player can control: vehicles, stationary weapons and soldiers. The contact rules need only where it was
-// spawned and the entry points whether it is taken; the rest comes with the vehicles.
+// spawned and the entry points whether it is taken; the cameras ask for the position's id, its soldier's seat pose
+// and its field of view. Every operation answers a neutral value until the vehicles give it theirs.
 class IPlayerControlObject : public IBase {
 public:
     // The object came from an object spawner.
@@ -27,9 +29,35 @@ public:
         static const std::vector<ICameraObject*> none;
         return none;
     }
+    // The camera the occupant's view uses now; null for none.
+    virtual ICameraObject* getCamera() { return nullptr; }
+    // On a vehicle's root: every position of the vehicle by its position id.
+    virtual const std::map<int32_t, IPlayerControlObject*>& getControlParts() {
+        static const std::map<int32_t, IPlayerControlObject*> none;
+        return none;
+    }
+    // The position ids its template lists.
+    virtual const std::vector<int32_t>& getPcoPosIds() {
+        static const std::vector<int32_t> none;
+        return none;
+    }
+    // The position whose controls this position's occupant drives.
+    virtual IPlayerControlObject* getControlTarget() { return this; }
+    virtual void clearWeapons() {}
+    virtual void addWeapon(IObject*) {}
+    virtual int32_t getWeaponCount() { return static_cast<int32_t>(getWeapons().size()); }
+    virtual const std::vector<IObject*>& getWeapons() {
+        static const std::vector<IObject*> none;
+        return none;
+    }
+    virtual IObject* getWeapon(int32_t) { return nullptr; }
     // Puts the player in; `fake` enters without the position's own reactions.
     virtual bool enter(IPlayer*, bool /*fake*/) { return false; }
     virtual bool exit(bool /*fake*/) { return false; }
+    // Forgets the player without handing control back to its soldier; answers that soldier.
+    virtual IObject* detachPlayer() { return nullptr; }
+    // The position's id within its vehicle, by which cameras and seats find it; -1 until it is fixed.
+    virtual int32_t getPcoId() { return -1; }
     // The controlling player, null while the position is empty, and that player's soldier.
     virtual IPlayer* getPlayer() { return nullptr; }
     virtual IObject* getPlayerObject() { return nullptr; }
@@ -43,6 +71,10 @@ public:
     // Where a following camera looks from, relative to the player's soldier, and how far back it stays.
     virtual Vec3 getCameraOffset() { return Vec3(); }
     virtual float getCameraDistanceFactor() { return 1.0f; }
+    // The soldier pose a seated soldier's eye is computed in; -1 for none.
+    virtual int32_t getSeatPose() { return -1; }
+    // The field of view the position's view takes, in radians; 0 for none.
+    virtual float getVehicleFov() { return 0.0f; }
 
 protected:
     ~IPlayerControlObject() override = default;

@@ -3,13 +3,13 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/World/BundleTemplate.h"
+#include "Engine/World/Camera.h"
 #include "Engine/World/EntryPoint.h"
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/RotationalBundle.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/SpawnPoint.h"
-#include "Engine/World/StandInTemplate.h"
 
 namespace kesk::orn2::world {
 
@@ -30,8 +30,6 @@ constexpr BaseTemplateTypeName c_baseTemplateTypeNames[] = {
     {CID_FreeCameraTemplate, "FreeCamera"},
 };
 
-using CameraStandIn = StandInTemplate<CID_CameraTemplate, CID_RotationalBundleTemplate, CID_BundleTemplate,
-                                      CID_SimpleObjectTemplate>;
 
 }  // namespace
 
@@ -57,7 +55,7 @@ void ObjTemplBaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back({CID_ObjectTemplateManager, "kesk.orn2.world.ObjectTemplateManager.Standard",
                        &createObject<ObjectTemplateManager>});
     classes.push_back({CID_BundleTemplate, "kesk.orn2.world.ObjectTemplate.Bundle", &BundleTemplate::create});
-    classes.push_back({CID_CameraTemplate, "kesk.orn2.world.ObjectTemplate.Camera", &CameraStandIn::create});
+    classes.push_back({CID_CameraTemplate, "kesk.orn2.world.ObjectTemplate.Camera", &CameraTemplate::create});
     classes.push_back(
         {CID_EntryPointTemplate, "kesk.orn2.world.ObjectTemplate.EntryPoint", &EntryPointTemplate::create});
     classes.push_back({CID_RotationalBundleTemplate, "kesk.orn2.world.ObjectTemplate.RotationalBundle",

@@ -194,6 +194,16 @@ void SimpleObjectTemplate::createPhysicsNode(IObject* object) {
     node->release();
 }
 
+void SimpleObjectTemplate::attachMobileNode(IObject* object, IPhysicsNode* node) {
+    node->setOwner(object);
+    object->setComponent(IID_IPhysicsNode, node);
+    if (IPhysicsNodeManager* manager = nodeManager())
+        manager->addNode(node);
+    else
+        VD_LOG_FATAL << "No physicsNodeManager allocated.";
+    node->release();
+}
+
 void SimpleObjectTemplate::removePhysicsNode(IObject* object) { detachPhysicsNode(object); }
 
 void SimpleObjectTemplate::detachPhysicsNode(IObject* object) {

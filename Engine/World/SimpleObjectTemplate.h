@@ -183,6 +183,9 @@ protected:
 
     // The lines of this class alone, without the base's and the sound part's.
     std::string ownScript() const;
+    // Gives the object the node of a moving part and lists it for the integration; the object holds the
+    // creator's reference afterwards.
+    static void attachMobileNode(IObject* object, IPhysicsNode* node);
 
 private:
     void resolveDamageLevel(const std::string& name, const Vec3& position, int32_t level);

@@ -187,6 +187,8 @@ bool ClientConnection::readPacket(IClientEventHandler* events) {
     for (IStreamManager* manager : m_streamManagers) {
         const int32_t index = manager->getIndex();
         if (index < 0 || index >= int32_t(c_maxStreamManagers) || ((mask >> index) & 1u) == 0) continue;
+        // Nothing follows the download part, so leaving it unread loses nothing else of the packet.
+        if (manager == m_downloadManager && !m_uploadsAccepted) continue;
         if (!manager->readPacket(m_receiveStream)) ok = false;
         if (manager != m_gameEventManager || !events) continue;
         while (GameEvent* event = m_gameEventManager->popReceivedEvent()) {

@@ -88,8 +88,12 @@ public:
     // A part that fails does not keep the later ones from reading. Right after the game event manager's part,
     // each event it released goes to `events` (after `onTransfer(0, id)`) and is destroyed; without a handler the
     // events stay in the manager. False when the header cannot be read or names a manager this connection lacks
-    // (then nothing is read), or when a part failed.
+    // (then nothing is read), or when a part failed. The download part, the last of a packet, is not read while
+    // uploads are not accepted.
     bool readPacket(IClientEventHandler* events);
+    // Whether the peer's uploads are read at all; the game server takes them only from a client that has joined.
+    void setUploadsAccepted(bool accepted) { m_uploadsAccepted = accepted; }
+    bool areUploadsAccepted() const { return m_uploadsAccepted; }
 
     orn2::io::BitStream& getSendStream() { return m_sendStream; }
     orn2::io::BitStream& getReceiveStream() { return m_receiveStream; }
@@ -164,6 +168,7 @@ private:
     uint32_t m_sentPacketNumber = 0;
     PacketHeader m_lastReceivedHeader;
     bool m_sendBlocked = false;
+    bool m_uploadsAccepted = true;
     orn2::io::BitStream m_sendStream{c_streamBufferSize};
     orn2::io::BitStream m_receiveStream{c_streamBufferSize};
     int32_t m_connectionId = -1;

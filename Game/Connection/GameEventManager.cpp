@@ -1,6 +1,7 @@
 #include "Game/Connection/GameEventManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "Engine/Core/LogMessage.h"
@@ -13,6 +14,18 @@ namespace kesk::vd {
 
 using orn2::c_DTWarning;
 using orn2::io::BitStream;
+
+namespace {
+
+int32_t g_eventOrigin = -1;
+
+}  // namespace
+
+EventOriginScope::EventOriginScope(int32_t connectionId) : m_previous(g_eventOrigin) { g_eventOrigin = connectionId; }
+
+EventOriginScope::~EventOriginScope() { g_eventOrigin = m_previous; }
+
+int32_t EventOriginScope::current() { return g_eventOrigin; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // GameEventManager
@@ -44,8 +57,35 @@ bool GameEventManager::queueEvent(GameEvent* event) {
         return false;
     }
     event->m_runningNumber = m_nextEventNumber++;
+    event->m_origin = g_eventOrigin;
     m_sendQueue.append(event);
     return true;
+}
+
+int32_t GameEventManager::findQueueFiller() const {
+    // Connection ids are the transport's, below 256; anything else counts as this connection's own.
+    std::array<uint32_t, 256> counts{};
+    for (const GameEvent* event = m_sendQueue.head(); event; event = event->m_link) {
+        if (event->m_origin >= 0 && event->m_origin < int32_t(counts.size()) && event->m_origin != m_connectionId)
+            ++counts[size_t(event->m_origin)];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end());
+    return *most * 2 > m_sendQueue.count() ? int32_t(most - counts.begin()) : m_connectionId;
+}
+
+uint32_t GameEventManager::dropQueuedFrom(int32_t origin) {
+    GameEventList kept;
+    uint32_t dropped = 0;
+    while (GameEvent* event = m_sendQueue.takeHead()) {
+        if (event->m_origin == origin) {
+            delete event;
+            ++dropped;
+        } else {
+            kept.append(event);
+        }
+    }
+    while (GameEvent* event = kept.takeHead()) m_sendQueue.append(event);
+    return dropped;
 }
 
 GameEvent* GameEventManager::popReceivedEvent() { return m_received.takeHead(); }

@@ -36,9 +36,15 @@ public:
     void packetNotify(const PacketRecord& record, bool delivered) override;
     int32_t writePacket(orn2::io::BitStream& stream, PacketRecord& record, uint32_t budget) override;
 
-    // Takes ownership; false for null, and false (the event destroyed) while the queue is full.
+    // Takes ownership; false for null, and false (the event destroyed) while the queue is full. The event is
+    // stamped with the origin of the `EventOriginScope` that is open.
     bool queueEvent(GameEvent* event);
     bool isQueueFull() const { return m_sendQueue.count() >= c_maxQueuedEvents; }
+    // Who filled a full queue: the connection whose requests hold more than half of the waiting events, else this
+    // connection itself, whose client did not read what was its own or the server's.
+    int32_t findQueueFiller() const;
+    // Destroys the waiting events queued for that connection's requests; answers how many went.
+    uint32_t dropQueuedFrom(int32_t origin);
     // The oldest released received event, or null; the caller owns it.
     GameEvent* popReceivedEvent();
 
@@ -88,6 +94,23 @@ private:
     uint32_t m_eventsSent = 0;
     uint32_t m_eventsReceived = 0;
     uint32_t m_nextReceiveNumber = 0;
+};
+
+// While a scope is open, every event queued on any connection is counted as the named connection's doing: the game
+// server opens one around each event a client sent, so the client whose requests fill the others' queues is told
+// from those that only hear of them. Scopes nest; main thread only.
+class EventOriginScope {
+public:
+    explicit EventOriginScope(int32_t connectionId);
+    ~EventOriginScope();
+    EventOriginScope(const EventOriginScope&) = delete;
+    EventOriginScope& operator=(const EventOriginScope&) = delete;
+
+    // The connection of the innermost open scope, -1 outside any.
+    static int32_t current();
+
+private:
+    int32_t m_previous;
 };
 
 // Queues a pool copy of `event` on the manager; the caller keeps its own. False when the type has no maker.

@@ -307,10 +307,11 @@ bool DownloadManager::assembleList(GameEventList& list) {
         if (uint64_t(m_receiveOffset) + chunk->m_length > m_receiveItem->m_size) {
             // The rest of the item cannot be trusted either.
             m_receiveItem.reset();
+            m_receiveData = std::vector<uint8_t>();
             m_receiveOffset = 0;
             return false;
         }
-        std::memcpy(m_receiveItem->m_data.get() + m_receiveOffset, chunk->m_data, chunk->m_length);
+        m_receiveData.insert(m_receiveData.end(), chunk->m_data, chunk->m_data + chunk->m_length);
         m_receiveOffset += chunk->m_length;
         if (m_receiveOffset == m_receiveItem->m_size) completeReceiveItem();
     }
@@ -338,21 +339,18 @@ bool DownloadManager::startReceiveItem(const DownloadChunkEvent& chunk) {
         }
         m_receivePath = path;
     }
-    if (item->m_size > 0) {
-        item->m_data.reset(new (std::nothrow) uint8_t[item->m_size]);
-        if (!item->m_data) {
-            VD_LOG(c_DTWarning) << "Download from connection " << m_connectionId << " dropped: no memory for "
-                                << item->m_size << " bytes";
-            return false;
-        }
-    }
+    // Weighed by the size it announces, before a byte of it is kept; the bytes are held as they come.
+    if (m_quota && !m_quota->reserveUpload(m_connectionId, item->m_size)) return false;
     m_receiveItem = std::move(item);
+    m_receiveData = std::vector<uint8_t>();
     m_receiveOffset = 0;
     return true;
 }
 
 void DownloadManager::completeReceiveItem() {
     std::unique_ptr<DownloadItem> item = std::move(m_receiveItem);
+    const std::vector<uint8_t> bytes = std::move(m_receiveData);
+    m_receiveData = std::vector<uint8_t>();
     m_receiveOffset = 0;
     auto* event = new DownloadManagerEvent;
     if (!event) {
@@ -361,7 +359,16 @@ void DownloadManager::completeReceiveItem() {
     }
     event->m_kind = item->m_kind;
     if (item->m_kind == c_downloadKindMemory) {
-        event->m_data = item->m_data.release();
+        if (!bytes.empty()) {
+            event->m_data = new (std::nothrow) uint8_t[bytes.size()];
+            if (!event->m_data) {
+                VD_LOG(c_DTWarning) << "Download from connection " << m_connectionId << " dropped: no memory for "
+                                    << bytes.size() << " bytes";
+                delete event;
+                return;
+            }
+            std::memcpy(event->m_data, bytes.data(), bytes.size());
+        }
         event->m_size = item->m_size;
         addCompleted(event);
         return;
@@ -371,7 +378,7 @@ void DownloadManager::completeReceiveItem() {
         orn2::io::fileManager->open(m_receivePath, orn2::io::FDCreateNew, orn2::io::FAWrite, 0);
     bool ok = file != nullptr;
     if (file) {
-        ok = item->m_size == 0 || file->write(item->m_data.get(), item->m_size) == item->m_size;
+        ok = bytes.empty() || file->write(bytes.data(), uint32_t(bytes.size())) == bytes.size();
         file->release();
         if (!ok) orn2::io::fileManager->deleteFile(m_receivePath);
     }

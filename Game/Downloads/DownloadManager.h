@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Connection/GameEventManager.h"
 #include "Game/Connection/ReliableListChannel.h"
@@ -56,10 +57,20 @@ public:
     char m_name[c_downloadNameSize] = {};  // files only
 };
 
+// What a peer's transfers may take on this side: asked once per transfer with its announced size, before a byte of
+// it is kept.
+class IUploadQuota {
+public:
+    virtual bool reserveUpload(int32_t connectionId, uint32_t bytes) = 0;
+
+protected:
+    ~IUploadQuota() = default;
+};
+
 // Whole files or memory blocks in chunks of at most 128 bytes, on a reliable in-order channel of its own: lists of
 // up to 255 chunks, at most fourteen outstanding, a lost list sent again first under its old sequence, received
 // lists applied in sequence order. Received files are written below the download folder only and never replace a
-// file.
+// file; a received item holds only the bytes that have arrived, within the quota when one is set.
 class DownloadManager final : public StreamManagerBase {
 public:
     static constexpr uint32_t c_sequenceBits = 5;
@@ -87,12 +98,16 @@ public:
     bool queueData(const void* data, uint32_t size);
     // The oldest completed transfer, or null; the caller owns it.
     DownloadManagerEvent* popCompleted();
+    // Received transfers beyond it are dropped; without one every transfer is taken. Not owned.
+    void setUploadQuota(IUploadQuota* quota) { m_quota = quota; }
 
     size_t getPendingCount() const { return m_pending.size(); }
     size_t getCompletedCount() const { return m_completed.size(); }
     uint32_t getListsInFlight() const { return m_channel.getListsInFlight(); }
     uint32_t getListsToResend() const { return m_channel.getListsToResend(); }
     bool isReceiving() const { return m_receiveItem != nullptr; }
+    // Memory held for the transfer being received.
+    size_t getReceiveHeldBytes() const { return m_receiveData.capacity(); }
 
 private:
     static bool writeChunk(orn2::io::BitStream& stream, const DownloadChunkEvent& chunk);
@@ -115,6 +130,9 @@ private:
     uint32_t m_sendOffset = 0;
     std::unique_ptr<DownloadItem> m_receiveItem;
     uint32_t m_receiveOffset = 0;
+    // The current received item's bytes so far.
+    std::vector<uint8_t> m_receiveData;
+    IUploadQuota* m_quota = nullptr;
     // Where the current received file goes.
     std::string m_receivePath;
 };

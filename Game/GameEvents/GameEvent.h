@@ -42,6 +42,8 @@ public:
 
     // Stamped by the game event manager when the event is queued; never on the wire.
     uint32_t m_runningNumber = 0;
+    // The connection whose request the event answers, stamped with the number; -1 for the server's own events.
+    int32_t m_origin = -1;
     // Next event of the game event manager's list that holds this one.
     GameEvent* m_link = nullptr;
 };

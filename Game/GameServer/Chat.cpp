@@ -63,6 +63,10 @@ void GameServer::handleChatMessage(const ChatRecord& record) {
 
     int32_t team = -1;
     if (!fromServer && !notice && sender != -1) {
+        // A client's line keeps to its pace before anybody hears it or the log keeps it.
+        if (m_packetPump && m_packetPump->findConnectionByPlayerId(sender) &&
+            !m_clientGate.allowRequest(sender, ClientRequest::Chat))
+            return;
         if (VDPlayer* speaker = playerOfConnection(sender)) {
             team = speaker->getTeam();
             const char* prefix = global ? "-- [Global] " : team == 1 ? "-- [Axis] " : "-- [Allies] ";

@@ -154,7 +154,16 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     // Those already counted as elapsed are never run later: a long stall is not followed by a burst of ticks.
     const int32_t ticks = dueTicks > 9 ? 1 : std::max(dueTicks, 0);
     readPlayerInputs(ticks);
-    if (m_packetPump) m_packetPump->receiveNetwork();
+    if (m_owner)
+        if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) m_clientGate.setLimits(*limits);
+    if (m_packetPump) {
+        // Every request of this frame is paced at its moment; who did not answer in time is dropped at the end of
+        // this receive, before anything more of theirs is read.
+        const double now = io::getSystemTime();
+        m_clientGate.setFrameTime(now);
+        m_clientGate.dropUnansweredJoins(*m_packetPump, now);
+        m_packetPump->receiveNetwork();
+    }
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
     refreshGhosts();
     updateVotes(tickLength);

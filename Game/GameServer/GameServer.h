@@ -15,6 +15,7 @@
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/ArmorDamageRoad.h"
+#include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
@@ -180,6 +181,8 @@ public:
     bool isHosting() const { return m_netServer != nullptr; }
     orn2::io::INetServer* getNetServer() const { return m_netServer; }
     PacketPump* getPacketPump() const { return m_packetPump.get(); }
+    // What clients may ask of the server; its limits are the owner's, read every frame, when the owner has them.
+    ClientGate& getClientGate() { return m_clientGate; }
     // Queues the event on every connection, or only on those that have their world; nothing while not hosting.
     void sendEventToClients(const GameEvent& event, bool admittedOnly);
 
@@ -224,7 +227,8 @@ public:
     void onConnectionCreated(ClientConnection& connection) override;
     std::string onConnectionDropping(int32_t connectionId) override { return removeConnectionPlayer(connectionId); }
     // The events a client sent, in the order sent. Until the challenge is answered only the events of the join
-    // are acted on. Always true.
+    // are acted on, and nothing of a connection queued for a drop; what every client hears of keeps to the
+    // client's paces. Always true.
     bool handleClientEvent(int32_t connectionId, GameEvent* event) override;
     // Whether the answer word, with the connection's challenge, gives the handshake constant.
     bool checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const;
@@ -735,6 +739,7 @@ private:
 
     orn2::io::INetServer* m_netServer = nullptr;
     std::unique_ptr<PacketPump> m_packetPump;
+    ClientGate m_clientGate;
     // Rebuilt by every ghost refresh.
     std::vector<DescriptorChange> m_ghostChanges;
     std::vector<orn2::io::NetworkableDescriptor*> m_scopeCandidates;

@@ -25,6 +25,7 @@
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/GameServerAddress.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -50,13 +51,21 @@ void GameServer::queueDrop(int32_t connectionId, uint32_t reason) {
 }
 
 void GameServer::onConnectionCreated(ClientConnection& connection) {
+    const int32_t id = connection.getConnectionId();
+    // Only a client that has joined may upload, and only within its quota.
+    connection.setUploadsAccepted(false);
+    connection.getDownloadManager().setUploadQuota(&m_clientGate);
+    if (!m_clientGate.admitConnection(*m_packetPump, id, m_netServer->getAddressValue(id), io::getSystemTime())) {
+        queueDrop(id, c_dropServerFull);
+        return;
+    }
     std::string modName, baseGameName, mapId, serverName;
     if (m_owner) m_owner->describeServer(modName, baseGameName, mapId, serverName);
     GameEventManager& events = connection.getGameEventManager();
     sendGameEvent(events, ServerInfoEvent(modName, baseGameName, mapId));
     sendGameEvent(events, ServerInfoEvent2(serverName));
     sendGameEvent(events, ChallengeEvent(connection.setChallenge(nullptr), std::string(), -1, nullptr));
-    setClientConnectionType(connection.getConnectionId(), CTConnecting);
+    setClientConnectionType(id, CTConnecting);
 }
 
 bool GameServer::checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const {
@@ -80,8 +89,11 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
                            type == GEChallengeResponse || type == GEAckEvent || type == GECreatePlayerAck ||
                            type == GEDatabaseCompleteAck;
     if (!joinEvent && !connection->hasPassedChallenge()) return true;
-    // A client refused its player is on its way out.
-    if (m_packetPump->isDropQueued(connectionId, c_dropRefusedEvent)) return true;
+    // A client on its way out (refused its player, a password guessed wrong too often) is not heard any more.
+    if (m_packetPump->isDropQueued(connectionId)) return true;
+    // What this event makes the server send is this client's doing, wherever it is queued.
+    const EventOriginScope origin(connectionId);
+    const auto paced = [&](ClientRequest request) { return m_clientGate.allowRequest(connectionId, request); };
 
     switch (type) {
         case GEAckEvent:
@@ -110,7 +122,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             }
             break;
         case GESetPlayerName:
-            if (VDPlayer* player = playerOfConnection(connectionId)) {
+            if (VDPlayer* player = playerOfConnection(connectionId); player && paced(ClientRequest::Rename)) {
                 const auto& named = static_cast<const SetPlayerNameEvent&>(*event);
                 if (changePlayerName(static_cast<uint8_t>(player->getId()), named.getName()))
                     sendEventToClients(SetPlayerNameEvent(static_cast<uint8_t>(player->getId()), player->getName()),
@@ -118,7 +130,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             }
             break;
         case GESetTeam:
-            if (VDPlayer* player = playerOfConnection(connectionId))
+            if (VDPlayer* player = playerOfConnection(connectionId); player && paced(ClientRequest::TeamChange))
                 setPlayerTeam(player, static_cast<const SetTeamEvent&>(*event).m_team);
             break;
         case GESpawnRequest:
@@ -153,7 +165,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         }
         case GERadioMessage:
             // Only a client's own player speaks through it: the id it names is not taken on trust.
-            if (playerOfConnection(connectionId)) {
+            if (playerOfConnection(connectionId) && paced(ClientRequest::Radio)) {
                 const auto& radio = static_cast<const RadioMessageEvent&>(*event);
                 sendRadioMessage(connectionId, radio.m_message, radio.m_broadcast);
                 const VDPlayer* local = firstLocalPlayer();
@@ -175,16 +187,20 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             sendRunning(*connection);
             connection->setGameServerFlag(c_joinedFlag, true);
             if (VDPlayer* player = playerOfConnection(connectionId)) player->setJoined(true);
-            if (!connection->getContentCheckPassed()) queueDrop(connectionId, c_dropFailedCheck);
+            if (!connection->getContentCheckPassed())
+                queueDrop(connectionId, c_dropFailedCheck);
+            else
+                connection->setUploadsAccepted(true);
             break;
         }
         case GERemoteCommand:
             runRemoteCommand(*connection, *event);
             break;
         case GEVote: {
-            // A client asks, or votes, for its own side; it cannot vote against.
+            // A client asks, or votes, for its own side; it cannot vote against. Only a kind of vote is one.
             const auto& vote = static_cast<const VoteEvent&>(*event);
-            handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
+            if (vote.m_kind <= uint32_t(c_voteKickTeam) && paced(ClientRequest::Vote))
+                handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
             break;
         }
         default:
@@ -243,10 +259,19 @@ void GameServer::runRemoteCommand(ClientConnection& connection, const GameEvent&
     std::string password = remote.getPassword();
     if (password.size() > 8) password.resize(8);
     if (!equalsConstantTime(password, m_remoteAdminPassword)) {
-        // Guessing is cut short; the password itself is never written anywhere.
-        VD_LOG(c_DTWarning) << "Client " << connection.getConnectionId() << ": remote command with a wrong password";
-        if (connection.countRefusedCommand() >= c_maxRefusedCommands)
-            queueDrop(connection.getConnectionId(), c_dropFailedCheck);
+        // Guessing is cut short: from the third wrong password on nothing of the client is acted on, the rest of
+        // its packet included. What was tried is never written anywhere: it may be the password mistyped.
+        const int32_t id = connection.getConnectionId();
+        const int32_t refused = connection.countRefusedCommand();
+        std::string address;
+        m_netServer->getAddressText(id, address);
+        const std::string attempt = "Client " + std::to_string(id) + " (" + reverseAddressText(address) +
+                                    "): remote command with a wrong password, " + std::to_string(refused) + " of " +
+                                    std::to_string(c_maxRefusedCommands);
+        VD_LOG(c_DTWarning) << attempt;
+        // The text log keeps it for the administrator.
+        VD_LOG(c_DTLog) << attempt;
+        if (refused >= c_maxRefusedCommands) queueDrop(id, c_dropFailedCheck);
         return;
     }
     const std::string command = remote.getCommand();
@@ -282,7 +307,7 @@ void GameServer::sendMapList(ClientConnection& connection) {
     if (!m_owner) return;
     for (const MapListEntry& entry : m_owner->getMapEntries())
         sendGameEvent(connection.getGameEventManager(),
-                      MapEvent(false, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
+                      MapEvent(true, entry.level, static_cast<uint8_t>(entry.gamePlayMode), entry.mod));
 }
 
 void GameServer::addAllGhosts(ClientConnection& connection) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
+#include "Game/GameServer/ClientLimits.h"
 #include "Game/MapListEntry.h"
 
 namespace kesk::orn2::io {
@@ -67,6 +68,8 @@ public:
     virtual const std::list<MapListEntry>& getMapEntries() const = 0;
     // The server's view distance setting, which the clients' ghost scope reaches beyond.
     virtual float getViewDistance() const = 0;
+    // What each client may ask of the server, read every frame; without them the game server keeps its own.
+    virtual std::optional<ClientLimits> getClientLimits() const { return std::nullopt; }
     // The player listing shows each player's key: a dedicated server listed on the internet.
     virtual bool listsPlayerKeys() const { return false; }
     // Players' keys are banned only on a server listed on the internet.

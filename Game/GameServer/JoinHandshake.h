@@ -14,7 +14,9 @@ constexpr uint32_t c_joinHandshakeConstant = 658555102;
 // dedicated server compares with the level's listed checksums instead.
 constexpr uint32_t c_contentCheckMixConstant = 0x5D2740A1;
 
-// Drop reasons of the join, sent to the peer with the disconnect.
+// Drop reasons of the join, sent to the peer with the disconnect. A peer beyond the connections one address may
+// keep waiting for their challenge hears the transport's "server full".
+constexpr uint32_t c_dropServerFull = 2;
 constexpr uint32_t c_dropRefusedEvent = 13;
 constexpr uint32_t c_dropKeyBanned = 22;
 constexpr uint32_t c_dropFailedCheck = 27;

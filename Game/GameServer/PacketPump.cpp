@@ -93,11 +93,21 @@ void PacketPump::syncTimeAndAcks(float frameTime) {
 
 void PacketPump::sendToClients(bool dueOnly) {
     for (auto& [id, connection] : m_connections) {
-        // A client whose events pile up past the limit takes nothing more; it is dropped.
-        if (connection->getGameEventManager().isQueueFull()) {
-            VD_LOG(orn2::c_DTWarning) << "Client " << id << ": too many game events waiting, the client is dropped";
-            queueDrop(id, c_dropSendFailed);
-            continue;
+        // Events pile up past the limit: the client whose requests filled the queue goes, and with it what it
+        // had queued everywhere, so the others take their packets again. A client that stops reading what is its
+        // own or the server's takes nothing more and goes.
+        GameEventManager& events = connection->getGameEventManager();
+        if (events.isQueueFull()) {
+            const int32_t filler = events.findQueueFiller();
+            if (filler == id || !findConnectionByPlayerId(filler)) {
+                VD_LOG(orn2::c_DTWarning) << "Client " << id << ": too many game events waiting, the client is dropped";
+                queueDrop(id, c_dropSendFailed);
+                continue;
+            }
+            VD_LOG(orn2::c_DTWarning) << "Client " << filler << ": its requests fill the game events of client " << id
+                                      << ", the client is dropped";
+            queueDrop(filler, c_dropFloodedQueue);
+            for (auto& [otherId, other] : m_connections) other->getGameEventManager().dropQueuedFrom(filler);
         }
         float& countdown = connection->sendCountdown();
         if (dueOnly && countdown > 0.0f) continue;
@@ -125,9 +135,8 @@ void PacketPump::sendToClients(bool dueOnly) {
 
 void PacketPump::queueDrop(int32_t connectionId, uint32_t reason) { m_drops.emplace_back(connectionId, reason); }
 
-bool PacketPump::isDropQueued(int32_t connectionId, uint32_t reason) const {
-    return std::find(m_drops.begin(), m_drops.end(), std::pair<int32_t, uint32_t>(connectionId, reason)) !=
-           m_drops.end();
+bool PacketPump::isDropQueued(int32_t connectionId) const {
+    return std::any_of(m_drops.begin(), m_drops.end(), [&](const auto& drop) { return drop.first == connectionId; });
 }
 
 void PacketPump::processDrops() {

@@ -27,6 +27,8 @@ public:
     // Drop reasons the peer is told with the disconnect.
     static constexpr uint32_t c_dropSendFailed = 28;
     static constexpr uint32_t c_dropReadFailed = 29;
+    // The client's requests filled another client's game events: the reason of a refused event.
+    static constexpr uint32_t c_dropFloodedQueue = 13;
 
     explicit PacketPump(orn2::io::INetServer& server);
     ~PacketPump();
@@ -45,12 +47,14 @@ public:
     // order, the fate of its packets.
     void syncTimeAndAcks(float frameTime);
     // A packet to each connection whose send time has come, one per period of its update rate; a packet refused
-    // for a full send buffer goes again next time, any other refusal drops the client. Without `dueOnly` every
+    // for a full send buffer goes again next time, any other refusal drops the client. A full game event queue
+    // drops the client whose requests filled it (`GameEventManager::findQueueFiller`). Without `dueOnly` every
     // connection gets its packet now, as before the connections are dropped.
     void sendToClients(bool dueOnly = true);
 
     void queueDrop(int32_t connectionId, uint32_t reason);
-    bool isDropQueued(int32_t connectionId, uint32_t reason) const;
+    // For any reason.
+    bool isDropQueued(int32_t connectionId) const;
     // Destroys the connection and disconnects its peer with the reason; an id not in the table is ignored.
     void dropConnection(int32_t connectionId, uint32_t reason, const std::string& text);
 

@@ -73,6 +73,15 @@ VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, 
     // With the id taken every name would be refused, and the search for a free one would never end.
     if (id < 0 || id > c_highestPlayerId || players->getPlayer(id)) return nullptr;
 
+    // A level whose scripts make no spectator camera cannot hold players; the request is refused, and no player
+    // is left half made.
+    world::IObjectTemplate* cameraTemplate =
+        world::objectTemplateManager ? world::objectTemplateManager->getTemplate(c_freeCameraTemplate) : nullptr;
+    if (!cameraTemplate) {
+        VD_LOG(c_DTWarning) << "MultiPlayerFreeCamera template not found";
+        return nullptr;
+    }
+
     // The name, then the name with the id, then with _0, _1 and so on; only a name in use is worth another try.
     const std::string wanted = printableName(name);
     WorldPlayer* created = nullptr;
@@ -86,13 +95,6 @@ VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, 
     }
     VDPlayer* player = toVDPlayer(created);
     if (!player) return nullptr;
-
-    world::IObjectTemplate* cameraTemplate =
-        world::objectTemplateManager ? world::objectTemplateManager->getTemplate(c_freeCameraTemplate) : nullptr;
-    if (!cameraTemplate) {
-        VD_LOG_FATAL << "MultiPlayerFreeCamera template not found";
-        return nullptr;
-    }
 
     float countdown = m_spawnDelay;
     if (m_spawnWaves) countdown = m_spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_spawnWaveTime + m_timeToNextWave;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,10 +241,10 @@ TEST_F(QueryReportTest, FloodedSocketAnswersOnlyWithRefusal) {
     EXPECT_EQ(queryReportGetWeight(), 2510u);
     EXPECT_EQ(ask("\\echo\\q"), std::vector<std::string>{"\\f\\"});
     EXPECT_EQ(ask("\\secure\\abcd"), std::vector<std::string>{"\\f\\"});
-    // One second takes 150 off.
-    g_now += 1000;
+    // A tenth of a second takes 240 off.
+    g_now += 100;
     EXPECT_EQ(ask("\\secure\\abcd"),
-              std::vector<std::string>{"\\validate\\EA6IrgAA\\weight\\2370\\final\\\\queryid\\255.1"});
+              std::vector<std::string>{"\\validate\\EA6IrgAA\\weight\\2280\\final\\\\queryid\\255.1"});
 }
 
 // One sender over its share is refused alone; the socket's own weight stays low and everyone else is answered.
@@ -267,6 +268,36 @@ TEST_F(QueryReportTest, OneBusySenderIsRefusedWithoutFloodingTheOthers) {
     EXPECT_EQ(other[0].rfind("\\echoresponse\\other\\final\\", 0), 0u) << other[0];
 }
 
+// Four senders that keep flooding are held to their own share, and their answers together stay far below the
+// socket's limit: once their first bursts have drained, within a second, a fifth is answered all along.
+TEST_F(QueryReportTest, FourFloodingSendersLeaveAFifthItsAnswers) {
+    ASSERT_EQ(start(), 0);
+    std::vector<std::unique_ptr<UdpPeer>> flooders;
+    for (const char* address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        flooders.push_back(std::make_unique<UdpPeer>(address));
+        if (!flooders.back()->ok()) GTEST_SKIP() << "cannot bind " << address;
+    }
+    int refused = 0;
+    // Each of them 200 queries a second, for three seconds.
+    for (int round = 0; round < 600; ++round) {
+        for (const auto& flooder : flooders) {
+            sendTo(*flooder, queryReportGetQueryPort(), "\\echo\\q");
+            const std::vector<std::string> got = answers(*flooder);
+            ASSERT_EQ(got.size(), 1u) << "round " << round;
+            refused += got[0] == "\\f\\";
+        }
+        g_now += 5;
+        if (round >= 200 && round % 50 == 0) {
+            const std::vector<std::string> other = ask("\\echo\\fifth");
+            ASSERT_EQ(other.size(), 1u);
+            EXPECT_EQ(other[0].rfind("\\echoresponse\\fifth\\final\\", 0), 0u) << "round " << round << ": "
+                                                                             << other[0];
+        }
+    }
+    EXPECT_GT(refused, 4 * 600 / 2) << "the flooders' own guard refuses most of their queries";
+    EXPECT_LT(queryReportGetWeight(), c_queryReportFloodWeight);
+}
+
 // Another server's reply never gets an answer, not even the refusal: two flooded servers would echo for ever.
 TEST_F(QueryReportTest, RepliesOfOtherServersGetNoRefusalEither) {
     ASSERT_EQ(start(), 0);
@@ -281,8 +312,8 @@ TEST_F(QueryReportTest, FloodWeightDecaysFullyAfterALongIdleTime) {
     ASSERT_EQ(start(), 0);
     if (!flood()) GTEST_SKIP() << "cannot bind 127.0.0.2 and 127.0.0.3";
     ASSERT_EQ(queryReportGetWeight(), 2510u);
-    // 28,633,116 ms x 150 wraps 32 bits to 104: in 32 bits nothing would have decayed after almost 8 hours.
-    g_now += 28633116u;
+    // 1,789,570 ms x 2,400 wraps 32 bits to 704: in 32 bits almost nothing would have decayed after half an hour.
+    g_now += 1789570u;
     EXPECT_EQ(ask("\\secure\\abcd"),
               std::vector<std::string>{"\\validate\\EA6IrgAA\\weight\\10\\final\\\\queryid\\253.1"});
 }

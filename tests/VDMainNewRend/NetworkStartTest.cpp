@@ -351,9 +351,11 @@ TEST_F(NetworkStartTest, WithoutAdminSettingsTheRemoteConsoleStaysOff) {
 TEST_F(NetworkStartTest, TheBanListScriptFillsTheGameServersListsAndEveryChangeIsSaved) {
     EXPECT_EQ(ask("admin.addAddressToBanList 10.1.2.3"), "Unknown object or method!");
     const std::string expiry = std::to_string(std::time(nullptr) + 3600);
-    // The file is read back as it stands, not rewritten line by line (the first line has no time: for good).
-    const std::string saved = "admin.addAddressToBanList 10.1.2.3\nadmin.addKeyToBanList abcdef :" + expiry + "\n";
-    write(c_banListFile, saved);
+    // The file is not rewritten line by line while it runs, but once afterwards, in the list's own form: the first
+    // line has no time and bans for good.
+    write(c_banListFile, "admin.addAddressToBanList 10.1.2.3\nadmin.addKeyToBanList abcdef :" + expiry + "\n");
+    const std::string saved =
+        "admin.addAddressToBanList 10.1.2.3 Perm\nadmin.addKeyToBanList abcdef :" + expiry + "\n";
     s().setGamePlayMode(GPM_CQ);
     ASSERT_TRUE(s().startNetwork());
 

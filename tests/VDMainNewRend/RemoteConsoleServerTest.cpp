@@ -163,6 +163,11 @@ public:
         return m_peerClosed;
     }
     const std::string& inbox() const { return m_inbox; }
+    // Whether the server has closed the connection by now, without serving it.
+    bool closedNow() {
+        drain();
+        return m_peerClosed;
+    }
 
 private:
     int m_socket = -1;
@@ -564,17 +569,24 @@ TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
     }
     EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxLoginsPending);
     {
-        Client third(port, c_thirdLoopback);
-        EXPECT_TRUE(third.closedByServer(*server));
-        EXPECT_TRUE(third.inbox().empty()) << "no challenge";
+        // With every place taken, a third address below its even share (16 / 3 = 5) still gets one: the oldest
+        // connection of an address above the share gives way. Back at its share, an address is refused again.
+        std::string challenge;
+        auto third = withChallenge(challenge, {}, c_thirdLoopback);
+        EXPECT_EQ(challenge.size(), 10u);
+        EXPECT_TRUE(quiet.front()->closedByServer(*server)) << "the oldest of 127.0.0.1";
+        for (size_t i = 1; i < quiet.size(); ++i) EXPECT_FALSE(quiet[i]->closedNow()) << i;
+        Client again(port, c_otherLoopback);
+        EXPECT_TRUE(again.closedByServer(*server));
+        EXPECT_TRUE(again.inbox().empty()) << "no challenge";
     }
     others.clear();
-    settle(c_remoteConsoleMaxLoginsPendingPerAddress);
+    settle(c_remoteConsoleMaxLoginsPendingPerAddress - 1);
 
     // A connection that logs in leaves its place to a new one; logged in, all connections may fill up.
     std::vector<std::unique_ptr<Client>> admins;
     quiet.pop_back();
-    settle(c_remoteConsoleMaxLoginsPendingPerAddress - 1);
+    settle(c_remoteConsoleMaxLoginsPendingPerAddress - 2);
     while (server->getConnectionCount() < c_remoteConsoleMaxConnections) admins.push_back(loggedIn());
     refusedAtOnce();
     EXPECT_EQ(server->getConnectionCount(), c_remoteConsoleMaxConnections);
@@ -585,8 +597,8 @@ TEST_F(RemoteConsoleServerTest, ConnectionsBeyondTheCapsAreClosedAtOnce) {
 
     // Everybody already in is still served, and a connection let in before may still log in.
     EXPECT_EQ(answer(*admins.front(), requestBytes("Alpha 0", {"in"})), (Lines{"re:in"}));
-    quiet.front()->send(loginBytes(c_user, c_password, challenges.front()));
-    EXPECT_EQ(quiet.front()->take(*server, 1), std::string(1, '\1'));
+    quiet[1]->send(loginBytes(c_user, c_password, challenges[1]));
+    EXPECT_EQ(quiet[1]->take(*server, 1), std::string(1, '\1'));
 }
 
 // ---- requests and responses ----

@@ -8,6 +8,7 @@
 #include "GameSettingsFixture.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/SetupOperations.h"
+#include "support/LogCapture.h"
 
 namespace kesk::vd::testing {
 namespace settingsroundtriptest {
@@ -251,9 +252,64 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedTextCase{"PasswordAsConstant", "serverPassword", "c_pass"},
                       RefusedTextCase{"ReservedAsArrow", "serverReservedPassword", "->"},
                       RefusedTextCase{"AddressAsVariable", "serverIP", "v_address"},
-                      RefusedTextCase{"WelcomeAsArrow", "setServerWelcomeMessage", "->"},
-                      RefusedTextCase{"WelcomeLongerThanALine", "setServerWelcomeMessage",
-                                      std::string(orn2::io::c_consoleMaxLineLength, 'w')}));
+                      RefusedTextCase{"WelcomeAsArrow", "setServerWelcomeMessage", "->"}));
+
+// ---- values too long for their line ----
+
+struct LongTextCase {
+    const char* name;
+    std::string property;
+    size_t longest;  // the longest value whose line the console still reads
+    std::string (*field)(const ServerSettings&);
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* out) { *out << c.name; }
+
+std::string ipOf(const ServerSettings& s) { return s.serverIP; }
+std::string unpureOf(const ServerSettings& s) { return s.unpureMods.empty() ? "" : *s.unpureMods.begin(); }
+
+class ServerSettingsLongTextTest : public GameSettingsTest, public ::testing::WithParamInterface<LongTextCase> {};
+
+// A value whose line would pass the console's 1,022 characters is refused when it is set, with a warning; the
+// setting keeps what it had and the rest of the file still saves.
+TEST_P(ServerSettingsLongTextTest, IsRefusedWhenSetAndTheFileStillSaves) {
+    const LongTextCase& c = GetParam();
+    write(c_serverSettingsFile, "game.serverName old\n");
+    run("game.serverMaxPlayers 20");
+    const std::string longest(c.longest, 'a');
+    setThroughCommand(c.property, longest);
+    EXPECT_EQ(c.field(s().getServerSettings()), longest);
+
+    vdtest::LogCapture log({orn2::c_DTWarning});
+    setThroughCommand(c.property, std::string(c.longest + 1, 'b'));
+    EXPECT_EQ(c.field(s().getServerSettings()), longest);
+    EXPECT_TRUE(log.contains({"game." + c.property, "1023 characters"})) << ::testing::PrintToString(log.texts());
+
+    s().saveServerSettings();
+    const std::string saved = read(c_serverSettingsFile);
+    EXPECT_NE(saved.find("game.serverMaxPlayers 20\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(longest), std::string::npos);
+}
+
+// "game." and the name, a blank, and the value (between two quotes but for the address).
+INSTANTIATE_TEST_SUITE_P(
+    Long, ServerSettingsLongTextTest,
+    ::testing::Values(LongTextCase{"Name", "serverName", 1004, &nameOf},
+                      LongTextCase{"Password", "serverPassword", 1000, &passwordOf},
+                      LongTextCase{"ReservedPassword", "serverReservedPassword", 992, &reservedOf},
+                      LongTextCase{"Address", "serverIP", 1008, &ipOf},
+                      LongTextCase{"WelcomeLine", "setServerWelcomeMessage", 989, &welcomeOf},
+                      LongTextCase{"UnpureMods", "serverUnpureMods", 998, &unpureOf}));
+
+using ServerSettingsLongLineTest = GameSettingsTest;
+
+// Typed in a script, a refused value answers as any value of the wrong kind does.
+TEST_F(ServerSettingsLongLineTest, ALongValueInAScriptLineIsAnArgumentOfTheWrongKind) {
+    EXPECT_EQ(ask("game.setServerWelcomeMessage 0 " + std::string(990, 'w')),
+              "Argument 2 is not a valid std::string!");
+    EXPECT_EQ(s().getServerSettings().welcomeLineCount, 0);
+    EXPECT_EQ(ask("game.serverName " + std::string(1005, 'n')), "Argument 1 is not a valid std::string!");
+}
 
 // ---- the reset of a load ----
 
@@ -310,6 +366,45 @@ TEST_F(SettingsResetTest, ListingMastersAndKeyAreKeptReportedButNeverSaved) {
 
     run("game.gameSpySecretKey \"\"");
     EXPECT_EQ(ask("game.gameSpySecretKey"), "");
+}
+
+// ---- what each client may ask ----
+
+// The limits read back as set, are never saved, are kept over the load's reset, and are what the owner gives the
+// game server; a count or quota below 0 is held at 0.
+TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSaved) {
+    const std::optional<ClientLimits> defaults = s().getClientLimits();
+    ASSERT_TRUE(defaults.has_value());
+    EXPECT_FLOAT_EQ(defaults->renameRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->teamChangeRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->voteRate, 1.0f);
+    EXPECT_FLOAT_EQ(defaults->chatRate, 10.0f);
+    EXPECT_FLOAT_EQ(defaults->radioRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->joinTimeOut, 10.0f);
+    EXPECT_EQ(defaults->maxJoiningPerAddress, 8);
+    EXPECT_EQ(defaults->uploadQuota, 1048576);
+    EXPECT_EQ(defaults->totalUploadQuota, 16777216);
+
+    const std::string before = buildServerSettingsScript(s().getServerSettings());
+    for (const char* line : {"game.clientRenameRate 2.5", "game.clientTeamChangeRate 0", "game.clientVoteRate 0.5",
+                             "game.clientChatRate 20", "game.clientRadioRate 3", "game.clientJoinTimeOut 30",
+                             "game.clientMaxJoiningPerAddress -3", "game.clientUploadQuota 4096",
+                             "game.clientTotalUploadQuota 65536"})
+        run(line);
+    EXPECT_EQ(buildServerSettingsScript(s().getServerSettings()), before);
+    EXPECT_EQ(ask("game.clientRenameRate"), "2.5");
+    EXPECT_EQ(ask("game.clientMaxJoiningPerAddress"), "0");
+    s().resetServerSettings();
+    const ClientLimits set = *s().getClientLimits();
+    EXPECT_FLOAT_EQ(set.renameRate, 2.5f);
+    EXPECT_FLOAT_EQ(set.teamChangeRate, 0.0f);
+    EXPECT_FLOAT_EQ(set.voteRate, 0.5f);
+    EXPECT_FLOAT_EQ(set.chatRate, 20.0f);
+    EXPECT_FLOAT_EQ(set.radioRate, 3.0f);
+    EXPECT_FLOAT_EQ(set.joinTimeOut, 30.0f);
+    EXPECT_EQ(set.maxJoiningPerAddress, 0);
+    EXPECT_EQ(set.uploadQuota, 4096);
+    EXPECT_EQ(set.totalUploadQuota, 65536);
 }
 
 // ---- what the game server is handed ----

@@ -6,6 +6,7 @@
 
 #include "Engine/Io/Net/NetServer.h"
 #include "GameSettingsFixture.h"
+#include "support/LogCapture.h"
 
 namespace kesk::vd::testing {
 namespace settingswriterstest {
@@ -132,6 +133,33 @@ TEST_F(SettingsWritersTest, EveryChangedSettingReadsBackFromTheSavedScript) {
     EXPECT_FALSE(after.internet);
     EXPECT_TRUE(after.freeCamera);
     EXPECT_EQ(after.objectiveAttackerTicketsMod, 75);
+}
+
+// A read-back that fails keeps what was just written: the defaults a reset put in the record would otherwise be
+// what the next save writes over the file.
+TEST_F(SettingsWritersTest, AFailedReadBackKeepsTheSettingsJustWritten) {
+    run("game.serverMaxPlayers 20");
+    run("game.serverInternet 0");
+    run("game.serverPort 15123");
+    run("game.setServerWelcomeMessage 0 hello");
+    m_runner.unreadable.insert("mods/VD2740/Settings/ServerSettings.con");
+    vdtest::LogCapture log({orn2::c_DTWarning});
+    s().saveServerSettings();
+    const std::string first = read(c_serverSettingsFile);
+    for (const char* line : {"game.serverMaxPlayers 20\n", "game.serverInternet 0\n", "game.serverPort 15123\n",
+                             "game.setServerWelcomeMessage 0 \"hello\"\n"})
+        EXPECT_NE(first.find(line), std::string::npos) << line << first;
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{
+                  "Server settings not read: Could not open file: mods/VD2740/Settings/ServerSettings.con!"}));
+
+    const ServerSettings& kept = s().getServerSettings();
+    EXPECT_EQ(kept.maxPlayers, 20);
+    EXPECT_FALSE(kept.internet);
+    EXPECT_EQ(kept.serverPort, 15123);
+    EXPECT_EQ(kept.welcomeLineCount, 1);
+    s().saveServerSettings();
+    EXPECT_EQ(read(c_serverSettingsFile), first);
 }
 
 TEST_F(SettingsWritersTest, SaveInsideTheSettingsScriptWritesNothing) {

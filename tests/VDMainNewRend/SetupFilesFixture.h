@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
                  std::string& result, bool) override {
         requested.push_back(name);
         orn2::io::StreamHolder file;
-        if (!file.open(name, orn2::io::FDOpenExisting, orn2::io::FARead, 0)) {
+        if (unreadable.count(name) || !file.open(name, orn2::io::FDOpenExisting, orn2::io::FARead, 0)) {
             result = "Could not open file: " + name + "!";
             return false;
         }
@@ -45,6 +46,8 @@ public:
         return true;
     }
     std::vector<std::string> requested;
+    // Names that cannot be opened, whatever lies on disk.
+    std::set<std::string> unreadable;
 };
 
 // The set-up's operation commands, registered once for every fixture of the binary that needs them.

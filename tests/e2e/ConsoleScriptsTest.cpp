@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
 
 namespace consolescriptstest {
@@ -78,6 +79,51 @@ TEST(ConsoleScriptsTest, SettingsScriptWithBlocksLoopsRunsAndAliases) {
     EXPECT_TRUE(hasLine(saved, "game.serverMaxPlayers 20"));
     EXPECT_TRUE(hasLine(saved, "game.serverSpawnTime 20"));
 }
+
+// A start-up script that would not end for hours is stopped once its run has carried out a million lines: the
+// text log names it, nothing more of that run is carried out, and the server goes on to host.
+struct EndlessCase {
+    const char* name;
+    std::string script;  // "spin.con", which the server's own start-up script runs
+};
+
+void PrintTo(const EndlessCase& c, std::ostream* out) { *out << c.name; }
+
+class EndlessScriptTest : public vdtest::HostedServerTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessScriptTest, IsStoppedAndTheServerHosts) {
+    using namespace std::chrono_literals;
+    install.write("mods/vd2740/settings/spin.con", GetParam().script);
+    install.write(c_autoexec, "run spin\nadmin.voteMapMajority 0.55\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    // A million lines take a while in the instrumented build.
+    vdtest::RemoteConsoleTestClient admin;
+    ASSERT_EQ(admin.login(consolePort, "admin", "s3cret", 120s), vdtest::RemoteConsoleTestClient::Login::Accepted)
+        << server.err();
+    vdtest::rcon::Lines response;
+    ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.voteMapMajority"}, response, 10s));
+    EXPECT_EQ(response, (vdtest::rcon::Lines{"0.6"})) << "the default: the rest of the run was not carried out";
+    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
+    EXPECT_NE(log.find("Script mods/VD2740/Settings/ServerAutoexec.con stopped: its run carried out 1000000 lines, "
+                       "the most one run may\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endless, EndlessScriptTest,
+                         ::testing::Values(EndlessCase{"NestedLoops",
+                                                       "while 1\n"
+                                                       "  while 1\n"
+                                                       "    while 1\n"
+                                                       "      rem spin\n"
+                                                       "    endWhile\n"
+                                                       "  endWhile\n"
+                                                       "endWhile\n"},
+                                           EndlessCase{"RunsItselfTwice", "run spin\nrun spin\n"}),
+                         [](const ::testing::TestParamInfo<EndlessCase>& item) {
+                             return std::string(item.param.name);
+                         });
 
 }  // namespace
 }  // namespace consolescriptstest

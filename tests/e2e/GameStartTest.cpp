@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 
 namespace gamestarttest {
@@ -237,6 +240,50 @@ TEST(GameStartTest, OverlayPathHoldsTheSettingsFiles) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(linesOf(install.read("overlay/settings/maplist.con")),
               linesOf(c_threeLevels + "game.setCurrentLevel C GPM_CTF vd2740\n"));
+}
+
+// The administrator's settings survive every save of a process: each save reads back the file it has just
+// written, so the next one writes the same again, and the server hosts on its own port.
+class SettingsSaveTest : public vdtest::HostedServerTest {
+protected:
+    void SetUp() override {
+        HostedServerTest::SetUp();
+        install.write(c_settings, install.read(c_settings) +
+                                      "game.setServerWelcomeMessage 0 hello\ngame.serverMaxPlayers 20\n");
+    }
+    // The administrator's lines are all in the saved file.
+    void expectSavedSettings() {
+        const std::vector<std::string> saved = linesOf(install.read(c_settings));
+        for (const std::string& line :
+             {std::string("game.setServerWelcomeMessage 0 \"hello\""), std::string("game.serverMaxPlayers 20"),
+              std::string("game.serverInternet 0"), std::string("game.serverIP 127.0.0.1"),
+              "game.serverPort " + std::to_string(gamePort)})
+            EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end())
+                << line << "\n" << install.read(c_settings);
+    }
+    inline static const std::string c_mapList = "mods/vd2740/settings/maplist.con";
+    inline static const std::string c_sample =
+        "game.addLevel sample GPM_CQ vd2740\ngame.setCurrentLevel sample GPM_CQ vd2740\n";
+};
+
+TEST_F(SettingsSaveTest, AMapListThatSavesThreeTimesKeepsTheSettingsAndTheServerHostsOnItsPort) {
+    install.write(c_mapList, c_sample + "game.saveServerSettings\ngame.saveServerSettings\ngame.saveServerSettings\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("admin.votingTime"), "60") << server.err();
+    expectSavedSettings();
+    vdtest::NetTestClient client;
+    ASSERT_TRUE(client.open(gamePort));
+    EXPECT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+}
+
+// A level change saves the settings again, after the map list's save.
+TEST_F(SettingsSaveTest, ALevelChangeAfterASaveKeepsTheSettings) {
+    install.write(c_mapList, c_sample + "game.saveServerSettings\n");
+    install.write(c_autoexec, "game.exitAtRestart 1\ngame.runNextLevel\n");
+    const RunResult r = runServer(install.root(), {}, std::chrono::seconds(45));
+    ASSERT_TRUE(r.finished) << "the level did not change: " << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    expectSavedSettings();
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ TEST_F(HostingTest, AClientJoinsTheSampleLevel) {
     size_t maps = 0;
     for (const auto& e : received) {
         if (e->getType() == kesk::vd::GESetLevel) level = static_cast<const kesk::vd::SetLevelEvent&>(*e).getLevelName();
-        if (e->getType() == kesk::vd::GEMap) ++maps;
+        if (e->getType() == kesk::vd::GEMap) {
+            ++maps;
+            EXPECT_TRUE(static_cast<const kesk::vd::MapEvent&>(*e).m_flag) << "a map-list entry's flag";
+        }
     }
     EXPECT_NE(level.find("sample"), std::string::npos) << level;
     EXPECT_GE(maps, 1u) << "the map list";

@@ -49,7 +49,7 @@ TEST_F(LevelGhostsTest, AJoinedClientHoldsTheLevelsObjectsTheScoresAndItsCamera)
     ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
     vdtest::GameTestClient::JoinRequest request;
     for (size_t i = 0; i < std::size(c_cratePlacements); ++i)
-        request.levelGhostClasses.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
+        request.levelGhosts.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
     Events received;
     ASSERT_TRUE(client.join(request, received)) << server.err();
 

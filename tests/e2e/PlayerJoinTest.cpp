@@ -58,8 +58,10 @@ protected:
         ASSERT_FALSE(vdtest::askUdp(lanPort, "\\basic\\", 30s).empty()) << server.err();
         ASSERT_TRUE(vdtest::bringUpGameEventSystem());
     }
-    bool connect(vdtest::GameTestClient& client) {
-        return client.open(gamePort) && client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted;
+    // From 127.0.0.1, or another loopback host.
+    bool connect(vdtest::GameTestClient& client, uint32_t localHost = INADDR_LOOPBACK) {
+        return client.open(gamePort, localHost) &&
+               client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted;
     }
 
     uint16_t lanPort = 0;
@@ -129,13 +131,16 @@ TEST_F(PlayerJoinTest, ClientsSeeBotsAndEachOther) {
     EXPECT_EQ(countOfType(received, kesk::vd::GEDestroyPlayer), 1u) << server.err();
 }
 
-// Thirty-two clients that join at once are all admitted and all stay.
+// Thirty-two clients that join at once are all admitted and all stay. They come from as many hosts, since one
+// address keeps only a few connections waiting for their challenge, and the last one waits for its turn longer
+// than the join's time-out of the defaults.
 TEST_F(PlayerJoinTest, ThirtyTwoClientsJoinAtOnce) {
+    install.write(c_settings, install.read(c_settings) + "game.clientJoinTimeOut 120\n");
     ASSERT_NO_FATAL_FAILURE(start());
     std::vector<std::unique_ptr<vdtest::GameTestClient>> clients;
-    for (int i = 0; i < 32; ++i) {
+    for (uint32_t i = 0; i < 32; ++i) {
         clients.push_back(std::make_unique<vdtest::GameTestClient>());
-        ASSERT_TRUE(connect(*clients.back())) << i << server.err();
+        ASSERT_TRUE(connect(*clients.back(), 0x7F000010 + i)) << i << server.err();
     }
     // Everybody keeps sending while each one joins.
     const auto pumpAll = [&] {

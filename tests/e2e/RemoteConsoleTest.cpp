@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/HostedServerTest.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
 
@@ -96,6 +99,83 @@ TEST_F(RemoteConsoleAbuseTest, ConnectionsBeyondTheCapOfThoseNotLoggedInAreRefus
     vdtest::rcon::Lines response;
     ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.getRemoteConsoleEnabled"}, response, 10s));
     EXPECT_EQ(response, (vdtest::rcon::Lines{"1"}));
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Connections that never log in, from two other addresses, each opened again as soon as the server closes it (at
+// its login time-out, or to make room) and again after a short pause while it is refused.
+class IdleConnections {
+public:
+    IdleConnections(uint16_t port, const std::vector<uint32_t>& addresses, size_t perAddress) : m_port(port) {
+        for (uint32_t address : addresses)
+            for (size_t i = 0; i < perAddress; ++i) {
+                m_slots.push_back(std::make_unique<vdtest::RemoteConsoleTestClient>());
+                m_slots.back()->setSourceAddress(address);
+            }
+    }
+    ~IdleConnections() { stop(); }
+
+    // Opens every connection, each in before the next knocks, then keeps them open on a thread of their own.
+    bool open() {
+        for (const auto& slot : m_slots)
+            if (!slot->connect(m_port, 5s) || !slot->receivesChallenge(5s)) return false;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                for (const auto& slot : m_slots) {
+                    if (m_stop) break;
+                    if (slot->closedByPeer(5ms)) {
+                        ++m_reopened;
+                        slot->connect(m_port, 1s);
+                    }
+                }
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        return true;
+    }
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int reopened() const { return m_reopened; }
+
+private:
+    uint16_t m_port;
+    std::vector<std::unique_ptr<vdtest::RemoteConsoleTestClient>> m_slots;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_reopened{0};
+};
+
+// Sixteen idle connections from two other addresses fill every place for connections that have not logged in,
+// and are opened again whenever one closes; an administrator still logs in within a second, every time.
+TEST_F(RemoteConsoleAbuseTest, IdleConnectionsOfTwoOtherAddressesLeaveTheAdministratorAPlace) {
+    IdleConnections idle(port, {0x7F000002, 0x7F000003}, 8);  // 127.0.0.2 and 127.0.0.3
+    ASSERT_TRUE(idle.open()) << server.err();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        vdtest::RemoteConsoleTestClient admin;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(admin.login(port, "admin", "s3cret", 5s), Login::Accepted) << "attempt " << attempt << server.err();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, 1s) << "attempt " << attempt << ": "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        vdtest::rcon::Lines response;
+        ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.getRemoteConsoleEnabled"}, response, 10s));
+        EXPECT_EQ(response, (vdtest::rcon::Lines{"1"}));
+    }
+    idle.stop();
+    EXPECT_GT(idle.reopened(), 0) << "the idle connections gave way and came back";
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Over the remote console the end-user commands answer, at the level the module's table gives them.
+class RemoteConsoleLevelsTest : public vdtest::HostedServerTest {};
+
+TEST_F(RemoteConsoleLevelsTest, ThePlayerListAnswersAtTheEndUserLevel) {
+    install.write(c_autoexec, "game.createUnspawnedAIPlayer Bob 1\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("game.listPlayers"), "Id:255 - Bob is remote  is an AI bot.\n") << server.err();
+    EXPECT_EQ(ask("game.serverPort"), "Unauthorised method!");
     EXPECT_TRUE(server.running()) << server.err();
 }
 

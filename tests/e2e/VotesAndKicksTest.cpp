@@ -129,5 +129,20 @@ TEST_F(VotesAndKicksTest, TheAdministratorKicksOverTheRemoteConsole) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The start runs the ban list and, once it has changed the list, saves it in the list's own form: a ban for the
+// round holds for this round only and a refused line adds nothing, so neither stays in the file.
+TEST_F(VotesAndKicksTest, TheStartRewritesTheBanListItRanInTheListsForm) {
+    const std::string banList = "mods/vd2740/settings/banlist.con";
+    install.write(banList,
+                  "admin.addAddressToBanList 1.2.3.4 round\n"
+                  "admin.addAddressToBanList 5.6.7.8\n"
+                  "admin.addKeyToBanList ABC -5\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string listed = ask("admin.listBannedAddresses");
+    EXPECT_NE(listed.find("1.2.3.4"), std::string::npos) << listed;
+    EXPECT_EQ(install.read(banList), "admin.addAddressToBanList 5.6.7.8 Perm\n");
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 }  // namespace
 }  // namespace votesandkickstest

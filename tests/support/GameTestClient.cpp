@@ -79,15 +79,27 @@ bool ensureClientClasses() {
     return true;
 }
 
-// A process without a world of its own gets an object pool for its clients' objects; it stays for the process.
+// A process without a world of its own gets the pools of its clients' objects and their parts' transforms; they
+// stay for the process.
 bool ensureObjectPool() {
-    static kesk::orn2::MemoryPool* own = nullptr;
-    if (kesk::orn2::world::objectPool) return true;
-    if (!own) {
-        own = new kesk::orn2::MemoryPool();
-        own->init(kesk::orn2::world::c_objectPoolElementSize, kesk::orn2::world::c_objectPoolElementSize * 256, 0);
+    using kesk::orn2::MemoryPool;
+    namespace world = kesk::orn2::world;
+    static MemoryPool* ownObjects = nullptr;
+    static MemoryPool* ownTransforms = nullptr;
+    if (!world::objectPool) {
+        if (!ownObjects) {
+            ownObjects = new MemoryPool();
+            ownObjects->init(world::c_objectPoolElementSize, world::c_objectPoolElementSize * 256, 0);
+        }
+        world::objectPool = ownObjects;
     }
-    kesk::orn2::world::objectPool = own;
+    if (!world::relativeTransformPool) {
+        if (!ownTransforms) {
+            ownTransforms = new MemoryPool();
+            ownTransforms->init(sizeof(kesk::orn2::Mat4), sizeof(kesk::orn2::Mat4) * 256, 0);
+        }
+        world::relativeTransformPool = ownTransforms;
+    }
     return true;
 }
 
@@ -101,7 +113,8 @@ GameTestClient::GameTestClient() : m_connection(makeClientConnection(m_world)) {
 GameTestClient::~GameTestClient() {
     // An object holds its networkable; the network manager's descriptors go with it and touch neither.
     for (const HeldGhost& held : m_held) {
-        if (held.object) held.object->release();
+        if (held.tree) held.object->destroy();
+        else if (held.object) held.object->release();
         else held.networkable->release();
     }
 }
@@ -162,7 +175,7 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             if (complete.m_scoreManagerId != 0 && !m_world.getDescriptor(complete.m_scoreManagerId))
                 holdGhostOfClass(complete.m_scoreManagerId, kesk::orn2::world::CID_ScoreManager, false);
             if (!m_levelGhostIds.empty()) break;
-            for (uint32_t classId : m_levelGhostClasses) m_levelGhostIds.push_back(holdGhostOfClass(0, classId, true));
+            for (const LevelGhost& ghost : m_levelGhosts) m_levelGhostIds.push_back(holdLevelGhost(ghost));
             break;
         }
         default: break;
@@ -184,7 +197,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     const auto& challenge = static_cast<const ChallengeEvent&>(*received[size_t(has(GEChallenge, 0))]);
     const uint32_t challengeWord = kesk::orn2::loadLE32(challenge.m_challenge);
 
-    m_levelGhostClasses = request.levelGhostClasses;
+    m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
@@ -250,6 +263,27 @@ uint16_t GameTestClient::holdGhostOfClass(uint16_t networkId, uint32_t networkab
     m_held.push_back({networkable, object});
     const uint16_t id = m_world.assignNetworkId(networkable, networkId);
     return networkId == 0 || id == networkId ? id : 0;
+}
+
+bool GameTestClient::attachReplica(kesk::orn2::world::IObject* object, uint32_t networkableClassId) {
+    using namespace kesk::orn2;
+    if (!object || !ensureClientClasses()) return false;
+    IBase* made = classManager->createInstance(networkableClassId, world::IID_INetworkable, 0);
+    if (!made) return false;
+    auto* networkable = static_cast<world::INetworkable*>(made);
+    const bool bound = networkable->init(object);
+    if (bound) object->setComponent(world::IID_INetworkable, networkable);
+    networkable->release();
+    return bound;
+}
+
+uint16_t GameTestClient::holdLevelGhost(const LevelGhost& ghost) {
+    if (!ghost.makeTree) return holdGhostOfClass(0, ghost.classId, true);
+    if (!ensureObjectPool()) return 0;
+    kesk::orn2::world::IObject* root = ghost.makeTree();
+    if (!root) return 0;
+    m_held.push_back({nullptr, root, true});
+    return m_world.addObject(root, 0);
 }
 
 kesk::orn2::world::IObject* GameTestClient::ghostObject(uint16_t networkId) {

@@ -56,7 +56,9 @@ public:
     kesk::vd::ClientConnection& connection() { return *m_connection; }
     TestPlayer& player() { return m_player; }
 
-    bool open(uint16_t serverPort) { return m_transport.open(serverPort); }
+    bool open(uint16_t serverPort, uint32_t localHost = INADDR_LOOPBACK) {
+        return m_transport.open(serverPort, 0, localHost);
+    }
     void setPump(std::function<void()> pump) { m_transport.setPump(std::move(pump)); }
     // The transport handshake; on an accept the connection takes the transport's id.
     NetTestClient::ConnectOutcome connect(const NetTestClient::ConnectRequest& request,
@@ -73,6 +75,17 @@ public:
     // Keeps sending a packet every `interval` while waiting, the way a client at its update rate does.
     bool runUntil(const std::function<bool()>& condition, Duration timeout, Duration interval = Duration(5));
 
+    // One of the level's objects that replicate, as the client's loading of the level makes it: a plain object
+    // with one networkable of the class, or the object tree `makeTree` builds, whose replicating parts hold their
+    // networkables (`attachReplica`). The client keeps the object and destroys it with itself.
+    struct LevelGhost {
+        LevelGhost(uint32_t networkableClassId) : classId(networkableClassId) {}
+        LevelGhost(std::function<kesk::orn2::world::IObject*()> maker) : makeTree(std::move(maker)) {}
+
+        uint32_t classId = 0;
+        std::function<kesk::orn2::world::IObject*()> makeTree;
+    };
+
     // What a client joining the game sends, and what it knows.
     struct JoinRequest {
         std::string name = "tester";
@@ -85,10 +98,9 @@ public:
         uint32_t contentWord = 0;
         // A test that stands in its own player for the client's leaves the request out.
         bool askForPlayer = true;
-        // The level's own objects that replicate, as the client's loading of the level makes them: the class of
-        // each one's networkable, in the level's order. They take network ids after the replicated managers, in
-        // that order, as on the server.
-        std::vector<uint32_t> levelGhostClasses;
+        // The level's own objects that replicate, in the level's order. They take network ids after the
+        // replicated managers, in that order, as on the server.
+        std::vector<LevelGhost> levelGhosts;
         // The spawn groups the client's own scripts give its spawn point manager, whose replicated part it reads
         // by them; by default the sample mod's global groups.
         std::vector<uint32_t> spawnGroups = {1, 2, 3};
@@ -122,6 +134,9 @@ public:
     // world object of its own, as the networkable of an object the client made would. The requested id 0 takes
     // the next free one. Answers the id, 0 when nothing could be made or the id is held already.
     uint16_t holdGhostOfClass(uint16_t networkId, uint32_t networkableClassId, bool onObject);
+    // Gives the object a networkable of the class from the class manager, as the client's own replica of a part
+    // of a level object; false when none could be made. The object holds it.
+    static bool attachReplica(kesk::orn2::world::IObject* object, uint32_t networkableClassId);
     // The object a ghost held on an object shows its state on; null for none.
     kesk::orn2::world::IObject* ghostObject(uint16_t networkId);
     // The network ids the level's replicating objects took here, in the level's order.
@@ -142,9 +157,13 @@ private:
     struct HeldGhost {
         kesk::orn2::world::INetworkable* networkable;
         kesk::orn2::world::IObject* object;
+        // An object tree of the level, destroyed with its parts.
+        bool tree = false;
     };
 
     bool readPayload(const std::vector<uint8_t>& payload);
+    // The level's object, held under the next free network id; 0 when it could not be made.
+    uint16_t holdLevelGhost(const LevelGhost& ghost);
     void settleDeliveries();
     // What an event tells the client to hold: the objects of templates it knows, its camera's template, the
     // managers and the level's objects once the world is complete.
@@ -164,7 +183,7 @@ private:
     uint32_t m_packetsResolved = 0;
     std::chrono::steady_clock::time_point m_lastPing{};
     std::vector<HeldGhost> m_held;
-    std::vector<uint32_t> m_levelGhostClasses;
+    std::vector<LevelGhost> m_levelGhosts;
     std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
     // The networkable class of each template the client knows, by template id, and the template of every object

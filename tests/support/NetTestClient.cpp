@@ -22,11 +22,11 @@ void put32(std::vector<uint8_t>& d, size_t offset, uint32_t v) {
     kesk::orn2::storeLE32(d.data() + offset, v);
 }
 
-sockaddr_in loopback(uint16_t port) {
+sockaddr_in loopback(uint16_t port, uint32_t host = INADDR_LOOPBACK) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = htonl(host);
     return a;
 }
 
@@ -59,7 +59,7 @@ NetTestClient::NetTestClient() = default;
 
 NetTestClient::~NetTestClient() { close(); }
 
-bool NetTestClient::open(uint16_t serverPort, uint16_t localPort) {
+bool NetTestClient::open(uint16_t serverPort, uint16_t localPort, uint32_t localHost) {
     close();
     m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (m_fd < 0) return false;
@@ -70,11 +70,12 @@ bool NetTestClient::open(uint16_t serverPort, uint16_t localPort) {
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     }
-    sockaddr_in local = loopback(localPort);
+    sockaddr_in local = loopback(localPort, localHost);
     if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
         close();
         return false;
     }
+    m_localHost = localHost;
     m_server = loopback(serverPort);
     return true;
 }
@@ -93,7 +94,8 @@ uint16_t NetTestClient::localPort() const {
 
 std::string NetTestClient::serverSideAddressText() const {
     char text[32];
-    std::snprintf(text, sizeof(text), "1.0.0.127:%u", unsigned(localPort()));
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u:%u", unsigned(m_localHost & 0xFF), unsigned((m_localHost >> 8) & 0xFF),
+                  unsigned((m_localHost >> 16) & 0xFF), unsigned(m_localHost >> 24), unsigned(localPort()));
     return text;
 }
 

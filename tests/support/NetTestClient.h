@@ -55,8 +55,9 @@ public:
     NetTestClient(const NetTestClient&) = delete;
     NetTestClient& operator=(const NetTestClient&) = delete;
 
-    // Binds a socket on 127.0.0.1 (an ephemeral port unless one is given) and aims it at the server's port.
-    bool open(uint16_t serverPort, uint16_t localPort = 0);
+    // Binds a socket on 127.0.0.1, or another loopback host (host order: 0x7F000002 is 127.0.0.2), on an
+    // ephemeral port unless one is given, and aims it at the server's port on 127.0.0.1.
+    bool open(uint16_t serverPort, uint16_t localPort = 0, uint32_t localHost = INADDR_LOOPBACK);
     void close();
     uint16_t localPort() const;
     // The text the server uses for this client's address ("1.0.0.127:port").
@@ -118,6 +119,7 @@ private:
     void resetSequences();
 
     int m_fd = -1;
+    uint32_t m_localHost = INADDR_LOOPBACK;
     sockaddr_in m_server{};
     std::function<void()> m_pump;
     std::function<bool(uint32_t)> m_lossFilter;

@@ -129,6 +129,7 @@ public:
     void removeSibling(IObject*) override {}
     void setParent(IObject* parent) override { setParentObject(parent); }
     void invalidateRootCache() override { m_cachedRoot = nullptr; }
+    CompositeNode* getCompositeNode() override { return this; }
     void handleInput(const kesk::vd::PlayerInput&) override {}
     void handleMessage(uint32_t, uint32_t) override {}
     int8_t getInputId() override { return -1; }

@@ -84,12 +84,23 @@ bool RemoteConsoleTestClient::connect(uint16_t port, std::chrono::milliseconds t
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_inbox.clear();
+    m_peerClosed = false;
     for (;;) {
         close();
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_socket < 0) return false;
         const int on = 1;
         ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (m_source != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(m_source);
+            if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+                close();
+                return false;
+            }
+        }
         if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
         if (std::chrono::steady_clock::now() >= deadline) {
             close();

@@ -36,6 +36,8 @@ public:
 
     // Connects to 127.0.0.1, trying again until the deadline while nothing listens yet.
     bool connect(uint16_t port, std::chrono::milliseconds timeout);
+    // Connections from now on come from this loopback address (host order), so the server sees another peer.
+    void setSourceAddress(uint32_t address) { m_source = address; }
     enum class Login { NoAnswer, Accepted, Refused };
     // Connects and answers the challenge with the login. A challenge byte equal to a
     // login byte would cut the text short on the wire, so such a challenge is not answered: the client connects
@@ -66,6 +68,7 @@ private:
     std::string m_inbox;
     size_t m_piece = 0;
     std::chrono::milliseconds m_gap{0};
+    uint32_t m_source = 0;
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on right now; 0 when none could be found.

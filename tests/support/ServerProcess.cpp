@@ -217,9 +217,12 @@ RunResult runServer(const std::filesystem::path& workDir, const std::vector<std:
 ScriptRun runSettingsScript(Installation& install, const std::string& script) {
     const std::string settings = "mods/vd2740/settings/";
     install.write(settings + "serversettings.con", script);
+    // The save reads the file back, so whatever address and port the script left are the server's: after it the
+    // map list gives the server ones it can start on, and the run ends after its first frame.
     install.write(settings + "maplist.con",
                   "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\n"
-                  "game.saveServerSettings\nquit\n");
+                  "game.saveServerSettings\ngame.serverIP 127.0.0.1\ngame.serverPort " +
+                      std::to_string(freeLoopbackUdpPort()) + "\nquit\n");
     ScriptRun run;
     run.result = runServer(install.root(), {}, std::chrono::seconds(20));
     run.saved = install.read(settings + "serversettings.con");

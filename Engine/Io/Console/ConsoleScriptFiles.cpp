@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Crc32.h"
 #include "Engine/Core/IFileManager.h"
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Io/Console/OldConsole.h"
 
@@ -18,6 +19,18 @@ struct RunState {
 };
 
 }  // namespace
+
+bool OldConsole::countRunLine() {
+    if (m_scriptNesting == 0) return true;
+    if (m_runStopped) return false;
+    if (m_runLinesLeft-- > 0) return true;
+    m_runStopped = true;
+    // In the text log too: without the status screen nobody sees the console while the server starts.
+    VD_LOG_AT(c_DTLog, "Engine/Io/Console")
+        << "Script " << m_runBudgetScript << " stopped: its run carried out " << c_consoleMaxLinesPerRun
+        << " lines, the most one run may";
+    return false;
+}
 
 bool OldConsole::runScriptFile(const std::string& name, const std::string (&arguments)[8], std::string& result,
                                bool include) {
@@ -91,10 +104,18 @@ bool OldConsole::runScriptFile(const std::string& name, const std::string (&argu
     for (int32_t i = 0; i < 8; ++i) defineVariable(c_argumentNames[i], arguments[i]);
     defineVariable("v_result", std::string());
 
+    const bool outermost = m_scriptNesting == 0;
+    if (outermost) {
+        m_runBudgetScript = path;
+        m_runLinesLeft = c_consoleMaxLinesPerRun;
+        m_runStopped = false;
+    }
     ++m_scriptNesting;
     std::string lineResults;
     executeString(text, lineResults, false, false, false, false, true);
     --m_scriptNesting;
+    const bool stopped = m_runStopped;
+    if (outermost) m_runStopped = false;
 
     std::string value;
     lookupVariable("v_result", value);
@@ -106,6 +127,10 @@ bool OldConsole::runScriptFile(const std::string& name, const std::string (&argu
     m_runLineNumber = savedLineNumber;
     if (!include) {
         while (m_levelIndex > entryIndex) popScriptLevel();
+    }
+    if (stopped) {
+        result = "Could not run file: " + path + " to its end, its run carried out too many lines!";
+        return false;
     }
     return true;
 }

@@ -234,11 +234,14 @@ bool ConsoleScriptStatements::loopStatement(OldConsole& console, ConsoleLine& li
             return true;
         }
         if (!truth) return done(code);
+        // A pass counts on the run's budget even when its body is empty.
+        if (!console.countRunLine()) return done(code);
         if (!console.pushScriptLevel()) return fail(line, code, "No script level left for a pass of \"while\"!");
         for (const std::string& bodyLine : body) {
             console.executeString(bodyLine, consoleScratchResult, false, false, false, false, false);
         }
         while (console.levelIndex() > loopIndex) console.popScriptLevel();
+        if (console.isRunStopped()) return done(code);
     }
     return fail(line, code, "Number of loops in while loop exceeded 1000, breaking!!");
 }

@@ -21,9 +21,16 @@ OldConsole remoteConsole(false);
 Console* executingConsole = &mainConsole;
 std::string consoleScratchResult;
 
-bool runMainConsoleScript(const std::string& path) {
+bool runMainConsoleScript(const std::string& path, std::string* error) {
     const std::string arguments[8];
-    return mainConsole.runFile(path, arguments, consoleScratchResult);
+    // Asked for from inside a script, the path would otherwise be taken from that script's folder.
+    const std::string workingPath = mainConsole.getWorkingPath();
+    mainConsole.setWorkingPath(std::string());
+    std::string result;
+    const bool ran = mainConsole.runFile(path, arguments, result);
+    mainConsole.setWorkingPath(workingPath);
+    if (!ran && error) *error = std::move(result);
+    return ran;
 }
 
 namespace {
@@ -170,6 +177,7 @@ void OldConsole::executeString(const std::string& text, std::string& result, boo
         if (echoInput) print(m_prompt + maskPasswords(line));
         if (addToHistory) rememberCommand(line);
         if (line.empty()) continue;
+        if (!countRunLine()) break;
 
         const int32_t access = (fromScript || (m_accessLevel & c_fullAccess)) ? c_totalAccess : c_endUserAccess;
         lineResult.clear();
@@ -182,6 +190,8 @@ void OldConsole::executeString(const std::string& text, std::string& result, boo
         } else {
             code = interpretLine(line, lineResult, access);
         }
+        // A run stopped inside this line is told once, by its outermost script.
+        if (m_runStopped) break;
         printLineResult(code, line, lineResult, printResult, quiet);
         if (fromScript) ++m_runLineNumber;
         result += lineResult;

@@ -29,6 +29,10 @@ constexpr int32_t c_consoleMaxLineSizeLimit = 126;
 // Script files running inside each other (run and include, also through aliases and loops). A script that runs
 // itself stops here instead of exhausting the stack.
 constexpr int32_t c_consoleMaxScriptNesting = 32;
+// Lines one script run carries out, with everything it runs, includes and loops through; each pass of a loop
+// counts as one too. Nesting alone does not bound the work (a script that runs itself twice doubles it at every
+// level, and empty loops nest their passes), so past this the run stops.
+constexpr int64_t c_consoleMaxLinesPerRun = 1000000;
 constexpr size_t c_consoleInputLineSize = 256;
 // How much of the rest of a line follows an alias's text when the alias is expanded.
 constexpr size_t c_aliasRestLength = 256;
@@ -150,6 +154,11 @@ public:
     // The work behind runFile and includeFile.
     bool runScriptFile(const std::string& name, const std::string (&arguments)[8], std::string& result,
                        bool include);
+    // Counts one line or loop pass of the script run in progress, if any; false once the run has carried out all
+    // it may.
+    bool countRunLine();
+    // The run in progress has carried out its lines: nothing more of it runs until the outermost script returns.
+    bool isRunStopped() const { return m_runStopped; }
 
     // The line as this console shows and remembers it: the password of a command that takes one is "****",
     // also where the command is reached through one of the console's aliases or defined as an alias's text.
@@ -255,6 +264,10 @@ private:
     std::vector<std::unique_ptr<ConsoleLineTokens>> m_tokens;
     size_t m_lineDepth = 0;
     int32_t m_scriptNesting = 0;
+    // The outermost script of the run in progress and the lines it may still carry out.
+    std::string m_runBudgetScript;
+    int64_t m_runLinesLeft = 0;
+    bool m_runStopped = false;
 
     char m_inputLine[c_consoleInputLineSize] = {};
     int32_t m_inputLength = 0;
@@ -278,8 +291,10 @@ extern Console* executingConsole;
 // For callers that want no result. It is emptied whenever a text runs into it, so it never grows.
 extern std::string consoleScratchResult;
 
-// Runs a script in the main console with no arguments and no result; false when it could not be run.
-bool runMainConsoleScript(const std::string& path);
+// Runs a script in the main console with no arguments and no result. The path is named from the installation's
+// folder, also when another script asks for the run. False, with the console's message in `error`, when the
+// script could not be run or was stopped.
+bool runMainConsoleScript(const std::string& path, std::string* error = nullptr);
 
 // Defines a "c_" constant in the current level of both consoles; false for another name or when the main console
 // has it already.

@@ -77,6 +77,8 @@ public:
     uint32_t m_state = StateConnecting;
     bool m_usesReservedSlot = false;
     uint32_t m_lastReceiveTime = 0;
+    // When the connect request that made the record came; a repeated request does not move it.
+    uint32_t m_requestTime = 0;
     uint32_t m_lastPingTime = 0;
     uint32_t m_roundTripTime = 0;
 

@@ -211,7 +211,10 @@ void NetServer::update() {
             c->sendControl(ping, c_pingSize, m_socket);
             c->m_lastPingTime = t;
         }
-        if (uint64_t(c->m_lastReceiveTime) + m_timeout < t) {
+        // However often a peer that never acknowledges repeats itself, its accept times out from the request.
+        if (c->m_state == NetConnection::StateConnecting && uint32_t(t - c->m_requestTime) > c_connectingTimeoutMs)
+            disconnectLocked(id, PRTimeOut, "");
+        else if (uint64_t(c->m_lastReceiveTime) + m_timeout < t) {
             if (c->m_state == NetConnection::StateConnecting)
                 disconnectLocked(id, PRTimeOut, "");
             else
@@ -380,6 +383,7 @@ void NetServer::handleConnectRequest(const uint8_t* d, const SocketAddress& sour
         sendRefusal(source, RefusalServerFull);
         return;
     }
+    if (connectingCount(source) >= c_maxConnectingPerAddress) return;
 
     if (m_freeIds.empty()) return;
     const int32_t id = m_freeIds.back();
@@ -389,6 +393,7 @@ void NetServer::handleConnectRequest(const uint8_t* d, const SocketAddress& sour
     connection->m_state = NetConnection::StateConnecting;
     connection->setAddress(source);
     connection->m_lastReceiveTime = t;
+    connection->m_requestTime = t;
     connection->m_usesReservedSlot = takeReserved;
     NetConnection& created = *connection;
     m_connections[id] = std::move(connection);
@@ -702,6 +707,16 @@ uint32_t NetServer::occupiedCount() const {
     uint32_t count = 0;
     for (const auto& [id, c] : m_connections) {
         if (c->m_state != NetConnection::StateClosed) ++count;
+    }
+    return count;
+}
+
+uint32_t NetServer::connectingCount(const network::SocketAddress& address) const {
+    uint32_t count = 0;
+    for (const auto& [id, c] : m_connections) {
+        if (c->m_state == NetConnection::StateConnecting && !isPendingRemoval(id) &&
+            network::sameAddress(c->getAddress(), address))
+            ++count;
     }
     return count;
 }

@@ -35,6 +35,10 @@ public:
     static constexpr uint32_t c_passwordLimit = 32;
     static constexpr uint32_t c_connectKeyLimit = 4;
     static constexpr uint32_t c_bansExpiredPerCall = 10;
+    // A connect request's source may be forged, so an accept that is never acknowledged holds a place only this
+    // long, and one address is answered for only this many such at a time; further requests go unanswered.
+    static constexpr uint32_t c_connectingTimeoutMs = 5000;
+    static constexpr uint32_t c_maxConnectingPerAddress = 4;
 
     NetServer();
     NetServer(const NetServer&) = delete;
@@ -115,6 +119,8 @@ private:
     NetConnection* findLiveByAddress(const network::SocketAddress& address, int32_t& id);
     // Connections that hold a place on the server: every record but the closed ones.
     uint32_t occupiedCount() const;
+    // Connections of the address, any port, whose accept is not acknowledged yet.
+    uint32_t connectingCount(const network::SocketAddress& address) const;
 
     std::map<int32_t, std::unique_ptr<NetConnection>> m_connections;
     // The id where `takeReceived` goes on; kept as an id so removals never leave it dangling.

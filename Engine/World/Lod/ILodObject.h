@@ -14,6 +14,10 @@ constexpr uint32_t c_distanceCompareLodSelector = 38065;
 // Picks the level a level-of-detail object shows.
 class ILodSelector {
 public:
+    // The value a compare selector holds against its thresholds; selectors that compare nothing ignore it and
+    // answer 0.
+    virtual void setCompareValue(float value) = 0;
+    virtual float getCompareValue() = 0;
     virtual uint32_t getTypeId() = 0;
 
 protected:

@@ -58,6 +58,9 @@ public:
     virtual const Vec3& getSurfaceVelocity() = 0;
     virtual const Vec3& getPositionCorrection() = 0;
     virtual IResponsePhysics* getRootResponse() = 0;
+    // The normal of a soldier's best ground contact of this tick, which its friction takes its limits from; the
+    // soldier's own contact handling writes it. Point and static components keep none.
+    virtual void setSoldierNormal(const Vec3&) {}
 
 protected:
     ~IResponsePhysics() override = default;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Engine/Core/Vec3.h"
+#include "Engine/World/Physics/IPhysicsSystem.h"
 
 // What the physics steps add to the vector operations; single precision throughout.
 
@@ -12,6 +13,9 @@ inline constexpr Vec3 c_zero;
 inline constexpr Vec3 c_unit(1.0f, 1.0f, 1.0f);
 // Below this mass a body feels no drag.
 constexpr float c_minDragMass = 0.00001f;
+// Simulation ticks a second: the contact response hands a velocity change dv to a node as the acceleration
+// dv x rate.
+constexpr float c_tickRate = 30.0f;
 
 // v projected on the axis a; nothing when the axis has no length at all.
 constexpr Vec3 project(const Vec3& v, const Vec3& a) {
@@ -19,6 +23,13 @@ constexpr Vec3 project(const Vec3& v, const Vec3& a) {
     if (aa == 0.0f) return Vec3();
     return scale(a, dot(v, a) / aa);
 }
+
+constexpr float clampTo(float value, float low, float high) {
+    return value > high ? high : (value < low ? low : value);
+}
+
+// Read anew each time: scripts may change it at any time.
+inline float currentGravity() { return basicPhysicsSystem ? basicPhysicsSystem->getGravity() : 0.0f; }
 
 inline void zeroIfNotFinite(Vec3& v) {
     if (!isFinite(v)) v = Vec3();

@@ -48,8 +48,7 @@ void clampLength(Vec3& v, float limitSquared, float limit) {
     if (ll > limitSquared) v = scale(v, limit / std::sqrt(ll));
 }
 
-// Read anew each tick: scripts may change them at any time.
-float currentGravity() { return basicPhysicsSystem ? basicPhysicsSystem->getGravity() : 0.0f; }
+// Read anew each tick: scripts may change it at any time.
 Vec3 currentWind() { return basicPhysicsSystem ? basicPhysicsSystem->getWind() : Vec3(); }
 
 }  // namespace
@@ -234,7 +233,7 @@ void PhysicsNode::update(float dt) {
     integrateLinear(dt);
     integrateAngular(dt);
     // Integrated next tick, together with what the collision pass adds meanwhile.
-    m_acceleration.y += currentGravity() * m_gravityModifier;
+    m_acceleration.y += physicsmath::currentGravity() * m_gravityModifier;
 }
 
 void PhysicsNode::applyBoxDrag(const Vec3& size) {

@@ -16,8 +16,14 @@
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/Physics/CollisionContact.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/Physics/IPhysicsSystem.h"
+#include "Engine/World/Physics/PhysicsEngine.h"
+#include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/Physics/PhysicsPools.h"
+#include "Engine/World/Physics/PhysicsSpring.h"
+#include "Engine/World/VehicleParts/IEngineTemplate.h"
+#include "Engine/World/VehicleParts/Spring.h"
 #include "Engine/World/VDMaterialSystemModule.h"
 
 namespace kesk::orn2::world {
@@ -39,6 +45,19 @@ constexpr int c_precheckVertexCount = 10;
 constexpr float c_reachFactor = 1.43f;
 constexpr float c_largestReach = 30.0f;
 constexpr int c_soldierTerrainVertices = 5;
+constexpr float c_projectileTilt = 10.0f;
+constexpr float c_frictionGravity = 9.82f;
+constexpr float c_staticFriction = 2.25f;
+constexpr float c_kineticFriction = 1.5f;
+constexpr float c_soldierStaticFriction = 7.2f;
+constexpr float c_soldierKineticFriction = 4.8f;
+constexpr float c_smallestChangeSquared = 1.0000001e-06f;
+constexpr float c_wakeSpeedSquared = 0.1f;
+constexpr float c_largestWheelSpeed = 10000.0f;
+constexpr float c_smallestWheelRadius = 0.05f;
+// The contact grip: the grip flags at the last contact and whether static friction holds.
+constexpr uint8_t c_gripBits = 0x7F;
+constexpr uint8_t c_stickingBit = 0x80;
 
 // The chain rebuild of every full component; a rebuild runs to its end before the next starts.
 std::vector<IResponsePhysics*>& chainScratch() {
@@ -57,6 +76,19 @@ int32_t vertexMaterial(const geom::CollisionVertex& v) { return static_cast<int3
 
 Vec3 rotate(const Mat4& t, float x, float y, float z) {
     return add(add(scale(t.row(0), x), scale(t.row(1), y)), scale(t.row(2), z));
+}
+
+// The node of the nearest engine from this node up the parent chain.
+PhysicsEngine* engineFrom(IPhysicsNode* node) {
+    for (IPhysicsNode* up = node; up; up = up->getParentNode())
+        if (responsephysics::classOf(up->getOwner()) == CID_EngineTemplate)
+            return responsephysics::asExactly<PhysicsEngine>(up);
+    return nullptr;
+}
+
+// Which side of its vehicle a wheel is on, the x of its place on its parent; only tracks steer by it.
+float wheelSide(PhysicsEngine* engine, IPhysicsNode* wheel) {
+    return engine->hasTracks() ? wheel->getRelativePosition().x : 0.0f;
 }
 
 // The corners of the geometry's box; false when it has none.
@@ -208,13 +240,200 @@ void ResponsePhysics::addContact(const Vec3& point, const Vec3& velocity, const 
     if (root && root != this) m_rootPositionCorrection = root->getPositionCorrection();
 }
 
-void ResponsePhysics::applyContacts(IPhysicsNode*) {
-    m_positionCorrection = m_rootPositionCorrection = m_velocityCorrection = Vec3();
+void ResponsePhysics::tiltProjectile(const Vec3& normal) {
+    Mat4 t = placementOf(m_owner);
+    const float nose = physicsmath::clampTo(dot(normal, t.row(2)), -1.0f, 1.0f);
+    t.rotateAboutOwnX(nose * c_projectileTilt);
+    setObjectTransform(m_owner, t);
+    Mat4 turned = placementOf(m_owner);
+    const float side = physicsmath::clampTo(dot(normal, turned.row(0)), -1.0f, 1.0f);
+    turned.rotateAboutOwnZ(-side * c_projectileTilt);
+    setObjectTransform(m_owner, turned);
 }
 
-void ResponsePhysics::applyFriction(IPhysicsNode*) {
+void ResponsePhysics::applyContacts(IPhysicsNode* node) {
+    const Vec3 push = m_positionCorrection;
+    const Vec3 rootPush = m_rootPositionCorrection;
+    const Vec3 cancel = m_velocityCorrection;
+    m_positionCorrection = m_rootPositionCorrection = m_velocityCorrection = Vec3();
+    if (!node || !m_owner) return;
+    const uint32_t kind = responsephysics::classOf(m_owner);
+    const Vec3& n = m_averageNormal;
+    if (kind == CID_SpringTemplate) {
+        // Out along the normal by what the root has not taken already, at most a unit a tick; no impulse.
+        const float s = physicsmath::clampTo(dot(push, n) - dot(rootPush, n), 0.0f, 1.0f);
+        const Vec3 out = scale(n, s);
+        if (!(out == Vec3())) node->setPosition(add(node->getPosition(), out));
+        return;
+    }
+    if (push == Vec3()) return;
+    const Vec3 impulse = scale(cancel, physicsmath::c_tickRate * (1.0f + m_elasticity) * 0.5f);
+    if (!m_owner->m_parent) {
+        node->setPosition(add(node->getPosition(), push));
+        // Soldiers and projectiles take the impulse at their centre.
+        if (kind == CID_VDSoldierTemplate) m_averageContactPoint = Vec3();
+        if (kind == CID_ProjectileTemplate) {
+            tiltProjectile(n);
+            m_averageContactPoint = Vec3();
+        }
+        node->addForceAtPoint(add(node->getPosition(), m_averageContactPoint), impulse);
+        return;
+    }
+    IPhysicsNode* root = responsephysics::nodeOf(getRootObject(m_owner));
+    if (!root) return;
+    root->setPosition(add(root->getPosition(), push));
+    root->addForceAtPoint(add(node->getPosition(), m_averageContactPoint), impulse);
+}
+
+void ResponsePhysics::clearAverages() {
     m_averageNormal = m_averageVelocity = m_averageContactPoint = m_surfaceVelocity = m_soldierNormal = Vec3();
     m_contactCount = 0;
+}
+
+void ResponsePhysics::applyFriction(IPhysicsNode* node) {
+    const uint8_t grip = getGrip();
+    if (!node || !m_owner) {
+        clearAverages();
+        return;
+    }
+    IPhysicsNode* parent = node->getParentNode();
+    if ((grip & c_PGFEngineDummyGrip) == c_PGFEngineDummyGrip) {
+        // A wheel that only turns with its engine.
+        PhysicsEngine* engine = node->isSleeping() ? nullptr : engineFrom(parent);
+        if (engine && !engine->m_brake)
+            rotateWheel(engine->getGearFactor() * engine->getSideThrottle(wheelSide(engine, node)));
+        // Its contacts are used up all the same, or their count would grow tick by tick.
+        clearAverages();
+        return;
+    }
+    if (m_contactCount == 0 || grip == 0) {
+        m_contactGrip = 0;
+        clearAverages();
+        return;
+    }
+    const uint32_t kind = responsephysics::classOf(m_owner);
+    const bool soldier = kind == CID_VDSoldierTemplate;
+    const bool wheel = kind == CID_SpringTemplate;
+    const float rate = physicsmath::c_tickRate;
+
+    // How much velocity change static and kinetic friction hold within one tick.
+    const Vec3 n = soldier ? m_soldierNormal : m_averageNormal;
+    const float g = c_frictionGravity * m_friction / rate;
+    float holdLimit, slideLimit;
+    if (soldier) {
+        const float steep = n.y * n.y * n.y * n.y * n.y;
+        holdLimit = c_soldierStaticFriction * g * steep;
+        slideLimit = c_soldierKineticFriction * g * steep;
+    } else {
+        holdLimit = c_staticFriction * g * n.y;
+        slideLimit = c_kineticFriction * g * n.y;
+    }
+
+    IPhysicsNode* top = parent ? parent : node;
+    while (IPhysicsNode* up = top->getParentNode()) top = up;
+
+    const float gravity = physicsmath::currentGravity();
+    Vec3 v = sub(m_averageVelocity, m_surfaceVelocity);
+    v.y += gravity / rate;
+    const float nn = lengthSquared(n);
+    const Vec3 vn = nn == 0.0f ? Vec3() : scale(n, dot(v, n) / nn);
+    const Vec3 vt = sub(v, vn);
+    auto alongSurface = [&n, nn](const Vec3& a) { return nn == 0.0f ? a : sub(a, scale(n, dot(a, n) / nn)); };
+
+    const Vec3 forward = (parent ? parent : node)->getTransform().row(2);
+    if (m_resistance > 0.0f) top->addForceAtRelativePoint(Vec3(), scale(vt, -m_resistance));
+    // Read before the wheel turns, which moves nothing but makes its place be worked out again.
+    const Vec3& place = node->getPosition();
+    const Vec3 at = soldier ? place : add(place, m_averageContactPoint);
+
+    const uint8_t contactGrip = m_contactGrip & c_gripBits;
+    Vec3 dv, ground;
+    PhysicsEngine* engine = nullptr;
+    float gearFactor = 0.0f;
+    PhysicsSpring* spring = wheel ? responsephysics::asExactly<PhysicsSpring>(node) : nullptr;
+    if (contactGrip & c_PGFEngineGrip) {
+        engine = engineFrom(parent);
+        if (engine) {
+            if (spring) spring->m_wheelFeedback = 0.0f;
+            gearFactor = engine->getGearFactor();
+            const float drive = gearFactor * engine->getSideThrottle(wheelSide(engine, node));
+            Vec3 target;
+            if (!engine->m_brake) {
+                // While the gears change the wheel partly keeps the speed it has.
+                const float shifting = engine->m_gearChangeTimer;
+                target = add(scale(forward, drive * (1.0f - 0.5f * shifting)),
+                             scale(physicsmath::project(vt, forward), 0.5f * shifting));
+                target = alongSurface(target);
+            }
+            dv = sub(target, vt);
+            ground = target;
+        }
+    } else if (contactGrip & c_PGFRollGrip) {
+        // Only sliding along the axle is braked; the rest rolls.
+        const Vec3 axle = alongSurface(node->getTransform().row(0));
+        const Vec3 sideways = physicsmath::project(vt, axle);
+        dv = scale(sideways, -1.0f);
+        ground = sub(vt, sideways);
+    } else {
+        dv = scale(vt, -1.0f);
+    }
+    if (wheel) rotateWheel(dot(forward, ground));
+    limitChange(dv, holdLimit, slideLimit);
+    if (engine) {
+        const float load = engine->addWheelFeedback(dv, forward, gearFactor);
+        if (spring) spring->m_wheelFeedback = load;
+    }
+    top->addFriction(at, scale(dv, rate));
+
+    // An awake body that took the impulse carries the tick's gravity in its contact speed while it rests; that
+    // alone does not keep it awake.
+    Vec3 moving = m_averageVelocity;
+    if (!wheel && !top->isSleeping()) moving.y -= gravity / rate;
+    if (lengthSquared(moving) > c_wakeSpeedSquared && top->getSleepCounter() >= 0) top->wakeUp();
+    clearAverages();
+}
+
+void ResponsePhysics::limitChange(Vec3& dv, float holdLimit, float slideLimit) {
+    const float change = lengthSquared(dv);
+    if (m_contactGrip & c_stickingBit) {
+        if (change > holdLimit * holdLimit && change > c_smallestChangeSquared) {
+            // Static friction breaks, and the contact slides from this tick on.
+            dv = scale(dv, std::fabs(holdLimit) / std::sqrt(change));
+            m_contactGrip &= static_cast<uint8_t>(~c_stickingBit);
+            const float broken = lengthSquared(dv);
+            if (broken > slideLimit * slideLimit && broken > c_smallestChangeSquared)
+                dv = scale(dv, std::fabs(slideLimit) / std::sqrt(broken));
+        }
+    } else if (change > slideLimit * slideLimit && change > c_smallestChangeSquared) {
+        dv = scale(dv, std::fabs(slideLimit) / std::sqrt(change));
+    } else {
+        m_contactGrip |= c_stickingBit;
+    }
+}
+
+void ResponsePhysics::rotateWheel(float speed) {
+    const uint8_t grip = getGrip();
+    if (!(grip & (c_PGFEngineGrip | c_PGFRollGrip)) || !m_owner) return;
+    if (m_wheelRadiusDirty) {
+        // Half the height of the geometry's box; none without a geometry component.
+        IBase* geometry = static_cast<IBase*>(m_owner->getComponent(IID_IGeometryComponent, IID_IGeometryComponent));
+        Vec3 low, high;
+        m_wheelRadius = geometry && boundingBoxOf(geometry, low, high)
+                            ? std::fmax((high.y - low.y) * 0.5f, c_smallestWheelRadius)
+                            : 0.0f;
+        m_wheelRadiusDirty = false;
+    }
+    if (m_wheelRadius == 0.0f) return;
+    // A speed beyond any wheel, or no number at all, would reach the wheel's transform and its replication.
+    if (!std::isfinite(speed) || speed > c_largestWheelSpeed || speed < -c_largestWheelSpeed) speed = 0.0f;
+    m_wheelAngle += speed / m_wheelRadius;
+    if (m_wheelAngle > 360.0f)
+        m_wheelAngle -= 360.0f;
+    else if (m_wheelAngle < -360.0f)
+        m_wheelAngle += 360.0f;
+    Mat4 turned = placementOf(m_owner);
+    turned.rotateAboutOwnX(m_wheelAngle);
+    setObjectTransform(m_owner, turned);
 }
 
 void ResponsePhysics::setDirtyNextToCheck() {
@@ -247,7 +466,7 @@ bool ResponsePhysics::wantsCollisionTest() {
     return mesh && mesh->getVertexCount() != 0 && getVectorCollider(1);
 }
 
-void ResponsePhysics::setGeometryDirty() { m_meshDirty = m_colliderDirty = true; }
+void ResponsePhysics::setGeometryDirty() { m_meshDirty = m_colliderDirty = m_wheelRadiusDirty = true; }
 
 geom::ICollisionMesh* ResponsePhysics::getCollisionMesh(uint8_t lod) {
     return responsephysics::lookUpCollisionMesh(m_owner, lod, m_meshDirty, m_collisionMesh);

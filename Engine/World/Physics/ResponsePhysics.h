@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
@@ -47,8 +48,9 @@ public:
     void clearContacts() override;
     void addContact(const Vec3& point, const Vec3& velocity, const Vec3& normal, float depth, int32_t ownMaterial,
                     int32_t otherMaterial) override;
-    // Resolution and friction belong to the resolution step; until it comes the accumulators are only cleared.
+    // Moves the body out of what it touched and gives it the restitution impulse; a wheel only moves out.
     void applyContacts(IPhysicsNode* node) override;
+    // Brakes the sliding of the contact, lets wheels roll, drives them from their engine and turns them.
     void applyFriction(IPhysicsNode* node) override;
     void collideWithTerrain(float dt) override;
     void setCheckedFrame(int32_t frame) override { m_checkedFrame = frame; }
@@ -74,6 +76,7 @@ public:
     const Vec3& getSurfaceVelocity() override { return m_surfaceVelocity; }
     const Vec3& getPositionCorrection() override { return m_positionCorrection; }
     IResponsePhysics* getRootResponse() override;
+    void setSoldierNormal(const Vec3& normal) override { m_soldierNormal = normal; }
 
     // Appends the components of the object, its later siblings with their subtrees and then its own children
     // that want a test.
@@ -90,13 +93,26 @@ public:
     float getResistance() const { return m_resistance; }
     uint8_t getContactGrip() const { return m_contactGrip; }
     void setContactGrip(uint8_t grip) { m_contactGrip = grip; }
+    const Vec3& getSoldierNormal() const { return m_soldierNormal; }
+    float getWheelAngle() const { return m_wheelAngle; }
+    void setWheelAngle(float angle) { m_wheelAngle = angle; }
     int32_t refCount() const { return m_refCount; }
+
+    // Turns a wheel part by the distance it rolled at the speed.
+    void rotateWheel(float speed);
 
 protected:
     ~ResponsePhysics() override = default;
 
 private:
     void separateSoldiers(IObject* self, IObject* other);
+    // Turns a projectile by the surface it hit, about its right axis and then its forward axis.
+    void tiltProjectile(const Vec3& normal);
+    // The contact of one tick is used up.
+    void clearAverages();
+    // Static friction holds a change up to its limit while the contact sticks; kinetic friction takes at most its
+    // own; the sticking bit follows.
+    void limitChange(Vec3& dv, float holdLimit, float slideLimit);
 
     int32_t m_refCount = 1;
     IObject* m_owner = nullptr;
@@ -118,6 +134,9 @@ private:
     uint32_t m_collisionGroups = 0;
     int32_t m_checkedFrame = 0;
     float m_wheelAngle = 0.0f;
+    // Of the geometry's box, looked up again after setGeometryDirty; 0 without a geometry.
+    float m_wheelRadius = 0.0f;
+    bool m_wheelRadiusDirty = true;
     Vec3 m_terrainContactPoint;
     bool m_terrainContact = false;
     bool m_nextToCheckDirty = true;
@@ -130,6 +149,13 @@ private:
 
 // Shared by the three components.
 namespace responsephysics {
+
+// The object as the class it is made as, null when it is another; cheaper than a cast through the hierarchy,
+// which the contact and node steps cannot afford per wheel and tick.
+template <typename T, typename B>
+T* asExactly(B* object) {
+    return object && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+}
 
 // The template class of an object; 0 without a template.
 uint32_t classOf(IObject* object);

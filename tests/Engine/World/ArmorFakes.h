@@ -108,6 +108,8 @@ public:
     }
     ILodSelector* getSelector() override { return this; }
     IObject* getActiveChild() override { return nullptr; }
+    void setCompareValue(float) override {}
+    float getCompareValue() override { return 0.0f; }
     uint32_t getTypeId() override { return m_selectorType; }
     void setDestroyed(bool destroyed) override { m_lodLog->push_back("lod destroyed " + std::to_string(destroyed)); }
 

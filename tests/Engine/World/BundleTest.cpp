@@ -10,6 +10,7 @@
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/EntryPoint.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "PositionFake.h"
 #include "SimpleObjectFakes.h"
 #include "support/LogCapture.h"
 
@@ -25,22 +26,7 @@ std::vector<IObject*> partsOf(IObject* object) {
     return parts;
 }
 
-// A vehicle: a bundle that answers as a player-control object and can be taken.
-class Vehicle final : public Bundle, public IPlayerControlObject {
-public:
-    using Bundle::Bundle;
-    uint32_t addRef() override { return Bundle::addRef(); }
-    uint32_t release() override { return Bundle::release(); }
-    IBase* queryInterface(uint32_t iid) override {
-        if (iid == IID_IPlayerControlObject) return static_cast<IPlayerControlObject*>(this);
-        return Bundle::queryInterface(iid);
-    }
-    bool hasObjectSpawner() override { return false; }
-    ObjectId getObjectSpawnerId() override { return 0; }
-    bool isOccupied() override { return occupied; }
-
-    bool occupied = false;
-};
+using Vehicle = FakePosition;
 
 class BundleTest : public SimpleObjectFixture {
 protected:
@@ -212,6 +198,24 @@ TEST_F(BundleTest, TheChildListAndItsSharedActiveIndex) {
     a->clearChildren();
     EXPECT_EQ(a->getNumberOfChilds(), 0);
     EXPECT_EQ(b->getNumberOfChilds(), 1);
+}
+
+// The script's "addTemplate" appends to the active bundle template (a rotational one too) without a result, and
+// is no command of a template without a child list.
+TEST_F(BundleTest, TheAddTemplateCommandAppendsToTheActiveBundleTemplate) {
+    BundleTemplate* hull = bundle("Hull");
+    manager->setActiveTemplate(hull);
+    EXPECT_EQ(run("ObjectTemplate.addTemplate Turret"), "");
+    EXPECT_EQ(run("objectTemplate.addTemplate Hatch"), "");
+    EXPECT_EQ(hull->listChildren(), "0 Turret\n1 Hatch\n");
+    EXPECT_EQ(BundleTemplate::activeChildIndex, 1);
+    auto* turret = dynamic_cast<BundleTemplate*>(create("RotationalBundle", "Turret"));
+    manager->setActiveTemplate(turret);
+    EXPECT_EQ(run("ObjectTemplate.addTemplate Gun"), "");
+    EXPECT_EQ(turret->listChildren(), "0 Gun\n");
+    manager->setActiveTemplate(simple("Rock"));
+    EXPECT_EQ(run("ObjectTemplate.addTemplate Gun"), "Unknown object or method!");
+    EXPECT_EQ(hull->getNumberOfChilds(), 2);
 }
 
 TEST_F(BundleTest, RandomGeometriesRotateOnOneCounterForEveryBundle) {

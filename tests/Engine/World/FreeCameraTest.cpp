@@ -12,6 +12,7 @@
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/PlayerManager.h"
 #include "Game/PlayerActions/PlayerInput.h"
+#include "PositionFake.h"
 #include "RecordingObjectManager.h"
 #include "SimpleObjectFakes.h"
 #include "TestGamePlayer.h"
@@ -275,6 +276,36 @@ TEST_F(FreeCameraTest, ItsOneSeatTakesOnePlayer) {
     EXPECT_EQ(empty->getViewMode(), 0);
     EXPECT_FALSE(seat->exit(false)) << "nobody in";
     EXPECT_EQ(b.calls.size(), 2u);
+}
+
+// Its vehicle face answers as a one-seat vehicle without weapons: position 0, its own camera and seat, and a
+// detach that lets the player go like a leave but keeps the view mode and hands back no soldier.
+TEST_F(FreeCameraTest, AsAVehicleItIsOneSeatOfPositionZeroWithoutWeapons) {
+    auto* seat = playerControl(camera);
+    EXPECT_EQ(seat->getPcoId(), 0);
+    EXPECT_EQ(seat->getCamera(), static_cast<ICameraObject*>(camera));
+    EXPECT_EQ(seat->getControlTarget(), seat);
+    ASSERT_EQ(seat->getControlParts().size(), 1u);
+    EXPECT_EQ(seat->getControlParts().begin()->first, 0);
+    EXPECT_EQ(seat->getControlParts().begin()->second, seat);
+    EXPECT_TRUE(seat->getPcoPosIds().empty());
+    seat->addWeapon(placedObject(Vec3(1, 1, 1)));
+    EXPECT_EQ(seat->getWeaponCount(), 0);
+    EXPECT_TRUE(seat->getWeapons().empty());
+    EXPECT_EQ(seat->getWeapon(0), nullptr);
+    seat->clearWeapons();
+    EXPECT_EQ(seat->getWeaponCount(), 0);
+    EXPECT_EQ(seat->getSeatPose(), -1);
+    EXPECT_EQ(seat->getVehicleFov(), 0.0f);
+
+    me->calls.clear();
+    EXPECT_EQ(seat->detachPlayer(), nullptr);
+    ASSERT_EQ(me->calls.size(), 1u);
+    EXPECT_EQ(me->calls[0], (std::pair<IObject*, int32_t>{nullptr, -1}));
+    EXPECT_EQ(seat->getPlayer(), nullptr);
+    EXPECT_EQ(camera->getViewMode(), 3) << "a detach keeps the view mode";
+    EXPECT_EQ(seat->detachPlayer(), nullptr) << "nobody in";
+    EXPECT_EQ(me->calls.size(), 1u);
 }
 
 TEST_F(FreeCameraTest, SetActivePlacesTheDeathView) {
@@ -656,23 +687,11 @@ TEST_F(FreeCameraTest, AFollowedPlayerWhoLeftIsReplacedOrDropped) {
 
 TEST_F(FreeCameraTest, TheChaseFollowsTheVehicleAndItsCameraOffset) {
     // A moving vehicle whose camera looks from 2 above the soldier and stays twice its radius back.
-    class Car final : public Bundle, public IPlayerControlObject {
-    public:
-        using Bundle::Bundle;
-        uint32_t addRef() override { return Bundle::addRef(); }
-        uint32_t release() override { return Bundle::release(); }
-        IBase* queryInterface(uint32_t iid) override {
-            if (iid == IID_IPlayerControlObject) return interfaceOf<IPlayerControlObject>(this);
-            return Bundle::queryInterface(iid);
-        }
-        bool hasObjectSpawner() override { return false; }
-        ObjectId getObjectSpawnerId() override { return 0; }
-        bool isOccupied() override { return true; }
-        Vec3 getCameraOffset() override { return Vec3(0, 2, 0); }
-        float getCameraDistanceFactor() override { return 2.0f; }
-    };
     auto* carTemplate = dynamic_cast<BundleTemplate*>(create("Bundle", "Car"));
-    auto* car = new Car(carTemplate);
+    auto* car = new FakePosition(carTemplate);
+    car->occupied = true;
+    car->cameraOffset = Vec3(0, 2, 0);
+    car->distanceFactor = 2.0f;
     car->init();
     FakeGeometry hull;
     hull.radius = 3.0f;

@@ -225,6 +225,7 @@ public:
     void setNetworkableInfo(const std::string&) override {}
     const std::string& getNetworkableInfo() const override { return m_name; }
     float getVisibleDistance() const override { return m_reach; }
+    bool hasMaterial(int32_t) const override { return false; }
 
 private:
     uint32_t m_classId;

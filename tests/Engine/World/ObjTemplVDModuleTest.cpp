@@ -221,8 +221,11 @@ TEST_F(GameTemplatesTest, ListTemplateClassesShowsBothModulesInClassIdOrder) {
 
 // The constants reach both consoles; one that a later module defines again keeps this module's value.
 TEST_F(GameTemplatesTest, InitDefinesTheConstantsAndKeepsThemAgainstLaterDefinitions) {
+    // The physics and vehicle modules' grip and engine constants share the console in this process.
     const std::string listed = io::mainConsole.listConstants("c_");
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 46) << listed;
+    const std::string others = io::mainConsole.listConstants("c_PGF") + io::mainConsole.listConstants("c_ET");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n') - std::count(others.begin(), others.end(), '\n'), 46)
+        << listed;
 
     defineConsoleConstant("c_True", 0u);
     defineConsoleConstant("c_False", 1u);

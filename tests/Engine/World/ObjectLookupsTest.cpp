@@ -49,6 +49,8 @@ public:
     }
     void releaseSelf() override { release(); }
     ILodSelector* getSelector() override { return this; }
+    void setCompareValue(float) override {}
+    float getCompareValue() override { return 0.0f; }
     uint32_t getTypeId() override { return m_selectorType; }
     IObject* getActiveChild() override {
         ++asked;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/StandInTemplate.h"
+
 #include "ArmorFakes.h"
 #include "SimpleObjectFakes.h"
 #include "support/LogCapture.h"
@@ -152,8 +154,13 @@ TEST_F(SimpleObjectTemplateTest, TheSettersWithRulesOfTheirOwn) {
 
 TEST_F(SimpleObjectTemplateTest, TheCommandsActOnlyOnSimpleObjectTemplates) {
     EXPECT_EQ(run("ObjectTemplate.mass 5"), c_notActive) << "no template active";
-    manager->setActiveTemplate(create("Camera", "Stand"));  // answers the class id without being one yet
+    // Answers the class id without being one.
+    IBase* standIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>::create(IID_IObjectTemplate, 0);
+    ASSERT_NE(standIn, nullptr);
+    manager->setActiveTemplate(static_cast<IObjectTemplate*>(standIn));
     EXPECT_EQ(run("ObjectTemplate.mass 5"), c_notActive);
+    manager->setActiveTemplate(nullptr);
+    standIn->release();
     SimpleObjectTemplate* t = simple("Real");
     EXPECT_EQ(run("ObjectTemplate.mass 5"), "");
     EXPECT_EQ(t->m_mass, 5.0f);

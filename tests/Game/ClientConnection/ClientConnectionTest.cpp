@@ -199,6 +199,26 @@ TEST_F(ClientConnectionTest, ReadPacketHandsTheNamedPartsToTheirManagers) {
     }
 }
 
+// While uploads are not accepted, the download part, the last of a packet, is left unread; the parts before it
+// are read as ever.
+TEST_F(ClientConnectionTest, ADownloadPartIsLeftUnreadWhileUploadsAreRefused) {
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        ClientConnection sender, receiver;
+        receiver.setUploadsAccepted(accepted);
+        const char block[] = "uploaded";
+        ASSERT_TRUE(sender.getGameEventManager().sendDestroyObject(5));
+        ASSERT_TRUE(sender.getDownloadManager().queueData(block, sizeof block));
+        ASSERT_TRUE(sender.sendPacket());
+        const BitStream& s = sender.getSendStream();
+        EXPECT_EQ(s.getBuffer()[0] & 0x3F, 0x0A) << "events and a download";
+        ASSERT_TRUE(receiver.loadReceivedPayload(s.getBuffer(), s.getSizeInBytes()));
+        EXPECT_TRUE(receiver.readPacket(nullptr));
+        EXPECT_EQ(receiver.getGameEventManager().getReceivedCount(), 1u);
+        EXPECT_EQ(receiver.getDownloadManager().getCompletedCount(), accepted ? 1u : 0u);
+    }
+}
+
 TEST_F(ClientConnectionTest, ManagersWriteInOrderWithinTheLimits) {
     ClientConnection c;
     vdtest::TestPlayer player;

@@ -370,6 +370,44 @@ TEST_F(GameEventManagerTest, ReleasesEveryEventItHoldsAndResetStartsAfresh) {
     EXPECT_EQ(CountingEvent::s_alive, 0);
 }
 
+// Every queued event carries the connection whose request it answers: the innermost open scope's, or none. A
+// full queue's filler is a connection holding more than half of it, else the queue's own connection; the filler's
+// waiting events can be taken out, the others keep their order.
+TEST_F(GameEventManagerTest, QueuedEventsCarryTheirOriginAndTheFillerIsFound) {
+    GameEventManager m;
+    m.setConnectionId(2);
+    EXPECT_EQ(EventOriginScope::current(), -1);
+    m.sendDestroyObject(1);
+    {
+        const EventOriginScope outer(7);
+        m.sendDestroyObject(2);
+        {
+            const EventOriginScope inner(9);
+            EXPECT_EQ(EventOriginScope::current(), 9);
+            m.sendDestroyObject(3);
+        }
+        m.sendDestroyObject(4);
+        m.sendDestroyObject(5);
+    }
+    EXPECT_EQ(EventOriginScope::current(), -1);
+    // 7 holds 3 of 5 events.
+    EXPECT_EQ(m.findQueueFiller(), 7);
+    m.sendDestroyObject(6);
+    EXPECT_EQ(m.findQueueFiller(), 2) << "3 of 6 is no majority";
+    {
+        const EventOriginScope own(2);
+        for (int i = 0; i < 4; ++i) m.sendDestroyObject(7);
+    }
+    EXPECT_EQ(m.findQueueFiller(), 2) << "its own requests";
+
+    EXPECT_EQ(m.dropQueuedFrom(7), 3u);
+    EXPECT_EQ(m.dropQueuedFrom(7), 0u);
+    EXPECT_EQ(m.getQueuedCount(), 7u);
+    GameEventManager receiver;
+    ASSERT_TRUE(vdtest::readPart(receiver, vdtest::writePart(m).bytes));
+    EXPECT_EQ(popNetworkIds(receiver), (std::vector<uint32_t>{1, 3, 6, 7, 7, 7, 7}));
+}
+
 TEST_F(GameEventManagerTest, SendGameEventQueuesAPoolCopy) {
     GameEventManager m;
     GameEventManager receiver;

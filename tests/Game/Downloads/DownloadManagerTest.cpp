@@ -254,6 +254,54 @@ TEST_F(DownloadManagerTest, MalformedPartsFailBeforeAnythingIsKept) {
     }
 }
 
+// A quota that takes transfers up to a number of bytes in all, and keeps what it was asked.
+struct CountingQuota final : IUploadQuota {
+    bool reserveUpload(int32_t connectionId, uint32_t bytes) override {
+        asked.push_back({connectionId, bytes});
+        if (used + bytes > limit) return false;
+        used += bytes;
+        return true;
+    }
+    uint32_t limit = 0;
+    uint32_t used = 0;
+    std::vector<std::pair<int32_t, uint32_t>> asked;
+};
+
+// Each received transfer is weighed once, by the size it announces, before a byte of it is kept; one the quota
+// refuses keeps nothing and writes nothing, and its bytes are let go as they come. An announced size is not held
+// before its bytes arrive.
+TEST_F(DownloadManagerTest, TheQuotaWeighsEachTransferBeforeAnythingIsKept) {
+    CountingQuota quota;
+    quota.limit = 1000;
+    receiver.setConnectionId(5);
+    receiver.setUploadQuota(&quota);
+    const std::string bytes = pattern(600, 1);
+    ASSERT_TRUE(sender.queueData(bytes.data(), 600));
+    deliverAll();
+    ASSERT_EQ(receiver.getCompletedCount(), 1u);
+    m_dir.write("big.bin", pattern(600, 2));
+    ASSERT_TRUE(sender.queueFile(0, "big.bin"));
+    deliverAll();
+    EXPECT_FALSE(exists("downloads/big.bin")) << "600 bytes more are beyond 1,000";
+    EXPECT_FALSE(receiver.isReceiving());
+    EXPECT_EQ(receiver.getCompletedCount(), 1u);
+    EXPECT_EQ(quota.asked, (std::vector<std::pair<int32_t, uint32_t>>{{5, 600}, {5, 600}}));
+
+    // A megabyte announced, three chunks of it sent: only what came is held.
+    DownloadManager slow;
+    slow.setUploadQuota(&quota);
+    quota.limit = DownloadManager::c_maxTransferSize + 2000;
+    Wire w;
+    nextChunk(nextChunk(nextChunk(firstChunk(downloadHeader(w, 4, 0), 3, DownloadManager::c_maxTransferSize, ""),
+                                  pattern(128, 3)),
+                        pattern(128, 4)),
+              pattern(128, 5));
+    ASSERT_TRUE(vdtest::readPart(slow, w.bytes()));
+    EXPECT_TRUE(slow.isReceiving());
+    EXPECT_GE(slow.getReceiveHeldBytes(), 384u);
+    EXPECT_LE(slow.getReceiveHeldBytes(), 1024u);
+}
+
 TEST_F(DownloadManagerTest, CompletedTransfersThatNobodyTakesDoNotPileUp) {
     for (uint32_t i = 0; i < DownloadManager::c_maxCompleted + 5; ++i) {
         const std::string block = "block" + std::to_string(i);

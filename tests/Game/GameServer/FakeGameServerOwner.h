@@ -3,6 +3,7 @@
 // answers with the values a test sets.
 #include <cstdio>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct FakeGameServerOwner : kesk::vd::IGameServerOwner {
     std::vector<std::string> getWelcomeLines() const override { return welcomeLines; }
     const std::list<kesk::vd::MapListEntry>& getMapEntries() const override { return maps; }
     float getViewDistance() const override { return viewDistance; }
+    // None: the game server keeps its own.
+    std::optional<kesk::vd::ClientLimits> clientLimits;
+    std::optional<kesk::vd::ClientLimits> getClientLimits() const override { return clientLimits; }
     bool listsPlayerKeys() const override { return playerKeys; }
     kesk::orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
         return kesk::orn2::Vec3(float(team), 100.0f, 0.0f);

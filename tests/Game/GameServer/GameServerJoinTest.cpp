@@ -82,6 +82,8 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
     EXPECT_EQ(static_cast<const vd::SessionIdEvent&>(*received[4]).getSessionId(),
               "host_ClientID_" + std::to_string(client.transport().connectionId()));
     EXPECT_EQ(static_cast<const vd::MapEvent&>(*received[6]).getLevelName(), "other");
+    EXPECT_TRUE(static_cast<const vd::MapEvent&>(*received[5]).m_flag);
+    EXPECT_TRUE(static_cast<const vd::MapEvent&>(*received[6]).m_flag);
     // The client's own player, under its connection's id.
     const auto& own = static_cast<const vd::CreatePlayerEvent&>(*received[7]);
     EXPECT_FALSE(own.m_remote);

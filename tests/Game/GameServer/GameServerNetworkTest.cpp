@@ -270,6 +270,8 @@ TEST_F(GameServerNetworkTest, TheRoundClockIsSentEveryTenSeconds) {
     vd::ClientConnection* remote = connect(admitted);
     ASSERT_NE(remote, nullptr);
     m_game->setTimeLimit(900);
+    // Admitted by hand, as if it had answered its challenge.
+    remote->setChallengePassed(true);
     remote->setGameServerFlag(0, true);
     vd::GameServer::frameTiming() = {};
     // Events given to the connection, whether sent yet or still queued.
@@ -340,6 +342,54 @@ TEST_F(GameServerNetworkTest, AClientWhoseEventsPileUpIsDropped) {
     const auto disconnect = stuck.transport().waitForType(NetTestClient::c_disconnect, c_deadline);
     ASSERT_TRUE(disconnect.has_value());
     EXPECT_EQ(disconnect->u32(8), 28u);
+}
+
+// A client whose requests fill another's queue is the one dropped, as for a refused event; what it had queued
+// leaves every queue, and the client that only heard of it is served on.
+TEST_F(GameServerNetworkTest, AClientWhoseRequestsFillAnotherQueueIsDroppedInsteadOfIt) {
+    vdtest::GameTestClient flooder, listener, bystander;
+    ASSERT_NE(connect(flooder), nullptr);
+    vd::ClientConnection* heard = connect(listener);
+    vd::ClientConnection* aside = connect(bystander);
+    ASSERT_NE(heard, nullptr);
+    ASSERT_NE(aside, nullptr);
+    const int32_t flooderId = flooder.transport().connectionId();
+    vd::GameEventManager& events = heard->getGameEventManager();
+    events.sendDestroyObject(1);
+    {
+        const vd::EventOriginScope origin(flooderId);
+        while (!events.isQueueFull()) ASSERT_TRUE(events.sendDestroyObject(2));
+        aside->getGameEventManager().sendDestroyObject(3);
+    }
+    aside->getGameEventManager().sendDestroyObject(4);
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    frame();
+    EXPECT_EQ(events.getQueuedCount(), 1u) << "its own event waits, the flooder's are gone";
+    EXPECT_EQ(aside->getGameEventManager().getQueuedCount(), 1u);
+    frame();
+    EXPECT_EQ(find(flooderId), nullptr);
+    EXPECT_NE(find(listener.transport().connectionId()), nullptr);
+    EXPECT_NE(find(bystander.transport().connectionId()), nullptr);
+    const auto disconnect = flooder.transport().waitForType(NetTestClient::c_disconnect, c_deadline);
+    ASSERT_TRUE(disconnect.has_value());
+    EXPECT_EQ(disconnect->u32(8), 13u);
+    EXPECT_TRUE(log.contains("Client " + std::to_string(flooderId) + ": its requests fill the game events of client " +
+                             std::to_string(listener.transport().connectionId())));
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+    // The bystander got the server's event, not the flooder's.
+    std::vector<std::unique_ptr<vd::GameEvent>> received;
+    std::vector<uint16_t> destroyed;
+    bystander.runUntil(
+        [&] {
+            bystander.takeEvents(received);
+            for (const auto& e : received)
+                if (e->getType() == vd::GEDestroyObject)
+                    destroyed.push_back(static_cast<const vd::DestroyObjectEvent&>(*e).m_networkId);
+            received.clear();
+            return !destroyed.empty();
+        },
+        c_deadline);
+    EXPECT_EQ(destroyed, std::vector<uint16_t>{4});
 }
 
 // A priority daemon that answers at once, by lowering this process's priority (which any process may do).

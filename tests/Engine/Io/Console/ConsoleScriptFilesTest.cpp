@@ -7,6 +7,7 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "ScriptTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace consolescriptfilestest {
 namespace {
@@ -28,6 +29,17 @@ ConsoleObjectList& probeCommands() {
 }
 ConsoleCategory s_probe("Probe", c_fullAccess);
 ConsoleMethod<&recordConFile> s_conFile(probeCommands(), "conFile");
+
+// What the start-up runs through the main console, asked for from inside a script.
+std::string& startupError() {
+    static std::string error;
+    return error;
+}
+void runStartupScript(const std::string& path) {
+    startupError() = "ran";
+    runMainConsoleScript(path, &startupError());
+}
+ConsoleMethod<&runStartupScript> s_runStartupScript(probeCommands(), "runStartupScript");
 
 void registerProbe() {
     static const bool registered = consoleRegistry.registerConsoleObjects(probeCommands());
@@ -137,6 +149,64 @@ TEST_F(ScriptFilesTest, RelativePathsFollowTheWorkingPath) {
     EXPECT_FALSE(console.includeFile("/x/Settings/top.con", {}, result));
     EXPECT_EQ(result, "Could not open file: x/Settings/top.con!");
     EXPECT_EQ(consoletest::calls().kicked, (std::vector<uint32_t>{1, 3, 2}));
+}
+
+// The start-up's scripts are named from the installation's folder, also when a running script asks for one.
+TEST_F(ScriptFilesTest, AStartUpRunAskedForInsideAScriptIsNamedFromTheRoot) {
+    registerProbe();
+    mainConsole.setUseRelativePaths(true);
+    write("settings/maplist.con", "Probe.runStartupScript settings/saved.con\nTest.kick 2\n");
+    write("settings/saved.con", "Test.kick 1\n");
+    std::string error;
+    EXPECT_TRUE(runMainConsoleScript("settings/maplist.con", &error));
+    EXPECT_EQ(startupError(), "ran");
+    EXPECT_EQ(consoletest::calls().kicked, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(mainConsole.getWorkingPath(), "");
+
+    // A script that is not there is told to the caller.
+    EXPECT_FALSE(runMainConsoleScript("settings/missing.con", &error));
+    EXPECT_EQ(error, "Could not open file: settings/missing.con!");
+    mainConsole.setUseRelativePaths(false);
+}
+
+// Loops and runs inside a run share one budget of lines and loop passes: past it nothing more of the run is carried
+// out, the outermost script is named in the log and its run answers false. The next run has its whole budget again.
+TEST_F(ScriptFilesTest, ARunStopsOnceItHasCarriedOutItsLines) {
+    ASSERT_EQ(c_consoleMaxLinesPerRun, 1000000);
+    // Six lines before the first pass (main's run line and spin's five); each outer pass then counts itself, its
+    // three lines and the inner loop's thousand passes of one line each: 2,004. 498 passes take 997,992, and the
+    // 499th, after its own four, has 1,998 left: 999 inner passes.
+    write("spin.con",
+          "while 1\n"
+          "while 1\n"
+          "Test.kick 1\n"
+          "endWhile\n"
+          "endWhile\n"
+          "Test.kick 2\n");
+    write("main.con", "run spin\nTest.kick 3\n");
+    // Loop bodies run at the console's own level.
+    console.setAccessLevel(c_fullAccess);
+    vdtest::LogCapture log({c_DTLog});
+    std::string result;
+    EXPECT_FALSE(run("main", {}, &result));
+    EXPECT_EQ(result, "Could not run file: main.con to its end, its run carried out too many lines!");
+    EXPECT_EQ(consoletest::calls().kicked.size(), 498999u);
+    EXPECT_EQ(consoletest::calls().kicked.back(), 1u);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                               "Script main.con stopped: its run carried out 1000000 lines, the most one run may"}));
+    EXPECT_EQ(console.levelIndex(), 0);
+    EXPECT_EQ(console.getCurrentConFile(), "");
+
+    consoletest::resetCalls();
+    write("short.con", "Test.kick 4\n");
+    EXPECT_TRUE(run("short"));
+    EXPECT_EQ(consoletest::calls().kicked, (std::vector<uint32_t>{4}));
+
+    // Loops with nothing in them still count their passes: a billion of them are not waited for.
+    write("empty.con", "while 1\nwhile 1\nwhile 1\nendWhile\nendWhile\nendWhile\nTest.kick 5\n");
+    EXPECT_FALSE(run("empty"));
+    EXPECT_EQ(consoletest::calls().kicked, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(log.texts().size(), 2u);
 }
 
 TEST_F(ScriptFilesTest, CurrentConFileDuringAndAfterARun) {

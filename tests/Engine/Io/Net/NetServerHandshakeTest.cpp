@@ -156,6 +156,37 @@ TEST_F(NetServerHandshakeTest, FullServerCountsConnectingAndConnectedPeers) {
     EXPECT_EQ(server->getMaxConnections(), 2u);
 }
 
+// A connect request's source may be forged: one address is answered for four accepts not yet acknowledged at a
+// time, any port; further requests of it go unanswered until one of them is acknowledged or times out. Other
+// addresses are answered as before.
+TEST_F(NetServerHandshakeTest, AnAddressIsAnsweredForFourUnacknowledgedAcceptsAtATime) {
+    for (int i = 0; i < 4; ++i) {
+        Client& c = newClient();
+        c.sendRaw(Client::connectRequest(request()));
+        ASSERT_TRUE(c.waitForType(Client::c_accept, c_wait)) << i;
+    }
+    Client& fifth = newClient();
+    EXPECT_EQ(fifth.connect(request(), std::chrono::milliseconds(300)), Outcome::NoAnswer);
+    EXPECT_EQ(server->getConnectionCount(), 4u);
+    Client other;
+    ASSERT_TRUE(other.open(port, 0, 0x7F000002));
+    other.setPump([this] { pump(); });
+    EXPECT_EQ(other.connect(request()), Outcome::Accepted) << "127.0.0.2";
+    // The first acknowledges its accept: a place of the address is free.
+    clients.front()->sendRaw(Client::Bytes{0, 0, 0x40, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(waitForTaken(0, PRNewConnection));
+    EXPECT_EQ(fifth.connect(request()), Outcome::Accepted);
+    Client& sixth = newClient();
+    sixth.sendRaw(Client::connectRequest(request()));
+    ASSERT_TRUE(sixth.waitForType(Client::c_accept, c_wait)) << "the fourth waiting";
+    Client& seventh = newClient();
+    EXPECT_EQ(seventh.connect(request(), std::chrono::milliseconds(300)), Outcome::NoAnswer);
+    // The four left unacknowledged time out, and the address is answered again.
+    clock.advance(5001);
+    pump();
+    EXPECT_EQ(seventh.connect(request()), Outcome::Accepted);
+}
+
 TEST_F(NetServerHandshakeTest, ReservedSlotsKeepTheirPlaceForTheReservedPassword) {
     server->setMaxConnections(3);
     server->setPassword("pw");

@@ -193,13 +193,23 @@ TEST_F(NetServerTrafficTest, SilentPeersTimeOut) {
     ASSERT_TRUE(connecting.waitForType(Client::c_accept, c_wait));
     connected.setAutoReplyPings(false);
 
-    clock.advance(30000);
+    // An accept that is never acknowledged goes after 5 seconds, dropped by the server itself without an event,
+    // however often the peer asks again.
+    clock.advance(4000);
+    connecting.sendRaw(Client::connectRequest(request()));
+    ASSERT_TRUE(connecting.waitForType(Client::c_accept, c_wait));
+    clock.advance(1000);
+    pump();
+    EXPECT_EQ(connecting.countOfType(Client::c_disconnect), 0u);
+    clock.advance(1);
+    ASSERT_TRUE(connecting.waitUntil([&] { return connecting.countOfType(Client::c_disconnect) == 3; }, c_wait));
+    EXPECT_EQ(connecting.log().back().u32(8), uint32_t(PRTimeOut));
+    EXPECT_TRUE(takeAll().empty());
+
+    clock.advance(30000 - 5001);
     pump();
     EXPECT_TRUE(takeAll().empty());  // not yet: more than the time-out is needed
     clock.advance(1);
-    // The connecting peer is dropped by the server itself, without an event.
-    ASSERT_TRUE(connecting.waitUntil([&] { return connecting.countOfType(Client::c_disconnect) == 3; }, c_wait));
-    EXPECT_EQ(connecting.log().back().u32(8), uint32_t(PRTimeOut));
     ASSERT_TRUE(waitForTaken(0, PRTimeOut));
     pump();
     for (nettest::Taken& t : takeAll()) taken.push_back(t);

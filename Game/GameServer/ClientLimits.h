@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+namespace kesk::vd {
+
+// What one client may ask of the server: the paces of its requests that every client hears of (per second, with
+// a second's worth at once; 0 or less lifts a pace), the seconds it has to answer the join's challenge and how
+// many connections of one address may wait for theirs (0 lifts either), and the bytes it may upload once it has
+// joined, alone and with all clients of this process together. The defaults are beyond what a fair player does.
+struct ClientLimits {
+    float renameRate = 4.0f;
+    float teamChangeRate = 4.0f;
+    float voteRate = 1.0f;
+    float chatRate = 10.0f;
+    float radioRate = 4.0f;
+    float joinTimeOut = 10.0f;
+    int32_t maxJoiningPerAddress = 8;
+    int32_t uploadQuota = 1 << 20;
+    int32_t totalUploadQuota = 16 << 20;
+};
+
+}  // namespace kesk::vd

@@ -1,0 +1,214 @@
+// What a joined client may ask of the hosted game server, as its events arrive: the requests every client hears
+// of keep to their paces, guessing the remote admin password stops at the third wrong one, uploads come only
+// from a joined client and within the quota, and a level without the spectator camera refuses players.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Console/OldConsole.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/Downloads/DownloadManager.h"
+#include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameServer/JoinedPlayers.h"
+#include "support/LogCapture.h"
+
+namespace clientrequeststest {
+namespace {
+
+using namespace kesk;
+
+using vdtest::GameTestClient;
+using vdtest::NetTestClient;
+
+class ClientRequestsTest : public vdtest::JoinedPlayersTest {
+protected:
+    void SetUp() override {
+        JoinedPlayersTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The chat channels hand their lines to the running game.
+        m_savedGame = vd::game;
+        vd::game = static_cast<vd::IGame*>(m_game);
+    }
+    void TearDown() override {
+        vd::game = m_savedGame;
+        JoinedPlayersTest::TearDown();
+    }
+
+    // Entries of the event log of that name and player.
+    size_t logged(const std::string& name, int32_t playerId) const {
+        const std::string prefix = name + " " + std::to_string(playerId);
+        return size_t(std::count_if(m_owner.events.begin(), m_owner.events.end(), [&](const std::string& entry) {
+            return entry.rfind(prefix, 0) == 0;
+        }));
+    }
+    // Every client talks while the server runs frames at a clock that stands still, until the server has
+    // received that many events more of the client.
+    bool deliver(GameTestClient& client, int32_t id, uint32_t events) {
+        vd::GameEventManager& received = find(id)->getGameEventManager();
+        const uint32_t until = received.getEventsReceived() + events;
+        client.setPump([this] {
+            frame(0, 0.0);
+            for (auto& c : m_clients) c->sendPacket(), c->poll();
+        });
+        const bool done = client.runUntil([&] { return !find(id) || received.getEventsReceived() >= until; },
+                                          c_deadline);
+        client.setPump([this] { pumpAll(); });
+        return done;
+    }
+    static void queue(GameTestClient& client, const vd::GameEvent& event) {
+        ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), event));
+    }
+    static vd::ChatFragmentEvent chatLine(const std::string& text) {
+        vd::ChatFragmentEvent line;
+        line.m_firstFragment = true;
+        line.m_everyone = true;
+        line.m_count = uint8_t(text.size());
+        line.m_totalLength = uint8_t(text.size());
+        std::memcpy(line.m_characters, text.data(), text.size());
+        return line;
+    }
+    // The reason the server disconnected the client with, 0 when it did not within the deadline.
+    uint32_t dropReason(GameTestClient& client) {
+        client.runUntil([&] { return client.transport().countOfType(NetTestClient::c_disconnect) > 0; }, c_deadline);
+        const auto disconnect = client.transport().waitForType(NetTestClient::c_disconnect, c_deadline);
+        return disconnect ? disconnect->u32(8) : 0;
+    }
+
+    orn2::IBase* m_savedGame = nullptr;
+};
+
+// One client floods renames, team changes, votes, chat lines and radio messages in the same moment: of each only
+// a second's worth is acted on (and logged), the refusals are one warning, and a second later the pace is back.
+TEST_F(ClientRequestsTest, RequestsEveryClientHearsOfKeepToTheirPaces) {
+    const int32_t flooder = join("flooder", 1);
+    ASSERT_GE(join("listener", 2), 0);
+    ASSERT_GE(flooder, 0);
+    GameTestClient& client = this->client(0);
+    uint32_t events = 0;
+    for (int i = 0; i < 20; ++i) {
+        queue(client, vd::SetPlayerNameEvent(0, "name" + std::to_string(i)));
+        vd::SetTeamEvent team;
+        team.m_team = uint8_t(1 + i % 2);
+        queue(client, team);
+        vd::RadioMessageEvent radio;
+        radio.m_message = uint16_t(i);
+        queue(client, radio);
+        queue(client, chatLine("line " + std::to_string(i)));
+        vd::VoteEvent vote;
+        vote.m_kind = 0;
+        vote.m_target = 1;
+        queue(client, vote);
+        events += 5;
+    }
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    ASSERT_TRUE(deliver(client, flooder, events));
+    EXPECT_EQ(logged("changePlayerName", flooder), 4u);
+    EXPECT_EQ(logged("setTeam", flooder), 4u);
+    EXPECT_EQ(logged("radioMessage", -1), 4u);
+    EXPECT_EQ(logged("chat", flooder), 10u);
+    EXPECT_EQ(m_game->getMapVotes()[1], 1) << "one vote counted";
+    EXPECT_EQ(player(flooder)->getName(), "name3");
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 1u);
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+
+    at(m_clock + 1.0);
+    queue(client, vd::SetPlayerNameEvent(0, "later"));
+    ASSERT_TRUE(deliver(client, flooder, 1));
+    EXPECT_EQ(player(flooder)->getName(), "later");
+    EXPECT_NE(find(flooder), nullptr);
+}
+
+// Two wrong remote admin passwords are only refused, and a right one then runs its line; from the third wrong
+// one on, nothing more of the client is acted on, the rest of its packet included, and it is dropped.
+TEST_F(ClientRequestsTest, GuessingTheRemoteAdminPasswordStopsAtTheThird) {
+    ASSERT_TRUE(m_game->enableRemoteAdmin("right"));
+    const int32_t guesser = join("guesser", 1);
+    ASSERT_GE(guesser, 0);
+    GameTestClient& client = this->client(0);
+    vd::GameEventManager& events = client.connection().getGameEventManager();
+    orn2::io::consoleScratchResult = "untouched";
+    ASSERT_TRUE(events.sendRemoteCommand("wrong1", "probe.run"));
+    ASSERT_TRUE(events.sendRemoteCommand("wrong2", "probe.run"));
+    ASSERT_TRUE(events.sendRemoteCommand("right", "probe.run"));
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    ASSERT_TRUE(deliver(client, guesser, 3));
+    EXPECT_EQ(orn2::io::consoleScratchResult, "Unknown object or method!") << "the right password runs its line";
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 2u);
+    EXPECT_TRUE(log.contains("(127.0.0.1:" + std::to_string(client.transport().localPort()) +
+                             "): remote command with a wrong password, 2 of 3"));
+    EXPECT_FALSE(log.contains("wrong2")) << "what was tried is never written";
+
+    orn2::io::consoleScratchResult = "untouched";
+    ASSERT_TRUE(events.sendRemoteCommand("wrong3", "probe.run"));
+    ASSERT_TRUE(events.sendRemoteCommand("right", "probe.run"));
+    queue(client, vd::SetPlayerNameEvent(0, "renamed"));
+    ASSERT_TRUE(deliver(client, guesser, 3));
+    EXPECT_EQ(orn2::io::consoleScratchResult, "untouched");
+    EXPECT_EQ(logged("changePlayerName", guesser), 0u);
+    EXPECT_EQ(dropReason(client), 27u);
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+}
+
+// A peer that has not joined uploads nothing the server keeps; a joined client's uploads are kept within its quota.
+TEST_F(ClientRequestsTest, UploadsAreTakenOnlyFromJoinedClientsWithinTheQuota) {
+    vd::ClientLimits limits;
+    limits.uploadQuota = 150;
+    m_owner.clientLimits = limits;
+    GameTestClient stranger;
+    vd::ClientConnection* unjoined = connect(stranger);
+    ASSERT_NE(unjoined, nullptr);
+    const std::vector<uint8_t> bytes(100, 0x5A);
+    ASSERT_TRUE(stranger.connection().getDownloadManager().queueData(bytes.data(), 100));
+    stranger.runUntil([&] { return stranger.connection().getDownloadManager().getPendingCount() == 0; }, c_deadline);
+    for (int i = 0; i < 10; ++i) stranger.sendPacket(), stranger.poll(), frame();
+    EXPECT_EQ(unjoined->getDownloadManager().getCompletedCount(), 0u);
+    EXPECT_FALSE(unjoined->getDownloadManager().isReceiving());
+    EXPECT_EQ(m_game->getClientGate().getTotalUploaded(), 0u);
+    EXPECT_NE(find(stranger.transport().connectionId()), nullptr) << "its part is left unread, not held against it";
+
+    const int32_t id = join("uploader", 1);
+    ASSERT_GE(id, 0);
+    vd::DownloadManager& kept = find(id)->getDownloadManager();
+    GameTestClient& client = this->client(0);
+    ASSERT_TRUE(client.connection().getDownloadManager().queueData(bytes.data(), 100));
+    ASSERT_TRUE(client.runUntil([&] { return kept.getCompletedCount() == 1; }, c_deadline));
+    EXPECT_EQ(m_game->getClientGate().getUploaded(id), 100u);
+    vdtest::LogCapture log({orn2::c_DTWarning});
+    ASSERT_TRUE(client.connection().getDownloadManager().queueData(bytes.data(), 100));
+    client.runUntil([&] { return client.connection().getDownloadManager().getPendingCount() == 0; }, c_deadline);
+    for (int i = 0; i < 10; ++i) pumpAll();
+    EXPECT_EQ(kept.getCompletedCount(), 1u) << "beyond the quota";
+    EXPECT_TRUE(log.contains("an upload of 100 bytes is beyond the upload quota and is refused"));
+    EXPECT_NE(find(id), nullptr);
+}
+
+// A level whose scripts made no spectator camera cannot hold players: a client's request for its player is
+// refused with a warning and the client dropped, no player is left behind and the server goes on.
+TEST_F(ClientRequestsTest, ALevelWithoutTheSpectatorCameraRefusesPlayers) {
+    m_world->templates->removeTemplateByName("MultiPlayerFreeCamera");
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    GameTestClient client;
+    ASSERT_NE(connect(client), nullptr);
+    client.setPump([this, &client] {
+        frame();
+        client.sendPacket(), client.poll();
+    });
+    std::vector<std::unique_ptr<vd::GameEvent>> received;
+    client.join({}, received, std::chrono::milliseconds(2000));
+    EXPECT_EQ(dropReason(client), 13u);
+    EXPECT_TRUE(log.contains("MultiPlayerFreeCamera template not found"));
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+    EXPECT_TRUE(m_world->players->getPlayers().empty());
+    EXPECT_EQ(m_game->getHumanPlayerCount(), 0);
+    EXPECT_EQ(m_game->getPlayerCount(), 0);
+    frame();
+    EXPECT_EQ(m_game->getPacketPump()->getConnectionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace clientrequeststest
