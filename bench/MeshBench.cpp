@@ -38,6 +38,10 @@ struct Scene {
         const Bytes heavy = sm::head(9).append(collision).u32(1).append(sm::lod(blocks)).u32(0).u32(0);
         heavyBytes = heavy.size();
         dir.write("standardmesh/heavy.sm", std::string(heavy.data().begin(), heavy.data().end()));
+        // The same 50 block headers with no data behind them: what the blocks cost apart from their bytes.
+        std::vector<sm::Block> bare(c_heavyBlocks, sm::Block{32, 0, 0});
+        const Bytes headers = sm::head(9).append(collision).u32(1).append(sm::lod(bare)).u32(0).u32(0);
+        dir.write("standardmesh/headers.sm", std::string(headers.data().begin(), headers.data().end()));
         renderer = static_cast<IStandardMeshRenderer*>(
             classManager->createInstance(CID_StandardMeshRenderer, IID_IStandardMeshRenderer, 0));
         standardMeshRenderer = renderer;
@@ -66,10 +70,12 @@ Scene& scene() {
     return *s;
 }
 
-// Opening and reading a mesh file on a fresh template: with no render data, and with 50 MB of it stepped over.
+// Opening and reading a mesh file on a fresh template: with no render data, with 50 MB of it stepped over, and
+// with the same 50 blocks holding none.
 void BM_MeshFileLoad(benchmark::State& state) {
     Scene& s = scene();
-    const std::string file = state.range(0) ? "heavy" : "empty";
+    const char* const files[] = {"empty", "heavy", "headers"};
+    const std::string file = files[state.range(0)];
     for (auto _ : state) {
         RefPtr<StandardMeshTemplate> t = Scene::make(file);
         if (!t->load(false)) {
@@ -78,9 +84,9 @@ void BM_MeshFileLoad(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(t->getLods());
     }
-    state.counters["renderMB"] = state.range(0) ? double(s.heavyBytes) / 1e6 : 0.0;
+    state.counters["renderMB"] = state.range(0) == 1 ? double(s.heavyBytes) / 1e6 : 0.0;
 }
-BENCHMARK(BM_MeshFileLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshFileLoad)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 4,096 meshes made from a loaded template and released, newest first, once the pool block exists.
 void BM_MeshCreateRelease4096(benchmark::State& state) {
