@@ -13,6 +13,7 @@
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/Physics/PhysicsPools.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"
+#include "support/GeometryFake.h"
 #include "support/TestTerrain.h"
 
 namespace camerabench {
@@ -31,16 +32,14 @@ using benchtemplates::Templates;
 MemoryPool* pool(uint32_t elementSize) { return benchtemplates::pool(elementSize, 4 * c_players + 8); }
 
 // The hull's size: the chase views keep 1.2 times this back.
-class Hull final : public geom::IGeometry {
+class Hull final : public testsupport::GeometryFake<> {
 public:
+    Hull() { radius = 4.0f; }
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     IBase* queryInterface(uint32_t iid) override {
         return iid == IID_IBase || iid == geom::IID_IGeometry ? this : nullptr;
     }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    float getRadius() override { return 4.0f; }
-    void setTransform(const Mat4&) override {}
 };
 
 // 64 vehicles spread over the level, each with its camera 2 above and 1 behind its centre, and 64 spectator

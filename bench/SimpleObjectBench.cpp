@@ -12,6 +12,7 @@
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
+#include "support/GeometryFake.h"
 #include "support/RestoreGlobal.h"
 
 namespace simpleobjectbench {
@@ -24,21 +25,14 @@ constexpr int c_fading = 2000;
 constexpr int c_intact = 2000;
 
 // A mesh that only keeps its alpha.
-class Mesh final : public geom::IGeometry, public geom::IStandardMesh {
+class Mesh final : public testsupport::StandardMeshFake {
 public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     IBase* queryInterface(uint32_t iid) override {
-        if (iid == geom::IID_IGeometry) return static_cast<geom::IGeometry*>(this);
-        if (iid == geom::IID_IStandardMesh) return static_cast<geom::IStandardMesh*>(this);
+        if (iid == geom::IID_IGeometry || iid == geom::IID_IStandardMesh) return interfaceOf<geom::IStandardMesh>(this);
         return nullptr;
     }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    float getRadius() override { return 1.0f; }
-    void setTransform(const Mat4&) override {}
-    void setAlpha(uint8_t value) override { alpha = value; }
-
-    uint8_t alpha = 255;
 };
 
 // Wrecks that stay in their fade for the whole run, beside armoured objects that are intact. Made once and kept,

@@ -56,16 +56,11 @@ MemoryUsageRecord& MemoryUsageTable::record(const char* category, const char* na
 }
 
 void MemoryUsageTable::add(const char* category, const char* name, const std::string& owner, int32_t bytes) {
-    MemoryUsageRecord& r = record(category, name, owner);
-    // Wrapping rather than overflowing keeps a runaway loader from being undefined behaviour.
-    r.bytes = static_cast<int32_t>(static_cast<uint32_t>(r.bytes) + static_cast<uint32_t>(bytes));
-    r.count = static_cast<int32_t>(static_cast<uint32_t>(r.count) + 1u);
+    addMemoryUsage(record(category, name, owner), bytes);
 }
 
 void MemoryUsageTable::remove(const char* category, const char* name, const std::string& owner, int32_t bytes) {
-    MemoryUsageRecord& r = record(category, name, owner);
-    r.bytes = static_cast<int32_t>(static_cast<uint32_t>(r.bytes) - static_cast<uint32_t>(bytes));
-    r.count = static_cast<int32_t>(static_cast<uint32_t>(r.count) - 1u);
+    removeMemoryUsage(record(category, name, owner), bytes);
 }
 
 std::string MemoryUsageTable::report(int32_t reportIndex, uint32_t usedMemory) const {
@@ -135,6 +130,17 @@ void addMemoryUsage(const char* category, const char* name, const std::string& o
 
 void removeMemoryUsage(const char* category, const char* name, const std::string& owner, int32_t bytes) {
     memoryUsageTable().remove(category, name, owner, bytes);
+}
+
+void addMemoryUsage(MemoryUsageRecord& r, int32_t bytes) {
+    // Wrapping rather than overflowing keeps a runaway loader from being undefined behaviour.
+    r.bytes = static_cast<int32_t>(static_cast<uint32_t>(r.bytes) + static_cast<uint32_t>(bytes));
+    r.count = static_cast<int32_t>(static_cast<uint32_t>(r.count) + 1u);
+}
+
+void removeMemoryUsage(MemoryUsageRecord& r, int32_t bytes) {
+    r.bytes = static_cast<int32_t>(static_cast<uint32_t>(r.bytes) - static_cast<uint32_t>(bytes));
+    r.count = static_cast<int32_t>(static_cast<uint32_t>(r.count) - 1u);
 }
 
 std::string systemMemoryReport(int32_t reportIndex) {

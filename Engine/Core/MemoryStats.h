@@ -61,6 +61,9 @@ MemoryUsageTable& memoryUsageTable();
 MemoryUsageRecord& getMemoryUsageRecord(const char* category, const char* name, const std::string& owner);
 void addMemoryUsage(const char* category, const char* name, const std::string& owner, int32_t bytes);
 void removeMemoryUsage(const char* category, const char* name, const std::string& owner, int32_t bytes);
+// The same on a record already found, for owners made and released in numbers: no key is built.
+void addMemoryUsage(MemoryUsageRecord& record, int32_t bytes);
+void removeMemoryUsage(MemoryUsageRecord& record, int32_t bytes);
 
 std::string systemMemoryReport(int32_t reportIndex);
 // Zeroes the figures the platform would supply and answers the record.

@@ -2,6 +2,9 @@
 
 #include "Engine/Geom/Collision/SkeletonCollisionMesh.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
+#include "Engine/Geom/Mesh/AnimatedMesh.h"
+#include "Engine/Geom/Mesh/StandardMesh.h"
+#include "Engine/Geom/StandardMeshRenderer.h"
 #include "Engine/Geom/Terrain/HeightMap.h"
 
 namespace kesk::orn2::geom {
@@ -9,17 +12,27 @@ namespace kesk::orn2::geom {
 void BaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back(
         {CID_GeometryTemplateManager, c_geometryTemplateManagerClassName, createObject<GeometryTemplateManager>});
+    classes.push_back(
+        {CID_StandardMeshTemplate, c_standardMeshTemplateClassName, createObject<StandardMeshTemplate>});
+    classes.push_back(
+        {CID_StandardMeshRenderer, c_standardMeshRendererClassName, createObject<StandardMeshRenderer>});
     classes.push_back({CID_HeightMap, c_heightMapClassName, createObject<HeightMap>});
     classes.push_back({CID_SkeletonCollisionMeshTemplate, c_skeletonCollisionMeshTemplateClassName,
                        createObject<SkeletonCollisionMeshTemplate>});
+    classes.push_back(
+        {CID_AnimatedMeshTemplate, c_animatedMeshTemplateClassName, createObject<AnimatedMeshTemplate>});
 }
 
 bool BaseModule::init() {
+    createStandardMeshPool();
+    createAnimatedMeshPool();
     createSkeletonCollisionMeshPool();
     return true;
 }
 
 bool BaseModule::shutdown() {
+    releaseStandardMeshPool();
+    releaseAnimatedMeshPool();
     releaseSkeletonCollisionMeshPool();
     return true;
 }

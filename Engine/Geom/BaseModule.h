@@ -6,8 +6,9 @@
 namespace kesk::orn2::geom {
 
 // The module of the geometry templates and mesh classes. Its classes, and the memory pools of the pooled ones,
-// join as each class is built; today it offers the template manager, the height map and the skeleton collision
-// mesh, whose pool its init makes and its shutdown releases.
+// join as each class is built; today it offers the template manager, the standard and animated mesh templates,
+// the mesh renderer, the height map and the skeleton collision mesh. Its init makes the pools of the standard,
+// animated and skeleton collision meshes and its shutdown releases them.
 class BaseModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -2,6 +2,7 @@
 
 #include "Engine/Geom/GeometryTemplateCommands.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
+#include "Engine/Geom/StandardMeshRenderer.h"
 #include "Engine/Geom/Terrain/HeightMap.h"
 #include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
@@ -18,6 +19,8 @@ void Module::getSingletons(std::vector<SingletonInfo>& singletons) {
                           IID_IGeometryTemplateManager, CID_GeometryTemplateManager});
     // Declared with the null class; the set-up switches it to the real height map before it is created.
     singletons.push_back({"HeightMap", holderOf(&heightMap), IID_IHeightMap, CID_NullHeightMap});
+    singletons.push_back({"StandardMeshRenderer", holderOf(&standardMeshRenderer), IID_IStandardMeshRenderer,
+                          CID_StandardMeshRenderer});
 }
 
 bool Module::init() {

@@ -5,8 +5,8 @@
 
 namespace kesk::orn2::geom {
 
-// The module of the geometry core: the null height map and null terrain classes, the geometry template manager
-// and height map singletons, and the template commands. The mesh renderer's singleton joins with its class.
+// The module of the geometry core: the null height map and null terrain classes, the geometry template manager,
+// height map and mesh renderer singletons, and the template commands.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -17,7 +17,13 @@ public:
     RenderView& operator=(const RenderView&) = delete;
 
     float getFov() const { return m_fov; }
-    void setFov(float radians) { m_fov = radians; }
+    // The first field of view set is kept as the view's default.
+    void setFov(float radians) {
+        if (!m_fovSet) m_defaultFov = radians;
+        m_fovSet = true;
+        m_fov = radians;
+    }
+    float getDefaultFov() const { return m_defaultFov; }
     float getNearPlane() const { return m_nearPlane; }
     void setNearPlane(float distance) { m_nearPlane = distance; }
     float getViewDistance() const { return m_viewDistance; }
@@ -26,12 +32,17 @@ public:
     void setAspect(float aspect) { m_aspect = aspect; }
     const Mat4& getTransform() const { return m_transform; }
     void setTransform(const Mat4& transform) { m_transform = transform; }
+    // A perspective of the field of view (across x) and the aspect (height over width), depth 0 at the near
+    // distance and 1 at the far one, for row vectors.
+    Mat4 getProjectionMatrix() const;
     // Raised while a vehicle's field of view stands in for the view's own; the server only keeps it.
     bool isVehicleFovActive() const { return m_vehicleFovActive; }
     void setVehicleFovActive(bool on) { m_vehicleFovActive = on; }
 
 private:
     float m_fov = c_defaultFov;
+    float m_defaultFov = c_defaultFov;
+    bool m_fovSet = false;
     float m_nearPlane = c_defaultNearPlane;
     float m_viewDistance = c_defaultViewDistance;
     float m_aspect = c_defaultAspect;

@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "Engine/Core/IStream.h"
 #include "Engine/Core/LogMessage.h"
@@ -147,8 +148,9 @@ public:
     void frameUpdate(float) override {}
     void update(float, uint32_t) override {}
     bool handleCollision(IObject*, const CollisionContact*) override { return true; }
+    // The geometry keeps the pointer to the object's own transform.
     void updateGeometryTransform() override {
-        if (this->m_geometry) geometry()->setTransform(this->getTransform());
+        if (this->m_geometry) geometry()->setTransform(&this->getTransform());
     }
     uint32_t getUserValue() override { return m_userValue; }
     uint32_t getUpdateCategory() override { return m_updateCategory; }
@@ -208,6 +210,8 @@ protected:
         }
         m_name.clear();
         m_components.clear();
+        // Before the transform it may point at goes.
+        if (IBase* held = std::exchange(this->m_geometry, nullptr)) held->release();
     }
 
     // The new reference is taken before the old one goes, so storing the same component again keeps it.

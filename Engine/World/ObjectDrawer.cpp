@@ -27,8 +27,8 @@ public:
 // paused world keeps the animation state of its first paused frame.
 bool preDrawPassDone = false;
 
-IRenderable* renderableOf(IObject* object) {
-    return queryAs<IRenderable>(object ? object->m_geometry : nullptr, IID_IRenderable);
+geom::IRenderable* renderableOf(IObject* object) {
+    return queryAs<geom::IRenderable>(object ? object->m_geometry : nullptr, geom::IID_IRenderable);
 }
 
 Frustum viewVolumeOf(const RenderView* view) {
@@ -82,11 +82,11 @@ Vec3 ObjectDrawer::viewPosition() const { return m_view ? m_view->getTransform()
 void ObjectDrawer::addObject(IObject* object) {
     if (!object || !object->m_geometry) return;
     object->updateGeometryTransform();
-    IRenderable* geometry = renderableOf(object);
+    geom::IRenderable* geometry = renderableOf(object);
     if (!geometry) return;
-    const uint32_t order = geometry->getDrawOrder();
+    const uint32_t order = geometry->getRenderKind();
     if (order == c_drawAtOnce) {
-        geometry->draw(m_view, m_renderContext, object);
+        geometry->render(m_view, m_renderContext, object);
         return;
     }
     const Vec3 eye = viewPosition();
@@ -103,15 +103,15 @@ void ObjectDrawer::addObjectTree(IObject* object) {
 }
 
 void ObjectDrawer::flush() {
-    for (auto& [key, entry] : m_nearList) entry.geometry->draw(m_view, m_renderContext, nullptr);
+    for (auto& [key, entry] : m_nearList) entry.geometry->render(m_view, m_renderContext, nullptr);
     for (auto it = m_farList.rbegin(); it != m_farList.rend(); ++it)
-        it->second.geometry->draw(m_view, m_renderContext, nullptr);
+        it->second.geometry->render(m_view, m_renderContext, nullptr);
     m_nearList.clear();
     m_farList.clear();
 }
 
 void ObjectDrawer::blendShadows(IObject* object, float level, float dt) {
-    if (IRenderable* geometry = renderableOf(object)) geometry->blendShadowLevel(level, dt);
+    if (object->m_geometry) static_cast<geom::IGeometry*>(object->m_geometry)->setShadowValue(level, dt);
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
         blendShadows(child, level, dt);
 }

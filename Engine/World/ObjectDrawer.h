@@ -4,6 +4,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/Geom/IGeometry.h"
 #include "Engine/World/IObjectManager.h"
 
 namespace kesk::orn2 {
@@ -14,21 +15,6 @@ namespace kesk::orn2::world {
 
 constexpr uint32_t IID_IObjectDrawer = 50044;
 constexpr uint32_t CID_ObjectDrawer = 50045;
-// Asked of an object's geometry: how it is drawn and shaded.
-constexpr uint32_t IID_IRenderable = 0x492FE1FE;
-
-class IRenderable : public IBase {
-public:
-    // 0 is drawn at once, 2 farthest first, any other value nearest first.
-    virtual uint32_t getDrawOrder() = 0;
-    virtual void draw(RenderView* view, IBase* renderContext, IObject* object) = 0;
-    // Eases the geometry's own shadow level towards `level`.
-    virtual void blendShadowLevel(float level, float dt) = 0;
-
-protected:
-    ~IRenderable() override = default;
-};
-
 // The terrain's shadow level at a position, for objects with dynamic shadows.
 class IShadowTerrain {
 public:
@@ -100,7 +86,7 @@ private:
 
     struct Entry {
         IObject* object;
-        IRenderable* geometry;
+        geom::IRenderable* geometry;
         Vec3 toView;
     };
 

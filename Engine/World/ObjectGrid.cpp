@@ -8,8 +8,7 @@
 #include "Engine/Fx/EffectBundleTemplate.h"
 #include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometry.h"
-#include "Engine/Geom/IGeometrySampling.h"
-#include "Engine/Geom/IGeometryScale.h"
+#include "Engine/Geom/IScaleable.h"
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Rend/RenderView.h"
@@ -86,13 +85,12 @@ ObjectVector& viewPartialList() {
 }
 
 void applyTerrainSampling(IObject* object, geom::ITerrain& ground) {
-    if (auto* sampled = queryAs<geom::IGeometrySampling>(object->m_geometry, geom::IID_IGeometrySampling)) {
-        Vec3 low;
-        Vec3 high;
-        sampled->getBoundingBox(low, high);
+    if (auto* sampled = static_cast<geom::IGeometry*>(object->m_geometry)) {
+        const Vec3& low = sampled->getBoundingBox().min;
+        const Vec3& high = sampled->getBoundingBox().max;
         const Vec3& box = ground.getShadowStaticObjectsCullBox();
         const bool fits = high.x - low.x <= box.x && high.y - low.y <= box.y && high.z - low.z <= box.z;
-        sampled->setTerrainSample(fits ? ground.getShadowValue(worldPositionOf(object)) : 255.0f, -1.0f);
+        sampled->setShadowValue(fits ? ground.getShadowValue(worldPositionOf(object)) : 255.0f, -1.0f);
     }
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
         applyTerrainSampling(child, ground);
@@ -158,7 +156,7 @@ void ObjectManager::insertIntoCuller(IObject* object) {
     if (isStatic) {
         object->setFlags(0, inDynamicCuller);
         // A scaled mesh's radius is measured again before the entry is made.
-        auto* scale = queryAs<geom::IGeometryScale>(object->m_geometry, geom::IID_IGeometryScale);
+        auto* scale = queryAs<geom::IScaleable>(object->m_geometry, geom::IID_IScaleable);
         if (scale && !(scale->getScale() == Vec3(1.0f, 1.0f, 1.0f))) object->setFlags(radiusDirty, 0);
     } else {
         object->setFlags(inDynamicCuller, 0);

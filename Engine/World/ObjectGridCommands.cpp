@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Geom/IGeometrySampling.h"
+#include "Engine/Geom/IGeometry.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/IObjectManager.h"
@@ -59,14 +59,14 @@ Box objectExtent() {
 }
 
 // The bounding box of the object named "track", moved to its position (its rotation is not applied). A track
-// without a geometry that knows its box counts as no track.
+// without a geometry counts as no track.
 bool trackBox(Box& box) {
     IObject* track = objectManager ? objectManager->getObjectByName("track") : nullptr;
     if (!track) return false;
-    auto* sampling = queryAs<geom::IGeometrySampling>(getGeometry(track, nullptr), geom::IID_IGeometrySampling);
-    if (!sampling) return false;
-    Vec3 low, high;
-    sampling->getBoundingBox(low, high);
+    geom::IGeometry* shape = getGeometry(track, nullptr);
+    if (!shape) return false;
+    const Vec3& low = shape->getBoundingBox().min;
+    const Vec3& high = shape->getBoundingBox().max;
     const Vec3& p = track->getPosition();
     box.min = {p.x + low.x, p.y + low.y, p.z + low.z};
     box.max = {p.x + high.x, p.y + high.y, p.z + high.z};

@@ -32,7 +32,8 @@ TEST(GeometryTemplateTest, SaveAllWithoutTemplatesAndAnUnknownTypeOutsideAFolder
 }
 
 // Once the level is loaded, the server's autoexec script makes a soldiers' hit-test template and saves every
-// template: the template cannot write itself as script, so the file says so under its three comment lines.
+// template: it cannot write itself as script, so the file says so under its three comment lines. The crates' mesh
+// template, made from the object template's name, follows with its comment lines and no script of its own.
 TEST(GeometryTemplateTest, TheSkeletonCollisionMeshTemplateIsMadeAndSavedAsItsCommentLines) {
     vdtest::Installation install;
     const std::string settings = "mods/vd2740/settings/serversettings.con";
@@ -45,10 +46,10 @@ TEST(GeometryTemplateTest, TheSkeletonCollisionMeshTemplateIsMadeAndSavedAsItsCo
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
     ASSERT_TRUE(r.finished) << r.out << r.err;
     ASSERT_TRUE(std::filesystem::exists(install.root() / "skeletons.con")) << r.out << r.err;
-    // The level's terrain template is saved after it, in name order.
+    // The level's templates are saved after it, in name order.
     const std::string saved = install.read("skeletons.con");
     EXPECT_EQ(saved.find("rem\nrem *** body ***\nrem\nrem Geometry template doesn't support saving to console!\n"
-                         "rem\nrem *** Terrain ***\n"),
+                         "rem\nrem *** StandardMesh:crate ***\nrem\nrem\nrem *** Terrain ***\n"),
               0u)
         << saved;
 }

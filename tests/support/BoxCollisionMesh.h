@@ -5,16 +5,15 @@
 
 #include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometry.h"
-#include "Engine/Geom/IGeometrySampling.h"
 #include "Engine/Geom/IVectorCollider.h"
+#include "support/GeometryFake.h"
 
 namespace testsupport {
 
 // The geometry of an object whose collision shape is an axis-aligned box of half extents `half` around its
 // origin. Its vertices are a list per level a test sets (the box's eight corners at first); its collider tests a
 // segment against the box's six faces, all of one material. It counts the collider queries it answers.
-class BoxCollisionMesh : public kesk::orn2::geom::IGeometry,
-                         public kesk::orn2::geom::IGeometrySampling,
+class BoxCollisionMesh : public GeometryFake<>,
                          public kesk::orn2::geom::ICollisionMesh,
                          public kesk::orn2::geom::IVectorCollider {
 public:
@@ -40,21 +39,17 @@ public:
         switch (iid) {
             case IID_IBase:
             case geom::IID_IGeometry: return interfaceOf<geom::IGeometry>(this);
-            case geom::IID_IGeometrySampling: return interfaceOf<geom::IGeometrySampling>(this);
             case geom::IID_ICollisionMesh: return hasMesh ? interfaceOf<geom::ICollisionMesh>(this) : nullptr;
             case geom::IID_IVectorCollider: return hasCollider ? interfaceOf<geom::IVectorCollider>(this) : nullptr;
             default: return nullptr;
         }
     }
 
-    kesk::orn2::geom::IGeometryTemplate* getTemplate() override { return nullptr; }
     float getRadius() override { return std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z); }
-    void setTransform(const Mat4&) override {}
-    void getBoundingBox(Vec3& low, Vec3& high) override {
-        low = Vec3(-half.x, -half.y, -half.z);
-        high = half;
+    const kesk::orn2::BoundingBox& getBoundingBox() override {
+        setBox(Vec3(-half.x, -half.y, -half.z), half);
+        return box;
     }
-    void setTerrainSample(float, float) override {}
 
     void setLod(uint32_t level) override {
         lodsSet.push_back(static_cast<int>(level));

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Engine/Geom/IGeometry.h"
-#include "Engine/Geom/IGeometrySampling.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectTemplate.h"
+#include "support/GeometryFake.h"
 
 namespace testsupport {
 
@@ -44,30 +44,17 @@ public:
 };
 
 // A geometry that has nothing but a bounding box.
-class BoxGeometryFake : public kesk::orn2::geom::IGeometry, public kesk::orn2::geom::IGeometrySampling {
+class BoxGeometryFake : public GeometryFake<> {
 public:
-    BoxGeometryFake(const kesk::orn2::Vec3& low, const kesk::orn2::Vec3& high) : min(low), max(high) {}
-    ~BoxGeometryFake() override = default;
+    BoxGeometryFake(const kesk::orn2::Vec3& low, const kesk::orn2::Vec3& high) { setBox(low, high); }
 
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     kesk::orn2::IBase* queryInterface(uint32_t iid) override {
         if (iid == kesk::orn2::IID_IBase || iid == kesk::orn2::geom::IID_IGeometry)
             return kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(this);
-        if (iid == kesk::orn2::geom::IID_IGeometrySampling)
-            return kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometrySampling>(this);
         return nullptr;
     }
-    kesk::orn2::geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    float getRadius() override { return 1.0f; }
-    void setTransform(const kesk::orn2::Mat4&) override {}
-    void getBoundingBox(kesk::orn2::Vec3& low, kesk::orn2::Vec3& high) override {
-        low = min;
-        high = max;
-    }
-    void setTerrainSample(float, float) override {}
-
-    kesk::orn2::Vec3 min, max;
 };
 
 // The object a physics node moves: a transform, a parent, the flags, a template and a geometry. It holds no

@@ -120,7 +120,7 @@ void SkeletonCollisionMesh::operator delete(void* element) { freeToPool(skeleton
 IBase* SkeletonCollisionMesh::queryInterface(uint32_t interfaceId) {
     switch (interfaceId) {
         case IID_IBase:
-        case 0xADCBF4FC:  // the renderable interface: nothing is drawn, but the mesh answers as a geometry
+        case IID_IRenderable:
         case IID_IGeometry:
         case IID_ISkeletonCollisionMesh:
             return interfaceOf<ISkeletonCollisionMesh>(this);

@@ -66,8 +66,7 @@ private:
 // A soldier's geometry. A shot is tested against the segment from each collision bone's parent joint to its own
 // joint in the posed skeleton, in the skeleton's list order; the first bone it passes within the bone's size
 // (a squared distance) is the hit. The body shape is the template's, moved to the owner's position, and is
-// offered as vertices without faces. The drawing side of the geometry contract (rendering, the bounds, the
-// shadow value) joins with the full geometry interface.
+// offered as vertices without faces. Nothing draws it; its box is the template's, not moved by the position.
 class SkeletonCollisionMesh final : public ISkeletonCollisionMesh, public IVectorCollider, public ICollisionMesh {
     VD_IMPLEMENT_REFCOUNT
 
@@ -82,9 +81,16 @@ public:
 
     IBase* queryInterface(uint32_t interfaceId) override;
 
+    void render(RenderView*, IBase*, world::IObject*) override {}
+    uint32_t getRenderKind() override { return 1; }
+    bool acceptsRenderPass(IRenderPass*) override { return true; }
     IGeometryTemplate* getTemplate() override { return m_template.get(); }
+    const BoundingBox& getBoundingBox() override { return m_template->getBounds(); }
     float getRadius() override { return m_template->getRadius(); }
-    void setTransform(const Mat4&) override {}
+    // The soldier moves the body shape itself (setPosition).
+    void setTransform(const Mat4*) override {}
+    void setTransformLocked(bool) override {}
+    void setShadowValue(float, float) override {}
 
     void setSkeleton(animationTools::Skeleton* skeleton) override { m_skeleton = skeleton; }
     const Vec3* getLastHit(int32_t& bone) override;

@@ -37,10 +37,12 @@ IBase* PatchTerrain::queryInterface(uint32_t interfaceId) {
         case IID_ITerrain:
             return interfaceOf<ITerrain>(this);
         case IID_IGeometry:
-        case 0xADCBF4FC:  // the renderable interface: a terrain draws nothing, but answers as a geometry
+        case IID_IRenderable:
             return interfaceOf<IGeometry>(this);
         case IID_IVectorCollider:
             return interfaceOf<IVectorCollider>(this);
+        case IID_ILightSampleable2:
+            return interfaceOf<ILightSampleable2>(this);
         default:
             return nullptr;
     }
@@ -84,8 +86,9 @@ bool PatchTerrain::load() {
         m_inverseMaterialCellSize = 1.0f / m_materialCellSize;
     }
     m_textureLodFactor = 1900.0f;
-    m_boxMin = Vec3(0.0f, 0.0f, 0.0f);
-    m_boxMax = Vec3(static_cast<float>(m_worldSize), m_heightScale * 65535.0f, static_cast<float>(m_worldSize));
+    m_bounds.min = Vec3(0.0f, 0.0f, 0.0f);
+    m_bounds.max = Vec3(static_cast<float>(m_worldSize), m_heightScale * 65535.0f, static_cast<float>(m_worldSize));
+    m_bounds.updateRadii();
 
     io::StreamHolder materials;
     if (materialSize > 0 && materials.open(m_template->getMaterialMap() + ".raw", io::FDOpenExisting, io::FARead, 0)) {

@@ -4,6 +4,7 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IGeometry.h"
+#include "Engine/Geom/ILightSampleable2.h"
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/Terrain/ITerrain.h"
 #include "Engine/Geom/Terrain/ITerrainTemplate.h"
@@ -15,7 +16,7 @@ namespace kesk::orn2::geom {
 // Nothing of the drawing side exists here; its settings are only kept for the "Terrain.*" commands.
 //
 // Its one reference belongs to the object that carries it; the world's terrain holder only points at it.
-class PatchTerrain : public ITerrain, public IGeometry, public IVectorCollider {
+class PatchTerrain : public ITerrain, public IGeometry, public IVectorCollider, public ILightSampleable2 {
     VD_IMPLEMENT_REFCOUNT
 
 public:
@@ -53,13 +54,23 @@ public:
     float getTextureLodFactor() override { return m_textureLodFactor; }
     void setTextureLodFactor(float value) override { m_textureLodFactor = value; }
 
+    // A terrain is drawn by a renderer of its own, in no pass but the one it is asked for without a pass.
+    void render(RenderView*, IBase*, world::IObject*) override {}
+    uint32_t getRenderKind() override { return 1; }
+    bool acceptsRenderPass(IRenderPass* pass) override { return pass == nullptr; }
     IGeometryTemplate* getTemplate() override { return m_template.get(); }
+    // From the origin to the world size across and the highest sample up.
+    const BoundingBox& getBoundingBox() override { return m_bounds; }
     float getRadius() override { return static_cast<float>(m_worldSize) * 0.5f; }
-    void setTransform(const Mat4&) override {}
-    void getBoundingBox(Vec3& min, Vec3& max) const {
-        min = m_boxMin;
-        max = m_boxMax;
-    }
+    // The ground is placed by its samples alone.
+    void setTransform(const Mat4*) override {}
+    void setTransformLocked(bool) override {}
+    void setShadowValue(float, float) override {}
+
+    // The terrain's light is traced by its own tools: it has samples but makes no mesh sampler.
+    bool hasLightSamples() override { return true; }
+    ILightSampling2* createLightSampling() override { return nullptr; }
+    bool releaseLightSampling(ILightSampling2*) override { return true; }
 
     bool collide(bool ignoreFacing, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3& outNormal,
                  Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
@@ -93,8 +104,7 @@ private:
     Vec3 m_shadowStaticObjectsCullBox{5.0f, 5.0f, 5.0f};
     float m_shadowBorderFadeTime = 0.5f;
     float m_shadowSamplingCullY = 15.0f;
-    Vec3 m_boxMin;
-    Vec3 m_boxMax;
+    BoundingBox m_bounds;
     std::vector<uint8_t> m_materialMap;
     float m_materialCellSize = 0.0f;
     float m_inverseMaterialCellSize = 0.0f;

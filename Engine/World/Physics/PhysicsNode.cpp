@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Geom/IGeometrySampling.h"
+#include "Engine/Geom/IGeometry.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
@@ -193,11 +193,10 @@ Vec3 PhysicsNode::computeFaceAreas(const Vec3& size) {
 }
 
 bool PhysicsNode::getBodySize(IObject* owner, Vec3& size) {
-    auto* box = queryAs<geom::IGeometrySampling>(getGeometry(owner, nullptr), geom::IID_IGeometrySampling);
-    if (!box) return false;
-    Vec3 low, high;
-    box->getBoundingBox(low, high);
-    size = sub(high, low);
+    geom::IGeometry* geometry = getGeometry(owner, nullptr);
+    if (!geometry) return false;
+    const BoundingBox& box = geometry->getBoundingBox();
+    size = sub(box.max, box.min);
     return true;
 }
 

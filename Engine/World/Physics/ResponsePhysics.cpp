@@ -7,7 +7,6 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometry.h"
-#include "Engine/Geom/IGeometrySampling.h"
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/BCompositeObject.h"
@@ -94,9 +93,10 @@ float wheelSide(PhysicsEngine* engine, IPhysicsNode* wheel) {
 
 // The corners of the geometry's box; false when it has none.
 bool boundingBoxOf(IBase* geometry, Vec3& low, Vec3& high) {
-    auto* sampling = queryAs<geom::IGeometrySampling>(geometry, geom::IID_IGeometrySampling);
-    if (!sampling) return false;
-    sampling->getBoundingBox(low, high);
+    auto* shape = queryAs<geom::IGeometry>(geometry, geom::IID_IGeometry);
+    if (!shape) return false;
+    low = shape->getBoundingBox().min;
+    high = shape->getBoundingBox().max;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Engine/Geom/BaseModule.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
 #include "Engine/Geom/IGeometry.h"
+#include "support/GeometryFake.h"
 
 namespace geomtest {
 
@@ -19,21 +20,20 @@ using namespace kesk::orn2::geom;
 inline int liveTemplates = 0;
 inline int liveGeometries = 0;
 
-class TestGeometry final : public IGeometry {
+class TestGeometry final : public testsupport::GeometryFake<> {
     VD_IMPLEMENT_REFCOUNT
 
 public:
-    explicit TestGeometry(IGeometryTemplate* t) : m_template(t) { ++liveGeometries; }
+    explicit TestGeometry(IGeometryTemplate* t) {
+        geometryTemplate = t;
+        ++liveGeometries;
+    }
     IBase* queryInterface(uint32_t iid) override {
         return iid == IID_IBase || iid == IID_IGeometry ? interfaceOf<IGeometry>(this) : nullptr;
     }
-    IGeometryTemplate* getTemplate() override { return m_template; }
-    float getRadius() override { return 1.0f; }
-    void setTransform(const Mat4&) override {}
 
 private:
     ~TestGeometry() override { --liveGeometries; }
-    IGeometryTemplate* m_template;
 };
 
 // The test's own template classes. `Kind` picks what the class answers besides the template interface:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
@@ -35,18 +36,25 @@ TEST_F(GeometryTemplateManagerTest, ModulesDeclareTheManagerClassAndSingleton) {
     std::vector<ClassInfo> classes;
     RefPtr<BaseModule> base = RefPtr<BaseModule>::adopt(new BaseModule());
     base->getClasses(classes);
-    ASSERT_EQ(classes.size(), 3u);
-    EXPECT_EQ(classes[0].classId, 0x72F091FDu);
-    EXPECT_EQ(classes[0].className, "kesk.orn2.geom.GeometryTemplateManager.Standard");
-    EXPECT_EQ(classes[1].classId, 0x8B039BFDu);
-    EXPECT_EQ(classes[1].className, "kesk.orn2.geom.HeightMap");
-    EXPECT_EQ(classes[2].classId, 0x9EA71D5Eu);
-    EXPECT_EQ(classes[2].className, "kesk.orn2.geom.GeometryTemplate.SkeletonCollisionMesh");
+    // The table's order, with the classes not built yet left out.
+    const std::vector<std::pair<uint32_t, std::string>> expected = {
+        {0x72F091FDu, "kesk.orn2.geom.GeometryTemplateManager.Standard"},
+        {0x838F54FDu, "kesk.orn2.geom.GeometryTemplate.StandardMesh"},
+        {0x044C881Cu, "kesk.orn2.geom.StandardMeshRenderer.Standard"},
+        {0x8B039BFDu, "kesk.orn2.geom.HeightMap"},
+        {0x9EA71D5Eu, "kesk.orn2.geom.GeometryTemplate.SkeletonCollisionMesh"},
+        {0x870CA650u, "kesk.orn2.geom.GeometryTemplate.AnimatedMesh"},
+    };
+    ASSERT_EQ(classes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(classes[i].classId, expected[i].first) << i;
+        EXPECT_EQ(classes[i].className, expected[i].second) << i;
+    }
 
     std::vector<SingletonInfo> singletons;
     RefPtr<Module> core = RefPtr<Module>::adopt(new Module());
     core->getSingletons(singletons);
-    ASSERT_EQ(singletons.size(), 2u);
+    ASSERT_EQ(singletons.size(), 3u);
     EXPECT_EQ(singletons[0].name, "GeometryTemplateManager");
     EXPECT_EQ(singletons[0].interfaceId, 0x95AD62FCu);
     EXPECT_EQ(singletons[0].classId, 0x72F091FDu);
@@ -54,6 +62,9 @@ TEST_F(GeometryTemplateManagerTest, ModulesDeclareTheManagerClassAndSingleton) {
     EXPECT_EQ(singletons[1].name, "HeightMap");
     EXPECT_EQ(singletons[1].interfaceId, 0x6FB4F5FDu);
     EXPECT_EQ(singletons[1].classId, 0x5E5BEEFEu);
+    EXPECT_EQ(singletons[2].name, "StandardMeshRenderer");
+    EXPECT_EQ(singletons[2].interfaceId, 0x822B03FFu);
+    EXPECT_EQ(singletons[2].classId, 0x044C881Cu);
     classes.clear();
     core->getClasses(classes);
     ASSERT_EQ(classes.size(), 2u);

@@ -9,13 +9,13 @@
 #include "Engine/Fx/EffectBundleTemplate.h"
 #include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometry.h"
-#include "Engine/Geom/IGeometrySampling.h"
-#include "Engine/Geom/IGeometryScale.h"
+#include "Engine/Geom/IScaleable.h"
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/BObject.h"
 #include "Engine/World/ObjectFlagPredicator.h"
+#include "support/GeometryFake.h"
 
 namespace worldtest {
 
@@ -128,13 +128,12 @@ private:
 
 // A sphere-shaped geometry: it collides with segments that cross its radius around the object's position,
 // and answers the further interfaces the test switches on.
-class Shape : public geom::IGeometry,
+class Shape : public testsupport::GeometryFake<>,
               public geom::IVectorCollider,
               public geom::ICollisionMesh,
-              public geom::IGeometrySampling,
-              public geom::IGeometryScale {
+              public geom::IScaleable {
 public:
-    explicit Shape(float r = 1.0f) : radius(r) {}
+    explicit Shape(float r = 1.0f) { radius = r; }
     uint32_t addRef() override { return ++refs; }
     uint32_t release() override { return --refs; }
     IBase* queryInterface(uint32_t iid) override {
@@ -143,15 +142,11 @@ public:
             case geom::IID_IGeometry: return interfaceOf<geom::IGeometry>(this);
             case geom::IID_IVectorCollider: return collides ? interfaceOf<geom::IVectorCollider>(this) : nullptr;
             case geom::IID_ICollisionMesh: return lodCount >= 0 ? interfaceOf<geom::ICollisionMesh>(this) : nullptr;
-            case geom::IID_IGeometrySampling: return interfaceOf<geom::IGeometrySampling>(this);
-            case geom::IID_IGeometryScale: return interfaceOf<geom::IGeometryScale>(this);
+            case geom::IID_IScaleable: return interfaceOf<geom::IScaleable>(this);
             default: return nullptr;
         }
     }
     IBase* base() { return interfaceOf<geom::IGeometry>(this); }
-    float getRadius() override { return radius; }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    void setTransform(const Mat4&) override {}
 
     bool collide(bool, const Mat4& t, const Vec3& start, const Vec3& movement, Vec3& outNormal, Vec3& outContact,
                  float&, float&, float&, uint32_t*) override {
@@ -179,18 +174,18 @@ public:
     const geom::CollisionVertex* getVertices() override { return nullptr; }
     uint32_t getFaceCount() override { return 0; }
     const geom::CollisionFace* getFaces() override { return nullptr; }
-    void getBoundingBox(Vec3& min, Vec3& max) override {
-        min = Vec3(-boxHalf.x, -boxHalf.y, -boxHalf.z);
-        max = boxHalf;
+    const BoundingBox& getBoundingBox() override {
+        setBox(Vec3(-boxHalf.x, -boxHalf.y, -boxHalf.z), boxHalf);
+        return box;
     }
-    void setTerrainSample(float value, float second) override {
+    void setShadowValue(float value, float second) override {
         sample = value;
         sampleSecond = second;
     }
-    const Vec3& getScale() override { return scale; }
+    void setScale(const Vec3& s) override { scale = s; }
+    Vec3 getScale() override { return scale; }
 
     uint32_t refs = 1;
-    float radius;
     bool collides = true;
     int lodCount = 0;
     int lod = 0;

@@ -20,22 +20,22 @@ namespace {
 std::vector<std::string> g_log;
 
 // A geometry that logs its draws and shadow blends under a name.
-class DrawnGeometry : public FakeGeometry, public IRenderable, public IGeometryPriority {
+class DrawnGeometry : public FakeGeometry, public IGeometryPriority {
 public:
     DrawnGeometry(std::string name, uint32_t order, std::vector<uint32_t> kinds = {})
         : m_name(std::move(name)), m_order(order), m_kinds(std::move(kinds)) {}
     uint32_t addRef() override { return FakeGeometry::addRef(); }
     uint32_t release() override { return FakeGeometry::release(); }
     IBase* queryInterface(uint32_t iid) override {
-        if (iid == IID_IRenderable) return static_cast<IRenderable*>(this);
+        if (iid == geom::IID_IRenderable) return base();
         if (iid == IID_IGeometryPriority) return static_cast<IGeometryPriority*>(this);
         for (uint32_t kind : m_kinds)
             if (iid == kind) return base();
         return FakeGeometry::queryInterface(iid);
     }
-    uint32_t getDrawOrder() override { return m_order; }
-    void draw(RenderView*, IBase*, IObject*) override { g_log.push_back("draw " + m_name); }
-    void blendShadowLevel(float level, float) override {
+    uint32_t getRenderKind() override { return m_order; }
+    void render(RenderView*, IBase*, IObject*) override { g_log.push_back("draw " + m_name); }
+    void setShadowValue(float level, float) override {
         g_log.push_back("shadow " + m_name + " " + std::to_string(static_cast<int>(level)));
     }
     void setPriority(float priority) override { priorities.push_back(priority); }

@@ -168,7 +168,9 @@ TEST_F(ObjectTest, PositionAndTransformMarkTheObjectMoved) {
     FakeGeometry g;
     o->setComponent(IID_IGeometryComponent, g.base());
     o->updateGeometryTransform();
-    EXPECT_EQ(g.lastTransform.m[0][2], turned.m[0][2]);
+    // The geometry is handed the object's own transform, not a copy.
+    ASSERT_EQ(g.lastTransform, &o->getTransform());
+    EXPECT_EQ(g.lastTransform->m[0][2], turned.m[0][2]);
     o->release();
     EXPECT_EQ(g.refs, 1u);
 }

@@ -19,6 +19,7 @@
 #include "Engine/World/SimpleObjectGame.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "TemplateFixture.h"
+#include "support/GeometryFake.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/ResponsePhysicsStub.h"
 
@@ -220,19 +221,22 @@ private:
 };
 
 // A mesh that keeps the alpha it was last given and whether the fade's selector window was open then.
-class FadingMesh final : public FakeGeometry, public geom::IStandardMesh {
+class FadingMesh final : public testsupport::StandardMeshFake {
 public:
-    uint32_t addRef() override { return FakeGeometry::addRef(); }
-    uint32_t release() override { return FakeGeometry::release(); }
+    uint32_t addRef() override { return ++refs; }
+    uint32_t release() override { return --refs; }
     IBase* queryInterface(uint32_t iid) override {
-        if (iid == geom::IID_IStandardMesh) return static_cast<geom::IStandardMesh*>(this);
-        return FakeGeometry::queryInterface(iid);
+        if (iid == IID_IBase || iid == geom::IID_IGeometry || iid == geom::IID_IStandardMesh)
+            return interfaceOf<geom::IStandardMesh>(this);
+        return nullptr;
     }
+    IBase* base() { return interfaceOf<geom::IStandardMesh>(this); }
     void setAlpha(uint8_t value) override {
         alphas.push_back(value);
         windowOpen.push_back(distCompareSelector2Enabled);
     }
 
+    uint32_t refs = 1;
     std::vector<int> alphas;
     std::vector<bool> windowOpen;
 };

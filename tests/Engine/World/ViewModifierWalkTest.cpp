@@ -25,6 +25,8 @@ public:
         return FakeGeometry::queryInterface(iid);
     }
     void setViewModifier(uint32_t value) override { m_log->push_back(m_name + " " + std::to_string(value)); }
+    void setFov(float) override {}
+    float getFov() override { return geom::c_noFov; }
 
 private:
     std::string m_name;
@@ -43,6 +45,8 @@ public:
         return LoggingObject::queryInterface(iid);
     }
     void setViewModifier(uint32_t value) override { m_walkLog->push_back(tag + " field " + std::to_string(value)); }
+    void setFov(float) override {}
+    float getFov() override { return geom::c_noFov; }
 
 private:
     std::vector<std::string>* m_walkLog;

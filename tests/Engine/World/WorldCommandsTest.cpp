@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Geom/IGeometrySampling.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/Module.h"
@@ -189,24 +188,6 @@ TEST_F(WorldCommandsTest, ListOutsideCountsTheFacesAsInside) {
     EXPECT_EQ(run("ObjectGrid.listObjectsOutsideMinMax 0/0/0"), "Too few arguments, the min no of arguments is 2!");
 }
 
-// A track geometry that knows its box.
-class TrackGeometry : public FakeGeometry, public geom::IGeometrySampling {
-public:
-    uint32_t addRef() override { return FakeGeometry::addRef(); }
-    uint32_t release() override { return FakeGeometry::release(); }
-    IBase* queryInterface(uint32_t iid) override {
-        if (iid == geom::IID_IGeometrySampling) return static_cast<geom::IGeometrySampling*>(this);
-        return FakeGeometry::queryInterface(iid);
-    }
-    void getBoundingBox(Vec3& min, Vec3& max) override {
-        min = low;
-        max = high;
-    }
-    void setTerrainSample(float, float) override {}
-    Vec3 low{-100, -5, -100};
-    Vec3 high{100, 60, 1100};
-};
-
 TEST_F(WorldCommandsTest, AutoInitBuildsTheGridFromTheExtentAndTheTrack) {
     place(1, "a", Vec3(-500, 10, 900));
     place(2, "b", Vec3(700, 40, -300));
@@ -219,10 +200,9 @@ TEST_F(WorldCommandsTest, AutoInitBuildsTheGridFromTheExtentAndTheTrack) {
 
     // The track widens the extent by its box at its position, rotation left out.
     Object* track = place(3, "track", Vec3(0, 0, 0), false);
-    TrackGeometry geometry;
+    FakeGeometry geometry;
     track->m_geometry = geometry.base();
-    geometry.low = Vec3(-600, -5, -400);
-    geometry.high = Vec3(800, 60, 1000);
+    geometry.setBox(Vec3(-600, -5, -400), Vec3(800, 60, 1000));
     EXPECT_EQ(run("ObjectGrid.getMinMaxTrack"), "-600/-5/-400 800/60/1000");
     EXPECT_EQ(run("ObjectGrid.autoInit 3"), "");
     ASSERT_EQ(objects.gridCalls.size(), 2u);

@@ -12,6 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/ObjectPool.h"
+#include "support/GeometryFake.h"
 
 namespace worldtest {
 
@@ -60,8 +61,9 @@ private:
 };
 
 // A geometry with a settable radius and optional script of its own.
-class FakeGeometry : public geom::IGeometry, public IConsoleSaveable {
+class FakeGeometry : public testsupport::GeometryFake<>, public IConsoleSaveable {
 public:
+    FakeGeometry() { radius = 2.5f; }
     uint32_t addRef() override { return ++refs; }
     uint32_t release() override { return --refs; }
     IBase* queryInterface(uint32_t iid) override {
@@ -70,18 +72,13 @@ public:
         return nullptr;
     }
     IBase* base() { return static_cast<geom::IGeometry*>(this); }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    float getRadius() override { return radius; }
-    void setTransform(const Mat4& t) override { lastTransform = t; }
     bool saveAsScript(io::IStream* out) override {
         out->write(script.data(), static_cast<uint32_t>(script.size()));
         return true;
     }
 
     uint32_t refs = 1;
-    float radius = 2.5f;
     std::string script;
-    Mat4 lastTransform;
 };
 
 // A template with a name and a flags word; creates objects through a callback of the test.

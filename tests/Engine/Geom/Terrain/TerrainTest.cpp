@@ -131,9 +131,41 @@ TEST_F(PatchTerrainTest, FlatGroundEverywhereAndBeyondTheEdges) {
     EXPECT_EQ(ground->getWaterHeight(3, 3), 70.0f);
     ground->setWaterLevel(10.0f);
     EXPECT_EQ(ground->getWaterHeight(-100, 200), 10.0f);
-    Vec3 low, high;
-    ground->getBoundingBox(low, high);
-    expectVec(high, {16, 65535, 16});
+    expectVec(ground->getBoundingBox().min, {0, 0, 0});
+    expectVec(ground->getBoundingBox().max, {16, 65535, 16});
+}
+
+// The drawing side of the contract has fixed answers: kind 1, drawn only when no pass is named, and light
+// samples without a sampler of its own. Nothing it is handed moves it.
+TEST_F(PatchTerrainTest, TheGroundAnswersTheGeometryContractWithItsFixedValues) {
+    RefPtr<PatchTerrain> ground = load(std::vector<uint16_t>(16, 100));
+    ASSERT_TRUE(ground);
+    struct Pass final : IRenderPass {
+        uint32_t addRef() override { return 2; }
+        uint32_t release() override { return 1; }
+        IBase* queryInterface(uint32_t) override { return nullptr; }
+        uint32_t getPassKind() override { return c_meshRenderPassKind; }
+    } pass;
+    IBase* object = interfaceOf<ITerrain>(ground.get());
+    auto* renderable = queryAs<IRenderable>(object, IID_IRenderable);
+    ASSERT_NE(renderable, nullptr);
+    EXPECT_EQ(renderable->getRenderKind(), 1u);
+    EXPECT_TRUE(renderable->acceptsRenderPass(nullptr));
+    EXPECT_FALSE(renderable->acceptsRenderPass(&pass));
+    auto* light = queryAs<ILightSampleable2>(object, IID_ILightSampleable2);
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->hasLightSamples());
+    EXPECT_EQ(light->createLightSampling(), nullptr);
+    EXPECT_TRUE(light->releaseLightSampling(nullptr));
+    auto* geometry = queryAs<IGeometry>(object, IID_IGeometry);
+    ASSERT_NE(geometry, nullptr);
+    Mat4 moved = Mat4::identity();
+    moved.setRow(3, {500, 500, 500});
+    geometry->setTransform(&moved);
+    geometry->setShadowValue(3.0f, -1.0f);
+    expectVec(geometry->getBoundingBox().min, {0, 0, 0});
+    EXPECT_FLOAT_EQ(ground->getHeight(1, 1), 100.0f);
+    EXPECT_FLOAT_EQ(geometry->getRadius(), 8.0f);
 }
 
 TEST_F(PatchTerrainTest, ZeroSamplesGiveTheSeaFloorReadAtEachQuery) {

@@ -1,0 +1,90 @@
+// mkmesh: writes the sample mod's crate mesh, a version-9 ".sm" file of two box collision lods and one lod
+// without drawing batches (the server reads no render data).
+//
+//   mkmesh OUTPUT.sm
+//
+// The crate stands on its origin: 2 across x and z, 2 high. The first collision lod is the crate's box; the
+// second, for the coarse queries, is the same box. Both are ordinary collision mesh streams of our own builder.
+// Exit status: 0 written, 1 failed, 2 bad arguments.
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/Collision/SimpleCollisionMesh.h"
+#include "Engine/Io/File/MemStream.h"
+
+namespace {
+
+using kesk::orn2::RefPtr;
+using kesk::orn2::Vec3;
+using kesk::orn2::geom::SimpleCollisionMesh;
+
+constexpr uint32_t c_version = 9;
+constexpr float c_half = 1.0f;
+constexpr float c_height = 2.0f;
+constexpr uint16_t c_material = 1;
+
+void put32(std::string& out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void putFloat(std::string& out, float f) {
+    uint32_t v = 0;
+    static_assert(sizeof(v) == sizeof(f));
+    std::memcpy(&v, &f, sizeof(v));
+    put32(out, v);
+}
+
+// The box's eight corners (bit 0 picks +x, bit 1 the top, bit 2 +z) and its twelve outward-facing triangles.
+bool appendBox(std::string& out) {
+    auto mesh = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
+    for (int corner = 0; corner < 8; ++corner)
+        mesh->addVertex(Vec3(corner & 1 ? c_half : -c_half, corner & 2 ? c_height : 0.0f, corner & 4 ? c_half : -c_half));
+    const uint16_t faces[12][3] = {{0, 1, 2}, {1, 3, 2}, {4, 6, 5}, {5, 6, 7}, {0, 4, 1}, {1, 4, 5},
+                                   {2, 3, 6}, {3, 7, 6}, {0, 2, 4}, {2, 6, 4}, {1, 5, 3}, {3, 5, 7}};
+    for (const auto& f : faces) mesh->addFace(f[0], f[1], f[2], c_material);
+    mesh->finish();
+    auto stream = RefPtr<kesk::orn2::io::MemStream>::adopt(new kesk::orn2::io::MemStream());
+    if (!mesh->save(*static_cast<kesk::orn2::io::IMemStream*>(stream.get()))) return false;
+    out.append(reinterpret_cast<const char*>(stream->getData()), stream->size());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: mkmesh OUTPUT.sm\n";
+        return 2;
+    }
+    std::string bytes;
+    put32(bytes, c_version);
+    put32(bytes, 0);
+    for (float f : {-c_half, 0.0f, -c_half, c_half, c_height, c_half}) putFloat(bytes, f);
+    put32(bytes, 2);
+    for (int lod = 0; lod < 2; ++lod) {
+        put32(bytes, 1);
+        put32(bytes, kesk::orn2::geom::CID_SimpleCollisionMesh);
+        if (!appendBox(bytes)) {
+            std::cerr << "mkmesh: the collision mesh could not be written\n";
+            return 1;
+        }
+    }
+    put32(bytes, 1);  // one lod
+    put32(bytes, 0);  // of no batches
+    put32(bytes, 0);  // no extra lods
+    put32(bytes, 0);  // no portals
+    const std::filesystem::path path(argv[1]);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::cerr << "mkmesh: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    return 0;
+}
