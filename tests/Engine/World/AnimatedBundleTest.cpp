@@ -165,6 +165,10 @@ TEST_F(AnimatedBundleTest, TheTemplateKeepsBindingsBonePartsAndIKEntries) {
     EXPECT_EQ(t->getClassId(), CID_AnimatedBundleTemplate);
     for (uint32_t id : {38044u, 38001u, 38014u}) EXPECT_EQ(t->queryClass(id), t) << id;
     EXPECT_EQ(t->getCheckBoneDistance(), 0.5f);
+    manager->setActiveTemplate(t);
+    EXPECT_EQ(getActiveAnimatedBundleTemplate(), t);
+    manager->setActiveTemplate(create("Bundle", "Plain"));
+    EXPECT_EQ(getActiveAnimatedBundleTemplate(), nullptr) << "a plain bundle is none";
 
     t->bindToSkeletonPart("left_wheel");
     EXPECT_TRUE(t->getPartBindings().empty()) << "nothing binds without a skeleton";
