@@ -233,10 +233,11 @@ TEST_F(AnimatedBundleTest, ASkeletonThatDoesNotLoadLeavesNoSkeletonAndAWrongVers
         t->createSkeleton(c.file);
         EXPECT_EQ(t->getSkeleton(), nullptr) << c.file;
         EXPECT_EQ(t->getSkeletonFileName(), c.file);
-        if (c.fatal)
+        if (c.fatal) {
             EXPECT_TRUE(log.contains(c.fatal)) << c.file;
-        else
+        } else {
             EXPECT_TRUE(log.empty()) << c.file;
+        }
     }
 }
 
