@@ -1,9 +1,11 @@
 #include "Engine/Animation/AnimationState.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Input/PlayerInput.h"
 
 namespace kesk::orn2::animationTools {
 
@@ -187,6 +189,99 @@ void AnimationState::setCameraShakeMinFactor(int32_t block, float value) {
 }
 void AnimationState::setCameraShakeTimeToShake(int32_t block, float value) {
     if (CameraShakeBlock* shake = shakeBlock(block, false)) shake->timeToShake = value;
+}
+
+int32_t AnimationState::evaluateTransitions(const vd::PlayerInput& input, float& s0, float& s1, float& s2,
+                                            float idleTimer) {
+    s0 = m_speeds[0];
+    s1 = m_speeds[1];
+    s2 = m_speeds[2];
+    const int32_t fallback = getReturnToState(idleTimer);
+    for (AnimationTransition& transition : m_transitions) {
+        if (transition.targetIndex == -2) continue;
+        if (transition.targetIndex == -1) {
+            const int32_t index = m_machine->getStateIndex(transition.targetName);
+            transition.targetIndex = index == -1 ? -2 : index;
+            transition.targetName.clear();
+        }
+        bool holds = true;
+        for (int k = 0; k < 2; ++k) {
+            const int32_t id = transition.input[k];
+            if (id == -1) {
+                if (k == 0) holds = false;
+                break;
+            }
+            const auto bit = static_cast<uint32_t>(id);
+            const float value = input.isInputSet(bit) ? input.m_values[bit] : 0.0f;
+            // Written so that a value that is no number fails.
+            if (!(transition.range[k][0] <= value && value <= transition.range[k][1])) {
+                holds = false;
+                break;
+            }
+        }
+        if (holds) return transition.targetIndex;
+    }
+    return fallback;
+}
+
+int32_t AnimationState::getReturnToState(float idleTimer) {
+    if (m_returnToIndex == -1) {
+        if (m_itemTransition || m_returnToName.empty()) {
+            m_returnToIndex = m_index;
+        } else if (m_returnToName == c_poseStateName) {
+            m_returnToIndex = c_poseStateIndex;
+        } else {
+            m_returnToIndex = m_machine->getStateIndex(m_returnToName);
+            if (m_returnToIndex == -1) VD_LOG_FATAL << "return to " << m_returnToName << " not found";
+        }
+        for (size_t i = 0; i < m_idles.size();) {
+            IdleEntry& idle = m_idles[i];
+            if (idle.index == -1) idle.index = m_machine->getStateIndex(idle.name);
+            if (idle.index == -1) {
+                m_idles.erase(m_idles.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            ++i;
+        }
+    }
+    if (idleTimer < 0.0f && m_returnToIndex == m_index && !m_idles.empty())
+        return m_idles[static_cast<size_t>(std::rand()) % m_idles.size()].index;
+    return m_returnToIndex;
+}
+
+int32_t AnimationState::getStateWhenDone(float phase, const std::string& itemText) {
+    if (m_whenDoneIndex == -1) {
+        if (m_whenDoneName == c_poseStateName) {
+            m_whenDoneIndex = c_poseStateIndex;
+        } else {
+            const int32_t index = m_machine->getStateIndex(m_whenDoneName);
+            m_whenDoneIndex = index == -1 ? -2 : index;
+        }
+    }
+    if (m_whenDoneIndex < 0) {
+        if (m_itemTransition) {
+            const int32_t index = m_machine->getStateIndex(m_name + itemText);
+            return index == -1 ? -2 : index;
+        }
+        if (!m_randomTransitionIndexes.empty()) {
+            const size_t i = static_cast<size_t>(std::rand()) % m_randomTransitionIndexes.size();
+            if (m_randomTransitionIndexes[i] == -1)
+                m_randomTransitionIndexes[i] = m_machine->getStateIndex(m_randomTransitionNames[i]);
+            return m_randomTransitionIndexes[i];
+        }
+        return -1;
+    }
+    return phase > 1.0f || phase < 0.0f ? m_whenDoneIndex : -1;
+}
+
+bool AnimationState::hasTransitionOnInput(int32_t input) const {
+    for (const AnimationTransition& transition : m_transitions) {
+        for (int32_t id : transition.input) {
+            if (id == -1) break;
+            if (id == input) return true;
+        }
+    }
+    return false;
 }
 
 void AnimationState::replaceStateNames(const std::string& from, const std::string& to) {

@@ -7,6 +7,10 @@
 
 #include "Engine/Animation/BoneAnimation.h"
 
+namespace kesk::vd {
+struct PlayerInput;
+}
+
 namespace kesk::orn2::animationTools {
 
 class AnimationStateMachine;
@@ -77,8 +81,7 @@ constexpr int32_t c_poseStateIndex = 65535;
 
 // One state of the animation state machine: up to two animations and the rules by which an animated object
 // leaves it. Names of other states are looked up when first used and cached in the record that holds them.
-// The playback that reads these rules (transitions, return-to, when-done, idles, camera shake) comes with the
-// animated objects that hold playback instances.
+// The playback instances of the animated objects read these rules through the three choosing operations.
 class AnimationState {
 public:
     AnimationState(AnimationStateMachine* machine, int32_t index, const std::string& name);
@@ -154,6 +157,18 @@ public:
     void setCameraShakeFadeOut(int32_t block, float value);
     void setCameraShakeMinFactor(int32_t block, float value);
     void setCameraShakeTimeToShake(int32_t block, float value);
+
+    // The target of the first transition whose conditions all hold, else getReturnToState; the state's speeds
+    // go to the outputs. -2 the one time a target's name is found missing.
+    int32_t evaluateTransitions(const vd::PlayerInput& input, float& s0, float& s1, float& s2, float idleTimer);
+    // The return-to state (its own index without a name, c_poseStateIndex for "_POSE_"), or a random idle once
+    // the idle timer has run out on a state that returns to itself.
+    int32_t getReturnToState(float idleTimer);
+    // The when-done target once the phase has left 0..1; at once the item or random transition of a state
+    // without one; -1 for no switch, -2 for a target not found.
+    int32_t getStateWhenDone(float phase, const std::string& itemText);
+    // Some transition tests the input id in a condition before its first unused one.
+    bool hasTransitionOnInput(int32_t input) const;
 
     // What copyState rewrites in a copy: every transition target, idle, return-to, when-done and other-state
     // name, with every `from` replaced by `to`.

@@ -33,6 +33,18 @@ void setIdentity3x3(Mat4& t) {
     }
 }
 
+// The identity turned in the plane of axes a and b: (cos, -sin) in row a, (sin, cos) in row b.
+void setPlaneRotation(Mat4& t, int a, int b, float degrees) {
+    const float angle = toRadians(degrees);
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    t = Mat4::identity();
+    t.m[a][a] = c;
+    t.m[a][b] = -s;
+    t.m[b][a] = s;
+    t.m[b][b] = c;
+}
+
 // The yaw of a horizontal direction h: 0 along +z, positive towards +x.
 float yawOf(const Vec3& h) { return std::acos(clampUnit(h.z)) * c_degreesPerRadian; }
 
@@ -76,27 +88,11 @@ Mat4& Mat4::setLookAt(Mat4& out, const Vec3& eye, const Vec3& target, const Vec3
     return out;
 }
 
-void Mat4::setRotationZ(float degrees) {
-    const float a = toRadians(degrees);
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    *this = identity();
-    m[0][0] = c;
-    m[0][1] = -s;
-    m[1][0] = s;
-    m[1][1] = c;
-}
+void Mat4::setRotationZ(float degrees) { setPlaneRotation(*this, 0, 1, degrees); }
 
-void Mat4::setRotationY(float degrees) {
-    const float a = toRadians(degrees);
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    *this = identity();
-    m[0][0] = c;
-    m[0][2] = -s;
-    m[2][0] = s;
-    m[2][2] = c;
-}
+void Mat4::setRotationY(float degrees) { setPlaneRotation(*this, 0, 2, degrees); }
+
+void Mat4::setRotationX(float degrees) { setPlaneRotation(*this, 1, 2, degrees); }
 
 void Mat4::rotateZ(float degrees) {
     Mat4 r;

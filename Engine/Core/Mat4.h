@@ -29,6 +29,8 @@ struct Mat4 {
     void setRotationZ(float degrees);
     // The identity with row 0 (cos a, 0, -sin a) and row 2 (sin a, 0, cos a).
     void setRotationY(float degrees);
+    // The identity with row 1 (0, cos a, -sin a) and row 2 (0, sin a, cos a).
+    void setRotationX(float degrees);
     // Post-multiplies the 3×3 part by that of setRotationZ; the position is kept.
     void rotateZ(float degrees);
     // Turns the 3×3 part about a world-space axis; the position is kept. An angle of exactly 0 changes nothing,

@@ -5,6 +5,7 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleQueries.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjectTemplate.h"
@@ -54,7 +55,7 @@ struct ClassRecord {
 const ClassRecord c_classes[] = {
     {CID_ItemTemplate, "kesk.orn2.world.ObjectTemplate.Item", &ItemStandIn::create},
     {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitStandIn::create},
-    {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleStandIn::create},
+    {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleTemplate::create},
     {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierStandIn::create},
     {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsStandIn::create},
     {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},

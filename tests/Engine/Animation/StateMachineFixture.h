@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Animation/AnimationStateMachine.h"
+#include "Engine/Io/Console/ConsoleObject.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "SkeletonFixture.h"
 #include "support/BoneAnimationFileBytes.h"

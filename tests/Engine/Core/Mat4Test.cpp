@@ -157,7 +157,7 @@ TEST(OrthonormalizeTest, DegenerateAxesAreRefused) {
     }
 }
 
-TEST(Mat4Test, RotationsAboutZAndYLayOutSineAndCosine) {
+TEST(Mat4Test, RotationsAboutZYAndXLayOutSineAndCosine) {
     const float c = 0.8660254f, s = 0.5f;  // 30 degrees
     Mat4 z;
     z.setRotationZ(30.0f);
@@ -165,6 +165,9 @@ TEST(Mat4Test, RotationsAboutZAndYLayOutSineAndCosine) {
     Mat4 y = withPosition(Mat4::identity(), {1.0f, 2.0f, 3.0f});
     y.setRotationY(30.0f);
     expectNear(y, Mat4::fromRows({c, 0.0f, -s}, {0.0f, 1.0f, 0.0f}, {s, 0.0f, c}), c_tight, "setRotationY(30)");
+    Mat4 x = withPosition(Mat4::identity(), {1.0f, 2.0f, 3.0f});
+    x.setRotationX(30.0f);
+    expectNear(x, Mat4::fromRows({1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}), c_tight, "setRotationX(30)");
 }
 
 TEST(Mat4Test, RotateZComposesAndKeepsThePosition) {
@@ -205,6 +208,10 @@ TEST(Mat4Test, AnglesAreLimitedTo1000RadiansBeforeSineAndCosine) {
         y.setRotationY(c.degrees);
         EXPECT_EQ(y.m[0][0], cosine) << c.degrees;
         EXPECT_EQ(y.m[2][0], sine) << c.degrees;
+        Mat4 x;
+        x.setRotationX(c.degrees);
+        EXPECT_EQ(x.m[1][1], cosine) << c.degrees;
+        EXPECT_EQ(x.m[2][1], sine) << c.degrees;
     }
     Mat4 limited = Mat4::identity(), beyond = Mat4::identity();
     limited.rotateAboutAxis({1.0f, 2.0f, 3.0f}, 100000.0f);

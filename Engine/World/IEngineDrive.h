@@ -1,0 +1,18 @@
+#pragma once
+
+namespace kesk::orn2::world {
+
+// How fast an engine's node drives the parts on it, which scrolls the texture of animated bundles on a track.
+// Seam: the engine's physics node answers it once the engines give it a drive speed and a side factor; until
+// then no node does, so a texture keeps its offset (tests stand a fake node in).
+class IEngineDrive {
+public:
+    virtual float getDriveSpeed() = 0;
+    // The drive's multiplier for a part at that lateral offset, as the engine steers.
+    virtual float getSideFactor(float side) = 0;
+
+protected:
+    ~IEngineDrive() = default;
+};
+
+}  // namespace kesk::orn2::world
