@@ -512,8 +512,11 @@ TEST_F(BaseCommandsTest, SavedChildLinesRunBackIntoAnEqualTemplate) {
     std::string l;
     std::getline(lines, l);
     EXPECT_EQ(l.rfind("ObjectTemplate.create Bundle ", 0), 0u) << l;
-    while (std::getline(lines, l))
-        if (l.rfind("rem ", 0) != 0) EXPECT_EQ(run(l), "") << l;
+    while (std::getline(lines, l)) {
+        if (l.rfind("rem ", 0) != 0) {
+            EXPECT_EQ(run(l), "") << l;
+        }
+    }
     EXPECT_EQ(copy->m_mass, 3.0f);
     EXPECT_EQ(copy->listChildren(), "0 hull\n1 turret\n2 hatch\n");
     for (int32_t i = 0; i < 3; ++i)
