@@ -1,23 +1,59 @@
 #include "AI/AIMain.h"
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <cmath>
+
+#include "AI/AIDebugRenderer.h"
+#include "AI/AISettings.h"
 
 namespace kesk::vd::ai {
 
 using orn2::world::IPlayer;
 
-AIMain::AIMain() {
+namespace {
+
+double wallClockNow() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return double(now.tv_sec) + double(now.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
+AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clockStart(wallClockNow()) {
     // Only one AI runs the process's bots.
     if (!orn2::world::aiMain) orn2::world::aiMain = this;
+    if (!aiTimer) aiTimer = this;
 }
 
 AIMain::~AIMain() {
     if (orn2::world::aiMain == this) orn2::world::aiMain = nullptr;
+    if (aiTimer == this) aiTimer = nullptr;
 }
 
+AIMain* AIMain::getInstance() { return dynamic_cast<AIMain*>(orn2::world::aiMain); }
+
+std::string AIMain::init(int32_t) {
+    m_initialized = true;
+    return "AIMain initiated.";
+}
+
+double AIMain::getWallClock() const { return wallClockNow() - m_clockStart; }
+
 void AIMain::advanceTime(float tickTime) {
-    m_gameTime += tickTime;
+    m_time += tickTime;
     m_frameTime = tickTime;
+}
+
+bool AIMain::update() {
+    const double aiTime = double(m_frameTime) * m_aiSystemQuotient;
+    // With a strategic AI running, one side's would take aiTime × 0.95 × the SAI quotient first and the bots
+    // aiTime × 0.95 × the bot-manager quotient; without one the bots have it all.
+    m_botManagerTime = aiTime * c_componentsShare;
+    m_debugRenderer->update();
+    return true;
 }
 
 void AIMain::addPlayer(IPlayer* player) {
@@ -28,5 +64,20 @@ void AIMain::addPlayer(IPlayer* player) {
 void AIMain::removePlayer(IPlayer* player) {
     m_players.erase(std::remove(m_players.begin(), m_players.end(), player), m_players.end());
 }
+
+float AIMain::getViewDistance() {
+    return aiSettings ? aiSettings->getViewDistance() : AISettings::c_defaultViewDistance;
+}
+
+int32_t AIMain::getMaxNBots() { return aiSettings ? aiSettings->getMaxNBots() : -1; }
+
+void AIMain::setAISystemComponentsQuotient(uint32_t botManagerWeight, uint32_t saiWeight) {
+    const uint32_t sum = botManagerWeight + saiWeight;
+    if (sum == 0) return;
+    m_botManagerQuotient = double(botManagerWeight) / double(sum);
+    m_saiQuotient = double(saiWeight) / double(sum);
+}
+
+void AIMain::setBotStatisticUpdateSpeed(double speed) { m_botStatisticUpdateSpeed = std::fabs(speed); }
 
 }  // namespace kesk::vd::ai

@@ -1,41 +1,93 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "AI/IAITimer.h"
 #include "Engine/World/IAIMain.h"
 
 namespace kesk::vd::ai {
 
-// The AI main object as far as the game needs one: it keeps the bots' players and the AI's clock. Bots have no
-// behaviour of their own yet, so its step decides nothing.
-class AIMain final : public orn2::world::IAIMain {
+class AIDebugRenderer;
+class SAI;
+
+// The AI main object: the AI's clock, the shares of each frame's time that the AI and its parts may use, and the
+// objects the AI runs with. "AI.init" makes it through the AI console, which owns it; "AI.kill" and "AI.reset"
+// end it. The game runs its frame only once `init` has marked it initialised.
+//
+// Later work adds what it builds and runs: the bot manager (built here, taking `getBotManagerTime` each frame
+// through its action), the path-finding service, the collision handler, the view of the game world that `init`
+// makes, the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the bots)
+// and the level-of-detail manager's step after the bots.
+class AIMain final : public orn2::world::IAIMain, public IAITimer {
 public:
-    // A bot sees as far as a player's view reaches by default.
-    static constexpr float c_defaultViewDistance = 1000.0f;
+    static constexpr double c_defaultAISystemQuotient = 0.2;
+    static constexpr double c_defaultBotManagerQuotient = 0.875;
+    static constexpr double c_defaultSAIQuotient = 0.125;
+    static constexpr double c_defaultBotStatisticUpdateSpeed = 3.0;
+    // The part of the AI's time its two big parts share; the rest is the frame's own upkeep.
+    static constexpr double c_componentsShare = 0.95;
 
     AIMain();
     ~AIMain() override;
     AIMain(const AIMain&) = delete;
     AIMain& operator=(const AIMain&) = delete;
 
+    // The AI main object behind the `IAIMain` pointer, or null.
+    static AIMain* getInstance();
+
+    // Marks the AI initialised; the argument is not used.
+    std::string init(int32_t);
+
+    // IAITimer
+    float getTime() const override { return static_cast<float>(m_time); }
+    float getFrameTime() const override { return m_frameTime; }
+    double getWallClock() const override;
+
+    // IAIMain
     void objectMoved(orn2::IBase*) override {}
-    bool isInitialized() override { return true; }
+    bool isInitialized() override { return m_initialized; }
     void advanceTime(float tickTime) override;
-    bool update() override { return true; }
+    // The frame's step: the AI's time is the frame time times the AI system quotient, and the bots get 0.95 of it.
+    bool update() override;
     void addPlayer(orn2::world::IPlayer* player) override;
     void removePlayer(orn2::world::IPlayer* player) override;
-    float getViewDistance() override { return m_viewDistance; }
+    // The settings' values, or their defaults while no settings exist.
+    float getViewDistance() override;
+    int32_t getMaxNBots() override;
+    // Until the bot manager keeps the bots, the AI's bots are the players it has been given.
+    int32_t getBotCount() override { return static_cast<int32_t>(m_players.size()); }
     int32_t chooseSpawnGroup(int32_t) override { return 0; }
 
+    double getAISystemQuotient() const { return m_aiSystemQuotient; }
+    void setAISystemQuotient(double quotient) { m_aiSystemQuotient = quotient; }
+    // The weights' share of their 32-bit sum; a sum of 0 changes nothing.
+    void setAISystemComponentsQuotient(uint32_t botManagerWeight, uint32_t saiWeight);
+    double getBotManagerQuotient() const { return m_botManagerQuotient; }
+    double getSAIQuotient() const { return m_saiQuotient; }
+    double getBotStatisticUpdateSpeed() const { return m_botStatisticUpdateSpeed; }
+    // Never negative: the value's size is kept.
+    void setBotStatisticUpdateSpeed(double speed);
+
+    // The wall-clock seconds the last frame gave the bots.
+    double getBotManagerTime() const { return m_botManagerTime; }
+    SAI* getSAI(int32_t) const { return nullptr; }
+
     const std::vector<orn2::world::IPlayer*>& getPlayers() const { return m_players; }
-    double getGameTime() const { return m_gameTime; }
-    float getFrameTime() const { return m_frameTime; }
 
 private:
+    std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     std::vector<orn2::world::IPlayer*> m_players;
-    double m_gameTime = 0.0;
+    double m_clockStart = 0.0;
+    double m_time = 0.0;
     float m_frameTime = 0.0f;
-    float m_viewDistance = c_defaultViewDistance;
+    bool m_initialized = false;
+    double m_aiSystemQuotient = c_defaultAISystemQuotient;
+    double m_botManagerQuotient = c_defaultBotManagerQuotient;
+    double m_saiQuotient = c_defaultSAIQuotient;
+    double m_botStatisticUpdateSpeed = c_defaultBotStatisticUpdateSpeed;
+    double m_botManagerTime = 0.0;
 };
 
 }  // namespace kesk::vd::ai

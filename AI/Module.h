@@ -1,28 +1,52 @@
 #pragma once
 #include <memory>
+#include <string>
 
-#include "AI/AIMain.h"
 #include "Engine/Core/ModuleBase.h"
+#include "Engine/Io/Console/ConsoleObject.h"
 
 namespace kesk::vd::ai {
 
-// The module of the AI: it keeps the AI main object from its init to its shutdown.
+class AIConsole;
+class AIHandleTable;
+class AISettings;
+
+// The module of the AI. Its init builds the AI's start-up set (the handle table, the AI settings and the AI
+// console, without an AI main object) and registers the AI's commands; "AI.kill" clears and destroys the set,
+// "AI.reset" destroys it and builds it again, and the module's shutdown kills it.
+//
+// The kill and reset lists below grow with the AI: the landing-zone, level-of-detail, template, template
+// plug-in, behaviour, kit-template, strategy, weapon-template and strategic-object managers are cleared, and
+// those made with the start-up set deleted and made again, each at its place in the lists of `kill` and
+// `buildStartupSet`.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
-    bool init() override {
-        if (!m_main) m_main = std::make_unique<AIMain>();
-        return true;
-    }
-    bool shutdown() override {
-        m_main.reset();
-        return true;
-    }
+    Module();
+
+    bool init() override;
+    bool shutdown() override;
+
+    // "AI.kill": every object that exists is cleared, then the start-up set is destroyed, the AI console last,
+    // which takes the AI main object with it. What is gone is skipped, so a second kill changes nothing.
+    std::string kill();
+    // "AI.reset": a kill, the start-up set built afresh, and the level marked as one without AI bots.
+    std::string reset();
+
+    // The module the "AI.kill" and "AI.reset" commands act on: the one initialised last, until its shutdown.
+    static Module* running();
 
 protected:
-    ~Module() override = default;
+    ~Module() override;
 
 private:
-    std::unique_ptr<AIMain> m_main;
+    void buildStartupSet();
+
+    std::unique_ptr<AIHandleTable> m_handleTable;
+    std::unique_ptr<AISettings> m_settings;
+    std::unique_ptr<AIConsole> m_console;
 };
+
+// The AI's commands ("aiSettings.*", "AI.*"), registered by the module's init.
+orn2::ConsoleObjectList& aiConsoleObjects();
 
 }  // namespace kesk::vd::ai

@@ -5,6 +5,9 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
@@ -137,6 +140,15 @@ std::string paramLine(const char* type, const std::string& name, const std::stri
 
 }  // namespace
 
+EventLogPlayer eventLogPlayerOf(orn2::world::IPlayer& player) {
+    EventLogPlayer named;
+    named.id = player.getId();
+    orn2::world::IObject* vehicle = player.getVehicle();
+    const VDPlayer* own = toVDPlayer(&player);
+    if (vehicle && !(own && vehicle == own->getFreeCamera())) named.location = orn2::world::worldPositionOf(vehicle);
+    return named;
+}
+
 EventLogWriter::EventLogWriter()
     : m_outputBuffer(c_outputBufferSize), m_compressed(setup && setup->getServerSettings().eventLogCompression) {}
 
@@ -164,20 +176,23 @@ bool EventLogWriter::open(const std::string& path, bool exclusive) {
 void EventLogWriter::close() {
     if (m_roundOpen) endRound();
     if (m_logOpen) endLog();
-    if (m_stream.isOpen() && m_deflaterActive) {
-        int result;
-        do {
-            m_deflater.next_in = nullptr;
-            m_deflater.avail_in = 0;
-            m_deflater.next_out = m_outputBuffer.data();
-            m_deflater.avail_out = c_outputBufferSize;
-            result = deflate(&m_deflater, Z_FINISH);
-            if (result == Z_STREAM_ERROR || result == Z_BUF_ERROR) break;
-            m_stream.write(m_outputBuffer.data(), c_outputBufferSize - m_deflater.avail_out);
-        } while (result != Z_STREAM_END);
-    }
+    if (m_stream.isOpen() && m_deflaterActive) flushDeflater(Z_FINISH);
     endDeflater();
     m_stream.close();
+}
+
+void EventLogWriter::flushDeflater(int mode) {
+    int result;
+    do {
+        m_deflater.next_in = nullptr;
+        m_deflater.avail_in = 0;
+        m_deflater.next_out = m_outputBuffer.data();
+        m_deflater.avail_out = c_outputBufferSize;
+        result = deflate(&m_deflater, mode);
+        if (result == Z_STREAM_ERROR || result == Z_BUF_ERROR) break;
+        m_stream.write(m_outputBuffer.data(), c_outputBufferSize - m_deflater.avail_out);
+        // A sync flush is complete once deflate leaves room in the window; a finish once the stream has ended.
+    } while (mode == Z_FINISH ? result != Z_STREAM_END : m_deflater.avail_out == 0);
 }
 
 void EventLogWriter::endDeflater() {
@@ -214,6 +229,8 @@ void EventLogWriter::endRound() {
     if (!m_stream.isOpen()) return;
     m_roundOpen = false;
     writeLine("</vd:round>\n");
+    // Whatever ends the process later, the file then holds every round closed so far.
+    if (m_deflaterActive) flushDeflater(Z_SYNC_FLUSH);
 }
 
 void EventLogWriter::beginEvent(const std::string& name, const EventLogPlayer* player) {

@@ -9,6 +9,10 @@
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Core/Vec3.h"
 
+namespace kesk::orn2::world {
+class IPlayer;
+}
+
 namespace kesk::vd {
 
 // What an event tells of the player it names. The game server fills it from its player: the id, and the absolute
@@ -17,6 +21,10 @@ struct EventLogPlayer {
     int32_t id = 0;
     std::optional<orn2::Vec3> location;
 };
+
+// The player element of a game player: a player sitting in its own free camera (before its first spawn, or dead)
+// controls nothing the log can place.
+EventLogPlayer eventLogPlayerOf(orn2::world::IPlayer& player);
 
 // One player's counters since they were last reset, as the round statistics list them.
 struct EventLogPlayerStats {
@@ -84,6 +92,8 @@ private:
     static constexpr uint32_t c_outputBufferSize = 1024;
 
     void writeLine(const std::string& text);
+    // Runs deflate without input in `mode` (a sync flush or the finish) until it has handed over all it holds.
+    void flushDeflater(int mode);
     void endDeflater();
 
     orn2::io::StreamHolder m_stream;

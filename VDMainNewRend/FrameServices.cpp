@@ -2,6 +2,7 @@
 
 #include <sys/select.h>
 
+#include "AI/AIMain.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/World/IObjectManager.h"
@@ -34,6 +35,10 @@ void SystemFrameServices::destroyAllObjects() {
 
 void SystemFrameServices::updateFileChangeManager() {
     if (orn2::io::fileChangeManager) orn2::io::fileChangeManager->update();
+}
+
+void SystemFrameServices::setAISystemQuotient(double share) {
+    if (ai::AIMain* main = ai::AIMain::getInstance()) main->setAISystemQuotient(share);
 }
 
 void SystemFrameServices::releaseAllGeometries() {

@@ -31,9 +31,10 @@ protected:
 // `select` with no descriptors for that long; nothing for 0 or less.
 void sleepMilliseconds(int32_t milliseconds);
 
-// The world's steps go to the object manager while it exists and the template removal to the object-template
-// manager. No AI exists on this server yet, so its step does nothing; the file-change manager is updated and the
-// geometry template manager's geometries are released whenever one exists, and the rest of a frame is slept.
+// The world's steps go to the object manager while it exists, the template removal to the object-template
+// manager and the AI's share to the AI main object once "AI.init" has made it; the file-change manager is
+// updated and the geometry template manager's geometries are released whenever one exists, and the rest of a
+// frame is slept.
 class SystemFrameServices final : public IFrameServices {
 public:
     void updateObjects(float elapsed) override;
@@ -41,7 +42,7 @@ public:
     void updateFileChangeManager() override;
     void sleep(int32_t milliseconds) override { sleepMilliseconds(milliseconds); }
     void postStartObjects() override;
-    void setAISystemQuotient(double) override {}
+    void setAISystemQuotient(double share) override;
     void destroyAllObjects() override;
     void releaseAllGeometries() override;
     void removeAllTemplates() override;

@@ -55,6 +55,7 @@
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/Module.h"
 #include "VDMainNewRend/EventLogWriter.h"
+#include "VDMainNewRend/SoldierEventLog.h"
 #include "VDMainNewRend/RemoteConsoleServer.h"
 #include "VDMainNewRend/SetupServerReport.h"
 #include "VDMainNewRend/StatusMonitor.h"
@@ -151,6 +152,7 @@ bool Setup::startRemoteConsole(const std::string& user, const std::string& passw
 }
 
 Setup::~Setup() {
+    if (orn2::world::soldierEventLog == m_soldierEventLog.get()) orn2::world::soldierEventLog = nullptr;
     setGame(nullptr);
     releaseInitObjects();
 }

@@ -44,6 +44,7 @@ namespace kesk::vd {
 
 class StatusMonitor;
 class EventLogWriter;
+class SoldierEventLog;
 class RemoteConsoleServer;
 
 enum VDGameMode : uint32_t {
@@ -471,6 +472,8 @@ private:
     std::unique_ptr<MapList> m_mapList = std::make_unique<MapList>();
     // Null while event logging is off or its file could not be opened.
     std::unique_ptr<EventLogWriter> m_eventLogWriter;
+    // The soldiers' way to the log, published while the log is open.
+    std::unique_ptr<SoldierEventLog> m_soldierEventLog;
     std::unique_ptr<ModCatalogue> m_mods = std::make_unique<ModCatalogue>();
     std::unique_ptr<ClientSettings> m_clientSettings = std::make_unique<ClientSettings>();
     std::unique_ptr<FrameClock> m_frameClock = std::make_unique<FrameClock>();

@@ -5,6 +5,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/EventLogWriter.h"
 #include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/SoldierEventLog.h"
 
 namespace kesk::vd {
 
@@ -42,6 +43,8 @@ bool Setup::startGame() {
             opened = m_eventLogWriter->open(buildEventLogName(local, sequence), true);
         if (opened) {
             m_eventLogWriter->beginLog();
+            m_soldierEventLog = std::make_unique<SoldierEventLog>(*this);
+            orn2::world::soldierEventLog = m_soldierEventLog.get();
         } else {
             VD_LOG_AT(orn2::c_DTLog, c_gameStartSource) << "Couldn't open event log " << name;
             m_eventLogWriter.reset();
@@ -61,6 +64,8 @@ std::string Setup::buildEventLogName(const std::tm& localTime, int32_t sequence)
 }
 
 void Setup::closeEventLog() {
+    if (orn2::world::soldierEventLog == m_soldierEventLog.get()) orn2::world::soldierEventLog = nullptr;
+    m_soldierEventLog.reset();
     if (!m_eventLogWriter) return;
     m_eventLogWriter->endLog();
     m_eventLogWriter.reset();

@@ -91,8 +91,7 @@ void Setup::logEvent(const std::string& name, int32_t playerId, const std::vecto
         hasPlayer = true;
         orn2::world::IPlayer* player =
             orn2::world::playerManager ? orn2::world::playerManager->getPlayer(playerId) : nullptr;
-        if (orn2::world::IObject* vehicle = player ? player->getVehicle() : nullptr)
-            named.location = vehicle->getTransform().row(3);
+        if (player) named = eventLogPlayerOf(*player);
     }
     m_eventLogWriter->beginEvent(name, hasPlayer ? &named : nullptr);
     for (const GameLogParam& param : params) {

@@ -3,6 +3,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
@@ -51,8 +52,10 @@ int32_t SetupServerReportSource::getTimeLimit() const {
     return server ? server->getTimeLimit() : 0;
 }
 
-// No round runs yet, so the game server keeps no round clock: no simulation time has passed.
-double SetupServerReportSource::getElapsedTime() const { return 0.0; }
+double SetupServerReportSource::getElapsedTime() const {
+    const GameServer* server = setup ? setup->getGameServer() : nullptr;
+    return server ? server->getRoundTime() : 0.0;
+}
 
 float SetupServerReportSource::getSpawnDelay() const {
     const GameServer* server = setup ? setup->getGameServer() : nullptr;
@@ -86,8 +89,17 @@ std::vector<ServerReportPlayer> SetupServerReportSource::getPlayers() const {
     return players;
 }
 
-// There is no score manager yet: no team has captured, scored or been given tickets.
-ServerReportTeam SetupServerReportSource::getTeam(int32_t) const { return ServerReportTeam(); }
+ServerReportTeam SetupServerReportSource::getTeam(int32_t team) const { return readTeamScore(team); }
+
+ServerReportTeam readTeamScore(int32_t team) {
+    ServerReportTeam values;
+    if (!orn2::world::scoreManager) return values;
+    const orn2::world::TeamScore& score = orn2::world::scoreManager->getTeamScore(team);
+    values.flagCaptures = score.counters[orn2::world::SCCaptures];
+    values.score = score.counters[orn2::world::SCScore];
+    values.tickets = score.tickets;
+    return values;
+}
 
 // Read again each time: the clock can change while the server runs.
 uint32_t SetupServerReportSource::getProcessorMhz() const {

@@ -27,6 +27,9 @@ public:
     uint32_t getProcessorMhz() const override;
 };
 
+// A team's values as the score manager keeps them (team 1 or 2); all 0 without a score manager.
+ServerReportTeam readTeamScore(int32_t team);
+
 // The one source of the process, for the reporter that Setup creates.
 SetupServerReportSource& setupServerReportSource();
 

@@ -18,8 +18,11 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Game/Players/VDPlayer.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
+#include "VDMainNewRend/SetupServerReport.h"
 
 namespace kesk::vd {
 
@@ -233,10 +236,19 @@ bool handlePolledKey(int key, double now, double& lastRedrawTime) {
 
 // ---- the screen ----
 
-StatusMonitorSources& statusMonitorSources() {
-    static StatusMonitorSources sources;
-    return sources;
+namespace {
+
+int32_t countStatusHumans() {
+    int32_t humans = 0;
+    // A copy, as everywhere the list is walked.
+    for (orn2::world::IPlayer* listed : orn2::world::listPlayers()) {
+        const VDPlayer* player = toVDPlayer(listed);
+        if (player && !player->isAi()) ++humans;
+    }
+    return humans;
 }
+
+}  // namespace
 
 StatusValues readStatusValues() {
     StatusValues v;
@@ -259,12 +271,9 @@ StatusValues readStatusValues() {
     v.contentCheck = setup->getServerContentCheck();
     v.utilisation = setup->getAverageLoad();
 
-    const StatusMonitorSources& sources = statusMonitorSources();
-    if (sources.countHumanPlayers) v.humans = sources.countHumanPlayers();
-    if (sources.getTeamScore) {
-        v.teams[0] = sources.getTeamScore(1);
-        v.teams[1] = sources.getTeamScore(2);
-    }
+    v.humans = countStatusHumans();
+    v.teams[0] = readTeamScore(1);
+    v.teams[1] = readTeamScore(2);
 
     if (const GameServer* server = setup ? setup->getGameServer() : nullptr) {
         v.networkedGame = true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Matchmaking/ServerReporter.h"
+
 namespace kesk::vd {
 
 // The terminal side of the status screen. Every operation does nothing (or answers as documented) while the
@@ -44,24 +46,6 @@ private:
 };
 
 
-// A team's values as the score manager keeps them.
-struct StatusTeamScore {
-    int32_t score = 0;
-    int32_t flagCaptures = 0;
-    int32_t tickets = 0;
-};
-
-// What the screen reads of the player manager and the score manager. Neither exists in this server yet: each
-// fills its entry when it starts. A null entry means nothing of it exists, so no human is counted (none can be
-// admitted) and both teams show 0 (no score exists).
-struct StatusMonitorSources {
-    // The players of the player manager's list that are not AI players.
-    int32_t (*countHumanPlayers)() = nullptr;
-    // Team 1 (Axis) or 2 (Allies).
-    StatusTeamScore (*getTeamScore)(int32_t team) = nullptr;
-};
-StatusMonitorSources& statusMonitorSources();
-
 // Everything the ten-row block shows, read in one place.
 struct StatusValues {
     std::string serverName;
@@ -80,7 +64,7 @@ struct StatusValues {
     bool networkedGame = false;
     int32_t numberOfRounds = 0;
     int32_t roundsLeft = 0;
-    StatusTeamScore teams[2];
+    ServerReportTeam teams[2];  // team 1 (Axis), team 2 (Allies)
     bool eventLogging = false;
     bool eventLogCompression = false;
     int32_t contentCheck = 0;
@@ -89,7 +73,8 @@ struct StatusValues {
     int32_t gameStatus = 0;
 };
 
-// From the set-up, the game and the sources above.
+// From the set-up, the game, the player manager (humans only: bots are not counted) and the score manager; a
+// missing one leaves its values 0.
 StatusValues readStatusValues();
 
 struct StatusText {

@@ -1,5 +1,7 @@
 #include "Engine/World/ObjTemplVDModule.h"
 
+#include <array>
+
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleQueries.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
@@ -172,28 +174,56 @@ constexpr NumericConstant c_constants[] = {
     {"c_CGProjectiles", 8},
 };
 
-// The vehicle template commands act on the active template while it is a vehicle template.
-PlayerControlObjectStandIn* activeVehicleTemplate() {
-    IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
-    IObjectTemplate* vehicle = active ? active->queryClass(CID_PlayerControlObjectTemplate) : nullptr;
-    return dynamic_cast<PlayerControlObjectStandIn*>(vehicle);
+}  // namespace
+
+namespace objtemplvdmodule {
+namespace {
+
+// The six groups, each over a run of families. A dynamic command takes the group's name with its first letter
+// lowered.
+constexpr std::array<ConsoleSection, GTFCount> c_groups = [] {
+    std::array<ConsoleSection, GTFCount> groups{};
+    for (int32_t family = 0; family < GTFCount; ++family) {
+        if (family <= GTFRenderLines) groups[family] = {"Object", c_fullAccess};
+        else if (family <= GTFANDObjective) groups[family] = {"ObjectTemplate", c_fullAccess};
+        else if (family == GTFObjectiveManager) groups[family] = {"objectiveManager", c_fullAccess};
+        else if (family == GTFAdmin) groups[family] = {"Admin", c_fullAccess};
+        else if (family == GTFSoldierTuning) groups[family] = {"Soldier", c_fullAccess};
+        else groups[family] = {"Soldier", c_endUserAccess};
+    }
+    return groups;
+}();
+
+PlacedConsoleObjects& placed() {
+    static PlacedConsoleObjects commands{std::span<const ConsoleSection>(c_groups)};
+    return commands;
 }
 
 }  // namespace
+}  // namespace objtemplvdmodule
 
-ConsoleObjectList& objTemplVDConsoleObjects() {
-    static ConsoleObjectList commands;
-    return commands;
+ConsoleObjectList& gameTemplateCommand(GameTemplateFamily family, int32_t row) {
+    return objtemplvdmodule::placed().at(family, row);
+}
+
+const ConsoleObjectList& objTemplVDConsoleObjects() { return objtemplvdmodule::placed().list(); }
+
+std::span<const ConsoleSection> gameTemplateGroups() { return objtemplvdmodule::c_groups; }
+
+bool gameTemplateCommandPlace(const ConsoleObject* command, GameTemplateFamily& family, int32_t& row) {
+    int32_t section = 0;
+    if (!objtemplvdmodule::placed().placeOf(command, section, row)) return false;
+    family = static_cast<GameTemplateFamily>(section);
+    return true;
 }
 
 namespace objtemplvdmodule {
 namespace {
 
-ConsoleObjectList& list = objTemplVDConsoleObjects();
-
-ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
-ConsoleMethod<&PlayerControlObjectStandIn::setSubmarineData> s_submarineData(list, "submarineData",
-                                                                             &activeVehicleTemplate);
+// The vehicle family's command built apart from the others.
+ConsoleMethod<&PlayerControlObjectStandIn::setSubmarineData> s_submarineData(
+    gameTemplateCommand(GTFVehicle, 33), "submarineData",
+    &activeTemplateOf<PlayerControlObjectStandIn, CID_PlayerControlObjectTemplate>);
 
 }  // namespace
 }  // namespace objtemplvdmodule
@@ -203,8 +233,7 @@ void ObjTemplVDModule::getClasses(std::vector<ClassInfo>& classes) {
 }
 
 bool ObjTemplVDModule::init() {
-    // The projectile pool comes with the projectile class, whose size sets its blocks; until then nothing
-    // allocates a projectile.
+    // Here the projectile pool is made, once `createProjectilePool` exists (see the header).
     consoleRegistry.registerConsoleObjects(objTemplVDConsoleObjects());
     if (objectTemplateManager)
         for (const GameTemplateTypeName& type : c_gameTemplateTypeNames)

@@ -5,12 +5,18 @@
 #include "Engine/Core/ModuleBase.h"
 #include "Engine/Io/Console/ConsoleObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/GameTemplateCommands.h"
 
 namespace kesk::orn2::world {
 
 // The module of the game's own template classes: soldiers, kits, weapons, vehicles, flags, control points and
-// objectives. Its init registers the commands, the type names "ObjectTemplate.create" takes and the "c_"
-// constants the template scripts use; the template manager must exist by then for the type names.
+// objectives. Its init registers the commands (GameTemplateCommands.h), the type names "ObjectTemplate.create"
+// takes and the "c_" constants the template scripts use; the template manager must exist by then for the type
+// names.
+//
+// Init's first step, making the pool every projectile comes from, waits for `createProjectilePool`, which comes
+// with the projectile class whose size sets the pool's blocks (1,024 projectiles a chunk); until then nothing
+// makes a projectile, and the step's place at the head of init is marked there.
 class ObjTemplVDModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;
@@ -20,8 +26,5 @@ public:
 protected:
     ~ObjTemplVDModule() override = default;
 };
-
-// The module's commands, in build order.
-ConsoleObjectList& objTemplVDConsoleObjects();
 
 }  // namespace kesk::orn2::world

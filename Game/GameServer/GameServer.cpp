@@ -322,7 +322,7 @@ void GameServer::disconnect() {
     if (!m_netServer) return;
     // The clients' players go with their connections.
     if (m_packetPump)
-        for (const auto& [id, connection] : m_packetPump->getConnections()) removeConnectionPlayer(id);
+        for (const auto& [id, connection] : m_packetPump->getConnections()) removeConnectionPlayer(id, false);
     m_packetPump.reset();
     m_netServer->stop();
     m_netServer->release();

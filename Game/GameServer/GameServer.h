@@ -225,7 +225,9 @@ public:
 
     // The clients' side of the join. A new connection is greeted with the server's identity and a challenge.
     void onConnectionCreated(ClientConnection& connection) override;
-    std::string onConnectionDropping(int32_t connectionId) override { return removeConnectionPlayer(connectionId); }
+    std::string onConnectionDropping(int32_t connectionId) override {
+        return removeConnectionPlayer(connectionId, true);
+    }
     // The events a client sent, in the order sent. Until the challenge is answered only the events of the join
     // are acted on, and nothing of a connection queued for a drop; what every client hears of keeps to the
     // client's paces. Always true.
@@ -675,8 +677,11 @@ private:
     void queueDrop(int32_t connectionId, uint32_t reason);
 
     void createPlayerForConnection(ClientConnection& connection, const CreatePlayerEvent& event);
-    // The player of a dropped connection goes with it; the answer is the text its peer is told.
-    std::string removeConnectionPlayer(int32_t connectionId);
+    // The player of a connection goes with it; the answer is the text its peer is told. Only a connection the
+    // receive reports `dropped` is logged as a disconnect: a kick or the end of hosting is the server's own doing.
+    std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
+    // Once per player, when the server holds both the player and the identity its client answered with.
+    void logPlayerKeyHash(const VDPlayer& player);
     // A living player dies: the death scored (without a message when a kill was scored for it), its camera at the
     // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
     void killPlayerInternal(VDPlayer& player, bool diedByKill);

@@ -168,8 +168,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             if (playerOfConnection(connectionId) && paced(ClientRequest::Radio)) {
                 const auto& radio = static_cast<const RadioMessageEvent&>(*event);
                 sendRadioMessage(connectionId, radio.m_message, radio.m_broadcast);
-                const VDPlayer* local = firstLocalPlayer();
-                logEvent("radioMessage", local ? local->getId() : -1,
+                // The sender: a dedicated server has no local player for the entry to name.
+                logEvent("radioMessage", connectionId,
                          {{"message", radio.m_message, std::string(), false},
                           {"broadcast", radio.m_broadcast ? 1 : 0, std::string(), false}});
             }
@@ -247,9 +247,12 @@ void GameServer::answerChallenge(ClientConnection& connection, const GameEvent& 
         return;
     }
     // Kept on the connection too: the client may answer before it has a player.
+    const bool firstAnswer = !connection.hasPassedChallenge();
     connection.setIdentity(identity);
-    if (VDPlayer* player = playerOfConnection(id)) player->setIdentity(identity);
+    VDPlayer* player = playerOfConnection(id);
+    if (player) player->setIdentity(identity);
     connection.setChallengePassed(true);
+    if (player && firstAnswer) logPlayerKeyHash(*player);
     admitPlayer(id);
 }
 

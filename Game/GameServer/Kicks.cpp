@@ -44,7 +44,7 @@ void GameServer::processKicks() {
         std::string reason;
         if (player) {
             serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
-            reason = removeConnectionPlayer(id);
+            reason = removeConnectionPlayer(id, false);
         }
         m_packetPump->dropConnection(id, keyBanned ? c_dropKeyBanned : c_dropKicked, reason);
     }

@@ -12,6 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayEventLog.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -57,7 +58,9 @@ bool GameServer::performSpawn(VDPlayer* player) {
         kickPlayer(player->getId());
         return false;
     }
-    return m_spawnStandIn ? m_spawnStandIn(*player) : false;
+    const bool spawned = m_spawnStandIn ? m_spawnStandIn(*player) : false;
+    if (spawned && player->isAlive()) PlayEventLog(m_owner).spawned(*player);
+    return spawned;
 }
 
 void GameServer::queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam,

@@ -235,18 +235,28 @@ void GameServer::createPlayerForConnection(ClientConnection& connection, const C
     player->setNetwork(true);
     connection.setPlayer(player);
     player->setIdentity(connection.getIdentity());
-    if (connection.getGameServerFlag(c_joinedFlag)) player->setJoined(true);
-    logEvent("createPlayer", id,
-             {{"name", 0, player->getName(), true}, {"is_ai", player->isAi() ? 1 : 0, {}, false},
-              {"team", player->getTeam(), {}, false}});
+    // A client that already acknowledged its world is past the join the entry records.
+    const bool joined = connection.getGameServerFlag(c_joinedFlag);
+    if (joined) player->setJoined(true);
+    if (!joined)
+        logEvent("createPlayer", id,
+                 {{"name", 0, player->getName(), true}, {"is_ai", player->isAi() ? 1 : 0, {}, false},
+                  {"team", player->getTeam(), {}, false}});
+    // The answer came first: only now does the server hold both the player and its identity.
+    if (connection.hasPassedChallenge()) logPlayerKeyHash(*player);
 }
 
-std::string GameServer::removeConnectionPlayer(int32_t connectionId) {
+void GameServer::logPlayerKeyHash(const VDPlayer& player) {
+    logEvent("playerKeyHash", -1,
+             {{"player_id", player.getId(), {}, false}, {"keyhash", 0, player.getIdentity(), true}});
+}
+
+std::string GameServer::removeConnectionPlayer(int32_t connectionId, bool dropped) {
     WorldPlayer* found = world::playerManager ? world::playerManager->getPlayer(connectionId) : nullptr;
     VDPlayer* player = found && !found->isAi() ? toVDPlayer(found) : nullptr;
     if (!player) return std::string();
     const std::string reason = player->getKickReason();
-    logEvent("disconnectPlayer", player->getId(), {});
+    if (dropped) logEvent("disconnectPlayer", player->getId(), {});
     if (player->isAlive()) killPlayerInternal(*player, false);
     destroyObjectByNetworkId(world::networkIdOf(player->getFreeCamera()));
     destroyPlayer(player);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "GameSettingsFixture.h"
+#include "Engine/World/SoldierPeriodTracker.h"
 #include "VDMainNewRend/EventLogWriter.h"
 #include "support/FakeClock.h"
+#include "support/ZlibText.h"
 
 namespace kesk::vd::testing {
 namespace eventlogwritertest {
@@ -19,22 +21,8 @@ namespace {
 
 // The whole zlib stream inflated; a marker in front when it is not one complete stream with nothing after it.
 std::string inflateAll(const std::string& data) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return "<no inflater>";
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    std::string out;
-    unsigned char window[4096];
-    int result;
-    do {
-        z.next_out = window;
-        z.avail_out = sizeof(window);
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(window), sizeof(window) - z.avail_out);
-    } while (result == Z_OK);
-    const bool whole = result == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return whole ? out : "<broken stream>" + out;
+    const vdtest::Inflated inflated = vdtest::inflateZlib(data);
+    return inflated.whole ? inflated.text : "<broken stream>" + inflated.text;
 }
 
 // The document's text, inflated first when the file is a zlib stream.
@@ -292,6 +280,42 @@ TEST_F(EventLogWriterTest, LongCompressedLogInflatesToThePlainOne) {
     EXPECT_EQ(document(true, "logs/packed.zxml"), text);
 }
 
+// The text a stream cut short inflates to: a marker in front when its bytes are not a sound start of a stream.
+std::string inflateSoFar(const std::string& data) {
+    const vdtest::Inflated inflated = vdtest::inflateZlib(data);
+    return inflated.sound ? inflated.text : "<broken stream>" + inflated.text;
+}
+
+// A compressed log holds each closed round on disk while the writer still runs, so an end without shutdown keeps
+// them; the file stays one stream that inflates whole once closed.
+TEST_F(EventLogWriterTest, EachClosedRoundReachesTheCompressedFileAtOnce) {
+    auto writer = openWriter(true);
+    writer->beginLog();
+    writer->beginRound();
+    writer->beginEvent("chat", nullptr);
+    writer->addStringParam("text", "first round");
+    writer->endEvent();
+    writer->endRound();
+    const std::string firstRound = inflateSoFar(read(c_logFile));
+    ASSERT_GE(firstRound.size(), 12u);
+    EXPECT_EQ(firstRound.substr(0, c_logStart.size()), c_logStart);
+    EXPECT_EQ(firstRound.substr(firstRound.size() - 12), "</vd:round>\n");
+    EXPECT_NE(firstRound.find("first round"), std::string::npos);
+
+    writer->beginRound();
+    writer->beginEvent("chat", nullptr);
+    writer->addStringParam("text", "second round");
+    writer->endEvent();
+    EXPECT_EQ(inflateSoFar(read(c_logFile)), firstRound) << "an open round waits in the deflater";
+    writer->endRound();
+    const std::string secondRound = inflateSoFar(read(c_logFile));
+    EXPECT_EQ(secondRound.substr(0, firstRound.size()), firstRound);
+    EXPECT_EQ(secondRound.substr(secondRound.size() - 12), "</vd:round>\n");
+
+    writer.reset();
+    EXPECT_EQ(document(true), secondRound + "</vd:log>\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EventLogDocumentTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& item) {
                              return item.param ? "Compressed" : "Plain";
@@ -470,12 +494,14 @@ TEST_P(SetupEventLogTest, GameStartBeginsTheLogAndClosingEndsIt) {
                                     (GetParam() ? "1\n" : "0\n"));
     ASSERT_TRUE(s().startGame());
     ASSERT_NE(s().getEventLogWriter(), nullptr);
+    EXPECT_NE(orn2::world::soldierEventLog, nullptr) << "the soldiers reach the open log";
     std::string file;
     for (const auto& entry : fs::directory_iterator(m_dir.path() / "mods/vd2740/logs"))
         if (entry.path().filename().string().rfind("ev_", 0) == 0) file = entry.path().filename().string();
     ASSERT_FALSE(file.empty());
     s().closeEventLog();
     EXPECT_EQ(s().getEventLogWriter(), nullptr);
+    EXPECT_EQ(orn2::world::soldierEventLog, nullptr);
     EXPECT_EQ(documentText(read("mods/vd2740/logs/" + file), GetParam()), c_logStart + "</vd:log>\n");
 }
 

@@ -9,6 +9,8 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 #include "Engine/Io/Net/SocketManager.h"
+#include "Engine/World/ScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Engine/Tool/LevelListScanner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Matchmaking/ServerReporter.h"
@@ -178,6 +180,48 @@ TEST_F(SetupServerReportTest, TheSettingsTheSetUpAndTheGameServerFillTheReport) 
     EXPECT_EQ(ports.lan, 22222u);
     EXPECT_EQ(ports.gameSpy, 23333u);
     EXPECT_EQ(ports.ase, 23444u);
+}
+
+// The teams' values come from the score manager by mode, and the time left from the round's simulation clock.
+TEST_F(SetupServerReportTest, TeamsAndTimeLeftFollowTheRound) {
+    orn2::world::IScoreManager* saved = orn2::world::scoreManager;
+    auto* scores = static_cast<orn2::world::IScoreManager*>(
+        orn2::createObject<orn2::world::ScoreManager>(orn2::world::IID_IScoreManager, 0));
+    orn2::world::scoreManager = scores;
+    const struct {
+        int32_t team, captures, score, tickets;
+    } teams[] = {{1, 2, 31, 100}, {2, 5, 17, 80}};
+    for (const auto& t : teams) {
+        orn2::world::TeamScore& record = scores->getTeamScore(t.team);
+        record.counters[orn2::world::SCCaptures] = t.captures;
+        record.counters[orn2::world::SCScore] = t.score;
+        record.setTickets(t.tickets);
+    }
+    m_server->init();
+    const struct {
+        GamePlayMode mode;
+        const char* tickets1;
+        const char* tickets2;
+    } modes[] = {{GPM_CTF, "2", "5"},     {GPM_TDM, "31", "17"},          {GPM_CQ, "100", "80"},
+                 {GPM_COOP, "100", "80"}, {GPM_OBJECTIVEMODE, "100", "80"}, {GPM_UNDEFINED, "", ""}};
+    for (const auto& m : modes) {
+        s().setGamePlayMode(m.mode);
+        const Entries info = refresh(RCInfo);
+        EXPECT_EQ(info.at({0, "tickets1"}), m.tickets1) << m.mode;
+        EXPECT_EQ(info.at({0, "tickets2"}), m.tickets2) << m.mode;
+    }
+
+    s().setGamePlayMode(GPM_CQ);
+    m_server->setRules(900, 0, 0, 31);
+    m_server->setGameStatus(1);
+    for (int i = 0; i < 1000 && m_server->getRoundTime() < 2.5; ++i) m_server->simulateFrame(1.0f / 30.0f);
+    ASSERT_EQ(m_server->getGameStatus(), 1);
+    ASSERT_LT(m_server->getRoundTime(), 2.6);
+    // 900 s less 2.5 and a little: the whole seconds left.
+    EXPECT_EQ(refresh(RCInfo).at({0, "roundTimeRemain"}), "897");
+
+    orn2::world::scoreManager = saved;
+    scores->release();
 }
 
 TEST_F(SetupServerReportTest, TheJoinPasswordIsTheNetworkServers) {

@@ -10,7 +10,11 @@
 
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Tool/LevelListScanner.h"
+#include "Engine/World/PlayerManager.h"
+#include "Engine/World/ScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 #include "Engine/Core/RefPtr.h"
 #include "VDMainNewRend/StatusMonitor.h"
@@ -204,14 +208,55 @@ TEST(StatusBlock, NamesEveryGameStatus) {
 
 // ---- drawing from the server's state ----
 
-int32_t twoHumans() { return 2; }
-StatusTeamScore fakeScore(int32_t team) {
-    StatusTeamScore score;
-    score.score = team == 1 ? 3 : 5;
-    score.flagCaptures = team == 1 ? 1 : 4;
-    score.tickets = team == 1 ? 150 : 120;
-    return score;
-}
+// Two humans and three bots in the player manager's list, and the two teams' records of the score manager.
+class PlayersAndScores {
+public:
+    PlayersAndScores() {
+        namespace world = orn2::world;
+        m_savedPlayers = world::playerManager;
+        m_savedScores = world::scoreManager;
+        m_players = new world::PlayerManager();
+        world::playerManager = m_players;
+        m_scores = static_cast<world::IScoreManager*>(
+            orn2::createObject<world::ScoreManager>(world::IID_IScoreManager, 0));
+        world::scoreManager = m_scores;
+        const bool ai[] = {true, false, true, false, true};
+        for (int32_t id = 0; id < 5; ++id) {
+            m_listed.push_back(orn2::RefPtr<VDPlayer>::adopt(new VDPlayer()));
+            m_listed.back()->setId(id);
+            m_listed.back()->setName("player" + std::to_string(id));
+            m_listed.back()->setAi(ai[id]);
+            m_players->addPlayer(m_listed.back().get());
+        }
+        const struct {
+            int32_t team, score, captures, tickets;
+        } teams[] = {{1, 3, 1, 150}, {2, 5, 4, 120}};
+        for (const auto& t : teams) {
+            world::TeamScore& record = m_scores->getTeamScore(t.team);
+            record.counters[world::SCScore] = t.score;
+            record.counters[world::SCCaptures] = t.captures;
+            // Neither is read for the screen.
+            record.counters[world::SCKills] = 77;
+            record.setTickets(t.tickets);
+        }
+    }
+    ~PlayersAndScores() {
+        for (auto& player : m_listed) m_players->removePlayer(player.get());
+        orn2::world::playerManager = m_savedPlayers;
+        orn2::world::scoreManager = m_savedScores;
+        m_players->release();
+        m_scores->release();
+    }
+    PlayersAndScores(const PlayersAndScores&) = delete;
+    PlayersAndScores& operator=(const PlayersAndScores&) = delete;
+
+private:
+    orn2::world::PlayerManager* m_players = nullptr;
+    orn2::world::IScoreManager* m_scores = nullptr;
+    std::vector<orn2::RefPtr<VDPlayer>> m_listed;
+    orn2::world::IPlayerManager* m_savedPlayers = nullptr;
+    orn2::world::IScoreManager* m_savedScores = nullptr;
+};
 
 class StatusMonitorTest : public ::testing::Test {
 protected:
@@ -235,7 +280,6 @@ protected:
     }
     void TearDown() override {
         m_monitor.reset();
-        statusMonitorSources() = StatusMonitorSources();
         m_setup.setGame(nullptr);
         io::mainConsole.setInputLine(std::string());
         io::mainConsole.handleInputChar(0);  // back to the newest output
@@ -306,8 +350,7 @@ TEST_F(StatusMonitorTest, ReadsTheSettingsWithoutGameOrPlayers) {
 
 TEST_F(StatusMonitorTest, ReadsTheGameServerPlayersAndScores) {
     startGameServer(4, 3);
-    statusMonitorSources().countHumanPlayers = twoHumans;
-    statusMonitorSources().getTeamScore = fakeScore;
+    const PlayersAndScores world;
     m_monitor->update();
     const std::vector<StatusText>& p = m_log.prints;
     EXPECT_EQ(textAt(p, 0, 5), "Players: 2/32(2)");

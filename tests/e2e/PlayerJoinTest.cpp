@@ -95,7 +95,8 @@ TEST_F(PlayerJoinTest, AJoinedClientHasAPlayerTheListingShows) {
 // A bot made by the start-up script and a player that joins later are both in every client's world; a player that
 // leaves is destroyed on the others' side.
 TEST_F(PlayerJoinTest, ClientsSeeBotsAndEachOther) {
-    install.write(c_autoexec, "game.createUnspawnedAIPlayer Bob 1\n");
+    // A bot player needs the AI main object to drive it.
+    install.write(c_autoexec, "AI.init 0\ngame.createUnspawnedAIPlayer Bob 1\n");
     ASSERT_NO_FATAL_FAILURE(start());
     vdtest::GameTestClient first;
     ASSERT_TRUE(connect(first));

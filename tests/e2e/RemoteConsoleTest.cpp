@@ -172,7 +172,8 @@ TEST_F(RemoteConsoleAbuseTest, IdleConnectionsOfTwoOtherAddressesLeaveTheAdminis
 class RemoteConsoleLevelsTest : public vdtest::HostedServerTest {};
 
 TEST_F(RemoteConsoleLevelsTest, ThePlayerListAnswersAtTheEndUserLevel) {
-    install.write(c_autoexec, "game.createUnspawnedAIPlayer Bob 1\n");
+    // A bot player needs the AI main object to drive it.
+    install.write(c_autoexec, "AI.init 0\ngame.createUnspawnedAIPlayer Bob 1\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     EXPECT_EQ(ask("game.listPlayers"), "Id:255 - Bob is remote  is an AI bot.\n") << server.err();
     EXPECT_EQ(ask("game.serverPort"), "Unauthorised method!");

@@ -112,6 +112,15 @@ bool ServerProcess::startOnTerminal(const std::filesystem::path& workDir, const 
     return m_outFd >= 0;
 }
 
+bool ServerProcess::resizeTerminal(uint16_t columns, uint16_t rows) {
+    if (m_outFd < 0) return false;
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    // The terminal itself signals the process group in front of it.
+    return ioctl(m_outFd, TIOCSWINSZ, &size) == 0;
+}
+
 void ServerProcess::drain() {
     char buf[4096];
     for (auto [fd, dst] : {std::pair<int*, std::string*>{&m_outFd, &m_out}, {&m_errFd, &m_err}}) {

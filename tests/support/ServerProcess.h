@@ -46,6 +46,8 @@ public:
     // Waits until the captured stdout (or stderr) contains the text.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout, bool fromStderr = false);
     void writeStdin(const std::string& text);
+    // A process on its terminal is told the terminal's new size, as a resized terminal window tells it.
+    bool resizeTerminal(uint16_t columns, uint16_t rows);
     void closeStdin();
     void kill();
 

@@ -12,7 +12,7 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/PlayerControlObjectStandIn.h"
-#include "TemplateFixture.h"
+#include "GameTemplateFixture.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -41,79 +41,6 @@ size_t heapInUse() {
 #endif
 }
 
-// The game module's classes beside the base module's, its init run on each test's managers.
-class GameTemplatesTest : public TemplateManagerTest {
-protected:
-    GameTemplatesTest() {
-        static const bool once = [] {
-            auto* module = new ObjTemplVDModule();
-            classManager->registerModule(module);
-            module->release();
-            return consoleRegistry.registerConsoleObjects(objectConsoleObjects());
-        }();
-        (void)once;
-        ObjTemplVDModule* module = new ObjTemplVDModule();
-        EXPECT_TRUE(module->init());
-        EXPECT_TRUE(module->shutdown());
-        module->release();
-        m_savedAccess = io::mainConsole.getAccessLevel();
-        io::mainConsole.setAccessLevel(c_fullAccess);
-    }
-    ~GameTemplatesTest() override { io::mainConsole.setAccessLevel(m_savedAccess); }
-
-    std::string run(const std::string& line) {
-        std::string result;
-        io::mainConsole.executeString(line + "\n", result);
-        return result;
-    }
-
-    int32_t m_savedAccess = 0;
-};
-
-// One row per class: its registry name, its type name and every class id it answers.
-struct ClassRow {
-    uint32_t classId;
-    const char* registryName;
-    const char* typeName;
-    std::vector<uint32_t> kinds;
-};
-
-const std::vector<uint32_t> c_bundle = {38001, 38014, 37999};
-
-std::vector<uint32_t> with(std::vector<uint32_t> own, const std::vector<uint32_t>& more) {
-    own.insert(own.end(), more.begin(), more.end());
-    return own;
-}
-
-const std::vector<ClassRow>& classRows() {
-    static const std::vector<ClassRow> rows = {
-        {38034, "Item", "Item", with({38034}, c_bundle)},
-        {38038, "Kit", "Kit", with({38038, 38034}, c_bundle)},
-        {38044, "AnimatedBundle", "AnimatedBundle", with({38044}, c_bundle)},
-        {38035, "VDSoldier", "VDSoldier", with({38035}, c_bundle)},
-        {38036, "FireArms", "FireArms", with({38036, 38044}, c_bundle)},
-        {38039, "HandFireArms", "HandFireArms", with({38039, 38036, 38044}, c_bundle)},
-        {38037, "Projectile", "Projectile", with({38037}, c_bundle)},
-        {38041, "FireArmsBundle", "FireArmsBundle", with({38041}, c_bundle)},
-        {38042, "Flag", "Flag", with({38042, 38034}, c_bundle)},
-        {38050, "FlagBase", "FlagBase", {38050, 38014, 37999}},
-        {38049, "ObjectSpawner", "ObjectSpawner", {38049, 38014, 37999}},
-        {50370, "PlayerControlObject", "PlayerControlObject", with({50370}, c_bundle)},
-        {50374, "SeatObject", "SeatObject", with({50374}, c_bundle)},
-        {38051, "KitPart", "KitPart", with({38051}, c_bundle)},
-        {38076, "ActiveKitPart", "ActiveKitPart", with({38076, 38051}, c_bundle)},
-        {38052, "SupplyDepot", "SupplyDepot", {38052, 38014, 37999}},
-        {38053, "ControlPoint", "ControlPoint", with({38053, 38044}, c_bundle)},
-        {50377, "SonarObject", "SonarObject", with({50377}, c_bundle)},
-        {38063, "Obstacle", "Obstacle", with({38063}, c_bundle)},
-        {38067, "AreaObject", "AreaObject", with({38067}, c_bundle)},
-        {38070, "DestroyTargetObjective", "DestroyTargetObjectiveTemplate", {38070, 38069, 38014, 37999}},
-        {38072, "ANDCompositeObjective", "ANDCompositeObjectiveTemplate", {38072, 38069, 38014, 37999}},
-        {38075, "TimerCompositeObjective", "TimerObjectiveTemplate", {38075, 38069, 38014, 37999}},
-    };
-    return rows;
-}
-
 TEST(GameTemplateModuleTest, AnswersItsOwnInterfacesAndCountsReferences) {
     auto* module = new ObjTemplVDModule();
     IBase* self = module->queryInterface(IID_IBase);
@@ -136,13 +63,13 @@ TEST_F(GameTemplatesTest, TheClassRecordsComeInTableOrderAndMakeTheirKinds) {
     std::vector<ClassInfo> classes;
     module->getClasses(classes);
     module->release();
-    const std::vector<ClassRow>& rows = classRows();
+    const std::vector<GameClassRow>& rows = gameClassRows();
     ASSERT_EQ(classes.size(), rows.size());
 
     std::vector<uint32_t> probes = {12345};
-    for (const ClassRow& row : rows) probes.insert(probes.end(), row.kinds.begin(), row.kinds.end());
+    for (const GameClassRow& row : rows) probes.insert(probes.end(), row.kinds.begin(), row.kinds.end());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const ClassRow& row = rows[i];
+        const GameClassRow& row = rows[i];
         SCOPED_TRACE(row.registryName);
         EXPECT_EQ(classes[i].classId, row.classId);
         EXPECT_EQ(classes[i].className, std::string("kesk.orn2.world.ObjectTemplate.") + row.registryName);
@@ -178,7 +105,7 @@ TEST_F(GameTemplatesTest, ARefusedInterfaceLeavesNoTemplateBehind) {
 }
 
 TEST_F(GameTemplatesTest, EveryTypeNameCreatesItsClass) {
-    for (const ClassRow& row : classRows()) {
+    for (const GameClassRow& row : gameClassRows()) {
         IObjectTemplate* made = create(row.typeName, (std::string("t_") + row.typeName).c_str());
         ASSERT_NE(made, nullptr) << row.typeName;
         EXPECT_EQ(made->getClassId(), row.classId) << row.typeName;

@@ -320,7 +320,8 @@ TEST_F(ChatTest, RadioReachesTheTeamOrWhoeverIsInRange) {
             return std::all_of(c.listeners.begin(), c.listeners.end(),
                                [&](Peer* p) { return radioHeard(*p) == expected[p]; });
         }));
-        EXPECT_TRUE(logged("radioMessage -1 message=" + std::to_string(c.message) +
+        // The entry names the sender, never the player the event named.
+        EXPECT_TRUE(logged("radioMessage " + std::to_string(able->id) + " message=" + std::to_string(c.message) +
                            " broadcast=" + std::to_string(c.broadcast ? 1 : 0)));
     }
     able->player->setAlive(false);
@@ -329,7 +330,7 @@ TEST_F(ChatTest, RadioReachesTheTeamOrWhoeverIsInRange) {
     dead.m_broadcast = true;
     dead.m_playerId = uint8_t(able->id);
     sendGameEvent(able->client->connection().getGameEventManager(), dead);
-    ASSERT_TRUE(settle([&] { return logged("radioMessage -1 message=9 broadcast=1"); }));
+    ASSERT_TRUE(settle([&] { return logged("radioMessage " + std::to_string(able->id) + " message=9 broadcast=1"); }));
     idle();
     for (Peer* peer : {able, baker, charlie, easy, dog}) EXPECT_EQ(radioHeard(*peer), expected[peer]) << peer->id;
     int32_t sender = -1;

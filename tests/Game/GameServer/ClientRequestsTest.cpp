@@ -60,18 +60,6 @@ protected:
         client.setPump([this] { pumpAll(); });
         return done;
     }
-    static void queue(GameTestClient& client, const vd::GameEvent& event) {
-        ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), event));
-    }
-    static vd::ChatFragmentEvent chatLine(const std::string& text) {
-        vd::ChatFragmentEvent line;
-        line.m_firstFragment = true;
-        line.m_everyone = true;
-        line.m_count = uint8_t(text.size());
-        line.m_totalLength = uint8_t(text.size());
-        std::memcpy(line.m_characters, text.data(), text.size());
-        return line;
-    }
     // The reason the server disconnected the client with, 0 when it did not within the deadline.
     uint32_t dropReason(GameTestClient& client) {
         client.runUntil([&] { return client.transport().countOfType(NetTestClient::c_disconnect) > 0; }, c_deadline);
@@ -109,7 +97,7 @@ TEST_F(ClientRequestsTest, RequestsEveryClientHearsOfKeepToTheirPaces) {
     ASSERT_TRUE(deliver(client, flooder, events));
     EXPECT_EQ(logged("changePlayerName", flooder), 4u);
     EXPECT_EQ(logged("setTeam", flooder), 4u);
-    EXPECT_EQ(logged("radioMessage", -1), 4u);
+    EXPECT_EQ(logged("radioMessage", flooder), 4u);
     EXPECT_EQ(logged("chat", flooder), 10u);
     EXPECT_EQ(m_game->getMapVotes()[1], 1) << "one vote counted";
     EXPECT_EQ(player(flooder)->getName(), "name3");

@@ -1,11 +1,14 @@
 #pragma once
 // Clients that join the hosted game server as real ones do, all of them talking while the server runs its frames,
 // and a clock the test sets to any moment.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Io/Net/INetServer.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameServer/HostedGameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -48,6 +51,19 @@ protected:
         return player(id) && player(id)->isJoined() ? id : -1;
     }
     GameTestClient& client(size_t i) { return *m_clients.at(i); }
+    static void queue(GameTestClient& client, const kesk::vd::GameEvent& event) {
+        ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), event));
+    }
+    // A whole line in one fragment, to everyone or to the speaker's team.
+    static kesk::vd::ChatFragmentEvent chatLine(const std::string& text, bool everyone = true) {
+        kesk::vd::ChatFragmentEvent line;
+        line.m_firstFragment = true;
+        line.m_everyone = everyone;
+        line.m_count = uint8_t(text.size());
+        line.m_totalLength = uint8_t(text.size());
+        std::memcpy(line.m_characters, text.data(), text.size());
+        return line;
+    }
     kesk::vd::VDPlayer* player(int32_t id) { return kesk::vd::toVDPlayer(m_world->players->getPlayer(id)); }
     void at(double seconds) {
         m_clock = seconds;

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AI/IAISettings.h"
+
+namespace kesk::vd::ai {
+
+// The AI settings: counts, sizes, distances and the vehicle types' names, which the AI scripts set through
+// "aiSettings.*". One object, built with the AI's start-up set and again by "AI.reset", so scripts configure
+// anew after a reset.
+//
+// Later work adds its tables and hand-overs here: the AI radio that each maximum bot count rebuilds, the bots'
+// shared behaviour count, the view distance given to every active bot and to the level-of-detail manager, the
+// behaviour, default-behaviour, plan-generator and interpreter tables (built on first write, emptied by
+// `clear`), the vehicle groups, and the sides, bot skill and strategic settings.
+class AISettings final : public IAISettings, public IAISettingsModifier {
+public:
+    static constexpr float c_defaultViewDistance = 600.0f;
+    static constexpr float c_defaultStatsViewDistance = 512.0f;
+    static constexpr int32_t c_defaultInformationGridDimension = 32;
+    // Per-bot tables are sized by the bot count and behaviour ids fit eight bits; vehicle types size tables of
+    // their own.
+    static constexpr int32_t c_maxBots = 256;
+    static constexpr int32_t c_maxBehaviours = 255;
+    static constexpr int32_t c_maxVehicleTypes = 1024;
+
+    AISettings() = default;
+
+    int32_t getMaxNBots() const override { return m_maxNBots; }
+    int32_t getNVehiclesTypes() const override { return m_nVehicleTypes; }
+    int32_t getNBehaviours() const override { return m_nBehaviours; }
+    float getWorldMapSizeX() const override { return m_worldMapSizeX; }
+    float getWorldMapSizeZ() const override { return m_worldMapSizeZ; }
+    float getViewDistance() const override { return m_viewDistance; }
+    float getStatsViewDistance() const override { return m_statsViewDistance; }
+    int32_t getInformationGridDimension() const override { return m_informationGridDimension; }
+    std::string getVehicle(int32_t index) const override;
+    int32_t getVehicleType(const std::string& name) const override;
+    int32_t getVehicleGroup(int32_t index) const override;
+
+    // A count outside its range is refused with a warning and changes nothing.
+    void setNVehiclesTypes(int32_t count) override;
+    void setMaxNBots(int32_t count) override;
+    void setNBehaviours(int32_t count) override;
+    void setWorldMapSize(int32_t x, int32_t z) override;
+    void setViewDistance(float distance) override { m_viewDistance = distance; }
+    void setStatsViewDistance(float distance) override { m_statsViewDistance = distance; }
+    void setInformationGridDimension(int32_t dimension) override { m_informationGridDimension = dimension; }
+    // Names vehicle type `index` once the count is set: the name table keeps exactly the entries up to it.
+    void setVehicle(int32_t index, const std::string& name) override;
+    void clear() override {}
+
+private:
+    int32_t m_maxNBots = -1;
+    int32_t m_nVehicleTypes = -1;
+    int32_t m_nBehaviours = -1;
+    float m_worldMapSizeX = 0.0f;
+    float m_worldMapSizeZ = 0.0f;
+    float m_viewDistance = c_defaultViewDistance;
+    float m_statsViewDistance = c_defaultStatsViewDistance;
+    int32_t m_informationGridDimension = c_defaultInformationGridDimension;
+    std::vector<std::string> m_vehicleNames;
+    std::map<std::string, int32_t> m_vehicleTypeByName;
+    std::vector<int32_t> m_groupOfVehicleType;
+};
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kesk::vd::ai {
+
+// The AI settings as the AI reads them. Counts are -1 until a script sets them.
+class IAISettings {
+public:
+    // The most bots the AI builds and records.
+    virtual int32_t getMaxNBots() const = 0;
+    virtual int32_t getNVehiclesTypes() const = 0;
+    // Behaviour ids run from 0 below it.
+    virtual int32_t getNBehaviours() const = 0;
+    // The world map's extent along x and along z, in world units; 0 until set.
+    virtual float getWorldMapSizeX() const = 0;
+    virtual float getWorldMapSizeZ() const = 0;
+    // How far a bot sees, and how far its statistics look.
+    virtual float getViewDistance() const = 0;
+    virtual float getStatsViewDistance() const = 0;
+    virtual int32_t getInformationGridDimension() const = 0;
+    // The name of a vehicle type; empty for an index without one.
+    virtual std::string getVehicle(int32_t index) const = 0;
+    // The index of the vehicle type of that name (exact, case included); -1 for none.
+    virtual int32_t getVehicleType(const std::string& name) const = 0;
+    // The group of a vehicle type; 0 for an index outside the vehicle types.
+    virtual int32_t getVehicleGroup(int32_t index) const = 0;
+
+protected:
+    IAISettings();
+    ~IAISettings();
+};
+
+// The AI settings as the "aiSettings" commands write them.
+class IAISettingsModifier {
+public:
+    virtual void setNVehiclesTypes(int32_t count) = 0;
+    virtual void setMaxNBots(int32_t count) = 0;
+    virtual void setNBehaviours(int32_t count) = 0;
+    virtual void setWorldMapSize(int32_t x, int32_t z) = 0;
+    virtual void setViewDistance(float distance) = 0;
+    virtual void setStatsViewDistance(float distance) = 0;
+    virtual void setInformationGridDimension(int32_t dimension) = 0;
+    virtual void setVehicle(int32_t index, const std::string& name) = 0;
+    // Empties what the settings own; the values stay.
+    virtual void clear() = 0;
+
+protected:
+    IAISettingsModifier();
+    ~IAISettingsModifier();
+};
+
+// Each set by its interface while the settings exist: from the AI's start-up to "AI.kill", and again after
+// "AI.reset".
+inline IAISettings* aiSettings = nullptr;
+inline IAISettingsModifier* aiSettingsModifier = nullptr;
+
+}  // namespace kesk::vd::ai

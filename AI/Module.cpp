@@ -1,0 +1,68 @@
+#include "AI/Module.h"
+
+#include "AI/AIConsole.h"
+#include "AI/AIHandleTable.h"
+#include "AI/AISettings.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "Game/IGame.h"
+
+namespace kesk::vd::ai {
+
+namespace {
+
+Module* s_running = nullptr;
+
+}  // namespace
+
+Module::Module() = default;
+
+Module::~Module() {
+    kill();
+    if (s_running == this) s_running = nullptr;
+}
+
+Module* Module::running() { return s_running; }
+
+bool Module::init() {
+    if (!m_console) buildStartupSet();
+    s_running = this;
+    // Commands stay registered for the whole process.
+    static const bool registered = orn2::consoleRegistry.registerConsoleObjects(aiConsoleObjects());
+    (void)registered;
+    return true;
+}
+
+bool Module::shutdown() {
+    kill();
+    if (s_running == this) s_running = nullptr;
+    return true;
+}
+
+void Module::buildStartupSet() {
+    m_handleTable = std::make_unique<AIHandleTable>();
+    aiHandleTable = m_handleTable.get();
+    m_settings = std::make_unique<AISettings>();
+    m_console = std::make_unique<AIConsole>();
+}
+
+std::string Module::kill() {
+    // Each registry empties itself first; registries that outlive the AI stay, empty.
+    if (m_settings) m_settings->clear();
+    // Then the registries of the start-up set go.
+    m_settings.reset();
+    // Objects the AI main object ends below find the handle table gone.
+    if (aiHandleTable == m_handleTable.get()) aiHandleTable = nullptr;
+    m_handleTable.reset();
+    m_console.reset();
+    return "AI shut down.";
+}
+
+std::string Module::reset() {
+    kill();
+    buildStartupSet();
+    if (auto* running = orn2::queryAs<IGame>(game, IID_IGame)) running->setAiLevel(false);
+    return "AI reseted.";
+}
+
+}  // namespace kesk::vd::ai

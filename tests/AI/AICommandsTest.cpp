@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AI/AIConsole.h"
+#include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
+#include "AI/IAISettings.h"
+#include "AI/Module.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Core/RefPtr.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/GameServer.h"
+
+// The AI's commands through the real console, as the AI scripts and the administrator use them: which commands
+// are found in each state of the AI's life, and how arguments and results are read and written.
+namespace aicommandstest {
+namespace {
+
+using namespace kesk;
+using vd::ai::Module;
+
+constexpr const char* c_unknown = "Unknown object or method!";
+
+class AICommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_module = new Module();
+        ASSERT_TRUE(m_module->init());
+    }
+    void TearDown() override {
+        m_module->shutdown();
+        m_module->release();
+    }
+
+    // A line of a full-access script, and its result.
+    static std::string ask(const std::string& line) {
+        std::string result;
+        orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
+        return result;
+    }
+    // The same line from a console at the end-user level.
+    static std::string askAsEndUser(const std::string& line) {
+        std::string result;
+        orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, false);
+        return result;
+    }
+
+    Module* m_module = nullptr;
+};
+
+// What each state of the AI answers: the start-up set without the AI main object; "AI.init" adds it; "AI.kill"
+// leaves only "AI.reset" and "AI.kill"; "AI.reset" returns to the start-up state from either.
+TEST_F(AICommandsTest, EachStateFindsOnlyTheCommandsWhoseTargetExists) {
+    struct Case {
+        const char* state;
+        std::vector<const char*> lines;
+        const char* viewDistance;  // "aiSettings.getViewDistance"
+        const char* debug;         // "AI.debug"
+        const char* quotient;      // "AI.aiSystemQuotient"
+        const char* botManager;    // "AI.getBotManagerQuotient"
+        const char* sai;           // "AI.getSAIQuotient"
+        const char* speed;         // "AI.botStatisticUpdateSpeed"
+    };
+    const Case cases[] = {
+        {"start-up", {}, "600", "", c_unknown, c_unknown, c_unknown, c_unknown},
+        {"initialised", {"AI.init 0"}, "600", "", "0.2", "0.875", "0.125", "3"},
+        {"killed", {"AI.init 0", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown},
+        {"killed twice", {"AI.kill", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown},
+        {"reset after a kill", {"AI.init 0", "AI.kill", "AI.reset"}, "600", "", c_unknown, c_unknown, c_unknown,
+         c_unknown},
+        {"reset while initialised", {"AI.init 0", "AI.reset"}, "600", "", c_unknown, c_unknown, c_unknown,
+         c_unknown},
+        {"initialised again after a reset", {"AI.init 0", "AI.reset", "AI.init 0"}, "600", "", "0.2", "0.875",
+         "0.125", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_EQ(ask("AI.reset"), "AI reseted.");
+        for (const char* line : c.lines) ask(line);
+        EXPECT_EQ(ask("aiSettings.getViewDistance"), c.viewDistance);
+        EXPECT_EQ(ask("AI.debug"), c.debug);
+        EXPECT_EQ(ask("AI.aiSystemQuotient"), c.quotient);
+        EXPECT_EQ(ask("AI.getBotManagerQuotient"), c.botManager);
+        EXPECT_EQ(ask("AI.getSAIQuotient"), c.sai);
+        EXPECT_EQ(ask("AI.botStatisticUpdateSpeed"), c.speed);
+    }
+}
+
+TEST_F(AICommandsTest, KillAndResetAnswerAndRebuild) {
+    ask("aiSettings.setViewDistance 150");
+    ask("AI.init 0");
+    ASSERT_NE(vd::ai::AIMain::getInstance(), nullptr);
+    EXPECT_EQ(ask("AI.kill"), "AI shut down.");
+    EXPECT_EQ(vd::ai::AIMain::getInstance(), nullptr);
+    EXPECT_EQ(vd::ai::aiConsole, nullptr);
+    EXPECT_EQ(vd::ai::aiSettings, nullptr);
+    EXPECT_EQ(vd::ai::aiHandleTable, nullptr);
+    EXPECT_EQ(ask("AI.kill"), "AI shut down.");
+    EXPECT_EQ(ask("AI.reset"), "AI reseted.");
+    EXPECT_NE(vd::ai::aiConsole, nullptr);
+    ASSERT_NE(vd::ai::aiHandleTable, nullptr);
+    EXPECT_EQ(vd::ai::aiHandleTable->allocate(reinterpret_cast<vd::ai::Information*>(this)), 1u)
+        << "a new table with every slot free";
+    EXPECT_EQ(ask("aiSettings.getViewDistance"), "600") << "the settings start again from their defaults";
+    EXPECT_EQ(vd::ai::AIMain::getInstance(), nullptr);
+}
+
+// The reset tells the running game that its level is no AI level; a kill leaves the flag alone.
+TEST_F(AICommandsTest, ResetMarksTheLevelAsOneWithoutAI) {
+    const auto server = orn2::RefPtr<vd::GameServer>::adopt(new vd::GameServer());
+    orn2::IBase* const previous = vd::game;
+    vd::game = static_cast<vd::IGame*>(server.get());
+    server->setAiLevel(true);
+    ask("AI.kill");
+    EXPECT_TRUE(server->isAiLevel());
+    ask("AI.reset");
+    EXPECT_FALSE(server->isAiLevel());
+    vd::game = previous;
+}
+
+// A second "AI.init" leaves the AI main object and its shares as they are.
+TEST_F(AICommandsTest, ASecondInitChangesNothing) {
+    ask("AI.init 0");
+    vd::ai::AIMain* first = vd::ai::AIMain::getInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isInitialized());
+    EXPECT_EQ(ask("AI.aiSystemQuotient 0.5"), "");
+    EXPECT_EQ(ask("AI.init 7"), "");
+    EXPECT_EQ(vd::ai::AIMain::getInstance(), first);
+    EXPECT_EQ(ask("AI.aiSystemQuotient"), "0.5");
+}
+
+TEST_F(AICommandsTest, SharesAndSpeedThroughTheConsole) {
+    ask("AI.init 0");
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"AI.setAISystemComponentsQuotient 3 1", ""},
+        {"AI.getBotManagerQuotient", "0.75"},
+        {"AI.getSAIQuotient", "0.25"},
+        {"AI.setAISystemComponentsQuotient 0 0", ""},
+        {"AI.getBotManagerQuotient", "0.75"},
+        {"AI.setAISystemComponentsQuotient 3 x", "Argument 2 is not a valid orn2::uint!"},
+        {"AI.getSAIQuotient", "0.25"},
+        {"AI.botStatisticUpdateSpeed -2", ""},
+        {"AI.botStatisticUpdateSpeed", "2"},
+        {"AI.getBotStatisticUpdateSpeed", "2"},
+        {"AI.aiSystemQuotient 0.1", ""},
+        {"AI.aiSystemQuotient", "0.1"},
+        {"AI.aiSystemQuotient 1 2", "Properties only takes one argument!"},
+        {"AI.setAISystemComponentsQuotient 3", "Too few arguments, the min no of arguments is 2!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+}
+
+// Arguments are read as a stream reads them, results written with six significant digits; a text that holds no
+// value is refused and the value stays; a text argument reaches the settings whole.
+TEST_F(AICommandsTest, SettingsCommandsReadAndWriteTheirValues) {
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"aiSettings.getStatsViewDistance", "512"},
+        {"aiSettings.getInformationGridDimension", "32"},
+        {"aiSettings.setInformationGridDimension 12abc", ""},
+        {"aiSettings.getInformationGridDimension", "12"},
+        {"aiSettings.setViewDistance 150", ""},
+        {"aiSettings.setViewDistance abc", "Argument 1 is not a valid float!"},
+        {"aiSettings.getViewDistance", "150"},
+        {"aiSettings.setViewDistance 1234567", ""},
+        {"aiSettings.getViewDistance", "1.23457e+06"},
+        {"aiSettings.setStatsViewDistance 0.1", ""},
+        {"aiSettings.getStatsViewDistance", "0.1"},
+        {"aiSettings.setVehicle 0 Tank", ""},
+        {"aiSettings.getVehicle 0", ""},
+        {"aiSettings.setNVehiclesTypes 2", ""},
+        {"aiSettings.setVehicle 1 \"Light Tank\"", ""},
+        {"aiSettings.getVehicle 1", "Light Tank"},
+        {"aiSettings.getVehicle 5", ""},
+        {"aiSettings.setVehicle 1", "Too few arguments, the min no of arguments is 2!"},
+        {"aiSettings.setMaxNBots 300", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+    EXPECT_EQ(vd::ai::aiSettings->getMaxNBots(), -1) << "a count outside its range is refused";
+    ask("aiSettings.setMaxNBots 16");
+    ask("aiSettings.setNBehaviours 12");
+    ask("aiSettings.setWorldMapSize 1024 2048");
+    EXPECT_EQ(vd::ai::aiSettings->getMaxNBots(), 16);
+    EXPECT_EQ(vd::ai::aiSettings->getNBehaviours(), 12);
+    EXPECT_EQ(vd::ai::aiSettings->getWorldMapSizeX(), 1024.0f);
+    EXPECT_EQ(vd::ai::aiSettings->getWorldMapSizeZ(), 2048.0f);
+}
+
+// The AI's commands are for full-access scripts; a line at the end-user level finds one that exists but may not
+// run it, and one whose target is missing is unknown to it as to anyone.
+TEST_F(AICommandsTest, AnEndUserMayNotRunThem) {
+    EXPECT_EQ(askAsEndUser("aiSettings.getViewDistance"), "Unauthorised method!");
+    EXPECT_EQ(askAsEndUser("AI.kill"), "Unauthorised method!");
+    EXPECT_EQ(askAsEndUser("AI.aiSystemQuotient"), c_unknown);
+    EXPECT_NE(vd::ai::aiConsole, nullptr);
+}
+
+// "AI.reset" and "AI.kill" are registered under the object's own name and found whatever exists; every other
+// command carries the lowered name and is found only while its target exists.
+TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
+    for (orn2::ConsoleObject* command : vd::ai::aiConsoleObjects()) {
+        const std::string object = command->getObjectName();
+        const std::string method = command->getMethodName();
+        SCOPED_TRACE(object + "." + method);
+        const bool isStatic = object == "AI" && (method == "reset" || method == "kill");
+        EXPECT_EQ(command->isDynamic(), !isStatic);
+        EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
+        if (!isStatic) {
+            EXPECT_TRUE(object == "aI" || object == "aiSettings");
+        }
+    }
+    EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);
+    ask("AI.init 0");
+    orn2::ConsoleObject* setWeights = orn2::consoleRegistry.findActive("aisetaisystemcomponentsquotient");
+    ASSERT_NE(setWeights, nullptr);
+    EXPECT_STREQ(setWeights->getArgumentType(0), "orn2::uint");
+    EXPECT_STREQ(setWeights->getArgumentType(1), "orn2::uint");
+    EXPECT_STREQ(setWeights->getReturnType(), "void");
+}
+
+}  // namespace
+}  // namespace aicommandstest

@@ -1,0 +1,117 @@
+// The AI as the scripts and the host meet it: its life cycle and shares through a settings script, and the
+// sample mod's AI level, whose own scripts start the AI, hosting a round with it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/HostedServerTest.h"
+#include "support/ServerProcess.h"
+
+namespace aitest {
+namespace {
+
+using namespace std::chrono_literals;
+
+size_t occurrences(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// The shares exist only once "AI.init" has made the AI main object; the settings exist from the start until
+// "AI.kill", and again after "AI.reset". Each answer goes into a setting that the server writes back, where the
+// test reads it; a refused command leaves its variable as it was.
+TEST(AIScriptTest, AScriptStartsTheAIAndReadsItsShares) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "echo refused -> v_early\n"
+                                                          "AI.aiSystemQuotient -> v_early\n"
+                                                          "AI.init 0\n"
+                                                          "AI.aiSystemQuotient -> v_share\n"
+                                                          "AI.setAISystemComponentsQuotient 3 1\n"
+                                                          "AI.getBotManagerQuotient -> v_bots\n"
+                                                          "AI.getSAIQuotient -> v_sai\n"
+                                                          "AI.botStatisticUpdateSpeed -2\n"
+                                                          "AI.botStatisticUpdateSpeed -> v_speed\n"
+                                                          "aiSettings.getViewDistance -> v_view\n"
+                                                          "AI.kill -> v_killed\n"
+                                                          "echo refused -> v_late\n"
+                                                          "aiSettings.getViewDistance -> v_late\n"
+                                                          "AI.reset -> v_reset\n"
+                                                          "aiSettings.getViewDistance -> v_again\n"
+                                                          "echo refused -> v_unmade\n"
+                                                          "AI.aiSystemQuotient -> v_unmade\n"
+                                                          "echo v_early , v_share , v_bots , v_sai , v_speed -> v_all\n"
+                                                          "echo v_view , v_late , v_again , v_unmade -> v_distances\n"
+                                                          "game.serverName v_all\n"
+                                                          "game.serverPassword v_distances\n"
+                                                          "echo v_killed / v_reset -> v_lifecycle\n"
+                                                          "game.serverReservedPassword v_lifecycle\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
+    EXPECT_NE(saved.find("game.serverName \"refused,0.2,0.75,0.25,2\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverPassword \"600,refused,600,refused\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverReservedPassword \"AI shut down./AI reseted.\"\n"), std::string::npos) << saved;
+}
+
+// A bot player made before the AI exists would have nobody to drive it: the full-access script that asks for one
+// ends the server.
+TEST(AIScriptTest, ABotPlayerBeforeTheAIEndsTheServer) {
+    vdtest::Installation install;
+    install.write("mods/vd2740/settings/serverautoexec.con", "game.createUnspawnedAIPlayer Bob 1\n");
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    EXPECT_NE(r.err.find("Fatal error: No active AIMain!"), std::string::npos) << r.out << r.err;
+}
+
+// The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
+// with bot players up to the count, and the server ends cleanly, with nothing leaked.
+class AILevelTest : public vdtest::HostedServerTest {
+protected:
+    // Every line of the console's answer.
+    std::string allLines(const std::string& line) {
+        vdtest::RemoteConsoleTestClient admin;
+        if (admin.login(consolePort, "admin", "s3cret", 30s) != vdtest::RemoteConsoleTestClient::Login::Accepted)
+            return "no login";
+        vdtest::rcon::Lines response;
+        if (!admin.ask("ConsoleMessage", {line}, response, 10s)) return "no answer";
+        std::string text;
+        for (const std::string& answer : response) text += answer + "\n";
+        return text;
+    }
+};
+
+TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec,
+                  "game.isAiLevel -> v_ai\n"
+                  "AI.aiSystemQuotient -> v_share\n"
+                  "echo v_ai , v_share -> v_all\n"
+                  "game.serverPassword v_all\n"
+                  "game.saveServerSettings\n");
+    // On a terminal, where the host types "quit".
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    // The bots join as players once the round's playing step runs, four of them, as the level's AI script set.
+    std::string players;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && server.running()) {
+        players = allLines("game.listPlayers");
+        if (occurrences(players, " is an AI bot.") >= 4) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_EQ(occurrences(players, " is an AI bot."), 4u) << players << server.out();
+    const std::string saved = install.read(c_settings);
+    EXPECT_NE(saved.find("game.serverPassword \"1,0.2\"\n"), std::string::npos) << saved << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    EXPECT_EQ(server.exitCode(), 1) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+}
+
+}  // namespace
+}  // namespace aitest

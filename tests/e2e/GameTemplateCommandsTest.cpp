@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+
+// The game template commands on the sample level, as its scripts and an administrator at the status screen use them.
+namespace gametemplatecommandse2etest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string c_settings = "mods/vd2740/settings/serversettings.con";
+const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
+const std::string c_unknown = "Unknown object or method!";
+
+size_t count(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+    return n;
+}
+
+// The level load ends by clearing the console, so the autoexec, which runs after it, speaks for the level: it
+// makes the level's submarine active again and hands it its data, which only a vehicle template takes, and then
+// asks it for a radius, which no family of a vehicle template has. That line is the screen's one unknown command.
+// Lines typed at the screen run at the end-user level, below the template commands' access.
+TEST(GameTemplateCommandsE2ETest, TheSampleLevelsSubmarineTakesItsFamilysCommandAndNoSharedName) {
+    vdtest::Installation install;
+    install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                  std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write(c_autoexec,
+                  "ObjectTemplate.active sample_submarine\n"
+                  "ObjectTemplate.submarineData 0.1 0.3 6 2 5 50 12\n"
+                  "objectTemplate.radius 3\n");
+    vdtest::ServerProcess server;
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 120, 40));
+    ASSERT_TRUE(server.waitForOutput("[pregame]", 60s)) << server.out();
+    ASSERT_TRUE(server.waitForOutput(c_unknown, 10s)) << server.out();
+    // A few more frames: nothing else of the autoexec is refused.
+    EXPECT_FALSE(server.waitForOutput("Unauthorised method!", 1s)) << server.out();
+    std::string screen = server.out();
+    EXPECT_EQ(count(screen, c_unknown), 1u) << screen;
+    const size_t line = screen.find("objectTemplate.radius 3");
+    ASSERT_NE(line, std::string::npos) << screen;
+    EXPECT_NE(screen.find(c_unknown, line), std::string::npos) << "the unknown line is the radius one\n" << screen;
+
+    server.writeStdin("ObjectTemplate.submarineData 1 2 3 4 5 6 7\r");
+    EXPECT_TRUE(server.waitForOutput("Unauthorised method!", 30s)) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(20s)) << server.out();
+    EXPECT_EQ(server.exitCode(), 1) << server.out();
+}
+
+}  // namespace
+}  // namespace gametemplatecommandse2etest
