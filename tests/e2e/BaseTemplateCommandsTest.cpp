@@ -95,12 +95,13 @@ TEST_F(BaseTemplateCommandsHostedTest, AJoinedClientHoldsTheLevelsSignpostWhereI
 // A remote administrator reaches the free camera's settings but neither the sound switches nor the template
 // commands, even while a template they would act on is active.
 TEST_F(BaseTemplateCommandsHostedTest, TheRemoteConsoleReachesOnlyTheFreeCameraSettings) {
+    install.write(c_autoexec, "ObjectTemplate.active crate\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_EQ(ask("Game.freeCameraBaseSpeed 2"), "") << server.err();
     EXPECT_EQ(ask("Game.freeCameraBaseSpeed"), "2");
     EXPECT_EQ(ask("Sound.disableSoundScript"), "Unauthorised method!");
     EXPECT_EQ(ask("Sound.disableSoundScript 0"), "Unauthorised method!");
-    // The level's last template, a spawn point, is a simple-object template and stays active.
+    // The level's crate, a simple-object template, is left active.
     EXPECT_EQ(ask("ObjectTemplate.mass"), "Unauthorised method!");
     EXPECT_EQ(ask("ObjectTemplate.mass 5"), "Unauthorised method!");
     EXPECT_TRUE(server.running()) << server.err();
