@@ -6,6 +6,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Tool/LevelListScanner.h"
+#include "Engine/World/FreeCamera.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
@@ -193,7 +194,7 @@ bool Setup::startNetwork() {
     server->setReconnectPassword(getReconnectPassword());
     server->setReconnectSlots(getReconnectSlots());
     server->setTeamRatio(static_cast<float>(s.axisTeamRatio), static_cast<float>(s.alliedTeamRatio));
-    // The free camera has no process-wide switch yet.
+    orn2::world::FreeCamera::m_enableFreeCamera = s.freeCamera;
 
     switch (m_gamePlayMode) {
         case GPM_CTF: server->setGameModeScript("ctf.con"); break;

@@ -5,7 +5,6 @@
 
 #include "Engine/Core/IStream.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/BObject.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/IObjectTemplateManager.h"
@@ -194,26 +193,5 @@ std::string BundleTemplate::listChildren() {
 }
 
 void BundleTemplate::clearChildren() { m_children.clear(); }
-
-// The base template module's child-list command of bundle templates and the templates derived from them; the
-// other child commands (listing, placing, removing) come with the rest of the base template vocabulary. It acts on the active template, fetched
-// again at every call, and only while it is one.
-namespace bundletemplate {
-namespace {
-
-BundleTemplate* active() {
-    IObjectTemplate* t = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
-    if (!t || !t->queryClass(CID_BundleTemplate)) return nullptr;
-    // Stand-ins of the derived kinds answer the class id without being one.
-    return dynamic_cast<BundleTemplate*>(t);
-}
-
-ConsoleObjectList& list = objTemplBaseConsoleObjects();
-
-ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
-ConsoleMethod<&BundleTemplate::addChildTemplate> s_addTemplate(list, "addTemplate", &active);
-
-}  // namespace
-}  // namespace bundletemplate
 
 }  // namespace kesk::orn2::world

@@ -6,6 +6,7 @@
 
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/Io/Console/ConsoleValue.h"
 #include "Engine/World/IBundleTemplate.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 
@@ -21,6 +22,12 @@ struct BundleTemplateChild {
     // From 1 on, the part is made from one of name1 ... nameN in turn.
     int32_t randomGeometries = -1;
     Mat4 matrix = Mat4::identity();
+};
+
+// The child index of a bundle command, which a script may leave out to mean the active child.
+struct BundleChildIndex {
+    int32_t value = 0;
+    bool given = false;
 };
 
 // A template whose objects are built from a list of child templates, each placed relative to the bundle. The
@@ -52,6 +59,17 @@ public:
     int32_t addTemplate(const std::string& name) override;
     // "ObjectTemplate.addTemplate": the same append, answering nothing on the console.
     void addChildTemplate(const std::string& name) { addTemplate(name); }
+    // The console's forms of the child operations, whose index may be left out.
+    std::string getChildNameAt(BundleChildIndex index) { return getChildName(resolve(index)); }
+    void setChildRandomGeometriesAt(int32_t count, BundleChildIndex index) {
+        setChildRandomGeometries(count, resolve(index));
+    }
+    void setChildPositionAt(const Vec3& position, BundleChildIndex index) {
+        setChildPosition(position, resolve(index));
+    }
+    void setChildRotationAt(const Vec3& angles, BundleChildIndex index) { setChildRotation(angles, resolve(index)); }
+    Vec3 getChildPositionAt(BundleChildIndex index) { return getChildPosition(resolve(index)); }
+    Vec3 getChildRotationAt(BundleChildIndex index) { return getChildRotation(resolve(index)); }
     void removeTemplate(int32_t index) override;
     int32_t getNumberOfChilds() override { return static_cast<int32_t>(m_children.size()); }
     void setChildMatrix(const Mat4& matrix, int32_t index) override;
@@ -83,6 +101,7 @@ protected:
     ~BundleTemplate() override = default;
 
 private:
+    static int32_t resolve(BundleChildIndex index) { return index.given ? index.value : activeChildIndex; }
     // The template a part of `entry` is made from; advances the shared random-geometry counter.
     IObjectTemplate* childTemplate(const BundleTemplateChild& entry);
 
@@ -91,3 +110,18 @@ private:
 };
 
 }  // namespace kesk::orn2::world
+
+// A child index is read as an int; one that was read counts as given.
+template <>
+struct kesk::orn2::ConsoleTypeName<kesk::orn2::world::BundleChildIndex> {
+    static constexpr const char* value = "int";
+};
+template <>
+struct kesk::orn2::ConsoleValueIo<kesk::orn2::world::BundleChildIndex> {
+    static bool read(std::string_view text, world::BundleChildIndex& index) {
+        if (!consolevalue::read(text, index.value)) return false;
+        index.given = true;
+        return true;
+    }
+    static void write(std::string& out, const world::BundleChildIndex& index) { consolevalue::write(out, index.value); }
+};

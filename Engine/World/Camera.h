@@ -37,6 +37,8 @@ public:
     // Whether the mode is one of the six and this template allows it.
     bool allows(int32_t mode) const;
 
+    void setHasTarget(bool on) { m_hasTarget = on; }
+
     int32_t m_pcoId = -1;
     // Only kept and saved.
     bool m_hasTarget = false;

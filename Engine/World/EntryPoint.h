@@ -20,6 +20,8 @@ public:
     IObject* createObject() override;
     bool saveAsScript(io::IStream* out) override;
 
+    void setEntryRadius(float radius) { m_entryRadius = radius; }
+
     // How near a player must be to use the entry point; the vehicle finders read it directly.
     float m_entryRadius = 3.0f;
 

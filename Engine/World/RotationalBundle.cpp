@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputNames.h"
@@ -89,13 +88,6 @@ bool RotationalBundleTemplate::saveAsScript(io::IStream* out) {
     if (m_lesserYawAtSpeed != 0.0f) text << "ObjectTemplate.setLesserYawAtSpeed " << m_lesserYawAtSpeed << '\n';
     if (m_rememberExcessInput) text << "ObjectTemplate.rememberExcessInput 1\n";
     return writeScript(out, text.str());
-}
-
-RotationalBundleTemplate* getActiveRotationalBundleTemplate() {
-    IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
-    if (!active || !active->queryClass(CID_RotationalBundleTemplate)) return nullptr;
-    // Stand-ins of the derived kinds answer the class id without being one.
-    return dynamic_cast<RotationalBundleTemplate*>(active);
 }
 
 // ---- the part
@@ -264,39 +256,5 @@ void RotationalBundle::updateSound() {
     if (!m_sound || !t || t->getClassId() == CID_LandingGearTemplate) return;
     // Playing at soundLevel() is the sound side's, which this server leaves out: nothing here ever sets m_sound.
 }
-
-// The base template module's "ObjectTemplate.*" commands of rotational-bundle templates and the templates derived
-// from them; each acts on the active template, fetched again at every call, and only while it is one.
-namespace rotationalbundle {
-namespace {
-
-using T = RotationalBundleTemplate;
-
-T* active() { return getActiveRotationalBundleTemplate(); }
-
-ConsoleObjectList& list = objTemplBaseConsoleObjects();
-
-ConsoleCategory s_objectTemplateCategory("ObjectTemplate", c_fullAccess);
-ConsoleField<&T::m_minRotation> s_minRotation(list, "minRotation", &active);
-ConsoleField<&T::m_maxRotation> s_maxRotation(list, "maxRotation", &active);
-ConsoleField<&T::m_pivotPosition> s_pivotPosition(list, "PivotPosition", &active);
-ConsoleField<&T::m_maxSpeed> s_maxSpeed(list, "maxSpeed", &active);
-ConsoleField<&T::m_acceleration> s_acceleration(list, "acceleration", &active);
-ConsoleField<&T::m_continousRotationSpeed> s_continousRotationSpeed(list, "continousRotationSpeed", &active);
-ConsoleProperty<&T::getInputToYaw, &T::setInputToYaw> s_inputToYaw(list, "inputToYaw", &active);
-ConsoleProperty<&T::getInputToPitch, &T::setInputToPitch> s_inputToPitch(list, "inputToPitch", &active);
-ConsoleProperty<&T::getInputToRoll, &T::setInputToRoll> s_inputToRoll(list, "inputToRoll", &active);
-ConsoleField<&T::m_automaticReset> s_automaticReset(list, "automaticReset", &active);
-ConsoleField<&T::m_automaticYawStabilization> s_automaticYawStabilization(list, "automaticYawStabilization",
-                                                                           &active);
-ConsoleField<&T::m_automaticPitchStabilization> s_automaticPitchStabilization(list, "automaticPitchStabilization",
-                                                                               &active);
-ConsoleProperty<&T::getRememberExcessInput, &T::setRememberExcessInput> s_rememberExcessInput(
-    list, "rememberExcessInput", &active);
-ConsoleProperty<&T::getLesserYawAtSpeed, &T::setLesserYawAtSpeed> s_lesserYawAtSpeed(list, "lesserYawAtSpeed",
-                                                                                    &active);
-
-}  // namespace
-}  // namespace rotationalbundle
 
 }  // namespace kesk::orn2::world

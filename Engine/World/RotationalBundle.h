@@ -85,9 +85,6 @@ private:
     bool m_hasLesserYawAtSpeed = false;
 };
 
-// The active template when it is a rotational-bundle template, else null.
-RotationalBundleTemplate* getActiveRotationalBundleTemplate();
-
 // A part that turns with its controlling player's input: a turret, a gun mount, a rudder, a propeller. Its
 // transform on its parent is the pivot offset, then the rotation, then its own entry's matrix. It turns only while
 // it has a parent. The replication sets the angles, speeds and remembered input and then calls applyRotation.

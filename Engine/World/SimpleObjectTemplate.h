@@ -196,7 +196,4 @@ private:
     uint32_t m_refCount = 1;
 };
 
-// The active template when it is a simple-object template or derives from one; null otherwise.
-SimpleObjectTemplate* getActiveSimpleObjectTemplate();
-
 }  // namespace kesk::orn2::world

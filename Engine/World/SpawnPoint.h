@@ -22,6 +22,12 @@ public:
     // The simple object lines, then the four spawn lines whatever their values.
     bool saveAsScript(io::IStream* out) override;
 
+    // Yaw, pitch and roll in degrees.
+    void setSpawnRotation(const Vec3& angles) { m_spawnRotation = angles; }
+    void setSpawnPositionOffset(const Vec3& offset) { m_spawnPositionOffset = offset; }
+    void setSpawnPreventionDelay(float delay) { m_spawnPreventionDelay = delay; }
+    void setSpawnId(uint32_t id) { m_spawnId = id; }
+
     Vec3 m_spawnRotation;
     Vec3 m_spawnPositionOffset;
     float m_spawnPreventionDelay = 0.0f;

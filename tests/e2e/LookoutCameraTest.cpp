@@ -4,21 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
-#include "Engine/Core/RefPtr.h"
-#include "Engine/Io/Input/PlayerInputMap.h"
-#include "Engine/World/Camera.h"
-#include "Engine/World/CompositeObject.h"
 #include "Engine/World/Networkable/RotationalBundleNetworkable.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
-#include "Engine/World/SimpleObjectTemplate.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/LookoutReplica.h"
 #include "support/NetTestClient.h"
-#include "support/PhysicsNodeFake.h"
 
 // The sample level's lookout: a mast whose view camera keeps turning by its template's continuous yaw. A client
 // that joins holds the mast with its camera as the level makes them and sees the camera's yaw change from ghost to
@@ -31,48 +25,6 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
 
-// The lookout as the client's loading of the level makes it: the camera from a template with the level's
-// rotational-bundle settings, on a mast; each part with the networkable its template's info asks for.
-class LookoutReplica {
-public:
-    LookoutReplica() {
-        auto* made = static_cast<world::IObjectTemplate*>(
-            world::CameraTemplate::create(world::IID_IObjectTemplate, 0));
-        m_template = kesk::orn2::RefPtr<world::IObjectTemplate>::adopt(made);
-        auto* camera = dynamic_cast<world::CameraTemplate*>(made);
-        if (!camera) return;
-        camera->setInputToYaw(static_cast<int32_t>(kesk::orn2::io::c_PIMouseLookX));
-        camera->m_continousRotationSpeed = kesk::orn2::Vec3(45.0f, 0.0f, 0.0f);
-    }
-
-    world::IObject* make() {
-        if (!m_template) return nullptr;
-        // The level's parts keep still: the client gives them nodes that do not move, and no bodies of their own.
-        m_mastNode.mobile = m_cameraNode.mobile = false;
-        const world::PhysicsComponentMakers bodies = std::exchange(world::physicsComponentMakers, {});
-        world::IObject* mast = new world::CompositeObject(nullptr);
-        world::IObject* camera = m_template->createObject();
-        world::physicsComponentMakers = bodies;
-        if (!mast || !camera) return mast;
-        mast->m_physicsNode = &m_mastNode;
-        camera->m_physicsNode = &m_cameraNode;
-        mast->addChild(camera);
-        vdtest::GameTestClient::attachReplica(mast, world::SimpleObjectNetworkableTraits::c_classId);
-        vdtest::GameTestClient::attachReplica(camera, world::RotationalBundleNetworkable::c_classId);
-        IBase* held = camera->m_networkable ? camera->m_networkable->queryInterface(world::IID_INetworkable) : nullptr;
-        turning = dynamic_cast<world::RotationalBundleNetworkable*>(static_cast<world::INetworkable*>(held));
-        return mast;
-    }
-
-    world::RotationalBundleNetworkable* turning = nullptr;
-
-private:
-    using IBase = kesk::orn2::IBase;
-    kesk::orn2::RefPtr<world::IObjectTemplate> m_template;
-    testsupport::PhysicsNodeFake m_mastNode;
-    testsupport::PhysicsNodeFake m_cameraNode;
-};
-
 class LookoutCameraTest : public vdtest::HostedServerTest {};
 
 TEST_F(LookoutCameraTest, AJoinedClientSeesTheLevelsCameraTurn) {
@@ -81,7 +33,7 @@ TEST_F(LookoutCameraTest, AJoinedClientSeesTheLevelsCameraTurn) {
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
 
     // Declared before the client, which destroys the replica with itself.
-    LookoutReplica lookout;
+    vdtest::LookoutReplica lookout;
     vdtest::GameTestClient client;
     ASSERT_TRUE(client.open(gamePort));
     ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();

@@ -101,8 +101,8 @@ TEST_F(SpawnCommandsTest, TheTypeNameMakesTheGamesTemplate) {
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->getClassId(), 38026u);
     manager->setActiveTemplate(engine);
-    EXPECT_EQ(run("ObjectTemplate.setSpawnId 5"), c_notActive) << "the engine template's command is another's";
-    EXPECT_EQ(dynamic_cast<SpawnPointTemplate*>(engine)->m_spawnId, 0u);
+    EXPECT_EQ(run("ObjectTemplate.setSpawnId 5"), "") << "the engine template has a command of its own";
+    EXPECT_EQ(dynamic_cast<SpawnPointTemplate*>(engine)->m_spawnId, 5u);
 }
 
 // The group properties act on the current group and exist only once there is one.
