@@ -53,6 +53,10 @@ public:
         }
 
         m_owner.viewDistance = 300.0f;
+        // Every client joins from the loopback address, which a default server holds to a few waiting joins.
+        vd::ClientLimits limits;
+        limits.maxJoiningPerAddress = 0;
+        m_owner.clientLimits = limits;
         m_game = new vd::GameServer();
         m_game->setOwner(&m_owner);
         m_game->init();

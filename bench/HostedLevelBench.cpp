@@ -45,9 +45,9 @@ using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 constexpr double c_frameSeconds = 1.0 / 60.0;
 constexpr float c_tickLength = 1.0f / 30.0f;
 constexpr double c_clientPacketSeconds = 0.05;
-// Crates made per frame while clients are joined: their queues drain at about 400 creations a second and stay
-// well below their limit.
-constexpr int c_cratesPerFrame = 15;
+// Crates made per frame while clients are joined: their queues drain at about 400 creations a second, so 300 a
+// second keeps them well below their limit.
+constexpr int c_cratesPerFrame = 5;
 constexpr int c_measuredFrames = 300;
 const orn2::Vec3 c_cameras(512.0f, 30.0f, 512.0f);
 

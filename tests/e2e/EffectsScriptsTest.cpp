@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"

@@ -7,6 +7,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/MemoryStats.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Geom/Collision/SimpleCollisionMesh.h"
 #include "Engine/Geom/ICollisionMesh.h"
