@@ -76,10 +76,7 @@ bool writeBuiltFile(const char* command, const std::string& fileName, const File
 
 IBase* AnimatedBundleTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new AnimatedBundleTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new AnimatedBundleTemplate(), interfaceId);
 }
 
 AnimatedBundleTemplate::AnimatedBundleTemplate() = default;

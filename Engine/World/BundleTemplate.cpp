@@ -34,10 +34,7 @@ bool isExpanding(const IObjectTemplate* t) {
 
 IBase* BundleTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new BundleTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new BundleTemplate(), interfaceId);
 }
 
 IBase* BundleTemplate::queryInterface(uint32_t iid) {

@@ -77,10 +77,7 @@ IPhysicsNode* physicsNodeOf(IObject* object) {
 
 IBase* CameraTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new CameraTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new CameraTemplate(), interfaceId);
 }
 
 IObjectTemplate* CameraTemplate::queryClass(uint32_t classId) {

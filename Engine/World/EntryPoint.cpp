@@ -9,10 +9,7 @@ namespace kesk::orn2::world {
 
 IBase* EntryPointTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new EntryPointTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new EntryPointTemplate(), interfaceId);
 }
 
 IObjectTemplate* EntryPointTemplate::queryClass(uint32_t classId) {

@@ -56,10 +56,7 @@ float limitedAngle(float a) { return std::clamp(a, -1000.0f, 1000.0f); }
 
 IBase* FreeCameraTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new FreeCameraTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new FreeCameraTemplate(), interfaceId);
 }
 
 IObjectTemplate* FreeCameraTemplate::queryClass(uint32_t classId) {

@@ -56,4 +56,13 @@ private:
     float m_cullRadiusScale = 1.0f;
 };
 
+// What a template's factory hands the class manager: the new template's interface asked for, or null, with the
+// template released again, when it has none.
+template <class T>
+IBase* answerOrRelease(T* made, uint32_t interfaceId) {
+    IBase* answer = made->queryInterface(interfaceId);
+    if (!answer) made->release();
+    return answer;
+}
+
 }  // namespace kesk::orn2::world

@@ -32,10 +32,7 @@ float clampTo(float value, float low, float high) { return value > high ? high :
 
 IBase* RotationalBundleTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new RotationalBundleTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new RotationalBundleTemplate(), interfaceId);
 }
 
 IObjectTemplate* RotationalBundleTemplate::queryClass(uint32_t classId) {

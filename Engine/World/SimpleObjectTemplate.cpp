@@ -116,10 +116,7 @@ std::string SimpleSoundTemplate::soundScript(const std::string& templateName) co
 
 IBase* SimpleObjectTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new SimpleObjectTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new SimpleObjectTemplate(), interfaceId);
 }
 
 uint32_t SimpleObjectTemplate::release() {

@@ -7,10 +7,7 @@ namespace kesk::orn2::world {
 
 IBase* SpawnPointTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new SpawnPointTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new SpawnPointTemplate(), interfaceId);
 }
 
 IObjectTemplate* SpawnPointTemplate::queryClass(uint32_t classId) {

@@ -13,10 +13,7 @@ class StandInTemplate final : public ObjectTemplate {
 public:
     static IBase* create(uint32_t interfaceId, uint32_t outer) {
         if (outer != 0) return nullptr;
-        auto* made = new StandInTemplate();
-        IBase* answer = made->queryInterface(interfaceId);
-        if (!answer) made->release();
-        return answer;
+        return answerOrRelease(new StandInTemplate(), interfaceId);
     }
 
     uint32_t addRef() override { return ++m_refCount; }

@@ -28,10 +28,7 @@ constexpr float c_humanVehicleRadius = 5.0f;
 
 orn2::IBase* VDSpawnPointTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new VDSpawnPointTemplate();
-    orn2::IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return orn2::world::answerOrRelease(new VDSpawnPointTemplate(), interfaceId);
 }
 
 orn2::world::IObjectTemplate* VDSpawnPointTemplate::queryClass(uint32_t classId) {

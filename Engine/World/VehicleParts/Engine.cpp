@@ -90,10 +90,7 @@ EngineTemplate::EngineTemplate() : m_torqueCurve(1.0f), m_gearCurve(1.0f) {
 
 IBase* EngineTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new EngineTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new EngineTemplate(), interfaceId);
 }
 
 uint32_t EngineTemplate::release() {

@@ -36,10 +36,7 @@ SpringTemplate::SpringTemplate() { addToCollisionGroup(c_springCollisionGroup); 
 
 IBase* SpringTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
-    auto* made = new SpringTemplate();
-    IBase* answer = made->queryInterface(interfaceId);
-    if (!answer) made->release();
-    return answer;
+    return answerOrRelease(new SpringTemplate(), interfaceId);
 }
 
 IObjectTemplate* SpringTemplate::queryClass(uint32_t classId) {
