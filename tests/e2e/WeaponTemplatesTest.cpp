@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "support/HostedServerTest.h"
@@ -52,23 +53,42 @@ TEST(WeaponTemplatesTest, AScriptReadsTheTemplatesSettingsBackIntoSavedSettings)
     EXPECT_NE(r.saved.find("game.serverIP CRD_UNIFORM/3/0/0\n"), std::string::npos) << r.saved;
 }
 
-// The sample level's shell was pre-cached with the level and its cannon names it.
-TEST(WeaponTemplatesTest, TheSampleLevelPreCachesItsShellAndItsCannonNamesIt) {
+#ifdef VD_OKRPACK
+// A level's weapons script makes a shell, which the level load pre-caches, and a cannon that names it.
+TEST(WeaponTemplatesTest, ALevelPreCachesItsShellAndItsCannonNamesIt) {
     vdtest::Installation install;
     const std::string settings = "mods/vd2740/settings/serversettings.con";
     install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
                                 std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write("stage/init.con", "rem A level of weapon templates alone.\n");
+    install.write("stage/objects/weapons/weapons.con",
+                  "ObjectTemplate.create Projectile armoury_shell\n"
+                  "ObjectTemplate.timeToLive CRD_UNIFORM/4/0/0\n"
+                  "ObjectTemplate.damageType 1\n"
+                  "ObjectTemplate.radius 6\n"
+                  "ObjectTemplate.hasCollisionEffect 1\n"
+                  "ObjectTemplate.create FireArms armoury_cannon\n"
+                  "ObjectTemplate.projectileTemplate armoury_shell\n"
+                  "ObjectTemplate.projectilePosition 0/0/2.5\n"
+                  "ObjectTemplate.magSize 1\n");
+    install.write("stage/staticobjects.con", "rem Nothing is placed.\n");
+    const std::string pack = std::string(VD_OKRPACK) + " -z '" + (install.root() / "mods/vd2740/archives").string() +
+                             "' vd2740/levels/armoury.okr '" + (install.root() / "stage").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel armoury GPM_CQ vd2740\ngame.setCurrentLevel armoury GPM_CQ vd2740\n");
     install.write("mods/vd2740/settings/serverautoexec.con",
-                  "ObjectTemplate.active sample_shell\nObjectTemplate.templateHasBeenUsed -> v_used\n"
-                  "ObjectTemplate.active sample_cannon\nObjectTemplate.projectileTemplate -> v_fires\n"
+                  "ObjectTemplate.active armoury_shell\nObjectTemplate.templateHasBeenUsed -> v_used\n"
+                  "ObjectTemplate.active armoury_cannon\nObjectTemplate.projectileTemplate -> v_fires\n"
                   "game.serverName v_used\ngame.serverPassword v_fires\ngame.saveServerSettings\nquit\n");
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
     ASSERT_TRUE(r.finished) << r.out << r.err;
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     const std::string saved = install.read(settings);
     EXPECT_NE(saved.find("game.serverName \"1\"\n"), std::string::npos) << saved << r.out << r.err;
-    EXPECT_NE(saved.find("game.serverPassword \"sample_shell\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverPassword \"armoury_shell\"\n"), std::string::npos) << saved;
 }
+#endif
 
 // A method given too few arguments at the screen's full-access start-up script is refused with its count, and the
 // line after it still runs.
