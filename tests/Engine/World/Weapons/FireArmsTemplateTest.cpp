@@ -208,7 +208,9 @@ TEST_F(FireArmsTemplateTest, TheWriterWritesEachLineUnderItsCondition) {
         const std::string lines = ownLines(gun);
         for (const char* p : c.present) EXPECT_NE(lines.find(p), std::string::npos) << p << " in\n" << lines;
         for (const char* a : c.absent) EXPECT_EQ(lines.find(a), std::string::npos) << a << " in\n" << lines;
-        if (c.exactly) EXPECT_EQ(lines, c.exactly);
+        if (c.exactly) {
+            EXPECT_EQ(lines, c.exactly);
+        }
     }
 }
 
