@@ -11,6 +11,9 @@
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/PlayerControlObjectStandIn.h"
 #include "Engine/World/StandInTemplate.h"
+#include "Engine/World/Weapons/FireArmsTemplate.h"
+#include "Engine/World/Weapons/HandFireArmsStandIn.h"
+#include "Engine/World/Weapons/ProjectileTemplate.h"
 
 namespace kesk::orn2::world {
 
@@ -26,9 +29,6 @@ using ItemStandIn = BundleKind<CID_ItemTemplate>;
 using KitStandIn = BundleKind<CID_KitTemplate, CID_ItemTemplate>;
 using AnimatedBundleStandIn = BundleKind<CID_AnimatedBundleTemplate>;
 using VDSoldierStandIn = BundleKind<CID_VDSoldierTemplate>;
-using FireArmsStandIn = BundleKind<CID_FireArmsTemplate, CID_AnimatedBundleTemplate>;
-using HandFireArmsStandIn = BundleKind<CID_HandFireArmsTemplate, CID_FireArmsTemplate, CID_AnimatedBundleTemplate>;
-using ProjectileStandIn = BundleKind<CID_ProjectileTemplate>;
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
 using FlagStandIn = BundleKind<CID_FlagTemplate, CID_ItemTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
@@ -57,9 +57,9 @@ const ClassRecord c_classes[] = {
     {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitStandIn::create},
     {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleTemplate::create},
     {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierStandIn::create},
-    {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsStandIn::create},
+    {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsTemplate::create},
     {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},
-    {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileStandIn::create},
+    {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileTemplate::create},
     {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleStandIn::create},
     {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
     {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
