@@ -78,9 +78,8 @@ struct SimpleObjectNetworkableTraits : NetworkableTraitsBase {
     static bool beforePredict(IObject* object, PredictionMode mode, Record& newest, const Record* previous,
                               bool holdAsleep);
 
-    // The object's physics node when it moves, else null; its armour, null without one.
+    // The object's physics node when it moves, else null.
     static IPhysicsNode* mobileNode(IObject* object);
-    static IArmor* armorOf(IObject* object);
 };
 
 using SimpleObjectNetworkable = NetworkableKind<SimpleObjectNetworkableTraits>;
