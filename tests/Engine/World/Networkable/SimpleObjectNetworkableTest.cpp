@@ -23,7 +23,6 @@ using T = SimpleObjectNetworkableTraits;
 using testsupport::PhysicsNodeFake;
 using vdtest::LogCapture;
 
-
 Vec3 positionOf(IObject* o) {
     const Mat4& m = o->getTransform();
     return Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);

@@ -21,7 +21,6 @@ using namespace nettest;
 
 using vdtest::LogCapture;
 
-
 // A wheel whose suspension node may be missing.
 class FakeSpring : public ReplicatedObject, public ISpringReplication {
 public:

@@ -28,7 +28,6 @@ using vdtest::LogCapture;
 
 constexpr uint32_t c_states = 8;
 
-
 Vec3 positionOf(IObject* o) { return o->getTransform().row(3); }
 
 void expectNear(const Vec3& actual, const Vec3& expected, float tolerance, const std::string& what) {
@@ -225,7 +224,9 @@ TEST_F(VDSoldierNetworkableTest, TheAssumedSizeRefusesAWriteBeforeItStarts) {
         for (uint32_t i = 0; i < filler; ++i) stream.writeBool(true);
         ASSERT_EQ(stream.getBitsLeft(), c.bitsLeft);
         EXPECT_EQ(side.networkable->write(stream, nullptr, c.mask, 2, false), c.written);
-        if (!c.written) EXPECT_EQ(stream.getSizeInBits(), filler) << "the stream is untouched";
+        if (!c.written) {
+            EXPECT_EQ(stream.getSizeInBits(), filler) << "the stream is untouched";
+        }
         EXPECT_FALSE(stream.m_errorFlag);
     }
     EXPECT_EQ(T::assumedBits(0x3FFF), 375u);
@@ -377,7 +378,9 @@ TEST_F(VDSoldierNetworkableTest, SnapshotsRaiseTheBitsOfWhatChanged) {
         c.change(side);
         side.networkable->snapshot(mask);
         EXPECT_EQ(mask, c.mask);
-        if (side.soldier.m_flags & disabled) EXPECT_EQ(side.networkable->getNewestIndex(), newest);
+        if (side.soldier.m_flags & disabled) {
+            EXPECT_EQ(side.networkable->getNewestIndex(), newest);
+        }
         side.soldier.m_parent = nullptr;
     }
 }
@@ -706,10 +709,14 @@ TEST_F(VDSoldierNetworkableTest, ThePredictionByMode) {
         EXPECT_NEAR(to.soldier.turnAngle, c.turn, 0.003f);
         EXPECT_EQ(to.networkable->getPredictionOutcome(), c.outcome == c_unchanged ? -1 : c.outcome);
         EXPECT_EQ(to.soldier.kitPartStates.size(), kitStates + (c.kitPartReset ? 1 : 0));
-        if (c.kitPartReset) EXPECT_EQ(to.soldier.kitPartStates.back(), 1);
+        if (c.kitPartReset) {
+            EXPECT_EQ(to.soldier.kitPartStates.back(), 1);
+        }
         const bool moved = c.mode != io::PMUsePhysics && !c.exploding;
         EXPECT_EQ(to.node.acceleration, moved ? Vec3() : Vec3(7, 7, 7));
-        if (c.mode == io::PMNone && !c.exploding) EXPECT_EQ(to.soldier.lower.getStateIndex(), 4);
+        if (c.mode == io::PMNone && !c.exploding) {
+            EXPECT_EQ(to.soldier.lower.getStateIndex(), 4);
+        }
     }
     m_manager.setGlobalPredictionMode(io::PMLinear);
 }
