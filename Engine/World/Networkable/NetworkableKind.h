@@ -37,6 +37,13 @@ struct NetworkableTraitsBase {
     // What a read holds is handed to the object also after a read error.
     static constexpr bool c_appliesAfterError = false;
 
+    // What the hooks are handed of the object: the object itself, or a kind's view of it that converts to it and
+    // carries what the kind looked up once, when the networkable was bound (its binding, kept beside the object).
+    struct NoBinding {};
+    using Binding = NoBinding;
+    static NoBinding bind(IObject*) { return {}; }
+    static IObject* viewOf(IObject* object, NoBinding) { return object; }
+
     // Whether the state mask carries the field of `bit`.
     static constexpr bool has(uint32_t mask, uint8_t bit) { return (mask & (1u << bit)) != 0; }
 
@@ -47,8 +54,10 @@ struct NetworkableTraitsBase {
     template <typename Record>
     static void applyUnlocked(IObject*, const Record&) {}
 
-    // What the object carries of the record's fields, and the upper end of a RangedToLimit field.
-    static FieldScope scope(IObject*) { return {}; }
+    // What the object carries of the record's fields, and the upper end of a RangedToLimit field. `fields` holds
+    // the mask bits of the fields about to be written or read (all of them while the mask is not read yet); a kind
+    // may leave out what none of them needs.
+    static FieldScope scope(IObject*, uint32_t /*fields*/) { return {}; }
     // What a snapshot takes besides capture (init does not), before the comparison.
     template <typename Record>
     static void captureSnapshot(IObject*, Record&) {}
@@ -149,6 +158,7 @@ public:
 
     bool init(IObject* object) override {
         m_object = object;
+        m_binding = Traits::bind(object);
         m_objectInterface = static_cast<INetworkableObject*>(queryInterface(IID_INetworkableObject));
         if constexpr (!Traits::c_keepsRing) {
             return true;
@@ -165,8 +175,8 @@ public:
                 uint32_t scratch = 0;
                 snapshot(scratch);
             } else {
-                Traits::capture(object, m_ring[m_newest]);
-                Traits::captureInit(object, m_ring[m_newest]);
+                Traits::capture(view(), m_ring[m_newest]);
+                Traits::captureInit(view(), m_ring[m_newest]);
             }
             return true;
         }
@@ -174,7 +184,7 @@ public:
 
     uint32_t fullUpdateMask() override { return Traits::c_fullUpdateMask; }
     uint32_t minimumBits() override { return Traits::c_minimumBits; }
-    bool snapshotsOnlyWhenMarked() override { return m_object && Traits::marksEveryChange(m_object); }
+    bool snapshotsOnlyWhenMarked() override { return m_object && Traits::marksEveryChange(view()); }
 
     void snapshot(uint32_t& mask) override {
         if (!m_ring || !m_object) return;
@@ -182,20 +192,20 @@ public:
         const Record& previous = m_ring[m_newest];
         Record& entry = m_ring[advanceSnapshotIndex()];
         entry = previous;
-        Traits::capture(m_object, entry);
-        Traits::captureSnapshot(m_object, entry);
+        Traits::capture(view(), entry);
+        Traits::captureSnapshot(view(), entry);
         compareFields(Traits::c_fields, &previous, &entry, mask);
     }
 
     bool write(io::BitStream& stream, StateBuffer* baseline, uint32_t mask, int32_t, bool fullPrecision) override {
         if (!m_ring) return !Traits::c_keepsRing;
-        if (!Traits::beforeWrite(m_object, stream, mask)) return false;
+        if (!Traits::beforeWrite(view(), stream, mask)) return false;
         const uint16_t* base = baselineRecord(baseline);
         if (baseline && !base) return false;
         bool clamped = false;
         const Record& newest = m_ring[m_newest];
         writeFields(stream, Traits::c_fields, &newest, base, Traits::wireMask(newest, mask), Traits::c_maskBits,
-                    fullPrecision, clamped, m_object ? Traits::scope(m_object) : FieldScope{});
+                    fullPrecision, clamped, m_object ? Traits::scope(view(), mask) : FieldScope{});
         if (clamped) reportClampedWrite(m_object, Traits::c_classId);
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
@@ -222,7 +232,7 @@ public:
                 return;
             }
         }
-        if (!Traits::beforeRead(m_object, mask, reset)) return;
+        if (!Traits::beforeRead(view(), mask, reset)) return;
         if (takeResetPending()) reset = true;
         if (Traits::c_consultsInfo && m_info && m_info->getPredictionMode() == io::PMUsePhysics) reset = true;
         uint32_t previous = 0;
@@ -230,7 +240,8 @@ public:
         if (!reset) entry = m_ring[previous];
         entry.timeStamp = timeStamp;
         if (dumpNetworkDebugStats()) entry.localClock = static_cast<float>(localClockSeconds());
-        const FieldScope scope = m_object ? Traits::scope(m_object) : FieldScope{};
+        const FieldScope scope =
+            m_object ? Traits::scope(view(), Traits::c_maskBeforeRing ? mask : 0xFFFFFFFFu) : FieldScope{};
         if constexpr (Traits::c_maskBeforeRing)
             readSelectedFields(stream, Traits::c_fields, &entry, base, mask, fullPrecision, scope);
         else
@@ -246,8 +257,8 @@ public:
             if constexpr (Traits::c_moves) show(entry);
             m_predictionOutcome = -1;
         }
-        if (m_object) Traits::applyRead(m_object, entry, mask, reset, m_applyLock);
-        if (!m_applyLock && m_object) Traits::applyUnlocked(m_object, entry);
+        if (m_object) Traits::applyRead(view(), entry, mask, reset, m_applyLock);
+        if (!m_applyLock && m_object) Traits::applyUnlocked(view(), entry);
     }
 
     bool saveState(StateBuffer& buffer) override {
@@ -268,7 +279,7 @@ public:
             if (mode == io::PMLinear && globalPredictionMode() == io::PMCubic) mode = io::PMCubic;
             mode = Traits::predictionMode(mode);
             const Record* previous = m_ringCount >= 2 ? &m_ring[(m_newest + c_ringSize - 1) % c_ringSize] : nullptr;
-            if (!Traits::beforePredict(m_object, mode, m_ring[m_newest], previous, m_holdAsleep)) return;
+            if (!Traits::beforePredict(view(), mode, m_ring[m_newest], previous, m_holdAsleep)) return;
             const float t = now - static_cast<float>(interpolationTime());
             if (mode == io::PMNone) show(m_ring[m_newest]);
             else if (mode == io::PMLinear) predictLinear(t);
@@ -392,6 +403,9 @@ private:
 
     int32_t m_refCount = 1;
     Record* m_ring = nullptr;
+    [[no_unique_address]] typename Traits::Binding m_binding{};
+
+    auto view() const { return Traits::viewOf(m_object, m_binding); }
 };
 
 // The class record of a kind for the class manager.

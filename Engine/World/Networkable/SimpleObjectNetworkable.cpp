@@ -53,7 +53,7 @@ bool SimpleObjectNetworkableTraits::marksEveryChange(IObject* object) {
     return !object->m_parent && !mobileNode(object);
 }
 
-FieldScope SimpleObjectNetworkableTraits::scope(IObject* object) {
+FieldScope SimpleObjectNetworkableTraits::scope(IObject* object, uint32_t) {
     FieldScope s;
     if (!mobileNode(object)) s.present &= ~c_physicsMask;
     if (IArmor* armor = objectArmor(object)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);

@@ -73,7 +73,7 @@ struct SimpleObjectNetworkableTraits : NetworkableTraitsBase {
     static void capture(IObject* object, Record& r);
     static void captureSnapshot(IObject* object, Record& r);
     static bool marksEveryChange(IObject* object);
-    static FieldScope scope(IObject* object);
+    static FieldScope scope(IObject* object, uint32_t fields);
     static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
     static bool beforePredict(IObject* object, PredictionMode mode, Record& newest, const Record* previous,
                               bool holdAsleep);

@@ -98,10 +98,12 @@ uint32_t VDSoldierNetworkableTraits::assumedBits(uint32_t mask) {
     return bits;
 }
 
-void VDSoldierNetworkableTraits::capture(IObject* object, VDSoldierRecord& r) {
-    if (!object->m_parent) captureSoldierMotion(object, r);
-    if (IArmor* armor = objectArmor(object)) r.hitPoints = wholeHitPoints(armor->getHitPoints(), true);
-    ISoldierReplication* soldier = soldierReplicationOf(object);
+ISoldierReplication* VDSoldierNetworkableTraits::bind(IObject* object) { return soldierReplicationOf(object); }
+
+void VDSoldierNetworkableTraits::capture(const View& v, VDSoldierRecord& r) {
+    if (!v->m_parent) captureSoldierMotion(v, r);
+    if (IArmor* armor = objectArmor(v)) r.hitPoints = wholeHitPoints(armor->getHitPoints(), true);
+    ISoldierReplication* soldier = v.soldier;
     if (!soldier) return;
     r.turnAngle = soldier->getTurnAngle();
     r.pointAngle = soldier->getPointAngle();
@@ -116,19 +118,24 @@ void VDSoldierNetworkableTraits::capture(IObject* object, VDSoldierRecord& r) {
     r.kitPartFlag = soldier->hasActiveKitPart() && soldier->getActiveKitPartFlag();
 }
 
-void VDSoldierNetworkableTraits::captureInit(IObject* object, VDSoldierRecord& r) {
-    if (object->m_parent) captureSoldierMotion(object, r);
-    ISoldierReplication* soldier = soldierReplicationOf(object);
+void VDSoldierNetworkableTraits::captureInit(const View& v, VDSoldierRecord& r) {
+    if (v->m_parent) captureSoldierMotion(v, r);
+    ISoldierReplication* soldier = v.soldier;
     r.kitPartFlag = soldier && soldier->hasActiveKitPart() && soldier->getActiveKitPartState() == 0;
 }
 
-FieldScope VDSoldierNetworkableTraits::scope(IObject* object) {
+FieldScope VDSoldierNetworkableTraits::scope(const View& v, uint32_t fields) {
     FieldScope s;
-    if (IArmor* armor = objectArmor(object)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);
-    else s.present &= ~(1u << c_hitPointsBit);
-    const animationTools::AnimationStateMachine* machine = animationTools::AnimationStateMachine::getInstance();
-    s.secondLimit = machine ? machine->getStateCount() - 1 : 0;
-    if (ISoldierReplication* soldier = soldierReplicationOf(object)) {
+    if (has(fields, c_hitPointsBit)) {
+        if (IArmor* armor = objectArmor(v)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);
+        else s.present &= ~(1u << c_hitPointsBit);
+    }
+    if (fields & c_animationStateBits) {
+        const animationTools::AnimationStateMachine* machine = animationTools::AnimationStateMachine::getInstance();
+        s.secondLimit = machine ? machine->getStateCount() - 1 : 0;
+    }
+    constexpr uint32_t aim = (1u << c_turnAngleBit) | (1u << c_pointAngleBit);
+    if (ISoldierReplication* soldier = (fields & aim) ? v.soldier : nullptr) {
         float a = 0.0f, b = 0.0f;
         soldier->getTurnLimits(a, b);
         s.scaleLimits[0] = largerSoldierLimit(a, b);
@@ -157,9 +164,10 @@ void VDSoldierNetworkableTraits::takeWireMask(VDSoldierRecord& r, uint32_t mask)
     r.explosionReaction = (mask & c_explosionWireBit) != 0;
 }
 
-void VDSoldierNetworkableTraits::applyRead(IObject* object, const VDSoldierRecord& r, uint32_t mask, bool reset,
+void VDSoldierNetworkableTraits::applyRead(const View& v, const VDSoldierRecord& r, uint32_t mask, bool reset,
                                            bool applyLock) {
-    ISoldierReplication* soldier = soldierReplicationOf(object);
+    IObject* object = v;
+    ISoldierReplication* soldier = v.soldier;
     if (reset || r.explosionReaction) {
         if (!object->m_parent) applyTransform(object, r.rotation, r.position);
         if (soldier) {
@@ -181,7 +189,7 @@ void VDSoldierNetworkableTraits::applyRead(IObject* object, const VDSoldierRecor
     if (!applyLock) {
         if (has(mask, c_upperBodyStateBit) && !has(mask, c_accelerationBit))
             soldier->setAnimationStateById(c_soldierUpperBody, r.upperBodyState);
-        if (IArmor* armor = objectArmor(object); armor && has(mask, c_hitPointsBit)) {
+        if (IArmor* armor = has(mask, c_hitPointsBit) ? objectArmor(object) : nullptr) {
             const float before = armor->getHitPoints();
             const auto received = static_cast<float>(r.hitPoints);
             armor->setHitPoints(received);
@@ -205,7 +213,7 @@ void VDSoldierNetworkableTraits::predict(Kind& kind, float now) {
     const VDSoldierRecord& p = ring[(kind.m_newest + Kind::c_ringSize - 1) % Kind::c_ringSize];
     const float t = now - static_cast<float>(interpolationTime());
     const auto extrapolation = static_cast<float>(extrapolationTime());
-    const PredictedSoldier at{kind.m_object, soldierReplicationOf(kind.m_object), objectPhysicsNode(kind.m_object),
+    const PredictedSoldier at{kind.m_object, kind.m_binding, objectPhysicsNode(kind.m_object),
                        !kind.m_object->m_parent};
 
     const auto estimateVelocity = [&] {

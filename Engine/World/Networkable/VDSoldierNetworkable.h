@@ -30,8 +30,20 @@ struct VDSoldierRecord {
     bool kitPartFlag = false;
 };
 
+class ISoldierReplication;
+
+// The soldier's object with the soldier's own operations, looked up once when the networkable is bound.
+struct VDSoldierView {
+    IObject* object = nullptr;
+    ISoldierReplication* soldier = nullptr;
+    operator IObject*() const { return object; }
+    IObject* operator->() const { return object; }
+};
+
 struct VDSoldierNetworkableTraits : NetworkableTraitsBase {
     using Record = VDSoldierRecord;
+    using View = VDSoldierView;
+    using Binding = ISoldierReplication*;
     using Kind = NetworkableKind<VDSoldierNetworkableTraits>;
     static constexpr uint32_t c_classId = 39003;
     static constexpr const char* c_className = "kesk.orn2.world.Networkable.VDSoldier";
@@ -84,18 +96,21 @@ struct VDSoldierNetworkableTraits : NetworkableTraitsBase {
         {offsetof(Record, kitPartFlag), c_kitPartFlagBit, FieldCoding::Bool},
     };
 
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding soldier) { return {object, soldier}; }
     // A soldier in a vehicle keeps its place and motion out of its record.
-    static void capture(IObject* object, Record& r);
+    static void capture(const View& v, Record& r);
     // The first record takes the place with a parent too, and the kit part's state rather than its flag.
-    static void captureInit(IObject* object, Record& r);
-    static FieldScope scope(IObject* object);
+    static void captureInit(const View& v, Record& r);
+    // Asks the soldier, its armour and the state machine only for the limits of the fields at stake.
+    static FieldScope scope(const View& v, uint32_t fields);
     // Refuses a write the stream has no room for by the fixed sizes; a soldier's states need the state machine.
     static bool beforeWrite(IObject* object, const io::BitStream& stream, uint32_t mask);
     static uint32_t wireMask(const Record& r, uint32_t mask);
     // An explosion applies without a reset.
     static bool beforeRead(IObject* object, uint32_t mask, bool& reset);
     static void takeWireMask(Record& r, uint32_t mask);
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool applyLock);
     static void predict(Kind& kind, float now);
     // The assumed size of a write of `mask`.
     static uint32_t assumedBits(uint32_t mask);
