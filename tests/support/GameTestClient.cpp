@@ -147,6 +147,11 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
         case GECreateObject: {
             const auto& created = static_cast<const CreateObjectEvent&>(event);
             m_announced[created.m_networkId] = created.m_templateId;
+            if (created.m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
+                m_runTimeHeld < m_runTimeClasses.size() && !m_world.getDescriptor(created.m_networkId)) {
+                holdGhostOfClass(created.m_networkId, m_runTimeClasses[m_runTimeHeld++], true);
+                break;
+            }
             holdAnnounced(created.m_networkId, created.m_templateId);
             break;
         }
@@ -199,6 +204,8 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
 
     m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
+    m_runTimeClasses = request.runTimeClasses;
+    m_runTimeHeld = 0;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);

@@ -106,6 +106,10 @@ public:
         std::vector<uint32_t> spawnGroups = {1, 2, 3};
         // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
         std::function<void()> whileLoading;
+        // The networkable class of each object the server made at run time (automatic ids), in the order the
+        // server announces them: the client holds a replica of each, on an object of its own, as it is told to
+        // create it. Objects beyond the list are not held.
+        std::vector<uint32_t> runTimeClasses;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world
@@ -186,6 +190,8 @@ private:
     std::vector<LevelGhost> m_levelGhosts;
     std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
+    std::vector<uint32_t> m_runTimeClasses;
+    size_t m_runTimeHeld = 0;
     // The networkable class of each template the client knows, by template id, and the template of every object
     // it was told to create, by network id.
     std::map<uint32_t, uint32_t> m_templateClasses;
