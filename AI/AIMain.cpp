@@ -10,6 +10,7 @@
 #include "AI/AISettings.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
+#include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/World/IObject.h"
 
@@ -18,6 +19,12 @@ namespace kesk::vd::ai {
 using orn2::world::IPlayer;
 
 namespace {
+
+// The path maps' grid follows the world map size the settings hold then (none: a map of one cell).
+void setMapGeometry() {
+    AIMapGeometry::setWorldMapSize(aiSettings ? aiSettings->getWorldMapSizeX() : 0.0f,
+                                   aiSettings ? aiSettings->getWorldMapSizeZ() : 0.0f);
+}
 
 double wallClockNow() {
     timeval now{};
@@ -31,6 +38,7 @@ AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clock
     // Only one AI runs the process's bots.
     if (!orn2::world::aiMain) orn2::world::aiMain = this;
     if (!aiTimer) aiTimer = this;
+    setMapGeometry();
 }
 
 AIMain::~AIMain() {
@@ -45,6 +53,8 @@ std::string AIMain::init(int32_t) {
     m_initialized = true;
     return "AIMain initiated.";
 }
+
+void AIMain::shutdown() { setMapGeometry(); }
 
 void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
     AITemplate* found = owner && aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr;
