@@ -135,7 +135,9 @@ TEST(ObjectTreeWalkersTest, ActivationFollowsThePartsButNestedPositionsUnlessAsk
             SCOPED_TRACE(part.tag);
             EXPECT_EQ(part.getUpdateCategory(), e.category);
             EXPECT_EQ(isObjectDeactivated(&part), e.category == c_controlledUpdateCategory);
-            if (node) EXPECT_EQ(node->isDeactivated(), e.nodeOut);
+            if (node) {
+                EXPECT_EQ(node->isDeactivated(), e.nodeOut);
+            }
         };
         check(tank.hull, &tank.hullNode, c.hull);
         check(tank.wheel, nullptr, c.wheel);

@@ -14,6 +14,7 @@
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
+#include "Engine/World/Module.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/ObjectTreeWalkers.h"
 #include "Engine/World/Physics/PhysicsNodeManager.h"
@@ -566,7 +567,9 @@ TEST_F(VehiclesTest, UseLeavesOrEntersAtMostOnceASecond) {
         jeep.hull.team = c.vehicleTeam;
         playertest::ClassTemplate soldierLike{"soldierLike", world::CID_VDSoldierTemplate};
         if (c.soldierTemplate) jeep.hull.m_template = &soldierLike;
-        if (c.seated) ASSERT_TRUE(enterVehicle(actor, &jeep.hull, false, false));
+        if (c.seated) {
+            ASSERT_TRUE(enterVehicle(actor, &jeep.hull, false, false));
+        }
         const auto now = static_cast<float>(m_game->getRoundTime());
         actor->setLastVehicleUseTime(now - c.sinceLastUse);
         m_game->useVehicle(actor, false);
