@@ -42,6 +42,14 @@ public:
     // The bot of that player id has died; a deactivated bot is out of play until its player goes.
     virtual void onBotDied(int32_t) {}
     virtual void deactivateBot(int32_t) {}
+    // Entering and leaving vehicles: a bot of that player id got in or out; a human left the vehicle of that AI
+    // component.
+    virtual void onBotVehicleChanged(int32_t) {}
+    virtual void onExitVehicle(IBase*) {}
+    // The object the bot has chosen to enter; null for none and for humans.
+    virtual IObject* getChosenVehicle(IPlayer*) { return nullptr; }
+    // The human asks the bot, when it is of the human's team, to give up its position.
+    virtual void requestPositionForPlayer(IPlayer*, IPlayer*) {}
 
 protected:
     IAIMain() = default;

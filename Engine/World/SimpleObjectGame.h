@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2::world {
 
 class IObject;
+class IPlayer;
 
 // What simple objects ask of the running game besides the armour's damage road (ArmorGame.h, whose holder also
 // tells whether the game has its server part). The game sets the holder below while it exists; the world sits
@@ -24,6 +26,10 @@ public:
     virtual void handleProjectileCollision(IObject* projectile, IObject* other, const Vec3& speed,
                                            const Vec3& normal, const Vec3& relativePosition, int32_t material,
                                            int32_t otherMaterial) = 0;
+    // A player gets into the player-control object at or above `vehicle` (`isDefault`: it becomes the player's own
+    // object), or out of what it controls; a fake move is part of a larger one. False when refused.
+    virtual bool enterVehicle(IPlayer* player, IBase* vehicle, bool isDefault, bool isFake) = 0;
+    virtual bool exitVehicle(IPlayer* player, bool isFake) = 0;
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

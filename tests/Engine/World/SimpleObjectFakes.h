@@ -264,6 +264,8 @@ public:
         calls.push_back("projectile " + name(projectile) + " " + name(other) + " " + std::to_string(material) + " " +
                         std::to_string(otherMaterial));
     }
+    bool enterVehicle(IPlayer*, IBase*, bool, bool) override { return false; }
+    bool exitVehicle(IPlayer*, bool) override { return false; }
     bool damageObject(IObject* object, float amount, int32_t attacker, int32_t, int32_t, const Vec3&, int32_t,
                       bool, bool) override {
         std::ostringstream entry;

@@ -152,7 +152,8 @@ TEST_F(PlayerDeathTest, TheDeathCameraLooksAlongTheMotionOfAMovingVehicle) {
         EXPECT_EQ(player->getVehicle(), camera);
         EXPECT_EQ(player->getDefaultVehicle(), camera);
         EXPECT_EQ(cameraOf(player)->getDeathTime(), 0.0f) << "the death view starts at the vehicle";
-        EXPECT_EQ(messages, (std::vector<std::string>{"jeep 5 " + std::to_string(player->getId()),
+        // Told of the death first (with no player), then of the player leaving it for the camera.
+        EXPECT_EQ(messages, (std::vector<std::string>{"jeep 5 0", "jeep 3 0", "jeep 5 " + std::to_string(player->getId()),
                                                       "jeep 3 " + std::to_string(player->getId())}));
     }
 }
