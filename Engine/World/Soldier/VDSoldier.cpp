@@ -89,7 +89,7 @@ VDSoldier::VDSoldier(VDSoldierTemplate* objectTemplate)
 
     const Skeleton* model = objectTemplate->getSkeleton();
     if (!model) {
-        VD_LOG_FATAL << "no skeleton set";
+        VD_LOG_FATAL << "no skeleton set\n";
         return;
     }
     // Null, with the pool's own report, while the skeleton pool is missing.
@@ -97,7 +97,7 @@ VDSoldier::VDSoldier(VDSoldierTemplate* objectTemplate)
     m_collisionSkeleton.reset(new Skeleton(*model));
     if (!m_animatedSkeleton || !m_collisionSkeleton) return;
     if (m_animatedSkeleton->getBoneCount() == 0) {
-        VD_LOG_FATAL << "error nBones 0";
+        VD_LOG_FATAL << "error nBones 0\n";
         return;
     }
     handSkeletonsToParts();

@@ -275,7 +275,7 @@ TEST_F(VDSoldierTemplateTest, BrokenModDataIsAFatalReportWithItsText) {
     vdtest::LogCapture log{c_DTError};
     soldier(bare);
     soldier(empty);
-    EXPECT_EQ(log.texts(c_DTError), (std::vector<std::string>{"no skeleton set", "error nBones 0"}));
+    EXPECT_EQ(log.texts(c_DTError), (std::vector<std::string>{"no skeleton set\n", "error nBones 0\n"}));
 }
 
 }  // namespace
