@@ -103,6 +103,9 @@ TEST_F(VDSoldierTest, ASoldierIsAOneSeatControlObjectInTheRegistryWhileItLives) 
     EXPECT_EQ(gameSoldierOf(s), static_cast<IGameSoldier*>(s));
     EXPECT_EQ(cameraSoldierOf(s), static_cast<ICameraSoldier*>(s));
     EXPECT_EQ(soldierSkeletonOf(s), s->getSkeleton());
+    s->setPosition(Vec3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(dynamic_cast<ILagCompensatedTarget*>(object)->getLagCompensatedPosition(nullptr), Vec3(4.0f, 5.0f, 6.0f))
+        << "the current position until lag compensation comes";
     ASSERT_NE(s->getSkeleton(), nullptr);
     ASSERT_NE(s->getCollisionSkeleton(), nullptr);
     EXPECT_NE(s->getSkeleton(), t->getSkeleton()) << "copies of the template's";
