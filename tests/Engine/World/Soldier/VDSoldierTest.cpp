@@ -12,6 +12,7 @@
 #include "Engine/Animation/BoneNameTable.h"
 #include "Engine/Animation/Skeleton.h"
 #include "Engine/Rend/RenderView.h"
+#include "Engine/World/AnimatedBundle.h"
 #include "Engine/World/Camera.h"
 #include "Engine/World/ICameraSoldier.h"
 #include "Engine/World/IGameSoldier.h"
@@ -365,6 +366,34 @@ TEST_F(VDSoldierTest, HandSignsAndCameraShakes) {
     EXPECT_EQ(s->getAnimationState(SCCameraShake), 0);
     EXPECT_TRUE(s->setPoseChannelState(index("HitShake")));
     EXPECT_FALSE(s->setPoseChannelState(index("HitShake")));
+}
+
+// The face is the first part bound to a bone that is an animated bundle: it looks ahead ("FaceLook") from the
+// start and takes the face states by name and by index; other animated parts are left alone.
+TEST_F(VDSoldierTest, FaceStatesGoToTheFirstBoundAnimatedPart) {
+    plain("SimpleObject", "Helmet");
+    plain("AnimatedBundle", "Face");
+    plain("AnimatedBundle", "Loose");
+    VDSoldierTemplate* t = soldierTemplate(
+        "S", {"ObjectTemplate.addTemplate Loose", "ObjectTemplate.addTemplate Helmet",
+              "ObjectTemplate.bindToSkeletonPart Bip01_Head 0", "ObjectTemplate.addTemplate Face",
+              "ObjectTemplate.bindToSkeletonPart Bip01_Head 0", "ObjectTemplate.addTemplate Face",
+              "ObjectTemplate.bindToSkeletonPart Bip01_Spine 0"});
+    VDSoldier* s = soldier(t);
+    std::vector<AnimatedBundle*> animated;
+    for (IObject* part = s->getFirstChild(); part; part = part->m_nextSibling)
+        if (auto* a = dynamic_cast<AnimatedBundle*>(part)) animated.push_back(a);
+    ASSERT_EQ(animated.size(), 3u);
+    auto stateOf = [](AnimatedBundle* a) {
+        return a->getAnimationState() ? a->getAnimationState()->getStateIndex() : -1;
+    };
+    EXPECT_EQ(stateOf(animated[1]), index("FaceLook"));
+    s->setFaceState("HandSign_3");
+    EXPECT_EQ(stateOf(animated[1]), index("HandSign_3"));
+    s->setFaceStateIndex(index("HandSign_1"));
+    EXPECT_EQ(stateOf(animated[1]), index("HandSign_1"));
+    EXPECT_EQ(stateOf(animated[0]), -1) << "not bound";
+    EXPECT_EQ(stateOf(animated[2]), -1) << "bound after the face";
 }
 
 // While no state machine exists, every state step is skipped; a machine without "HandSign_Freeze" makes a sign a
