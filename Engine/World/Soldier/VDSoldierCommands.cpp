@@ -2,6 +2,7 @@
 // soldier template.
 
 #include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 
