@@ -7,12 +7,19 @@
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AISettings.h"
+#include "AI/PathFinding/AIMapGeometry.h"
 
 namespace kesk::vd::ai {
 
 using orn2::world::IPlayer;
 
 namespace {
+
+// The path maps' grid follows the world map size the settings hold then (none: a map of one cell).
+void setMapGeometry() {
+    AIMapGeometry::setWorldMapSize(aiSettings ? aiSettings->getWorldMapSizeX() : 0.0f,
+                                   aiSettings ? aiSettings->getWorldMapSizeZ() : 0.0f);
+}
 
 double wallClockNow() {
     timeval now{};
@@ -26,6 +33,7 @@ AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clock
     // Only one AI runs the process's bots.
     if (!orn2::world::aiMain) orn2::world::aiMain = this;
     if (!aiTimer) aiTimer = this;
+    setMapGeometry();
 }
 
 AIMain::~AIMain() {
@@ -39,6 +47,8 @@ std::string AIMain::init(int32_t) {
     m_initialized = true;
     return "AIMain initiated.";
 }
+
+void AIMain::shutdown() { setMapGeometry(); }
 
 double AIMain::getWallClock() const { return wallClockNow() - m_clockStart; }
 

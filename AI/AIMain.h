@@ -39,6 +39,10 @@ public:
 
     // Marks the AI initialised; the argument is not used.
     std::string init(int32_t);
+    // Sets the path-map geometry again from the settings' world map size, as the constructor does. Later work
+    // rebuilds here what the AI main object owns: the path-finding service (made afresh and reset, #115), the
+    // bot manager and the strategic AI of each side.
+    void shutdown();
 
     // IAITimer
     float getTime() const override { return static_cast<float>(m_time); }
