@@ -10,6 +10,7 @@
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/Soldier/VDSoldierTemplate.h"
 #include "Engine/World/StandInTemplate.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/HandFireArmsStandIn.h"
@@ -28,7 +29,6 @@ using ObjectiveKind = StandInTemplate<ClassId, CID_ObjectiveTemplate, CID_Simple
 using ItemStandIn = BundleKind<CID_ItemTemplate>;
 using KitStandIn = BundleKind<CID_KitTemplate, CID_ItemTemplate>;
 using AnimatedBundleStandIn = BundleKind<CID_AnimatedBundleTemplate>;
-using VDSoldierStandIn = BundleKind<CID_VDSoldierTemplate>;
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
 using FlagStandIn = BundleKind<CID_FlagTemplate, CID_ItemTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
@@ -56,7 +56,7 @@ const ClassRecord c_classes[] = {
     {CID_ItemTemplate, "kesk.orn2.world.ObjectTemplate.Item", &ItemStandIn::create},
     {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitStandIn::create},
     {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleTemplate::create},
-    {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierStandIn::create},
+    {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierTemplate::create},
     {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsTemplate::create},
     {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},
     {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileTemplate::create},
