@@ -11,6 +11,7 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
 #include "Engine/World/Physics/PhysicsNode.h"
@@ -264,6 +265,11 @@ public:
         calls.push_back("projectile " + name(projectile) + " " + name(other) + " " + std::to_string(material) + " " +
                         std::to_string(otherMaterial));
     }
+    void handleScoreEvent(IPlayer* player, ScoreEventType type, IPlayer*, int32_t, int32_t) override {
+        calls.push_back("score " + std::to_string(player ? player->getId() : -1) + " " + std::to_string(type));
+    }
+    void setGameStatus(int32_t status) override { calls.push_back("status " + std::to_string(status)); }
+    float getObjectiveTicketFactor() override { return objectiveTicketFactor; }
     bool damageObject(IObject* object, float amount, int32_t attacker, int32_t, int32_t, const Vec3&, int32_t,
                       bool, bool) override {
         std::ostringstream entry;
@@ -283,6 +289,7 @@ public:
 
     std::vector<std::string> calls;
     bool passDamage = false;
+    float objectiveTicketFactor = 1.0f;
 };
 
 // Templates and objects through the real managers, with the base module's commands on the main console.
