@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/ScoreManagerTypes.h"
 #include "Engine/World/SimpleObject.h"
 
 namespace kesk::orn2::world {
