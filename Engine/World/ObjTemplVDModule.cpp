@@ -8,6 +8,8 @@
 #include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/Objectives/ControlPointTemplate.h"
+#include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/PlayerControlObjectStandIn.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
@@ -23,8 +25,6 @@ namespace {
 // Until each class is built with the objects it makes, a stand-in answers the class ids the class will answer.
 template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
-template <uint32_t ClassId>
-using ObjectiveKind = StandInTemplate<ClassId, CID_ObjectiveTemplate, CID_SimpleObjectTemplate>;
 
 using ItemStandIn = BundleKind<CID_ItemTemplate>;
 using KitStandIn = BundleKind<CID_KitTemplate, CID_ItemTemplate>;
@@ -37,13 +37,9 @@ using SeatObjectStandIn = BundleKind<CID_SeatObjectTemplate>;
 using KitPartStandIn = BundleKind<CID_KitPartTemplate>;
 using ActiveKitPartStandIn = BundleKind<CID_ActiveKitPartTemplate, CID_KitPartTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
-using ControlPointStandIn = BundleKind<CID_ControlPointTemplate, CID_AnimatedBundleTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 using ObstacleStandIn = BundleKind<CID_ObstacleTemplate>;
 using AreaObjectStandIn = BundleKind<CID_AreaObjectTemplate>;
-using DestroyTargetObjectiveStandIn = ObjectiveKind<CID_DestroyTargetObjectiveTemplate>;
-using ANDCompositeObjectiveStandIn = ObjectiveKind<CID_ANDCompositeObjectiveTemplate>;
-using TimerObjectiveStandIn = ObjectiveKind<CID_TimerObjectiveTemplate>;
 
 struct ClassRecord {
     uint32_t classId;
@@ -70,17 +66,17 @@ const ClassRecord c_classes[] = {
     {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartStandIn::create},
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartStandIn::create},
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
-    {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointStandIn::create},
+    {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
     {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleStandIn::create},
     {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectStandIn::create},
     {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",
-     &DestroyTargetObjectiveStandIn::create},
+     &DestroyTargetObjectiveTemplate::create},
     {CID_ANDCompositeObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.ANDCompositeObjective",
-     &ANDCompositeObjectiveStandIn::create},
+     &ANDCompositeObjectiveTemplate::create},
     // The timer objective's registry name says "Composite" though it is none.
     {CID_TimerObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.TimerCompositeObjective",
-     &TimerObjectiveStandIn::create},
+     &TimerObjectiveTemplate::create},
 };
 
 struct GameTemplateTypeName {

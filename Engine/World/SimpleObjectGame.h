@@ -3,6 +3,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/World/ScoreManagerTypes.h"
 
 namespace kesk::orn2::world {
 
@@ -30,6 +31,14 @@ public:
     // object), or out of what it controls; a fake move is part of a larger one. False when refused.
     virtual bool enterVehicle(IPlayer* player, IBase* vehicle, bool isDefault, bool isFake) = 0;
     virtual bool exitVehicle(IPlayer* player, bool isFake) = 0;
+
+    // The round goals: the game's handling of a score event (its log entry, the score manager, the clients and
+    // the score limit), the round's status set from the world (an objective's award ends the round), and
+    // "game.objectiveAttackerTicketsMod" as a share (100 is 1).
+    virtual void handleScoreEvent(IPlayer* player, ScoreEventType type, IPlayer* victim, int32_t weaponId,
+                                  int32_t extra) = 0;
+    virtual void setGameStatus(int32_t status) = 0;
+    virtual float getObjectiveTicketFactor() = 0;
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

@@ -21,6 +21,7 @@
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
+#include "Game/GameServer/SimpleObjectView.h"
 #include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
@@ -867,6 +868,8 @@ private:
     FreeCameraView m_freeCameraView{*this};
     // The spawn groups decide by their points' rules while the server part of the game exists.
     SpawnPointView m_spawnPointView{*this};
+    // What simple objects, control points and objectives ask of the game.
+    SimpleObjectView m_simpleObjectView{*this};
 
     // The playing step's upkeep and tickets.
     struct DeferredDamage {

@@ -144,7 +144,8 @@ void GameServer::chargeDeathTickets(VDPlayer& player) {
     } else if (m_gamePlayMode == GPM_OBJECTIVEMODE) {
         world::IRootObjectives* objectives = world::rootObjectives;
         if (!objectives) return;
-        const bool attacker = team == objectives->getAttackingTeam();
+        // Every team that does not defend attacks, both of them while no defender is set.
+        const bool attacker = team != objectives->getDefenderTeam();
         if (attacker ? !objectives->getAttackerLoseTicketsOnDeath() : !objectives->getDefenderLoseTicketsOnDeath())
             return;
         const int64_t left = int64_t(getObjectiveTickets(team)) - m_ticketsLostPerDeath;
