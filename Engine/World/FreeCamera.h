@@ -144,8 +144,6 @@ protected:
 
 private:
     // IPlayerControlObject: a vehicle without engine, weapons or seats but its own.
-    bool hasObjectSpawner() override { return false; }
-    ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return true; }
     const std::vector<ICameraObject*>& getCameras() override { return m_cameraList; }
     ICameraObject* getCamera() override { return this; }
@@ -157,8 +155,8 @@ private:
     int32_t getWeaponCount() override { return static_cast<int32_t>(m_weapons.size()); }
     const std::vector<IObject*>& getWeapons() override { return m_weapons; }
     IObject* getWeapon(int32_t) override { return nullptr; }
-    bool enter(IPlayer* player, bool fake) override;
-    bool exit(bool fake) override;
+    bool enter(IPlayer* player, bool force) override;
+    bool exit(bool keepPlayer) override;
     // Lets the player go as exit does, keeping the view mode; there is no soldier to answer.
     IObject* detachPlayer() override;
     int32_t getPcoId() override { return 0; }

@@ -15,20 +15,43 @@ constexpr uint32_t IID_IPlayerControlObject = 50373;
 class ICameraObject;
 class IPlayer;
 
-// What a player can control: vehicles, stationary weapons and soldiers. The contact rules need only where it was
-// spawned and the entry points whether it is taken; the cameras ask for the position's id, its soldier's seat pose
-// and its field of view. Every operation answers a neutral value until the vehicles give it theirs.
+// What a player can control: the positions of vehicles and stationary weapons, and the soldier. Weapons,
+// projectiles, spawners, the vehicle finder and the game server reach a position, its player, its cameras, its
+// weapons and its vehicle's team through it. The operations stand in the interface's own order; every one answers a
+// neutral value until the class implementing it gives its own.
+//
+// Callers on the game side know some of them by other names; one name each is kept here:
+//   releasePlayer -> detachPlayer          getPreviousPlayerId   -> getLastPlayerId
+//   fake (enter)  -> force                 getPreviousPlayerTime -> getLastExitTime
+//   fake (exit)   -> keepPlayer            switchToNextCamera    -> nextCamera
+//   getPositions  -> getControlParts       getAllowedPositionIds -> getPcoPosIds
+//   getEntryTarget -> getControlTarget     getObjectSpawnerId    -> getSpawnerId
 class IPlayerControlObject : public IBase {
 public:
-    // The object came from an object spawner.
-    virtual bool hasObjectSpawner() = 0;
-    virtual ObjectId getObjectSpawnerId() = 0;
-    virtual bool isOccupied() = 0;
+    // The controlling player, null while the position is empty, and the object that player controlled before it
+    // entered (its soldier).
+    virtual IPlayer* getPlayer() { return nullptr; }
+    virtual IObject* getPlayerObject() { return nullptr; }
+    virtual bool isOccupied() { return false; }
+    // Who last left the position and when (game time in seconds); -1 for nobody yet.
+    virtual int32_t getLastPlayerId() { return -1; }
+    virtual double getLastExitTime() { return -1.0; }
+    // Puts the player in; `force` takes the position even while it is occupied.
+    virtual bool enter(IPlayer*, bool /*force*/) { return false; }
+    // Takes the occupant out; `keepPlayer` leaves the player registered and the position occupied.
+    virtual bool exit(bool /*keepPlayer*/) { return false; }
+    // Forgets the player without moving its object or handing control back to it; answers that object.
+    virtual IObject* detachPlayer() { return nullptr; }
+    // The position's id within its vehicle, by which cameras and seats find it; -1 until it is fixed, and then set
+    // only once.
+    virtual int32_t getPcoId() { return -1; }
+    virtual void setPcoId(int32_t) {}
     // The position's cameras ordered by camera id; a player entering looks through the first.
     virtual const std::vector<ICameraObject*>& getCameras() {
         static const std::vector<ICameraObject*> none;
         return none;
     }
+    virtual void nextCamera() {}
     // The camera the occupant's view uses now; null for none.
     virtual ICameraObject* getCamera() { return nullptr; }
     // On a vehicle's root: every position of the vehicle by its position id.
@@ -36,12 +59,12 @@ public:
         static const std::map<int32_t, IPlayerControlObject*> none;
         return none;
     }
-    // The position ids its template lists.
+    // The position ids its template lists; empty allows every position.
     virtual const std::vector<int32_t>& getPcoPosIds() {
         static const std::vector<int32_t> none;
         return none;
     }
-    // The position whose controls this position's occupant drives.
+    // The position whose controls this position's occupant drives, which a player entering here enters.
     virtual IPlayerControlObject* getControlTarget() { return this; }
     virtual void clearWeapons() {}
     virtual void addWeapon(IObject*) {}
@@ -51,33 +74,52 @@ public:
         return none;
     }
     virtual IObject* getWeapon(int32_t) { return nullptr; }
-    // Puts the player in; `fake` enters without the position's own reactions.
-    virtual bool enter(IPlayer*, bool /*fake*/) { return false; }
-    virtual bool exit(bool /*fake*/) { return false; }
-    // Forgets the player without handing control back to its soldier; answers that soldier.
-    virtual IObject* detachPlayer() { return nullptr; }
-    // The position's id within its vehicle, by which cameras and seats find it; -1 until it is fixed.
-    virtual int32_t getPcoId() { return -1; }
-    // The controlling player, null while the position is empty, and that player's soldier.
-    virtual IPlayer* getPlayer() { return nullptr; }
-    virtual IObject* getPlayerObject() { return nullptr; }
-    // The positions that have a player, in the object's own order; an object of one position is that position.
+    // Submarine, sonar and artillery positions.
+    virtual bool isSubPos() { return false; }
+    virtual bool isSonarPos() { return false; }
+    virtual bool isArtPos() { return false; }
+    // On the vehicle's root position: occupants set the vehicle's team, the last one out clears it.
+    virtual void addOccupant(int32_t /*team*/) {}
+    virtual void removeOccupant() {}
+    // The side it fights for: its player's team, 0 while nobody sits in it.
+    virtual int32_t getTeam() { return teamOf(getPlayer()); }
+    virtual void addSteeredPart(IObject*) {}
+    virtual void removeSteeredPart(IObject*) {}
+    // Seconds an abandoned vehicle lasts; -1 for ever.
+    virtual void setTimeToLive(float) {}
+    // The object spawner that made it; -1 for none.
+    virtual void setSpawnerId(int32_t) {}
+    virtual int32_t getSpawnerId() { return -1; }
+    virtual void setHeldBySpawner(bool) {}
+    virtual bool isHeldBySpawner() { return false; }
+    // Template values: where the name tag floats, the spare vector and factor, the camera shake and the field of
+    // view the position's view takes (radians; 0 for none).
+    virtual const Vec3& getNameTagOffset() { return zeroVector(); }
+    virtual const Vec3& getSpareVector() { return zeroVector(); }
+    virtual float getSpareFactor() { return 0.0f; }
+    virtual float getVehicleCameraShake() { return 0.0f; }
+    virtual float getVehicleFov() { return 0.0f; }
+
+    // Beyond the interface's own operations, what our callers ask of every position:
+    // the positions that have a player, in the object's own order; an object of one position is that position.
     virtual std::vector<IPlayerControlObject*> getOccupiedPositions() {
         if (getPlayer()) return {this};
         return {};
     }
-    // The side it fights for: its player's team, 0 while nobody sits in it.
-    virtual int32_t getTeam() { return teamOf(getPlayer()); }
     // Where a following camera looks from, relative to the player's soldier, and how far back it stays.
     virtual Vec3 getCameraOffset() { return Vec3(); }
     virtual float getCameraDistanceFactor() { return 1.0f; }
     // The soldier pose a seated soldier's eye is computed in; -1 for none.
     virtual int32_t getSeatPose() { return -1; }
-    // The field of view the position's view takes, in radians; 0 for none.
-    virtual float getVehicleFov() { return 0.0f; }
 
 protected:
     ~IPlayerControlObject() override = default;
+
+private:
+    static const Vec3& zeroVector() {
+        static const Vec3 zero;
+        return zero;
+    }
 };
 
 // The nearest object, the object itself first, that a player can control; `found` is that object.

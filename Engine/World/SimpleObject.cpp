@@ -175,8 +175,8 @@ void SimpleObject::reportBadSpeed(IObject* other, const Vec3& speed, const Vec3&
 bool SimpleObject::isHeldAgainstItsSpawner(IObject* other) {
     IObject* top = getRootObject(this);
     auto* control = queryAs<IPlayerControlObject>(top, IID_IPlayerControlObject);
-    if (!control || !control->hasObjectSpawner() || !objectManager) return false;
-    IObject* spawner = objectManager->getObjectSpawnerById(control->getObjectSpawnerId());
+    if (!control || control->getSpawnerId() < 0 || !objectManager) return false;
+    IObject* spawner = objectManager->getObjectSpawnerById(static_cast<ObjectId>(control->getSpawnerId()));
     auto* hold = dynamic_cast<IObjectSpawnerHold*>(spawner);
     if (!hold) return false;
     const int32_t held = hold->getHeldObjectId();

@@ -19,8 +19,6 @@ public:
         if (iid == IID_IPlayerControlObject) return interfaceOf<IPlayerControlObject>(this);
         return Bundle::queryInterface(iid);
     }
-    bool hasObjectSpawner() override { return false; }
-    ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return occupied || player; }
     IPlayer* getPlayer() override { return player; }
     IObject* getPlayerObject() override { return seated; }

@@ -236,11 +236,10 @@ public:
         if (iid == IID_IPlayerControlObject) return static_cast<IPlayerControlObject*>(this);
         return SimpleObject::queryInterface(iid);
     }
-    bool hasObjectSpawner() override { return spawnerId != 0; }
-    ObjectId getObjectSpawnerId() override { return spawnerId; }
+    int32_t getSpawnerId() override { return spawnerId; }
     bool isOccupied() override { return false; }
 
-    ObjectId spawnerId = 0;
+    int32_t spawnerId = -1;
 };
 
 class Spawner final : public LoggingObject, public IObjectSpawnerHold {
@@ -276,7 +275,7 @@ TEST_F(SimpleObjectTest, AVehicleHeldAtItsSpawnerIgnoresTheSpawnerAlone) {
         game.calls.clear();
         auto* jeep = new SpawnedVehicle(jeepTemplate);
         jeep->init();
-        if (c.fromSpawner) jeep->spawnerId = spawner->m_id;
+        if (c.fromSpawner) jeep->spawnerId = static_cast<int32_t>(spawner->m_id);
         spawner->held = c.held ? static_cast<int32_t>(jeep->m_id) : -1;
         IObject* other = c.againstSpawner ? static_cast<IObject*>(spawner) : rock;
         EXPECT_EQ(jeep->handleCollision(other, Vec3(), Vec3(), Vec3(), 1, 2), c.answer) << c.name;

@@ -92,8 +92,6 @@ public:
         if (iid == orn2::world::IID_IPlayerControlObject) return static_cast<orn2::world::IPlayerControlObject*>(this);
         return ReplicatedObject::queryInterface(iid);
     }
-    bool hasObjectSpawner() override { return false; }
-    orn2::world::ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return driver != nullptr; }
     IObject* getPlayerObject() override { return driver; }
     bool exit(bool) override {

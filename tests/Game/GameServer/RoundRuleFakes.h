@@ -46,8 +46,6 @@ public:
             return static_cast<kesk::orn2::world::IPlayerControlObject*>(this);
         return LoggedObject::queryInterface(iid);
     }
-    bool hasObjectSpawner() override { return false; }
-    kesk::orn2::world::ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return false; }
     const std::vector<kesk::orn2::world::ICameraObject*>& getCameras() override { return m_cameras; }
     kesk::orn2::world::IPlayer* getPlayer() override { return occupant; }

@@ -122,8 +122,6 @@ public:
         if (iid == IID_IPlayerControlObject) return static_cast<IPlayerControlObject*>(this);
         return LoggedObject::queryInterface(iid);
     }
-    bool hasObjectSpawner() override { return false; }
-    ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return false; }
     const std::vector<ICameraObject*>& getCameras() override { return cameras; }
     bool enter(IPlayer* player, bool fake) override {

@@ -30,8 +30,6 @@ public:
         if (iid == IID_IPlayerControlObject) return interfaceOf<IPlayerControlObject>(this);
         return Bundle::queryInterface(iid);
     }
-    bool hasObjectSpawner() override { return false; }
-    ObjectId getObjectSpawnerId() override { return 0; }
     bool isOccupied() override { return occupied; }
 
     bool occupied = false;
