@@ -285,12 +285,16 @@ bool GameTestClient::attachReplica(kesk::orn2::world::IObject* object, uint32_t 
 }
 
 uint16_t GameTestClient::holdLevelGhost(const LevelGhost& ghost) {
-    if (!ghost.makeTree) return holdGhostOfClass(0, ghost.classId, true);
-    if (!ensureObjectPool()) return 0;
-    kesk::orn2::world::IObject* root = ghost.makeTree();
+    return ghost.makeTree ? holdGhostTree(0, ghost.makeTree) : holdGhostOfClass(0, ghost.classId, true);
+}
+
+uint16_t GameTestClient::holdGhostTree(uint16_t networkId, const std::function<kesk::orn2::world::IObject*()>& makeTree) {
+    if ((networkId != 0 && m_world.getDescriptor(networkId)) || !ensureObjectPool()) return 0;
+    kesk::orn2::world::IObject* root = makeTree();
     if (!root) return 0;
     m_held.push_back({nullptr, root, true});
-    return m_world.addObject(root, 0);
+    const uint16_t id = m_world.addObject(root, networkId);
+    return networkId == 0 || id == networkId ? id : 0;
 }
 
 kesk::orn2::world::IObject* GameTestClient::ghostObject(uint16_t networkId) {

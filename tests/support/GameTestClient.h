@@ -138,6 +138,9 @@ public:
     // world object of its own, as the networkable of an object the client made would. The requested id 0 takes
     // the next free one. Answers the id, 0 when nothing could be made or the id is held already.
     uint16_t holdGhostOfClass(uint16_t networkId, uint32_t networkableClassId, bool onObject);
+    // The same on an object tree the test makes, as `LevelGhost::makeTree` makes one (a client's object of a
+    // template whose parts or components matter to what its ghost reads); the client destroys it with itself.
+    uint16_t holdGhostTree(uint16_t networkId, const std::function<kesk::orn2::world::IObject*()>& makeTree);
     // Gives the object a networkable of the class from the class manager, as the client's own replica of a part
     // of a level object; false when none could be made. The object holds it.
     static bool attachReplica(kesk::orn2::world::IObject* object, uint32_t networkableClassId);
