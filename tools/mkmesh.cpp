@@ -44,8 +44,10 @@ void putFloat(std::string& out, float f) {
 // The box's eight corners (bit 0 picks +x, bit 1 the top, bit 2 +z) and its twelve outward-facing triangles.
 bool appendBox(std::string& out) {
     auto mesh = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
-    for (int corner = 0; corner < 8; ++corner)
-        mesh->addVertex(Vec3(corner & 1 ? c_half : -c_half, corner & 2 ? c_half : -c_half, corner & 4 ? c_half : -c_half));
+    for (int corner = 0; corner < 8; ++corner) {
+        const auto side = [corner](int bit) { return corner & bit ? c_half : -c_half; };
+        mesh->addVertex(Vec3(side(1), side(2), side(4)));
+    }
     const uint16_t faces[12][3] = {{0, 1, 2}, {1, 3, 2}, {4, 6, 5}, {5, 6, 7}, {0, 4, 1}, {1, 4, 5},
                                    {2, 3, 6}, {3, 7, 6}, {0, 2, 4}, {2, 6, 4}, {1, 5, 3}, {3, 5, 7}};
     for (const auto& f : faces) mesh->addFace(f[0], f[1], f[2], c_material);

@@ -72,7 +72,8 @@ float lowest(const Track& track) {
 float lastSecondMovement(const Track& track) {
     float most = 0.0f;
     for (const Sample& s : track)
-        if (s.at >= track.back().at - 1s) most = std::max(most, kesk::orn2::distance(s.position, track.back().position));
+        if (s.at >= track.back().at - 1s)
+            most = std::max(most, kesk::orn2::distance(s.position, track.back().position));
     return most;
 }
 

@@ -288,7 +288,8 @@ uint16_t GameTestClient::holdLevelGhost(const LevelGhost& ghost) {
     return ghost.makeTree ? holdGhostTree(0, ghost.makeTree) : holdGhostOfClass(0, ghost.classId, true);
 }
 
-uint16_t GameTestClient::holdGhostTree(uint16_t networkId, const std::function<kesk::orn2::world::IObject*()>& makeTree) {
+uint16_t GameTestClient::holdGhostTree(uint16_t networkId,
+                                      const std::function<kesk::orn2::world::IObject*()>& makeTree) {
     if ((networkId != 0 && m_world.getDescriptor(networkId)) || !ensureObjectPool()) return 0;
     kesk::orn2::world::IObject* root = makeTree();
     if (!root) return 0;
