@@ -23,6 +23,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/NetTestClient.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "support/ServerProcess.h"
 
 namespace samplelevelaitest {
@@ -48,14 +49,10 @@ private:
 
 // Tells the world's simple objects whether the hosted level is an AI level, for a game server that does not
 // answer them itself yet; a game that sets its own answer in its place is asked instead.
-class LevelKind final : public kesk::orn2::world::ISimpleObjectGame {
+class LevelKind final : public testsupport::NeutralSimpleObjectGame {
 public:
     explicit LevelKind(kesk::vd::Setup& setup) : m_setup(setup) {}
     bool isAiLevel() override { return m_setup.getGameServer() && m_setup.getGameServer()->isAiLevel(); }
-    void destroyObject(IObject* object) override { object->destroy(); }
-    void handleCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t, int32_t) override {}
-    void handleProjectileCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t,
-                                   int32_t) override {}
 
 private:
     kesk::vd::Setup& m_setup;

@@ -19,6 +19,7 @@
 #include "AI/Information.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/SimpleObjectGame.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "support/RestoreGlobal.h"
 #include "support/VehicleWorld.h"
 
@@ -88,12 +89,8 @@ public:
         return object ? table.resolve(object->getInformationHandle(side)) : nullptr;
     }
 
-    struct Game final : kesk::orn2::world::ISimpleObjectGame {
+    struct Game final : NeutralSimpleObjectGame {
         bool isAiLevel() override { return aiLevel; }
-        void destroyObject(IObject* object) override { object->destroy(); }
-        void handleCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t, int32_t) override {}
-        void handleProjectileCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t,
-                                       int32_t) override {}
         bool aiLevel = true;
     };
 
