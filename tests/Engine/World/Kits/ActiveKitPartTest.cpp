@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,81 @@ TEST_F(ActiveKitPartTest, TheStateDrivenUpdateAppliesAReplicatedFiringOnce) {
     EXPECT_EQ(animation.calls, "r0");
     EXPECT_FLOAT_EQ(p->getHeat(), 0.1f);
     EXPECT_FALSE(p->isEffectOn()) << "replication sets the effect flag, not this update";
+}
+
+// A part that writes each message it gets as its template's name and the message.
+class RecordingPart final : public Bundle {
+public:
+    RecordingPart(BundleTemplate* t, std::vector<std::string>& log) : Bundle(t), m_log(log) {}
+    void handleMessage(uint32_t message, uint32_t) override {
+        m_log.push_back(m_template->getName() + std::to_string(message));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// The child of the effect template is switched on by a firing and stays on for the persistence's ticks and one
+// more; the other children get the opposite message.
+TEST_F(ActiveKitPartTest, TheEffectChildStaysOnForItsPersistence) {
+    auto* smoke = dynamic_cast<BundleTemplate*>(plain("Bundle", "smoke"));
+    auto* flame = dynamic_cast<BundleTemplate*>(plain("Bundle", "flame"));
+    auto* t = dynamic_cast<ActiveKitPartTemplate*>(plain(
+        "ActiveKitPart", "jet", {"ObjectTemplate.setTrigger PIFire", "ObjectTemplate.defaultEffectTemplate smoke"}));
+    ASSERT_TRUE(smoke && flame && t);
+    t->m_activeEffectPersistance = 1.0f;
+    std::vector<std::string> log;
+    auto* p = dynamic_cast<ActiveKitPart*>(t->createObject());
+    ASSERT_NE(p, nullptr);
+    p->addChild(new RecordingPart(flame, log));
+    p->addChild(new RecordingPart(smoke, log));
+    adopt(p);
+    ASSERT_NE(p->getEffectChild(), nullptr);
+    EXPECT_EQ(p->getEffectChild()->m_template, smoke);
+
+    const kesk::vd::PlayerInput fire = pressing({{c_fire, 1.0f}});
+    std::vector<std::vector<std::string>> ticks;
+    for (const kesk::vd::PlayerInput& input : {fire, kesk::vd::PlayerInput(), kesk::vd::PlayerInput(),
+                                               kesk::vd::PlayerInput()}) {
+        log.clear();
+        p->update(input, 0, &player);
+        std::sort(log.begin(), log.end());
+        ticks.push_back(log);
+        if (ticks.size() == 1) EXPECT_TRUE(p->isEffectOn());
+    }
+    EXPECT_EQ(ticks, (std::vector<std::vector<std::string>>{
+                         {"flame0", "smoke1"}, {"smoke1"}, {"smoke1"}, {"flame1", "smoke0"}}));
+    EXPECT_FALSE(p->isEffectOn());
+}
+
+// Only colliding root objects other than the soldier's own root block the headroom; with nothing above it is clear.
+TEST_F(ActiveKitPartTest, TheHeadroomTestSeesCollidingRootsOtherThanTheOwnOne) {
+    ItemTemplate* t = item("crate", 1);
+    Item* own = make<Item>(t);
+    Item* other = make<Item>(t);
+    Item* part = make<Item>(t);
+    own->addChild(part);
+    forget(part);  // goes with its root
+    struct Case {
+        IObject* object;
+        uint32_t flags;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {other, hasCollision | root, true},
+        {other, hasCollision, false},
+        {other, root, false},
+        {own, hasCollision | root, false},
+    };
+    ObjectAbovePredicator above(own);
+    for (const Case& c : cases) {
+        const uint32_t saved = c.object->m_flags;
+        c.object->m_flags = c.flags;
+        EXPECT_EQ(above.accept(c.object), c.accepted) << std::hex << c.flags;
+        c.object->m_flags = saved;
+    }
+    EXPECT_EQ(above.getFlags(), hasCollision | root);
+    EXPECT_TRUE(isHeadroomClear(part->getPosition(), part)) << "nothing collides above";
 }
 
 }  // namespace

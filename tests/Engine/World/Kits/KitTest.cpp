@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
 #include "KitFixture.h"
 #include "support/LogCapture.h"
+#include "support/RestoreGlobal.h"
 
 namespace worldtest {
 namespace kittest {
@@ -169,6 +172,58 @@ TEST_F(KitTest, OutsideANetworkedGameAKitLiesOnAndOnlySoldiersTakeOne) {
     EXPECT_FALSE(other->attachTo(&player, nullptr));
     lying->handleMessage(c_kitTimeToLiveMessage, 0);
     EXPECT_EQ(game.destroyed, std::vector<std::string>{"dropped"}) << "any message ends a kit once networked";
+}
+
+// A networkable of no object, as a weapon's stands in the test.
+class WeaponNetworkable final : public NetworkableBase {
+public:
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t iid) override {
+        return iid == IID_IBase || iid == IID_INetworkable ? this : nullptr;
+    }
+    bool init(IObject*) override { return true; }
+    uint32_t fullUpdateMask() override { return 1; }
+    uint32_t minimumBits() override { return 1; }
+    void snapshot(uint32_t&) override {}
+    bool write(io::BitStream&, StateBuffer*, uint32_t, int32_t, bool) override { return true; }
+    void read(io::BitStream&, float, bool, StateBuffer*, bool) override {}
+    bool saveState(StateBuffer&) override { return true; }
+};
+
+// The kit's fire arms and hand fire arms that have a networkable get network ids of their own, and its kill
+// releases them; its other children keep none.
+TEST_F(KitTest, TheKitsWeaponsGetNetworkIdsAndItsKillReleasesThem) {
+    plain("FireArms", "cannon");
+    plain("HandFireArms", "pistol");
+    plain("FireArms", "quiet");
+    item("tool", 1);
+    Kit* k = make<Kit>(kit("armed", {"cannon", "pistol", "quiet", "tool"}));
+    WeaponNetworkable networkables[3];
+    IObject* children[4] = {};
+    int32_t n = 0;
+    for (IObject* child = k->getFirstChild(); child && n < 4; child = child->m_nextSibling) children[n++] = child;
+    ASSERT_EQ(n, 4);
+    children[0]->m_networkable = &networkables[0];
+    children[1]->m_networkable = &networkables[1];
+    children[3]->m_networkable = &networkables[2];
+
+    io::NetworkManager manager;
+    vdtest::RestoreGlobal<io::NetworkManager*> keep(io::networkManager, &manager);
+    k->registerWeaponNetworkIds();
+    const uint16_t cannon = networkables[0].getNetworkId();
+    const uint16_t pistol = networkables[1].getNetworkId();
+    EXPECT_NE(cannon, 0);
+    EXPECT_NE(pistol, 0);
+    EXPECT_NE(cannon, pistol);
+    EXPECT_EQ(networkables[2].getNetworkId(), 0) << "an item is no weapon";
+    EXPECT_NE(manager.getDescriptor(cannon), nullptr);
+
+    forget(k);
+    k->kill();
+    EXPECT_EQ(manager.getDescriptor(cannon), nullptr);
+    EXPECT_EQ(manager.getDescriptor(pistol), nullptr);
+    for (IObject* child : children) child->m_networkable = nullptr;
 }
 
 }  // namespace
