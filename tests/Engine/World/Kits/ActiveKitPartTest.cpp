@@ -42,12 +42,12 @@ protected:
     }
     // The states after each tick of the same input.
     std::vector<int32_t> ticks(ActiveKitPart* p, const kesk::vd::PlayerInput& input, int32_t count, uint32_t flags = 0) {
-        std::vector<int32_t> states;
+        std::vector<int32_t> seen;
         for (int32_t i = 0; i < count; ++i) {
             p->update(input, flags, &player);
-            states.push_back(p->getState());
+            seen.push_back(p->getState());
         }
-        return states;
+        return seen;
     }
 
     RecordingAnimation animation;
@@ -287,7 +287,9 @@ TEST_F(ActiveKitPartTest, TheEffectChildStaysOnForItsPersistence) {
         p->update(input, 0, &player);
         std::sort(log.begin(), log.end());
         ticks.push_back(log);
-        if (ticks.size() == 1) EXPECT_TRUE(p->isEffectOn());
+        if (ticks.size() == 1) {
+            EXPECT_TRUE(p->isEffectOn());
+        }
     }
     EXPECT_EQ(ticks, (std::vector<std::vector<std::string>>{
                          {"flame0", "smoke1"}, {"smoke1"}, {"smoke1"}, {"flame1", "smoke0"}}));

@@ -208,8 +208,8 @@ TEST_F(KitTest, TheKitsWeaponsGetNetworkIdsAndItsKillReleasesThem) {
     children[1]->m_networkable = &networkables[1];
     children[3]->m_networkable = &networkables[2];
 
-    io::NetworkManager manager;
-    vdtest::RestoreGlobal<io::NetworkManager*> keep(io::networkManager, &manager);
+    io::NetworkManager network;
+    vdtest::RestoreGlobal<io::NetworkManager*> keep(io::networkManager, &network);
     k->registerWeaponNetworkIds();
     const uint16_t cannon = networkables[0].getNetworkId();
     const uint16_t pistol = networkables[1].getNetworkId();
@@ -217,12 +217,12 @@ TEST_F(KitTest, TheKitsWeaponsGetNetworkIdsAndItsKillReleasesThem) {
     EXPECT_NE(pistol, 0);
     EXPECT_NE(cannon, pistol);
     EXPECT_EQ(networkables[2].getNetworkId(), 0) << "an item is no weapon";
-    EXPECT_NE(manager.getDescriptor(cannon), nullptr);
+    EXPECT_NE(network.getDescriptor(cannon), nullptr);
 
     forget(k);
     k->kill();
-    EXPECT_EQ(manager.getDescriptor(cannon), nullptr);
-    EXPECT_EQ(manager.getDescriptor(pistol), nullptr);
+    EXPECT_EQ(network.getDescriptor(cannon), nullptr);
+    EXPECT_EQ(network.getDescriptor(pistol), nullptr);
     for (IObject* child : children) child->m_networkable = nullptr;
 }
 
