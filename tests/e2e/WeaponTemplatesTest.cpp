@@ -123,6 +123,8 @@ TEST_F(WeaponTemplatesHostedTest, TheRemoteConsoleReachesNoFireArmsCommand) {
     EXPECT_EQ(ask("ObjectTemplate.coolDownPerSec"), c_unauthorised) << server.err();
     EXPECT_EQ(ask("ObjectTemplate.coolDownPerSec 15"), c_unauthorised);
     EXPECT_EQ(ask("ObjectTemplate.setFireDev 1 2 3"), c_unauthorised);
+    // A fire-arms template is an animated bundle too.
+    EXPECT_EQ(ask("ObjectTemplate.useAsBone 0/0/0"), c_unauthorised);
     EXPECT_EQ(ask("ObjectTemplate.setTurnDev 1 2 3 4"), c_unknown);
     EXPECT_EQ(ask("ObjectTemplate.fireAllAtOnce"), c_unknown);
     EXPECT_EQ(ask("ObjectTemplate.timeToLive"), c_unknown);
