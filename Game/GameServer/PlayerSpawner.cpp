@@ -18,6 +18,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
