@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/World/IAIMain.h"
+#include "Engine/World/IItemContainerObject.h"
+#include "Engine/World/IItemObject.h"
+#include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
+#include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
 
@@ -157,6 +162,58 @@ std::string Game::getRandomNameForTeam(int32_t team, const std::function<bool(co
 uint32_t Game::getNumberOfTickets(int32_t team) const {
     const int32_t i = teamIndex(team);
     return i >= 0 ? m_numberOfTickets[i] : 0;
+}
+
+namespace {
+
+// The item and the carrier's container, both answered; false when either is missing.
+bool itemAndContainer(orn2::world::IObject* item, orn2::world::IObject* carrier, orn2::world::IItemObject*& asItem,
+                      orn2::world::IItemContainerObject*& container) {
+    using namespace orn2::world;
+    asItem = item ? orn2::queryAs<IItemObject>(item, IID_IItemObject) : nullptr;
+    container = carrier ? orn2::queryAs<IItemContainerObject>(carrier, IID_IItemContainerObject) : nullptr;
+    return asItem && container;
+}
+
+VDPlayer* playerById(int32_t playerId) {
+    return orn2::world::playerManager ? toVDPlayer(orn2::world::playerManager->getPlayer(playerId)) : nullptr;
+}
+
+}  // namespace
+
+void Game::handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) {
+    orn2::world::IItemObject* asItem = nullptr;
+    orn2::world::IItemContainerObject* container = nullptr;
+    if (itemAndContainer(item, carrier, asItem, container)) asItem->attachTo(player, container);
+}
+
+void Game::handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) {
+    orn2::world::IItemObject* asItem = nullptr;
+    orn2::world::IItemContainerObject* container = nullptr;
+    if (itemAndContainer(item, carrier, asItem, container)) asItem->detach(player, container);
+}
+
+void Game::setPlayerSpawnGroup(VDPlayer* player, int32_t group) {
+    if (player) player->setSpawnGroup(group);
+}
+
+bool Game::spawnTemplateName(int32_t playerId, const std::string& name) {
+    VDPlayer* player = playerById(playerId);
+    if (player) player->setSoldierTemplateName(name);
+    return player != nullptr;
+}
+
+bool Game::spawnPlayer(int32_t playerId) {
+    VDPlayer* player = playerById(playerId);
+    if (player) performSpawn(player);
+    return player != nullptr;
+}
+
+bool Game::killPlayer(int32_t playerId) { return playerById(playerId) != nullptr; }
+
+bool Game::performSpawn(VDPlayer*) {
+    VD_LOG_FATAL << "spawnPlayer in Game are not in use any more, use client or Server version!";
+    return false;
 }
 
 }  // namespace kesk::vd

@@ -111,6 +111,18 @@ public:
     // Only a game that runs the rules moves players between vehicles.
     bool enterVehicle(VDPlayer*, orn2::IBase*, bool, bool) override { return false; }
     bool exitVehicle(VDPlayer*, bool) override { return false; }
+    // The item's own pick-up or drop with the player and the carrier's item container; nothing for an item that is
+    // none or a carrier that holds no items.
+    void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    void setPlayerSpawnGroup(VDPlayer* player, int32_t group) override;
+    bool spawnTemplateName(int32_t playerId, const std::string& name) override;
+    // The player's spawn through `performSpawn`; true when the player exists.
+    bool spawnPlayer(int32_t playerId) override;
+    // Whether the player exists; only the game server's rules kill.
+    bool killPlayer(int32_t playerId) override;
+    // Reported as a misuse; the game server spawns.
+    bool performSpawn(VDPlayer* player) override;
 
     // Votes by map-list index, by the kicked player's id and by the team-kicked player's id.
     std::array<uint8_t, 256>& getMapVotes() { return m_mapVotes; }

@@ -5,6 +5,11 @@
 #include "Engine/Core/IBase.h"
 #include "Game/GamePlayMode.h"
 
+namespace kesk::orn2::world {
+class IObject;
+class IPlayer;
+}  // namespace kesk::orn2::world
+
 namespace kesk::vd {
 
 struct ChatRecord;
@@ -67,6 +72,20 @@ public:
     // when refused.
     virtual bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) = 0;
     virtual bool exitVehicle(VDPlayer* player, bool isFake) = 0;
+    // An item a player takes on, or lets go of, with the object that carries it.
+    virtual void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player,
+                              orn2::world::IObject* carrier) = 0;
+    virtual void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player,
+                            orn2::world::IObject* carrier) = 0;
+    // The spawn group the player chose; nothing for null.
+    virtual void setPlayerSpawnGroup(VDPlayer* player, int32_t group) = 0;
+    // The soldier template the player spawns as; false for an unknown player.
+    virtual bool spawnTemplateName(int32_t playerId, const std::string& name) = 0;
+    // The player of that id spawns, or dies; false for an unknown player.
+    virtual bool spawnPlayer(int32_t playerId) = 0;
+    virtual bool killPlayer(int32_t playerId) = 0;
+    // Only a game that runs the rules spawns players.
+    virtual bool performSpawn(VDPlayer* player) = 0;
 
 protected:
     ~IGame() override = default;

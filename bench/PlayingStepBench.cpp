@@ -42,7 +42,7 @@ private:
 };
 
 // One playing tick's upkeep and ticket rules of a full conquest round: 64 players, half of them alive in armoured
-// soldiers (a few outside the area) and half waiting for a spawn that fails, so every pass visits them all; 50
+// soldiers (a few outside the area) and half waiting for a spawn that is refused, so every pass visits them all; 50
 // held control points; team 2 without spawn groups, so the bleed counts the living; a few queued explosions.
 void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
     IClassManager* saved = classManager;
@@ -67,7 +67,9 @@ void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
         game->setMaxNrOfPlayers(c_players);
         game->setGameStatus(1);
         game->setGamePlayMode(vd::GPM_CQ);
-        game->setSpawnStandIn([](vd::VDPlayer&) { return false; });
+        // Those waiting have reached the team-kill limit: each pass visits them all, and without a connection none
+        // is kicked.
+        game->setNrOfTKToKick(1.0f);
         game->setTicketLostPerMin(1, 10.0f);
         game->setTicketLostPerMin(2, 10.0f);
         for (int i = 0; i < c_controlPoints; ++i) {
@@ -82,6 +84,7 @@ void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
             player->setSpawnGroup(1);
             if (i % 2) {
                 player->setRespawnCountdown(0.0f);
+                player->setTotalTeamKills(1);
                 continue;
             }
             soldiers.push_back(std::make_unique<vdtest::ArmouredSeat>(&seatTemplate, "soldier", 1e9f));

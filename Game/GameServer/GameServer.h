@@ -19,6 +19,7 @@
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
+#include "Game/GameServer/PlayerSpawner.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/SimpleObjectView.h"
@@ -130,7 +131,7 @@ public:
     void TKForgive();
     void TKPunish();
     // The player of that id dies; false when there is none.
-    bool killPlayer(int32_t playerId);
+    bool killPlayer(int32_t playerId) override;
     // A living player of that id (-1 the machine's own) kills itself, which counts as a team kill; only while
     // playing.
     void suicide(int32_t playerId);
@@ -540,11 +541,13 @@ public:
     // The playing step's rules, each run once per playing tick: the players' upkeep, then the tickets.
     void updatePlayerUpkeep(float dt);
     void updateTicketRules(float dt);
-    // Puts a waiting player into the round at its spawn group; true when it is alive after. A human spawns only
-    // while playing, and a player at the team-kill limit is kicked instead. Nobody is given a soldier here yet: a
-    // stand-in, when one is set, decides in the spawn's place.
-    bool performSpawn(VDPlayer* player);
-    void setSpawnStandIn(std::function<bool(VDPlayer&)> spawn) { m_spawnStandIn = std::move(spawn); }
+    // Puts a waiting player into the round at its spawn group (the spawner's work); true once its soldier lives
+    // with its kit. A human spawns only while playing, and a player at the team-kill limit is kicked instead.
+    bool performSpawn(VDPlayer* player) override;
+    // The spawn of a connection's player; false only when no connection has the id (a bot's).
+    bool spawnPlayer(int32_t playerId) override;
+    // A living player's soldier to a point of its chosen group; true when moved.
+    bool respawnPlayer(VDPlayer* player);
     // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
     void queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                              const orn2::Vec3& position);
@@ -895,7 +898,8 @@ private:
     // Seconds per ticket at a rate per minute; 0 for a rate that takes none (0, negative or not a number).
     static float ticketPeriod(float ratePerMinute);
 
-    std::function<bool(VDPlayer&)> m_spawnStandIn;
+    // Puts players into the round at their spawn groups.
+    PlayerSpawner m_spawner{*this};
     // A pass every third tick; it runs on across rounds.
     uint32_t m_spawnPassCounter = 0;
     // One buffer fills while the other is applied, so damage dealt while applying waits for the next tick.

@@ -145,6 +145,10 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         case GEChallengeResponse:
             answerChallenge(*connection, *event);
             break;
+        case GESuicide:
+            // The connection's own player, whatever the event might name.
+            if (playerOfConnection(connectionId)) suicide(connectionId);
+            break;
         case GESpecialGame: {
             const uint8_t kind = static_cast<const SpecialGameEvent&>(*event).m_kind;
             if (kind == 0 || kind == 1) sendRunning(*connection);

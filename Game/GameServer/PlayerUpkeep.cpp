@@ -12,7 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/PlayEventLog.h"
+#include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -58,10 +58,17 @@ bool GameServer::performSpawn(VDPlayer* player) {
         kickPlayer(player->getId());
         return false;
     }
-    const bool spawned = m_spawnStandIn ? m_spawnStandIn(*player) : false;
-    if (spawned && player->isAlive()) PlayEventLog(m_owner).spawned(*player);
-    return spawned;
+    return m_spawner.spawn(*player);
 }
+
+bool GameServer::spawnPlayer(int32_t playerId) {
+    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
+    if (!connection) return false;
+    performSpawn(playerOf(*connection));
+    return true;
+}
+
+bool GameServer::respawnPlayer(VDPlayer* player) { return player && m_spawner.respawn(*player); }
 
 void GameServer::queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam,
                                      int32_t weapon, const Vec3& position) {

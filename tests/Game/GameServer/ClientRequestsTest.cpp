@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
+#include "Game/GameServer/SpawnWorld.h"
 #include "support/LogCapture.h"
 
 namespace clientrequeststest {
@@ -196,6 +198,36 @@ TEST_F(ClientRequestsTest, ALevelWithoutTheSpectatorCameraRefusesPlayers) {
     EXPECT_EQ(m_game->getPlayerCount(), 0);
     frame();
     EXPECT_EQ(m_game->getPacketPump()->getConnectionCount(), 0u);
+}
+
+// A suicide is the sender's own: a client without a player kills nobody, a living player that sends one dies.
+TEST_F(ClientRequestsTest, ASuicideKillsOnlyTheSendersOwnPlayer) {
+    play();
+    vdtest::SpawnWorld spawns(*m_world->templates);
+    spawns.addPoint(1, orn2::Vec3(10.0f, 0.0f, 10.0f));
+    spawns.giveKits(*m_game);
+    const int32_t living = join("living", 1);
+    ASSERT_GE(living, 0);
+    player(living)->setSpawnGroup(1);
+    ASSERT_TRUE(m_game->performSpawn(player(living)));
+
+    auto playerless = std::make_unique<GameTestClient>();
+    ASSERT_NE(connect(*playerless), nullptr);
+    playerless->setPump([this] { pumpAll(); });
+    GameTestClient::JoinRequest request;
+    request.askForPlayer = false;
+    std::vector<std::unique_ptr<vd::GameEvent>> received;
+    ASSERT_TRUE(playerless->join(request, received));
+    const int32_t nobody = playerless->transport().connectionId();
+    ASSERT_TRUE(sendGameEvent(playerless->connection().getGameEventManager(), vd::SuicideEvent()));
+    ASSERT_TRUE(deliver(*playerless, nobody, 1));
+    EXPECT_TRUE(player(living)->isAlive());
+
+    queue(client(0), vd::SuicideEvent());
+    ASSERT_TRUE(deliver(client(0), living, 1));
+    EXPECT_FALSE(player(living)->isAlive());
+    moveEveryoneToTheirCameras();
+    playerless.reset();
 }
 
 }  // namespace

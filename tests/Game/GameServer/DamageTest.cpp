@@ -356,14 +356,14 @@ TEST_F(DamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        int32_t reached = 0;
-        game->setSpawnStandIn([&reached](VDPlayer&) { return ++reached, true; });
+        enableSpawns();
         game->setGameStatus(c.status);
         game->setNrOfTKToKick(c.limit);
         VDPlayer* player = addWaitingPlayer();
         player->setAi(c.bot);
         player->setTotalTeamKills(c.teamKills);
         EXPECT_EQ(game->performSpawn(player), c.reachesSpawn);
+        const auto reached = static_cast<int32_t>(spawnWorld->soldiers->made.size());
         EXPECT_EQ(reached, c.reachesSpawn ? 1 : 0);
     }
     EXPECT_FALSE(game->performSpawn(nullptr));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/GameServer/PlayEventLog.h"
+#include "Game/GameServer/SpawnWorld.h"
 
 namespace eventlogentriestest {
 namespace {
@@ -64,6 +66,7 @@ protected:
     }
     void TearDown() override {
         vd::game = m_savedGame;
+        m_spawns.reset();
         JoinedPlayersTest::TearDown();
         orn2::world::scoreManager = m_savedScores;
         if (m_scores) m_scores->release();
@@ -88,6 +91,8 @@ protected:
     }
 
     orn2::IBase* m_savedGame = nullptr;
+    // The spawn's world, once a row spawns.
+    std::unique_ptr<vdtest::SpawnWorld> m_spawns;
     orn2::world::ScoreManager* m_scores = nullptr;
     orn2::world::IScoreManager* m_savedScores = nullptr;
 };
@@ -125,10 +130,10 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
         {"spawnEvent", true, {"team=1"},
          [&] {
              m_game->setGameStatus(1);
-             m_game->setSpawnStandIn([](vd::VDPlayer& spawning) {
-                 spawning.setAlive(true);
-                 return true;
-             });
+             m_spawns = std::make_unique<vdtest::SpawnWorld>(*m_world->templates);
+             m_spawns->addPoint(1, orn2::Vec3(10.0f, 0.0f, 10.0f));
+             m_spawns->giveKits(*m_game);
+             player(able)->setSpawnGroup(1);
              ASSERT_TRUE(m_game->performSpawn(player(able)));
          }},
         // The causes of these come later; their writer is the one those causes are to call.

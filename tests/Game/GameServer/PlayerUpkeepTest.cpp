@@ -8,6 +8,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/IAIMain.h"
+#include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
@@ -17,21 +18,25 @@ namespace {
 using orn2::Vec3;
 using vdtest::ArmouredSeat;
 
+constexpr int32_t c_noSuchGroup = 99;
+
 class PlayerUpkeepTest : public vdtest::PlayingRound {
 protected:
-    // Spawns every player it is offered, but those it is told to refuse; each offer is logged with the tick.
+    // Spawns every player it is offered, but those it is told to refuse (they ask for a group that does not exist);
+    // each offer is logged with the tick, as the spawn leaves its trace: a player alive, or its group forgotten.
     void spawnAllBut(std::vector<VDPlayer*> refused = {}) {
-        game->setSpawnStandIn([this, refused](VDPlayer& player) {
-            offers.push_back({&player, m_tick});
-            for (VDPlayer* no : refused)
-                if (no == &player) return false;
-            player.setAlive(true);
-            return true;
-        });
+        if (!spawnWorld) enableSpawns();
+        for (VDPlayer* no : refused) no->setSpawnGroup(c_noSuchGroup);
     }
     void tick(float dt = c_tick) {
         ++m_tick;
+        std::vector<VDPlayer*> waiting;
+        for (orn2::world::IPlayer* listed : orn2::world::playerManager->getPlayers())
+            if (VDPlayer* player = toVDPlayer(listed); player && !player->isAlive() && player->getSpawnGroup() != 0)
+                waiting.push_back(player);
         game->updatePlayerUpkeep(dt);
+        for (VDPlayer* player : waiting)
+            if (player->isAlive() || player->getSpawnGroup() == 0) offers.push_back({player, m_tick});
     }
     int32_t spawnTick(VDPlayer* player) const {
         for (const auto& [offered, at] : offers)

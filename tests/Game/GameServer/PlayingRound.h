@@ -20,6 +20,7 @@
 #include "Game/GameServer/RoundOwner.h"
 #include "Game/GameServer/RoundWorld.h"
 #include "Game/GameServer/RoundRuleFakes.h"
+#include "Game/GameServer/SpawnWorld.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace vdtest {
@@ -34,6 +35,7 @@ protected:
         game->setGameStatus(1);
     }
     void TearDown() override {
+        spawnWorld.reset();
         game = nullptr;
         seats.clear();
         points.clear();
@@ -57,6 +59,15 @@ protected:
         player->setSpawnGroup(1);
         player->setRespawnCountdown(0.0f);
         return player;
+    }
+    // Spawns for real from here on: a point in each team's group (1 at 10/0/10, 2 at 20/0/20), soldiers of
+    // "USSoldier" and kit 0 of both teams.
+    void enableSpawns() {
+        if (spawnWorld) return;
+        spawnWorld = std::make_unique<SpawnWorld>(*m_round->world->templates);
+        spawnWorld->addPoint(1, kesk::orn2::Vec3(10.0f, 0.0f, 10.0f));
+        spawnWorld->addPoint(2, kesk::orn2::Vec3(20.0f, 0.0f, 20.0f));
+        spawnWorld->giveKits(*game);
     }
     // A vehicle's seat by default, or a soldier; the messages it gets go to the log when one is given.
     ArmouredSeat& addSeat(const std::string& name, float hitPoints = 100.0f, bool soldier = false,
@@ -130,6 +141,8 @@ protected:
     kesk::orn2::RefPtr<kesk::vd::GameServer> game;
     std::vector<std::unique_ptr<ArmouredSeat>> seats;
     std::vector<std::unique_ptr<FakeControlPoint>> points;
+    // Set by `enableSpawns`.
+    std::unique_ptr<SpawnWorld> spawnWorld;
 
     // What the game server tells its owner: the event log among others.
     RoundOwner m_owner;

@@ -88,9 +88,11 @@ public:
     bool isHeld() override { return spawnsHeld; }
     uint32_t getAreaValueTeam1() override { return area1; }
     uint32_t getAreaValueTeam2() override { return area2; }
-    int32_t getSpawnGroupId() override { return -1; }
+    int32_t getSpawnGroupId() override { return spawnGroup; }
 
     int32_t team;
+    // The group its template hands the owner.
+    int32_t spawnGroup = -1;
     bool spawnsHeld;
     uint32_t area1;
     uint32_t area2;

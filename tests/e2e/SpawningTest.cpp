@@ -1,0 +1,179 @@
+// Spawning on the sample level as a joined client sees it: the spawn at its team's group once the round plays, the
+// suicide and its death, the spawn after the countdown, and a second client refused another team's group.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/File/System.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/Players/VDPlayer.h"
+#include "support/EventLogFiles.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+
+namespace spawningtest {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
+constexpr uint32_t c_scoreDeath = 4;
+constexpr uint32_t c_scoreSpawned = 7;
+
+class SpawningTest : public vdtest::HostedServerTest {
+protected:
+    void SetUp() override {
+        HostedServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        install.write(c_settings, install.read(c_settings) +
+                                      "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n"
+                                      "game.serverGameStartDelay 0\n");
+        // A player waits three seconds to spawn, not for the next wave.
+        install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 3\n");
+    }
+    int32_t join(vdtest::GameTestClient& client, const std::string& name, uint8_t team, Events& received) {
+        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted) return -1;
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = name;
+        request.team = team;
+        return client.join(request, received) ? client.transport().connectionId() : -1;
+    }
+    static void send(vdtest::GameTestClient& client, const kesk::vd::GameEvent& event) {
+        ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), event));
+        ASSERT_TRUE(client.sendPacket());
+    }
+    void askToSpawn(vdtest::GameTestClient& client, uint8_t team, uint8_t group) {
+        kesk::vd::SetTeamEvent setTeam;
+        setTeam.m_team = team;
+        send(client, setTeam);
+        kesk::vd::SpawnRequestEvent request;
+        request.m_spawnGroup = group;
+        request.m_kit = 0;
+        send(client, request);
+    }
+    static size_t scores(const Events& received, uint32_t kind, int32_t id) {
+        size_t n = 0;
+        for (const auto& e : received)
+            if (e->getType() == kesk::vd::GEScoreMsg) {
+                const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
+                n += score.m_kind == kind && score.m_playerId == id;
+            }
+        return n;
+    }
+    // Frames with the client talking until it has heard that many score messages of the kind for the player.
+    bool awaitScores(vdtest::GameTestClient& client, Events& heard, uint32_t kind, int32_t id, size_t count) {
+        return client.runUntil(
+            [&] {
+                client.takeEvents(heard);
+                return scores(heard, kind, id) == count;
+            },
+            30s);
+    }
+    // The network ids the client was told the player's own object is, in order.
+    static std::vector<uint16_t> defaults(const Events& received, int32_t id) {
+        std::vector<uint16_t> ids;
+        for (const auto& e : received)
+            if (e->getType() == kesk::vd::GESetDefaultVehicle) {
+                const auto& set = static_cast<const kesk::vd::SetDefaultVehicleEvent&>(*e);
+                if (set.m_playerId == id) ids.push_back(set.m_networkId);
+            }
+        return ids;
+    }
+};
+
+TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.out();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, "Spawner", 1, heard);
+    ASSERT_GE(id, 0) << server.out();
+    const size_t before = defaults(heard, id).size();
+    askToSpawn(client, 1, 1);
+    ASSERT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 1)) << server.out();
+    const std::vector<uint16_t> owned = defaults(heard, id);
+    ASSERT_EQ(owned.size(), before + 1) << "the soldier is its own object now";
+    const uint16_t soldier = owned.back();
+    EXPECT_NE(soldier, 0);
+
+    send(client, kesk::vd::SuicideEvent());
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return scores(heard, c_scoreDeath, id) == 1 && defaults(heard, id).size() == before + 2;
+        },
+        20s))
+        << server.out();
+    EXPECT_NE(defaults(heard, id).back(), soldier) << "back in its camera";
+    bool exited = false;
+    for (const auto& e : heard)
+        exited = exited || (e->getType() == kesk::vd::GEExitVehicle &&
+                            static_cast<const kesk::vd::ExitVehicleEvent&>(*e).m_playerId == id);
+    EXPECT_TRUE(exited);
+
+    askToSpawn(client, 1, 1);
+    EXPECT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 2)) << "spawned again after the countdown\n"
+                                                                   << server.out();
+
+    // A client of team 2 asking for team 1's group is refused once its countdown is over, and its choice is
+    // forgotten: its player's replicated group goes from 1 back to 0.
+    vdtest::GameTestClient other;
+    Events otherHeard;
+    client.setPump({});
+    other.setPump([&] { client.sendPacket(), client.poll(), client.takeEvents(heard); });
+    const int32_t otherId = join(other, "Intruder", 2, otherHeard);
+    ASSERT_GE(otherId, 0) << server.out();
+    uint16_t playerGhost = 0;
+    for (const auto& e : otherHeard)
+        if (e->getType() == kesk::vd::GECreatePlayer) {
+            const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
+            if (created.m_playerId == otherId) playerGhost = created.m_playerNetworkId;
+        }
+    ASSERT_NE(playerGhost, 0);
+    auto replica = kesk::orn2::RefPtr<kesk::vd::VDPlayer>::adopt(new kesk::vd::VDPlayer());
+    ASSERT_TRUE(replica->init(nullptr));
+    ASSERT_TRUE(other.holdGhost(playerGhost, replica.get()));
+    askToSpawn(other, 2, 1);
+    const auto replicatedGroup = [&] { return replica->getNewestRecord().spawnGroup; };
+    EXPECT_TRUE(other.runUntil([&] { return replicatedGroup() == 1; }, 10s)) << "chosen while its countdown runs";
+    EXPECT_TRUE(other.runUntil([&] { return replicatedGroup() == 0; }, 10s)) << "forgotten at the refusal";
+    other.takeEvents(otherHeard);
+    EXPECT_EQ(scores(otherHeard, c_scoreSpawned, otherId), 0u);
+
+    client.transport().sendDisconnect(0);
+    other.transport().sendDisconnect(0);
+    other.setPump({});
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(30s)) << server.out();
+    const fs::path log = vdtest::eventLogOf(install.root());
+    ASSERT_FALSE(log.empty());
+    const std::string text = vdtest::fileBytes(log);
+    const std::string spawn = "<vd:event name=\"spawnEvent\"";
+    const size_t first = text.find(spawn);
+    ASSERT_NE(first, std::string::npos) << text;
+    const std::string entry = text.substr(first, text.find("</vd:event>", first) - first);
+    EXPECT_NE(entry.find("<vd:param type=\"int\" name=\"player_id\">" + std::to_string(id) + "</vd:param>"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("<vd:param type=\"int\" name=\"team\">1</vd:param>"), std::string::npos) << entry;
+    EXPECT_NE(text.find(spawn, first + spawn.size()), std::string::npos) << "the second spawn is logged too";
+}
+
+}  // namespace
+}  // namespace spawningtest
