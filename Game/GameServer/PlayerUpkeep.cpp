@@ -60,6 +60,7 @@ bool GameServer::performSpawn(VDPlayer* player) {
     }
     const bool spawned = m_spawnStandIn ? m_spawnStandIn(*player) : false;
     if (spawned && player->isAlive()) PlayEventLog(m_owner).spawned(*player);
+    if (spawned && m_aiLevel && player->isAi() && world::aiMain) world::aiMain->onBotSpawned(player->getId());
     return spawned;
 }
 
