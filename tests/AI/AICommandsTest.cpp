@@ -215,7 +215,7 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         EXPECT_EQ(command->isDynamic(), !isStatic);
         EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
         if (!isStatic) {
-            EXPECT_TRUE(object == "aI" || object == "aiSettings");
+            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);
