@@ -537,46 +537,28 @@ void BotManager::resetBotStatistics(uint32_t index) {
     record.actionTime = record.decisionTime = record.sensingTime = 0.0;
 }
 
-uint32_t BotManager::getBotActionSteps(uint32_t index) const {
+template <typename T>
+T BotManager::statistic(uint32_t index, T BotRecord::*field) const {
     const BotRecord* record = getRecord(index);
-    return record ? record->actionSteps : 0;
+    return record ? record->*field : T{};
 }
-uint32_t BotManager::getBotDecisionSteps(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record ? record->decisionSteps : 0;
-}
-uint32_t BotManager::getBotSensingSteps(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record ? record->sensingSteps : 0;
-}
-double BotManager::getBotActionTime(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record ? record->actionTime : 0.0;
-}
-double BotManager::getBotDecisionTime(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record ? record->decisionTime : 0.0;
-}
-double BotManager::getBotSensingTime(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record ? record->sensingTime : 0.0;
-}
+
+uint32_t BotManager::getBotActionSteps(uint32_t index) const { return statistic(index, &BotRecord::actionSteps); }
+uint32_t BotManager::getBotDecisionSteps(uint32_t index) const { return statistic(index, &BotRecord::decisionSteps); }
+uint32_t BotManager::getBotSensingSteps(uint32_t index) const { return statistic(index, &BotRecord::sensingSteps); }
+double BotManager::getBotActionTime(uint32_t index) const { return statistic(index, &BotRecord::actionTime); }
+double BotManager::getBotDecisionTime(uint32_t index) const { return statistic(index, &BotRecord::decisionTime); }
+double BotManager::getBotSensingTime(uint32_t index) const { return statistic(index, &BotRecord::sensingTime); }
 bool BotManager::isBotPathSearchRunning(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record && record->pathSearchRunning;
+    return statistic(index, &BotRecord::pathSearchRunning);
 }
 bool BotManager::hasBotPathSearchSucceeded(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record && record->lastPathSearchSucceeded;
+    return statistic(index, &BotRecord::lastPathSearchSucceeded);
 }
 bool BotManager::isBotPathSearchPostponed(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record && record->pathSearchPostponed;
+    return statistic(index, &BotRecord::pathSearchPostponed);
 }
-double BotManager::getBotPathTime(uint32_t index) const {
-    const BotRecord* record = getRecord(index);
-    return record ? record->pathTime : 0.0;
-}
+double BotManager::getBotPathTime(uint32_t index) const { return statistic(index, &BotRecord::pathTime); }
 
 void BotManager::enableBotScriptDebugger(bool on) {
     for (const auto& record : m_records) record->bot->enableScriptDebugger(on);

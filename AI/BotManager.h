@@ -156,6 +156,9 @@ private:
     Information* resolve(const Bot& bot) const;
     // The record of the player's bot, or null.
     BotRecord* recordOfPlayer(int32_t playerId) const;
+    // The field of record `index`; zero for an index not below the count.
+    template <typename T>
+    T statistic(uint32_t index, T BotRecord::*field) const;
 
     void reviveBots();
     void rebuildBotMap();
