@@ -15,7 +15,7 @@
 #include "AI/BotManager.h"
 #include "Engine/World/IAIMain.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GameServer/PlayingRound.h"
+#include "AI/AIPlayingRound.h"
 #include "Game/Players/VDPlayer.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
@@ -27,23 +27,12 @@ using namespace kesk::vd::ai;
 using kesk::vd::VDPlayer;
 using testsupport::FakeBot;
 
-class BotManagerGameTest : public vdtest::PlayingRound {
+class BotManagerGameTest : public vdtest::AIPlayingRound {
 protected:
-    void SetUp() override {
-        PlayingRound::SetUp();
-        m_main = std::make_unique<AIMain>();
-        m_main->init(0);
-        m_keepGame = std::make_unique<vdtest::RestoreGlobal<kesk::orn2::IBase*>>(
-            kesk::vd::game, static_cast<kesk::orn2::IBase*>(static_cast<kesk::vd::IGame*>(game.get())));
-        m_templates.create("seatAI");
-        m_templates.findTemplate("seatAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
-    }
     void TearDown() override {
         // The bots go first, then the seats and their AI objects while the AI still exists.
         if (manager()) manager()->reset();
-        PlayingRound::TearDown();
-        m_keepGame.reset();
-        m_main.reset();
+        AIPlayingRound::TearDown();
     }
 
     BotManager* manager() const { return m_main ? m_main->getBotManager() : nullptr; }
@@ -51,8 +40,7 @@ protected:
     // A living AI player of the team in a seat of its own that carries an AI object of its side, driven by a
     // fake bot whose handle is its side's knowledge of the seat.
     FakeBot& livingBot(int32_t team, vdtest::ArmouredSeat** seatOut = nullptr) {
-        VDPlayer* player = kesk::vd::toVDPlayer(
-            kesk::orn2::world::playerManager->getPlayer(game->createUnspawnedAIPlayer("bot", team)));
+        VDPlayer* player = bot(team);
         EXPECT_NE(player, nullptr);
         vdtest::ArmouredSeat& seat = addSeat("vehicle");
         player->setVehicle(&seat, 0);
@@ -74,13 +62,7 @@ protected:
         return kesk::vd::toVDPlayer(bot.getPlayerRef()->getPlayer());
     }
 
-    vdtest::RestoreGlobal<AIHandleTable*> m_keepTable{aiHandleTable, &m_table};
-    vdtest::RestoreGlobal<AITemplateManager*> m_keepTemplates{aiTemplateManager, &m_templates};
-    AIHandleTable m_table;
-    AITemplateManager m_templates;
     testsupport::FakeAIClock m_clock;
-    std::unique_ptr<AIMain> m_main;
-    std::unique_ptr<vdtest::RestoreGlobal<kesk::orn2::IBase*>> m_keepGame;
 };
 
 TEST_F(BotManagerGameTest, TheAIMainObjectOwnsAManagerFromItsInitAndANewOneAfterItsShutdown) {
