@@ -284,10 +284,14 @@ TEST_F(AICommandsTest, TheCommandsLiveWithTheBotManager) {
         ask("AI.reset");
         for (const char* line : c.lines) ask(line);
         EXPECT_EQ(vd::ai::botManagerModifier != nullptr, c.found);
-        for (size_t i = 0; i < c_getters.size(); ++i)
+        for (size_t i = 0; i < c_getters.size(); ++i) {
             EXPECT_EQ(ask("AIBotManager." + c_getters[i]), c.found ? c_defaults[i] : c_unknown) << c_getters[i];
-        if (!c.found)
-            for (const std::string& setter : setters) EXPECT_EQ(ask("AIBotManager." + setter), c_unknown) << setter;
+        }
+        if (!c.found) {
+            for (const std::string& setter : setters) {
+                EXPECT_EQ(ask("AIBotManager." + setter), c_unknown) << setter;
+            }
+        }
     }
 }
 
