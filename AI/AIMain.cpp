@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/Bot.h"
+#include "AI/BotManager.h"
 #include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/VDEnvironment.h"
+#include "Engine/Core/LogMessage.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
 
 namespace kesk::vd::ai {
 
@@ -42,19 +48,34 @@ AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clock
 }
 
 AIMain::~AIMain() {
+    // The bots go while the clock they read still runs.
+    m_botManager.reset();
     if (orn2::world::aiMain == this) orn2::world::aiMain = nullptr;
     if (aiTimer == this) aiTimer = nullptr;
 }
 
 AIMain* AIMain::getInstance() { return dynamic_cast<AIMain*>(orn2::world::aiMain); }
 
+std::unique_ptr<BotManager> AIMain::makeBotManager() {
+    std::unique_ptr<BotManager> made(new (std::nothrow) BotManager(*this));
+    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+    return made;
+}
+
 std::string AIMain::init(int32_t) {
     if (!m_environment) m_environment = std::make_unique<VDEnvironment>();
+    if (!m_botManager) m_botManager = makeBotManager();
     m_initialized = true;
     return "AIMain initiated.";
 }
 
-void AIMain::shutdown() { setMapGeometry(); }
+void AIMain::shutdown() {
+    setMapGeometry();
+    // The old manager clears the pointers as it goes, the new one sets them.
+    m_botManager.reset();
+    m_botManager = makeBotManager();
+    if (m_botManager) m_botManager->reset();
+}
 
 void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
     AITemplate* found = owner && aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr;
@@ -76,6 +97,7 @@ bool AIMain::update() {
     // With a strategic AI running, one side's would take aiTime × 0.95 × the SAI quotient first and the bots
     // aiTime × 0.95 × the bot-manager quotient; without one the bots have it all.
     m_botManagerTime = aiTime * c_componentsShare;
+    if (m_botManager) m_botManager->action(m_botManagerTime);
     // The installed renderer: a test may have put its own in place of the AI's.
     if (aiDebugRenderer) aiDebugRenderer->update();
     return true;
@@ -95,6 +117,29 @@ float AIMain::getViewDistance() {
 }
 
 int32_t AIMain::getMaxNBots() { return aiSettings ? aiSettings->getMaxNBots() : -1; }
+
+void AIMain::onBotDied(int32_t playerId) {
+    if (m_botManager) m_botManager->onPlayerDied(playerId);
+}
+
+void AIMain::onBotSpawned(int32_t playerId) {
+    if (m_botManager) m_botManager->onPlayerRespawned(playerId);
+}
+
+void AIMain::onBotVehicleChanged(int32_t playerId) {
+    if (!m_botManager) return;
+    Bot* bot = m_botManager->getBotByPlayerId(playerId);
+    const AIPlayerRef* player = bot ? bot->getPlayerRef() : nullptr;
+    m_botManager->onVehicleChanged(playerId, player ? player->getVehicleAIObject() : nullptr);
+}
+
+orn2::world::IObject* AIMain::getChosenVehicle(IPlayer* player) {
+    return m_botManager ? m_botManager->getChangeTargetObject(player) : nullptr;
+}
+
+void AIMain::requestPositionForPlayer(IPlayer* human, IPlayer* bot) {
+    if (m_botManager) m_botManager->onAddressedByPlayer(human, bot);
+}
 
 void AIMain::setAISystemComponentsQuotient(uint32_t botManagerWeight, uint32_t saiWeight) {
     const uint32_t sum = botManagerWeight + saiWeight;

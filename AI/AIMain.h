@@ -10,6 +10,7 @@
 namespace kesk::vd::ai {
 
 class AIDebugRenderer;
+class BotManager;
 class SAI;
 class VDEnvironment;
 
@@ -17,10 +18,10 @@ class VDEnvironment;
 // objects the AI runs with. "AI.init" makes it through the AI console, which owns it; "AI.kill" and "AI.reset"
 // end it. The game runs its frame only once `init` has marked it initialised.
 //
-// Later work adds what it builds and runs: the bot manager (built here, taking `getBotManagerTime` each frame
-// through its action), the path-finding service, the collision handler, the strategic AI of each side (none yet:
-// `getSAI` answers null, and each frame's time goes to the bots) and the level-of-detail manager's step after the
-// bots.
+// `init` builds the bot manager, which takes `getBotManagerTime` each frame through its action, and `shutdown`
+// builds a new one. Later work adds what else it builds and runs: the path-finding service, the collision
+// handler, the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the
+// bots) and the level-of-detail manager's step after the bots.
 class AIMain final : public orn2::world::IAIMain, public IAITimer {
 public:
     static constexpr double c_defaultAISystemQuotient = 0.2;
@@ -38,11 +39,12 @@ public:
     // The AI main object behind the `IAIMain` pointer, or null.
     static AIMain* getInstance();
 
-    // Makes the AI's view of the game world and marks the AI initialised; the argument is not used.
+    // Makes the AI's view of the game world and the bot manager (once) and marks the AI initialised; the
+    // argument is not used.
     std::string init(int32_t);
-    // Sets the path-map geometry again from the settings' world map size, as the constructor does. Later work
-    // rebuilds here what the AI main object owns: the path-finding service (made afresh and reset, #115), the
-    // bot manager and the strategic AI of each side.
+    // Sets the path-map geometry again from the settings' world map size, as the constructor does, and ends the
+    // bot manager with its bots for a new one, reset. Later work rebuilds here the rest of what the AI main
+    // object owns: the path-finding service (made afresh and reset, #115) and the strategic AI of each side.
     void shutdown();
 
     // IAITimer
@@ -66,9 +68,19 @@ public:
     // The settings' values, or their defaults while no settings exist.
     float getViewDistance() override;
     int32_t getMaxNBots() override;
-    // Until the bot manager keeps the bots, the AI's bots are the players it has been given.
+    // Seam: the game fills the teams with bots while this is below the most bots. It becomes the bot manager's
+    // record count once the AI's add operations record the bot players it is given (#111); until then it is
+    // the players it has been given, for the record count would stay 0 and every free place would get a bot.
     int32_t getBotCount() override { return static_cast<int32_t>(m_players.size()); }
     int32_t chooseSpawnGroup(int32_t) override { return 0; }
+    // The game's notices, each passed to the bot manager's hook of the bot's player: a death, a spawn, a change
+    // of vehicle (with the AI object of what the bot controls now), the vehicle the bot wants and a human of
+    // its team asking for its place. Without a bot manager nothing happens (null).
+    void onBotDied(int32_t playerId) override;
+    void onBotSpawned(int32_t playerId) override;
+    void onBotVehicleChanged(int32_t playerId) override;
+    orn2::world::IObject* getChosenVehicle(orn2::world::IPlayer* player) override;
+    void requestPositionForPlayer(orn2::world::IPlayer* human, orn2::world::IPlayer* bot) override;
 
     double getAISystemQuotient() const { return m_aiSystemQuotient; }
     void setAISystemQuotient(double quotient) { m_aiSystemQuotient = quotient; }
@@ -87,10 +99,14 @@ public:
     const std::vector<orn2::world::IPlayer*>& getPlayers() const { return m_players; }
     // Null until `init`.
     VDEnvironment* getEnvironment() const { return m_environment.get(); }
+    BotManager* getBotManager() const { return m_botManager.get(); }
 
 private:
+    std::unique_ptr<BotManager> makeBotManager();
+
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     std::unique_ptr<VDEnvironment> m_environment;
+    std::unique_ptr<BotManager> m_botManager;
     std::vector<orn2::world::IPlayer*> m_players;
     double m_clockStart = 0.0;
     double m_time = 0.0;

@@ -41,9 +41,9 @@ public:
     virtual void onRestartMap() {}
     // The bot of that player id has died; a deactivated bot is out of play until its player goes.
     virtual void onBotDied(int32_t) {}
-    // A bot's player (by id) has spawned.
-    virtual void onBotSpawned(int32_t) {}
     virtual void deactivateBot(int32_t) {}
+    // The bot of that player id has been spawned (or respawned).
+    virtual void onBotSpawned(int32_t) {}
     // Entering and leaving vehicles: a bot of that player id got in or out; a human left the vehicle of that AI
     // component.
     virtual void onBotVehicleChanged(int32_t) {}

@@ -16,6 +16,7 @@
 #include "AI/VDEnvironment.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Game/GameEvents/IGameServer.h"
+#include "AI/AIPlayingRound.h"
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/PlayerActions/PlayerInput.h"
 #include "Game/Players/VDPlayer.h"
@@ -36,28 +37,8 @@ bool isIdentity(const Mat4& m) {
     return true;
 }
 
-class AIPlayerRefTest : public vdtest::PlayingRound {
+class AIPlayerRefTest : public vdtest::AIPlayingRound {
 protected:
-    void SetUp() override {
-        PlayingRound::SetUp();
-        m_main = std::make_unique<AIMain>();
-        m_main->init(0);
-        m_keepGame = std::make_unique<vdtest::RestoreGlobal<kesk::orn2::IBase*>>(
-            kesk::vd::game, static_cast<kesk::orn2::IBase*>(static_cast<kesk::vd::IGame*>(game.get())));
-        m_templates.create("seatAI");
-        m_templates.findTemplate("seatAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
-    }
-    void TearDown() override {
-        // The seats, and the AI objects they carry, go while the AI does.
-        PlayingRound::TearDown();
-        m_keepGame.reset();
-        m_main.reset();
-    }
-
-    VDPlayer* bot(int32_t team) {
-        const int32_t id = game->createUnspawnedAIPlayer("bot", team);
-        return kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
-    }
     // A seat carrying an AI object, with a player of the team in it.
     AIObject* seatedAI(int32_t team, vdtest::ArmouredSeat** seatOut = nullptr) {
         vdtest::ArmouredSeat* seat = nullptr;
@@ -66,13 +47,6 @@ protected:
         if (seatOut) *seatOut = seat;
         return aiObjectOf(seat);
     }
-
-    vdtest::RestoreGlobal<AIHandleTable*> m_keepTable{aiHandleTable, &m_table};
-    vdtest::RestoreGlobal<AITemplateManager*> m_keepTemplates{aiTemplateManager, &m_templates};
-    AIHandleTable m_table;
-    AITemplateManager m_templates;
-    std::unique_ptr<AIMain> m_main;
-    std::unique_ptr<vdtest::RestoreGlobal<kesk::orn2::IBase*>> m_keepGame;
 };
 
 TEST_F(AIPlayerRefTest, AnEmptyReferenceAnswersNeutrallyAndChangesNothing) {

@@ -57,6 +57,37 @@ TEST(AIScriptTest, AScriptStartsTheAIAndReadsItsShares) {
     EXPECT_NE(saved.find("game.serverReservedPassword \"AI shut down./AI reseted.\"\n"), std::string::npos) << saved;
 }
 
+// The bot manager's settings exist from "AI.init": before it the getter is refused; after it the defaults
+// answer, and the setters store what their weights and thresholds mean.
+TEST(AIScriptTest, AScriptTunesTheBotManagerOnceTheAIIsStarted) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "echo refused -> v_early\n"
+                                                          "AIBotManager.getLodLevelFullTicks -> v_early\n"
+                                                          "AI.init 0\n"
+                                                          "AIBotManager.getLodLevelFullTicks -> v_ticks\n"
+                                                          "AIBotManager.getPlannedDecisionMakingThresholdLight"
+                                                          " -> v_light\n"
+                                                          "AIBotManager.getUnplannedDecisionMakingThresholdMedium"
+                                                          " -> v_medium\n"
+                                                          "AIBotManager.getSystemSensingQuotient -> v_system\n"
+                                                          "AIBotManager.setSensingQuotient 3 1\n"
+                                                          "AIBotManager.getSensingQuotient -> v_sensing\n"
+                                                          "AIBotManager.getMemoryUpdateQuotient -> v_memory\n"
+                                                          "AIBotManager.setPlannedDecisionMakingThreshold -1 2 3\n"
+                                                          "AIBotManager.getPlannedDecisionMakingThresholdFull"
+                                                          " -> v_full\n"
+                                                          "echo v_early , v_ticks , v_light , v_medium , v_system"
+                                                          " -> v_defaults\n"
+                                                          "echo v_sensing , v_memory , v_full -> v_set\n"
+                                                          "game.serverName v_defaults\n"
+                                                          "game.serverPassword v_set\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    EXPECT_NE(r.saved.find("game.serverName \"refused,3,3,0.8,0.4\"\n"), std::string::npos) << r.saved;
+    EXPECT_NE(r.saved.find("game.serverPassword \"0.75,0.25,1\"\n"), std::string::npos) << r.saved;
+}
+
 // A bot player made before the AI exists would have nobody to drive it: the full-access script that asks for one
 // ends the server.
 TEST(AIScriptTest, ABotPlayerBeforeTheAIEndsTheServer) {
@@ -111,6 +142,17 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
     EXPECT_EQ(server.exitCode(), 1) << server.out();
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+}
+
+// The remote console's lines run at the end-user level: once the AI runs, its bot manager's commands are found
+// there but not run, so no remote line retunes the bots.
+TEST_F(AILevelTest, TheRemoteConsoleFindsTheBotManagersCommandsButMayNotRunThem) {
+    install.write(c_autoexec, "AI.init 0\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("AIBotManager.getLodLevelFullTicks"), "Unauthorised method!") << server.err();
+    EXPECT_EQ(ask("AIBotManager.setSensingQuotient 3 1"), "Unauthorised method!") << server.err();
+    EXPECT_EQ(ask("AIBotManager.getNoSuchSetting"), "Unknown object or method!") << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
 }
 
 }  // namespace

@@ -1,0 +1,639 @@
+#include "AI/BotManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AI/AIHandleTable.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/IAITimer.h"
+#include "AI/Information.h"
+#include "AI/VDEnvironment.h"
+#include "AI/Module.h"
+#include "AI/Weapon.h"
+#include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/World/BCompositeObject.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerManager.h"
+
+namespace kesk::vd::ai {
+
+using orn2::world::IObject;
+using orn2::world::IPlayer;
+
+IBotManager::IBotManager() { botManager = this; }
+IBotManager::~IBotManager() {
+    if (botManager == this) botManager = nullptr;
+}
+IBotManagerModifier::IBotManagerModifier() { botManagerModifier = this; }
+IBotManagerModifier::~IBotManagerModifier() {
+    if (botManagerModifier == this) botManagerModifier = nullptr;
+}
+
+namespace botmanager {
+namespace {
+
+bool byDecisionPriority(const BotRecord* a, const BotRecord* b) { return a->decisionPriority < b->decisionPriority; }
+bool bySensingPriority(const BotRecord* a, const BotRecord* b) { return a->sensingPriority < b->sensingPriority; }
+bool byPathPriority(const BotRecord* a, const BotRecord* b) { return a->pathPriority < b->pathPriority; }
+
+template <typename Less>
+void push(std::vector<BotRecord*>& queue, BotRecord* record, Less less) {
+    queue.push_back(record);
+    std::push_heap(queue.begin(), queue.end(), less);
+}
+
+template <typename Less>
+BotRecord* pop(std::vector<BotRecord*>& queue, Less less) {
+    std::pop_heap(queue.begin(), queue.end(), less);
+    BotRecord* top = queue.back();
+    queue.pop_back();
+    return top;
+}
+
+bool hasPlugIn(const AIObject& object, AIObjectPlugInType type) {
+    return (object.getTemplateFlags() >> indexOf(type)) & 1u;
+}
+
+}  // namespace
+}  // namespace botmanager
+
+using namespace botmanager;
+
+BotManager::BotManager(IAITimer& timer) : m_timer(timer), m_botIndexByPlayerId(c_playerIdTableSize, -1) {
+    setDefaults();
+}
+
+BotManager::~BotManager() { reset(); }
+
+void BotManager::setDefaults() {
+    setLodLevelTicks(3, 2, 1);
+    setLodLevelPriority(3, 2, 1);
+    setPlannedDecisionMakingThreshold(0.5, 1.0, 3.0);
+    setUnplannedDecisionMakingThreshold(0.3, 0.8, 2.0);
+    setDecisionMakingInterleave(2, 2);
+    setSensingQuotient(1, 1);
+    setSystemQuotient(20, 40, 40);
+}
+
+double BotManager::clock() const { return m_timer.getWallClock(); }
+
+Information* BotManager::resolve(const Bot& bot) const {
+    return aiHandleTable ? aiHandleTable->resolve(bot.getAIHandle()) : nullptr;
+}
+
+uint32_t BotManager::enterBot(std::unique_ptr<Bot> bot, bool spawned) {
+    const uint32_t index = static_cast<uint32_t>(m_records.size());
+    const int32_t playerId = bot->getPlayerId();
+    m_lastAddedBot = bot.get();
+    auto record = std::make_unique<BotRecord>();
+    record->bot = std::move(bot);
+    m_records.push_back(std::move(record));
+    (spawned ? m_activeBots : m_deadBots).push_back(index);
+    if (playerId >= 0) {
+        if (size_t(playerId) >= m_botIndexByPlayerId.size()) m_botIndexByPlayerId.resize(size_t(playerId) + 1, -1);
+        m_botIndexByPlayerId[size_t(playerId)] = static_cast<int32_t>(index);
+    }
+    return index;
+}
+
+// Queries
+
+uint32_t BotManager::getNumberOfActiveBots() const {
+    return static_cast<uint32_t>(m_records.size() - m_deactivatedBots.size());
+}
+
+Bot* BotManager::getBotChecked(uint32_t index) const {
+    return index < m_records.size() ? m_records[index]->bot.get() : nullptr;
+}
+
+BotRecord* BotManager::recordOfPlayer(int32_t playerId) const {
+    if (playerId < 0 || size_t(playerId) >= m_botIndexByPlayerId.size()) return nullptr;
+    const int32_t index = m_botIndexByPlayerId[size_t(playerId)];
+    return index >= 0 && size_t(index) < m_records.size() ? m_records[size_t(index)].get() : nullptr;
+}
+
+Bot* BotManager::getBotByPlayerId(int32_t playerId) const {
+    BotRecord* record = recordOfPlayer(playerId);
+    return record ? record->bot.get() : nullptr;
+}
+
+Bot* BotManager::getBotByName(const std::string& name) const {
+    for (const auto& record : m_records)
+        if (record->bot->getName() == name) return record->bot.get();
+    return nullptr;
+}
+
+Bot* BotManager::getBotByAIObject(AIObject* object) const {
+    const auto at = std::lower_bound(m_botByAIObject.begin(), m_botByAIObject.end(), object,
+                                     [](const std::pair<AIObject*, uint32_t>& entry, AIObject* key) {
+                                         return std::less<AIObject*>()(entry.first, key);
+                                     });
+    return at != m_botByAIObject.end() && at->first == object ? m_records[at->second]->bot.get() : nullptr;
+}
+
+const BotRecord* BotManager::getRecord(uint32_t index) const {
+    return index < m_records.size() ? m_records[index].get() : nullptr;
+}
+
+// The game's hooks
+
+void BotManager::onVehicleChanged(int32_t playerId, AIObject* object) {
+    BotRecord* record = recordOfPlayer(playerId);
+    if (!record) return;
+    if (object && hasPlugIn(*object, AIObjectPlugInType::Physical))
+        if (AIObjectPhysical* physical = object->getPhysical()) physical->enablePhysics(object->getId());
+    Bot& bot = *record->bot;
+    if (bot.hasDied() || bot.isDead()) return;
+    bot.updateVehicle(nullptr);
+    bot.setupBehaviours();
+    bot.requestNewPlan();
+}
+
+void BotManager::onPlayerDied(int32_t playerId) {
+    if (BotRecord* record = recordOfPlayer(playerId)) record->bot->setDied(true);
+}
+
+void BotManager::onPlayerRespawned(int32_t playerId) {
+    BotRecord* record = recordOfPlayer(playerId);
+    if (!record || !record->bot->hasDied()) return;
+    Bot& bot = *record->bot;
+    bot.setDied(false);
+    bot.updateVehicle(nullptr);
+    bot.setupBehaviours();
+}
+
+void BotManager::addDamage(float amount, uint32_t botIndex, uint32_t attackerIndex) {
+    if (botIndex >= m_records.size()) return;
+    BotRecord& record = *m_records[botIndex];
+    record.pendingDamage += amount;
+    record.damageAttacker = attackerIndex;
+}
+
+IObject* BotManager::getChangeTargetObject(IPlayer* player) {
+    if (!player || !player->isAi()) return nullptr;
+    Bot* bot = getBotByPlayerId(player->getId());
+    if (!bot || bot->isDead() || !aiHandleTable) return nullptr;
+    Information* target = aiHandleTable->resolve(bot->getChangeTarget());
+    AIObject* object = target ? target->getObject() : nullptr;
+    return object ? object->getOwner() : nullptr;
+}
+
+void BotManager::onAddressedByPlayer(IPlayer* other, IPlayer* aiPlayer) {
+    if (!other || !aiPlayer || !aiPlayer->isAi()) return;
+    if (orn2::world::teamOf(other) != orn2::world::teamOf(aiPlayer)) return;
+    Bot* bot = getBotByPlayerId(aiPlayer->getId());
+    if (bot && !bot->isDead()) bot->onAddressed(other, this);
+}
+
+bool BotManager::reset() {
+    // What refers to the records goes with them: the lists by index, the map and the table by index, the
+    // running searches by pointer.
+    m_plannedDecisionQueue.clear();
+    m_unplannedDecisionQueue.clear();
+    m_sensingQueue.clear();
+    m_pathQueue.clear();
+    m_searchingBots.clear();
+    m_workList.clear();
+    m_botByAIObject.clear();
+    m_activeBots.clear();
+    m_deadBots.clear();
+    m_deactivatedBots.clear();
+    std::fill(m_botIndexByPlayerId.begin(), m_botIndexByPlayerId.end(), -1);
+    m_lastAddedBot = nullptr;
+    // A bot that goes takes its player out of the game, whose hooks may ask the manager: it already answers
+    // without the records.
+    std::vector<std::unique_ptr<BotRecord>> ended = std::move(m_records);
+    m_records.clear();
+    setDefaults();
+    m_noiseCursor = 0;
+    ended.clear();
+    return true;
+}
+
+// The frame
+
+void BotManager::action(const double& budget) {
+    reviveBots();
+    rebuildBotMap();
+    applyPendingDamage();
+    updateActions(c_actionShare * budget);
+    const double rest = (1.0 - c_actionShare) * budget;
+    updateDecisionMaking(rest * m_decisionMakingQuotient);
+    updatePathfinding(rest * m_pathfindingQuotient);
+    const double remainder = 1.0 - m_pathfindingQuotient - m_decisionMakingQuotient;
+    updateNoise(c_noiseShare * rest * remainder);
+    updateSensing(c_sensingShare * rest * remainder);
+}
+
+void BotManager::reviveBots() {
+    for (auto node = m_deadBots.begin(); node != m_deadBots.end();) {
+        BotRecord& record = *m_records[*node];
+        if (record.bot->isDead()) {
+            ++node;
+            continue;
+        }
+        record.decisionPriority = 0;
+        record.waitTime = 0.0;
+        record.state = 0;
+        record.pathSearchRunning = false;
+        auto next = std::next(node);
+        m_activeBots.splice(m_activeBots.end(), m_deadBots, node);
+        node = next;
+    }
+}
+
+void BotManager::rebuildBotMap() {
+    m_botByAIObject.clear();
+    m_pathQueue.clear();
+    for (uint32_t index : m_activeBots) {
+        BotRecord* record = m_records[index].get();
+        const AIPlayerRef* player = record->bot->getPlayerRef();
+        AIObject* object = player ? player->getVehicleAIObject() : nullptr;
+        if (!object) continue;
+        m_botByAIObject.emplace_back(object, index);
+        if (!record->pathSearchRunning && hasPlugIn(*object, AIObjectPlugInType::Mobile))
+            push(m_pathQueue, record, byPathPriority);
+    }
+    // Of several bots in one vehicle the first on the active list keeps it.
+    std::stable_sort(m_botByAIObject.begin(), m_botByAIObject.end(),
+                     [](const auto& a, const auto& b) { return std::less<AIObject*>()(a.first, b.first); });
+    m_botByAIObject.erase(std::unique(m_botByAIObject.begin(), m_botByAIObject.end(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
+                          m_botByAIObject.end());
+}
+
+void BotManager::applyPendingDamage() {
+    for (const auto& record : m_records) {
+        if (record->pendingDamage > 0.0f && !record->bot->isDead() && vdEnvironment) {
+            const Bot* attacker = getBotChecked(record->damageAttacker);
+            vdEnvironment->damageObject(resolve(*record->bot), attacker ? attacker->getPlayerRef() : nullptr,
+                                        record->pendingDamage);
+        }
+        record->pendingDamage = 0.0f;
+    }
+}
+
+void BotManager::updateActions(double budget) {
+    const double end = clock() + budget;
+    m_plannedDecisionQueue.clear();
+    m_unplannedDecisionQueue.clear();
+    m_sensingQueue.clear();
+    std::fill(std::begin(m_lodCount), std::end(m_lodCount), 0u);
+    const double frameTime = m_timer.getFrameTime();
+    // Exactly the bots on the list now: those served go behind them.
+    const size_t count = m_activeBots.size();
+    auto node = m_activeBots.begin();
+    for (size_t visited = 0; visited < count; ++visited) {
+        const auto current = node++;
+        BotRecord* record = m_records[*current].get();
+        Bot& bot = *record->bot;
+        Information* information = resolve(bot);
+        if (bot.isDead()) {
+            record->state = 2;
+            bot.resetAfterDeath();
+            bot.setAIHandle(c_noHandle);
+            if (AIPlayerRef* player = bot.getPlayerRef()) player->setSpawnGroup(0);
+            m_deadBots.splice(m_deadBots.end(), m_activeBots, current);
+            continue;
+        }
+        if (!information) continue;
+        record->waitTime += frameTime;
+        bool served = false;
+        const double now = clock();
+        if (end > now) {
+            bot.act();
+            ++record->actionSteps;
+            record->actionTime += clock() - now;
+            served = true;
+        }
+        const uint32_t level = bot.getLodLevel();
+        if (level < c_botLodLevelCount) {
+            record->decisionPriority += m_lodPriority[level];
+            record->sensingPriority += m_lodPriority[level];
+            ++m_lodCount[level];
+            if (bot.hasPlan() && !bot.isPlanFromVehicleDefault()) {
+                if (record->waitTime > m_plannedThreshold[level])
+                    push(m_plannedDecisionQueue, record, byDecisionPriority);
+            } else if (record->waitTime > m_unplannedThreshold[level]) {
+                push(m_unplannedDecisionQueue, record, byDecisionPriority);
+            }
+        }
+        push(m_sensingQueue, record, bySensingPriority);
+        bot.commitInputs(!served);
+        if (served) m_activeBots.splice(m_activeBots.end(), m_activeBots, current);
+    }
+}
+
+void BotManager::updateDecisionMaking(double budget) {
+    const double end = clock() + budget;
+    uint32_t counts[c_botLodLevelCount] = {};
+    m_workList.clear();
+    const auto take = [&](Queue& queue) {
+        BotRecord* record = pop(queue, byDecisionPriority);
+        const uint32_t level = record->bot->getLodLevel();
+        if (level < c_botLodLevelCount) ++counts[level];
+        m_workList.push_back(record);
+    };
+    const uint64_t plannedWaiting = m_plannedDecisionQueue.size();
+    const uint64_t limit =
+        (m_plannedInterleave > plannedWaiting ? m_plannedInterleave - plannedWaiting : 0) + m_unplannedInterleave;
+    while (!m_unplannedDecisionQueue.empty() && m_workList.size() < limit) take(m_unplannedDecisionQueue);
+    for (uint32_t i = 0; i < m_plannedInterleave && !m_plannedDecisionQueue.empty(); ++i) take(m_plannedDecisionQueue);
+    if (m_workList.empty()) return;
+    double total = 0.0;
+    for (uint32_t level = 0; level < c_botLodLevelCount; ++level) total += double(counts[level]) * m_lodTicks[level];
+    if (total == 0.0) return;
+    const double share = budget / total;
+    for (BotRecord* record : m_workList) {
+        const uint32_t level = record->bot->getLodLevel();
+        double slice = level < c_botLodLevelCount ? m_lodTicks[level] * share : 0.0;
+        if (slice > 0.0) {
+            const double start = clock();
+            record->bot->makeDecision(&slice);
+            ++record->decisionSteps;
+            record->decisionTime += clock() - start;
+            record->waitTime = 0.0;
+        }
+        record->decisionPriority = 0;
+        if (clock() > end) return;
+    }
+}
+
+void BotManager::updatePathfinding(double budget) {
+    const double end = clock() + budget;
+    // Every bot that may start a search is asked, whatever the time.
+    while (!m_pathQueue.empty()) {
+        BotRecord* record = pop(m_pathQueue, byPathPriority);
+        const double start = clock();
+        Information* information = resolve(*record->bot);
+        if (!information || !information->getMobile()) continue;
+        double none = 0.0;
+        bool started = false, retry = false;
+        const bool ok = record->bot->updatePathfinding(&none, &started, &retry);
+        if (ok && started) {
+            record->pathTime = clock() - start;
+            record->pathSearchRunning = true;
+            m_searchingBots.push_back(record);
+            record->pathPriority = 0;
+        } else if (ok && retry) {
+            record->pathSearchPostponed = true;
+            const uint32_t level = record->bot->getLodLevel();
+            if (level < c_botLodLevelCount) record->pathPriority += m_lodPriority[level];
+        } else {
+            record->pathPriority = 0;
+            record->pathSearchRunning = false;
+        }
+    }
+    if (m_searchingBots.empty()) return;
+    double remaining = end - clock();
+    if (remaining < 0.0) return;
+    // First come, first served; only a search that ends takes its time off what the next ones get.
+    for (auto node = m_searchingBots.begin(); node != m_searchingBots.end();) {
+        BotRecord* record = *node;
+        if (record->bot->isDead()) {
+            record->pathSearchRunning = false;
+            record->pathPriority = 0;
+            node = m_searchingBots.erase(node);
+            continue;
+        }
+        const double start = clock();
+        double slice = remaining;
+        bool started = false;
+        const bool ok = record->bot->updatePathfinding(&slice, &started, nullptr);
+        record->pathTime += clock() - start;
+        if (ok && started) {
+            ++node;
+            continue;
+        }
+        record->lastPathSearchSucceeded = ok;
+        record->pathPriority = 0;
+        record->pathSearchRunning = false;
+        node = m_searchingBots.erase(node);
+        if (clock() > end) return;
+        remaining = end - clock();
+    }
+}
+
+void BotManager::updateNoise(double budget) {
+    const double end = clock() + budget;
+    if (!orn2::world::playerManager) return;
+    const std::vector<IPlayer*>& players = orn2::world::playerManager->getPlayers();
+    const size_t count = players.size();
+    if (m_noiseCursor >= count) m_noiseCursor = 0;
+    const float now = m_timer.getTime();
+    for (size_t step = 0; step < count; ++step) {
+        IPlayer* player = players[m_noiseCursor];
+        m_noiseCursor = m_noiseCursor + 1 < count ? m_noiseCursor + 1 : 0;
+        IObject* controlled = player ? player->getVehicle() : nullptr;
+        AIObject* noisy = controlled ? aiObjectOf(orn2::world::getRootObject(controlled)) : nullptr;
+        if (!noisy || noisy->getId() == 0) continue;
+        const AIObjectArmament* armament = noisy->getArmament();
+        const AIObjectMobile* mobile = noisy->getMobile();
+        if (!armament && !mobile) continue;
+        float shot = 0.0f;
+        if (const Weapon* weapon = armament ? armament->getLastFiredWeapon() : nullptr)
+            if (now - weapon->getLastFireTime() < c_shotNoiseTime) shot = weapon->getNoiseRadius();
+        const float radius = std::max(shot, mobile ? mobile->getNoiseRadius() : 0.0f);
+        const float reach = radius * radius;
+        if (reach == 0.0f) continue;
+        const orn2::Vec3 at = noisy->getPosition();
+        for (uint32_t index : m_activeBots) {
+            Bot& bot = *m_records[index]->bot;
+            if (static_cast<int32_t>(bot.getSide()) == noisy->getId()) continue;
+            Information* own = resolve(bot);
+            AIObject* listener = own ? own->getObject() : nullptr;
+            if (!listener || orn2::distanceSquared(listener->getPosition(), at) > reach) continue;
+            bot.reportNoise(noisy->getInformationHandle(static_cast<int32_t>(bot.getSide())));
+        }
+        if (clock() > end) return;
+    }
+}
+
+void BotManager::updateSensing(double budget) {
+    const double end = clock() + budget;
+    m_workList.clear();
+    uint32_t counted = 0;
+    while (!m_sensingQueue.empty() && m_workList.size() < c_sensingPlaces) {
+        BotRecord* record = pop(m_sensingQueue, bySensingPriority);
+        if (!resolve(*record->bot)) continue;
+        if (record->bot->getLodLevel() < c_botLodLevelCount) ++counted;
+        m_workList.push_back(record);
+    }
+    // The full level's ticks stand for every level: each sensing bot gets an equal part.
+    const double total = double(counted) * m_lodTicks[BLLFull];
+    if (total == 0.0) return;
+    const double share = budget / total;
+    for (BotRecord* record : m_workList) {
+        const double slice = record->bot->getLodLevel() < c_botLodLevelCount ? m_lodTicks[BLLFull] * share : 0.0;
+        if (slice > 0.0) {
+            const double start = clock();
+            double sensing = slice * m_sensingQuotient;
+            record->bot->sense(&sensing);
+            double memory = slice * m_memoryUpdateQuotient;
+            record->bot->updateMemory(&memory);
+            ++record->sensingSteps;
+            record->sensingTime += clock() - start;
+            record->sensingPriority = 0;
+        }
+        if (clock() > end) return;
+    }
+}
+
+// Settings and statistics
+
+void BotManager::setLodLevelTicks(uint32_t full, uint32_t medium, uint32_t light) {
+    m_lodTicks[BLLFull] = full;
+    m_lodTicks[BLLMedium] = medium;
+    m_lodTicks[BLLLight] = light;
+}
+
+void BotManager::setLodLevelPriority(uint32_t full, uint32_t medium, uint32_t light) {
+    m_lodPriority[BLLFull] = full;
+    m_lodPriority[BLLMedium] = medium;
+    m_lodPriority[BLLLight] = light;
+}
+
+void BotManager::setPlannedDecisionMakingThreshold(const double& full, const double& medium, const double& light) {
+    m_plannedThreshold[BLLFull] = std::fabs(full);
+    m_plannedThreshold[BLLMedium] = std::fabs(medium);
+    m_plannedThreshold[BLLLight] = std::fabs(light);
+}
+
+void BotManager::setUnplannedDecisionMakingThreshold(const double& full, const double& medium,
+                                                     const double& light) {
+    m_unplannedThreshold[BLLFull] = std::fabs(full);
+    m_unplannedThreshold[BLLMedium] = std::fabs(medium);
+    m_unplannedThreshold[BLLLight] = std::fabs(light);
+}
+
+void BotManager::setDecisionMakingInterleave(uint32_t planned, uint32_t unplanned) {
+    m_plannedInterleave = planned;
+    m_unplannedInterleave = unplanned;
+}
+
+void BotManager::setSensingQuotient(uint32_t sensing, uint32_t memoryUpdate) {
+    const uint32_t sum = sensing + memoryUpdate;
+    if (sum == 0) return;
+    m_sensingQuotient = double(sensing) / double(sum);
+    m_memoryUpdateQuotient = 1.0 - m_sensingQuotient;
+}
+
+void BotManager::setSystemQuotient(uint32_t decisionMaking, uint32_t pathfinding, uint32_t sensing) {
+    const uint32_t sum = decisionMaking + pathfinding + sensing;
+    if (sum == 0) return;
+    m_decisionMakingQuotient = double(decisionMaking) / double(sum);
+    m_pathfindingQuotient = double(pathfinding) / double(sum);
+}
+
+void BotManager::resetAllBotStatistics() {
+    for (uint32_t index = 0; index < m_records.size(); ++index) resetBotStatistics(index);
+}
+
+void BotManager::resetBotStatistics(uint32_t index) {
+    if (index >= m_records.size()) return;
+    BotRecord& record = *m_records[index];
+    record.actionSteps = record.decisionSteps = record.sensingSteps = 0;
+    record.actionTime = record.decisionTime = record.sensingTime = 0.0;
+}
+
+template <typename T>
+T BotManager::statistic(uint32_t index, T BotRecord::*field) const {
+    const BotRecord* record = getRecord(index);
+    return record ? record->*field : T{};
+}
+
+uint32_t BotManager::getBotActionSteps(uint32_t index) const { return statistic(index, &BotRecord::actionSteps); }
+uint32_t BotManager::getBotDecisionSteps(uint32_t index) const { return statistic(index, &BotRecord::decisionSteps); }
+uint32_t BotManager::getBotSensingSteps(uint32_t index) const { return statistic(index, &BotRecord::sensingSteps); }
+double BotManager::getBotActionTime(uint32_t index) const { return statistic(index, &BotRecord::actionTime); }
+double BotManager::getBotDecisionTime(uint32_t index) const { return statistic(index, &BotRecord::decisionTime); }
+double BotManager::getBotSensingTime(uint32_t index) const { return statistic(index, &BotRecord::sensingTime); }
+bool BotManager::isBotPathSearchRunning(uint32_t index) const {
+    return statistic(index, &BotRecord::pathSearchRunning);
+}
+bool BotManager::hasBotPathSearchSucceeded(uint32_t index) const {
+    return statistic(index, &BotRecord::lastPathSearchSucceeded);
+}
+bool BotManager::isBotPathSearchPostponed(uint32_t index) const {
+    return statistic(index, &BotRecord::pathSearchPostponed);
+}
+double BotManager::getBotPathTime(uint32_t index) const { return statistic(index, &BotRecord::pathTime); }
+
+void BotManager::enableBotScriptDebugger(bool on) {
+    for (const auto& record : m_records) record->bot->enableScriptDebugger(on);
+}
+
+// The settings as the AI scripts tune them: the "AIBotManager.*" commands, one setter and one getter per setting
+// and the switch of every bot's plan debugger. They are found only while a bot manager exists (after "AI.init");
+// before that each answers "Unknown object or method!".
+namespace botmanagercommands {
+namespace {
+
+using orn2::ConsoleCategory;
+using orn2::ConsoleMethod;
+using orn2::ConsoleTypes;
+using M = IBotManagerModifier;
+
+orn2::ConsoleObjectList& list = aiConsoleObjects();
+
+IBotManagerModifier* modifier() { return botManagerModifier; }
+
+// The unsigned settings as the console spells their type.
+constexpr ConsoleTypes c_threeUints{nullptr, {"orn2::uint", "orn2::uint", "orn2::uint"}};
+constexpr ConsoleTypes c_twoUints{nullptr, {"orn2::uint", "orn2::uint"}};
+constexpr ConsoleTypes c_uintResult{"orn2::uint", {}};
+
+ConsoleCategory s_botManager("AIBotManager", orn2::c_fullAccess);
+ConsoleMethod<&M::setLodLevelTicks> s_setLodLevelTicks(list, "setLodLevelTicks", c_threeUints, &modifier);
+ConsoleMethod<&M::setLodLevelPriority> s_setLodLevelPriority(list, "setLodLevelPriority", c_threeUints, &modifier);
+ConsoleMethod<&M::setPlannedDecisionMakingThreshold> s_setPlannedThreshold(
+    list, "setPlannedDecisionMakingThreshold", &modifier);
+ConsoleMethod<&M::setUnplannedDecisionMakingThreshold> s_setUnplannedThreshold(
+    list, "setUnplannedDecisionMakingThreshold", &modifier);
+ConsoleMethod<&M::setDecisionMakingInterleave> s_setInterleave(list, "setDecisionMakingInterleave", c_twoUints,
+                                                                &modifier);
+ConsoleMethod<&M::setSensingQuotient> s_setSensingQuotient(list, "setSensingQuotient", c_twoUints, &modifier);
+ConsoleMethod<&M::setSystemQuotient> s_setSystemQuotient(list, "setSystemQuotient", c_threeUints, &modifier);
+ConsoleMethod<&M::getLodLevelFullTicks> s_getFullTicks(list, "getLodLevelFullTicks", c_uintResult, &modifier);
+ConsoleMethod<&M::getLodLevelMediumTicks> s_getMediumTicks(list, "getLodLevelMediumTicks", c_uintResult,
+                                                           &modifier);
+ConsoleMethod<&M::getLodLevelLightTicks> s_getLightTicks(list, "getLodLevelLightTicks", c_uintResult, &modifier);
+ConsoleMethod<&M::getLodLevelFullPriority> s_getFullPriority(list, "getLodLevelFullPriority", c_uintResult,
+                                                             &modifier);
+ConsoleMethod<&M::getLodLevelMediumPriority> s_getMediumPriority(list, "getLodLevelMediumPriority", c_uintResult,
+                                                                 &modifier);
+ConsoleMethod<&M::getLodLevelLightPriority> s_getLightPriority(list, "getLodLevelLightPriority", c_uintResult,
+                                                               &modifier);
+ConsoleMethod<&M::getPlannedDecisionMakingThresholdFull> s_getPlannedFull(
+    list, "getPlannedDecisionMakingThresholdFull", &modifier);
+ConsoleMethod<&M::getPlannedDecisionMakingThresholdMedium> s_getPlannedMedium(
+    list, "getPlannedDecisionMakingThresholdMedium", &modifier);
+ConsoleMethod<&M::getPlannedDecisionMakingThresholdLight> s_getPlannedLight(
+    list, "getPlannedDecisionMakingThresholdLight", &modifier);
+ConsoleMethod<&M::getUnplannedDecisionMakingThresholdFull> s_getUnplannedFull(
+    list, "getUnplannedDecisionMakingThresholdFull", &modifier);
+ConsoleMethod<&M::getUnplannedDecisionMakingThresholdMedium> s_getUnplannedMedium(
+    list, "getUnplannedDecisionMakingThresholdMedium", &modifier);
+ConsoleMethod<&M::getUnplannedDecisionMakingThresholdLight> s_getUnplannedLight(
+    list, "getUnplannedDecisionMakingThresholdLight", &modifier);
+ConsoleMethod<&M::getPlannedDecisionMakingInterleave> s_getPlannedInterleave(
+    list, "getPlannedDecisionMakingInterleave", c_uintResult, &modifier);
+ConsoleMethod<&M::getUnplannedDecisionMakingInterleave> s_getUnplannedInterleave(
+    list, "getUnplannedDecisionMakingInterleave", c_uintResult, &modifier);
+ConsoleMethod<&M::getSensingQuotient> s_getSensingQuotient(list, "getSensingQuotient", &modifier);
+ConsoleMethod<&M::getMemoryUpdateQuotient> s_getMemoryUpdateQuotient(list, "getMemoryUpdateQuotient", &modifier);
+ConsoleMethod<&M::getSystemDecisionMakingQuotient> s_getSystemDecisionMakingQuotient(
+    list, "getSystemDecisionMakingQuotient", &modifier);
+ConsoleMethod<&M::getSystemPathfindingQuotient> s_getSystemPathfindingQuotient(list, "getSystemPathfindingQuotient",
+                                                                              &modifier);
+ConsoleMethod<&M::getSystemSensingQuotient> s_getSystemSensingQuotient(list, "getSystemSensingQuotient",
+                                                                      &modifier);
+ConsoleMethod<&M::enableBotScriptDebugger> s_enableBotScriptDebugger(list, "enableBotScriptDebugger", &modifier);
+
+}  // namespace
+}  // namespace botmanagercommands
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,188 @@
+// The bot manager in a playing round of a real game server: the game's notices about bot players reach the
+// manager's hooks through the AI main object, the damage the bots report lands once on the game's objects, and
+// the AI main object's frame runs the manager.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
+#include "AI/AIObject.h"
+#include "AI/AITemplate.h"
+#include "AI/AITemplateManager.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/BotManager.h"
+#include "Engine/World/IAIMain.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "AI/AIPlayingRound.h"
+#include "Game/Players/VDPlayer.h"
+#include "support/FakeBot.h"
+#include "support/RestoreGlobal.h"
+
+namespace botmanagergametest {
+namespace {
+
+using namespace kesk::vd::ai;
+using kesk::vd::VDPlayer;
+using testsupport::FakeBot;
+
+class BotManagerGameTest : public vdtest::AIPlayingRound {
+protected:
+    void TearDown() override {
+        // The bots go first, then the seats and their AI objects while the AI still exists.
+        if (manager()) manager()->reset();
+        AIPlayingRound::TearDown();
+    }
+
+    BotManager* manager() const { return m_main ? m_main->getBotManager() : nullptr; }
+
+    // A living AI player of the team in a seat of its own that carries an AI object of its side, driven by a
+    // fake bot whose handle is its side's knowledge of the seat.
+    FakeBot& livingBot(int32_t team, vdtest::ArmouredSeat** seatOut = nullptr) {
+        VDPlayer* player = bot(team);
+        EXPECT_NE(player, nullptr);
+        vdtest::ArmouredSeat& seat = addSeat("vehicle");
+        player->setVehicle(&seat, 0);
+        player->setAlive(true);
+        seat.occupant = player;
+        m_main->attachAIData(&seat, "seatAI");
+        AIObject* ai = aiObjectOf(&seat);
+        EXPECT_NE(ai, nullptr);
+        ai->setSide(team);
+        auto bot = std::make_unique<FakeBot>(m_clock, manager()->getBotCount(), player);
+        bot->side = uint32_t(team);
+        bot->handle = ai->getInformationHandle(team);
+        FakeBot& made = *bot;
+        manager()->enterBot(std::move(bot), true);
+        if (seatOut) *seatOut = &seat;
+        return made;
+    }
+    static VDPlayer* playerOf(const FakeBot& bot) {
+        return kesk::vd::toVDPlayer(bot.getPlayerRef()->getPlayer());
+    }
+
+    testsupport::FakeAIClock m_clock;
+};
+
+TEST_F(BotManagerGameTest, TheAIMainObjectOwnsAManagerFromItsInitAndANewOneAfterItsShutdown) {
+    BotManager* first = manager();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(botManager, first);
+    EXPECT_EQ(botManagerModifier, first);
+    livingBot(1);
+    first->setLodLevelTicks(7, 7, 7);
+    m_main->shutdown();
+    ASSERT_NE(manager(), nullptr);
+    EXPECT_EQ(botManager, manager());
+    EXPECT_EQ(manager()->getBotCount(), 0u) << "the bots went with the old manager";
+    EXPECT_EQ(manager()->getLodLevelFullTicks(), 3u);
+    m_main.reset();
+    EXPECT_EQ(botManager, nullptr);
+    EXPECT_EQ(botManagerModifier, nullptr);
+}
+
+// The frame's time reaches the bots: a long tick gives them plenty.
+TEST_F(BotManagerGameTest, TheAIFrameRunsTheManager) {
+    FakeBot& bot = livingBot(1);
+    m_main->advanceTime(10.0f);
+    m_main->update();
+    EXPECT_EQ(bot.acts, 1u);
+    EXPECT_EQ(bot.commits, std::vector<bool>{false});
+}
+
+// Two reports in one frame add up and keep the last attacker; the sum lands once, at the start of the next frame.
+// A dead bot's damage is dropped.
+TEST_F(BotManagerGameTest, PendingDamageIsSummedAndAppliedOnceCreditedToTheLastAttacker) {
+    vdtest::ArmouredSeat* seat = nullptr;
+    livingBot(1, &seat);
+    FakeBot& first = livingBot(2);
+    FakeBot& second = livingBot(2);
+    vdtest::ArmouredSeat* deadSeat = nullptr;
+    FakeBot& dead = livingBot(1, &deadSeat);
+    dead.dead = true;
+    manager()->addDamage(10.0f, 0, 1);
+    manager()->addDamage(15.0f, 0, 2);
+    manager()->addDamage(30.0f, 3, 1);
+    EXPECT_FLOAT_EQ(seat->armor->getHitPoints(), 100.0f) << "not before the next frame";
+    manager()->action(0.0);
+    EXPECT_FLOAT_EQ(seat->armor->getHitPoints(), 75.0f);
+    EXPECT_EQ(seat->armor->getLastAttacker(), playerOf(second)->getId());
+    EXPECT_NE(playerOf(first)->getId(), playerOf(second)->getId());
+    EXPECT_FLOAT_EQ(deadSeat->armor->getHitPoints(), 100.0f);
+    manager()->action(0.0);
+    EXPECT_FLOAT_EQ(seat->armor->getHitPoints(), 75.0f) << "applied once";
+}
+
+// The game's death and spawn notices: a death is remembered; a spawn after it brings the bot back to its vehicle
+// and behaviours, and a spawn without one does nothing.
+TEST_F(BotManagerGameTest, DeathAndSpawnNoticesReachTheBot) {
+    FakeBot& bot = livingBot(1);
+    const int32_t id = playerOf(bot)->getId();
+    kesk::orn2::world::aiMain->onBotSpawned(id);
+    EXPECT_EQ(bot.vehicleUpdates, 0u) << "not dead before";
+    kesk::orn2::world::aiMain->onBotDied(id);
+    EXPECT_TRUE(bot.died);
+    kesk::orn2::world::aiMain->onBotVehicleChanged(id);
+    EXPECT_EQ(bot.vehicleUpdates, 0u) << "a dead bot does not change vehicle";
+    kesk::orn2::world::aiMain->onBotSpawned(id);
+    EXPECT_FALSE(bot.died);
+    EXPECT_EQ(bot.vehicleUpdates, 1u);
+    EXPECT_EQ(bot.behaviourSetups, 1u);
+    kesk::orn2::world::aiMain->onBotVehicleChanged(id);
+    EXPECT_EQ(bot.vehicleUpdates, 2u);
+    EXPECT_EQ(bot.behaviourSetups, 2u);
+    EXPECT_EQ(bot.planRequests, 1u);
+    // Players without bots change nothing.
+    for (int32_t other : {id + 1, -1, 100000}) {
+        kesk::orn2::world::aiMain->onBotDied(other);
+        kesk::orn2::world::aiMain->onBotSpawned(other);
+        kesk::orn2::world::aiMain->onBotVehicleChanged(other);
+    }
+    EXPECT_FALSE(bot.died);
+    EXPECT_EQ(bot.vehicleUpdates, 2u);
+}
+
+// The game's spawn of an AI player on an AI level reports it, through the real spawn step.
+TEST_F(BotManagerGameTest, TheGamesSpawnOfABotIsReported) {
+    FakeBot& bot = livingBot(1);
+    bot.died = true;
+    VDPlayer* player = playerOf(bot);
+    game->setAiLevel(true);
+    enableSpawns();
+    player->setAlive(false);
+    player->setSpawnGroup(1);
+    player->setRespawnCountdown(0.0f);
+    EXPECT_TRUE(game->performSpawn(player));
+    EXPECT_TRUE(player->isAlive());
+    EXPECT_FALSE(bot.died);
+    EXPECT_EQ(bot.behaviourSetups, 1u);
+}
+
+// The vehicle a bot wants, and a human of its team asking for its place.
+TEST_F(BotManagerGameTest, TheChosenVehicleAndTheRequestForAPlaceReachOnlyTheirBots) {
+    vdtest::ArmouredSeat* wanted = nullptr;
+    FakeBot& other = livingBot(1, &wanted);
+    FakeBot& bot = livingBot(1);
+    bot.changeTarget = other.handle;
+    VDPlayer* aiPlayer = playerOf(bot);
+    kesk::orn2::world::IAIMain& ai = *kesk::orn2::world::aiMain;
+    EXPECT_EQ(ai.getChosenVehicle(aiPlayer), wanted);
+    EXPECT_EQ(ai.getChosenVehicle(playerOf(other)), nullptr) << "it wants none";
+    VDPlayer* friendHuman = addPlayer(1);
+    VDPlayer* enemyHuman = addPlayer(2);
+    EXPECT_EQ(ai.getChosenVehicle(friendHuman), nullptr) << "not an AI player";
+    ai.requestPositionForPlayer(friendHuman, aiPlayer);
+    ai.requestPositionForPlayer(enemyHuman, aiPlayer);
+    ai.requestPositionForPlayer(nullptr, aiPlayer);
+    ai.requestPositionForPlayer(aiPlayer, friendHuman);
+    EXPECT_EQ(bot.addressedBy, std::vector<kesk::orn2::world::IPlayer*>{friendHuman});
+    // A dead bot wants nothing and hears nobody.
+    bot.dead = true;
+    EXPECT_EQ(ai.getChosenVehicle(aiPlayer), nullptr);
+    ai.requestPositionForPlayer(friendHuman, aiPlayer);
+    EXPECT_EQ(bot.addressedBy.size(), 1u);
+}
+
+}  // namespace
+}  // namespace botmanagergametest
