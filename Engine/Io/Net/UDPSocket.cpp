@@ -150,6 +150,10 @@ bool UDPSocket::openTo(const SocketAddress& address) {
     return true;
 }
 
-void UDPSocket::setPacketLoss(float ratio) { m_passPercent = (1.0f - std::clamp(ratio, 0.0f, 1.0f)) * 100.0f; }
+void UDPSocket::setPacketLoss(float ratio) {
+    // A ratio that is not a number drops nothing, as a negative one does.
+    const float held = ratio > 0.0f ? std::min(ratio, 1.0f) : 0.0f;
+    m_passPercent = (1.0f - held) * 100.0f;
+}
 
 }  // namespace kesk::network

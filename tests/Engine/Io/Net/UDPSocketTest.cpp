@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -317,7 +318,8 @@ TEST_F(UDPSocketTest, LossRatioIsClampedAndStoredAsPassPercent) {
     EXPECT_FLOAT_EQ(socket.getPacketLoss(), 0.0f);
     struct Case {
         float ratio, stored;
-    } cases[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f}};
+    } cases[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const Case& c : cases) {
         socket.setPacketLoss(c.ratio);
         EXPECT_FLOAT_EQ(socket.getPacketLoss(), c.stored) << c.ratio;
