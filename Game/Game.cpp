@@ -9,6 +9,7 @@
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
+#include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
 
@@ -142,6 +143,13 @@ std::string Game::getRandomNameForTeam(int32_t team, const std::function<bool(co
         std::string name = orn2::formatString("Player%d", n);
         if (!isTaken(name)) return name;
     }
+}
+
+bool Game::spawnTemplateName(int32_t playerId, const std::string& templateName) {
+    VDPlayer* player = findVDPlayer(playerId);
+    if (!player) return false;
+    player->setSoldierTemplateName(templateName);
+    return true;
 }
 
 uint32_t Game::getNumberOfTickets(int32_t team) const {

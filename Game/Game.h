@@ -69,6 +69,12 @@ public:
     bool isAiLevel() const override { return m_aiLevel; }
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
+    // Lets a player's enter/exit action work also from its own free camera ("debug.setDebugFreeCameraEnter").
+    void setDebugFreeCameraEnter(bool on) { m_debugFreeCameraEnter = on; }
+    bool getDebugFreeCameraEnter() const { return m_debugFreeCameraEnter; }
+    // The soldier template the player of that id spawns as, until a spawn sets its team's skin; false for an
+    // unknown id.
+    bool spawnTemplateName(int32_t playerId, const std::string& templateName);
     void setUseActiveCombatArea(bool on) override { m_useActiveCombatArea = on; }
     bool getUseActiveCombatArea() const override { return m_useActiveCombatArea; }
     // Also switches the area on.
@@ -134,6 +140,7 @@ protected:
     int32_t m_gameStatus = 0;
     bool m_aiLevel = false;
     bool m_spawnAtCameraPosition = false;
+    bool m_debugFreeCameraEnter = false;
     int32_t m_inputTick = 0;
     uint8_t m_maxTimeOutsideCombatArea = 0;
     bool m_useActiveCombatArea = false;

@@ -128,6 +128,8 @@ public:
     // The same for the machine's own player; nothing without one.
     void TKForgive();
     void TKPunish();
+    // Moves the machine's own player to the team; false, and nothing done, without one.
+    bool setTeam(int32_t team);
     // The player of that id dies; false when there is none.
     bool killPlayer(int32_t playerId);
     // A living player of that id (-1 the machine's own) kills itself, which counts as a team kill; only while
@@ -441,6 +443,9 @@ public:
     uint8_t getAssultTeam() const { return m_assultTeam; }
     void setDrawDebug(bool on) { m_drawDebug = on; }
     bool getDrawDebug() const { return m_drawDebug; }
+    // Seam: the debug points and segments that "game.drawDebug" keeps come with the projectiles' collisions, and
+    // this empties them then; until those exist there is nothing to empty.
+    void clearDebugLines() {}
     void setGameModeTest(bool on) { m_gameModeTest = on; }
     bool getGameModeTest() const { return m_gameModeTest; }
     void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }
@@ -525,6 +530,9 @@ public:
     // while playing, and a player at the team-kill limit is kicked instead. Nobody is given a soldier here yet: a
     // stand-in, when one is set, decides in the spawn's place.
     bool performSpawn(VDPlayer* player);
+    // The player of the connection of that id spawns through `performSpawn`; false for an id without a
+    // connection's player (a bot, an unknown id).
+    bool spawnPlayer(int32_t playerId);
     void setSpawnStandIn(std::function<bool(VDPlayer&)> spawn) { m_spawnStandIn = std::move(spawn); }
     // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
     void queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,

@@ -63,6 +63,13 @@ bool GameServer::performSpawn(VDPlayer* player) {
     return spawned;
 }
 
+bool GameServer::spawnPlayer(int32_t playerId) {
+    VDPlayer* player = playerOfConnection(playerId);
+    if (!player) return false;
+    performSpawn(player);
+    return true;
+}
+
 void GameServer::queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam,
                                      int32_t weapon, const Vec3& position) {
     m_deferredDamage[m_deferredDamageBuffer].push_back({objectId, damage, attacker, attackerTeam, weapon, position});
