@@ -32,6 +32,7 @@ void AIHandleTable::release(uint32_t handle) {
     Slot& released = slot(number);
     if (released.serial != (handle >> 16) || !released.object) return;
     ++released.serial;
+    if ((uint32_t(released.serial) << 16 | number) == c_noHandle) released.serial = 0;
     released.object = nullptr;
     released.next = 0;
     Storage& s = *m_storage;

@@ -7,6 +7,9 @@ namespace kesk::vd::ai {
 // What a side knows of one object of the AI's world model; the AI's knowledge of the world defines it.
 class Information;
 
+// The handle that stands for "none" where a handle is answered: it never resolves and is never given out.
+constexpr uint32_t c_noHandle = 0xFFFFFFFFu;
+
 // The AI names the objects of its world model by 32-bit handles instead of pointers, so a handle kept after its
 // object is gone resolves to nothing rather than to freed memory. A handle is the slot number (1 to 65,535) in
 // its low 16 bits and the slot's serial in its high 16 bits; 0 names nothing. The table does not own the objects.
@@ -19,7 +22,8 @@ public:
     struct Slot {
         Information* object = nullptr;  // null while the slot is free
         uint16_t next = 0;              // the next free slot; 0 ends the list
-        uint16_t serial = 0;            // raised by one at each release, 65,535 followed by 0
+        uint16_t serial = 0;            // raised by one at each release, 65,535 followed by 0 (the last slot
+                                        // skips 65,535, which would make `c_noHandle`)
     };
 
     AIHandleTable();

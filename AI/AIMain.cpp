@@ -6,8 +6,13 @@
 #include <cmath>
 
 #include "AI/AIDebugRenderer.h"
+#include "AI/AIObject.h"
 #include "AI/AISettings.h"
+#include "AI/AITemplate.h"
+#include "AI/AITemplateManager.h"
 #include "AI/PathFinding/AIMapGeometry.h"
+#include "AI/VDEnvironment.h"
+#include "Engine/World/IObject.h"
 
 namespace kesk::vd::ai {
 
@@ -44,11 +49,20 @@ AIMain::~AIMain() {
 AIMain* AIMain::getInstance() { return dynamic_cast<AIMain*>(orn2::world::aiMain); }
 
 std::string AIMain::init(int32_t) {
+    if (!m_environment) m_environment = std::make_unique<VDEnvironment>();
     m_initialized = true;
     return "AIMain initiated.";
 }
 
 void AIMain::shutdown() { setMapGeometry(); }
+
+void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
+    AITemplate* found = owner && aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr;
+    AIObject* made = found ? found->createAIObject(0, owner) : nullptr;
+    if (!made) return;
+    owner->setComponent(orn2::world::IID_IAIObject, made);
+    made->release();
+}
 
 double AIMain::getWallClock() const { return wallClockNow() - m_clockStart; }
 
@@ -62,7 +76,8 @@ bool AIMain::update() {
     // With a strategic AI running, one side's would take aiTime × 0.95 × the SAI quotient first and the bots
     // aiTime × 0.95 × the bot-manager quotient; without one the bots have it all.
     m_botManagerTime = aiTime * c_componentsShare;
-    m_debugRenderer->update();
+    // The installed renderer: a test may have put its own in place of the AI's.
+    if (aiDebugRenderer) aiDebugRenderer->update();
     return true;
 }
 

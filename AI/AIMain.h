@@ -11,15 +11,16 @@ namespace kesk::vd::ai {
 
 class AIDebugRenderer;
 class SAI;
+class VDEnvironment;
 
 // The AI main object: the AI's clock, the shares of each frame's time that the AI and its parts may use, and the
 // objects the AI runs with. "AI.init" makes it through the AI console, which owns it; "AI.kill" and "AI.reset"
 // end it. The game runs its frame only once `init` has marked it initialised.
 //
 // Later work adds what it builds and runs: the bot manager (built here, taking `getBotManagerTime` each frame
-// through its action), the path-finding service, the collision handler, the view of the game world that `init`
-// makes, the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the bots)
-// and the level-of-detail manager's step after the bots.
+// through its action), the path-finding service, the collision handler, the strategic AI of each side (none yet:
+// `getSAI` answers null, and each frame's time goes to the bots) and the level-of-detail manager's step after the
+// bots.
 class AIMain final : public orn2::world::IAIMain, public IAITimer {
 public:
     static constexpr double c_defaultAISystemQuotient = 0.2;
@@ -37,7 +38,7 @@ public:
     // The AI main object behind the `IAIMain` pointer, or null.
     static AIMain* getInstance();
 
-    // Marks the AI initialised; the argument is not used.
+    // Makes the AI's view of the game world and marks the AI initialised; the argument is not used.
     std::string init(int32_t);
     // Sets the path-map geometry again from the settings' world map size, as the constructor does. Later work
     // rebuilds here what the AI main object owns: the path-finding service (made afresh and reset, #115), the
@@ -50,7 +51,12 @@ public:
     double getWallClock() const override;
 
     // IAIMain
+    // The information grid that would follow moving objects is not built: bots find objects through the
+    // environment's queries.
     void objectMoved(orn2::IBase*) override {}
+    // The AI template of that name gives the object its AI object. A weapon template of the name would give the
+    // AI's model of the weapon; the weapon templates come with that model.
+    void attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) override;
     bool isInitialized() override { return m_initialized; }
     void advanceTime(float tickTime) override;
     // The frame's step: the AI's time is the frame time times the AI system quotient, and the bots get 0.95 of it.
@@ -79,9 +85,12 @@ public:
     SAI* getSAI(int32_t) const { return nullptr; }
 
     const std::vector<orn2::world::IPlayer*>& getPlayers() const { return m_players; }
+    // Null until `init`.
+    VDEnvironment* getEnvironment() const { return m_environment.get(); }
 
 private:
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
+    std::unique_ptr<VDEnvironment> m_environment;
     std::vector<orn2::world::IPlayer*> m_players;
     double m_clockStart = 0.0;
     double m_time = 0.0;

@@ -3,6 +3,7 @@
 #include "AI/AIConsole.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AISettings.h"
+#include "AI/AITemplateManager.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/IGame.h"
@@ -42,6 +43,7 @@ bool Module::shutdown() {
 void Module::buildStartupSet() {
     m_handleTable = std::make_unique<AIHandleTable>();
     aiHandleTable = m_handleTable.get();
+    m_templates = std::make_unique<AITemplateManager>();
     m_settings = std::make_unique<AISettings>();
     m_console = std::make_unique<AIConsole>();
 }
@@ -49,8 +51,10 @@ void Module::buildStartupSet() {
 std::string Module::kill() {
     // Each registry empties itself first; registries that outlive the AI stay, empty.
     if (m_settings) m_settings->clear();
+    if (m_templates) m_templates->clear();
     // Then the registries of the start-up set go.
     m_settings.reset();
+    m_templates.reset();
     // Objects the AI main object ends below find the handle table gone.
     if (aiHandleTable == m_handleTable.get()) aiHandleTable = nullptr;
     m_handleTable.reset();

@@ -6,6 +6,8 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
@@ -19,6 +21,14 @@ std::string getVersionString() { return "VD2740 " + getVersionText(); }
 
 bool Game::init() {
     if (m_owner) m_owner->onGameInitialised();
+    return true;
+}
+
+bool Game::detachPlayersFromVehicles() {
+    if (!orn2::world::playerManager) return true;
+    // A copy: a player letting go may change what the manager lists.
+    const std::vector<orn2::world::IPlayer*> players = orn2::world::playerManager->getPlayers();
+    for (orn2::world::IPlayer* player : players) player->setVehicle(nullptr, -1);
     return true;
 }
 

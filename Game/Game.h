@@ -40,8 +40,8 @@ public:
     void updateCollisions(float dt);
     // The portals follow their objects only while the AI, which reads them, is set up.
     void updatePortals(float dt);
-    // No player exists yet, so none sits in a vehicle.
-    bool detachPlayersFromVehicles() override { return true; }
+    // Every player lets go of what it controls, without leaving it; true.
+    bool detachPlayersFromVehicles() override;
     bool shutdown() override { return true; }
 
     // Kept only for a player whose input list exists; any other input is dropped.
@@ -114,6 +114,9 @@ public:
     std::string getReconnectPassword() const override { return m_reconnectPassword; }
     // A game without clients has nobody to pass a line to.
     void handleChatMessage(const ChatRecord&) override {}
+    // Only a game that runs the rules moves players between vehicles.
+    bool enterVehicle(VDPlayer*, orn2::IBase*, bool, bool) override { return false; }
+    bool exitVehicle(VDPlayer*, bool) override { return false; }
 
     // Votes by map-list index, by the kicked player's id and by the team-kicked player's id.
     std::array<uint8_t, 256>& getMapVotes() { return m_mapVotes; }

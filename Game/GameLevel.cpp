@@ -15,6 +15,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Objectives/ObjectiveManager.h"
 #include "Game/Game.h"
 
 namespace kesk::vd {
@@ -106,6 +107,8 @@ bool Game::writePrecache() {
 }
 
 bool Game::loadLevel(const std::string& levelPath, const std::string& gameModeScript, const std::string& argument) {
+    // The level's scripts fill a fresh objective manager; the previous level's goes.
+    if (m_gamePlayMode == GPM_OBJECTIVEMODE) world::ObjectiveManager::startNew();
     const bool profiling = profiler && profiler->isEnabled();
     if (profiler) profiler->enable(true);
     m_levelLoadStartTime = io::getSystemTime();

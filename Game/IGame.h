@@ -9,6 +9,7 @@ namespace kesk::vd {
 
 struct ChatRecord;
 struct PlayerInput;
+class VDPlayer;
 
 constexpr uint32_t IID_IGame = 120000;
 
@@ -61,6 +62,11 @@ public:
     // One chat line a client's chat channel has put together, to go to its listeners.
     virtual void handleChatMessage(const ChatRecord& record) = 0;
     virtual void setKit(int32_t team, int32_t kitType, const std::string& templateName) = 0;
+    // A player gets into the player-control object at or above `vehicle` (`isDefault`: it becomes the player's own
+    // object, its soldier or its camera), or out of what it controls; a fake move is part of a larger one. False
+    // when refused.
+    virtual bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) = 0;
+    virtual bool exitVehicle(VDPlayer* player, bool isFake) = 0;
 
 protected:
     ~IGame() override = default;

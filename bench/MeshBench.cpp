@@ -42,6 +42,12 @@ struct Scene {
         std::vector<sm::Block> bare(c_heavyBlocks, sm::Block{32, 0, 0});
         const Bytes headers = sm::head(9).append(collision).u32(1).append(sm::lod(bare)).u32(0).u32(0);
         dir.write("standardmesh/headers.sm", std::string(headers.data().begin(), headers.data().end()));
+        // And with a tenth of the heavy data: as many steps over bytes, each past the read buffer, as the heavy
+        // file takes, so the two differ only in how many bytes are stepped over.
+        std::vector<sm::Block> tenth(c_heavyBlocks, sm::Block{32, 3277, 1638});
+        const Bytes light = sm::head(9).append(collision).u32(1).append(sm::lod(tenth)).u32(0).u32(0);
+        lightBytes = light.size();
+        dir.write("standardmesh/light.sm", std::string(light.data().begin(), light.data().end()));
         renderer = static_cast<IStandardMeshRenderer*>(
             classManager->createInstance(CID_StandardMeshRenderer, IID_IStandardMeshRenderer, 0));
         standardMeshRenderer = renderer;
@@ -63,6 +69,7 @@ struct Scene {
     IStandardMeshRenderer* renderer = nullptr;
     RefPtr<StandardMeshTemplate> crate;
     size_t heavyBytes = 0;
+    size_t lightBytes = 0;
 };
 
 Scene& scene() {
@@ -70,11 +77,11 @@ Scene& scene() {
     return *s;
 }
 
-// Opening and reading a mesh file on a fresh template: with no render data, with 50 MB of it stepped over, and
-// with the same 50 blocks holding none.
+// Opening and reading a mesh file on a fresh template: with no render data, with 50 MB of it stepped over, with
+// the same 50 blocks holding none, and with them holding 5 MB.
 void BM_MeshFileLoad(benchmark::State& state) {
     Scene& s = scene();
-    const char* const files[] = {"empty", "heavy", "headers"};
+    const char* const files[] = {"empty", "heavy", "headers", "light"};
     const std::string file = files[state.range(0)];
     for (auto _ : state) {
         RefPtr<StandardMeshTemplate> t = Scene::make(file);
@@ -84,9 +91,10 @@ void BM_MeshFileLoad(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(t->getLods());
     }
-    state.counters["renderMB"] = state.range(0) == 1 ? double(s.heavyBytes) / 1e6 : 0.0;
+    const size_t bytes = state.range(0) == 1 ? s.heavyBytes : state.range(0) == 3 ? s.lightBytes : 0;
+    state.counters["renderMB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_MeshFileLoad)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshFileLoad)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // 4,096 meshes made from a loaded template and released, newest first, once the pool block exists.
 void BM_MeshCreateRelease4096(benchmark::State& state) {

@@ -3,8 +3,11 @@
 //
 //   mkmesh OUTPUT.sm
 //
-// The crate stands on its origin: 2 across x and z, 2 high. The first collision lod is the crate's box; the
-// second, for the coarse queries, is the same box. Both are ordinary collision mesh streams of our own builder.
+// The crate is a cube of side 2 about its origin. The first collision lod is the crate's box; the second, for the
+// coarse queries, is the same box. Both are ordinary collision mesh streams of our own builder. The origin lies
+// inside the box because a body's collision test against other objects runs from its origin to each of its
+// vertices: a crate standing on its origin would, once resting on another crate, start every test on the face
+// that carries it, and a test starting on a face does not meet it.
 // Exit status: 0 written, 1 failed, 2 bad arguments.
 #include <cstdint>
 #include <cstring>
@@ -25,7 +28,6 @@ using kesk::orn2::geom::SimpleCollisionMesh;
 
 constexpr uint32_t c_version = 9;
 constexpr float c_half = 1.0f;
-constexpr float c_height = 2.0f;
 constexpr uint16_t c_material = 1;
 
 void put32(std::string& out, uint32_t v) {
@@ -42,8 +44,10 @@ void putFloat(std::string& out, float f) {
 // The box's eight corners (bit 0 picks +x, bit 1 the top, bit 2 +z) and its twelve outward-facing triangles.
 bool appendBox(std::string& out) {
     auto mesh = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
-    for (int corner = 0; corner < 8; ++corner)
-        mesh->addVertex(Vec3(corner & 1 ? c_half : -c_half, corner & 2 ? c_height : 0.0f, corner & 4 ? c_half : -c_half));
+    for (int corner = 0; corner < 8; ++corner) {
+        const auto side = [corner](int bit) { return corner & bit ? c_half : -c_half; };
+        mesh->addVertex(Vec3(side(1), side(2), side(4)));
+    }
     const uint16_t faces[12][3] = {{0, 1, 2}, {1, 3, 2}, {4, 6, 5}, {5, 6, 7}, {0, 4, 1}, {1, 4, 5},
                                    {2, 3, 6}, {3, 7, 6}, {0, 2, 4}, {2, 6, 4}, {1, 5, 3}, {3, 5, 7}};
     for (const auto& f : faces) mesh->addFace(f[0], f[1], f[2], c_material);
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     std::string bytes;
     put32(bytes, c_version);
     put32(bytes, 0);
-    for (float f : {-c_half, 0.0f, -c_half, c_half, c_height, c_half}) putFloat(bytes, f);
+    for (float f : {-c_half, -c_half, -c_half, c_half, c_half, c_half}) putFloat(bytes, f);
     put32(bytes, 2);
     for (int lod = 0; lod < 2; ++lod) {
         put32(bytes, 1);

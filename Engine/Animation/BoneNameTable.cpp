@@ -1,5 +1,7 @@
 #include "Engine/Animation/BoneNameTable.h"
 
+#include <algorithm>
+
 #include "Engine/Core/StringUtils.h"
 
 namespace kesk::orn2::animationTools {
@@ -32,6 +34,11 @@ std::string boneNameFromFile(const char* bytes, size_t length) {
     std::string name(bytes, length);
     while (name.size() > 1 && name.back() == ' ') name.pop_back();
     makeLowerCase(name);
+    return name;
+}
+
+std::string boneNameFromCommand(std::string name) {
+    std::replace(name.begin(), name.end(), '_', ' ');
     return name;
 }
 

@@ -40,4 +40,7 @@ private:
 // character, and the letters are lowered.
 std::string boneNameFromFile(const char* bytes, size_t length);
 
+// A bone name as template commands write it, with '_' for each blank ("Bip01_R_Hand" names "Bip01 R Hand").
+std::string boneNameFromCommand(std::string name);
+
 }  // namespace kesk::orn2::animationTools

@@ -44,9 +44,9 @@ struct IKEntry {
 // A hierarchy of bones read from a Skeleton file, ordered parents first, posed by writing the bones' local
 // transforms and then computing their world transforms. Bone arrays come from the animation module's two bone
 // pools and skeleton objects made with new from its skeleton pool, so the module must be initialised first.
-// Nothing in the game reads a skeleton yet: "ObjectTemplate.createSkeleton" (soldier and animated-bundle
-// templates) and "ObjectTemplate.setSkeletonCollisionBone" (soldier templates) come with those templates, and
-// the soldier hands its copy to its skeleton collision mesh.
+// Soldier and animated-bundle templates read theirs with "ObjectTemplate.createSkeleton", soldier templates give
+// bones their collision values with "ObjectTemplate.setSkeletonCollisionBone", and a soldier hands its hit-test
+// copy to its skeleton collision mesh.
 class Skeleton {
 public:
     Skeleton() = default;

@@ -1,5 +1,6 @@
 #include "Engine/Rend/Frustum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -19,7 +20,7 @@ void Frustum::setPerspective(float fov, float aspect, float nearPlane, float far
     m_fov = fov;
     m_nearPlane = nearPlane;
     m_farPlane = farPlane;
-    const float tx = std::tan(0.5f * fov);
+    const float tx = std::tan(std::clamp(0.5f * fov, -1000.0f, 1000.0f));
     const float ty = tx * aspect;
     m_localPlanes[0] = unitPlane(0.0f, 0.0f, -1.0f, nearPlane);
     m_localPlanes[1] = unitPlane(0.0f, 0.0f, 1.0f, -farPlane);

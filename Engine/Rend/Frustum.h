@@ -28,7 +28,8 @@ struct Frustum {
     Vec3 m_localCorners[8];
     Vec3 m_worldCorners[8];
 
-    // fov is the horizontal angle in radians; aspect is height over width.
+    // fov is the horizontal angle in radians; aspect is height over width. Half the angle is held to -1000 to
+    // 1000 before its tangent is taken.
     void setPerspective(float fov, float aspect, float nearPlane, float farPlane);
     // Places the volume: the world planes and corners follow the transform.
     void setTransform(const Mat4& transform);
@@ -38,6 +39,10 @@ struct Frustum {
     // inner side of every plane.
     SphereResult testSphere(const Vec3& centre, float radius) const;
     bool acceptsSphere(const Vec3& centre, float radius) const { return testSphere(centre, radius) != outside; }
+    // The sphere meets the volume; one touching a plane counts. The AI's sight asks it in this form.
+    static bool intersectsSphere(const Frustum& frustum, const Vec3& centre, float radius) {
+        return frustum.acceptsSphere(centre, radius);
+    }
 };
 
 }  // namespace kesk::orn2

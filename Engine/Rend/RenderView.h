@@ -38,6 +38,10 @@ public:
     // Raised while a vehicle's field of view stands in for the view's own; the server only keeps it.
     bool isVehicleFovActive() const { return m_vehicleFovActive; }
     void setVehicleFovActive(bool on) { m_vehicleFovActive = on; }
+    // Scales distances to the viewer for choosing levels of detail (a zoomed view sees far things as near); the
+    // server's view never zooms.
+    float getLodDistanceFactor() const { return m_lodDistanceFactor; }
+    void setLodDistanceFactor(float factor) { m_lodDistanceFactor = factor; }
 
 private:
     float m_fov = c_defaultFov;
@@ -48,6 +52,7 @@ private:
     float m_aspect = c_defaultAspect;
     Mat4 m_transform = Mat4::identity();
     bool m_vehicleFovActive = false;
+    float m_lodDistanceFactor = 1.0f;
 };
 
 // The view the world's queries measure against; null while no one has set one.

@@ -1,6 +1,5 @@
 #include "Engine/World/AnimatedBundleTemplate.h"
 
-#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -20,11 +19,6 @@ namespace {
 
 const char c_boneSectionSeparator[] = "rem -------------------------------------\n";
 constexpr uint16_t c_rootParent = 0xFFFF;
-
-std::string boneNameWithBlanks(std::string name) {
-    std::replace(name.begin(), name.end(), '_', ' ');
-    return name;
-}
 
 std::string builtBoneName(size_t index) { return "bone" + std::to_string(index); }
 
@@ -100,7 +94,8 @@ void AnimatedBundleTemplate::createSkeleton(const std::string& fileName) {
 
 void AnimatedBundleTemplate::bindToSkeletonPart(const std::string& boneName) {
     if (!m_skeleton) return;
-    const int32_t id = animationTools::BoneNameTable::getInstance()->findBone(boneNameWithBlanks(boneName));
+    const int32_t id =
+        animationTools::BoneNameTable::getInstance()->findBone(animationTools::boneNameFromCommand(boneName));
     if (id < 0) return;
     const int32_t bone = m_skeleton->findBoneIndex(static_cast<int16_t>(id));
     if (bone < 0) return;
@@ -117,7 +112,8 @@ void AnimatedBundleTemplate::setBoneOriginOffset(const Vec3& offset) {
 
 void AnimatedBundleTemplate::addSkeletonIK(const std::string& boneName, const Vec3& position,
                                            const Vec3& yawPitchRoll) {
-    const int32_t found = animationTools::BoneNameTable::getInstance()->findBone(boneNameWithBlanks(boneName));
+    const int32_t found =
+        animationTools::BoneNameTable::getInstance()->findBone(animationTools::boneNameFromCommand(boneName));
     const auto id = static_cast<uint16_t>(found < 0 ? 0xFFFF : found);
     Mat4 orientation = Mat4::identity();
     orientation.setYawPitchRoll(yawPitchRoll);

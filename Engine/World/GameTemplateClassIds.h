@@ -26,6 +26,8 @@ constexpr uint32_t CID_DestroyTargetObjectiveTemplate = 38070;
 constexpr uint32_t CID_ANDCompositeObjectiveTemplate = 38072;
 constexpr uint32_t CID_TimerObjectiveTemplate = 38075;
 constexpr uint32_t CID_ActiveKitPartTemplate = 38076;
+// The composite objectives' base; the AND composite does not answer it.
+constexpr uint32_t CID_CompositeObjectiveTemplate = 38077;
 constexpr uint32_t CID_PlayerControlObjectTemplate = 50370;
 constexpr uint32_t CID_SeatObjectTemplate = 50374;
 constexpr uint32_t CID_SonarObjectTemplate = 50377;

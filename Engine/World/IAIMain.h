@@ -6,6 +6,7 @@
 
 namespace kesk::orn2::world {
 
+class IObject;
 class IPlayer;
 
 // What the world and the game tell the AI. The AI main object sets the pointer below while it exists: the world
@@ -15,6 +16,9 @@ public:
     virtual ~IAIMain() = default;
     // The object carrying this AI component has a fresh culler entry.
     virtual void objectMoved(IBase* aiObject) = 0;
+    // A new object of a template that names an AI or weapon template on an AI level: the AI gives it its AI
+    // data as a component. A name the AI holds no template of gives nothing.
+    virtual void attachAIData(IObject*, const std::string&) {}
     // Set up for the level: only then does the game run the AI's step.
     virtual bool isInitialized() { return false; }
     virtual void advanceTime(float) {}
@@ -38,6 +42,14 @@ public:
     // The bot of that player id has died; a deactivated bot is out of play until its player goes.
     virtual void onBotDied(int32_t) {}
     virtual void deactivateBot(int32_t) {}
+    // Entering and leaving vehicles: a bot of that player id got in or out; a human left the vehicle of that AI
+    // component.
+    virtual void onBotVehicleChanged(int32_t) {}
+    virtual void onExitVehicle(IBase*) {}
+    // The object the bot has chosen to enter; null for none and for humans.
+    virtual IObject* getChosenVehicle(IPlayer*) { return nullptr; }
+    // The human asks the bot, when it is of the human's team, to give up its position.
+    virtual void requestPositionForPlayer(IPlayer*, IPlayer*) {}
 
 protected:
     IAIMain() = default;

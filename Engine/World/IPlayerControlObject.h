@@ -111,6 +111,9 @@ public:
     virtual float getCameraDistanceFactor() { return 1.0f; }
     // The soldier pose a seated soldier's eye is computed in; -1 for none.
     virtual int32_t getSeatPose() { return -1; }
+    // The camera list the shared camera-list builders append to (rebuildCameraLists); null for a position whose
+    // list is fixed.
+    virtual std::vector<ICameraObject*>* getCameraListToBuild() { return nullptr; }
 
 protected:
     ~IPlayerControlObject() override = default;

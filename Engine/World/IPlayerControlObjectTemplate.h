@@ -14,6 +14,8 @@ class IPlayerControlObjectTemplate : public IBase {
 public:
     virtual VehicleCategory getVehicleCategory() = 0;
     virtual ToolTipType getToolTipType() = 0;
+    // What share of the vehicle's speed a soldier getting out keeps ("ObjectTemplate.exitSpeedMod").
+    virtual float getExitSpeedMod() { return 1.0f; }
 
 protected:
     ~IPlayerControlObjectTemplate() override = default;

@@ -10,8 +10,9 @@ public:
     virtual ~IRootObjectives() = default;
     // The progress of the team's root objective, 0 to 1; false when the team has none.
     virtual bool getRootObjectiveProgress(int32_t team, float& progress) = 0;
-    // The attacking team (0 for none), and whether the attackers' and the defenders' deaths cost them tickets.
-    virtual int32_t getAttackingTeam() { return 0; }
+    // The defending team (0 for none: every team attacks), and whether the attackers' and the defenders' deaths
+    // cost them tickets.
+    virtual int32_t getDefenderTeam() { return 0; }
     virtual bool getAttackerLoseTicketsOnDeath() { return false; }
     virtual bool getDefenderLoseTicketsOnDeath() { return false; }
 };

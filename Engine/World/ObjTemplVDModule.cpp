@@ -8,9 +8,15 @@
 #include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/Objectives/ControlPointTemplate.h"
+#include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/Soldier/VDSoldierTemplate.h"
 #include "Engine/World/StandInTemplate.h"
+#include "Engine/World/Weapons/FireArmsTemplate.h"
+#include "Engine/World/Weapons/HandFireArmsStandIn.h"
+#include "Engine/World/Weapons/ProjectileTemplate.h"
 
 namespace kesk::orn2::world {
 
@@ -19,16 +25,10 @@ namespace {
 // Until each class is built with the objects it makes, a stand-in answers the class ids the class will answer.
 template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
-template <uint32_t ClassId>
-using ObjectiveKind = StandInTemplate<ClassId, CID_ObjectiveTemplate, CID_SimpleObjectTemplate>;
 
 using ItemStandIn = BundleKind<CID_ItemTemplate>;
 using KitStandIn = BundleKind<CID_KitTemplate, CID_ItemTemplate>;
 using AnimatedBundleStandIn = BundleKind<CID_AnimatedBundleTemplate>;
-using VDSoldierStandIn = BundleKind<CID_VDSoldierTemplate>;
-using FireArmsStandIn = BundleKind<CID_FireArmsTemplate, CID_AnimatedBundleTemplate>;
-using HandFireArmsStandIn = BundleKind<CID_HandFireArmsTemplate, CID_FireArmsTemplate, CID_AnimatedBundleTemplate>;
-using ProjectileStandIn = BundleKind<CID_ProjectileTemplate>;
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
 using FlagStandIn = BundleKind<CID_FlagTemplate, CID_ItemTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
@@ -37,13 +37,9 @@ using SeatObjectStandIn = BundleKind<CID_SeatObjectTemplate>;
 using KitPartStandIn = BundleKind<CID_KitPartTemplate>;
 using ActiveKitPartStandIn = BundleKind<CID_ActiveKitPartTemplate, CID_KitPartTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
-using ControlPointStandIn = BundleKind<CID_ControlPointTemplate, CID_AnimatedBundleTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 using ObstacleStandIn = BundleKind<CID_ObstacleTemplate>;
 using AreaObjectStandIn = BundleKind<CID_AreaObjectTemplate>;
-using DestroyTargetObjectiveStandIn = ObjectiveKind<CID_DestroyTargetObjectiveTemplate>;
-using ANDCompositeObjectiveStandIn = ObjectiveKind<CID_ANDCompositeObjectiveTemplate>;
-using TimerObjectiveStandIn = ObjectiveKind<CID_TimerObjectiveTemplate>;
 
 struct ClassRecord {
     uint32_t classId;
@@ -56,10 +52,10 @@ const ClassRecord c_classes[] = {
     {CID_ItemTemplate, "kesk.orn2.world.ObjectTemplate.Item", &ItemStandIn::create},
     {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitStandIn::create},
     {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleTemplate::create},
-    {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierStandIn::create},
-    {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsStandIn::create},
+    {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierTemplate::create},
+    {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsTemplate::create},
     {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},
-    {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileStandIn::create},
+    {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileTemplate::create},
     {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleStandIn::create},
     {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
     {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
@@ -70,17 +66,17 @@ const ClassRecord c_classes[] = {
     {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartStandIn::create},
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartStandIn::create},
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
-    {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointStandIn::create},
+    {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
     {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleStandIn::create},
     {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectStandIn::create},
     {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",
-     &DestroyTargetObjectiveStandIn::create},
+     &DestroyTargetObjectiveTemplate::create},
     {CID_ANDCompositeObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.ANDCompositeObjective",
-     &ANDCompositeObjectiveStandIn::create},
+     &ANDCompositeObjectiveTemplate::create},
     // The timer objective's registry name says "Composite" though it is none.
     {CID_TimerObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.TimerCompositeObjective",
-     &TimerObjectiveStandIn::create},
+     &TimerObjectiveTemplate::create},
 };
 
 struct GameTemplateTypeName {

@@ -6,6 +6,7 @@
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjTemplVDModule.h"
 #include "Engine/World/ObjectTemplate.h"
+#include "Engine/World/StandInTemplate.h"
 
 namespace kesk::orn2::world {
 
@@ -34,7 +35,7 @@ public:
         return ObjectTemplate::queryClass(classId);
     }
     // Null, with the pool's own report, when the object pool is missing or full.
-    IObject* createObject() override { return new PlayerObject(this); }
+    IObject* createObject() override { return standInObject(this, CID_PlayerControlObjectTemplate); }
 
     void setSubmarineData(float oxygenUsageRate, float oxygenFillRate, float oxygenDamageRate,
                           float periscopeMinDepth, float periscopeMaxDepth, float maxDepth,

@@ -8,6 +8,7 @@
 #include "Engine/World/Armor.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/IAIMain.h"
+#include "Engine/World/IAIObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPortalManager.h"
@@ -55,8 +56,8 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
         setFlags(hasUpdate, 0);
         t->createArmor(this);
     }
-    // The AI data comes from the AI's template managers, which only exist where aiMain does; until the AI
-    // registers them the template name gives nothing.
+    // The AI data comes from the AI's template managers, which only exist where aiMain does.
+    if (isAiLevel() && aiMain && !t->m_aiTemplate.empty()) aiMain->attachAIData(this, t->m_aiTemplate);
     setUpSound();
     if (isAiLevel() && t->m_isPortalPassing && portalManager)
         portalManager->addPortalPassingObject(this, t->m_portalPassingPosition);
@@ -77,8 +78,11 @@ SimpleObject::~SimpleObject() {
 
 void SimpleObject::init() {
     PlayerObject::init();
-    // The AI's owner hooks and the sectors of portal meshes join here once the AI and the portal meshes exist;
-    // neither does on this server yet, so no AI component or sector is ever attached.
+    // A player-control object tells its AI object itself, once its positions are set up.
+    if (!queryInterface(IID_IPlayerControlObject))
+        if (auto* ai = static_cast<IAIObject*>(static_cast<IBase*>(getComponent(IID_IAIObject, IID_IAIObject))))
+            ai->onOwnerInit();
+    // The sectors of portal meshes join here once the portal meshes exist; none does on this server yet.
 }
 
 IArmor* SimpleObject::ownArmor() { return armorOf(this); }

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
+#include "Engine/World/ScoreManagerTypes.h"
 
 namespace kesk::orn2::world {
 
 class IObject;
+class IPlayer;
 
 // What simple objects ask of the running game besides the armour's damage road (ArmorGame.h, whose holder also
 // tells whether the game has its server part). The game sets the holder below while it exists; the world sits
@@ -24,6 +27,18 @@ public:
     virtual void handleProjectileCollision(IObject* projectile, IObject* other, const Vec3& speed,
                                            const Vec3& normal, const Vec3& relativePosition, int32_t material,
                                            int32_t otherMaterial) = 0;
+    // A player gets into the player-control object at or above `vehicle` (`isDefault`: it becomes the player's own
+    // object), or out of what it controls; a fake move is part of a larger one. False when refused.
+    virtual bool enterVehicle(IPlayer* player, IBase* vehicle, bool isDefault, bool isFake) = 0;
+    virtual bool exitVehicle(IPlayer* player, bool isFake) = 0;
+
+    // The round goals: the game's handling of a score event (its log entry, the score manager, the clients and
+    // the score limit), the round's status set from the world (an objective's award ends the round), and
+    // "game.objectiveAttackerTicketsMod" as a share (100 is 1).
+    virtual void handleScoreEvent(IPlayer* player, ScoreEventType type, IPlayer* victim, int32_t weaponId,
+                                  int32_t extra) = 0;
+    virtual void setGameStatus(int32_t status) = 0;
+    virtual float getObjectiveTicketFactor() = 0;
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

@@ -128,8 +128,13 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
             if (VDPlayer* occupant = toVDPlayer(position->getPlayer())) occupants.push_back(occupant);
         world::IPlayer* local = findLocalPlayer();
         for (VDPlayer* occupant : occupants) {
-            // A dead player still listed is left where it is: it has no second death.
-            if (destroyed && occupant->isAlive()) killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill);
+            // A dead player still listed has no second death: it is only taken out.
+            if (destroyed) {
+                if (occupant->isAlive())
+                    killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill);
+                else
+                    exitVehicle(occupant, false);
+            }
             if (static_cast<world::IPlayer*>(occupant) != local && m_packetPump)
                 if (ClientConnection* connection = m_packetPump->findConnectionByPlayerId(occupant->getId()))
                     sendGameEvent(connection->getGameEventManager(), HitFromPosEvent(sector, strength));

@@ -21,6 +21,7 @@
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
+#include "Game/GameServer/SimpleObjectView.h"
 #include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
@@ -520,6 +521,24 @@ public:
     // Takes a soldier out of what it drives, tells the clients and kills the object; false when it is dead already.
     bool destroyObject(orn2::world::IObject* object);
     bool destroyObjectByNetworkId(uint16_t networkId);
+
+    // Entering and leaving. A player controls one object at a time: its soldier, a position of a vehicle, or its
+    // spectator camera while dead. Entering puts the player in the player-control object at or above `vehicle`
+    // (`isDefault`: it becomes the player's own object) and takes that tree out of the world's global passes; the
+    // admitted clients are told what it controls, and the event log while the player is alive. False without a
+    // player-control object, when the position refuses, and when no client can be told (the player sits in it).
+    bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override;
+    // Leaving puts the tree back and the player in its own object again; a dead player's body stays in its seat or
+    // goes with the vehicle that hid it, and a player that came back to a vehicle returns there. False without a
+    // player-control object. (On a machine with a local player, leaving an artillery position also ends its
+    // camera's follow; that follow comes with the local player's cameras.)
+    bool exitVehicle(VDPlayer* player, bool isFake) override;
+    // The object becomes the player's own, told to every connection; false without an object or a networkable.
+    bool setPlayerDefaultVehicle(VDPlayer* player, orn2::world::IObject* object);
+    // The use control: out of the vehicle when it lets the occupant out, or on foot into the nearest free position
+    // of the player's team or of none (a bot on an AI level: the one it chose, or with `botSearch` any within
+    // reach). A use within a second of the last one that took effect is ignored, whoever asks.
+    void useVehicle(VDPlayer* player, bool botSearch);
     // Every permanently replicated networkable to the connection's ghosts.
     void addAllGhosts(ClientConnection& connection);
 
@@ -697,6 +716,8 @@ private:
     // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
     void killPlayerInternal(VDPlayer& player, bool diedByKill);
     void placeDeathCamera(VDPlayer& player, orn2::world::IObject* vehicle);
+    // The kit part the dying soldier held is let go; one it held in a vehicle goes.
+    void releaseHeldKitPart(VDPlayer& player, orn2::world::IObject* formerDefault);
     float deathRespawnCountdown(VDPlayer& player);
     void chargeDeathTickets(VDPlayer& player);
     void balanceAfterDeath(VDPlayer& player);
@@ -719,6 +740,8 @@ private:
     void updateSpectatorCamera(VDPlayer& player, float tickTime);
     // Frees every game player still listed; nothing is sent.
     void releaseAllPlayers();
+    void leaveVehicleForUse(VDPlayer& player, orn2::world::IObject* vehicle, float now);
+    void enterVehicleForUse(VDPlayer& player, bool botSearch, float now);
     void applyControlledUpdate(orn2::world::IObject* object, float tickTime);
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
@@ -853,6 +876,8 @@ private:
     FreeCameraView m_freeCameraView{*this};
     // The spawn groups decide by their points' rules while the server part of the game exists.
     SpawnPointView m_spawnPointView{*this};
+    // What simple objects, control points and objectives ask of the game.
+    SimpleObjectView m_simpleObjectView{*this};
 
     // The playing step's upkeep and tickets.
     struct DeferredDamage {

@@ -1,6 +1,7 @@
 // The game server's part of every replicated object's life: creation with its network ids and announcement, and
 // removal; and the small client-facing queries other parts ask.
 #include <cstdio>
+#include <vector>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
@@ -24,6 +25,7 @@
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/GameServerAddress.h"
+#include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
 
@@ -241,7 +243,16 @@ bool GameServer::destroyObject(IObject* object) {
         if (vehicle->getPlayerObject() == object) vehicle->exit(false);
         break;
     }
-    // The players seated in the object's positions die with it here, once player death exists.
+    // The players seated in its positions die with it, but those who came in for a moment and go back.
+    if (orn2::world::IPlayerControlObject* seats = orn2::world::findControlObjectAbove(object)) {
+        std::vector<VDPlayer*> seated;
+        for (orn2::world::IPlayerControlObject* position : seats->getOccupiedPositions())
+            if (VDPlayer* player = toVDPlayer(position->getPlayer()); player && player->getReEntryId() == -1)
+                seated.push_back(player);
+        for (VDPlayer* player : seated) killPlayerInternal(*player, false);
+        // A death may finish the object itself.
+        if (object->isKilled()) return true;
+    }
     NetworkableBase* networkable = networkableOf(object);
     const uint16_t id = networkable ? networkable->getNetworkId() : 0;
     if (id != 0 && orn2::io::networkManager) {

@@ -10,8 +10,8 @@ class VDPlayer;
 // The event log's entries of a player's way through a round: spawning, respawning, entering and leaving vehicles
 // and picking up flags and kits. Each names the player, and nothing is written while the owner's log is closed.
 //
-// Seam: of their causes only the spawn exists (`GameServer::performSpawn` calls `spawned`). The respawn
-// (`GameServer::respawnPlayer`), the seats (`GameServer::enterVehicle`, `GameServer::exitVehicle`) and the
+// Seam: of their causes the spawn (`GameServer::performSpawn` calls `spawned`) and the seats
+// (`GameServer::enterVehicle`, `GameServer::exitVehicle`) exist. The respawn (`GameServer::respawnPlayer`) and the
 // pick-ups (`GameServer::handlePickup`) are to call the others when they are built; until then nothing does.
 class PlayEventLog {
 public:

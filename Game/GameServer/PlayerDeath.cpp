@@ -8,7 +8,9 @@
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IRootObjectives.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
@@ -29,6 +31,9 @@ constexpr float c_deathCameraLag = 0.25f;
 // Enough to destroy any body whatever it has left.
 constexpr float c_finishingDamage = 100000.0f;
 constexpr float c_longestRespawnCountdown = 127.0f;
+// What a vehicle is told as its player goes: it is leaving, then it has left.
+constexpr uint32_t c_deathLeavingMessage = 5;
+constexpr uint32_t c_deathLeftMessage = 3;
 
 bool isRoundClosing(int32_t status) {
     return status == GameServer::c_statusRoundOver || status == GameServer::c_statusRestarting;
@@ -44,12 +49,18 @@ void GameServer::killPlayerInternal(VDPlayer& player, bool diedByKill) {
     world::IObject* vehicle = player.getVehicle();
     world::IObject* formerDefault = player.getDefaultVehicle();
     placeDeathCamera(player, vehicle);
-    // Leaving the vehicle tells it so (messages 5, then 3); the player then sits in its camera as its own object.
-    if (world::IObject* camera = player.getFreeCamera()) {
-        if (auto* freeCamera = m_freeCameraView.getFreeCamera(&player)) freeCamera->setActive(true, vehicle);
-        player.setVehicle(camera, -1);
-        player.setDefaultVehicle(camera);
+    releaseHeldKitPart(player, formerDefault);
+    // The vehicle is told first that its player goes (messages 5, then 3); the player then leaves it for its camera,
+    // which becomes its own object.
+    if (vehicle) {
+        vehicle->handleMessage(c_deathLeavingMessage, 0);
+        vehicle->handleMessage(c_deathLeftMessage, 0);
     }
+    world::IObject* camera = player.getFreeCamera();
+    if (camera)
+        if (auto* freeCamera = m_freeCameraView.getFreeCamera(&player)) freeCamera->setActive(true, vehicle);
+    exitVehicle(&player, false);
+    if (camera) enterVehicle(&player, camera, true, false);
 
     if (!isRoundClosing(getGameStatus()) && isSoldier(formerDefault)) {
         void* found = formerDefault->getComponent(world::IID_IArmor, world::IID_IArmor);
@@ -57,11 +68,28 @@ void GameServer::killPlayerInternal(VDPlayer& player, bool diedByKill) {
         if (armor && !armor->isDestroyed())
             damageObject(formerDefault, armor->getHitPoints() + c_finishingDamage, -1, -1, -1, Vec3(), -1, false,
                          true);
+        if (!player.isNetwork())
+            if (world::IGameSoldier* soldier = world::gameSoldierOf(formerDefault)) soldier->setFirstPerson(false);
     }
 
     player.setRespawnCountdown(deathRespawnCountdown(player));
     if (!isRoundClosing(getGameStatus())) chargeDeathTickets(player);
     balanceAfterDeath(player);
+}
+
+void GameServer::releaseHeldKitPart(VDPlayer& player, world::IObject* formerDefault) {
+    world::IGameSoldier* soldier = world::gameSoldierOf(formerDefault);
+    if (!soldier) return;
+    const int32_t id = soldier->getConnectedKitPartId();
+    world::IObject* part = nullptr;
+    if (id != -1 && world::objectManager) {
+        const auto objectId = static_cast<world::ObjectId>(id);
+        part = world::objectManager->getCollidingObjectById(objectId);
+        if (!part) part = world::objectManager->getNonCollidingObjectById(objectId);
+    }
+    soldier->releaseConnectedKitPart();
+    // On foot the part stays where the soldier put it; a part held in a vehicle goes with the player.
+    if (part && formerDefault != player.getVehicle()) destroyObject(part);
 }
 
 void GameServer::placeDeathCamera(VDPlayer& player, world::IObject* vehicle) {
@@ -116,7 +144,8 @@ void GameServer::chargeDeathTickets(VDPlayer& player) {
     } else if (m_gamePlayMode == GPM_OBJECTIVEMODE) {
         world::IRootObjectives* objectives = world::rootObjectives;
         if (!objectives) return;
-        const bool attacker = team == objectives->getAttackingTeam();
+        // Every team that does not defend attacks, both of them while no defender is set.
+        const bool attacker = team != objectives->getDefenderTeam();
         if (attacker ? !objectives->getAttackerLoseTicketsOnDeath() : !objectives->getDefenderLoseTicketsOnDeath())
             return;
         const int64_t left = int64_t(getObjectiveTickets(team)) - m_ticketsLostPerDeath;

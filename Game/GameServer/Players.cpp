@@ -258,6 +258,7 @@ std::string GameServer::removeConnectionPlayer(int32_t connectionId, bool droppe
     const std::string reason = player->getKickReason();
     if (dropped) logEvent("disconnectPlayer", player->getId(), {});
     if (player->isAlive()) killPlayerInternal(*player, false);
+    exitVehicle(player, false);
     destroyObjectByNetworkId(world::networkIdOf(player->getFreeCamera()));
     destroyPlayer(player);
     return reason;
@@ -268,6 +269,9 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     if (!player) return false;
     const int32_t id = player->getId();
     logEvent("destroyPlayer", id, {});
+    // A kick vote against a player who leaves ends with it; the map vote goes on.
+    for (VoteBox& box : m_voteBoxes)
+        if (box.getKind() != c_voteMap && box.getTarget() == id) box.stop();
     if (m_banPlayerOnTKKick && m_nrOfTKToKick > 0.0f &&
         !(m_nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
         std::string address;

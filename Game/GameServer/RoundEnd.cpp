@@ -13,6 +13,8 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Objectives/ControlPoint.h"
+#include "Engine/World/Objectives/ObjectiveManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
@@ -71,12 +73,16 @@ void GameServer::restartMap() {
          }))
         destroyObject(objective);
     clearRound();
-    // Control points, supply depots and spawners have no state of a round of their own yet; projectiles go.
+    if (world::objectManager)
+        for (world::IObject* object : world::objectManager->getControlPoints())
+            if (auto* point = dynamic_cast<world::ControlPoint*>(object)) point->reset();
+    // Supply depots and spawners have no state of a round of their own yet; projectiles go.
     for (world::IObject* projectile : objectsWhere([](world::IObject* o) {
              return isOfClass(o, world::CID_ProjectileTemplate);
          }))
         destroyObject(projectile);
     if (world::scoreManager) world::scoreManager->resetTeamScores();
+    if (m_gamePlayMode == GPM_OBJECTIVEMODE && world::objectiveManager) world::objectiveManager->clearObjectives();
     for (world::IPlayer* listed : world::listPlayers())
         if (VDPlayer* player = toVDPlayer(listed)) player->resetRoundStatistics();
     const float ratio = startingTicketRatio();

@@ -7,6 +7,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/IRootObjectives.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
@@ -98,9 +99,13 @@ void GameServer::beginRound() {
         for (int32_t team : {2, 1})
             world::scoreManager->getTeamScore(team).setTickets(
                 startingTicketCount(m_numberOfTickets[team - 1], ratio, m_maxNrOfPlayers));
-        // The objective mode's ticket rules act on these counts and show them scaled by the objectives.
-        if (m_gamePlayMode == GPM_OBJECTIVEMODE)
+        // The objective mode's ticket rules act on these counts and show them scaled by the objectives; the
+        // defenders hold out on a hundred.
+        if (m_gamePlayMode == GPM_OBJECTIVEMODE) {
+            const int32_t defender = world::rootObjectives ? world::rootObjectives->getDefenderTeam() : 0;
+            if (defender == 1 || defender == 2) world::scoreManager->getTeamScore(defender).setTickets(100);
             for (int32_t team : {1, 2}) setObjectiveTickets(team, world::scoreManager->getTeamScore(team).tickets);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/ObjectTreeWalkers.h"
 #include "Game/Ghosts/GhostManager.h"
 
 // The client's side of the ghost part. Every size comes from the sender and is checked against the data before
@@ -123,7 +124,7 @@ bool GhostManager::readGhostEntry(BitStream& stream) {
             if (!descriptor) return stream.skipBits(size);
             auto* first = static_cast<NetworkableBase*>(descriptor->first());
             if (first && !first->getGhostFlag()) {
-                if (IObject* object = manager->getObject(networkId)) object->setFlags(0, orn2::world::disabled);
+                orn2::world::enableGhostObject(manager->getObject(networkId));
                 first->setGhostFlag(true);
                 full = true;
             }
@@ -146,7 +147,7 @@ bool GhostManager::readGhostEntry(BitStream& stream) {
                 NetworkableObjectBase* part = objectPart(first);
                 const bool controlled = part && part->getControllingPlayer() >= 0;
                 IObject* own = rootOf(manager->getObject(m_controlNetworkId));
-                if (!controlled && own && own != object) object->setFlags(orn2::world::disabled, 0);
+                if (!controlled && own && own != object) orn2::world::disableGhostObject(object);
             }
             if (first) first->setGhostFlag(false);
             return true;

@@ -132,18 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
               {Op::Allocate, 0, (1 << 16) | 700},
               {Op::Ends, 0, 0},
               {Op::Allocate, 0, 0}}},
-        // With every other slot taken slot 65,535 is handed out at once: after 65,536 releases its serial is 0
-        // again, and the handle issued first names the slot's current object.
-        Case{"TheSerialComesRoundAfter65536Releases",
+        // With every other slot taken slot 65,535 is handed out at once. Its serial skips 65,535, which would
+        // make the handle that stands for none: after 65,535 releases the serial is 0 again, and the handle
+        // issued first names the slot's current object.
+        Case{"TheLastSlotsSerialComesRoundWithoutTheNoneHandle",
              {{Op::Fill, c_slots, c_slots},
-              {Op::Churn, 65535, 0xFFFFFFFFu},
+              {Op::Churn, 65534, 0xFFFEFFFFu},
+              {Op::Resolve, 0xFFFEFFFFu, c_slots + 65533},
+              {Op::Resolve, 0xFFFFFFFFu, -1},
+              {Op::Release, 0xFFFFFFFFu},
+              {Op::Resolve, 0xFFFEFFFFu, c_slots + 65533},
               {Op::Churn, 1, c_slots},
-              {Op::Resolve, c_slots, c_slots + 65535}}},
+              {Op::Resolve, c_slots, c_slots + 65534},
+              {Op::Resolve, 0xFFFFFFFFu, -1}}},
         // A handle whose serial has come round while its slot is free must not put the slot on the list twice.
         Case{"AStaleHandleOfAFreeSlotIsNotReleased",
              {{Op::Fill, c_slots, c_slots},
-              {Op::Churn, 65535, 0xFFFFFFFFu},
-              {Op::Release, 0xFFFFFFFFu},
+              {Op::Churn, 65534, 0xFFFEFFFFu},
+              {Op::Release, 0xFFFEFFFFu},
               {Op::Ends, c_slots, c_slots},
               {Op::Release, c_slots},
               {Op::Ends, c_slots, c_slots},

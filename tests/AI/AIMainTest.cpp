@@ -7,6 +7,7 @@
 #include "AI/AISettings.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/Player.h"
+#include "support/RecordingAIDebugRenderer.h"
 
 namespace aimaintest {
 namespace {
@@ -67,6 +68,20 @@ TEST(AIMainTest, TheBotsGetTheirShareOfEachFrame) {
         EXPECT_TRUE(main.update());
         EXPECT_NEAR(main.getBotManagerTime(), c.botTime, 1e-7);
     }
+}
+
+// What the AI draws goes to the renderer installed when it draws, a test's in place of the AI's own.
+TEST(AIMainTest, EachFrameUpdatesTheInstalledDebugRenderer) {
+    AIMain main;
+    {
+        testsupport::RecordingAIDebugRenderer recording;
+        EXPECT_EQ(kesk::vd::ai::aiDebugRenderer, &recording);
+        main.update();
+        main.update();
+        EXPECT_EQ(recording.updates, 2);
+    }
+    EXPECT_NE(kesk::vd::ai::aiDebugRenderer, nullptr) << "the AI's own renderer is back";
+    EXPECT_TRUE(main.update());
 }
 
 TEST(AIMainTest, ComponentWeightsBecomeSharesOfTheirSum) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/ChatLines.h"
+#include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
@@ -36,12 +36,7 @@ namespace fs = std::filesystem;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using vdtest::fileBytes;
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -73,13 +68,6 @@ protected:
                                       "\ngame.serverEventLogging 1\ngame.serverEventLogCompression 1\n"
                                       "game.serverGameTime 10\ngame.serverNumReservedSlots 0\n"
                                       "game.serverGameStartDelay 0\ngame.serverNumberOfRounds 2\n");
-    }
-    fs::path logFile() const {
-        const fs::path folder = install.root() / "mods/vd2740/logs";
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.path().filename().string().rfind("ev_", 0) == 0) return entry.path();
-        return fs::path();
     }
     bool join(vdtest::GameTestClient& client, const std::string& name, uint8_t team, const std::string& identity,
               Events& received) {
@@ -161,15 +149,15 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
     EXPECT_GT(later, first - 15);
 
     // While the server runs, the stream written so far is sound; once a round has closed it holds that round.
-    const fs::path log = logFile();
+    const fs::path log = vdtest::eventLogOf(install.root());
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(endsWith(log.string(), ".zxml")) << log;
-    EXPECT_TRUE(vdtest::inflateZlib(contents(log)).sound);
+    EXPECT_TRUE(vdtest::inflateZlib(fileBytes(log)).sound);
     // A time limit already passed ends the round at once; the level has a round left, so the process goes on.
     EXPECT_NE(ask("admin.timeLimit 1"), "no login");
     std::string soFar;
     EXPECT_TRUE(able.runUntil([&] {
-        const vdtest::Inflated inflated = vdtest::inflateZlib(contents(log));
+        const vdtest::Inflated inflated = vdtest::inflateZlib(fileBytes(log));
         soFar = inflated.text;
         // The round the clients played in, closed with its statistics; an earlier one closed when they came.
         return inflated.sound && endsWith(soFar, "</vd:roundstats>\n</vd:round>\n") &&
@@ -182,7 +170,7 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(30s)) << server.out();
 
-    const vdtest::Inflated whole = vdtest::inflateZlib(contents(log));
+    const vdtest::Inflated whole = vdtest::inflateZlib(fileBytes(log));
     ASSERT_TRUE(whole.whole);
     const std::string& text = whole.text;
     ASSERT_TRUE(endsWith(text, "</vd:log>\n")) << text;
@@ -210,6 +198,7 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
         "<vd:roundstats timestamp=",
         "</vd:round>",
         "<vd:event name=\"disconnectPlayer\"",
+        "<vd:event name=\"exitVehicle\"",
         "<vd:event name=\"destroyPlayer\"",
         "</vd:log>",
     };

@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Terrain.textureLodFactor -> v_first\nObjectTemplate.active terrain_carrier\n"
                                  "ObjectTemplate.templateHasBeenUsed -> v_second\n",
                                  "1900", "1"},
+                      // The level's soldier was made once while it loaded.
+                      WorldProbe{"SoldierPrecached",
+                                 "ObjectTemplate.active USSoldier\nObjectTemplate.templateHasBeenUsed -> v_first\n"
+                                 "ObjectTemplate.healFactor -> v_second\n",
+                                 "1", "0.1"},
                       // No "aihint" to make active leaves nothing to name, and the server keeps its name.
                       WorldProbe{"AiFolderSkipped",
                                  "ObjectTemplate.active aihint\nObjectTemplate.name -> v_first\n"

@@ -101,8 +101,9 @@ TEST_F(SpawnGroupsTest, TheLevelsFourSpawnPointsAreListed) {
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
     ASSERT_TRUE(r.finished) << r.err;
     const std::string saved = install.read(c_settings);
-    EXPECT_NE(saved.find("game.serverPassword \"id2id3id4id5\"\n"), std::string::npos)
-        << "the ground's carrier is object 1\n" << saved << r.err;
+    EXPECT_NE(saved.find("game.serverPassword \"id5id6id7id8\"\n"), std::string::npos)
+        << "the ground's carrier is object 1, the precached soldier and its two parts objects 2 to 4\n" << saved
+        << r.err;
     EXPECT_NE(saved.find("game.serverName \"2\"\n"), std::string::npos) << saved;
 }
 

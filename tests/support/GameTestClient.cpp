@@ -147,6 +147,11 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
         case GECreateObject: {
             const auto& created = static_cast<const CreateObjectEvent&>(event);
             m_announced[created.m_networkId] = created.m_templateId;
+            if (created.m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
+                m_runTimeHeld < m_runTimeClasses.size() && !m_world.getDescriptor(created.m_networkId)) {
+                holdGhostOfClass(created.m_networkId, m_runTimeClasses[m_runTimeHeld++], true);
+                break;
+            }
             holdAnnounced(created.m_networkId, created.m_templateId);
             break;
         }
@@ -199,6 +204,8 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
 
     m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
+    m_runTimeClasses = request.runTimeClasses;
+    m_runTimeHeld = 0;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);
@@ -278,12 +285,17 @@ bool GameTestClient::attachReplica(kesk::orn2::world::IObject* object, uint32_t 
 }
 
 uint16_t GameTestClient::holdLevelGhost(const LevelGhost& ghost) {
-    if (!ghost.makeTree) return holdGhostOfClass(0, ghost.classId, true);
-    if (!ensureObjectPool()) return 0;
-    kesk::orn2::world::IObject* root = ghost.makeTree();
+    return ghost.makeTree ? holdGhostTree(0, ghost.makeTree) : holdGhostOfClass(0, ghost.classId, true);
+}
+
+uint16_t GameTestClient::holdGhostTree(uint16_t networkId,
+                                      const std::function<kesk::orn2::world::IObject*()>& makeTree) {
+    if ((networkId != 0 && m_world.getDescriptor(networkId)) || !ensureObjectPool()) return 0;
+    kesk::orn2::world::IObject* root = makeTree();
     if (!root) return 0;
     m_held.push_back({nullptr, root, true});
-    return m_world.addObject(root, 0);
+    const uint16_t id = m_world.addObject(root, networkId);
+    return networkId == 0 || id == networkId ? id : 0;
 }
 
 kesk::orn2::world::IObject* GameTestClient::ghostObject(uint16_t networkId) {

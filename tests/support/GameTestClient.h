@@ -106,6 +106,10 @@ public:
         std::vector<uint32_t> spawnGroups = {1, 2, 3};
         // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
         std::function<void()> whileLoading;
+        // The networkable class of each object the server made at run time (automatic ids), in the order the
+        // server announces them: the client holds a replica of each, on an object of its own, as it is told to
+        // create it. Objects beyond the list are not held.
+        std::vector<uint32_t> runTimeClasses;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world
@@ -134,6 +138,9 @@ public:
     // world object of its own, as the networkable of an object the client made would. The requested id 0 takes
     // the next free one. Answers the id, 0 when nothing could be made or the id is held already.
     uint16_t holdGhostOfClass(uint16_t networkId, uint32_t networkableClassId, bool onObject);
+    // The same on an object tree the test makes, as `LevelGhost::makeTree` makes one (a client's object of a
+    // template whose parts or components matter to what its ghost reads); the client destroys it with itself.
+    uint16_t holdGhostTree(uint16_t networkId, const std::function<kesk::orn2::world::IObject*()>& makeTree);
     // Gives the object a networkable of the class from the class manager, as the client's own replica of a part
     // of a level object; false when none could be made. The object holds it.
     static bool attachReplica(kesk::orn2::world::IObject* object, uint32_t networkableClassId);
@@ -186,6 +193,8 @@ private:
     std::vector<LevelGhost> m_levelGhosts;
     std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
+    std::vector<uint32_t> m_runTimeClasses;
+    size_t m_runTimeHeld = 0;
     // The networkable class of each template the client knows, by template id, and the template of every object
     // it was told to create, by network id.
     std::map<uint32_t, uint32_t> m_templateClasses;

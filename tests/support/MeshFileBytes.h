@@ -19,10 +19,10 @@ using kesk::orn2::geom::CID_SimpleCollisionMesh;
 using kesk::orn2::geom::SimpleCollisionMesh;
 
 // The stream of a box collision mesh of half extents `half` about the origin: twelve outward faces of material 1.
-inline Bytes boxCollisionStream(float half) {
+inline Bytes boxCollisionStream(const Vec3& half) {
     auto mesh = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
     for (int corner = 0; corner < 8; ++corner)
-        mesh->addVertex({corner & 1 ? half : -half, corner & 2 ? half : -half, corner & 4 ? half : -half});
+        mesh->addVertex({corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z});
     const uint16_t faces[12][3] = {{0, 1, 2}, {1, 3, 2}, {4, 6, 5}, {5, 6, 7}, {0, 4, 1}, {1, 4, 5},
                                    {2, 3, 6}, {3, 7, 6}, {0, 2, 4}, {2, 6, 4}, {1, 5, 3}, {3, 5, 7}};
     for (const auto& f : faces) mesh->addFace(f[0], f[1], f[2], 1);
@@ -33,6 +33,7 @@ inline Bytes boxCollisionStream(float half) {
     const auto bytes = collisionstreamfixture::contents(stream);
     return out.raw(bytes.data(), bytes.size());
 }
+inline Bytes boxCollisionStream(float half) { return boxCollisionStream(Vec3(half, half, half)); }
 
 // The parts of a ".sm" file, written by hand in the order the reader takes them.
 namespace sm {
@@ -47,6 +48,7 @@ inline Bytes head(uint32_t version, uint8_t lightSamples = 0) {
 inline Bytes absent() { return Bytes().u32(0); }
 inline Bytes embedded(uint32_t classId, const Bytes& stream) { return Bytes().u32(1).u32(classId).append(stream); }
 inline Bytes boxEntry(float half) { return embedded(CID_SimpleCollisionMesh, boxCollisionStream(half)); }
+inline Bytes boxEntry(const Vec3& half) { return embedded(CID_SimpleCollisionMesh, boxCollisionStream(half)); }
 inline Bytes collision(const std::vector<Bytes>& entries) {
     Bytes b;
     b.u32(static_cast<uint32_t>(entries.size()));
@@ -80,6 +82,13 @@ inline Bytes emptyLods(uint32_t count) {
     b.u32(count);
     for (uint32_t i = 0; i < count; ++i) b.u32(0);
     return b;
+}
+// A whole version-9 file of a box about the origin: its bounds, the box as its one collision lod, one lod without
+// batches, no extra lods and no portal.
+inline Bytes boxFile(const Vec3& half) {
+    Bytes b;
+    b.u32(9).u32(0).vec3({-half.x, -half.y, -half.z}).vec3(half);
+    return b.append(collision({boxEntry(half)})).append(emptyLods(1)).u32(0).u32(0);
 }
 // One square portal facing -z.
 inline Bytes portalEntry() {

@@ -10,6 +10,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IRotationalBundleSettings.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
@@ -294,7 +295,9 @@ void NetworkManager::createDescriptor(NetworkableDescriptor* descriptor, uint16_
     descriptor->controlNumber = -1;
     if (IObject* object = objectOf(first)) {
         m_objects[id] = object;
-        if (!isPlayerControlObject(object) && !forcesNetworkId(first) && object->m_parent) {
+        if (auto* control = queryAs<world::IPlayerControlObject>(object, IID_IPlayerControlObject))
+            descriptor->controlNumber = control->getPcoId();
+        else if (!forcesNetworkId(first) && object->m_parent) {
             IObject* top = object;
             while (top->m_parent) top = top->m_parent;
             VD_LOG(c_DTError) << "Descriptors can only be assigned to PCO:s or RootObjects. RootObject = "

@@ -34,6 +34,7 @@ using world::CID_ProjectileTemplate;
 // The replicated unit one network id names. Networkables of parts that look alike share a slot; the slot's first
 // networkable writes, snapshots and saves for all of them.
 struct NetworkableDescriptor {
+    // A player-control object's pco id; -1 for every other descriptor.
     int32_t controlNumber = -1;
     uint16_t networkId = 0;
     std::vector<std::vector<INetworkable*>> slots;

@@ -2,11 +2,15 @@
 
 #include <unordered_set>
 
+#include <cmath>
+
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/Networkable/NetworkableKind.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
 
 namespace kesk::orn2::world {
 
@@ -58,6 +62,28 @@ void applyTransform(IObject* object, const Quat& rotation, const Vec3& position)
     m.m[3][2] = position.z;
     if (object->m_parent) object->setRelativeTransform(m);
     else object->setTransform(m);
+}
+
+void placeAt(IObject* object, const Vec3& position) {
+    Mat4 m = placementOf(object);
+    m.m[3][0] = position.x;
+    m.m[3][1] = position.y;
+    m.m[3][2] = position.z;
+    setObjectTransform(object, m);
+}
+
+IPhysicsNode* objectPhysicsNode(IObject* object) {
+    IBase* held = object ? object->m_physicsNode : nullptr;
+    return held ? static_cast<IPhysicsNode*>(held->queryInterface(IID_IPhysicsNode)) : nullptr;
+}
+
+IArmor* objectArmor(IObject* object) {
+    return object ? static_cast<IArmor*>(static_cast<IBase*>(object->getComponent(IID_IArmor, IID_IArmor))) : nullptr;
+}
+
+int32_t wholeHitPoints(float value, bool roundUp) {
+    if (!(value > -1.0e6f && value < 1.0e6f)) return value >= 1.0e6f ? 1000000 : 0;
+    return static_cast<int32_t>(roundUp ? std::ceil(value) : std::floor(value));
 }
 
 uint32_t interpolationTime() { return io::networkManager ? io::networkManager->getInterpolationTime() : 100; }

@@ -14,6 +14,9 @@
 
 namespace kesk::orn2::world {
 
+class IArmor;
+class IPhysicsNode;
+
 // What a kind's traits may leave out. A kind's traits name its Record (a trivially copyable struct with a
 // `timeStamp` and a `localClock`), its constants and its field table, and replace only the steps it has.
 struct NetworkableTraitsBase {
@@ -25,6 +28,21 @@ struct NetworkableTraitsBase {
     static constexpr uint16_t c_baselineWords = 0;
     // Moving kinds keep `position`, `rotation` and `velocity` in their record and predict with them.
     static constexpr bool c_moves = false;
+    // A kind without a ring records, writes and reads nothing; its writes succeed.
+    static constexpr bool c_keepsRing = true;
+    // Init fills the newest entry by a snapshot (into a scratch mask) rather than by capture alone.
+    static constexpr bool c_initBySnapshot = false;
+    // The mask is read before the ring moves, so an error in it leaves the ring as it was.
+    static constexpr bool c_maskBeforeRing = false;
+    // What a read holds is handed to the object also after a read error.
+    static constexpr bool c_appliesAfterError = false;
+
+    // What the hooks are handed of the object: the object itself, or a kind's view of it that converts to it and
+    // carries what the kind looked up once, when the networkable was bound (its binding, kept beside the object).
+    struct NoBinding {};
+    using Binding = NoBinding;
+    static NoBinding bind(IObject*) { return {}; }
+    static IObject* viewOf(IObject* object, NoBinding) { return object; }
 
     // Whether the state mask carries the field of `bit`.
     static constexpr bool has(uint32_t mask, uint8_t bit) { return (mask & (1u << bit)) != 0; }
@@ -36,11 +54,32 @@ struct NetworkableTraitsBase {
     template <typename Record>
     static void applyUnlocked(IObject*, const Record&) {}
 
-    // What the object carries of the record's fields, and the upper end of a RangedToLimit field.
-    static FieldScope scope(IObject*) { return {}; }
+    // What the object carries of the record's fields, and the upper end of a RangedToLimit field. `fields` holds
+    // the mask bits of the fields about to be written or read (all of them while the mask is not read yet); a kind
+    // may leave out what none of them needs.
+    static FieldScope scope(IObject*, uint32_t /*fields*/) { return {}; }
     // What a snapshot takes besides capture (init does not), before the comparison.
     template <typename Record>
     static void captureSnapshot(IObject*, Record&) {}
+    // What init takes besides capture.
+    template <typename Record>
+    static void captureInit(IObject*, Record&) {}
+    // Before anything is written: false refuses the write, the stream untouched.
+    static bool beforeWrite(IObject*, const io::BitStream&, uint32_t /*mask*/) { return true; }
+    // The mask word on the wire: the bits of the fields `mask` selects and what else the kind sends with them.
+    template <typename Record>
+    static uint32_t wireMask(const Record&, uint32_t mask) {
+        return mask;
+    }
+    // Before the ring moves, with the mask when the kind reads it first (else 0); may change whether the read is
+    // a reset. False ends the read there.
+    static bool beforeRead(IObject*, uint32_t /*mask*/, bool& /*reset*/) { return true; }
+    // What a record takes of the mask word read.
+    template <typename Record>
+    static void takeWireMask(Record&, uint32_t) {}
+    // The prediction of a kind that keeps its own (one that does not move by the shared scheme).
+    template <typename Kind>
+    static void predict(Kind&, float /*now*/) {}
     // Whether, for this object as it stands, every change of what a snapshot reads goes through a setter that
     // marks the networkable (noteReplicatedChange).
     static bool marksEveryChange(IObject*) { return false; }
@@ -68,6 +107,19 @@ bool dumpNetworkDebugStats();
 double localClockSeconds();
 // Logs the first clamped write of a template's objects; the rest of them stay quiet.
 void reportClampedWrite(const IObject* object, uint32_t classId);
+// The object's physics node and armour; null without one.
+IPhysicsNode* objectPhysicsNode(IObject* object);
+IArmor* objectArmor(IObject* object);
+// Hit points as a whole number, rounded up or down; hit points are at most 128, and what a whole int cannot hold
+// is no value to send.
+int32_t wholeHitPoints(float value, bool roundUp);
+// The transform as it stands (relative to the parent when there is one) with another position.
+void placeAt(IObject* object, const Vec3& position);
+// Clears the error a write or read left on the stream.
+inline void resetStreamError(io::BitStream& stream) {
+    stream.m_errorFlag = false;
+    stream.m_errorCode = io::BitStream::ErrorNone;
+}
 
 // A networkable kind from its traits: one table-driven routine snapshots, compares, writes and reads its record,
 // and the four prediction modes move a moving kind's object.
@@ -106,21 +158,33 @@ public:
 
     bool init(IObject* object) override {
         m_object = object;
+        m_binding = Traits::bind(object);
         m_objectInterface = static_cast<INetworkableObject*>(queryInterface(IID_INetworkableObject));
-        if (!m_ring) {
-            void* block = snapshotRingPool ? snapshotRingPool->allocate(c_snapshotRingElementSize)
-                                           : memAlloc(sizeof(Record) * c_ringSize);
-            if (!block) return false;
-            m_ring = static_cast<Record*>(block);
-            for (uint32_t i = 0; i < c_ringSize; ++i) new (&m_ring[i]) Record();
+        if constexpr (!Traits::c_keepsRing) {
+            return true;
+        } else {
+            if (!m_ring) {
+                void* block = snapshotRingPool ? snapshotRingPool->allocate(c_snapshotRingElementSize)
+                                               : memAlloc(sizeof(Record) * c_ringSize);
+                if (!block) return false;
+                m_ring = static_cast<Record*>(block);
+                for (uint32_t i = 0; i < c_ringSize; ++i) new (&m_ring[i]) Record();
+            }
+            if (!object) return true;
+            if constexpr (Traits::c_initBySnapshot) {
+                uint32_t scratch = 0;
+                snapshot(scratch);
+            } else {
+                Traits::capture(view(), m_ring[m_newest]);
+                Traits::captureInit(view(), m_ring[m_newest]);
+            }
+            return true;
         }
-        if (object) Traits::capture(object, m_ring[m_newest]);
-        return true;
     }
 
     uint32_t fullUpdateMask() override { return Traits::c_fullUpdateMask; }
     uint32_t minimumBits() override { return Traits::c_minimumBits; }
-    bool snapshotsOnlyWhenMarked() override { return m_object && Traits::marksEveryChange(m_object); }
+    bool snapshotsOnlyWhenMarked() override { return m_object && Traits::marksEveryChange(view()); }
 
     void snapshot(uint32_t& mask) override {
         if (!m_ring || !m_object) return;
@@ -128,23 +192,24 @@ public:
         const Record& previous = m_ring[m_newest];
         Record& entry = m_ring[advanceSnapshotIndex()];
         entry = previous;
-        Traits::capture(m_object, entry);
-        Traits::captureSnapshot(m_object, entry);
+        Traits::capture(view(), entry);
+        Traits::captureSnapshot(view(), entry);
         compareFields(Traits::c_fields, &previous, &entry, mask);
     }
 
     bool write(io::BitStream& stream, StateBuffer* baseline, uint32_t mask, int32_t, bool fullPrecision) override {
-        if (!m_ring) return false;
+        if (!m_ring) return !Traits::c_keepsRing;
+        if (!Traits::beforeWrite(view(), stream, mask)) return false;
         const uint16_t* base = baselineRecord(baseline);
         if (baseline && !base) return false;
         bool clamped = false;
-        writeFields(stream, Traits::c_fields, &m_ring[m_newest], base, mask, Traits::c_maskBits, fullPrecision,
-                    clamped, m_object ? Traits::scope(m_object) : FieldScope{});
+        const Record& newest = m_ring[m_newest];
+        writeFields(stream, Traits::c_fields, &newest, base, Traits::wireMask(newest, mask), Traits::c_maskBits,
+                    fullPrecision, clamped, m_object ? Traits::scope(view(), mask) : FieldScope{});
         if (clamped) reportClampedWrite(m_object, Traits::c_classId);
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
-            stream.m_errorFlag = false;
-            stream.m_errorCode = io::BitStream::ErrorNone;
+            resetStreamError(stream);
             return false;
         }
         return true;
@@ -158,6 +223,16 @@ public:
             VD_LOG(c_DTWarning) << "error reading data";
             return;
         }
+        uint32_t mask = 0;
+        if constexpr (Traits::c_maskBeforeRing) {
+            mask = stream.readBits(Traits::c_maskBits);
+            if (stream.m_errorFlag) {
+                resetStreamError(stream);
+                VD_LOG(c_DTWarning) << "error reading data";
+                return;
+            }
+        }
+        if (!Traits::beforeRead(view(), mask, reset)) return;
         if (takeResetPending()) reset = true;
         if (Traits::c_consultsInfo && m_info && m_info->getPredictionMode() == io::PMUsePhysics) reset = true;
         uint32_t previous = 0;
@@ -165,21 +240,25 @@ public:
         if (!reset) entry = m_ring[previous];
         entry.timeStamp = timeStamp;
         if (dumpNetworkDebugStats()) entry.localClock = static_cast<float>(localClockSeconds());
-        const uint32_t mask = readFields(stream, Traits::c_fields, &entry, base, Traits::c_maskBits, fullPrecision,
-                                         m_object ? Traits::scope(m_object) : FieldScope{});
+        const FieldScope scope =
+            m_object ? Traits::scope(view(), Traits::c_maskBeforeRing ? mask : 0xFFFFFFFFu) : FieldScope{};
+        if constexpr (Traits::c_maskBeforeRing)
+            readSelectedFields(stream, Traits::c_fields, &entry, base, mask, fullPrecision, scope);
+        else
+            mask = readFields(stream, Traits::c_fields, &entry, base, Traits::c_maskBits, fullPrecision, scope);
+        Traits::takeWireMask(entry, mask);
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
-            stream.m_errorFlag = false;
-            stream.m_errorCode = io::BitStream::ErrorNone;
+            resetStreamError(stream);
             VD_LOG(c_DTWarning) << "error reading data";
-            return;
+            if constexpr (!Traits::c_appliesAfterError) return;
         }
         if (reset) {
             if constexpr (Traits::c_moves) show(entry);
             m_predictionOutcome = -1;
         }
-        if (m_object) Traits::applyRead(m_object, entry, mask, reset, m_applyLock);
-        if (!m_applyLock && m_object) Traits::applyUnlocked(m_object, entry);
+        if (m_object) Traits::applyRead(view(), entry, mask, reset, m_applyLock);
+        if (!m_applyLock && m_object) Traits::applyUnlocked(view(), entry);
     }
 
     bool saveState(StateBuffer& buffer) override {
@@ -200,11 +279,13 @@ public:
             if (mode == io::PMLinear && globalPredictionMode() == io::PMCubic) mode = io::PMCubic;
             mode = Traits::predictionMode(mode);
             const Record* previous = m_ringCount >= 2 ? &m_ring[(m_newest + c_ringSize - 1) % c_ringSize] : nullptr;
-            if (!Traits::beforePredict(m_object, mode, m_ring[m_newest], previous, m_holdAsleep)) return;
+            if (!Traits::beforePredict(view(), mode, m_ring[m_newest], previous, m_holdAsleep)) return;
             const float t = now - static_cast<float>(interpolationTime());
             if (mode == io::PMNone) show(m_ring[m_newest]);
             else if (mode == io::PMLinear) predictLinear(t);
             else if (mode == io::PMCubic) predictCubic(std::trunc(t));
+        } else {
+            Traits::predict(*this, now);
         }
     }
 
@@ -239,6 +320,9 @@ public:
     }
 
 private:
+    // A kind's own steps reach its ring and settings.
+    friend Traits;
+
     NetworkableKind() = default;
     ~NetworkableKind() override {
         if (!m_ring) return;
@@ -288,10 +372,7 @@ private:
                 const float f = gap <= 1.0f ? 1.0f : (t - ra.timeStamp) / gap;
                 Quat rotation;
                 slerpQuaternion(rotation, ra.rotation, rb.rotation, f);
-                const Vec3 p(ra.position.x + (rb.position.x - ra.position.x) * f,
-                             ra.position.y + (rb.position.y - ra.position.y) * f,
-                             ra.position.z + (rb.position.z - ra.position.z) * f);
-                applyTransform(m_object, rotation, p);
+                applyTransform(m_object, rotation, lerpPosition(ra.position, rb.position, f));
                 m_predictionOutcome = 2;
                 return;
             }
@@ -308,22 +389,10 @@ private:
             const Record& r1 = m_ring[p[1]];
             const Record& r2 = m_ring[p[2]];
             const Record& r3 = m_ring[p[3]];
-            const float gap = r2.timeStamp - r1.timeStamp;
-            const float f = gap > 0.0f ? (t - r1.timeStamp) / gap : 1.0f;
+            const float f = bracketFraction(t, r1.timeStamp, r2.timeStamp);
             Quat rotation;
             slerpQuaternion(rotation, r1.rotation, r2.rotation, f);
-            const float f2 = f * f;
-            const float f3 = f2 * f;
-            const float h1 = 2 * f3 - 3 * f2 + 1;
-            const float h2 = 3 * f2 - 2 * f3;
-            const float h3 = f3 - 2 * f2 + f;
-            const float h4 = f3 - f2;
-            auto curve = [&](float Vec3::* c) {
-                const float m1 = r1.position.*c - r0.position.*c;
-                const float m2 = r3.position.*c - r2.position.*c;
-                return h1 * r1.position.*c + h2 * r2.position.*c + h3 * m1 + h4 * m2;
-            };
-            applyTransform(m_object, rotation, Vec3(curve(&Vec3::x), curve(&Vec3::y), curve(&Vec3::z)));
+            applyTransform(m_object, rotation, hermitePosition(r0.position, r1.position, r2.position, r3.position, f));
             m_predictionOutcome = 2;
             return;
         }
@@ -334,6 +403,9 @@ private:
 
     int32_t m_refCount = 1;
     Record* m_ring = nullptr;
+    [[no_unique_address]] typename Traits::Binding m_binding{};
+
+    auto view() const { return Traits::viewOf(m_object, m_binding); }
 };
 
 // The class record of a kind for the class manager.

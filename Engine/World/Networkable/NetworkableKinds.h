@@ -5,8 +5,11 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/World/Networkable/FreeCameraNetworkable.h"
 #include "Engine/World/Networkable/NetworkableKind.h"
+#include "Engine/World/Networkable/ObjectiveNetworkable.h"
 #include "Engine/World/Networkable/RotationalBundleNetworkable.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
+#include "Engine/World/Networkable/SpringNetworkable.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 
 namespace kesk::orn2::world {
 
@@ -30,18 +33,28 @@ struct NetworkableRecordBase {
     };                                                                                   \
     using Kind = NetworkableKind<Kind##Traits>
 
-VD_NETWORKABLE_KIND(VDSoldierNetworkable, 39003, "VDSoldier", 0x39FD, 40);
-VD_NETWORKABLE_KIND(SpringNetworkable, 39004, "Spring", 0, 0);
 VD_NETWORKABLE_KIND(ItemNetworkable, 39005, "Item", 0xFFFFFFFF, 6);
 VD_NETWORKABLE_KIND(KitNetworkable, 39006, "Kit", 0xFFFFFFFF, 8);
-VD_NETWORKABLE_KIND(PlayerControlObjectNetworkable, 39007, "PlayerControlObject", 0xFFFFFFFF, 0);
 VD_NETWORKABLE_KIND(ProjectileNetworkable, 39008, "Projectile", 0xFFFFFFFF, 8);
 VD_NETWORKABLE_KIND(FireArmsNetworkable, 39009, "FireArms", 0xFFFFFFFF, 2);
 VD_NETWORKABLE_KIND(ControlPointNetworkable, 39010, "ControlPoint", 0xFFFFFFFF, 4);
 VD_NETWORKABLE_KIND(EngineNetworkable, 39011, "Engine", 0xFFFFFFFF, 11);
-VD_NETWORKABLE_KIND(ObjectiveNetworkable, 39012, "Objective", 0xFFFFFFFF, 7);
 
 #undef VD_NETWORKABLE_KIND
+
+// A vehicle's own root: the networkables of its parts carry its state, so it keeps no ring, sends nothing (not
+// even a mask) and never fails.
+struct PlayerControlObjectNetworkableTraits : NetworkableTraitsBase {
+    using Record = NetworkableRecordBase;
+    static constexpr uint32_t c_classId = 39007;
+    static constexpr const char* c_className = "kesk.orn2.world.Networkable.PlayerControlObject";
+    static constexpr uint32_t c_fullUpdateMask = 0xFFFFFFFF;
+    static constexpr uint32_t c_minimumBits = 0;
+    static constexpr uint32_t c_maskBits = 0;
+    static constexpr bool c_keepsRing = false;
+    static constexpr NetworkableFields c_fields{};
+};
+using PlayerControlObjectNetworkable = NetworkableKind<PlayerControlObjectNetworkableTraits>;
 
 // Every kind fits one element of the networkable pool (its ring is checked by the kind itself).
 template <typename... Kind>

@@ -63,4 +63,21 @@ void slerpQuaternion(Quat& out, const Quat& a, const Quat& b, float t) {
     out = Quat(w0 * a.x + w1 * b.x, w0 * a.y + w1 * b.y, w0 * a.z + w1 * b.z, w0 * a.w + w1 * b.w);
 }
 
+Vec3 lerpPosition(const Vec3& a, const Vec3& b, float f) {
+    return Vec3(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f);
+}
+
+Vec3 hermitePosition(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float f) {
+    const float f2 = f * f;
+    const float f3 = f2 * f;
+    const float h1 = 2 * f3 - 3 * f2 + 1;
+    const float h2 = 3 * f2 - 2 * f3;
+    const float h3 = f3 - 2 * f2 + f;
+    const float h4 = f3 - f2;
+    const auto curve = [&](float Vec3::* c) {
+        return h1 * p1.*c + h2 * p2.*c + h3 * (p1.*c - p0.*c) + h4 * (p3.*c - p2.*c);
+    };
+    return Vec3(curve(&Vec3::x), curve(&Vec3::y), curve(&Vec3::z));
+}
+
 }  // namespace kesk::orn2::world

@@ -1,6 +1,7 @@
 #include "Engine/World/Networkable/NetworkableRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kesk::orn2::world {
@@ -41,8 +42,15 @@ float clampTo(float v, float low, float high, bool& clamped) {
 // A limit below the low end leaves the one value of the low end.
 int32_t rangeHigh(const NetworkableField& f, const FieldScope& scope) {
     const auto low = static_cast<int32_t>(f.a);
-    const int32_t high = f.coding == FieldCoding::RangedToLimit ? scope.limit : static_cast<int32_t>(f.b);
+    const int32_t limit = f.limitIndex == 0 ? scope.limit : scope.secondLimit;
+    const int32_t high = f.coding == FieldCoding::RangedToLimit ? limit : static_cast<int32_t>(f.b);
     return high < low ? low : high;
+}
+
+// The range of a ScaledToLimit field; 0 when it has none.
+float scaleLimit(const NetworkableField& f, const FieldScope& scope) {
+    const float limit = scope.scaleLimits[f.limitIndex & 1];
+    return limit > 0.0f && std::isfinite(limit) ? limit : 0.0f;
 }
 
 }  // namespace
@@ -51,7 +59,9 @@ uint32_t fieldSize(FieldCoding coding) {
     switch (coding) {
         case FieldCoding::Position:
         case FieldCoding::Velocity:
-        case FieldCoding::Accumulator: return sizeof(Vec3);
+        case FieldCoding::Accumulator:
+        case FieldCoding::SmallDelta:
+        case FieldCoding::RawVec3: return sizeof(Vec3);
         case FieldCoding::Rotation: return sizeof(Quat);
         case FieldCoding::Bool: return sizeof(bool);
         case FieldCoding::Ranged:
@@ -64,6 +74,7 @@ uint32_t fieldSize(FieldCoding coding) {
 
 void compareFields(NetworkableFields fields, const void* previous, const void* current, uint32_t& mask) {
     for (const NetworkableField& f : fields) {
+        if (!f.compared) continue;
         const uint8_t* a = static_cast<const uint8_t*>(previous) + f.offset;
         const uint8_t* b = static_cast<const uint8_t*>(current) + f.offset;
         if (std::memcmp(a, b, fieldSize(f.coding)) != 0) mask |= 1u << f.bit;
@@ -119,6 +130,22 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
                 stream.writeBitsFrom(&v, 32);
                 break;
             }
+            case FieldCoding::ScaledToLimit: {
+                const float limit = scaleLimit(f, scope);
+                const float v = load<float>(record, f.offset);
+                if (limit > 0.0f) {
+                    stream.writeScaledFloat(clampTo(v, -limit, limit, clamped), f.bits, limit);
+                } else {
+                    // Without a range only 0 can go: its code over any range.
+                    if (v != 0.0f) clamped = true;
+                    stream.writeScaledFloat(0.0f, f.bits, 1.0f);
+                }
+                break;
+            }
+            case FieldCoding::SmallDelta:
+                stream.writeSmallDeltaVec3(load<Vec3>(record, f.offset), Vec3{}, f.a);
+                break;
+            case FieldCoding::RawVec3: stream.writeRawVec3(load<Vec3>(record, f.offset)); break;
         }
     }
 }
@@ -126,6 +153,12 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
 uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
                     uint32_t maskBits, bool fullPrecision, const FieldScope& scope) {
     const uint32_t mask = stream.readBits(maskBits);
+    readSelectedFields(stream, fields, record, baseline, mask, fullPrecision, scope);
+    return mask;
+}
+
+void readSelectedFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
+                        uint32_t mask, bool fullPrecision, const FieldScope& scope) {
     for (const NetworkableField& f : fields) {
         if (!(mask & scope.present & (1u << f.bit))) continue;
         switch (f.coding) {
@@ -162,9 +195,18 @@ uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* recor
                 store(record, f.offset, v);
                 break;
             }
+            case FieldCoding::ScaledToLimit: {
+                const float limit = scaleLimit(f, scope);
+                const float v = stream.readScaledFloat(f.bits, limit > 0.0f ? limit : 1.0f);
+                store(record, f.offset, limit > 0.0f ? v : 0.0f);
+                break;
+            }
+            case FieldCoding::SmallDelta:
+                store(record, f.offset, stream.readSmallDeltaVec3(Vec3{}, f.a));
+                break;
+            case FieldCoding::RawVec3: store(record, f.offset, stream.readRawVec3()); break;
         }
     }
-    return mask;
 }
 
 void saveFields(NetworkableFields fields, const void* record, uint16_t* baseline) {

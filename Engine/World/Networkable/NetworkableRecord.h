@@ -22,14 +22,20 @@ enum class FieldCoding : uint8_t {
     Accumulator,     // Vec3: writeDeltaVec3 at `a` precision against zero; a baseline only keeps it
     RangedToLimit,   // int32_t in [a, the scope's limit]
     SignedInt,       // int32_t: a sign bit and the low `bits` - 1 bits of the magnitude
+    ScaledToLimit,   // float in [-m, m], `bits` wide, m the scope's scale limit of the field
+    SmallDelta,      // Vec3: writeSmallDeltaVec3 at `a` precision against zero
+    RawVec3,         // Vec3: three floats as they are
 };
 
 // What the object behind a record has: the bits of the fields it carries at all (a field whose bit is clear is
-// neither written nor read, though its mask bit goes out) and the upper end of a RangedToLimit field. Both sides
-// decide by their own object.
+// neither written nor read, though its mask bit goes out), the upper ends of RangedToLimit fields and the ranges
+// of ScaledToLimit fields, each picked by the field's `limitIndex`. Both sides decide by their own object. A scale
+// limit that is not above 0 leaves the one value 0.
 struct FieldScope {
     uint32_t present = 0xFFFFFFFF;
     int32_t limit = 0;
+    int32_t secondLimit = 0;
+    float scaleLimits[2] = {0.0f, 0.0f};
 };
 
 // One row of a kind's record table.
@@ -42,6 +48,9 @@ struct NetworkableField {
     float b = 0.0f;
     // First 16-bit word of the field in the kind's baseline record; -1 when the baseline does not keep it.
     int16_t baselineWord = -1;
+    uint8_t limitIndex = 0;
+    // A field sent with another one's bit whose own changes raise no bit.
+    bool compared = true;
 };
 
 using NetworkableFields = std::span<const NetworkableField>;
@@ -61,6 +70,9 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
 // Reads what writeFields wrote into `record`; answers the mask read. The caller checks the stream's error.
 uint32_t readFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
                     uint32_t maskBits, bool fullPrecision, const FieldScope& scope = {});
+// The same after the mask, which the caller read.
+void readSelectedFields(io::BitStream& stream, NetworkableFields fields, void* record, const uint16_t* baseline,
+                        uint32_t mask, bool fullPrecision, const FieldScope& scope = {});
 
 // Copies the fields the baseline keeps into its record.
 void saveFields(NetworkableFields fields, const void* record, uint16_t* baseline);

@@ -10,12 +10,6 @@ namespace kesk::orn2::world {
 
 namespace {
 
-// Hit points are at most 128; anything a whole int cannot hold is no value to send.
-int32_t wholeHitPoints(float value, bool roundUp) {
-    if (!(value > -1.0e6f && value < 1.0e6f)) return value >= 1.0e6f ? 1000000 : 0;
-    return static_cast<int32_t>(roundUp ? std::ceil(value) : std::floor(value));
-}
-
 // Everything but the velocity: the node is left to move at it alone.
 void clearAccumulators(IPhysicsNode* node) {
     const Vec3 zero;
@@ -29,13 +23,8 @@ void clearAccumulators(IPhysicsNode* node) {
 }  // namespace
 
 IPhysicsNode* SimpleObjectNetworkableTraits::mobileNode(IObject* object) {
-    IBase* held = object->m_physicsNode;
-    auto* node = held ? static_cast<IPhysicsNode*>(held->queryInterface(IID_IPhysicsNode)) : nullptr;
+    IPhysicsNode* node = objectPhysicsNode(object);
     return node && node->isMobile() ? node : nullptr;
-}
-
-IArmor* SimpleObjectNetworkableTraits::armorOf(IObject* object) {
-    return static_cast<IArmor*>(static_cast<IBase*>(object->getComponent(IID_IArmor, IID_IArmor)));
 }
 
 void SimpleObjectNetworkableTraits::capture(IObject* object, Record& r) {
@@ -49,7 +38,7 @@ void SimpleObjectNetworkableTraits::capture(IObject* object, Record& r) {
         r.secondAngularAcceleration = node->getFrictionAngularAcceleration();
         r.sleeping = node->isSleeping();
     }
-    if (IArmor* armor = armorOf(object)) r.hitPoints = wholeHitPoints(armor->getHitPoints(), true);
+    if (IArmor* armor = objectArmor(object)) r.hitPoints = wholeHitPoints(armor->getHitPoints(), true);
 }
 
 void SimpleObjectNetworkableTraits::captureSnapshot(IObject* object, Record& r) {
@@ -64,10 +53,10 @@ bool SimpleObjectNetworkableTraits::marksEveryChange(IObject* object) {
     return !object->m_parent && !mobileNode(object);
 }
 
-FieldScope SimpleObjectNetworkableTraits::scope(IObject* object) {
+FieldScope SimpleObjectNetworkableTraits::scope(IObject* object, uint32_t) {
     FieldScope s;
     if (!mobileNode(object)) s.present &= ~c_physicsMask;
-    if (IArmor* armor = armorOf(object)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);
+    if (IArmor* armor = objectArmor(object)) s.limit = wholeHitPoints(armor->getMaxHitPoints(), false);
     else s.present &= ~(1u << c_hitPointsBit);
     return s;
 }
@@ -90,7 +79,7 @@ void SimpleObjectNetworkableTraits::applyRead(IObject* object, const Record& r, 
         }
     }
     if (!applyLock && has(mask, c_hitPointsBit))
-        if (IArmor* armor = armorOf(object)) armor->setHitPoints(static_cast<float>(r.hitPoints));
+        if (IArmor* armor = objectArmor(object)) armor->setHitPoints(static_cast<float>(r.hitPoints));
     if (has(mask, c_stateBit))
         if (auto* spawned = dynamic_cast<ISpawnerState*>(object)) spawned->setSpawnerState(static_cast<uint8_t>(r.state));
 }

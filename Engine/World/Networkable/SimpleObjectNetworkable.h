@@ -73,14 +73,13 @@ struct SimpleObjectNetworkableTraits : NetworkableTraitsBase {
     static void capture(IObject* object, Record& r);
     static void captureSnapshot(IObject* object, Record& r);
     static bool marksEveryChange(IObject* object);
-    static FieldScope scope(IObject* object);
+    static FieldScope scope(IObject* object, uint32_t fields);
     static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
     static bool beforePredict(IObject* object, PredictionMode mode, Record& newest, const Record* previous,
                               bool holdAsleep);
 
-    // The object's physics node when it moves, else null; its armour, null without one.
+    // The object's physics node when it moves, else null.
     static IPhysicsNode* mobileNode(IObject* object);
-    static IArmor* armorOf(IObject* object);
 };
 
 using SimpleObjectNetworkable = NetworkableKind<SimpleObjectNetworkableTraits>;

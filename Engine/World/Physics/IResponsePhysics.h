@@ -26,6 +26,8 @@ public:
     virtual void setOwner(IObject* owner) = 0;
     virtual IObject* getOwner() = 0;
     virtual void clearContacts() = 0;
+    // Back to rest, as a body that leaves a vehicle starts: nothing gathered from earlier contacts is kept.
+    virtual void reset() { clearContacts(); }
     // `point` relative to the owner's position; `velocity` and `depth` already scaled by the body's share.
     virtual void addContact(const Vec3& point, const Vec3& velocity, const Vec3& normal, float depth,
                             int32_t ownMaterial, int32_t otherMaterial) = 0;

@@ -17,7 +17,9 @@ public:
 
     void setRestOffset(const Vec3& offset) { m_restOffset = offset; }
     const Vec3& getRestOffset() const { return m_restOffset; }
+    // The displacement the last update measured; a received one replaces it until the next.
     const Vec3& getPreviousDisplacement() const { return m_previousDisplacement; }
+    void setPreviousDisplacement(const Vec3& displacement) { m_previousDisplacement = displacement; }
 
     float m_damping;
     float m_strength;

@@ -81,6 +81,15 @@ PhysicsSpring* Spring::getSpringNode() {
         static_cast<IPhysicsNode*>(getComponent(IID_IPhysicsNode, IID_IPhysicsNode)));
 }
 
+Vec3 Spring::getSpringVector() {
+    PhysicsSpring* node = getSpringNode();
+    return node ? node->getPreviousDisplacement() : Vec3();
+}
+
+void Spring::setSpringVector(const Vec3& displacement) {
+    if (PhysicsSpring* node = getSpringNode()) node->setPreviousDisplacement(displacement);
+}
+
 template <typename Pick>
 void Spring::tellEffects(Pick send) {
     for (IObject* part = getFirstChild(); part;) {

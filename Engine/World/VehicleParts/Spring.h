@@ -4,6 +4,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/BundleTemplate.h"
+#include "Engine/World/ISpringReplication.h"
 
 namespace kesk::orn2::world {
 
@@ -52,7 +53,7 @@ SpringTemplate* getActiveSpringTemplate();
 
 // A wheel on its suspension. It tells its node the rest place at init, remembers whether a player drives the
 // vehicle, switches its dust and spray effects by the material it touches and sags when the vehicle is wrecked.
-class Spring : public Bundle {
+class Spring : public Bundle, public ISpringReplication {
 public:
     explicit Spring(SpringTemplate* objectTemplate);
 
@@ -66,6 +67,11 @@ public:
 
     PhysicsSpring* getSpringNode();
     bool isOccupied() const { return m_occupied; }
+
+    bool hasSpringNode() override { return getSpringNode() != nullptr; }
+    // Zero without a node.
+    Vec3 getSpringVector() override;
+    void setSpringVector(const Vec3& displacement) override;
 
     bool m_collided = false;
     bool m_occupied = false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Engine/Rend/RenderView.h"
 
 namespace frustumtest {
@@ -47,7 +50,20 @@ const SphereCase c_cases[] = {
 
 TEST(FrustumTest, SpheresAreOutsidePartlyOrFullyInside) {
     const Frustum view = squareView(Mat4::identity());
-    for (const SphereCase& c : c_cases) EXPECT_EQ(view.testSphere(c.local, c.radius), c.expected) << c.name;
+    for (const SphereCase& c : c_cases) {
+        EXPECT_EQ(view.testSphere(c.local, c.radius), c.expected) << c.name;
+        EXPECT_EQ(Frustum::intersectsSphere(view, c.local, c.radius), c.expected != Frustum::outside) << c.name;
+    }
+}
+
+// An endless angle (a view set from outside) still gives planes of numbers, not of NaNs that would let
+// every sphere in.
+TEST(FrustumTest, AnEndlessAngleStillMakesPlanes) {
+    Frustum view;
+    view.setPerspective(std::numeric_limits<float>::infinity(), 1.0f, 1.0f, 100.0f);
+    for (const Plane& plane : view.m_worldPlanes)
+        for (float v : {plane.a, plane.b, plane.c, plane.d}) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_FALSE(view.acceptsSphere(Vec3(0, 0, -5), 1)) << "behind the eye";
 }
 
 TEST(FrustumTest, TheWorldPlanesFollowTheTransform) {

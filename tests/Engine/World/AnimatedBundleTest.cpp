@@ -13,7 +13,6 @@
 #include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/Animation/BoneNameTable.h"
 #include "Engine/Animation/Skeleton.h"
-#include "Engine/Animation/SkeletonPools.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IEngineDrive.h"
@@ -25,6 +24,7 @@
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/ScopedFileManager.h"
+#include "support/ScopedSkeletonPools.h"
 #include "support/SkeletonFileBytes.h"
 #include "support/TempDir.h"
 
@@ -53,29 +53,6 @@ void registerAnimatedBundleClass() {
     classManager->registerModule(module);
     module->release();
 }
-
-// The animation module's three pools for the test's skeletons.
-class ScopedSkeletonPools {
-public:
-    ScopedSkeletonPools() {
-        make(animationTools::skeletonPool, animationTools::c_skeletonElementSize, 0);
-        make(animationTools::largeBonePool, animationTools::c_largeBoneElementSize, 1);
-        make(animationTools::smallBonePool, animationTools::c_smallBoneElementSize, 2);
-    }
-    ~ScopedSkeletonPools() {
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(m_pools[i]->usedCount(), 0) << "pool " << i << " kept an element";
-        animationTools::skeletonPool = animationTools::largeBonePool = animationTools::smallBonePool = nullptr;
-        for (MemoryPool* pool : m_pools) pool->release();
-    }
-
-private:
-    void make(IMemoryPool*& global, uint32_t elementSize, int i) {
-        m_pools[i] = new MemoryPool();
-        m_pools[i]->init(elementSize, elementSize * 16, 0);
-        global = m_pools[i];
-    }
-    MemoryPool* m_pools[3] = {};
-};
 
 // A template of any class id, for the objects the bundle only asks for their template's class.
 class ClassTemplate final : public FakeTemplate {
@@ -154,7 +131,7 @@ protected:
     vdtest::TempDir dir;
     vdtest::ScopedWorkingFolder folder{dir.path()};
     vdtest::ScopedFileManager files;
-    ScopedSkeletonPools skeletonPools;
+    vdtest::ScopedSkeletonPools skeletonPools;
     ScopedPhysicsFakes physics;
     std::vector<IObject*> m_made;
 };

@@ -35,6 +35,16 @@ private:
     MemoryPool* m_pool;
 };
 
+// Gives `object` a new armour full at `hitPoints`; the object holds the one reference and the test may change it.
+inline Armor* fitArmor(IObject& object, float hitPoints) {
+    auto* armor = new Armor(nullptr);
+    armor->setMaxHitPoints(hitPoints);
+    armor->setHitPoints(hitPoints);
+    object.setComponent(IID_IArmor, armor);
+    armor->release();
+    return armor;
+}
+
 // A plain object that writes what reaches it into the test's log. It keeps its own children, so effects and
 // level-of-detail objects can hang below it without the physics a real tree needs.
 class LoggingObject : public BObject<IObject> {

@@ -613,10 +613,22 @@ TEST_F(GameTemplateCommandsTest, SharedNamesReachTheFamilyOfTheActiveTemplate) {
         {"ObjectTemplate.submarineData 1 2 3 4 5 6 7", "PlayerControlObject", GTFVehicle},
         {"ObjectTemplate.submarineData 1 2 3 4 5 6 7", "SeatObject", GTFCount},
         {"ObjectTemplate.submarineData 1 2 3 4 5 6 7", "VDSoldier", GTFCount},
+        {"ObjectTemplate.numOfMag 4", "FireArms", GTFFireArms},
+        {"ObjectTemplate.numOfMag 4", "HandFireArms", GTFFireArms},
+        {"ObjectTemplate.numOfMag 4", "Projectile", GTFCount},
+        {"ObjectTemplate.magSize", "HandFireArms", GTFFireArms},
+        {"ObjectTemplate.setInputFire 23", "FireArms", GTFFireArms},
+        {"ObjectTemplate.setCrossHairType CHTIcon", "HandFireArms", GTFFireArms},
+        {"ObjectTemplate.setTurnDev 1 2 3 4", "FireArms", GTFCount},
+        {"ObjectTemplate.radius 7", "Projectile", GTFProjectile},
+        {"ObjectTemplate.radius 7", "FireArms", GTFCount},
+        {"ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", "Projectile", GTFProjectile},
+        {"ObjectTemplate.timeToLive", "FireArms", GTFCount},
     };
+    int32_t made = 0;
     for (const SharedNameCase& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " on " + c.typeName);
-        const std::string name = std::string("shared_") + c.typeName;
+        const std::string name = "shared_" + std::to_string(++made) + c.typeName;
         ASSERT_EQ(run(std::string("ObjectTemplate.create ") + c.typeName + " " + name), name);
         const std::string line = c.line;
         const size_t dot = line.find('.');

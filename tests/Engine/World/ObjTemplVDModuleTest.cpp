@@ -148,9 +148,11 @@ TEST_F(GameTemplatesTest, ListTemplateClassesShowsBothModulesInClassIdOrder) {
 
 // The constants reach both consoles; one that a later module defines again keeps this module's value.
 TEST_F(GameTemplatesTest, InitDefinesTheConstantsAndKeepsThemAgainstLaterDefinitions) {
-    // The physics and vehicle modules' grip and engine constants share the console in this process.
+    // The physics and vehicle modules' grip and engine constants and the io layer's input ids share the console in
+    // this process.
     const std::string listed = io::mainConsole.listConstants("c_");
-    const std::string others = io::mainConsole.listConstants("c_PGF") + io::mainConsole.listConstants("c_ET");
+    const std::string others = io::mainConsole.listConstants("c_PGF") + io::mainConsole.listConstants("c_ET") +
+                               io::mainConsole.listConstants("c_PI");
     EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n') - std::count(others.begin(), others.end(), '\n'), 46)
         << listed;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
 #include "Engine/World/Physics/PhysicsNode.h"
@@ -252,7 +254,7 @@ public:
         simpleObjectGame = nullptr;
         armorGameServer = nullptr;
     }
-    bool isAiLevel() override { return false; }
+    bool isAiLevel() override { return aiLevel; }
     void destroyObject(IObject* object) override { calls.push_back("destroy " + name(object)); }
     void handleCollision(IObject* other, IObject* object, const Vec3&, const Vec3&, const Vec3&,
                          int32_t otherMaterial, int32_t material) override {
@@ -264,6 +266,16 @@ public:
         calls.push_back("projectile " + name(projectile) + " " + name(other) + " " + std::to_string(material) + " " +
                         std::to_string(otherMaterial));
     }
+    bool enterVehicle(IPlayer*, IBase*, bool, bool) override { return false; }
+    bool exitVehicle(IPlayer*, bool) override { return false; }
+    void handleScoreEvent(IPlayer* player, ScoreEventType type, IPlayer*, int32_t, int32_t) override {
+        calls.push_back("score " + std::to_string(player ? player->getId() : -1) + " " + std::to_string(type));
+    }
+    void setGameStatus(int32_t status) override {
+        calls.push_back("status " + std::to_string(status));
+        if (onGameStatus) onGameStatus(status);
+    }
+    float getObjectiveTicketFactor() override { return objectiveTicketFactor; }
     bool damageObject(IObject* object, float amount, int32_t attacker, int32_t, int32_t, const Vec3&, int32_t,
                       bool, bool) override {
         std::ostringstream entry;
@@ -283,6 +295,10 @@ public:
 
     std::vector<std::string> calls;
     bool passDamage = false;
+    bool aiLevel = false;
+    float objectiveTicketFactor = 1.0f;
+    // Runs when the status is set, after the call is recorded.
+    std::function<void(int32_t)> onGameStatus;
 };
 
 // Templates and objects through the real managers, with the base module's commands on the main console.

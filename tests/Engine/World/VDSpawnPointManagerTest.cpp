@@ -28,6 +28,9 @@ struct FakeSpawner final : IObjectSpawner {
     FakeSpawner(ObjectId objectId, uint32_t osId) : id(objectId), os(osId) {}
     ObjectId getSpawnerObjectId() override { return id; }
     uint32_t getOSId() override { return os; }
+    void setTeam(int32_t) override {}
+    void setActive(bool) override {}
+    int32_t getSpawnedObjectId() override { return -1; }
     ObjectId id;
     uint32_t os;
 };

@@ -8,6 +8,7 @@
 #include "Engine/World/ArmorFakes.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/GameServer/RoundRuleFakes.h"
 
@@ -26,17 +27,10 @@ protected:
     void SetUp() override {
         JoinedPlayersTest::SetUp();
         if (HasFatalFailure()) return;
-        m_game->setEnoughPlayers(true);
-        m_game->setSpawnWaves(false);
-        m_game->setGameStatus(vd::GameServer::c_statusPlaying);
+        play();
     }
     void TearDown() override {
-        // The players still seated leave for their cameras first: the game's last kills move them there.
-        for (orn2::world::IPlayer* listed : m_world->players->getPlayers())
-            if (vd::VDPlayer* seated = vd::toVDPlayer(listed); seated && seated->getFreeCamera()) {
-                seated->setVehicle(seated->getFreeCamera(), -1);
-                seated->setDefaultVehicle(seated->getFreeCamera());
-            }
+        moveEveryoneToTheirCameras();
         seats.clear();
         JoinedPlayersTest::TearDown();
     }
@@ -134,6 +128,14 @@ TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_EQ(hits[0].m_direction, 0);
         EXPECT_EQ(hits[0].m_value, 191);
+        // Each death takes its player out of its soldier, told as a dead player's exit; the killer dies of its
+        // second team kill before that kill's victim does.
+        const auto exits = receive<vd::ExitVehicleEvent>(client(first + 1), received, vd::GEExitVehicle, 3);
+        std::vector<std::string> told;
+        for (const auto& exit : exits)
+            told.push_back(std::to_string(int(exit.m_flag)) + " " + std::to_string(exit.m_playerId));
+        EXPECT_EQ(told, (std::vector<std::string>{"1 " + std::to_string(victim), "1 " + std::to_string(killer),
+                                                  "1 " + std::to_string(other->getId())}));
 
         const std::string address = addressOf(killer);
         player(killer)->setSpawnGroup(1);
@@ -142,6 +144,11 @@ TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
         for (int i = 0; i < 3 && find(killer); ++i) frame(1);
         EXPECT_EQ(find(killer), nullptr);
         EXPECT_EQ(player(killer), nullptr);
+        // The kicked killer leaves its camera, told as a living player's exit would be.
+        const auto left = receive<vd::ExitVehicleEvent>(client(first + 1), received, vd::GEExitVehicle, 4);
+        ASSERT_EQ(left.size(), 4u);
+        EXPECT_FALSE(left[3].m_flag);
+        EXPECT_EQ(left[3].m_playerId, killer);
         EXPECT_NE(find(victim), nullptr);
         EXPECT_EQ(m_game->getGameStatus(), vd::GameServer::c_statusPlaying);
         client(first).runUntil(

@@ -100,7 +100,7 @@ TEST_F(DamageTest, FriendlyFireScalesDamageToTheAttackersSide) {
 }
 
 // An enemy destroys a tank with a driver and a gunner: one kill each for the attacker, both die and watch the
-// attacker, the wreck is logged once; a player already dead in a seat is credited to nobody.
+// attacker, the wreck is logged once; a player already dead in a seat is credited to nobody, and only taken out.
 TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
     for (const bool logOpen : {true, false}) {
         SCOPED_TRACE(logOpen ? "log open" : "log closed");
@@ -120,6 +120,7 @@ TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
         for (VDPlayer** crew : {&driver, &gunner, &dead}) {
             ArmouredSeat& position = addSeat("position");
             *crew = addPlayer(1);
+            (*crew)->setVehicle(&position, 0);
             (*crew)->setAlive(true);
             position.occupant = *crew;
             tank.positions.push_back(&position);
@@ -148,6 +149,11 @@ TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
                           "scoreEvent " + driverId + " score_type=DeathNoMsg weapon=(none)",
                           "scoreEvent " + by + " score_type=Kill victim_id=" + gunnerId + " weapon=rifle",
                           "scoreEvent " + gunnerId + " score_type=DeathNoMsg weapon=(none)"}));
+            // Every one of the crew leaves the wreck: the living as they die, the dead one after them.
+            const std::string deadId = std::to_string(dead->getId());
+            EXPECT_EQ(logged("exitVehicle"), (std::vector<std::string>{"exitVehicle " + driverId + " vehicle=seat is_fake=0",
+                                                                       "exitVehicle " + gunnerId + " vehicle=seat is_fake=0",
+                                                                       "exitVehicle " + deadId + " vehicle=seat is_fake=0"}));
         } else {
             EXPECT_TRUE(m_owner.events.empty());
         }

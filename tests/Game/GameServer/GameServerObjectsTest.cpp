@@ -83,15 +83,11 @@ public:
 };
 
 // A vehicle whose driving position holds a soldier; leaving it is recorded.
-class VehicleObject : public nettest::ReplicatedObject, public orn2::world::IPlayerControlObject {
+class VehicleObject : public nettest::ReplicatedObject {
 public:
     explicit VehicleObject(orn2::world::IObjectTemplate* objectTemplate) : ReplicatedObject(objectTemplate, true) {}
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
-    orn2::IBase* queryInterface(uint32_t iid) override {
-        if (iid == orn2::world::IID_IPlayerControlObject) return static_cast<orn2::world::IPlayerControlObject*>(this);
-        return ReplicatedObject::queryInterface(iid);
-    }
     bool isOccupied() override { return driver != nullptr; }
     IObject* getPlayerObject() override { return driver; }
     bool exit(bool) override {

@@ -65,6 +65,21 @@ protected:
         return line;
     }
     kesk::vd::VDPlayer* player(int32_t id) { return kesk::vd::toVDPlayer(m_world->players->getPlayer(id)); }
+    // The round in play, with players enough and no spawn waves.
+    void play() {
+        m_game->setEnoughPlayers(true);
+        m_game->setSpawnWaves(false);
+        m_game->setGameStatus(kesk::vd::GameServer::c_statusPlaying);
+    }
+    // Every player back in its camera as its own object, as the game's last kills leave them: before a test's own
+    // seats go.
+    void moveEveryoneToTheirCameras() {
+        for (kesk::orn2::world::IPlayer* listed : m_world->players->getPlayers())
+            if (kesk::vd::VDPlayer* seated = kesk::vd::toVDPlayer(listed); seated && seated->getFreeCamera()) {
+                seated->setVehicle(seated->getFreeCamera(), -1);
+                seated->setDefaultVehicle(seated->getFreeCamera());
+            }
+    }
     void at(double seconds) {
         m_clock = seconds;
         fakeclock::set(m_clock);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIMain.h"
 #include "Engine/Io/Net/INetServer.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
 
 namespace kickstest {
@@ -19,6 +21,7 @@ using namespace kesk;
 
 using vdtest::GameTestClient;
 using vdtest::NetTestClient;
+using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 constexpr uint32_t c_kicked = 21;
 constexpr uint32_t c_keyBanned = 22;
@@ -37,6 +40,28 @@ protected:
         std::string address;
         m_game->getNetServer()->getAddressText(id, address);
         return address;
+    }
+    // The exits and the player removals the client hears, in order, up to the first removal.
+    std::vector<std::string> leavesHeard(GameTestClient& receiver, Events& received) {
+        std::vector<std::string> heard;
+        receiver.runUntil(
+            [&] {
+                receiver.takeEvents(received);
+                heard.clear();
+                for (const auto& event : received)
+                    if (event->getType() == vd::GEExitVehicle) {
+                        const auto& exit = static_cast<const vd::ExitVehicleEvent&>(*event);
+                        heard.push_back("exit " + std::to_string(int(exit.m_flag)) + " " +
+                                        std::to_string(exit.m_playerId));
+                    } else if (event->getType() == vd::GEDestroyPlayer) {
+                        heard.push_back("destroy " + std::to_string(
+                                                         static_cast<const vd::DestroyPlayerEvent&>(*event).m_playerId));
+                        return true;
+                    }
+                return false;
+            },
+            c_deadline);
+        return heard;
     }
     size_t heardCount(const std::string& line) {
         return size_t(std::count(m_owner.heard.begin(), m_owner.heard.end(), line));
@@ -94,12 +119,18 @@ TEST_F(KicksTest, KicksGoOncePerPlayerAndNeverToBotsOrStrangers) {
     m_game->kickPlayerByName("brav");
     m_game->kickPlayerWithReason(98, "nobody");
     m_owner.heard.clear();
+    Events received;
+    client(1).takeEvents(received);
+    received.clear();
     frame(1);
     EXPECT_EQ(m_owner.heard, (std::vector<std::string>{"message Player alpha was kicked from the server.\n"}));
     EXPECT_EQ(find(alpha), nullptr);
     EXPECT_NE(find(bravo), nullptr);
     EXPECT_NE(player(bot), nullptr);
     EXPECT_EQ(dropOf(client(0)).first, c_kicked);
+    // The others are told once that the kicked player left what it was in, before it goes.
+    EXPECT_EQ(leavesHeard(client(1), received), (std::vector<std::string>{"exit 0 " + std::to_string(alpha),
+                                                                        "destroy " + std::to_string(alpha)}));
 }
 
 // A ban enters the player's address with its port and kicks the player; a ban time with '-' enters nothing but

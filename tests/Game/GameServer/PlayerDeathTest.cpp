@@ -46,11 +46,11 @@ struct ObjectiveManager final : world::IRootObjectives {
     ObjectiveManager(const ObjectiveManager&) = delete;
     ObjectiveManager& operator=(const ObjectiveManager&) = delete;
     bool getRootObjectiveProgress(int32_t, float&) override { return false; }
-    int32_t getAttackingTeam() override { return attackers; }
+    int32_t getDefenderTeam() override { return defender; }
     bool getAttackerLoseTicketsOnDeath() override { return attackerLoses; }
     bool getDefenderLoseTicketsOnDeath() override { return defenderLoses; }
 
-    int32_t attackers = 1;
+    int32_t defender = 2;
     bool attackerLoses = false;
     bool defenderLoses = false;
 };
@@ -152,7 +152,8 @@ TEST_F(PlayerDeathTest, TheDeathCameraLooksAlongTheMotionOfAMovingVehicle) {
         EXPECT_EQ(player->getVehicle(), camera);
         EXPECT_EQ(player->getDefaultVehicle(), camera);
         EXPECT_EQ(cameraOf(player)->getDeathTime(), 0.0f) << "the death view starts at the vehicle";
-        EXPECT_EQ(messages, (std::vector<std::string>{"jeep 5 " + std::to_string(player->getId()),
+        // Told of the death first (with no player), then of the player leaving it for the camera.
+        EXPECT_EQ(messages, (std::vector<std::string>{"jeep 5 0", "jeep 3 0", "jeep 5 " + std::to_string(player->getId()),
                                                       "jeep 3 " + std::to_string(player->getId())}));
     }
 }
@@ -328,21 +329,25 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
 
     struct ObjectiveCase {
         const char* name;
+        int32_t defender;
         bool attackerLoses;
         bool defenderLoses;
         int32_t team;
         int32_t left;
     };
     const std::vector<ObjectiveCase> objectiveCases = {
-        {"attacker, attackers lose", true, false, 1, 7},
-        {"attacker, only defenders lose", false, true, 1, 10},
-        {"defender, defenders lose", false, true, 2, 7},
-        {"defender, only attackers lose", true, false, 2, 10},
+        {"attacker, attackers lose", 2, true, false, 1, 7},
+        {"attacker, only defenders lose", 2, false, true, 1, 10},
+        {"defender, defenders lose", 2, false, true, 2, 7},
+        {"defender, only attackers lose", 2, true, false, 2, 10},
+        {"no defender: team 2 attacks", 0, true, false, 2, 7},
+        {"no defender: nobody defends", 0, false, true, 2, 10},
     };
     for (const ObjectiveCase& c : objectiveCases) {
         SCOPED_TRACE(c.name);
         restart();
         ObjectiveManager objectives;
+        objectives.defender = c.defender;
         objectives.attackerLoses = c.attackerLoses;
         objectives.defenderLoses = c.defenderLoses;
         game->setGamePlayMode(GPM_OBJECTIVEMODE);

@@ -46,14 +46,8 @@ protected:
         m_round.reset();
     }
 
-    void ticks(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) m_game->updateGameStatus(c_tick);
-    }
-    // Ticks until the status is reached; false when it is not within the count.
-    bool tickUntil(int32_t status, int32_t count) {
-        for (int32_t i = 0; i < count && m_game->getGameStatus() != status; ++i) m_game->updateGameStatus(c_tick);
-        return m_game->getGameStatus() == status;
-    }
+    void ticks(int32_t count) { m_round->ticks(count, c_tick); }
+    bool tickUntil(int32_t status, int32_t count) { return m_round->tickUntil(status, count, c_tick); }
     VDPlayer* human(int32_t id, int32_t team, bool joined = true) {
         VDPlayer* player = m_game->createRemotePlayer("human" + std::to_string(id), team, id, Vec3(), Vec3(), false);
         if (player && joined) player->setJoined(true);

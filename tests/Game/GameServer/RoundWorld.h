@@ -1,6 +1,7 @@
 #pragma once
 // A game server of its own in a player world with a score manager, under a class registry of its own: what the
 // round's tests play in. Everything goes again in reverse order.
+#include <cstdint>
 #include <memory>
 
 #include "Engine/Core/ClassManager.h"
@@ -40,6 +41,16 @@ public:
     }
     RoundWorld(const RoundWorld&) = delete;
     RoundWorld& operator=(const RoundWorld&) = delete;
+
+    // Game status ticks of the length.
+    void ticks(int32_t count, float dt) {
+        for (int32_t i = 0; i < count; ++i) game->updateGameStatus(dt);
+    }
+    // Ticks until the status is reached; false when it is not within the count.
+    bool tickUntil(int32_t status, int32_t count, float dt) {
+        for (int32_t i = 0; i < count && game->getGameStatus() != status; ++i) game->updateGameStatus(dt);
+        return game->getGameStatus() == status;
+    }
 
     std::unique_ptr<PlayerWorld> world;
     kesk::orn2::world::ScoreManager* scores = nullptr;

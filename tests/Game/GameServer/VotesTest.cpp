@@ -280,7 +280,7 @@ TEST_F(VotesTest, APassedMapVoteMovesToItsEntry) {
 }
 
 // A vote needs a vote from somebody still in the game: when its only voter leaves it no longer passes, however
-// few votes the majority asks for; a target that leaves ends the vote with one notice to all.
+// few votes the majority asks for; a target that leaves ends the vote as it goes, with no notice.
 TEST_F(VotesTest, VotesOfPlayersWhoLeftDoNotCount) {
     const int32_t a = join("a", 1), b = join("b", 1), c = join("c", 2);
     ASSERT_TRUE(a >= 0 && b >= 0 && c >= 0);
@@ -300,12 +300,26 @@ TEST_F(VotesTest, VotesOfPlayersWhoLeftDoNotCount) {
 
     m_owner.heard.clear();
     ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, c, b, 0, 0));
+    ASSERT_TRUE(kick.isActive());
     ASSERT_TRUE(m_game->destroyPlayer(player(b)));
+    EXPECT_FALSE(kick.isActive()) << "stopped with its target";
+    m_game->updateVotes(0.05f);
+    m_game->updateVotes(0.05f);
+    EXPECT_FALSE(kick.isActive());
+    EXPECT_EQ(m_owner.heard, std::vector<std::string>{}) << "no \"Target not found\" for a target that left";
+    EXPECT_EQ(m_game->listBannedAddresses(), "");
+
+    // A target the game no longer finds while it has not left ends the vote with one notice to all.
+    const int32_t d = join("d", 2);
+    ASSERT_GE(d, 0);
+    at(400.0);
+    ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, c, d, 0, 0));
+    ASSERT_TRUE(m_world->players->detachPlayer(d));
     m_game->updateVotes(0.05f);
     m_game->updateVotes(0.05f);
     EXPECT_FALSE(kick.isActive());
     EXPECT_EQ(m_owner.heard, std::vector<std::string>{"message Vote failed: Target not found"});
-    EXPECT_EQ(m_game->listBannedAddresses(), "");
+    ASSERT_TRUE(m_world->players->reattachPlayer(d));
 }
 
 // A client asks for a vote with a VoteEvent of its kind and target; other kinds are not votes.

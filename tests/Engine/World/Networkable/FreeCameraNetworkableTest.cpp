@@ -9,6 +9,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
+#include "ReplicationFakes.h"
 #include "support/LogCapture.h"
 
 namespace worldtest {
@@ -17,15 +18,7 @@ namespace {
 
 using vdtest::LogCapture;
 
-Mat4 placed(float yawDegrees, const Vec3& p) {
-    Mat4 m = Mat4::identity();
-    // Turned by 0 the matrix would hold -0.0, which is a change of its own.
-    if (yawDegrees != 0.0f) m.setRotationY(yawDegrees);
-    m.m[3][0] = p.x;
-    m.m[3][1] = p.y;
-    m.m[3][2] = p.z;
-    return m;
-}
+using nettest::placed;
 
 // The bits a write takes, measured on the stream's own writers.
 template <typename Write>

@@ -16,6 +16,8 @@
 #include "Engine/World/Object.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
+#include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/StandInTemplate.h"
 #include "support/TempDir.h"
 
 namespace networkableinfotest {
@@ -353,6 +355,34 @@ TEST_F(NetworkableCommandsTest, ASimpleObjectTakesItsNetworkableAtInit) {
         object->destroy();
         crate->release();
     }
+}
+
+// Until their classes are built, the soldier's, the objectives' and the vehicle's stand-ins give their objects the
+// networkable those classes' objects ask for; the other stand-ins give none.
+TEST_F(NetworkableCommandsTest, StandInsReplicateAsTheirClassesWill) {
+    worldtest::ScopedObjectPool pool;
+    run("NetworkableInfo.createNewInfo Placeholder");
+    const auto classOf = [](IObjectTemplate* t) {
+        t->setNetworkableInfo("Placeholder");
+        IObject* object = t->createObject();
+        auto* n = static_cast<INetworkable*>(object->getComponent(IID_INetworkable, IID_INetworkable));
+        const uint32_t found = !n                                                   ? 0
+                               : dynamic_cast<VDSoldierNetworkable*>(n)             ? 39003
+                               : dynamic_cast<ObjectiveNetworkable*>(n)             ? 39012
+                               : dynamic_cast<PlayerControlObjectNetworkable*>(n)   ? 39007
+                                                                                    : 1;
+        object->destroy();
+        t->release();
+        return found;
+    };
+    const auto standIn = [](IBase* made) { return static_cast<IObjectTemplate*>(made); };
+    EXPECT_EQ(classOf(standIn(StandInTemplate<CID_VDSoldierTemplate, CID_BundleTemplate>::create(IID_IObjectTemplate, 0))),
+              39003u);
+    EXPECT_EQ(classOf(standIn(StandInTemplate<CID_TimerObjectiveTemplate>::create(IID_IObjectTemplate, 0))), 39012u);
+    EXPECT_EQ(classOf(standIn(StandInTemplate<CID_DestroyTargetObjectiveTemplate>::create(IID_IObjectTemplate, 0))),
+              39012u);
+    EXPECT_EQ(classOf(standIn(createObject<PlayerControlObjectStandIn>(IID_IObjectTemplate, 0))), 39007u);
+    EXPECT_EQ(classOf(standIn(StandInTemplate<CID_KitTemplate>::create(IID_IObjectTemplate, 0))), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "../WorldFakes.h"
 #include "Engine/World/BObject.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IRotationalBundleSettings.h"
 #include "Engine/World/ISpawnerState.h"
 #include "Engine/World/Networkable/NetworkManager.h"
@@ -16,9 +17,20 @@ namespace nettest {
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
 
+// A transform turned by `yawDegrees` about the vertical axis and placed at `p`.
+inline Mat4 placed(float yawDegrees, const Vec3& p) {
+    Mat4 m = Mat4::identity();
+    // Turned by 0 the matrix would hold -0.0, which is a change of its own.
+    if (yawDegrees != 0.0f) m.setRotationY(yawDegrees);
+    m.m[3][0] = p.x;
+    m.m[3][1] = p.y;
+    m.m[3][2] = p.z;
+    return m;
+}
+
 // A world object of a replicated tree: keeps its children and its relative transform, answers the
-// player-control interface when it is one, and carries the spawner's byte. The test owns it.
-class ReplicatedObject : public BObject<IObject>, public ISpawnerState {
+// player-control interface (with its pco id) when it is one, and carries the spawner's byte. The test owns it.
+class ReplicatedObject : public BObject<IObject>, public ISpawnerState, public IPlayerControlObject {
 public:
     explicit ReplicatedObject(IObjectTemplate* objectTemplate, bool playerControl = false)
         : BObject<IObject>(objectTemplate), m_playerControl(playerControl) {}
@@ -28,7 +40,7 @@ public:
     uint32_t release() override { return --m_refs; }
     IBase* queryInterface(uint32_t iid) override {
         if (iid == IID_IBase || iid == IID_IObject) return interfaceOf<IObject>(this);
-        if (iid == io::IID_IPlayerControlObject && m_playerControl) return interfaceOf<IObject>(this);
+        if (iid == io::IID_IPlayerControlObject && m_playerControl) return interfaceOf<IPlayerControlObject>(this);
         return nullptr;
     }
     void releaseSelf() override {}
@@ -53,8 +65,10 @@ public:
 
     uint8_t getSpawnerState() const override { return spawnerState; }
     void setSpawnerState(uint8_t state) override { spawnerState = state; }
+    int32_t getPcoId() override { return pcoId; }
 
     uint8_t spawnerState = 0;
+    int32_t pcoId = -1;
 
 private:
     bool m_playerControl;

@@ -23,16 +23,6 @@ using T = SimpleObjectNetworkableTraits;
 using testsupport::PhysicsNodeFake;
 using vdtest::LogCapture;
 
-Mat4 placed(float yawDegrees, const Vec3& p) {
-    Mat4 m = Mat4::identity();
-    // Turned by 0 the matrix would hold -0.0, which is a change of its own.
-    if (yawDegrees != 0.0f) m.setRotationY(yawDegrees);
-    m.m[3][0] = p.x;
-    m.m[3][1] = p.y;
-    m.m[3][2] = p.z;
-    return m;
-}
-
 Vec3 positionOf(IObject* o) {
     const Mat4& m = o->getTransform();
     return Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);
@@ -49,13 +39,7 @@ struct Side {
     Side(bool mobile, bool withArmor) : object(&objectTemplate) {
         node.mobile = mobile;
         object.setComponent(IID_IPhysicsNode, &node);
-        if (withArmor) {
-            armor = new Armor(nullptr);
-            armor->setMaxHitPoints(100.0f);
-            armor->setHitPoints(100.0f);
-            object.setComponent(IID_IArmor, armor);
-            armor->release();
-        }
+        if (withArmor) armor = worldtest::fitArmor(object, 100.0f);
     }
     ~Side() {
         if (networkable) networkable->release();

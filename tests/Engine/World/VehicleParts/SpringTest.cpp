@@ -6,7 +6,11 @@
 
 #include "../TreeFakes.h"
 #include "Engine/Fx/EffectBundleTemplate.h"
+#include "Engine/Io/Net/BitStream.h"
 #include "Engine/World/BCompositeObject.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/SpringNetworkable.h"
+#include "Engine/World/ObjTemplNetworkModule.h"
 #include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/Physics/ResponsePhysics.h"
 #include "VehicleFixture.h"
@@ -268,6 +272,46 @@ TEST_F(SpringTest, ASleepingVehicleMeasuresButNeitherPushesNorResets) {
     EXPECT_TRUE(part->getSpringNode()->isSleeping());
     EXPECT_EQ(hullNode(vehicle)->getAcceleration(), Vec3());
     EXPECT_NEAR(part->getRelativePosition().y, -0.4f, 1e-5f);
+}
+
+// A wheel on the wire: its first read puts the shown wheel where the sender's is and gives its spring the
+// sender's displacement; with the fix switched off the wheel is left to its own physics.
+TEST_F(SpringTest, TheFirstReadPutsTheShownWheelWhereTheSendersIs) {
+    io::NetworkManager manager;
+    io::networkManager = &manager;
+    const auto networkableOf = [](Spring* part) {
+        auto* n = static_cast<SpringNetworkable*>(
+            static_cast<INetworkable*>(SpringNetworkable::create(IID_INetworkable, 0)));
+        n->init(part);
+        return n;
+    };
+    IObject* sender = make();
+    Spring* sent = wheelOf(sender);
+    sent->setPosition(Vec3(1, 19.3f, 1.5f));
+    sent->getSpringNode()->update(c_tick);
+    const Vec3 placedAt = sent->getRelativePosition();
+    const Vec3 displacement = sent->getSpringVector();
+    ASSERT_NE(displacement, Vec3());
+    SpringNetworkable* from = networkableOf(sent);
+    for (bool fix : {true, false}) {
+        SCOPED_TRACE(fix ? "with the fix" : "without it");
+        enableSpringFix = fix;
+        Spring* shown = wheelOf(make());
+        SpringNetworkable* to = networkableOf(shown);
+        io::BitStream stream(64);
+        ASSERT_TRUE(from->write(stream, nullptr, 1, 2, true));
+        stream.setMode(io::BitStream::ModeRead);
+        to->read(stream, 0.0f, false, nullptr, false);
+        EXPECT_EQ(stream.getBitPosition(), stream.getSizeInBits());
+        const Vec3 at = shown->getRelativePosition();
+        const Vec3 spring = shown->getSpringVector();
+        EXPECT_NEAR(at.y, fix ? placedAt.y : -0.5f, 0.002f);
+        EXPECT_NEAR(spring.y, fix ? displacement.y : 0.0f, 0.002f);
+        to->release();
+    }
+    from->release();
+    enableSpringFix = true;
+    io::networkManager = nullptr;
 }
 
 // What the node needs is set-up, not input: a wheel on no object tree part and a root that cannot move are

@@ -1,0 +1,201 @@
+#include "AI/AIObjectPlugIns.h"
+
+#include <cmath>
+#include <new>
+
+#include "AI/AIObject.h"
+#include "AI/InformationPlugIns.h"
+#include "AI/Weapon.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ObjectLookups.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
+
+namespace kesk::vd::ai {
+
+using orn2::Vec3;
+using orn2::world::IObject;
+using orn2::world::IPhysicsNode;
+
+namespace {
+
+IPhysicsNode* nodeOf(const AIObject& object) {
+    IObject* owner = object.getOwner();
+    return owner && owner->m_physicsNode
+               ? orn2::queryAs<IPhysicsNode>(owner->m_physicsNode, orn2::world::IID_IPhysicsNode)
+               : nullptr;
+}
+
+orn2::world::IArmor* nearestArmor(IObject* object) {
+    for (IObject* at = object; at; at = at->m_parent)
+        if (auto* armor = static_cast<orn2::world::IArmor*>(at->getComponent(orn2::world::IID_IArmor,
+                                                                              orn2::world::IID_IArmor)))
+            return armor;
+    return nullptr;
+}
+
+template <typename Mirror, typename Source>
+std::unique_ptr<InformationPlugIn> makeMirror(Information& information, Source& source) {
+    std::unique_ptr<InformationPlugIn> made(new (std::nothrow) Mirror(information, source));
+    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+    return made;
+}
+
+const Vec3 c_still;
+
+}  // namespace
+
+// ---- physical ----
+
+AIObjectPhysical::AIObjectPhysical(AIObject& object, std::shared_ptr<AITemplatePhysical> plugInTemplate)
+    : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+std::unique_ptr<InformationPlugIn> AIObjectPhysical::createInformationPlugIn(Information& information) {
+    return makeMirror<IPIPhysical>(information, *this);
+}
+
+bool AIObjectPhysical::isPhysicsEnabled() const {
+    IPhysicsNode* node = nodeOf(getObject());
+    return node && !node->isSleeping();
+}
+
+bool AIObjectPhysical::enablePhysics(int32_t key) {
+    IPhysicsNode* node = nodeOf(getObject());
+    if (key != getObject().getId() || !node) return false;
+    node->wakeUp();
+    return true;
+}
+
+bool AIObjectPhysical::disablePhysics(int32_t key) {
+    IPhysicsNode* node = nodeOf(getObject());
+    if (key != getObject().getId() || !node) return false;
+    node->sleep();
+    return true;
+}
+
+const float* AIObjectPhysical::getBoundingBox() {
+    orn2::geom::IGeometry* geometry = orn2::world::getGeometry(getObject().getOwner(), nullptr);
+    if (geometry) {
+        const orn2::BoundingBox& box = geometry->getBoundingBox();
+        m_box = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+    } else {
+        m_box = {};
+    }
+    return m_box.data();
+}
+
+Vec3 AIObjectPhysical::getCenter() {
+    const float* b = getBoundingBox();
+    return Vec3(0.5f * (b[0] + b[3]), 0.5f * (b[1] + b[4]), 0.5f * (b[2] + b[5]));
+}
+
+float AIObjectPhysical::getBoundingRadius() {
+    const float* b = getBoundingBox();
+    return 0.5f * orn2::length(Vec3(b[3] - b[0], b[4] - b[1], b[5] - b[2]));
+}
+
+float AIObjectPhysical::getRadius() { return m_template->getRadius(getObject().getOwner()); }
+
+float AIObjectPhysical::getHealth() const {
+    orn2::world::IArmor* armor = nearestArmor(getObject().getOwner());
+    if (!armor) return 1.0f;
+    const float most = armor->getMaxHitPoints();
+    return most > 0.0f ? armor->getHitPoints() / most : 0.0f;
+}
+
+float AIObjectPhysical::getMaxHealth() const {
+    orn2::world::IArmor* armor = nearestArmor(getObject().getOwner());
+    return armor ? armor->getMaxHitPoints() : 0.0f;
+}
+
+// ---- mobile ----
+
+AIObjectMobile::AIObjectMobile(AIObject& object, std::shared_ptr<AITemplateMobile> plugInTemplate)
+    : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+std::unique_ptr<InformationPlugIn> AIObjectMobile::createInformationPlugIn(Information& information) {
+    return makeMirror<IPIMobile>(information, *this);
+}
+
+const Vec3& AIObjectMobile::getVelocity() const {
+    IPhysicsNode* node = nodeOf(getObject());
+    return node ? node->getVelocity() : c_still;
+}
+
+const Vec3& AIObjectMobile::getAngularVelocity() const {
+    IPhysicsNode* node = nodeOf(getObject());
+    return node ? node->getAngularVelocity() : c_still;
+}
+
+float AIObjectMobile::getSpeed() const { return orn2::length(getVelocity()); }
+
+float AIObjectMobile::getNoiseRadius() const {
+    const float speed = getSpeed();
+    const float top = m_template->m_maxSpeed;
+    const float loud = m_template->m_soundSphereRadiusFast;
+    if (speed >= top) return loud;
+    const float share = speed / top;
+    return share * loud + (1.0f - share) * m_template->m_soundSphereRadiusStill;
+}
+
+bool AIObjectMobile::getLastValidPosition(Vec3* out) const {
+    if (!m_hasLastValidPosition) return false;
+    if (out) *out = m_lastValidPosition;
+    return true;
+}
+
+// ---- unit ----
+
+AIObjectUnit::AIObjectUnit(AIObject& object, std::shared_ptr<AITemplateUnit> plugInTemplate)
+    : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+std::unique_ptr<InformationPlugIn> AIObjectUnit::createInformationPlugIn(Information& information) {
+    return makeMirror<IPIUnit>(information, *this);
+}
+
+bool AIObjectUnit::isVehicleTaken() const {
+    orn2::world::IPlayerControlObject* vehicle = orn2::world::findControlObjectAbove(getObject().getOwner());
+    return vehicle && vehicle->isOccupied();
+}
+
+AIObject* AIObjectUnit::getDriverAIObject() const {
+    orn2::world::IPlayerControlObject* vehicle = orn2::world::findControlObjectAbove(getObject().getOwner());
+    return vehicle && vehicle->isOccupied() ? aiObjectOf(vehicle->getPlayerObject()) : nullptr;
+}
+
+// ---- armament ----
+
+AIObjectArmament::AIObjectArmament(AIObject& object, std::shared_ptr<AITemplateArmament> plugInTemplate)
+    : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+std::unique_ptr<InformationPlugIn> AIObjectArmament::createInformationPlugIn(Information& information) {
+    return makeMirror<IPIArmament>(information, *this);
+}
+
+void AIObjectArmament::setWeapons(std::vector<Weapon*> weapons) {
+    m_weapons = std::move(weapons);
+    if (m_currentWeapon >= static_cast<int32_t>(m_weapons.size())) m_currentWeapon = m_weapons.empty() ? -1 : 0;
+}
+
+Weapon* AIObjectArmament::getWeapon(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < m_weapons.size() ? m_weapons[static_cast<size_t>(index)]
+                                                                        : nullptr;
+}
+
+Weapon* AIObjectArmament::getLastFiredWeapon() const {
+    Weapon* latest = nullptr;
+    for (Weapon* weapon : m_weapons)
+        if (weapon && (!latest || weapon->getLastFireTime() >= latest->getLastFireTime())) latest = weapon;
+    return latest;
+}
+
+void AIObjectArmament::setActiveWeapon(int32_t index, int32_t key) {
+    if (key != getObject().getId()) return;
+    const bool listed = index >= 0 && static_cast<size_t>(index) < m_weapons.size();
+    m_currentWeapon = m_weapons.empty() ? -1 : listed ? index : 0;
+}
+
+}  // namespace kesk::vd::ai

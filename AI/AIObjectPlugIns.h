@@ -1,0 +1,154 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AI/AIPlugInTypes.h"
+#include "AI/AITemplatePlugIn.h"
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::vd::ai {
+
+class AIObject;
+class Information;
+class InformationPlugIn;
+class Weapon;
+
+// One aspect of one AI object, made by its template's plug-in of the same type; the object owns it. Its
+// operations read the owner world object as it is now.
+class AIObjectPlugIn {
+public:
+    explicit AIObjectPlugIn(AIObject& object) : m_object(object) {}
+    virtual ~AIObjectPlugIn() = default;
+    AIObjectPlugIn(const AIObjectPlugIn&) = delete;
+    AIObjectPlugIn& operator=(const AIObjectPlugIn&) = delete;
+
+    virtual AIObjectPlugInType getType() const = 0;
+    virtual const AITemplatePlugIn& getTemplatePlugIn() const = 0;
+    // The owner's init has run.
+    virtual void onOwnerInit() {}
+    // What the owner carries has changed.
+    virtual void refresh() {}
+    // The mirror of this plug-in in one information record; null when it cannot be made.
+    virtual std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) = 0;
+
+    AIObject& getObject() const { return m_object; }
+
+private:
+    AIObject& m_object;
+};
+
+class AIObjectPhysical final : public AIObjectPlugIn {
+public:
+    AIObjectPhysical(AIObject& object, std::shared_ptr<AITemplatePhysical> plugInTemplate);
+
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::Physical; }
+    const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
+    AITemplatePhysical& getTemplate() const { return *m_template; }
+
+    // The owner's physics node is awake; false while it rests or when the owner has none.
+    bool isPhysicsEnabled() const;
+    // Wakes (or rests) the owner's node when the key is the AI object's side and there is a node; otherwise
+    // nothing, and false.
+    bool enablePhysics(int32_t key);
+    bool disablePhysics(int32_t key);
+
+    // The owner's geometry box in its own axes, as six floats: min x, y, z, then max x, y, z; all 0 without
+    // geometry. The pointer stays valid while the plug-in lives.
+    const float* getBoundingBox();
+    // The sphere about that box: its centre in object coordinates and half its diagonal.
+    orn2::Vec3 getCenter();
+    float getBoundingRadius();
+    // The radius the template keeps for the kind.
+    float getRadius();
+    // The hit points of the nearest armour up the owner's tree as a share of its maximum (1 without one), and
+    // that maximum (0 without one).
+    float getHealth() const;
+    float getMaxHealth() const;
+    int32_t getStrengthType() const { return m_template->m_strType; }
+
+private:
+    std::shared_ptr<AITemplatePhysical> m_template;
+    std::array<float, 6> m_box{};
+};
+
+class AIObjectMobile final : public AIObjectPlugIn {
+public:
+    AIObjectMobile(AIObject& object, std::shared_ptr<AITemplateMobile> plugInTemplate);
+
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::Mobile; }
+    const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
+    AITemplateMobile& getTemplate() const { return *m_template; }
+
+    // The owner's physics node's motion; zero without a node.
+    const orn2::Vec3& getVelocity() const;
+    const orn2::Vec3& getAngularVelocity() const;
+    float getSpeed() const;
+    // How far the moving object is heard: the template's fast radius from its top speed on, below it the still
+    // and fast radii mixed by the share of the top speed.
+    float getNoiseRadius() const;
+
+    // The last place where the object could stand on its path map, once one is known.
+    void setLastValidPosition(const orn2::Vec3& position) {
+        m_lastValidPosition = position;
+        m_hasLastValidPosition = true;
+    }
+    bool getLastValidPosition(orn2::Vec3* out) const;
+
+private:
+    std::shared_ptr<AITemplateMobile> m_template;
+    orn2::Vec3 m_lastValidPosition;
+    bool m_hasLastValidPosition = false;
+};
+
+class AIObjectUnit final : public AIObjectPlugIn {
+public:
+    AIObjectUnit(AIObject& object, std::shared_ptr<AITemplateUnit> plugInTemplate);
+
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::Unit; }
+    const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
+    AITemplateUnit& getTemplate() const { return *m_template; }
+
+    // The first object a player can control, walking up from the owner, has an occupant.
+    bool isVehicleTaken() const;
+    // The AI object of that occupant's soldier; null when the vehicle is empty or the soldier has none.
+    AIObject* getDriverAIObject() const;
+
+private:
+    std::shared_ptr<AITemplateUnit> m_template;
+};
+
+class AIObjectArmament final : public AIObjectPlugIn {
+public:
+    AIObjectArmament(AIObject& object, std::shared_ptr<AITemplateArmament> plugInTemplate);
+
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::Armament; }
+    const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
+    AITemplateArmament& getTemplate() const { return *m_template; }
+
+    // The object's weapons in slot order (entries may be null); the plug-in does not own them. The weapon model
+    // hands them over, from the owner's items, when it refreshes the plug-in; until it exists the list stays as
+    // set here.
+    const std::vector<Weapon*>& getWeapons() const { return m_weapons; }
+    void setWeapons(std::vector<Weapon*> weapons);
+    Weapon* getWeapon(int32_t index) const;
+    // The weapon with the latest last-fire time, the later one in the list on a tie; null without weapons.
+    Weapon* getLastFiredWeapon() const;
+    // The weapon in use: -1 for none.
+    int32_t getCurrentWeaponIndex() const { return m_currentWeapon; }
+    // With the key of the AI object's side, the weapon at the index is the one in use (the first for an index
+    // outside the list); another key changes nothing.
+    void setActiveWeapon(int32_t index, int32_t key);
+
+private:
+    std::shared_ptr<AITemplateArmament> m_template;
+    std::vector<Weapon*> m_weapons;
+    int32_t m_currentWeapon = -1;
+};
+
+}  // namespace kesk::vd::ai

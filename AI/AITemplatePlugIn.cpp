@@ -1,0 +1,54 @@
+#include "AI/AITemplatePlugIn.h"
+
+#include <new>
+
+#include "AI/AIObjectPlugIns.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Geom/IGeometry.h"
+#include "Engine/World/ObjectLookups.h"
+
+namespace kesk::vd::ai {
+
+namespace {
+
+// The object's plug-in keeps the template's plug-in, whatever becomes of the template.
+template <typename PlugIn, typename Template>
+std::unique_ptr<AIObjectPlugIn> makeObjectPlugIn(AIObject& object, Template& self) {
+    std::shared_ptr<Template> held = std::static_pointer_cast<Template>(self.weak_from_this().lock());
+    if (!held) {
+        VD_LOG_FATAL << "AI template plug-in not made with std::make_shared";
+        return nullptr;
+    }
+    std::unique_ptr<AIObjectPlugIn> made(new (std::nothrow) PlugIn(object, std::move(held)));
+    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<AIObjectPlugIn> AITemplatePhysical::createObjectPlugIn(AIObject& object) {
+    return makeObjectPlugIn<AIObjectPhysical>(object, *this);
+}
+
+float AITemplatePhysical::getRadius(orn2::world::IObject* owner) {
+    if (!m_radiusTaken && owner) {
+        orn2::geom::IGeometry* geometry = orn2::world::getGeometry(owner, nullptr);
+        m_radius = geometry ? geometry->getRadius() : 0.0f;
+        m_radiusTaken = true;
+    }
+    return m_radius;
+}
+
+std::unique_ptr<AIObjectPlugIn> AITemplateMobile::createObjectPlugIn(AIObject& object) {
+    return makeObjectPlugIn<AIObjectMobile>(object, *this);
+}
+
+std::unique_ptr<AIObjectPlugIn> AITemplateUnit::createObjectPlugIn(AIObject& object) {
+    return makeObjectPlugIn<AIObjectUnit>(object, *this);
+}
+
+std::unique_ptr<AIObjectPlugIn> AITemplateArmament::createObjectPlugIn(AIObject& object) {
+    return makeObjectPlugIn<AIObjectArmament>(object, *this);
+}
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::orn2 {
+struct Frustum;
+}
+
+namespace kesk::vd::ai {
+
+class AIObject;
+class Information;
+
+// A test on an AI object that a query of the environment keeps those it accepts of.
+class AIObjectFilter {
+public:
+    virtual ~AIObjectFilter() = default;
+    virtual bool accept(AIObject& object) = 0;
+};
+
+// The same for the information a query answers.
+class InformationFilter {
+public:
+    virtual ~InformationFilter() = default;
+    virtual bool accept(Information& information) = 0;
+};
+
+// What bots ask of the world around them: which AI objects lie in a view, whether a line of sight is free and
+// what they stand on.
+class IAIEnvironment {
+public:
+    virtual ~IAIEnvironment() = default;
+
+    // Appends the AI objects whose owner's bounding sphere meets the frustum and that the filter (when given)
+    // accepts; objects of disabled owners are left out.
+    virtual void getObjectsInFrustum(std::vector<AIObject*>& out, const orn2::Frustum& frustum,
+                                     AIObjectFilter* filter) = 0;
+    // The terrain cuts the segment, or a world object does that is not the owner (or a part of the owner) of an
+    // excluded AI object (null entries exclude nothing). At reduced detail a crossing of an object's bounds
+    // counts; at full detail its collision mesh is tested at the collision level of detail `mode`. The threshold
+    // is the transparency from which an object is seen through; no object is transparent until cover objects
+    // exist.
+    virtual bool isLineBlocked(const orn2::Vec3& from, const orn2::Vec3& to, const std::vector<AIObject*>& exclude,
+                               bool reducedDetail, float threshold, int32_t mode) = 0;
+    // Appends, for `side`, the handles of the information about the AI objects of that side whose template has
+    // a unit plug-in (or has none, for `units` false), whose owner stands within `radius` of the position on the
+    // ground plane and no higher than it, and that the filter (when given) accepts.
+    virtual void getObjectsBelow(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius, int32_t side,
+                                 bool units, InformationFilter* filter) = 0;
+    // A bone of a soldier target to aim a sight ray at, chosen at random, or the current points of a given bone:
+    // false for any target that is not a soldier.
+    virtual bool pickSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t& bone) = 0;
+    virtual bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) = 0;
+};
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,85 @@
+#include "AI/Information.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AITemplate.h"
+#include "AI/InformationPlugIns.h"
+#include "AI/VDEnvironment.h"
+
+namespace kesk::vd::ai {
+
+using orn2::Vec3;
+
+Information::Information(AIObject& object)
+    : m_object(&object),
+      m_side(object.getId()),
+      m_types(static_cast<uint32_t>(object.getTemplate().m_types)),
+      m_weight(object.getTemplate().m_basicTemp) {
+    for (uint32_t t = 0; t < c_plugInTypeCount; ++t) {
+        AIObjectPlugIn* source = object.getPlugIn(static_cast<AIObjectPlugInType>(t));
+        if (!source) continue;
+        std::unique_ptr<InformationPlugIn> mirror = source->createInformationPlugIn(*this);
+        if (!mirror) continue;
+        const uint32_t slot = indexOf(mirror->getType());
+        m_plugInMask |= 1u << slot;
+        m_plugIns[slot] = std::move(mirror);
+    }
+}
+
+Information::~Information() = default;
+
+IPIPhysical* Information::getPhysical() const {
+    return static_cast<IPIPhysical*>(getPlugIn(InformationPlugInType::Physical));
+}
+IPIMobile* Information::getMobile() const { return static_cast<IPIMobile*>(getPlugIn(InformationPlugInType::Mobile)); }
+IPIUnit* Information::getUnit() const { return static_cast<IPIUnit*>(getPlugIn(InformationPlugInType::Unit)); }
+IPIArmament* Information::getArmament() const {
+    return static_cast<IPIArmament*>(getPlugIn(InformationPlugInType::Armament));
+}
+
+Vec3 Information::getPosition() const { return m_object->getPosition(); }
+
+const orn2::Mat4& Information::getTransform() const { return m_object->getTransform(); }
+
+void Information::getOrientation(Vec3& side, Vec3& up, Vec3& forward) const {
+    const orn2::Mat4& t = getTransform();
+    side = t.row(0);
+    up = t.row(1);
+    forward = t.row(2);
+}
+
+Vec3 Information::getForward() const { return getTransform().row(2); }
+
+namespace {
+
+float altitudeAt(const VDEnvironment& world, const Vec3& p) {
+    return std::min(p.y - world.getWaterHeight(p.x, p.z), world.getHeightAbove(p));
+}
+
+}  // namespace
+
+float Information::getAltitude() const {
+    if (!vdEnvironment) return std::numeric_limits<float>::max();
+    return altitudeAt(*vdEnvironment, getPosition());
+}
+
+float Information::getPathClearance(const Vec3& segment) const {
+    if (!vdEnvironment) return std::numeric_limits<float>::max();
+    const Vec3 start = getPosition();
+    float least = altitudeAt(*vdEnvironment, start);
+    for (int i = 1; i <= 10; ++i)
+        least = std::min(least, altitudeAt(*vdEnvironment, orn2::add(start, orn2::scale(segment, 0.1f * float(i)))));
+    return least;
+}
+
+void Information::takeOver(const Information& previous) {
+    m_weight = previous.m_weight;
+    m_lastSeenTime = previous.m_lastSeenTime;
+    m_lastHeardTime = previous.m_lastHeardTime;
+    m_heardWeight = previous.m_heardWeight;
+}
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,40 @@
+#include "AI/InformationPlugIns.h"
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AITemplatePlugIn.h"
+
+namespace kesk::vd::ai {
+
+using orn2::Vec3;
+
+Vec3 IPIPhysical::getCenter() const { return m_source.getCenter(); }
+float IPIPhysical::getBoundingRadius() const { return m_source.getBoundingRadius(); }
+float IPIPhysical::getRadius() const { return m_source.getRadius(); }
+const float* IPIPhysical::getBoundingBox() const { return m_source.getBoundingBox(); }
+float IPIPhysical::getHealth() const { return m_source.getHealth(); }
+float IPIPhysical::getMaxHealth() const { return m_source.getMaxHealth(); }
+int32_t IPIPhysical::getStrengthType() const { return m_source.getStrengthType(); }
+
+const Vec3& IPIMobile::getVelocity() const { return m_source.getVelocity(); }
+const Vec3& IPIMobile::getAngularVelocity() const { return m_source.getAngularVelocity(); }
+float IPIMobile::getSpeed() const { return m_source.getSpeed(); }
+void IPIMobile::getCurrentPosition(Vec3& out) const { out = m_source.getObject().getPosition(); }
+bool IPIMobile::getLastPassablePosition(Vec3* out) const { return m_source.getLastValidPosition(out); }
+
+uint32_t IPIUnit::getVehicleHandle(int32_t side) const {
+    AIObject* vehicle = m_source.getObject().getVehicleObject();
+    return vehicle ? vehicle->getInformationHandle(side) : c_noHandle;
+}
+
+uint32_t IPIUnit::getDriverHandle(int32_t side) const {
+    AIObject* driver = m_source.getDriverAIObject();
+    return driver ? driver->getInformationHandle(side) : c_noHandle;
+}
+
+int32_t IPIArmament::getCurrentWeaponIndex() const { return m_source.getCurrentWeaponIndex(); }
+Weapon* IPIArmament::getWeapon(int32_t index) const { return m_source.getWeapon(index); }
+const std::vector<Weapon*>& IPIArmament::getWeapons() const { return m_source.getWeapons(); }
+bool IPIArmament::isAntiAircraft() const { return m_source.getTemplate().m_isAntiAircraft; }
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "AI/AIPlugInTypes.h"
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::vd::ai {
+
+class AIObjectArmament;
+class AIObjectMobile;
+class AIObjectPhysical;
+class AIObjectUnit;
+class Information;
+class Weapon;
+
+// One aspect of what a side knows of an object: the mirror, in an `Information`, of the AI object's plug-in of
+// the same kind, which it reads. Every record is live knowledge, so each answers what the object is now.
+class InformationPlugIn {
+public:
+    explicit InformationPlugIn(Information& information) : m_information(information) {}
+    virtual ~InformationPlugIn() = default;
+    InformationPlugIn(const InformationPlugIn&) = delete;
+    InformationPlugIn& operator=(const InformationPlugIn&) = delete;
+
+    virtual InformationPlugInType getType() const = 0;
+    Information& getInformation() const { return m_information; }
+
+private:
+    Information& m_information;
+};
+
+class IPIPhysical final : public InformationPlugIn {
+public:
+    IPIPhysical(Information& information, AIObjectPhysical& source)
+        : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::Physical; }
+    AIObjectPhysical& getSource() const { return m_source; }
+
+    // The bounding sphere in object coordinates.
+    orn2::Vec3 getCenter() const;
+    float getBoundingRadius() const;
+    // The radius the physical template keeps for the kind.
+    float getRadius() const;
+    // Min x, y, z, then max x, y, z.
+    const float* getBoundingBox() const;
+    // A share of the maximum: 0 or below once destroyed.
+    float getHealth() const;
+    float getMaxHealth() const;
+    int32_t getStrengthType() const;
+
+private:
+    AIObjectPhysical& m_source;
+};
+
+class IPIMobile final : public InformationPlugIn {
+public:
+    IPIMobile(Information& information, AIObjectMobile& source) : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::Mobile; }
+    AIObjectMobile& getSource() const { return m_source; }
+
+    const orn2::Vec3& getVelocity() const;
+    const orn2::Vec3& getAngularVelocity() const;
+    float getSpeed() const;
+    // Where the object is believed to be now.
+    void getCurrentPosition(orn2::Vec3& out) const;
+    // The last place it stood on a passable cell of its path map; false while none is known.
+    bool getLastPassablePosition(orn2::Vec3* out) const;
+
+private:
+    AIObjectMobile& m_source;
+};
+
+class IPIUnit final : public InformationPlugIn {
+public:
+    IPIUnit(Information& information, AIObjectUnit& source) : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::Unit; }
+    AIObjectUnit& getSource() const { return m_source; }
+
+    // For that side: the handle of the vehicle this soldier sits in, and of this vehicle's driver;
+    // `c_noHandle` when there is none.
+    uint32_t getVehicleHandle(int32_t side) const;
+    uint32_t getDriverHandle(int32_t side) const;
+
+private:
+    AIObjectUnit& m_source;
+};
+
+class IPIArmament final : public InformationPlugIn {
+public:
+    IPIArmament(Information& information, AIObjectArmament& source)
+        : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::Armament; }
+    AIObjectArmament& getSource() const { return m_source; }
+
+    // -1 for none.
+    int32_t getCurrentWeaponIndex() const;
+    // Null for an index outside the list.
+    Weapon* getWeapon(int32_t index) const;
+    const std::vector<Weapon*>& getWeapons() const;
+    bool isAntiAircraft() const;
+
+private:
+    AIObjectArmament& m_source;
+};
+
+}  // namespace kesk::vd::ai

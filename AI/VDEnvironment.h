@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "AI/IAIEnvironment.h"
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::vd::ai {
+
+class AIPlayerRef;
+class Bot;
+
+// The game world as the AI sees it: its AI objects, the terrain, the water and the physics' gravity, and the
+// game's damage. The AI main object makes one at its init and owns it. Without a terrain the ground is flat at
+// 0 with no water and no material.
+//
+// Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, a point to aim a
+// sight ray at on a target that is not a soldier, the ground under a bot, the bones of soldiers (from the soldiers'
+// skeletons) and the lob trajectories of the AI's aimer.
+class VDEnvironment final : public IAIEnvironment {
+public:
+    VDEnvironment();
+    ~VDEnvironment() override;
+    VDEnvironment(const VDEnvironment&) = delete;
+    VDEnvironment& operator=(const VDEnvironment&) = delete;
+
+    void getObjectsInFrustum(std::vector<AIObject*>& out, const orn2::Frustum& frustum,
+                             AIObjectFilter* filter) override;
+    bool isLineBlocked(const orn2::Vec3& from, const orn2::Vec3& to, const std::vector<AIObject*>& exclude,
+                       bool reducedDetail, float threshold, int32_t mode) override;
+    void getObjectsBelow(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius, int32_t side,
+                         bool units, InformationFilter* filter) override;
+    // No soldier has bones for the AI yet.
+    bool pickSoldierBonePoint(orn2::Vec3&, orn2::Vec3&, AIObject*, int32_t&) override { return false; }
+    bool getSoldierBonePoint(orn2::Vec3&, orn2::Vec3&, AIObject*, int32_t) override { return false; }
+
+    // The physics' gravity along y (negative downwards); 0 without a physics system.
+    float getGravity() const;
+    float getHeight(float x, float z) const;
+    // The height of the point above the terrain.
+    float getHeightAbove(const orn2::Vec3& point) const;
+    float getWaterHeight(float x, float z) const;
+    int32_t getMaterial(float x, float z) const;
+    float getHeightAndNormal(float x, float z, orn2::Vec3* normal) const;
+    void getNormal(float x, float z, orn2::Vec3& out) const;
+
+    // The amount as game damage to the owner of the target's AI object, credited to the attacker's player; true
+    // when the game answered. Nothing without a game server, a target object or an attacker with a player.
+    bool damageObject(Information* target, const AIPlayerRef* attacker, float amount);
+    // An impact seen by the AI; the server draws nothing of it.
+    void reportImpact(const orn2::Vec3&, uint32_t, int32_t) {}
+    // What the strategic AI of the bot's side values the strategic object it gave the bot; with no strategic AI
+    // no object is given: a factor of 1.0 and a value of 0.0.
+    float getAssignedAreaFactor(Bot*) const { return 1.0f; }
+    float getAssignedAreaValue(Bot*) const { return 0.0f; }
+};
+
+// Set while the environment exists.
+inline VDEnvironment* vdEnvironment = nullptr;
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,259 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Animation/AnimationStateInstance.h"
+#include "Engine/Core/Mat4.h"
+#include "Engine/Core/Vec3.h"
+#include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/World/Bundle.h"
+#include "Engine/World/ICameraSoldier.h"
+#include "Engine/World/IGameSoldier.h"
+#include "Engine/World/IItemContainerObject.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ISoldierSkeleton.h"
+#include "Engine/World/Physics/PointResponsePhysics.h"
+
+namespace kesk::orn2::animationTools {
+class AnimationStateMachine;
+class Skeleton;
+}  // namespace kesk::orn2::animationTools
+namespace kesk::orn2::geom {
+class ISkeletonCollisionMesh;
+}
+
+namespace kesk::orn2::world {
+
+class IItemObject;
+class VDSoldierTemplate;
+
+constexpr uint32_t CID_VDSoldierNetworkable = 39003;
+
+// The soldier's animation channels.
+enum SoldierChannel : int32_t {
+    SCLowerBody,
+    SCUpperBody,
+    SCCameraShake,
+    SCHandSign,
+    SCChannelCount,
+};
+
+// The state flags of the lower body that the soldier rules read.
+constexpr uint32_t c_asmIsClimbing = 0x10;
+
+// The hand signs follow "HandSign_Freeze" in the state table.
+constexpr int32_t c_lastHandSign = 6;
+
+// The body a player controls on foot: a bundle of the parts its template lists, posed by a copy of the
+// template's skeleton (a second copy drives the hit test), played by the animation state machine on four
+// channels, carrying items in slots and weapons in a list, and controlled through the player-control interface
+// like a vehicle position with one seat, id 0. While it exists it is in the object manager's registry of
+// player-control objects. On this server every player is a network client or a bot, so no soldier is ever seen
+// in first person.
+//
+// Later work fills these in (each stays as named here until then; the soldier's game-side operations of
+// IGameSoldier keep their neutral answers the same way):
+// - the item slots' add, test, get and remove, and the selection's enableItem, setActiveItem and disableItem
+//   (the item container and item selection), and attachKitPart, addKitPart, removeKitPart, addKit and dropKit
+//   (kits on the soldier); they do nothing and answer none;
+// - ladders: isOnLadder answers false and startLadderClimbing and endLadderClimbing do nothing;
+// - updatePartVisibility (the frame update's part visibility), updateCameraTransform (the camera-shake
+//   transform: the pose matrix stays as it is) and getLagCompensatedPosition (answers the current position);
+// - tellAiTeam and tellAiItemsChanged: no AI component answers yet.
+class VDSoldier : public Bundle,
+                  public IItemContainerObject,
+                  public IPlayerControlObject,
+                  public IGameSoldier,
+                  public ICameraSoldier,
+                  public ISoldierSkeleton,
+                  public ILagCompensatedTarget {
+public:
+    // A part that follows a bone of the soldier's skeletons.
+    struct BoundPart {
+        IObject* part;
+        int32_t boneIndex;
+        int32_t parameter;
+    };
+
+    // A template without a skeleton, or a skeleton without bones, is a fatal report.
+    explicit VDSoldier(VDSoldierTemplate* objectTemplate);
+
+    uint32_t addRef() override { return Bundle::addRef(); }
+    uint32_t release() override { return Bundle::release(); }
+    IBase* queryInterface(uint32_t iid) override;
+
+    // The simple object's initialisation, the camera lists of a soldier made as a part, then the registry.
+    void init() override;
+    void kill() override;
+    // Leaves the vehicle it sits in first.
+    void destroy() override;
+    bool createNetworkable() override;
+
+    // IItemContainerObject (the slot operations: see above).
+    bool isAddItemOk(IObject*, int32_t) override { return false; }
+    void addItem(IObject*, int32_t) override {}
+    IObject* getItem(int32_t) override { return nullptr; }
+    IObject* removeItem(int32_t) override { return nullptr; }
+    IObject* removeItemByObject(IObject*) override { return nullptr; }
+    void setContainerValue(int32_t value) override { m_itemContainerValue = value; }
+    int32_t getContainerValue() override { return m_itemContainerValue; }
+    virtual void enableItem(int8_t) {}
+    virtual void setActiveItem(int8_t) {}
+    virtual void disableItem(int8_t) {}
+
+    // IPlayerControlObject: one seat of pco id 0 whose player object is the soldier itself.
+    IPlayer* getPlayer() override { return m_player; }
+    IObject* getPlayerObject() override { return m_player ? this : nullptr; }
+    bool isOccupied() override { return m_occupied; }
+    // The flags of a vehicle position mean nothing to a soldier.
+    bool enter(IPlayer* player, bool force) override;
+    bool exit(bool keepPlayer) override;
+    // As exit, but the soldier stays occupied.
+    IObject* detachPlayer() override;
+    int32_t getPcoId() override { return 0; }
+    const std::vector<ICameraObject*>& getCameras() override { return m_cameras; }
+    ICameraObject* getCamera() override { return m_cameras.empty() ? nullptr : m_cameras.front(); }
+    const std::map<int32_t, IPlayerControlObject*>& getControlParts() override { return m_controlParts; }
+    // Empty: the soldier allows every position.
+    const std::vector<int32_t>& getPcoPosIds() override { return m_pcoPosIds; }
+    void clearWeapons() override { m_weapons.clear(); }
+    void addWeapon(IObject* weapon) override { m_weapons.push_back(weapon); }
+    const std::vector<IObject*>& getWeapons() override { return m_weapons; }
+    // Null, with a warning, for an index outside the list.
+    IObject* getWeapon(int32_t index) override;
+    void addOccupant(int32_t team) override { m_team = team; }
+    int32_t getTeam() override { return m_team; }
+    const Vec3& getNameTagOffset() override;
+    const Vec3& getSpareVector() override;
+    float getSpareFactor() override;
+    std::vector<ICameraObject*>* getCameraListToBuild() override { return &m_cameras; }
+
+    // IGameSoldier and ICameraSoldier.
+    // Off while the player is missing, a bot or remote: always off on this server.
+    void setFirstPerson(bool on) override;
+    int32_t getKitObjectId() override { return m_kitObjectId; }
+    // The camera-shake channel in shake n of the template (-1 restarts it in state 0).
+    void setPoseAnimationState(int32_t shake) override { startCameraShake(shake); }
+    bool setPoseChannelState(int32_t animationState) override { return setCameraShakeState(animationState); }
+    void updateCameraTransform(float) override {}
+    const Mat4& getCameraMatrix() override { return m_poseMatrix; }
+
+    animationTools::Skeleton* getSkeleton() override { return m_animatedSkeleton.get(); }
+    Vec3 getLagCompensatedPosition(IPlayer*) override { return getPosition(); }
+
+    // The animation states. Every lookup and change is skipped while no state machine exists; channels 0 and 1
+    // are addressed by number.
+    void setAnimationState(int32_t channel, int32_t stateIndex);
+    // Forced, the state the channel plays already starts again.
+    void setAnimationStateByName(int32_t channel, const std::string& name, bool force);
+    int32_t getAnimationState(int32_t channel) const;
+    // A state that arrives by replication: the climbing flag starting or ending starts or ends the climbing.
+    void setAnimationStateById(int32_t channel, int32_t stateIndex);
+    void setDefaultAnimationStates();
+    // The seated pose: bit 0x01 splits the body at the pelvis, bit 0x10 stands it; empty names take the
+    // template's seated states.
+    void resetAnimationStates(uint32_t flags, const std::string& lowerState, const std::string& upperState);
+    // Signs 0 to 6 after "HandSign_Freeze" (others are held to that range); the text's characters queue.
+    void setHandSign(int32_t sign, const std::string& text);
+    // The same for a sign 0 to 6 (no sign for another), the text appended to the queue.
+    void addHandSign(int32_t sign, const std::string& text);
+    void setFaceState(const std::string& name);
+    void setFaceStateIndex(int32_t stateIndex);
+    static animationTools::AnimationStateMachine* getAnimationStateMachine();
+    void startCameraShake(int32_t shake);
+    bool setCameraShakeState(int32_t stateIndex);
+
+    // value × set1pFov to every part but kit parts while in first person, -1 otherwise.
+    void setFirstPersonViewModifier(float value);
+    // The distance to the object manager's camera, scaled by the render view, over setLodDistance, held to 0..1.
+    float computeLodFactor();
+    // Replaces the items with the kit (or item) of that template; 5 damage for a name no template has.
+    void setKit(const std::string& templateName);
+    void changeKit(const std::string& templateName);
+    void addItemByTemplateName(const std::string& templateName, int32_t slot);
+    // Null, with a warning, for an id no weapon has.
+    IObject* getWeaponFromId(ObjectId id);
+    // Moves a signed byte toward the sign of the value: by `rise` away from 0, by `fall` back to it.
+    static void stepInputByte(float value, int32_t rise, int32_t fall, int8_t& byte);
+    void setLadderSoundValue(float value) { m_ladderSoundValue = value; }
+    float getLadderSoundValue() const { return m_ladderSoundValue; }
+
+    virtual void attachKitPart(IObject*) {}
+    virtual void addKitPart(IObject*) {}
+    virtual void removeKitPart(IObject*) {}
+    virtual void addKit(IObject*) {}
+    virtual void dropKit() {}
+    int32_t getActiveItemIndex() const { return m_activeItemIndex; }
+    const vd::PlayerInput& getPlayerInput() const { return m_playerInput; }
+
+    VDSoldierTemplate* getSoldierTemplate() const;
+    animationTools::Skeleton* getCollisionSkeleton() const { return m_collisionSkeleton.get(); }
+    geom::ISkeletonCollisionMesh* getSkeletonCollisionMesh() const { return m_collisionMesh; }
+    IObject* getParachute() const { return m_parachute; }
+    const std::vector<BoundPart>& getBoundParts() const { return m_boundParts; }
+    const std::vector<int32_t>& getItemSlots() const { return m_itemSlots; }
+    animationTools::AnimationStateInstance& channel(SoldierChannel which) const;
+    bool isFirstPerson() const { return m_firstPerson; }
+    bool isThirdPerson() const { return m_thirdPerson; }
+    float getSpeedFactor() const { return m_speedFactor; }
+    float getLodDistance() const { return m_lodDistance; }
+    const std::string& getHandSignQueue() const { return m_handSignQueue; }
+    float getHandSignTimer() const { return m_handSignTimer; }
+    // Look pitch, head yaw, head lead pitch and head lead yaw.
+    const std::array<float, 4>& getCameraAngles() const { return m_cameraAngles; }
+
+protected:
+    ~VDSoldier() override;
+
+    virtual bool isOnLadder() { return false; }
+    virtual void startLadderClimbing() {}
+    virtual void endLadderClimbing() {}
+    virtual void updatePartVisibility() {}
+
+private:
+    void handSkeletonsToParts();
+    void tellAiTeam(int32_t) {}
+    void tellAiItemsChanged() {}
+    // The item in the hands: the weapon of the active slot's object id.
+    IItemObject* activeItem();
+    // The first bound part that is an animated bundle plays the state.
+    template <typename State>
+    void setFaceStateOf(const State& state);
+
+    std::vector<IObject*> m_weapons;
+    float m_speedFactor = 1.0f;
+    geom::ISkeletonCollisionMesh* m_collisionMesh = nullptr;
+    std::vector<int32_t> m_pcoPosIds;
+    float m_lodDistance = 0.0f;
+    int32_t m_kitObjectId = -1;
+    bool m_occupied = false;
+    bool m_firstPerson = false;
+    bool m_thirdPerson = true;
+    IObject* m_parachute = nullptr;
+    std::unique_ptr<animationTools::Skeleton> m_animatedSkeleton;
+    std::unique_ptr<animationTools::Skeleton> m_collisionSkeleton;
+    std::vector<BoundPart> m_boundParts;
+    std::array<float, 4> m_cameraAngles{};
+    // Held apart so that the soldier fits its element of the object pool.
+    std::unique_ptr<std::array<animationTools::AnimationStateInstance, SCChannelCount>> m_channels;
+    int32_t m_itemContainerValue = -1;
+    std::vector<int32_t> m_itemSlots;
+    int32_t m_activeItemIndex = -1;
+    IPlayer* m_player = nullptr;
+    std::vector<ICameraObject*> m_cameras;
+    std::map<int32_t, IPlayerControlObject*> m_controlParts;
+    vd::PlayerInput m_playerInput;
+    Mat4 m_poseMatrix = Mat4::identity();
+    int32_t m_team = 0;
+    float m_handSignTimer = 0.0f;
+    std::string m_handSignQueue;
+    float m_ladderSoundValue = 0.0f;
+};
+
+static_assert(sizeof(VDSoldier) <= c_objectPoolElementSize, "VDSoldier does not fit objectPool");
+
+}  // namespace kesk::orn2::world

@@ -1,0 +1,37 @@
+#include "Game/GameServer/SimpleObjectView.h"
+
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+SimpleObjectView::SimpleObjectView(GameServer& server) : m_server(server) { orn2::world::simpleObjectGame = this; }
+
+SimpleObjectView::~SimpleObjectView() {
+    if (orn2::world::simpleObjectGame == this) orn2::world::simpleObjectGame = nullptr;
+}
+
+bool SimpleObjectView::isAiLevel() { return m_server.isAiLevel(); }
+
+void SimpleObjectView::destroyObject(orn2::world::IObject* object) { m_server.destroyObject(object); }
+
+bool SimpleObjectView::enterVehicle(orn2::world::IPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) {
+    VDPlayer* held = toVDPlayer(player);
+    return held && m_server.enterVehicle(held, vehicle, isDefault, isFake);
+}
+
+bool SimpleObjectView::exitVehicle(orn2::world::IPlayer* player, bool isFake) {
+    VDPlayer* held = toVDPlayer(player);
+    return held && m_server.exitVehicle(held, isFake);
+}
+
+void SimpleObjectView::handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType type,
+                                        orn2::world::IPlayer* victim, int32_t weaponId, int32_t extra) {
+    m_server.handleScoreEvent(player, type, victim, weaponId, extra);
+}
+
+void SimpleObjectView::setGameStatus(int32_t status) { m_server.setGameStatus(status); }
+
+float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiveTicketFactor(); }
+
+}  // namespace kesk::vd

@@ -1,0 +1,225 @@
+// Entering and leaving: what a player controls changes only here, with the object trees taken in and out of the
+// world's global passes, the event log, the clients and the bots told; and the use of a vehicle, which leaves the
+// one the player sits in or enters the nearest it may.
+#include <string>
+#include <vector>
+
+#include "Engine/Core/IBase.h"
+#include "Engine/World/BCompositeObject.h"
+#include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IAIMain.h"
+#include "Engine/World/IGameSoldier.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/IPlayerControlObjectTemplate.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/ObjectTreeSearch.h"
+#include "Engine/World/ObjectTreeWalkers.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/PlayerControlExit.h"
+#include "Engine/World/VehicleFinder.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayEventLog.h"
+#include "Game/Players/VDPlayer.h"
+
+namespace kesk::vd {
+
+using namespace kesk::orn2;
+
+namespace {
+
+// A human reaches a vehicle's entry point at arm's length; a bot walks up to one farther off.
+constexpr float c_humanEntrySearch = 3.0f;
+constexpr float c_botEntrySearch = 15.0f;
+// Seconds between two uses of a vehicle that took effect.
+constexpr float c_vehicleUsePause = 1.0f;
+
+std::string vehicleTemplateName(world::IObject* object) {
+    return object && object->m_template ? object->m_template->getName() : std::string();
+}
+
+bool isSpectatorCameraObject(world::IObject* object) {
+    return object && object->m_template && object->m_template->getClassId() == world::CID_FreeCameraTemplate;
+}
+
+world::IPhysicsNode* vehiclePhysicsNode(world::IObject* object) {
+    return object ? queryAs<world::IPhysicsNode>(object->m_physicsNode, world::IID_IPhysicsNode) : nullptr;
+}
+
+world::IObject* objectBehind(IBase* holder) { return holder ? queryAs<world::IObject>(holder, world::IID_IObject) : nullptr; }
+
+float exitSpeedModOf(world::IObject* vehicle) {
+    auto* settings = vehicle->m_template ? queryAs<world::IPlayerControlObjectTemplate>(
+                                               vehicle->m_template, world::IID_IPlayerControlObjectTemplate)
+                                         : nullptr;
+    return settings ? settings->getExitSpeedMod() : 1.0f;
+}
+
+}  // namespace
+
+bool GameServer::enterVehicle(VDPlayer* player, IBase* vehicle, bool isDefault, bool isFake) {
+    if (!player) return false;
+    world::IPlayerControlObject* position = world::findControlObjectAbove(objectBehind(vehicle));
+    if (!position) return false;
+    // A body its player left behind in the seat makes room.
+    if (!position->getPlayer())
+        if (world::IObject* body = position->getPlayerObject()) destroyObject(body);
+    if (!position->enter(player, isFake)) return false;
+
+    world::IObject* current = player->getVehicle();
+    world::deactivateObjectTree(current, false);
+    const int32_t id = player->getId();
+    if (isDefault) {
+        player->setDefaultVehicle(current);
+        if (!player->isNetwork())
+            if (world::IGameSoldier* soldier = world::gameSoldierOf(current)) soldier->setFirstPerson(true);
+    }
+    if (player->isAlive())
+        PlayEventLog(m_owner).enteredVehicle(*player, vehicleTemplateName(current), position->getPcoId(), isDefault,
+                                             isFake);
+
+    // The player sits in it even when no client can be told which object that is.
+    world::NetworkableBase* networkable = world::networkableOf(current);
+    if (!networkable) return false;
+    if (isDefault) {
+        SetDefaultVehicleEvent event;
+        event.m_playerId = static_cast<uint8_t>(id);
+        event.m_networkId = networkable->getNetworkId();
+        sendEventToClients(event, true);
+    } else {
+        SetVehicleEvent event;
+        event.m_playerId = static_cast<uint8_t>(id);
+        event.m_networkId = networkable->getNetworkId();
+        sendEventToClients(event, true);
+    }
+    if (m_aiLevel && player->isAi() && world::aiMain) world::aiMain->onBotVehicleChanged(id);
+    return true;
+}
+
+bool GameServer::exitVehicle(VDPlayer* player, bool isFake) {
+    if (!player) return false;
+    world::IObject* left = player->getVehicle();
+    if (left) world::activateObjectTree(left, false);
+    world::IPlayerControlObject* position = world::findControlObjectAbove(left);
+    if (!position) return false;
+    // Leaving an artillery position also ends the local player's camera follow, on a machine that has a local
+    // player and cameras that follow; a dedicated server has neither.
+    const int32_t id = player->getId();
+
+    // A dead player's body stays where it died: in its seat, or gone with the vehicle that hid it.
+    const bool deadExit = !player->isAlive() && player->getDefaultVehicle() &&
+                          !isSpectatorCameraObject(player->getDefaultVehicle()) && player->getReEntryId() == -1;
+    world::IObject* bodyToRemove = nullptr;
+    if (deadExit) {
+        const bool seated = world::findDescendantByClassId(left->getFirstChild(), world::CID_SeatObjectTemplate,
+                                                           world::CID_PlayerControlObjectTemplate) != nullptr;
+        world::IObject* body = position->detachPlayer();
+        if (!seated && body && (body->m_flags & world::disabled)) bodyToRemove = body;
+    } else {
+        PlayEventLog(m_owner).exitedVehicle(*player, vehicleTemplateName(left), isFake);
+        position->exit(isFake);
+        // Back in its own object, which its input moves from rest.
+        if (world::IObject* back = player->getVehicle()) {
+            world::deactivateObjectTree(back, false);
+            world::resetObjectTreePhysics(back, false);
+        }
+    }
+    ExitVehicleEvent event;
+    event.m_flag = deadExit;
+    event.m_playerId = static_cast<uint8_t>(id);
+    sendEventToClients(event, true);
+
+    // Cleared first: the way back may itself end in a leave, which must not look for it again.
+    if (const int32_t reEntryId = player->getReEntryId(); reEntryId != -1) {
+        player->setReEntryId(-1);
+        world::IObject* way = world::objectManager
+                                  ? world::objectManager->getCollidingObjectById(static_cast<world::ObjectId>(reEntryId))
+                                  : nullptr;
+        if (way && enterVehicle(player, way, false, true) && !player->isAlive()) exitVehicle(player, false);
+    }
+    if (bodyToRemove) destroyObject(bodyToRemove);
+    if (m_aiLevel && world::aiMain) {
+        if (player->isAi())
+            world::aiMain->onBotVehicleChanged(id);
+        else
+            world::aiMain->onExitVehicle(left->m_aiObject);
+    }
+    return true;
+}
+
+bool GameServer::setPlayerDefaultVehicle(VDPlayer* player, world::IObject* object) {
+    world::NetworkableBase* networkable = world::networkableOf(object);
+    if (!player || !networkable) return false;
+    player->setDefaultVehicle(object);
+    SetDefaultVehicleEvent event;
+    event.m_playerId = static_cast<uint8_t>(player->getId());
+    event.m_networkId = networkable->getNetworkId();
+    sendEventToClients(event, false);
+    return true;
+}
+
+void GameServer::useVehicle(VDPlayer* player, bool botSearch) {
+    if (!player) return;
+    const auto now = static_cast<float>(m_roundTime);
+    if (now - player->getLastVehicleUseTime() < c_vehicleUsePause) return;
+    world::IObject* vehicle = player->getVehicle();
+    if (vehicle != player->getDefaultVehicle())
+        leaveVehicleForUse(*player, vehicle, now);
+    else
+        enterVehicleForUse(*player, botSearch, now);
+}
+
+void GameServer::leaveVehicleForUse(VDPlayer& player, world::IObject* vehicle, float now) {
+    if (!vehicle || !vehicle->m_template || !vehicle->m_template->queryClass(world::CID_PlayerControlObjectTemplate))
+        return;
+    if (!world::canExitPosition(world::findControlObjectAbove(vehicle))) return;
+    if (!exitVehicle(&player, false)) return;
+    player.setLastVehicleUseTime(now);
+    // Out on foot at the vehicle's speed, or the share of it the vehicle lets a soldier keep.
+    world::IObject* soldier = player.getVehicle();
+    if (!isSoldier(soldier)) return;
+    world::IPhysicsNode* from = vehiclePhysicsNode(world::getRootObject(vehicle));
+    world::IPhysicsNode* to = vehiclePhysicsNode(soldier);
+    if (from && to) to->setVelocity(scale(from->getVelocity(), exitSpeedModOf(vehicle)));
+}
+
+void GameServer::enterVehicleForUse(VDPlayer& player, bool botSearch, float now) {
+    world::IObject* onFoot = player.getVehicle();
+    if (!onFoot) return;
+    if (world::IGameSoldier* soldier = world::gameSoldierOf(onFoot); soldier && !soldier->isReadyForAction()) return;
+    const Vec3 at = onFoot->getPosition();
+    const int32_t team = player.getTeam();
+    world::IPlayerControlObject* occupied = nullptr;
+    IBase* target = nullptr;
+    if (!player.isAi() || !m_aiLevel) {
+        if (world::IPlayerControlObject* free = world::VehicleFinder::findNearest(at, c_humanEntrySearch, team, true,
+                                                                                 &occupied))
+            target = free->getControlTarget();
+    } else if (!botSearch) {
+        world::IObject* chosen = world::aiMain ? world::aiMain->getChosenVehicle(&player) : nullptr;
+        if (chosen && world::VehicleFinder::isEnterable(chosen, at, c_botEntrySearch, false)) target = chosen;
+    } else if (world::IPlayerControlObject* free =
+                   world::VehicleFinder::findNearest(at, c_botEntrySearch, team, false, nullptr)) {
+        target = free->getControlTarget();
+    }
+
+    if (world::IObject* targetObject = objectBehind(target)) {
+        world::IPlayerControlObject* whole = world::findControlObjectAbove(world::getRootObject(targetObject));
+        const int32_t vehicleTeam = whole ? whole->getTeam() : 0;
+        if (vehicleTeam != 0 && vehicleTeam != team) return;
+        if (enterVehicle(&player, target, false, false)) player.setLastVehicleUseTime(now);
+        return;
+    }
+    // A bot sitting where the human wants to go is asked to make room.
+    if (!m_aiLevel || !occupied || player.isAi() || !world::aiMain) return;
+    VDPlayer* occupant = toVDPlayer(occupied->getPlayer());
+    if (occupant && occupant->isAi()) world::aiMain->requestPositionForPlayer(&player, occupant);
+}
+
+}  // namespace kesk::vd

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Engine/World/CompositeObject.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/SimpleObjectNetworkable.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/MeshFileBytes.h"
+#include "support/NetTestClient.h"
+#include "support/PhysicsNodeFake.h"
+
+// Bodies of a hosted level that fall and come to rest, on the level's ground and on each other, and cars that stand
+// on their wheels and drive off, as a joined client decodes them from their ghosts. The start-up script pauses the
+// game, so the client holds every body where it was placed before the administrator lets the world run.
+namespace restingbodiestest {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Clock = std::chrono::steady_clock;
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+using kesk::orn2::Vec3;
+using kesk::orn2::world::IObject;
+
+// The packed level's ground lies flat at this height.
+constexpr float c_ground = 10.0f;
+constexpr uint32_t c_mapSide = 64;
+constexpr uint32_t c_simpleObject = kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId;
+
+// A 16-bit height map whose every sample is the ground's height at a y scale of 1.
+std::string flatHeightMap() {
+    const auto sample = static_cast<uint16_t>(c_ground * 256.0f);
+    std::string bytes;
+    for (uint32_t i = 0; i < c_mapSide * c_mapSide; ++i) {
+        bytes += static_cast<char>(sample & 0xFF);
+        bytes += static_cast<char>(sample >> 8);
+    }
+    return bytes;
+}
+
+std::string bytesOf(const vdtest::Bytes& b) { return std::string(b.data().begin(), b.data().end()); }
+
+// Where a ghost showed its body, at one pass of the client.
+struct Sample {
+    Clock::time_point at;
+    Vec3 position;
+    Vec3 forward;
+};
+using Track = std::vector<Sample>;
+
+float lowest(const Track& track) {
+    float low = track.front().position.y;
+    for (const Sample& s : track) low = std::min(low, s.position.y);
+    return low;
+}
+
+// How far the body moved over the last second of the track.
+float lastSecondMovement(const Track& track) {
+    float most = 0.0f;
+    for (const Sample& s : track)
+        if (s.at >= track.back().at - 1s)
+            most = std::max(most, kesk::orn2::distance(s.position, track.back().position));
+    return most;
+}
+
+class RestingBodiesTest : public vdtest::HostedServerTest {
+protected:
+    // Packs the level "flat" (its ground, the spectator camera, the sample mod's crate mesh, a car hull's and a
+    // wheel's box meshes, the object scripts and placements given) and makes it the map list's one level. Its
+    // materials are declared, as a level's own are: ground 0, meshes 1. The round starts as the level loads.
+    void packLevel(const std::string& objects, const std::string& placements) {
+        install.write("stage/init.con",
+                      "GeometryTemplate.create PatchTerrain Terrain\nGeometryTemplate.file heightmap\n"
+                      "GeometryTemplate.worldSize 1024\nGeometryTemplate.yScale 1\n");
+        install.write("stage/heightmap.raw", flatHeightMap());
+        install.write("stage/objects/bodies.con",
+                      "MaterialManager.material 0\nMaterialManager.material 1\n"
+                      "NetworkableInfo.createNewInfo LevelBodyInfo\nNetworkableInfo.setBasePriority -1\n"
+                      "NetworkableInfo.setForceNetworkableId 1\nNetworkableInfo.createNewInfo BodyInfo\n"
+                      "NetworkableInfo.createNewInfo FreeCameraInfo\n"
+                      "ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n"
+                      "ObjectTemplate.networkableInfo FreeCameraInfo\n"
+                      "ObjectTemplate.create SimpleObject carrier\nObjectTemplate.geometry Terrain\n" +
+                          objects);
+        install.write("stage/staticobjects.con", "Object.create carrier\n" + placements);
+        namespace sm = vdtest::sm;
+        for (const auto& [name, half] : {std::pair<const char*, Vec3>("hull", Vec3(1.2f, 0.4f, 2.2f)),
+                                         std::pair<const char*, Vec3>("wheel", Vec3(0.2f, 0.4f, 0.4f))})
+            install.write(std::string("stage/standardmesh/") + name + ".sm", bytesOf(sm::boxFile(half)));
+        const std::string stage = (install.root() / "stage").string();
+        const std::string mesh = std::string(VD_MKMESH) + " '" + stage + "/standardmesh/crate.sm'";
+        ASSERT_EQ(std::system((mesh + " > /dev/null").c_str()), 0) << mesh;
+        const std::string pack = std::string(VD_OKRPACK) + " -z '" +
+                                 (install.root() / "mods/vd2740/archives").string() + "' vd2740/levels/flat.okr '" +
+                                 stage + "'";
+        ASSERT_EQ(std::system((pack + " > /dev/null").c_str()), 0) << pack;
+        install.write("mods/vd2740/settings/maplist.con",
+                      "game.addLevel flat GPM_CQ vd2740\ngame.setCurrentLevel flat GPM_CQ vd2740\n");
+        install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    }
+
+    // Starts the server, whose start-up script pauses the game and runs the lines, and joins a client that holds
+    // the level's replicating objects (their count, in the level's order) and every object made at run time, all
+    // of mobile templates. Once it holds each of them where it stands, the administrator lets the world run.
+    void startJoinAndRun(const std::string& autoexec, size_t levelObjects) {
+        // The spectator camera within the range the server scopes ghosts in around it (its view distance of 1
+        // and the margin of 20).
+        install.write(c_autoexec, "game.setBeforeSpawnCameraPosition 1 500/20/490\nadmin.toggleGamePause\n" + autoexec);
+        ASSERT_TRUE(server.start(install.root(), {}));
+        ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+        ASSERT_TRUE(client.open(gamePort));
+        ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+        vdtest::GameTestClient::JoinRequest request;
+        for (size_t i = 0; i < levelObjects; ++i)
+            request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([this] { return mobileReplica(); }));
+        Events received;
+        request.whileLoading = [&] {
+            for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(received)) {
+                if (created->m_networkId < 512) continue;
+                if (client.holdGhostTree(created->m_networkId, [this] { return mobileReplica(); }))
+                    m_ids.push_back(created->m_networkId);
+            }
+        };
+        ASSERT_TRUE(client.join(request, received)) << server.err();
+        ASSERT_EQ(client.levelGhostIds().size(), levelObjects);
+        m_ids.insert(m_ids.begin(), client.levelGhostIds().begin(), client.levelGhostIds().end());
+        const auto decoded = [&] {
+            for (uint16_t id : m_ids)
+                if (!shown(id)) return false;
+            return true;
+        };
+        ASSERT_TRUE(client.runUntil(decoded, 10s)) << server.err();
+        for (uint16_t id : m_ids) placed.push_back(shown(id)->getPosition());
+        ASSERT_EQ(ask("admin.toggleGamePause"), "");
+    }
+
+    // The level's bodies, then those made at run time, as the client shows them while it runs for the time.
+    std::vector<Track> watch(std::chrono::milliseconds time) {
+        std::vector<Track> tracks(m_ids.size());
+        client.runUntil(
+            [&] {
+                for (size_t i = 0; i < m_ids.size(); ++i)
+                    if (IObject* object = shown(m_ids[i]))
+                        tracks[i].push_back({Clock::now(), object->getPosition(), object->getTransform().row(2)});
+                return false;
+            },
+            time);
+        return tracks;
+    }
+
+    // The object a ghost shows its newest decoded state on, as a client shows it each frame; null until something
+    // was decoded for it.
+    IObject* shown(uint16_t id) {
+        auto* held = static_cast<kesk::orn2::world::NetworkableBase*>(client.ghostOf(id));
+        if (!held || held->getRingCount() == 0) return nullptr;
+        if (kesk::orn2::IBase* part = held->queryInterface(kesk::orn2::world::IID_INetworkableObject))
+            static_cast<kesk::orn2::world::INetworkableObject*>(part)->predict(0.0f);
+        return client.ghostObject(id);
+    }
+
+    // Where each body stood while the game was paused.
+    std::vector<Vec3> placed;
+
+private:
+    // The client's object of a mobile template: it holds a mobile node, as a client's own object of such a
+    // template does, so its ghost reads the motion fields the server writes for it.
+    IObject* mobileReplica() {
+        IObject* object = new kesk::orn2::world::CompositeObject(nullptr);
+        object->setComponent(kesk::orn2::world::IID_IPhysicsNode, &m_nodes.emplace_back());
+        vdtest::GameTestClient::attachReplica(object, c_simpleObject);
+        return object;
+    }
+
+    // The nodes outlive the client, which destroys the objects.
+    std::deque<testsupport::PhysicsNodeFake> m_nodes;
+    std::vector<uint16_t> m_ids;
+
+protected:
+    vdtest::GameTestClient client;
+};
+
+const std::string c_mobileCrate =
+    "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\n"
+    "ObjectTemplate.geometry StandardMesh:crate\n";
+
+// A mobile crate (a cube of side 2 about its origin) that the level places 2 above the ground falls, lands on
+// the ground and stays: over the last second it moves less than a hundredth.
+TEST_F(RestingBodiesTest, ACrateDroppedOnTheGroundComesToRestAndStays) {
+    packLevel("ObjectTemplate.create SimpleObject crate\nObjectTemplate.networkableInfo LevelBodyInfo\n" +
+                  c_mobileCrate,
+              "Object.create crate\nObject.absolutePosition 500/13/500\n");
+    startJoinAndRun("", 1);
+    if (HasFatalFailure()) return;
+    EXPECT_NEAR(placed[0].y, c_ground + 3.0f, 0.01f) << "held where it was placed while the game was paused";
+
+    const Track crate = watch(4s).front();
+    ASSERT_GT(crate.size(), 20u);
+    EXPECT_GT(lowest(crate), c_ground + 1.0f - 0.2f) << "it does not fall through";
+    EXPECT_NEAR(crate.back().position.y, c_ground + 1.0f, 0.05f) << "it lies on the ground";
+    EXPECT_LT(lastSecondMovement(crate), 0.01f) << "and stays";
+    EXPECT_NEAR(crate.back().position.x, 500.0f, 0.05f);
+    EXPECT_NEAR(crate.back().position.z, 500.0f, 0.05f);
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A car a level script puts together: a mobile hull; below it an engine; below the engine four wheels on springs
+// with engine grip. With the engine of type 18 (ground drive that starts itself) it settles on its wheels and
+// drives off along its forward axis, here turned to the world's x; with a car engine nobody starts it stays where
+// it settled.
+TEST_F(RestingBodiesTest, ACarSettlesOnItsWheelsAndASelfStartingOneDrivesOff) {
+    using Car = std::tuple<const char*, const char*, const char*>;
+    std::string objects =
+        "ObjectTemplate.create Spring wheel\nObjectTemplate.hasMobilePhysics 1\n"
+        "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:wheel\n"
+        "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n";
+    for (const auto& [engine, type, hull] : {Car("drive", "18", "runner"), Car("idle", "c_ETCar", "parked")}) {
+        objects += std::string("ObjectTemplate.create Engine ") + engine + "\nObjectTemplate.setEngineType " + type +
+                   "\nObjectTemplate.maxSpeed 0/0/0\n";
+        for (const char* at : {"-1/-0.5/1.5", "1/-0.5/1.5", "-1/-0.5/-1.5", "1/-0.5/-1.5"})
+            objects += std::string("ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition ") + at + "\n";
+        objects += std::string("ObjectTemplate.create Bundle ") + hull +
+                   "\nObjectTemplate.networkableInfo LevelBodyInfo\nObjectTemplate.hasMobilePhysics 1\n"
+                   "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
+                   "ObjectTemplate.geometry StandardMesh:hull\nObjectTemplate.addTemplate " +
+                   engine + "\n";
+    }
+    packLevel(objects,
+              "Object.create runner\nObject.absolutePosition 480/11.2/500\nObject.rotation 90/0/0\n"
+              "Object.create parked\nObject.absolutePosition 520/11.2/500\n");
+    startJoinAndRun("", 2);
+    if (HasFatalFailure()) return;
+
+    // A second to settle, then three more.
+    const std::vector<Track> tracks = watch(4s);
+    const auto settledAt = [](const Track& track) {
+        for (const Sample& s : track)
+            if (s.at >= track.front().at + 1s) return s;
+        return track.back();
+    };
+    for (const Track& car : tracks) {
+        ASSERT_GT(car.size(), 20u);
+        const Sample settled = settledAt(car);
+        EXPECT_GT(settled.position.y - 0.4f, c_ground) << "on its wheels, the hull clear of the ground";
+        EXPECT_LT(settled.position.y, c_ground + 0.9f) << "the springs carry its weight";
+        EXPECT_GT(lowest(car), c_ground) << "the hull's centre never reaches the ground";
+    }
+    const Sample runnerSettled = settledAt(tracks[0]);
+    const Sample& runnerEnd = tracks[0].back();
+    const Vec3 moved = kesk::orn2::sub(runnerEnd.position, runnerSettled.position);
+    EXPECT_GT(kesk::orn2::length(moved), 5.0f) << "type 18 drives off";
+    EXPECT_NEAR(std::fabs(runnerSettled.forward.x), 1.0f, 0.01f) << "turned to the world's x";
+    EXPECT_GT(kesk::orn2::dot(moved, runnerSettled.forward), 0.99f * kesk::orn2::length(moved))
+        << "along its forward axis";
+    EXPECT_LT(kesk::orn2::distance(tracks[1].back().position, settledAt(tracks[1]).position), 0.05f)
+        << "the car engine's car stays";
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A mobile crate of the crate mesh that the game places 5 above a crate on the ground falls onto it and rests on
+// the mesh's top face: 2 above the placed crate.
+TEST_F(RestingBodiesTest, ACrateSpawnedAboveAPlacedCrateRestsOnItsTopFace) {
+    packLevel("ObjectTemplate.create SimpleObject crate\nObjectTemplate.hasCollisionPhysics 1\n"
+              "ObjectTemplate.geometry StandardMesh:crate\n"
+              "ObjectTemplate.create SimpleObject falling_crate\nObjectTemplate.networkableInfo BodyInfo\n" +
+                  c_mobileCrate,
+              "Object.create crate\nObject.absolutePosition 500/11/500\n");
+    startJoinAndRun("game.spawnObjectAt falling_crate 500/16/500 0/0/0\n", 0);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(placed.size(), 1u) << "the spawned crate";
+    EXPECT_NEAR(placed[0].y, 16.0f, 0.01f);
+
+    const Track crate = watch(4s).front();
+    ASSERT_GT(crate.size(), 20u);
+    EXPECT_GT(lowest(crate), c_ground + 3.0f - 0.2f) << "it does not fall into the placed crate";
+    EXPECT_NEAR(crate.back().position.y, c_ground + 3.0f, 0.05f) << "it lies on the top face";
+    EXPECT_LT(lastSecondMovement(crate), 0.01f);
+    EXPECT_NEAR(crate.back().position.x, 500.0f, 0.05f);
+    EXPECT_NEAR(crate.back().position.z, 500.0f, 0.05f);
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+}  // namespace
+}  // namespace restingbodiestest

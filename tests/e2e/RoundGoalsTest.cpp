@@ -1,0 +1,157 @@
+// The round goals end to end on levels packed for the purpose: a control point held by team 1 bleeds team 2 to
+// the end of a conquest round, which the event log gives to team 1; and an objective-mode level whose script names
+// the defender starts that team on a hundred tickets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/World/ScoreManager.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+
+namespace roundgoalstest {
+namespace {
+
+#ifdef VD_OKRPACK
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+using kesk::orn2::world::ScoreManager;
+
+const std::string c_maps = "mods/vd2740/settings/maplist.con";
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class RoundGoalsTest : public vdtest::HostedServerTest {
+protected:
+    // Packs the staged files as the level "goals", with what every level has: the spectator camera and a spawn
+    // point for each team's group, placed before the objects named; and makes it the one map, in the mode.
+    void packLevel(const std::string& mode, const std::string& placed) {
+        install.write("stage/objects/spawns/spawns.con",
+                      "ObjectTemplate.create SpawnPoint spawn_team1\nObjectTemplate.setGroup 1\n"
+                      "ObjectTemplate.create SpawnPoint spawn_team2\nObjectTemplate.setGroup 2\n");
+        install.write("stage/staticobjects.con",
+                      "Object.create spawn_team1\nObject.absolutePosition 200/20/200\n"
+                      "Object.create spawn_team2\nObject.absolutePosition 800/20/800\n" +
+                          placed);
+        install.write("stage/objects/cameras/cameras.con",
+                      "NetworkableInfo.createNewInfo FreeCameraInfo\n"
+                      "ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n"
+                      "ObjectTemplate.networkableInfo FreeCameraInfo\n");
+        const std::string pack = std::string(VD_OKRPACK) + " -z '" +
+                                 (install.root() / "mods/vd2740/archives").string() + "' vd2740/levels/goals.okr '" +
+                                 (install.root() / "stage").string() + "' > /dev/null";
+        ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+        install.write(c_maps, "game.addLevel goals " + mode + " vd2740\ngame.setCurrentLevel goals " + mode +
+                                  " vd2740\n");
+    }
+    // Joins a client and answers the score manager it was told of, as its ghost.
+    ScoreManager* joinForScores(vdtest::GameTestClient& client) {
+        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted)
+            return nullptr;
+        Events received;
+        if (!client.join({}, received)) return nullptr;
+        uint16_t scoresId = 0;
+        for (const auto& e : received)
+            if (e->getType() == kesk::vd::GEDatabaseComplete)
+                scoresId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_scoreManagerId;
+        return scoresId ? dynamic_cast<ScoreManager*>(client.ghostOf(scoresId)) : nullptr;
+    }
+    std::string eventLog() const {
+        const fs::path folder = install.root() / "mods/vd2740/logs";
+        if (fs::exists(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().rfind("ev_", 0) == 0) return contents(entry.path());
+        return std::string();
+    }
+};
+
+// Nobody plays; the one point, team 1's from the start, is worth 200 to it, so team 2's tickets run out at two a
+// second while team 1 keeps its own. The round's statistics name team 1 the winner, and the last round's map change
+// ends the process.
+TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeamOutOfTheRound) {
+    install.write("stage/init.con", "rem A level of one control point.\n");
+    install.write("stage/gametypes/conquest.con", "rem Conquest over the one point.\n");
+    install.write("stage/conquest.con",
+                  "game.setNumberOfTickets 1 20\ngame.setNumberOfTickets 2 20\n"
+                  "game.setTicketLostPerMin 1 120\ngame.setTicketLostPerMin 2 120\n");
+    install.write("stage/objects/controlpoints/point.con",
+                  "ObjectTemplate.create ControlPoint held_point\nObjectTemplate.team 1\n"
+                  "ObjectTemplate.areaValueTeam1 200\n");
+    packLevel("GPM_CQ", "Object.create held_point\nObject.absolutePosition 500/20/500\n");
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverEventLogging 1\ngame.serverGameStartDelay 0\n"
+                                  "game.serverNumberOfRounds 1\n");
+    install.write(c_autoexec, "game.exitAtRestart 1\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    vdtest::GameTestClient client;
+    ScoreManager* scores = joinForScores(client);
+    ASSERT_NE(scores, nullptr) << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets > 0; }, 20s))
+        << "the round gives the teams their tickets\n" << server.err();
+    const int32_t team1 = scores->getTeamScore(1).tickets;
+    EXPECT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets < team1 - 2; }, 20s))
+        << "team 2 still has " << scores->getTeamScore(2).tickets << "\n" << server.err();
+    EXPECT_EQ(scores->getTeamScore(1).tickets, team1);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+
+    ASSERT_TRUE(server.waitExit(60s)) << "the last round did not end the process\n" << server.err();
+    EXPECT_EQ(server.exitCode(), 0) << server.err();
+    const std::string log = eventLog();
+    EXPECT_NE(log.find("<vd:winningteam>1</vd:winningteam>"), std::string::npos) << log;
+}
+
+// The level's objective-mode script makes team 2 the defender: it starts on a hundred tickets, team 1 on its own
+// count. On the sample conquest level no objective manager exists, so its commands are unknown there.
+TEST_F(RoundGoalsTest, TheDefenderOfAnObjectiveLevelStartsOnAHundred) {
+    install.write("stage/init.con", "rem A level of objectives.\n");
+    install.write("stage/gametypes/objectivemode.con", "rem Team 1 attacks, team 2 defends.\n");
+    install.write("stage/objectivemode.con",
+                  "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\nobjectiveManager.setDefender 2\n");
+    packLevel("GPM_OBJECTIVEMODE", "");
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    vdtest::GameTestClient client;
+    ScoreManager* scores = joinForScores(client);
+    ASSERT_NE(scores, nullptr) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets == 100; }, 20s))
+        << "team 2 has " << scores->getTeamScore(2).tickets << "\n" << server.err();
+    EXPECT_GT(scores->getTeamScore(1).tickets, 0);
+    EXPECT_NE(scores->getTeamScore(1).tickets, 100);
+    // The manager exists, so its command is known; the remote console is not let run it.
+    EXPECT_EQ(ask("objectiveManager.defenderLoseTicketsOnDeath"), "Unauthorised method!") << server.err();
+    EXPECT_FALSE(client.readFailed()) << server.err();
+}
+
+TEST_F(RoundGoalsTest, AConquestLevelHasNoObjectiveManager) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("objectiveManager.setDefender 1"), "Unknown object or method!") << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+#endif
+
+}  // namespace
+}  // namespace roundgoalstest
