@@ -13,8 +13,8 @@ namespace kesk::vd {
 //
 // Seams left for later work: "game.clearDebugLines" reaches `GameServer::clearDebugLines`, which empties nothing
 // until the projectiles' collisions keep debug lines; "game.spawnPlayer" spawns through `GameServer::performSpawn`,
-// which gives nobody a soldier until the spawn is built; "Debug.speak" reaches `IGameSoldier::playHandSign`, which
-// the soldier class answers.
+// which gives nobody a soldier until the spawn is built; "Debug.animationTweakingEnabled" sets
+// `world::animationTweakingEnabled`, which the soldier's frame update is to read when it comes.
 orn2::ConsoleObjectList& gameCommands();
 bool registerGameCommands();
 
