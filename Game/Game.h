@@ -70,6 +70,8 @@ public:
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
     // Lets a player's enter/exit action work also from its own free camera ("debug.setDebugFreeCameraEnter").
+    // Seam: its reader, the enter/exit action's handling (`GameServer::handleEnterExit`), comes with the
+    // player's buttons.
     void setDebugFreeCameraEnter(bool on) { m_debugFreeCameraEnter = on; }
     bool getDebugFreeCameraEnter() const { return m_debugFreeCameraEnter; }
     // The soldier template the player of that id spawns as, until a spawn sets its team's skin; false for an
