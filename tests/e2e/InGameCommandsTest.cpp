@@ -12,11 +12,13 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/GameEventType.h"
 #include "Game/GameEvents/ObjectEvents.h"
+#include "support/ChatLines.h"
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
 
@@ -131,7 +133,8 @@ TEST_F(InGameCommandsTest, ADropRatioOfOneLeavesTheClientsUnanswered) {
 }
 
 // Over the remote console: the dedicated server has no player of its own to vote, the map list answers its
-// line, and the administrator's map restart resets every joined client's map and is logged.
+// line, chat to all reaches every client, and the administrator's map restart resets every joined client's map
+// and is logged.
 TEST_F(InGameCommandsTest, TheAdministratorVotesListsAndRestartsTheMap) {
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
@@ -145,13 +148,37 @@ TEST_F(InGameCommandsTest, TheAdministratorVotesListsAndRestartsTheMap) {
     EXPECT_EQ(ask("game.listMaps"), "Map:0 'sample' Mod:vd2740 GPM:GPM_CQ\n");
     EXPECT_EQ(ask("game.packetDropRatio 1"), "Unauthorised method!");
 
-    firstHeard.clear();
-    secondHeard.clear();
-    ASSERT_NE(ask("admin.restartMap"), "no login");
     const auto both = [&] {
         first.sendPacket(), first.poll(), first.takeEvents(firstHeard);
         second.sendPacket(), second.poll(), second.takeEvents(secondHeard);
     };
+    // Chat to all from the server: its first 63 characters reach every client, the whole line the information
+    // feed of the administrator who follows it.
+    vdtest::RemoteConsoleTestClient admin;
+    ASSERT_EQ(admin.login(consolePort, "admin", "s3cret", 30s), vdtest::RemoteConsoleTestClient::Login::Accepted);
+    vdtest::rcon::Lines response;
+    ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.enableConsoleInfoServer"}, response, 10s));
+    const std::string line(70, 'w');
+    ASSERT_TRUE(admin.ask("ConsoleMessage", {"game.sayAll " + line}, response, 10s));
+    vdtest::rcon::Lines fedLines = response;
+    const auto heardFromServer = [&](const Events& heard) {
+        for (const vdtest::HeardLine& l : vdtest::chatLinesOf(heard))
+            if (l.fromServer && l.text == line.substr(0, 63)) return true;
+        return false;
+    };
+    EXPECT_TRUE(first.runUntil([&] { return both(), heardFromServer(firstHeard) && heardFromServer(secondHeard); },
+                               10s))
+        << server.err();
+    ASSERT_TRUE(admin.ask("ConsoleMessage", {"admin.votingTime"}, response, 10s));
+    fedLines.insert(fedLines.end(), response.begin(), response.end());
+    bool fed = false;
+    std::string all;
+    for (const std::string& l : fedLines) fed = fed || l.find("Msg : " + line) != std::string::npos, all += l + "|";
+    EXPECT_TRUE(fed) << all;
+
+    firstHeard.clear();
+    secondHeard.clear();
+    ASSERT_NE(ask("admin.restartMap"), "no login");
     const auto reset = [&](const Events& heard) {
         return holdsType(heard, kesk::vd::GEResetMap) && holdsStatus(heard, 3);
     };
