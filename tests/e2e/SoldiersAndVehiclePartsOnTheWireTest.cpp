@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,28 +28,41 @@ using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
 using kesk::orn2::animationTools::AnimationStateMachine;
 
-// The client's own state machine, with as many states as the sample level's, which a soldier's states index.
+// The client's own state machine, made by the sample level's animation script as a client's would be: the
+// soldier's state fields are as wide as the machine's count of states, so both sides must count alike.
 class ClientStates {
 public:
     ClientStates() {
         AnimationStateMachine::init();
-        for (const char* name : {"Lb_Stand", "Lb_Crouch", "Ub_Fire", "Idle_Look"})
-            AnimationStateMachine::getInstance()->createState(name);
+        std::ifstream script(std::string(VD_SOURCE_DIR) + "/data/vd2740/levels/sample/animations/animationstates.con");
+        EXPECT_TRUE(script.good());
+        int copies = 0;
+        for (std::string line; std::getline(script, line);) {
+            std::istringstream words(line);
+            std::string command, name;
+            words >> command >> name;
+            if (command == "AnimationStateMachine.createState") AnimationStateMachine::getInstance()->createState(name);
+            if (command == "AnimationStateMachine.copyState")
+                AnimationStateMachine::getInstance()->createState("copy" + std::to_string(++copies));
+        }
     }
     ~ClientStates() { AnimationStateMachine::destroy(); }
 };
 
-// The start-up script makes one template of each class under an info sent to every client, and places one object
-// of each, in this order.
+// The start-up script puts the sample level's soldier and one new template of each other class under an info sent
+// to every client, and places one object of each, in this order. The timer's limit is far off, so its progress
+// stays at its start.
 const char* const c_script =
     "NetworkableInfo.createNewInfo WireInfo\n"
     "NetworkableInfo.setBasePriority -1\n"
     "ObjectTemplate.create VDSoldier wire_soldier\n"
+    "ObjectTemplate.createSkeleton Skeletons/soldier.ske\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
     "ObjectTemplate.create PlayerControlObject wire_vehicle\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
     "ObjectTemplate.create TimerObjectiveTemplate wire_timer\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
+    "ObjectTemplate.timeLimit 100000\n"
     "ObjectTemplate.create Spring wire_wheel\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
     "game.spawnObjectAt wire_soldier 500/20/500 0/0/0\n"
@@ -119,7 +134,7 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
         const world::ObjectiveRecord* progress = timer->getRingEntry(timer->getNewestIndex());
         ASSERT_NE(progress, nullptr);
         EXPECT_NEAR(progress->position.x, 520.0f, 0.01f);
-        // No progress of a stand-in's, in the field's steps of 2/31 over -1 to 1: the nearest is -1/31.
+        // No progress yet, in the field's steps of 2/31 over -1 to 1: the nearest is -1/31.
         EXPECT_NEAR(progress->progress, -1.0f / 31.0f, 1e-6f);
         const world::VDSoldierRecord* at = soldier->getRingEntry(soldier->getNewestIndex());
         ASSERT_NE(at, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectiveReplication.h"
 #include "Engine/World/Objectives/IStrategicObjectives.h"
 #include "Engine/World/Objectives/ObjectiveManager.h"
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
@@ -173,10 +174,13 @@ TEST_F(ObjectiveTest, AClientFollowsTheProgressReceived) {
     EXPECT_EQ(objectiveManager->getObjectives(), (std::vector<Objective*>{objective}));
     objective->update(1.0f, 0);
     EXPECT_FALSE(objective->hasBeenAccomplished());
-    objective->setProgress(0.99f);
+    // The progress arrives through the view the objective's networkable has of it.
+    IObjectiveReplication* received = objectiveReplicationOf(objective);
+    ASSERT_NE(received, nullptr);
+    received->setProgress(0.99f);
     objective->update(1.0f, 0);
     EXPECT_FALSE(objective->hasBeenAccomplished());
-    objective->setProgress(1.0f);
+    received->setProgress(1.0f);
     objective->update(1.0f, 0);
     EXPECT_TRUE(objective->hasBeenAccomplished());
     EXPECT_TRUE(game.calls.empty());
