@@ -102,12 +102,16 @@ protected:
                                          std::pair<const char*, Vec3>("wheel", Vec3(0.2f, 0.4f, 0.4f))})
             install.write(std::string("stage/standardmesh/") + name + ".sm", bytesOf(sm::boxFile(half)));
         const std::string stage = (install.root() / "stage").string();
+#if defined(VD_MKMESH) && defined(VD_OKRPACK)
         const std::string mesh = std::string(VD_MKMESH) + " '" + stage + "/standardmesh/crate.sm'";
         ASSERT_EQ(std::system((mesh + " > /dev/null").c_str()), 0) << mesh;
         const std::string pack = std::string(VD_OKRPACK) + " -z '" +
                                  (install.root() / "mods/vd2740/archives").string() + "' vd2740/levels/flat.okr '" +
                                  stage + "'";
         ASSERT_EQ(std::system((pack + " > /dev/null").c_str()), 0) << pack;
+#else
+        FAIL() << "built without the mesh tool and the packer";
+#endif
         install.write("mods/vd2740/settings/maplist.con",
                       "game.addLevel flat GPM_CQ vd2740\ngame.setCurrentLevel flat GPM_CQ vd2740\n");
         install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
