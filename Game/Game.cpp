@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Engine/Core/CLibraryRandom.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/World/IAIMain.h"
@@ -133,10 +134,10 @@ std::string Game::getRandomNameForTeam(int32_t team, const std::function<bool(co
         for (int attempt = 0; attempt < 20; ++attempt) {
             size_t i, j;
             if (m_randomNames) {
-                i = static_cast<size_t>(std::rand()) % first.size();
-                j = static_cast<size_t>(std::rand()) % second.size();
+                i = static_cast<size_t>(orn2::drawCLibraryRandom()) % first.size();
+                j = static_cast<size_t>(orn2::drawCLibraryRandom()) % second.size();
             } else {
-                i = j = static_cast<size_t>(std::rand()) % paired;
+                i = j = static_cast<size_t>(orn2::drawCLibraryRandom()) % paired;
             }
             candidate = first[i] + " " + second[j];
             if (!isTaken(candidate)) return candidate;

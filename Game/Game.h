@@ -69,6 +69,11 @@ public:
     bool isAiLevel() const override { return m_aiLevel; }
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
+    // Lets a player's enter/exit action work also from its own free camera ("debug.setDebugFreeCameraEnter").
+    // Seam: its reader, the enter/exit action's handling (`GameServer::handleEnterExit`), comes with the
+    // player's buttons.
+    void setDebugFreeCameraEnter(bool on) { m_debugFreeCameraEnter = on; }
+    bool getDebugFreeCameraEnter() const { return m_debugFreeCameraEnter; }
     void setUseActiveCombatArea(bool on) override { m_useActiveCombatArea = on; }
     bool getUseActiveCombatArea() const override { return m_useActiveCombatArea; }
     // Also switches the area on.
@@ -149,6 +154,7 @@ protected:
     int32_t m_gameStatus = 0;
     bool m_aiLevel = false;
     bool m_spawnAtCameraPosition = false;
+    bool m_debugFreeCameraEnter = false;
     int32_t m_inputTick = 0;
     uint8_t m_maxTimeOutsideCombatArea = 0;
     bool m_useActiveCombatArea = false;

@@ -714,6 +714,8 @@ ConsoleMethod<&Setup::setMissionNr> s_setMissionNr(list, "setMissionNr", orn2::C
                                                    &currentSetup);
 
 ConsoleCategory s_adminLevels("Admin", orn2::c_endUserAccess);
+ConsoleMethod<&GameServer::restartMap> s_adminRestartMap(list, "restartMap", &runningGameServer);
+ConsoleMethod<&Setup::runNextLevel> s_adminRunNextLevel(list, "runNextLevel", &currentSetup);
 ConsoleMethod<&LevelAdminCommands::setNextLevel> s_adminSetNextLevel(list, "setNextLevel", &LevelAdminCommands::active);
 
 // The game server's vote settings, in the order of their lines in the admin settings.

@@ -4,6 +4,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "Game/Players/VDPlayerCommands.h"
+#include "VDMainNewRend/GameCommands.h"
 #include "VDMainNewRend/GameSettings.h"
 #include "VDMainNewRend/SetupCommands.h"
 #include "VDMainNewRend/SetupModCommands.h"
@@ -14,7 +15,7 @@ namespace kesk::vd {
 // The module of the game layer: the "game" and "admin" commands.
 // It offers the game server and the player class; its init names the player class to the player manager and
 // registers the commands of the frame loop and the restart, and those of the server settings, the map list, the
-// mods, the Setup operations and the game's players.
+// mods, the Setup operations, the game's players and the game's in-game, debug and client-side commands.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<::kesk::orn2::ClassInfo>& classes) override {
@@ -30,7 +31,9 @@ public:
         const bool modCommands = registerSetupModCommands();
         const bool operationCommands = registerSetupOperationCommands();
         const bool playerCommands = registerVDPlayerCommands();
-        return frameCommands && settingsCommands && modCommands && operationCommands && playerCommands;
+        const bool gameCommands = registerGameCommands();
+        return frameCommands && settingsCommands && modCommands && operationCommands && playerCommands &&
+               gameCommands;
     }
 
 protected:

@@ -14,13 +14,29 @@ RemoteAdministration::RemoteAdministration()
 
 RemoteAdministration::~RemoteAdministration() = default;
 
-bool RemoteAdministration::storeLogin(const std::string& user, const std::string& password, int32_t port) {
-    // Stored, an empty login would be written to the admin settings and refused again at every start.
+namespace {
+
+// A login that can be matched: neither field empty, which would let anybody in, nor longer than the login reads
+// of each field, which nobody could match. `what` begins the refusal's warning.
+bool isUsableLogin(const std::string& user, const std::string& password, const char* what) {
     if (user.empty() || password.empty()) {
-        VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
-            << "Remote console not enabled: it needs a user name and a password";
+        VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup") << what << ": it needs a user name and a password";
         return false;
     }
+    if (user.size() > c_remoteConsoleMaxLoginField || password.size() > c_remoteConsoleMaxLoginField) {
+        VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
+            << what << ": a user name or password longer than " << c_remoteConsoleMaxLoginField
+            << " characters could never log in";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RemoteAdministration::storeLogin(const std::string& user, const std::string& password, int32_t port) {
+    // Stored, a login nobody can use would be written to the admin settings and refused again at every start.
+    if (!isUsableLogin(user, password, "Remote console not enabled")) return false;
     m_consoleSwitch = true;
     m_user = user;
     m_password = password;
@@ -30,11 +46,7 @@ bool RemoteAdministration::storeLogin(const std::string& user, const std::string
 
 bool RemoteAdministration::start(const std::string& host, const std::string& user, const std::string& password,
                                  int32_t port) {
-    if (user.empty() || password.empty()) {
-        VD_LOG_AT(orn2::c_DTWarning, "VDMainNewRend/Setup")
-            << "Remote console not started: it needs a user name and a password";
-        return false;
-    }
+    if (!isUsableLogin(user, password, "Remote console not started")) return false;
     m_server = std::make_unique<RemoteConsoleServer>(host, static_cast<uint32_t>(port), user, password);
     m_server->addService(&m_consoleRunServer);
     m_server->addService(&m_consoleMessageServer);

@@ -3,8 +3,9 @@
 
 namespace kesk::orn2 {
 
-// The C library's generator as the soldier's rules draw from it (its speed factor, its skeleton refresh, its
-// standing death). A test sets a source of its own in the holder; with none the draws are rand()'s.
+// The C library's generator as the game's rules draw from it (the soldier's speed factor, skeleton refresh and
+// standing death, the bot names, the simulated datagram loss). A test sets a source of its own in the holder; with
+// none the draws are rand()'s.
 class ICLibraryRandom {
 public:
     virtual int draw() = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
@@ -30,6 +31,8 @@ public:
     virtual int32_t getKitObjectId() { return -1; }
     // After a kit change: the item selection is made again from the new kit.
     virtual void refreshItemSelection() {}
+    // Shows hand sign `sign` (0 to 6) and queues the characters of `text` ("Debug.speak").
+    virtual void playHandSign(int32_t /*sign*/, const std::string& /*text*/) {}
 
 protected:
     ~IGameSoldier() = default;

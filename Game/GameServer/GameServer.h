@@ -130,6 +130,8 @@ public:
     // The same for the machine's own player; nothing without one.
     void TKForgive();
     void TKPunish();
+    // Moves the machine's own player to the team; false, and nothing done, without one.
+    bool setTeam(int32_t team);
     // The player of that id dies; false when there is none.
     bool killPlayer(int32_t playerId) override;
     // A living player of that id (-1 the machine's own) kills itself, which counts as a team kill; only while
@@ -443,6 +445,9 @@ public:
     uint8_t getAssultTeam() const { return m_assultTeam; }
     void setDrawDebug(bool on) { m_drawDebug = on; }
     bool getDrawDebug() const { return m_drawDebug; }
+    // Seam: the debug points and segments that "game.drawDebug" keeps come with the projectiles' collisions, and
+    // this empties them then; until those exist there is nothing to empty.
+    void clearDebugLines() {}
     void setGameModeTest(bool on) { m_gameModeTest = on; }
     bool getGameModeTest() const { return m_gameModeTest; }
     void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }

@@ -72,6 +72,13 @@ void GameServer::TKPunish() {
     if (world::IPlayer* local = findLocalPlayer()) punishTeamKill(local->getId());
 }
 
+bool GameServer::setTeam(int32_t team) {
+    world::IPlayer* local = findLocalPlayer();
+    if (!local) return false;
+    setPlayerTeam(local, team);
+    return true;
+}
+
 void GameServer::sendSpecialGameEvent(int32_t kind, world::IPlayer* player) {
     if (!player || (kind != 0 && kind != 1)) return;
     if (player == findLocalPlayer()) {

@@ -74,7 +74,8 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
     if (running && box->getTarget() != target) return refuse("Vote Failed: " + name + " already in progress.");
     VDPlayer* targetPlayer = nullptr;
     if (kind == c_voteMap) {
-        const size_t maps = m_owner ? m_owner->getMapEntries().size() : 0;
+        // An entry past the 256 counters could be voted for but never counted.
+        const size_t maps = std::min(m_owner ? m_owner->getMapEntries().size() : 0, getMapVotes().size());
         if (target < 0 || static_cast<size_t>(target) >= maps) return refuse("Vote Failed: Map id outside Map Cycle");
     } else if (!(targetPlayer = findVDPlayer(target))) {
         return refuse("Vote Failed: Target player not found.");
@@ -95,7 +96,7 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
         voter->setVoteClock(static_cast<uint32_t>(kind), static_cast<float>(now));
     }
     const bool cast = box->castVote(voterId, option);
-    if (kind == c_voteMap && static_cast<size_t>(target) < getMapVotes().size()) ++getMapVotes()[target];
+    if (kind == c_voteMap) ++getMapVotes()[target];
     if (cast) {
         box->dropVoters(mayVote);
         VoteEvent event;

@@ -5,10 +5,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
+#include "support/ScriptedCLibraryRandom.h"
 
 namespace kesk::vd {
 namespace gametest {
@@ -117,6 +119,44 @@ TEST_F(GameTest, BotNamesAreFreeNamesOfTheTeam) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) seen.insert(game().getRandomNameForTeam(1, isTaken));
     EXPECT_EQ(seen, (std::set<std::string>{"Alpha Delta", "Charlie Bravo", "Charlie Delta"}));
+}
+
+// The bot name choice, draw by draw: the scripted generator gives the draws, the taken names stand for the
+// players' names.
+TEST(BotNameTest, TheDrawsPickTheNameAndTheFallbacksFollow) {
+    struct Case {
+        const char* what;
+        bool randomNames;
+        int32_t team;
+        std::vector<std::string> first, second;
+        std::set<std::string> taken;
+        std::vector<int> draws;
+        std::string name;
+        size_t drawn;
+    };
+    const std::vector<std::string> three = {"A", "B", "C"}, two = {"X", "Y"}, one = {"A"}, single = {"X"};
+    const Case cases[] = {
+        {"another team", false, 3, three, two, {}, {1}, "Player", 0},
+        {"no names, Player taken", false, 1, {}, {}, {"Player"}, {1}, "Player2", 0},
+        {"paired, modulo the shorter list", false, 1, three, two, {}, {4}, "A X", 1},
+        {"paired by the same index", false, 1, three, two, {}, {3}, "B Y", 1},
+        {"taken draws are drawn again", false, 1, three, two, {"A X"}, {0, 0, 1}, "B Y", 3},
+        {"random names draw first then second", true, 1, three, two, {}, {2, 1}, "C Y", 2},
+        {"the ordered pass after 20 taken draws", false, 1, three, two, {"A X"}, {0}, "B Y", 20},
+        {"a number after the last candidate", false, 2, one, single, {"A X", "A X1"}, {0}, "A X2", 20},
+        {"random names have no ordered pass", true, 1, {"A", "B"}, two, {"A X"}, {0}, "A X1", 40},
+    };
+    for (const Case& c : cases) {
+        orn2::RefPtr<GameServer> server = orn2::RefPtr<GameServer>::adopt(new GameServer());
+        Game& game = *server;
+        game.setRandomNames(c.randomNames);
+        for (const std::string& name : c.first) game.addFirstNameOnTeam(c.team, name);
+        for (const std::string& name : c.second) game.addSecondNameOnTeam(c.team, name);
+        vdtest::ScriptedCLibraryRandom random(c.draws);
+        const auto isTaken = [&](const std::string& name) { return c.taken.count(name) != 0; };
+        EXPECT_EQ(game.getRandomNameForTeam(c.team, isTaken), c.name) << c.what;
+        EXPECT_EQ(random.draws(), c.drawn) << c.what;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/ConsoleObject.h"
 #include "Game/Players/VDPlayerCommands.h"
+#include "VDMainNewRend/GameCommands.h"
 #include "VDMainNewRend/GameSettings.h"
 #include "VDMainNewRend/SetupCommands.h"
 #include "VDMainNewRend/SetupModCommands.h"
@@ -136,7 +137,7 @@ TEST(CommandAccessTest, EveryCommandOfTheModuleHasTheLevelOfItsTable) {
     EXPECT_EQ(table.size(), 258u);
 
     const orn2::ConsoleObjectList* lists[] = {&setupFrameCommands(), &gameSettingsCommands(), &setupModCommands(),
-                                              &setupOperationCommands(), &vdPlayerCommands()};
+                                              &setupOperationCommands(), &vdPlayerCommands(), &gameCommands()};
     std::set<std::string> checked;
     std::map<std::string, int32_t> beyond;
     for (const orn2::ConsoleObjectList* list : lists) {
@@ -152,8 +153,8 @@ TEST(CommandAccessTest, EveryCommandOfTheModuleHasTheLevelOfItsTable) {
         }
     }
     EXPECT_EQ(beyond, c_beyondTheTable);
-    // Most of the table is built; what is not yet cannot be checked.
-    EXPECT_GT(checked.size(), 150u);
+    // Every command of the table is registered.
+    EXPECT_EQ(checked.size(), table.size());
 }
 
 }  // namespace

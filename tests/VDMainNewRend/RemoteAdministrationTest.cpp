@@ -34,7 +34,11 @@ TEST_P(RemoteLoginTest, StoresOnlyACompleteLogin) {
 INSTANTIATE_TEST_SUITE_P(Logins, RemoteLoginTest,
                          ::testing::Values(LoginCase{"Complete", "bob", "secret", true},
                                            LoginCase{"NoUser", "", "secret", false},
-                                           LoginCase{"NoPassword", "bob", "", false}),
+                                           LoginCase{"NoPassword", "bob", "", false},
+                                           // The login reads 32 bytes of each field: a longer one never matches.
+                                           LoginCase{"LongestPassword", "bob", std::string(32, 'p'), true},
+                                           LoginCase{"PasswordTooLong", "bob", std::string(33, 'p'), false},
+                                           LoginCase{"UserTooLong", std::string(33, 'u'), "secret", false}),
                          [](const auto& item) { return std::string(item.param.name); });
 
 TEST(RemoteAdministrationTest, RunningServerOffersTheFourServicesAndStops) {

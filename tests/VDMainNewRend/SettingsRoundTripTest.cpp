@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/GameServer/GameServer.h"
@@ -142,9 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedLoginCase{"LineBreakInPassword", "bob", "secret\nquit"},
                       RefusedLoginCase{"VariableNameAsUser", "v_bob", "secret"},
                       RefusedLoginCase{"ConstantNameAsPassword", "bob", "c_secret"},
-                      RefusedLoginCase{"ArrowAsPassword", "bob", "->"},
-                      RefusedLoginCase{"LongerThanALine", "bob",
-                                       std::string(orn2::io::c_consoleMaxLineLength, 'p')}));
+                      RefusedLoginCase{"ArrowAsPassword", "bob", "->"}));
+
+// A login longer than the remote login's fields could never be matched: it is refused before it is stored, so
+// the login in use is the one saved.
+TEST_F(AdminSettingsRoundTripTest, ALoginTooLongForTheLoginFieldsLeavesTheStoredOne) {
+    s().enableRemoteConsole("bob", "secret", 4711);
+    for (const auto& [user, password] : {std::pair<std::string, std::string>{"bob", std::string(33, 'p')},
+                                         {std::string(33, 'u'), "secret"},
+                                         {"bob", std::string(orn2::io::c_consoleMaxLineLength, 'p')}}) {
+        const std::string saved = writeLogin(user, password);
+        EXPECT_EQ(saved.substr(0, saved.find('\n') + 1), "admin.enableRemoteConsole bob secret 4711\n")
+            << user.size() << " " << password.size();
+    }
+}
 
 TEST_F(AdminSettingsRoundTripTest, RemoteAdminPasswordIsQuotedWhenItNeedsIt) {
     const struct {

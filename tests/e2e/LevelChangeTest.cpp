@@ -38,6 +38,18 @@ TEST_F(LevelChangeTest, RunNextLevelFromAScriptChangesToTheChosenLevel) {
     EXPECT_EQ(mapList(), "game.addLevel sample GPM_TDM vd2740\ngame.setCurrentLevel sample GPM_CQ vd2740\n");
 }
 
+// The administrator's twin of the script's command, over the remote console, moves on to the level chosen there.
+TEST_F(LevelChangeTest, TheAdministratorsRunNextLevelChangesToTheChosenLevel) {
+    install.write(c_autoexec, "game.exitAtRestart 1\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.setNextLevel sample GPM_CQ vd2740"), "no login") << server.err();
+    EXPECT_TRUE(server.running());
+    ask("admin.runNextLevel");
+    ASSERT_TRUE(server.waitExit(40s)) << "the level did not change: " << server.err();
+    EXPECT_EQ(server.exitCode(), 0) << server.err();
+    EXPECT_EQ(mapList(), "game.addLevel sample GPM_TDM vd2740\ngame.setCurrentLevel sample GPM_CQ vd2740\n");
+}
+
 // Over the remote console, at the administrator's level: a mod or level name that leaves its folder is refused
 // and the round goes on; a plain one changes the level.
 TEST_F(LevelChangeTest, TheAdministratorChangesTheMapOnlyToPlainNames) {

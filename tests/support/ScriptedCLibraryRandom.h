@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/CLibraryRandom.h"
@@ -11,7 +12,9 @@ namespace vdtest {
 // from the first, and it counts them.
 class ScriptedCLibraryRandom final : public kesk::orn2::ICLibraryRandom {
 public:
-    explicit ScriptedCLibraryRandom(std::initializer_list<int> values) : m_values(values) {
+    explicit ScriptedCLibraryRandom(std::initializer_list<int> values)
+        : ScriptedCLibraryRandom(std::vector<int>(values)) {}
+    explicit ScriptedCLibraryRandom(std::vector<int> values) : m_values(std::move(values)) {
         m_previous = kesk::orn2::cLibraryRandom;
         kesk::orn2::cLibraryRandom = this;
     }

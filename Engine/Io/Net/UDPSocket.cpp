@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Engine/Core/CLibraryRandom.h"
+
 namespace kesk::network {
 
 UDPSocket::UDPSocket() = default;
@@ -20,10 +22,11 @@ void UDPSocket::close() {
 }
 
 bool UDPSocket::send(const void* data, uint32_t n) {
-    // Simulated loss: a dropped datagram still reports success, as a lost one would.
+    // Simulated loss: a dropped datagram still reports success, as a lost one would. Only draws below the pass
+    // percentage pass: 75 % passes 75 of the 100 values, 0 % none.
     if (m_passPercent < 99.9f) {
-        const int q = std::rand() % 100;
-        if (float(q) > m_passPercent) return true;
+        const int q = orn2::drawCLibraryRandom() % 100;
+        if (float(q) >= m_passPercent) return true;
     }
     const SocketAddress& to = m_broadcast ? m_broadcastAddress : m_peer;
     ::sendto(m_descriptor, data, n, 0, reinterpret_cast<const sockaddr*>(&to.m_address), to.m_length);
@@ -150,6 +153,10 @@ bool UDPSocket::openTo(const SocketAddress& address) {
     return true;
 }
 
-void UDPSocket::setPacketLoss(float ratio) { m_passPercent = (1.0f - std::clamp(ratio, 0.0f, 1.0f)) * 100.0f; }
+void UDPSocket::setPacketLoss(float ratio) {
+    // A ratio that is not a number drops nothing, as a negative one does.
+    const float held = ratio > 0.0f ? std::min(ratio, 1.0f) : 0.0f;
+    m_passPercent = (1.0f - held) * 100.0f;
+}
 
 }  // namespace kesk::network

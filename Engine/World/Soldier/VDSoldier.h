@@ -144,6 +144,7 @@ public:
 
     animationTools::Skeleton* getSkeleton() override { return m_animatedSkeleton.get(); }
     Vec3 getLagCompensatedPosition(IPlayer*) override { return getPosition(); }
+    void playHandSign(int32_t sign, const std::string& text) override { setHandSign(sign, text); }
 
     // The animation states. Every lookup and change is skipped while no state machine exists; channels 0 and 1
     // are addressed by number.

@@ -28,13 +28,17 @@ public:
 
 class PlayerWorld {
 public:
-    PlayerWorld() {
+    // Without `withPlayerClass` the class registry offers the player class already (the main game module does).
+    explicit PlayerWorld(bool withPlayerClass = true) {
         using namespace kesk::orn2;
-        for (IModule* module : {static_cast<IModule*>(new PlayerClassModule()),
-                                static_cast<IModule*>(new world::ObjTemplBaseModule())}) {
+        if (withPlayerClass) {
+            IModule* module = new PlayerClassModule();
             classManager->registerModule(module);
             module->release();
         }
+        IModule* baseTemplates = new world::ObjTemplBaseModule();
+        classManager->registerModule(baseTemplates);
+        baseTemplates->release();
         worldtest::registerFakeCullers();
         objects = new world::ObjectManager();
         world::objectManager = objects;

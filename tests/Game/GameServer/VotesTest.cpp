@@ -154,6 +154,10 @@ TEST_F(VotesTest, RefusalsAreToldToTheVoterAlone) {
          "Kick Vote (Team) Failed: Target player not on the same team."},
         {"too soon", [&] { player(a)->setVoteClock(vd::c_voteKick, 900.0f); },
          vd::c_voteKick, c, "Vote Failed: Minimum 180 seconds between issuing votes."},
+        // Last: a list longer than the 256 vote counters; its entries past them cannot be voted for.
+        {"past the vote counters",
+         [&] { m_owner.maps.resize(300, {"sample", vd::GPM_CQ, "vd2740"}); }, vd::c_voteMap, 256,
+         "Vote Failed: Map id outside Map Cycle"},
     };
     for (const Case& cs : cases) {
         m_game->setEnableMapVote(true);
@@ -169,6 +173,10 @@ TEST_F(VotesTest, RefusalsAreToldToTheVoterAlone) {
         EXPECT_TRUE(notices(b).empty()) << cs.what;
         EXPECT_EQ(m_game->getVoteBox(cs.kind, 1)->getVote(a), -1) << cs.what;
     }
+    // The last counter is still counted.
+    ASSERT_TRUE(m_game->handleVote(vd::c_voteMap, a, 255, 0, 0));
+    EXPECT_EQ(m_game->getMapVotes()[255], 1);
+    m_game->getVoteBox(vd::c_voteMap, 1)->stop();
     // Bots and unknown voters are not heard at all.
     vd::ai::AIMain ai;
     const int32_t bot = m_game->createUnspawnedAIPlayer("bot", 1);

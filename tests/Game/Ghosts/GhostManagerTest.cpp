@@ -619,16 +619,27 @@ TEST_F(ControlObjectTest, FullStatesFillTheSlotsUntilOneIsAcknowledgedThenDeltas
     }
 }
 
-TEST_F(ControlObjectTest, FiveDeltasFollowEachFullState) {
+// The count of deltas after each full state, as the console sets it; with none every update is a full state.
+TEST_F(ControlObjectTest, TheSetCountOfDeltasFollowsEachFullState) {
     ghosts.confirmCreation(c_id);
-    GhostManager::setNumDeltasPerBaseLine(5);
-    std::string kinds;
-    for (int i = 0; i < 13; ++i) {
-        const ParsedPart part = next();
-        kinds += part.delta ? 'd' : 'F';
-        driver.settleOldest(true);
+    struct Case {
+        int32_t deltas;
+        const char* kinds;
+    } cases[] = {{5, "FdddddFdddddF"}, {2, "FddFddFddFddF"}, {0, "FFFFFFFFFFFFF"}};
+    for (const Case& c : cases) {
+        GhostManager::setNumDeltasPerBaseLine(c.deltas);
+        // One full state under the new count, acknowledged, starts the pattern.
+        std::string kinds;
+        bool started = false;
+        while (kinds.size() < 13) {
+            const ParsedPart part = next();
+            driver.settleOldest(true);
+            if (!started && part.delta) continue;
+            started = true;
+            kinds += part.delta ? 'd' : 'F';
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.deltas;
     }
-    EXPECT_EQ(kinds, "FdddddFdddddF");
 }
 
 TEST_F(ControlObjectTest, AFullStateNeverOverwritesTheAcknowledgedSlot) {

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "Engine/Io/Net/SocketManager.h"
 #include "Engine/Io/Net/UDPSocket.h"
+#include "support/ScriptedCLibraryRandom.h"
 
 namespace udpsockettest {
 namespace {
@@ -317,15 +319,16 @@ TEST_F(UDPSocketTest, LossRatioIsClampedAndStoredAsPassPercent) {
     EXPECT_FLOAT_EQ(socket.getPacketLoss(), 0.0f);
     struct Case {
         float ratio, stored;
-    } cases[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f}};
+    } cases[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const Case& c : cases) {
         socket.setPacketLoss(c.ratio);
         EXPECT_FLOAT_EQ(socket.getPacketLoss(), c.stored) << c.ratio;
     }
 }
 
-// Draws the same rand() values the socket will draw and checks that exactly the datagrams with q not above the
-// pass percentage arrive.
+// Draws the same rand() values the socket will draw and checks that exactly the datagrams with q below the pass
+// percentage arrive.
 TEST_F(UDPSocketTest, LossSimulationDropsByTheDrawnValue) {
     std::unique_ptr<ISocket> receiver = loopbackSocket();
     ASSERT_TRUE(receiver);
@@ -344,7 +347,7 @@ TEST_F(UDPSocketTest, LossSimulationDropsByTheDrawnValue) {
         std::srand(4711);
         for (uint32_t i = 0; i < count; ++i) {
             const int q = c.pass < 99.9f ? std::rand() % 100 : 0;
-            if (float(q) <= c.pass) expected.insert(i);
+            if (float(q) < c.pass) expected.insert(i);
         }
         std::srand(4711);
         for (uint32_t i = 0; i < count; ++i) EXPECT_TRUE(sender->send(&i, sizeof(i)));
@@ -360,6 +363,31 @@ TEST_F(UDPSocketTest, LossSimulationDropsByTheDrawnValue) {
             arrived.insert(value);
         EXPECT_EQ(value, end);
         EXPECT_EQ(arrived, expected) << c.loss;
+    }
+}
+
+// Only a loss ratio that leaves 99.9 % or less passed draws, once a datagram, and the draw decides: a value not
+// below the pass percentage drops the datagram (which still reports sent), so at a ratio of 1 none passes.
+TEST_F(UDPSocketTest, EachDatagramDrawsOnceOnlyWhileSomeAreDropped) {
+    std::unique_ptr<ISocket> receiver = loopbackSocket();
+    ASSERT_TRUE(receiver);
+    struct Case {
+        float loss;
+        size_t draws;
+        uint32_t sent;
+    } cases[] = {
+        {0.0f, 0, 10}, {-1.0f, 0, 10}, {0.0005f, 0, 10}, {0.002f, 10, 10}, {0.5f, 10, 5}, {1.0f, 10, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ISocket> sender(m_manager->createSocketTo(textOf(receiver.get()), 0));
+        ASSERT_TRUE(sender);
+        auto* udp = static_cast<UDPSocket*>(sender.get());
+        udp->setPacketLoss(c.loss);
+        // 99 drops at any loss; 0 passes.
+        vdtest::ScriptedCLibraryRandom random{99, 0};
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_TRUE(sender->send(&i, sizeof(i))) << c.loss;
+        EXPECT_EQ(random.draws(), c.draws) << c.loss;
+        EXPECT_EQ(udp->getSentCount(), c.sent) << c.loss;
     }
 }
 
