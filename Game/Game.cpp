@@ -7,7 +7,6 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/IItemContainerObject.h"
 #include "Engine/World/IItemObject.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
@@ -167,13 +166,9 @@ uint32_t Game::getNumberOfTickets(int32_t team) const {
 
 namespace {
 
-// The item and the carrier's container, both answered; false when either is missing.
-bool itemAndContainer(orn2::world::IObject* item, orn2::world::IObject* carrier, orn2::world::IItemObject*& asItem,
-                      orn2::world::IItemContainerObject*& container) {
-    using namespace orn2::world;
-    asItem = item ? orn2::queryAs<IItemObject>(item, IID_IItemObject) : nullptr;
-    container = carrier ? orn2::queryAs<IItemContainerObject>(carrier, IID_IItemContainerObject) : nullptr;
-    return asItem && container;
+// The object as an item; null for none.
+orn2::world::IItemObject* itemOf(orn2::world::IObject* item) {
+    return item ? orn2::queryAs<orn2::world::IItemObject>(item, orn2::world::IID_IItemObject) : nullptr;
 }
 
 VDPlayer* playerById(int32_t playerId) {
@@ -182,16 +177,13 @@ VDPlayer* playerById(int32_t playerId) {
 
 }  // namespace
 
+// The item takes itself into, or out of, the carrier's item container; a carrier without one refuses it.
 void Game::handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) {
-    orn2::world::IItemObject* asItem = nullptr;
-    orn2::world::IItemContainerObject* container = nullptr;
-    if (itemAndContainer(item, carrier, asItem, container)) asItem->attachTo(player, container);
+    if (orn2::world::IItemObject* asItem = itemOf(item); asItem && carrier) asItem->attachTo(player, carrier);
 }
 
 void Game::handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) {
-    orn2::world::IItemObject* asItem = nullptr;
-    orn2::world::IItemContainerObject* container = nullptr;
-    if (itemAndContainer(item, carrier, asItem, container)) asItem->detach(player, container);
+    if (orn2::world::IItemObject* asItem = itemOf(item); asItem && carrier) asItem->detach(player, carrier);
 }
 
 void Game::setPlayerSpawnGroup(VDPlayer* player, int32_t group) {

@@ -80,11 +80,13 @@ public:
         if (iid == orn2::world::IID_IItemObject) return static_cast<orn2::world::IItemObject*>(this);
         return LoggedObject::queryInterface(iid);
     }
-    void attachTo(orn2::world::IPlayer* player, orn2::world::IItemContainerObject* container) override {
-        noted.push_back({"attach", player, container});
+    bool attachTo(orn2::world::IPlayer* player, orn2::world::IObject* carrier) override {
+        noted.push_back({"attach", player, carrier});
+        return true;
     }
-    void detach(orn2::world::IPlayer* player, orn2::world::IItemContainerObject* container) override {
-        noted.push_back({"detach", player, container});
+    bool detach(orn2::world::IPlayer* player, orn2::world::IObject* carrier) override {
+        noted.push_back({"detach", player, carrier});
+        return true;
     }
     void setOwnerId(int32_t) override {}
     int32_t getOwnerId() override { return -1; }
@@ -93,12 +95,12 @@ public:
     bool enable() override { return false; }
     void disable() override {}
     int32_t getItemIndex() override { return -1; }
-    bool isUsable() override { return false; }
+    bool isItem() override { return true; }
 
     struct Note {
         std::string what;
         orn2::world::IPlayer* player;
-        orn2::world::IItemContainerObject* container;
+        orn2::world::IObject* carrier;
     };
     std::vector<Note> noted;
 };
@@ -337,8 +339,8 @@ TEST_F(PlayerSpawnerTest, ARespawnMovesTheLivingSoldier) {
     EXPECT_FALSE(game->respawnPlayer(nullptr));
 }
 
-// The game's own pick-up and drop hand the item the player and the carrier's container; a carrier that holds no
-// items, or an object that is no item, changes nothing.
+// The game's own pick-up and drop hand the item the player and the carrier, whose container the item itself
+// looks for; an object that is no item changes nothing.
 TEST_F(PlayerSpawnerTest, ThePickUpAndDropOfTheGameGoThroughTheItem) {
     playertest::ClassTemplate plain{"plain", 37999};
     NotedItem item(&plain);
@@ -349,13 +351,14 @@ TEST_F(PlayerSpawnerTest, ThePickUpAndDropOfTheGameGoThroughTheItem) {
     game->handleDrop(&item, player, &carrier);
     game->handlePickup(&item, player, &nothing);
     game->handlePickup(&nothing, player, &carrier);
-    ASSERT_EQ(item.noted.size(), 2u);
+    ASSERT_EQ(item.noted.size(), 3u);
     EXPECT_EQ(item.noted[0].what, "attach");
     EXPECT_EQ(item.noted[1].what, "detach");
-    for (const NotedItem::Note& note : item.noted) {
-        EXPECT_EQ(note.player, player);
-        EXPECT_EQ(note.container, static_cast<orn2::world::IItemContainerObject*>(&carrier));
-    }
+    EXPECT_EQ(item.noted[2].what, "attach");
+    for (const NotedItem::Note& note : item.noted) EXPECT_EQ(note.player, player);
+    EXPECT_EQ(item.noted[0].carrier, &carrier);
+    EXPECT_EQ(item.noted[1].carrier, &carrier);
+    EXPECT_EQ(item.noted[2].carrier, &nothing);
 }
 
 // The game's player operations by id: the chosen group and the soldier template are stored, an unknown id is
