@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace soldiermotiontest {
@@ -26,20 +25,6 @@ using namespace std::chrono_literals;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
-using kesk::orn2::animationTools::AnimationStateMachine;
-
-// The client's own state machine with the sample level's states in their order, which a soldier's states index.
-class ClientStates {
-public:
-    ClientStates() {
-        AnimationStateMachine::init();
-        std::ifstream script(std::string(VD_SOURCE_DIR) + "/data/vd2740/levels/sample/animations/animationstates.con");
-        const std::string command = "AnimationStateMachine.createState ";
-        for (std::string line; std::getline(script, line);)
-            if (line.rfind(command, 0) == 0) AnimationStateMachine::getInstance()->createState(line.substr(command.size()));
-    }
-    ~ClientStates() { AnimationStateMachine::destroy(); }
-};
 
 // The sample soldier made a body: mobile, colliding, with the crate's box for the ground to hold, and sent to every
 // client; one placed 12 above the sample level's ground at 500/500.
@@ -60,7 +45,7 @@ TEST_F(SoldierMotionTest, ASoldierPlacedAboveTheGroundComesDownAndStays) {
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    ClientStates states;
+    vdtest::SampleLevelStates states;
 
     vdtest::GameTestClient joined;
     ASSERT_TRUE(joined.open(gamePort));

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace soldiersandvehiclepartsonthewiretest {
@@ -24,18 +24,6 @@ using namespace std::chrono_literals;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
-using kesk::orn2::animationTools::AnimationStateMachine;
-
-// The client's own state machine, with as many states as the sample level's, which a soldier's states index.
-class ClientStates {
-public:
-    ClientStates() {
-        AnimationStateMachine::init();
-        for (const char* name : {"Lb_Stand", "Lb_Crouch", "Ub_Fire", "Idle_Look"})
-            AnimationStateMachine::getInstance()->createState(name);
-    }
-    ~ClientStates() { AnimationStateMachine::destroy(); }
-};
 
 // The start-up script makes one template of each class under an info sent to every client, and places one object
 // of each, in this order.
@@ -43,6 +31,7 @@ const char* const c_script =
     "NetworkableInfo.createNewInfo WireInfo\n"
     "NetworkableInfo.setBasePriority -1\n"
     "ObjectTemplate.create VDSoldier wire_soldier\n"
+    "ObjectTemplate.createSkeleton Skeletons/soldier.ske\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
     "ObjectTemplate.create PlayerControlObject wire_vehicle\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
@@ -82,7 +71,7 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    ClientStates states;
+    vdtest::SampleLevelStates states;
 
     for (int client = 0; client < 2; ++client) {
         SCOPED_TRACE(client == 0 ? "the first client" : "the second");
