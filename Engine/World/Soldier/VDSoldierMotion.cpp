@@ -22,7 +22,6 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
-#include "Engine/World/Physics/ResponsePhysics.h"
 #include "Engine/World/SimpleObjectGame.h"
 #include "Engine/World/Soldier/ISeatLookLimits.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
@@ -614,9 +613,9 @@ void VDSoldier::pushBody(IPhysicsNode& node, Vec3& velocity, float jump, uint32_
     const SoldierMotion& m = *m_motion;
     node.setGravityModifier(1.0f);
     if (jump == 0.0f) {
-        auto* response = dynamic_cast<ResponsePhysics*>(responseOf(this));
-        if (response && response->getContactCount() == 0)
-            node.addForceAtRelativePoint(Vec3(), scale(velocity, 0.75f));
+        // In the air: no ground contact in the last collision pass. The response component's own count is used
+        // up by its friction step before the input comes, so it would read as airborne on the ground too.
+        if (!(m.stateBits & c_ssbGroundContact)) node.addForceAtRelativePoint(Vec3(), scale(velocity, 0.75f));
     } else {
         Vec3 horizontal(velocity.x, 0.0f, velocity.z);
         horizontal.normalize();
@@ -762,9 +761,12 @@ void VDSoldier::setMovementInput(int8_t forward, int8_t strafe) {
     m_motion->strafeByte = strafe;
 }
 
+// A channel that never took a state (a soldier made without a skeleton) reads as absent, as the networkable cannot
+// send an instance without one.
 animationTools::AnimationStateInstance* VDSoldier::getAnimationChannel(int32_t channelNumber) {
     if (channelNumber != SCLowerBody && channelNumber != SCUpperBody) return nullptr;
-    return &channel(static_cast<SoldierChannel>(channelNumber));
+    AnimationStateInstance& instance = channel(static_cast<SoldierChannel>(channelNumber));
+    return instance.getStateIndex() < 0 ? nullptr : &instance;
 }
 
 }  // namespace kesk::orn2::world
