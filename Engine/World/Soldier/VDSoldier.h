@@ -220,6 +220,12 @@ public:
     // The tick: the position ring, the body's alignment, landings, the eye camera, the skeleton refresh, the
     // repair hold, the explosion reaction, swimming, the fall push, the period entries and the soldier clock.
     void update(float dt, uint32_t updateFlags) override;
+    // The contact's ground part: the best ground normal of the tick for the friction step and the ground-contact
+    // bit. Seam: the soldier's other contact reactions (the killing material, obstacles, ladders, carriers, the
+    // explosion landing) come with the soldier's damage and contact work, around these steps.
+    using SimpleObject::handleCollision;
+    bool handleCollision(IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,
+                         int32_t material, int32_t otherMaterial) override;
     // The object's input: the controlling player's record for one tick.
     void handleInput(const vd::PlayerInput& input) override;
     void handleInput(IPlayer* player, const vd::PlayerInput& input, float dt);

@@ -82,8 +82,8 @@ private:
 };
 
 // Holding forward from rest, the body's speed along its facing follows the ramp of the forward byte through the
-// friction step: it rises while the byte rises to full over seven ticks, settles at 6 units a second, and the body
-// stays on the ground.
+// friction step, which takes its limits from the ground normal of the soldier's own contact handling: it rises while
+// the byte rises to full over seven ticks, settles at 6 units a second, and the body stays on the ground.
 TEST_F(SoldierWalkTest, HoldingForwardFollowsTheRampedSpeed) {
     VDSoldier* soldier = stand();
     ASSERT_NE(soldier, nullptr);
@@ -93,15 +93,9 @@ TEST_F(SoldierWalkTest, HoldingForwardFollowsTheRampedSpeed) {
     forward.setPresent(io::c_PIThrottle, true);
     forward.m_values[io::c_PIThrottle] = 1.0f;
 
-    auto* response = kesk::orn2::queryAs<world::IResponsePhysics>(soldier->m_responsePhysics, world::IID_IResponsePhysics);
-    ASSERT_NE(response, nullptr);
     std::vector<float> speeds;
     for (int i = 0; i < 45; ++i) {
-        // In place of the soldier's contact handling: it stands on the flat ground.
-        soldier->motion().stateBits |= world::c_ssbGroundContact;
-        soldier->motion().groundNormal = Vec3(0.0f, 1.0f, 0.0f);
         soldier->handleInput(nullptr, forward, testsupport::VehicleWorld::c_tick);
-        response->setSoldierNormal(Vec3(0.0f, 1.0f, 0.0f));
         ground.tick();
         speeds.push_back(node->getVelocity().z);
     }
@@ -112,6 +106,7 @@ TEST_F(SoldierWalkTest, HoldingForwardFollowsTheRampedSpeed) {
     EXPECT_NEAR(node->getVelocity().x, 0.0f, 1e-3f) << "along its facing only";
     EXPECT_NEAR(soldier->getPosition().y, 10.9f, 0.1f) << "on the ground";
     EXPECT_GT(soldier->getPosition().z, 4.0f);
+    EXPECT_EQ(soldier->getNetworkStateBits() & 0x4F, 0x41) << "walking forward with the ground's contact";
 }
 
 }  // namespace

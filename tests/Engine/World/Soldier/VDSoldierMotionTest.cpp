@@ -49,7 +49,9 @@ public:
     }
     void setSurfaceVelocity(const Vec3& v) override { surface = v; }
     const Vec3& getSurfaceVelocity() override { return surface; }
+    void setSoldierNormal(const Vec3& n) override { soldierNormal = n; }
     Vec3 surface;
+    Vec3 soldierNormal;
 };
 
 class FakeWeapon final : public ISoldierWeapon {
@@ -453,6 +455,34 @@ TEST_F(VDSoldierMotionTest, AThrowSoonAfterABlastPlaysTheExplosionReaction) {
         node.velocity = c.velocity;
         s->update(c_tick, 0);
         EXPECT_EQ(lowerBodyName(), c.state);
+    }
+}
+
+// A contact keeps the tick's most upright normal for the friction and marks ground contact when that normal is not
+// too steep, but water is no ground.
+TEST_F(VDSoldierMotionTest, AContactKeepsTheMostUprightNormalAndMarksTheGround) {
+    struct Case {
+        float storedY;
+        float givenY;
+        int32_t otherMaterial;
+        float keptY;
+        bool ground;
+    } cases[] = {
+        {0.0f, 1.0f, 0, 1.0f, true}, {0.0f, 1.0f, 1, 1.0f, false}, {0.0f, 0.05f, 0, 0.05f, false},
+        {0.9f, 0.5f, 0, 0.9f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedY) + " then " + std::to_string(c.givenY));
+        s->motion().stateBits = 0;
+        s->motion().groundNormal = Vec3(0.0f, c.storedY, std::sqrt(1.0f - c.storedY * c.storedY));
+        response.soldierNormal = Vec3();
+        s->motion().normalFromTerrain = false;
+        const Vec3 given(0.0f, c.givenY, std::sqrt(1.0f - c.givenY * c.givenY));
+        EXPECT_TRUE(s->handleCollision(nullptr, Vec3(0.0f, -1.0f, 0.0f), given, Vec3(), 0, c.otherMaterial));
+        EXPECT_FLOAT_EQ(s->motion().groundNormal.y, c.keptY);
+        EXPECT_EQ((s->motion().stateBits & c_ssbGroundContact) != 0, c.ground);
+        EXPECT_EQ(response.soldierNormal.y, c.keptY == c.givenY ? c.givenY : 0.0f) << "the friction's normal";
+        EXPECT_EQ(s->motion().normalFromTerrain, c.keptY == c.givenY) << "the terrain gave the kept normal";
     }
 }
 
