@@ -168,6 +168,17 @@ TEST_F(VDSoldierMotionTest, TheInputBytesRampUpAndFallBack) {
     EXPECT_EQ(s->motion().strafeByte, 20);
 }
 
+// The player's input reaches the soldier as any controlled object's, for one tick.
+TEST_F(VDSoldierMotionTest, TheObjectsInputIsOneTickOfTheSoldiers) {
+    IObject* asObject = s;
+    asObject->handleInput(record({{in::c_PIMouseLookX, -2.0f}}));
+    EXPECT_FLOAT_EQ(s->getTurnAngle(), 2.0f) << "a tick's turn is the look value";
+    EXPECT_EQ(s->getPlayerInput().m_values[in::c_PIMouseLookX], -2.0f) << "the record is kept as handed in";
+    asObject->handleInput(record({{in::c_PIThrottle, 1.0f}}));
+    EXPECT_EQ(s->motion().forwardByte, 20);
+    EXPECT_FLOAT_EQ(s->getTurnAngle(), 0.0f) << "the moving body takes the head's turn in";
+}
+
 // At full bytes the walking velocity follows the stance's speeds, the walk factor on foot only, and the sum of
 // forward and strafe is held to the forward (or, without forward, the backward) speed.
 TEST_F(VDSoldierMotionTest, TheWalkingSpeedFollowsStanceWalkAndCap) {
