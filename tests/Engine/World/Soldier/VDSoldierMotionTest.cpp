@@ -85,9 +85,19 @@ class ArmedSoldier final : public VDSoldier {
 public:
     using VDSoldier::VDSoldier;
     FakeWeapon* weapon = nullptr;
+    // What its active kit parts offer for the body's channels.
+    int32_t kitParts = 0;
+    std::string kitLower;
+    std::string kitUpper;
 
 protected:
     ISoldierWeapon* getActiveWeapon() override { return weapon; }
+    int32_t getActiveKitPartCount() override { return kitParts; }
+    uint32_t getKitPartAnims(uint32_t, uint16_t, std::string& lower, std::string& upper) override {
+        lower = kitLower;
+        upper = kitUpper;
+        return (kitLower.empty() ? 0u : 1u) | (kitUpper.empty() ? 0u : 2u);
+    }
 };
 
 class VDSoldierMotionTest : public SoldierFixture {
@@ -96,6 +106,11 @@ protected:
         states.add(vdtest::FakeState{"Lb_Run"}).add(vdtest::FakeState{"Ub_Run"});
         states.add(vdtest::FakeState{"Lb_Crouch", 0x20}).add(vdtest::FakeState{"Lb_Lie", 0x40});
         states.add(vdtest::FakeState{"Lb_CrouchLie", 0x60});
+        vdtest::FakeState shaking{"Lb_Shaking"};
+        shaking.shakePitch = 3.0f;
+        vdtest::FakeState hit{"HitShake"};
+        hit.shakePitch = 2.0f;
+        states.add(shaking).add(hit).add(vdtest::FakeState{"Lb_Glide"}).add(vdtest::FakeState{"Ub_Glide"});
         for (const char* name : {"Lb_Run", "Ub_Run", "Lb_Crouch", "Lb_Lie", "Lb_CrouchLie"})
             states.machine().getState(vdtest::FakeStateMachine::index(name))->setSpeed(1.0f, 1.0f, 1.0f);
         for (const char* move : {"StandToCrouch", "LieToCrouch", "CrouchToLie", "LieToStand", "RunStandToLie",
@@ -495,6 +510,72 @@ TEST_F(VDSoldierMotionTest, AContactKeepsTheMostUprightNormalAndMarksTheGround) 
         EXPECT_EQ(response.soldierNormal.y, c.keptY == c.givenY ? c.givenY : 0.0f) << "the friction's normal";
         EXPECT_EQ(s->motion().normalFromTerrain, c.keptY == c.givenY) << "the terrain gave the kept normal";
     }
+}
+
+// A kit part's override saves the state it replaces and gives it back in the first tick no part overrides.
+TEST_F(VDSoldierMotionTest, AKitPartOverrideSavesAndRestoresTheBodysStates) {
+    const int32_t run = s->getAnimationState(SCLowerBody);
+    s->kitParts = 1;
+    s->kitLower = "Lb_Glide";
+    s->update(c_tick, 0);
+    EXPECT_EQ(lowerBodyName(), "Lb_Glide");
+    EXPECT_EQ(s->motion().savedLowerState, run);
+    EXPECT_EQ(s->motion().savedUpperState, -1) << "the upper body was not overridden";
+    s->update(c_tick, 0);
+    EXPECT_EQ(s->motion().savedLowerState, run) << "the first saved state is kept";
+    s->kitLower.clear();
+    s->update(c_tick, 0);
+    EXPECT_EQ(s->getAnimationState(SCLowerBody), run);
+    EXPECT_EQ(s->motion().savedLowerState, -1);
+}
+
+// A repair status that stops changing is held for a second and then cleared with the shown value.
+TEST_F(VDSoldierMotionTest, ARepairStatusIsHeldForASecond) {
+    s->motion().repairStatus = 0.5f;
+    s->update(c_tick, 0);
+    EXPECT_EQ(s->motion().shownRepairStatus, 0.5f);
+    int32_t ticks = 0;
+    while (s->motion().repairStatus != -1.0f && ticks < 100) {
+        s->update(c_tick, 0);
+        ++ticks;
+    }
+    // Thirty steps of a thirtieth, as floats, take the hold of 1.0 just below 0.
+    EXPECT_EQ(ticks, 30);
+    EXPECT_EQ(s->motion().shownRepairStatus, -1.0f);
+}
+
+// A dead body thrown backward turns its forward axis against the flight; its walking motion stops.
+TEST_F(VDSoldierMotionTest, ADeadBodyThrownBackwardFacesAwayFromItsFlight) {
+    s->setDead(true);
+    response.surface = Vec3(3.0f, -1.0f, 2.0f);
+    node.velocity = Vec3(0.0f, 0.0f, -10.0f);
+    s->update(c_tick, 0);
+    EXPECT_EQ(lowerBodyName(), "Lb_ExplosionBackward");
+    EXPECT_NEAR(s->getTransform().row(2).z, 1.0f, 1e-5f) << "against the flight along -z";
+    EXPECT_EQ(response.surface, Vec3(0.0f, -1.0f, 0.0f));
+    const float clock = static_cast<float>(s->motion().periods.getClock());
+    s->update(c_tick, 0);
+    EXPECT_EQ(s->motion().periods.getClock(), clock) << "a dead soldier's clock stands";
+}
+
+// With the shake factor 0 the lower body's shake adds nothing, while the camera channel's hit shake still shakes.
+TEST_F(VDSoldierMotionTest, TheShakeFactorScalesOnlyTheLowerBodysShake) {
+    vdtest::RestoreGlobal keep(soldierSettings.cameraShakeFactor, 0.0f);
+    const auto shaken = [&] {
+        bool moved = false;
+        for (int i = 0; i < 10; ++i) {
+            s->buildCameraShakeTransform(0.05f);
+            const Mat4& m = s->getCameraMatrix();
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    moved = moved || std::fabs(m.m[r][c] - Mat4::identity().m[r][c]) > 1e-6f;
+        }
+        return moved;
+    };
+    lowerBody("Lb_Shaking");
+    EXPECT_FALSE(shaken());
+    s->startCameraShake(2);
+    EXPECT_TRUE(shaken());
 }
 
 // The tracked ids keep each id once.
