@@ -103,7 +103,7 @@ TEST_F(AIObjectTest, ATemplatesAINameGivesObjectsTheirAIObjectOnAnAILevelOnly) {
         ASSERT_NE(object, nullptr);
         AIObject* made = AIWorld::ai(object);
         EXPECT_EQ(made != nullptr, c.gets);
-        if (made) EXPECT_EQ(made->getOwner(), object);
+        if (made) { EXPECT_EQ(made->getOwner(), object); }
         EXPECT_TRUE(log.empty()) << "a name the AI does not know is passed over silently";
     }
 }

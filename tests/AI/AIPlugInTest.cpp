@@ -211,7 +211,7 @@ TEST_F(AIPlugInTest, ASoldierInAVehicleKnowsItAndTheVehicleKnowsItsDriver) {
 
 class FakeWeapon final : public Weapon {
 public:
-    explicit FakeWeapon(float lastFired) : lastFired(lastFired) {}
+    explicit FakeWeapon(float fired) : lastFired(fired) {}
     float getLastFireTime() const override { return lastFired; }
     float getNoiseRadius() const override { return 50.0f; }
     void setAimDeviation(float, float, float) override {}

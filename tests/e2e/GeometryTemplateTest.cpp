@@ -104,8 +104,12 @@ TEST(GeometryTemplateTest, HostingTheSampleLevelReadsTheCrateMeshOnce) {
                                 std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
     install.write("mods/vd2740/settings/serverautoexec.con", "quit\n");
     const std::filesystem::path folder = install.root() / "standardmesh";
+#ifdef VD_MKMESH
     const std::string mesh = std::string(VD_MKMESH) + " '" + (folder / "crate.sm").string() + "'";
     ASSERT_EQ(std::system((mesh + " > /dev/null").c_str()), 0) << mesh;
+#else
+    FAIL() << "built without the mesh tool";
+#endif
     OpenedFiles opened(folder);
     ASSERT_TRUE(opened.watching());
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);

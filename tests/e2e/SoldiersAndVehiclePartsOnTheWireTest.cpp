@@ -25,8 +25,9 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
 
-// The start-up script makes one template of each class under an info sent to every client, and places one object
-// of each, in this order.
+// The start-up script puts the sample level's soldier and one new template of each other class under an info sent
+// to every client, and places one object of each, in this order. The timer's limit is far off, so its progress
+// stays at its start.
 const char* const c_script =
     "NetworkableInfo.createNewInfo WireInfo\n"
     "NetworkableInfo.setBasePriority -1\n"
@@ -37,6 +38,7 @@ const char* const c_script =
     "ObjectTemplate.networkableInfo WireInfo\n"
     "ObjectTemplate.create TimerObjectiveTemplate wire_timer\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
+    "ObjectTemplate.timeLimit 100000\n"
     "ObjectTemplate.create Spring wire_wheel\n"
     "ObjectTemplate.networkableInfo WireInfo\n"
     "game.spawnObjectAt wire_soldier 500/20/500 0/0/0\n"
@@ -108,7 +110,7 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
         const world::ObjectiveRecord* progress = timer->getRingEntry(timer->getNewestIndex());
         ASSERT_NE(progress, nullptr);
         EXPECT_NEAR(progress->position.x, 520.0f, 0.01f);
-        // No progress of a stand-in's, in the field's steps of 2/31 over -1 to 1: the nearest is -1/31.
+        // No progress yet, in the field's steps of 2/31 over -1 to 1: the nearest is -1/31.
         EXPECT_NEAR(progress->progress, -1.0f / 31.0f, 1e-6f);
         const world::VDSoldierRecord* at = soldier->getRingEntry(soldier->getNewestIndex());
         ASSERT_NE(at, nullptr);

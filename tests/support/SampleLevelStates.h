@@ -1,5 +1,8 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Engine/Animation/AnimationStateMachine.h"
@@ -14,9 +17,17 @@ public:
         using kesk::orn2::animationTools::AnimationStateMachine;
         AnimationStateMachine::init();
         std::ifstream script(std::string(VD_SOURCE_DIR) + "/data/vd2740/levels/sample/animations/animationstates.con");
-        const std::string command = "AnimationStateMachine.createState ";
-        for (std::string line; std::getline(script, line);)
-            if (line.rfind(command, 0) == 0) AnimationStateMachine::getInstance()->createState(line.substr(command.size()));
+        EXPECT_TRUE(script.good());
+        // A copied state counts as one more; its name does not matter here.
+        int copies = 0;
+        for (std::string line; std::getline(script, line);) {
+            std::istringstream words(line);
+            std::string command, name;
+            words >> command >> name;
+            if (command == "AnimationStateMachine.createState") AnimationStateMachine::getInstance()->createState(name);
+            if (command == "AnimationStateMachine.copyState")
+                AnimationStateMachine::getInstance()->createState("copy" + std::to_string(++copies));
+        }
     }
     ~SampleLevelStates() { kesk::orn2::animationTools::AnimationStateMachine::destroy(); }
     SampleLevelStates(const SampleLevelStates&) = delete;

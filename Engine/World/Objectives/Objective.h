@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/IObjectiveReplication.h"
 #include "Engine/World/ScoreManagerTypes.h"
 #include "Engine/World/SimpleObject.h"
 
@@ -52,7 +53,7 @@ private:
 // A goal of the objective mode: spawned by an object spawner, it watches the world each tick while a round is
 // played and, once its evaluation succeeds and its delay has passed, grants its award. On a client the progress
 // the server sends decides instead.
-class Objective : public SimpleObject {
+class Objective : public SimpleObject, public IObjectiveReplication {
 public:
     explicit Objective(ObjectiveTemplate* objectTemplate);
 
@@ -66,7 +67,7 @@ public:
     virtual void onAccomplished() = 0;
     virtual void grantAward() = 0;
     virtual bool hasTargetObject() { return false; }
-    virtual float getProgress() = 0;
+    float getProgress() override = 0;
     // Once the delay counted from the accomplishing tick is strictly above the template's delay.
     virtual bool isAccomplished() { return m_delayTimer > m_objectiveDelay; }
 
@@ -74,7 +75,7 @@ public:
     int32_t getTeam() const { return m_team; }
     float getDelayTimer() const { return m_delayTimer; }
     // A client's networkable stores the progress received.
-    void setProgress(float progress) { m_progress = progress; }
+    void setProgress(float progress) override { m_progress = progress; }
 
 protected:
     ~Objective() override;

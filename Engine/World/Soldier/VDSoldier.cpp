@@ -63,7 +63,8 @@ uint32_t viewModifierWord(float value) { return std::bit_cast<uint32_t>(value); 
 
 void setKitPartsDisabled(IObject* first, bool disabledOn) {
     for (IObject* object = first; object; object = object->m_nextSibling) {
-        if (isKitPart(object)) object->setFlags(disabledOn ? disabled : 0, disabledOn ? 0 : disabled);
+        if (isKitPart(object))
+            object->setFlags(disabledOn ? uint32_t{disabled} : 0u, disabledOn ? 0u : uint32_t{disabled});
         setKitPartsDisabled(object->getFirstChild(), disabledOn);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectiveReplication.h"
 #include "Engine/World/Objectives/IStrategicObjectives.h"
 #include "Engine/World/Objectives/ObjectiveManager.h"
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
@@ -173,10 +174,13 @@ TEST_F(ObjectiveTest, AClientFollowsTheProgressReceived) {
     EXPECT_EQ(objectiveManager->getObjectives(), (std::vector<Objective*>{objective}));
     objective->update(1.0f, 0);
     EXPECT_FALSE(objective->hasBeenAccomplished());
-    objective->setProgress(0.99f);
+    // The progress arrives through the view the objective's networkable has of it.
+    IObjectiveReplication* received = objectiveReplicationOf(objective);
+    ASSERT_NE(received, nullptr);
+    received->setProgress(0.99f);
     objective->update(1.0f, 0);
     EXPECT_FALSE(objective->hasBeenAccomplished());
-    objective->setProgress(1.0f);
+    received->setProgress(1.0f);
     objective->update(1.0f, 0);
     EXPECT_TRUE(objective->hasBeenAccomplished());
     EXPECT_TRUE(game.calls.empty());
@@ -244,8 +248,8 @@ TEST_F(ObjectiveTest, TheAndCompositeWaitsForEveryChild) {
         const bool wasRunning = all->getDelayTimer() > 0.0f;
         all->update(1.0f, 0);
         if (!wasRunning && all->getDelayTimer() > 0.0f) evaluated.push_back(tick);
-        if (tick == 1) EXPECT_FLOAT_EQ(all->getProgress(), (0.5f + 0.25f) / 2.0f);
-        if (tick == 6) EXPECT_FALSE(all->hasBeenAccomplished()) << "slow passed in tick 5 but is in its delay";
+        if (tick == 1) { EXPECT_FLOAT_EQ(all->getProgress(), (0.5f + 0.25f) / 2.0f); }
+        if (tick == 6) { EXPECT_FALSE(all->hasBeenAccomplished()) << "slow passed in tick 5 but is in its delay"; }
     }
     // slow is passed in tick 5 and paid in tick 8 (delay 2); the composite then passes in tick 8, pays in tick 9.
     EXPECT_EQ(evaluated, (std::vector<int32_t>{8}));

@@ -61,7 +61,7 @@ protected:
         EXPECT_EQ(run("ObjectTemplate.create VDSoldier " + name), name);
         auto* t = dynamic_cast<VDSoldierTemplate*>(manager->getTemplate(name));
         EXPECT_NE(t, nullptr) << name;
-        if (withSkeleton) EXPECT_EQ(run("ObjectTemplate.createSkeleton soldier.ske"), "");
+        if (withSkeleton) { EXPECT_EQ(run("ObjectTemplate.createSkeleton soldier.ske"), ""); }
         runAll(lines);
         return t;
     }

@@ -43,7 +43,7 @@ TEST_F(VDSoldierTemplateTest, TheCommandsReadTheirDefaultsAndSetTheTemplate) {
     for (const ConsoleObject* command : objTemplVDConsoleObjects()) {
         GameTemplateFamily family = GTFCount;
         int32_t row = 0;
-        if (gameTemplateCommandPlace(command, family, row) && family == GTFSoldier) EXPECT_EQ(row, ++rows);
+        if (gameTemplateCommandPlace(command, family, row) && family == GTFSoldier) { EXPECT_EQ(row, ++rows); }
     }
     EXPECT_EQ(rows, 32);
 
@@ -77,7 +77,7 @@ TEST_F(VDSoldierTemplateTest, TheCommandsReadTheirDefaultsAndSetTheTemplate) {
     EXPECT_EQ(run("ObjectTemplate.id"), std::to_string(t->getId()));
     for (const Property& p : properties) {
         const std::string read = "ObjectTemplate." + std::string(p.name);
-        if (std::string(p.name) != "id") EXPECT_EQ(run(read), p.initial) << p.name;
+        if (std::string(p.name) != "id") { EXPECT_EQ(run(read), p.initial) << p.name; }
         EXPECT_EQ(run(read + " " + p.set), "") << p.name;
         EXPECT_EQ(run(read), p.set) << p.name;
     }
