@@ -218,7 +218,9 @@ TEST_F(VDSoldierMotionTest, TheWalkingSpeedFollowsStanceWalkAndCap) {
         tick(record({{in::c_PIThrottle, c.forward}, {in::c_PIYaw, c.strafe}, {in::c_PIWalk, c.walk ? 1.0f : 0.0f}}),
              7);
         EXPECT_NEAR(length(response.surface), c.speed, 1e-4f);
-        if (c.strafe == 0.0f) EXPECT_NEAR(response.surface.z, c.forward > 0 ? c.speed : -c.speed, 1e-4f);
+        if (c.strafe == 0.0f) {
+            EXPECT_NEAR(response.surface.z, c.forward > 0 ? c.speed : -c.speed, 1e-4f);
+        }
     }
 }
 
