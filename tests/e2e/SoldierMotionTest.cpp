@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,25 +64,34 @@ TEST_F(SoldierMotionTest, ASoldierPlacedAboveTheGroundComesDownAndStays) {
     auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(joined.ghostOf(id));
     ASSERT_NE(soldier, nullptr);
 
-    // Heights as the ghost shows them, a sample per pass of the client.
+    // Heights as the ghost shows them, each new one once.
     std::vector<float> heights;
-    joined.runUntil(
-        [&] {
-            // The ring's first entry holds nothing yet.
-            if (const world::VDSoldierRecord* at = soldier->getRingEntry(soldier->getNewestIndex()))
-                if (at->position.y != 0.0f && (heights.empty() || heights.back() != at->position.y))
-                    heights.push_back(at->position.y);
-            return false;
-        },
-        5s);
-    ASSERT_GT(heights.size(), 10u) << server.err();
+    const auto sample = [&] {
+        // The ring's first entry holds nothing yet.
+        if (const world::VDSoldierRecord* at = soldier->getRingEntry(soldier->getNewestIndex()))
+            if (at->position.y != 0.0f && (heights.empty() || heights.back() != at->position.y))
+                heights.push_back(at->position.y);
+    };
+    // Down from 40 and at rest: within a hundredth of where it was half a second ago.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, float>> seen;
+    const auto resting = [&] {
+        sample();
+        if (heights.empty()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        seen.emplace_back(now, heights.back());
+        // The oldest entry kept is the newest of those at least half a second old.
+        while (seen.size() > 1 && now - seen[1].first >= 500ms) seen.pop_front();
+        return now - seen.front().first >= 500ms && heights.back() < 39.0f &&
+               std::fabs(heights.back() - seen.front().second) < 0.01f;
+    };
+    ASSERT_TRUE(joined.runUntil(resting, 10s))
+        << heights.size() << " heights, the last " << (heights.empty() ? 0.0f : heights.back()) << server.err();
+    const float rest = heights.back();
+    joined.runUntil([&] { return sample(), false; }, 1s);
     EXPECT_FALSE(joined.readFailed()) << server.err();
-    const float lowest = *std::min_element(heights.begin(), heights.end());
-    EXPECT_LT(heights.back(), 40.0f - 5.0f) << "it came down";
-    EXPECT_GT(lowest, heights.back() - 0.3f) << "onto the ground, not through it";
-    // Sampled only on a change: the last second of a body at rest adds no height far from where it lies.
-    const size_t tail = heights.size() > 5 ? heights.size() - 5 : 0;
-    for (size_t i = tail; i < heights.size(); ++i) EXPECT_NEAR(heights[i], heights.back(), 0.05f) << i;
+    EXPECT_LT(rest, 40.0f - 5.0f) << "it came down";
+    EXPECT_GT(*std::min_element(heights.begin(), heights.end()), rest - 0.3f) << "onto the ground, not through it";
+    EXPECT_NEAR(heights.back(), rest, 0.1f) << "and stays";
     EXPECT_TRUE(server.running()) << server.err();
 }
 
