@@ -5,6 +5,7 @@
 
 #include "Engine/Animation/BoneNameTable.h"
 #include "Engine/Animation/Skeleton.h"
+#include "Engine/Core/IFileManager.h"
 #include "Engine/Core/IFileSystem.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StreamHolder.h"
@@ -60,10 +61,23 @@ bool writeBuiltFile(const char* command, const std::string& fileName, const File
                             << ": it must be relative and without \"..\"";
         return false;
     }
-    io::StreamHolder file;
-    if (!file.open(path, io::FDCreateAlways, io::FAWrite, 0)) return false;
-    const std::string& data = bytes.bytes();
-    return file.write(data.data(), static_cast<uint32_t>(data.size())) == data.size();
+    io::IFileManager* files = io::fileManager;
+    if (!files) return false;
+    // Written beside the file and put in its place once whole, so a failed write leaves the old file as it was.
+    const std::string temporary = path + ".tmp";
+    files->deleteFile(temporary);
+    bool written = false;
+    {
+        io::StreamHolder file;
+        if (!file.open(temporary, io::FDCreateAlways, io::FAWrite, 0)) return false;
+        const std::string& data = bytes.bytes();
+        written = file.write(data.data(), static_cast<uint32_t>(data.size())) == data.size();
+    }
+    if (!written || !files->moveFile(temporary, path)) {
+        files->deleteFile(temporary);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

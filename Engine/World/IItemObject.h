@@ -5,7 +5,7 @@
 
 namespace kesk::orn2::world {
 
-class IItemContainerObject;
+class IObject;
 class IPlayer;
 
 constexpr uint32_t IID_IItemObject = 50332;
@@ -14,9 +14,10 @@ constexpr uint32_t IID_IItemObject = 50332;
 // and puts it away by disabling it.
 class IItemObject : public IBase {
 public:
-    // Owner id := the player's id, then the container records the item in its slot.
-    virtual void attachTo(IPlayer* player, IItemContainerObject* container) = 0;
-    virtual void detach(IPlayer* player, IItemContainerObject* container) = 0;
+    // Owner id := the player's id, then the carrier's item container takes the item into its slot; false when the
+    // carrier has no container or refuses.
+    virtual bool attachTo(IPlayer* player, IObject* carrier) = 0;
+    virtual bool detach(IPlayer* player, IObject* carrier) = 0;
     virtual void setOwnerId(int32_t playerId) = 0;
     virtual int32_t getOwnerId() = 0;
     virtual void setItemType(int32_t type) = 0;
@@ -26,7 +27,7 @@ public:
     virtual void disable() = 0;
     // The slot its template names; -1 for none.
     virtual int32_t getItemIndex() = 0;
-    virtual bool isUsable() = 0;
+    virtual bool isItem() = 0;
 
 protected:
     ~IItemObject() override = default;

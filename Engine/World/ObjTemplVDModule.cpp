@@ -6,7 +6,13 @@
 #include "Engine/Io/Console/ConsoleQueries.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/World/AnimatedBundleTemplate.h"
+#include "Engine/World/AreaObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/Kits/ActiveKitPart.h"
+#include "Engine/World/Kits/FlagStandIn.h"
+#include "Engine/World/Kits/ItemTemplate.h"
+#include "Engine/World/Kits/KitPart.h"
+#include "Engine/World/Kits/KitTemplate.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/Objectives/ControlPointTemplate.h"
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
@@ -26,20 +32,13 @@ namespace {
 template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
-using ItemStandIn = BundleKind<CID_ItemTemplate>;
-using KitStandIn = BundleKind<CID_KitTemplate, CID_ItemTemplate>;
-using AnimatedBundleStandIn = BundleKind<CID_AnimatedBundleTemplate>;
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
-using FlagStandIn = BundleKind<CID_FlagTemplate, CID_ItemTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
 using ObjectSpawnerStandIn = StandInTemplate<CID_ObjectSpawnerTemplate, CID_SimpleObjectTemplate>;
 using SeatObjectStandIn = BundleKind<CID_SeatObjectTemplate>;
-using KitPartStandIn = BundleKind<CID_KitPartTemplate>;
-using ActiveKitPartStandIn = BundleKind<CID_ActiveKitPartTemplate, CID_KitPartTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 using ObstacleStandIn = BundleKind<CID_ObstacleTemplate>;
-using AreaObjectStandIn = BundleKind<CID_AreaObjectTemplate>;
 
 struct ClassRecord {
     uint32_t classId;
@@ -49,8 +48,8 @@ struct ClassRecord {
 
 // The order the class manager is told them in.
 const ClassRecord c_classes[] = {
-    {CID_ItemTemplate, "kesk.orn2.world.ObjectTemplate.Item", &ItemStandIn::create},
-    {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitStandIn::create},
+    {CID_ItemTemplate, "kesk.orn2.world.ObjectTemplate.Item", &ItemTemplate::create},
+    {CID_KitTemplate, "kesk.orn2.world.ObjectTemplate.Kit", &KitTemplate::create},
     {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleTemplate::create},
     {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierTemplate::create},
     {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsTemplate::create},
@@ -63,13 +62,13 @@ const ClassRecord c_classes[] = {
     {CID_PlayerControlObjectTemplate, "kesk.orn2.world.ObjectTemplate.PlayerControlObject",
      &createObject<PlayerControlObjectStandIn>},
     {CID_SeatObjectTemplate, "kesk.orn2.world.ObjectTemplate.SeatObject", &SeatObjectStandIn::create},
-    {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartStandIn::create},
-    {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartStandIn::create},
+    {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartTemplate::create},
+    {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartTemplate::create},
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
     {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
     {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleStandIn::create},
-    {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectStandIn::create},
+    {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectTemplate::create},
     {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",
      &DestroyTargetObjectiveTemplate::create},
     {CID_ANDCompositeObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.ANDCompositeObjective",

@@ -8,12 +8,15 @@
 #include "Engine/Core/NameHashTable.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/World/IObjectTemplate.h"
+#include "Engine/World/IObjectTemplateManager.h"
 
 namespace kesk::orn2::world {
 
 IObjectManager* objectManager = nullptr;
 
 namespace {
+
+constexpr const char* c_cameraTemplateName = "ObjectManagerCamera";
 
 ICuller* createCuller(uint32_t classId, const char* failure) {
     IBase* made = classManager ? classManager->createInstance(classId, IID_ICuller, 0) : nullptr;
@@ -230,9 +233,11 @@ void ObjectManager::removeAllObjects() {
 
 IObject* ObjectManager::getCamera() {
     if (m_camera) return m_camera;
+    // The templates outlive removeAllObjects: a camera made again takes the template made the first time.
     IObjectTemplate* cameraTemplate =
-        objectTemplateFactory ? objectTemplateFactory->createTemplateByTypeName("Camera", "ObjectManagerCamera")
-                              : nullptr;
+        objectTemplateManager ? objectTemplateManager->getTemplate(c_cameraTemplateName) : nullptr;
+    if (!cameraTemplate && objectTemplateFactory)
+        cameraTemplate = objectTemplateFactory->createTemplateByTypeName("Camera", c_cameraTemplateName);
     if (!cameraTemplate) {
         VD_LOG_FATAL << "can't create camera object template!";
         return nullptr;

@@ -18,6 +18,8 @@ class ISimpleObjectGame {
 public:
     virtual ~ISimpleObjectGame() = default;
     virtual bool isAiLevel() = 0;
+    // A game that talks to others over the network (the server always does): dropped kits live for a time there.
+    virtual bool isNetworked() { return false; }
     // Takes the object out of the game.
     virtual void destroyObject(IObject* object) = 0;
     // The game's collision rules for a contact of an object that is not a projectile: `object` met `other` (null

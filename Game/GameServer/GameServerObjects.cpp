@@ -17,6 +17,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Game/ClientConnection/ClientConnection.h"
@@ -115,9 +116,9 @@ IObject* GameServer::createNetworkedObject(IObjectTemplate* objectTemplate, floa
     if (networkable && orn2::io::networkManager) {
         networkable->setMadeAtRunTime(true);
         orn2::io::networkManager->addObject(object, static_cast<uint16_t>(networkId & 0xFFFF));
-        if (objectTemplate->getClassId() == orn2::world::CID_KitTemplate) {
-            // The kit's firearms get network ids of their own here (registerWeaponsWithNetwork), once kits exist.
-        }
+        // The kit's weapons get network ids of their own.
+        if (objectTemplate->getClassId() == orn2::world::CID_KitTemplate)
+            if (auto* kit = dynamic_cast<orn2::world::Kit*>(object)) kit->registerWeaponNetworkIds();
         // An object the network manager refused has no id a client could name it by.
         const uint16_t id = networkable->getNetworkId();
         if (id != 0 && m_packetPump)

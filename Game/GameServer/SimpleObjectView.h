@@ -21,6 +21,7 @@ public:
     SimpleObjectView& operator=(const SimpleObjectView&) = delete;
 
     bool isAiLevel() override;
+    bool isNetworked() override { return true; }
     void destroyObject(orn2::world::IObject* object) override;
     void handleCollision(orn2::world::IObject*, orn2::world::IObject*, const orn2::Vec3&, const orn2::Vec3&,
                          const orn2::Vec3&, int32_t, int32_t) override {}

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "Engine/Io/Console/ConsoleValue.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 
 namespace kesk::orn2::io {
@@ -20,3 +21,8 @@ std::ostream& operator<<(std::ostream& out, PlayerInputMap id);
 std::istream& operator>>(std::istream& in, PlayerInputMap& id);
 
 }  // namespace kesk::orn2::io
+
+template <>
+struct kesk::orn2::ConsoleTypeName<kesk::orn2::io::PlayerInputMap> {
+    static constexpr const char* value = "io::PlayerInputMap";
+};

@@ -271,6 +271,7 @@ TEST_F(AnimatedBundleTest, BuildSkeletonWritesTheVersion1FileThatCreateSkeletonR
     expected.bone("bone2", 0xFFFF, places[2]);
     const std::string written = bytesOf("built/rig.ske");
     EXPECT_EQ(written, expected.bytes());
+    EXPECT_FALSE(exists("built/rig.ske.tmp")) << "written beside the file, then put in its place";
     ASSERT_GE(written.size(), 16u);
     uint16_t nameLength = 0;
     std::memcpy(&nameLength, written.data() + 8, 2);

@@ -652,7 +652,10 @@ TEST(ArmorClass, WithoutPoolNoArmourIsMade) {
 
 TEST(ArmorClass, TheModuleOwnsThePoolFromInitToShutdown) {
     vdtest::LogCapture errors{c_DTError};
+    // Once for the process, and not where an earlier test registered the pool classes already.
     static const bool poolsRegistered = [] {
+        uint32_t poolClass = 0;
+        if (classManager->getDefaultClass(IID_IMemoryPool, poolClass)) return true;
         struct Pools : ModuleBase {
             void getClasses(std::vector<ClassInfo>& c) override { getMemoryPoolClasses(c); }
         };

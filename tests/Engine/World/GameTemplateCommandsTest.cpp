@@ -624,6 +624,20 @@ TEST_F(GameTemplateCommandsTest, SharedNamesReachTheFamilyOfTheActiveTemplate) {
         {"ObjectTemplate.radius 7", "FireArms", GTFCount},
         {"ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", "Projectile", GTFProjectile},
         {"ObjectTemplate.timeToLive", "FireArms", GTFCount},
+        {"ObjectTemplate.team 2", "Kit", GTFItem},
+        {"ObjectTemplate.team 2", "Item", GTFItem},
+        {"ObjectTemplate.yawSpeed", "Flag", GTFItem},
+        {"ObjectTemplate.type", "Kit", GTFKit},
+        {"ObjectTemplate.type", "FireArms", GTFFireArms},
+        {"ObjectTemplate.type", "Item", GTFCount},
+        {"ObjectTemplate.itemType 3", "Kit", GTFItem},
+        {"ObjectTemplate.setTeamGeometry 1 a", "ActiveKitPart", GTFKitPart},
+        {"ObjectTemplate.setTeamGeometry 1 a", "ControlPoint", GTFControlPoint},
+        {"ObjectTemplate.setAnimationState Idle", "ControlPoint", GTFAnimatedBundle},
+        {"ObjectTemplate.setAnimationState Idle", "FireArms", GTFAnimatedBundle},
+        {"ObjectTemplate.bindToSkeletonPart Bip01_Head", "Kit", GTFCount},
+        {"ObjectTemplate.triggerRadius 3", "AreaObject", GTFAreaObject},
+        {"ObjectTemplate.triggerRadius 3", "KitPart", GTFCount},
     };
     int32_t made = 0;
     for (const SharedNameCase& c : cases) {

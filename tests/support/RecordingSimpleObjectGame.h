@@ -1,0 +1,34 @@
+#pragma once
+// A game holder for world tests that look at what objects ask of the game: it holds itself as the world's game
+// while it lives, says whether it is networked as the test sets it, and records each object it is asked to take
+// out of the game by its template's name, destroying none.
+#include <string>
+#include <vector>
+
+#include "Engine/World/IObjectTemplate.h"
+#include "NeutralSimpleObjectGame.h"
+
+namespace testsupport {
+
+class RecordingSimpleObjectGame final : public NeutralSimpleObjectGame {
+public:
+    RecordingSimpleObjectGame() : m_previous(kesk::orn2::world::simpleObjectGame) {
+        kesk::orn2::world::simpleObjectGame = this;
+    }
+    ~RecordingSimpleObjectGame() override { kesk::orn2::world::simpleObjectGame = m_previous; }
+    RecordingSimpleObjectGame(const RecordingSimpleObjectGame&) = delete;
+    RecordingSimpleObjectGame& operator=(const RecordingSimpleObjectGame&) = delete;
+
+    bool isNetworked() override { return networked; }
+    void destroyObject(IObject* object) override {
+        destroyed.push_back(object && object->m_template ? object->m_template->getName() : std::string("?"));
+    }
+
+    bool networked = true;
+    std::vector<std::string> destroyed;
+
+private:
+    kesk::orn2::world::ISimpleObjectGame* m_previous;
+};
+
+}  // namespace testsupport
