@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "AllocationCount.h"
 #include "BenchTemplates.h"
 #include "Engine/Animation/SkeletonPools.h"
+#include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/Physics/PhysicsPools.h"
@@ -169,6 +172,84 @@ void BM_SoldierRoundStartOf64(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * c_players);
 }
 BENCHMARK(BM_SoldierRoundStartOf64)->Unit(benchmark::kMicrosecond);
+
+// One simulation tick's soldier work for a full server: each of 64 soldiers on 30-bone skeletons takes its player's
+// input (holding forward and turning) and its tick update, against the 33.3 ms a tick lasts. Counted over 60 simulated
+// seconds: the skeleton refreshes per tick (mean near 64 / (0.98 x 30), the maximum after the first two seconds far
+// below 64) and the heap allocations per tick after those two seconds.
+void BM_SoldierTickOf64(benchmark::State& state) {
+    Barracks& b = barracks();
+    Barracks::Open open(b);
+    std::vector<VDSoldier*> soldiers(c_players);
+    for (VDSoldier*& s : soldiers) {
+        s = static_cast<VDSoldier*>(b.soldier->createObject());
+        s->init();
+    }
+    kesk::vd::PlayerInput input;
+    for (uint32_t id : {io::c_PIThrottle, io::c_PIMouseLookX}) input.setPresent(id, true);
+    input.m_values[io::c_PIThrottle] = 1.0f;
+    constexpr float c_tick = 1.0f / 30.0f;
+    const auto tick = [&] {
+        int refreshes = 0;
+        for (VDSoldier* s : soldiers) {
+            input.m_values[io::c_PIMouseLookX] = s->getTurnAngle() > 5.0f ? 1.0f : -1.0f;
+            s->handleInput(nullptr, input, c_tick);
+            const float before = s->motion().skeletonRefreshTimer;
+            s->update(c_tick, 0);
+            if (s->motion().skeletonRefreshTimer > before) ++refreshes;
+        }
+        return refreshes;
+    };
+    constexpr int c_minute = 60 * 30;
+    int most = 0;
+    int64_t total = 0;
+    uint64_t allocations = 0;
+    for (int i = 0; i < c_minute; ++i) {
+        const uint64_t before = processAllocationCount();
+        const int refreshes = tick();
+        // The first tick refreshes every soldier, whose timers all start at 0; the spread shows after it.
+        if (i >= 60) {
+            allocations += processAllocationCount() - before;
+            most = std::max(most, refreshes);
+        }
+        total += refreshes;
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        tick();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    for (VDSoldier* s : soldiers) s->destroy();
+    state.counters["refreshes_mean"] = static_cast<double>(total) / c_minute;
+    state.counters["refreshes_max"] = most;
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / (c_minute - 60);
+    state.counters["tick_share_pct"] = 100.0 * seconds / static_cast<double>(state.iterations()) / (1.0 / 30.0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * c_players);
+}
+BENCHMARK(BM_SoldierTickOf64)->Unit(benchmark::kMicrosecond);
+
+// The floor of that tick: the 64 bodies as plain bundles of the same parts, taking their input and update.
+void BM_SoldierTickOf64AsBundles(benchmark::State& state) {
+    Barracks& b = barracks();
+    Barracks::Open open(b);
+    std::vector<IObject*> bundles(c_players);
+    for (IObject*& o : bundles) {
+        o = b.bundle->createObject();
+        o->init();
+    }
+    kesk::vd::PlayerInput input;
+    input.setPresent(io::c_PIThrottle, true);
+    input.m_values[io::c_PIThrottle] = 1.0f;
+    for (auto _ : state)
+        for (IObject* o : bundles) {
+            o->handleInput(input);
+            o->update(1.0f / 30.0f, 0);
+        }
+    for (IObject* o : bundles) o->destroy();
+    state.SetItemsProcessed(int64_t(state.iterations()) * c_players);
+}
+BENCHMARK(BM_SoldierTickOf64AsBundles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace soldierbench

@@ -114,6 +114,9 @@ public:
     // The camera list the shared camera-list builders append to (rebuildCameraLists); null for a position whose
     // list is fixed.
     virtual std::vector<ICameraObject*>* getCameraListToBuild() { return nullptr; }
+    // A list of ids the object keeps for whoever fills it: added once, removed when present.
+    virtual void addTrackedId(uint32_t) {}
+    virtual void removeTrackedId(uint32_t) {}
 
 protected:
     ~IPlayerControlObject() override = default;

@@ -41,6 +41,8 @@ public:
                                   int32_t extra) = 0;
     virtual void setGameStatus(int32_t status) = 0;
     virtual float getObjectiveTicketFactor() = 0;
+    // The game's tick counter in seconds.
+    virtual double getGameTime() { return 0.0; }
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

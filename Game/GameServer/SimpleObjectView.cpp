@@ -34,4 +34,7 @@ void SimpleObjectView::setGameStatus(int32_t status) { m_server.setGameStatus(st
 
 float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiveTicketFactor(); }
 
+// The simulation runs 30 ticks a second.
+double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
+
 }  // namespace kesk::vd

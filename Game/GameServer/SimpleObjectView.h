@@ -35,6 +35,7 @@ public:
                           orn2::world::IPlayer* victim, int32_t weaponId, int32_t extra) override;
     void setGameStatus(int32_t status) override;
     float getObjectiveTicketFactor() override;
+    double getGameTime() override;
 
 private:
     GameServer& m_server;

@@ -4,19 +4,17 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace soldiersandvehiclepartsonthewiretest {
@@ -26,28 +24,6 @@ using namespace std::chrono_literals;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
-using kesk::orn2::animationTools::AnimationStateMachine;
-
-// The client's own state machine, made by the sample level's animation script as a client's would be: the
-// soldier's state fields are as wide as the machine's count of states, so both sides must count alike.
-class ClientStates {
-public:
-    ClientStates() {
-        AnimationStateMachine::init();
-        std::ifstream script(std::string(VD_SOURCE_DIR) + "/data/vd2740/levels/sample/animations/animationstates.con");
-        EXPECT_TRUE(script.good());
-        int copies = 0;
-        for (std::string line; std::getline(script, line);) {
-            std::istringstream words(line);
-            std::string command, name;
-            words >> command >> name;
-            if (command == "AnimationStateMachine.createState") AnimationStateMachine::getInstance()->createState(name);
-            if (command == "AnimationStateMachine.copyState")
-                AnimationStateMachine::getInstance()->createState("copy" + std::to_string(++copies));
-        }
-    }
-    ~ClientStates() { AnimationStateMachine::destroy(); }
-};
 
 // The start-up script puts the sample level's soldier and one new template of each other class under an info sent
 // to every client, and places one object of each, in this order. The timer's limit is far off, so its progress
@@ -97,7 +73,7 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    ClientStates states;
+    vdtest::SampleLevelStates states;
 
     for (int client = 0; client < 2; ++client) {
         SCOPED_TRACE(client == 0 ? "the first client" : "the second");

@@ -81,7 +81,9 @@ void unregisterReplicated(IObject* object) {
 }  // namespace
 
 VDSoldier::VDSoldier(VDSoldierTemplate* objectTemplate)
-    : Bundle(objectTemplate), m_channels(std::make_unique<std::array<AnimationStateInstance, SCChannelCount>>()) {
+    : Bundle(objectTemplate),
+      m_channels(std::make_unique<std::array<AnimationStateInstance, SCChannelCount>>()),
+      m_motion(std::make_unique<SoldierMotion>()) {
     m_controlParts[0] = this;
     if (!objectTemplate) return;
     m_itemContainerValue = objectTemplate->m_itemContainerValue;

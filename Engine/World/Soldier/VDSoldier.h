@@ -15,8 +15,10 @@
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IItemContainerObject.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/ISoldierReplication.h"
 #include "Engine/World/ISoldierSkeleton.h"
 #include "Engine/World/Physics/PointResponsePhysics.h"
+#include "Engine/World/Soldier/SoldierMotion.h"
 
 namespace kesk::orn2::animationTools {
 class AnimationStateMachine;
@@ -29,6 +31,8 @@ class ISkeletonCollisionMesh;
 namespace kesk::orn2::world {
 
 class IItemObject;
+class IPhysicsNode;
+class ISoldierWeapon;
 class VDSoldierTemplate;
 
 constexpr uint32_t CID_VDSoldierNetworkable = 39003;
@@ -61,8 +65,14 @@ constexpr int32_t c_lastHandSign = 6;
 //   (the item container and item selection), and attachKitPart, addKitPart, removeKitPart, addKit and dropKit
 //   (kits on the soldier); they do nothing and answer none;
 // - ladders: isOnLadder answers false and startLadderClimbing and endLadderClimbing do nothing;
-// - updatePartVisibility (the frame update's part visibility), updateCameraTransform (the camera-shake
-//   transform: the pose matrix stays as it is) and getLagCompensatedPosition (answers the current position);
+// - updatePartVisibility (the frame update's part visibility) and getLagCompensatedPosition (answers the current
+//   position);
+// - the motion's calls into the soldier work of others (VDSoldierMotion.cpp calls them where its steps say):
+//   handleLadderInput, handleSwimInput and updateSwimming (ladders and swimming), getRecoilYaw and getRecoilPitch
+//   (recoil), updatePose (the full pose; the refresh still copies the animated skeleton's bones), the active kit
+//   parts' animation overrides, input, accelerations and air-movement flag (getKitPartAnims, updateActiveKitParts,
+//   getActiveKitPartCount, getActiveKitPartAcceleration, overridesAirMovement) and getActiveWeapon (answers the
+//   weapon of the active item once the fire arms answer ISoldierWeapon); each keeps the neutral answer given here;
 // - tellAiTeam and tellAiItemsChanged: no AI component answers yet.
 class VDSoldier : public Bundle,
                   public IItemContainerObject,
@@ -70,7 +80,8 @@ class VDSoldier : public Bundle,
                   public IGameSoldier,
                   public ICameraSoldier,
                   public ISoldierSkeleton,
-                  public ILagCompensatedTarget {
+                  public ILagCompensatedTarget,
+                  public ISoldierReplication {
 public:
     // A part that follows a bone of the soldier's skeletons.
     struct BoundPart {
@@ -139,7 +150,7 @@ public:
     // The camera-shake channel in shake n of the template (-1 restarts it in state 0).
     void setPoseAnimationState(int32_t shake) override { startCameraShake(shake); }
     bool setPoseChannelState(int32_t animationState) override { return setCameraShakeState(animationState); }
-    void updateCameraTransform(float) override {}
+    void updateCameraTransform(float dt) override { buildCameraShakeTransform(dt); }
     const Mat4& getCameraMatrix() override { return m_poseMatrix; }
 
     animationTools::Skeleton* getSkeleton() override { return m_animatedSkeleton.get(); }
@@ -153,7 +164,6 @@ public:
     void setAnimationStateByName(int32_t channel, const std::string& name, bool force);
     int32_t getAnimationState(int32_t channel) const;
     // A state that arrives by replication: the climbing flag starting or ending starts or ends the climbing.
-    void setAnimationStateById(int32_t channel, int32_t stateIndex);
     void setDefaultAnimationStates();
     // The seated pose: bit 0x01 splits the body at the pelvis, bit 0x10 stands it; empty names take the
     // template's seated states.
@@ -207,6 +217,54 @@ public:
     // Look pitch, head yaw, head lead pitch and head lead yaw.
     const std::array<float, 4>& getCameraAngles() const { return m_cameraAngles; }
 
+    // ---- motion (VDSoldierMotion.cpp)
+    // The tick: the position ring, the body's alignment, landings, the eye camera, the skeleton refresh, the
+    // repair hold, the explosion reaction, swimming, the fall push, the period entries and the soldier clock.
+    void update(float dt, uint32_t updateFlags) override;
+    // The contact's ground part: the best ground normal of the tick for the friction step and the ground-contact
+    // bit. Seam: the soldier's other contact reactions (the killing material, obstacles, ladders, carriers, the
+    // explosion landing) come with the soldier's damage and contact work, around these steps.
+    using SimpleObject::handleCollision;
+    bool handleCollision(IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,
+                         int32_t material, int32_t otherMaterial) override;
+    // The object's input: the controlling player's record for one tick.
+    void handleInput(const vd::PlayerInput& input) override;
+    void handleInput(IPlayer* player, const vd::PlayerInput& input, float dt);
+    void selectNextWeaponWithAmmo();
+    // Refreshes the weapon's bits (zoom, firing, recoil) and answers the word.
+    uint16_t getNetworkStateBits() override;
+    void setNetworkStateBits(uint16_t word) override;
+    // Crouching wins over lying.
+    int32_t getStance() override;
+    // The camera-shake transform from the channels' shakes; true when the upper body shakes it last.
+    bool buildCameraShakeTransform(float dt);
+    // The template's camera position of pose 0, 1 or 2.
+    Vec3 getPoseCameraPos(int32_t pose) const;
+    bool isInSwimState() const;
+    int32_t getSoundTrigger();
+    void addTrackedId(uint32_t id) override;
+    void removeTrackedId(uint32_t id) override;
+    void setExplosionTime() override;
+    SoldierMotion& motion() const { return *m_motion; }
+    bool isSeated() const { return m_parent != nullptr; }
+    // Always on the server: only a client's copy of a soldier follows its networkable.
+    bool isAuthoritative() const { return true; }
+
+    // ISoldierReplication: the aim is the look pitch and the head yaw in look units, limited by the template.
+    float getPointAngle() override { return m_cameraAngles[0]; }
+    void setPointAngle(float angle) override { m_cameraAngles[0] = angle; }
+    float getTurnAngle() override { return m_cameraAngles[1]; }
+    void setTurnAngle(float angle) override { m_cameraAngles[1] = angle; }
+    void getTurnLimits(float& left, float& right) override;
+    void getPointLimits(float& up, float& down) override;
+    void getMovementInput(int8_t& forward, int8_t& strafe) override;
+    void setMovementInput(int8_t forward, int8_t strafe) override;
+    animationTools::AnimationStateInstance* getAnimationChannel(int32_t channelNumber) override;
+    void setAnimationStateById(int32_t channel, int32_t stateIndex) override;
+    uint32_t getActiveItem() override { return static_cast<uint32_t>(m_activeItemIndex); }
+    bool isDead() override { return m_motion->dead; }
+    void setDead(bool dead) override { m_motion->dead = dead; }
+
 protected:
     ~VDSoldier() override;
 
@@ -214,9 +272,45 @@ protected:
     virtual void startLadderClimbing() {}
     virtual void endLadderClimbing() {}
     virtual void updatePartVisibility() {}
+    // The calls of the motion into the soldier work of others (see above).
+    virtual void handleLadderInput(vd::PlayerInput&, Vec3&) {}
+    virtual void handleSwimInput(vd::PlayerInput&, Vec3&) {}
+    virtual void updateSwimming() {}
+    virtual float getRecoilYaw() { return 0.0f; }
+    virtual float getRecoilPitch() { return 0.0f; }
+    // Bit 1: a lower-body name, bit 2: an upper-body name, from the first active kit part that offers one.
+    virtual uint32_t getKitPartAnims(uint32_t, uint16_t, std::string&, std::string&) { return 0; }
+    virtual void updateActiveKitParts(const vd::PlayerInput&, uint32_t) {}
+    virtual int32_t getActiveKitPartCount() { return 0; }
+    virtual Vec3 getActiveKitPartAcceleration(int32_t) { return Vec3(); }
+    // Some active kit part lets its soldier move in the air.
+    virtual bool overridesAirMovement() { return false; }
+    virtual ISoldierWeapon* getActiveWeapon();
+    // The ladder being climbed, and the end of the climb that also lets it go.
+    virtual IObject* getLadder() { return nullptr; }
+    virtual void stopClimbing() {}
+    // The full pose of the animated skeleton.
+    virtual void updatePose(float, uint32_t) {}
+    // The item indexes of the kit's template, in order; null without a kit.
+    virtual const std::vector<int32_t>* getKitItemIndexes() { return nullptr; }
 
 private:
     void handSkeletonsToParts();
+    // The steps of the tick and of the input (VDSoldierMotion.cpp).
+    void alignBody(IPhysicsNode& node, uint32_t flags);
+    void offsetDeadCollisionMesh();
+    void applyKitPartAnims(uint32_t flags);
+    void updateEyeCamera();
+    void refreshCollisionSkeleton(float dt);
+    void updateLivingBody(float dt, IPhysicsNode& node, bool inFreeFall);
+    void updateDeadBody(IPhysicsNode& node);
+    bool isExplosionState() const;
+    // Faster than 8 units a second: the explosion reaction along or against the flight; a dead body also turns.
+    void reactToThrow(IPhysicsNode& node, bool turnBody);
+    void enterFreeFall(IPhysicsNode& node, bool seated, bool inFreeFall);
+    void restrictWeaponInput(vd::PlayerInput& w, ISoldierWeapon* weapon, float& mx, float& my);
+    void changeStance(const vd::PlayerInput& w, uint32_t g, float forwardAxis);
+    void pushBody(IPhysicsNode& node, Vec3& velocity, float jump, uint32_t g, bool seated);
     void tellAiTeam(int32_t) {}
     void tellAiItemsChanged() {}
     // The item in the hands: the weapon of the active slot's object id.
@@ -249,6 +343,7 @@ private:
     std::map<int32_t, IPlayerControlObject*> m_controlParts;
     vd::PlayerInput m_playerInput;
     Mat4 m_poseMatrix = Mat4::identity();
+    std::unique_ptr<SoldierMotion> m_motion;
     int32_t m_team = 0;
     float m_handSignTimer = 0.0f;
     std::string m_handSignQueue;

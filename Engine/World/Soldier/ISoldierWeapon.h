@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "Engine/World/IObject.h"
+
+namespace kesk::orn2::world {
+
+// What the soldier asks of the weapon in its hands: whether it may fire, its sight, its firing mark and recoil
+// setting, its ammunition and the setting that changes weapons when it is empty, and its spread's movement state.
+//
+// Seam: the fire arms implement it when they are built; until then no item answers it and the soldier's rules that
+// read the weapon skip their step.
+class ISoldierWeapon {
+public:
+    virtual bool isPrimaryFireReady() = 0;
+    // Can fire its alternative mode now.
+    virtual bool isAltFireReady() = 0;
+    virtual bool isZoomed() = 0;
+    virtual void setZoomed(bool on) = 0;
+    virtual bool isFiring() = 0;
+    virtual void setFiring(bool on) = 0;
+    virtual int32_t getAmmo() = 0;
+    // Not firing, reloading or switching.
+    virtual bool isIdle() = 0;
+    // Its template's "zoomFov", "setHasRecoilForce" and "changeWeaponWhenNoAmmo".
+    virtual float getZoomFov() = 0;
+    virtual bool hasRecoilForce() = 0;
+    virtual bool changesWeaponWhenNoAmmo() = 0;
+    // A hand fire arm's spread follows whether its soldier jumps; other weapons have none.
+    virtual bool isHandFireArm() = 0;
+    virtual void updateDeviation(bool jumping) = 0;
+
+protected:
+    ~ISoldierWeapon() = default;
+};
+
+inline ISoldierWeapon* soldierWeaponOf(IObject* object) { return dynamic_cast<ISoldierWeapon*>(object); }
+
+}  // namespace kesk::orn2::world

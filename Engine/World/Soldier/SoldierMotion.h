@@ -1,0 +1,71 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Engine/Core/Vec3.h"
+#include "Engine/World/SoldierPeriodTracker.h"
+
+namespace kesk::orn2::world {
+
+// The bits of the soldier's state word.
+enum SoldierStateBit : uint16_t {
+    c_ssbForward = 0x0001,
+    c_ssbBackward = 0x0002,
+    c_ssbLeft = 0x0004,
+    c_ssbRight = 0x0008,
+    c_ssbMovement = 0x000F,
+    c_ssbParachute = 0x0010,
+    c_ssbZoomed = 0x0020,
+    c_ssbGroundContact = 0x0040,
+    c_ssbFiring = 0x0080,
+    c_ssbRecoil = 0x1F00,
+    c_ssbFreeFall = 0x2000,
+    c_ssbAirborne = 0x4000,
+};
+constexpr int32_t c_ssbRecoilShift = 8;
+
+// The lower body's state flags the soldier's motion reads.
+constexpr uint32_t c_asmHideWeapon = 0x02;
+constexpr uint32_t c_asmLockFreeLook = 0x04;
+constexpr uint32_t c_asmIsSwimming = 0x08;
+constexpr uint32_t c_asmIsCrouching = 0x20;
+constexpr uint32_t c_asmIsLying = 0x40;
+constexpr uint32_t c_asmIsJumping = 0x80;
+
+constexpr int32_t c_soldierPositionRing = 16;
+
+// What a soldier carries from tick to tick for its motion: where it was, its state word, its ramped input, its
+// timers and clock, and what it last touched. Held apart from the soldier so that the soldier fits its element of
+// the object pool.
+struct SoldierMotion {
+    std::array<Vec3, c_soldierPositionRing> positionRing{};
+    // The slot that takes the next position.
+    int32_t ringIndex = 0;
+    // Seconds after leaving a ladder.
+    float carrierTimer = 0.0f;
+    Vec3 groundNormal{0.0f, 1.0f, 0.0f};
+    bool normalFromTerrain = false;
+    uint16_t stateBits = 0;
+    // Game time of the last explosion push.
+    double explosionPushTime = 0.0;
+    float repairStatus = -1.0f;
+    float shownRepairStatus = -1.0f;
+    float repairStatusHold = 1.0f;
+    // The soldier clock and the medpack and repair marks.
+    SoldierPeriodTracker periods;
+    float skeletonRefreshTimer = 0.0f;
+    int32_t savedLowerState = -1;
+    int32_t savedUpperState = -1;
+    int8_t forwardByte = 0;
+    int8_t strafeByte = 0;
+    bool slowDownRequest = false;
+    // Seconds since the last ground contact, counted to just past 0.34.
+    float jumpTimer = 0.0f;
+    int32_t recoilCounter = 0;
+    bool dead = false;
+    // Ids handed in through the player-control interface, each once; nothing of the soldier reads them.
+    std::vector<uint32_t> trackedIds;
+};
+
+}  // namespace kesk::orn2::world
