@@ -29,14 +29,6 @@ IPhysicsNode* nodeOf(const AIObject& object) {
                : nullptr;
 }
 
-orn2::world::IArmor* nearestArmor(IObject* object) {
-    for (IObject* at = object; at; at = at->m_parent)
-        if (auto* armor = static_cast<orn2::world::IArmor*>(at->getComponent(orn2::world::IID_IArmor,
-                                                                              orn2::world::IID_IArmor)))
-            return armor;
-    return nullptr;
-}
-
 template <typename Mirror, typename Source>
 std::unique_ptr<InformationPlugIn> makeMirror(Information& information, Source& source) {
     std::unique_ptr<InformationPlugIn> made(new (std::nothrow) Mirror(information, source));
@@ -100,14 +92,14 @@ float AIObjectPhysical::getBoundingRadius() {
 float AIObjectPhysical::getRadius() { return m_template->getRadius(getObject().getOwner()); }
 
 float AIObjectPhysical::getHealth() const {
-    orn2::world::IArmor* armor = nearestArmor(getObject().getOwner());
+    orn2::world::IArmor* armor = orn2::world::nearestArmor(getObject().getOwner());
     if (!armor) return 1.0f;
     const float most = armor->getMaxHitPoints();
     return most > 0.0f ? armor->getHitPoints() / most : 0.0f;
 }
 
 float AIObjectPhysical::getMaxHealth() const {
-    orn2::world::IArmor* armor = nearestArmor(getObject().getOwner());
+    orn2::world::IArmor* armor = orn2::world::nearestArmor(getObject().getOwner());
     return armor ? armor->getMaxHitPoints() : 0.0f;
 }
 

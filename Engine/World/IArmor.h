@@ -113,4 +113,12 @@ protected:
     ~IArmor() override = default;
 };
 
+// The armour of the object or of the nearest parent that has one; null when none does.
+inline IArmor* nearestArmor(IObject* object) {
+    for (IObject* at = object; at; at = at->m_parent)
+        if (void* armor = at->getComponent(IID_IArmor, IID_IArmor))
+            return static_cast<IArmor*>(static_cast<IBase*>(armor));
+    return nullptr;
+}
+
 }  // namespace kesk::orn2::world

@@ -15,12 +15,7 @@ ArmorDamageRoad::~ArmorDamageRoad() {
     if (orn2::world::armorGameServer == this) orn2::world::armorGameServer = nullptr;
 }
 
-IArmor* ArmorDamageRoad::nearestArmor(IObject* object) {
-    for (IObject* at = object; at; at = at->m_parent)
-        if (void* armor = at->getComponent(orn2::world::IID_IArmor, orn2::world::IID_IArmor))
-            return static_cast<IArmor*>(static_cast<orn2::IBase*>(armor));
-    return nullptr;
-}
+IArmor* ArmorDamageRoad::nearestArmor(IObject* object) { return orn2::world::nearestArmor(object); }
 
 bool ArmorDamageRoad::damageObject(IObject* object, float amount, int32_t attacker, int32_t team, int32_t weapon,
                                    const orn2::Vec3& position, int32_t scoreDetail, bool kickBack,

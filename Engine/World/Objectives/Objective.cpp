@@ -182,14 +182,8 @@ IObject* DestroyTargetObjective::findTarget() {
     return id < 0 ? nullptr : objectManager->getCollidingObjectById(static_cast<ObjectId>(id));
 }
 
-IArmor* DestroyTargetObjective::armourOf(IObject* object) {
-    for (IObject* at = object; at; at = at->m_parent)
-        if (auto* armour = static_cast<IArmor*>(at->getComponent(IID_IArmor, IID_IArmor))) return armour;
-    return nullptr;
-}
-
 bool DestroyTargetObjective::evaluate(float) {
-    IArmor* armour = armourOf(findTarget());
+    IArmor* armour = nearestArmor(findTarget());
     if (!armour || !armour->isDestroyed()) return false;
     m_destroyerId = armour->getLastAttacker();
     return true;
@@ -209,7 +203,7 @@ void DestroyTargetObjective::onAccomplished() {
 
 float DestroyTargetObjective::getProgress() {
     if (!gameHasServerPart()) return m_progress;
-    IArmor* armour = m_accomplished ? nullptr : armourOf(findTarget());
+    IArmor* armour = m_accomplished ? nullptr : nearestArmor(findTarget());
     const float most = armour ? armour->getMaxHitPoints() : 0.0f;
     // An armour without hit points to lose has lost them all.
     m_progress = armour && most > 0.0f ? 1.0f - armour->getHitPoints() / most : 1.0f;

@@ -140,8 +140,6 @@ public:
 
     // Null while its spawner has spawned nothing (or there is no such spawner).
     IObject* findTarget();
-    // The nearest armour of the object or its parents.
-    static IArmor* armourOf(IObject* object);
     int32_t getDestroyerId() const { return m_destroyerId; }
 
 private:

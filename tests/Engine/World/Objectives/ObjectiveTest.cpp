@@ -362,12 +362,12 @@ TEST_F(ObjectiveTest, ATargetIsJudgedByItsOwnOrItsParentsArmour) {
     IObject* turret = templateOf("SimpleObject", "turret")->createObject();
     turret->init();
     hull->addChild(turret);
-    EXPECT_EQ(DestroyTargetObjective::armourOf(turret), armourOf(hull));
-    EXPECT_EQ(DestroyTargetObjective::armourOf(hull), armourOf(hull));
-    EXPECT_EQ(DestroyTargetObjective::armourOf(nullptr), nullptr);
+    EXPECT_EQ(nearestArmor(turret), armourOf(hull));
+    EXPECT_EQ(nearestArmor(hull), armourOf(hull));
+    EXPECT_EQ(nearestArmor(nullptr), nullptr);
     IObject* loose = templateOf("SimpleObject", "loose")->createObject();
     loose->init();
-    EXPECT_EQ(DestroyTargetObjective::armourOf(loose), nullptr);
+    EXPECT_EQ(nearestArmor(loose), nullptr);
 }
 
 // The objective stands where its target stands while there is one; a target that is the objective itself does
