@@ -5,20 +5,25 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AICollisionHandler.h"
+#include "AI/AIObject.h"
+#include "AI/AITemplatePlugIn.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/Information.h"
 #include "AI/BotFixture.h"
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/PlayerInput.h"
 #include "Game/Players/VDPlayer.h"
 #include "support/BotFakes.h"
+#include "support/LogCapture.h"
 
 namespace botmaintest {
 namespace {
@@ -151,6 +156,35 @@ TEST_F(BotMainTest, TheSideAndTheAddressedVehicleFollowThePlayerAndTheControlled
     driver.clearAddressed();
     EXPECT_EQ(driver.getAddressedHandle(), -1);
     EXPECT_EQ(driver.getAddressedTime(), -1000.0f);
+}
+
+TEST_F(BotMainTest, TheObjectsBelowAreThoseThatCannotMoveOfTheBotsSideAndOfNoSide) {
+    m_templates.create("walkerAI");
+    m_templates.findTemplate("walkerAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
+    m_templates.findTemplate("walkerAI")->addPlugIn(std::make_shared<AITemplateMobile>());
+    auto place = [&](const char* aiTemplate, const Vec3& at, int32_t side) {
+        vdtest::ArmouredSeat& seat = addSeat("thing");
+        seat.setPosition(at);
+        m_main->attachAIData(&seat, aiTemplate);
+        aiObjectOf(&seat)->setSide(side);
+        return aiObjectOf(&seat);
+    };
+    AIObject* ground = place("seatAI", Vec3(0, 0, 0), 0);
+    AIObject* ownDeck = place("seatAI", Vec3(0, 1, 0), int32_t(c_side));
+    place("seatAI", Vec3(0, 9, 0), 0);     // above
+    place("seatAI", Vec3(4, 0, 0), 0);     // aside
+    place("walkerAI", Vec3(0, 0, 0), 0);   // it moves
+    place("seatAI", Vec3(0, 0, 0), 2);     // another side
+    BotMain& bot = readyBot("carAI", Vec3(0, 5, 0));
+    m_main->advanceTime(4.0f);
+    bot.updateBelowObjects();
+    std::vector<uint32_t> found = bot.getBelowObjects();
+    std::sort(found.begin(), found.end());
+    std::vector<uint32_t> expected = {bot.getAIHandle(), ownDeck->getInformationHandle(int32_t(c_side)),
+                                      ground->getInformationHandle(0)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << "its own object stands within its radius too";
+    EXPECT_EQ(bot.getBelowObjectsTime(), m_main->getTime());
 }
 
 TEST_F(BotMainTest, ShotFeedbackFollowsOneShotAtATimeUntilItsResult) {
@@ -570,6 +604,33 @@ TEST_F(BotMainTest, PoseRequestsPressTheKeysAndWaitWhileAChangeIsPending) {
     EXPECT_EQ(driver.getRequestedPose(), 1u) << "no soldier: standing";
 }
 
+TEST_F(BotMainTest, AnUnknownPoseIsWarnedOfAndPressesNothing) {
+    BotMain& bot = readyBot("soldierAI");
+    auto& soldier = *m_stanceSeats.back();
+    m_main->advanceTime(20.0f);
+    struct Case {
+        int32_t stance;
+        size_t warnings;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}}) {
+        SCOPED_TRACE(c.stance);
+        soldier.stance = c.stance;
+        bot.requestPose(7);
+        press(bot, {c_PICrouch, c_PILie});
+        vdtest::LogCapture log;
+        bot.act();
+        EXPECT_EQ(log.count(kesk::orn2::c_DTWarning), c.warnings);
+        EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
+        EXPECT_EQ(value(bot, c_PICrouch), 1.0f);
+        EXPECT_EQ(value(bot, c_PILie), 1.0f);
+        EXPECT_FALSE(bot.isPoseChangePending());
+    }
+    BotMain& driver = readyBot("carAI");
+    vdtest::LogCapture log;
+    EXPECT_EQ(bot.poseAimPoint(own(driver)->getObject()), own(driver)->getPosition());
+    EXPECT_TRUE(log.contains({"Unknown pose"}));
+}
+
 TEST_F(BotMainTest, APoseAimPointDropsForALyingSoldierOnly) {
     BotMain& bot = readyBot("soldierAI", Vec3(1, 2, 3));
     AIObject* object = own(bot)->getObject();
@@ -577,8 +638,6 @@ TEST_F(BotMainTest, APoseAimPointDropsForALyingSoldierOnly) {
     EXPECT_EQ(bot.poseAimPoint(object), Vec3(1, 2, 3));
     soldier.stance = 2;
     EXPECT_FLOAT_EQ(bot.poseAimPoint(object).y, 2.0f - 0.7f);
-    BotMain& driver = readyBot("carAI", Vec3(4, 5, 6));
-    EXPECT_EQ(bot.poseAimPoint(own(driver)->getObject()), Vec3(4, 5, 6)) << "warned of, aimed at its position";
 }
 
 TEST_F(BotMainTest, ABotCannotActWhileDeadAndOnceMoreAfterRespawning) {
