@@ -278,6 +278,18 @@ void BotMain::resetPaths() {
 
 // Shot feedback
 
+void BotMain::takeHandlerRecord() {
+    ShotFeedback& shot = *m_shotFeedback;
+    if (const AICollisionHandler* handler = aiCollisionHandler) {
+        shot.lastTrackedPoint = *handler->getBotRecordVec1(m_botIndex);
+        shot.passPoint = *handler->getBotRecordVec2(m_botIndex);
+        shot.trackedPoint = *handler->getBotRecordVec3(m_botIndex);
+        shot.peakHeight = handler->getBotRecordValue(m_botIndex);
+    }
+    shot.resultPending = true;
+    clearHandlerRecord();
+}
+
 void BotMain::clearHandlerRecord() {
     if (aiCollisionHandler) aiCollisionHandler->clearBotRecord(m_botIndex);
 }
@@ -317,15 +329,8 @@ void BotMain::onCollision(uint32_t projectileId, const orn2::Vec3& point) {
     shot.impactTime = aiTime();
     shot.targetHit = false;
     shot.readyForShot = true;
-    if (const AICollisionHandler* handler = aiCollisionHandler) {
-        shot.lastTrackedPoint = *handler->getBotRecordVec1(m_botIndex);
-        shot.passPoint = *handler->getBotRecordVec2(m_botIndex);
-        shot.trackedPoint = *handler->getBotRecordVec3(m_botIndex);
-        shot.peakHeight = handler->getBotRecordValue(m_botIndex);
-        shot.passedTracking = handler->getBotRecordFlag(m_botIndex);
-    }
-    shot.resultPending = true;
-    clearHandlerRecord();
+    shot.passedTracking = aiCollisionHandler && aiCollisionHandler->getBotRecordFlag(m_botIndex);
+    takeHandlerRecord();
 }
 
 void BotMain::acknowledgeCollision(uint32_t projectileId) {

@@ -244,6 +244,8 @@ private:
     void setInput(uint32_t id, float value);
     void resetPaths();
     void clearHandlerRecord();
+    // The handler's record for this bot becomes a pending result; the record is cleared.
+    void takeHandlerRecord();
     // The plan from the vehicle kind's default behaviour; nothing when any part is missing.
     void fetchDefaultPlan();
     void installBuiltInPlan();

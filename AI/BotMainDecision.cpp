@@ -72,15 +72,9 @@ bool BotMain::act() {
     m_scouting = false;
 
     if (aiCollisionHandler && aiCollisionHandler->getBotRecordFlag(m_botIndex)) {
-        ShotFeedback& shot = *m_shotFeedback;
-        shot.lastTrackedPoint = *aiCollisionHandler->getBotRecordVec1(m_botIndex);
-        shot.passPoint = *aiCollisionHandler->getBotRecordVec2(m_botIndex);
-        shot.trackedPoint = *aiCollisionHandler->getBotRecordVec3(m_botIndex);
-        shot.peakHeight = aiCollisionHandler->getBotRecordValue(m_botIndex);
-        shot.readyForShot = true;
-        shot.resultPending = true;
-        shot.passedTracking = true;
-        aiCollisionHandler->clearBotRecord(m_botIndex);
+        m_shotFeedback->readyForShot = true;
+        m_shotFeedback->passedTracking = true;
+        takeHandlerRecord();
     }
 
     if (m_newPlanRequested) {
