@@ -17,6 +17,7 @@
 #include "AI/InformationPlugIns.h"
 #include "AI/PlanGenerator.h"
 #include "AI/UrgencyMerger.h"
+#include "AI/VDEnvironment.h"
 #include "AI/WaypointList.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 
@@ -281,7 +282,7 @@ bool BotMain::updateVehicle(bool* noVehicle) {
     m_airFlag = false;
     m_bodyRadius = 0.0f;
     Information* old = resolveOwn();
-    if (old && !isDead() && old->getObject() && old->getObject()->isPrimary() && old->hasType(ITNaval) &&
+    if (old && m_playerRef && m_playerRef->isAlive() && old->getObject() && old->getObject()->isPrimary() && old->hasType(ITNaval) &&
         old->hasType(ITTransportation))
         if (IPIPhysical* physical = old->getPhysical())
             if (physical->getSource().isPhysicsEnabled())
@@ -306,7 +307,9 @@ bool BotMain::updateVehicle(bool* noVehicle) {
 
 void BotMain::setBehaviour(BotBehaviour* behaviour, int32_t id) {
     if (id < 0 || id >= s_behaviourCount) return;
-    const bool had = m_behaviours[id] != nullptr;
+    // Listed once: a behaviour joins its group when its own id had none before.
+    const uint8_t own = behaviour ? behaviour->getId() : uint8_t(id);
+    const bool had = own < s_behaviourCount && m_behaviours[own] != nullptr;
     m_behaviours[id] = behaviour;
     if (m_urgencyChildren) m_urgencyChildren[id] = behaviour;
     if (behaviour && !had) appendToGroup(uint16_t(id), behaviour->getGroup());
