@@ -118,6 +118,31 @@ TEST_F(BotMainTest, OrdersAndTheirTargetsApplyOnlyWhileOrdersAreEnabled) {
     EXPECT_TRUE(taking.getOrderTargets(2).empty()) << "a new order empties the targets";
 }
 
+TEST_F(BotMainTest, MoralChangesAtTheBotsRateAndTheTableIsAppliedEachTime) {
+    const std::vector<float> moral(c_behaviours, 1.0f);
+    FakeMoralTable table(moral.data(), true);
+    auto* made = new BotMain(new AIPlayerRef(newPlayer()), 0, nullptr, 2.0f, 0, 0.5f, nullptr, &table,
+                             new BehaviourRecord, nullptr, c_side, m_merger.get(), m_children.data());
+    m_bots.emplace_back(made);
+    EXPECT_EQ(table.applies, 1) << "at construction";
+    made->addMoral(0.25f);
+    EXPECT_FLOAT_EQ(made->getMoral(), 1.0f);
+    EXPECT_EQ(table.applies, 2);
+}
+
+TEST_F(BotMainTest, WithoutAWinnerTheDecisionStepKeepsNoPlanAndAsksForOneStill) {
+    FakeBehaviour& idle = behaviour(0, 0, 0.0f);
+    idle.freshPlans = true;
+    BotMain& bot = readyBot("carAI");
+    double budget = 1e9;
+    EXPECT_EQ(bot.makeDecision(&budget), 1u);
+    EXPECT_EQ(idle.planAsks, 0) << "nobody won, nobody is asked for a plan";
+    EXPECT_FALSE(bot.hasPlan());
+    EXPECT_EQ(bot.getCurrentPlan(), nullptr);
+    EXPECT_EQ(bot.getBehaviourRecord()->m_behaviourId, -1);
+    EXPECT_EQ(bot.getBehaviourGroups()[0], (std::vector<uint16_t>{0})) << "regrouped all the same";
+}
+
 TEST_F(BotMainTest, UrgencyAveragesSmoothTheSumsOfEachDecisionStep) {
     BotMain& bot = makeBot(newPlayer());
     double budget = 0.0;
