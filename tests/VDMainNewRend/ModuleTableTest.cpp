@@ -7,6 +7,7 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/IFileManager.h"
+#include "Engine/Core/Profiler.h"
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/FlatArchive.h"
@@ -65,6 +66,7 @@ class RegisterModulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_saved = classManager;
+        m_savedProfiler = profiler;
         classManager = static_cast<IClassManager*>(new ClassManager());
         m_setup = new SetupObject();
     }
@@ -74,8 +76,12 @@ protected:
         classManager->release();
         classManager = m_saved;
         io::fileManager = nullptr;
+        // The base module's init made a profiler of its own; the next test's would otherwise replace it unfreed.
+        if (profiler != m_savedProfiler) delete profiler;
+        profiler = m_savedProfiler;
     }
     IClassManager* m_saved = nullptr;
+    Profiler* m_savedProfiler = nullptr;
     SetupObject* m_setup = nullptr;
 };
 
