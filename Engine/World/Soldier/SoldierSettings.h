@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 namespace kesk::orn2::world {
@@ -27,12 +26,11 @@ struct SoldierSettings {
         if (stance < 0 || stance > 2) return;
         strafeSpeed[static_cast<size_t>(stance)] = speed;
     }
-    // Held to -1 .. 1 (a value that is no number as well: it would reach every camera).
+    // Held to -1 .. 1.
     void setCameraShakeFactor(float factor) {
         cameraShakeFactor = factor;
         if (cameraShakeFactor > 1.0f) cameraShakeFactor = 1.0f;
         if (cameraShakeFactor < -1.0f) cameraShakeFactor = -1.0f;
-        if (std::isnan(cameraShakeFactor)) cameraShakeFactor = 0.0f;
     }
 };
 
