@@ -32,6 +32,8 @@
 
 namespace kesk::orn2::world {
 
+using animationTools::AnimationStateInstance;
+
 namespace vdsoldiermotion {
 namespace {
 
