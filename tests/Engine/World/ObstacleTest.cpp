@@ -45,7 +45,9 @@ protected:
         consoleRegistry.unregisterConsoleObjects(objTemplBaseConsoleObjects());
     }
     IObject* make(const std::string& type, const std::string& name) {
-        if (!manager->getTemplate(name)) EXPECT_EQ(run("ObjectTemplate.create " + type + " " + name), name);
+        if (!manager->getTemplate(name)) {
+            EXPECT_EQ(run("ObjectTemplate.create " + type + " " + name), name);
+        }
         IObject* object = manager->getTemplate(name)->createObject();
         object->init();
         m_made.push_back(object);

@@ -314,13 +314,17 @@ TEST_F(VDSoldierItemsTest, DroppingKeepsTheFlagAndLaysTheKitOnTheGround) {
     ASSERT_TRUE(s->dropKit());
     EXPECT_EQ(s->getItemSlots()[7], static_cast<int32_t>(flag->m_id));
     for (size_t slot = 1; slot < s->getItemSlots().size(); ++slot)
-        if (slot != 7) EXPECT_EQ(s->getItemSlots()[slot], -1) << slot;
+        if (slot != 7) {
+            EXPECT_EQ(s->getItemSlots()[slot], -1) << slot;
+        }
     EXPECT_EQ(s->getWeapons(), std::vector<IObject*>{flag});
     EXPECT_TRUE(s->getKitPartIds().empty());
     std::vector<std::string> inKit;
     for (IObject* child = kit->getFirstChild(); child; child = child->m_nextSibling) {
         inKit.push_back(child->m_template->getName());
-        if (child->m_template->getName() == "Vest") EXPECT_TRUE(child->m_flags & disabled);
+        if (child->m_template->getName() == "Vest") {
+            EXPECT_TRUE(child->m_flags & disabled);
+        }
     }
     EXPECT_EQ(inKit, (std::vector<std::string>{"Rifle", "Vest"}));
     EXPECT_EQ(s->getKitObjectId(), -1);
