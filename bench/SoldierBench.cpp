@@ -251,5 +251,53 @@ void BM_SoldierTickOf64AsBundles(benchmark::State& state) {
 }
 BENCHMARK(BM_SoldierTickOf64AsBundles)->Unit(benchmark::kMicrosecond);
 
+// A tick's contacts for a full server: each of 64 soldiers touches the ground five times (normals from steep to
+// flat) and the next soldier once, through the soldier's contact handling or, with the same objects and contacts,
+// through the simple object's (`asSimpleObjects`). The heap allocations per tick after a warm-up tick are counted.
+template <bool asSimpleObjects>
+void contactsOf64(benchmark::State& state) {
+    Barracks& b = barracks();
+    Barracks::Open open(b);
+    std::vector<VDSoldier*> soldiers(c_players);
+    for (VDSoldier*& s : soldiers) {
+        s = static_cast<VDSoldier*>(b.soldier->createObject());
+        s->init();
+    }
+    const Vec3 grounds[] = {Vec3(0.0f, 0.2f, 0.98f), Vec3(0.0f, 0.5f, 0.87f), Vec3(0.0f, 0.7f, 0.71f),
+                            Vec3(0.0f, 0.9f, 0.44f), Vec3(0.0f, 1.0f, 0.0f)};
+    const Vec3 side(1.0f, 0.0f, 0.0f);
+    const Vec3 still;
+    bool responses = true;
+    const auto tick = [&] {
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+            VDSoldier* s = soldiers[i];
+            IObject* neighbour = soldiers[(i + 1) % soldiers.size()];
+            for (const Vec3& n : grounds) {
+                const bool r = asSimpleObjects ? s->SimpleObject::handleCollision(nullptr, still, n, still, 0, 0)
+                                               : s->handleCollision(nullptr, still, n, still, 0, 0);
+                responses = responses && r;
+            }
+            const bool r = asSimpleObjects ? s->SimpleObject::handleCollision(neighbour, still, side, still, 0, 0)
+                                           : s->handleCollision(neighbour, still, side, still, 0, 0);
+            responses = responses && r;
+        }
+    };
+    tick();
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = processAllocationCount();
+        tick();
+        allocations += processAllocationCount() - before;
+    }
+    for (VDSoldier* s : soldiers) s->destroy();
+    if (!responses) state.SkipWithError("a contact was refused");
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * c_players * 6);
+}
+void BM_SoldierContactsOf64(benchmark::State& state) { contactsOf64<false>(state); }
+void BM_SoldierContactsOf64AsSimpleObjects(benchmark::State& state) { contactsOf64<true>(state); }
+BENCHMARK(BM_SoldierContactsOf64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoldierContactsOf64AsSimpleObjects)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace soldierbench

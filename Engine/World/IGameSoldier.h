@@ -25,6 +25,8 @@ public:
     virtual float getCollisionDamageFactor() { return 1.0f; }
     // Notes the round time now as the soldier's last blast push.
     virtual void setExplosionTime() {}
+    // A projectile of that team hit the soldier (unless its template suppresses the notice).
+    virtual void onFriendlyProjectileHit(int32_t /*team*/) {}
     // False while the soldier is busy; with a hand fire arm held, only when that weapon is ready.
     virtual bool isReadyForAction() { return true; }
     // The id of the kit object it carries; -1 for none.

@@ -17,6 +17,7 @@
 #include "Engine/World/Objectives/ControlPointTemplate.h"
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/ObjectTemplate.h"
+#include "Engine/World/Obstacle.h"
 #include "Engine/World/PlayerControlObjectStandIn.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 #include "Engine/World/StandInTemplate.h"
@@ -38,7 +39,6 @@ using ObjectSpawnerStandIn = StandInTemplate<CID_ObjectSpawnerTemplate, CID_Simp
 using SeatObjectStandIn = BundleKind<CID_SeatObjectTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
-using ObstacleStandIn = BundleKind<CID_ObstacleTemplate>;
 
 struct ClassRecord {
     uint32_t classId;
@@ -67,7 +67,7 @@ const ClassRecord c_classes[] = {
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
     {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
     {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
-    {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleStandIn::create},
+    {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleTemplate::create},
     {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectTemplate::create},
     {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",
      &DestroyTargetObjectiveTemplate::create},

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
@@ -43,6 +45,8 @@ public:
     virtual float getObjectiveTicketFactor() = 0;
     // The game's tick counter in seconds.
     virtual double getGameTime() { return 0.0; }
+    // The kit templates "game.setKit" registered, by team × 256 + kit type; null without a game.
+    virtual const std::map<int32_t, std::string>* getKitTable() { return nullptr; }
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

@@ -29,4 +29,13 @@ void setViewModifierRecursive(IObject* first, uint32_t value) {
     }
 }
 
+void setViewModifierOfTree(IObject* object, uint32_t value) {
+    if (!object) return;
+    IObject* next = object->m_nextSibling;
+    // The walk takes siblings along; this one object alone goes through it.
+    object->m_nextSibling = nullptr;
+    setViewModifierRecursive(object, value);
+    object->m_nextSibling = next;
+}
+
 }  // namespace kesk::orn2::world

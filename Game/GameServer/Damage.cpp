@@ -9,6 +9,7 @@
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/SimpleObject.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
@@ -149,7 +150,10 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
             damageObject(hitter->getDefaultVehicle(), kickBack, -1, -1, -1, Vec3(), -1, false, countsAsTeamKill);
     }
 
-    if (damage > 0.0f)
+    // The object's own damage operation, so that a soldier reacts to the hit and plays its death.
+    if (auto* simple = dynamic_cast<world::SimpleObject*>(object))
+        simple->addDamage(damage);
+    else if (damage > 0.0f)
         armor->addDamage(damage);
     else
         armor->repair(-damage);

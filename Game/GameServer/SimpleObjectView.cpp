@@ -37,4 +37,6 @@ float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiv
 // The simulation runs 30 ticks a second.
 double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
 
+const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &m_server.getKitTemplates(); }
+
 }  // namespace kesk::vd

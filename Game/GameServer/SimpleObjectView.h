@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "Engine/World/SimpleObjectGame.h"
 
@@ -36,6 +38,7 @@ public:
     void setGameStatus(int32_t status) override;
     float getObjectiveTicketFactor() override;
     double getGameTime() override;
+    const std::map<int32_t, std::string>* getKitTable() override;
 
 private:
     GameServer& m_server;

@@ -1,7 +1,9 @@
 #pragma once
 // A game holder for world tests that look at what objects ask of the game: it holds itself as the world's game
-// while it lives, says whether it is networked as the test sets it, and records each object it is asked to take
-// out of the game by its template's name, destroying none.
+// while it lives, says whether it is networked, its time and its kit table as the test sets them, and records each
+// object it is asked to take out of the game by its template's name, destroying none.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,12 @@ public:
         destroyed.push_back(object && object->m_template ? object->m_template->getName() : std::string("?"));
     }
 
+    double getGameTime() override { return time; }
+    const std::map<int32_t, std::string>* getKitTable() override { return &kitTable; }
+
     bool networked = true;
+    double time = 0.0;
+    std::map<int32_t, std::string> kitTable;
     std::vector<std::string> destroyed;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/Kits/ActiveKitPart.h"
 #include "Engine/World/Kits/KitTemplate.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
@@ -92,7 +93,13 @@ bool Kit::attachTo(IPlayer*, IObject* carrier) {
     return true;
 }
 
-bool Kit::detach(IPlayer* player, IObject* carrier) { return Item::detach(player, carrier); }
+bool Kit::detach(IPlayer* player, IObject* carrier) {
+    if (carrier && carrier->m_template && carrier->m_template->getClassId() == CID_VDSoldierTemplate)
+        if (auto* soldier = dynamic_cast<VDSoldier*>(carrier))
+            for (IObject* part : soldier->getActiveKitParts())
+                if (auto* active = dynamic_cast<ActiveKitPart*>(part)) active->resetAnimation();
+    return Item::detach(player, carrier);
+}
 
 bool Kit::enable() {
     if (m_enabled) return false;

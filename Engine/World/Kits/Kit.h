@@ -15,10 +15,8 @@ constexpr uint32_t c_kitTimeToLiveMessage = 22;
 // while the kit is whole. A soldier takes it apart; once enabled in a networked game it lies in the world for its
 // template's time to live unless a soldier picks it up first. Its weapons get network ids of their own.
 //
-// Seam: on detach the soldier's active kit parts restart their animation (`ActiveKitPart::resetAnimation`) through
-// the soldier's kit-part list, which comes with kits on the soldier (`VDSoldier::addKitPart`); until then detach
-// is the item's alone. The kit-taking operation (`VDSoldier::addKit`) answers nothing yet: attachTo answers true
-// once the soldier has been handed the kit.
+// On detach from a soldier the soldier's active kit parts restart their animation; attachTo answers true once the
+// soldier has been handed the kit.
 class Kit final : public Item {
 public:
     // A kit without children, or two item children of one slot, is a fatal report: broken mod data.

@@ -9,7 +9,8 @@ namespace kesk::orn2::world {
 // setting, its ammunition and the setting that changes weapons when it is empty, and its spread's movement state.
 //
 // Seam: the fire arms implement it when they are built; until then no item answers it and the soldier's rules that
-// read the weapon skip their step.
+// read the weapon skip their step. The trigger mark that taking a kit clears (`FireArms::setTriggerMark`) comes
+// with them too.
 class ISoldierWeapon {
 public:
     virtual bool isPrimaryFireReady() = 0;
@@ -29,6 +30,10 @@ public:
     // A hand fire arm's spread follows whether its soldier jumps; other weapons have none.
     virtual bool isHandFireArm() = 0;
     virtual void updateDeviation(bool jumping) = 0;
+    // The rounds its first magazine holds now (the selection link asks it); the ammunition by default.
+    virtual int32_t getFirstMagazineRounds() { return getAmmo(); }
+    // Whether its soldier may change to another item now (its firing time against "timeToNotAllowChange").
+    virtual bool allowsItemChange() { return true; }
 
 protected:
     ~ISoldierWeapon() = default;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
+#include "Engine/World/IObject.h"
 #include "Engine/World/SoldierPeriodTracker.h"
 
 namespace kesk::orn2::world {
@@ -66,6 +67,25 @@ struct SoldierMotion {
     bool dead = false;
     // Ids handed in through the player-control interface, each once; nothing of the soldier reads them.
     std::vector<uint32_t> trackedIds;
+
+    // What the contacts of the tick found: the moving object it stands on (or the soldier itself while the carrier
+    // timer runs), the ladder surface it touched and its material.
+    IObject* carrier = nullptr;
+    IObject* ladderObject = nullptr;
+    int32_t ladderMaterial = -1;
+    // The vehicle just left: its contacts count but the soldier reacts to none of them.
+    IObject* ignoredCollisionObject = nullptr;
+    // Game time of the last friendly-fire exclamation.
+    float friendlyHitTime = 0.0f;
+
+    // The kit taken apart: its type, the kit parts taken from it (by id, in order) and those of them that are
+    // active, in the same order.
+    int32_t kitType = -1;
+    std::vector<ObjectId> kitPartIds;
+    std::vector<IObject*> activeKitParts;
+    // What the item in the hands asks of the camera.
+    Vec3 weaponCameraPosition;
+    float weaponCameraFactor = 0.0f;
 };
 
 }  // namespace kesk::orn2::world

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 #include <type_traits>
 
 #include "Engine/Animation/AnimationStateMachine.h"
@@ -12,6 +13,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/IAnimatedMesh.h"
 #include "Engine/Geom/ISkeletonCollisionMesh.h"
+#include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Rend/RenderView.h"
 #include "Engine/World/CameraLists.h"
 #include "Engine/World/IAnimatedBundle.h"
@@ -171,7 +173,11 @@ void VDSoldier::handSkeletonsToParts() {
 
 void VDSoldier::init() {
     Bundle::init();
-    if (m_parent) rebuildCameraLists(this);
+    // The rebuild appends: the list made at construction would hold every camera twice.
+    if (m_parent) {
+        m_cameras.clear();
+        rebuildCameraLists(this);
+    }
     if (objectManager) objectManager->addPlayerControlObject(this);
 }
 
@@ -370,6 +376,16 @@ void VDSoldier::addItemByTemplateName(const std::string& templateName, int32_t s
     enableItem(static_cast<int8_t>(slot));
 }
 
+void VDSoldier::addItemFromConsole(const std::string& templateName, int32_t slot) {
+    if (!isValidSlot(slot)) {
+        std::string text = "Object.addItem: wrong index:" + std::to_string(slot) + " item:" + templateName;
+        VD_LOG(c_DTWarning) << text;
+        io::mainConsole.print("Error: " + text);
+        return;
+    }
+    addItemByTemplateName(templateName, slot);
+}
+
 void VDSoldier::stepInputByte(float value, int32_t rise, int32_t fall, int8_t& byte) {
     int32_t b = byte;
     if (value > 0.0f)
@@ -393,7 +409,8 @@ int32_t VDSoldier::getAnimationState(int32_t channelNumber) const {
 void VDSoldier::setAnimationState(int32_t channelNumber, int32_t stateIndex) {
     if (!machine() || (channelNumber != SCLowerBody && channelNumber != SCUpperBody)) return;
     channel(static_cast<SoldierChannel>(channelNumber)).setState(stateIndex);
-    if (channelNumber != SCUpperBody || channel(SCUpperBody).getOtherState(1) != -1) return;
+    // No companion state: -1 without a state, -2 for a state that names none or an unknown one.
+    if (channelNumber != SCUpperBody || channel(SCUpperBody).getOtherState(1) >= 0) return;
     IObject* item = queryAs<IObject>(activeItem(), IID_IObject);
     if (auto* animated = queryAs<IAnimatedBundle>(item, IID_IAnimatedBundle))
         animated->setAnimationStateByName("StopDummyState");

@@ -61,10 +61,10 @@ constexpr int32_t c_lastHandSign = 6;
 //
 // Later work fills these in (each stays as named here until then; the soldier's game-side operations of
 // IGameSoldier keep their neutral answers the same way):
-// - the item slots' add, test, get and remove, and the selection's enableItem, setActiveItem and disableItem
-//   (the item container and item selection), and attachKitPart, addKitPart, removeKitPart, addKit and dropKit
-//   (kits on the soldier); they do nothing and answer none;
-// - ladders: isOnLadder answers false and startLadderClimbing and endLadderClimbing do nothing;
+// - the messages of the hands (handleMessage): fire, alternative fire, eject, reload (6 to 9) and the parachute
+//   (18) do nothing yet; the selection (10 to 17), 21 and 22 are handled;
+// - ladders: isOnLadder answers false and startLadderClimbing and endLadderClimbing do nothing; the contacts note
+//   the ladder touched (getTouchedLadder), which getLadder does not answer until the climbing reads it;
 // - updatePartVisibility (the frame update's part visibility) and getLagCompensatedPosition (answers the current
 //   position);
 // - the motion's calls into the soldier work of others (VDSoldierMotion.cpp calls them where its steps say):
@@ -104,17 +104,30 @@ public:
     void destroy() override;
     bool createNetworkable() override;
 
-    // IItemContainerObject (the slot operations: see above).
-    bool isAddItemOk(IObject*, int32_t) override { return false; }
-    void addItem(IObject*, int32_t) override {}
-    IObject* getItem(int32_t) override { return nullptr; }
-    IObject* removeItem(int32_t) override { return nullptr; }
-    IObject* removeItemByObject(IObject*) override { return nullptr; }
+    // ---- items (VDSoldierItems.cpp)
+    // IItemContainerObject: slots 1 to count - 1; a slot outside them takes the item's own. A slot out of range
+    // for the item too, or a non-item, is a fatal report (set-up data: no client value reaches a slot number).
+    bool isAddItemOk(IObject* item, int32_t slot) override;
+    void addItem(IObject* item, int32_t slot) override;
+    IObject* getItem(int32_t slot) override;
+    // Out of the hands and put away; the weapons list and the active index stay.
+    IObject* removeItem(int32_t slot) override;
+    IObject* removeItemByObject(IObject* item) override;
     void setContainerValue(int32_t value) override { m_itemContainerValue = value; }
     int32_t getContainerValue() override { return m_itemContainerValue; }
-    virtual void enableItem(int8_t) {}
-    virtual void setActiveItem(int8_t) {}
-    virtual void disableItem(int8_t) {}
+    // The player's selection: the slot's item (or the one its selection link names) raised into the hands. A slot
+    // whose id the weapons list has lost is cleared, with a warning.
+    virtual void enableItem(int8_t slot);
+    // As replicated: no link, no report; an index outside the slots leaves the hands empty.
+    virtual void setActiveItem(int8_t slot);
+    virtual void disableItem(int8_t slot);
+    bool canChangeItem();
+    // True for a slot number 1 to count - 1.
+    bool isValidSlot(int32_t slot) const { return slot >= 1 && slot < static_cast<int32_t>(m_itemSlots.size()); }
+    // Messages 21 and the soldier's own: the selection keys 10 to 17 and 22, the end of the contact grace.
+    void handleMessage(uint32_t message, uint32_t argument) override;
+    const Vec3& getWeaponCameraPosition() const;
+    float getWeaponCameraFactor() const;
 
     // IPlayerControlObject: one seat of pco id 0 whose player object is the soldier itself.
     IPlayer* getPlayer() override { return m_player; }
@@ -186,6 +199,15 @@ public:
     void setKit(const std::string& templateName);
     void changeKit(const std::string& templateName);
     void addItemByTemplateName(const std::string& templateName, int32_t slot);
+    // "Object.addItem": a slot outside 1 to count - 1 is refused before anything is made, with a warning and a
+    // line on the console (as the container has it, adding or enabling there would end the server).
+    void addItemFromConsole(const std::string& templateName, int32_t slot);
+    // "Object.setAnimationState": forced, channels 0 and 1 only.
+    void setAnimationStateFromConsole(int32_t channelNumber, const std::string& name) {
+        setAnimationStateByName(channelNumber, name, true);
+    }
+    // "Object.showAnimationStateInfo": a server shows nothing.
+    void showAnimationStateInfo() { getAnimationStateMachine(); }
     // Null, with a warning, for an id no weapon has.
     IObject* getWeaponFromId(ObjectId id);
     // Moves a signed byte toward the sign of the value: by `rise` away from 0, by `fall` back to it.
@@ -193,11 +215,23 @@ public:
     void setLadderSoundValue(float value) { m_ladderSoundValue = value; }
     float getLadderSoundValue() const { return m_ladderSoundValue; }
 
-    virtual void attachKitPart(IObject*) {}
-    virtual void addKitPart(IObject*) {}
-    virtual void removeKitPart(IObject*) {}
-    virtual void addKit(IObject*) {}
-    virtual void dropKit() {}
+    // ---- kits (VDSoldierItems.cpp)
+    // A kit part or active kit part of a kit, hung on its template's bone.
+    virtual bool attachKitPart(IObject* part);
+    // A bone the animated skeleton lacks is a fatal report.
+    virtual bool addKitPart(IObject* part, uint16_t boneId, int32_t parameter);
+    virtual bool removeKitPart(IObject* part);
+    // Takes the kit apart (dropping the one it has first): items into their slots, kit parts onto their bones; the
+    // empty kit is kept disabled at 0/0/0.
+    virtual bool addKit(IObject* kit);
+    // Puts everything but a carried flag back into the kit and lays it on the ground or roof below.
+    virtual bool dropKit();
+    int32_t getKitType() const;
+    const std::vector<ObjectId>& getKitPartIds() const;
+    const std::vector<IObject*>& getActiveKitParts() const;
+    // The smallest "damping" of the active kit parts' templates; 1 without any.
+    float getKitDamping();
+    float getCollisionDamageFactor() override { return getKitDamping(); }
     int32_t getActiveItemIndex() const { return m_activeItemIndex; }
     const vd::PlayerInput& getPlayerInput() const { return m_playerInput; }
 
@@ -221,12 +255,27 @@ public:
     // The tick: the position ring, the body's alignment, landings, the eye camera, the skeleton refresh, the
     // repair hold, the explosion reaction, swimming, the fall push, the period entries and the soldier clock.
     void update(float dt, uint32_t updateFlags) override;
-    // The contact's ground part: the best ground normal of the tick for the friction step and the ground-contact
-    // bit. Seam: the soldier's other contact reactions (the killing material, obstacles, ladders, carriers, the
-    // explosion landing) come with the soldier's damage and contact work, around these steps.
+    // ---- damage and contacts (VDSoldierDamage.cpp)
+    // The damage operation with the soldier's hit and death reactions; a dead soldier takes none.
+    void addDamage(float amount) override;
+    void handleDamage(float amount) { addDamage(amount); }
+    // The killing material, obstacles (passed through, damage once while the armour lists them), the vehicle just
+    // left, ladders, the best ground normal of the tick for the friction step, the ground bit, the carrier and the
+    // landing after a blast.
     using SimpleObject::handleCollision;
     bool handleCollision(IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,
                          int32_t material, int32_t otherMaterial) override;
+    // For 2 seconds (message 22) contacts with the object count and cause no reaction of the soldier's.
+    void ignoreCollisionsWith(IObject* object);
+    void markExplosionPush() { setExplosionTime(); }
+    // A projectile of the team hit the soldier: its player exclaims, more than 3 seconds after the last time.
+    void onFriendlyProjectileHit(int32_t team) override;
+    // Always on the server; elsewhere only the local player's own vehicle.
+    static bool isAuthoritative(IObject* object);
+    IObject* getCarrier() const;
+    IObject* getIgnoredCollisionObject() const;
+    IObject* getTouchedLadder() const;
+    float getFriendlyHitTime() const;
     // The object's input: the controlling player's record for one tick.
     void handleInput(const vd::PlayerInput& input) override;
     void handleInput(IPlayer* player, const vd::PlayerInput& input, float dt);
@@ -292,7 +341,11 @@ protected:
     // The full pose of the animated skeleton.
     virtual void updatePose(float, uint32_t) {}
     // The item indexes of the kit's template, in order; null without a kit.
-    virtual const std::vector<int32_t>* getKitItemIndexes() { return nullptr; }
+    virtual const std::vector<int32_t>* getKitItemIndexes();
+    // The nearest object a dropped kit may lie on straight below (a root with collision, no player-control object).
+    virtual bool findSurfaceBelow(const Vec3& from, Vec3& contact, Vec3& normal);
+    // The skeleton collision mesh's last hit: its movement and bone; false without a mesh or a hit.
+    virtual bool readLastHit(Vec3& direction, int32_t& bone);
 
 private:
     void handSkeletonsToParts();
@@ -313,6 +366,17 @@ private:
     void pushBody(IPhysicsNode& node, Vec3& velocity, float jump, uint32_t g, bool seated);
     void tellAiTeam(int32_t) {}
     void tellAiItemsChanged() {}
+    // Seam: the AI kit template of the kit's type takes its battle strengths once from the soldier's AI component
+    // (no AI component answers yet).
+    void tellAiKitTaken(IObject*) {}
+    // The raise of the item in the hands: a part of the soldier, its view, the camera it asks for and the raise
+    // state by stance and template name.
+    void raiseActiveItem(bool force);
+    // The slot's item; null for an empty slot, and for a stale id (the slot is then cleared).
+    IObject* slotItem(int32_t slot);
+    void dieAnimations(int32_t side, int32_t bone, int32_t& lower, int32_t& upper, bool& done);
+    void landAfterExplosion(const Vec3& normal);
+    void findCarrier(IObject* other, float groundY);
     // The item in the hands: the weapon of the active slot's object id.
     IItemObject* activeItem();
     // The first bound part that is an animated bundle plays the state.

@@ -1,9 +1,11 @@
-// The soldier template's commands, each at its row of the soldier family; active while the active template is a
-// soldier template.
+// The soldier template's commands, each at its row of the soldier family, active while the active template is a
+// soldier template; the commands on the active soldier; and the settings all soldiers share.
 
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/GameTemplateCommands.h"
+#include "Engine/World/Soldier/SoldierSettings.h"
+#include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 
 namespace kesk::orn2::world {
@@ -56,6 +58,39 @@ ConsoleField<&T::m_ticketIcon> s_ticketIcon(row(29), "ticketIcon", target);
 ConsoleField<&T::m_teamFlagIcon> s_teamFlagIcon(row(30), "teamFlagIcon", target);
 ConsoleField<&T::m_radioLanguage> s_radioLanguage(row(31), "radioLanguage", target);
 ConsoleField<&T::m_slowDownMod> s_slowDownMod(row(32), "slowDownMod", target);
+
+// On the active object while its template is a soldier template exactly.
+constexpr auto soldier = &activeObjectOf<VDSoldier, CID_VDSoldierTemplate>;
+
+ConsoleObjectList& running(int32_t place) { return gameTemplateCommand(GTFRunningSoldier, place); }
+
+ConsoleMethod<&VDSoldier::handleDamage> s_handleDamage(running(1), "handleDamage", soldier);
+ConsoleMethod<&VDSoldier::setFirstPerson> s_setFirstPerson(running(2), "setFirstPerson", soldier);
+ConsoleMethod<&VDSoldier::addItemFromConsole> s_addItem(running(3), "addItem", soldier);
+ConsoleMethod<&VDSoldier::changeKit> s_addKitByName(running(4), "addKitByName", soldier);
+ConsoleMethod<&VDSoldier::setAnimationStateFromConsole> s_setAnimationStateOf(running(5), "setAnimationState",
+                                                                               soldier);
+ConsoleMethod<&VDSoldier::showAnimationStateInfo> s_showAnimationStateInfo(running(6), "showAnimationStateInfo",
+                                                                           soldier);
+
+float getCollisionLatency() { return soldierSettings.collisionLatency; }
+void setCollisionLatency(float seconds) { soldierSettings.collisionLatency = seconds; }
+void setForwardSpeed(int32_t stance, float forward, float backward) {
+    soldierSettings.setForwardSpeed(stance, forward, backward);
+}
+void setStrafeSpeed(int32_t stance, float speed) { soldierSettings.setStrafeSpeed(stance, speed); }
+void setWalkSpeedFactor(float factor) { soldierSettings.walkSpeedFactor = factor; }
+float getCameraShakeFactor() { return soldierSettings.cameraShakeFactor; }
+void setCameraShakeFactor(float factor) { soldierSettings.setCameraShakeFactor(factor); }
+
+ConsoleProperty<&getCollisionLatency, &setCollisionLatency> s_collisionLatency(gameTemplateCommand(GTFAdmin, 1),
+                                                                               "collisionLatency");
+ConsoleMethod<&setForwardSpeed> s_setForwardSpeed(gameTemplateCommand(GTFSoldierTuning, 1), "setForwardSpeed");
+ConsoleMethod<&setStrafeSpeed> s_setStrafeSpeed(gameTemplateCommand(GTFSoldierTuning, 2), "setStrafeSpeed");
+ConsoleMethod<&setWalkSpeedFactor> s_setWalkSpeedFactor(gameTemplateCommand(GTFSoldierTuning, 3),
+                                                        "setWalkSpeedFactor");
+ConsoleProperty<&getCameraShakeFactor, &setCameraShakeFactor> s_cameraShakeFactor(
+    gameTemplateCommand(GTFSoldierCameraShake, 1), "cameraShakeFactor");
 
 }  // namespace
 }  // namespace vdsoldiercommands

@@ -22,7 +22,6 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
-#include "Engine/World/Physics/ResponsePhysics.h"
 #include "Engine/World/SimpleObjectGame.h"
 #include "Engine/World/Soldier/ISeatLookLimits.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
@@ -56,8 +55,6 @@ constexpr float c_freeFallSpeed = -8.0f;
 constexpr float c_freeFallHeight = 10.0f;
 constexpr float c_airborneAfter = 0.34f;
 constexpr int32_t c_expPackSlot = 11;
-// The material the collision reports for water.
-constexpr int32_t c_waterMaterialId = 1;
 const Vec3 c_upright{0.0f, 1.0f, 0.0f};
 
 IPhysicsNode* nodeOf(IObject* object) {
@@ -357,25 +354,6 @@ void VDSoldier::reactToThrow(IPhysicsNode& node, bool turnBody) {
     orthonormalizeBody(right, up, along);
     setAxes(body, right, up, along);
     setTransform(body);
-}
-
-// ---- contacts
-
-bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,
-                                int32_t material, int32_t otherMaterial) {
-    SoldierMotion& m = *m_motion;
-    const Vec3 passed = (m.stateBits & c_ssbParachute) ? Vec3() : speed;
-    const bool result = SimpleObject::handleCollision(other, passed, normal, relativePosition, material, otherMaterial);
-    if (other && other->m_template && other->m_template->getClassId() == CID_ProjectileTemplate) return false;
-    IResponsePhysics* response = responseOf(this);
-    auto* counted = dynamic_cast<ResponsePhysics*>(response);
-    if ((counted && counted->getContactCount() == 0) || m.groundNormal.y < normal.y) {
-        m.groundNormal = normal;
-        m.normalFromTerrain = other == nullptr;
-        if (response) response->setSoldierNormal(normal);
-    }
-    if (m.groundNormal.y > 0.1f && otherMaterial != c_waterMaterialId) m.stateBits |= c_ssbGroundContact;
-    return result;
 }
 
 // ---- input

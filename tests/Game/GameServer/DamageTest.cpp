@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/Armor.h"
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ScoreSystemModule.h"
+#include "Engine/World/SimpleObject.h"
+#include "Engine/World/SimpleObjectTemplate.h"
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
@@ -367,6 +370,42 @@ TEST_F(DamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
         EXPECT_EQ(reached, c.reachesSpawn ? 1 : 0);
     }
     EXPECT_FALSE(game->performSpawn(nullptr));
+}
+
+// A simple object that notes the damage its own operation is handed.
+class ReactingObject final : public world::SimpleObject {
+public:
+    using SimpleObject::SimpleObject;
+    void addDamage(float amount) override {
+        taken.push_back(amount);
+        SimpleObject::addDamage(amount);
+    }
+    std::vector<float> taken;
+
+private:
+    ~ReactingObject() override = default;
+};
+
+// The damage rules end in the object's own damage operation (where a soldier reacts to its hit and plays its death),
+// which puts it on the armour once: damage subtracts, a negative amount repairs.
+TEST_F(DamageTest, DamageEndsInTheObjectsOwnDamageOperation) {
+    auto* made = static_cast<world::IObjectTemplate*>(
+        world::SimpleObjectTemplate::create(world::IID_IObjectTemplate, 0));
+    ASSERT_NE(made, nullptr);
+    auto* t = dynamic_cast<world::SimpleObjectTemplate*>(made);
+    auto* target = new ReactingObject(t);
+    auto* armor = new world::Armor(nullptr);
+    armor->setMaxHitPoints(100.0f);
+    armor->setHitPoints(100.0f);
+    target->setComponent(world::IID_IArmor, armor);
+    armor->release();
+
+    game->damageObject(target, 30.0f, -1, -1, -1, Vec3(), -1, false, true);
+    game->damageObject(target, -10.0f, -1, -1, -1, Vec3(), -1, false, true);
+    EXPECT_EQ(target->taken, (std::vector<float>{30.0f, -10.0f}));
+    EXPECT_FLOAT_EQ(armor->getHitPoints(), 80.0f);
+    target->destroy();
+    made->release();
 }
 
 }  // namespace

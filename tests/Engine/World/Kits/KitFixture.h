@@ -33,7 +33,10 @@ public:
             }
         return nullptr;
     }
-    void addKit(IObject* kit) override { kits.push_back(kit); }
+    bool addKit(IObject* kit) override {
+        kits.push_back(kit);
+        return true;
+    }
 
     std::vector<int32_t> added;
     std::vector<IObject*> kits;

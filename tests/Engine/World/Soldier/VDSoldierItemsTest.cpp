@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/World/Camera.h"
+#include "Engine/World/Kits/ActiveKitPart.h"
+#include "Engine/World/Kits/Item.h"
+#include "Engine/World/Kits/Kit.h"
+#include "Engine/World/Kits/KitPart.h"
+#include "Engine/World/Kits/KitTemplate.h"
+#include "Engine/World/ObjectTreeWalkers.h"
+#include "Engine/World/Soldier/SoldierMotion.h"
+#include "SoldierRulesFixture.h"
+#include "support/LogCapture.h"
+
+namespace worldtest {
+namespace vdsoldieritemstest {
+namespace {
+
+using kesk::orn2::Vec3;
+
+class VDSoldierItemsTest : public SoldierRulesFixture {
+protected:
+    std::string upper(VDSoldier* s) {
+        const int32_t state = s->getAnimationState(SCUpperBody);
+        return state < 0 ? "none" : vdtest::FakeStateMachine::machine().getState(state)->getName();
+    }
+    static bool carries(VDSoldier* s, IObject* item) {
+        return std::find(s->getWeapons().begin(), s->getWeapons().end(), item) != s->getWeapons().end();
+    }
+    static bool isPartOf(VDSoldier* s, IObject* item) {
+        for (IObject* part = s->getFirstChild(); part; part = part->m_nextSibling)
+            if (part == item) return true;
+        return false;
+    }
+    static int32_t slotOf(VDSoldier* s, IObject* item) {
+        const std::vector<int32_t>& slots = s->getItemSlots();
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i] == static_cast<int32_t>(item->m_id)) return static_cast<int32_t>(i);
+        return -1;
+    }
+    KitPartTemplate* kitPart(const std::string& name, const std::string& bone) {
+        auto* part = dynamic_cast<KitPartTemplate*>(plain("KitPart", name));
+        part->setBoneName(bone);
+        return part;
+    }
+    // A kit of the named children, as the game makes it: created and initialised.
+    IObject* kitOf(const std::string& name, const std::vector<std::string>& children) {
+        if (!manager->getTemplate(name)) {
+            EXPECT_EQ(run("ObjectTemplate.create Kit " + name), name);
+            for (const std::string& child : children) EXPECT_EQ(run("ObjectTemplate.addTemplate " + child), "");
+        }
+        return adopt(manager->getTemplate(name)->createObject());
+    }
+};
+
+// Adding: slot -1 takes the item's own slot, an occupied slot takes the new id while the first item stays carried,
+// each added item is carried, put away and owned by the soldier's player; a soldier out of the update makes its
+// items so too. Testing and removing by slot and by object.
+TEST_F(VDSoldierItemsTest, TheContainerAddsTestsAndRemovesBySlot) {
+    HitSoldier* s = armed();
+    TestGamePlayer owner(7, "owner", 1);
+    s->enter(&owner, false);
+    IObject* pack = itemOf("MedPack", 5);
+    IObject* other = itemOf("Binoculars", 5);
+    IObject* loose = itemOf("Wrench", 6);
+
+    EXPECT_TRUE(s->isAddItemOk(pack, -1));
+    s->addItem(pack, -1);
+    EXPECT_EQ(slotOf(s, pack), 5);
+    EXPECT_EQ(s->getItem(5), pack);
+    EXPECT_TRUE(carries(s, pack));
+    EXPECT_TRUE(pack->m_flags & disabled);
+    EXPECT_EQ(dynamic_cast<Item*>(pack)->getOwnerId(), 7);
+    EXPECT_FALSE(s->isAddItemOk(other, 5));
+    EXPECT_TRUE(s->isAddItemOk(other, 6));
+    EXPECT_FALSE(s->isAddItemOk(plainObject(), 6)) << "not an item";
+
+    s->addItem(other, 5);
+    EXPECT_EQ(s->getItem(5), other);
+    EXPECT_TRUE(carries(s, pack)) << "the first item stays in the list";
+    EXPECT_EQ(s->removeItemByObject(loose), nullptr);
+    EXPECT_EQ(s->removeItemByObject(other), other);
+    EXPECT_EQ(s->getItem(5), nullptr);
+    EXPECT_EQ(s->removeItem(5), nullptr);
+    EXPECT_EQ(s->getItem(0), nullptr);
+    EXPECT_EQ(s->getItem(12), nullptr);
+
+    deactivateObjectTree(s, true);
+    s->addItem(loose, -1);
+    EXPECT_TRUE(isObjectDeactivated(loose));
+    s->exit(false);
+}
+
+// Slot numbers outside 1 to count - 1, for the item too, are set-up faults: fatal reports, nothing stored.
+TEST_F(VDSoldierItemsTest, WrongSlotsAreFatalReports) {
+    HitSoldier* s = armed();
+    IObject* nowhere = itemOf("Nowhere", 0);
+    IObject* rock = plainObject();
+    vdtest::LogCapture log{c_DTError};
+    s->addItem(nowhere, -1);
+    s->addItem(rock, 3);
+    s->isAddItemOk(nowhere, 12);
+    s->removeItem(0);
+    s->enableItem(12);
+    s->disableItem(-1);
+    EXPECT_EQ(log.texts(c_DTError),
+              (std::vector<std::string>{"addItem(), wrong index:0 item:Nowhere", "addItem(), not an item: Rock",
+                                        "isAddItemOk(), wrong index:0 item:Nowhere", "removeItem() wrong index:0",
+                                        "enableItem(), wrong index:12", "disableItem(), wrong index:-1"}));
+    EXPECT_TRUE(std::all_of(s->getItemSlots().begin(), s->getItemSlots().end(), [](int32_t id) { return id == -1; }));
+}
+
+// Enabling raises the slot's item into the hands: a part of the soldier, shown, with the raise state of the stance
+// and the item's template name; the item held before is put away. The active slot again, or hands that are busy,
+// change nothing.
+TEST_F(VDSoldierItemsTest, EnablingRaisesTheItemWithTheStancesRaiseState) {
+    for (const char* prefix : {"Ub_StandRaiseWeapon", "Ub_CrouchRaiseWeapon", "Ub_LieRaiseWeapon"})
+        states.add(vdtest::FakeState{std::string(prefix) + "MedPack"});
+    struct Case {
+        const char* lower;
+        const char* raise;
+    };
+    for (const Case& c : {Case{"Lb_Stand", "Ub_StandRaiseWeaponMedPack"}, Case{"Lb_Crouch", "Ub_CrouchRaiseWeaponMedPack"},
+                          Case{"Lb_Lie", "Ub_LieRaiseWeaponMedPack"}}) {
+        HitSoldier* s = armed();
+        IObject* pack = itemOf("MedPack", 2);
+        IObject* tool = itemOf("Wrench", 5);
+        s->addItem(pack, -1);
+        s->addItem(tool, -1);
+        s->setAnimationStateByName(SCLowerBody, c.lower, true);
+        s->enableItem(5);
+        s->enableItem(2);
+        EXPECT_EQ(s->getActiveItemIndex(), 2);
+        EXPECT_TRUE(isPartOf(s, pack));
+        EXPECT_FALSE(pack->m_flags & disabled);
+        EXPECT_FALSE(isPartOf(s, tool)) << "put away";
+        EXPECT_TRUE(tool->m_flags & disabled);
+        EXPECT_EQ(upper(s), c.raise);
+        EXPECT_EQ(s->getWeaponCameraFactor(), 1.0f);
+
+        s->setAnimationStateByName(SCUpperBody, "Ub_Stand", true);
+        s->enableItem(2);
+        EXPECT_EQ(upper(s), "Ub_Stand") << "the active slot again";
+        s->setAnimationStateByName(SCLowerBody, "Lb_Busy", true);
+        s->enableItem(5);
+        EXPECT_EQ(s->getActiveItemIndex(), 2) << "busy hands";
+    }
+}
+
+// The selection link: a detonator whose selectInhibitLink is 4 selects the explosive pack of slot 4 while its first
+// magazine has rounds, and itself once it has none.
+TEST_F(VDSoldierItemsTest, TheSelectionLinkPrefersALoadedPack) {
+    for (int32_t rounds : {3, 0}) {
+        HitSoldier* s = armed();
+        TestWeapon* detonator = weapon("Detonator", 3, {"ObjectTemplate.selectInhibitLink 4"});
+        TestWeapon* pack = weapon("Satchel", 4);
+        pack->rounds = rounds;
+        s->addItem(detonator, -1);
+        s->addItem(pack, -1);
+        s->enableItem(3);
+        EXPECT_EQ(s->getActiveItemIndex(), rounds > 0 ? 4 : 3) << rounds;
+        EXPECT_EQ(isPartOf(s, pack), rounds > 0);
+    }
+}
+
+// Set as replicated: -1 puts the item away and leaves the hands empty; the active slot again does nothing, and an
+// empty slot keeps the item held.
+TEST_F(VDSoldierItemsTest, SetActiveItemAsReplicated) {
+    HitSoldier* s = armed();
+    IObject* pack = itemOf("MedPack", 2);
+    s->addItem(pack, -1);
+    s->setActiveItem(2);
+    EXPECT_EQ(s->getActiveItemIndex(), 2);
+    EXPECT_TRUE(isPartOf(s, pack));
+    s->setActiveItem(6);
+    EXPECT_EQ(s->getActiveItemIndex(), 2) << "an empty slot";
+    s->setActiveItem(-1);
+    EXPECT_EQ(s->getActiveItemIndex(), -1);
+    EXPECT_FALSE(isPartOf(s, pack));
+    EXPECT_TRUE(pack->m_flags & disabled);
+}
+
+// A slot whose id the weapons list has lost finds nothing, with a warning, and is cleared; the soldier keeps going.
+TEST_F(VDSoldierItemsTest, AStaleSlotIsClearedWithAWarning) {
+    HitSoldier* s = armed();
+    IObject* pack = itemOf("MedPack", 2);
+    s->addItem(pack, -1);
+    s->clearWeapons();
+    vdtest::LogCapture log{c_DTWarning};
+    s->enableItem(2);
+    EXPECT_EQ(s->getActiveItemIndex(), -1);
+    EXPECT_EQ(s->getItemSlots()[2], -1);
+    EXPECT_TRUE(log.contains({"getWeaponFromId not found:"}));
+    EXPECT_EQ(log.count(c_DTError), 0u);
+}
+
+// The select messages 10 to 17 enable slots 1 to 8; key 4 holds slot 4 and, when that is no explosive pack, the
+// detonator of slot 11. While recoil runs, or while the hand weapon held forbids a change, they are ignored.
+TEST_F(VDSoldierItemsTest, SelectMessagesEnableTheirSlots) {
+    HitSoldier* s = armed();
+    IObject* knife = itemOf("Knife", 1);
+    IObject* satchel = itemOf("Satchel", 4);
+    IObject* detonator = itemOf("Trigger", 11);
+    for (IObject* item : {knife, satchel, detonator}) s->addItem(item, -1);
+    s->handleMessage(10, 0);
+    EXPECT_EQ(s->getActiveItemIndex(), 1);
+    s->handleMessage(13, 0);
+    EXPECT_EQ(s->getActiveItemIndex(), 11);
+
+    s->motion().recoilCounter = 3;
+    s->handleMessage(10, 0);
+    EXPECT_EQ(s->getActiveItemIndex(), 11);
+    s->motion().recoilCounter = 0;
+
+    HitSoldier* gunner = armed();
+    TestWeapon* rifle = weapon("HandRifle", 3);
+    ASSERT_EQ(run("ObjectTemplate.create HandFireArms Pistol"), "Pistol");
+    auto* pistolTemplate = dynamic_cast<FireArmsTemplate*>(manager->getTemplate("Pistol"));
+    TestWeapon* pistol = adopt(new TestWeapon(pistolTemplate, 2));
+    gunner->addItem(rifle, -1);
+    gunner->addItem(pistol, -1);
+    gunner->enableItem(2);
+    pistol->changeAllowed = false;
+    EXPECT_FALSE(gunner->canChangeItem());
+    gunner->handleMessage(12, 0);
+    EXPECT_EQ(gunner->getActiveItemIndex(), 2);
+    pistol->changeAllowed = true;
+    gunner->handleMessage(12, 0);
+    EXPECT_EQ(gunner->getActiveItemIndex(), 3);
+}
+
+// An upper-body state without a weapon state makes the animated item in the hands play "StopDummyState"; one with
+// a weapon state, or no item, plays nothing.
+TEST_F(VDSoldierItemsTest, AStateWithoutWeaponStateStopsTheItemsAnimation) {
+    states.add(vdtest::FakeState{"Ub_Free"});
+    states.add(vdtest::FakeState{"Ub_Armed", 0, "", "Ub_Stand"});
+    HitSoldier* s = armed();
+    s->setAnimationState(SCUpperBody, index("Ub_Free"));
+    TestWeapon* gun = weapon("Rifle", 3);
+    s->addItem(gun, -1);
+    s->enableItem(3);
+    gun->played.clear();
+    s->setAnimationState(SCUpperBody, index("Ub_Armed"));
+    EXPECT_TRUE(gun->played.empty());
+    s->setAnimationState(SCUpperBody, index("Ub_Free"));
+    EXPECT_EQ(gun->played, std::vector<std::string>{"StopDummyState"});
+}
+
+// A soldier made as a part of another object lists each of its cameras once.
+TEST_F(VDSoldierItemsTest, ASoldierAsAPartListsItsCamerasOnce) {
+    auto* eye = dynamic_cast<CameraTemplate*>(plain("Camera", "Eye"));
+    eye->m_cameraId = 0;
+    soldierTemplate("Gunner", {"ObjectTemplate.addTemplate Eye"});
+    plain("Bundle", "Tank", {"ObjectTemplate.addTemplate Gunner"});
+    IObject* tank = adopt(manager->getTemplate("Tank")->createObject());
+    auto* gunner = dynamic_cast<VDSoldier*>(tank->getFirstChild());
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_EQ(gunner->getCameras().size(), 1u);
+    EXPECT_EQ(queryAs<IObject>(gunner->getCameras().front(), IID_IObject), gunner->getFirstChild());
+}
+
+// A kit of a weapon of slot 3, a medic pack of slot 2 and a kit part for the spine: taken apart, the soldier holds
+// slot 3, carries slot 2, wears the part on its bone, and keeps the empty kit disabled at 0/0/0 as its kit.
+TEST_F(VDSoldierItemsTest, TakingAThreePieceKitApart) {
+    itemOf("Rifle", 3);
+    itemOf("MedPack", 2);
+    kitPart("Vest", "Bip01 Spine");
+    HitSoldier* s = armed();
+    const size_t boundBefore = s->getBoundParts().size();
+    IObject* kit = kitOf("AssaultKit", {"Rifle", "MedPack", "Vest"});
+    kit->setPosition(Vec3(5.0f, 6.0f, 7.0f));
+    ASSERT_TRUE(s->addKit(kit));
+    EXPECT_EQ(s->getActiveItemIndex(), 3);
+    EXPECT_NE(s->getItemSlots()[2], -1);
+    EXPECT_EQ(s->getWeapons().size(), 2u);
+    ASSERT_EQ(s->getBoundParts().size(), boundBefore + 1);
+    IObject* vest = s->getBoundParts().back().part;
+    EXPECT_EQ(vest->m_template->getName(), "Vest");
+    EXPECT_TRUE(isPartOf(s, vest));
+    EXPECT_EQ(s->getKitPartIds(), std::vector<ObjectId>{vest->m_id});
+    EXPECT_EQ(kit->getFirstChild(), nullptr);
+    EXPECT_EQ(kit->getPosition(), Vec3());
+    EXPECT_TRUE(kit->m_flags & disabled);
+    EXPECT_EQ(s->getKitObjectId(), static_cast<int32_t>(kit->m_id));
+    EXPECT_FALSE(s->addKit(nullptr));
+}
+
+// Dropping: everything but the flag of slot 7 goes back into the kit (its parts disabled), the flag stays as the
+// only weapon, every other slot empties, and the kit lies enabled and ownerless on the terrain under the soldier,
+// its up axis along the terrain's normal; a second kit drops the first before it is taken.
+TEST_F(VDSoldierItemsTest, DroppingKeepsTheFlagAndLaysTheKitOnTheGround) {
+    itemOf("Rifle", 3);
+    kitPart("Vest", "Bip01 Spine");
+    ASSERT_EQ(run("ObjectTemplate.create Flag TeamFlag"), "TeamFlag");
+    auto* flagTemplate = dynamic_cast<ItemTemplate*>(manager->getTemplate("TeamFlag"));
+    flagTemplate->setItemIndex(7);
+    FakeGround ground;
+    ground.ground = 2.0f;
+    ground.normal = Vec3(0.0f, 0.8f, 0.6f);
+
+    HitSoldier* s = armed();
+    TestGamePlayer owner(3, "owner", 1);
+    s->enter(&owner, false);
+    IObject* flag = adopt(new Item(flagTemplate));
+    s->addItem(flag, -1);
+    IObject* kit = kitOf("ScoutKit", {"Rifle", "Vest"});
+    ASSERT_TRUE(s->addKit(kit));
+    EXPECT_EQ(dynamic_cast<Item*>(kit)->getOwnerId(), 3);
+    s->setPosition(Vec3(10.0f, 9.0f, 20.0f));
+
+    ASSERT_TRUE(s->dropKit());
+    EXPECT_EQ(s->getItemSlots()[7], static_cast<int32_t>(flag->m_id));
+    for (size_t slot = 1; slot < s->getItemSlots().size(); ++slot)
+        if (slot != 7) {
+            EXPECT_EQ(s->getItemSlots()[slot], -1) << slot;
+        }
+    EXPECT_EQ(s->getWeapons(), std::vector<IObject*>{flag});
+    EXPECT_TRUE(s->getKitPartIds().empty());
+    std::vector<std::string> inKit;
+    for (IObject* child = kit->getFirstChild(); child; child = child->m_nextSibling) {
+        inKit.push_back(child->m_template->getName());
+        if (child->m_template->getName() == "Vest") {
+            EXPECT_TRUE(child->m_flags & disabled);
+        }
+    }
+    EXPECT_EQ(inKit, (std::vector<std::string>{"Rifle", "Vest"}));
+    EXPECT_EQ(s->getKitObjectId(), -1);
+    EXPECT_EQ(s->getActiveItemIndex(), -1);
+    EXPECT_FALSE(kit->m_flags & disabled);
+    EXPECT_EQ(dynamic_cast<Item*>(kit)->getOwnerId(), -1);
+    EXPECT_EQ(kit->getPosition(), Vec3(10.0f, 2.0f, 20.0f));
+    EXPECT_EQ(kit->getTransform().row(1), ground.normal);
+
+    ASSERT_TRUE(s->addKit(kit));
+    IObject* second = kitOf("ScoutKit", {});
+    ASSERT_TRUE(s->addKit(second));
+    EXPECT_FALSE(kit->m_flags & disabled) << "the first kit lies dropped";
+    EXPECT_EQ(kit->getPosition().y, 2.0f);
+    EXPECT_EQ(s->getKitObjectId(), static_cast<int32_t>(second->m_id));
+    EXPECT_FALSE(armed()->dropKit()) << "no kit";
+    s->exit(false);
+}
+
+// A roof between the soldier and the terrain takes the kit, its up axis along the roof's normal; where the terrain
+// is nearer (the roof lies below it), the terrain does.
+TEST_F(VDSoldierItemsTest, AKitDroppedUnderARoofLiesOnTheRoof) {
+    itemOf("Rifle", 3);
+    FakeGround ground;
+    ground.ground = 1.0f;
+    HitSoldier* s = armed();
+    s->hasRoof = true;
+    s->roofY = 5.5f;
+    s->roofNormal = Vec3(0.0f, 0.6f, 0.8f);
+    IObject* kit = kitOf("RoofKit", {"Rifle"});
+    ASSERT_TRUE(s->addKit(kit));
+    s->setPosition(Vec3(1.0f, 8.0f, 1.0f));
+    ASSERT_TRUE(s->dropKit());
+    EXPECT_EQ(kit->getPosition(), Vec3(1.0f, 5.5f, 1.0f));
+    EXPECT_EQ(kit->getTransform().row(1), s->roofNormal);
+
+    s->roofY = -3.0f;
+    ASSERT_TRUE(s->addKit(kit));
+    ASSERT_TRUE(s->dropKit());
+    EXPECT_EQ(kit->getPosition(), Vec3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(kit->getTransform().row(1), Vec3(0.0f, 1.0f, 0.0f));
+}
+
+// The kit type comes from the game's kit table, names compared without case, whatever the soldier's team.
+TEST_F(VDSoldierItemsTest, TheKitTypeComesFromTheGamesKitTable) {
+    itemOf("Rifle", 3);
+    game.kitTable = {{1 * 256 + 0, "ScoutKit"}, {2 * 256 + 3, "medickit"}};
+    HitSoldier* s = armed();
+    EXPECT_EQ(s->getKitType(), -1);
+    ASSERT_TRUE(s->addKit(kitOf("MedicKit", {"Rifle"})));
+    EXPECT_EQ(s->getKitType(), 3);
+    ASSERT_TRUE(s->addKit(kitOf("OtherKit", {"Rifle"})));
+    EXPECT_EQ(s->getKitType(), 3) << "an unregistered kit keeps the type";
+}
+
+// The kit damping is the smallest damping of the active kit parts taken; 1 without any.
+TEST_F(VDSoldierItemsTest, KitDampingIsTheSmallestOfTheActiveParts) {
+    HitSoldier* s = armed();
+    EXPECT_EQ(s->getKitDamping(), 1.0f);
+    for (const auto& [name, damping] : {std::pair{"JetA", 0.7f}, std::pair{"JetB", 0.4f}}) {
+        auto* part = dynamic_cast<ActiveKitPartTemplate*>(plain("ActiveKitPart", name));
+        part->setBoneName("Bip01 Spine");
+        part->m_damping = damping;
+    }
+    kitPart("Vest", "Bip01 Spine");
+    itemOf("Rifle", 3);
+    ASSERT_TRUE(s->addKit(kitOf("JetKit", {"Rifle", "JetA", "Vest", "JetB"})));
+    EXPECT_EQ(s->getActiveKitParts().size(), 2u);
+    EXPECT_EQ(s->getKitDamping(), 0.4f);
+    EXPECT_EQ(s->getCollisionDamageFactor(), 0.4f);
+}
+
+}  // namespace
+}  // namespace vdsoldieritemstest
+}  // namespace worldtest

@@ -1,0 +1,144 @@
+// The soldier's commands as a remote administrator and a settings script meet them, and a soldier with its kit
+// dying as its joined client sees it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/File/System.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
+#include "support/ServerProcess.h"
+
+namespace soldierdamagetest {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
+const std::string c_unknown = "Unknown object or method!";
+const std::string c_unauthorised = "Unauthorised method!";
+constexpr uint32_t c_scoreDeath = 4;
+constexpr uint32_t c_scoreSpawned = 7;
+
+class SoldierDamageTest : public vdtest::HostedServerTest {};
+
+// A remote administrator reaches the camera-shake factor alone, held to -1..1 and answered as a stream writes it;
+// the other shared settings are refused, and the commands on the active soldier are unknown while none is active.
+TEST_F(SoldierDamageTest, ARemoteAdministratorReachesTheCameraShakeFactorAlone) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("Soldier.cameraShakeFactor"), "0") << server.err();
+    struct Exchange {
+        const char* line;
+        std::string answer;
+    };
+    const Exchange exchanges[] = {
+        {"Soldier.cameraShakeFactor 2", ""},        {"Soldier.cameraShakeFactor", "1"},
+        {"Soldier.cameraShakeFactor -5", ""},       {"Soldier.cameraShakeFactor", "-1"},
+        {"Soldier.cameraShakeFactor 0.5", ""},      {"soldier.CAMERASHAKEFACTOR", "0.5"},
+        {"Soldier.cameraShakeFactor 1 2", "Properties only takes one argument!"},
+        {"Admin.collisionLatency", c_unauthorised}, {"Soldier.setForwardSpeed 1 3 2", c_unauthorised},
+        {"Soldier.setStrafeSpeed 2", c_unauthorised}, {"Object.handleDamage 10", c_unknown},
+        {"Object.addItem Foo 3", c_unknown},
+    };
+    for (const Exchange& e : exchanges) {
+        const std::string answer = ask(e.line);
+        // A command that answers nothing gives the console's empty reply.
+        if (e.answer.empty())
+            EXPECT_TRUE(answer.empty() || answer == "no answer") << e.line << ": " << answer;
+        else
+            EXPECT_EQ(answer, e.answer) << e.line;
+    }
+    EXPECT_EQ(ask("Soldier.cameraShakeFactor"), "0.5");
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A settings script that gives a placed soldier an item at slot 0 is refused with a console error and the server
+// runs on; the same item at slot 2 is taken.
+TEST_F(SoldierDamageTest, ASettingsScriptsItemAtSlotZeroIsRefusedAndTheServerRunsOn) {
+    install.write(c_autoexec,
+                  "ObjectTemplate.create Item MedPack\n"
+                  "Object.create USSoldier\n"
+                  "Object.addItem MedPack 0\n"
+                  "Object.addItem MedPack 2\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 120, 40));
+    EXPECT_NE(ask("game.listPlayers"), "no login") << server.out();
+    EXPECT_TRUE(server.waitForOutput("Error: Object.addItem: wrong index:0 item:MedPack", 10s)) << server.out();
+    EXPECT_TRUE(server.running()) << server.out();
+    EXPECT_EQ(server.out().find("wrong index:2"), std::string::npos) << server.out();
+}
+
+// A client's soldier that took the kit of its choice apart at the spawn dies of the finishing damage of its
+// player's death: the death's score event reaches the client and the server runs on.
+TEST_F(SoldierDamageTest, ASoldierWithItsKitDiesOfTheFinishingDamage) {
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec,
+                  "game.spawnWaves 0\ngame.spawnDelay 3\n"
+                  "ObjectTemplate.create KitPart Vest\nObjectTemplate.boneName Bip01\n"
+                  "ObjectTemplate.create Kit VestKit\nObjectTemplate.addTemplate Vest\n"
+                  "game.setKit 1 0 VestKit\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+
+    vdtest::GameTestClient client;
+    Events heard;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted);
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Straggler";
+    request.team = 1;
+    ASSERT_TRUE(client.join(request, heard)) << server.err();
+    const int32_t id = client.transport().connectionId();
+
+    kesk::vd::SetTeamEvent setTeam;
+    setTeam.m_team = 1;
+    ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), setTeam));
+    kesk::vd::SpawnRequestEvent spawn;
+    spawn.m_spawnGroup = 1;
+    spawn.m_kit = 0;
+    ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), spawn));
+    ASSERT_TRUE(client.sendPacket());
+
+    const auto scores = [&](uint32_t kind) {
+        size_t n = 0;
+        for (const auto& e : heard)
+            if (e->getType() == kesk::vd::GEScoreMsg) {
+                const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
+                n += score.m_kind == kind && score.m_playerId == id;
+            }
+        return n;
+    };
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return scores(c_scoreSpawned) == 1;
+        },
+        30s))
+        << server.err();
+    ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), kesk::vd::SuicideEvent()));
+    ASSERT_TRUE(client.sendPacket());
+    EXPECT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return scores(c_scoreDeath) == 1;
+        },
+        30s))
+        << "died\n"
+        << server.err();
+    client.transport().sendDisconnect(0);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+}  // namespace
+}  // namespace soldierdamagetest
