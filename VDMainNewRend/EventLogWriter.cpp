@@ -157,7 +157,6 @@ std::string statParam(const char* name, const std::string& value) {
     return std::string("    <vd:statparam name=\"") + name + "\">" + value + "</vd:statparam>\n";
 }
 
-
 }  // namespace
 
 EventLogPlayer eventLogPlayerOf(orn2::world::IPlayer& player) {
