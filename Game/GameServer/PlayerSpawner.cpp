@@ -21,7 +21,6 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IScoreManager.h"
-#include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/VDSpawnPoint.h"

@@ -732,7 +732,7 @@ int32_t VDSoldier::getStance() {
 
 bool VDSoldier::buildCameraShakeTransform(float dt) {
     Mat4& shaken = m_poseMatrix;
-    animationTools::AnimationStateInstance& shake = channel(SCCameraShake);
+    AnimationStateInstance& shake = channel(SCCameraShake);
     if (isSeated()) return shake.updateCameraShake(shaken, dt, 1.0f);
     if (!channel(SCLowerBody).updateCameraShake(shaken, dt, soldierSettings.cameraShakeFactor)) {
         shake.updateCameraShake(shaken, dt, 1.0f);
@@ -789,7 +789,7 @@ void VDSoldier::setMovementInput(int8_t forward, int8_t strafe) {
 // send an instance without one.
 animationTools::AnimationStateInstance* VDSoldier::getAnimationChannel(int32_t channelNumber) {
     if (channelNumber != SCLowerBody && channelNumber != SCUpperBody) return nullptr;
-    animationTools::AnimationStateInstance& instance = channel(static_cast<SoldierChannel>(channelNumber));
+    AnimationStateInstance& instance = channel(static_cast<SoldierChannel>(channelNumber));
     return instance.getStateIndex() < 0 ? nullptr : &instance;
 }
 
