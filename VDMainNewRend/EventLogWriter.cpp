@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
@@ -18,15 +19,33 @@ constexpr const char* c_logStart =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n"
     "<vd:log version=\"1.1\" xmlns:vd=\"http://www.valdrun.example/xmlns/vd/1.1\">\n";
 
-std::string formatInt(int32_t value) { return std::to_string(value); }
-std::string formatFlag(bool value) { return value ? "1" : "0"; }
+// The numbers are appended in place: an event is several lines, and each is built without a temporary.
+void appendInt(std::string& out, int32_t value) {
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof(text), value);
+    out.append(text, result.ptr);
+}
 
 // Six significant digits as %g writes them, whatever locale the process runs in.
-std::string formatReal(float value) {
+void appendReal(std::string& out, float value) {
     char text[32];
     const auto result =
         std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6);
-    return std::string(text, result.ptr);
+    out.append(text, result.ptr);
+}
+
+void appendTimeStamp(std::string& out) { appendReal(out, static_cast<float>(orn2::io::getSystemTime())); }
+
+std::string formatInt(int32_t value) {
+    std::string text;
+    appendInt(text, value);
+    return text;
+}
+std::string formatFlag(bool value) { return value ? "1" : "0"; }
+std::string formatReal(float value) {
+    std::string text;
+    appendReal(text, value);
+    return text;
 }
 
 std::string escaped(const std::string& text) {
@@ -35,7 +54,11 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
-std::string timeStamp() { return formatReal(static_cast<float>(orn2::io::getSystemTime())); }
+std::string timeStamp() {
+    std::string text;
+    appendTimeStamp(text);
+    return text;
+}
 
 // Any value outside the five modes is written "unknown" (the shared names would report it as an error).
 std::string gamePlayModeName(GamePlayMode mode) {
@@ -132,10 +155,6 @@ const CounterRow c_playerCounters[] = {
 
 std::string statParam(const char* name, const std::string& value) {
     return std::string("    <vd:statparam name=\"") + name + "\">" + value + "</vd:statparam>\n";
-}
-
-std::string paramLine(const char* type, const std::string& name, const std::string& value) {
-    return std::string("    <vd:param type=\"") + type + "\" name=\"" + name + "\">" + value + "</vd:param>\n";
 }
 
 }  // namespace
@@ -235,7 +254,10 @@ void EventLogWriter::endRound() {
 
 void EventLogWriter::beginEvent(const std::string& name, const EventLogPlayer* player) {
     if (!m_stream.isOpen()) return;
-    writeLine("<vd:event name=\"" + name + "\" timestamp=\"" + timeStamp() + "\">\n");
+    m_line.assign("<vd:event name=\"").append(name).append("\" timestamp=\"");
+    appendTimeStamp(m_line);
+    m_line.append("\">\n");
+    writeLine(m_line);
     if (!player) return;
     addIntParam("player_id", player->id);
     if (player->location)
@@ -249,19 +271,36 @@ void EventLogWriter::endEvent() {
     writeLine("</vd:event>\n");
 }
 
+std::string& EventLogWriter::beginParamLine(std::string_view type, std::string_view name) {
+    return m_line.assign("    <vd:param type=\"").append(type).append("\" name=\"").append(name).append("\">");
+}
+
+void EventLogWriter::endParamLine() {
+    m_line.append("</vd:param>\n");
+    writeLine(m_line);
+}
+
 void EventLogWriter::addStringParam(const std::string& name, const std::string& value) {
     if (!m_stream.isOpen()) return;
-    writeLine(paramLine("string", name, escaped(value)));
+    writeEscaped(value, beginParamLine("string", name));
+    endParamLine();
 }
 
 void EventLogWriter::addIntParam(const std::string& name, int32_t value) {
     if (!m_stream.isOpen()) return;
-    writeLine(paramLine("int", name, formatInt(value)));
+    appendInt(beginParamLine("int", name), value);
+    endParamLine();
 }
 
 void EventLogWriter::addVec3Param(const std::string& name, const orn2::Vec3& value) {
     if (!m_stream.isOpen()) return;
-    writeLine(paramLine("vec3", name, formatReal(value.x) + "/" + formatReal(value.y) + "/" + formatReal(value.z)));
+    std::string& line = beginParamLine("vec3", name);
+    appendReal(line, value.x);
+    line += '/';
+    appendReal(line, value.y);
+    line += '/';
+    appendReal(line, value.z);
+    endParamLine();
 }
 
 void EventLogWriter::writeRoundStats(const EventLogRoundStats& stats) {
@@ -286,20 +325,23 @@ void EventLogWriter::writeRoundStats(const EventLogRoundStats& stats) {
 void EventLogWriter::writeEscaped(const std::string& text, std::string& out) {
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '<')
+        if (c == '<') {
             out += "&lt;";
-        else if (c == '>')
+        } else if (c == '>') {
             out += "&gt;";
-        else if (c == '&')
+        } else if (c == '&') {
             out += "&amp;";
-        else if (byte >= 0x20 && byte <= 0x7E)
+        } else if (byte >= 0x20 && byte <= 0x7E) {
             out += c;
-        else
-            out += "<vd:nonprint>" + std::to_string(byte) + "</vd:nonprint>";
+        } else {
+            out += "<vd:nonprint>";
+            appendInt(out, byte);
+            out += "</vd:nonprint>";
+        }
     }
 }
 
-void EventLogWriter::writeLine(const std::string& text) {
+void EventLogWriter::writeLine(std::string_view text) {
     if (!m_stream.isOpen() || text.size() > UINT32_MAX) return;
     if (!m_deflaterActive) {
         m_stream.write(text.data(), static_cast<uint32_t>(text.size()));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Engine/Core/StreamHolder.h"
@@ -91,7 +92,11 @@ public:
 private:
     static constexpr uint32_t c_outputBufferSize = 1024;
 
-    void writeLine(const std::string& text);
+    void writeLine(std::string_view text);
+    // A parameter line is its opening, the value the caller appends to the returned text, and its closing,
+    // which writes it.
+    std::string& beginParamLine(std::string_view type, std::string_view name);
+    void endParamLine();
     // Runs deflate without input in `mode` (a sync flush or the finish) until it has handed over all it holds.
     void flushDeflater(int mode);
     void endDeflater();
@@ -104,6 +109,8 @@ private:
     bool m_compressed = false;
     bool m_roundOpen = false;
     bool m_logOpen = false;
+    // The line being built, kept so that its room is reused from line to line.
+    std::string m_line;
 };
 
 }  // namespace kesk::vd

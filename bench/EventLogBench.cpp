@@ -69,41 +69,50 @@ void inOpenRound(benchmark::State& state, const std::string& name, Body body) {
     orn2::io::fileManager = savedManager;
 }
 
+// Score events of players moving about the level: each names the next of 64 players at a place of its own, so
+// the compressed stream meets the variety of a real round, not one event over and over.
+struct ScoreEventSource {
+    uint32_t value = 2463534242u;
+    int32_t id = 0;
+
+    void writeNext(vd::EventLogWriter& writer) {
+        value ^= value << 13;
+        value ^= value >> 17;
+        value ^= value << 5;
+        const vd::EventLogPlayer player{id, orn2::Vec3(static_cast<float>(value % 2048u) * 0.5f, 37.25f,
+                                                       -static_cast<float>(value % 1000u) * 0.25f)};
+        id = (id + 1) % 64;
+        writer.beginEvent("scoreEvent", &player);
+        writer.addStringParam("score_type", "Kill");
+        writer.addIntParam("victim_id", static_cast<int32_t>(value % 64u));
+        writer.endEvent();
+    }
+};
+
 void BM_EventLogScoreEvents(benchmark::State& state) {
     inOpenRound(state, "ev", [&](vd::EventLogWriter& writer) {
-        uint32_t value = 2463534242u;
-        int32_t id = 0;
-        for (auto _ : state) {
-            value ^= value << 13;
-            value ^= value >> 17;
-            value ^= value << 5;
-            const vd::EventLogPlayer player{id, orn2::Vec3(static_cast<float>(value % 2048u) * 0.5f, 37.25f,
-                                                           -static_cast<float>(value % 1000u) * 0.25f)};
-            id = (id + 1) % 64;
-            writer.beginEvent("scoreEvent", &player);
-            writer.addStringParam("score_type", "Kill");
-            writer.addIntParam("victim_id", static_cast<int32_t>(value % 64u));
-            writer.endEvent();
-        }
+        ScoreEventSource source;
+        for (auto _ : state) source.writeNext(writer);
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_EventLogScoreEvents)->ArgName("compressed")->Arg(0)->Arg(1);
 
-// The lines of one score event as the writer writes them, each a write of its own.
-std::vector<std::string> scoreEventLines() {
+// The lines of the first score events of the source as the writer writes them, each a write of its own; the
+// floors go round them, so they handle the bytes the writer handles.
+constexpr int32_t c_floorEvents = 4096;
+using EventLines = std::vector<std::vector<std::string>>;
+
+EventLines scoreEventLines() {
     EventLogEnv& env = eventLogEnv();
     orn2::io::IFileManager* savedManager = orn2::io::fileManager;
     orn2::io::fileManager = env.manager;
-    const std::string path = env.dir.str() + "/one.xml";
+    const std::string path = env.dir.str() + "/events.xml";
     {
         vd::EventLogWriter writer;
         if (writer.open(path)) {
-            const vd::EventLogPlayer player{17, orn2::Vec3(512.5f, 37.25f, -125.75f)};
-            writer.beginEvent("scoreEvent", &player);
-            writer.addStringParam("score_type", "Kill");
-            writer.addIntParam("victim_id", 42);
-            writer.endEvent();
+            ScoreEventSource source;
+            for (int32_t i = 0; i < c_floorEvents; ++i) source.writeNext(writer);
         }
     }
     orn2::io::fileManager = savedManager;
@@ -111,23 +120,29 @@ std::vector<std::string> scoreEventLines() {
     std::string onDisk = path;
     for (char& c : onDisk) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::ifstream in(onDisk, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
-    return lines;
+    EventLines events;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("<vd:event ", 0) == 0) events.emplace_back();
+        if (!events.empty()) events.back().push_back(line + "\n");
+    }
+    return events;
 }
 
 // The floor of the plain log: the same bytes, one write(2) per line, with nothing built.
 void BM_EventLogBytesPlainWrite(benchmark::State& state) {
-    const std::vector<std::string> lines = scoreEventLines();
+    const EventLines events = scoreEventLines();
     const std::string path = eventLogEnv().dir.str() + "/floor.xml";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || lines.empty()) {
+    if (fd < 0 || events.empty()) {
         state.SkipWithError("no file or no event");
         if (fd >= 0) ::close(fd);
         return;
     }
-    for (auto _ : state)
-        for (const std::string& line : lines) benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+    size_t next = 0;
+    for (auto _ : state) {
+        for (const std::string& line : events[next]) benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+        next = (next + 1) % events.size();
+    }
     ::close(fd);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
@@ -135,18 +150,19 @@ BENCHMARK(BM_EventLogBytesPlainWrite);
 
 // The floor of the compressed log: the same bytes through a level-9 deflater and its output to the file.
 void BM_EventLogBytesDeflate9(benchmark::State& state) {
-    const std::vector<std::string> lines = scoreEventLines();
+    const EventLines events = scoreEventLines();
     const std::string path = eventLogEnv().dir.str() + "/floor.zxml";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     z_stream z{};
-    if (fd < 0 || lines.empty() || deflateInit(&z, 9) != Z_OK) {
+    if (fd < 0 || events.empty() || deflateInit(&z, 9) != Z_OK) {
         state.SkipWithError("no file, no event or no deflater");
         if (fd >= 0) ::close(fd);
         return;
     }
     unsigned char out[1024];
+    size_t next = 0;
     for (auto _ : state) {
-        for (const std::string& line : lines) {
+        for (const std::string& line : events[next]) {
             z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(line.data()));
             z.avail_in = static_cast<uInt>(line.size());
             do {
@@ -156,6 +172,7 @@ void BM_EventLogBytesDeflate9(benchmark::State& state) {
                 if (z.avail_out < sizeof(out)) benchmark::DoNotOptimize(::write(fd, out, sizeof(out) - z.avail_out));
             } while (z.avail_out == 0 || z.avail_in > 0);
         }
+        next = (next + 1) % events.size();
     }
     deflateEnd(&z);
     ::close(fd);

@@ -36,9 +36,10 @@ inline ISoldierEventLog* soldierEventLog = nullptr;
 // each update heals (repairs) again, and ends at the start of the first update that finds its mark behind the
 // clock. The marks move the same way with a null log; only the entries are skipped.
 //
-// Seam: no soldier exists yet. `VDSoldier::heal`, `VDSoldier::repair` and the start of each soldier update are to
-// call `heal`, `repair` and `beginUpdate` of a tracker the soldier owns, with `soldierEventLog` and its player;
-// until then nothing in the server calls them.
+// The soldier owns one (`SoldierMotion::periods`) and calls `beginUpdate` in its update.
+// Seams: the medic and repair packs' steps (`VDSoldier::useMedPack`, `VDSoldier::useRepairPack`) are to call
+// `heal` and `repair`; until they exist no period opens. `SoldierLogSubject::itemRounds` stays empty until the
+// soldier's weapon answers the rounds of its first magazine.
 class SoldierPeriodTracker {
 public:
     // Only a soldier with a player (`playerId` not negative) opens a period.

@@ -136,8 +136,12 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
              player(able)->setSpawnGroup(1);
              ASSERT_TRUE(m_game->performSpawn(player(able)));
          }},
-        // The causes of these come later; their writer is the one those causes are to call.
-        {"reSpawnEvent", true, {"team=1"}, [&] { vd::PlayEventLog(&m_owner).respawned(*player(able)); }},
+        {"reSpawnEvent", true, {"team=1"},
+         [&] {
+             player(able)->setSpawnGroup(1);
+             ASSERT_TRUE(m_game->respawnPlayer(player(able)));
+         }},
+        // The seats' own tests drive these through a vehicle; the pick-ups have no cause yet. Here: their writer.
         {"enterVehicle", true, {"vehicle=jeep <2>", "pco_id=3", "is_default=0", "is_fake=1"},
          [&] { vd::PlayEventLog(&m_owner).enteredVehicle(*player(able), "jeep <2>", 3, false, true); }},
         {"exitVehicle", true, {"vehicle=jeep", "is_fake=0"},
