@@ -12,7 +12,7 @@
 
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
-#include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "GameTemplateFixture.h"
 
 namespace worldtest {
@@ -888,12 +888,15 @@ TEST_F(GameTemplateCommandsTest, EachKindOfTargetMakesItsFamilysCommandsActive) 
 TEST_F(GameTemplateCommandsTest, TheHelpersAnswerTheirTargetAsTheFamilysClass) {
     ASSERT_EQ(run("ObjectTemplate.create PlayerControlObject sub"), "sub");
     IObjectTemplate* sub = manager->getTemplate("sub");
-    EXPECT_EQ((activeTemplateOf<PlayerControlObjectStandIn, CID_PlayerControlObjectTemplate>()),
-              static_cast<PlayerControlObjectStandIn*>(sub));
+    EXPECT_EQ((activeTemplateOf<PlayerControlObjectTemplate, CID_PlayerControlObjectTemplate>()),
+              static_cast<PlayerControlObjectTemplate*>(sub));
     EXPECT_EQ((activeTemplateOf<IObjectTemplate, CID_BundleTemplate>()), sub);
     ASSERT_EQ(run("ObjectTemplate.create SeatObject seat"), "seat");
-    EXPECT_EQ((activeTemplateOf<PlayerControlObjectStandIn, CID_BundleTemplate>()), nullptr)
+    EXPECT_EQ((activeTemplateOf<PlayerControlObjectTemplate, CID_BundleTemplate>()), nullptr)
         << "a seat answers the bundle class but is no vehicle template";
+    ASSERT_EQ(run("ObjectTemplate.create SonarObject sonar"), "sonar");
+    EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), nullptr)
+        << "a stand-in answers the bundle class without being a bundle template";
 
     ASSERT_EQ(run("ObjectTemplate.create Kit kit"), "kit");
     run("Object.create kit");
