@@ -638,6 +638,13 @@ TEST_F(GameTemplateCommandsTest, SharedNamesReachTheFamilyOfTheActiveTemplate) {
         {"ObjectTemplate.bindToSkeletonPart Bip01_Head", "Kit", GTFCount},
         {"ObjectTemplate.triggerRadius 3", "AreaObject", GTFAreaObject},
         {"ObjectTemplate.triggerRadius 3", "KitPart", GTFCount},
+        {"ObjectTemplate.setCrossHairType CHTIcon", "PlayerControlObject", GTFVehicle},
+        {"ObjectTemplate.setMinimapIcon m.tga", "PlayerControlObject", GTFVehicle},
+        {"ObjectTemplate.seatFlags 1", "PlayerControlObject", GTFCount},
+        {"ObjectTemplate.pcoId", "SeatObject", GTFCount},
+        {"ObjectTemplate.radius 7", "ObjectSpawner", GTFObjectSpawner},
+        {"ObjectTemplate.timeToLive 4", "ObjectSpawner", GTFObjectSpawner},
+        {"ObjectTemplate.team 2", "ObjectSpawner", GTFObjectSpawner},
     };
     int32_t made = 0;
     for (const SharedNameCase& c : cases) {
