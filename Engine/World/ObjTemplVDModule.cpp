@@ -18,9 +18,11 @@
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/Obstacle.h"
-#include "Engine/World/PlayerControlObjectStandIn.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 #include "Engine/World/StandInTemplate.h"
+#include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
+#include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
+#include "Engine/World/Vehicles/SeatObject.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/HandFireArmsStandIn.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
@@ -35,8 +37,6 @@ using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_
 
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
-using ObjectSpawnerStandIn = StandInTemplate<CID_ObjectSpawnerTemplate, CID_SimpleObjectTemplate>;
-using SeatObjectStandIn = BundleKind<CID_SeatObjectTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 
@@ -58,10 +58,10 @@ const ClassRecord c_classes[] = {
     {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleStandIn::create},
     {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
     {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
-    {CID_ObjectSpawnerTemplate, "kesk.orn2.world.ObjectTemplate.ObjectSpawner", &ObjectSpawnerStandIn::create},
+    {CID_ObjectSpawnerTemplate, "kesk.orn2.world.ObjectTemplate.ObjectSpawner", &ObjectSpawnerTemplate::create},
     {CID_PlayerControlObjectTemplate, "kesk.orn2.world.ObjectTemplate.PlayerControlObject",
-     &createObject<PlayerControlObjectStandIn>},
-    {CID_SeatObjectTemplate, "kesk.orn2.world.ObjectTemplate.SeatObject", &SeatObjectStandIn::create},
+     &PlayerControlObjectTemplate::create},
+    {CID_SeatObjectTemplate, "kesk.orn2.world.ObjectTemplate.SeatObject", &SeatObjectTemplate::create},
     {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartTemplate::create},
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartTemplate::create},
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
@@ -217,9 +217,9 @@ namespace objtemplvdmodule {
 namespace {
 
 // The vehicle family's command built apart from the others.
-ConsoleMethod<&PlayerControlObjectStandIn::setSubmarineData> s_submarineData(
+ConsoleMethod<&PlayerControlObjectTemplate::setSubmarineData> s_submarineData(
     gameTemplateCommand(GTFVehicle, 33), "submarineData",
-    &activeTemplateOf<PlayerControlObjectStandIn, CID_PlayerControlObjectTemplate>);
+    &activeTemplateOf<PlayerControlObjectTemplate, CID_PlayerControlObjectTemplate>);
 
 }  // namespace
 }  // namespace objtemplvdmodule

@@ -16,7 +16,6 @@ constexpr uint32_t standInNetworkableClass(uint32_t templateClassId) {
         case CID_DestroyTargetObjectiveTemplate:
         case CID_ANDCompositeObjectiveTemplate:
         case CID_TimerObjectiveTemplate: return 39012;
-        case CID_PlayerControlObjectTemplate: return 39007;
         default: return 0;
     }
 }

@@ -3,9 +3,7 @@
 namespace kesk::orn2::world {
 
 // What a seat template tells the soldier seated in it about the reach of its look: multipliers of the soldier
-// template's turn and point limits and of the head's lead limit.
-//
-// Seam: the seat template answers it when vehicle seats are built; until then a seat reads as any other parent.
+// template's turn and point limits and of the head's lead limit. The seat template (`SeatObjectTemplate`) answers it.
 class ISeatLookLimits {
 public:
     virtual float getLeftAngleMultiplier() = 0;

@@ -12,7 +12,7 @@
 
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
-#include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "GameTemplateFixture.h"
 
 namespace worldtest {
@@ -638,6 +638,13 @@ TEST_F(GameTemplateCommandsTest, SharedNamesReachTheFamilyOfTheActiveTemplate) {
         {"ObjectTemplate.bindToSkeletonPart Bip01_Head", "Kit", GTFCount},
         {"ObjectTemplate.triggerRadius 3", "AreaObject", GTFAreaObject},
         {"ObjectTemplate.triggerRadius 3", "KitPart", GTFCount},
+        {"ObjectTemplate.setCrossHairType CHTIcon", "PlayerControlObject", GTFVehicle},
+        {"ObjectTemplate.setMinimapIcon m.tga", "PlayerControlObject", GTFVehicle},
+        {"ObjectTemplate.seatFlags 1", "PlayerControlObject", GTFCount},
+        {"ObjectTemplate.pcoId", "SeatObject", GTFCount},
+        {"ObjectTemplate.radius 7", "ObjectSpawner", GTFObjectSpawner},
+        {"ObjectTemplate.timeToLive 4", "ObjectSpawner", GTFObjectSpawner},
+        {"ObjectTemplate.team 2", "ObjectSpawner", GTFObjectSpawner},
     };
     int32_t made = 0;
     for (const SharedNameCase& c : cases) {
@@ -888,12 +895,15 @@ TEST_F(GameTemplateCommandsTest, EachKindOfTargetMakesItsFamilysCommandsActive) 
 TEST_F(GameTemplateCommandsTest, TheHelpersAnswerTheirTargetAsTheFamilysClass) {
     ASSERT_EQ(run("ObjectTemplate.create PlayerControlObject sub"), "sub");
     IObjectTemplate* sub = manager->getTemplate("sub");
-    EXPECT_EQ((activeTemplateOf<PlayerControlObjectStandIn, CID_PlayerControlObjectTemplate>()),
-              static_cast<PlayerControlObjectStandIn*>(sub));
+    EXPECT_EQ((activeTemplateOf<PlayerControlObjectTemplate, CID_PlayerControlObjectTemplate>()),
+              static_cast<PlayerControlObjectTemplate*>(sub));
     EXPECT_EQ((activeTemplateOf<IObjectTemplate, CID_BundleTemplate>()), sub);
     ASSERT_EQ(run("ObjectTemplate.create SeatObject seat"), "seat");
-    EXPECT_EQ((activeTemplateOf<PlayerControlObjectStandIn, CID_BundleTemplate>()), nullptr)
+    EXPECT_EQ((activeTemplateOf<PlayerControlObjectTemplate, CID_BundleTemplate>()), nullptr)
         << "a seat answers the bundle class but is no vehicle template";
+    ASSERT_EQ(run("ObjectTemplate.create SonarObject sonar"), "sonar");
+    EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), nullptr)
+        << "a stand-in answers the bundle class without being a bundle template";
 
     ASSERT_EQ(run("ObjectTemplate.create Kit kit"), "kit");
     run("Object.create kit");

@@ -11,7 +11,6 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/Module.h"
-#include "Engine/World/PlayerControlObjectStandIn.h"
 #include "GameTemplateFixture.h"
 
 #if defined(__has_feature)
@@ -174,54 +173,6 @@ TEST_F(GameTemplatesTest, InitDefinesTheConstantsAndKeepsThemAgainstLaterDefinit
     }
     std::string none;
     EXPECT_FALSE(io::mainConsole.lookupConstant("c_AsmIsJumping", none)) << "the jumping flag has no constant";
-}
-
-// "submarineData" acts on the active template only while it is a vehicle template.
-TEST_F(GameTemplatesTest, SubmarineDataGoesToTheActiveVehicleTemplate) {
-    const ConsoleObjectList& commands = objTemplVDConsoleObjects();
-    auto found = std::find_if(commands.begin(), commands.end(), [](ConsoleObject* command) {
-        return std::string(command->getMethodName()) == "submarineData";
-    });
-    ASSERT_NE(found, commands.end());
-    ConsoleObject* command = *found;
-    EXPECT_STREQ(command->getObjectName(), "objectTemplate");
-    EXPECT_EQ(command->getKind(), CBKMethod);
-    EXPECT_EQ(command->getAccessMask(), c_fullAccess);
-    EXPECT_EQ(command->getMinArguments(), 7);
-    EXPECT_EQ(command->getMaxArguments(), 7);
-    EXPECT_STREQ(command->getReturnType(), "void");
-    for (int32_t i = 0; i < 7; ++i) EXPECT_STREQ(command->getArgumentType(i), "float") << i;
-    EXPECT_TRUE(command->isDynamic());
-    EXPECT_FALSE(command->hasResult());
-
-    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), c_notActive) << "no template is active";
-    ASSERT_EQ(run("ObjectTemplate.create PlayerControlObject sub"), "sub");
-    auto* sub = static_cast<PlayerControlObjectStandIn*>(manager->getTemplate("sub"));
-    EXPECT_EQ(sub->getSubmarineData(), (PlayerControlObjectStandIn::SubmarineData{0, 0, 0, 0, 0, -1, 0}));
-    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), "");
-    EXPECT_EQ(sub->getSubmarineData(), (PlayerControlObjectStandIn::SubmarineData{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(run("ObjectTemplate.submarineData 0.5 -2 3 4 5 60 7.25"), "");
-    EXPECT_EQ(sub->getSubmarineData(), (PlayerControlObjectStandIn::SubmarineData{0.5f, -2, 3, 4, 5, 60, 7.25f}));
-
-    const PlayerControlObjectStandIn::SubmarineData kept = sub->getSubmarineData();
-    struct Case {
-        const char* line;
-        const char* printed;
-    };
-    for (const Case& c : {
-             Case{"ObjectTemplate.submarineData 1 2 3 4 5 6", "Too few arguments, the min no of arguments is 7!"},
-             Case{"ObjectTemplate.submarineData 1 2 3 4 5 6 7 8", "Too many arguments, the max no of arguments is 7!"},
-             Case{"ObjectTemplate.submarineData 1 2 deep 4 5 6 7", "Argument 3 is not a valid float!"},
-         }) {
-        EXPECT_EQ(run(c.line), c.printed) << c.line;
-        EXPECT_EQ(sub->getSubmarineData(), kept) << c.line;
-    }
-
-    ASSERT_EQ(run("ObjectTemplate.create VDSoldier soldier"), "soldier");
-    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), c_notActive);
-    ASSERT_EQ(run("ObjectTemplate.create SeatObject seat"), "seat");
-    EXPECT_EQ(run("objectTemplate.submarineData 1 2 3 4 5 6 7"), c_notActive) << "a seat template is no vehicle template";
-    EXPECT_EQ(sub->getSubmarineData(), kept);
 }
 
 }  // namespace

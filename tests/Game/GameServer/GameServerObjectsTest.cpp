@@ -10,6 +10,7 @@
 #include "Engine/Core/IClassManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
+#include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/PlayerManager.h"
@@ -36,20 +37,25 @@ constexpr float c_tolerance = 1e-4f;
 
 // A template of the test's: it makes plain objects, with a networkable when asked, placed where its template
 // puts them, and answers the vehicle template interface when it has a vehicle category.
-class SpawnTemplate : public nettest::ReplicatedTemplate, public orn2::world::IPlayerControlObjectTemplate {
+class SpawnTemplate : public nettest::ReplicatedTemplate {
 public:
     SpawnTemplate(const std::string& name, uint32_t id, uint32_t classId = 37999)
-        : ReplicatedTemplate(name, id, classId) {}
+        : ReplicatedTemplate(name, id, classId),
+          m_settings(dynamic_cast<orn2::world::PlayerControlObjectTemplate*>(
+              orn2::world::PlayerControlObjectTemplate::create(orn2::world::IID_IObjectTemplate, 0))) {}
+    ~SpawnTemplate() override { m_settings->release(); }
 
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
+    // A real vehicle template's settings, of the category and tool tip the test names.
     orn2::IBase* queryInterface(uint32_t iid) override {
-        if (iid == orn2::world::IID_IPlayerControlObjectTemplate && vehicle)
-            return static_cast<orn2::world::IPlayerControlObjectTemplate*>(this);
+        if (iid == orn2::world::IID_IPlayerControlObjectTemplate && vehicle) {
+            m_settings->setVehicleCategory(category);
+            m_settings->setToolTipType(toolTip);
+            return m_settings->queryInterface(iid);
+        }
         return ReplicatedTemplate::queryInterface(iid);
     }
-    orn2::world::VehicleCategory getVehicleCategory() override { return category; }
-    orn2::world::ToolTipType getToolTipType() override { return toolTip; }
 
     IObject* createObject() override {
         made.push_back(std::make_unique<nettest::ReplicatedObject>(this));
@@ -70,6 +76,9 @@ public:
     // The objects go before their networkables, which they hold.
     std::vector<std::unique_ptr<ghosttest::FakeNetworkable>> networkables;
     std::vector<std::unique_ptr<nettest::ReplicatedObject>> made;
+
+private:
+    orn2::world::PlayerControlObjectTemplate* m_settings;
 };
 
 // A player whose soldier and current vehicle the test names.

@@ -14,6 +14,7 @@
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
+#include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/ObjectTreeWalkers.h"
@@ -36,25 +37,26 @@ using orn2::Vec3;
 using vd::VDPlayer;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
-// The template of a vehicle's positions: how much of its speed a soldier getting out keeps.
-class VehicleTemplate final : public playertest::ClassTemplate, public world::IPlayerControlObjectTemplate {
+// The template of a vehicle's positions: how much of its speed a soldier getting out keeps, which its settings,
+// a real vehicle template's, answer.
+class VehicleTemplate final : public playertest::ClassTemplate {
 public:
-    explicit VehicleTemplate(std::string name) : ClassTemplate(std::move(name), world::CID_PlayerControlObjectTemplate) {}
+    explicit VehicleTemplate(std::string name)
+        : ClassTemplate(std::move(name), world::CID_PlayerControlObjectTemplate),
+          settings(dynamic_cast<world::PlayerControlObjectTemplate*>(
+              world::PlayerControlObjectTemplate::create(world::IID_IObjectTemplate, 0))) {}
+    ~VehicleTemplate() override { settings->release(); }
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     orn2::IBase* queryInterface(uint32_t iid) override {
-        if (iid == world::IID_IPlayerControlObjectTemplate)
-            return static_cast<world::IPlayerControlObjectTemplate*>(this);
+        if (iid == world::IID_IPlayerControlObjectTemplate) return settings->queryInterface(iid);
         return ClassTemplate::queryInterface(iid);
     }
     world::IObjectTemplate* queryClass(uint32_t classId) override {
         return classId == world::CID_PlayerControlObjectTemplate ? this : nullptr;
     }
-    world::VehicleCategory getVehicleCategory() override { return world::VCLand; }
-    world::ToolTipType getToolTipType() override { return world::ToolTipType{}; }
-    float getExitSpeedMod() override { return exitSpeedMod; }
 
-    float exitSpeedMod = 1.0f;
+    world::PlayerControlObjectTemplate* settings;
 };
 
 // A replicated object's network id, nothing more.
@@ -590,12 +592,12 @@ TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
     hullNode.velocity = Vec3(10, 0, 4);
     jeep.hull.give(hullNode);
     jeep.soldier.give(soldierNode);
-    m_vehicleTemplate.exitSpeedMod = 0.5f;
+    m_vehicleTemplate.settings->m_exitSpeedMod = 0.5f;
     ASSERT_TRUE(enterVehicle(human, &jeep.hull, false, false));
     m_game->useVehicle(human, false);
     EXPECT_EQ(human->getVehicle(), &jeep.soldier);
     EXPECT_EQ(soldierNode.velocity, Vec3(5, 0, 2));
-    m_vehicleTemplate.exitSpeedMod = 1.0f;
+    m_vehicleTemplate.settings->m_exitSpeedMod = 1.0f;
 
     // Not ready for action: nothing is looked for.
     human->setLastVehicleUseTime(-10.0f);

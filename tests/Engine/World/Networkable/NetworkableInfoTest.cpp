@@ -16,7 +16,7 @@
 #include "Engine/World/Object.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
-#include "Engine/World/PlayerControlObjectStandIn.h"
+#include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/StandInTemplate.h"
 #include "support/TempDir.h"
 
@@ -357,8 +357,8 @@ TEST_F(NetworkableCommandsTest, ASimpleObjectTakesItsNetworkableAtInit) {
     }
 }
 
-// Until their classes are built, the soldier's, the objectives' and the vehicle's stand-ins give their objects the
-// networkable those classes' objects ask for; the other stand-ins give none.
+// Until their classes are built, the soldier's and the objectives' stand-ins and the vehicle template's plain
+// bundles get the networkable those classes' objects ask for; the other stand-ins give none.
 TEST_F(NetworkableCommandsTest, StandInsReplicateAsTheirClassesWill) {
     worldtest::ScopedObjectPool pool;
     run("NetworkableInfo.createNewInfo Placeholder");
@@ -381,7 +381,7 @@ TEST_F(NetworkableCommandsTest, StandInsReplicateAsTheirClassesWill) {
     EXPECT_EQ(classOf(standIn(StandInTemplate<CID_TimerObjectiveTemplate>::create(IID_IObjectTemplate, 0))), 39012u);
     EXPECT_EQ(classOf(standIn(StandInTemplate<CID_DestroyTargetObjectiveTemplate>::create(IID_IObjectTemplate, 0))),
               39012u);
-    EXPECT_EQ(classOf(standIn(createObject<PlayerControlObjectStandIn>(IID_IObjectTemplate, 0))), 39007u);
+    EXPECT_EQ(classOf(standIn(PlayerControlObjectTemplate::create(IID_IObjectTemplate, 0))), 39007u);
     EXPECT_EQ(classOf(standIn(StandInTemplate<CID_KitTemplate>::create(IID_IObjectTemplate, 0))), 0u);
 }
 
