@@ -1,5 +1,6 @@
-// Spawning on the sample level as a joined client sees it: the spawn at its team's group once the round plays, the
-// suicide and its death, the spawn after the countdown, and a second client refused another team's group.
+// Spawning on the sample level as a joined client sees it: the spawn at its team's group once the round plays, its
+// soldier followed as its own object at one of the group's points, the suicide and its death, the spawn after the
+// countdown, and a second client refused another team's group.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/Io/File/System.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
@@ -20,6 +22,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace spawningtest {
@@ -82,6 +85,26 @@ protected:
             },
             30s);
     }
+    // Where the client's replica of a soldier last put it; nothing before its first state.
+    static bool soldierPosition(vdtest::GameTestClient& client, uint16_t id, kesk::orn2::Vec3& at) {
+        auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(id));
+        const kesk::orn2::world::VDSoldierRecord* newest =
+            soldier ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
+        if (!newest || soldier->getRingCount() == 0) return false;
+        at = newest->position;
+        return true;
+    }
+    // The client reads its soldier's state for a while and finds it on one of group 1's two points.
+    static void expectAtGroupOne(vdtest::GameTestClient& client, uint16_t id) {
+        kesk::orn2::Vec3 at;
+        ASSERT_TRUE(client.runUntil([&] { return soldierPosition(client, id, at); }, 10s)) << "no state of " << id;
+        client.runUntil([] { return false; }, 1s);
+        ASSERT_TRUE(soldierPosition(client, id, at));
+        EXPECT_FALSE(client.readFailed()) << "every ghost part read while it follows its soldier";
+        EXPECT_TRUE(at.x == 200.0f || at.x == 210.0f) << at.x;
+        EXPECT_EQ(at.y, 20.0f);
+        EXPECT_EQ(at.z, 200.0f);
+    }
     // The network ids the client was told the player's own object is, in order.
     static std::vector<uint16_t> defaults(const Events& received, int32_t id) {
         std::vector<uint16_t> ids;
@@ -99,6 +122,7 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.out();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
     kesk::orn2::io::initSystemTimer();
+    vdtest::SampleLevelStates states;
 
     vdtest::GameTestClient client;
     Events heard;
@@ -111,6 +135,9 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     ASSERT_EQ(owned.size(), before + 1) << "the soldier is its own object now";
     const uint16_t soldier = owned.back();
     EXPECT_NE(soldier, 0);
+    // Its own soldier is the object the server's ghost parts lead with: the client holds it as it is told of it.
+    EXPECT_EQ(client.ownSoldierId(), soldier);
+    expectAtGroupOne(client, soldier);
 
     send(client, kesk::vd::SuicideEvent());
     ASSERT_TRUE(client.runUntil(
@@ -128,8 +155,10 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     EXPECT_TRUE(exited);
 
     askToSpawn(client, 1, 1);
-    EXPECT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 2)) << "spawned again after the countdown\n"
+    ASSERT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 2)) << "spawned again after the countdown\n"
                                                                    << server.out();
+    EXPECT_NE(client.ownSoldierId(), soldier) << "a new soldier";
+    expectAtGroupOne(client, client.ownSoldierId());
 
     // A client of team 2 asking for team 1's group is refused once its countdown is over, and its choice is
     // forgotten: its player's replicated group goes from 1 back to 0.
