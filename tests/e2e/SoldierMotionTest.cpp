@@ -29,16 +29,13 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
 
-// The sample soldier made a body: mobile, colliding, with the crate's box for the ground to hold, and sent to every
-// client; one placed 12 above the sample level's ground at 500/500.
+// The sample soldier, a body the ground holds, sent to every client; one placed 6 above the sample level's ground
+// at 500/500.
 const char* const c_script =
     "NetworkableInfo.createNewInfo DropInfo\n"
     "NetworkableInfo.setBasePriority -1\n"
     "ObjectTemplate.active USSoldier\n"
     "ObjectTemplate.networkableInfo DropInfo\n"
-    "ObjectTemplate.hasMobilePhysics 1\n"
-    "ObjectTemplate.hasCollisionPhysics 1\n"
-    "ObjectTemplate.geometry StandardMesh:crate\n"
     "game.spawnObjectAt USSoldier 500/40/500 0/0/0\n";
 
 class SoldierMotionTest : public vdtest::HostedServerTest {};

@@ -3,6 +3,7 @@
 // countdown, and a second client refused another team's group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -94,16 +95,26 @@ protected:
         at = newest->position;
         return true;
     }
-    // The client reads its soldier's state for a while and finds it on one of group 1's two points.
+    // The client reads its soldier's state for a while: it appears on one of group 1's two points (200/38/200 and
+    // 210/38/200), drops onto the ground below (near 36 there) and stays.
     static void expectAtGroupOne(vdtest::GameTestClient& client, uint16_t id) {
         kesk::orn2::Vec3 at;
         ASSERT_TRUE(client.runUntil([&] { return soldierPosition(client, id, at); }, 10s)) << "no state of " << id;
-        client.runUntil([] { return false; }, 1s);
+        EXPECT_TRUE(at.x == 200.0f || at.x == 210.0f) << at.x;
+        EXPECT_EQ(at.z, 200.0f);
+        EXPECT_GT(at.y, 36.5f) << "at the point, not below the ground";
+        const float x = at.x;
+        float lowest = at.y;
+        client.runUntil([&] { return soldierPosition(client, id, at), lowest = std::min(lowest, at.y), false; }, 2s);
+        const kesk::orn2::Vec3 settled = at;
+        client.runUntil([] { return false; }, 500ms);
         ASSERT_TRUE(soldierPosition(client, id, at));
         EXPECT_FALSE(client.readFailed()) << "every ghost part read while it follows its soldier";
-        EXPECT_TRUE(at.x == 200.0f || at.x == 210.0f) << at.x;
-        EXPECT_EQ(at.y, 20.0f);
-        EXPECT_EQ(at.z, 200.0f);
+        EXPECT_LT(at.y, 38.0f) << "it came down";
+        EXPECT_GT(lowest, 35.8f) << "onto the ground, not through it";
+        EXPECT_NEAR(at.y, settled.y, 0.01f) << "and stays";
+        EXPECT_NEAR(at.x, x, 0.05f);
+        EXPECT_NEAR(at.z, 200.0f, 0.05f);
     }
     // The network ids the client was told the player's own object is, in order.
     static std::vector<uint16_t> defaults(const Events& received, int32_t id) {
