@@ -21,7 +21,8 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
+#include "support/SpawnRequests.h"
 #include "support/NetTestClient.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
@@ -34,57 +35,20 @@ namespace fs = std::filesystem;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
-constexpr uint32_t c_scoreDeath = 4;
-constexpr uint32_t c_scoreSpawned = 7;
+using vdtest::askToSpawn;
+using vdtest::awaitScores;
+using vdtest::c_scoreDeath;
+using vdtest::c_scoreSpawned;
+using vdtest::scoresOf;
 
-class SpawningTest : public vdtest::HostedServerTest {
+class SpawningTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
-        HostedServerTest::SetUp();
+        ListedServerTest::SetUp();
         if (HasFatalFailure()) return;
-        install.write(c_settings, install.read(c_settings) +
-                                      "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n"
-                                      "game.serverGameStartDelay 0\n");
+        addSettings("game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n");
         // A player waits three seconds to spawn, not for the next wave.
         install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 3\n");
-    }
-    int32_t join(vdtest::GameTestClient& client, const std::string& name, uint8_t team, Events& received) {
-        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted) return -1;
-        vdtest::GameTestClient::JoinRequest request;
-        request.name = name;
-        request.team = team;
-        return client.join(request, received) ? client.transport().connectionId() : -1;
-    }
-    static void send(vdtest::GameTestClient& client, const kesk::vd::GameEvent& event) {
-        ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), event));
-        ASSERT_TRUE(client.sendPacket());
-    }
-    void askToSpawn(vdtest::GameTestClient& client, uint8_t team, uint8_t group) {
-        kesk::vd::SetTeamEvent setTeam;
-        setTeam.m_team = team;
-        send(client, setTeam);
-        kesk::vd::SpawnRequestEvent request;
-        request.m_spawnGroup = group;
-        request.m_kit = 0;
-        send(client, request);
-    }
-    static size_t scores(const Events& received, uint32_t kind, int32_t id) {
-        size_t n = 0;
-        for (const auto& e : received)
-            if (e->getType() == kesk::vd::GEScoreMsg) {
-                const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
-                n += score.m_kind == kind && score.m_playerId == id;
-            }
-        return n;
-    }
-    // Frames with the client talking until it has heard that many score messages of the kind for the player.
-    bool awaitScores(vdtest::GameTestClient& client, Events& heard, uint32_t kind, int32_t id, size_t count) {
-        return client.runUntil(
-            [&] {
-                client.takeEvents(heard);
-                return scores(heard, kind, id) == count;
-            },
-            30s);
     }
     // Where the client's replica of a soldier last put it; nothing before its first state.
     static bool soldierPosition(vdtest::GameTestClient& client, uint16_t id, kesk::orn2::Vec3& at) {
@@ -130,9 +94,8 @@ protected:
 
 TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-    ASSERT_NE(ask("admin.votingTime"), "no login") << server.out();
-    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    kesk::orn2::io::initSystemTimer();
+    awaitListing();
+    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
 
     vdtest::GameTestClient client;
@@ -150,11 +113,11 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     EXPECT_EQ(client.ownSoldierId(), soldier);
     expectAtGroupOne(client, soldier);
 
-    send(client, kesk::vd::SuicideEvent());
+    vdtest::sendNow(client, kesk::vd::SuicideEvent());
     ASSERT_TRUE(client.runUntil(
         [&] {
             client.takeEvents(heard);
-            return scores(heard, c_scoreDeath, id) == 1 && defaults(heard, id).size() == before + 2;
+            return scoresOf(heard, c_scoreDeath, id) == 1 && defaults(heard, id).size() == before + 2;
         },
         20s))
         << server.out();
@@ -194,7 +157,7 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     EXPECT_TRUE(other.runUntil([&] { return replicatedGroup() == 1; }, 10s)) << "chosen while its countdown runs";
     EXPECT_TRUE(other.runUntil([&] { return replicatedGroup() == 0; }, 10s)) << "forgotten at the refusal";
     other.takeEvents(otherHeard);
-    EXPECT_EQ(scores(otherHeard, c_scoreSpawned, otherId), 0u);
+    EXPECT_EQ(scoresOf(otherHeard, c_scoreSpawned, otherId), 0u);
 
     client.transport().sendDisconnect(0);
     other.transport().sendDisconnect(0);
