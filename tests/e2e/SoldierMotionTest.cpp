@@ -181,5 +181,58 @@ TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// A second client of the walker's team holds the walker's soldier as it is told of it and gets it as ghost entries:
+// they carry its position as it walks, and never its velocity, its two accelerations (mask bits 1, 9 and 10) or an
+// explosion, so those stay as a fresh replica has them.
+TEST_F(SoldierWalkingTest, ASecondClientSeesTheWalkerMoveInEntries) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    awaitListing();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates animationStates;
+    vdtest::GameTestClient walker, watcher;
+    Events walkerHeard, watcherHeard;
+    const int32_t id = join(walker, "Walker", 1, walkerHeard);
+    ASSERT_GE(id, 0) << server.err();
+    watcher.setPump([&] { walker.sendPacket(), walker.poll(), walker.takeEvents(walkerHeard); });
+    ASSERT_GE(join(watcher, "Watcher", 1, watcherHeard), 0) << server.err();
+    walker.setPump([&] { watcher.sendPacket(), watcher.poll(), watcher.takeEvents(watcherHeard); });
+    vdtest::askToSpawn(walker, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(walker, walkerHeard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    const uint16_t soldierId = walker.ownSoldierId();
+    ASSERT_NE(soldierId, 0);
+    ASSERT_TRUE(walker.runUntil([&] { return watcher.ghostOf(soldierId) != nullptr; }, 10s))
+        << "the watcher was not told of the walker's soldier";
+    auto* seen = dynamic_cast<world::VDSoldierNetworkable*>(watcher.ghostOf(soldierId));
+    ASSERT_NE(seen, nullptr);
+
+    std::vector<world::VDSoldierRecord> states;
+    const auto sample = [&] {
+        const world::VDSoldierRecord* newest = seen->getRingEntry(seen->getNewestIndex());
+        if (seen->getRingCount() > 0 && (states.empty() || states.back().timeStamp != newest->timeStamp))
+            states.push_back(*newest);
+    };
+    ASSERT_TRUE(walker.runUntil([&] { return sample(), !states.empty(); }, 10s)) << server.err();
+    const kesk::orn2::Vec3 start = states.back().position;
+    kesk::vd::PlayerInput forward;
+    forward.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    forward.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    walker.holdInput(forward);
+    ASSERT_TRUE(walker.runUntil([&] { return sample(), states.back().position.z - start.z > 5.0f; }, 20s))
+        << "the watcher saw it get " << states.back().position.z - start.z << " along\n" << server.err();
+    size_t distinct = 0;
+    for (size_t i = 1; i < states.size(); ++i) distinct += states[i].position.z != states[i - 1].position.z;
+    EXPECT_GE(distinct, 5u) << "its position arrives as it moves";
+    const kesk::orn2::Vec3 none;
+    for (const world::VDSoldierRecord& state : states) {
+        EXPECT_EQ(state.velocity, none);
+        EXPECT_EQ(state.acceleration, none);
+        EXPECT_EQ(state.secondAcceleration, none);
+        EXPECT_FALSE(state.explosionReaction);
+        if (HasFailure()) break;
+    }
+    EXPECT_FALSE(watcher.readFailed()) << server.err();
+    EXPECT_FALSE(walker.readFailed()) << server.err();
+}
+
 }  // namespace
 }  // namespace soldiermotiontest
