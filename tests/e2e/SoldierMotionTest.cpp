@@ -95,6 +95,19 @@ TEST_F(SoldierMotionTest, ASoldierPlacedAboveTheGroundComesDownAndStays) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// Each state a client's replica of a soldier gets, once, in the order of the server's time.
+struct SeenStates {
+    explicit SeenStates(world::VDSoldierNetworkable& replica) : soldier(replica) {}
+    void sample() {
+        const world::VDSoldierRecord* newest = soldier.getRingEntry(soldier.getNewestIndex());
+        if (soldier.getRingCount() > 0 && (states.empty() || states.back().timeStamp != newest->timeStamp))
+            states.push_back(*newest);
+    }
+
+    world::VDSoldierNetworkable& soldier;
+    std::vector<world::VDSoldierRecord> states;
+};
+
 class SoldierWalkingTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
@@ -123,13 +136,9 @@ TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
     auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
     ASSERT_NE(soldier, nullptr);
 
-    // Each state the client gets, once, by its server time.
-    std::vector<world::VDSoldierRecord> seen;
-    const auto sample = [&] {
-        const world::VDSoldierRecord* newest = soldier->getRingEntry(soldier->getNewestIndex());
-        if (soldier->getRingCount() > 0 && (seen.empty() || seen.back().timeStamp != newest->timeStamp))
-            seen.push_back(*newest);
-    };
+    SeenStates recorded(*soldier);
+    std::vector<world::VDSoldierRecord>& seen = recorded.states;
+    const auto sample = [&] { recorded.sample(); };
     const auto speed = [](const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); };
     // Come down from the point and at rest on the ground (the slope it stands on leaves it a creep).
     ASSERT_TRUE(client.runUntil(
@@ -205,12 +214,9 @@ TEST_F(SoldierWalkingTest, ASecondClientSeesTheWalkerMoveInEntries) {
     auto* seen = dynamic_cast<world::VDSoldierNetworkable*>(watcher.ghostOf(soldierId));
     ASSERT_NE(seen, nullptr);
 
-    std::vector<world::VDSoldierRecord> states;
-    const auto sample = [&] {
-        const world::VDSoldierRecord* newest = seen->getRingEntry(seen->getNewestIndex());
-        if (seen->getRingCount() > 0 && (states.empty() || states.back().timeStamp != newest->timeStamp))
-            states.push_back(*newest);
-    };
+    SeenStates seenStates(*seen);
+    std::vector<world::VDSoldierRecord>& states = seenStates.states;
+    const auto sample = [&] { seenStates.sample(); };
     ASSERT_TRUE(walker.runUntil([&] { return sample(), !states.empty(); }, 10s)) << server.err();
     const kesk::orn2::Vec3 start = states.back().position;
     kesk::vd::PlayerInput forward;
