@@ -22,6 +22,7 @@
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/VDSpawnPoint.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"

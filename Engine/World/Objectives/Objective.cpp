@@ -125,29 +125,31 @@ void Objective::update(float dt, uint32_t updateFlags) {
     grantAward();
 }
 
-std::vector<Objective*> CompositeObjective::children() {
-    std::vector<Objective*> found;
+template <class Visit>
+void CompositeObjective::forEachChild(Visit&& visit) {
     auto* composite = dynamic_cast<CompositeObjectiveTemplate*>(m_template);
-    if (!composite) return found;
-    for (const std::string& name : composite->getSpawnerNames())
-        found.push_back(ObjectiveManager::getSpawnedObjective(ObjectiveManager::findObjectSpawner(name)));
-    return found;
+    if (!composite) return;
+    const std::vector<std::string>& names = composite->getSpawnerNames();
+    m_childSpawnerIds.resize(names.size(), ObjectiveManager::c_unresolved);
+    for (size_t i = 0; i < names.size(); ++i)
+        visit(ObjectiveManager::getSpawnedObjective(ObjectiveManager::resolve(names[i], m_childSpawnerIds[i])));
 }
 
 void CompositeObjective::reset() {
     Objective::reset();
-    for (Objective* child : children())
+    forEachChild([](Objective* child) {
         if (child) child->reset();
+    });
 }
 
 float CompositeObjective::getProgress() {
     m_progress = 0.0f;
     int32_t counted = 0;
-    for (Objective* child : children()) {
-        if (!child) continue;
+    forEachChild([&](Objective* child) {
+        if (!child) return;
         m_progress += child->getProgress();
         ++counted;
-    }
+    });
     return counted ? m_progress / static_cast<float>(counted) : 0.0f;
 }
 
@@ -157,13 +159,17 @@ ANDCompositeObjective::ANDCompositeObjective(ANDCompositeObjectiveTemplate* obje
 }
 
 bool ANDCompositeObjective::evaluate(float) {
-    const std::vector<Objective*> found = children();
-    if (found.empty()) return false;
-    return std::all_of(found.begin(), found.end(), [](Objective* child) { return child && child->hasBeenAccomplished(); });
+    bool any = false;
+    bool all = true;
+    forEachChild([&](Objective* child) {
+        any = true;
+        all = all && child && child->hasBeenAccomplished();
+    });
+    return any && all;
 }
 
 DestroyTargetObjective::DestroyTargetObjective(DestroyTargetObjectiveTemplate* objectTemplate)
-    : Objective(objectTemplate) {
+    : Objective(objectTemplate), m_targetSpawnerId(ObjectiveManager::c_unresolved) {
     if (objectTemplate) m_targetName = objectTemplate->m_targetName;
     m_award = std::make_unique<PlayerAward>();
 }
@@ -175,9 +181,7 @@ void DestroyTargetObjective::reset() {
 
 IObject* DestroyTargetObjective::findTarget() {
     if (!objectManager) return nullptr;
-    IObject* named = objectManager->getObjectByName(m_targetName);
-    if (!named || !named->m_template || !named->m_template->queryClass(CID_ObjectSpawnerTemplate)) return nullptr;
-    auto* spawner = dynamic_cast<IObjectSpawner*>(named);
+    IObjectSpawner* spawner = ObjectiveManager::resolve(m_targetName, m_targetSpawnerId);
     const int32_t id = spawner ? spawner->getSpawnedObjectId() : -1;
     return id < 0 ? nullptr : objectManager->getCollidingObjectById(static_cast<ObjectId>(id));
 }

@@ -105,8 +105,13 @@ public:
 protected:
     ~CompositeObjective() override = default;
 
-    // The objective each listed spawner spawned, null where none.
-    std::vector<Objective*> children();
+    // The objective each listed spawner spawned, null where none, in the template's order.
+    template <class Visit>
+    void forEachChild(Visit&& visit);
+
+private:
+    // The listed spawners' object ids, so the frame's evaluation and progress need no search by name.
+    std::vector<ObjectId> m_childSpawnerIds;
 };
 
 // Accomplished once every listed child is (a child still within its own delay is not).
@@ -147,6 +152,7 @@ private:
 
     int32_t m_destroyerId = -1;
     std::string m_targetName;
+    ObjectId m_targetSpawnerId;
     // Set while the target's place is read: targets that lead back here stand at their own place.
     bool m_readingTarget = false;
 };

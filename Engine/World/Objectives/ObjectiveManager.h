@@ -52,6 +52,10 @@ public:
     // What the spawner spawned last, when it is a colliding grid object of an objective template.
     static Objective* getSpawnedObjective(IObjectSpawner* spawner);
 
+    static constexpr ObjectId c_unresolved = ~ObjectId(0);
+    // The spawner kept by id, found again by name (and the id renewed) once that id no longer answers as one.
+    static IObjectSpawner* resolve(const std::string& name, ObjectId& id);
+
     void addObjective(Objective* objective) { m_objectives.push_back(objective); }
     // The first entry of it.
     void removeObjective(Objective* objective);
@@ -59,10 +63,6 @@ public:
     const std::vector<Objective*>& getObjectives() const { return m_objectives; }
 
 private:
-    static constexpr ObjectId c_unresolved = ~ObjectId(0);
-
-    IObjectSpawner* resolve(const std::string& name, ObjectId& id);
-
     std::vector<Objective*> m_objectives;
     std::map<uint32_t, std::string> m_rootSpawnerNames;
     std::map<std::string, ObjectId> m_spawners;

@@ -33,6 +33,8 @@
 
 namespace kesk::orn2::world {
 
+using animationTools::AnimationStateInstance;
+
 namespace vdsoldiermotion {
 namespace {
 

@@ -287,6 +287,33 @@ TEST_F(ObjectiveTest, TheAndCompositeCountsOnlyTheChildrenFound) {
     EXPECT_FALSE(missing->hasBeenAccomplished());
 }
 
+// The spawners an objective follows are kept by id between frames; one destroyed and made again under its name is
+// followed anew, and none is followed meanwhile.
+TEST_F(ObjectiveTest, AReplacedSpawnerIsFollowedAgain) {
+    Objective* child = timer("child_spawner", 2.0f);
+    SimpleObject* target = crate("target_spawner");
+    Objective* all = spawned("ANDCompositeObjective", "", {"ObjectTemplate.addObjectiveSpawnerToComposite child_spawner"});
+    auto* destroy = spawned<DestroyTargetObjective>("DestroyTargetObjective", "",
+                                                    {"ObjectTemplate.targetName target_spawner"});
+    child->update(1.0f, 0);
+    EXPECT_FLOAT_EQ(all->getProgress(), 0.5f);
+    EXPECT_EQ(destroy->findTarget(), target);
+
+    for (const char* name : {"child_spawner", "target_spawner"}) {
+        auto* spawner = dynamic_cast<ObjectSpawnerStandIn*>(ObjectiveManager::findObjectSpawner(name));
+        ASSERT_NE(spawner, nullptr) << name;
+        spawner->destroy();
+    }
+    EXPECT_EQ(all->getProgress(), 0.0f);
+    EXPECT_EQ(destroy->findTarget(), nullptr);
+
+    Objective* again = timer("child_spawner", 4.0f);
+    SimpleObject* newTarget = crate("target_spawner");
+    again->update(1.0f, 0);
+    EXPECT_FLOAT_EQ(all->getProgress(), 0.25f);
+    EXPECT_EQ(destroy->findTarget(), newTarget);
+}
+
 struct DestroyCase {
     const char* name;
     int32_t destroyerTeam;  // 0: no last attacker; -1: an id no player has
