@@ -121,7 +121,14 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
         },
         20s))
         << server.out();
-    EXPECT_NE(defaults(heard, id).back(), soldier) << "back in its camera";
+    uint16_t camera = 0;
+    for (const auto& e : heard)
+        if (e->getType() == kesk::vd::GECreatePlayer) {
+            const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
+            if (created.m_playerId == id) camera = created.m_vehicleNetworkId;
+        }
+    EXPECT_NE(camera, 0);
+    EXPECT_EQ(defaults(heard, id).back(), camera) << "back in its camera";
     bool exited = false;
     for (const auto& e : heard)
         exited = exited || (e->getType() == kesk::vd::GEExitVehicle &&
