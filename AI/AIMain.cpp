@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "AI/AICollisionHandler.h"
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AISettings.h"
@@ -50,6 +51,7 @@ AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clock
 AIMain::~AIMain() {
     // The bots go while the clock they read still runs.
     m_botManager.reset();
+    if (aiCollisionHandler == m_collisionHandler.get()) aiCollisionHandler = nullptr;
     if (orn2::world::aiMain == this) orn2::world::aiMain = nullptr;
     if (aiTimer == this) aiTimer = nullptr;
 }
@@ -64,6 +66,10 @@ std::unique_ptr<BotManager> AIMain::makeBotManager() {
 
 std::string AIMain::init(int32_t) {
     if (!m_environment) m_environment = std::make_unique<VDEnvironment>();
+    if (!m_collisionHandler) {
+        m_collisionHandler = std::make_unique<AICollisionHandler>();
+        if (!aiCollisionHandler) aiCollisionHandler = m_collisionHandler.get();
+    }
     if (!m_botManager) m_botManager = makeBotManager();
     m_initialized = true;
     return "AIMain initiated.";

@@ -9,6 +9,7 @@
 
 namespace kesk::vd::ai {
 
+class AICollisionHandler;
 class AIDebugRenderer;
 class BotManager;
 class SAI;
@@ -19,8 +20,8 @@ class VDEnvironment;
 // end it. The game runs its frame only once `init` has marked it initialised.
 //
 // `init` builds the bot manager, which takes `getBotManagerTime` each frame through its action, and `shutdown`
-// builds a new one. Later work adds what else it builds and runs: the path-finding service, the collision
-// handler, the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the
+// builds a new one; `init` also builds the collision handler that follows the bots' shots. Later work adds what
+// else it builds and runs: the path-finding service, the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the
 // bots) and the level-of-detail manager's step after the bots.
 class AIMain final : public orn2::world::IAIMain, public IAITimer {
 public:
@@ -100,12 +101,14 @@ public:
     // Null until `init`.
     VDEnvironment* getEnvironment() const { return m_environment.get(); }
     BotManager* getBotManager() const { return m_botManager.get(); }
+    AICollisionHandler* getCollisionHandler() const { return m_collisionHandler.get(); }
 
 private:
     std::unique_ptr<BotManager> makeBotManager();
 
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     std::unique_ptr<VDEnvironment> m_environment;
+    std::unique_ptr<AICollisionHandler> m_collisionHandler;
     std::unique_ptr<BotManager> m_botManager;
     std::vector<orn2::world::IPlayer*> m_players;
     double m_clockStart = 0.0;

@@ -4,6 +4,7 @@
 #include "AI/AITemplate.h"
 #include "AI/Information.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -199,6 +200,12 @@ AIObject* AIObject::getVehicleObject() const {
         return nullptr;
     }
     return nullptr;
+}
+
+int32_t AIObject::getPose() const {
+    // The soldier's stance counts from 0 standing.
+    orn2::world::IGameSoldier* soldier = orn2::world::gameSoldierOf(m_owner);
+    return soldier ? soldier->getStance() + 1 : 0;
 }
 
 Vec3 AIObject::getPoseOffset(int32_t pose) const {

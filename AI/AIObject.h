@@ -31,8 +31,7 @@ class Information;
 // secondary (a part of a vehicle, such as a gun position, whose primary object stands above it), each real (a
 // record per side) or shared (one record every side holds).
 //
-// The soldiers give the pose and the pose offsets (until then every object answers pose 0 and a zero offset),
-// and the enter and exit of vehicles gives the occupants their side.
+// The soldiers give the pose offsets (until then a zero offset), and the enter and exit of vehicles gives the occupants their side.
 class AIObject : public orn2::world::IAIObject {
     VD_IMPLEMENT_REFCOUNT
 
@@ -84,7 +83,7 @@ public:
     AIObject* getVehicleObject() const;
 
     // 1 standing, 2 crouching, 3 prone for a soldier; 0 for any other object.
-    int32_t getPose() const { return 0; }
+    int32_t getPose() const;
     // The point in object space of that pose; "Unknown pose used" is warned of for a pose outside 1 to 3,
     // which answers the standing point.
     orn2::Vec3 getPoseOffset(int32_t pose) const;

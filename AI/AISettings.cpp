@@ -1,5 +1,8 @@
 #include "AI/AISettings.h"
 
+#include "AI/AIPlanInterpreter/PlanInterpreter.h"
+#include "AI/BotBehaviour.h"
+#include "AI/BotMain.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -16,6 +19,7 @@ IAISettingsModifier::~IAISettingsModifier() {
     if (aiSettingsModifier == this) aiSettingsModifier = nullptr;
 }
 
+namespace aisettings {
 namespace {
 
 bool inRange(const char* command, int32_t count, int32_t low, int32_t high) {
@@ -26,6 +30,12 @@ bool inRange(const char* command, int32_t count, int32_t low, int32_t high) {
 }
 
 }  // namespace
+}  // namespace aisettings
+
+using aisettings::inRange;
+
+AISettings::AISettings() = default;
+AISettings::~AISettings() = default;
 
 std::string AISettings::getVehicle(int32_t index) const {
     if (m_nVehicleTypes < 0 || index < 0 || index >= m_nVehicleTypes) return std::string();
@@ -55,6 +65,7 @@ void AISettings::setMaxNBots(int32_t count) {
 void AISettings::setNBehaviours(int32_t count) {
     if (!inRange("setNBehaviours", count, 1, c_maxBehaviours)) return;
     m_nBehaviours = count;
+    BotMain::setBehaviourCount(static_cast<uint8_t>(count));
 }
 
 void AISettings::setWorldMapSize(int32_t x, int32_t z) {
@@ -67,6 +78,52 @@ void AISettings::setVehicle(int32_t index, const std::string& name) {
     m_vehicleTypeByName[name] = index;
     m_vehicleNames.resize(size_t(index) + 1);
     m_vehicleNames[size_t(index)] = name;
+}
+
+BotBehaviour* AISettings::getVehicleBehaviour(uint32_t vehicleKind, uint32_t behaviourId) const {
+    if (vehicleKind >= m_vehicleBehaviours.size()) return nullptr;
+    const std::vector<BotBehaviour*>& row = m_vehicleBehaviours[vehicleKind];
+    return behaviourId < row.size() ? row[behaviourId] : nullptr;
+}
+
+BotBehaviour* AISettings::getVehicleDefaultBehaviour(uint32_t vehicleKind) const {
+    if (vehicleKind >= m_defaultBehaviourIds.size() || m_defaultBehaviourIds[vehicleKind] < 0) return nullptr;
+    return getVehicleBehaviour(vehicleKind, uint32_t(m_defaultBehaviourIds[vehicleKind]));
+}
+
+PlanInterpreter* AISettings::getInterpreter(uint32_t vehicleKind) const {
+    return vehicleKind < m_interpreters.size() ? m_interpreters[vehicleKind].get() : nullptr;
+}
+
+void AISettings::setVehicleBehaviour(int32_t vehicleType, int32_t behaviourId, BotBehaviour* behaviour) {
+    std::unique_ptr<BotBehaviour> owned(behaviour);
+    if (vehicleType < 0 || behaviourId < 0) return;
+    if (size_t(vehicleType) >= m_vehicleBehaviours.size()) m_vehicleBehaviours.resize(size_t(vehicleType) + 1);
+    std::vector<BotBehaviour*>& row = m_vehicleBehaviours[size_t(vehicleType)];
+    if (size_t(behaviourId) >= row.size()) row.resize(size_t(behaviourId) + 1, nullptr);
+    // A behaviour replaced in its cell stays alive: bots may still hold it until they set up again.
+    row[size_t(behaviourId)] = behaviour;
+    if (owned) m_ownedBehaviours.push_back(std::move(owned));
+}
+
+void AISettings::setVehicleDefaultBehaviour(int32_t vehicleType, int32_t behaviourId) {
+    if (vehicleType < 0) return;
+    if (size_t(vehicleType) >= m_defaultBehaviourIds.size()) m_defaultBehaviourIds.resize(size_t(vehicleType) + 1, -1);
+    m_defaultBehaviourIds[size_t(vehicleType)] = behaviourId;
+}
+
+void AISettings::setInterpreter(int32_t vehicleType, PlanInterpreter* interpreter) {
+    std::unique_ptr<PlanInterpreter> owned(interpreter);
+    if (vehicleType < 0) return;
+    if (size_t(vehicleType) >= m_interpreters.size()) m_interpreters.resize(size_t(vehicleType) + 1);
+    m_interpreters[size_t(vehicleType)] = std::move(owned);
+}
+
+void AISettings::clear() {
+    m_vehicleBehaviours.clear();
+    m_defaultBehaviourIds.clear();
+    m_ownedBehaviours.clear();
+    m_interpreters.clear();
 }
 
 }  // namespace kesk::vd::ai

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
     static constexpr int32_t c_maxBehaviours = 255;
     static constexpr int32_t c_maxVehicleTypes = 1024;
 
-    AISettings() = default;
+    AISettings();
+    ~AISettings();
 
     int32_t getMaxNBots() const override { return m_maxNBots; }
     int32_t getNVehiclesTypes() const override { return m_nVehicleTypes; }
@@ -40,6 +42,9 @@ public:
     std::string getVehicle(int32_t index) const override;
     int32_t getVehicleType(const std::string& name) const override;
     int32_t getVehicleGroup(int32_t index) const override;
+    BotBehaviour* getVehicleBehaviour(uint32_t vehicleKind, uint32_t behaviourId) const override;
+    BotBehaviour* getVehicleDefaultBehaviour(uint32_t vehicleKind) const override;
+    PlanInterpreter* getInterpreter(uint32_t vehicleKind) const override;
 
     // A count outside its range is refused with a warning and changes nothing.
     void setNVehiclesTypes(int32_t count) override;
@@ -51,7 +56,11 @@ public:
     void setInformationGridDimension(int32_t dimension) override { m_informationGridDimension = dimension; }
     // Names vehicle type `index` once the count is set: the name table keeps exactly the entries up to it.
     void setVehicle(int32_t index, const std::string& name) override;
-    void clear() override {}
+    void setVehicleBehaviour(int32_t vehicleType, int32_t behaviourId, BotBehaviour* behaviour) override;
+    void setVehicleDefaultBehaviour(int32_t vehicleType, int32_t behaviourId) override;
+    void setInterpreter(int32_t vehicleType, PlanInterpreter* interpreter) override;
+    // The behaviours and interpreters go.
+    void clear() override;
 
 private:
     int32_t m_maxNBots = -1;
@@ -65,6 +74,12 @@ private:
     std::vector<std::string> m_vehicleNames;
     std::map<std::string, int32_t> m_vehicleTypeByName;
     std::vector<int32_t> m_groupOfVehicleType;
+    // [vehicle type][behaviour id], grown as cells are stored; the behaviours are owned by the list below.
+    std::vector<std::vector<BotBehaviour*>> m_vehicleBehaviours;
+    std::vector<std::unique_ptr<BotBehaviour>> m_ownedBehaviours;
+    // -1 for none.
+    std::vector<int32_t> m_defaultBehaviourIds;
+    std::vector<std::unique_ptr<PlanInterpreter>> m_interpreters;
 };
 
 }  // namespace kesk::vd::ai

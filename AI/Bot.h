@@ -1,15 +1,27 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "AI/AIBotActionPlan/BotScriptVariable.h"
+#include "Engine/Core/Vec3.h"
+#include "Engine/Io/Input/PlayerInput.h"
 
 namespace kesk::orn2::world {
+class IObject;
 class IPlayer;
-}
+}  // namespace kesk::orn2::world
 
 namespace kesk::vd::ai {
 
 class AIPlayerRef;
+class BAPDebugger;
+class BAPStatement;
+class BotBehaviour;
 class IBotManager;
+class WaypointList;
+struct BehaviourRecord;
 
 // A bot's level of detail: how much of its work the bot manager schedules. Every per-level setting holds the
 // first three in this order; a bot at `BLLNone` gains no priority and makes no decision.
@@ -17,13 +29,18 @@ enum BotLodLevel : uint32_t { BLLFull = 0, BLLMedium = 1, BLLLight = 2, BLLNone 
 
 constexpr uint32_t c_botLodLevelCount = 3;
 
-// One bot as the bot manager reaches it: a game player that the AI drives. The manager owns it, calls its steps
-// under the budgets it hands out (seconds of wall clock), and hears from it what it needs to schedule it. Plain
-// and abstract: no reference count.
+// An order for a bot: one weight per behaviour id (kept by pointer, not copied) and the behaviour it names.
+struct BotOrder {
+    const float* m_weights = nullptr;
+    uint8_t m_behaviourId = 255;
+};
+
+// One bot as the rest of the AI reaches it (the bot manager, plan statements, behaviours and their plan
+// generators, the collision handler): a game player that the AI drives. `BotMain` (AI/BotMain.h) is its one
+// implementation. Plain and abstract: no reference count.
 //
-// Seam: these are the operations the bot manager asks of a bot. The rest of the bot's interface (orders,
-// weights, targets, memory, paths, shot feedback) and its one implementation, `BotMain` (AI/BotMain.h), come
-// with the bot itself (#106); until then the bots the manager drives are the test support's fakes.
+// Seams: the memory, danger and hearing accessors and the sighting report come with the senses (#109); the
+// path queries on the current path record and the potential obstacles with path following (#116).
 class Bot {
 public:
     virtual ~Bot() = default;
@@ -31,57 +48,135 @@ public:
     virtual void setLodLevel(BotLodLevel level) = 0;
     virtual BotLodLevel getLodLevel() const = 0;
 
-    // One step of the bot's plan; the manager ignores the result.
+    // One step of the bot's plan: true while the bot still has a valid plan. The manager ignores the result.
     virtual bool act() = 0;
-    // The bot's decision step within *budget.
+    // The bot's decision step within *budget: the number of behaviours fully evaluated.
     virtual uint32_t makeDecision(double* budget) = 0;
+    virtual void emptyHook() = 0;
+    // The moral value moves by the bot's moral rate times delta, and the moral table is applied.
+    virtual void addMoral(float delta) = 0;
     // Sight, then the memory of what was seen, each within its *budget.
     virtual void sense(double* budget) = 0;
     virtual void updateMemory(double* budget) = 0;
     // The bot's path search within *budget: false when it failed. The bot clears the flags first; *started is
     // set while a search runs on into later frames, *retry (when given) when the bot wants to start one later.
     virtual bool updatePathfinding(double* budget, bool* started, bool* retry) = 0;
-    // A loud object of the handle (the bot's side's information about it) is within earshot.
-    virtual void reportNoise(uint32_t handle) = 0;
-    // The bot's inputs go to its player; with true the trigger inputs are cleared first.
-    virtual void commitInputs(bool clearTriggers) = 0;
-
     // The player died: the bot drops its plan and its state of play.
     virtual void resetAfterDeath() = 0;
-    // The object the player controls is looked at again; *noVehicle (when given) says it has none.
+    // The object the player controls is looked at again; *noVehicle (when given) says it has none. True when
+    // the bot's vehicle bookkeeping changed.
     virtual bool updateVehicle(bool* noVehicle) = 0;
+    // The behaviours of the controlled object's vehicle kind; false when the bot controls nothing it knows.
     virtual bool setupBehaviours() = 0;
+
+    virtual float getParameterA() const = 0;
+    virtual const float* getOrderWeights() const = 0;
+    virtual WaypointList* getWaypointList() const = 0;
+    // The bot takes the list; the one before is deleted.
+    virtual void setWaypointList(WaypointList* list) = 0;
+    // False, changing nothing, while the bot's orders are disabled.
+    virtual bool setOrder(const BotOrder& order) = 0;
+    virtual bool setOrderWithTargets(const BotOrder& order, const std::vector<uint32_t>& targets) = 0;
+    // The order's targets for its own behaviour, an empty list for any other.
+    virtual const std::vector<uint32_t>& getOrderTargets(uint8_t behaviourId) const = 0;
 
     // The bot runs a plan it chose; one of its vehicle kind's default behaviour does not count as chosen.
     virtual bool hasPlan() const = 0;
     virtual bool isPlanFromVehicleDefault() const = 0;
     virtual void requestNewPlan() = 0;
-
+    virtual BAPStatement* getCurrentPlan() const = 0;
+    // Stores the plan as it is: the caller deletes the one before, and no flag changes.
+    virtual void setCurrentPlan(BAPStatement* plan) = 0;
+    virtual bool isTurnLocked() const = 0;
+    virtual void setTurnLock(bool locked) = 0;
+    virtual bool ordersEnabled() const = 0;
+    virtual bool isOrderBehaviour(uint8_t behaviourId) const = 0;
+    virtual bool isOrderTarget(uint32_t handle, const BotBehaviour* behaviour) const = 0;
+    // A new fire target starts the shot feedback over; the same one changes nothing.
+    virtual void setFireTarget(int32_t handle) = 0;
+    virtual int32_t getFireTarget() const = 0;
+    virtual float getFireTargetTime() const = 0;
+    virtual std::vector<uint32_t>& getSharedList() = 0;
+    virtual int32_t getPlayerId() const = 0;
+    virtual int32_t getVehicleInputId() const = 0;
+    virtual AIPlayerRef* getPlayerRef() const = 0;
+    // The bot's inputs go to its player; with true the trigger inputs are cleared first.
+    virtual void commitInputs(bool clearTriggers) = 0;
     // Its player is not alive, or the bot is switched off.
     virtual bool isDead() const = 0;
-    // The death was reported (by the manager's hook); cleared when the player is back.
-    virtual bool hasDied() const = 0;
-    virtual void setDied(bool died) = 0;
-
+    virtual bool setSide(uint32_t side) = 0;
+    virtual void setName(const std::string& name) = 0;
+    virtual bool isDeactivated() const = 0;
+    virtual void setDeactivated(bool deactivated) = 0;
     // The handle of the side's information about the object the bot controls; `c_noHandle` for none.
     virtual uint32_t getAIHandle() const = 0;
     virtual void setAIHandle(uint32_t handle) = 0;
     virtual uint32_t getSide() const = 0;
+    // False: the change behaviour ramps its urgency in after a change of vehicle.
+    virtual bool skipsChangeRamp() const { return true; }
     virtual uint32_t getBotIndex() const = 0;
-    virtual AIPlayerRef* getPlayerRef() const = 0;
-    virtual int32_t getPlayerId() const = 0;
+    virtual BehaviourRecord* getBehaviourRecord() const = 0;
     virtual std::string getName() const = 0;
-    // The handle of the vehicle the bot wants to enter; `c_noHandle` for none.
-    virtual uint32_t getChangeTarget() const = 0;
-    // A player of the bot's own team has asked the bot for its place.
-    virtual void onAddressed(orn2::world::IPlayer* player, IBotManager* manager) = 0;
+
+    // A path to the destination within the radius (kind 1 a path-finding move, 0 to an object); false when no
+    // path can be had.
+    virtual bool requestPath(const orn2::Vec3& destination, int32_t kind, float radius) = 0;
+    virtual void updatePathProgress() = 0;
+    // The next cell to steer to; false without one.
+    virtual bool getNextPathPoint(bool* arrived, orn2::Vec3* cell) = 0;
+    virtual float getBodyRadius() = 0;
+    virtual bool hasArrived() const = 0;
+    virtual uint32_t getPathMode() const = 0;
+
+    virtual int32_t getSpawnGroup() const = 0;
+    virtual int32_t getKit() const = 0;
+    virtual void getSpawnGroupAndKit(int32_t* group, int32_t* kit) const = 0;
+    virtual void setSpawnGroupAndKit(int32_t group, int32_t kit) = 0;
+    // True while the player is dead and once more on the first question after it lives again.
+    virtual bool cannotAct() = 0;
     // Makes (true) or deletes (false) the bot's plan debugger; a bot that has one keeps it.
     virtual void enableScriptDebugger(bool on) = 0;
+    virtual BAPDebugger* getScriptDebugger() const = 0;
+    BotScriptVariableList& getVariables() { return *m_variables; }
+
+    // The bot's projectile struck a world object: the fire target's, or another one.
+    virtual void reportContact(uint32_t projectileId, const orn2::world::IObject* object,
+                               const orn2::Vec3& point) = 0;
+    virtual void onCollision(uint32_t projectileId, const orn2::Vec3& point) = 0;
+    // A loud object of the handle (the bot's side's information about it) is within earshot.
+    virtual void reportNoise(uint32_t handle) = 0;
+    // The death was reported (by the manager's hook); cleared when the player is back.
+    virtual bool hasDied() const = 0;
+    virtual void setDied(bool died) = 0;
+    virtual void addMoveUrgency(float urgency) = 0;
+    virtual void addFireUrgency(float urgency) = 0;
+    virtual float getMoveUrgencyAverage() const = 0;
+    virtual float getFireUrgencyAverage() const = 0;
+    // *out := the second path counter; true when it exceeds 3000.
+    virtual bool getPathWatch(uint32_t* out) const = 0;
+    virtual void updateBelowObjects() = 0;
+    virtual void requestPose(uint32_t pose) = 0;
+    virtual void updateAirFlag() = 0;
+    virtual bool getAirFlag() const = 0;
+    virtual void clearAddressed() = 0;
+    // A player of the bot's own team has asked the bot for its place.
+    virtual void onAddressed(orn2::world::IPlayer* player, IBotManager* manager) = 0;
+    virtual int32_t getAddressedHandle() const = 0;
+    virtual float getAddressedTime() const = 0;
+    // The handle of the vehicle the bot wants to enter; `c_noHandle` for none.
+    virtual void setChangeTarget(uint32_t handle) = 0;
+    virtual uint32_t getChangeTarget() const = 0;
+    virtual void markScouting() = 0;
+    virtual bool isScouting() const = 0;
 
 protected:
-    Bot() = default;
+    Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}
     Bot(const Bot&) = delete;
     Bot& operator=(const Bot&) = delete;
+
+    // The bot's control inputs (made by the implementation, which sets its mask) and its plans' variables.
+    std::unique_ptr<PlayerInput> m_input;
+    std::unique_ptr<BotScriptVariableList> m_variables;
 };
 
 }  // namespace kesk::vd::ai

@@ -1,13 +1,345 @@
 #pragma once
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI/AIHandleTable.h"
+#include "AI/Bot.h"
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::orn2 {
+struct Frustum;
+}
 
 namespace kesk::vd::ai {
 
-// The bot: the whole state of one bot behind the bot interface. Its state, act cycle, decision step and controls
-// come with the bot itself (#106); until then the class names the record in which it keeps each of its four
-// paths (`Path`, AI/BotMainPath.h).
-class BotMain {
+class AIObject;
+class Information;
+class PersonalityTableSet;
+class PlanInterpreter;
+class UrgencyGenerator;
+class UrgencyMerger;
+
+// What a bot learns of the last projectile it fired, for the aimer, which reads it and keeps its correction in
+// it. The collision handler follows one projectile per bot at a time.
+struct ShotFeedback {
+    uint32_t projectileId = 0;
+    // The followed projectile struck the fire target's object.
+    bool targetHit = true;
+    // A newly fired projectile may be followed.
+    bool readyForShot = true;
+    bool following = false;
+    orn2::Vec3 launchPoint;
+    orn2::Vec3 impactPoint;
+    orn2::Vec3 aimCorrection;
+    // Handed to the collision handler, which measures a followed projectile's travel against the distance from
+    // its start to this point. Nothing sets it yet: the aimer that chooses it comes with the aiming statements.
+    orn2::Vec3 trackingPoint;
+    // -1.0 while there is none.
+    float impactTime = -1.0f;
+    // The world object of the current fire target; null for none.
+    const orn2::world::IObject* targetObject = nullptr;
+    // A result waits for the aimer, which clears it once used.
+    bool resultPending = false;
+    // The result came from the pass test: the projectile travelled farther than the tracking distance.
+    bool passedTracking = false;
+    orn2::Vec3 lastTrackedPoint;
+    orn2::Vec3 passPoint;
+    orn2::Vec3 trackedPoint;
+    float peakHeight = 0.0f;
+};
+
+// The bot: the whole state of one bot behind the bot interface. It drives its game player through one input
+// record, runs the plan of the behaviour that bids highest through its vehicle kind's plan interpreter and
+// keeps the weights, orders, targets and shot feedback that statements and behaviours leave with it. All AI
+// times are the AI clock's game time; decision budgets are its wall clock.
+//
+// Seams: sight, memory and hearing (#109) leave their steps empty and their lists empty; path search and
+// following (#116) answer "no path"; the path records keep their state for them. The moral tables, waypoint
+// lists, behaviours, plans and interpreters are those of AI/PersonalityTableSet.h, AI/WaypointList.h,
+// AI/BotBehaviour.h and AI/AIPlanInterpreter/PlanInterpreter.h.
+class BotMain : public Bot {
 public:
     class Path;
+
+    static constexpr float c_mostNegative = -std::numeric_limits<float>::max();
+    static constexpr float c_decisionBandLow = 0.87f;
+    static constexpr float c_decisionBandHigh = 1.15f;
+    static constexpr float c_parachuteHeight = 5.0f;
+    static constexpr float c_poseHoldTime = 10.0f;
+    static constexpr float c_proneAimDrop = 0.7f;
+    // The input ids the bot writes; every other id stays absent from its record.
+    static constexpr uint64_t c_inputMask = 0x3F | (1ull << 8) | (1ull << 10) | (0x7FFull << 14) | (3ull << 28);
+
+    // Every argument but the player and the record may be null; the bot owns the player reference and the
+    // record, not the rest.
+    BotMain(AIPlayerRef* player, uint32_t botIndex, const float* baseWeights, float moralRate, int32_t combatParameter,
+            float moral, const BotOrder* order, PersonalityTableSet* moralTable, BehaviourRecord* record,
+            PlanInterpreter* interpreter, uint32_t side, UrgencyMerger* merger, UrgencyGenerator** mergerChildren);
+    ~BotMain() override;
+
+    // Class-wide: the behaviour count and the basic weights (one per behaviour id, kept by pointer) shared by
+    // every bot; the settings set both.
+    static void setBehaviourCount(uint8_t count) { s_behaviourCount = count; }
+    static uint8_t getBehaviourCount() { return s_behaviourCount; }
+    static void setBasicWeights(const float* weights) { s_basicWeights = weights; }
+
+    // Bot
+    void setLodLevel(BotLodLevel level) override { m_lodLevel = level; }
+    BotLodLevel getLodLevel() const override { return m_lodLevel; }
+    bool act() override;
+    uint32_t makeDecision(double* budget) override;
+    void emptyHook() override {}
+    void addMoral(float delta) override;
+    // Seam: sight and memory come with the senses (#109).
+    void sense(double*) override {}
+    void updateMemory(double*) override {}
+    // Seam: nothing is searched until path search comes (#116): no request, so no failure.
+    bool updatePathfinding(double* budget, bool* started, bool* retry) override;
+    void resetAfterDeath() override;
+    bool updateVehicle(bool* noVehicle) override;
+    bool setupBehaviours() override;
+    float getParameterA() const override { return m_parameterA; }
+    const float* getOrderWeights() const override { return m_orderWeights; }
+    WaypointList* getWaypointList() const override { return m_waypoints.get(); }
+    void setWaypointList(WaypointList* list) override;
+    bool setOrder(const BotOrder& order) override;
+    bool setOrderWithTargets(const BotOrder& order, const std::vector<uint32_t>& targets) override;
+    const std::vector<uint32_t>& getOrderTargets(uint8_t behaviourId) const override;
+    bool hasPlan() const override { return !m_newPlanRequested; }
+    bool isPlanFromVehicleDefault() const override { return m_planFromVehicleDefault; }
+    void requestNewPlan() override { m_newPlanRequested = true; }
+    BAPStatement* getCurrentPlan() const override { return m_plan; }
+    void setCurrentPlan(BAPStatement* plan) override { m_plan = plan; }
+    bool isTurnLocked() const override { return m_turnLock; }
+    void setTurnLock(bool locked) override { m_turnLock = locked; }
+    bool ordersEnabled() const override { return m_ordersEnabled; }
+    bool isOrderBehaviour(uint8_t behaviourId) const override { return behaviourId == m_orderBehaviour; }
+    bool isOrderTarget(uint32_t handle, const BotBehaviour* behaviour) const override;
+    void setFireTarget(int32_t handle) override;
+    int32_t getFireTarget() const override { return m_fireTarget; }
+    float getFireTargetTime() const override { return m_fireTargetTime; }
+    std::vector<uint32_t>& getSharedList() override { return m_sharedList; }
+    int32_t getPlayerId() const override;
+    int32_t getVehicleInputId() const override;
+    AIPlayerRef* getPlayerRef() const override { return m_playerRef.get(); }
+    void commitInputs(bool clearTriggers) override;
+    bool isDead() const override;
+    bool setSide(uint32_t side) override;
+    void setName(const std::string& name) override;
+    bool isDeactivated() const override { return m_deactivated; }
+    void setDeactivated(bool deactivated) override { m_deactivated = deactivated; }
+    uint32_t getAIHandle() const override { return m_aiHandle; }
+    void setAIHandle(uint32_t handle) override { m_aiHandle = handle; }
+    uint32_t getSide() const override { return m_side; }
+    bool skipsChangeRamp() const override { return false; }
+    uint32_t getBotIndex() const override { return m_botIndex; }
+    BehaviourRecord* getBehaviourRecord() const override { return m_behaviourRecord.get(); }
+    std::string getName() const override;
+    // Seam: path requests and following come with path search (#116): no path.
+    bool requestPath(const orn2::Vec3&, int32_t, float) override { return false; }
+    void updatePathProgress() override {}
+    bool getNextPathPoint(bool* arrived, orn2::Vec3* cell) override;
+    float getBodyRadius() override { return m_bodyRadius; }
+    bool hasArrived() const override { return false; }
+    uint32_t getPathMode() const override { return m_pathMode; }
+    int32_t getSpawnGroup() const override;
+    int32_t getKit() const override;
+    void getSpawnGroupAndKit(int32_t* group, int32_t* kit) const override;
+    void setSpawnGroupAndKit(int32_t group, int32_t kit) override;
+    bool cannotAct() override;
+    void enableScriptDebugger(bool on) override;
+    BAPDebugger* getScriptDebugger() const override { return m_scriptDebugger.get(); }
+    void reportContact(uint32_t projectileId, const orn2::world::IObject* object, const orn2::Vec3& point) override;
+    void onCollision(uint32_t projectileId, const orn2::Vec3& point) override;
+    // Seam: hearing comes with the senses (#109).
+    void reportNoise(uint32_t) override {}
+    bool hasDied() const override { return m_died; }
+    void setDied(bool died) override { m_died = died; }
+    void addMoveUrgency(float urgency) override { m_moveUrgencySum += urgency; }
+    void addFireUrgency(float urgency) override { m_fireUrgencySum += urgency; }
+    float getMoveUrgencyAverage() const override { return m_moveUrgencyAverage; }
+    float getFireUrgencyAverage() const override { return m_fireUrgencyAverage; }
+    bool getPathWatch(uint32_t* out) const override;
+    void updateBelowObjects() override;
+    void requestPose(uint32_t pose) override;
+    void updateAirFlag() override;
+    bool getAirFlag() const override { return m_airFlag; }
+    void clearAddressed() override;
+    void onAddressed(orn2::world::IPlayer* player, IBotManager* manager) override;
+    int32_t getAddressedHandle() const override { return m_addressedHandle; }
+    float getAddressedTime() const override { return m_addressedTime; }
+    void setChangeTarget(uint32_t handle) override { m_changeTarget = handle; }
+    uint32_t getChangeTarget() const override { return m_changeTarget; }
+    void markScouting() override { m_scouting = true; }
+    bool isScouting() const override { return m_scouting; }
+
+    // Seam: the times of the shots heard come with the senses (#109): none is known.
+    virtual bool getLastFireTime(uint32_t, float*) { return false; }
+    // The projectile went away: the handler stops following it for this bot.
+    virtual void acknowledgeCollision(uint32_t projectileId);
+    // The bot's weapon fired a projectile: *follow says whether the collision handler should follow it; the
+    // point it measures against is answered.
+    virtual const orn2::Vec3* reportShot(bool* follow, uint32_t projectileId, const orn2::Vec3& launchPoint);
+
+    PlanInterpreter* getInterpreter() const { return m_interpreter; }
+    void setInterpreter(PlanInterpreter* interpreter) { m_interpreter = interpreter; }
+    UrgencyMerger* getUrgencyMerger() const { return m_urgencyMerger; }
+    UrgencyGenerator** getUrgencyChildren() const { return m_urgencyChildren; }
+    const float* getBehaviourWeights() const { return m_behaviourWeights.get(); }
+    // The behaviour under the record's id; null for none.
+    BotBehaviour* getCurrentBehaviour() const;
+    BotBehaviour* getBehaviour(uint32_t id) const { return id < s_behaviourCount ? m_behaviours[id] : nullptr; }
+    const std::vector<std::vector<uint16_t>>& getBehaviourGroups() const { return m_behaviourGroups; }
+    void requestVehicleCheck() { m_vehicleCheckRequested = true; }
+    bool isVehicleCheckRequested() const { return m_vehicleCheckRequested; }
+    bool isDefaultPlanActive() const { return m_defaultPlanActive; }
+    // Clears the steering, look and button groups of inputs, each where the mask allows.
+    void resetInputs(bool steering, bool look, bool buttons);
+    // Where to aim at a sighted soldier: its position, lowered when it lies.
+    orn2::Vec3 poseAimPoint(AIObject* target) const;
+    void setPrecisionTime(float time) { m_precisionTime = time; }
+    float getPrecisionTime() const { return m_precisionTime; }
+    float getScoutFactor() const { return m_scoutFactor; }
+    void setScoutFactor(float factor) { m_scoutFactor = factor; }
+    void recomputeWeights();
+    void setBehaviour(BotBehaviour* behaviour, int32_t id);
+    void resetBehaviours();
+    float getSectorAge(uint32_t sector) const { return sector < m_sectorAges.size() ? m_sectorAges[sector] : 0.0f; }
+    void clearSectorAge(uint32_t sector) {
+        if (sector < m_sectorAges.size()) m_sectorAges[sector] = 0.0f;
+    }
+    void smoothUrgencies();
+    // A shared point that stays at the origin.
+    static const orn2::Vec3& originPointA();
+    static const orn2::Vec3& originPointB();
+    // The pose step, run at the end of every act step.
+    void applyPose();
+
+    float getMoral() const { return m_moral; }
+    void setMoral(float moral) { m_moral = moral; }
+    uint8_t getMoralBand() const { return m_moralBand; }
+    void setMoralBand(uint8_t band) { m_moralBand = band; }
+    const float* getMoralWeights() const { return m_moralWeights; }
+    void setMoralWeights(const float* weights) { m_moralWeights = weights; }
+    void setOrdersEnabled(bool enabled) { m_ordersEnabled = enabled; }
+
+    // For the aimer and for checks.
+    ShotFeedback& getShotFeedback() { return *m_shotFeedback; }
+    float getLastShotTime() const { return m_lastShotTime; }
+    const PlayerInput& getInput() const { return *m_input; }
+    PlayerInput& getInput() { return *m_input; }
+    uint32_t getRequestedPose() const { return m_requestedPose; }
+    bool isPoseChangePending() const { return m_poseChangePending; }
+    const std::vector<uint32_t>& getBelowObjects() const { return m_belowObjects; }
+    float getBelowObjectsTime() const { return m_belowObjectsTime; }
+    float getVehicleChangeTime() const { return m_vehicleChangeTime; }
+    float getLastSensingTime() const { return static_cast<float>(m_lastSensingTime); }
+
+private:
+    Information* resolveOwn() const;
+    void setInput(uint32_t id, float value);
+    void resetPaths();
+    void clearHandlerRecord();
+    // The handler's record for this bot becomes a pending result; the record is cleared.
+    void takeHandlerRecord();
+    // The plan from the vehicle kind's default behaviour; nothing when any part is missing.
+    void fetchDefaultPlan();
+    void installBuiltInPlan();
+    void deletePlan();
+    // A behaviour's weight in this decision step; the current behaviour's modifiers apply while a plan runs.
+    float weightOf(uint16_t id, const BotBehaviour& behaviour, const BotBehaviour* current, double now) const;
+    void appendToGroup(uint16_t id, uint8_t group);
+
+    static uint8_t s_behaviourCount;
+    static const float* s_basicWeights;
+
+    std::unique_ptr<BAPDebugger> m_scriptDebugger;
+    BotLodLevel m_lodLevel = BLLFull;
+    bool m_newPlanRequested = true;
+    bool m_planFromVehicleDefault = false;
+    uint32_t m_botIndex;
+    const float* m_baseWeights;
+    float m_moralRate;
+    float m_parameterA = 1.0f;
+    int32_t m_combatParameter;
+    uint32_t m_side;
+    float m_scoutFactor = 0.0f;
+    float m_moral;
+    uint8_t m_moralBand = 255;
+    // One 1.0 per behaviour id: the bot's own order, and the moral weights of a bot without a moral table.
+    std::unique_ptr<float[]> m_unitWeights;
+    const float* m_orderWeights = nullptr;
+    const float* m_moralWeights = nullptr;
+    std::unique_ptr<BehaviourRecord> m_behaviourRecord;
+    bool m_ordersEnabled = true;
+    bool m_vehicleCheckRequested = false;
+    bool m_defaultPlanActive = false;
+    bool m_vehicleChanged = false;
+    bool m_died = false;
+    bool m_deactivated = false;
+    std::unique_ptr<float[]> m_behaviourWeights;
+    std::vector<std::vector<uint16_t>> m_behaviourGroups;
+    std::unique_ptr<BotBehaviour*[]> m_behaviours;
+    BAPStatement* m_plan = nullptr;
+    bool m_turnLock = false;
+    std::unique_ptr<WaypointList> m_waypoints;
+    PersonalityTableSet* m_moralTable;
+    std::vector<uint32_t> m_orderTargets;
+    std::vector<uint32_t> m_noTargets;
+    uint8_t m_orderBehaviour = 255;
+    uint32_t m_aiHandle = c_noHandle;
+    PlanInterpreter* m_interpreter;
+    UrgencyMerger* m_urgencyMerger;
+    UrgencyGenerator** m_urgencyChildren;
+    std::unique_ptr<AIPlayerRef> m_playerRef;
+    std::unique_ptr<orn2::Frustum> m_viewFrustum;
+    std::unique_ptr<orn2::Frustum> m_shellFrustum;
+    double m_lastSensingTime = -1000000.0;
+    std::vector<uint32_t> m_sensingCandidates;
+    uint32_t m_sensingShell = 0;
+    uint32_t m_sensingPhase = 0;
+    uint32_t m_nextCandidate = 0;
+    float m_lastShotTime = 0.0f;
+    std::unique_ptr<ShotFeedback> m_shotFeedback;
+    std::vector<uint32_t> m_sharedList;
+    uint32_t m_pathMode = 0;
+    std::array<std::unique_ptr<Path>, 4> m_paths;
+    Path* m_currentPath = nullptr;
+    bool m_pathEnd = true;
+    float m_bodyRadius = -1.0f;
+    int32_t m_lastCellX = -1000000;
+    int32_t m_lastCellZ = -1000000;
+    int32_t m_searchTask = -1;
+    bool m_obstaclesChanged = false;
+    uint32_t m_changeTarget = c_noHandle;
+    float m_moveUrgencyAverage = 0.0f;
+    float m_fireUrgencyAverage = 0.0f;
+    float m_moveUrgencySum = 1.0f;
+    float m_fireUrgencySum = 1.0f;
+    std::vector<orn2::Vec3> m_aimPoints;
+    int32_t m_fireTarget = -1;
+    float m_fireTargetTime = 0.0f;
+    float m_precisionTime = c_mostNegative;
+    std::unique_ptr<std::array<uint32_t, 2>> m_pathWatch;
+    float m_belowObjectsTime = 0.0f;
+    std::vector<uint32_t> m_belowObjects;
+    uint32_t m_requestedPose = 1;
+    float m_poseChangeTime = c_mostNegative;
+    bool m_poseChangePending = false;
+    bool m_airFlag = false;
+    bool m_wasDead = false;
+    int32_t m_addressedHandle = -1;
+    float m_addressedTime = c_mostNegative;
+    bool m_scouting = false;
+    std::array<float, 8> m_sectorAges{};
+    float m_sectorTime = -100.0f;
+    std::vector<uint32_t> m_handleBuffer;
+    float m_vehicleChangeTime = 0.0f;
+    std::vector<uint16_t> m_evaluated;
 };
 
 }  // namespace kesk::vd::ai

@@ -4,6 +4,9 @@
 
 namespace kesk::vd::ai {
 
+class BotBehaviour;
+class PlanInterpreter;
+
 // The AI settings as the AI reads them. Counts are -1 until a script sets them.
 class IAISettings {
 public:
@@ -25,6 +28,11 @@ public:
     virtual int32_t getVehicleType(const std::string& name) const = 0;
     // The group of a vehicle type; 0 for an index outside the vehicle types.
     virtual int32_t getVehicleGroup(int32_t index) const = 0;
+    // The behaviour a vehicle kind has under a behaviour id, and its default behaviour; null for none.
+    virtual BotBehaviour* getVehicleBehaviour(uint32_t vehicleKind, uint32_t behaviourId) const = 0;
+    virtual BotBehaviour* getVehicleDefaultBehaviour(uint32_t vehicleKind) const = 0;
+    // The plan interpreter of a vehicle kind; null for none.
+    virtual PlanInterpreter* getInterpreter(uint32_t vehicleKind) const = 0;
 
 protected:
     IAISettings();
@@ -42,6 +50,12 @@ public:
     virtual void setStatsViewDistance(float distance) = 0;
     virtual void setInformationGridDimension(int32_t dimension) = 0;
     virtual void setVehicle(int32_t index, const std::string& name) = 0;
+    // The settings take the behaviour (null stores none); a negative type or id stores nothing.
+    virtual void setVehicleBehaviour(int32_t vehicleType, int32_t behaviourId, BotBehaviour* behaviour) = 0;
+    // The behaviour under that id becomes the type's default.
+    virtual void setVehicleDefaultBehaviour(int32_t vehicleType, int32_t behaviourId) = 0;
+    // The settings take the interpreter.
+    virtual void setInterpreter(int32_t vehicleType, PlanInterpreter* interpreter) = 0;
     // Empties what the settings own; the values stay.
     virtual void clear() = 0;
 

@@ -31,6 +31,12 @@ void* operator new(std::size_t size) {
     if (!p) std::abort();
     return p;
 }
+// The form that answers null instead of ending the process, which the AI takes its records with; freed by the
+// plain delete above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_operatorNewCalls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop

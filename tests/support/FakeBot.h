@@ -11,6 +11,7 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
+#include "support/NeutralBot.h"
 
 namespace testsupport {
 
@@ -26,7 +27,7 @@ public:
     float frameTime = 0.1f;
 };
 
-class FakeBot final : public kesk::vd::ai::Bot {
+class FakeBot final : public NeutralBot {
 public:
     using BotLodLevel = kesk::vd::ai::BotLodLevel;
 

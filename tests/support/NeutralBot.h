@@ -1,0 +1,81 @@
+#pragma once
+// A bot that answers every operation of the bot interface with a neutral value and changes nothing, for fakes
+// that care about a few operations only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AI/AIHandleTable.h"
+#include "AI/Bot.h"
+
+namespace testsupport {
+
+class NeutralBot : public kesk::vd::ai::Bot {
+public:
+    using Vec3 = kesk::orn2::Vec3;
+
+    void emptyHook() override {}
+    void addMoral(float) override {}
+    float getParameterA() const override { return 1.0f; }
+    const float* getOrderWeights() const override { return nullptr; }
+    kesk::vd::ai::WaypointList* getWaypointList() const override { return nullptr; }
+    void setWaypointList(kesk::vd::ai::WaypointList*) override {}
+    bool setOrder(const kesk::vd::ai::BotOrder&) override { return false; }
+    bool setOrderWithTargets(const kesk::vd::ai::BotOrder&, const std::vector<uint32_t>&) override { return false; }
+    const std::vector<uint32_t>& getOrderTargets(uint8_t) const override { return m_none; }
+    kesk::vd::ai::BAPStatement* getCurrentPlan() const override { return nullptr; }
+    void setCurrentPlan(kesk::vd::ai::BAPStatement*) override {}
+    bool isTurnLocked() const override { return false; }
+    void setTurnLock(bool) override {}
+    bool ordersEnabled() const override { return false; }
+    bool isOrderBehaviour(uint8_t) const override { return false; }
+    bool isOrderTarget(uint32_t, const kesk::vd::ai::BotBehaviour*) const override { return false; }
+    void setFireTarget(int32_t) override {}
+    int32_t getFireTarget() const override { return -1; }
+    float getFireTargetTime() const override { return 0.0f; }
+    std::vector<uint32_t>& getSharedList() override { return m_shared; }
+    int32_t getVehicleInputId() const override { return -1; }
+    bool setSide(uint32_t) override { return true; }
+    void setName(const std::string&) override {}
+    bool isDeactivated() const override { return false; }
+    void setDeactivated(bool) override {}
+    kesk::vd::ai::BehaviourRecord* getBehaviourRecord() const override { return nullptr; }
+    bool requestPath(const Vec3&, int32_t, float) override { return false; }
+    void updatePathProgress() override {}
+    bool getNextPathPoint(bool*, Vec3*) override { return false; }
+    float getBodyRadius() override { return -1.0f; }
+    bool hasArrived() const override { return false; }
+    uint32_t getPathMode() const override { return 0; }
+    int32_t getSpawnGroup() const override { return 0; }
+    int32_t getKit() const override { return -1; }
+    void getSpawnGroupAndKit(int32_t*, int32_t*) const override {}
+    void setSpawnGroupAndKit(int32_t, int32_t) override {}
+    bool cannotAct() override { return false; }
+    kesk::vd::ai::BAPDebugger* getScriptDebugger() const override { return nullptr; }
+    void reportContact(uint32_t, const kesk::orn2::world::IObject*, const Vec3&) override {}
+    void onCollision(uint32_t, const Vec3&) override {}
+    void addMoveUrgency(float) override {}
+    void addFireUrgency(float) override {}
+    float getMoveUrgencyAverage() const override { return 0.0f; }
+    float getFireUrgencyAverage() const override { return 0.0f; }
+    bool getPathWatch(uint32_t* out) const override {
+        if (out) *out = 0;
+        return false;
+    }
+    void updateBelowObjects() override {}
+    void requestPose(uint32_t) override {}
+    void updateAirFlag() override {}
+    bool getAirFlag() const override { return false; }
+    void clearAddressed() override {}
+    int32_t getAddressedHandle() const override { return -1; }
+    float getAddressedTime() const override { return 0.0f; }
+    void setChangeTarget(uint32_t) override {}
+    void markScouting() override {}
+    bool isScouting() const override { return false; }
+
+private:
+    std::vector<uint32_t> m_none;
+    std::vector<uint32_t> m_shared;
+};
+
+}  // namespace testsupport
