@@ -1,15 +1,18 @@
-// mkmesh: writes the sample mod's crate mesh, a version-9 ".sm" file of two box collision lods and one lod
+// mkmesh: writes a box mesh of the sample mod, a version-9 ".sm" file of two box collision lods and one lod
 // without drawing batches (the server reads no render data).
 //
-//   mkmesh OUTPUT.sm
+//   mkmesh OUTPUT.sm [HALF_X HALF_Y HALF_Z]
 //
-// The crate is a cube of side 2 about its origin. The first collision lod is the crate's box; the second, for the
-// coarse queries, is the same box. Both are ordinary collision mesh streams of our own builder. The origin lies
+// The box lies about its origin, its half sizes given (default 1, the crate's cube of side 2); the soldier's body
+// is a box too. The first collision lod is the box; the second, for the coarse queries, is the same box. Both are
+// ordinary collision mesh streams of our own builder. The origin lies
 // inside the box because a body's collision test against other objects runs from its origin to each of its
 // vertices: a crate standing on its origin would, once resting on another crate, start every test on the face
 // that carries it, and a test starting on a face does not meet it.
 // Exit status: 0 written, 1 failed, 2 bad arguments.
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +30,6 @@ using kesk::orn2::Vec3;
 using kesk::orn2::geom::SimpleCollisionMesh;
 
 constexpr uint32_t c_version = 9;
-constexpr float c_half = 1.0f;
 constexpr uint16_t c_material = 1;
 
 void put32(std::string& out, uint32_t v) {
@@ -42,11 +44,11 @@ void putFloat(std::string& out, float f) {
 }
 
 // The box's eight corners (bit 0 picks +x, bit 1 the top, bit 2 +z) and its twelve outward-facing triangles.
-bool appendBox(std::string& out) {
+bool appendBox(std::string& out, const Vec3& half) {
     auto mesh = RefPtr<SimpleCollisionMesh>::adopt(new SimpleCollisionMesh());
     for (int corner = 0; corner < 8; ++corner) {
-        const auto side = [corner](int bit) { return corner & bit ? c_half : -c_half; };
-        mesh->addVertex(Vec3(side(1), side(2), side(4)));
+        const auto side = [corner](int bit, float h) { return corner & bit ? h : -h; };
+        mesh->addVertex(Vec3(side(1, half.x), side(2, half.y), side(4, half.z)));
     }
     const uint16_t faces[12][3] = {{0, 1, 2}, {1, 3, 2}, {4, 6, 5}, {5, 6, 7}, {0, 4, 1}, {1, 4, 5},
                                    {2, 3, 6}, {3, 7, 6}, {0, 2, 4}, {2, 6, 4}, {1, 5, 3}, {3, 5, 7}};
@@ -61,19 +63,31 @@ bool appendBox(std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: mkmesh OUTPUT.sm\n";
+    if (argc != 2 && argc != 5) {
+        std::cerr << "usage: mkmesh OUTPUT.sm [HALF_X HALF_Y HALF_Z]\n";
         return 2;
+    }
+    Vec3 half(1.0f, 1.0f, 1.0f);
+    if (argc == 5) {
+        float* sizes[3] = {&half.x, &half.y, &half.z};
+        for (int i = 0; i < 3; ++i) {
+            char* end = nullptr;
+            *sizes[i] = std::strtof(argv[2 + i], &end);
+            if (end == argv[2 + i] || *end != '\0' || !(*sizes[i] > 0.0f) || !std::isfinite(*sizes[i])) {
+                std::cerr << "mkmesh: a half size must be a positive number\n";
+                return 2;
+            }
+        }
     }
     std::string bytes;
     put32(bytes, c_version);
     put32(bytes, 0);
-    for (float f : {-c_half, -c_half, -c_half, c_half, c_half, c_half}) putFloat(bytes, f);
+    for (float f : {-half.x, -half.y, -half.z, half.x, half.y, half.z}) putFloat(bytes, f);
     put32(bytes, 2);
     for (int lod = 0; lod < 2; ++lod) {
         put32(bytes, 1);
         put32(bytes, kesk::orn2::geom::CID_SimpleCollisionMesh);
-        if (!appendBox(bytes)) {
+        if (!appendBox(bytes, half)) {
             std::cerr << "mkmesh: the collision mesh could not be written\n";
             return 1;
         }

@@ -12,7 +12,7 @@
 #include "support/ChatLines.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -26,33 +26,19 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using vdtest::HeardLine;
 
-class ChatTest : public vdtest::HostedServerTest {
+class ChatTest : public vdtest::ListedServerTest {
 protected:
-    void SetUp() override {
-        HostedServerTest::SetUp();
-        if (HasFatalFailure()) return;
-        lanPort = vdtest::freeLoopbackUdpPort();
-        ASSERT_NE(lanPort, 0);
-        install.write(c_settings,
-                      install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) + "\n");
-    }
-
     // Starts the server and waits until it answers the server browsers.
     void start() {
         ASSERT_TRUE(server.start(install.root(), {}));
-        ASSERT_FALSE(vdtest::askUdp(lanPort, "\\basic\\", 30s).empty()) << server.err();
-        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-        // The clients' chat channels pace their fragments by the clock, which a client starts with itself.
-        kesk::orn2::io::initSystemTimer();
+        awaitListing();
     }
     bool join(vdtest::GameTestClient& client, const std::string& name, Events& received,
               std::function<void()> whileLoading) {
-        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted)
-            return false;
         vdtest::GameTestClient::JoinRequest request;
         request.name = name;
         request.whileLoading = std::move(whileLoading);
-        return client.join(request, received);
+        return ListedServerTest::join(client, request, received) >= 0;
     }
     // The lines the client was sent that have this text.
     static std::vector<HeardLine> linesWith(const Events& received, const std::string& text) {
@@ -61,8 +47,6 @@ protected:
             if (line.text == text) found.push_back(line);
         return found;
     }
-
-    uint16_t lanPort = 0;
 };
 
 // One client's line, sent in fragments as a client does, reaches the other with its speaker; the administrator's

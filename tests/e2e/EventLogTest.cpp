@@ -20,7 +20,7 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -57,27 +57,21 @@ size_t countOf(const std::string& text, const std::string& piece) {
     return n;
 }
 
-class EventLogTest : public vdtest::HostedServerTest {
+class EventLogTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
-        HostedServerTest::SetUp();
+        ListedServerTest::SetUp();
         if (HasFatalFailure()) return;
-        lanPort = vdtest::freeLoopbackUdpPort();
-        ASSERT_NE(lanPort, 0);
-        install.write(c_settings, install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) +
-                                      "\ngame.serverEventLogging 1\ngame.serverEventLogCompression 1\n"
-                                      "game.serverGameTime 10\ngame.serverNumReservedSlots 0\n"
-                                      "game.serverGameStartDelay 0\ngame.serverNumberOfRounds 2\n");
+        addSettings("game.serverEventLogging 1\ngame.serverEventLogCompression 1\ngame.serverGameTime 10\n"
+                    "game.serverNumReservedSlots 0\ngame.serverGameStartDelay 0\ngame.serverNumberOfRounds 2\n");
     }
     bool join(vdtest::GameTestClient& client, const std::string& name, uint8_t team, const std::string& identity,
               Events& received) {
-        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted)
-            return false;
         vdtest::GameTestClient::JoinRequest request;
         request.name = name;
         request.team = team;
         request.identity = identity;
-        return client.join(request, received);
+        return ListedServerTest::join(client, request, received) >= 0;
     }
     static bool heardLine(const Events& received, const std::string& text) {
         for (const vdtest::HeardLine& line : vdtest::chatLinesOf(received))
@@ -92,8 +86,6 @@ protected:
         }
         return false;
     }
-
-    uint16_t lanPort = 0;
 };
 
 TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheListing) {

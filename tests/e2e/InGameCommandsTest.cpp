@@ -16,7 +16,7 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
@@ -52,35 +52,20 @@ bool holdsType(const Events& events, kesk::vd::GameEventType type) {
     return false;
 }
 
-class InGameCommandsTest : public vdtest::HostedServerTest {
+class InGameCommandsTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
-        HostedServerTest::SetUp();
+        ListedServerTest::SetUp();
         if (HasFatalFailure()) return;
-        lanPort = vdtest::freeLoopbackUdpPort();
-        ASSERT_NE(lanPort, 0);
         // Bots need the AI's main object; a long round keeps the level running through the test.
-        install.write(c_settings, install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) +
-                                      "\ngame.serverGameTime 30\ngame.serverEventLogging 1\n"
-                                      "game.serverEventLogCompression 0\n");
+        addSettings("game.serverGameTime 30\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
         install.write(c_autoexec, "AI.init 0\n");
     }
-    // Waits until the server answers the server browsers.
-    void awaitListing() {
-        ASSERT_FALSE(vdtest::askUdp(lanPort, "\\basic\\", 30s).empty()) << server.out() << server.err();
-        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    }
     bool join(vdtest::GameTestClient& client, const std::string& name, Events& received) {
-        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted)
-            return false;
-        vdtest::GameTestClient::JoinRequest request;
-        request.name = name;
-        return client.join(request, received);
+        return ListedServerTest::join(client, name, 1, received) >= 0;
     }
     // Types a line on the status screen; the console runs one key per frame.
     void type(const std::string& line) { server.writeStdin(line + "\r"); }
-
-    uint16_t lanPort = 0;
 };
 
 // A bot named from the team's name lists and made by the start-up script, which runs at full access: a joined

@@ -15,7 +15,7 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -31,29 +31,21 @@ namespace fs = std::filesystem;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
-class LeavingTest : public vdtest::HostedServerTest {
+class LeavingTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
-        HostedServerTest::SetUp();
+        ListedServerTest::SetUp();
         if (HasFatalFailure()) return;
-        lanPort = vdtest::freeLoopbackUdpPort();
-        ASSERT_NE(lanPort, 0);
-        install.write(c_settings, install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) +
-                                      "\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
+        addSettings("game.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
     }
     void start() {
         // On a terminal, whose "quit" ends it.
         ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-        ASSERT_FALSE(vdtest::askUdp(lanPort, "\\basic\\", 30s).empty()) << server.out();
-        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-        kesk::orn2::io::initSystemTimer();
+        awaitListing();
     }
     // The client's connection id once it joined under the name; -1 when it did not.
     int32_t join(vdtest::GameTestClient& client, const std::string& name, Events& received) {
-        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted) return -1;
-        vdtest::GameTestClient::JoinRequest request;
-        request.name = name;
-        return client.join(request, received) ? client.transport().connectionId() : -1;
+        return ListedServerTest::join(client, name, 1, received);
     }
     // What a client heard of players leaving, in order: exits, removed objects, removed players and the lines to
     // all, as "exit <flag> <player>", "destroy object", "destroy <player>" and "say <text>".
@@ -78,8 +70,6 @@ protected:
             if (each == line) return true;
         return false;
     }
-
-    uint16_t lanPort = 0;
 };
 
 // A client that disconnects is taken out of its spectator camera before the camera and the player go, and so is

@@ -10,7 +10,7 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -41,30 +41,24 @@ size_t countOfType(const Events& events, kesk::vd::GameEventType type) {
     return n;
 }
 
-class PlayerJoinTest : public vdtest::HostedServerTest {
+class PlayerJoinTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
-        HostedServerTest::SetUp();
+        ListedServerTest::SetUp();
         if (HasFatalFailure()) return;
-        lanPort = vdtest::freeLoopbackUdpPort();
-        ASSERT_NE(lanPort, 0);
-        install.write(c_settings, install.read(c_settings) + "game.gameSpyLANPort " + std::to_string(lanPort) +
-                                      "\ngame.serverMaxPlayers 32\n");
+        addSettings("game.serverMaxPlayers 32\n");
     }
 
     // Starts the server and waits until it answers the server browsers.
     void start() {
         ASSERT_TRUE(server.start(install.root(), {}));
-        ASSERT_FALSE(vdtest::askUdp(lanPort, "\\basic\\", 30s).empty()) << server.err();
-        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+        awaitListing();
     }
     // From 127.0.0.1, or another loopback host.
     bool connect(vdtest::GameTestClient& client, uint32_t localHost = INADDR_LOOPBACK) {
         return client.open(gamePort, localHost) &&
                client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted;
     }
-
-    uint16_t lanPort = 0;
 };
 
 // A joining client is given a player under its connection's id and its own name, and the server browsers list it.

@@ -1,6 +1,6 @@
 // The round goals end to end on levels packed for the purpose: a control point held by team 1 bleeds team 2 to
-// the end of a conquest round, which the event log gives to team 1; and an objective-mode level whose script names
-// the defender starts that team on a hundred tickets.
+// the end of a conquest round, which the event log gives to team 1; a client spawned inside a neutral point takes
+// it; and an objective-mode level whose script names the defender starts that team on a hundred tickets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,13 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
+#include "Engine/Io/File/System.h"
 #include "Engine/World/ScoreManager.h"
+#include "Engine/World/VDSpawnPointManager.h"
+#include "Game/Players/VDPlayer.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
+#include "support/SpawnRequests.h"
 
 namespace roundgoalstest {
 namespace {
@@ -75,6 +81,16 @@ protected:
                 scoresId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_scoreManagerId;
         return scoresId ? dynamic_cast<ScoreManager*>(client.ghostOf(scoresId)) : nullptr;
     }
+    // Packs the sample level as the level "goals" with other placed objects, and makes it the one map.
+    void packSampleWith(const std::string& placed) {
+        fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+        install.write("stage/staticobjects.con", placed);
+        const std::string pack = std::string(VD_OKRPACK) + " -z '" +
+                                 (install.root() / "mods/vd2740/archives").string() + "' vd2740/levels/goals.okr '" +
+                                 (install.root() / "stage").string() + "' > /dev/null";
+        ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+        install.write(c_maps, "game.addLevel goals GPM_CQ vd2740\ngame.setCurrentLevel goals GPM_CQ vd2740\n");
+    }
     std::string eventLog() const {
         const fs::path folder = install.root() / "mods/vd2740/logs";
         if (fs::exists(folder))
@@ -119,6 +135,67 @@ TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeamOutOfTheRound) {
     EXPECT_EQ(server.exitCode(), 0) << server.err();
     const std::string log = eventLog();
     EXPECT_NE(log.find("<vd:winningteam>1</vd:winningteam>"), std::string::npos) << log;
+}
+
+// Team 1's spawn points stand inside the sample's neutral point, which hands over group 3, on the ground (near 34
+// there). A client spawned there is the only player inside: after 5 s of play the point is team 1's, which the
+// client sees as group 3's team in the spawn point manager's ghost, and its player has the score manager's attack
+// points (5) for it.
+TEST_F(RoundGoalsTest, AClientSpawnedInsideANeutralPointTakesIt) {
+    packSampleWith("Object.create terrain_carrier\n"
+                   "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"
+                   "Object.create spawnpoint_team1\nObject.absolutePosition 502/36/500\n"
+                   "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n"
+                   "Object.create middle_point\nObject.absolutePosition 500/34/500\n");
+    if (HasFatalFailure()) return;
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+    Events heard;
+    ASSERT_TRUE(client.join({}, heard)) << server.err();
+    const int32_t id = client.transport().connectionId();
+    uint16_t spawnsId = 0, playerId = 0;
+    for (const auto& e : heard) {
+        if (e->getType() == kesk::vd::GEDatabaseComplete)
+            spawnsId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_spawnPointManagerId;
+        if (e->getType() == kesk::vd::GECreatePlayer &&
+            static_cast<const kesk::vd::CreatePlayerEvent&>(*e).m_playerId == id)
+            playerId = static_cast<const kesk::vd::CreatePlayerEvent&>(*e).m_playerNetworkId;
+    }
+    auto* spawns = dynamic_cast<kesk::vd::VDSpawnPointManager*>(client.ghostOf(spawnsId));
+    ASSERT_NE(spawns, nullptr);
+    ASSERT_NE(playerId, 0);
+    auto player = kesk::orn2::RefPtr<kesk::vd::VDPlayer>::adopt(new kesk::vd::VDPlayer());
+    ASSERT_TRUE(player->init(nullptr));
+    ASSERT_TRUE(client.holdGhost(playerId, player.get()));
+    // Group 3 is the third of the client's groups; no owner goes as 15.
+    const auto groupThreeTeam = [&]() -> uint32_t {
+        const kesk::vd::VDSpawnPointManager::Snapshot* groups =
+            spawns->getRingCount() > 0 ? spawns->getSnapshot(spawns->getNewestIndex()) : nullptr;
+        return groups ? (*groups)[2].team : 0;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return groupThreeTeam() == 15; }, 10s)) << "neutral at first";
+
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    // Round ticks of the server's packets, 30 a second.
+    const uint32_t spawnedAt = client.ghosts().getPacketTick();
+    ASSERT_TRUE(client.runUntil([&] { return groupThreeTeam() == 1; }, 20s))
+        << "group 3 still of team " << groupThreeTeam() << "\n" << server.err();
+    EXPECT_GE(client.ghosts().getPacketTick() - spawnedAt, 135u)
+        << "taken over the point's five seconds, not at once";
+    EXPECT_TRUE(client.runUntil([&] { return player->getNewestRecord().score == 5; }, 10s))
+        << "the score is " << player->getNewestRecord().score;
+    EXPECT_EQ(player->getNewestRecord().attacks, 1);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
 }
 
 // The level's objective-mode script makes team 2 the defender: it starts on a hundred tickets, team 1 on its own

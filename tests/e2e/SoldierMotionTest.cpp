@@ -1,5 +1,5 @@
 // A soldier in the running game, as a joined client holds it: one that a script places above the ground comes down
-// onto it and stays there.
+// onto it and stays there; the one a client spawns walks as the client's input tells it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
+#include "support/SpawnRequests.h"
 #include "support/NetTestClient.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
@@ -29,16 +32,13 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
 
-// The sample soldier made a body: mobile, colliding, with the crate's box for the ground to hold, and sent to every
-// client; one placed 12 above the sample level's ground at 500/500.
+// The sample soldier, a body the ground holds, sent to every client; one placed 6 above the sample level's ground
+// at 500/500.
 const char* const c_script =
     "NetworkableInfo.createNewInfo DropInfo\n"
     "NetworkableInfo.setBasePriority -1\n"
     "ObjectTemplate.active USSoldier\n"
     "ObjectTemplate.networkableInfo DropInfo\n"
-    "ObjectTemplate.hasMobilePhysics 1\n"
-    "ObjectTemplate.hasCollisionPhysics 1\n"
-    "ObjectTemplate.geometry StandardMesh:crate\n"
     "game.spawnObjectAt USSoldier 500/40/500 0/0/0\n";
 
 class SoldierMotionTest : public vdtest::HostedServerTest {};
@@ -93,6 +93,151 @@ TEST_F(SoldierMotionTest, ASoldierPlacedAboveTheGroundComesDownAndStays) {
     EXPECT_GT(*std::min_element(heights.begin(), heights.end()), rest - 0.3f) << "onto the ground, not through it";
     EXPECT_NEAR(heights.back(), rest, 0.1f) << "and stays";
     EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Each state a client's replica of a soldier gets, once, in the order of the server's time.
+struct SeenStates {
+    explicit SeenStates(world::VDSoldierNetworkable& replica) : soldier(replica) {}
+    void sample() {
+        const world::VDSoldierRecord* newest = soldier.getRingEntry(soldier.getNewestIndex());
+        if (soldier.getRingCount() > 0 && (states.empty() || states.back().timeStamp != newest->timeStamp))
+            states.push_back(*newest);
+    }
+
+    world::VDSoldierNetworkable& soldier;
+    std::vector<world::VDSoldierRecord> states;
+};
+
+class SoldierWalkingTest : public vdtest::ListedServerTest {
+protected:
+    void SetUp() override {
+        ListedServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        addSettings("game.serverGameStartDelay 0\n");
+        install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
+    }
+};
+
+// A client's soldier is its control object: the client reads its full state, velocity and state word included, in
+// every packet. Holding forward from rest on the ground near its spawn point, the soldier moves along its facing
+// (+z), its speed ramping up over several ticks to 6 a second with the state word's forward and ground bits; with
+// full strafe added it turns aside at no more than that speed.
+TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    awaitListing();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, "Walker", 1, heard);
+    ASSERT_GE(id, 0) << server.err();
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+    ASSERT_NE(soldier, nullptr);
+
+    SeenStates recorded(*soldier);
+    std::vector<world::VDSoldierRecord>& seen = recorded.states;
+    const auto sample = [&] { recorded.sample(); };
+    const auto speed = [](const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); };
+    // Come down from the point and at rest on the ground (the slope it stands on leaves it a creep).
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            sample();
+            return !seen.empty() && (seen.back().stateBits & 0x40) && speed(seen.back()) < 0.1f;
+        },
+        10s))
+        << server.err();
+    const world::VDSoldierRecord rest = seen.back();
+
+    kesk::vd::PlayerInput input;
+    input.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    input.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    client.holdInput(input);
+    const size_t from = seen.size();
+    ASSERT_TRUE(client.runUntil([&] { return sample(), seen.size() > from + 60; }, 20s)) << server.err();
+    size_t moving = 0, full = 0;
+    for (size_t i = from; i < seen.size() && full == 0; ++i) {
+        if (moving == 0 && speed(seen[i]) > 0.1f) moving = i;
+        if (speed(seen[i]) > 5.9f) full = i;
+    }
+    ASSERT_NE(moving, 0u);
+    ASSERT_NE(full, 0u) << "never at full speed";
+    size_t rising = 0;
+    for (size_t i = moving; i < full; ++i) rising += speed(seen[i]) > (i > moving ? speed(seen[i - 1]) : 0.0f);
+    EXPECT_GE(rising, 2u) << "the speed ramps up through states between rest and full";
+    EXPECT_GE(seen[full].timeStamp - seen[moving].timeStamp, 5000.0f / 30.0f) << "over several ticks, not at once";
+    float fastest = 0.0f;
+    for (size_t i = from; i < seen.size(); ++i) fastest = std::max(fastest, speed(seen[i]));
+    EXPECT_NEAR(fastest, 6.0f, 0.06f);
+    const world::VDSoldierRecord walked = seen.back();
+    EXPECT_NEAR(speed(walked), 6.0f, 0.06f);
+    EXPECT_EQ(walked.stateBits & 0x41, 0x41u) << "moving, on the ground";
+    EXPECT_GT(walked.position.z - rest.position.z, 5.0f) << "along its facing";
+    EXPECT_NEAR(walked.position.x, rest.position.x, 0.2f);
+
+    input.setPresent(kesk::orn2::io::c_PIYaw, true);
+    input.m_values[kesk::orn2::io::c_PIYaw] = 1.0f;
+    client.holdInput(input);
+    const size_t strafing = seen.size();
+    ASSERT_TRUE(client.runUntil([&] { return sample(), seen.size() > strafing + 60; }, 20s)) << server.err();
+    fastest = 0.0f;
+    for (size_t i = strafing; i < seen.size(); ++i) fastest = std::max(fastest, speed(seen[i]));
+    EXPECT_LT(fastest, 6.0f * 1.01f) << "forward and full strafe together stay capped";
+    EXPECT_NEAR(speed(seen.back()), 6.0f, 0.06f);
+    EXPECT_GT(std::fabs(seen.back().position.x - walked.position.x), 1.0f) << "aside";
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A second client of the walker's team holds the walker's soldier as it is told of it and gets it as ghost entries:
+// they carry its position as it walks, and never its velocity, its two accelerations (mask bits 1, 9 and 10) or an
+// explosion, so those stay as a fresh replica has them.
+TEST_F(SoldierWalkingTest, ASecondClientSeesTheWalkerMoveInEntries) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    awaitListing();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates animationStates;
+    vdtest::GameTestClient walker, watcher;
+    Events walkerHeard, watcherHeard;
+    const int32_t id = join(walker, "Walker", 1, walkerHeard);
+    ASSERT_GE(id, 0) << server.err();
+    watcher.setPump([&] { walker.sendPacket(), walker.poll(), walker.takeEvents(walkerHeard); });
+    ASSERT_GE(join(watcher, "Watcher", 1, watcherHeard), 0) << server.err();
+    walker.setPump([&] { watcher.sendPacket(), watcher.poll(), watcher.takeEvents(watcherHeard); });
+    vdtest::askToSpawn(walker, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(walker, walkerHeard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    const uint16_t soldierId = walker.ownSoldierId();
+    ASSERT_NE(soldierId, 0);
+    ASSERT_TRUE(walker.runUntil([&] { return watcher.ghostOf(soldierId) != nullptr; }, 10s))
+        << "the watcher was not told of the walker's soldier";
+    auto* seen = dynamic_cast<world::VDSoldierNetworkable*>(watcher.ghostOf(soldierId));
+    ASSERT_NE(seen, nullptr);
+
+    SeenStates seenStates(*seen);
+    std::vector<world::VDSoldierRecord>& states = seenStates.states;
+    const auto sample = [&] { seenStates.sample(); };
+    ASSERT_TRUE(walker.runUntil([&] { return sample(), !states.empty(); }, 10s)) << server.err();
+    const kesk::orn2::Vec3 start = states.back().position;
+    kesk::vd::PlayerInput forward;
+    forward.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    forward.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    walker.holdInput(forward);
+    ASSERT_TRUE(walker.runUntil([&] { return sample(), states.back().position.z - start.z > 5.0f; }, 20s))
+        << "the watcher saw it get " << states.back().position.z - start.z << " along\n" << server.err();
+    size_t distinct = 0;
+    for (size_t i = 1; i < states.size(); ++i) distinct += states[i].position.z != states[i - 1].position.z;
+    EXPECT_GE(distinct, 5u) << "its position arrives as it moves";
+    const kesk::orn2::Vec3 none;
+    for (const world::VDSoldierRecord& state : states) {
+        EXPECT_EQ(state.velocity, none);
+        EXPECT_EQ(state.acceleration, none);
+        EXPECT_EQ(state.secondAcceleration, none);
+        EXPECT_FALSE(state.explosionReaction);
+        if (HasFailure()) break;
+    }
+    EXPECT_FALSE(watcher.readFailed()) << server.err();
+    EXPECT_FALSE(walker.readFailed()) << server.err();
 }
 
 }  // namespace

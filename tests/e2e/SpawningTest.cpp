@@ -1,7 +1,9 @@
-// Spawning on the sample level as a joined client sees it: the spawn at its team's group once the round plays, the
-// suicide and its death, the spawn after the countdown, and a second client refused another team's group.
+// Spawning on the sample level as a joined client sees it: the spawn at its team's group once the round plays, its
+// soldier followed as its own object at one of the group's points, the suicide and its death, the spawn after the
+// countdown, and a second client refused another team's group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/Io/File/System.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
@@ -18,8 +21,10 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
-#include "support/HostedServerTest.h"
+#include "support/ListedServerTest.h"
+#include "support/SpawnRequests.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace spawningtest {
@@ -30,57 +35,50 @@ namespace fs = std::filesystem;
 
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
-constexpr uint32_t c_scoreDeath = 4;
-constexpr uint32_t c_scoreSpawned = 7;
+using vdtest::askToSpawn;
+using vdtest::awaitScores;
+using vdtest::c_scoreDeath;
+using vdtest::c_scoreSpawned;
+using vdtest::scoresOf;
 
-class SpawningTest : public vdtest::HostedServerTest {
+class SpawningTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
-        HostedServerTest::SetUp();
+        ListedServerTest::SetUp();
         if (HasFatalFailure()) return;
-        install.write(c_settings, install.read(c_settings) +
-                                      "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n"
-                                      "game.serverGameStartDelay 0\n");
+        addSettings("game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n");
         // A player waits three seconds to spawn, not for the next wave.
         install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 3\n");
     }
-    int32_t join(vdtest::GameTestClient& client, const std::string& name, uint8_t team, Events& received) {
-        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted) return -1;
-        vdtest::GameTestClient::JoinRequest request;
-        request.name = name;
-        request.team = team;
-        return client.join(request, received) ? client.transport().connectionId() : -1;
+    // Where the client's replica of a soldier last put it; nothing before its first state.
+    static bool soldierPosition(vdtest::GameTestClient& client, uint16_t id, kesk::orn2::Vec3& at) {
+        auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(id));
+        const kesk::orn2::world::VDSoldierRecord* newest =
+            soldier ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
+        if (!newest || soldier->getRingCount() == 0) return false;
+        at = newest->position;
+        return true;
     }
-    static void send(vdtest::GameTestClient& client, const kesk::vd::GameEvent& event) {
-        ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), event));
-        ASSERT_TRUE(client.sendPacket());
-    }
-    void askToSpawn(vdtest::GameTestClient& client, uint8_t team, uint8_t group) {
-        kesk::vd::SetTeamEvent setTeam;
-        setTeam.m_team = team;
-        send(client, setTeam);
-        kesk::vd::SpawnRequestEvent request;
-        request.m_spawnGroup = group;
-        request.m_kit = 0;
-        send(client, request);
-    }
-    static size_t scores(const Events& received, uint32_t kind, int32_t id) {
-        size_t n = 0;
-        for (const auto& e : received)
-            if (e->getType() == kesk::vd::GEScoreMsg) {
-                const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
-                n += score.m_kind == kind && score.m_playerId == id;
-            }
-        return n;
-    }
-    // Frames with the client talking until it has heard that many score messages of the kind for the player.
-    bool awaitScores(vdtest::GameTestClient& client, Events& heard, uint32_t kind, int32_t id, size_t count) {
-        return client.runUntil(
-            [&] {
-                client.takeEvents(heard);
-                return scores(heard, kind, id) == count;
-            },
-            30s);
+    // The client reads its soldier's state for a while: it appears on one of group 1's two points (200/38/200 and
+    // 210/38/200), drops onto the ground below (near 36 there) and stays.
+    static void expectAtGroupOne(vdtest::GameTestClient& client, uint16_t id) {
+        kesk::orn2::Vec3 at;
+        ASSERT_TRUE(client.runUntil([&] { return soldierPosition(client, id, at); }, 10s)) << "no state of " << id;
+        EXPECT_TRUE(at.x == 200.0f || at.x == 210.0f) << at.x;
+        EXPECT_EQ(at.z, 200.0f);
+        EXPECT_GT(at.y, 36.5f) << "at the point, not below the ground";
+        const float x = at.x;
+        float lowest = at.y;
+        client.runUntil([&] { return soldierPosition(client, id, at), lowest = std::min(lowest, at.y), false; }, 2s);
+        const kesk::orn2::Vec3 settled = at;
+        client.runUntil([] { return false; }, 500ms);
+        ASSERT_TRUE(soldierPosition(client, id, at));
+        EXPECT_FALSE(client.readFailed()) << "every ghost part read while it follows its soldier";
+        EXPECT_LT(at.y, 38.0f) << "it came down";
+        EXPECT_GT(lowest, 35.8f) << "onto the ground, not through it";
+        EXPECT_NEAR(at.y, settled.y, 0.01f) << "and stays";
+        EXPECT_NEAR(at.x, x, 0.05f);
+        EXPECT_NEAR(at.z, 200.0f, 0.05f);
     }
     // The network ids the client was told the player's own object is, in order.
     static std::vector<uint16_t> defaults(const Events& received, int32_t id) {
@@ -96,9 +94,9 @@ protected:
 
 TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-    ASSERT_NE(ask("admin.votingTime"), "no login") << server.out();
-    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    kesk::orn2::io::initSystemTimer();
+    awaitListing();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
 
     vdtest::GameTestClient client;
     Events heard;
@@ -111,16 +109,26 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     ASSERT_EQ(owned.size(), before + 1) << "the soldier is its own object now";
     const uint16_t soldier = owned.back();
     EXPECT_NE(soldier, 0);
+    // Its own soldier is the object the server's ghost parts lead with: the client holds it as it is told of it.
+    EXPECT_EQ(client.ownSoldierId(), soldier);
+    expectAtGroupOne(client, soldier);
 
-    send(client, kesk::vd::SuicideEvent());
+    vdtest::sendNow(client, kesk::vd::SuicideEvent());
     ASSERT_TRUE(client.runUntil(
         [&] {
             client.takeEvents(heard);
-            return scores(heard, c_scoreDeath, id) == 1 && defaults(heard, id).size() == before + 2;
+            return scoresOf(heard, c_scoreDeath, id) == 1 && defaults(heard, id).size() == before + 2;
         },
         20s))
         << server.out();
-    EXPECT_NE(defaults(heard, id).back(), soldier) << "back in its camera";
+    uint16_t camera = 0;
+    for (const auto& e : heard)
+        if (e->getType() == kesk::vd::GECreatePlayer) {
+            const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
+            if (created.m_playerId == id) camera = created.m_vehicleNetworkId;
+        }
+    EXPECT_NE(camera, 0);
+    EXPECT_EQ(defaults(heard, id).back(), camera) << "back in its camera";
     bool exited = false;
     for (const auto& e : heard)
         exited = exited || (e->getType() == kesk::vd::GEExitVehicle &&
@@ -128,8 +136,10 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     EXPECT_TRUE(exited);
 
     askToSpawn(client, 1, 1);
-    EXPECT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 2)) << "spawned again after the countdown\n"
+    ASSERT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 2)) << "spawned again after the countdown\n"
                                                                    << server.out();
+    EXPECT_NE(client.ownSoldierId(), soldier) << "a new soldier";
+    expectAtGroupOne(client, client.ownSoldierId());
 
     // A client of team 2 asking for team 1's group is refused once its countdown is over, and its choice is
     // forgotten: its player's replicated group goes from 1 back to 0.
@@ -154,7 +164,7 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     EXPECT_TRUE(other.runUntil([&] { return replicatedGroup() == 1; }, 10s)) << "chosen while its countdown runs";
     EXPECT_TRUE(other.runUntil([&] { return replicatedGroup() == 0; }, 10s)) << "forgotten at the refusal";
     other.takeEvents(otherHeard);
-    EXPECT_EQ(scores(otherHeard, c_scoreSpawned, otherId), 0u);
+    EXPECT_EQ(scoresOf(otherHeard, c_scoreSpawned, otherId), 0u);
 
     client.transport().sendDisconnect(0);
     other.transport().sendDisconnect(0);

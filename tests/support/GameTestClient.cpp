@@ -14,6 +14,7 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Game/PlayerActions/PlayerActionManager.h"
 
 namespace vdtest {
 
@@ -130,9 +131,32 @@ NetTestClient::ConnectOutcome GameTestClient::connect(const NetTestClient::Conne
 }
 
 void GameTestClient::takeEvents(std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received) {
+    for (auto& event : m_arrived) received.push_back(std::move(event));
+    m_arrived.clear();
     while (kesk::vd::GameEvent* event = m_connection->getGameEventManager().popReceivedEvent()) {
         learnFrom(*event);
         received.emplace_back(event);
+    }
+}
+
+void GameTestClient::handleArrivedEvents() {
+    while (kesk::vd::GameEvent* event = m_connection->getGameEventManager().popReceivedEvent()) {
+        learnFrom(*event);
+        m_arrived.emplace_back(event);
+    }
+}
+
+void GameTestClient::dropRunTimeGhost(uint16_t networkId) {
+    if (networkId < kesk::orn2::io::NetworkManager::c_firstAutomaticId) return;
+    kesk::orn2::world::INetworkable* networkable = ghostOf(networkId);
+    if (!networkable) return;
+    for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+        if (held->networkable != networkable || held->tree) continue;
+        m_world.unregister(networkId);
+        if (held->object) held->object->release();
+        else held->networkable->release();
+        m_held.erase(held);
+        return;
     }
 }
 
@@ -140,8 +164,10 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
     using namespace kesk::vd;
     const auto holdAnnounced = [this](uint16_t networkId, uint32_t templateId) {
         const auto known = m_templateClasses.find(templateId);
+        // A soldier shows its state on an object of the client's, as the client's own soldier would.
         if (known != m_templateClasses.end() && !m_world.getDescriptor(networkId))
-            holdGhostOfClass(networkId, known->second, false);
+            holdGhostOfClass(networkId, known->second,
+                             known->second == kesk::orn2::world::VDSoldierNetworkableTraits::c_classId);
     };
     switch (event.getType()) {
         case GECreateObject: {
@@ -167,6 +193,23 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             for (const auto& [networkId, templateId] : m_announced) holdAnnounced(networkId, templateId);
             break;
         }
+        case GESetDefaultVehicle: {
+            // A player's default vehicle is its camera or, once it spawned, its soldier: the template of an object
+            // named so that is not the camera's is a soldier's.
+            const auto& set = static_cast<const SetDefaultVehicleEvent&>(event);
+            const auto announced = m_announced.find(set.m_networkId);
+            if (announced == m_announced.end()) break;
+            const auto known = m_templateClasses.find(announced->second);
+            if (known != m_templateClasses.end() && known->second == kesk::orn2::world::CID_FreeCameraNetworkable)
+                break;
+            m_templateClasses[announced->second] = kesk::orn2::world::VDSoldierNetworkableTraits::c_classId;
+            holdAnnounced(set.m_networkId, announced->second);
+            if (set.m_playerId == m_transport.connectionId()) m_ownSoldierId = set.m_networkId;
+            break;
+        }
+        case GEDestroyObject:
+            dropRunTimeGhost(static_cast<const DestroyObjectEvent&>(event).m_networkId);
+            break;
         case GEDatabaseComplete: {
             // The level's replicas take their ids after the managers', in the level's order, as on the server.
             const auto& complete = static_cast<const DataBaseCompleteEvent&>(event);
@@ -202,6 +245,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     const auto& challenge = static_cast<const ChallengeEvent&>(*received[size_t(has(GEChallenge, 0))]);
     const uint32_t challengeWord = kesk::orn2::loadLE32(challenge.m_challenge);
 
+    m_handlesEvents = true;
     m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
     m_runTimeClasses = request.runTimeClasses;
@@ -350,9 +394,28 @@ bool GameTestClient::poll() {
         const std::vector<uint8_t> payload = std::move(m_transport.payloads().front());
         m_transport.payloads().pop_front();
         if (!readPayload(payload)) m_readFailed = true;
+        if (m_handlesEvents) handleArrivedEvents();
     }
     settleDeliveries();
     return !m_readFailed;
+}
+
+void GameTestClient::holdInput(const kesk::vd::PlayerInput& input) {
+    m_heldInput = input;
+    if (!m_holdsInput) m_nextSample = std::chrono::steady_clock::now();
+    m_holdsInput = true;
+}
+
+void GameTestClient::sampleInput() {
+    if (!m_holdsInput) return;
+    constexpr auto c_tick = std::chrono::microseconds(1000000 / 30);
+    kesk::vd::PlayerAction action;
+    kesk::vd::packPlayerInput(action.m_input, m_heldInput);
+    // A client that fell behind sends the ticks it missed; the window carries the last three.
+    for (const auto now = std::chrono::steady_clock::now(); m_nextSample <= now; m_nextSample += c_tick) {
+        action.m_tick = m_inputTick++;
+        m_connection->getPlayerActionManager().pushAction(action);
+    }
 }
 
 bool GameTestClient::waitUntil(const std::function<bool()>& condition, Duration timeout) {
@@ -367,6 +430,7 @@ bool GameTestClient::runUntil(const std::function<bool()>& condition, Duration t
             poll();
             const auto now = Clock::now();
             if (interval.count() > 0 && now >= nextSend) {
+                sampleInput();
                 sendPacket();
                 nextSend = now + interval;
             }

@@ -19,6 +19,7 @@
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/IPlayer.h"
+#include "Game/PlayerActions/PlayerInput.h"
 #include "support/NetTestClient.h"
 
 namespace vdtest {
@@ -154,6 +155,13 @@ public:
     // Loss of the server's datagrams on their way in.
     void setIncomingLoss(std::function<bool(uint32_t sequence)> drop) { m_transport.setLossFilter(std::move(drop)); }
 
+    // The input the client's player holds from now on, taken as a client samples it: one action for each
+    // simulation tick (30 a second) that passes while the client runs, with the ticks counting on, sent with the
+    // packets of `runUntil`.
+    void holdInput(const kesk::vd::PlayerInput& input);
+    // The network id of the soldier the client's own player was last given as its default vehicle; 0 before.
+    uint16_t ownSoldierId() const { return m_ownSoldierId; }
+
     bool readFailed() const { return m_readFailed; }
     uint32_t packetsSent() const { return m_packetsSent; }
     uint32_t packetsDropped() const { return m_packetsDropped; }
@@ -172,6 +180,13 @@ private:
     // The level's object, held under the next free network id; 0 when it could not be made.
     uint16_t holdLevelGhost(const LevelGhost& ghost);
     void settleDeliveries();
+    // Takes every event that arrived off the connection and handles it, as a client's game does on arrival: what
+    // a later ghost part names must be held by then. The events wait for `takeEvents`.
+    void handleArrivedEvents();
+    // The actions of the simulation ticks passed since the last call, of the held input.
+    void sampleInput();
+    // A replica the client made of an object the server made at run time goes with the object.
+    void dropRunTimeGhost(uint16_t networkId);
     // What an event tells the client to hold: the objects of templates it knows, its camera's template, the
     // managers and the level's objects once the world is complete.
     void learnFrom(const kesk::vd::GameEvent& event);
@@ -200,6 +215,14 @@ private:
     std::map<uint32_t, uint32_t> m_templateClasses;
     std::map<uint16_t, uint32_t> m_announced;
     uint16_t m_cameraId = 0;
+    uint16_t m_ownSoldierId = 0;
+    // Set by `join`: from then on events are handled as they arrive.
+    bool m_handlesEvents = false;
+    std::deque<std::unique_ptr<kesk::vd::GameEvent>> m_arrived;
+    bool m_holdsInput = false;
+    kesk::vd::PlayerInput m_heldInput;
+    int32_t m_inputTick = 0;
+    std::chrono::steady_clock::time_point m_nextSample{};
 };
 
 }  // namespace vdtest

@@ -77,8 +77,8 @@ public:
     virtual void beginFrame() = 0;
     virtual void setDirty() = 0;
     virtual geom::IVectorCollider* getTerrainCollider() = 0;
-    // The collision response of one object on its own, as the pass gives each body: its candidates, then the
-    // ground.
+    // The collision response of one object on its own, deactivated or not, as the pass gives each body: its
+    // candidates, then the ground, then its contacts and friction.
     virtual void updateObject(float, IObject*) {}
 
 protected:

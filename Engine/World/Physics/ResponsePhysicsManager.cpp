@@ -118,10 +118,14 @@ geom::IVectorCollider* ResponsePhysicsManager::getTerrainCollider() {
 void ResponsePhysicsManager::updateObject(float dt, IObject* object) {
     IResponsePhysics* response = responsephysics::responseOf(object);
     if (!response || !isEnabled(object) || !isColliding(object)) return;
+    // The object a player controls is deactivated, so the pass leaves it out; this is where it collides, and its
+    // contacts take effect as the pass's would.
     IPhysicsNode* node = responsephysics::nodeOf(object);
-    if (!node || node->isDeactivated()) return;
+    if (!node) return;
     resolvePair(dt, object);
     response->collideWithTerrain(dt);
+    response->applyContacts(node);
+    if (response->getTypeId() != c_pointResponsePhysicsType) response->applyFriction(node);
 }
 
 void ResponsePhysicsManager::update(float dt) {

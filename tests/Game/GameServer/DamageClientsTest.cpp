@@ -100,6 +100,26 @@ TEST_F(DamageClientsTest, ScoreMessagesGoToTheAdmittedClients) {
     }
 }
 
+// A soldier is its own one position: destroying it kills the player inside, and that death's finishing damage
+// destroys its armour. A body that ends with its armour is gone by then, and the destruction stops there rather than
+// end it a second time; one that outlives its armour is ended by the destruction. Either way it ends once.
+TEST_F(DamageClientsTest, ASoldierDestroyedWithItsPlayerInsideEndsOnce) {
+    for (const bool endsWithItsArmour : {true, false}) {
+        SCOPED_TRACE(endsWithItsArmour ? "ends with its armour" : "outlives its armour");
+        const int32_t id = join(endsWithItsArmour ? "able" : "baker", 1);
+        ASSERT_GE(id, 0);
+        ArmouredSeat& soldier = seat(player(id));
+        soldier.endsWithItsArmour = endsWithItsArmour;
+
+        EXPECT_TRUE(m_game->destroyObject(&soldier));
+        EXPECT_FALSE(player(id)->isAlive());
+        EXPECT_TRUE(soldier.armor->isDestroyed());
+        EXPECT_TRUE(soldier.isKilled());
+        EXPECT_EQ(soldier.kills, 1);
+        EXPECT_FALSE(m_game->destroyObject(&soldier)) << "gone already";
+    }
+}
+
 // With a limit of 2 team kills the second kills the killer; when it asks to spawn again it is kicked, and with the
 // ban on team-kill kicks its address is banned for good. The victim's client is told where the hit came from.
 TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {

@@ -57,15 +57,23 @@ public:
         return taken;
     }
     ~ArmouredSeat() override { setComponent(kesk::orn2::world::IID_IArmor, nullptr); }
-    // The player who has left (message 3, with its id) no longer sits here, as in a real seat.
+    // The player who has left (message 3, with its id) no longer sits here, as in a real seat; one that ends with
+    // its armour goes when the armour tells it it is destroyed.
     void handleMessage(uint32_t message, uint32_t argument) override {
         LoggedObject::handleMessage(message, argument);
         if (message == 3 && occupant && static_cast<uint32_t>(occupant->getId()) == argument) occupant = nullptr;
+        if (message == kesk::orn2::world::c_armorMessageDestroyed && endsWithItsArmour) kill();
+    }
+    void kill() override {
+        ++kills;
+        LoggedObject::kill();
     }
 
     kesk::orn2::world::Armor* armor = nullptr;
     kesk::orn2::world::IPlayer* occupant = nullptr;
     std::vector<kesk::orn2::world::IPlayerControlObject*> positions;
+    bool endsWithItsArmour = false;
+    int32_t kills = 0;
 
 private:
     playertest::FakeCamera m_camera;

@@ -21,6 +21,7 @@
 #include "Engine/World/Physics/PhysicsNodeManager.h"
 #include "Engine/World/VehicleFinder.h"
 #include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameServer/IdNetworkable.h"
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/Players/PlayerFakes.h"
 #include "support/ChatLines.h"
@@ -59,19 +60,7 @@ public:
     world::PlayerControlObjectTemplate* settings;
 };
 
-// A replicated object's network id, nothing more.
-class IdNetworkable final : public world::NetworkableBase {
-public:
-    explicit IdNetworkable(uint16_t id) { setNetworkId(id); }
-    uint32_t addRef() override { return 2; }
-    uint32_t release() override { return 1; }
-    orn2::IBase* queryInterface(uint32_t iid) override {
-        return iid == orn2::IID_IBase || iid == world::IID_INetworkable ? this : nullptr;
-    }
-    bool init(world::IObject*) override { return true; }
-    bool write(orn2::io::BitStream&, world::StateBuffer*, uint32_t, int32_t, bool) override { return true; }
-    void read(orn2::io::BitStream&, float, bool, world::StateBuffer*, bool) override {}
-};
+using vdtest::IdNetworkable;
 
 // A physics node the node manager lists, counting the steps it is given.
 struct CountingNode final : testsupport::PhysicsNodeFake, world::PhysicsNodeListEntry {
@@ -653,6 +642,25 @@ TEST_F(VehiclesTest, DestroyingAVehicleKillsThoseSeatedButNotThoseGoingBack) {
     EXPECT_EQ(visitor->getVehicle(), &jeep.gunner);
     EXPECT_FALSE(m_game->destroyObject(&jeep.hull)) << "once";
     EXPECT_EQ(hear(), std::vector<std::string>{"exit 1 " + id(driver)});
+}
+
+// Making an object a player's default vehicle tells the clients, without an entry or an exit; an object no client
+// can be told of, or no player, changes nothing.
+TEST_F(VehiclesTest, SettingTheDefaultVehicleTellsTheClients) {
+    Jeep& jeep = addJeep();
+    VDPlayer* actor = addActor(jeep);
+    hear();
+    logged();
+    EXPECT_FALSE(m_game->setPlayerDefaultVehicle(actor, &jeep.wheel));
+    EXPECT_FALSE(m_game->setPlayerDefaultVehicle(nullptr, &jeep.hull));
+    EXPECT_EQ(actor->getDefaultVehicle(), &jeep.soldier);
+    EXPECT_TRUE(hear().empty());
+
+    EXPECT_TRUE(m_game->setPlayerDefaultVehicle(actor, &jeep.hull));
+    EXPECT_EQ(actor->getDefaultVehicle(), &jeep.hull);
+    EXPECT_EQ(actor->getVehicle(), &jeep.soldier) << "it sits where it sat";
+    EXPECT_EQ(hear(), std::vector<std::string>{"default " + id(actor) + " " + std::to_string(networkId(&jeep.hull))});
+    EXPECT_TRUE(logged().empty());
 }
 
 // Shutting down lets every player go of what it controls.

@@ -8,6 +8,7 @@
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/ObjTemplVDModule.h"
+#include "Engine/World/ObjectTreeWalkers.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/Soldier/VDSoldier.h"
@@ -65,6 +66,8 @@ protected:
             response->setGeometryDirty();
         return soldier;
     }
+    // Forty-five ticks of a soldier holding forward from rest, checked as it goes; the soldier goes afterwards.
+    void walkForward(bool controlled);
     static IPhysicsNode* nodeOf(VDSoldier* soldier) {
         return kesk::orn2::queryAs<IPhysicsNode>(soldier->m_physicsNode, world::IID_IPhysicsNode);
     }
@@ -83,12 +86,23 @@ private:
 
 // Holding forward from rest, the body's speed along its facing follows the ramp of the forward byte through the
 // friction step, which takes its limits from the ground normal of the soldier's own contact handling: it rises while
-// the byte rises to full over seven ticks, settles at 6 units a second, and the body stays on the ground.
+// the byte rises to full over seven ticks, settles at 6 units a second, and the body stays on the ground. A soldier
+// its player controls is deactivated, left out of the world's passes and stepped on its own after them, as the
+// game's tick steps what a player controls: it walks the same.
 TEST_F(SoldierWalkTest, HoldingForwardFollowsTheRampedSpeed) {
+    for (const bool controlled : {false, true}) {
+        SCOPED_TRACE(controlled ? "controlled by its player" : "in the world's passes");
+        walkForward(controlled);
+        if (HasFatalFailure()) return;
+    }
+}
+
+void SoldierWalkTest::walkForward(bool controlled) {
     VDSoldier* soldier = stand();
     ASSERT_NE(soldier, nullptr);
     IPhysicsNode* node = nodeOf(soldier);
     ASSERT_NE(node, nullptr);
+    if (controlled) world::deactivateObjectTree(soldier, false);
     kesk::vd::PlayerInput forward;
     forward.setPresent(io::c_PIThrottle, true);
     forward.m_values[io::c_PIThrottle] = 1.0f;
@@ -96,7 +110,12 @@ TEST_F(SoldierWalkTest, HoldingForwardFollowsTheRampedSpeed) {
     std::vector<float> speeds;
     for (int i = 0; i < 45; ++i) {
         soldier->handleInput(nullptr, forward, testsupport::VehicleWorld::c_tick);
+        if (controlled) {
+            soldier->update(testsupport::VehicleWorld::c_tick, 0);
+            ground.nodes->update(testsupport::VehicleWorld::c_tick, node);
+        }
         ground.tick();
+        if (controlled) ground.responses->updateObject(testsupport::VehicleWorld::c_tick, soldier);
         speeds.push_back(node->getVelocity().z);
     }
     for (int i = 1; i < 7; ++i) EXPECT_GT(speeds[i], speeds[i - 1]) << "tick " << i;
@@ -107,6 +126,8 @@ TEST_F(SoldierWalkTest, HoldingForwardFollowsTheRampedSpeed) {
     EXPECT_NEAR(soldier->getPosition().y, 10.9f, 0.1f) << "on the ground";
     EXPECT_GT(soldier->getPosition().z, 4.0f);
     EXPECT_EQ(soldier->getNetworkStateBits() & 0x4F, 0x41) << "walking forward with the ground's contact";
+    soldier->destroy();
+    ground.objects->deleteKilledObjects();
 }
 
 }  // namespace

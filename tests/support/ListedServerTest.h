@@ -1,0 +1,57 @@
+#pragma once
+// A hosted installation that the server browsers of the LAN can list, with the join of a test client as a real
+// client joins: the LAN listing on a free port, the start that waits until the server answers it, and the join.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/File/System.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
+#include "support/UdpPeer.h"
+
+namespace vdtest {
+
+class ListedServerTest : public HostedServerTest {
+protected:
+    using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
+    void SetUp() override {
+        HostedServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        lanPort = freeLoopbackUdpPort();
+        ASSERT_NE(lanPort, 0);
+        addSettings("game.gameSpyLANPort " + std::to_string(lanPort) + "\n");
+    }
+    // Lines appended to the server settings.
+    void addSettings(const std::string& lines) { install.write(c_settings, install.read(c_settings) + lines); }
+    // Waits until the started server answers the server browsers, then readies the process's clients.
+    void awaitListing() {
+        using namespace std::chrono_literals;
+        ASSERT_FALSE(askUdp(lanPort, "\\basic\\", 30s).empty()) << server.out() << server.err();
+        ASSERT_TRUE(bringUpGameEventSystem());
+        // Clients pace what they send by the clock, which a client starts with itself.
+        kesk::orn2::io::initSystemTimer();
+    }
+    // The client's connection id once it joined the running server with the request; -1 when it did not.
+    int32_t join(GameTestClient& client, const GameTestClient::JoinRequest& request, Events& received) {
+        if (!client.open(gamePort) || client.connect({}) != NetTestClient::ConnectOutcome::Accepted) return -1;
+        return client.join(request, received) ? client.transport().connectionId() : -1;
+    }
+    int32_t join(GameTestClient& client, const std::string& name, uint8_t team, Events& received) {
+        GameTestClient::JoinRequest request;
+        request.name = name;
+        request.team = team;
+        return join(client, request, received);
+    }
+
+    uint16_t lanPort = 0;
+};
+
+}  // namespace vdtest
