@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Engine/Io/File/System.h"
-#include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
@@ -17,6 +16,7 @@
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
+#include "support/SpawnRequests.h"
 
 namespace soldierdamagetest {
 namespace {
@@ -27,8 +27,6 @@ using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
 const std::string c_unknown = "Unknown object or method!";
 const std::string c_unauthorised = "Unauthorised method!";
-constexpr uint32_t c_scoreDeath = 4;
-constexpr uint32_t c_scoreSpawned = 7;
 
 class SoldierDamageTest : public vdtest::HostedServerTest {};
 
@@ -101,41 +99,10 @@ TEST_F(SoldierDamageTest, ASoldierWithItsKitDiesOfTheFinishingDamage) {
     ASSERT_TRUE(client.join(request, heard)) << server.err();
     const int32_t id = client.transport().connectionId();
 
-    kesk::vd::SetTeamEvent setTeam;
-    setTeam.m_team = 1;
-    ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), setTeam));
-    kesk::vd::SpawnRequestEvent spawn;
-    spawn.m_spawnGroup = 1;
-    spawn.m_kit = 0;
-    ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), spawn));
-    ASSERT_TRUE(client.sendPacket());
-
-    const auto scores = [&](uint32_t kind) {
-        size_t n = 0;
-        for (const auto& e : heard)
-            if (e->getType() == kesk::vd::GEScoreMsg) {
-                const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
-                n += score.m_kind == kind && score.m_playerId == id;
-            }
-        return n;
-    };
-    ASSERT_TRUE(client.runUntil(
-        [&] {
-            client.takeEvents(heard);
-            return scores(c_scoreSpawned) == 1;
-        },
-        30s))
-        << server.err();
-    ASSERT_TRUE(sendGameEvent(client.connection().getGameEventManager(), kesk::vd::SuicideEvent()));
-    ASSERT_TRUE(client.sendPacket());
-    EXPECT_TRUE(client.runUntil(
-        [&] {
-            client.takeEvents(heard);
-            return scores(c_scoreDeath) == 1;
-        },
-        30s))
-        << "died\n"
-        << server.err();
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    vdtest::sendNow(client, kesk::vd::SuicideEvent());
+    EXPECT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreDeath, id, 1)) << "died\n" << server.err();
     client.transport().sendDisconnect(0);
     EXPECT_TRUE(server.running()) << server.err();
 }
