@@ -199,9 +199,10 @@ TEST_F(ListingServicesTest, AnInternetGameReportsToItsMastersAndAnswersThem) {
 TEST_F(ListingServicesTest, WithoutMastersNoHeartbeatLeaves) {
     install.write(c_startup, "rem no masters\n");
     ASSERT_TRUE(server.start(install.root(), {}));
-    // The start takes a moment: ask again until an answer comes.
+    // The start takes a moment, and until the game exists an answer carries only the basic keys: ask again until
+    // the server's own information comes.
     std::map<std::string, std::string> first;
-    for (const auto deadline = Clock::now() + 30s; first.empty() && Clock::now() < deadline;)
+    for (const auto deadline = Clock::now() + 30s; !first.count("hostname") && Clock::now() < deadline;)
         first = listFirstService(queryPort);
     EXPECT_EQ(first.count("hostname") ? first.at("hostname") : "", "vd2740 sample server") << server.err();
     EXPECT_FALSE(listSecondService(aseQueryPort()).empty());
