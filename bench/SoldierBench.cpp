@@ -102,6 +102,16 @@ struct Barracks {
     Templates templates;
     VDSoldierTemplate* soldier = nullptr;
     BundleTemplate* bundle = nullptr;
+
+    // A full server's soldiers, made and initialised; the caller destroys them.
+    std::vector<VDSoldier*> fullServer() {
+        std::vector<VDSoldier*> made(c_players);
+        for (VDSoldier*& s : made) {
+            s = static_cast<VDSoldier*>(soldier->createObject());
+            s->init();
+        }
+        return made;
+    }
 };
 
 Barracks& barracks() {
@@ -180,11 +190,7 @@ BENCHMARK(BM_SoldierRoundStartOf64)->Unit(benchmark::kMicrosecond);
 void BM_SoldierTickOf64(benchmark::State& state) {
     Barracks& b = barracks();
     Barracks::Open open(b);
-    std::vector<VDSoldier*> soldiers(c_players);
-    for (VDSoldier*& s : soldiers) {
-        s = static_cast<VDSoldier*>(b.soldier->createObject());
-        s->init();
-    }
+    std::vector<VDSoldier*> soldiers = b.fullServer();
     kesk::vd::PlayerInput input;
     for (uint32_t id : {io::c_PIThrottle, io::c_PIMouseLookX}) input.setPresent(id, true);
     input.m_values[io::c_PIThrottle] = 1.0f;
@@ -258,11 +264,7 @@ template <bool asSimpleObjects>
 void contactsOf64(benchmark::State& state) {
     Barracks& b = barracks();
     Barracks::Open open(b);
-    std::vector<VDSoldier*> soldiers(c_players);
-    for (VDSoldier*& s : soldiers) {
-        s = static_cast<VDSoldier*>(b.soldier->createObject());
-        s->init();
-    }
+    std::vector<VDSoldier*> soldiers = b.fullServer();
     const Vec3 grounds[] = {Vec3(0.0f, 0.2f, 0.98f), Vec3(0.0f, 0.5f, 0.87f), Vec3(0.0f, 0.7f, 0.71f),
                             Vec3(0.0f, 0.9f, 0.44f), Vec3(0.0f, 1.0f, 0.0f)};
     const Vec3 side(1.0f, 0.0f, 0.0f);
