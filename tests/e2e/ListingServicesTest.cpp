@@ -148,8 +148,24 @@ TEST_F(ListingServicesTest, AnInternetGameReportsToItsMastersAndAnswersThem) {
     // On a terminal, so that a typed "quit" ends it cleanly.
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
 
-    // Both services tell their masters at once.
-    EXPECT_TRUE(waitForText(firstMaster, firstHeartbeat(), 30s)) << server.out();
+    // Both services tell their masters at once. The query port was free when it was picked, but another process
+    // can take it before the server binds; the server then moves up a port and says so in its heartbeat, which is
+    // where a master learns it from.
+    const std::string heartbeatHead = "\\heartbeat\\", heartbeatTail = "\\gamename\\valdrun2740";
+    const auto heartbeat = waitFor(
+        firstMaster,
+        [&](const std::string& bytes) {
+            return bytes.rfind(heartbeatHead, 0) == 0 && bytes.size() > heartbeatHead.size() + heartbeatTail.size() &&
+                   bytes.compare(bytes.size() - heartbeatTail.size(), heartbeatTail.size(), heartbeatTail) == 0;
+        },
+        30s);
+    ASSERT_TRUE(heartbeat) << install.read("mods/vd2740/logs/vdlog_local.log");
+    const std::string reported =
+        heartbeat->substr(heartbeatHead.size(), heartbeat->size() - heartbeatHead.size() - heartbeatTail.size());
+    ASSERT_EQ(reported.find_first_not_of("0123456789"), std::string::npos) << *heartbeat;
+    const int reportedPort = std::stoi(reported);
+    ASSERT_TRUE(reportedPort >= queryPort && reportedPort < queryPort + 100) << *heartbeat;
+    queryPort = static_cast<uint16_t>(reportedPort);
     const std::string aseHeartbeat = "\\hb\\" + std::to_string(aseQueryPort()) + "\\vd2740";
     EXPECT_TRUE(waitForText(asePrimary, aseHeartbeat, 10s));
     EXPECT_TRUE(waitForText(aseSecondary, aseHeartbeat, 10s));
