@@ -45,6 +45,10 @@ public:
     virtual float getObjectiveTicketFactor() = 0;
     // The game's tick counter in seconds.
     virtual double getGameTime() { return 0.0; }
+    // The game's list of projectiles in play (type-3 projectiles join it when activated, every projectile leaves it
+    // when it ends); adding one twice keeps it once. Without a game nothing is listed.
+    virtual void addProjectile(IObject* /*projectile*/) {}
+    virtual void removeProjectile(IObject* /*projectile*/) {}
     // The kit templates "game.setKit" registered, by team × 256 + kit type; null without a game.
     virtual const std::map<int32_t, std::string>* getKitTable() { return nullptr; }
 };
