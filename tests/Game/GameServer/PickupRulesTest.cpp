@@ -327,8 +327,8 @@ TEST_F(NearestKitTest, TheNearestKitLyingFreeIsFound) {
         for (size_t i = 0; i < c.kits.size(); ++i) {
             made.push_back(std::make_unique<playertest::LoggedObject>(&kitTemplate, "kit", nullptr));
             made.back()->setPosition(Vec3(10.0f + c.kits[i].x, c.kits[i].y, 10.0f + c.kits[i].z));
-            made.back()->setFlags(c.lyingFree[i] ? world::deleteWhenKilled : 0,
-                                  c.lyingFree[i] ? 0 : world::deleteWhenKilled);
+            const uint32_t lyingFree = world::deleteWhenKilled;
+            made.back()->setFlags(c.lyingFree[i] ? lyingFree : 0u, c.lyingFree[i] ? 0u : lyingFree);
             inRadius.push_back(made.back().get());
         }
         worldtest::FakeCuller::sphereAnswer = inRadius;
