@@ -128,6 +128,24 @@ Kind* makeNetworkable(IObject* object) {
     return n;
 }
 
+// One object's state handed to another's, as a sender's snapshot and write of `mask` and a receiver's read of
+// it, each through a networkable of the kind made for the call. The bits written.
+template <typename Kind>
+uint32_t replicateOnce(IObject* from, IObject* to, uint32_t mask) {
+    Kind* sender = makeNetworkable<Kind>(from);
+    Kind* receiver = makeNetworkable<Kind>(to);
+    uint32_t changed = 0;
+    sender->snapshot(changed);
+    io::BitStream stream(128);
+    EXPECT_TRUE(sender->write(stream, nullptr, mask, 2, false));
+    stream.setMode(io::BitStream::ModeRead);
+    receiver->read(stream, 0.0f, false, nullptr, false);
+    EXPECT_EQ(stream.getBitPosition(), stream.getSizeInBits());
+    sender->release();
+    receiver->release();
+    return stream.getSizeInBits();
+}
+
 // The networkables a test binds, released with it, under a network manager with its start settings.
 class NetworkablesFixture : public ::testing::Test {
 public:
