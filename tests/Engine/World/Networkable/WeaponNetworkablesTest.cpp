@@ -313,7 +313,9 @@ TEST_F(WeaponNetworkablesTest, AProjectileIsPredictedLinearlyOrNotAtAllAndAnEnde
         node.velocity = Vec3(9, 9, 9);
         to->predict(c.now);
         EXPECT_NEAR(shown.getTransform().m[3][0], c.expectedX, 0.02f);
-        if (c.mode == io::PMNone) EXPECT_EQ(node.velocity, Vec3()) << "none stops the node";
+        if (c.mode == io::PMNone) {
+            EXPECT_EQ(node.velocity, Vec3()) << "none stops the node";
+        }
         to->setInfo(nullptr);
         shown.setComponent(IID_IPhysicsNode, nullptr);
     }
