@@ -108,29 +108,11 @@ void ProjectileNetworkableTraits::predict(Kind& kind, float now) {
         stopProjectileNode(node);
         node->setVelocity(newest.velocity);
     }
-    uint32_t a = 0;
-    uint32_t b = 0;
-    if (t <= newest.timeStamp && gap < c_projectileBracketGap && kind.findBracket(t, a, b)) {
-        const Record& ra = kind.m_ring[a];
-        const Record& rb = kind.m_ring[b];
-        const float span = rb.timeStamp - ra.timeStamp;
-        if (span > 0.0f && span < c_projectileBracketGap) {
-            const float f = span <= 1.0f ? 1.0f : (t - ra.timeStamp) / span;
-            Quat rotation;
-            slerpQuaternion(rotation, ra.rotation, rb.rotation, f);
-            applyTransform(object, rotation, lerpPosition(ra.position, rb.position, f));
-            return;
-        }
-    }
-    const float ahead = t - newest.timeStamp;
-    if (ahead > 0.0f && ahead <= static_cast<float>(extrapolationTime())) {
-        const float k = ahead / 1000.0f;
-        applyTransform(object, newest.rotation,
-                       Vec3(newest.position.x + newest.velocity.x * k, newest.position.y + newest.velocity.y * k,
-                            newest.position.z + newest.velocity.z * k));
-        return;
-    }
-    applyTransform(object, newest.rotation, newest.position);
+    // The last two records further apart than a bracket may span leave it at the newest until it is due.
+    if (t <= newest.timeStamp && !(gap < c_projectileBracketGap))
+        applyTransform(object, newest.rotation, newest.position);
+    else
+        kind.predictLinear(t);
 }
 
 }  // namespace kesk::orn2::world
