@@ -56,24 +56,19 @@ bool isInsideBox(const orn2::Vec2& point, const orn2::Vec2& min, const orn2::Vec
 bool intersectBoxes(const orn2::Vec2& aMin, const orn2::Vec2& aMax, const orn2::Vec2& bMin, const orn2::Vec2& bMax,
                     orn2::Vec2& outMin, orn2::Vec2& outMax) {
     writeBreadcrumb(c_unit, 515);
-    if (!overlap(aMin.x, aMax.x, bMin.x, bMax.x, outMin.x, outMax.x)) return false;
-    // A box inside the other on x: the other axis collapses onto an edge of the outer box.
-    if (bMin.x <= aMin.x && aMax.x < bMax.x && aMax.x != bMin.x) {
-        outMin.y = outMax.y = bMax.y < aMax.y ? bMax.y : bMin.y;
-        return true;
-    }
-    if (aMin.x < bMin.x && bMax.x < aMax.x && aMin.x != bMax.x) {
-        outMin.y = outMax.y = aMax.y < bMax.y ? aMax.y : aMin.y;
-        return true;
-    }
-    if (!overlap(aMin.y, aMax.y, bMin.y, bMax.y, outMin.y, outMax.y)) return false;
-    if (bMin.y <= aMin.y && aMax.y < bMax.y && aMax.y != bMin.y) {
-        outMin.x = outMax.x = bMax.x < aMax.x ? bMax.x : bMin.x;
-        return true;
-    }
-    if (aMin.y < bMin.y && bMax.y < aMax.y && aMin.y != bMax.y) {
-        outMin.x = outMax.x = aMax.x < bMax.x ? aMax.x : aMin.x;
-        return true;
+    // x first; a box inside the other on an axis collapses the other axis onto an edge of the outer box.
+    for (float orn2::Vec2::*axis : {&orn2::Vec2::x, &orn2::Vec2::y}) {
+        float orn2::Vec2::*other = axis == &orn2::Vec2::x ? &orn2::Vec2::y : &orn2::Vec2::x;
+        const float a0 = aMin.*axis, a1 = aMax.*axis, b0 = bMin.*axis, b1 = bMax.*axis;
+        if (!overlap(a0, a1, b0, b1, outMin.*axis, outMax.*axis)) return false;
+        if (b0 <= a0 && a1 < b1 && a1 != b0) {
+            outMin.*other = outMax.*other = bMax.*other < aMax.*other ? bMax.*other : bMin.*other;
+            return true;
+        }
+        if (a0 < b0 && b1 < a1 && a0 != b1) {
+            outMin.*other = outMax.*other = aMax.*other < bMax.*other ? aMax.*other : aMin.*other;
+            return true;
+        }
     }
     return true;
 }

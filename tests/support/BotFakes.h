@@ -100,9 +100,10 @@ public:
         if (m_journal) m_journal->push_back(full ? int(m_id) : -1 - int(m_id));
         return urgency;
     }
-    // The set plan, or a fresh one each time when `freshPlans` is set.
+    // The set plan, or a fresh one each time when `freshPlans` is set, or one of the maker's when there is one.
     kesk::vd::ai::BAPStatement* getPlan(Bot*) override {
         ++planAsks;
+        if (planMaker) return planMaker();
         if (freshPlans) return new FakePlan(planDeletions);
         return plan;
     }
@@ -116,6 +117,7 @@ public:
     kesk::vd::ai::BAPStatement* plan = nullptr;
     bool freshPlans = false;
     int* planDeletions = nullptr;
+    kesk::vd::ai::BAPStatement* (*planMaker)() = nullptr;
 
     int commits = 0;
     int flagAsks = 0;
