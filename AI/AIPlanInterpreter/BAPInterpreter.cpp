@@ -7,10 +7,7 @@
 
 namespace kesk::vd::ai {
 
-BAPInterpreter::BAPInterpreter(int32_t typeCount)
-    : m_typeCount(std::clamp(typeCount, 0, c_maxTypeCount)), m_entries(std::make_unique<Row[]>(size_t(m_typeCount))) {
-    for (int32_t type = 0; type < m_typeCount; ++type) m_entries[size_t(type)].fill(nullptr);
-}
+BAPInterpreter::BAPInterpreter(int32_t typeCount) : m_typeCount(std::clamp(typeCount, 0, c_maxTypeCount)) {}
 
 BAPInterpreter::~BAPInterpreter() = default;
 

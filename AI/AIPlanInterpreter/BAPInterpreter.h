@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 
@@ -47,7 +46,8 @@ private:
 
     int32_t m_typeCount;
     uint32_t m_levelMasks[c_levelCount] = {};
-    std::unique_ptr<Row[]> m_entries;
+    // Held in place: a step reads its cell without following a pointer first.
+    Row m_entries[c_maxTypeCount] = {};
 };
 
 }  // namespace kesk::vd::ai
