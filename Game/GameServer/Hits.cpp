@@ -14,6 +14,7 @@
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IProjectile.h"
 #include "Engine/World/MaterialManager.h"
@@ -72,6 +73,16 @@ Impact impactOf(const Vec3& velocity, const Vec3& normal) {
     impact.squareness = std::fabs(dot(impact.direction, impact.normal));
     impact.speed = length(v);
     return impact;
+}
+
+// The impact effect the materials give for the pair at that intensity, where the hit was.
+void impactEffect(Game& game, int32_t attacker, int32_t defender, float intensity, const Vec3& point,
+                  const Impact& impact) {
+    if (!world::materialManager) return;
+    if (world::IObjectTemplate* effect =
+            world::materialManager->getEffectTemplate(static_cast<uint32_t>(attacker), static_cast<uint32_t>(defender),
+                                                      intensity))
+        game.createHitEffect(point, effect, impact.normal, impact.squareness, impact.speed);
 }
 
 // How much of a hit at that squareness the armour feels.
@@ -176,10 +187,7 @@ void GameServer::handleProjectileCollision(world::IObject* projectile, world::IO
     if (m_drawDebug) m_debugLines.add(shot.launch, point, liveArmor ? DebugLines::c_green : DebugLines::c_red);
 
     const auto impactEffect = [&](float intensity) {
-        if (!world::materialManager) return;
-        if (world::IObjectTemplate* effect = world::materialManager->getEffectTemplate(
-                hits::materialId(projectileMaterial), hits::materialId(hitMaterial), intensity))
-            createHitEffect(point, effect, impact.normal, impact.squareness, impact.speed);
+        hits::impactEffect(*this, projectileMaterial, hitMaterial, intensity, point, impact);
     };
     // Only projectiles that explode on contact blast here; the others end their own way.
     const auto explode = [&](world::IArmor* excluded) {
@@ -244,10 +252,7 @@ void GameServer::handleTerrainCollision(world::IObject* self, const Vec3& veloci
     const int32_t surface = water ? hits::c_waterMaterial : hitMaterial;
     const float c = impact.squareness;
     const float share = water ? c * c : c * c * c;
-    if (world::materialManager)
-        if (world::IObjectTemplate* effect = world::materialManager->getEffectTemplate(
-                hits::materialId(surface), hits::materialId(ownMaterial), c))
-            createHitEffect(point, effect, impact.normal, c, impact.speed);
+    hits::impactEffect(*this, surface, ownMaterial, c, point, impact);
 
     world::IArmor* armor = world::nearestArmor(self);
     if (!armor || (water && !armor->getDamageFromWater())) return;
@@ -270,12 +275,7 @@ void GameServer::handleObjectCollision(world::IObject* other, world::IObject* se
     const hits::Impact impact = hits::impactOf(velocity, normal);
     const float c = impact.squareness;
     const Vec3 point = add(self->getPosition(), hits::finiteOrZero(relativeContact));
-    const auto impactEffect = [&] {
-        if (!world::materialManager) return;
-        if (world::IObjectTemplate* effect = world::materialManager->getEffectTemplate(
-                hits::materialId(hitMaterial), hits::materialId(ownMaterial), c))
-            createHitEffect(point, effect, impact.normal, c, impact.speed);
-    };
+    const auto impactEffect = [&] { hits::impactEffect(*this, hitMaterial, ownMaterial, c, point, impact); };
     world::IArmor* armor = world::nearestArmor(self);
     if (!armor || armor->isDestroyed()) {
         impactEffect();
