@@ -116,6 +116,34 @@ protected:
         addSettings("game.serverGameStartDelay 0\n");
         install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
     }
+
+    // Starts the server, joins the client as `name`, spawns it at group 1 and waits until its soldier has come
+    // down from the point and rests on the ground (the slope it stands on leaves it a creep): the states its
+    // client saw of it so far, or null when any of this failed.
+    std::unique_ptr<SeenStates> spawnAtRest(vdtest::GameTestClient& client, const char* name, Events& heard) {
+        EXPECT_TRUE(server.start(install.root(), {}));
+        awaitListing();
+        if (HasFailure()) return nullptr;
+        const int32_t id = join(client, name, 1, heard);
+        EXPECT_GE(id, 0) << server.err();
+        if (id < 0) return nullptr;
+        vdtest::askToSpawn(client, 1, 1);
+        EXPECT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+        auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+        EXPECT_NE(soldier, nullptr);
+        if (!soldier) return nullptr;
+        auto recorded = std::make_unique<SeenStates>(*soldier);
+        const bool resting = client.runUntil(
+            [&] {
+                recorded->sample();
+                const std::vector<world::VDSoldierRecord>& seen = recorded->states;
+                return !seen.empty() && (seen.back().stateBits & 0x40) && planarSpeed(seen.back()) < 0.1f;
+            },
+            10s);
+        EXPECT_TRUE(resting) << server.err();
+        return resting ? std::move(recorded) : nullptr;
+    }
+    static float planarSpeed(const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); }
 };
 
 // A client's soldier is its control object: the client reads its full state, velocity and state word included, in
@@ -123,31 +151,14 @@ protected:
 // (+z), its speed ramping up over several ticks to 6 a second with the state word's forward and ground bits; with
 // full strafe added it turns aside at no more than that speed.
 TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
-    ASSERT_TRUE(server.start(install.root(), {}));
-    awaitListing();
-    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     Events heard;
-    const int32_t id = join(client, "Walker", 1, heard);
-    ASSERT_GE(id, 0) << server.err();
-    vdtest::askToSpawn(client, 1, 1);
-    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
-    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
-    ASSERT_NE(soldier, nullptr);
-
-    SeenStates recorded(*soldier);
-    std::vector<world::VDSoldierRecord>& seen = recorded.states;
-    const auto sample = [&] { recorded.sample(); };
-    const auto speed = [](const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); };
-    // Come down from the point and at rest on the ground (the slope it stands on leaves it a creep).
-    ASSERT_TRUE(client.runUntil(
-        [&] {
-            sample();
-            return !seen.empty() && (seen.back().stateBits & 0x40) && speed(seen.back()) < 0.1f;
-        },
-        10s))
-        << server.err();
+    const std::unique_ptr<SeenStates> recorded = spawnAtRest(client, "Walker", heard);
+    ASSERT_NE(recorded, nullptr);
+    std::vector<world::VDSoldierRecord>& seen = recorded->states;
+    const auto sample = [&] { recorded->sample(); };
+    const auto speed = planarSpeed;
     const world::VDSoldierRecord rest = seen.back();
 
     kesk::vd::PlayerInput input;
@@ -197,29 +208,14 @@ TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
 // runs without input, where the button counts as let go, so on a loaded machine a single state may show the soldier
 // standing up for a tick: the checks take the states after the ramp as a whole and the way walked over their time.
 TEST_F(SoldierWalkingTest, ACrouchingClientsSoldierWalksSlower) {
-    ASSERT_TRUE(server.start(install.root(), {}));
-    awaitListing();
-    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     Events heard;
-    const int32_t id = join(client, "Croucher", 1, heard);
-    ASSERT_GE(id, 0) << server.err();
-    vdtest::askToSpawn(client, 1, 1);
-    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
-    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
-    ASSERT_NE(soldier, nullptr);
-    SeenStates recorded(*soldier);
-    std::vector<world::VDSoldierRecord>& seen = recorded.states;
-    const auto sample = [&] { recorded.sample(); };
-    const auto speed = [](const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); };
-    ASSERT_TRUE(client.runUntil(
-        [&] {
-            sample();
-            return !seen.empty() && (seen.back().stateBits & 0x40) && speed(seen.back()) < 0.1f;
-        },
-        10s))
-        << server.err();
+    const std::unique_ptr<SeenStates> recorded = spawnAtRest(client, "Croucher", heard);
+    ASSERT_NE(recorded, nullptr);
+    std::vector<world::VDSoldierRecord>& seen = recorded->states;
+    const auto sample = [&] { recorded->sample(); };
+    const auto speed = planarSpeed;
     ASSERT_EQ(seen.back().lowerBodyState, states.index("Lb_Stand"));
 
     // Holds the input for 60 states and looks at those after the first 15 (the ramp): the share at the speed
