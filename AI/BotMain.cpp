@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AICollisionHandler.h"
+#include "AI/AIFireEvent.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
@@ -106,6 +107,7 @@ BotMain::BotMain(AIPlayerRef* player, uint32_t botIndex, const float* baseWeight
 }
 
 BotMain::~BotMain() {
+    clearMemory();
     deletePlan();
     if (m_playerRef) m_playerRef->removeFromGame();
 }
