@@ -29,7 +29,7 @@
 #include "VDMainNewRend/Setup.h"
 #include "support/NetTestClient.h"
 #include "support/RecordingAIDebugRenderer.h"
-#include "AI/BotSensesFixture.h"
+#include "support/SensingWorld.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/ServerProcess.h"
 
