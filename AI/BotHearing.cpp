@@ -32,8 +32,6 @@ constexpr float c_farMiss = 0.15f;
 // Shared by every bot's hearing, apart from the game's global generator.
 orn2::RandomGenerator s_hearingRandom{1973272912u};
 
-float hearingNow() { return aiTimer ? aiTimer->getTime() : 0.0f; }
-double hearingWallNow() { return aiTimer ? aiTimer->getWallClock() : 0.0; }
 
 // The chance to miss at the share d of the range, between the near and the far value, less by the speed factor.
 float missChance(float d, float nearMiss, float farMiss, float speedFactor) {
@@ -48,7 +46,7 @@ using namespace bothearing;
 orn2::RandomGenerator& BotMain::hearingRandom() { return s_hearingRandom; }
 
 void BotMain::reportNoise(uint32_t handle) {
-    const float now = hearingNow();
+    const float now = senseTime();
     if (now - m_lastShotTime < c_deafTime) return;
     Information* source = resolveHandle(handle);
     if (!source || !source->getMobile()) return;
@@ -86,7 +84,7 @@ bool BotMain::canHear(uint32_t, Information* source) {
         // The larger of the two, as the rules have it: a listener that can move hears all within range.
         speedFactor = kind.m_maxSpeed > 0.0f ? std::max(1.0f, listener->getSpeed() / kind.m_maxSpeed) : 1.0f;
     }
-    const float now = hearingNow();
+    const float now = senseTime();
     if (const IPIArmament* armament = source->getArmament()) {
         const Weapon* weapon = armament->getSource().getLastFiredWeapon();
         if (weapon && now - weapon->getLastFireTime() < c_shotHeardTime) {
@@ -113,11 +111,11 @@ bool BotMain::canHear(uint32_t, Information* source) {
 }
 
 void BotMain::updateNoiseMemory(double* budget) {
-    const double start = hearingWallNow();
+    const double start = senseWallClock();
     const double end = start + (budget ? *budget : 0.0);
-    const float now = hearingNow();
+    const float now = senseTime();
     const size_t count = m_noiseList.size();
-    for (size_t i = 0; i < count && hearingWallNow() < end; ++i) {
+    for (size_t i = 0; i < count && senseWallClock() < end; ++i) {
         NoiseListEntry entry = std::move(m_noiseList.front());
         m_noiseList.pop_front();
         NoiseRecord& record = *entry.record;

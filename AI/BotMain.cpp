@@ -159,6 +159,9 @@ bool BotMain::isOrderTarget(uint32_t handle, const BotBehaviour* behaviour) cons
 
 void BotMain::setWaypointList(WaypointList* list) { m_waypoints.reset(list); }
 
+float BotMain::senseTime() { return aiTimer ? aiTimer->getTime() : 0.0f; }
+double BotMain::senseWallClock() { return aiTimer ? aiTimer->getWallClock() : 0.0; }
+
 // The player and the controlled object
 
 Information* BotMain::resolveOwn() const { return aiHandleTable ? aiHandleTable->resolve(m_aiHandle) : nullptr; }

@@ -288,6 +288,15 @@ private:
 
     Information* resolveOwn() const;
     Information* resolveHandle(uint32_t handle) const;
+    // How sight and the memory pass test and show their lines: the last argument of each line test, the colours
+    // of a clear and a blocked line and how long one is shown.
+    static constexpr int32_t c_senseLineMode = 1;
+    static constexpr uint32_t c_clearLineColour = 16711680u;
+    static constexpr uint32_t c_blockedLineColour = 255u;
+    static constexpr float c_senseLineSeconds = 1.0f / 30.0f;
+    // The AI clock's game time and wall clock; 0 without a clock.
+    static float senseTime();
+    static double senseWallClock();
     // Sensing: one gathering of the current shell, the processing of one candidate, the look sectors.
     void gatherCandidates(const orn2::Vec3& ownPosition, const orn2::Mat4& view, float viewDistance);
     void processCandidate(const SensingCandidate& candidate, Information& own, const orn2::Vec3& eye);

@@ -26,17 +26,11 @@ namespace {
 
 constexpr float c_memoryForgetTime = 60.0f;
 constexpr float c_retestThreshold = 0.75f;
-constexpr int32_t c_retestLineMode = 1;
-constexpr uint32_t c_visibleColour = 16711680u;
-constexpr uint32_t c_hiddenColour = 255u;
-constexpr float c_retestLineSeconds = 1.0f / 30.0f;
 constexpr float c_flaggedWeight = 10.0f;
 // Vehicle types summed into the whole danger.
 constexpr uint32_t c_dangerTypes = 6;
 constexpr float c_noFireTime = -1000.0f;
 
-float memoryNow() { return aiTimer ? aiTimer->getTime() : 0.0f; }
-double memoryWallNow() { return aiTimer ? aiTimer->getWallClock() : 0.0; }
 
 }  // namespace
 }  // namespace botmemory
@@ -54,7 +48,7 @@ MemoryEntry* BotMain::getMemoryEntry(uint32_t handle) const {
 
 void BotMain::reportSighting(uint32_t handle, const Vec3& localPoint, int32_t boneIndex, Information* info) {
     if (!info) return;
-    const float now = memoryNow();
+    const float now = senseTime();
     info->markSeen(now);
     AIObject* object = info->getObject();
     if (object) {
@@ -107,7 +101,7 @@ void BotMain::updateMemory(double* budget) {
     if (!budget) return;
     double noiseBudget = *budget * 0.1;
     updateNoiseMemory(&noiseBudget);
-    const double start = memoryWallNow();
+    const double start = senseWallClock();
     Information* own = resolveOwn();
     AIObject* mine = own ? own->getObject() : nullptr;
     if (!m_memoryByTime.empty() && mine) {
@@ -121,7 +115,7 @@ void BotMain::updateMemory(double* budget) {
             if (visited > 0 && m_memoryCursor->second.get() == first) break;
             const auto at = m_memoryCursor++;
             retestEntry(at, mine, eye);
-            if (memoryWallNow() - start >= *budget) break;
+            if (senseWallClock() - start >= *budget) break;
         }
     }
     rebuildMemoryLists();
@@ -136,7 +130,7 @@ bool BotMain::retestEntry(MemoryByTime::iterator at, AIObject* mine, const Vec3&
         forgetEntry(at);
         return false;
     }
-    const float now = memoryNow();
+    const float now = senseTime();
     const orn2::world::IObject* owner = target->getOwner();
     // Not root: it rides in something now.
     const bool root = owner && (owner->m_flags & orn2::world::root);
@@ -156,7 +150,7 @@ bool BotMain::retestEntry(MemoryByTime::iterator at, AIObject* mine, const Vec3&
         const auto clear = [&](const Vec3& point, bool flag) {
             aim = point;
             tested = true;
-            return !environment->isLineBlocked(eye, point, m_sightExclusion, flag, c_retestThreshold, c_retestLineMode);
+            return !environment->isLineBlocked(eye, point, m_sightExclusion, flag, c_retestThreshold, c_senseLineMode);
         };
         if (!soldier) {
             visible = clear(target->getPosition(), reduced);
@@ -193,7 +187,7 @@ bool BotMain::retestEntry(MemoryByTime::iterator at, AIObject* mine, const Vec3&
         }
     }
     const bool drawn = tested && botManager && botManager->isShowBotSense() && aiDebugRenderer;
-    if (drawn) aiDebugRenderer->drawLine(eye, aim, visible ? c_visibleColour : c_hiddenColour, c_retestLineSeconds);
+    if (drawn) aiDebugRenderer->drawLine(eye, aim, visible ? c_clearLineColour : c_blockedLineColour, c_senseLineSeconds);
     if (visible) {
         info->markSeen(now);
         entry.lost = false;
@@ -242,7 +236,7 @@ void BotMain::addFireEvent(AIFireEvent* event, uint32_t key) {
 void BotMain::destroyFireEvent(AIFireEvent* event) { delete event; }
 
 void BotMain::updateDanger() {
-    const float now = memoryNow();
+    const float now = senseTime();
     m_danger = 0.0f;
     m_dangerOwnType = 0.0f;
     Information* own = resolveOwn();

@@ -43,15 +43,10 @@ constexpr float c_shellNear[3] = {0.0f, 0.5f, 0.75f};
 constexpr float c_shellFar[3] = {0.5f, 0.75f, 1.0f};
 constexpr float c_nearestPlane = 0.01f;
 constexpr float c_sightThreshold = 0.8f;
-constexpr int32_t c_sightLineMode = 1;
-constexpr uint32_t c_clearLineColour = 16711680u;
-constexpr uint32_t c_blockedLineColour = 255u;
-constexpr float c_sightLineSeconds = 1.0f / 30.0f;
 constexpr uint32_t c_mostRays = 10;
 
 const ShellView& viewOf(uint32_t mode, uint32_t shell) { return c_viewTable[(mode ? 3 : 0) + shell % 3]; }
 
-float sensingNow() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
 bool hasUnitPlugIn(const AIObject& object) {
     return (object.getTemplateFlags() >> indexOf(AIObjectPlugInType::Unit)) & 1u;
@@ -191,7 +186,7 @@ void BotMain::gatherCandidates(const Vec3& ownPosition, const Mat4& view, float 
         for (AIObject* part = object->getFirstPart(walk); part; part = object->getNextPart(walk)) addDriver(*part);
     }
     m_nextCandidate = 0;
-    m_lastSensingTime = sensingNow();
+    m_lastSensingTime = senseTime();
     m_sensingPhase = 1;
 }
 
@@ -248,8 +243,8 @@ void BotMain::processCandidate(const SensingCandidate& candidate, Information& o
             environment->pickTargetPoint(aim, local, eye, target);
         }
         const bool blocked = environment->isLineBlocked(eye, aim, m_sightExclusion, reduced, c_sightThreshold,
-                                                        c_sightLineMode);
-        if (drawn) aiDebugRenderer->drawLine(eye, aim, blocked ? c_blockedLineColour : c_clearLineColour, c_sightLineSeconds);
+                                                        c_senseLineMode);
+        if (drawn) aiDebugRenderer->drawLine(eye, aim, blocked ? c_blockedLineColour : c_clearLineColour, c_senseLineSeconds);
         if (!blocked) {
             shareSighting(own, candidate.handle, local, bone, info, false);
             return;
@@ -284,7 +279,7 @@ void BotMain::shareSighting(Information& own, uint32_t handle, const Vec3& local
 }
 
 void BotMain::updateLookSectors(const Vec3& forward) {
-    const float now = sensingNow();
+    const float now = senseTime();
     const float elapsed = now - m_sectorTime;
     for (float& age : m_sectorAges) age += elapsed;
     m_sectorTime = now;

@@ -9,9 +9,9 @@
 
 #include "AI/AIObject.h"
 #include "AI/IAIEnvironment.h"
-#include "Engine/World/ICameraObject.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/TestGamePlayer.h"
+#include "Game/Players/PlayerFakes.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
 
@@ -21,44 +21,13 @@ using kesk::orn2::Mat4;
 using kesk::orn2::Vec3;
 using kesk::orn2::world::IObject;
 
-// A camera that is the object it looks from.
-class EyeCamera final : public kesk::orn2::world::ICameraObject {
-public:
-    explicit EyeCamera(IObject* eye) : m_eye(eye) {}
-    uint32_t addRef() override { return 2; }
-    uint32_t release() override { return 1; }
-    kesk::orn2::IBase* queryInterface(uint32_t iid) override {
-        if (iid == kesk::orn2::world::IID_IObject) return kesk::orn2::interfaceOf<IObject>(m_eye);
-        return iid == kesk::orn2::IID_IBase || iid == kesk::orn2::world::IID_ICameraObject ? this : nullptr;
-    }
-    bool updateCamera(float, Mat4&) override { return false; }
-    bool setViewMode(int32_t, int32_t, bool) override { return false; }
-    int32_t getViewMode() override { return 0; }
-    bool getUseHudOffset() override { return false; }
-    void setUseHudOffset(bool) override {}
-    bool getCameraFlag() override { return false; }
-    void setCameraFlag(bool) override {}
-    int32_t getCameraId() override { return 0; }
-    void restorePreviousViewMode() override {}
-    void setTargetObjectId(int32_t) override {}
-    int32_t getTargetObjectId() override { return -1; }
-    void setCameraMatrix(const Mat4&) override {}
-    const Mat4* getCameraMatrix() override { return nullptr; }
-    bool isToggleMouseLook() override { return false; }
-    bool setSoldierAnimationState(int32_t) override { return false; }
-    void applyVehicleFov(kesk::orn2::RenderView&) override {}
-    void startTrace(const Mat4&, float) override {}
-
-private:
-    IObject* m_eye;
-};
-
 // A living player in the object it controls, looking from it.
 class SensingPlayer final : public worldtest::TestGamePlayer {
 public:
-    SensingPlayer(int32_t id, IObject* body) : TestGamePlayer(id, "bot" + std::to_string(id)), m_body(body), m_eye(body) {
+    SensingPlayer(int32_t id, IObject* body) : TestGamePlayer(id, "bot" + std::to_string(id)), m_body(body) {
         alive = true;
         ai = true;
+        m_eye.view = body;
     }
     IObject* getVehicle() override { return m_body; }
     IObject* getDefaultVehicle() override { return m_body; }
@@ -66,7 +35,7 @@ public:
 
 private:
     IObject* m_body;
-    EyeCamera m_eye;
+    playertest::FakeCamera m_eye;
 };
 
 // The real environment's answers, with the line tests written down.
