@@ -165,9 +165,11 @@ TEST_F(BotHearingTest, AListenerThatCannotMoveMissesByTheNearAndFarValuesOnTheSe
             missed += c.bot->canHear(handle(c.source, 1), info(c.source, 1)) ? 0 : 1;
             if (c.miss > 0.0f && c.miss < 1.0f) expected += replay.uniform() > c.miss ? 0 : 1;
         }
-        if (c.miss >= 1.0f) EXPECT_EQ(missed, c_draws);
-        else if (c.miss <= 0.0f) EXPECT_EQ(missed, 0) << "its speed factor is at least 1: it hears all in range";
-        else {
+        if (c.miss >= 1.0f) {
+            EXPECT_EQ(missed, c_draws);
+        } else if (c.miss <= 0.0f) {
+            EXPECT_EQ(missed, 0) << "its speed factor is at least 1: it hears all in range";
+        } else {
             EXPECT_EQ(missed, expected) << "one draw of the hearing generator a test";
             EXPECT_NEAR(double(missed) / c_draws, c.miss, 0.02);
         }

@@ -222,8 +222,11 @@ TEST_F(BotSightTest, TheRaysPerTargetShrinkWithDistanceFromTenToOne) {
         EXPECT_EQ(tested.size(), cases[i].rays);
         picks += int(cases[i].rays) - (cases[i].rays > 1 ? 1 : 0);
         const Vec3 position = ai(placed[i])->getPosition();
-        if (cases[i].rays > 1) EXPECT_EQ(tested.front().to, position) << "the first of several rays aims at the position";
-        else EXPECT_NE(tested.front().to, position) << "a lone ray aims at a picked point";
+        if (cases[i].rays > 1) {
+            EXPECT_EQ(tested.front().to, position) << "the first of several rays aims at the position";
+        } else {
+            EXPECT_NE(tested.front().to, position) << "a lone ray aims at a picked point";
+        }
         for (const SenseEnvironment::Line& line : tested) {
             EXPECT_EQ(line.from, Vec3(0, 12, 0)) << "from the eye";
             EXPECT_FLOAT_EQ(line.threshold, 0.8f);
@@ -281,12 +284,16 @@ TEST_F(BotSightTest, AnExposedDriverIsLookedAtApartFromItsVehicleEachLeavingTheO
         ASSERT_EQ(lines.count(ai(buggy)), 1u);
         for (const SenseEnvironment::Line& line : lines.at(ai(driver))) {
             ASSERT_EQ(line.exclude.size(), exposed ? 3u : 2u);
-            if (exposed) EXPECT_EQ(line.exclude[2], ai(buggy)) << "the soldier is looked at past its vehicle";
+            if (exposed) {
+                EXPECT_EQ(line.exclude[2], ai(buggy)) << "the soldier is looked at past its vehicle";
+            }
             EXPECT_EQ(line.to, kesk::orn2::add(ai(driver)->getPosition(), Vec3(0, 1, 0))) << "at a bone";
         }
         for (const SenseEnvironment::Line& line : lines.at(ai(buggy))) {
             ASSERT_EQ(line.exclude.size(), exposed ? 3u : 2u);
-            if (exposed) EXPECT_EQ(line.exclude[2], ai(driver)) << "the vehicle is looked at past its driver";
+            if (exposed) {
+                EXPECT_EQ(line.exclude[2], ai(driver)) << "the vehicle is looked at past its driver";
+            }
         }
     }
     EXPECT_GT(env.bonePicks, 0);

@@ -24,7 +24,8 @@ using kesk::orn2::world::IObject;
 // A living player in the object it controls, looking from it.
 class SensingPlayer final : public worldtest::TestGamePlayer {
 public:
-    SensingPlayer(int32_t id, IObject* body) : TestGamePlayer(id, "bot" + std::to_string(id)), m_body(body) {
+    SensingPlayer(int32_t playerId, IObject* body)
+        : TestGamePlayer(playerId, "bot" + std::to_string(playerId)), m_body(body) {
         alive = true;
         ai = true;
         m_eye.view = body;
