@@ -159,6 +159,8 @@ public:
     virtual void enableScriptDebugger(bool on) = 0;
     virtual BAPDebugger* getScriptDebugger() const = 0;
     BotScriptVariableList& getVariables() { return *m_variables; }
+    // The record the bot's plan writes its player's inputs into; null for none.
+    PlayerInput* getPlayerInput() const { return m_input.get(); }
     // The bot takes the event, which the collision handler made for it.
     virtual void addFireEvent(AIFireEvent* event, uint32_t key) = 0;
 
