@@ -74,8 +74,7 @@ struct SensingCandidate {
 // what it saw is remembered, re-tested in turn and forgotten; what it hears is kept in noise records; fire events
 // make its danger. Sight, memory and hearing live in BotSensing.cpp, BotMemory.cpp and BotHearing.cpp.
 //
-// Seams: path search and following (#116) answer "no path"; the path records keep their state for them. The step
-// labels of sensing go to the plans' trace ring once it exists (#107). The moral tables, waypoint
+// Seam: path search and following (#116) answer "no path"; the path records keep their state for them. The moral tables, waypoint
 // lists, behaviours, plans and interpreters are those of AI/PersonalityTableSet.h, AI/WaypointList.h,
 // AI/BotBehaviour.h and AI/AIPlanInterpreter/PlanInterpreter.h.
 class BotMain : public Bot {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -44,6 +45,9 @@ constexpr float c_shellFar[3] = {0.5f, 0.75f, 1.0f};
 constexpr float c_nearestPlane = 0.01f;
 constexpr float c_sightThreshold = 0.8f;
 constexpr uint32_t c_mostRays = 10;
+
+// Sight's steps go to the plans' trace ring, at line 0.
+void trace(const char* label) { writeBreadcrumb(label, 0); }
 
 const ShellView& viewOf(uint32_t mode, uint32_t shell) { return c_viewTable[(mode ? 3 : 0) + shell % 3]; }
 
@@ -129,10 +133,12 @@ void BotMain::sense(double* budget) {
 
     switch (m_sensingPhase) {
         case 0:
+            trace("SSns0");
             gatherCandidates(ownPosition, view, viewDistance);
             if (!withinBudget()) return;
             [[fallthrough]];
         case 1:
+            trace("SSns1");
             std::sort(m_sensingCandidates.begin(), m_sensingCandidates.end(),
                       [](const SensingCandidate& a, const SensingCandidate& b) {
                           return a.distanceSquared < b.distanceSquared;
@@ -141,11 +147,14 @@ void BotMain::sense(double* budget) {
             if (!withinBudget()) return;
             [[fallthrough]];
         case 2: {
+            trace("Sns2");
             const Vec3 eye = view.row(3);
             while (m_nextCandidate < m_sensingCandidates.size() && timer->getWallClock() - start < *budget) {
                 processCandidate(m_sensingCandidates[m_nextCandidate], *own, eye);
+                trace("SnsForEnd2");
                 ++m_nextCandidate;
             }
+            trace("SnsEnd2");
             if (m_nextCandidate >= m_sensingCandidates.size()) m_sensingPhase = 3;
             break;
         }
@@ -242,13 +251,16 @@ void BotMain::processCandidate(const SensingCandidate& candidate, Information& o
         } else {
             environment->pickTargetPoint(aim, local, eye, target);
         }
+        trace("SnsBeginCollide2");
         const bool blocked = environment->isLineBlocked(eye, aim, m_sightExclusion, reduced, c_sightThreshold,
                                                         c_senseLineMode);
         if (drawn) aiDebugRenderer->drawLine(eye, aim, blocked ? c_blockedLineColour : c_clearLineColour, c_senseLineSeconds);
+        trace("SnsEndCollide2");
         if (!blocked) {
             shareSighting(own, candidate.handle, local, bone, info, false);
             return;
         }
+        trace("MoreTests");
     }
 }
 
@@ -270,12 +282,14 @@ void BotMain::shareSighting(Information& own, uint32_t handle, const Vec3& local
         if (bot && !(skipSelf && bot == this)) bot->reportSighting(handle, localPoint, boneIndex, info);
     };
     tell(sensorObject);
+    if (!skipSelf) trace("Sns2Propagate1");
     int32_t walk = 0;
     for (AIObject* part = sensorObject->getFirstPart(walk); part; part = sensorObject->getNextPart(walk)) {
         Information* crew = resolveHandle(part->getInformationHandle(side));
         if (!crew) break;
         tell(crew->getObject());
     }
+    if (!skipSelf) trace("Sns2Propagate2");
 }
 
 void BotMain::updateLookSectors(const Vec3& forward) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/MemoryEntry.h"
@@ -53,14 +54,18 @@ TEST_F(BotSightTest, ACallOutOfTimeAfterGatheringLeavesTheSortingToTheNext) {
     IObject* near = boxed("jeep", Vec3(3, 12, 10), 2);
     env.gatherCost = 1.0;
 
+    const kesk::vd::ai::PlanTraceRing& ring = kesk::vd::ai::planTraceRing;
     sense(bot, 0.5);
     EXPECT_EQ(bot.getSensingPhase(), 1u) << "gathering spent the budget";
     EXPECT_EQ(env.gatherings, 1);
     EXPECT_TRUE(env.lines.empty());
+    EXPECT_STREQ(ring.paths[ring.index], "SSns0") << "the steps go to the trace ring";
+    EXPECT_EQ(ring.lines[ring.index], 0u);
 
     sense(bot, 0.5);
     EXPECT_EQ(env.gatherings, 1) << "the next call sorts what was gathered, without gathering again";
     EXPECT_EQ(bot.getSensingPhase(), 3u);
+    EXPECT_STREQ(ring.paths[ring.index], "SnsEnd2");
     const std::vector<SensingCandidate>& candidates = bot.getSensingCandidates();
     ASSERT_EQ(candidates.size(), 2u);
     EXPECT_EQ(candidates[0].handle, handle(near, 1)) << "nearest first";
