@@ -11,7 +11,9 @@ namespace kesk::vd::ai {
 // tracking point the bot named. The AI main object owns it.
 //
 // Seam: the projectile feed (a launch, each frame's position, a contact) comes with the projectiles and the game
-// server's collision hand-over; until then the tests drive the records through `follow` and `update`.
+// server's collision hand-over; until then the tests drive the records through `follow` and `update`. With it come
+// the fire events the handler makes of a shot passing near or hitting a bot (`AIFireEvent`, handed to the bot with
+// `Bot::addFireEvent` under the shooter's handle); tests make them directly until then.
 class AICollisionHandler {
 public:
     // Bot indexes run below this (the most bots the AI builds); a record beyond it is never kept.

@@ -15,19 +15,29 @@ class IPlayer;
 
 namespace kesk::vd::ai {
 
+class AIFireEvent;
 class AIPlayerRef;
 class BAPDebugger;
 class BAPStatement;
 class BotBehaviour;
 class IBotManager;
+class Information;
 class WaypointList;
 struct BehaviourRecord;
+struct MemoryEntry;
+struct NoiseRecord;
 
 // A bot's level of detail: how much of its work the bot manager schedules. Every per-level setting holds the
 // first three in this order; a bot at `BLLNone` gains no priority and makes no decision.
 enum BotLodLevel : uint32_t { BLLFull = 0, BLLMedium = 1, BLLLight = 2, BLLNone = 3 };
 
 constexpr uint32_t c_botLodLevelCount = 3;
+
+// A fire event a bot holds, under the key it came with (its shooter's handle).
+struct FireEventRef {
+    AIFireEvent* event = nullptr;
+    uint32_t key = 0;
+};
 
 // An order for a bot: one weight per behaviour id (kept by pointer, not copied) and the behaviour it names.
 struct BotOrder {
@@ -39,8 +49,7 @@ struct BotOrder {
 // generators, the collision handler): a game player that the AI drives. `BotMain` (AI/BotMain.h) is its one
 // implementation. Plain and abstract: no reference count.
 //
-// Seams: the memory, danger and hearing accessors and the sighting report come with the senses (#109); the
-// path queries on the current path record and the potential obstacles with path following (#116).
+// Seam: the path queries on the current path record and the potential obstacles come with path following (#116).
 class Bot {
 public:
     virtual ~Bot() = default;
@@ -96,6 +105,18 @@ public:
     virtual void setFireTarget(int32_t handle) = 0;
     virtual int32_t getFireTarget() const = 0;
     virtual float getFireTargetTime() const = 0;
+    // What the bot remembers: the seen objects of other sides and the neutral ones (rebuilt by each memory pass),
+    // the entry of a handle (null when not remembered), the fire events it holds, its danger (in all, for its
+    // own vehicle type, and for its own type from the newest event of each key) and the objects it hears.
+    // `getDangerRecent` is the threat level the pose rules read.
+    virtual const std::vector<MemoryEntry*>& getEnemyEntries() const = 0;
+    virtual MemoryEntry* getMemoryEntry(uint32_t handle) const = 0;
+    virtual const std::vector<MemoryEntry*>& getNeutralEntries() const = 0;
+    virtual const std::vector<FireEventRef>& getFireEvents() const = 0;
+    virtual float getDanger() const = 0;
+    virtual float getDangerOwnType() const = 0;
+    virtual float getDangerRecent() const = 0;
+    virtual const std::vector<NoiseRecord*>& getHeardList() const = 0;
     virtual std::vector<uint32_t>& getSharedList() = 0;
     virtual int32_t getPlayerId() const = 0;
     virtual int32_t getVehicleInputId() const = 0;
@@ -140,6 +161,8 @@ public:
     BotScriptVariableList& getVariables() { return *m_variables; }
     // The record the bot's plan writes its player's inputs into; null for none.
     PlayerInput* getPlayerInput() const { return m_input.get(); }
+    // The bot takes the event, which the collision handler made for it.
+    virtual void addFireEvent(AIFireEvent* event, uint32_t key) = 0;
 
     // The bot's projectile struck a world object: the fire target's, or another one.
     virtual void reportContact(uint32_t projectileId, const orn2::world::IObject* object,
@@ -170,6 +193,10 @@ public:
     virtual uint32_t getChangeTarget() const = 0;
     virtual void markScouting() = 0;
     virtual bool isScouting() const = 0;
+    // The bot (or one of its crew, or another bot's memory) saw the object of `info` at the point of its own frame
+    // and the bone (-1 for none); `handle` is the bot's side's information about it.
+    virtual void reportSighting(uint32_t handle, const orn2::Vec3& localPoint, int32_t boneIndex,
+                                Information* info) = 0;
 
 protected:
     Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}

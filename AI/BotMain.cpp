@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AICollisionHandler.h"
+#include "AI/AIFireEvent.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
@@ -106,6 +107,7 @@ BotMain::BotMain(AIPlayerRef* player, uint32_t botIndex, const float* baseWeight
 }
 
 BotMain::~BotMain() {
+    clearMemory();
     deletePlan();
     if (m_playerRef) m_playerRef->removeFromGame();
 }
@@ -156,6 +158,9 @@ bool BotMain::isOrderTarget(uint32_t handle, const BotBehaviour* behaviour) cons
 }
 
 void BotMain::setWaypointList(WaypointList* list) { m_waypoints.reset(list); }
+
+float BotMain::senseTime() { return aiTimer ? aiTimer->getTime() : 0.0f; }
+double BotMain::senseWallClock() { return aiTimer ? aiTimer->getWallClock() : 0.0; }
 
 // The player and the controlled object
 

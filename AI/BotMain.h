@@ -1,16 +1,22 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIHandleTable.h"
 #include "AI/Bot.h"
+#include "AI/MemoryEntry.h"
+#include "AI/NoiseRecord.h"
+#include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2 {
+class RandomGenerator;
 struct Frustum;
 }
 
@@ -52,13 +58,23 @@ struct ShotFeedback {
     float peakHeight = 0.0f;
 };
 
+// An object gathered by one sensing cycle: its squared distance from the bot and the bot's side's information
+// about it.
+struct SensingCandidate {
+    float distanceSquared;
+    uint32_t handle;
+};
+
 // The bot: the whole state of one bot behind the bot interface. It drives its game player through one input
 // record, runs the plan of the behaviour that bids highest through its vehicle kind's plan interpreter and
 // keeps the weights, orders, targets and shot feedback that statements and behaviours leave with it. All AI
 // times are the AI clock's game time; decision budgets are its wall clock.
 //
-// Seams: sight, memory and hearing (#109) leave their steps empty and their lists empty; path search and
-// following (#116) answer "no path"; the path records keep their state for them. The moral tables, waypoint
+// Its senses: sight looks at one distance shell of its view per cycle, nearest objects first, within its budget;
+// what it saw is remembered, re-tested in turn and forgotten; what it hears is kept in noise records; fire events
+// make its danger. Sight, memory and hearing live in BotSensing.cpp, BotMemory.cpp and BotHearing.cpp.
+//
+// Seam: path search and following (#116) answer "no path"; the path records keep their state for them. The moral tables, waypoint
 // lists, behaviours, plans and interpreters are those of AI/PersonalityTableSet.h, AI/WaypointList.h,
 // AI/BotBehaviour.h and AI/AIPlanInterpreter/PlanInterpreter.h.
 class BotMain : public Bot {
@@ -94,9 +110,8 @@ public:
     uint32_t makeDecision(double* budget) override;
     void emptyHook() override {}
     void addMoral(float delta) override;
-    // Seam: sight and memory come with the senses (#109).
-    void sense(double*) override {}
-    void updateMemory(double*) override {}
+    void sense(double* budget) override;
+    void updateMemory(double* budget) override;
     // Seam: nothing is searched until path search comes (#116): no request, so no failure.
     bool updatePathfinding(double* budget, bool* started, bool* retry) override;
     void resetAfterDeath() override;
@@ -122,6 +137,14 @@ public:
     void setFireTarget(int32_t handle) override;
     int32_t getFireTarget() const override { return m_fireTarget; }
     float getFireTargetTime() const override { return m_fireTargetTime; }
+    const std::vector<MemoryEntry*>& getEnemyEntries() const override { return m_enemyEntries; }
+    MemoryEntry* getMemoryEntry(uint32_t handle) const override;
+    const std::vector<MemoryEntry*>& getNeutralEntries() const override { return m_neutralEntries; }
+    const std::vector<FireEventRef>& getFireEvents() const override { return m_fireEvents; }
+    float getDanger() const override { return m_danger; }
+    float getDangerOwnType() const override { return m_dangerOwnType; }
+    float getDangerRecent() const override { return m_dangerRecent; }
+    const std::vector<NoiseRecord*>& getHeardList() const override { return m_heardList; }
     std::vector<uint32_t>& getSharedList() override { return m_sharedList; }
     int32_t getPlayerId() const override;
     int32_t getVehicleInputId() const override;
@@ -155,8 +178,9 @@ public:
     BAPDebugger* getScriptDebugger() const override { return m_scriptDebugger.get(); }
     void reportContact(uint32_t projectileId, const orn2::world::IObject* object, const orn2::Vec3& point) override;
     void onCollision(uint32_t projectileId, const orn2::Vec3& point) override;
-    // Seam: hearing comes with the senses (#109).
-    void reportNoise(uint32_t) override {}
+    void reportNoise(uint32_t handle) override;
+    void addFireEvent(AIFireEvent* event, uint32_t key) override;
+    void reportSighting(uint32_t handle, const orn2::Vec3& localPoint, int32_t boneIndex, Information* info) override;
     bool hasDied() const override { return m_died; }
     void setDied(bool died) override { m_died = died; }
     void addMoveUrgency(float urgency) override { m_moveUrgencySum += urgency; }
@@ -177,8 +201,8 @@ public:
     void markScouting() override { m_scouting = true; }
     bool isScouting() const override { return m_scouting; }
 
-    // Seam: the times of the shots heard come with the senses (#109): none is known.
-    virtual bool getLastFireTime(uint32_t, float*) { return false; }
+    // The time of the newest recent fire event of the key; false and -1000.0 when there is none.
+    virtual bool getLastFireTime(uint32_t key, float* time);
     // The projectile went away: the handler stops following it for this bot.
     virtual void acknowledgeCollision(uint32_t projectileId);
     // The bot's weapon fired a projectile: *follow says whether the collision handler should follow it; the
@@ -238,9 +262,62 @@ public:
     float getBelowObjectsTime() const { return m_belowObjectsTime; }
     float getVehicleChangeTime() const { return m_vehicleChangeTime; }
     float getLastSensingTime() const { return static_cast<float>(m_lastSensingTime); }
+    uint32_t getSensingPhase() const { return m_sensingPhase; }
+    uint32_t getSensingShell() const { return m_sensingShell; }
+    uint32_t getNextCandidate() const { return m_nextCandidate; }
+    const std::vector<SensingCandidate>& getSensingCandidates() const { return m_sensingCandidates; }
+    const orn2::Frustum& getViewFrustum() const { return *m_viewFrustum; }
+    const orn2::Frustum& getShellFrustum() const { return *m_shellFrustum; }
+    size_t getMemorySize() const { return m_memory.size(); }
+    size_t getNoiseRecordCount() const { return m_noiseList.size(); }
+
+    // One hearing test of the object of `source` (the handle's information).
+    bool canHear(uint32_t handle, Information* source);
+    // One pass over the noise records within *budget; the heard list is rebuilt after it.
+    void updateNoiseMemory(double* budget);
+    // The generator every bot's hearing draws from.
+    static orn2::RandomGenerator& hearingRandom();
 
 private:
+    using MemoryByTime = std::multimap<float, std::unique_ptr<MemoryEntry>>;
+    struct NoiseListEntry {
+        float time;
+        std::unique_ptr<NoiseRecord> record;
+    };
+
     Information* resolveOwn() const;
+    Information* resolveHandle(uint32_t handle) const;
+    // How sight and the memory pass test and show their lines: the last argument of each line test, the colours
+    // of a clear and a blocked line and how long one is shown.
+    static constexpr int32_t c_senseLineMode = 1;
+    static constexpr uint32_t c_clearLineColour = 16711680u;
+    static constexpr uint32_t c_blockedLineColour = 255u;
+    static constexpr float c_senseLineSeconds = 1.0f / 30.0f;
+    // The AI clock's game time and wall clock; 0 without a clock.
+    static float senseTime();
+    static double senseWallClock();
+    // Sensing: one gathering of the current shell, the processing of one candidate, the look sectors.
+    void gatherCandidates(const orn2::Vec3& ownPosition, const orn2::Mat4& view, float viewDistance);
+    void processCandidate(const SensingCandidate& candidate, Information& own, const orn2::Vec3& eye);
+    void updateLookSectors(const orn2::Vec3& forward);
+    // The vehicle left out of the sight test of an exposed soldier, or the exposed driver of a vehicle; null for
+    // none.
+    AIObject* sightCompanionOf(Information& target) const;
+    // Where a soldier without bones is looked at: where its pose puts it (its position for an unknown pose).
+    orn2::Vec3 soldierSightPoint(AIObject* target) const;
+    static orn2::Vec3 toLocal(const orn2::Vec3& world, const AIObject& object);
+    // The sighting goes to the bot of the sensor (the bot's primary object) and to the bots of its parts;
+    // `skipSelf` leaves this bot out.
+    void shareSighting(Information& own, uint32_t handle, const orn2::Vec3& localPoint, int32_t boneIndex,
+                       Information* info, bool skipSelf);
+    // Memory: the re-test of one entry (false: it was forgotten), forgetting, moving an entry to a new time.
+    bool retestEntry(MemoryByTime::iterator at, AIObject* mine, const orn2::Vec3& eye);
+    void forgetEntry(MemoryByTime::iterator at);
+    MemoryByTime::iterator moveEntry(MemoryByTime::iterator at, float time);
+    void rebuildMemoryLists();
+    void updateDanger();
+    void clearMemory();
+    void destroyFireEvent(AIFireEvent* event);
     void setInput(uint32_t id, float value);
     void resetPaths();
     void clearHandlerRecord();
@@ -299,10 +376,27 @@ private:
     std::unique_ptr<orn2::Frustum> m_viewFrustum;
     std::unique_ptr<orn2::Frustum> m_shellFrustum;
     double m_lastSensingTime = -1000000.0;
-    std::vector<uint32_t> m_sensingCandidates;
+    uint32_t m_sensingMode = 0;
+    std::vector<SensingCandidate> m_sensingCandidates;
     uint32_t m_sensingShell = 0;
     uint32_t m_sensingPhase = 0;
     uint32_t m_nextCandidate = 0;
+    // Reused by each gathering and each line test.
+    std::vector<AIObject*> m_gathered;
+    std::vector<AIObject*> m_sightExclusion;
+    std::map<uint32_t, MemoryByTime::iterator> m_memory;
+    MemoryByTime m_memoryByTime;
+    MemoryByTime::iterator m_memoryCursor = m_memoryByTime.end();
+    std::vector<MemoryEntry*> m_enemyEntries;
+    std::vector<MemoryEntry*> m_neutralEntries;
+    std::vector<FireEventRef> m_fireEvents;
+    std::map<uint32_t, AIFireEvent*> m_fireEventsByKey;
+    float m_danger = 0.0f;
+    float m_dangerOwnType = 0.0f;
+    float m_dangerRecent = 0.0f;
+    std::map<uint32_t, uint8_t> m_noiseMemory;
+    std::deque<NoiseListEntry> m_noiseList;
+    std::vector<NoiseRecord*> m_heardList;
     float m_lastShotTime = 0.0f;
     std::unique_ptr<ShotFeedback> m_shotFeedback;
     std::vector<uint32_t> m_sharedList;

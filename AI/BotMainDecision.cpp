@@ -352,7 +352,7 @@ void BotMain::resetAfterDeath() {
     m_orderBehaviour = 255;
     resetBehaviours();
     resetPaths();
-    // Seam: the memory of what was seen and the fire events are emptied here too once the senses exist (#109).
+    clearMemory();
     m_sharedList.clear();
     m_sensingCandidates.clear();
     m_nextCandidate = 0;

@@ -49,10 +49,16 @@ public:
     // ground plane and no higher than it, and that the filter (when given) accepts.
     virtual void getObjectsBelow(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius, int32_t side,
                                  bool units, InformationFilter* filter) = 0;
+    // A point on a target that is not a soldier to aim a sight ray from the eye at, in the world and in the
+    // target's own frame.
+    virtual void pickTargetPoint(orn2::Vec3& world, orn2::Vec3& local, const orn2::Vec3& eye, AIObject* target) = 0;
     // A bone of a soldier target to aim a sight ray at, chosen at random, or the current points of a given bone:
     // false for any target that is not a soldier.
     virtual bool pickSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t& bone) = 0;
     virtual bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) = 0;
 };
+
+// The environment the bots' senses ask: set while the AI's environment exists (a test may put its own in place).
+inline IAIEnvironment* aiEnvironment = nullptr;
 
 }  // namespace kesk::vd::ai

@@ -7,8 +7,10 @@
 #include "AI/AIGeometry.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/Information.h"
+#include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Rend/Frustum.h"
 #include "Engine/World/IObjectManager.h"
@@ -81,10 +83,12 @@ bool groundCuts(const Vec3& from, const Vec3& to) {
 
 VDEnvironment::VDEnvironment() {
     if (!vdEnvironment) vdEnvironment = this;
+    if (!aiEnvironment) aiEnvironment = this;
 }
 
 VDEnvironment::~VDEnvironment() {
     if (vdEnvironment == this) vdEnvironment = nullptr;
+    if (aiEnvironment == this) aiEnvironment = nullptr;
 }
 
 void VDEnvironment::getObjectsInFrustum(std::vector<AIObject*>& out, const orn2::Frustum& frustum,
@@ -112,6 +116,26 @@ bool VDEnvironment::isLineBlocked(const Vec3& from, const Vec3& to, const std::v
     }
     ExcludedOwners excluded(exclude, false);
     return objects->isSegmentBlocked(from, movement, nullptr, &excluded, &mode);
+}
+
+void VDEnvironment::pickTargetPoint(Vec3& world, Vec3& local, const Vec3&, AIObject* target) {
+    world = Vec3();
+    local = Vec3();
+    if (!target) return;
+    orn2::RandomGenerator& random = orn2::globalRandom;
+    Vec3 low, high;
+    AIObjectPhysical* physical = target->getPhysical();
+    const float* box = physical ? physical->getBoundingBox() : nullptr;
+    if (box && (box[3] > box[0] || box[4] > box[1] || box[5] > box[2])) {
+        low = Vec3(box[0], box[1], box[2]);
+        high = Vec3(box[3], box[4], box[5]);
+    } else {
+        const float half = 0.5f * target->getRadius();
+        low = Vec3(-half, -half, -half);
+        high = Vec3(half, half, half);
+    }
+    for (float Vec3::*axis : orn2::c_vec3Axes) local.*axis = low.*axis + random.uniform() * (high.*axis - low.*axis);
+    world = orn2::transformPoint(local, target->getTransform());
 }
 
 void VDEnvironment::getObjectsBelow(std::vector<uint32_t>& out, const Vec3& position, float radius, int32_t side,

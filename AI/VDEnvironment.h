@@ -14,8 +14,7 @@ class Bot;
 // game's damage. The AI main object makes one at its init and owns it. Without a terrain the ground is flat at
 // 0 with no water and no material.
 //
-// Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, a point to aim a
-// sight ray at on a target that is not a soldier, the ground under a bot, the bones of soldiers (from the soldiers'
+// Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot, the bones of soldiers (from the soldiers'
 // skeletons) and the lob trajectories of the AI's aimer.
 class VDEnvironment final : public IAIEnvironment {
 public:
@@ -30,6 +29,9 @@ public:
                        bool reducedDetail, float threshold, int32_t mode) override;
     void getObjectsBelow(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius, int32_t side,
                          bool units, InformationFilter* filter) override;
+    // A point drawn at random (from the global generator) in the target's geometry box, or within half its radius
+    // of its origin when it has no box.
+    void pickTargetPoint(orn2::Vec3& world, orn2::Vec3& local, const orn2::Vec3& eye, AIObject* target) override;
     // No soldier has bones for the AI yet.
     bool pickSoldierBonePoint(orn2::Vec3&, orn2::Vec3&, AIObject*, int32_t&) override { return false; }
     bool getSoldierBonePoint(orn2::Vec3&, orn2::Vec3&, AIObject*, int32_t) override { return false; }

@@ -15,7 +15,12 @@
 #include "AI/AIConsole.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/BehaviourRecord.h"
+#include "AI/BotMain.h"
+#include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "AI/IBotManager.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
@@ -26,6 +31,8 @@
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/NetTestClient.h"
+#include "support/RecordingAIDebugRenderer.h"
+#include "support/SensingWorld.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/ServerProcess.h"
 
@@ -175,9 +182,133 @@ bool checkLevel(kesk::vd::GameServer& game) {
     return check.passed();
 }
 
+// The ground at (x, z), and whether the straight line between two points 1.5 above it stays at least 1 above the
+// ground all the way (open), or dips 3 below it somewhere (a hill between).
+struct Ground {
+    VDEnvironment& env;
+    Vec3 at(float x, float z) const { return Vec3(x, env.getHeight(x, z) + 1.5f, z); }
+    float leastClearance(const Vec3& a, const Vec3& b) const {
+        float least = 1e9f;
+        for (int i = 1; i < 100; ++i) {
+            const Vec3 p = kesk::orn2::add(a, kesk::orn2::scale(kesk::orn2::sub(b, a), float(i) / 100.0f));
+            least = std::min(least, p.y - env.getHeight(p.x, p.z));
+        }
+        return least;
+    }
+};
+
+// A bot's body: a crate of the level's kind set down at the point, of the side, looking along the direction.
+IObject* bodyAt(kesk::vd::GameServer& game, const Vec3& at, int32_t side, const Vec3& toward) {
+    if (!game.spawnObjectAt("crate", at, Vec3())) return nullptr;
+    kesk::orn2::world::objectManager->updateCullers();
+    IObject* found = nullptr;
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (aiObjectOf(object) && kesk::orn2::distance(object->getPosition(), at) < 0.01f) found = object;
+    if (!found) return nullptr;
+    aiObjectOf(found)->setSide(side);
+    Vec3 forward = kesk::orn2::sub(toward, at);
+    forward.y = 0.0f;
+    forward = kesk::orn2::scale(forward, 1.0f / kesk::orn2::length(forward));
+    Mat4 m = Mat4::fromRows(Vec3(forward.z, 0, -forward.x), Vec3(0, 1, 0), forward);
+    m.setRow(3, at);
+    found->setTransform(m);
+    return found;
+}
+
+// Two bots of opposite sides on the level's terrain see each other across open ground, and one loses the other
+// once it stands behind a hill; the lines they test are drawn in the colours of their answers.
+bool checkSight(kesk::vd::GameServer& game) {
+    Checks check;
+    Ground ground{*vdEnvironment};
+    // Along a row of the map: a first point, one 30 on with open ground between, and one farther on in the same
+    // direction with a hill between.
+    Vec3 a, b, c;
+    bool found = false;
+    for (float z = 100; z <= 900 && !found; z += 50)
+        for (float x = 100; x <= 900 && !found; x += 50)
+            for (const Vec3& direction : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)}) {
+                const auto along = [&](float d) { return ground.at(x + d * direction.x, z + d * direction.z); };
+                a = along(0);
+                b = along(30);
+                if (ground.leastClearance(a, b) < 1.0f) continue;
+                for (float d = 60; d <= 400 && !found; d += 10) {
+                    c = along(d);
+                    found = ground.leastClearance(a, c) < -2.0f;
+                }
+                if (found) break;
+            }
+    check.expect(found, "no open ground and hill along a row of the level");
+    if (found)
+        std::cerr << "bots at " << a.x << "/" << a.y << "/" << a.z << " and " << b.x << "/" << b.y << "/" << b.z
+                  << ", the second then behind the hill at " << c.x << "/" << c.y << "/" << c.z << "\n";
+    IObject* seer = found ? bodyAt(game, a, 1, b) : nullptr;
+    IObject* seen = found ? bodyAt(game, b, 2, a) : nullptr;
+    auto* manager = dynamic_cast<BotManager*>(botManager);
+    check.expect(seer && seen && manager, "the bodies or the bot manager are missing");
+    if (!check.passed()) {
+        std::cerr << check.failures();
+        return false;
+    }
+    botsenses::SensingPlayer seerPlayer(100, seer), seenPlayer(101, seen);
+    const auto addBot = [&](botsenses::SensingPlayer& player, IObject* body, uint32_t side) -> BotMain& {
+        auto* ref = new AIPlayerRef(&player);
+        ref->setViewDistance(500.0f);
+        auto* bot = new BotMain(ref, manager->getBotCount(), nullptr, 1.0f, 0, 0.5f, nullptr, nullptr,
+                                new BehaviourRecord, nullptr, side, nullptr, nullptr);
+        bot->setAIHandle(aiObjectOf(body)->getInformationHandle(int32_t(side)));
+        manager->enterBot(std::unique_ptr<Bot>(bot), true);
+        return *bot;
+    };
+    BotMain& seerBot = addBot(seerPlayer, seer, 1);
+    BotMain& seenBot = addBot(seenPlayer, seen, 2);
+    manager->action(0.0);
+    testsupport::RecordingAIDebugRenderer renderer;
+    manager->setShowBotSense(true);
+    const auto senses = [&](int calls) {
+        for (int i = 0; i < calls; ++i)
+            for (BotMain* bot : {&seerBot, &seenBot}) {
+                double budget = 1.0;
+                bot->sense(&budget);
+                budget = 1.0;
+                bot->updateMemory(&budget);
+            }
+    };
+    senses(3);
+    const uint32_t seenHandle = aiObjectOf(seen)->getInformationHandle(1);
+    const uint32_t seerHandle = aiObjectOf(seer)->getInformationHandle(2);
+    check.expect(seerBot.getMemoryEntry(seenHandle) && !seerBot.getMemoryEntry(seenHandle)->lost,
+                 "across open ground the first bot does not see the second");
+    check.expect(seenBot.getMemoryEntry(seerHandle) != nullptr, "the second bot does not see the first");
+    check.expect(seerBot.getEnemyEntries().size() == 1, "the first bot's enemies: " +
+                                                            std::to_string(seerBot.getEnemyEntries().size()));
+    const auto drawn = [&](uint32_t colour) {
+        return std::count_if(renderer.lines.begin(), renderer.lines.end(),
+                             [&](const testsupport::RecordingAIDebugRenderer::Line& line) {
+                                 return line.colour == colour && line.seconds == 1.0f / 30.0f;
+                             });
+    };
+    check.expect(drawn(16711680u) > 0, "no clear line drawn");
+
+    // The second goes behind the hill.
+    renderer.lines.clear();
+    Mat4 behind = seen->getTransform();
+    behind.setRow(3, c);
+    seen->setTransform(behind);
+    senses(2);
+    const kesk::vd::ai::MemoryEntry* entry = seerBot.getMemoryEntry(seenHandle);
+    check.expect(entry && entry->lost, "behind the hill the second bot is not lost to the first");
+    check.expect(drawn(255u) > 0, "no blocked line drawn");
+    check.expect(drawn(16711680u) == 0, "a clear line drawn through the hill");
+    manager->setShowBotSense(false);
+    manager->reset();
+
+    if (!check.passed()) std::cerr << check.failures();
+    return check.passed();
+}
+
 // Runs in a process of its own: the set-up takes the process's globals for itself. Ends the process, 0 when every
 // check held.
-[[noreturn]] void hostAndCheck() {
+[[noreturn]] void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
     int code = 2;
     {
         vdtest::Installation install;
@@ -201,7 +332,7 @@ bool checkLevel(kesk::vd::GameServer& game) {
                 !vdEnvironment)
                 std::cerr << "the level did not load with the AI\n";
             else
-                code = checkLevel(*setup->getGameServer()) ? 0 : 1;
+                code = checks(*setup->getGameServer()) ? 0 : 1;
         }
         setup.reset();
         if (kesk::orn2::world::simpleObjectGame == &levelKind) kesk::orn2::world::simpleObjectGame = nullptr;
@@ -214,7 +345,12 @@ bool checkLevel(kesk::vd::GameServer& game) {
 
 TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostAndCheck(), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+    EXPECT_EXIT(hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAHill) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostAndCheck(&checkSight), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIFireEvent.h"
 #include "AI/AIHandleTable.h"
 #include "AI/Bot.h"
 
@@ -72,10 +73,24 @@ public:
     void setChangeTarget(uint32_t) override {}
     void markScouting() override {}
     bool isScouting() const override { return false; }
+    // Remembers nothing, fears nothing, hears nothing; a fire event handed over goes back to its pool.
+    const std::vector<kesk::vd::ai::MemoryEntry*>& getEnemyEntries() const override { return m_noEntries; }
+    kesk::vd::ai::MemoryEntry* getMemoryEntry(uint32_t) const override { return nullptr; }
+    const std::vector<kesk::vd::ai::MemoryEntry*>& getNeutralEntries() const override { return m_noEntries; }
+    const std::vector<kesk::vd::ai::FireEventRef>& getFireEvents() const override { return m_noFireEvents; }
+    float getDanger() const override { return 0.0f; }
+    float getDangerOwnType() const override { return 0.0f; }
+    float getDangerRecent() const override { return 0.0f; }
+    const std::vector<kesk::vd::ai::NoiseRecord*>& getHeardList() const override { return m_noNoises; }
+    void addFireEvent(kesk::vd::ai::AIFireEvent* event, uint32_t) override { delete event; }
+    void reportSighting(uint32_t, const Vec3&, int32_t, kesk::vd::ai::Information*) override {}
 
 private:
     std::vector<uint32_t> m_none;
     std::vector<uint32_t> m_shared;
+    std::vector<kesk::vd::ai::MemoryEntry*> m_noEntries;
+    std::vector<kesk::vd::ai::FireEventRef> m_noFireEvents;
+    std::vector<kesk::vd::ai::NoiseRecord*> m_noNoises;
 };
 
 }  // namespace testsupport

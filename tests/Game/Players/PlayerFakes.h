@@ -31,6 +31,7 @@ public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
     IBase* queryInterface(uint32_t iid) override {
+        if (iid == IID_IObject && view) return interfaceOf<IObject>(view);
         return iid == IID_IBase || iid == IID_ICameraObject ? this : nullptr;
     }
     bool updateCamera(float, Mat4&) override { return false; }
@@ -60,6 +61,8 @@ public:
     bool hudOffset = false;
     bool toggleMouseLook = false;
     int32_t viewModeSets = 0;
+    // The world object the camera is, when it is one (null: none).
+    IObject* view = nullptr;
 };
 
 // The networkable of a controlled part: only its controlling player matters here.

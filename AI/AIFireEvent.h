@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "AI/AIPool.h"
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::vd::ai {
+
+// A shot that passed or hit near a bot, as the collision handler hands it to the bot (`Bot::addFireEvent`): how
+// dangerous it was to each vehicle type, the segment it flew along, when it came and how fast its danger fades.
+// The bot that takes it owns it and gives it back to the pool.
+//
+// Seam: the collision handler makes these from the projectiles it follows (a projectile passing or hitting) once
+// the projectile feed reaches it (#86); until then tests make them.
+class AIFireEvent final : public AIPooled<AIFireEvent, 30> {
+public:
+    // Every event keeps at least this many values, one per vehicle type; those not given are 0.
+    static constexpr uint32_t c_leastValueCount = 6;
+
+    // The values are copied. A failed allocation is reported as fatal.
+    AIFireEvent(const orn2::Vec3& start, const orn2::Vec3& end, const float* values, uint32_t valueCount, bool flag,
+                float time, float decayRate);
+    ~AIFireEvent();
+    AIFireEvent(const AIFireEvent&) = delete;
+    AIFireEvent& operator=(const AIFireEvent&) = delete;
+
+    // Null, with the allocation failure reported, when the pool is out of blocks.
+    static AIFireEvent* create(const orn2::Vec3& start, const orn2::Vec3& end, const float* values,
+                               uint32_t valueCount, bool flag, float time, float decayRate);
+
+    // 0 for a type beyond the values.
+    float getValue(uint32_t type) const { return type < m_valueCount ? m_values[type] : 0.0f; }
+    uint32_t getValueCount() const { return m_valueCount; }
+
+    // Set: the event counts ten times in a bot's danger.
+    uint8_t m_flag;
+    orn2::Vec3 m_start;
+    orn2::Vec3 m_end;
+    // AI game time.
+    float m_time;
+    float m_decayRate;
+
+private:
+    float* m_values;
+    uint32_t m_valueCount;
+};
+
+}  // namespace kesk::vd::ai
