@@ -20,6 +20,7 @@ class BAPDebugger;
 class BAPStatement;
 class BotBehaviour;
 class IBotManager;
+class PlanInterpreter;
 class WaypointList;
 struct BehaviourRecord;
 
@@ -170,6 +171,9 @@ public:
     virtual uint32_t getChangeTarget() const = 0;
     virtual void markScouting() = 0;
     virtual bool isScouting() const = 0;
+    // The interpreter of the bot's current vehicle, through which composite statements step their children;
+    // none for a bot that has no vehicle kind yet.
+    virtual PlanInterpreter* getInterpreter() const { return nullptr; }
 
 protected:
     Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}

@@ -185,7 +185,7 @@ public:
     // point it measures against is answered.
     virtual const orn2::Vec3* reportShot(bool* follow, uint32_t projectileId, const orn2::Vec3& launchPoint);
 
-    PlanInterpreter* getInterpreter() const { return m_interpreter; }
+    PlanInterpreter* getInterpreter() const override { return m_interpreter; }
     void setInterpreter(PlanInterpreter* interpreter) { m_interpreter = interpreter; }
     UrgencyMerger* getUrgencyMerger() const { return m_urgencyMerger; }
     UrgencyGenerator** getUrgencyChildren() const { return m_urgencyChildren; }

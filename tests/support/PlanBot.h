@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
+#include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "support/NeutralBot.h"
@@ -56,7 +58,14 @@ public:
     kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return nullptr; }
     int32_t getPlayerId() const override { return -1; }
     std::string getName() const override { return "planBot"; }
-    uint32_t getChangeTarget() const override { return kesk::vd::ai::c_noHandle; }
+    uint32_t getChangeTarget() const override { return changeTarget; }
+    void setChangeTarget(uint32_t value) override { changeTarget = value; }
+    void markScouting() override { scouting = true; }
+    bool isScouting() const override { return scouting; }
+    bool isTurnLocked() const override { return turnLocked; }
+    void setTurnLock(bool locked) override { turnLocked = locked; }
+    void requestPose(uint32_t pose) override { poses.push_back(pose); }
+    kesk::vd::ai::PlanInterpreter* getInterpreter() const override { return interpreter; }
     void onAddressed(kesk::orn2::world::IPlayer*, kesk::vd::ai::IBotManager*) override {}
     int32_t getFireTarget() const override { return fireTarget; }
     float getFireTargetTime() const override { return fireTargetTime; }
@@ -79,6 +88,12 @@ public:
     float fireTargetTime = 0.0f;
     uint32_t index = 0;
     int cannotActAsks = 0;
+    // What the plan's interrupt controls and pose statements set.
+    uint32_t changeTarget = kesk::vd::ai::c_noHandle;
+    bool scouting = false;
+    bool turnLocked = false;
+    std::vector<uint32_t> poses;
+    kesk::vd::ai::PlanInterpreter* interpreter = nullptr;
 
 private:
     std::unique_ptr<kesk::vd::ai::BAPDebugger> m_debugger;
