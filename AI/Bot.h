@@ -174,6 +174,15 @@ public:
     // The interpreter of the bot's current vehicle, through which composite statements step their children;
     // none for a bot that has no vehicle kind yet.
     virtual PlanInterpreter* getInterpreter() const { return nullptr; }
+    // The scout behaviour's urgency multiplier; a sense statement sets it to 0 when the bot has seen enough.
+    virtual void setScoutFactor(float) {}
+    // The bot refreshes what it knows of its vehicle at its next update.
+    virtual void requestVehicleCheck() {}
+    // Adds to the notification count of the bot's sensing record of the object; false when it senses none.
+    // Seam: the sensing records come with the senses (#109); until then the bot senses nothing.
+    virtual bool addSensedNotification(uint32_t /*handle*/, int32_t /*amount*/) { return false; }
+    // How threatened the bot is, from its recent danger. Seam: the danger comes with the senses (#109): 0.
+    virtual float getThreatLevel() const { return 0.0f; }
 
 protected:
     Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}

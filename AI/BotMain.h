@@ -194,7 +194,7 @@ public:
     BotBehaviour* getCurrentBehaviour() const;
     BotBehaviour* getBehaviour(uint32_t id) const { return id < s_behaviourCount ? m_behaviours[id] : nullptr; }
     const std::vector<std::vector<uint16_t>>& getBehaviourGroups() const { return m_behaviourGroups; }
-    void requestVehicleCheck() { m_vehicleCheckRequested = true; }
+    void requestVehicleCheck() override { m_vehicleCheckRequested = true; }
     bool isVehicleCheckRequested() const { return m_vehicleCheckRequested; }
     bool isDefaultPlanActive() const { return m_defaultPlanActive; }
     // Clears the steering, look and button groups of inputs, each where the mask allows.
@@ -204,7 +204,7 @@ public:
     void setPrecisionTime(float time) { m_precisionTime = time; }
     float getPrecisionTime() const { return m_precisionTime; }
     float getScoutFactor() const { return m_scoutFactor; }
-    void setScoutFactor(float factor) { m_scoutFactor = factor; }
+    void setScoutFactor(float factor) override { m_scoutFactor = factor; }
     void recomputeWeights();
     void setBehaviour(BotBehaviour* behaviour, int32_t id);
     void resetBehaviours();

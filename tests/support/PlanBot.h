@@ -66,6 +66,14 @@ public:
     void setTurnLock(bool locked) override { turnLocked = locked; }
     void requestPose(uint32_t pose) override { poses.push_back(pose); }
     kesk::vd::ai::PlanInterpreter* getInterpreter() const override { return interpreter; }
+    void setScoutFactor(float factor) override { scoutFactor = factor; }
+    float getThreatLevel() const override { return threat; }
+    void requestVehicleCheck() override { vehicleCheckRequested = true; }
+    bool addSensedNotification(uint32_t sensed, int32_t amount) override {
+        if (sensed != sensedHandle) return false;
+        notifications += amount;
+        return true;
+    }
     void onAddressed(kesk::orn2::world::IPlayer*, kesk::vd::ai::IBotManager*) override {}
     int32_t getFireTarget() const override { return fireTarget; }
     float getFireTargetTime() const override { return fireTargetTime; }
@@ -94,6 +102,12 @@ public:
     bool turnLocked = false;
     std::vector<uint32_t> poses;
     kesk::vd::ai::PlanInterpreter* interpreter = nullptr;
+    float scoutFactor = 1.0f;
+    float threat = 0.0f;
+    bool vehicleCheckRequested = false;
+    // The one object the bot senses, and what notifications added to its record.
+    uint32_t sensedHandle = kesk::vd::ai::c_noHandle;
+    int32_t notifications = 0;
 
 private:
     std::unique_ptr<kesk::vd::ai::BAPDebugger> m_debugger;
