@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPRun.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
@@ -16,10 +17,6 @@ namespace {
 constexpr float c_deepWater = 0.4f;
 constexpr float c_defaultInterval = 5.0f;
 constexpr float c_defaultThreatBase = 2.0f;
-
-void adopt(BAPCondition* condition, const void* parent) {
-    if (condition) condition->setParent(parent);
-}
 
 }  // namespace
 }  // namespace bapasoldierpose
@@ -63,8 +60,8 @@ BAPASoldierPose::BAPASoldierPose(int32_t pose, BAPCondition* requestCondition, B
                                bapasoldierpose::c_defaultInterval),
       m_requestCondition(requestCondition),
       m_finishCondition(finishCondition) {
-    bapasoldierpose::adopt(m_requestCondition, this);
-    bapasoldierpose::adopt(m_finishCondition, this);
+    adoptCondition(m_requestCondition, this);
+    adoptCondition(m_finishCondition, this);
 }
 
 BAPASoldierPose::BAPASoldierPose(int32_t normalPose, int32_t threatPose, int32_t threatBase, int32_t areaPose,
@@ -75,8 +72,8 @@ BAPASoldierPose::BAPASoldierPose(int32_t normalPose, int32_t threatPose, int32_t
                                bapasoldierpose::c_defaultInterval),
       m_requestCondition(requestCondition),
       m_finishCondition(finishCondition) {
-    bapasoldierpose::adopt(m_requestCondition, this);
-    bapasoldierpose::adopt(m_finishCondition, this);
+    adoptCondition(m_requestCondition, this);
+    adoptCondition(m_finishCondition, this);
 }
 
 BAPASoldierPose::~BAPASoldierPose() {

@@ -1,6 +1,7 @@
 #include "AI/AIBotActionPlan/BAPBookkeeping.h"
 
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPRun.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -10,19 +11,9 @@
 
 namespace kesk::vd::ai {
 
-namespace bapbookkeeping {
-namespace {
-
-void adopt(BAPCondition* condition, const void* parent) {
-    if (condition) condition->setParent(parent);
-}
-
-}  // namespace
-}  // namespace bapbookkeeping
-
 BAPAIdle::BAPAIdle(BAPCondition* condition, uint32_t maskLow, uint32_t maskHigh, int32_t behaviourId)
     : BAPAction(maskLow, maskHigh, behaviourId), m_condition(condition) {
-    bapbookkeeping::adopt(m_condition, this);
+    adoptCondition(m_condition, this);
 }
 
 BAPAIdle::~BAPAIdle() { delete m_condition; }
@@ -76,8 +67,8 @@ bool BAPAPhysicsEnable::execute(Bot* bot, bool* ok, bool* finished) {
 
 BAPASense::BAPASense(BAPCondition* senseCondition, BAPCondition* stopCondition, int32_t behaviourId)
     : BAPAction(0, 0, behaviourId), m_senseCondition(senseCondition), m_stopCondition(stopCondition) {
-    bapbookkeeping::adopt(m_senseCondition, this);
-    bapbookkeeping::adopt(m_stopCondition, this);
+    adoptCondition(m_senseCondition, this);
+    adoptCondition(m_stopCondition, this);
 }
 
 BAPASense::~BAPASense() {

@@ -9,10 +9,6 @@ namespace kesk::vd::ai {
 namespace bapflowcontrol {
 namespace {
 
-void adoptCondition(BAPCondition* condition, const void* parent) {
-    if (condition) condition->setParent(parent);
-}
-
 void adoptBlock(BAPStatement* block, const void* owner) {
     if (block) block->setOwner(owner);
 }
@@ -24,7 +20,7 @@ uint64_t maskOf(const BAPStatement* block) { return block ? block->getResourceMa
 
 BAPFlowCEnd::BAPFlowCEnd(int32_t behaviourId, int32_t mode, BAPCondition* condition)
     : BAPFlowControl(0, 0, behaviourId), m_condition(condition), m_mode(mode) {
-    bapflowcontrol::adoptCondition(m_condition, this);
+    adoptCondition(m_condition, this);
 }
 
 BAPFlowCEnd::~BAPFlowCEnd() { delete m_condition; }
@@ -62,7 +58,7 @@ BAPFlowCIf::BAPFlowCIf(BAPCondition* condition, BAPStatement* thenBlock, BAPStat
       m_then(thenBlock),
       m_else(elseBlock),
       m_retest(retest) {
-    bapflowcontrol::adoptCondition(m_condition, this);
+    adoptCondition(m_condition, this);
     bapflowcontrol::adoptBlock(m_then, this);
     bapflowcontrol::adoptBlock(m_else, this);
 }
@@ -105,7 +101,7 @@ void BAPFlowCIf::describe(int32_t, std::string& out) const {
 
 BAPFlowCWait::BAPFlowCWait(BAPCondition* condition, int32_t behaviourId)
     : BAPFlowControl(0, 0, behaviourId), m_condition(condition) {
-    bapflowcontrol::adoptCondition(m_condition, this);
+    adoptCondition(m_condition, this);
 }
 
 BAPFlowCWait::~BAPFlowCWait() { delete m_condition; }
@@ -122,7 +118,7 @@ BAPFlowCWhile::BAPFlowCWhile(BAPCondition* condition, BAPStatement* body, int32_
 
 BAPFlowCWhile::BAPFlowCWhile(BAPCondition* condition, BAPStatement* body, bool testAfterPass, int32_t behaviourId)
     : BAPFlowControl(0, 0, behaviourId), m_condition(condition), m_body(body), m_testAfterPass(testAfterPass) {
-    bapflowcontrol::adoptCondition(m_condition, this);
+    adoptCondition(m_condition, this);
     bapflowcontrol::adoptBlock(m_body, this);
 }
 

@@ -11,6 +11,8 @@ class BAPVariable final : public BotScriptVariable {
 public:
     explicit BAPVariable(BotScriptVariableList* ownerList, T initial = T{}) : value(initial), m_ownerList(ownerList) {}
 
+    BotScriptVariableList* getOwnerList() const { return m_ownerList; }
+
     T value;
 
 private:
