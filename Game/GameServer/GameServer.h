@@ -19,6 +19,7 @@
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
+#include "Game/GameServer/PickupRules.h"
 #include "Game/GameServer/PlayerSpawner.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
@@ -118,9 +119,15 @@ public:
 
     // Operations on single players.
     //
-    // A soldier's request for another kit of its team; anything else, or a kit the level has no template for,
-    // is refused.
+    // A soldier's request for another kit of its team: a new kit is made and handed over, and the old one goes.
+    // Anything else, a kit the level has no template for, or one that cannot be made, is refused.
     void changePlayerKit(orn2::world::IPlayer* player, uint8_t kitType);
+    // Items changing holder: flags and kits are logged and told to the admitted clients (PickupRules).
+    void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    // The nearest kit lying within the radius; null for none.
+    static orn2::world::IObject* findNearestKit(const orn2::Vec3& position, float radius);
+    PickupRules& getPickupRules() { return m_pickups; }
     // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
     // go down again. Once per kill.
     void forgiveTeamKill(int32_t victimId);
@@ -905,6 +912,8 @@ private:
 
     // Puts players into the round at their spawn groups.
     PlayerSpawner m_spawner{*this};
+    // Flags and kits changing holder.
+    PickupRules m_pickups{*this};
     // A pass every third tick; it runs on across rounds.
     uint32_t m_spawnPassCounter = 0;
     // One buffer fills while the other is applied, so damage dealt while applying waits for the next tick.

@@ -37,6 +37,16 @@ float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiv
 // The simulation runs 30 ticks a second.
 double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
 
+void SimpleObjectView::handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player,
+                                    orn2::world::IObject* carrier) {
+    m_server.handlePickup(item, player, carrier);
+}
+
+void SimpleObjectView::handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player,
+                                  orn2::world::IObject* carrier) {
+    m_server.handleDrop(item, player, carrier);
+}
+
 const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &m_server.getKitTemplates(); }
 
 }  // namespace kesk::vd

@@ -10,8 +10,8 @@ namespace kesk::vd {
 class GameServer;
 
 // What the world's simple objects ask of the game server: whether the level has bots, taking an object out of the
-// game, seating a player in or out of what it controls, and the round goals' score events, round status and
-// objective time. It answers them while it lives.
+// game, seating a player in or out of what it controls, items changing hands, and the round goals' score events,
+// round status and objective time. It answers them while it lives.
 //
 // Seam: the game's collision rules for contacts and projectile hits come with the hits work; until then a contact
 // reaches no rule here, as without a holder.
@@ -39,6 +39,8 @@ public:
     float getObjectiveTicketFactor() override;
     double getGameTime() override;
     const std::map<int32_t, std::string>* getKitTable() override;
+    void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
 
 private:
     GameServer& m_server;
