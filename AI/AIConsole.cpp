@@ -3,6 +3,7 @@
 #include <new>
 
 #include "AI/AIMain.h"
+#include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
@@ -25,6 +26,8 @@ AIConsole::AIConsole() {
     aiConsole = this;
     registerEntry("BAPSTTrigger", std::make_unique<EntryTrigger>());
     registerEntry("BAPSTTriggerContinously", std::make_unique<EntryTriggerContinously>());
+    registerEntry("BAPSTSense", std::make_unique<EntrySense>());
+    registerEntry("BAPSTSoldierPose", std::make_unique<EntrySoldierPose>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

@@ -22,6 +22,7 @@ class BAPStatement;
 class BotBehaviour;
 class IBotManager;
 class Information;
+class PlanInterpreter;
 class WaypointList;
 struct BehaviourRecord;
 struct MemoryEntry;
@@ -197,6 +198,16 @@ public:
     // and the bone (-1 for none); `handle` is the bot's side's information about it.
     virtual void reportSighting(uint32_t handle, const orn2::Vec3& localPoint, int32_t boneIndex,
                                 Information* info) = 0;
+    // The interpreter of the bot's current vehicle, through which composite statements step their children;
+    // none for a bot that has no vehicle kind yet.
+    virtual PlanInterpreter* getInterpreter() const { return nullptr; }
+    // The scout behaviour's urgency multiplier; a sense statement sets it to 0 when the bot has seen enough.
+    virtual void setScoutFactor(float) {}
+    // The bot refreshes what it knows of its vehicle at its next update.
+    virtual void requestVehicleCheck() {}
+    // Adds to the notification count of the bot's sensing record of the object; false when it senses none.
+    // Seam: the memory keeps no notification counts yet, so no bot takes one.
+    virtual bool addSensedNotification(uint32_t /*handle*/, int32_t /*amount*/) { return false; }
 
 protected:
     Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}

@@ -209,7 +209,7 @@ public:
     // point it measures against is answered.
     virtual const orn2::Vec3* reportShot(bool* follow, uint32_t projectileId, const orn2::Vec3& launchPoint);
 
-    PlanInterpreter* getInterpreter() const { return m_interpreter; }
+    PlanInterpreter* getInterpreter() const override { return m_interpreter; }
     void setInterpreter(PlanInterpreter* interpreter) { m_interpreter = interpreter; }
     UrgencyMerger* getUrgencyMerger() const { return m_urgencyMerger; }
     UrgencyGenerator** getUrgencyChildren() const { return m_urgencyChildren; }
@@ -218,7 +218,7 @@ public:
     BotBehaviour* getCurrentBehaviour() const;
     BotBehaviour* getBehaviour(uint32_t id) const { return id < s_behaviourCount ? m_behaviours[id] : nullptr; }
     const std::vector<std::vector<uint16_t>>& getBehaviourGroups() const { return m_behaviourGroups; }
-    void requestVehicleCheck() { m_vehicleCheckRequested = true; }
+    void requestVehicleCheck() override { m_vehicleCheckRequested = true; }
     bool isVehicleCheckRequested() const { return m_vehicleCheckRequested; }
     bool isDefaultPlanActive() const { return m_defaultPlanActive; }
     // Clears the steering, look and button groups of inputs, each where the mask allows.
@@ -228,7 +228,7 @@ public:
     void setPrecisionTime(float time) { m_precisionTime = time; }
     float getPrecisionTime() const { return m_precisionTime; }
     float getScoutFactor() const { return m_scoutFactor; }
-    void setScoutFactor(float factor) { m_scoutFactor = factor; }
+    void setScoutFactor(float factor) override { m_scoutFactor = factor; }
     void recomputeWeights();
     void setBehaviour(BotBehaviour* behaviour, int32_t id);
     void resetBehaviours();

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
+#include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "support/NeutralBot.h"
@@ -56,7 +58,22 @@ public:
     kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return nullptr; }
     int32_t getPlayerId() const override { return -1; }
     std::string getName() const override { return "planBot"; }
-    uint32_t getChangeTarget() const override { return kesk::vd::ai::c_noHandle; }
+    uint32_t getChangeTarget() const override { return changeTarget; }
+    void setChangeTarget(uint32_t value) override { changeTarget = value; }
+    void markScouting() override { scouting = true; }
+    bool isScouting() const override { return scouting; }
+    bool isTurnLocked() const override { return turnLocked; }
+    void setTurnLock(bool locked) override { turnLocked = locked; }
+    void requestPose(uint32_t pose) override { poses.push_back(pose); }
+    kesk::vd::ai::PlanInterpreter* getInterpreter() const override { return interpreter; }
+    void setScoutFactor(float factor) override { scoutFactor = factor; }
+    float getDangerRecent() const override { return threat; }
+    void requestVehicleCheck() override { vehicleCheckRequested = true; }
+    bool addSensedNotification(uint32_t sensed, int32_t amount) override {
+        if (sensed != sensedHandle) return false;
+        notifications += amount;
+        return true;
+    }
     void onAddressed(kesk::orn2::world::IPlayer*, kesk::vd::ai::IBotManager*) override {}
     int32_t getFireTarget() const override { return fireTarget; }
     float getFireTargetTime() const override { return fireTargetTime; }
@@ -79,6 +96,18 @@ public:
     float fireTargetTime = 0.0f;
     uint32_t index = 0;
     int cannotActAsks = 0;
+    // What the plan's interrupt controls and pose statements set.
+    uint32_t changeTarget = kesk::vd::ai::c_noHandle;
+    bool scouting = false;
+    bool turnLocked = false;
+    std::vector<uint32_t> poses;
+    kesk::vd::ai::PlanInterpreter* interpreter = nullptr;
+    float scoutFactor = 1.0f;
+    float threat = 0.0f;
+    bool vehicleCheckRequested = false;
+    // The one object the bot senses, and what notifications added to its record.
+    uint32_t sensedHandle = kesk::vd::ai::c_noHandle;
+    int32_t notifications = 0;
 
 private:
     std::unique_ptr<kesk::vd::ai::BAPDebugger> m_debugger;
