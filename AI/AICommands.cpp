@@ -123,6 +123,8 @@ ConsoleMethod<&AIConsole::listBehaviourModifiers> s_listBehaviourModifiers(list,
 ConsoleMethod<&AIConsole::createUCConstant> s_createUCConstant(list, "createUCConstant", &console);
 ConsoleMethod<&AIConsole::createUCLinear> s_createUCLinear(list, "createUCLinear", &console);
 ConsoleMethod<&AIConsole::createUCXInverse> s_createUCXInverse(list, "createUCXInverse", &console);
+ConsoleMethod<&AIConsole::setStandardPersonality> s_setStandardPersonality(list, "setStandardPersonality", &console);
+ConsoleMethod<&AIConsole::setStandardMoralAdmin> s_setStandardMoralAdmin(list, "setStandardMoralAdmin", &console);
 ConsoleMethod<&W::setNSides> s_setNSides(list, "setNSides", &modifier);
 ConsoleMethod<&R::getNSides> s_getNSides(list, "getNSides", &settings);
 ConsoleMethod<&W::setBotSkill> s_setBotSkill(list, "setBotSkill", &modifier);

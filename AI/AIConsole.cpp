@@ -11,6 +11,7 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
 #include "AI/IAISettings.h"
+#include "AI/PersonalityTableSet.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -182,6 +183,32 @@ void AIConsole::createUCXInverse(const std::string& name, float a, float b, floa
 float* AIConsole::findBehaviourModifiers(const std::string& name) {
     auto found = m_modifierSets.find(name);
     return found == m_modifierSets.end() ? nullptr : found->second.data();
+}
+
+PersonalityTableSet* AIConsole::getPersonalityTableSet(const std::string& name) {
+    auto found = m_personalityTableSets.find(name);
+    if (found != m_personalityTableSets.end()) return found->second.get();
+    const int32_t count = aiconsole::behaviourCount();
+    if (name != "default" || count == -1) return nullptr;
+    return (m_personalityTableSets[name] = PersonalityTableSet::makeDefault(count)).get();
+}
+
+void AIConsole::setStandardPersonality(const std::string& modifierSet, int32_t side) {
+    const float* set = findBehaviourModifiers(modifierSet);
+    if (set && (side == 1 || side == 2)) m_standardPersonality[side - 1] = set;
+}
+
+void AIConsole::setStandardMoralAdmin(const std::string& tableSet, int32_t side) {
+    if (side != 1 && side != 2) return;
+    if (PersonalityTableSet* set = getPersonalityTableSet(tableSet)) m_standardMoralAdmin[side - 1] = set;
+}
+
+const float* AIConsole::getStandardPersonality(int32_t side) const {
+    return side == 1 || side == 2 ? m_standardPersonality[side - 1] : nullptr;
+}
+
+PersonalityTableSet* AIConsole::getStandardMoralAdmin(int32_t side) const {
+    return side == 1 || side == 2 ? m_standardMoralAdmin[side - 1] : nullptr;
 }
 
 void AIConsole::init(int32_t argument) {

@@ -9,6 +9,7 @@ namespace kesk::vd::ai {
 
 class AIMain;
 class BAPEntry;
+class PersonalityTableSet;
 enum BAPStatementType : uint32_t;
 enum BotLodLevel : uint32_t;
 
@@ -23,8 +24,10 @@ enum BotLodLevel : uint32_t;
 // It keeps the named behaviour modifier sets (one float per behaviour id, at most one active) for its whole
 // life: behaviours and the bots' basic weights point into them.
 //
-// Later work adds the registries the AI scripts fill: the personality table sets, the bot commands and the
-// path-finding commands it forwards.
+// It also keeps the personality table sets by name (the bots point to them) and each side's standard
+// personality and moral admin, from which the bots added for the players of sides 1 and 2 start.
+//
+// Later work adds the bot commands and the path-finding commands it forwards.
 class AIConsole {
 public:
     AIConsole();
@@ -77,6 +80,16 @@ public:
     // Null for none.
     float* findBehaviourModifiers(const std::string& name);
 
+    // The named set; "default" is made on first use (one band 0.0 to 1.0, every behaviour 1.0, orders on) once
+    // the behaviour count is set. Null for none.
+    PersonalityTableSet* getPersonalityTableSet(const std::string& name);
+    // For sides 1 and 2; an unknown name or another side changes nothing.
+    void setStandardPersonality(const std::string& modifierSet, int32_t side);
+    void setStandardMoralAdmin(const std::string& tableSet, int32_t side);
+    // Null for none, and for a side other than 1 or 2.
+    const float* getStandardPersonality(int32_t side) const;
+    PersonalityTableSet* getStandardMoralAdmin(int32_t side) const;
+
 private:
     float* activeModifierAt(const std::string& behaviour) const;
     void registerEntry(const char* name, std::unique_ptr<BAPEntry> entry);
@@ -87,6 +100,10 @@ private:
     // Null for none.
     std::map<std::string, std::vector<float>>::value_type* m_activeModifiers = nullptr;
     bool m_gaveBasicWeights = false;
+    std::map<std::string, std::unique_ptr<PersonalityTableSet>> m_personalityTableSets;
+    // Index 0 for side 1.
+    const float* m_standardPersonality[2] = {};
+    PersonalityTableSet* m_standardMoralAdmin[2] = {};
 };
 
 // Set while the AI console exists.

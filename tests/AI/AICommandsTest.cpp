@@ -423,6 +423,21 @@ TEST_F(AICommandsTest, BehaviourNamesAndModifierSetsThroughTheConsole) {
     ask("aiSettings.setBasicBotWeights Agg");
     ASSERT_NE(vd::ai::BotMain::getBasicWeights(), nullptr);
     EXPECT_EQ(vd::ai::BotMain::getBasicWeights()[5], 0.5f);
+
+    // Each side's standard personality and moral admin; "default" is made on first use, other names are unknown.
+    vd::ai::AIConsole& console = *vd::ai::aiConsole;
+    for (const char* line : {"aiSettings.setStandardPersonality Agg 1", "aiSettings.setStandardPersonality Calm 3",
+                             "aiSettings.setStandardPersonality Nope 2", "aiSettings.setStandardMoralAdmin default 2",
+                             "aiSettings.setStandardMoralAdmin brave 1", "aiSettings.setStandardMoralAdmin default 0"})
+        EXPECT_EQ(ask(line), "") << line;
+    EXPECT_EQ(console.getStandardPersonality(1), console.findBehaviourModifiers("Agg"));
+    EXPECT_EQ(console.getStandardPersonality(2), nullptr);
+    EXPECT_EQ(console.getStandardPersonality(3), nullptr);
+    EXPECT_EQ(console.getStandardMoralAdmin(1), nullptr);
+    ASSERT_NE(console.getStandardMoralAdmin(2), nullptr);
+    EXPECT_EQ(console.getStandardMoralAdmin(2), console.getPersonalityTableSet("default")) << "made once";
+    EXPECT_EQ(console.getPersonalityTableSet("brave"), nullptr);
+
     ask("AI.reset");
     EXPECT_EQ(vd::ai::BotMain::getBasicWeights(), nullptr);
     EXPECT_EQ(ask("aiSettings.getBehaviour 5"), "");
