@@ -6,6 +6,7 @@
 #include "AI/AIMain.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
+#include "AI/AISettings.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviour.h"
 #include "AI/BotBehaviourManager.h"
@@ -123,7 +124,9 @@ void AIConsole::setBasicBotWeights(const std::string& modifierSet) {
 void AIConsole::createBehaviourModifiers(const std::string& name) {
     const int32_t count = aiconsole::behaviourCount();
     if (count == -1 || m_modifierSets.count(name)) return;
-    auto made = m_modifierSets.emplace(name, std::vector<float>(size_t(count), 0.0f)).first;
+    // Room for every id a later, larger behaviour count may name: behaviours and the bots read one value per
+    // behaviour of the count in force, not of the count the set was made with.
+    auto made = m_modifierSets.emplace(name, std::vector<float>(size_t(AISettings::c_maxBehaviours), 0.0f)).first;
     m_activeModifiers = &*made;
 }
 
@@ -141,7 +144,6 @@ void AIConsole::setActiveBehaviourModifiers(const std::string& name) {
 float* AIConsole::activeModifierAt(const std::string& behaviour) const {
     if (aiconsole::behaviourCount() == -1 || !m_activeModifiers) return nullptr;
     const int id = aiconsole::behaviourId(behaviour);
-    // A set made under a smaller behaviour count has no value for the later ids.
     if (id < 0 || size_t(id) >= m_activeModifiers->second.size()) return nullptr;
     return &m_activeModifiers->second[size_t(id)];
 }
@@ -188,9 +190,9 @@ float* AIConsole::findBehaviourModifiers(const std::string& name) {
 PersonalityTableSet* AIConsole::getPersonalityTableSet(const std::string& name) {
     auto found = m_personalityTableSets.find(name);
     if (found != m_personalityTableSets.end()) return found->second.get();
-    const int32_t count = aiconsole::behaviourCount();
-    if (name != "default" || count == -1) return nullptr;
-    return (m_personalityTableSets[name] = PersonalityTableSet::makeDefault(count)).get();
+    if (name != "default" || aiconsole::behaviourCount() == -1) return nullptr;
+    // Sized as the modifier sets are, for a behaviour count raised later.
+    return (m_personalityTableSets[name] = PersonalityTableSet::makeDefault(AISettings::c_maxBehaviours)).get();
 }
 
 void AIConsole::setStandardPersonality(const std::string& modifierSet, int32_t side) {

@@ -62,8 +62,9 @@ public:
     // The named set becomes every bot's basic weights; an unknown name changes nothing.
     void setBasicBotWeights(const std::string& modifierSet);
 
-    // The modifier sets; nothing (the readers: empty, 0) while the behaviour count is unset. A new set has one 0
-    // per behaviour and becomes active; a name already made changes nothing.
+    // The modifier sets; nothing (the readers: empty, 0) while the behaviour count is unset. A new set holds a 0
+    // for every possible behaviour id (so a count raised later reads no further than the set) and becomes
+    // active; a name already made changes nothing.
     void createBehaviourModifiers(const std::string& name);
     std::string getActiveBehaviourModifiers() const;
     void setActiveBehaviourModifiers(const std::string& name);

@@ -7,6 +7,7 @@
 #include "AI/AIConsole.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIMain.h"
+#include "AI/AISettings.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
@@ -410,6 +411,12 @@ TEST_F(AICommandsTest, BehaviourNamesAndModifierSetsThroughTheConsole) {
         {"aiSettings.getBotSkill", "0.5"},
         {"aiSettings.setNSides 2", ""},
         {"aiSettings.getNSides", "2"},
+        // A count raised after the set was made: the set still has a value for the new ids.
+        {"aiSettings.setNBehaviours 40", ""},
+        {"aiSettings.setBehaviour 39 Late", ""},
+        {"aiSettings.setBehaviourModifier Late 3", ""},
+        {"aiSettings.getBehaviourModifier Late", "3"},
+        {"aiSettings.setNBehaviours 10", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
     ASSERT_NE(vd::ai::botBehaviourManager, nullptr);
@@ -423,6 +430,8 @@ TEST_F(AICommandsTest, BehaviourNamesAndModifierSetsThroughTheConsole) {
     ask("aiSettings.setBasicBotWeights Agg");
     ASSERT_NE(vd::ai::BotMain::getBasicWeights(), nullptr);
     EXPECT_EQ(vd::ai::BotMain::getBasicWeights()[5], 0.5f);
+    // Every bot reads one basic weight per behaviour id of the count in force, whatever the set was made with.
+    EXPECT_EQ(vd::ai::BotMain::getBasicWeights()[vd::ai::AISettings::c_maxBehaviours - 1], 0.0f);
 
     // Each side's standard personality and moral admin; "default" is made on first use, other names are unknown.
     vd::ai::AIConsole& console = *vd::ai::aiConsole;
