@@ -49,6 +49,10 @@ public:
     // when it ends); adding one twice keeps it once. Without a game nothing is listed.
     virtual void addProjectile(IObject* /*projectile*/) {}
     virtual void removeProjectile(IObject* /*projectile*/) {}
+    // An item (a flag, a kit, a hand weapon) taken by a player into its carrier, or let go of by the carrier that
+    // holds it: the game's pick-up and drop, which flags and flag bases call. Without a game nothing changes hands.
+    virtual void handlePickup(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}
+    virtual void handleDrop(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}
     // The kit templates "game.setKit" registered, by team × 256 + kit type; null without a game.
     virtual const std::map<int32_t, std::string>* getKitTable() { return nullptr; }
 };
