@@ -107,6 +107,28 @@ ConsoleMethod<&AIConsole::addInterpreterEntry> s_addInterpreterEntry(list, "addI
 ConsoleMethod<&AIConsole::removeInterpreterEntry> s_removeInterpreterEntry(list, "removeInterpreterEntry", &console);
 ConsoleMethod<&AIConsole::activateDefaultInterpreter> s_activateDefaultInterpreter(list, "activateDefaultInterpreter",
                                                                                    &console);
+ConsoleMethod<&AIConsole::setVehicleBehaviour> s_setVehicleBehaviour(list, "setVehicleBehaviour", &console);
+ConsoleMethod<&AIConsole::setVehicleDefaultBehaviour> s_setVehicleDefaultBehaviour(list, "setVehicleDefaultBehaviour",
+                                                                                   &console);
+ConsoleMethod<&AIConsole::setBasicBotWeights> s_setBasicBotWeights(list, "setBasicBotWeights", &console);
+ConsoleMethod<&AIConsole::setBehaviour> s_setBehaviour(list, "setBehaviour", &console);
+ConsoleMethod<&AIConsole::getBehaviour> s_getBehaviour(list, "getBehaviour", &console);
+ConsoleMethod<&AIConsole::createBehaviourModifiers> s_createBehaviourModifiers(list, "createBehaviourModifiers",
+                                                                               &console);
+ConsoleProperty<&AIConsole::getActiveBehaviourModifiers, &AIConsole::setActiveBehaviourModifiers>
+    s_activeBehaviourModifiers(list, "activeBehaviourModifiers", &console);
+ConsoleMethod<&AIConsole::setBehaviourModifier> s_setBehaviourModifier(list, "setBehaviourModifier", &console);
+ConsoleMethod<&AIConsole::getBehaviourModifier> s_getBehaviourModifier(list, "getBehaviourModifier", &console);
+ConsoleMethod<&AIConsole::listBehaviourModifiers> s_listBehaviourModifiers(list, "listBehaviourModifiers", &console);
+ConsoleMethod<&AIConsole::createUCConstant> s_createUCConstant(list, "createUCConstant", &console);
+ConsoleMethod<&AIConsole::createUCLinear> s_createUCLinear(list, "createUCLinear", &console);
+ConsoleMethod<&AIConsole::createUCXInverse> s_createUCXInverse(list, "createUCXInverse", &console);
+ConsoleMethod<&AIConsole::setStandardPersonality> s_setStandardPersonality(list, "setStandardPersonality", &console);
+ConsoleMethod<&AIConsole::setStandardMoralAdmin> s_setStandardMoralAdmin(list, "setStandardMoralAdmin", &console);
+ConsoleMethod<&W::setNSides> s_setNSides(list, "setNSides", &modifier);
+ConsoleMethod<&R::getNSides> s_getNSides(list, "getNSides", &settings);
+ConsoleMethod<&W::setBotSkill> s_setBotSkill(list, "setBotSkill", &modifier);
+ConsoleMethod<&R::getBotSkill> s_getBotSkill(list, "getBotSkill", &settings);
 
 ConsoleCategory s_ai("AI", orn2::c_fullAccess);
 ConsoleMethod<&AIConsole::init> s_init(list, "init", &console);

@@ -1,13 +1,19 @@
 #include "AI/AIConsole.h"
 
+#include <cstdio>
 #include <new>
 
 #include "AI/AIMain.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
+#include "AI/AISettings.h"
 #include "AI/Bot.h"
+#include "AI/BotBehaviour.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
 #include "AI/IAISettings.h"
+#include "AI/PersonalityTableSet.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -18,6 +24,12 @@ namespace {
 IAISettingsModifier* settings() { return aiSettingsModifier; }
 
 int32_t vehicleType(const std::string& name) { return aiSettings ? aiSettings->getVehicleType(name) : -1; }
+
+int32_t behaviourCount() { return aiSettings ? aiSettings->getNBehaviours() : -1; }
+bool botCountSet() { return aiSettings && aiSettings->getMaxNBots() != -1; }
+int behaviourId(const std::string& name) {
+    return botBehaviourManager ? botBehaviourManager->getBehaviourId(name) : -1;
+}
 
 }  // namespace
 }  // namespace aiconsole
@@ -62,7 +74,146 @@ void AIConsole::activateDefaultInterpreter(const std::string& vehicle, BAPStatem
 
 AIConsole::~AIConsole() {
     m_main.reset();
+    // The bots' basic weights must not outlive the set they point into.
+    if (m_gaveBasicWeights) BotMain::setBasicWeights(nullptr);
     if (aiConsole == this) aiConsole = nullptr;
+}
+
+void AIConsole::setBehaviour(int32_t id, const std::string& name) {
+    if (aiconsole::behaviourCount() != -1 && botBehaviourManager) botBehaviourManager->setBehaviour(id, name);
+}
+
+std::string AIConsole::getBehaviour(int32_t id) const {
+    if (aiconsole::behaviourCount() == -1 || !botBehaviourManager) return {};
+    return botBehaviourManager->getBehaviourName(id);
+}
+
+void AIConsole::setVehicleBehaviour(const std::string& vehicle, const std::string& name, const std::string& kind,
+                                    const std::string& pattern, int32_t flag, int32_t mask,
+                                    const std::string& curve, const std::string& modifierSet) {
+    IAISettingsModifier* target = aiconsole::settings();
+    const int32_t type = aiconsole::vehicleType(vehicle);
+    float* modifiers = findBehaviourModifiers(modifierSet);
+    if (!target || !botBehaviourManager || !aiconsole::botCountSet() || type < 0 || !modifiers) return;
+    BotBehaviour* behaviour = nullptr;
+    if (name != "NULL") {
+        // The reason is not shown: a script's unknown name or kind builds nothing, quietly.
+        std::string error;
+        behaviour = botBehaviourManager->constructBehaviour(name, kind, pattern, flag, mask, curve, modifiers, error);
+        if (!behaviour) return;
+    }
+    const int id = aiconsole::behaviourId(name);
+    if (id < 0) {
+        delete behaviour;
+        return;
+    }
+    target->setVehicleBehaviour(type, id, behaviour);
+}
+
+void AIConsole::setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& name) {
+    IAISettingsModifier* target = aiconsole::settings();
+    const int32_t type = aiconsole::vehicleType(vehicle);
+    const int id = aiconsole::behaviourId(name);
+    if (target && aiconsole::botCountSet() && type >= 0 && id >= 0) target->setVehicleDefaultBehaviour(type, id);
+}
+
+void AIConsole::setBasicBotWeights(const std::string& modifierSet) {
+    if (const float* weights = findBehaviourModifiers(modifierSet)) {
+        BotMain::setBasicWeights(weights);
+        m_gaveBasicWeights = true;
+    }
+}
+
+void AIConsole::createBehaviourModifiers(const std::string& name) {
+    const int32_t count = aiconsole::behaviourCount();
+    if (count == -1 || m_modifierSets.count(name)) return;
+    // Room for every id a later, larger behaviour count may name: behaviours and the bots read one value per
+    // behaviour of the count in force, not of the count the set was made with.
+    auto made = m_modifierSets.emplace(name, std::vector<float>(size_t(AISettings::c_maxBehaviours), 0.0f)).first;
+    m_activeModifiers = &*made;
+}
+
+std::string AIConsole::getActiveBehaviourModifiers() const {
+    if (aiconsole::behaviourCount() == -1 || !m_activeModifiers) return {};
+    return m_activeModifiers->first;
+}
+
+void AIConsole::setActiveBehaviourModifiers(const std::string& name) {
+    if (aiconsole::behaviourCount() == -1) return;
+    auto found = m_modifierSets.find(name);
+    if (found != m_modifierSets.end()) m_activeModifiers = &*found;
+}
+
+float* AIConsole::activeModifierAt(const std::string& behaviour) const {
+    if (aiconsole::behaviourCount() == -1 || !m_activeModifiers) return nullptr;
+    const int id = aiconsole::behaviourId(behaviour);
+    if (id < 0 || size_t(id) >= m_activeModifiers->second.size()) return nullptr;
+    return &m_activeModifiers->second[size_t(id)];
+}
+
+void AIConsole::setBehaviourModifier(const std::string& behaviour, float value) {
+    if (float* cell = activeModifierAt(behaviour)) *cell = value;
+}
+
+float AIConsole::getBehaviourModifier(const std::string& behaviour) const {
+    const float* cell = activeModifierAt(behaviour);
+    return cell ? *cell : 0.0f;
+}
+
+std::string AIConsole::listBehaviourModifiers() const {
+    const int32_t count = aiconsole::behaviourCount();
+    if (count == -1 || !m_activeModifiers) return {};
+    std::string text;
+    for (int32_t id = 0; id < count; ++id) {
+        const std::string name = botBehaviourManager ? botBehaviourManager->getBehaviourName(id) : std::string();
+        char value[64];
+        std::snprintf(value, sizeof value, "%f", double(getBehaviourModifier(name)));
+        text += name + " = " + value + "\n";
+    }
+    return text;
+}
+
+void AIConsole::createUCConstant(const std::string& name, float c) {
+    if (botBehaviourManager) botBehaviourManager->createUCConstant(name, c);
+}
+
+void AIConsole::createUCLinear(const std::string& name, float a, float b) {
+    if (botBehaviourManager) botBehaviourManager->createUCLinear(name, a, b);
+}
+
+void AIConsole::createUCXInverse(const std::string& name, float a, float b, float c, float d) {
+    if (botBehaviourManager) botBehaviourManager->createUCXInverse(name, a, b, c, d);
+}
+
+float* AIConsole::findBehaviourModifiers(const std::string& name) {
+    auto found = m_modifierSets.find(name);
+    return found == m_modifierSets.end() ? nullptr : found->second.data();
+}
+
+PersonalityTableSet* AIConsole::getPersonalityTableSet(const std::string& name) {
+    auto found = m_personalityTableSets.find(name);
+    if (found != m_personalityTableSets.end()) return found->second.get();
+    if (name != "default" || aiconsole::behaviourCount() == -1) return nullptr;
+    // Sized as the modifier sets are, for a behaviour count raised later.
+    return (m_personalityTableSets[name] = PersonalityTableSet::makeDefault(AISettings::c_maxBehaviours)).get();
+}
+
+void AIConsole::setStandardPersonality(const std::string& modifierSet, int32_t side) {
+    const float* set = findBehaviourModifiers(modifierSet);
+    if (set && (side == 1 || side == 2)) m_standardPersonality[side - 1] = set;
+}
+
+void AIConsole::setStandardMoralAdmin(const std::string& tableSet, int32_t side) {
+    if (side != 1 && side != 2) return;
+    if (PersonalityTableSet* set = getPersonalityTableSet(tableSet)) m_standardMoralAdmin[side - 1] = set;
+}
+
+const float* AIConsole::getStandardPersonality(int32_t side) const {
+    return side == 1 || side == 2 ? m_standardPersonality[side - 1] : nullptr;
+}
+
+PersonalityTableSet* AIConsole::getStandardMoralAdmin(int32_t side) const {
+    return side == 1 || side == 2 ? m_standardMoralAdmin[side - 1] : nullptr;
 }
 
 void AIConsole::init(int32_t argument) {

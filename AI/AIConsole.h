@@ -3,11 +3,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesk::vd::ai {
 
 class AIMain;
 class BAPEntry;
+class PersonalityTableSet;
 enum BAPStatementType : uint32_t;
 enum BotLodLevel : uint32_t;
 
@@ -19,8 +21,13 @@ enum BotLodLevel : uint32_t;
 // construction, which the AI scripts hand to the vehicle types' interpreters. Each kind of entry adds its line to
 // the constructor as it comes.
 //
-// Later work adds the registries the AI scripts fill: the behaviour modifier sets and personality table sets,
-// the bot commands and the path-finding commands it forwards.
+// It keeps the named behaviour modifier sets (one float per behaviour id, at most one active) for its whole
+// life: behaviours and the bots' basic weights point into them.
+//
+// It also keeps the personality table sets by name (the bots point to them) and each side's standard
+// personality and moral admin, from which the bots added for the players of sides 1 and 2 start.
+//
+// Later work adds the bot commands and the path-finding commands it forwards.
 class AIConsole {
 public:
     AIConsole();
@@ -43,11 +50,61 @@ public:
     void removeInterpreterEntry(const std::string& vehicle, const std::string& entry, BotLodLevel level);
     void activateDefaultInterpreter(const std::string& vehicle, BAPStatementType type, BotLodLevel level);
 
+    // Behaviour ids and names, through the behaviour manager; nothing while the behaviour count is unset.
+    void setBehaviour(int32_t id, const std::string& name);
+    std::string getBehaviour(int32_t id) const;
+    // Builds the behaviour and enters it under the vehicle type and the name's id ("NULL" enters none). Nothing
+    // while the bot count is unset, nor for an unknown vehicle type, modifier set, name or kind.
+    void setVehicleBehaviour(const std::string& vehicle, const std::string& name, const std::string& kind,
+                             const std::string& pattern, int32_t flag, int32_t mask, const std::string& curve,
+                             const std::string& modifierSet);
+    void setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& name);
+    // The named set becomes every bot's basic weights; an unknown name changes nothing.
+    void setBasicBotWeights(const std::string& modifierSet);
+
+    // The modifier sets; nothing (the readers: empty, 0) while the behaviour count is unset. A new set holds a 0
+    // for every possible behaviour id (so a count raised later reads no further than the set) and becomes
+    // active; a name already made changes nothing.
+    void createBehaviourModifiers(const std::string& name);
+    std::string getActiveBehaviourModifiers() const;
+    void setActiveBehaviourModifiers(const std::string& name);
+    void setBehaviourModifier(const std::string& behaviour, float value);
+    float getBehaviourModifier(const std::string& behaviour) const;
+    // One line a behaviour id: "<name> = <value as %f>".
+    std::string listBehaviourModifiers() const;
+    // The behaviour manager's curves, made with the AI's start-up set as this console is; its confirmation is not
+    // passed on.
+    void createUCConstant(const std::string& name, float c);
+    void createUCLinear(const std::string& name, float a, float b);
+    void createUCXInverse(const std::string& name, float a, float b, float c, float d);
+
+    // Null for none.
+    float* findBehaviourModifiers(const std::string& name);
+
+    // The named set; "default" is made on first use (one band 0.0 to 1.0, every behaviour 1.0, orders on) once
+    // the behaviour count is set. Null for none.
+    PersonalityTableSet* getPersonalityTableSet(const std::string& name);
+    // For sides 1 and 2; an unknown name or another side changes nothing.
+    void setStandardPersonality(const std::string& modifierSet, int32_t side);
+    void setStandardMoralAdmin(const std::string& tableSet, int32_t side);
+    // Null for none, and for a side other than 1 or 2.
+    const float* getStandardPersonality(int32_t side) const;
+    PersonalityTableSet* getStandardMoralAdmin(int32_t side) const;
+
 private:
+    float* activeModifierAt(const std::string& behaviour) const;
     void registerEntry(const char* name, std::unique_ptr<BAPEntry> entry);
 
     std::unique_ptr<AIMain> m_main;
     std::map<std::string, std::unique_ptr<BAPEntry>> m_entries;
+    std::map<std::string, std::vector<float>> m_modifierSets;
+    // Null for none.
+    std::map<std::string, std::vector<float>>::value_type* m_activeModifiers = nullptr;
+    bool m_gaveBasicWeights = false;
+    std::map<std::string, std::unique_ptr<PersonalityTableSet>> m_personalityTableSets;
+    // Index 0 for side 1.
+    const float* m_standardPersonality[2] = {};
+    PersonalityTableSet* m_standardMoralAdmin[2] = {};
 };
 
 // Set while the AI console exists.

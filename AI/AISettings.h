@@ -21,7 +21,7 @@ namespace kesk::vd::ai {
 // Later work adds its tables and hand-overs here: the AI radio that each maximum bot count rebuilds, the bots'
 // shared behaviour count, the view distance given to every active bot and to the level-of-detail manager, the
 // behaviour, default-behaviour, plan-generator and interpreter tables (built on first write, emptied by
-// `clear`), the vehicle groups, and the sides, bot skill and strategic settings.
+// `clear`), the vehicle groups and the strategic settings.
 class AISettings final : public IAISettings, public IAISettingsModifier {
 public:
     static constexpr float c_defaultViewDistance = 600.0f;
@@ -52,6 +52,7 @@ public:
     BotBehaviour* getVehicleDefaultBehaviour(uint32_t vehicleKind) const override;
     PlanInterpreter* getInterpreter(uint32_t vehicleKind) const override;
     float getBotSkill() const override { return m_botSkill; }
+    int32_t getNSides() const override { return m_nSides; }
 
     // A count outside its range is refused with a warning and changes nothing.
     void setNVehiclesTypes(int32_t count) override;
@@ -69,6 +70,8 @@ public:
     bool addInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) override;
     bool removeInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) override;
     bool activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) override;
+    void setNSides(int32_t count) override { m_nSides = count; }
+    void setBotSkill(float skill) override { m_botSkill = skill; }
     // The behaviours and interpreters go.
     void clear() override;
 
@@ -92,6 +95,7 @@ private:
     // Made on first use, also by a reader.
     mutable std::vector<std::unique_ptr<PlanInterpreter>> m_interpreters;
     float m_botSkill = c_defaultBotSkill;
+    int32_t m_nSides = 0;
 
     BAPInterpreter* entryTable(int32_t vehicleType);
 };

@@ -102,6 +102,7 @@ public:
     static void setBehaviourCount(uint8_t count) { s_behaviourCount = count; }
     static uint8_t getBehaviourCount() { return s_behaviourCount; }
     static void setBasicWeights(const float* weights) { s_basicWeights = weights; }
+    static const float* getBasicWeights() { return s_basicWeights; }
 
     // Bot
     void setLodLevel(BotLodLevel level) override { m_lodLevel = level; }

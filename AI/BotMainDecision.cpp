@@ -338,9 +338,8 @@ bool BotMain::setupBehaviours() {
     }
     if (m_urgencyMerger) m_urgencyMerger->commitUrgency(this);
     if (m_behaviourRecord) m_behaviourRecord->reset();
-    // Seam: the empty waypoint list at the object's position (`WPEmpty`) comes with the waypoint lists (#110);
-    // until then the old list goes and none takes its place.
-    setWaypointList(nullptr);
+    // A fresh set-up drops any order: the bot stays where it is.
+    setWaypointList(new WPEmpty(own->getPosition()));
     return true;
 }
 

@@ -36,6 +36,8 @@ public:
     virtual PlanInterpreter* getInterpreter(uint32_t vehicleKind) const = 0;
     // The configured skill of the bots, which sets the inaccuracy of their fire.
     virtual float getBotSkill() const = 0;
+    // The number of sides the scripts configured; 0 until set.
+    virtual int32_t getNSides() const = 0;
 
 protected:
     IAISettings();
@@ -65,6 +67,8 @@ public:
     virtual bool addInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) = 0;
     virtual bool removeInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) = 0;
     virtual bool activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) = 0;
+    virtual void setNSides(int32_t count) = 0;
+    virtual void setBotSkill(float skill) = 0;
     // Empties what the settings own; the values stay.
     virtual void clear() = 0;
 

@@ -4,6 +4,7 @@
 #include "AI/AIHandleTable.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplateManager.h"
+#include "AI/BotBehaviourManager.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/IGame.h"
@@ -45,15 +46,19 @@ void Module::buildStartupSet() {
     aiHandleTable = m_handleTable.get();
     m_templates = std::make_unique<AITemplateManager>();
     m_settings = std::make_unique<AISettings>();
+    m_behaviourManager = std::make_unique<BotBehaviourManager>();
     m_console = std::make_unique<AIConsole>();
 }
 
 std::string Module::kill() {
     // Each registry empties itself first; registries that outlive the AI stay, empty.
     if (m_settings) m_settings->clear();
+    // After the settings: the behaviours holding its curves are gone by then.
+    if (m_behaviourManager) m_behaviourManager->clear();
     if (m_templates) m_templates->clear();
     // Then the registries of the start-up set go.
     m_settings.reset();
+    m_behaviourManager.reset();
     m_templates.reset();
     // Objects the AI main object ends below find the handle table gone.
     if (aiHandleTable == m_handleTable.get()) aiHandleTable = nullptr;

@@ -9,6 +9,7 @@ namespace kesk::vd::ai {
 
 class AIConsole;
 class AIHandleTable;
+class BotBehaviourManager;
 class AISettings;
 class AITemplateManager;
 
@@ -17,7 +18,7 @@ class AITemplateManager;
 // destroys the set, "AI.reset" destroys it and builds it again, and the module's shutdown kills it.
 //
 // The kill and reset lists below grow with the AI: the landing-zone, level-of-detail, template plug-in,
-// behaviour, kit-template, strategy, weapon-template and strategic-object managers are cleared, and
+// kit-template, strategy, weapon-template and strategic-object managers are cleared, and
 // those made with the start-up set deleted and made again, each at its place in the lists of `kill` and
 // `buildStartupSet`.
 class Module : public ::kesk::orn2::ModuleBase {
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<AIHandleTable> m_handleTable;
     std::unique_ptr<AITemplateManager> m_templates;
     std::unique_ptr<AISettings> m_settings;
+    std::unique_ptr<BotBehaviourManager> m_behaviourManager;
     std::unique_ptr<AIConsole> m_console;
 };
 

@@ -7,6 +7,9 @@
 #include "AI/AIConsole.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIMain.h"
+#include "AI/AISettings.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
 #include "AI/Module.h"
@@ -15,6 +18,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
+#include "support/BotFakes.h"
 #include "support/FakeBot.h"
 
 // The AI's commands through the real console, as the AI scripts and the administrator use them: which commands
@@ -355,6 +359,146 @@ TEST_F(AICommandsTest, TheDebuggerSwitchReachesEveryBot) {
     testsupport::FakeBot& added = *later;
     manager->enterBot(std::move(later), true);
     EXPECT_EQ(added.debuggerSwitches, 0u);
+}
+
+// ---- behaviour names, modifier sets and vehicle behaviours ----
+
+// As an AI script configures them, from fresh settings: nothing of the behaviour commands acts before the count.
+TEST_F(AICommandsTest, BehaviourNamesAndModifierSetsThroughTheConsole) {
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"aiSettings.getBotSkill", "0.75"},
+        {"aiSettings.getNSides", "0"},
+        {"aiSettings.setBehaviour 1 A", ""},
+        {"aiSettings.createBehaviourModifiers Early", ""},
+        {"aiSettings.activeBehaviourModifiers", ""},
+        {"aiSettings.setNBehaviours 10", ""},
+        {"aiSettings.getBehaviour 1", ""},
+        {"aiSettings.setBehaviour 5 X", ""},
+        {"aiSettings.getBehaviour 5", "X"},
+        {"aiSettings.getBehaviour 2", ""},
+        {"aiSettings.setBehaviour 2 A", ""},
+        {"aiSettings.getBehaviour 5", "X"},
+        {"aiSettings.getBehaviour 2", "A"},
+        {"aiSettings.setBehaviour 10 Y", ""},
+        {"aiSettings.getBehaviour 10", ""},
+        {"aiSettings.getBehaviour -1", ""},
+        {"aiSettings.getBehaviourModifier X", "0"},
+        {"aiSettings.createBehaviourModifiers Agg", ""},
+        {"aiSettings.activeBehaviourModifiers", "Agg"},
+        {"aiSettings.setBehaviourModifier X 0.5", ""},
+        {"aiSettings.setBehaviourModifier Nobody 0.7", ""},
+        {"aiSettings.getBehaviourModifier X", "0.5"},
+        {"aiSettings.getBehaviourModifier A", "0"},
+        {"aiSettings.createBehaviourModifiers Calm", ""},
+        {"aiSettings.activeBehaviourModifiers", "Calm"},
+        {"aiSettings.getBehaviourModifier X", "0"},
+        {"aiSettings.activeBehaviourModifiers Nope", ""},
+        {"aiSettings.activeBehaviourModifiers", "Calm"},
+        {"aiSettings.activeBehaviourModifiers Agg", ""},
+        // Made again: the values stay and the active set does not change.
+        {"aiSettings.createBehaviourModifiers Calm", ""},
+        {"aiSettings.getBehaviourModifier X", "0.5"},
+        {"aiSettings.listBehaviourModifiers",
+         " = 0.000000\n = 0.000000\nA = 0.000000\n = 0.000000\n = 0.000000\nX = 0.500000\n = 0.000000\n"
+         " = 0.000000\n = 0.000000\n = 0.000000\n"},
+        {"aiSettings.createUCConstant Hold 2", ""},
+        {"aiSettings.createUCLinear Fade -1 2", ""},
+        {"aiSettings.createUCXInverse Drop 1 1 1 0", ""},
+        {"aiSettings.setBotSkill 0.5", ""},
+        {"aiSettings.getBotSkill", "0.5"},
+        {"aiSettings.setNSides 2", ""},
+        {"aiSettings.getNSides", "2"},
+        // A count raised after the set was made: the set still has a value for the new ids.
+        {"aiSettings.setNBehaviours 40", ""},
+        {"aiSettings.setBehaviour 39 Late", ""},
+        {"aiSettings.setBehaviourModifier Late 3", ""},
+        {"aiSettings.getBehaviourModifier Late", "3"},
+        {"aiSettings.setNBehaviours 10", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+    ASSERT_NE(vd::ai::botBehaviourManager, nullptr);
+    ASSERT_NE(vd::ai::botBehaviourManager->getUrgeCurve("Fade"), nullptr);
+    EXPECT_EQ(vd::ai::botBehaviourManager->getUrgeCurve("Fade")->value(1.0f), 1.0f);
+    EXPECT_EQ(vd::ai::botBehaviourManager->getUrgeCurve("Drop")->value(1.0f), 0.5f);
+
+    // The basic weights point into the set while the console lives, and never past it.
+    ask("aiSettings.setBasicBotWeights Nope");
+    EXPECT_EQ(vd::ai::BotMain::getBasicWeights(), nullptr);
+    ask("aiSettings.setBasicBotWeights Agg");
+    ASSERT_NE(vd::ai::BotMain::getBasicWeights(), nullptr);
+    EXPECT_EQ(vd::ai::BotMain::getBasicWeights()[5], 0.5f);
+    // Every bot reads one basic weight per behaviour id of the count in force, whatever the set was made with.
+    EXPECT_EQ(vd::ai::BotMain::getBasicWeights()[vd::ai::AISettings::c_maxBehaviours - 1], 0.0f);
+
+    // Each side's standard personality and moral admin; "default" is made on first use, other names are unknown.
+    vd::ai::AIConsole& console = *vd::ai::aiConsole;
+    for (const char* line : {"aiSettings.setStandardPersonality Agg 1", "aiSettings.setStandardPersonality Calm 3",
+                             "aiSettings.setStandardPersonality Nope 2", "aiSettings.setStandardMoralAdmin default 2",
+                             "aiSettings.setStandardMoralAdmin brave 1", "aiSettings.setStandardMoralAdmin default 0"})
+        EXPECT_EQ(ask(line), "") << line;
+    EXPECT_EQ(console.getStandardPersonality(1), console.findBehaviourModifiers("Agg"));
+    EXPECT_EQ(console.getStandardPersonality(2), nullptr);
+    EXPECT_EQ(console.getStandardPersonality(3), nullptr);
+    EXPECT_EQ(console.getStandardMoralAdmin(1), nullptr);
+    ASSERT_NE(console.getStandardMoralAdmin(2), nullptr);
+    EXPECT_EQ(console.getStandardMoralAdmin(2), console.getPersonalityTableSet("default")) << "made once";
+    EXPECT_EQ(console.getPersonalityTableSet("brave"), nullptr);
+
+    ask("AI.reset");
+    EXPECT_EQ(vd::ai::BotMain::getBasicWeights(), nullptr);
+    EXPECT_EQ(ask("aiSettings.getBehaviour 5"), "");
+    EXPECT_EQ(ask("aiSettings.getBotSkill"), "0.75");
+}
+
+vd::ai::BotBehaviour* buildIdle(const vd::ai::BBArguments& arguments) {
+    auto* behaviour = new testsupport::FakeBehaviour(arguments.id, 0);
+    behaviour->setModifiers(arguments.modifiers);
+    behaviour->setUrgeCurve(arguments.curve);
+    return behaviour;
+}
+
+// "setVehicleBehaviour" builds through the manager and enters the behaviour under the type and the name's id;
+// each missing piece enters nothing, and "NULL" empties the cell.
+TEST_F(AICommandsTest, VehicleBehavioursAreBuiltAndEnteredByName) {
+    using vd::ai::aiSettings;
+    ASSERT_TRUE(vd::ai::botBehaviourManager->setBuilders("BBIdle", &buildIdle, nullptr));
+    for (const char* line : {"aiSettings.setNVehiclesTypes 2", "aiSettings.setVehicle 1 Tank",
+                             "aiSettings.setNBehaviours 8", "aiSettings.setBehaviour 3 Idle",
+                             "aiSettings.createBehaviourModifiers Agg", "aiSettings.createUCConstant Hold 2"})
+        ask(line);
+    const char* build = "aiSettings.setVehicleBehaviour Tank Idle BBIdle BBPIdle2d 1 0 Hold Agg";
+    EXPECT_EQ(ask(build), "");
+    EXPECT_EQ(aiSettings->getVehicleBehaviour(1, 3), nullptr) << "nothing before the bot count";
+    ask("aiSettings.setMaxNBots 16");
+    for (const char* refused : {"aiSettings.setVehicleBehaviour Boat Idle BBIdle BBPIdle2d 1 0 Hold Agg",
+                                "aiSettings.setVehicleBehaviour Tank Idle BBIdle BBPIdle2d 1 0 Hold Nope",
+                                "aiSettings.setVehicleBehaviour Tank Nobody BBIdle BBPIdle2d 1 0 Hold Agg",
+                                "aiSettings.setVehicleBehaviour Tank Idle BBidle BBPIdle2d 1 0 Hold Agg"}) {
+        EXPECT_EQ(ask(refused), "") << refused;
+        EXPECT_EQ(aiSettings->getVehicleBehaviour(1, 3), nullptr) << refused;
+    }
+    EXPECT_EQ(ask(build), "");
+    vd::ai::BotBehaviour* idle = aiSettings->getVehicleBehaviour(1, 3);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->getId(), 3);
+    EXPECT_EQ(idle->getModifiers(), vd::ai::aiConsole->findBehaviourModifiers("Agg"));
+    ASSERT_NE(idle->getUrgeCurve(), nullptr);
+    EXPECT_EQ(idle->getUrgeCurve()->value(0.0f), 2.0f);
+
+    ask("aiSettings.setVehicleDefaultBehaviour Tank Nobody");
+    EXPECT_EQ(aiSettings->getVehicleDefaultBehaviour(1), nullptr);
+    ask("aiSettings.setVehicleDefaultBehaviour Tank Idle");
+    EXPECT_EQ(aiSettings->getVehicleDefaultBehaviour(1), idle);
+
+    // "NULL" without an id changes nothing; named, it empties the cell.
+    ask("aiSettings.setVehicleBehaviour Tank NULL x x 0 0 x Agg");
+    EXPECT_EQ(aiSettings->getVehicleBehaviour(1, 3), idle);
+    ask("aiSettings.setBehaviour 3 NULL");
+    ask("aiSettings.setVehicleBehaviour Tank NULL x x 0 0 x Agg");
+    EXPECT_EQ(aiSettings->getVehicleBehaviour(1, 3), nullptr);
 }
 
 }  // namespace

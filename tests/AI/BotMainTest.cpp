@@ -17,6 +17,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
+#include "AI/WaypointList.h"
 #include "AI/Information.h"
 #include "AI/BotFixture.h"
 #include "Engine/Core/LogMessage.h"
@@ -489,6 +490,9 @@ TEST_F(BotMainTest, SettingUpBehavioursNeedsAUnitAndKeepsOnlyApplicableOnes) {
     EXPECT_EQ(kept.commits, 1) << "the merger commits once";
     EXPECT_EQ(bot.getInterpreter(), m_interpreter);
     EXPECT_EQ(bot.getBehaviourRecord()->m_behaviourId, 0);
+    // Any order is dropped: the bot takes the empty list, which keeps it where it is.
+    ASSERT_NE(bot.getWaypointList(), nullptr);
+    EXPECT_EQ(bot.getWaypointList()->getType(), kesk::vd::ai::WaypointList::c_empty);
 }
 
 TEST_F(BotMainTest, AnActStepRunsThePlanAndAFinishedPlanReleasesTheInputs) {

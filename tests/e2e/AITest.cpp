@@ -88,6 +88,36 @@ TEST(AIScriptTest, AScriptTunesTheBotManagerOnceTheAIIsStarted) {
     EXPECT_NE(r.saved.find("game.serverPassword \"0.75,0.25,1\"\n"), std::string::npos) << r.saved;
 }
 
+// A settings script names behaviour ids and fills a modifier set once the behaviour count is set; an empty
+// answer empties its variable, and fresh settings answer the default skill.
+TEST(AIScriptTest, AScriptNamesBehavioursAndSetsTheirModifiers) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "AI.init 0\n"
+                                                          "aiSettings.getBotSkill -> v_skill\n"
+                                                          "aiSettings.setNBehaviours 10\n"
+                                                          "aiSettings.setBehaviour 5 X\n"
+                                                          "aiSettings.getBehaviour 5 -> v_five\n"
+                                                          "echo unset -> v_two\n"
+                                                          "aiSettings.getBehaviour 2 -> v_two\n"
+                                                          "aiSettings.setBehaviour 2 A\n"
+                                                          "aiSettings.getBehaviour 5 -> v_still\n"
+                                                          "aiSettings.getBehaviour 2 -> v_named\n"
+                                                          "aiSettings.createBehaviourModifiers Agg\n"
+                                                          "aiSettings.setBehaviourModifier X 0.5\n"
+                                                          "aiSettings.getBehaviourModifier X -> v_modifier\n"
+                                                          "aiSettings.createUCLinear Fade -1 2 -> v_curve\n"
+                                                          "echo v_skill , v_five , < v_two > , v_still , v_named"
+                                                          " -> v_names\n"
+                                                          "echo v_modifier , < v_curve > -> v_set\n"
+                                                          "game.serverName v_names\n"
+                                                          "game.serverPassword v_set\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    EXPECT_NE(r.saved.find("game.serverName \"0.75,X,<>,X,A\"\n"), std::string::npos) << r.saved;
+    EXPECT_NE(r.saved.find("game.serverPassword \"0.5,<>\"\n"), std::string::npos) << r.saved;
+}
+
 // A bot player made before the AI exists would have nobody to drive it: the full-access script that asks for one
 // ends the server.
 TEST(AIScriptTest, ABotPlayerBeforeTheAIEndsTheServer) {

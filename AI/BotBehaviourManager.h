@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesk::vd::ai {
+
+class BotBehaviour;
+class PlanGenerator;
+class UrgeCurve;
+
+// What a factory hands the behaviour class of its kind. Fields a kind does not take stay null or empty: the
+// list for the kinds without one; the plan, curve and modifiers for the kinds that take only id and flag.
+struct BBArguments {
+    uint8_t id = 0;
+    uint8_t flag = 0;
+    PlanGenerator* plan = nullptr;
+    std::list<unsigned char> list;
+    UrgeCurve* curve = nullptr;
+    float* modifiers = nullptr;
+};
+
+// Builds the behaviour class of one kind, and the plan generator class a pattern key names, with the id.
+using BehaviourBuilder = BotBehaviour* (*)(const BBArguments& arguments);
+using PlanGeneratorBuilder = PlanGenerator* (*)(const std::string& generatorClass, uint8_t id);
+
+// Builds a behaviour of one kind with the plan generator its pattern names.
+class BBCreateFunction {
+public:
+    virtual ~BBCreateFunction() = default;
+    virtual BotBehaviour* create(int id, const std::string& pattern, int flag, std::list<unsigned char>* list,
+                                 UrgeCurve* curve, float* modifiers) = 0;
+};
+
+// The AI's registry of behaviour kinds: one factory per kind name, the names the scripts give the behaviour ids,
+// and the urge curves the scripts create by name. All names are case-sensitive. Made with the AI's start-up set;
+// its `clear` runs after the AI settings' own, so the behaviours holding curves are gone when the curves go.
+//
+// Seam: the behaviour classes (subsystem 28) and the plan generator classes (their plans) register their builders
+// per kind with `setBuilders`; until a kind has a behaviour builder its factory builds nothing and says so.
+class BotBehaviourManager {
+public:
+    BotBehaviourManager();
+    virtual ~BotBehaviourManager();
+    BotBehaviourManager(const BotBehaviourManager&) = delete;
+    BotBehaviourManager& operator=(const BotBehaviourManager&) = delete;
+
+    // An id outside the configured behaviour count is ignored. A name named again takes the new id, an id named
+    // again the new name; the old entries stay.
+    void setBehaviour(int id, const std::string& name);
+    // -1 for a name without an id.
+    int getBehaviourId(const std::string& name) const;
+    // Empty for an id negative, beyond the table or unnamed.
+    std::string getBehaviourName(int id) const;
+
+    // A new behaviour the caller takes, or null with the reason in `error` (written only on a failure). The mask's
+    // set bits, 0 to 31, become the behaviour's list; an unregistered curve name gives no curve.
+    BotBehaviour* constructBehaviour(const std::string& name, const std::string& kind, const std::string& pattern,
+                                     int flag, int mask, const std::string& curveName, float* modifiers,
+                                     std::string& error);
+
+    // A curve already under the name leaves the map but lives on: behaviours built earlier still use it.
+    std::string createUCConstant(const std::string& name, float c);
+    std::string createUCLinear(const std::string& name, float a, float b);
+    std::string createUCXInverse(const std::string& name, float a, float b, float c, float d);
+    // Null for none.
+    UrgeCurve* getUrgeCurve(const std::string& name) const;
+
+    // False for a kind without a factory. A null plan generator builder leaves every plan generator null.
+    bool setBuilders(const std::string& kind, BehaviourBuilder behaviour, PlanGeneratorBuilder planGenerator);
+
+    // Forgets the ids and names and deletes every curve, replaced ones too; the factories stay.
+    virtual bool clear();
+
+private:
+    void storeCurve(const std::string& name, std::unique_ptr<UrgeCurve> curve);
+
+    std::map<std::string, std::unique_ptr<BBCreateFunction>> m_factories;
+    std::map<std::string, int> m_behaviourIds;
+    std::map<std::string, UrgeCurve*> m_urgeCurves;
+    std::vector<std::string> m_behaviourNames;
+    // Every curve made, the replaced ones included, until `clear`.
+    std::vector<std::unique_ptr<UrgeCurve>> m_ownedCurves;
+};
+
+// Set while the manager exists.
+inline BotBehaviourManager* botBehaviourManager = nullptr;
+
+}  // namespace kesk::vd::ai

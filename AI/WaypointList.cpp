@@ -1,0 +1,155 @@
+#include "AI/WaypointList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "AI/AIGeometry.h"
+#include "AI/Bot.h"
+
+namespace kesk::vd::ai {
+
+namespace waypointlist {
+namespace {
+
+// The front point goes to the back.
+void rotate(std::list<orn2::Vec3>& points) { points.splice(points.end(), points, points.begin()); }
+
+}  // namespace
+}  // namespace waypointlist
+
+using orn2::distanceSquared;
+
+bool WaypointList::front(const std::list<orn2::Vec3>& points, orn2::Vec3& out) {
+    if (points.empty()) return false;
+    out = points.front();
+    return true;
+}
+
+float WaypointList::atLeastFive(float distance) { return distance >= 5.0f ? distance : 5.0f; }
+
+float WPEmpty::getUrgency(const orn2::Vec3& position, Bot*) {
+    m_point = position;
+    m_changed = true;
+    return 0.0f;
+}
+
+bool WPEmpty::getCurrentWaypoint(orn2::Vec3& out) {
+    out = m_point;
+    return true;
+}
+
+WPMoveTo::WPMoveTo(float minDistance, int32_t tag, const std::list<orn2::Vec3>& points, int32_t area)
+    : m_minDistance(atLeastFive(minDistance)), m_tag(tag) {
+    for (const orn2::Vec3& point : points) m_points.push_back({point, -1});
+    if (!m_points.empty()) m_points.back().area = area;
+}
+
+WPMoveTo::WPMoveTo(float minDistance, int32_t tag, std::list<Point> points)
+    : m_minDistance(atLeastFive(minDistance)), m_tag(tag), m_points(std::move(points)) {}
+
+void WPMoveTo::removeFront() {
+    m_points.pop_front();
+    m_changed = true;
+}
+
+float WPMoveTo::getUrgency(const orn2::Vec3& position, Bot* bot) {
+    if (m_points.empty()) {
+        m_finished = true;
+        return 0.0f;
+    }
+    const float radius = std::ceil(m_minDistance) + (bot ? bot->getBodyRadius() : 0.0f);
+    const float r2 = radius * radius;
+    const float d = distanceSquaredXZ(position, m_points.front().position);
+    // Every point follows the no-area rules until the strategic areas land (see the header).
+    if (m_points.size() >= 2) {
+        if (d < r2 || m_blocked) {
+            removeFront();
+            m_blocked = false;
+        }
+        return 1.0f;
+    }
+    if (d < r2) {
+        m_finished = true;
+        m_blocked = false;
+        return 0.0f;
+    }
+    // Blocked without an area there is no other point to try: it stays blocked, with no urgency.
+    const float factor = m_blocked ? 0.0f : 1.0f;
+    m_finished = d < 2.0f * r2;
+    return std::min(std::max(d / (4.0f * r2), 0.1f), 1.0f) * factor;
+}
+
+bool WPMoveTo::getCurrentWaypoint(orn2::Vec3& out) {
+    if (m_points.empty()) return false;
+    out = m_points.front().position;
+    return true;
+}
+
+WPPatrol::WPPatrol(float minDistance, int32_t tag, std::list<orn2::Vec3> points)
+    : m_minDistance(atLeastFive(minDistance)), m_tag(tag), m_points(std::move(points)) {}
+
+float WPPatrol::getUrgency(const orn2::Vec3& position, Bot*) {
+    if (m_points.empty()) {
+        m_finished = true;
+        return 0.0f;
+    }
+    if (m_blocked) return 0.0f;
+    if (distanceSquared(position, m_points.front()) < m_minDistance * m_minDistance) {
+        waypointlist::rotate(m_points);
+        m_changed = true;
+    }
+    return 1.0f;
+}
+
+bool WPPatrol::getCurrentWaypoint(orn2::Vec3& out) { return front(m_points, out); }
+
+WPAltitudeMoveTo::WPAltitudeMoveTo(float horizontal, float vertical, float extra, int32_t tag,
+                                   std::list<orn2::Vec3> points)
+    : m_horizontal(horizontal), m_vertical(vertical), m_extra(extra), m_tag(tag), m_points(std::move(points)) {}
+
+float WPAltitudeMoveTo::getUrgency(const orn2::Vec3& position, Bot*) {
+    if (m_blocked) return 0.0f;
+    if (m_points.empty()) {
+        m_finished = true;
+        return 0.0f;
+    }
+    const float r = m_horizontal * m_horizontal;
+    const float v = m_vertical * m_vertical;
+    const orn2::Vec3 target = m_points.front();
+    const float d = distanceSquaredXZ(position, target);
+    const float y = (position.y - target.y) * (position.y - target.y);
+    if (m_points.size() == 1) return d >= r || y >= v ? 1.0f : (d + y) / (r + v);
+    // Arrived, or moving away from it: passed.
+    if ((d < r && y < v) || d > m_previous) {
+        m_points.pop_front();
+        m_changed = true;
+    }
+    m_previous = d;
+    return d >= r || y <= v ? 1.0f : (d + y) / (r + v);
+}
+
+bool WPAltitudeMoveTo::getCurrentWaypoint(orn2::Vec3& out) { return front(m_points, out); }
+
+WPAltitudePatrol::WPAltitudePatrol(float horizontal, float vertical, float extra, int32_t tag,
+                                   std::list<orn2::Vec3> points)
+    : m_horizontal(horizontal), m_vertical(vertical), m_extra(extra), m_tag(tag), m_points(std::move(points)) {}
+
+float WPAltitudePatrol::getUrgency(const orn2::Vec3& position, Bot*) {
+    if (m_points.empty()) {
+        m_finished = true;
+        return 0.0f;
+    }
+    if (m_blocked) return 0.0f;
+    const orn2::Vec3& target = m_points.front();
+    if (distanceSquaredXZ(position, target) < m_horizontal * m_horizontal &&
+        std::fabs(position.y - target.y) < m_vertical) {
+        waypointlist::rotate(m_points);
+        m_changed = true;
+    }
+    return 1.0f;
+}
+
+bool WPAltitudePatrol::getCurrentWaypoint(orn2::Vec3& out) { return front(m_points, out); }
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <list>
+
+#include "AI/BotFixture.h"
+#include "AI/BotMain.h"
+#include "AI/WaypointList.h"
+#include "Engine/Core/Vec3.h"
+#include "support/FakeBot.h"
+
+// The waypoint lists as the move behaviour evaluates them: their urgency laws, how they advance, and the changed,
+// finished and blocked flags.
+namespace waypointlisttest {
+namespace {
+
+using kesk::orn2::Vec3;
+using namespace kesk::vd::ai;
+
+// The stand-in bot's body radius is -1.0, so a min distance of 5.0 arrives within 4.0.
+struct RoundBot {
+    testsupport::FakeAIClock clock;
+    testsupport::FakeBot bot{clock, 0};
+    operator Bot*() { return &bot; }
+};
+
+Vec3 waypointOf(WaypointList& list) {
+    Vec3 out{-1.0f, -1.0f, -1.0f};
+    EXPECT_TRUE(list.getCurrentWaypoint(out));
+    return out;
+}
+
+bool same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// One point at the origin: the arrival radius is ceil(5.0) - 1.0, so R2 = 16.
+TEST(WaypointListTest, AMoveToFallsOffNearItsLastPoint) {
+    RoundBot bot;
+    struct Case {
+        float x;
+        float urgency;
+        bool finished;
+    };
+    const Case cases[] = {
+        {16.0f, 1.0f, false},                     // D = 16 R2
+        {8.0f, 1.0f, false},                      // D = 4 R2
+        {std::sqrt(48.0f), 0.75f, false},         // D = 3 R2
+        {std::sqrt(32.0f) + 0.01f, 0.5f, false},  // just beyond 2 R2
+        {std::sqrt(32.0f) - 0.01f, 0.5f, true},   // just inside 2 R2
+        {4.0f, 0.25f, true},                      // D = R2
+        {3.9f, 0.0f, true},                       // inside the arrival radius
+    };
+    for (const Case& c : cases) {
+        WPMoveTo list(2.0f, 0, {Vec3{0.0f, 0.0f, 0.0f}}, -1);
+        EXPECT_EQ(list.getMinDist(), 5.0f) << "raised to 5.0";
+        // Height does not count: the distance is on the ground.
+        EXPECT_NEAR(list.getUrgency(Vec3{c.x, 80.0f, 0.0f}, bot), c.urgency, 5e-3f) << c.x;
+        EXPECT_EQ(list.m_finished, c.finished) << c.x;
+        EXPECT_TRUE(same(waypointOf(list), Vec3{0.0f, 0.0f, 0.0f})) << "the last point stays";
+    }
+    EXPECT_EQ(WPMoveTo(std::numeric_limits<float>::quiet_NaN(), 0, std::list<Vec3>{}, -1).getMinDist(), 5.0f);
+    EXPECT_EQ(WPMoveTo(8.0f, 0, std::list<Vec3>{}, -1).getMinDist(), 8.0f);
+}
+
+TEST(WaypointListTest, AMoveToPassesItsPointsAndSkipsABlockedOne) {
+    RoundBot bot;
+    WPMoveTo list(5.0f, 3, {Vec3{0, 0, 0}, Vec3{100, 0, 0}, Vec3{200, 0, 0}}, 7);
+    EXPECT_EQ(list.getPoints().front().area, -1);
+    EXPECT_EQ(list.getPoints().back().area, 7) << "the area id goes to the last point";
+    EXPECT_TRUE(list.m_changed);
+    list.m_changed = false;
+
+    EXPECT_EQ(list.getUrgency(Vec3{50, 0, 0}, bot), 1.0f);
+    EXPECT_FALSE(list.m_changed);
+    EXPECT_EQ(list.getUrgency(Vec3{2, 0, 2}, bot), 1.0f);
+    EXPECT_TRUE(list.m_changed);
+    EXPECT_TRUE(same(waypointOf(list), Vec3{100, 0, 0}));
+
+    // Blocked with a point after it: the point is given up and the block cleared.
+    list.setBlocked(true);
+    EXPECT_EQ(list.getUrgency(Vec3{50, 0, 0}, bot), 1.0f);
+    EXPECT_FALSE(list.isBlocked());
+    EXPECT_TRUE(same(waypointOf(list), Vec3{200, 0, 0}));
+
+    // Blocked at the last point, which has no area to move within: no urgency, and it stays blocked.
+    list.setBlocked(true);
+    EXPECT_EQ(list.getUrgency(Vec3{100, 0, 0}, bot), 0.0f);
+    EXPECT_TRUE(list.isBlocked());
+    EXPECT_FALSE(list.m_finished);
+    // Arriving clears it.
+    EXPECT_EQ(list.getUrgency(Vec3{200, 0, 1}, bot), 0.0f);
+    EXPECT_FALSE(list.isBlocked());
+    EXPECT_TRUE(list.m_finished);
+
+    WPMoveTo empty(5.0f, 0, std::list<Vec3>{}, 7);
+    EXPECT_EQ(empty.getUrgency(Vec3{}, bot), 0.0f);
+    EXPECT_TRUE(empty.m_finished);
+    Vec3 none;
+    EXPECT_FALSE(empty.getCurrentWaypoint(none));
+}
+
+TEST(WaypointListTest, PatrolsVisitTheirPointsInOrderAndStartAgain) {
+    RoundBot bot;
+    const Vec3 a{0, 0, 0}, b{100, 0, 0}, c{100, 0, 100};
+    WPPatrol patrol(10.0f, 0, {a, b, c});
+    WPAltitudePatrol flight(10.0f, 5.0f, 0.0f, 0, {a, b, c});
+    for (WaypointList* list : {static_cast<WaypointList*>(&patrol), static_cast<WaypointList*>(&flight)}) {
+        SCOPED_TRACE(list->getType());
+        EXPECT_EQ(list->getMinDist(), 10.0f);
+        for (const Vec3& next : {b, c, a, b}) {
+            const Vec3 at = waypointOf(*list);
+            list->m_changed = false;
+            EXPECT_EQ(list->getUrgency(Vec3{at.x + 2.0f, at.y + 3.0f, at.z}, bot), 1.0f);
+            EXPECT_TRUE(list->m_changed);
+            EXPECT_TRUE(same(waypointOf(*list), next));
+        }
+        EXPECT_EQ(list->getUrgency(Vec3{50, 0, 50}, bot), 1.0f);
+        EXPECT_TRUE(same(waypointOf(*list), b)) << "far from it, the point stays";
+        list->setBlocked(true);
+        EXPECT_EQ(list->getUrgency(b, bot), 0.0f);
+        EXPECT_TRUE(same(waypointOf(*list), b));
+        list->setBlocked(false);
+        EXPECT_FALSE(list->m_finished) << "a patrol never finishes";
+    }
+    // Height counts for both: in three dimensions on the ground, against the tolerance in the air.
+    WPPatrol high(10.0f, 0, {a, b});
+    high.getUrgency(Vec3{0, 9.0f, 6.0f}, bot);
+    EXPECT_TRUE(same(waypointOf(high), a));
+    WPAltitudePatrol above(10.0f, 5.0f, 0.0f, 0, {a, b});
+    above.getUrgency(Vec3{0, 5.0f, 0}, bot);
+    EXPECT_TRUE(same(waypointOf(above), a));
+
+    // With no points there is nothing to patrol.
+    WPPatrol empty(10.0f, 0, {});
+    EXPECT_EQ(empty.getUrgency(a, bot), 0.0f);
+    EXPECT_TRUE(empty.m_finished);
+    Vec3 none;
+    EXPECT_FALSE(empty.getCurrentWaypoint(none));
+    WPAltitudePatrol emptyFlight(10.0f, 5.0f, 0.0f, 0, {});
+    EXPECT_EQ(emptyFlight.getUrgency(a, bot), 0.0f);
+    EXPECT_FALSE(emptyFlight.getCurrentWaypoint(none));
+}
+
+TEST(WaypointListTest, AnAltitudeMoveDropsAPointItMovesAwayFrom) {
+    RoundBot bot;
+    const Vec3 first{0, 50, 0}, second{100, 50, 0}, last{200, 50, 0};
+    WPAltitudeMoveTo list(10.0f, 5.0f, 0.0f, 0, {first, second, last});
+    EXPECT_EQ(list.getMinDist(), 10.0f);
+    EXPECT_EQ(list.getUrgency(Vec3{150, 50, 0}, bot), 1.0f);
+    EXPECT_TRUE(same(waypointOf(list), first)) << "farther than ever before: not passed";
+    EXPECT_EQ(list.getUrgency(Vec3{3, 50, 0}, bot), 1.0f);
+    EXPECT_TRUE(same(waypointOf(list), second)) << "arrived at the first";
+    // The second point lies farther than the first did at arrival: it counts as passed.
+    list.getUrgency(Vec3{3, 50, 0}, bot);
+    EXPECT_TRUE(same(waypointOf(list), last));
+    // The last point stays; near it the urgency is the share of the arrival box.
+    EXPECT_EQ(list.getUrgency(Vec3{500, 50, 0}, bot), 1.0f);
+    EXPECT_NEAR(list.getUrgency(Vec3{200, 52, 0}, bot), 4.0f / 125.0f, 1e-6f);
+    EXPECT_EQ(list.getUrgency(Vec3{200, 60, 0}, bot), 1.0f) << "out of the vertical tolerance";
+    EXPECT_TRUE(same(waypointOf(list), last));
+    list.setBlocked(true);
+    EXPECT_EQ(list.getUrgency(Vec3{500, 50, 0}, bot), 0.0f);
+
+    WPAltitudeMoveTo empty(10.0f, 5.0f, 0.0f, 0, {});
+    EXPECT_EQ(empty.getUrgency(first, bot), 0.0f);
+    EXPECT_TRUE(empty.m_finished);
+}
+
+TEST(WaypointListTest, TheEmptyListFollowsTheBotWithNoUrgency) {
+    RoundBot bot;
+    WPEmpty list(Vec3{1, 2, 3});
+    EXPECT_EQ(list.getType(), 8);
+    EXPECT_TRUE(same(waypointOf(list), Vec3{1, 2, 3}));
+    list.m_changed = false;
+    EXPECT_EQ(list.getUrgency(Vec3{4, 5, 6}, bot), 0.0f);
+    EXPECT_TRUE(list.m_changed);
+    EXPECT_TRUE(same(waypointOf(list), Vec3{4, 5, 6}));
+    EXPECT_EQ(list.getMinDist(), 0.0f);
+}
+
+// A list that says when it is deleted.
+class CountedList final : public WaypointList {
+public:
+    explicit CountedList(int* deletions) : m_deletions(deletions) {}
+    ~CountedList() override { ++*m_deletions; }
+    float getUrgency(const Vec3&, Bot*) override { return 0.0f; }
+    bool getCurrentWaypoint(Vec3&) override { return false; }
+    int32_t getType() override { return 0; }
+
+private:
+    int* m_deletions;
+};
+
+class BotWaypointListTest : public vdtest::BotFixture {};
+
+TEST_F(BotWaypointListTest, TheBotDeletesTheListItReplaces) {
+    int deletions = 0;
+    BotMain& bot = makeBot(newPlayer());
+    auto* first = new CountedList(&deletions);
+    bot.setWaypointList(first);
+    EXPECT_EQ(bot.getWaypointList(), first);
+    bot.setWaypointList(new CountedList(&deletions));
+    EXPECT_EQ(deletions, 1);
+    bot.setWaypointList(nullptr);
+    EXPECT_EQ(deletions, 2);
+}
+
+}  // namespace
+}  // namespace waypointlisttest
