@@ -37,6 +37,10 @@ float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiv
 // The simulation runs 30 ticks a second.
 double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
 
+void SimpleObjectView::sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) {
+    m_server.sendSpecialGameEvent(kind, player);
+}
+
 const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &m_server.getKitTemplates(); }
 
 }  // namespace kesk::vd

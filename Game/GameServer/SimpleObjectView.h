@@ -38,6 +38,7 @@ public:
     void setGameStatus(int32_t status) override;
     float getObjectiveTicketFactor() override;
     double getGameTime() override;
+    void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) override;
     const std::map<int32_t, std::string>* getKitTable() override;
 
 private:

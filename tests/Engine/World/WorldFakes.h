@@ -12,7 +12,9 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/ObjectPool.h"
+#include "Engine/World/Weapons/Projectile.h"
 #include "support/GeometryFake.h"
+#include "ScopedPool.h"
 
 namespace worldtest {
 
@@ -20,22 +22,15 @@ using namespace kesk::orn2;
 using namespace kesk::orn2::world;
 
 // Makes objectPool for the life of a test and checks that every element came back.
-class ScopedObjectPool {
+class ScopedObjectPool : public ScopedPool<IAllocator*> {
 public:
-    ScopedObjectPool() : m_previous(objectPool) {
-        m_pool = new MemoryPool();
-        m_pool->init(c_objectPoolElementSize, c_objectPoolElementSize * 256, 0);
-        objectPool = m_pool;
-    }
-    ~ScopedObjectPool() {
-        objectPool = m_previous;
-        m_pool->release();
-    }
-    int32_t used() const { return m_pool->usedCount(); }
+    ScopedObjectPool() : ScopedPool(objectPool, c_objectPoolElementSize, 256) {}
+};
 
-private:
-    IAllocator* m_previous;
-    MemoryPool* m_pool;
+// The projectile pool, small, for the test's life.
+class ScopedProjectilePool : public ScopedPool<IAllocator*> {
+public:
+    ScopedProjectilePool() : ScopedPool(projectilePool, sizeof(Projectile), 64) {}
 };
 
 // A reference-counted component that remembers its owner and answers the ids it is given.
@@ -158,11 +153,15 @@ public:
     void clear() override { ++clears; }
     void collectAll(std::vector<IObject*>&) override {}
     void querySegment(const Vec3&, const Vec3&, std::vector<std::pair<float, IObject*>>&) override {}
-    void querySphere(const Vec3&, float, std::vector<IObject*>&, ObjectPredicator*) override {}
+    void querySphere(const Vec3&, float, std::vector<IObject*>& out, ObjectPredicator*) override {
+        out.insert(out.end(), sphereAnswer.begin(), sphereAnswer.end());
+    }
     void queryView(const Frustum&, std::vector<IObject*>&, std::vector<IObject*>&, ObjectPredicator*) override {}
     void newQueryStamp() override {}
     void querySphereSameStamp(const Vec3&, float, std::vector<IObject*>&, ObjectPredicator*) override {}
 
+    // What every sphere query finds, whatever the sphere; a test that sets it empties it again.
+    static inline std::vector<IObject*> sphereAnswer;
     static inline int clears = 0;
     static inline int released = 0;
     static inline int made = 0;
