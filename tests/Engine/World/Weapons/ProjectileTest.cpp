@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/Mat4.h"
+#include "Engine/Geom/IScaleable.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/IArmor.h"
@@ -55,9 +56,26 @@ public:
     IBase* queryInterface(uint32_t) override { return nullptr; }
 };
 
+// A geometry that can be scaled and keeps its last scale.
+class ScaledGeometry final : public geom::IScaleable {
+public:
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t iid) override { return iid == geom::IID_IScaleable ? this : nullptr; }
+    void setScale(const Vec3& s) override { scale = s; }
+    Vec3 getScale() override { return scale; }
+    Vec3 scale;
+};
+
+// A clock the test moves.
+double g_clock = 0.0;
+double testClock() { return g_clock; }
+
 class ProjectileTest : public WeaponTemplateTest {
 protected:
+    ProjectileTest() { Projectile::s_clock = &testClock; }
     ~ProjectileTest() override {
+        Projectile::s_clock = m_savedClock;
         for (Projectile* p : m_resting) p->destroy();
         objects->removeAllObjects();
         objects->deleteKilledObjects();
@@ -112,6 +130,7 @@ protected:
     MarkNetworkable m_networkable;
     std::list<testsupport::PhysicsNodeFake> m_nodes;
     std::vector<Projectile*> m_resting;
+    double (*m_savedClock)() = Projectile::s_clock;
     int m_count = 0;
 };
 
@@ -379,6 +398,37 @@ TEST_F(ProjectileTest, AStickyProjectileRidesOnAMovingVehicleAndLeavesItAtItsEnd
     EXPECT_FALSE(other->isActive());
     EXPECT_FALSE(isObjectDeactivated(other));
     EXPECT_EQ(projectiles.used(), 2) << "both rest for their weapon";
+}
+
+}  // namespace
+}  // namespace projectiletest
+}  // namespace worldtest
+
+namespace worldtest {
+namespace projectiletest {
+namespace {
+
+// The tracer starts at its unit length and grows ten across with the flight time and speed until the speed over
+// the tracer scaler, where it stops, and with it the updates (a fuse on it included).
+TEST_F(ProjectileTest, TheTracerGrowsToItsFullLengthAndStopsTheUpdates) {
+    ScaledGeometry tracer;
+    Projectile* p = launchable(bullet({"tracerScaler 0.5", "explodeNearEnemyDistance 4", "ProximityFusePrimer 10"}));
+    p->m_geometry = &tracer;
+    g_clock = 100.0;
+    p->activate();
+    EXPECT_EQ(tracer.scale, Vec3(1.0f, 1.0f, 1.0f));
+    nodeOf(p)->velocity = Vec3(0.0f, 0.0f, 20.0f);
+    g_clock = 100.05;
+    p->update(1.0f / 30.0f, 3);
+    EXPECT_FLOAT_EQ(tracer.scale.x, 10.0f);
+    EXPECT_NEAR(tracer.scale.z, 20.0f, 1e-3f) << "0.05 s at 20 a second, twenty times";
+    EXPECT_TRUE(p->m_flags & hasUpdate);
+    g_clock = 100.5;
+    p->update(1.0f / 30.0f, 3);
+    EXPECT_FLOAT_EQ(tracer.scale.z, 40.0f) << "the speed over the scaler";
+    EXPECT_FALSE(p->m_flags & hasUpdate) << "full length: no more updates, so no more fuse";
+    p->update(1.0f / 30.0f, c_physicsOnlyUpdate);
+    p->m_geometry = nullptr;
 }
 
 }  // namespace
