@@ -166,7 +166,9 @@ TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
     size_t rising = 0;
     for (size_t i = moving; i < full; ++i) rising += speed(seen[i]) > (i > moving ? speed(seen[i - 1]) : 0.0f);
     EXPECT_GE(rising, 2u) << "the speed ramps up through states between rest and full";
-    EXPECT_GE(seen[full].timeStamp - seen[moving].timeStamp, 5000.0f / 30.0f) << "over several ticks, not at once";
+    // Five ticks at least; time stamps are sums of float tick lengths, so five of them may come a little short.
+    EXPECT_GE(seen[full].timeStamp - seen[moving].timeStamp, 5000.0f / 30.0f - 1.0f)
+        << "over several ticks, not at once";
     float fastest = 0.0f;
     for (size_t i = from; i < seen.size(); ++i) fastest = std::max(fastest, speed(seen[i]));
     EXPECT_NEAR(fastest, 6.0f, 0.06f);

@@ -3,6 +3,7 @@
 
 #include "Engine/World/Bundle.h"
 #include "Engine/World/IItemObject.h"
+#include "Engine/World/IItemReplication.h"
 
 namespace kesk::orn2::world {
 
@@ -13,7 +14,7 @@ constexpr uint32_t CID_ItemNetworkable = 39005;
 // A bundle a soldier can carry. A carrier takes it into the slot its template names and selects it by enabling
 // it; lying free in the world it turns slowly about its own up axis. Its team changes only where its template
 // allows it.
-class Item : public Bundle, public IItemObject {
+class Item : public Bundle, public IItemObject, public IItemReplication {
 public:
     explicit Item(ItemTemplate* objectTemplate);
 
@@ -36,10 +37,10 @@ public:
     int32_t getItemIndex() override;
     bool isItem() override { return true; }
 
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const override { return m_enabled; }
     // Only where the template's teamChange is on.
-    void setTeam(int32_t team);
-    int32_t getTeam() const { return m_team; }
+    void setTeam(int32_t team) override;
+    int32_t getTeam() const override { return m_team; }
     ItemTemplate* getItemTemplate() const;
 
 protected:

@@ -36,6 +36,8 @@ struct NetworkableTraitsBase {
     static constexpr bool c_maskBeforeRing = false;
     // What a read holds is handed to the object also after a read error.
     static constexpr bool c_appliesAfterError = false;
+    // What a read that runs past its data logs.
+    static constexpr const char* c_readErrorText = "error reading data";
 
     // What the hooks are handed of the object: the object itself, or a kind's view of it that converts to it and
     // carries what the kind looked up once, when the networkable was bound (its binding, kept beside the object).
@@ -43,6 +45,10 @@ struct NetworkableTraitsBase {
     using Binding = NoBinding;
     static NoBinding bind(IObject*) { return {}; }
     static IObject* viewOf(IObject* object, NoBinding) { return object; }
+    // What a kind keeps of its own besides its ring and binding, for its steps to change (the engine's count of
+    // writes).
+    struct NoOwn {};
+    using Own = NoOwn;
 
     // Whether the state mask carries the field of `bit`.
     static constexpr bool has(uint32_t mask, uint8_t bit) { return (mask & (1u << bit)) != 0; }
@@ -77,6 +83,17 @@ struct NetworkableTraitsBase {
     // What a record takes of the mask word read.
     template <typename Record>
     static void takeWireMask(Record&, uint32_t) {}
+    // The new entry before its fields are read: a copy of the one before it unless the read is a reset.
+    template <typename Record>
+    static void beforeFields(Record&) {}
+    // What a kind sends after its fields on every write, and reads back after them.
+    template <typename Kind>
+    static void writeTrailer(Kind&, io::BitStream&) {}
+    template <typename Kind>
+    static void readTrailer(Kind&, io::BitStream&) {}
+    // After a write that succeeded.
+    template <typename Kind>
+    static void wrote(Kind&) {}
     // The prediction of a kind that keeps its own (one that does not move by the shared scheme).
     template <typename Kind>
     static void predict(Kind&, float /*now*/) {}
@@ -206,12 +223,14 @@ public:
         const Record& newest = m_ring[m_newest];
         writeFields(stream, Traits::c_fields, &newest, base, Traits::wireMask(newest, mask), Traits::c_maskBits,
                     fullPrecision, clamped, m_object ? Traits::scope(view(), mask) : FieldScope{});
+        Traits::writeTrailer(*this, stream);
         if (clamped) reportClampedWrite(m_object, Traits::c_classId);
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
             resetStreamError(stream);
             return false;
         }
+        Traits::wrote(*this);
         return true;
     }
 
@@ -228,7 +247,7 @@ public:
             mask = stream.readBits(Traits::c_maskBits);
             if (stream.m_errorFlag) {
                 resetStreamError(stream);
-                VD_LOG(c_DTWarning) << "error reading data";
+                VD_LOG(c_DTWarning) << Traits::c_readErrorText;
                 return;
             }
         }
@@ -240,6 +259,7 @@ public:
         if (!reset) entry = m_ring[previous];
         entry.timeStamp = timeStamp;
         if (dumpNetworkDebugStats()) entry.localClock = static_cast<float>(localClockSeconds());
+        Traits::beforeFields(entry);
         const FieldScope scope =
             m_object ? Traits::scope(view(), Traits::c_maskBeforeRing ? mask : 0xFFFFFFFFu) : FieldScope{};
         if constexpr (Traits::c_maskBeforeRing)
@@ -247,10 +267,11 @@ public:
         else
             mask = readFields(stream, Traits::c_fields, &entry, base, Traits::c_maskBits, fullPrecision, scope);
         Traits::takeWireMask(entry, mask);
+        Traits::readTrailer(*this, stream);
         if (base) baseline->cursor = static_cast<uint16_t>(baseline->cursor + Traits::c_baselineWords);
         if (stream.m_errorFlag) {
             resetStreamError(stream);
-            VD_LOG(c_DTWarning) << "error reading data";
+            VD_LOG(c_DTWarning) << Traits::c_readErrorText;
             if constexpr (!Traits::c_appliesAfterError) return;
         }
         if (reset) {
@@ -404,6 +425,7 @@ private:
     int32_t m_refCount = 1;
     Record* m_ring = nullptr;
     [[no_unique_address]] typename Traits::Binding m_binding{};
+    [[no_unique_address]] typename Traits::Own m_own{};
 
     auto view() const { return Traits::viewOf(m_object, m_binding); }
 };

@@ -119,7 +119,9 @@ void writeFields(io::BitStream& stream, NetworkableFields fields, const void* re
                     clamped = true;
                     v = std::clamp(v, low, high);
                 }
-                stream.writeRanged(static_cast<uint32_t>(v), static_cast<uint32_t>(low), static_cast<uint32_t>(high));
+                // As the offset from the low end, so a range may start below 0 (a -1 for none goes as 0).
+                stream.writeRanged(static_cast<uint32_t>(int64_t{v} - low), 0,
+                                   static_cast<uint32_t>(int64_t{high} - low));
                 break;
             }
             case FieldCoding::Bool: stream.writeBool(load<bool>(record, f.offset)); break;
@@ -181,9 +183,9 @@ void readSelectedFields(io::BitStream& stream, NetworkableFields fields, void* r
             case FieldCoding::Accumulator: store(record, f.offset, stream.readDeltaVec3(Vec3{}, f.a)); break;
             case FieldCoding::Ranged:
             case FieldCoding::RangedToLimit: {
-                const uint32_t v = stream.readRanged(static_cast<uint32_t>(static_cast<int32_t>(f.a)),
-                                                     static_cast<uint32_t>(rangeHigh(f, scope)));
-                store(record, f.offset, static_cast<int32_t>(v));
+                const auto low = static_cast<int32_t>(f.a);
+                const uint32_t offset = stream.readRanged(0, static_cast<uint32_t>(int64_t{rangeHigh(f, scope)} - low));
+                store(record, f.offset, static_cast<int32_t>(int64_t{low} + offset));
                 break;
             }
             case FieldCoding::Bool: store(record, f.offset, stream.readBool()); break;

@@ -3,6 +3,7 @@
 
 #include "Engine/World/AnimatedBundle.h"
 #include "Engine/World/IControlPoint.h"
+#include "Engine/World/IControlPointReplication.h"
 
 namespace kesk::orn2::world {
 
@@ -24,7 +25,7 @@ enum ControlPointState : int32_t {
 //
 // Players count at a point only as the game's players that are alive and control an object; any other player of
 // the player manager is passed over.
-class ControlPoint final : public AnimatedBundle, public IControlPoint {
+class ControlPoint final : public AnimatedBundle, public IControlPoint, public IControlPointReplication {
 public:
     explicit ControlPoint(ControlPointTemplate* objectTemplate);
 
@@ -61,6 +62,9 @@ public:
     // The networkable reads the flag to send it and a client's sets it as received.
     bool getSpawnsActive() const { return m_spawnsActive; }
     void setSpawnsActive(bool active) { m_spawnsActive = active; }
+    // What its networkable hands a client's point: the owner, unless the template keeps it, and the held flag.
+    void setTeam(int32_t team) override { changeTeam(team); }
+    void setHeld(bool held) override { setSpawnsActive(held); }
 
 protected:
     // Leaves the object manager's list: a point destroyed during a level must not stay in it.

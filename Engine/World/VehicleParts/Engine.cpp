@@ -230,6 +230,43 @@ void Engine::handleMessage(uint32_t message, uint32_t argument) {
     }
 }
 
+bool Engine::getEngineNodeState(EngineNodeState& state) {
+    PhysicsEngine* node = getEngineNode();
+    if (!node) return false;
+    state.flag = node->m_brake;
+    state.gear = node->m_gear;
+    state.input = node->m_wheelFeedback;
+    state.speed = node->m_throttle;
+    state.factor = node->m_steer;
+    return true;
+}
+
+bool Engine::setEngineNodeState(const EngineNodeState& state) {
+    PhysicsEngine* node = getEngineNode();
+    if (!node) return false;
+    node->m_brake = state.flag;
+    node->m_gear = state.gear;
+    node->m_wheelFeedback = state.input;
+    node->m_throttle = state.speed;
+    node->m_steer = state.factor;
+    return true;
+}
+
+int32_t Engine::getNumberOfGears() {
+    EngineTemplate* t = getEngineTemplate();
+    return t ? t->getNumberOfGears() : 0;
+}
+
+Vec3 Engine::getMinRotationLimit() {
+    EngineTemplate* t = getEngineTemplate();
+    return t ? t->m_minRotation : Vec3();
+}
+
+Vec3 Engine::getMaxRotationLimit() {
+    EngineTemplate* t = getEngineTemplate();
+    return t ? t->m_maxRotation : Vec3();
+}
+
 bool Engine::createNetworkable() {
     if (!m_template || m_template->getNetworkableInfo().empty()) return false;
     return attachNetworkable(this, CID_EngineNetworkable);

@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Vec3.h"
 #include "Engine/Io/Console/ConsoleValue.h"
+#include "Engine/World/IEngineReplication.h"
 #include "Engine/World/RotationalBundle.h"
 #include "Engine/Core/OverTimeDistribution.h"
 #include "Engine/World/VehicleParts/IEngineTemplate.h"
@@ -85,7 +86,7 @@ EngineTemplate* getActiveEngineTemplate();
 // A vehicle's engine: its roll input is the throttle lever and its yaw input the steering of tracks. It turns
 // them into the throttle and steering of its node, shifts gears, heats up, starts when a player takes the vehicle
 // and stops when he leaves or the vehicle is badly damaged. Its own transform never moves.
-class Engine : public RotationalBundle {
+class Engine : public RotationalBundle, public IEngineReplication {
 public:
     explicit Engine(EngineTemplate* objectTemplate);
 
@@ -105,6 +106,21 @@ public:
 
     // Engines sound also while they do not run.
     static inline bool m_startEngines = false;
+
+    // What its networkable reads and sets.
+    bool isRunning() override { return m_running; }
+    void setRunning(bool running) override { m_running = running; }
+    bool isDisabledByMessage() override { return m_isCriticallyDamaged; }
+    void setEngineDisabled(bool disabled) override { m_disabled = disabled; }
+    bool getEngineNodeState(EngineNodeState& state) override;
+    bool setEngineNodeState(const EngineNodeState& state) override;
+    Vec3 getEngineRotation() override { return m_rotation; }
+    void setEngineRotation(const Vec3& rotation) override { m_rotation = rotation; }
+    Vec3 getEngineRotationSpeed() override { return m_rotationSpeed; }
+    void setEngineRotationSpeed(const Vec3& speed) override { m_rotationSpeed = speed; }
+    int32_t getNumberOfGears() override;
+    Vec3 getMinRotationLimit() override;
+    Vec3 getMaxRotationLimit() override;
 
     bool m_running = false;
     // By damage: a start message does not start it.

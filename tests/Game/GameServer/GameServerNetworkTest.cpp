@@ -396,6 +396,9 @@ TEST_F(GameServerNetworkTest, AClientWhoseRequestsFillAnotherQueueIsDroppedInste
 void lowerPriority() { ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + 1); }
 
 TEST_F(GameServerNetworkTest, HostingAsksTheDaemonForPriorityOnlyWhenOneIsConfigured) {
+    // The wait for the daemon runs on the system timer, which this test binary never starts: a daemon that cannot
+    // answer would keep it waiting for ever.
+    if (::getpriority(PRIO_PROCESS, 0) >= 19) GTEST_SKIP() << "nothing can lower this process's priority further";
     m_owner.onPriorityRequest = &lowerPriority;
     for (bool enabled : {false, true}) {
         m_game->disconnect();

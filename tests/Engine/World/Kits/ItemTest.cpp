@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/World/IObjectTemplateManager.h"
+#include "../Networkable/ReplicationFakes.h"
 #include "KitFixture.h"
 
 namespace worldtest {
@@ -146,6 +147,31 @@ TEST_F(ItemTest, AnItemAnswersItsInterfacesAndItsClass) {
                                         dynamic_cast<KitPartTemplate*>(plain("KitPart", "part")))),
                                     IID_IItemObject),
               nullptr);
+}
+
+// Its networkable moves a client's item to the sender's place with the rotation it has and hands it the owner,
+// type, flag and team, which it takes only where its template lets the team change.
+TEST_F(ItemTest, ItsNetworkableHandsItsStateToAClientsItem) {
+    ItemTemplate* t = item("i", 3, {"ObjectTemplate.itemType 5", "ObjectTemplate.team 1"});
+    Item* sent = make<Item>(t);
+    Item* shown = make<Item>(t);
+    sent->setPosition(Vec3(3, 4, 5));
+    sent->setOwnerId(7);
+    sent->setItemType(8);
+    sent->disable();
+    run("ObjectTemplate.teamChange 1");
+    sent->setTeam(2);
+    run("ObjectTemplate.teamChange 0");
+    EXPECT_EQ(nettest::replicateOnce<ItemNetworkable>(sent, shown, 0x1F), 5u + 96 + 32 + 32 + 1 + 32);
+    EXPECT_EQ(shown->getPosition(), Vec3(3, 4, 5));
+    EXPECT_EQ(shown->getOwnerId(), 7);
+    EXPECT_EQ(shown->getItemType(), 8);
+    EXPECT_FALSE(shown->isEnabled());
+    EXPECT_TRUE(shown->m_flags & disabled);
+    EXPECT_EQ(shown->getTeam(), 1) << "the template keeps the team";
+    run("ObjectTemplate.teamChange 1");
+    nettest::replicateOnce<ItemNetworkable>(sent, shown, 0x18);
+    EXPECT_EQ(shown->getTeam(), 2);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "Engine/World/IRotationalBundleSettings.h"
 #include "Engine/World/ISpawnerState.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 
 namespace nettest {
@@ -115,5 +119,94 @@ public:
     int32_t inputToYaw = 55, inputToPitch = 55, inputToRoll = 55;
     Vec3 maxRotation, minRotation, maxSpeed{1, 1, 1}, acceleration{0.1f, 0.1f, 0.1f};
 };
+
+// A networkable of the kind bound to the object; the caller releases it.
+template <typename Kind>
+Kind* makeNetworkable(IObject* object) {
+    auto* n = static_cast<Kind*>(static_cast<INetworkable*>(Kind::create(IID_INetworkable, 0)));
+    n->init(object);
+    return n;
+}
+
+// One object's state handed to another's, as a sender's snapshot and write of `mask` and a receiver's read of
+// it, each through a networkable of the kind made for the call. The bits written.
+template <typename Kind>
+uint32_t replicateOnce(IObject* from, IObject* to, uint32_t mask) {
+    Kind* sender = makeNetworkable<Kind>(from);
+    Kind* receiver = makeNetworkable<Kind>(to);
+    uint32_t changed = 0;
+    sender->snapshot(changed);
+    io::BitStream stream(128);
+    EXPECT_TRUE(sender->write(stream, nullptr, mask, 2, false));
+    stream.setMode(io::BitStream::ModeRead);
+    receiver->read(stream, 0.0f, false, nullptr, false);
+    EXPECT_EQ(stream.getBitPosition(), stream.getSizeInBits());
+    sender->release();
+    receiver->release();
+    return stream.getSizeInBits();
+}
+
+// The networkables a test binds, released with it, under a network manager with its start settings.
+class NetworkablesFixture : public ::testing::Test {
+public:
+    NetworkablesFixture() { io::networkManager = &m_manager; }
+    ~NetworkablesFixture() override {
+        for (INetworkable* n : m_made) n->release();
+        io::networkManager = nullptr;
+    }
+    template <typename Kind>
+    Kind* attach(IObject* object) {
+        Kind* n = makeNetworkable<Kind>(object);
+        m_made.push_back(n);
+        return n;
+    }
+    // Written with `mask` and read at once; the bits of the stream, every one of them read.
+    template <typename Kind>
+    static uint32_t send(Kind* from, Kind* to, uint32_t mask, float timeStamp = 0.0f, bool reset = false) {
+        io::BitStream stream(128);
+        EXPECT_TRUE(from->write(stream, nullptr, mask, 2, false));
+        stream.setMode(io::BitStream::ModeRead);
+        to->read(stream, timeStamp, reset, nullptr, false);
+        EXPECT_EQ(stream.getBitPosition(), stream.getSizeInBits());
+        return stream.getSizeInBits();
+    }
+    // The mask of one snapshot.
+    template <typename Kind>
+    static uint32_t snap(Kind* n) {
+        uint32_t mask = 0;
+        n->snapshot(mask);
+        return mask;
+    }
+
+    io::NetworkManager m_manager;
+
+private:
+    std::vector<INetworkable*> m_made;
+};
+
+// A kind the networkable module registers: its class and what a fresh one answers.
+struct RegisteredKind {
+    uint32_t classId;
+    const char* name;
+    uint32_t fullUpdateMask;
+    uint32_t minimumBits;
+};
+
+inline void expectRegistered(std::initializer_list<RegisteredKind> kinds) {
+    std::vector<ClassInfo> classes;
+    getNetworkableClasses(classes);
+    for (const RegisteredKind& k : kinds) {
+        const ClassInfo* found = nullptr;
+        for (const ClassInfo& c : classes)
+            if (c.classId == k.classId) found = &c;
+        ASSERT_NE(found, nullptr) << k.classId;
+        EXPECT_EQ(found->className, k.name);
+        auto* n = static_cast<INetworkable*>(found->factory(IID_INetworkable, 0));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->fullUpdateMask(), k.fullUpdateMask) << k.name;
+        EXPECT_EQ(n->minimumBits(), k.minimumBits) << k.name;
+        n->release();
+    }
+}
 
 }  // namespace nettest

@@ -47,72 +47,20 @@ public:
     float progress = 0.0f;
 };
 
-template <typename Kind>
-Kind* make(IObject* object) {
-    auto* n = static_cast<Kind*>(static_cast<INetworkable*>(Kind::create(IID_INetworkable, 0)));
-    n->init(object);
-    return n;
-}
-
-class SmallNetworkablesTest : public ::testing::Test {
+class SmallNetworkablesTest : public NetworkablesFixture {
 public:
-    SmallNetworkablesTest() {
-        io::networkManager = &m_manager;
-        enableSpringFix = true;
-    }
-    ~SmallNetworkablesTest() override {
-        for (INetworkable* n : m_made) n->release();
-        io::networkManager = nullptr;
-        enableSpringFix = true;
-    }
-    template <typename Kind>
-    Kind* attach(IObject* object) {
-        Kind* n = make<Kind>(object);
-        m_made.push_back(n);
-        return n;
-    }
-    // Written with `mask` and read at once; the stream's bits, written and read.
-    template <typename Kind>
-    static uint32_t send(Kind* from, Kind* to, uint32_t mask, bool reset = false, float timeStamp = 0.0f) {
-        io::BitStream stream(64);
-        EXPECT_TRUE(from->write(stream, nullptr, mask, 2, false));
-        stream.setMode(io::BitStream::ModeRead);
-        to->read(stream, timeStamp, reset, nullptr, false);
-        EXPECT_EQ(stream.getBitPosition(), stream.getSizeInBits());
-        return stream.getSizeInBits();
-    }
+    SmallNetworkablesTest() { enableSpringFix = true; }
+    ~SmallNetworkablesTest() override { enableSpringFix = true; }
 
     ReplicatedTemplate wheelTemplate{"wheel", 1, 38017};
     ReplicatedTemplate hullTemplate{"hull", 2, 50370};
     ReplicatedTemplate goalTemplate{"goal", 3, 38075};
-    io::NetworkManager m_manager;
-
-private:
-    std::vector<INetworkable*> m_made;
 };
 
 TEST_F(SmallNetworkablesTest, TheKindsAreRegisteredWithTheirConstants) {
-    std::vector<ClassInfo> classes;
-    getNetworkableClasses(classes);
-    const struct {
-        uint32_t classId;
-        const char* name;
-        uint32_t fullUpdateMask, minimumBits;
-    } kinds[] = {{39004, "kesk.orn2.world.Networkable.Spring", 0, 0},
-                 {39007, "kesk.orn2.world.Networkable.PlayerControlObject", 0xFFFFFFFF, 0},
-                 {39012, "kesk.orn2.world.Networkable.Objective", 0xFFFFFFFF, 7}};
-    for (const auto& k : kinds) {
-        const ClassInfo* info = nullptr;
-        for (const ClassInfo& c : classes)
-            if (c.classId == k.classId) info = &c;
-        ASSERT_NE(info, nullptr) << k.classId;
-        EXPECT_EQ(info->className, k.name);
-        auto* n = static_cast<INetworkable*>(info->factory(IID_INetworkable, 0));
-        ASSERT_NE(n, nullptr);
-        EXPECT_EQ(n->fullUpdateMask(), k.fullUpdateMask) << k.name;
-        EXPECT_EQ(n->minimumBits(), k.minimumBits) << k.name;
-        n->release();
-    }
+    expectRegistered({{39004, "kesk.orn2.world.Networkable.Spring", 0, 0},
+                      {39007, "kesk.orn2.world.Networkable.PlayerControlObject", 0xFFFFFFFF, 0},
+                      {39012, "kesk.orn2.world.Networkable.Objective", 0xFFFFFFFF, 7}});
 }
 
 // The edge cases of the three kinds, each a small scene of a sender and a receiver.
@@ -166,7 +114,7 @@ TEST_F(SmallNetworkablesTest, EdgeCasesOfSpringsObjectivesAndVehicleRoots) {
              uint32_t mask = 0;
              from->snapshot(mask);
              EXPECT_EQ(mask, 1u);
-             t.send(from, to, 1, true);
+             t.send(from, to, 1, 0.0f, true);
              EXPECT_NEAR(shown.getRelativeTransform().m[3][1], -0.5f, 0.002f);
              EXPECT_EQ(to->getRingCount(), 2u);
              enableSpringFix = false;
@@ -293,17 +241,17 @@ TEST_F(SmallNetworkablesTest, EdgeCasesOfSpringsObjectivesAndVehicleRoots) {
 TEST_F(SmallNetworkablesTest, AVehiclesDescriptorTakesItsPcoIdAndTheRootAddsNoBits) {
     ReplicatedObject hull(&hullTemplate, true);
     hull.pcoId = 7;
-    auto* root = make<PlayerControlObjectNetworkable>(&hull);
+    auto* root = makeNetworkable<PlayerControlObjectNetworkable>(&hull);
     hull.setComponent(IID_INetworkable, static_cast<INetworkable*>(root));
     root->release();
     FakeSpring wheel(&wheelTemplate);
-    auto* spring = make<SpringNetworkable>(&wheel);
+    auto* spring = makeNetworkable<SpringNetworkable>(&wheel);
     wheel.setComponent(IID_INetworkable, static_cast<INetworkable*>(spring));
     spring->release();
     hull.addChild(&wheel);
     ReplicatedTemplate crateTemplate{"crate", 4, 38014};
     ReplicatedObject crate(&crateTemplate);
-    auto* plain = make<SimpleObjectNetworkable>(&crate);
+    auto* plain = makeNetworkable<SimpleObjectNetworkable>(&crate);
     crate.setComponent(IID_INetworkable, static_cast<INetworkable*>(plain));
     plain->release();
 

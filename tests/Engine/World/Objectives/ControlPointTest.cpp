@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/World/Objectives/ControlPointTemplate.h"
+#include "../Networkable/ReplicationFakes.h"
 #include "RoundGoalsFixture.h"
 #include "support/RestoreGlobal.h"
 
@@ -485,6 +486,22 @@ TEST_F(ControlPointTest, TemplateCommandsAndWriter) {
     EXPECT_EQ(again->m_minNrToTakeControl, 3u);
     EXPECT_EQ(*again->getTeamGeometry(2), "flag_allies");
     EXPECT_EQ(again->getNumberOfChilds(), 1);
+}
+
+// Its networkable hands a client's point the owner, which a point whose template keeps its owner ignores, and
+// the held flag.
+TEST_F(ControlPointTest, ItsNetworkableHandsTheOwnerAndTheHeldFlagToAClientsPoint) {
+    ControlPoint* sent = point({});
+    ControlPoint* shown = point({});
+    ControlPoint* kept = point({"ObjectTemplate.team 1", "ObjectTemplate.unableToChangeTeam 1"});
+    sent->changeTeam(2);
+    sent->setSpawnsActive(true);
+    EXPECT_EQ(nettest::replicateOnce<ControlPointNetworkable>(sent, shown, 3), 2u + 4 + 1);
+    EXPECT_EQ(shown->getTeam(), 2);
+    EXPECT_TRUE(shown->isHeld());
+    nettest::replicateOnce<ControlPointNetworkable>(sent, kept, 3);
+    EXPECT_EQ(kept->getTeam(), 1);
+    EXPECT_TRUE(kept->isHeld());
 }
 
 }  // namespace

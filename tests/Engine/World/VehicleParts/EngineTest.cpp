@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Engine/Io/Input/PlayerInput.h"
+#include "../Networkable/ReplicationFakes.h"
+#include "Engine/World/Physics/PhysicsEngine.h"
 #include "VehicleFixture.h"
 
 namespace vehiclepartstest {
@@ -276,6 +278,44 @@ TEST_F(EngineTest, AnEngineOfNothingNeverTouchesItsNode) {
     EXPECT_EQ(engine->getEngineNode()->m_throttle, 0.0f);
     EXPECT_EQ(engine->getEngineNode()->m_wheelFeedback, 0.4f);
     loose->destroy();
+}
+
+// Its networkable carries the running and damage flags, the node's values and the turning part's rotation from
+// one engine to another of the template.
+TEST_F(EngineTest, ItsNetworkableCarriesItsStateToAnotherEngine) {
+    motor->setNumberOfGears(4);
+    motor->m_minRotation = Vec3(-0.5f, 0, -1);
+    motor->m_maxRotation = Vec3(0.5f, 0, 1);
+    Engine* sent = engineOf(make());
+    Engine* shown = engineOf(make());
+    ASSERT_NE(sent, nullptr);
+    ASSERT_NE(shown, nullptr);
+    sent->m_running = true;
+    sent->m_isCriticallyDamaged = true;
+    PhysicsEngine* node = sent->getEngineNode();
+    ASSERT_NE(node, nullptr);
+    node->m_brake = true;
+    node->m_gear = 3;
+    node->m_throttle = 0.75f;
+    node->m_steer = -0.5f;
+    node->m_wheelFeedback = 0.25f;
+    sent->m_rotation = Vec3(0.2f, 0.1f, 0.6f);
+    sent->m_rotationSpeed = Vec3(0, 0, -0.3f);
+    shown->m_rotation = Vec3(0, 0.4f, 0);
+    // The mask, three flags, the gear of 4 in 3 bits, three rotations, three node values and the count.
+    EXPECT_EQ(nettest::replicateOnce<EngineNetworkable>(sent, shown, 0x3FF), 10u + 3 + 3 + 48 + 36 + 32);
+    EXPECT_TRUE(shown->m_running);
+    EXPECT_TRUE(shown->m_disabled);
+    PhysicsEngine* received = shown->getEngineNode();
+    EXPECT_TRUE(received->m_brake);
+    EXPECT_EQ(received->m_gear, 3);
+    EXPECT_NEAR(received->m_throttle, 0.75f, 2e-3f);
+    EXPECT_NEAR(received->m_steer, -0.5f, 2e-3f);
+    EXPECT_NEAR(received->m_wheelFeedback, 0.25f, 2e-3f);
+    EXPECT_NEAR(shown->m_rotation.x, 0.2f, 1e-4f);
+    EXPECT_EQ(shown->m_rotation.y, 0.0f);
+    EXPECT_NEAR(shown->m_rotation.z, 0.6f, 1e-4f);
+    EXPECT_NEAR(shown->m_rotationSpeed.z, -0.3f, 1e-4f);
 }
 
 }  // namespace
