@@ -312,6 +312,13 @@ void FireArms::setMiscDeviationAndUpdate(float deviation) {
     m_miscDeviation = deviation;
 }
 
+int32_t FireArms::getMagSize() const { return m_fireArmsTemplate->m_magSize; }
+int32_t FireArms::getNumOfMag() const { return m_fireArmsTemplate->m_numOfMag; }
+
+void FireArms::resizeMagazines(int32_t count, int32_t rounds) {
+    m_magazines.resize(static_cast<size_t>(std::max(count, 0)), rounds);
+}
+
 void FireArms::endReservedProjectiles() {
     if (!m_projectileTemplate || m_projectileTemplate->getClassId() == CID_PlayerControlObjectTemplate) return;
     if (!servesNetworkedProjectiles(m_projectileTemplate)) return;

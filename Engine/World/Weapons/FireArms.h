@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Engine/World/AnimatedBundle.h"
+#include "Engine/World/IFireArmsReplication.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
 
 namespace kesk::orn2::world {
@@ -31,10 +32,9 @@ protected:
 // launch and the reserve of projectiles) is the firing work's; it calls `startReload`, `endReload`, `ejectClip`,
 // `refillPool` and `coolDown` from there and fills `m_reservedProjectiles`, which this class already ends and
 // frees.
-// Seam: the networkable's fields (kind 39009: rounds of the current magazine against the template's, the master
-// link and the two clip flags) are the replication work's; they read `getCurrentMagazine`, `getMagazines`,
-// `getMaster`, `m_ejectRequested` and `m_clipEjectable`.
-class FireArms : public AnimatedBundle, public ISoldierWeapon {
+// Its networkable (kind 39009) reads and loads the magazines of its ammunition source through
+// IFireArmsReplication.
+class FireArms : public AnimatedBundle, public ISoldierWeapon, public IFireArmsReplication {
 public:
     explicit FireArms(FireArmsTemplate* objectTemplate);
 
@@ -115,6 +115,20 @@ public:
     bool isHandFireArm() override { return false; }
     int32_t getFirstMagazineRounds() override { return getCurrentMagazine(); }
     bool allowsItemChange() override;
+
+    // IFireArmsReplication: the list and flags of this weapon itself; the networkable asks the source first.
+    IFireArmsReplication* getAmmunitionSource() override { return magazineOwner(); }
+    int32_t getMagSize() const override;
+    int32_t getNumOfMag() const override;
+    int32_t getMagazineCount() const override { return static_cast<int32_t>(m_magazines.size()); }
+    int32_t getFirstMagazineRounds() const override { return m_magazines.empty() ? 0 : m_magazines.front(); }
+    void setFirstMagazineRounds(int32_t rounds) override {
+        if (!m_magazines.empty()) m_magazines.front() = rounds;
+    }
+    void resizeMagazines(int32_t count, int32_t rounds) override;
+    // An empty magazine asks for its ejection; a loaded one may be ejected.
+    void raiseEmptyMagazineFlag() override { m_ejectRequested = true; }
+    void raiseLoadedMagazineFlag() override { m_clipEjectable = true; }
 
     // Public as the firing cycle and the networkable read and set them.
     float m_reloadTimer = 0.0f;

@@ -86,8 +86,8 @@ bool Projectile::createNetworkable() {
     return attachNetworkable(this, CID_ProjectileNetworkable);
 }
 
-void Projectile::activate() {
-    if (m_isActive) return;
+bool Projectile::activate() {
+    if (m_isActive) return false;
     m_isActive = true;
     m_launchSystemTime = static_cast<float>(s_clock());
     m_hasEnded = false;
@@ -116,6 +116,7 @@ void Projectile::activate() {
     ++m_activationSerial;
     noteReplicatedChange(this);
     if (t.m_addToProjectileList && objectManager) objectManager->addProjectile(this);
+    return true;
 }
 
 void Projectile::createStartEffect() {
@@ -332,6 +333,8 @@ float Projectile::getDamage(int32_t material, const Vec3& hitPoint) const {
                                      (t.m_distToMinDamage - t.m_distToStartLoseDamage);
     return base * factor;
 }
+
+int32_t Projectile::getDamageType() const { return m_projectileTemplate->m_damageType; }
 
 float Projectile::getForceOnExplosion() const { return m_projectileTemplate->m_forceOnExplosion; }
 

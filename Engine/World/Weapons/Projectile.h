@@ -6,6 +6,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/IProjectile.h"
+#include "Engine/World/IProjectileReplication.h"
 #include "Engine/World/Physics/PointResponsePhysics.h"
 
 namespace kesk::orn2::world {
@@ -28,11 +29,10 @@ void createProjectilePool();
 // and ended silently (`detonate`), with its end effect and blast (`explode`), or by being killed. One that carries a
 // networkable is never destroyed at its end: it rests inactive for its weapon's next launch.
 //
-// Seam: the networkable's fields (kind 39008) are the replication work's; the projectile attaches the kind and
-// keeps the state it would send (`hasExploded`, `activationSerial`, the launch values) in the members below.
+// Its networkable (kind 39008) reads and replays its flights through IProjectileReplication.
 // Seam: the AI's projectile feed (`IAICollisionHandler::onProjectileFired`/`onProjectileEnded`) has no world-side
 // interface yet; `tellAIEnded` is where the end would be told.
-class Projectile : public Bundle, public IProjectile, public IFiredByPlayer {
+class Projectile : public Bundle, public IProjectile, public IProjectileReplication, public IFiredByPlayer {
 public:
     explicit Projectile(ProjectileTemplate* objectTemplate);
 
@@ -51,9 +51,10 @@ public:
     void handleMessage(uint32_t message, uint32_t argument) override;
     bool createNetworkable() override;
 
-    void activate();
-    void explode();
-    void detonate();
+    // False, changing nothing, when a flight is under way.
+    bool activate() override;
+    void explode() override;
+    void detonate() override;
     void createStartEffect();
     void applyEndEffect();
 
@@ -68,6 +69,19 @@ public:
     float getForceOnExplosion() const override;
     bool countsForTeamKill() const override;
     ProjectileTemplate* getProjectileTemplate() const override { return m_projectileTemplate; }
+
+    // What its networkable reads and sets.
+    bool isEnded() const override { return m_hasEnded; }
+    bool isExploded() const override { return m_hasExploded; }
+    void setLaunchPosition(const Vec3& position) override { m_launchPosition = position; }
+    int32_t getActivationCounter() const override { return m_activationSerial; }
+    int32_t getShooterId() const override { return m_ownerPlayerId; }
+    int32_t getShooterTeam() const override { return m_ownerTeam; }
+    void setShooter(int32_t playerId, int32_t team) override {
+        m_ownerPlayerId = playerId;
+        m_ownerTeam = team;
+    }
+    int32_t getDamageType() const override;
 
     // The point sweep skips the shooter's own soldier and sees targets where he saw them.
     int32_t getShooterPlayerId() override { return m_ownerPlayerId; }

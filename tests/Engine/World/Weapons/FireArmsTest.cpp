@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/World/IItemContainerObject.h"
+#include "Engine/World/Networkable/FireArmsNetworkable.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/WeaponTemplateFixture.h"
@@ -300,6 +301,40 @@ TEST_F(FireArmsTest, TheReadinessTestsFollowTheTimers) {
     empty->getCurrentMagazine() = 0;
     EXPECT_FALSE(empty->canFirePrimary());
     EXPECT_EQ(empty->getAmmo(), 0);
+}
+
+struct ReplicaCase {
+    std::vector<std::string> lines;
+    int32_t rounds;
+    int32_t magazines;
+};
+
+// What the fire-arms networkable reads of a weapon: its rounds and magazines as the template gives them (30 and 3;
+// 0 and 4 unloaded; -1 magazines when unlimited); what it reads back cuts or fills the list and loads the current
+// magazine, raising the empty- or loaded-magazine flag.
+TEST_F(FireArmsTest, TheNetworkableReadsAndLoadsTheMagazines) {
+    const std::vector<ReplicaCase> cases = {
+        {{}, 30, 3}, {{"startUnloaded 1"}, 0, 4}, {{"numOfMag -1"}, 30, -1}, {{"numOfMag 0"}, 0, 0},
+    };
+    for (const ReplicaCase& c : cases) {
+        FireArmsRecord r;
+        FireArmsNetworkableTraits::captureInit(weapon(c.lines), r);
+        EXPECT_EQ(r.rounds, c.rounds) << c.rounds << " " << c.magazines;
+        EXPECT_EQ(r.magazines, c.magazines) << c.rounds << " " << c.magazines;
+    }
+    FireArms* w = weapon();
+    w->m_clipEjectable = false;
+    FireArmsRecord read;
+    read.rounds = 12;
+    read.magazines = 2;
+    FireArmsNetworkableTraits::applyRead(w, read, 3, false, false);
+    EXPECT_EQ(w->getOwnMagazines(), (Magazines{12, 30}));
+    EXPECT_TRUE(w->m_clipEjectable);
+    read.rounds = 0;
+    read.magazines = 3;
+    FireArmsNetworkableTraits::applyRead(w, read, 3, false, false);
+    EXPECT_EQ(w->getOwnMagazines(), (Magazines{0, 30, 30}));
+    EXPECT_TRUE(w->m_ejectRequested);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(ProjectileTest, APlainProjectileFliesAndIsKilledWhenItsTimeIsOver) {
     EXPECT_FALSE(p->m_flags & inGrid);
 
     game.time = 12.5;
-    p->activate();
+    EXPECT_TRUE(p->activate());
     EXPECT_TRUE(p->isActive());
     EXPECT_FALSE(p->m_flags & disabled);
     EXPECT_TRUE(p->m_flags & inGrid);
@@ -154,8 +154,13 @@ TEST_F(ProjectileTest, APlainProjectileFliesAndIsKilledWhenItsTimeIsOver) {
     EXPECT_EQ(p->getActivationSerial(), 1);
     EXPECT_EQ(p->getLaunchGameTime(), 12.5f);
     EXPECT_EQ(p->m_ownerPlayerId, -1);
-    p->activate();
+    EXPECT_FALSE(p->activate()) << "a flight is under way";
     EXPECT_EQ(p->getActivationSerial(), 1);
+    IProjectileReplication* replica = projectileReplicationOf(p);
+    ASSERT_NE(replica, nullptr);
+    replica->setShooter(3, 1);
+    EXPECT_EQ(p->getAttackerId(), 3);
+    EXPECT_EQ(replica->getActivationCounter(), 1);
 
     deliver(0.0f);
     EXPECT_TRUE(p->hasEnded());
