@@ -1,5 +1,6 @@
 #include "AI/AISettings.h"
 
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/BotBehaviour.h"
 #include "AI/BotMain.h"
@@ -92,7 +93,32 @@ BotBehaviour* AISettings::getVehicleDefaultBehaviour(uint32_t vehicleKind) const
 }
 
 PlanInterpreter* AISettings::getInterpreter(uint32_t vehicleKind) const {
-    return vehicleKind < m_interpreters.size() ? m_interpreters[vehicleKind].get() : nullptr;
+    // The kind comes from template data: a table past the vehicle types' reach is never made.
+    if (vehicleKind >= uint32_t(c_maxVehicleTypes)) return nullptr;
+    if (vehicleKind >= m_interpreters.size()) m_interpreters.resize(size_t(vehicleKind) + 1);
+    std::unique_ptr<PlanInterpreter>& slot = m_interpreters[vehicleKind];
+    if (!slot) slot = std::make_unique<BAPInterpreter>(int32_t(c_statementTypeCount));
+    return slot.get();
+}
+
+BAPInterpreter* AISettings::entryTable(int32_t vehicleType) {
+    if (vehicleType < 0) return nullptr;
+    return dynamic_cast<BAPInterpreter*>(getInterpreter(uint32_t(vehicleType)));
+}
+
+bool AISettings::addInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) {
+    BAPInterpreter* table = entry ? entryTable(vehicleType) : nullptr;
+    return table && table->addEntry(level, entry);
+}
+
+bool AISettings::removeInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) {
+    BAPInterpreter* table = entry ? entryTable(vehicleType) : nullptr;
+    return table && table->removeEntry(level, entry);
+}
+
+bool AISettings::activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) {
+    BAPInterpreter* table = entryTable(vehicleType);
+    return table && table->activateDefault(type, level);
 }
 
 void AISettings::setVehicleBehaviour(int32_t vehicleType, int32_t behaviourId, BotBehaviour* behaviour) {
@@ -114,7 +140,7 @@ void AISettings::setVehicleDefaultBehaviour(int32_t vehicleType, int32_t behavio
 
 void AISettings::setInterpreter(int32_t vehicleType, PlanInterpreter* interpreter) {
     std::unique_ptr<PlanInterpreter> owned(interpreter);
-    if (vehicleType < 0) return;
+    if (vehicleType < 0 || vehicleType >= c_maxVehicleTypes) return;
     if (size_t(vehicleType) >= m_interpreters.size()) m_interpreters.resize(size_t(vehicleType) + 1);
     m_interpreters[size_t(vehicleType)] = std::move(owned);
 }

@@ -8,6 +8,11 @@
 #include "AI/IAISettings.h"
 
 namespace kesk::vd::ai {
+class BAPEntry;
+class BAPInterpreter;
+}  // namespace kesk::vd::ai
+
+namespace kesk::vd::ai {
 
 // The AI settings: counts, sizes, distances and the vehicle types' names, which the AI scripts set through
 // "aiSettings.*". One object, built with the AI's start-up set and again by "AI.reset", so scripts configure
@@ -22,6 +27,7 @@ public:
     static constexpr float c_defaultViewDistance = 600.0f;
     static constexpr float c_defaultStatsViewDistance = 512.0f;
     static constexpr int32_t c_defaultInformationGridDimension = 32;
+    static constexpr float c_defaultBotSkill = 0.75f;
     // Per-bot tables are sized by the bot count and behaviour ids fit eight bits; vehicle types size tables of
     // their own.
     static constexpr int32_t c_maxBots = 256;
@@ -45,6 +51,7 @@ public:
     BotBehaviour* getVehicleBehaviour(uint32_t vehicleKind, uint32_t behaviourId) const override;
     BotBehaviour* getVehicleDefaultBehaviour(uint32_t vehicleKind) const override;
     PlanInterpreter* getInterpreter(uint32_t vehicleKind) const override;
+    float getBotSkill() const override { return m_botSkill; }
 
     // A count outside its range is refused with a warning and changes nothing.
     void setNVehiclesTypes(int32_t count) override;
@@ -59,6 +66,9 @@ public:
     void setVehicleBehaviour(int32_t vehicleType, int32_t behaviourId, BotBehaviour* behaviour) override;
     void setVehicleDefaultBehaviour(int32_t vehicleType, int32_t behaviourId) override;
     void setInterpreter(int32_t vehicleType, PlanInterpreter* interpreter) override;
+    bool addInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) override;
+    bool removeInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) override;
+    bool activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) override;
     // The behaviours and interpreters go.
     void clear() override;
 
@@ -79,7 +89,11 @@ private:
     std::vector<std::unique_ptr<BotBehaviour>> m_ownedBehaviours;
     // -1 for none.
     std::vector<int32_t> m_defaultBehaviourIds;
-    std::vector<std::unique_ptr<PlanInterpreter>> m_interpreters;
+    // Made on first use, also by a reader.
+    mutable std::vector<std::unique_ptr<PlanInterpreter>> m_interpreters;
+    float m_botSkill = c_defaultBotSkill;
+
+    BAPInterpreter* entryTable(int32_t vehicleType);
 };
 
 }  // namespace kesk::vd::ai

@@ -138,6 +138,8 @@ public:
     virtual void enableScriptDebugger(bool on) = 0;
     virtual BAPDebugger* getScriptDebugger() const = 0;
     BotScriptVariableList& getVariables() { return *m_variables; }
+    // The record the bot's plan writes its player's inputs into; null for none.
+    PlayerInput* getPlayerInput() const { return m_input.get(); }
 
     // The bot's projectile struck a world object: the fire target's, or another one.
     virtual void reportContact(uint32_t projectileId, const orn2::world::IObject* object,

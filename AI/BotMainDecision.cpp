@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AICollisionHandler.h"
 #include "AI/AIObject.h"
@@ -129,7 +131,7 @@ void BotMain::appendToGroup(uint16_t id, uint8_t group) {
 void BotMain::installBuiltInPlan() {
     // One press of the first menu key, on its own resource bit, for no behaviour.
     constexpr uint32_t key = orn2::io::c_PIMenuSelect1;
-    BAPStatement* plan = builtInPlanMaker ? builtInPlanMaker->makeTrigger(key, 1u << key, 0, -1) : nullptr;
+    BAPStatement* plan = new BAPATrigger(key, new BAPConTrue, new BAPConFalse, uint32_t(resourceBit(key)), 0, -1);
     deletePlan();
     m_plan = plan;
     if (m_plan) m_plan->setOwner(this);

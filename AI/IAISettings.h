@@ -4,6 +4,7 @@
 
 namespace kesk::vd::ai {
 
+class BAPEntry;
 class BotBehaviour;
 class PlanInterpreter;
 
@@ -31,8 +32,10 @@ public:
     // The behaviour a vehicle kind has under a behaviour id, and its default behaviour; null for none.
     virtual BotBehaviour* getVehicleBehaviour(uint32_t vehicleKind, uint32_t behaviourId) const = 0;
     virtual BotBehaviour* getVehicleDefaultBehaviour(uint32_t vehicleKind) const = 0;
-    // The plan interpreter of a vehicle kind; null for none.
+    // The plan interpreter of a vehicle kind, made on first use (null only for a kind past the table's reach).
     virtual PlanInterpreter* getInterpreter(uint32_t vehicleKind) const = 0;
+    // The configured skill of the bots, which sets the inaccuracy of their fire.
+    virtual float getBotSkill() const = 0;
 
 protected:
     IAISettings();
@@ -56,6 +59,12 @@ public:
     virtual void setVehicleDefaultBehaviour(int32_t vehicleType, int32_t behaviourId) = 0;
     // The settings take the interpreter.
     virtual void setInterpreter(int32_t vehicleType, PlanInterpreter* interpreter) = 0;
+    // The vehicle type's interpreter (made when it has none) takes the entry, loses it, or enables the kind
+    // without one, at the level. False when nothing changed: a type outside the table, an interpreter that is
+    // no table of entries, or the interpreter's own refusal. The entries stay their owner's.
+    virtual bool addInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) = 0;
+    virtual bool removeInterpreterEntry(int32_t vehicleType, uint32_t level, BAPEntry* entry) = 0;
+    virtual bool activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) = 0;
     // Empties what the settings own; the values stay.
     virtual void clear() = 0;
 

@@ -1,19 +1,28 @@
 #pragma once
+#include <cstdint>
+
+#include "AI/AIBotActionPlan/BAPStatement.h"
 
 namespace kesk::vd::ai {
 
-class BAPStatement;
 class Bot;
 
-// Runs a plan one step for a bot, at the bot's level of detail: *ok false when the plan failed, *finished true
-// when it ended. One interpreter per vehicle kind, kept by the AI settings.
-//
-// Seam: the interpreter with its entry table per statement kind and level comes with the plan language (#107);
-// until then the tests give the bots a stand-in.
+// Runs one statement one step for a bot, at the bot's level of detail, with the protocol of `BotScript::execute`:
+// true when something ran the step. One interpreter per vehicle type, kept by the AI settings.
 class PlanInterpreter {
 public:
     virtual ~PlanInterpreter() = default;
-    virtual void execute(BAPStatement* plan, Bot* bot, bool* ok, bool* finished) = 0;
+    virtual bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) = 0;
+};
+
+// What carries out statements of one kind for one kind of vehicle. An entry serves every bot whose interpreter
+// refers to it and keeps nothing between steps: an action's progress lives in its statement. The entries belong
+// to the AI console, which registers them by name.
+class BAPEntry {
+public:
+    virtual ~BAPEntry() = default;
+    virtual bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) = 0;
+    virtual BAPStatementType getType() const = 0;
 };
 
 }  // namespace kesk::vd::ai

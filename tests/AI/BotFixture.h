@@ -14,6 +14,7 @@
 #include "AI/AITemplate.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BehaviourRecord.h"
+#include "AI/BotManager.h"
 #include "AI/BotMain.h"
 #include "AI/Information.h"
 #include "AI/UrgencyMerger.h"
@@ -136,6 +137,18 @@ protected:
                                               m_children.data());
         m_bots.emplace_back(bot);
         return *bot;
+    }
+
+    // A bot the bot manager drives, made as the manager makes one, with its handle taken and its behaviours set up.
+    kesk::vd::ai::BotMain& managedBot(kesk::vd::VDPlayer* player) {
+        kesk::vd::ai::BotOrder order{m_unitOrder.data(), 255};
+        auto* made = new kesk::vd::ai::BotMain(new kesk::vd::ai::AIPlayerRef(player), 0, nullptr, 1.0f, 0, 0.5f,
+                                               &order, nullptr, new kesk::vd::ai::BehaviourRecord, nullptr, c_side,
+                                               m_merger.get(), m_children.data());
+        m_main->getBotManager()->enterBot(std::unique_ptr<kesk::vd::ai::Bot>(made), true);
+        made->updateVehicle(nullptr);
+        made->setupBehaviours();
+        return *made;
     }
 
     // A bot in an object of the template, with its handle taken and its behaviours set up.

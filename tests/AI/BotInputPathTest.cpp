@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "AI/AIPlayerRef.h"
-#include "AI/BehaviourRecord.h"
 #include "AI/BotFixture.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
@@ -42,12 +40,7 @@ TEST_F(BotInputPathTest, ABotsCommittedThrottleMovesItsPlayersFreeCameraThroughT
     m_main->attachAIData(camera, "carAI");
 
     BotManager& manager = *m_main->getBotManager();
-    BotOrder order{m_unitOrder.data(), 255};
-    auto* made = new BotMain(new AIPlayerRef(player), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr,
-                             new BehaviourRecord, nullptr, c_side, m_merger.get(), m_children.data());
-    manager.enterBot(std::unique_ptr<Bot>(made), true);
-    made->updateVehicle(nullptr);
-    made->setupBehaviours();
+    managedBot(player);
 
     kesk::vd::ActionBuffer& actions = player->getActionBuffer();
     kesk::vd::PlayerAction action;

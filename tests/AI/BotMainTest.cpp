@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AICollisionHandler.h"
 #include "AI/AIObject.h"
@@ -388,24 +390,26 @@ TEST_F(BotMainTest, ARunningBehavioursCurveAndModifiersScaleTheWeights) {
 }
 
 TEST_F(BotMainTest, AVehicleChangeInstallsTheBuiltInPlanUntilTheBehavioursAreSetUp) {
-    testsupport::StandInBuiltInPlanMaker maker;
     behaviour(0, 0, 0.5f);
     kesk::orn2::world::IObject* first = nullptr;
     VDPlayer* player = seatedBot("carAI", {}, &first);
     BotMain& bot = makeBot(player);
     double budget = 1e9;
+    const uint32_t destroyed = statementsDestroyed;
     EXPECT_EQ(bot.makeDecision(&budget), 0u);
-    ASSERT_EQ(maker.made.size(), 1u);
-    EXPECT_EQ(maker.made[0].input, 14u);
-    EXPECT_EQ(maker.made[0].maskLow, 0x4000u);
-    EXPECT_EQ(maker.made[0].maskHigh, 0u);
-    EXPECT_EQ(maker.made[0].behaviourId, -1);
-    EXPECT_EQ(bot.getCurrentPlan(), maker.last);
+    auto* trigger = dynamic_cast<BAPATrigger*>(bot.getCurrentPlan());
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->getInput(), 14u);
+    EXPECT_EQ(trigger->getResourceMask(), 0x4000u);
+    EXPECT_EQ(trigger->getBehaviourId(), -1);
+    EXPECT_EQ(trigger->getStartCondition()->getType(), BAPCTTrue);
+    EXPECT_EQ(trigger->getStopCondition()->getType(), BAPCTFalse);
+    EXPECT_EQ(trigger->getOwner(), &bot);
     EXPECT_FALSE(bot.hasPlan());
     EXPECT_EQ(bot.getAIHandle(), c_noHandle);
     EXPECT_TRUE(bot.isDefaultPlanActive());
     bot.act();
-    EXPECT_EQ(maker.deletions, 1) << "dropped unrun";
+    EXPECT_EQ(statementsDestroyed, destroyed + 1) << "dropped unrun";
     EXPECT_EQ(bot.getCurrentPlan(), nullptr);
     EXPECT_TRUE(m_interpreter->plans.empty());
 

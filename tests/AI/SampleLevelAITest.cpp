@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIConsole.h"
 #include "AI/AIObject.h"
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/IAISettings.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
@@ -150,6 +153,22 @@ bool checkLevel(kesk::vd::GameServer& game) {
         for (AIObject* object : seen) seenCrates += std::count(levelCrates.begin(), levelCrates.end(), object);
         check.expect(seenCrates == view.levelCrates,
                      std::string("view ") + view.name + ": " + std::to_string(seenCrates) + " level crates");
+    }
+
+    // The level's AI script gives its soldiers' interpreter the trigger entries at every level of detail.
+    const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
+    check.expect(soldiers == 0, "the soldiers' vehicle type: " + std::to_string(soldiers));
+    auto* interpreter = soldiers >= 0 ? dynamic_cast<BAPInterpreter*>(aiSettings->getInterpreter(uint32_t(soldiers)))
+                                      : nullptr;
+    check.expect(interpreter != nullptr, "no interpreter of entries for the soldiers");
+    for (uint32_t level = 0; interpreter && aiConsole && level < BAPInterpreter::c_levelCount; ++level) {
+        check.expect(interpreter->getEntry(BAPSTTrigger, level) == aiConsole->findEntry("BAPSTTrigger"),
+                     "no trigger entry at level " + std::to_string(level));
+        check.expect(interpreter->getEntry(BAPSTTriggerContinously, level) ==
+                         aiConsole->findEntry("BAPSTTriggerContinously"),
+                     "no continuous trigger entry at level " + std::to_string(level));
+        check.expect(interpreter->getLevelMask(level) == ((1u << BAPSTTrigger) | (1u << BAPSTTriggerContinously)),
+                     "other kinds enabled at level " + std::to_string(level));
     }
 
     if (!check.passed()) std::cerr << check.failures();

@@ -122,7 +122,8 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     install.write(c_autoexec,
                   "game.isAiLevel -> v_ai\n"
                   "AI.aiSystemQuotient -> v_share\n"
-                  "echo v_ai , v_share -> v_all\n"
+                  "aiSettings.getVehicle 0 -> v_vehicle\n"
+                  "echo v_ai , v_share , v_vehicle -> v_all\n"
                   "game.serverPassword v_all\n"
                   "game.saveServerSettings\n");
     // On a terminal, where the host types "quit".
@@ -137,7 +138,8 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     }
     EXPECT_EQ(occurrences(players, " is an AI bot."), 4u) << players << server.out();
     const std::string saved = install.read(c_settings);
-    EXPECT_NE(saved.find("game.serverPassword \"1,0.2\"\n"), std::string::npos) << saved << server.out();
+    // The level's AI script named its soldiers' vehicle type, whose interpreter it gives the trigger entries.
+    EXPECT_NE(saved.find("game.serverPassword \"1,0.2,Soldier\"\n"), std::string::npos) << saved << server.out();
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
     EXPECT_EQ(server.exitCode(), 1) << server.out();

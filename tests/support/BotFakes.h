@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for what a bot drives until the plan language and the behaviours exist: plans that count their
-// deletion, behaviours with set urgencies and plans, their plan generators, an interpreter that writes set
-// inputs and answers set results, the maker of the bot's built-in plan, a moral table and an urge curve.
+// Fakes of what a bot drives, for the bot's own tests: plans that count their deletion, behaviours with set
+// urgencies and plans, their plan generators, an interpreter that writes set inputs and answers set results, a
+// moral table and an urge curve.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,6 +22,13 @@ public:
     ~FakePlan() override {
         if (m_deletions) ++*m_deletions;
     }
+    bool execute(kesk::vd::ai::Bot*, bool* ok, bool* finished) override {
+        *ok = true;
+        *finished = false;
+        return true;
+    }
+    kesk::vd::ai::BAPStatementType getType() const override { return kesk::vd::ai::BAPSTIdle; }
+    bool executesItself() const override { return true; }
 
 private:
     int* m_deletions;
@@ -93,9 +100,10 @@ public:
         if (m_journal) m_journal->push_back(full ? int(m_id) : -1 - int(m_id));
         return urgency;
     }
-    // The set plan, or a fresh one each time when `freshPlans` is set.
+    // The set plan, or a fresh one each time when `freshPlans` is set, or one of the maker's when there is one.
     kesk::vd::ai::BAPStatement* getPlan(Bot*) override {
         ++planAsks;
+        if (planMaker) return planMaker();
         if (freshPlans) return new FakePlan(planDeletions);
         return plan;
     }
@@ -109,6 +117,7 @@ public:
     kesk::vd::ai::BAPStatement* plan = nullptr;
     bool freshPlans = false;
     int* planDeletions = nullptr;
+    kesk::vd::ai::BAPStatement* (*planMaker)() = nullptr;
 
     int commits = 0;
     int flagAsks = 0;
@@ -126,7 +135,7 @@ private:
 // results.
 class StandInInterpreter final : public kesk::vd::ai::PlanInterpreter {
 public:
-    void execute(kesk::vd::ai::BAPStatement* plan, kesk::vd::ai::Bot* bot, bool* ok, bool* finished) override {
+    bool execute(kesk::vd::ai::BAPStatement* plan, kesk::vd::ai::Bot* bot, bool* ok, bool* finished) override {
         plans.push_back(plan);
         if (auto* main = dynamic_cast<kesk::vd::ai::BotMain*>(bot)) {
             kesk::vd::PlayerInput& input = main->getInput();
@@ -135,42 +144,13 @@ public:
         }
         *ok = answerOk;
         *finished = answerFinished;
+        return true;
     }
 
     std::vector<std::pair<uint32_t, float>> writes;
     bool answerOk = true;
     bool answerFinished = false;
     std::vector<kesk::vd::ai::BAPStatement*> plans;
-};
-
-// Makes the built-in plan as a plan that counts its deletion; records the trigger it was asked for.
-class StandInBuiltInPlanMaker final : public kesk::vd::ai::BuiltInPlanMaker {
-public:
-    struct Trigger {
-        uint32_t input;
-        uint32_t maskLow;
-        uint32_t maskHigh;
-        int32_t behaviourId;
-    };
-
-    StandInBuiltInPlanMaker() : m_previous(kesk::vd::ai::builtInPlanMaker) { kesk::vd::ai::builtInPlanMaker = this; }
-    ~StandInBuiltInPlanMaker() override { kesk::vd::ai::builtInPlanMaker = m_previous; }
-    StandInBuiltInPlanMaker(const StandInBuiltInPlanMaker&) = delete;
-    StandInBuiltInPlanMaker& operator=(const StandInBuiltInPlanMaker&) = delete;
-
-    kesk::vd::ai::BAPStatement* makeTrigger(uint32_t input, uint32_t maskLow, uint32_t maskHigh,
-                                            int32_t behaviourId) override {
-        made.push_back({input, maskLow, maskHigh, behaviourId});
-        last = new FakePlan(&deletions);
-        return last;
-    }
-
-    std::vector<Trigger> made;
-    kesk::vd::ai::BAPStatement* last = nullptr;
-    int deletions = 0;
-
-private:
-    kesk::vd::ai::BuiltInPlanMaker* m_previous;
 };
 
 // Gives every bot it is applied to the same weights and orders flag, as a table of one band would.

@@ -1,0 +1,87 @@
+#pragma once
+// A bot for the plan language's tests and benchmarks: its input record takes every input unless the test says
+// otherwise; its level of detail, life, handles, fire target, path end and debugger are the test's to set.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "AI/AIPlanInterpreter/BAPDebugger.h"
+#include "AI/Bot.h"
+#include "Engine/Io/Input/PlayerInput.h"
+#include "support/NeutralBot.h"
+
+namespace testsupport {
+
+class PlanBot final : public NeutralBot {
+public:
+    using BotLodLevel = kesk::vd::ai::BotLodLevel;
+
+    explicit PlanBot(uint64_t inputMask = ~uint64_t(0)) {
+        m_input = std::make_unique<kesk::vd::PlayerInput>();
+        m_input->m_presentMask = inputMask;
+    }
+
+    kesk::vd::PlayerInput& input() { return *m_input; }
+    float value(uint32_t id) const { return m_input->m_values[id]; }
+
+    void setLodLevel(BotLodLevel level) override { lod = level; }
+    BotLodLevel getLodLevel() const override { return lod; }
+    bool act() override { return true; }
+    uint32_t makeDecision(double*) override { return 0; }
+    void sense(double*) override {}
+    void updateMemory(double*) override {}
+    bool updatePathfinding(double*, bool* started, bool* retry) override {
+        *started = false;
+        if (retry) *retry = false;
+        return true;
+    }
+    void reportNoise(uint32_t) override {}
+    void commitInputs(bool) override {}
+    void resetAfterDeath() override {}
+    bool updateVehicle(bool* noVehicle) override {
+        if (noVehicle) *noVehicle = false;
+        return false;
+    }
+    bool setupBehaviours() override { return false; }
+    bool hasPlan() const override { return false; }
+    bool isPlanFromVehicleDefault() const override { return false; }
+    void requestNewPlan() override {}
+    bool isDead() const override { return dead; }
+    bool hasDied() const override { return false; }
+    void setDied(bool) override {}
+    uint32_t getAIHandle() const override { return handle; }
+    void setAIHandle(uint32_t value) override { handle = value; }
+    uint32_t getSide() const override { return 1; }
+    uint32_t getBotIndex() const override { return index; }
+    kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return nullptr; }
+    int32_t getPlayerId() const override { return -1; }
+    std::string getName() const override { return "planBot"; }
+    uint32_t getChangeTarget() const override { return kesk::vd::ai::c_noHandle; }
+    void onAddressed(kesk::orn2::world::IPlayer*, kesk::vd::ai::IBotManager*) override {}
+    int32_t getFireTarget() const override { return fireTarget; }
+    float getFireTargetTime() const override { return fireTargetTime; }
+    bool hasArrived() const override { return arrived; }
+    bool cannotAct() override {
+        ++cannotActAsks;
+        return dead;
+    }
+    void enableScriptDebugger(bool on) override {
+        if (!on) m_debugger.reset();
+        else if (!m_debugger) m_debugger = std::make_unique<kesk::vd::ai::BAPDebugger>();
+    }
+    kesk::vd::ai::BAPDebugger* getScriptDebugger() const override { return m_debugger.get(); }
+
+    BotLodLevel lod = kesk::vd::ai::BLLFull;
+    bool dead = false;
+    bool arrived = false;
+    uint32_t handle = kesk::vd::ai::c_noHandle;
+    int32_t fireTarget = -1;
+    float fireTargetTime = 0.0f;
+    uint32_t index = 0;
+    int cannotActAsks = 0;
+
+private:
+    std::unique_ptr<kesk::vd::ai::BAPDebugger> m_debugger;
+};
+
+}  // namespace testsupport
