@@ -89,6 +89,14 @@ struct EndlessCase {
 
 void PrintTo(const EndlessCase& c, std::ostream* out) { *out << c.name; }
 
+// Runs itself twice after lines of its own: each run opens and reads the file, so lines in between keep the million
+// lines from costing half a million file reads.
+std::string runsItselfTwice() {
+    std::string script;
+    for (int i = 0; i < 98; ++i) script += "rem spin\n";
+    return script + "run spin\nrun spin\n";
+}
+
 class EndlessScriptTest : public vdtest::HostedServerTest, public ::testing::WithParamInterface<EndlessCase> {};
 
 TEST_P(EndlessScriptTest, IsStoppedAndTheServerHosts) {
@@ -120,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Endless, EndlessScriptTest,
                                                        "    endWhile\n"
                                                        "  endWhile\n"
                                                        "endWhile\n"},
-                                           EndlessCase{"RunsItselfTwice", "run spin\nrun spin\n"}),
+                                           EndlessCase{"RunsItselfTwice", runsItselfTwice()}),
                          [](const ::testing::TestParamInfo<EndlessCase>& item) {
                              return std::string(item.param.name);
                          });
