@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Vec3.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/IGame.h"
 #include "Game/PlayerActions/PlayerInput.h"
+
+namespace kesk::orn2::world {
+class IObjectTemplate;
+}  // namespace kesk::orn2::world
 
 namespace kesk::vd {
 
@@ -128,6 +133,20 @@ public:
     bool killPlayer(int32_t playerId) override;
     // Reported as a misuse; the game server spawns.
     bool performSpawn(VDPlayer* player) override;
+
+    // An effect object of the template at the position with its up axis along the direction; null on a dedicated
+    // server (which shows nothing), without a template, or when the template makes no object. The hit effect is
+    // also given the impact's strength values.
+    //
+    // Seam: the effect bundle object that keeps a hit effect's two strength values comes with the effects' own
+    // work; until then a hit effect is placed as any effect.
+    orn2::world::IObject* createEffect(const orn2::Vec3& position, orn2::world::IObjectTemplate* effectTemplate,
+                                       const orn2::Vec3& direction);
+    orn2::world::IObject* createHitEffect(const orn2::Vec3& position, orn2::world::IObjectTemplate* effectTemplate,
+                                          const orn2::Vec3& direction, float angleShare, float speed);
+    // The byte sum of every template name, in the template manager's order, modulo 255: the client compares it
+    // with its own.
+    static uint8_t computeTemplateChecksum();
 
     // Votes by map-list index, by the kicked player's id and by the team-kicked player's id.
     std::array<uint8_t, 256>& getMapVotes() { return m_mapVotes; }

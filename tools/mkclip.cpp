@@ -135,6 +135,25 @@ Clip soldierClip(const std::string& file, uint32_t frames, float sway, float swi
     return clip;
 }
 
+// The body goes down from standing to a crouch (`down`) or back up: the root drops from 0.9 to 0.55 over the
+// frames while the legs bend under it.
+Clip crouchClip(const std::string& file, uint32_t frames, bool down) {
+    Clip clip{file, 13, {}};
+    const char* names[] = {"root", "spine", "head", "arm_r", "leg_l", "leg_r"};
+    for (const char* name : names) clip.bones.push_back({name, {}});
+    for (uint32_t f = 0; f < frames; ++f) {
+        const float t = frames > 1 ? static_cast<float>(f) / static_cast<float>(frames - 1) : 1.0f;
+        const float low = down ? t : 1.0f - t;
+        clip.bones[0].frames.push_back(turn(1, 0.0f, 0.0f, 0.9f - 0.35f * low, 0.0f));
+        clip.bones[1].frames.push_back(turn(0, 15.0f * low, 0.0f, 0.2f, 0.0f));
+        clip.bones[2].frames.push_back(turn(0, -10.0f * low, 0.0f, 0.3f, 0.0f));
+        clip.bones[3].frames.push_back(turn(2, 0.0f, 0.25f, 0.25f, 0.0f));
+        clip.bones[4].frames.push_back(turn(0, -60.0f * low, -0.1f, -0.4f, 0.0f));
+        clip.bones[5].frames.push_back(turn(0, -60.0f * low, 0.1f, -0.4f, 0.0f));
+    }
+    return clip;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +169,8 @@ int main(int argc, char** argv) {
         soldierClip("ub_fire.baf", 8, 6.0f, 25.0f),
         soldierClip("ub_fire1p.baf", 8, 0.0f, 30.0f),
         soldierClip("idle_look.baf", 45, 10.0f, 0.0f),
+        crouchClip("lb_standtocrouch.baf", 10, true),
+        crouchClip("lb_crouchtostand.baf", 10, false),
     };
     for (const Clip& clip : clips) {
         std::ofstream out(folder / clip.file, std::ios::binary | std::ios::trunc);

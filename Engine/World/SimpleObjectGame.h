@@ -56,6 +56,10 @@ public:
     virtual bool showsLocalEffects() { return false; }
     // A special game event of `kind` to the player (kind 0: his weapon's ammunition rose).
     virtual void sendSpecialGameEvent(int32_t /*kind*/, IPlayer* /*player*/) {}
+    // An item (a flag, a kit, a hand weapon) taken by a player into its carrier, or let go of by the carrier that
+    // holds it: the game's pick-up and drop, which flags and flag bases call. Without a game nothing changes hands.
+    virtual void handlePickup(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}
+    virtual void handleDrop(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}
     // The kit templates "game.setKit" registered, by team × 256 + kit type; null without a game.
     virtual const std::map<int32_t, std::string>* getKitTable() { return nullptr; }
 };

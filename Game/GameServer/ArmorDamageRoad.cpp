@@ -24,7 +24,13 @@ bool ArmorDamageRoad::damageObject(IObject* object, float amount, int32_t attack
                                  countTeamKill);
 }
 
-void ArmorDamageRoad::handleExplosion(const orn2::Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t,
-                                      float, IObject*, float, bool, int32_t) {}
+// An armour's blast: the slot after the attacker holds the excluded armour, which an armour never names (0), then
+// come the team and the weapon; the owner is the object the blast ignores, and the flags ask for no statistics.
+void ArmorDamageRoad::handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage,
+                                      int32_t attacker, int32_t, int32_t team, int32_t weapon, float force,
+                                      IObject* source, float yMod, bool countTeamKill, int32_t flags) {
+    m_server.handleExplosion(position, radius, material, damage, attacker, nullptr, team, weapon, force, source, yMod,
+                             countTeamKill, flags != 0);
+}
 
 }  // namespace kesk::vd

@@ -11,7 +11,7 @@ namespace kesk::vd {
 
 class GameServer;
 
-// Where the armours' damage reaches the game server's damage rules; explosions do nothing yet. It answers the
+// Where the armours' damage and the blasts of destroyed armour reach the game server's rules. It answers the
 // armours while it lives.
 class ArmorDamageRoad final : public orn2::world::IArmorGameServer {
 public:

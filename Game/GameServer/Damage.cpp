@@ -4,6 +4,7 @@
 
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/IAICollisionHandler.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectTemplate.h"
@@ -142,6 +143,9 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
             if (hitter && hitter != occupant && hitter->getTeam() == occupant->getTeam()) teamDamage = true;
         }
     }
+
+    if (hitter && weapon >= 0 && world::aiCollisionHandler)
+        world::aiCollisionHandler->onDamage(object, damage, attacker, weapon, hitPosition);
 
     if (teamDamage && kickBackAllowed) {
         const float kickBack = damage * (splash ? m_kickBackOnSplash : m_kickBack);

@@ -253,6 +253,7 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     loadLevel();
     prepareJoinCheck();
     registerLevelObjects();
+    m_templateChecksum = computeTemplateChecksum();
     waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {
         server->release();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +17,13 @@
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/ArmorDamageRoad.h"
 #include "Game/GameServer/ClientGate.h"
+#include "Game/GameServer/DebugLines.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
+#include "Game/GameServer/PickupRules.h"
 #include "Game/GameServer/PlayerSpawner.h"
+#include "Game/GameServer/ProjectileList.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/SimpleObjectView.h"
@@ -36,6 +40,7 @@ class INetServer;
 }
 namespace kesk::orn2::world {
 class FreeCamera;
+class IArmor;
 class IObject;
 class IObjectTemplate;
 class IPlayer;
@@ -118,9 +123,15 @@ public:
 
     // Operations on single players.
     //
-    // A soldier's request for another kit of its team; anything else, or a kit the level has no template for,
-    // is refused.
+    // A soldier's request for another kit of its team: a new kit is made and handed over, and the old one goes.
+    // Anything else, a kit the level has no template for, or one that cannot be made, is refused.
     void changePlayerKit(orn2::world::IPlayer* player, uint8_t kitType);
+    // Items changing holder: flags and kits are logged and told to the admitted clients (PickupRules).
+    void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    // The nearest kit lying within the radius; null for none.
+    static orn2::world::IObject* findNearestKit(const orn2::Vec3& position, float radius);
+    PickupRules& getPickupRules() { return m_pickups; }
     // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
     // go down again. Once per kill.
     void forgiveTeamKill(int32_t victimId);
@@ -180,6 +191,8 @@ public:
     // either step fails.
     bool startServer(const std::string& address, int32_t port, const std::string& password,
                      int32_t scriptMode);
+    // The template checksum the start stored; the joining clients get it with the level.
+    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
     // Stops and drops the network server; the game goes on without one.
     void disconnect();
     // The address text of the network server, empty while there is none.
@@ -445,9 +458,8 @@ public:
     uint8_t getAssultTeam() const { return m_assultTeam; }
     void setDrawDebug(bool on) { m_drawDebug = on; }
     bool getDrawDebug() const { return m_drawDebug; }
-    // Seam: the debug points and segments that "game.drawDebug" keeps come with the projectiles' collisions, and
-    // this empties them then; until those exist there is nothing to empty.
-    void clearDebugLines() {}
+    // Empties what "game.drawDebug" recorded.
+    void clearDebugLines() { m_debugLines.clear(); }
     void setGameModeTest(bool on) { m_gameModeTest = on; }
     bool getGameModeTest() const { return m_gameModeTest; }
     void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }
@@ -585,6 +597,49 @@ public:
     void handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType kind,
                           orn2::world::IPlayer* victim, int32_t weaponId, int32_t scoreExtra);
     static bool isSoldier(orn2::world::IObject* object);
+
+    // Hits, collisions and explosions (Hits.cpp).
+    //
+    // A projectile touched an object, or the ground without one: its impact, its direct damage to live armour and
+    // its blast, which leaves out the armour it hit directly.
+    void handleProjectileCollision(orn2::world::IObject* projectile, orn2::world::IObject* other,
+                                   const orn2::Vec3& velocity, const orn2::Vec3& normal,
+                                   const orn2::Vec3& relativeContact, int32_t projectileMaterial, int32_t hitMaterial);
+    // An object that is not a projectile met another (null: the ground). The contact point is the object's
+    // position plus the relative contact.
+    void handleCollision(orn2::world::IObject* other, orn2::world::IObject* self, const orn2::Vec3& velocity,
+                         const orn2::Vec3& normal, const orn2::Vec3& relativeContact, int32_t hitMaterial,
+                         int32_t ownMaterial);
+    void handleTerrainCollision(orn2::world::IObject* self, const orn2::Vec3& velocity, const orn2::Vec3& normal,
+                                const orn2::Vec3& relativeContact, int32_t hitMaterial, int32_t ownMaterial);
+    void handleObjectCollision(orn2::world::IObject* other, orn2::world::IObject* self, const orn2::Vec3& velocity,
+                               const orn2::Vec3& normal, const orn2::Vec3& relativeContact, int32_t hitMaterial,
+                               int32_t ownMaterial);
+    // A blast: damage queued for the next playing tick for every armoured root within the radius and the crews
+    // inside them, falling off with the distance (the vertical part scaled by yMod) and, for soldiers, with how
+    // much of their body it sees; objects of their own are pushed. A radius that is not above 0 makes no blast.
+    // `teamKillable` is not used.
+    void handleExplosion(const orn2::Vec3& centre, float radius, int32_t material, float damage, int32_t attackerId,
+                         orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId, float push,
+                         orn2::world::IObject* ignoredObject, float yMod, bool teamKillable, bool noStatistics);
+    // One object's share; true when it belongs to a player-control object of another team than the attacker's.
+    bool applyExplosionToObject(orn2::world::IObject* object, const orn2::Vec3& centre, float inverseRadius,
+                                float radius, int32_t material, float damage, int32_t attackerId,
+                                orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId,
+                                float push, orn2::world::IObject* ignoredObject, float yMod);
+    // The share of a soldier's sample points (by its stance) that the blast sees: lying 3, crouching 9, standing
+    // the same 9 counted out of 18.
+    float explosionExposure(const orn2::Vec3& centre, float radius, orn2::world::IObject* soldier,
+                            orn2::world::IObject* ignoredObject);
+    // Whether nothing but the ignored object, and no ground, lies between the centre and centre + offset.
+    bool isPointExposedToExplosion(const orn2::Vec3& centre, const orn2::Vec3& offset, orn2::world::IObject* soldier,
+                                   orn2::world::IObject* ignoredObject);
+    // What "game.drawDebug" recorded of the projectiles' hits.
+    const DebugLines& getDebugLines() const { return m_debugLines; }
+    // The projectiles in play.
+    void addProjectile(orn2::world::IObject* projectile) { m_projectiles.add(projectile); }
+    void removeProjectile(orn2::world::IObject* projectile) { m_projectiles.remove(projectile); }
+    const std::list<orn2::world::IObject*>& getProjectiles() const { return m_projectiles.get(); }
     // 0 straight ahead of the object, counting clockwise to 7, for a hit coming from that position.
     static uint8_t hitDirectionSector(const orn2::Mat4& objectTransform, const orn2::Vec3& hitPosition);
     // 0 for no damage up to 191 for three quarters of the maximum hit points or more.
@@ -878,6 +933,8 @@ private:
     SpawnPointView m_spawnPointView{*this};
     // What simple objects, control points and objectives ask of the game.
     SimpleObjectView m_simpleObjectView{*this};
+    ProjectileList m_projectiles;
+    DebugLines m_debugLines;
 
     // The playing step's upkeep and tickets.
     struct DeferredDamage {
@@ -905,6 +962,8 @@ private:
 
     // Puts players into the round at their spawn groups.
     PlayerSpawner m_spawner{*this};
+    // Flags and kits changing holder.
+    PickupRules m_pickups{*this};
     // A pass every third tick; it runs on across rounds.
     uint32_t m_spawnPassCounter = 0;
     // One buffer fills while the other is applied, so damage dealt while applying waits for the next tick.

@@ -45,6 +45,9 @@ void GameServer::killPlayerInternal(VDPlayer& player, bool diedByKill) {
     if (!player.isAlive()) return;
     player.setAlive(false);
     handleScoreEvent(&player, diedByKill ? world::SEDeathNoMsg : world::SEDeath, nullptr, -1, -1);
+    // The tagged player is marked as a carrier without holding a flag.
+    if (player.isFlagCarrier() && player.getId() != m_tagPlayerId)
+        m_pickups.dropCarriedFlag(player, player.getDefaultVehicle());
 
     world::IObject* vehicle = player.getVehicle();
     world::IObject* formerDefault = player.getDefaultVehicle();

@@ -22,18 +22,21 @@ void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
     VDPlayer* own = toVDPlayer(player);
     world::IObject* soldier = own && own->isAlive() ? own->getVehicle() : nullptr;
     if (!isSoldier(soldier)) return;
-    const auto entry = m_kitTemplates.find(own->getTeam() * 256 + kitType);
-    if (entry == m_kitTemplates.end()) return;
-    world::IObjectTemplate* kit =
-        world::objectTemplateManager ? world::objectTemplateManager->getTemplate(entry->second) : nullptr;
-    if (!kit) {
-        // A client picks the kit, so a level that names a missing template must not end the server.
-        VD_LOG(c_DTWarning) << "Unable to create the requested kit! " << entry->second;
-        return;
-    }
-    // The kit object itself, and the soldier giving up its old one for it, come with the soldiers' kits; until
-    // then the player carries the choice, which its clients see.
-    own->setKit(kitType);
+    world::IObjectTemplate* kit = m_pickups.findKitTemplate(own->getTeam(), kitType);
+    if (!kit) return;
+    m_pickups.changeKit(*own, soldier, kit, kitType);
+}
+
+void GameServer::handlePickup(world::IObject* item, world::IPlayer* player, world::IObject* carrier) {
+    m_pickups.handlePickup(item, player, carrier);
+}
+
+void GameServer::handleDrop(world::IObject* item, world::IPlayer* player, world::IObject* carrier) {
+    m_pickups.handleDrop(item, player, carrier);
+}
+
+world::IObject* GameServer::findNearestKit(const Vec3& position, float radius) {
+    return PickupRules::findNearestKit(position, radius);
 }
 
 void GameServer::forgiveTeamKill(int32_t victimId) {

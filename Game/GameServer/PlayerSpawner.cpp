@@ -109,23 +109,11 @@ bool PlayerSpawner::placement(world::ISpawnPoint* point, Vec3& position, Vec3& r
 }
 
 bool PlayerSpawner::handOverKit(VDPlayer& player, const Vec3& position, const Vec3& rotation) {
-    const std::map<int32_t, std::string>& kits = m_server.getKitTemplates();
-    const auto entry = kits.find(player.getTeam() * 256 + player.getKit());
-    if (entry == kits.end()) return false;
-    world::IObjectTemplate* kitTemplate =
-        world::objectTemplateManager ? world::objectTemplateManager->getTemplate(entry->second) : nullptr;
-    // The client picks the kit, so a level naming a missing or wrong template must not end the server.
-    if (!kitTemplate) {
-        VD_LOG(c_DTWarning) << "Unable to create the requested kit! " << entry->second;
-        return false;
-    }
-    world::IObject* kit = m_server.createNetworkedObject(kitTemplate, position.x, position.y, position.z, rotation.x,
-                                                         rotation.y, rotation.z, true, 0);
-    if (!kit || !kit->m_template || kit->m_template->getClassId() != world::CID_KitTemplate) {
-        VD_LOG(c_DTWarning) << "Unable to create the requested kit!";
-        if (kit) m_server.destroyObject(kit);
-        return false;
-    }
+    PickupRules& pickups = m_server.getPickupRules();
+    world::IObjectTemplate* kitTemplate = pickups.findKitTemplate(player.getTeam(), player.getKit());
+    if (!kitTemplate) return false;
+    world::IObject* kit = pickups.makeKit(kitTemplate, position, rotation);
+    if (!kit) return false;
     m_server.handlePickup(kit, &player, player.getVehicle());
     return true;
 }

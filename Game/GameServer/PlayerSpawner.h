@@ -20,9 +20,9 @@ class VDPlayer;
 // soldier to a new point. A chosen group is used once: a spawn, and every refusal tied to the group, forgets it.
 // It keeps no state; the game server's settings and the player's fields are what it reads.
 //
-// The kit is handed to `Game::handlePickup`, which gives it to the soldier to take apart (`VDSoldier::addKit`).
-// Seams: the game server's own pick-up (the event log and the clients) comes with the pick-ups and flags. The
-// parachute is the soldier's to fill (`IGameSoldier::setParachute`).
+// The kit is made by the pick-up rules (`PickupRules::makeKit`, which refuses broken kit data) and handed over
+// through `GameServer::handlePickup` (the event log, the clients, then the soldier takes it apart).
+// Seam: the parachute is the soldier's to fill (`IGameSoldier::setParachute`).
 class PlayerSpawner {
 public:
     // Soldiers made for a team without a skin of its own.

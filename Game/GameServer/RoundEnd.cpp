@@ -10,6 +10,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/IRoundReset.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/Networkable/NetworkManager.h"
@@ -67,7 +68,7 @@ int32_t teamTickets(int32_t team) { return world::scoreManager ? world::scoreMan
 }  // namespace
 
 void GameServer::restartMap() {
-    // Flags in play are not dropped here: nobody can carry one yet.
+    if (m_gamePlayMode == GPM_CTF && getGameStatus() == c_statusPlaying) m_pickups.dropFlagsInPlay();
     for (world::IObject* objective : objectsWhere([](world::IObject* o) {
              return isOfClass(o, world::CID_ObjectiveTemplate);
          }))
@@ -76,11 +77,18 @@ void GameServer::restartMap() {
     if (world::objectManager)
         for (world::IObject* object : world::objectManager->getControlPoints())
             if (auto* point = dynamic_cast<world::ControlPoint*>(object)) point->reset();
-    // Supply depots and spawners have no state of a round of their own yet; projectiles go.
-    for (world::IObject* projectile : objectsWhere([](world::IObject* o) {
-             return isOfClass(o, world::CID_ProjectileTemplate);
-         }))
-        destroyObject(projectile);
+    if (world::objectManager)
+        for (const auto& [id, depot] : world::objectManager->getSupplyDepots())
+            if (world::IRoundReset* reset = world::roundResetOf(depot)) reset->resetForRestart();
+    // Spawners start again; projectiles go.
+    for (world::IObject* object : objectsWhere([](world::IObject* o) {
+             return isOfClass(o, world::CID_ObjectSpawnerTemplate) || isOfClass(o, world::CID_ProjectileTemplate);
+         })) {
+        if (!isOfClass(object, world::CID_ObjectSpawnerTemplate))
+            destroyObject(object);
+        else if (world::IRoundReset* reset = world::roundResetOf(object))
+            reset->resetForRestart();
+    }
     if (world::scoreManager) world::scoreManager->resetTeamScores();
     if (m_gamePlayMode == GPM_OBJECTIVEMODE && world::objectiveManager) world::objectiveManager->clearObjectives();
     for (world::IPlayer* listed : world::listPlayers())

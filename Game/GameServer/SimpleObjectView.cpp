@@ -15,6 +15,23 @@ bool SimpleObjectView::isAiLevel() { return m_server.isAiLevel(); }
 
 void SimpleObjectView::destroyObject(orn2::world::IObject* object) { m_server.destroyObject(object); }
 
+void SimpleObjectView::handleCollision(orn2::world::IObject* other, orn2::world::IObject* object,
+                                       const orn2::Vec3& speed, const orn2::Vec3& normal,
+                                       const orn2::Vec3& relativePosition, int32_t otherMaterial, int32_t material) {
+    m_server.handleCollision(other, object, speed, normal, relativePosition, otherMaterial, material);
+}
+
+void SimpleObjectView::handleProjectileCollision(orn2::world::IObject* projectile, orn2::world::IObject* other,
+                                                 const orn2::Vec3& speed, const orn2::Vec3& normal,
+                                                 const orn2::Vec3& relativePosition, int32_t material,
+                                                 int32_t otherMaterial) {
+    m_server.handleProjectileCollision(projectile, other, speed, normal, relativePosition, material, otherMaterial);
+}
+
+void SimpleObjectView::addProjectile(orn2::world::IObject* projectile) { m_server.addProjectile(projectile); }
+
+void SimpleObjectView::removeProjectile(orn2::world::IObject* projectile) { m_server.removeProjectile(projectile); }
+
 bool SimpleObjectView::enterVehicle(orn2::world::IPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) {
     VDPlayer* held = toVDPlayer(player);
     return held && m_server.enterVehicle(held, vehicle, isDefault, isFake);
@@ -39,6 +56,16 @@ double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0
 
 void SimpleObjectView::sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) {
     m_server.sendSpecialGameEvent(kind, player);
+}
+
+void SimpleObjectView::handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player,
+                                    orn2::world::IObject* carrier) {
+    m_server.handlePickup(item, player, carrier);
+}
+
+void SimpleObjectView::handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player,
+                                  orn2::world::IObject* carrier) {
+    m_server.handleDrop(item, player, carrier);
 }
 
 const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &m_server.getKitTemplates(); }

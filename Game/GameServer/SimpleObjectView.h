@@ -10,11 +10,9 @@ namespace kesk::vd {
 class GameServer;
 
 // What the world's simple objects ask of the game server: whether the level has bots, taking an object out of the
-// game, seating a player in or out of what it controls, and the round goals' score events, round status and
-// objective time. It answers them while it lives.
-//
-// Seam: the game's collision rules for contacts and projectile hits come with the hits work; until then a contact
-// reaches no rule here, as without a holder.
+// game, seating a player in or out of what it controls, items changing hands, the round goals' score events, round
+// status and objective time, the collision rules of contacts and projectile hits, and the list of projectiles in
+// play. It answers them while it lives.
 class SimpleObjectView final : public orn2::world::ISimpleObjectGame {
 public:
     explicit SimpleObjectView(GameServer& server);
@@ -25,10 +23,15 @@ public:
     bool isAiLevel() override;
     bool isNetworked() override { return true; }
     void destroyObject(orn2::world::IObject* object) override;
-    void handleCollision(orn2::world::IObject*, orn2::world::IObject*, const orn2::Vec3&, const orn2::Vec3&,
-                         const orn2::Vec3&, int32_t, int32_t) override {}
-    void handleProjectileCollision(orn2::world::IObject*, orn2::world::IObject*, const orn2::Vec3&,
-                                   const orn2::Vec3&, const orn2::Vec3&, int32_t, int32_t) override {}
+    void handleCollision(orn2::world::IObject* other, orn2::world::IObject* object, const orn2::Vec3& speed,
+                         const orn2::Vec3& normal, const orn2::Vec3& relativePosition, int32_t otherMaterial,
+                         int32_t material) override;
+    void handleProjectileCollision(orn2::world::IObject* projectile, orn2::world::IObject* other,
+                                   const orn2::Vec3& speed, const orn2::Vec3& normal,
+                                   const orn2::Vec3& relativePosition, int32_t material,
+                                   int32_t otherMaterial) override;
+    void addProjectile(orn2::world::IObject* projectile) override;
+    void removeProjectile(orn2::world::IObject* projectile) override;
     // A player the game does not hold is refused.
     bool enterVehicle(orn2::world::IPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override;
     bool exitVehicle(orn2::world::IPlayer* player, bool isFake) override;
@@ -40,6 +43,8 @@ public:
     double getGameTime() override;
     void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) override;
     const std::map<int32_t, std::string>* getKitTable() override;
+    void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
+    void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
 
 private:
     GameServer& m_server;

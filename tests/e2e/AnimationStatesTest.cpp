@@ -25,7 +25,7 @@ void hostOnLoopback(vdtest::Installation& install) {
                                   std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
 }
 
-// The sample level's four states with their clips, the crouching one copied from the standing one: the scripts
+// The sample level's six states with their clips, the crouching one copied from the standing one: the scripts
 // list every state that got its animations, with the speeds the autoexec left them at (4711 changes nothing).
 TEST(AnimationStatesTest, TheSampleLevelsStatesWriteTheirTweakScripts) {
     vdtest::Installation install;
@@ -43,6 +43,8 @@ TEST(AnimationStatesTest, TheSampleLevelsStatesWriteTheirTweakScripts) {
     EXPECT_EQ(install.read("animations/3panimationstweaking.con"),
               "AnimationStateMachine.set3pAnimationSpeed Lb_Stand 1.00\n"
               "AnimationStateMachine.set3pAnimationSpeed Lb_Crouch 0.60\n"
+              "AnimationStateMachine.set3pAnimationSpeed Lb_StandToCrouch 3.00\n"
+              "AnimationStateMachine.set3pAnimationSpeed Lb_CrouchToStand 3.00\n"
               "AnimationStateMachine.set3pAnimationSpeed Ub_Fire 1.50\n");
     EXPECT_EQ(install.read("animations/miscanimationstweaking.con"),
               "AnimationStateMachine.set3pAnimationSpeed Idle_Look 0.50\n");

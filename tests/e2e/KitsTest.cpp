@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/Io/File/System.h"
+#include "Engine/World/GameTemplateEnums.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/EventLogFiles.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
+#include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
 
 // Items, kits and kit parts, and the area-object commands, as a level's scripts, a settings script and a remote
@@ -120,6 +130,118 @@ TEST_F(KitsHostedTest, TheRemoteConsoleReachesNoKitPartOrAreaCommand) {
                               {"ObjectTemplate.setTrigger PIFire", c_unknown},
                               {"Object.renderLines", c_unauthorised},
                               {"Object.addAbsolutePoint", c_unknown}});
+}
+
+// A joined client that spawns with a kit other than the first of its team is handed that kit: it hears the kit
+// made (its ghost) and that it picked it up, and the event log names the kit; its kit change brings a new kit and
+// the old one's destruction. A client whose kit byte names a kit of broken data spawns without a kit, and the
+// server runs on.
+class KitHandOverTest : public vdtest::HostedServerTest {
+protected:
+    using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
+    // The network ids of the kits the player was heard to pick up, in order.
+    static std::vector<uint16_t> pickedUp(const Events& heard, int32_t id) {
+        std::vector<uint16_t> kits;
+        for (const auto& e : heard)
+            if (e->getType() == kesk::vd::GEHandlePickup) {
+                const auto& pickup = static_cast<const kesk::vd::HandlePickupEvent&>(*e);
+                if (pickup.m_playerId == id) kits.push_back(pickup.m_itemNetworkId);
+            }
+        return kits;
+    }
+    static bool heard(const Events& events, kesk::vd::GameEventType type, uint16_t networkId) {
+        for (const auto& e : events) {
+            if (e->getType() != type) continue;
+            if (type == kesk::vd::GECreateObject &&
+                static_cast<const kesk::vd::CreateObjectEvent&>(*e).m_networkId == networkId)
+                return true;
+            if (type == kesk::vd::GEDestroyObject &&
+                static_cast<const kesk::vd::DestroyObjectEvent&>(*e).m_networkId == networkId)
+                return true;
+        }
+        return false;
+    }
+    bool join(vdtest::GameTestClient& client, const char* name, Events& heardEvents) {
+        if (!client.open(gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted)
+            return false;
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = name;
+        request.team = 1;
+        return client.join(request, heardEvents);
+    }
+};
+
+TEST_F(KitHandOverTest, ASpawnWithAChosenKitAndAKitChangeHandTheKitsOver) {
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    std::string kits = "game.spawnWaves 0\ngame.spawnDelay 3\nNetworkableInfo.createNewInfo KitInfo\n"
+                       "ObjectTemplate.create KitPart Vest\nObjectTemplate.boneName Bip01\n";
+    for (const char* kit : {"ScoutKit", "MedicKit", "AssaultKit"})
+        kits += std::string("ObjectTemplate.create Kit ") + kit +
+                "\nObjectTemplate.networkableInfo KitInfo\nObjectTemplate.addTemplate Vest\n";
+    // No children: broken kit data, which only a player's choice reaches.
+    kits += "ObjectTemplate.create Kit HollowKit\nObjectTemplate.networkableInfo KitInfo\n"
+            "game.setKit 1 KTScout ScoutKit\ngame.setKit 1 KTMedic MedicKit\ngame.setKit 1 KTAssault AssaultKit\n"
+            "game.setKit 1 KTAT HollowKit\n";
+    install.write(c_autoexec, kits);
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+
+    // The broken kit first: its player lives without a kit, and nobody is told of a pick-up.
+    vdtest::GameTestClient hollow;
+    Events hollowHeard;
+    ASSERT_TRUE(join(hollow, "Hollow", hollowHeard)) << server.err();
+    const int32_t hollowId = hollow.transport().connectionId();
+    vdtest::askToSpawn(hollow, 1, 1, kesk::vd::KTAT);
+    ASSERT_TRUE(vdtest::awaitScores(hollow, hollowHeard, vdtest::c_scoreSpawned, hollowId, 1)) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+    EXPECT_EQ(ask("admin.votingTime"), "60") << "the server still answers";
+    EXPECT_TRUE(pickedUp(hollowHeard, hollowId).empty());
+    hollow.transport().sendDisconnect(0);
+
+    vdtest::GameTestClient client;
+    Events heardEvents;
+    ASSERT_TRUE(join(client, "Medic", heardEvents)) << server.err();
+    const int32_t id = client.transport().connectionId();
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTMedic);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heardEvents);
+            return pickedUp(heardEvents, id).size() == 1;
+        },
+        30s))
+        << server.err();
+    const uint16_t medic = pickedUp(heardEvents, id).front();
+    EXPECT_NE(medic, 0);
+    EXPECT_TRUE(heard(heardEvents, kesk::vd::GECreateObject, medic)) << "the kit's ghost";
+
+    kesk::vd::ChangeKitEvent change;
+    change.m_kit = kesk::vd::KTAssault;
+    vdtest::sendNow(client, change);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heardEvents);
+            return pickedUp(heardEvents, id).size() == 2 && heard(heardEvents, kesk::vd::GEDestroyObject, medic);
+        },
+        30s))
+        << server.err();
+    const uint16_t assault = pickedUp(heardEvents, id).back();
+    EXPECT_NE(assault, medic);
+    EXPECT_TRUE(heard(heardEvents, kesk::vd::GECreateObject, assault));
+    EXPECT_TRUE(server.running()) << server.err();
+
+    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
+    for (const char* kit : {"MedicKit", "AssaultKit"}) {
+        const std::string entry = std::string("<vd:param type=\"string\" name=\"kit\">") + kit + "</vd:param>";
+        EXPECT_NE(log.find(entry), std::string::npos) << kit << "\n" << log;
+    }
+    EXPECT_NE(log.find("<vd:event name=\"pickupKit\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("HollowKit"), std::string::npos) << log;
+    client.transport().sendDisconnect(0);
 }
 
 }  // namespace

@@ -4,17 +4,21 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Io/File/System.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 
@@ -103,6 +107,67 @@ TEST_F(SoldierDamageTest, ASoldierWithItsKitDiesOfTheFinishingDamage) {
     ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
     vdtest::sendNow(client, kesk::vd::SuicideEvent());
     EXPECT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreDeath, id, 1)) << "died\n" << server.err();
+    client.transport().sendDisconnect(0);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A client's soldier that walks out of the combat area dies of the area's damage once the grace time (10 s) has
+// run out: its client gets the death's score event, and the soldier's replica shows the body in a standing death of
+// the death table (the sample level's soldier stands on foot, and nothing hit it in a bone).
+TEST_F(SoldierDamageTest, ASoldierOutsideTheCombatAreaDiesAndItsClientSeesTheDeath) {
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    // The spawn points stand at z 200, two units inside the area's far edge.
+    install.write(c_autoexec,
+                  "game.spawnWaves 0\ngame.spawnDelay 3\n"
+                  "game.setActiveCombatArea 150 150 100 52\n"
+                  "game.damageForBeingOutSideWorld 6000\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient client;
+    Events heard;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted);
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Deserter";
+    request.team = 1;
+    ASSERT_TRUE(client.join(request, heard)) << server.err();
+    const int32_t id = client.transport().connectionId();
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    auto* soldier =
+        dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+    ASSERT_NE(soldier, nullptr);
+
+    const auto newest = [&] { return soldier->getRingEntry(soldier->getNewestIndex()); };
+    EXPECT_TRUE(client.runUntil([&] { return soldier->getRingCount() > 0 && newest()->hitPoints == 100; }, 5s))
+        << "whole, as the armour of the level's soldier has it";
+    kesk::vd::PlayerInput forward;
+    forward.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    forward.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    client.holdInput(forward);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreDeath, id, 1)) << "died\n" << server.err();
+    ASSERT_NE(newest(), nullptr);
+    EXPECT_GT(newest()->position.z, 202.0f) << "outside the area";
+
+    const auto isOneOf = [&](int32_t state, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (state == states.index(name)) return true;
+        return false;
+    };
+    const auto standingDeath = [&] {
+        const kesk::orn2::world::VDSoldierRecord* at = newest();
+        return at && at->hitPoints == 0 && isOneOf(at->lowerBodyState, {"Lb_DieChestStand", "Lb_DieBackStand", "Lb_DieSlow", "Lb_DieHead"}) &&
+               isOneOf(at->upperBodyState, {"Ub_DieChestStand", "Ub_DieBackStand", "Ub_DieSlow", "Ub_DieHead"});
+    };
+    EXPECT_TRUE(client.runUntil(standingDeath, 5s))
+        << "the replica shows states " << newest()->lowerBodyState << " and " << newest()->upperBodyState << " with "
+        << newest()->hitPoints << " hit points\n"
+        << server.err();
+    EXPECT_FALSE(client.readFailed());
     client.transport().sendDisconnect(0);
     EXPECT_TRUE(server.running()) << server.err();
 }

@@ -116,6 +116,34 @@ protected:
         addSettings("game.serverGameStartDelay 0\n");
         install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
     }
+
+    // Starts the server, joins the client as `name`, spawns it at group 1 and waits until its soldier has come
+    // down from the point and rests on the ground (the slope it stands on leaves it a creep): the states its
+    // client saw of it so far, or null when any of this failed.
+    std::unique_ptr<SeenStates> spawnAtRest(vdtest::GameTestClient& client, const char* name, Events& heard) {
+        EXPECT_TRUE(server.start(install.root(), {}));
+        awaitListing();
+        if (HasFailure()) return nullptr;
+        const int32_t id = join(client, name, 1, heard);
+        EXPECT_GE(id, 0) << server.err();
+        if (id < 0) return nullptr;
+        vdtest::askToSpawn(client, 1, 1);
+        EXPECT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+        auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+        EXPECT_NE(soldier, nullptr);
+        if (!soldier) return nullptr;
+        auto recorded = std::make_unique<SeenStates>(*soldier);
+        const bool resting = client.runUntil(
+            [&] {
+                recorded->sample();
+                const std::vector<world::VDSoldierRecord>& seen = recorded->states;
+                return !seen.empty() && (seen.back().stateBits & 0x40) && planarSpeed(seen.back()) < 0.1f;
+            },
+            10s);
+        EXPECT_TRUE(resting) << server.err();
+        return resting ? std::move(recorded) : nullptr;
+    }
+    static float planarSpeed(const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); }
 };
 
 // A client's soldier is its control object: the client reads its full state, velocity and state word included, in
@@ -123,31 +151,14 @@ protected:
 // (+z), its speed ramping up over several ticks to 6 a second with the state word's forward and ground bits; with
 // full strafe added it turns aside at no more than that speed.
 TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
-    ASSERT_TRUE(server.start(install.root(), {}));
-    awaitListing();
-    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     Events heard;
-    const int32_t id = join(client, "Walker", 1, heard);
-    ASSERT_GE(id, 0) << server.err();
-    vdtest::askToSpawn(client, 1, 1);
-    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
-    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
-    ASSERT_NE(soldier, nullptr);
-
-    SeenStates recorded(*soldier);
-    std::vector<world::VDSoldierRecord>& seen = recorded.states;
-    const auto sample = [&] { recorded.sample(); };
-    const auto speed = [](const world::VDSoldierRecord& r) { return std::hypot(r.velocity.x, r.velocity.z); };
-    // Come down from the point and at rest on the ground (the slope it stands on leaves it a creep).
-    ASSERT_TRUE(client.runUntil(
-        [&] {
-            sample();
-            return !seen.empty() && (seen.back().stateBits & 0x40) && speed(seen.back()) < 0.1f;
-        },
-        10s))
-        << server.err();
+    const std::unique_ptr<SeenStates> recorded = spawnAtRest(client, "Walker", heard);
+    ASSERT_NE(recorded, nullptr);
+    std::vector<world::VDSoldierRecord>& seen = recorded->states;
+    const auto sample = [&] { recorded->sample(); };
+    const auto speed = planarSpeed;
     const world::VDSoldierRecord rest = seen.back();
 
     kesk::vd::PlayerInput input;
@@ -188,6 +199,68 @@ TEST_F(SoldierWalkingTest, AClientHoldingForwardSeesItsSoldierWalk) {
     EXPECT_LT(fastest, 6.0f * 1.01f) << "forward and full strafe together stay capped";
     EXPECT_NEAR(speed(seen.back()), 6.0f, 0.06f);
     EXPECT_GT(std::fabs(seen.back().position.x - walked.position.x), 1.0f) << "aside";
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Holding the crouch button (a bit of the packed action's buttons) with forward, the soldier goes down into the
+// sample level's crouch and walks at the crouching speed of 2 a second; letting the button go stands it up and it
+// walks at 6 again. The lower body's replicated state is one of the crouch's states meanwhile (the going down until
+// its clip has played, then the crouch) and one of the standing ones after. A tick whose action comes too late
+// runs without input, where the button counts as let go, so on a loaded machine a single state may show the soldier
+// standing up for a tick: the checks take the states after the ramp as a whole and the way walked over their time.
+TEST_F(SoldierWalkingTest, ACrouchingClientsSoldierWalksSlower) {
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    const std::unique_ptr<SeenStates> recorded = spawnAtRest(client, "Croucher", heard);
+    ASSERT_NE(recorded, nullptr);
+    std::vector<world::VDSoldierRecord>& seen = recorded->states;
+    const auto sample = [&] { recorded->sample(); };
+    const auto speed = planarSpeed;
+    ASSERT_EQ(seen.back().lowerBodyState, states.index("Lb_Stand"));
+
+    // Holds the input for 60 states and looks at those after the first 15 (the ramp): the share at the speed
+    // and in one of the lower body's states, and the way walked a second.
+    struct Held {
+        float atSpeed = 0.0f;
+        float inStates = 0.0f;
+        float walked = 0.0f;
+    };
+    const auto hold = [&](const kesk::vd::PlayerInput& input, float expected, const char* first, const char* second) {
+        client.holdInput(input);
+        const size_t from = seen.size() + 15;
+        Held held;
+        if (!client.runUntil([&] { return sample(), seen.size() > from + 45; }, 20s)) return held;
+        size_t atSpeed = 0, inStates = 0;
+        for (size_t i = from; i < seen.size(); ++i) {
+            atSpeed += std::fabs(speed(seen[i]) - expected) < 0.06f;
+            const int32_t lower = seen[i].lowerBodyState;
+            inStates += lower == states.index(first) || lower == states.index(second);
+        }
+        const auto n = static_cast<float>(seen.size() - from);
+        held.atSpeed = static_cast<float>(atSpeed) / n;
+        held.inStates = static_cast<float>(inStates) / n;
+        const float seconds = (seen.back().timeStamp - seen[from].timeStamp) / 1000.0f;
+        held.walked = (seen.back().position.z - seen[from].position.z) / seconds;
+        return held;
+    };
+    kesk::vd::PlayerInput input;
+    input.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    input.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    input.setPresent(kesk::orn2::io::c_PICrouch, true);
+    input.m_values[kesk::orn2::io::c_PICrouch] = 1.0f;
+    const Held crouched = hold(input, 2.0f, "Lb_StandToCrouch", "Lb_Crouch");
+    EXPECT_GE(crouched.atSpeed, 0.8f) << "at the crouching speed";
+    EXPECT_GE(crouched.inStates, 0.8f) << "down in the crouch";
+    EXPECT_NEAR(crouched.walked, 2.0f, 0.3f);
+    EXPECT_EQ(seen.back().stateBits & 0x41, 0x41u) << "moving, on the ground";
+
+    input.m_values[kesk::orn2::io::c_PICrouch] = 0.0f;
+    const Held stood = hold(input, 6.0f, "Lb_CrouchToStand", "Lb_Stand");
+    EXPECT_GE(stood.atSpeed, 0.8f) << "up again at the standing speed";
+    EXPECT_GE(stood.inStates, 0.8f) << "standing";
+    EXPECT_NEAR(stood.walked, 6.0f, 0.3f);
     EXPECT_FALSE(client.readFailed());
     EXPECT_TRUE(server.running()) << server.err();
 }

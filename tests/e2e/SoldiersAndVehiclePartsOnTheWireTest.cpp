@@ -85,6 +85,8 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
                                   world::PlayerControlObjectNetworkableTraits::c_classId,
                                   world::ObjectiveNetworkableTraits::c_classId,
                                   world::SpringNetworkableTraits::c_classId};
+        // The new soldier template has no armour.
+        request.soldierMaxHitPoints = 0.0f;
         Events received;
         ASSERT_TRUE(joined.join(request, received)) << server.err();
         std::vector<uint16_t> ids;

@@ -5,6 +5,7 @@
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/ModuleBase.h"
 #include "Engine/Io/Net/ConnectionPacket.h"
+#include "Engine/World/Armor.h"
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/Object.h"
@@ -100,6 +101,14 @@ bool ensureObjectPool() {
             ownTransforms->init(sizeof(kesk::orn2::Mat4), sizeof(kesk::orn2::Mat4) * 256, 0);
         }
         world::relativeTransformPool = ownTransforms;
+    }
+    static MemoryPool* ownArmors = nullptr;
+    if (!world::armorPool) {
+        if (!ownArmors) {
+            ownArmors = new MemoryPool();
+            ownArmors->init(sizeof(world::Armor), sizeof(world::Armor) * 64, 0);
+        }
+        world::armorPool = ownArmors;
     }
     return true;
 }
@@ -249,6 +258,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
     m_runTimeClasses = request.runTimeClasses;
+    m_soldierMaxHitPoints = request.soldierMaxHitPoints;
     m_runTimeHeld = 0;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
@@ -306,6 +316,15 @@ uint16_t GameTestClient::holdGhostOfClass(uint16_t networkId, uint32_t networkab
         networkable->release();
         return 0;
     }
+    // A soldier's hit points go on the wire ranged by its armour's maximum, so its object has an armour of the
+    // size the level's soldier template gives, as a real client's soldier has from that template.
+    if (object && networkableClassId == world::VDSoldierNetworkableTraits::c_classId && m_soldierMaxHitPoints > 0.0f)
+        if (auto* armor = new world::Armor()) {
+            armor->setMaxHitPoints(m_soldierMaxHitPoints);
+            armor->setHitPoints(m_soldierMaxHitPoints);
+            object->setComponent(world::IID_IArmor, armor);
+            armor->release();
+        }
     networkable->init(object);
     if (object) {
         object->setComponent(world::IID_INetworkable, networkable);

@@ -111,6 +111,9 @@ public:
         // server announces them: the client holds a replica of each, on an object of its own, as it is told to
         // create it. Objects beyond the list are not held.
         std::vector<uint32_t> runTimeClasses;
+        // The most hit points of the level's soldiers (the sample soldier's 100): the replica of a soldier reads
+        // its hit points in the width they give. 0 for soldiers without armour, whose hit points stay off the wire.
+        float soldierMaxHitPoints = 100.0f;
     };
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world
@@ -209,6 +212,7 @@ private:
     std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
     std::vector<uint32_t> m_runTimeClasses;
+    float m_soldierMaxHitPoints = 100.0f;
     size_t m_runTimeHeld = 0;
     // The networkable class of each template the client knows, by template id, and the template of every object
     // it was told to create, by network id.

@@ -23,14 +23,14 @@ inline void sendNow(GameTestClient& client, const kesk::vd::GameEvent& event) {
     ASSERT_TRUE(client.sendPacket());
 }
 
-// The team, then the spawn group with no kit.
-inline void askToSpawn(GameTestClient& client, uint8_t team, uint8_t group) {
+// The team, then the spawn group with the kit of that type (0 by default).
+inline void askToSpawn(GameTestClient& client, uint8_t team, uint8_t group, uint8_t kit = 0) {
     kesk::vd::SetTeamEvent setTeam;
     setTeam.m_team = team;
     sendNow(client, setTeam);
     kesk::vd::SpawnRequestEvent request;
     request.m_spawnGroup = group;
-    request.m_kit = 0;
+    request.m_kit = kit;
     sendNow(client, request);
 }
 

@@ -1,6 +1,5 @@
 #include "Engine/World/Kits/Kit.h"
 
-#include "Engine/Core/LogMessage.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/Kits/ActiveKitPart.h"
 #include "Engine/World/Kits/KitTemplate.h"
@@ -31,7 +30,7 @@ INetworkable* weaponNetworkable(IObject* child) {
 
 Kit::Kit(KitTemplate* objectTemplate) : Item(objectTemplate) {
     if (!getFirstChild()) {
-        VD_LOG_FATAL << "No objects in Kit!";
+        m_fault = Fault::noChildren;
         return;
     }
     std::vector<int32_t>& indexes = objectTemplate->m_itemIndexes;
@@ -43,13 +42,27 @@ Kit::Kit(KitTemplate* objectTemplate) : Item(objectTemplate) {
         if (!item) continue;
         const int32_t index = item->getItemIndex();
         if (findItemIndexConflict(child, index)) {
-            VD_LOG_FATAL << objectTemplate->getName()
-                         << " Kit error, index conflic. Two or more weapons use the same item index:" << index
-                         << " checked KitPart:" << (child->m_template ? child->m_template->getName() : std::string());
+            m_fault = Fault::indexConflict;
+            m_conflictIndex = index;
+            m_conflictTemplate = child->m_template;
             return;
         }
         if (fills) indexes.push_back(index);
     }
+}
+
+std::string Kit::getFaultReport() const {
+    switch (m_fault) {
+        case Fault::none: return std::string();
+        case Fault::noChildren: return "No objects in Kit!";
+        case Fault::indexConflict:
+            return getSimpleTemplate()->getName() +
+                   " Kit error, index conflic. Two or more weapons use the same item index:" +
+                   std::to_string(m_conflictIndex) +
+                   " checked KitPart:" + (m_conflictTemplate ? m_conflictTemplate->getName() : std::string());
+        case Fault::networkable: return "Failed to create KitNetworkable";
+    }
+    return std::string();
 }
 
 KitTemplate* Kit::getKitTemplate() const {
@@ -80,7 +93,7 @@ void Kit::handleMessage(uint32_t, uint32_t) {
 bool Kit::createNetworkable() {
     if (!m_template || m_template->getNetworkableInfo().empty()) return false;
     if (attachNetworkable(this, CID_KitNetworkable)) return true;
-    VD_LOG_FATAL << "Failed to create KitNetworkable";
+    if (m_fault == Fault::none) m_fault = Fault::networkable;
     return false;
 }
 

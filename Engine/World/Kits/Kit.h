@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Engine/World/Kits/Item.h"
 
@@ -17,9 +18,15 @@ constexpr uint32_t c_kitTimeToLiveMessage = 22;
 //
 // On detach from a soldier the soldier's active kit parts restart their animation; attachTo answers true once the
 // soldier has been handed the kit.
+//
+// Broken mod data (a kit without children, two item children of one slot, a networkable info nobody knows) does not
+// end the server where the kit is made: the kit marks itself broken and keeps its report. Whoever made it decides.
+// The level's precache reports it as fatal; the run-time makers (a spawn, a kit change: the client picks the kit)
+// refuse the kit with a warning.
 class Kit final : public Item {
 public:
-    // A kit without children, or two item children of one slot, is a fatal report: broken mod data.
+    enum class Fault : uint8_t { none, noChildren, indexConflict, networkable };
+
     explicit Kit(KitTemplate* objectTemplate);
 
     void kill() override;
@@ -38,11 +45,21 @@ public:
 
     KitTemplate* getKitTemplate() const;
 
+    bool isBroken() const { return m_fault != Fault::none; }
+    Fault getFault() const { return m_fault; }
+    // The text of the fault, as the precache reports it; empty for a sound kit.
+    std::string getFaultReport() const;
+
 private:
     ~Kit() override = default;
 
     // Disables every child but `child`; true when one of them is an item of the same slot.
     bool findItemIndexConflict(IObject* child, int32_t index);
+
+    Fault m_fault = Fault::none;
+    int32_t m_conflictIndex = 0;
+    // The template of the child found in conflict; templates outlive their objects.
+    IObjectTemplate* m_conflictTemplate = nullptr;
 };
 
 static_assert(sizeof(Kit) <= c_objectPoolElementSize, "Kit does not fit objectPool");

@@ -1,5 +1,6 @@
 #include "Engine/World/Kits/KitTemplate.h"
 
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/Kits/Kit.h"
@@ -17,6 +18,15 @@ IObjectTemplate* KitTemplate::queryClass(uint32_t classId) {
 }
 
 IObject* KitTemplate::createObject() { return new Kit(this); }
+
+void KitTemplate::preCache() {
+    if (getFlags() & templateHasBeenUsed) return;
+    auto* kit = static_cast<Kit*>(createObject());
+    if (!kit) return;
+    kit->init();
+    if (kit->isBroken()) VD_LOG_FATAL << kit->getFaultReport();
+    kit->kill();
+}
 
 const std::string& KitTemplate::lookUp(const std::map<int32_t, std::string>& entries, int32_t team) {
     static const std::string none;

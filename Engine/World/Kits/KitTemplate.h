@@ -19,6 +19,9 @@ public:
     IObjectTemplate* queryClass(uint32_t classId) override;
     // Null, with the pool's own report, when the object pool is missing or full.
     IObject* createObject() override;
+    // The level's kit made once while it loads: broken kit data is a fatal report here, before any player can
+    // ask for the kit.
+    void preCache() override;
 
     void addWeaponIcon(const std::string& icon) { m_weaponIcons.push_back(icon); }
     // A team that has an entry keeps its first one.

@@ -70,6 +70,9 @@ public:
     virtual int32_t getSleepCounter() = 0;
     virtual bool isMobile() = 0;
     virtual bool isPoint() = 0;
+    // A state value of the node; while it is not 0 a soldier's blast push is cut to a tenth. No node class of
+    // ours sets one yet.
+    virtual float getStateValue() { return 0.0f; }
 
 protected:
     ~IPhysicsNode() override = default;

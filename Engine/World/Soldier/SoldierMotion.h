@@ -9,6 +9,9 @@
 
 namespace kesk::orn2::world {
 
+class IResponsePhysics;
+class ResponsePhysics;
+
 // The bits of the soldier's state word.
 enum SoldierStateBit : uint16_t {
     c_ssbForward = 0x0001,
@@ -40,14 +43,29 @@ constexpr int32_t c_soldierPositionRing = 16;
 // timers and clock, and what it last touched. Held apart from the soldier so that the soldier fits its element of
 // the object pool.
 struct SoldierMotion {
-    std::array<Vec3, c_soldierPositionRing> positionRing{};
-    // The slot that takes the next position.
-    int32_t ringIndex = 0;
+    // What each contact reads and writes comes first, together.
+    uint16_t stateBits = 0;
+    bool normalFromTerrain = false;
+    bool dead = false;
     // Seconds after leaving a ladder.
     float carrierTimer = 0.0f;
     Vec3 groundNormal{0.0f, 1.0f, 0.0f};
-    bool normalFromTerrain = false;
-    uint16_t stateBits = 0;
+    // What the contacts of the tick found: the moving object it stands on (or the soldier itself while the carrier
+    // timer runs), the ladder surface it touched and its material.
+    IObject* carrier = nullptr;
+    IObject* ladderObject = nullptr;
+    // The vehicle just left: its contacts count but the soldier reacts to none of them.
+    IObject* ignoredCollisionObject = nullptr;
+    // The soldier's own response component as each contact reads it, looked up again only when the component
+    // the soldier holds changes.
+    IBase* contactResponseSource = nullptr;
+    IResponsePhysics* contactResponse = nullptr;
+    ResponsePhysics* contactCounter = nullptr;
+    int32_t ladderMaterial = -1;
+
+    std::array<Vec3, c_soldierPositionRing> positionRing{};
+    // The slot that takes the next position.
+    int32_t ringIndex = 0;
     // Game time of the last explosion push.
     double explosionPushTime = 0.0;
     float repairStatus = -1.0f;
@@ -64,17 +82,8 @@ struct SoldierMotion {
     // Seconds since the last ground contact, counted to just past 0.34.
     float jumpTimer = 0.0f;
     int32_t recoilCounter = 0;
-    bool dead = false;
     // Ids handed in through the player-control interface, each once; nothing of the soldier reads them.
     std::vector<uint32_t> trackedIds;
-
-    // What the contacts of the tick found: the moving object it stands on (or the soldier itself while the carrier
-    // timer runs), the ladder surface it touched and its material.
-    IObject* carrier = nullptr;
-    IObject* ladderObject = nullptr;
-    int32_t ladderMaterial = -1;
-    // The vehicle just left: its contacts count but the soldier reacts to none of them.
-    IObject* ignoredCollisionObject = nullptr;
     // Game time of the last friendly-fire exclamation.
     float friendlyHitTime = 0.0f;
 

@@ -223,17 +223,26 @@ bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& n
     const bool result = SimpleObject::handleCollision(other, passed, normal, relativePosition, material, otherMaterial);
     if (otherClass == CID_ProjectileTemplate) return false;
 
-    IResponsePhysics* response = contactResponseOf(this);
-    auto* counted = dynamic_cast<ResponsePhysics*>(response);
-    if ((counted && counted->getContactCount() == 0) || m.groundNormal.y < normal.y) {
+    if (m.contactResponseSource != m_responsePhysics) {
+        m.contactResponseSource = m_responsePhysics;
+        m.contactResponse = contactResponseOf(this);
+        m.contactCounter = dynamic_cast<ResponsePhysics*>(m.contactResponse);
+    }
+    IResponsePhysics* response = m.contactResponse;
+    // The stored normal first: it is at hand, the component's count is not.
+    if (m.groundNormal.y < normal.y || (m.contactCounter && m.contactCounter->getContactCount() == 0)) {
         m.groundNormal = normal;
         m.normalFromTerrain = other == nullptr;
         if (response) response->setSoldierNormal(normal);
     }
     const float groundY = m.groundNormal.y;
     if (groundY > c_groundContactY && otherMaterial != c_waterSurfaceMaterial) m.stateBits |= c_ssbGroundContact;
-    findCarrier(other, groundY);
-    landAfterExplosion(normal);
+    // Most contacts are the ground under a soldier off any ladder, with nothing there to ride.
+    if (m.carrierTimer > 0.0f || (groundY > c_groundContactY && other) || m.ladderObject)
+        findCarrier(other, groundY);
+    else
+        m.carrier = nullptr;
+    if (isExplosionState()) landAfterExplosion(normal);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/ObjectPool.h"
+#include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Weapons/Projectile.h"
 #include "support/GeometryFake.h"
 #include "ScopedPool.h"
@@ -153,14 +154,17 @@ public:
     void clear() override { ++clears; }
     void collectAll(std::vector<IObject*>&) override {}
     void querySegment(const Vec3&, const Vec3&, std::vector<std::pair<float, IObject*>>&) override {}
-    void querySphere(const Vec3&, float, std::vector<IObject*>& out, ObjectPredicator*) override {
-        out.insert(out.end(), sphereAnswer.begin(), sphereAnswer.end());
+    // The next sphere query of any fake culler answers the objects of `sphereAnswer` its predicator accepts, in
+    // that order, once: the other cullers of the same query add nothing.
+    void querySphere(const Vec3&, float, std::vector<IObject*>& out, ObjectPredicator* p) override {
+        for (IObject* object : sphereAnswer)
+            if (!p || p->accept(object)) out.push_back(object);
+        sphereAnswer.clear();
     }
     void queryView(const Frustum&, std::vector<IObject*>&, std::vector<IObject*>&, ObjectPredicator*) override {}
     void newQueryStamp() override {}
     void querySphereSameStamp(const Vec3&, float, std::vector<IObject*>&, ObjectPredicator*) override {}
 
-    // What every sphere query finds, whatever the sphere; a test that sets it empties it again.
     static inline std::vector<IObject*> sphereAnswer;
     static inline int clears = 0;
     static inline int released = 0;

@@ -18,6 +18,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/HostedGameServer.h"
+#include "Game/GameServer/SpawnWorld.h"
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/Players/PlayerFakes.h"
 #include "Game/Players/VDPlayer.h"
@@ -476,8 +477,11 @@ TEST_F(ChatTest, SignalsGoToTheirClientOnceAdmitted) {
 TEST_F(ChatTest, KitChangesNeedALivingSoldierAndAKitOfTheTeam) {
     vd::VDPlayer* player = m_game->createRemotePlayer("soldier", 1, 20, orn2::Vec3(), orn2::Vec3(), false);
     ASSERT_NE(player, nullptr);
-    // Any template stands in for a kit's here: only its being there counts.
-    ASSERT_NE(m_world->templates->createTemplateByTypeName("FreeCamera", "assaultKit"), nullptr);
+    // A template of the kit class whose objects are plain ones stands in for a kit's.
+    auto* kitClass = new vdtest::SpawnedSoldierModule();
+    orn2::classManager->registerModule(kitClass);
+    kitClass->release();
+    ASSERT_NE(m_world->templates->createTemplate(orn2::world::CID_KitTemplate, "assaultKit"), nullptr);
     m_game->setKit(1, 2, "assaultKit");
     m_game->setKit(1, 3, "missingKit");
     m_game->setKit(2, 4, "assaultKit");

@@ -6,7 +6,9 @@
 
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/ModuleBase.h"
+#include "Engine/World/BinTreeCuller.h"
 #include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/QuadTreeCuller.h"
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/ObjectTemplateManager.h"
 #include "Engine/World/PlayerManager.h"
@@ -29,8 +31,10 @@ public:
 class PlayerWorld {
 public:
     // Without `withPlayerClass` the class registry offers the player class already (the main game module does).
-    explicit PlayerWorld(bool withPlayerClass = true) {
+    // `realCullers`: the object manager's spatial queries find the objects placed in its grid.
+    explicit PlayerWorld(bool withPlayerClass = true, bool realCullers = false) {
         using namespace kesk::orn2;
+        if (realCullers) registerRealCullers();
         if (withPlayerClass) {
             IModule* module = new PlayerClassModule();
             classManager->registerModule(module);
@@ -80,6 +84,20 @@ public:
     kesk::orn2::world::PlayerManager* players = nullptr;
 
 private:
+    static void registerRealCullers() {
+        struct CullerClasses : kesk::orn2::ModuleBase {
+            void getClasses(std::vector<kesk::orn2::ClassInfo>& classes) override {
+                classes.push_back({kesk::orn2::world::CID_QuadTreeCuller, "kesk.orn2.world.Culler.QuadTreeCuller",
+                                   kesk::orn2::world::createQuadTreeCuller});
+                classes.push_back({kesk::orn2::world::CID_BinTreeCuller, "kesk.orn2.world.Culler.BinTreeCuller",
+                                   kesk::orn2::world::createBinTreeCuller});
+            }
+        };
+        auto* module = new CullerClasses();
+        kesk::orn2::classManager->registerModule(module);
+        module->release();
+    }
+
     kesk::orn2::world::PhysicsComponentMakers m_savedMakers;
 };
 

@@ -30,7 +30,7 @@ protected:
     static constexpr float c_tick = 0.5f;
 
     void SetUp() override {
-        m_round = std::make_unique<RoundWorld>(m_owner);
+        m_round = std::make_unique<RoundWorld>(m_owner, m_realCullers);
         game = m_round->game;
         game->setGameStatus(1);
     }
@@ -146,6 +146,9 @@ protected:
 
     // What the game server tells its owner: the event log among others.
     RoundOwner m_owner;
+    // Set before SetUp by a fixture whose rules ask the object manager where objects are.
+    bool m_realCullers = false;
+    kesk::orn2::world::ObjectManager& objects() { return *m_round->world->objects; }
 
 private:
     std::unique_ptr<RoundWorld> m_round;

@@ -15,11 +15,11 @@ namespace vdtest {
 
 class RoundWorld {
 public:
-    explicit RoundWorld(kesk::vd::IGameServerOwner& owner) {
+    explicit RoundWorld(kesk::vd::IGameServerOwner& owner, bool realCullers = false) {
         using namespace kesk::orn2;
         m_savedClassManager = classManager;
         classManager = static_cast<IClassManager*>(new ClassManager());
-        world = std::make_unique<PlayerWorld>();
+        world = std::make_unique<PlayerWorld>(true, realCullers);
         scores = static_cast<world::ScoreManager*>(static_cast<world::IScoreManager*>(
             createObject<world::ScoreManager>(world::IID_IScoreManager, 0)));
         m_savedScores = world::scoreManager;

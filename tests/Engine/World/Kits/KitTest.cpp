@@ -101,33 +101,50 @@ TEST_F(KitTest, TheFirstKitFillsTheTemplatesItemIndexesAndDisablesEveryChild) {
     EXPECT_EQ(t->m_itemIndexes, (std::vector<int32_t>{1, 2, 4})) << "only the first kit fills it";
 }
 
-TEST_F(KitTest, BrokenKitDataIsAFatalReport) {
+// Broken kit data does not end the server where the kit is made: the kit is marked broken with its report, which
+// the level's precache makes fatal (a kit a player asks for at run time is refused by its maker instead). A kit
+// whose networkable info nobody knows is broken the same way; a sound kit is neither.
+TEST_F(KitTest, BrokenKitDataMarksTheKitAndThePrecacheReportsItFatal) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, int32_t>> items;
+        std::vector<std::string> lines;
+        Kit::Fault fault;
         const char* report;
     };
     const Case cases[] = {
-        {"Empty", {}, "No objects in Kit!"},
-        {"K3", {{"I1", -1}, {"I2", -1}},
+        {"Empty", {}, {}, Kit::Fault::noChildren, "No objects in Kit!"},
+        {"K3", {{"I1", -1}, {"I2", -1}}, {}, Kit::Fault::indexConflict,
          "K3 Kit error, index conflic. Two or more weapons use the same item index:-1 checked KitPart:I1"},
-        {"Twins", {{"Pistol", 2}, {"First", 3}, {"Second", 3}},
+        {"Twins", {{"Pistol", 2}, {"First", 3}, {"Second", 3}}, {}, Kit::Fault::indexConflict,
          "Twins Kit error, index conflic. Two or more weapons use the same item index:3 checked KitPart:First"},
+        {"Unknown", {{"Pistol", 2}}, {"ObjectTemplate.networkableInfo NoSuchInfo"}, Kit::Fault::networkable,
+         "Failed to create KitNetworkable"},
+        {"Fine", {{"Pistol", 2}, {"First", 3}}, {}, Kit::Fault::none, nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<std::string> children;
         for (const auto& [name, index] : c.items) {
             if (!manager->getTemplate(name)) item(name, index);
             children.push_back(name);
         }
-        KitTemplate* t = kit(c.name, children);
+        KitTemplate* t = kit(c.name, children, c.lines);
+        {
+            vdtest::LogCapture errors({c_DTError});
+            Kit* k = make<Kit>(t);
+            k->createNetworkable();
+            EXPECT_TRUE(errors.empty()) << "made at run time, nothing is fatal";
+            EXPECT_EQ(k->getFault(), c.fault);
+            EXPECT_EQ(k->isBroken(), c.report != nullptr);
+            EXPECT_EQ(k->getFaultReport(), c.report ? c.report : "");
+        }
+        // As while the level loads, before any kit of the template was made.
+        t->setFlags(0, templateHasBeenUsed);
         vdtest::LogCapture errors({c_DTError});
-        make<Kit>(t);
-        EXPECT_EQ(errors.texts(), std::vector<std::string>{c.report}) << c.name;
+        t->preCache();
+        EXPECT_EQ(errors.texts(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{});
     }
-    vdtest::LogCapture errors({c_DTError});
-    make<Kit>(kit("Fine", {"Pistol", "First"}));
-    EXPECT_TRUE(errors.empty());
 }
 
 // Enabled in a networked game, a kit asks the game to destroy it after its time to live, unless a soldier picks

@@ -7,6 +7,8 @@
 
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/Camera.h"
+#include "Engine/World/ICameraObject.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
 #include "Engine/World/Soldier/SoldierSettings.h"
@@ -263,6 +265,95 @@ TEST_F(VDSoldierMotionTest, TheHeadTurnsWithinItsLimitsAndTheBodyBeyond) {
     EXPECT_FLOAT_EQ(s->getPointAngle(), 10.0f);
     tick(record({{in::c_PIMouseLookY, 50.0f}}));
     EXPECT_FLOAT_EQ(s->getPointAngle(), -12.0f);
+}
+
+// Seated, the head reaches the template's limits times the seat's multipliers, and the lead its 30 times the
+// seat's; under a parent that is no seat the turn reaches 0.6 of the template's, the point 0.4 and the lead 18.
+TEST_F(VDSoldierMotionTest, ASeatedSoldiersLookReachesWhatItsParentAllows) {
+    IObjectTemplate* saddle = plain("SeatObject", "Saddle",
+                                    {"ObjectTemplate.leftAngleMultiplier 1.5", "ObjectTemplate.rightAngleMultiplier 0.5",
+                                     "ObjectTemplate.headMaxAngleMultiplier 2", "ObjectTemplate.upAngleMultiplier 2",
+                                     "ObjectTemplate.downAngleMultiplier 0.5"});
+    ASSERT_NE(saddle, nullptr);
+    IObjectTemplate* cart = plain("Bundle", "Cart");
+    struct Case {
+        const char* parent;
+        IObjectTemplate* made;
+        float left, right, up, down, lead;
+    } cases[] = {
+        {"on foot", nullptr, 20.0f, 30.0f, 10.0f, 12.0f, 30.0f},
+        {"in a seat", saddle, 30.0f, 15.0f, 20.0f, 6.0f, 60.0f},
+        {"under another parent", cart, 12.0f, 18.0f, 4.0f, 4.8f, 18.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parent);
+        IObject* parent = c.made ? adopt(c.made->createObject()) : nullptr;
+        if (parent) parent->addChild(s);
+        ASSERT_EQ(s->isSeated(), parent != nullptr);
+        s->setTransform(Mat4::identity());
+        s->setTurnAngle(0.0f);
+        s->setPointAngle(0.0f);
+        tick(record({{in::c_PIMouseLookX, -100.0f}, {in::c_PIMouseLookY, -100.0f}}));
+        EXPECT_NEAR(s->getTurnAngle(), c.left, 1e-4f);
+        EXPECT_NEAR(s->getPointAngle(), c.up, 1e-4f);
+        EXPECT_NEAR(s->getCameraAngles()[2], c.lead, 1e-4f) << "the lead pitch";
+        EXPECT_NEAR(s->getCameraAngles()[3], c.lead, 1e-4f) << "the lead yaw";
+        tick(record({{in::c_PIMouseLookX, 100.0f}, {in::c_PIMouseLookY, 100.0f}}));
+        EXPECT_NEAR(s->getTurnAngle(), -c.right, 1e-4f);
+        EXPECT_NEAR(s->getPointAngle(), -c.down, 1e-4f);
+        EXPECT_NEAR(s->getCameraAngles()[3], -c.lead, 1e-4f);
+        if (parent) parent->removeChild(s);
+    }
+}
+
+// The eye camera looks along the head: pitched by 2.5 degrees and turned by 3 a unit of look, and each tick it
+// moves half-way toward the camera place of the stance; the physics-only update leaves it where it is.
+TEST_F(VDSoldierMotionTest, TheEyeCameraFollowsTheLookAndTheStance) {
+    auto* eye = dynamic_cast<CameraTemplate*>(plain("Camera", "MotionEye"));
+    ASSERT_NE(eye, nullptr);
+    eye->m_cameraId = 0;
+    VDSoldierTemplate* eyed = soldierTemplate("eyed_soldier", {"ObjectTemplate.addTemplate MotionEye",
+                                                               "ObjectTemplate.setPoseCameraPos 0 0/1.6/0",
+                                                               "ObjectTemplate.setPoseCameraPos 1 0/1/0.4",
+                                                               "ObjectTemplate.setAnimationState 0 Lb_Run",
+                                                               "ObjectTemplate.setAnimationState 1 Ub_Run"});
+    auto* e = adopt(new ArmedSoldier(eyed));
+    BodyNode body;
+    body.owner = e;
+    e->setComponent(IID_IPhysicsNode, &body);
+    e->setTransform(Mat4::identity());
+    ASSERT_EQ(e->getCameras().size(), 1u);
+    auto* camera = kesk::orn2::queryAs<IObject>(e->getCameras().front(), IID_IObject);
+    ASSERT_NE(camera, nullptr);
+
+    e->setPointAngle(4.0f);
+    e->setTurnAngle(10.0f);
+    struct Step {
+        const char* lower;
+        uint32_t flags;
+        Vec3 at;
+    } steps[] = {
+        {"Lb_Run", 0, Vec3(0.0f, 0.8f, 0.0f)},
+        {"Lb_Run", 0, Vec3(0.0f, 1.2f, 0.0f)},
+        {"Lb_Crouch", 0, Vec3(0.0f, 1.1f, 0.2f)},
+        {"Lb_Crouch", c_physicsOnlyUpdate, Vec3(0.0f, 1.1f, 0.2f)},
+        {"Lb_Crouch", 0, Vec3(0.0f, 1.05f, 0.3f)},
+    };
+    for (const Step& step : steps) {
+        e->setAnimationStateByName(SCLowerBody, step.lower, false);
+        e->update(c_tick, step.flags);
+        const Mat4 placed = camera->getRelativeTransform();
+        const Vec3 at = placed.row(3);
+        EXPECT_NEAR(at.x, step.at.x, 1e-5f) << step.lower;
+        EXPECT_NEAR(at.y, step.at.y, 1e-5f) << step.lower;
+        EXPECT_NEAR(at.z, step.at.z, 1e-5f) << step.lower;
+        // Looking 10 degrees off the level and 30 aside of the body's forward axis.
+        const Vec3 forward = placed.row(2);
+        EXPECT_NEAR(std::fabs(forward.y), std::sin(10.0f * 3.14159265f / 180.0f), 1e-4f);
+        EXPECT_NEAR(std::fabs(std::atan2(forward.x, forward.z)) * 180.0f / 3.14159265f, 30.0f, 1e-2f);
+        EXPECT_NEAR(length(forward), 1.0f, 1e-5f);
+    }
+    e->setComponent(IID_IPhysicsNode, nullptr);
 }
 
 // Crouch and lie start the transition of the lower body's stance; swimming and climbing change nothing.
