@@ -25,6 +25,7 @@
 #include "Engine/World/Vehicles/SeatObject.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/HandFireArmsStandIn.h"
+#include "Engine/World/Weapons/Projectile.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 
 namespace kesk::orn2::world {
@@ -229,7 +230,7 @@ void ObjTemplVDModule::getClasses(std::vector<ClassInfo>& classes) {
 }
 
 bool ObjTemplVDModule::init() {
-    // Here the projectile pool is made, once `createProjectilePool` exists (see the header).
+    createProjectilePool();
     consoleRegistry.registerConsoleObjects(objTemplVDConsoleObjects());
     if (objectTemplateManager)
         for (const GameTemplateTypeName& type : c_gameTemplateTypeNames)

@@ -13,10 +13,8 @@ namespace kesk::orn2::world {
 // objectives. Its init registers the commands (GameTemplateCommands.h), the type names "ObjectTemplate.create"
 // takes and the "c_" constants the template scripts use; the template manager must exist by then for the type
 // names.
-//
-// Init's first step, making the pool every projectile comes from, waits for `createProjectilePool`, which comes
-// with the projectile class whose size sets the pool's blocks (1,024 projectiles a chunk); until then nothing
-// makes a projectile, and the step's place at the head of init is marked there.
+// Its first step makes the pool every projectile comes from (1,024 projectiles a block); the pool lives on with
+// the process.
 class ObjTemplVDModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/RandomGenerator.h"
@@ -94,6 +96,22 @@ void applyTerrainSampling(IObject* object, geom::ITerrain& ground) {
     }
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
         applyTerrainSampling(child, ground);
+}
+
+// Nearest first, equal distances in the order the cullers gave them. A few hits (the usual count) are sorted in
+// place: the library's stable sort takes a heap buffer at every call, which the point sweeps of every projectile
+// would pay each tick.
+void sortSegmentHitsByDistance(std::vector<std::pair<float, IObject*>>& hits) {
+    constexpr size_t c_sortedInPlace = 32;
+    const auto nearer = [](const std::pair<float, IObject*>& a, const std::pair<float, IObject*>& b) {
+        return a.first < b.first;
+    };
+    if (hits.size() > c_sortedInPlace) {
+        std::stable_sort(hits.begin(), hits.end(), nearer);
+        return;
+    }
+    for (size_t i = 1; i < hits.size(); ++i)
+        for (size_t j = i; j > 0 && nearer(hits[j], hits[j - 1]); --j) std::swap(hits[j], hits[j - 1]);
 }
 
 }  // namespace
@@ -333,8 +351,7 @@ void ObjectManager::querySegmentHits(const Vec3& start, const Vec3& movement) {
 void ObjectManager::getObjectsAlongSegment(const Vec3& start, const Vec3& movement, ObjectVector& out,
                                            ObjectPredicator* p, bool precise) {
     querySegmentHits(start, movement);
-    std::stable_sort(m_segmentHits.begin(), m_segmentHits.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    sortSegmentHitsByDistance(m_segmentHits);
     out.clear();
     out.reserve(m_segmentHits.size());
     for (const auto& [key, object] : m_segmentHits) {
@@ -360,8 +377,7 @@ bool ObjectManager::getNearestHit(IObject** outObject, Vec3* outContact, Vec3* o
     if (length == 0.0f) return false;
     const Vec3 dir = scale(movement, 1.0f / length);
     querySegmentHits(start, movement);
-    std::stable_sort(m_segmentHits.begin(), m_segmentHits.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    sortSegmentHitsByDistance(m_segmentHits);
     if (m_segmentHits.empty()) return false;
     if (outObject) *outObject = nullptr;
     ObjectVector& candidates = getScratchVector();

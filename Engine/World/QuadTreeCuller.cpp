@@ -204,8 +204,14 @@ uintptr_t QuadTreeCuller::move(uintptr_t handle, const Vec3& position, float rad
     IObject* object = entry->object;
     if (distanceSquared(entry->position, worldPositionOf(object)) < 1.0f) return c_notMoved;
     if (!(radius > 0.0f)) radius = object->getRadius();
-    remove(handle);
-    return insert(position, radius, object);
+    // The entry is listed again where it now falls: a new one would cost its cell list a heap block at every move.
+    unlistEntry(entry);
+    entry->position = position;
+    if (!m_root || position.y == 0.0f || listEntry(m_root, entry, radius) == 0) {
+        freeEntry(entry);
+        return 0;
+    }
+    return handle;
 }
 
 void QuadTreeCuller::querySphere(const Vec3& centre, float radius, std::vector<IObject*>& out,

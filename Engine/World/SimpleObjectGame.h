@@ -10,6 +10,7 @@
 namespace kesk::orn2::world {
 
 class IObject;
+class IObjectTemplate;
 class IPlayer;
 
 // What simple objects ask of the running game besides the armour's damage road (ArmorGame.h, whose holder also
@@ -49,6 +50,12 @@ public:
     // when it ends); adding one twice keeps it once. Without a game nothing is listed.
     virtual void addProjectile(IObject* /*projectile*/) {}
     virtual void removeProjectile(IObject* /*projectile*/) {}
+    // An effect of the template at a place, facing `direction`; nothing on a dedicated server, which shows none.
+    virtual void createEffectAt(const Vec3& /*position*/, IObjectTemplate* /*effect*/, const Vec3& /*direction*/) {}
+    // Whether this machine shows the effects only a player sees (a projectile's start effect); never on the server.
+    virtual bool showsLocalEffects() { return false; }
+    // A special game event of `kind` to the player (kind 0: his weapon's ammunition rose).
+    virtual void sendSpecialGameEvent(int32_t /*kind*/, IPlayer* /*player*/) {}
     // An item (a flag, a kit, a hand weapon) taken by a player into its carrier, or let go of by the carrier that
     // holds it: the game's pick-up and drop, which flags and flag bases call. Without a game nothing changes hands.
     virtual void handlePickup(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}

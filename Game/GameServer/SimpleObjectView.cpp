@@ -54,6 +54,10 @@ float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiv
 // The simulation runs 30 ticks a second.
 double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
 
+void SimpleObjectView::sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) {
+    m_server.sendSpecialGameEvent(kind, player);
+}
+
 void SimpleObjectView::handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player,
                                     orn2::world::IObject* carrier) {
     m_server.handlePickup(item, player, carrier);

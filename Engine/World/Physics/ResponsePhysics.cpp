@@ -491,7 +491,9 @@ IResponsePhysics* ResponsePhysics::getRootResponse() {
 
 void ResponsePhysics::collectNextToCheck(IObject* object, std::vector<IResponsePhysics*>& out) {
     if (!object) return;
-    if (IResponsePhysics* response = responsephysics::responseOf(object); response && response->wantsCollisionTest())
+    // A point (a projectile stuck to the tree) sweeps alone and takes no place in a chain.
+    if (IResponsePhysics* response = responsephysics::responseOf(object);
+        response && response->getTypeId() != c_pointResponsePhysicsType && response->wantsCollisionTest())
         out.push_back(response);
     collectNextToCheck(object->m_nextSibling, out);
     collectNextToCheck(object->getFirstChild(), out);

@@ -5,6 +5,7 @@
 #include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/Io/Input/PlayerInputNames.h"
 #include "Engine/World/BObject.h"
+#include "Engine/World/Weapons/FireArms.h"
 
 namespace kesk::orn2::world {
 
@@ -24,6 +25,8 @@ IBase* FireArmsTemplate::create(uint32_t interfaceId, uint32_t outer) {
     if (outer != 0) return nullptr;
     return answerOrRelease(new FireArmsTemplate(), interfaceId);
 }
+
+IObject* FireArmsTemplate::createObject() { return new FireArms(this); }
 
 IObjectTemplate* FireArmsTemplate::queryClass(uint32_t classId) {
     if (classId == CID_FireArmsTemplate) return this;

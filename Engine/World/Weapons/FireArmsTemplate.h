@@ -15,9 +15,6 @@ namespace kesk::orn2::world {
 // fire, reload, muzzle speed, recoil, deviation, heat, zoom, the client's display settings and behaviour flags.
 // The fire-arms object reads them through its template for its whole life. A hand fire-arms template is one too:
 // the commands and the weapons find either by asking queryClass for the fire-arms class id.
-//
-// Seam: createObject is the animated bundle's until the fire-arms object (`FireArms`) lands; that work overrides it
-// to make one from the world object allocator.
 class FireArmsTemplate : public AnimatedBundleTemplate {
 public:
     // Heat is kept per simulation tick; the console speaks of it per second.
@@ -27,6 +24,8 @@ public:
 
     uint32_t getClassId() override { return CID_FireArmsTemplate; }
     IObjectTemplate* queryClass(uint32_t classId) override;
+    // A fire-arms object from the world object allocator.
+    IObject* createObject() override;
     bool saveAsScript(io::IStream* out) override;
 
     void setFireDev(float limit, float perShot, float recovery) {

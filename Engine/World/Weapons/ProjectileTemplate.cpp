@@ -6,6 +6,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/MaterialManager.h"
 #include "Engine/World/VDMaterialSystemModule.h"
+#include "Engine/World/Weapons/Projectile.h"
 
 namespace kesk::orn2::world {
 
@@ -26,10 +27,7 @@ IObjectTemplate* ProjectileTemplate::queryClass(uint32_t classId) {
     return BundleTemplate::queryClass(classId);
 }
 
-IObject* ProjectileTemplate::createObject() {
-    resolveReferences();
-    return BundleTemplate::createObject();
-}
+IObject* ProjectileTemplate::createObject() { return new Projectile(this); }
 
 void ProjectileTemplate::resolveReferences() {
     if (!m_materialRecord && materialManager)

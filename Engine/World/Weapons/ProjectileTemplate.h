@@ -16,16 +16,13 @@ constexpr uint32_t c_CGProjectiles = 8;
 // The template of every projectile, fired or placed: how long it lives, what ends it, how it explodes and what it
 // shows at its start and end. A projectile stays out of the object grid, is pre-cached, feels no drag and gets
 // the physics of a moving point that collides and responds.
-//
-// Seam: the projectile object and the pool it comes from (`Projectile`, `ProjectilePool`) come with the
-// projectiles' own work, which makes createObject take one from the pool; until then it makes a plain bundle, so
-// the pre-cache pass of every level goes on as before.
 class ProjectileTemplate : public BundleTemplate {
 public:
     static IBase* create(uint32_t interfaceId, uint32_t outer);
 
     uint32_t getClassId() override { return CID_ProjectileTemplate; }
     IObjectTemplate* queryClass(uint32_t classId) override;
+    // A projectile from the projectile pool; null, with the fatal "mem err", without the pool.
     IObject* createObject() override;
     bool saveAsScript(io::IStream* out) override;
     // Also looks the geometry template up, which makes one of a "Type:argument" name; nothing of it is kept.

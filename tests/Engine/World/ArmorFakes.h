@@ -17,22 +17,9 @@
 namespace worldtest {
 
 // Makes armorPool for the life of a test and checks that every armour came back.
-class ScopedArmorPool {
+class ScopedArmorPool : public ScopedPool<IMemoryPool*> {
 public:
-    ScopedArmorPool() : m_previous(armorPool) {
-        m_pool = new MemoryPool();
-        m_pool->init(sizeof(Armor), sizeof(Armor) * 128, 0);
-        armorPool = m_pool;
-    }
-    ~ScopedArmorPool() {
-        armorPool = m_previous;
-        m_pool->release();
-    }
-    int32_t used() const { return m_pool->usedCount(); }
-
-private:
-    decltype(armorPool) m_previous;
-    MemoryPool* m_pool;
+    ScopedArmorPool() : ScopedPool(armorPool, sizeof(Armor), 128) {}
 };
 
 // Gives `object` a new armour full at `hitPoints`; the object holds the one reference and the test may change it.

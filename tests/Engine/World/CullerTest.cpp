@@ -419,6 +419,8 @@ TEST(CullerTest, QuadTreeMovesAnEntryOnlyAfterOneUnit) {
     const uintptr_t moved = world.culler->move(handle, ball->getPosition(), 1.0f);
     ASSERT_NE(moved, QuadTreeCuller::c_notMoved);
     ASSERT_NE(moved, 0u);
+    EXPECT_EQ(moved, handle) << "the entry is kept, listed again";
+    EXPECT_EQ(entry->position, Vec3(301, 5, 300));
     ball->place(Vec3(700, 5, 700));
     const uintptr_t far = world.culler->move(moved, ball->getPosition(), 1.0f);
     std::vector<IObject*> out;

@@ -42,6 +42,7 @@ protected:
         objects->removeAllObjects();
         objects->deleteKilledObjects();
         EXPECT_EQ(pool.used(), 0) << "an object was not freed";
+        EXPECT_EQ(projectiles.used(), 0) << "a projectile was not freed";
         objectTemplateManager = nullptr;
         manager->release();
         objectManager = nullptr;
@@ -60,6 +61,7 @@ protected:
     }
 
     ScopedObjectPool pool;
+    ScopedProjectilePool projectiles;
     ScopedRelativeTransformPool transforms;
     std::list<FakePhysicsNode> nodes;
     ObjectManager* objects;

@@ -19,22 +19,9 @@ using namespace kesk::orn2;
 using namespace kesk::orn2::world;
 
 // Makes relativeTransformPool for the life of a test and checks that every element came back.
-class ScopedRelativeTransformPool {
+class ScopedRelativeTransformPool : public ScopedPool<IAllocator*> {
 public:
-    ScopedRelativeTransformPool() : m_previous(relativeTransformPool) {
-        m_pool = new MemoryPool();
-        m_pool->init(sizeof(Mat4), sizeof(Mat4) * 256, 0);
-        relativeTransformPool = m_pool;
-    }
-    ~ScopedRelativeTransformPool() {
-        relativeTransformPool = m_previous;
-        m_pool->release();
-    }
-    int32_t used() const { return m_pool->usedCount(); }
-
-private:
-    IAllocator* m_previous;
-    MemoryPool* m_pool;
+    ScopedRelativeTransformPool() : ScopedPool(relativeTransformPool, sizeof(Mat4), 256) {}
 };
 
 // A physics node that remembers the parent node it was last told.

@@ -13,7 +13,9 @@
 #include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/ObjectPredicator.h"
+#include "Engine/World/Weapons/Projectile.h"
 #include "support/GeometryFake.h"
+#include "ScopedPool.h"
 
 namespace worldtest {
 
@@ -21,22 +23,15 @@ using namespace kesk::orn2;
 using namespace kesk::orn2::world;
 
 // Makes objectPool for the life of a test and checks that every element came back.
-class ScopedObjectPool {
+class ScopedObjectPool : public ScopedPool<IAllocator*> {
 public:
-    ScopedObjectPool() : m_previous(objectPool) {
-        m_pool = new MemoryPool();
-        m_pool->init(c_objectPoolElementSize, c_objectPoolElementSize * 256, 0);
-        objectPool = m_pool;
-    }
-    ~ScopedObjectPool() {
-        objectPool = m_previous;
-        m_pool->release();
-    }
-    int32_t used() const { return m_pool->usedCount(); }
+    ScopedObjectPool() : ScopedPool(objectPool, c_objectPoolElementSize, 256) {}
+};
 
-private:
-    IAllocator* m_previous;
-    MemoryPool* m_pool;
+// The projectile pool, small, for the test's life.
+class ScopedProjectilePool : public ScopedPool<IAllocator*> {
+public:
+    ScopedProjectilePool() : ScopedPool(projectilePool, sizeof(Projectile), 64) {}
 };
 
 // A reference-counted component that remembers its owner and answers the ids it is given.

@@ -209,6 +209,21 @@ TEST_F(ChainTest, APartThenItsLaterSiblingsWithTheirSubtreesThenItsChildren) {
     EXPECT_EQ(rMount->peekNextToCheck(), nullptr);
 }
 
+// A projectile stuck to a part sweeps alone: the rebuilt chain passes over its point component, which takes no
+// link (its link operations are set-up errors that end the server).
+TEST_F(ChainTest, AStuckProjectileTakesNoPlaceInTheChain) {
+    chain();
+    CollisionObject shell;
+    shell.setShape(&shape);
+    point(shell);
+    wheel.adopt(shell);
+    vdtest::LogCapture log;
+    rRoot->setDirtyNextToCheck();
+    EXPECT_EQ(chain(), (std::vector<IResponsePhysics*>{rRoot, rWheel, rGun, rHub}));
+    rRoot->setDirtyNextToCheck();
+    EXPECT_TRUE(log.texts(c_DTError).empty());
+}
+
 TEST_F(ChainTest, OnlyTheRootRebuildsAndOnlyAfterItWasMarked) {
     EXPECT_EQ(rWheel->getNextToCheck(), nullptr);
     EXPECT_EQ(rRoot->peekNextToCheck(), nullptr);

@@ -10,6 +10,7 @@
 #include "Engine/World/Bundle.h"
 #include "Engine/World/MaterialManager.h"
 #include "Engine/World/VDMaterialSystemModule.h"
+#include "Engine/World/Weapons/Projectile.h"
 #include "WeaponTemplateFixture.h"
 
 namespace worldtest {
@@ -185,7 +186,7 @@ TEST_F(ProjectileTemplateTest, ConstructionsFillTheMaterialAndEffectReferences) 
     auto construct = [&] {
         IObject* made = shell->createObject();
         ASSERT_NE(made, nullptr);
-        EXPECT_NE(dynamic_cast<Bundle*>(made), nullptr) << "a plain bundle until projectiles exist";
+        EXPECT_NE(dynamic_cast<Projectile*>(made), nullptr);
         EXPECT_EQ(made->m_template, shell);
         made->destroy();
     };
@@ -225,6 +226,7 @@ TEST_F(ProjectileTemplateTest, ThePreCachePassMakesAndKillsOneObject) {
     EXPECT_TRUE(shell->getFlags() & templateHasBeenUsed);
     objects->deleteKilledObjects();
     EXPECT_EQ(pool.used(), 0);
+    EXPECT_EQ(projectiles.used(), 0);
 }
 
 // A geometry template with a name, for the lookup to find.
