@@ -116,10 +116,7 @@ TEST_F(PartsAndPointsOnTheWireTest, AJoinedClientHoldsEachUnderItsKind) {
         });
     };
     ASSERT_TRUE(joined.join(request, received)) << server.err();
-    std::vector<uint16_t> ids;
-    for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(received))
-        if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId)
-            ids.push_back(created->m_networkId);
+    const std::vector<uint16_t> ids = vdtest::GameTestClient::runTimeObjectIds(received);
     ASSERT_EQ(ids.size(), 4u) << server.err();
 
     auto* point = dynamic_cast<world::ControlPointNetworkable*>(joined.ghostOf(ids[0]));

@@ -89,10 +89,7 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
         request.soldierMaxHitPoints = 0.0f;
         Events received;
         ASSERT_TRUE(joined.join(request, received)) << server.err();
-        std::vector<uint16_t> ids;
-        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(received))
-            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId)
-                ids.push_back(created->m_networkId);
+        const std::vector<uint16_t> ids = vdtest::GameTestClient::runTimeObjectIds(received);
         ASSERT_EQ(ids.size(), 4u) << server.err();
 
         auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(joined.ghostOf(ids[0]));

@@ -295,6 +295,15 @@ std::vector<const kesk::vd::CreateObjectEvent*> GameTestClient::objectsCreated(
     return created;
 }
 
+std::vector<uint16_t> GameTestClient::runTimeObjectIds(
+    const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received) {
+    std::vector<uint16_t> ids;
+    for (const kesk::vd::CreateObjectEvent* created : objectsCreated(received))
+        if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId)
+            ids.push_back(created->m_networkId);
+    return ids;
+}
+
 bool GameTestClient::holdGhost(uint16_t networkId, kesk::orn2::world::INetworkable* networkable) {
     if (networkId == 0 || !networkable || m_world.getDescriptor(networkId)) return false;
     return m_world.assignNetworkId(networkable, networkId) == networkId;
