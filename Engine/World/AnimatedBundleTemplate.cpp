@@ -9,6 +9,8 @@
 #include "Engine/Core/IFileSystem.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StreamHolder.h"
+#include "Engine/Geom/IAnimatedMesh.h"
+#include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/ServerPath.h"
 #include "Engine/World/AnimatedBundle.h"
 #include "Engine/World/BObject.h"
@@ -181,7 +183,12 @@ void AnimatedBundleTemplate::buildSkeleton(const std::string& fileName) {
     writeBuiltFile("buildSkeleton", fileName, file);
 }
 
-bool AnimatedBundleTemplate::meshVertexData(const std::string&, std::vector<Vec3>&) { return false; }
+bool AnimatedBundleTemplate::meshVertexData(const std::string& meshName, std::vector<Vec3>& vertices) {
+    geom::IGeometryTemplateManager* geometries = geom::geometryTemplateManager;
+    if (!geometries) return false;
+    auto* mesh = queryAs<geom::IAnimatedMeshTemplate>(geometries->getTemplate(meshName), geom::IID_IAnimatedMeshTemplate);
+    return mesh && mesh->getVertexData(vertices);
+}
 
 void AnimatedBundleTemplate::buildSkin(const std::string& meshName, const std::string& fileName) {
     std::vector<Vec3> vertices;
