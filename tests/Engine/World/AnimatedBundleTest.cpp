@@ -68,7 +68,8 @@ private:
     uint32_t m_classId;
 };
 
-// Stands in for the soldier until it exists: an object of a soldier template that shows its skeleton.
+// An object of a soldier template that shows the skeleton the test gives it, so that one soldier can change
+// skeletons (the real soldier's own targets: SoldierIKTargetsTest).
 class FakeSoldier final : public PlayerObject, public ISoldierSkeleton {
 public:
     using PlayerObject::PlayerObject;
