@@ -229,7 +229,7 @@ bool AnimatedBundleTemplate::writeSkin(const std::string& fileName, const std::v
 AnimatedBundleTemplate* getActiveAnimatedBundleTemplate() {
     IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
     if (!active || !active->queryClass(CID_AnimatedBundleTemplate)) return nullptr;
-    // Stand-ins of the derived kinds answer the class id without being one.
+    // Checked: a template that answers the class id without deriving from the class gets null.
     return dynamic_cast<AnimatedBundleTemplate*>(active);
 }
 
