@@ -695,6 +695,21 @@ TEST_F(PlayerButtonsTest, AReturnedOccupantWatchesTheWreckForTheDelayTime) {
     }
 }
 
+// The bots hear a radio message only on a level with bots, with the speaker's team, id and the place it speaks from.
+TEST_F(PlayerButtonsTest, BotsHearTheRadioOnALevelWithBots) {
+    RoomAI ai(log);
+    player->setNetwork(false);
+    game->sendRadioMessage(-1, 12, true);
+    EXPECT_TRUE(log.empty()) << "no bots on this level";
+    game->setAiLevel(true);
+    game->sendRadioMessage(-1, 12, true);
+    EXPECT_EQ(log, Log{"heard 12 team 1 from " + std::to_string(player->getId()) + " at 100"});
+    log.clear();
+    player->setAlive(false);
+    game->sendRadioMessage(-1, 13, false);
+    EXPECT_TRUE(log.empty()) << "a dead speaker says nothing";
+}
+
 }  // namespace
 }  // namespace playerbuttonstest
 }  // namespace kesk::vd
