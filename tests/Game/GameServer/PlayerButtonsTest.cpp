@@ -14,6 +14,7 @@
 #include "Engine/Core/Vec2.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Rend/RenderView.h"
+#include "Engine/World/Armor.h"
 #include "Engine/World/Camera.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IAIMain.h"
@@ -56,9 +57,13 @@ public:
         if (iid == world::IID_IPlayerControlObjectTemplate) return settings->queryInterface(iid);
         return ClassTemplate::queryInterface(iid);
     }
-    world::IObjectTemplate* queryClass(uint32_t classId) override { return classId == getClassId() ? this : nullptr; }
+    world::IObjectTemplate* queryClass(uint32_t classId) override {
+        return classId == getClassId() || (classId == world::CID_SimpleObjectTemplate && takesDamage) ? this : nullptr;
+    }
 
     world::PlayerControlObjectTemplate* settings;
+    // A simple object's kind: its objects take damage.
+    bool takesDamage = false;
 };
 
 // A view camera that takes only the modes it is given, noting every mode offered.
@@ -692,6 +697,53 @@ TEST_F(PlayerButtonsTest, AReturnedOccupantWatchesTheWreckForTheDelayTime) {
         EXPECT_TRUE(driver->camera.traces.empty());
         truck.exit(false);
         player->setVehicle(soldier.get(), 0);
+    }
+}
+
+// A player destroyed in a vehicle it had come back to by a fake entry watches the wreck first, and dies only when
+// the way back left it inside; without a way back it dies at once.
+TEST_F(PlayerButtonsTest, AnOccupantThatCameBackWatchesTheWreckAndDiesOnlyInsideIt) {
+    KindTemplate truckTemplate("truck", world::CID_PlayerControlObjectTemplate);
+    enum Back { None, Truck, TheWreck };
+    struct Case {
+        const char* name;
+        Back back;
+        bool dies;
+        bool watches;
+    };
+    const Case cases[] = {
+        {"no way back: dead at once", None, true, false},
+        {"back to the truck: it watches from there and lives", Truck, false, true},
+        {"back into the wreck itself: it dies there", TheWreck, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        if (HasFatalFailure()) return;
+        Position truck(&truckTemplate, "truck", 0, log);
+        place(truck, Vec3(50.0f, 1.0f, 50.0f));
+        vehicleTemplate.takesDamage = true;
+        vehicleTemplate.settings->m_cameraDelayTime = 2.0f;
+        auto* armor = new world::Armor(nullptr);
+        armor->setOwner(driver.get());
+        armor->setMaxHitPoints(100.0f);
+        armor->setHitPoints(100.0f);
+        driver->setComponent(world::IID_IArmor, armor);
+        armor->release();
+        seat(*driver);
+        if (c.back == Truck) player->setReEntryId(static_cast<int32_t>(truck.m_id));
+        if (c.back == TheWreck) player->setReEntryId(static_cast<int32_t>(driver->m_id));
+        place(*driver, Vec3(10.0f, 2.0f, 30.0f));
+        game->damageObject(driver.get(), 1000.0f, -1, -1, -1, Vec3(), -1, false, false);
+        EXPECT_EQ(player->isAlive(), !c.dies);
+        EXPECT_EQ(truck.camera.traces.size(), c.watches ? 1u : 0u);
+        if (!c.dies) {
+            EXPECT_EQ(player->getVehicle(), &truck);
+        }
+        vehicleTemplate.takesDamage = false;
+        if (player->getVehicle() == &truck) truck.exit(false);
+        player->setVehicle(soldier.get(), 0);
+        driver->setComponent(world::IID_IArmor, nullptr);
     }
 }
 
