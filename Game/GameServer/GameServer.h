@@ -546,8 +546,7 @@ public:
     bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override;
     // Leaving puts the tree back and the player in its own object again; a dead player's body stays in its seat or
     // goes with the vehicle that hid it, and a player that came back to a vehicle returns there. False without a
-    // player-control object. (On a machine with a local player, leaving an artillery position also ends its
-    // camera's follow; that follow comes with the local player's cameras.)
+    // player-control object. The machine's own player leaving an artillery position ends its camera's follow.
     bool exitVehicle(VDPlayer* player, bool isFake) override;
     // The object becomes the player's own, told to every connection; false without an object or a networkable.
     bool setPlayerDefaultVehicle(VDPlayer* player, orn2::world::IObject* object);

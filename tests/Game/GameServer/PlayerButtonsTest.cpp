@@ -625,6 +625,13 @@ TEST_F(PlayerButtonsTest, TheCameraFollowsFromAPositionThatShowsItAndComesBack) 
              t.game->followObjectWithCamera(shell + 1000);
          },
          3, false, -1, c_fov},
+        {"the machine's own player leaving the artillery position ends it", true,
+         [](PlayerButtonsTest& t, int32_t shell) {
+             t.game->followObjectWithCamera(shell);
+             t.player->getRenderView()->setFov(0.3f);
+             EXPECT_TRUE(t.game->exitVehicle(t.player, false));
+         },
+         3, false, -1, c_fov},
         {"not found, nothing running", true,
          [](PlayerButtonsTest& t, int32_t shell) { t.game->followObjectWithCamera(shell + 1000); }, 3, false, -1,
          c_fov},
