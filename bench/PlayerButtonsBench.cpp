@@ -94,14 +94,15 @@ void BM_PlayerActions64Players(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerActions64Players)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same input records' mask bits and values read, every button of the list tested for a press.
+// The floor: the same input records' mask bits and values read in line, every button of the list tested for a press.
 void BM_BareButtonRead64Players(benchmark::State& state) {
     const std::vector<vd::PlayerInput> inputs = busyInputs();
     for (auto _ : state) {
         uint32_t pressed = 0;
         for (const vd::PlayerInput& in : inputs) {
             benchmark::DoNotOptimize(&in);
-            for (const uint32_t id : c_buttons) pressed += vd::GameServer::isButtonPressed(in, id);
+            for (const uint32_t id : c_buttons)
+                pressed += ((in.m_presentMask >> id) & 1u) != 0 && in.m_values[id] > 0.5f;
         }
         benchmark::DoNotOptimize(pressed);
     }

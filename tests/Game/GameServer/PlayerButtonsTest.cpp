@@ -113,9 +113,9 @@ public:
 // the camera switch and the messages of the buttons (6 and up) go to the log.
 class Position : public playertest::LoggedObject, public world::IPlayerControlObject {
 public:
-    Position(world::IObjectTemplate* objectTemplate, const std::string& name, int32_t pcoId, Log& log)
-        : LoggedObject(objectTemplate, name, nullptr), pcoId(pcoId), m_log(log),
-          m_networkId(static_cast<uint16_t>(600 + pcoId)) {
+    Position(world::IObjectTemplate* objectTemplate, const std::string& name, int32_t id, Log& log)
+        : LoggedObject(objectTemplate, name, nullptr), pcoId(id), m_log(log),
+          m_networkId(static_cast<uint16_t>(600 + id)) {
         m_cameras = {&camera};
         m_networkable = &m_networkId;
     }
