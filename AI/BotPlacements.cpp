@@ -73,7 +73,13 @@ bool BotPlacements::spawnBot(int32_t side) {
                                       std::to_string(bots ? bots->getBotCount() : 0u),
                                       placement.scriptArg7,
                                       std::string()};
+    // Named from the root, as the game's own scripts are, whichever script asked for the spawn.
+    const std::string workingPath = orn2::io::mainConsole.getWorkingPath();
+    orn2::io::mainConsole.setWorkingPath(std::string());
     const bool ran = orn2::io::mainConsole.runFile(c_spawnScript, arguments, orn2::io::consoleScratchResult);
+    orn2::io::mainConsole.setWorkingPath(workingPath);
+    // A missing or broken script is the console's to report.
+    if (!ran) orn2::io::mainConsole.print(orn2::io::consoleScratchResult);
     // The script may have ended the AI.
     bots = botplacements::manager();
     Bot* added = bots ? bots->getLastAddedBot() : nullptr;

@@ -476,8 +476,10 @@ TEST_F(BotPlacementsTest, EachSpawnUsesUpTheSidesOldestPlacement) {
     for (const char* name : {"first", "second"})
         EXPECT_EQ(ask(std::string("AI.addPlacement ") + name + " 1/2/3 0/0/0 a 1 b"), "1");
     EXPECT_EQ(ask("AI.addPlacement other 1/2/3 0/0/0 a 3 b"), "0");
-    EXPECT_EQ(ask("AI.spawnBot 3"), "0");
+    EXPECT_EQ(ask("AI.addPlacement P1 10.5/0/-3 0/90/0 A4 2 A7"), "1");
+    EXPECT_EQ(names(2), (std::vector<std::string>{"P1"}));
     EXPECT_EQ(ask("AI.spawnBot 2"), "0");
+    EXPECT_EQ(ask("AI.spawnBot 3"), "0");
     EXPECT_EQ(names(1), (std::vector<std::string>{"first", "second"})) << "side 2 takes nothing of side 1";
     EXPECT_EQ(ask("AI.spawnBot 1"), "0");
     EXPECT_EQ(names(1), (std::vector<std::string>{"second"}));
