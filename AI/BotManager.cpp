@@ -121,6 +121,8 @@ bool BotManager::addBot(IPlayer* player, uint32_t side, PersonalityTableSet* mor
 
     const uint32_t index = static_cast<uint32_t>(m_records.size());
     std::unique_ptr<ManagedBot> bot;
+    // A pooled bot sized for another behaviour count would read past its tables.
+    while (!m_botPool.empty() && !m_botPool.front()->fitsBehaviourCount()) m_botPool.pop_front();
     if (m_botPool.empty()) {
         bot = std::make_unique<ManagedBot>(player, index, side, moralTable, baseWeights, true);
         bot->getPlayerRef()->setViewDistance(aiSettings ? aiSettings->getViewDistance() : 0.0f);

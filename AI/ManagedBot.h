@@ -40,10 +40,17 @@ public:
     ManagedBot(orn2::world::IPlayer* player, uint32_t botIndex, uint32_t side, PersonalityTableSet* moralTable,
                const float* baseWeights, bool withOrder);
 
+    // The bot's tables were sized for the behaviour count that holds now (a script may set it after the pool
+    // was built).
+    bool fitsBehaviourCount() const { return m_builtForCount == BotMain::getBehaviourCount(); }
+
     // The pooled bot becomes the player's, at the record index it takes, with the caller's side, moral table
     // and base weights and a new initial order; its weights are worked out again.
     void takeOver(orn2::world::IPlayer* player, uint32_t botIndex, uint32_t side, PersonalityTableSet* moralTable,
                   const float* baseWeights);
+
+private:
+    uint8_t m_builtForCount = BotMain::getBehaviourCount();
 };
 
 }  // namespace kesk::vd::ai

@@ -163,6 +163,24 @@ TEST_F(BotCreationTest, APooledBotTakenAfterAnUnspawnedOneTakesTheNextIndex) {
     for (uint32_t i = 0; i < bots.getBotCount(); ++i) EXPECT_EQ(bots.getBot(i)->getBotIndex(), i);
 }
 
+// A behaviour count set after the pool was built: the pooled bots' tables are too small for it, so an add
+// builds a bot of the right size instead (the sanitizer sees any read past a table).
+TEST_F(BotCreationTest, PooledBotsSizedForAnotherBehaviourCountAreNotTaken) {
+    if (manager()) manager()->reset();
+    ask("AI.reset");
+    runLines("aiSettings.setMaxNBots 2\nAI.init 0\naiSettings.setNBehaviours 3\n");
+    aiTemplateManager->create("seatAI");
+    aiTemplateManager->findTemplate("seatAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getPool().size(), 2u);
+    const ManagedBot* pooled = bots.getPool().front().get();
+    ASSERT_TRUE(bots.addBot(seatedPlayer("late"), 1, nullptr, nullptr, nullptr));
+    EXPECT_NE(bots.getLastAddedBot(), pooled);
+    EXPECT_EQ(bots.getLastAddedBot()->getBotIndex(), 0u);
+    EXPECT_TRUE(bots.getPool().empty()) << "the unfit bots are dropped";
+    bots.getLastAddedBot()->addMoral(0.1f);
+}
+
 // While the most bots is unset nothing is built and every add refuses, the game's fill included.
 TEST_F(BotCreationTest, WithoutAMostBotsNothingIsBuiltAndNothingAdded) {
     if (manager()) manager()->reset();
