@@ -183,9 +183,15 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             const auto& created = static_cast<const CreateObjectEvent&>(event);
             m_announced[created.m_networkId] = created.m_templateId;
             if (created.m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
-                m_runTimeHeld < m_runTimeClasses.size() && !m_world.getDescriptor(created.m_networkId)) {
-                holdGhostOfClass(created.m_networkId, m_runTimeClasses[m_runTimeHeld++], true);
-                break;
+                !m_world.getDescriptor(created.m_networkId)) {
+                auto known = m_runTimeTemplateClasses.find(created.m_templateId);
+                if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
+                    known = m_runTimeTemplateClasses.emplace(created.m_templateId, m_runTimeClasses[m_runTimeHeld++])
+                                .first;
+                if (known != m_runTimeTemplateClasses.end()) {
+                    holdGhostOfClass(created.m_networkId, known->second, true);
+                    break;
+                }
             }
             holdAnnounced(created.m_networkId, created.m_templateId);
             break;
@@ -260,6 +266,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     m_runTimeClasses = request.runTimeClasses;
     m_soldierMaxHitPoints = request.soldierMaxHitPoints;
     m_runTimeHeld = 0;
+    m_runTimeTemplateClasses.clear();
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);
