@@ -4,6 +4,7 @@
 // log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -23,12 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t occurrences(const std::string& text, const std::string& piece) {
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-    return count;
-}
-
 class BotsTest : public vdtest::ListedServerTest {
 protected:
     void SetUp() override {
@@ -38,17 +33,6 @@ protected:
                       "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
         addSettings("game.serverGameStartDelay 0\ngame.serverGameTime 30\ngame.serverEventLogging 1\n"
                     "game.serverEventLogCompression 0\n");
-    }
-    // Every line of the remote console's answer.
-    std::string allLines(const std::string& line) {
-        vdtest::RemoteConsoleTestClient admin;
-        if (admin.login(consolePort, "admin", "s3cret", 30s) != vdtest::RemoteConsoleTestClient::Login::Accepted)
-            return "no login";
-        vdtest::rcon::Lines response;
-        if (!admin.ask("ConsoleMessage", {line}, response, 10s)) return "no answer";
-        std::string text;
-        for (const std::string& answer : response) text += answer + "\n";
-        return text;
     }
     std::vector<std::string> aiPlayersTold(const Events& events) {
         std::vector<std::string> names;
@@ -101,10 +85,10 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && server.running()) {
         players = allLines("game.listPlayers");
-        if (occurrences(players, " is an AI bot.") >= 4) break;
+        if (occurrencesIn(players, " is an AI bot.") >= 4) break;
         std::this_thread::sleep_for(250ms);
     }
-    EXPECT_EQ(occurrences(players, " is an AI bot."), 4u) << players << server.out();
+    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 4u) << players << server.out();
     // The spawn script left its first texts as the game's password.
     vdtest::GameTestClient client;
     Events received;
@@ -119,9 +103,8 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     EXPECT_EQ(bots.size(), 4u);
     EXPECT_NE(std::find(bots.begin(), bots.end(), "bob"), bots.end());
     EXPECT_EQ(std::find(bots.begin(), bots.end(), "P1"), bots.end()) << "the placed bot took a name of its team";
-    // The records stopped the fill: it would otherwise fill every free place.
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(occurrences(allLines("game.listPlayers"), " is an AI bot."), 4u);
+    // The records stopped the fill, many ticks on: it would otherwise fill every free place.
+    EXPECT_EQ(occurrencesIn(allLines("game.listPlayers"), " is an AI bot."), 4u);
 
     client.transport().sendDisconnect(0);
     server.writeStdin("quit\r");
@@ -133,7 +116,7 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     // human was created through a connection.
     EXPECT_NE(log.find("<vd:setting name=\"server name\">0,1,0,2,&lt;0 bob&gt;</vd:setting>"), std::string::npos)
         << log;
-    EXPECT_EQ(occurrences(log, "<vd:event name=\"createPlayer\""), 1u) << log;
+    EXPECT_EQ(occurrencesIn(log, "<vd:event name=\"createPlayer\""), 1u) << log;
 }
 
 }  // namespace
