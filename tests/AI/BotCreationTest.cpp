@@ -141,8 +141,9 @@ TEST_F(BotCreationTest, RefusedAddsLeaveNoLastAddedBot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.fill)
+        if (c.fill) {
             while (bots.getBotCount() < 3) ASSERT_TRUE(bots.addUnspawnedBot(aiPlayer("filler"), 1, nullptr, nullptr));
+        }
         const uint32_t count = bots.getBotCount();
         EXPECT_FALSE(bots.addBot(c.player, 1, nullptr, nullptr, nullptr));
         EXPECT_EQ(bots.getLastAddedBot(), nullptr);
@@ -413,12 +414,12 @@ TEST_F(BotCreationTest, WaypointCommandsGiveTheBotItsLists) {
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->getType(), c.type);
         EXPECT_EQ(list->getMinDist(), c.radius);
-        std::list<Vec3> points;
-        if (auto* patrol = dynamic_cast<WPPatrol*>(list)) points = patrol->getPoints();
-        if (auto* flying = dynamic_cast<WPAltitudePatrol*>(list)) points = flying->getPoints();
+        std::list<Vec3> held;
+        if (auto* patrol = dynamic_cast<WPPatrol*>(list)) held = patrol->getPoints();
+        if (auto* flying = dynamic_cast<WPAltitudePatrol*>(list)) held = flying->getPoints();
         if (auto* move = dynamic_cast<WPMoveTo*>(list))
-            for (const auto& point : move->getPoints()) points.push_back(point.position);
-        EXPECT_EQ(std::vector<Vec3>(points.begin(), points.end()), c.points);
+            for (const auto& point : move->getPoints()) held.push_back(point.position);
+        EXPECT_EQ(std::vector<Vec3>(held.begin(), held.end()), c.points);
         Vec3 goal;
         EXPECT_EQ(list->getCurrentWaypoint(goal), !c.points.empty()) << "no points, no goal";
     }
