@@ -13,6 +13,7 @@
 
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
+#include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinHandshake.h"
@@ -189,6 +190,14 @@ private:
     // Takes every event that arrived off the connection and handles it, as a client's game does on arrival: what
     // a later ghost part names must be held by then. The events wait for `takeEvents`.
     void handleArrivedEvents();
+    // A client's game handles each event as the packet's event part is read, before its ghost part: an object
+    // created, or an id given again, in the packet of its first ghost is held by then. The connection keeps and
+    // destroys the event, so a copy read back from its own bits waits for `takeEvents`.
+    struct ArrivalHandler : kesk::vd::IClientEventHandler {
+        GameTestClient* client = nullptr;
+        bool handleClientEvent(int32_t connectionId, kesk::vd::GameEvent* event) override;
+    };
+    ArrivalHandler m_arrival;
     // The actions of the simulation ticks passed since the last call, of the held input.
     void sampleInput();
     // A replica the client made of an object the server made at run time goes with the object.
