@@ -63,7 +63,8 @@ constexpr int32_t c_lastHandSign = 6;
 // IGameSoldier keep their neutral answers the same way):
 // - the motion's calls into the soldier work of others (VDSoldierMotion.cpp calls them where its steps say): the
 //   active kit parts' animation overrides, input, accelerations and air-movement flag (getKitPartAnims,
-//   updateActiveKitParts, getActiveKitPartCount, getActiveKitPartAcceleration, overridesAirMovement) and
+//   updateActiveKitParts, getActiveKitPartCount, getActiveKitPartAcceleration, overridesAirMovement), the frame
+//   update's upper-body fallback of the active kit parts (getKitPartFallbackUpperState) and
 //   getActiveWeapon (answers the weapon of the active item once the fire arms answer ISoldierWeapon); each keeps
 //   the neutral answer given here;
 // - tellAiTeam and tellAiItemsChanged: no AI component answers yet;
@@ -370,6 +371,9 @@ protected:
     virtual float getRecoilPitch();
     // Bit 1: a lower-body name, bit 2: an upper-body name, from the first active kit part that offers one.
     virtual uint32_t getKitPartAnims(uint32_t, uint16_t, std::string&, std::string&) { return 0; }
+    // The first upper-body name an active kit part offers as the return state of the frame update for the lower
+    // body's flags and the state bits, in list order, that names an existing state.
+    virtual bool getKitPartFallbackUpperState(uint32_t, uint16_t, std::string&) { return false; }
     virtual void updateActiveKitParts(const vd::PlayerInput&, uint32_t) {}
     virtual int32_t getActiveKitPartCount() { return 0; }
     virtual Vec3 getActiveKitPartAcceleration(int32_t) { return Vec3(); }

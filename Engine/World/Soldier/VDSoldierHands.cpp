@@ -68,6 +68,14 @@ uint32_t templateClassOfObject(IObject* object) {
 
 float squaredDistance(const Vec3& a, const Vec3& b) { return lengthSquared(sub(a, b)); }
 
+// The root objects within the radius of the point, in the object manager's order.
+ObjectVector rootsAround(const Vec3& at, float radius) {
+    ObjectVector found;
+    ObjectFlagPredicator roots(root);
+    if (objectManager) objectManager->getObjectsInRadius(at, radius, found, &roots);
+    return found;
+}
+
 bool isWounded(IArmor* armor) {
     return armor && !armor->isDestroyed() && armor->getHitPoints() < armor->getMaxHitPoints();
 }
@@ -241,12 +249,10 @@ SoldierLogSubject VDSoldier::logSubject() {
 
 bool VDSoldier::useMedPack() {
     SoldierMotion& m = *m_motion;
-    if (!m_player || !objectManager) return false;
+    if (!m_player) return false;
     const VDSoldierTemplate* t = getSoldierTemplate();
     const Vec3 at = getTransform().row(3);
-    ObjectVector found;
-    ObjectFlagPredicator roots(root);
-    objectManager->getObjectsInRadius(at, t->m_healDistance, found, &roots);
+    const ObjectVector found = rootsAround(at, t->m_healDistance);
     const uint32_t ownTemplate = t->getId();
     const auto heal = [&](IObject* target, IArmor* armor, float factor) {
         if (auto* simple = dynamic_cast<SimpleObject*>(target)) simple->addDamage(-factor);
@@ -272,12 +278,10 @@ bool VDSoldier::useMedPack() {
 
 bool VDSoldier::useRepairPack() {
     SoldierMotion& m = *m_motion;
-    if (!m_player || !objectManager) return false;
+    if (!m_player) return false;
     const VDSoldierTemplate* t = getSoldierTemplate();
     const Vec3 at = getTransform().row(3);
-    ObjectVector found;
-    ObjectFlagPredicator roots(root);
-    objectManager->getObjectsInRadius(at, std::max(t->m_disarmMinesDistance, t->m_repairDistance), found, &roots);
+    const ObjectVector found = rootsAround(at, std::max(t->m_disarmMinesDistance, t->m_repairDistance));
     const bool crouching = getStance() == 1;
     const int32_t packId = t->getKitTemplateId(SKTExpPackProjectile);
     const int32_t mineId = t->getKitTemplateId(SKTLandmineProjectile);

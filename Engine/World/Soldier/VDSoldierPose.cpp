@@ -163,11 +163,10 @@ void VDSoldier::chooseUpperReturnState() {
     const int32_t parachuteFall = t->getStateIndex(SSLbParachuteFall);
     if (isAuthoritative() && getActiveKitPartCount() > 0 && !getLadder() && !isSeated() &&
         !(lower >= 0 && lower == parachuteFall) && !(flags & c_asmIsSwimming)) {
-        std::string lowerName;
-        std::string upperName;
+        std::string name;
         int32_t offered = -1;
-        if (getKitPartAnims(flags, m.stateBits, lowerName, upperName) & 2u)
-            offered = getAnimationStateMachine()->getStateIndex(upperName);
+        if (getKitPartFallbackUpperState(flags, m.stateBits, name))
+            offered = getAnimationStateMachine()->getStateIndex(name);
         if (offered >= 0) {
             if (m.kitPartOverrideIndex == -1) m.kitPartOverrideIndex = r;
             r = offered;
@@ -401,7 +400,9 @@ const Vec3& VDSoldier::lagCompensatedPosition(IPlayer* shooter) {
         return result;
     }
     const float ping = std::min(static_cast<float>(shooter->getPing()) / 1000.0f, c_pingLimit);
-    const float x = (ping + latency) / c_tick;
+    float x = (ping + latency) / c_tick;
+    // A latency no number (or below the ping's opposite) goes back no tick.
+    if (!(x >= 0.0f)) x = 0.0f;
     const float whole = std::floor(x);
     const float u = x - whole;
     const int32_t n = std::min(static_cast<int32_t>(whole), c_lagTickLimit);

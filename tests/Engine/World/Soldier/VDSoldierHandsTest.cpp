@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "../PositionFake.h"
+#include "../WorldFakes.h"
 #include "SoldierRulesFixture.h"
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
+#include "support/RestoreGlobal.h"
+#include "Engine/World/SoldierPeriodTracker.h"
 
 namespace worldtest {
 namespace vdsoldierhandstest {
@@ -14,7 +20,9 @@ namespace {
 
 using kesk::orn2::CRD_NONE;
 using kesk::orn2::CRD_UNIFORM;
+using kesk::orn2::Mat4;
 using kesk::orn2::RandomDistribution;
+using kesk::orn2::Vec3;
 
 class VDSoldierHandsTest : public SoldierRulesFixture {
 protected:
@@ -23,7 +31,7 @@ protected:
                                  "Ub_LieFire"})
             states.add(vdtest::FakeState{name});
         // Made before the first soldier, which looks their ids up.
-        for (const char* name : {"MedPack", "Detonator"}) {
+        for (const char* name : {"MedPack", "Detonator", "RepairPack"}) {
             TestWeapon* made = weapon(name, 2);
             forget(made);
             made->destroy();
@@ -174,6 +182,127 @@ TEST_F(VDSoldierHandsTest, ReloadPlaysOnlyWhenTheReloadBegins) {
     gun->reloadStarting = true;
     s->handleMessage(9, 0);
     EXPECT_EQ(s->getAnimationState(SCUpperBody), index("Ub_Stand")) << "crawling";
+}
+
+// The log's entries as the soldiers write them.
+class RecordingLog final : public ISoldierEventLog {
+public:
+    void beginMedPack(const SoldierLogSubject& medic, std::optional<int32_t> healed) override {
+        lines.push_back("beginMedPack " + subject(medic) + " healed=" + (healed ? std::to_string(*healed) : "none"));
+    }
+    void endMedPack(const SoldierLogSubject& medic) override { lines.push_back("endMedPack " + subject(medic)); }
+    void beginRepair(const SoldierLogSubject& repairer, const std::string& type, std::optional<int32_t> player) override {
+        lines.push_back("beginRepair " + subject(repairer) + " " + type +
+                        (player ? " player=" + std::to_string(*player) : ""));
+    }
+    void endRepair(const SoldierLogSubject& repairer) override { lines.push_back("endRepair " + subject(repairer)); }
+    static std::string subject(const SoldierLogSubject& s) {
+        return std::to_string(s.playerId) + (s.itemRounds ? " rounds=" + std::to_string(*s.itemRounds) : "");
+    }
+    std::vector<std::string> lines;
+};
+
+// Healing in two successive ticks is one use: one begin when it starts and one end once a tick passes without a
+// step, each naming the medic's player and the rounds of the pack in his hands.
+TEST_F(VDSoldierHandsTest, OneUseOfTheMedicPackIsOneBeginAndOneEnd) {
+    RecordingLog log;
+    vdtest::RestoreGlobal<ISoldierEventLog*> keep(soldierEventLog, &log);
+    TestWeapon* pack = hold("MedPack", 2);
+    pack->rounds = 7;
+    armorOf(s)->setHitPoints(50.0f);
+    for (int i = 0; i < 2; ++i) {
+        s->handleMessage(6, 0);
+        s->update(1.0f / 30.0f, 0);
+    }
+    for (int i = 0; i < 3; ++i) s->update(1.0f / 30.0f, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"beginMedPack 3 rounds=7 healed=3", "endMedPack 3 rounds=7"}));
+}
+
+// Of the wounded comrades in reach, the first listed of the medic's own template is healed (not the nearer), one a
+// step; one of another template, at full health or out of reach, never.
+TEST_F(VDSoldierHandsTest, TheMedicHealsTheFirstWoundedComradeOfHisTemplate) {
+    VDSoldierTemplate* other = soldierTemplate("other_soldier", {"ObjectTemplate.setAnimationState 0 Lb_Stand",
+                                                                 "ObjectTemplate.setAnimationState 1 Ub_Stand"});
+    const auto comrade = [&](VDSoldierTemplate* of, float hitPoints, float x) {
+        auto* c = adopt(new HitSoldier(of));
+        fitArmor(*c, 100.0f)->setHitPoints(hitPoints);
+        Mat4 at = Mat4::identity();
+        at.setRow(3, Vec3(x, 0.0f, 0.0f));
+        c->setTransform(at);
+        return c;
+    };
+    HitSoldier* stranger = comrade(other, 20.0f, 1.0f);
+    HitSoldier* healthy = comrade(t, 100.0f, 1.5f);
+    HitSoldier* wounded = comrade(t, 40.0f, 4.0f);
+    HitSoldier* nearer = comrade(t, 40.0f, 1.2f);
+    HitSoldier* farAway = comrade(t, 40.0f, 40.0f);
+    TestWeapon* pack = hold("MedPack", 2);
+    pack->rounds = 7;
+    // The radius query lists them in this order, the medic among them.
+    FakeCuller::sphereAnswer = {stranger, s, healthy, farAway, wounded, nearer};
+    s->handleMessage(6, 0);
+    EXPECT_GT(armorOf(wounded)->getHitPoints(), 40.0f);
+    EXPECT_EQ(armorOf(stranger)->getHitPoints(), 20.0f);
+    EXPECT_EQ(armorOf(healthy)->getHitPoints(), 100.0f);
+    EXPECT_EQ(armorOf(farAway)->getHitPoints(), 40.0f);
+    EXPECT_EQ(armorOf(nearer)->getHitPoints(), 40.0f) << "the first listed, not the nearer";
+    EXPECT_EQ(armorOf(s)->getHitPoints(), 100.0f);
+    EXPECT_NEAR(s->getMedPackStatus(), armorOf(wounded)->getHitPoints() / 100.0f, 1e-6f);
+}
+
+// The engineer repairs the nearest damaged object of his team in reach, the smaller when their sizes differ; never
+// an enemy's, nor a boat at its critical level; crouching he disarms a placed mine in place of any repair.
+TEST_F(VDSoldierHandsTest, TheEngineerRepairsTheNearestOfTheSmallestSuitable) {
+    if (!manager->getTemplate("boat")) plain("PlayerControlObject", "boat", {"ObjectTemplate.setVehicleCategory VCSea"});
+    if (!manager->getTemplate("jeep")) plain("PlayerControlObject", "jeep");
+    const auto vehicle = [&](const char* kind, float x, float radius, int32_t team, float hitPoints) {
+        auto* v = adopt(new FakePosition(dynamic_cast<BundleTemplate*>(manager->getTemplate(kind))));
+        Armor* armor = fitArmor(*v, 100.0f);
+        armor->setCriticalDamage(20.0f);
+        armor->setHitPoints(hitPoints);
+        v->radius = radius;
+        v->team = team;
+        Mat4 at = Mat4::identity();
+        at.setRow(3, Vec3(x, 0.0f, 0.0f));
+        v->setTransform(at);
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<const char*, float, float, int32_t, float>> vehicles;  // kind, x, radius, team, hp
+        int repaired;  // index, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"equal sizes: the nearer", {{"jeep", 2.5f, 1.0f, 0, 50.0f}, {"jeep", 1.5f, 1.0f, 0, 50.0f}}, 1},
+        {"a nearer larger one does not replace a smaller",
+         {{"jeep", 2.5f, 1.0f, 0, 50.0f}, {"jeep", 1.5f, 2.0f, 0, 50.0f}}, 0},
+        {"an enemy's", {{"jeep", 1.5f, 1.0f, 2, 50.0f}}, -1},
+        {"its own team's", {{"jeep", 1.5f, 1.0f, 1, 50.0f}}, 0},
+        {"undamaged", {{"jeep", 1.5f, 1.0f, 0, 100.0f}}, -1},
+        {"out of reach", {{"jeep", 5.0f, 1.0f, 0, 50.0f}}, -1},
+        {"a boat at its critical level", {{"boat", 1.5f, 1.0f, 0, 20.0f}}, -1},
+        {"a jeep at its critical level", {{"jeep", 1.5f, 1.0f, 0, 20.0f}}, 0},
+    };
+    TestWeapon* pack = hold("RepairPack", 2);
+    pack->rounds = 7;
+    s->addOccupant(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FakePosition*> made;
+        for (const auto& [kind, x, radius, team, hp] : c.vehicles) made.push_back(vehicle(kind, x, radius, team, hp));
+        FakeCuller::sphereAnswer.assign(made.begin(), made.end());
+        FakeCuller::sphereAnswer.insert(FakeCuller::sphereAnswer.begin(), s);
+        s->handleMessage(6, 0);
+        for (size_t i = 0; i < made.size(); ++i) {
+            const float before = std::get<4>(c.vehicles[i]);
+            EXPECT_EQ(armorOf(made[i])->getHitPoints() > before, static_cast<int>(i) == c.repaired) << i;
+        }
+        if (c.repaired >= 0) {
+            const float hp = armorOf(made[static_cast<size_t>(c.repaired)])->getHitPoints();
+            EXPECT_NEAR(s->getRepairStatus(), (hp - 20.0f) / 80.0f, 1e-5f);
+        }
+        for (FakePosition* v : made) v->setPosition(Vec3(500.0f, 0.0f, 500.0f));
+    }
 }
 
 }  // namespace

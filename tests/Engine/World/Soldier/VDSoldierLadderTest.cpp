@@ -26,15 +26,6 @@ using kesk::vd::PlayerInput;
 namespace in = kesk::orn2::io;
 namespace geom = kesk::orn2::geom;
 
-// The climber's node moves the soldier itself and sums what is pushed onto it.
-class ClimberNode final : public testsupport::PhysicsNodeFake {
-public:
-    const Mat4& getTransform() override { return owner->getTransform(); }
-    void setTransform(const Mat4& t) override { owner->setTransform(t); }
-    void addForceAtRelativePoint(const Vec3&, const Vec3& a) override { pushed = add(pushed, a); }
-    Vec3 pushed;
-};
-
 // Keeps the collision groups it is put in.
 class GroupResponse final : public testsupport::ResponsePhysicsStub {
 public:
@@ -119,7 +110,7 @@ protected:
 
     testsupport::TestTerrain ground;
     vdtest::RestoreGlobal<geom::ITerrain*> keepTerrain{geom::terrain, static_cast<geom::ITerrain*>(&ground)};
-    ClimberNode body;
+    SoldierBodyNode body;
     GroupResponse response;
     GroupResponse ladderSide;
     LadderBox box;
@@ -323,7 +314,7 @@ TEST_F(VDSoldierSwimTest, ADeadBodyFloatsAndAnEyeUnderWaterStartsASwim) {
                                                             "ObjectTemplate.setAnimationState 0 Lb_Stand",
                                                             "ObjectTemplate.setAnimationState 1 Ub_Stand"});
     VDSoldier* e = soldier(eyed);
-    ClimberNode node;
+    SoldierBodyNode node;
     node.owner = e;
     e->setComponent(IID_IPhysicsNode, &node);
     ASSERT_EQ(e->getCameras().size(), 1u);

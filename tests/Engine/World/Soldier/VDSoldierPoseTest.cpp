@@ -178,6 +178,68 @@ TEST_F(VDSoldierPoseTest, AFreshSoldiersRingHoldsItsFirstPosition) {
     EXPECT_EQ(at.z, 200.0f);
 }
 
+// The frame update plays the hand-sign queue a character each 0.1 s (one that names no state is passed over with
+// the timer as it was) and turns back to the look 0.5 s after the last.
+TEST_F(VDSoldierPoseTest, TheHandSignQueueDrainsAtATenthOfASecond) {
+    states.add(vdtest::FakeState{"Speak_A"});
+    states.machine().addSpeakConnectionSymbol("a");
+    states.add(vdtest::FakeState{"Speak_B"});
+    states.machine().addSpeakConnectionSymbol("b");
+    s->addHandSign(-1, "abz");
+    struct Step {
+        float dt;
+        const char* queue;
+        float timer;
+    };
+    for (const Step& step : {Step{0.05f, "bz", 0.1f}, Step{0.05f, "bz", 0.05f}, Step{0.05f, "z", 0.1f},
+                             Step{0.1f, "", 0.5f}, Step{0.3f, "", 0.2f}, Step{0.25f, "", 0.0f}}) {
+        s->frameUpdate(step.dt);
+        EXPECT_EQ(s->getHandSignQueue(), step.queue);
+        EXPECT_NEAR(s->getHandSignTimer(), step.timer, 1e-5f) << step.queue;
+    }
+}
+
+// In third person a part with a level-of-detail value v of 0 or more shows while the factor is at most v (v itself
+// included) and never as a first-person part; one with -v shows only while the factor is above v, first-person part
+// or not.
+TEST_F(VDSoldierPoseTest, PartsShowByTheirLevelOfDetail) {
+    plain("SimpleObject", "NearPart");
+    plain("SimpleObject", "FarPart");
+    plain("SimpleObject", "FarHands");
+    plain("SimpleObject", "NearHands");
+    VDSoldierTemplate* lod = soldierTemplate(
+        "lod_soldier", {"ObjectTemplate.setLodDistance 100", "ObjectTemplate.addTemplate NearPart",
+                        "ObjectTemplate.setLodValue 0.5", "ObjectTemplate.addTemplate FarPart",
+                        "ObjectTemplate.setLodValue -0.5", "ObjectTemplate.addTemplate FarHands",
+                        "ObjectTemplate.setLodValue -0.5", "ObjectTemplate.setIsFirstPersonPart 1",
+                        "ObjectTemplate.addTemplate NearHands", "ObjectTemplate.setLodValue 0.5",
+                        "ObjectTemplate.setIsFirstPersonPart 1", "ObjectTemplate.setAnimationState 0 Lb_Stand",
+                        "ObjectTemplate.setAnimationState 1 Ub_Stand"});
+    VDSoldier* viewed = soldier(lod);
+    IObject* camera = objects->getCamera();
+    ASSERT_NE(camera, nullptr);
+    const auto shown = [&](const std::string& name) {
+        for (IObject* child = viewed->getFirstChild(); child; child = child->m_nextSibling)
+            if (child->m_template && child->m_template->getName() == name) return !(child->m_flags & disabled);
+        ADD_FAILURE() << name;
+        return false;
+    };
+    struct Case {
+        float distance;
+        bool near;
+        bool far;
+    };
+    for (const Case& c : {Case{40.0f, true, false}, Case{50.0f, true, false}, Case{60.0f, false, true}}) {
+        SCOPED_TRACE(c.distance);
+        camera->setPosition(Vec3(0.0f, 0.0f, -c.distance));
+        viewed->frameUpdate(1.0f / 30.0f);
+        EXPECT_EQ(shown("NearPart"), c.near);
+        EXPECT_EQ(shown("FarPart"), c.far);
+        EXPECT_EQ(shown("FarHands"), c.far);
+        EXPECT_FALSE(shown("NearHands"));
+    }
+}
+
 }  // namespace
 }  // namespace vdsoldierposetest
 }  // namespace worldtest
