@@ -15,7 +15,9 @@
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 #include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
+#include "Engine/World/TestGamePlayer.h"
 #include "support/FakeStateMachine.h"
+#include "support/RecordingSimpleObjectGame.h"
 #include "support/ScopedFileManager.h"
 #include "support/SoldierSkeletonBytes.h"
 #include "support/TempDir.h"
@@ -30,6 +32,8 @@ constexpr int c_parts = 12;
 // The bones a soldier's rules look up, and as many more.
 constexpr int c_bones = 30;
 constexpr int c_players = 64;
+// The full-detail skeleton the pose is measured on.
+constexpr int c_poseBones = 50;
 
 using benchtemplates::make;
 using benchtemplates::Templates;
@@ -45,6 +49,7 @@ struct Barracks {
         vdtest::ScopedWorkingFolder folder{dir.path()};
         vdtest::ScopedFileManager files;
         dir.write("soldier.ske", vdtest::soldierSkeletonBytes(c_bones - 5));
+        dir.write("posed.ske", vdtest::soldierSkeletonBytes(c_poseBones - 5));
         make<SimpleObjectTemplate>(templates, "Part");
         soldier = make<VDSoldierTemplate>(templates, "Soldier");
         bundle = make<BundleTemplate>(templates, "Squad");
@@ -55,6 +60,9 @@ struct Barracks {
             if (i % 3 == 0) soldier->bindToSkeletonPart("Bip01_Extra_" + std::to_string(i), 0);
         }
         soldier->setDefaultInitState(0, "Lb_SitInVehicle");
+        posed = make<VDSoldierTemplate>(templates, "PosedSoldier");
+        posed->createSkeleton("posed.ske");
+        posed->setDefaultInitState(0, "Lb_Stand");
     }
 
     // The barracks' pools, templates and state machine in place of whatever the other benchmarks installed,
@@ -93,15 +101,28 @@ struct Barracks {
     };
 
     // Room for the 64 soldiers of a round's start with their parts, and their two skeletons each.
-    IAllocator* objects = benchtemplates::pool(c_objectPoolElementSize, (c_parts + 1) * c_players + 8);
+    IAllocator* objects = benchtemplates::pool(c_objectPoolElementSize, (c_parts + 2) * c_players + 8);
     IAllocator* transforms = benchtemplates::pool(sizeof(Mat4), (c_parts + 1) * c_players + 8);
     IAllocator* nodes = benchtemplates::pool(sizeof(StaticPhysicsNode), (c_parts + 1) * c_players + 8);
-    MemoryPool* skeletons = benchtemplates::pool(animationTools::c_skeletonElementSize, 2 * c_players + 4);
-    MemoryPool* largeBones = benchtemplates::pool(animationTools::c_largeBoneElementSize, 2 * c_players + 4);
+    // And as many posed soldiers of no parts.
+    MemoryPool* skeletons = benchtemplates::pool(animationTools::c_skeletonElementSize, 4 * c_players + 4);
+    MemoryPool* largeBones = benchtemplates::pool(animationTools::c_largeBoneElementSize, 4 * c_players + 4);
     MemoryPool* smallBones = benchtemplates::pool(animationTools::c_smallBoneElementSize, 4);
     Templates templates;
     VDSoldierTemplate* soldier = nullptr;
     BundleTemplate* bundle = nullptr;
+    VDSoldierTemplate* posed = nullptr;
+
+    // A full server of soldiers on the 50-bone skeleton without parts, made and initialised; the caller destroys
+    // them.
+    std::vector<VDSoldier*> posedServer() {
+        std::vector<VDSoldier*> made(c_players);
+        for (VDSoldier*& s : made) {
+            s = static_cast<VDSoldier*>(posed->createObject());
+            s->init();
+        }
+        return made;
+    }
 
     // A full server's soldiers, made and initialised; the caller destroys them.
     std::vector<VDSoldier*> fullServer() {
@@ -300,6 +321,78 @@ void BM_SoldierContactsOf64(benchmark::State& state) { contactsOf64<false>(state
 void BM_SoldierContactsOf64AsSimpleObjects(benchmark::State& state) { contactsOf64<true>(state); }
 BENCHMARK(BM_SoldierContactsOf64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoldierContactsOf64AsSimpleObjects)->Unit(benchmark::kMicrosecond);
+
+// The pose of a full server at full detail: 64 soldiers on 50-bone skeletons, each posed once a second as the skeleton
+// refresh of the tick does (a second's poses over its 30 ticks), looking up and strafing so that the spine, the lean
+// and the root all take part. Against the tick's 33.3 ms (aim under 3 %).
+void BM_SoldierPoseOf64(benchmark::State& state) {
+    Barracks& b = barracks();
+    Barracks::Open open(b);
+    std::vector<VDSoldier*> soldiers = b.posedServer();
+    for (VDSoldier* s : soldiers) {
+        s->setPointAngle(6.0f);
+        s->motion().stateBits = c_ssbRight | c_ssbForward;
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (VDSoldier* s : soldiers) s->updateSkeletonPose(1.0f / 30.0f);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    for (VDSoldier* s : soldiers) s->destroy();
+    state.counters["tick_share_pct"] = 100.0 * seconds / static_cast<double>(state.iterations()) / 30.0 / (1.0 / 30.0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * c_players);
+}
+BENCHMARK(BM_SoldierPoseOf64)->Unit(benchmark::kMicrosecond);
+
+// The floor of that pose: the same 64 skeletons' bone matrix products (each bone's local matrix after its parent's
+// world matrix) in a bare loop. The pose is to stay within two times of it.
+void BM_SoldierPoseOf64BareProducts(benchmark::State& state) {
+    Barracks& b = barracks();
+    Barracks::Open open(b);
+    std::vector<VDSoldier*> soldiers = b.posedServer();
+    const Mat4 root = Mat4::identity();
+    for (auto _ : state)
+        for (VDSoldier* s : soldiers) {
+            animationTools::Skeleton& skeleton = *s->getSkeleton();
+            animationTools::SkeletonBone* bones = skeleton.getBones();
+            for (int32_t i = 0; i < skeleton.getBoneCount(); ++i)
+                bones[i].world = bones[i].local * (bones[i].parent ? bones[i].parent->world : root);
+            benchmark::DoNotOptimize(bones);
+        }
+    for (VDSoldier* s : soldiers) s->destroy();
+    state.SetItemsProcessed(int64_t(state.iterations()) * c_players);
+}
+BENCHMARK(BM_SoldierPoseOf64BareProducts)->Unit(benchmark::kMicrosecond);
+
+// The hit test's question for one soldier: where a remote shooter with a ping of 50 ms saw it. Constant time, no
+// allocation.
+void BM_SoldierLagCompensatedPosition(benchmark::State& state) {
+    Barracks& b = barracks();
+    Barracks::Open open(b);
+    auto* s = static_cast<VDSoldier*>(b.posed->createObject());
+    s->init();
+    for (int i = 0; i < 16; ++i) {
+        s->setPosition(Vec3(static_cast<float>(i), 0.0f, 0.0f));
+        s->update(1.0f / 30.0f, 0);
+    }
+    struct Remote final : worldtest::TestGamePlayer {
+        using TestGamePlayer::TestGamePlayer;
+        int32_t getPing() const override { return 50; }
+    } shooter(1, "shooter");
+    shooter.network = true;
+    testsupport::RecordingSimpleObjectGame game;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = processAllocationCount();
+        benchmark::DoNotOptimize(s->getLagCompensatedPosition(&shooter));
+        allocations += processAllocationCount() - before;
+    }
+    s->destroy();
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_SoldierLagCompensatedPosition);
 
 }  // namespace
 }  // namespace soldierbench

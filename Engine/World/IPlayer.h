@@ -73,6 +73,8 @@ public:
     virtual bool isNetwork() const { return false; }
     virtual void setAi(bool) {}
     virtual bool isAi() const { return false; }
+    // Milliseconds; 0 for a player without a connection.
+    virtual int32_t getPing() const { return 0; }
     // Null for a player that is not the game's.
     virtual IPlayerGameState* getGameState() { return nullptr; }
 

@@ -46,6 +46,8 @@ public:
     virtual float getObjectiveTicketFactor() = 0;
     // The game's tick counter in seconds.
     virtual double getGameTime() { return 0.0; }
+    // The input tick being simulated (it seeds the recoil of a shot); 0 without a game.
+    virtual int32_t getInputTick() { return 0; }
     // The game's list of projectiles in play (type-3 projectiles join it when activated, every projectile leaves it
     // when it ends); adding one twice keeps it once. Without a game nothing is listed.
     virtual void addProjectile(IObject* /*projectile*/) {}

@@ -54,6 +54,8 @@ float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiv
 // The simulation runs 30 ticks a second.
 double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
 
+int32_t SimpleObjectView::getInputTick() { return m_server.getInputTick(); }
+
 void SimpleObjectView::sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) {
     m_server.sendSpecialGameEvent(kind, player);
 }

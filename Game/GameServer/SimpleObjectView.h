@@ -41,6 +41,7 @@ public:
     void setGameStatus(int32_t status) override;
     float getObjectiveTicketFactor() override;
     double getGameTime() override;
+    int32_t getInputTick() override;
     void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) override;
     const std::map<int32_t, std::string>* getKitTable() override;
     void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;

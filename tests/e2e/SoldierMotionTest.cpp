@@ -255,6 +255,7 @@ TEST_F(SoldierWalkingTest, ACrouchingClientsSoldierWalksSlower) {
     EXPECT_GE(crouched.inStates, 0.8f) << "down in the crouch";
     EXPECT_NEAR(crouched.walked, 2.0f, 0.3f);
     EXPECT_EQ(seen.back().stateBits & 0x41, 0x41u) << "moving, on the ground";
+    EXPECT_EQ(seen.back().lowerBodyState, states.index("Lb_Crouch")) << "the going down played through to the crouch";
 
     input.m_values[kesk::orn2::io::c_PICrouch] = 0.0f;
     const Held stood = hold(input, 6.0f, "Lb_CrouchToStand", "Lb_Stand");

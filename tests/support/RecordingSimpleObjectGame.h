@@ -27,9 +27,11 @@ public:
     }
 
     double getGameTime() override { return time; }
+    int32_t getInputTick() override { return inputTick; }
     const std::map<int32_t, std::string>* getKitTable() override { return &kitTable; }
 
     bool networked = true;
+    int32_t inputTick = 0;
     double time = 0.0;
     std::map<int32_t, std::string> kitTable;
     std::vector<std::string> destroyed;

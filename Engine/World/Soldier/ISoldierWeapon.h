@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/Core/RandomDistribution.h"
 #include "Engine/World/IObject.h"
 
 namespace kesk::orn2::world {
@@ -34,6 +35,31 @@ public:
     virtual int32_t getFirstMagazineRounds() { return getAmmo(); }
     // Whether its soldier may change to another item now (its firing time against "timeToNotAllowChange").
     virtual bool allowsItemChange() { return true; }
+
+    // What the soldier's hands ask when it fires, reloads, ejects and recoils, and when a disarmed pack or mine
+    // gives its round back. Each answer here is that of a weapon without the setting.
+    // It could fire now (the detonator's test).
+    virtual bool isReadyToFire() { return isPrimaryFireReady(); }
+    virtual void detonateProjectiles() {}
+    // The time left of the current round, and whether the reload or the clip ejection begins in this update.
+    virtual float getFireTimeLeft() { return 0.0f; }
+    virtual bool isReloadStarting() { return false; }
+    virtual bool isEjectStarting() { return false; }
+    // Its template's "reloadTime" and "magSize"; the medic and repair packs count uses by "reloadTime".
+    virtual float getReloadTimeSetting() { return 0.0f; }
+    virtual int32_t getMagSizeSetting() { return 0; }
+    // No magazine, or the first is empty.
+    virtual bool isUnloaded() { return getFirstMagazineRounds() <= 0; }
+    // The rounds not taken.
+    virtual int32_t addAmmo(int32_t rounds) { return rounds; }
+    // The id of the template it fires; -1 for none.
+    virtual int32_t getProjectileTemplateId() { return -1; }
+    // A hand weapon's "setDevMod" of its soldier's stance; 1 elsewhere.
+    virtual float getStanceFactor(int32_t /*stance*/) { return 1.0f; }
+    virtual bool goesBackOnRecoil() { return false; }
+    virtual RandomDistribution getRecoilForceUp() { return {}; }
+    virtual RandomDistribution getRecoilForceLeftRight() { return {}; }
+    virtual bool usesScope() { return false; }
 
 protected:
     ~ISoldierWeapon() = default;

@@ -63,11 +63,17 @@ struct SoldierMotion {
     ResponsePhysics* contactCounter = nullptr;
     int32_t ladderMaterial = -1;
 
+    // The sideways place on the ladder, fixed at the first snap; -4711 until then.
+    float ladderOffset = -4711.0f;
+    bool swimming = false;
+    // False until the first position is recorded, which then fills the whole ring.
+    bool ringFilled = false;
     std::array<Vec3, c_soldierPositionRing> positionRing{};
     // The slot that takes the next position.
     int32_t ringIndex = 0;
     // Game time of the last explosion push.
     double explosionPushTime = 0.0;
+    float medPackStatus = -1.0f;
     float repairStatus = -1.0f;
     float shownRepairStatus = -1.0f;
     float repairStatusHold = 1.0f;
@@ -82,6 +88,20 @@ struct SoldierMotion {
     // Seconds since the last ground contact, counted to just past 0.34.
     float jumpTimer = 0.0f;
     int32_t recoilCounter = 0;
+    float recoilUpForce = 0.0f;
+    float recoilSideForce = 0.0f;
+    // The body's sideways lean while strafing, -0.8 to 0.8, and its target.
+    float lean = 0.0f;
+    float targetLean = 0.0f;
+    // The first-person hands' raise offset and view factor, the targets and their smoothed values.
+    Vec3 targetHandOffset;
+    Vec3 handOffset;
+    float targetViewFactor = 1.0f;
+    float viewFactor = 1.0f;
+    // The upper body's return state saved while an active kit part overrides it, and the upper-body state whose
+    // weapon companion was last handed to the item; -1 for none.
+    int32_t kitPartOverrideIndex = -1;
+    int32_t furtherIndex = -1;
     // Ids handed in through the player-control interface, each once; nothing of the soldier reads them.
     std::vector<uint32_t> trackedIds;
     // Game time of the last friendly-fire exclamation.

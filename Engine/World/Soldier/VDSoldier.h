@@ -61,19 +61,15 @@ constexpr int32_t c_lastHandSign = 6;
 //
 // Later work fills these in (each stays as named here until then; the soldier's game-side operations of
 // IGameSoldier keep their neutral answers the same way):
-// - the messages of the hands (handleMessage): fire, alternative fire, eject, reload (6 to 9) and the parachute
-//   (18) do nothing yet; the selection (10 to 17), 21 and 22 are handled;
-// - ladders: isOnLadder answers false and startLadderClimbing and endLadderClimbing do nothing; the contacts note
-//   the ladder touched (getTouchedLadder), which getLadder does not answer until the climbing reads it;
-// - updatePartVisibility (the frame update's part visibility) and getLagCompensatedPosition (answers the current
-//   position);
-// - the motion's calls into the soldier work of others (VDSoldierMotion.cpp calls them where its steps say):
-//   handleLadderInput, handleSwimInput and updateSwimming (ladders and swimming), getRecoilYaw and getRecoilPitch
-//   (recoil), updatePose (the full pose; the refresh still copies the animated skeleton's bones), the active kit
-//   parts' animation overrides, input, accelerations and air-movement flag (getKitPartAnims, updateActiveKitParts,
-//   getActiveKitPartCount, getActiveKitPartAcceleration, overridesAirMovement) and getActiveWeapon (answers the
-//   weapon of the active item once the fire arms answer ISoldierWeapon); each keeps the neutral answer given here;
-// - tellAiTeam and tellAiItemsChanged: no AI component answers yet.
+// - the motion's calls into the soldier work of others (VDSoldierMotion.cpp calls them where its steps say): the
+//   active kit parts' animation overrides, input, accelerations and air-movement flag (getKitPartAnims,
+//   updateActiveKitParts, getActiveKitPartCount, getActiveKitPartAcceleration, overridesAirMovement), the frame
+//   update's upper-body fallback of the active kit parts (getKitPartFallbackUpperState) and
+//   getActiveWeapon (answers the weapon of the active item once the fire arms answer ISoldierWeapon); each keeps
+//   the neutral answer given here;
+// - tellAiTeam and tellAiItemsChanged: no AI component answers yet;
+// - the firing cycle of the weapons calls playFireAnimation and startRecoil for each shot; until it does no shot
+//   starts a recoil.
 class VDSoldier : public Bundle,
                   public IItemContainerObject,
                   public IPlayerControlObject,
@@ -124,7 +120,8 @@ public:
     bool canChangeItem();
     // True for a slot number 1 to count - 1.
     bool isValidSlot(int32_t slot) const { return slot >= 1 && slot < static_cast<int32_t>(m_itemSlots.size()); }
-    // Messages 21 and the soldier's own: the selection keys 10 to 17 and 22, the end of the contact grace.
+    // Message 21 goes to the bundle; a living soldier's hands take 6 to 9 (VDSoldierHands.cpp), the selection keys
+    // 10 to 17, 18 (the parachute, only in the free fall) and 22 (the end of the contact grace).
     void handleMessage(uint32_t message, uint32_t argument) override;
     const Vec3& getWeaponCameraPosition() const;
     float getWeaponCameraFactor() const;
@@ -167,7 +164,11 @@ public:
     const Mat4& getCameraMatrix() override { return m_poseMatrix; }
 
     animationTools::Skeleton* getSkeleton() override { return m_animatedSkeleton.get(); }
-    Vec3 getLagCompensatedPosition(IPlayer*) override { return getPosition(); }
+    // Where the shooter saw the soldier: its ping (up to 0.2 s) plus "Admin.collisionLatency" back along the
+    // position ring, at most 14 ticks, between two entries. The current position when seated, off the server, for a
+    // local shooter or a latency of 0. The answer lives in one vector the next call overwrites.
+    const Vec3& lagCompensatedPosition(IPlayer* shooter);
+    Vec3 getLagCompensatedPosition(IPlayer* shooter) override { return lagCompensatedPosition(shooter); }
     void playHandSign(int32_t sign, const std::string& text) override { setHandSign(sign, text); }
 
     // The animation states. Every lookup and change is skipped while no state machine exists; channels 0 and 1
@@ -255,6 +256,46 @@ public:
     // The tick: the position ring, the body's alignment, landings, the eye camera, the skeleton refresh, the
     // repair hold, the explosion reaction, swimming, the fall push, the period entries and the soldier clock.
     void update(float dt, uint32_t updateFlags) override;
+    // ---- ladders and swimming (VDSoldierLadder.cpp)
+    // The sideways offset on a ladder before the first snap fixes it.
+    static constexpr float c_unsetLadderOffset = -4711.0f;
+    // The snap point for a position: its height and (held 0.4 inside the ladder's box) its sideways place, 0.48 in
+    // front of the ladder. An unset offset takes the held place and keeps it. 0/0/0 for a ladder without geometry.
+    static Vec3 getLadderAttachPoint(const Vec3& position, float& offset, IObject* ladder);
+    // The soldier's position in the ladder's frame; 0/0/0 for a ladder without geometry.
+    static Vec3 getLadderLocalPosition(IObject* soldier, IObject* ladder);
+    // A climbing state arrived by replication: climbs the ladder set without the attach test.
+    void startClimbing();
+    // The ladder touched or climbed, and the end of the climb that also lets it go.
+    virtual IObject* getLadder();
+    virtual void stopClimbing();
+    void setSwimming(bool on);
+    bool isSwimming() const;
+    float getLadderOffset() const { return m_motion->ladderOffset; }
+    // ---- the frame and the pose (VDSoldierPose.cpp)
+    // The camera, the tweak keys, the hand signs, the upper body's return state, the channels, the parts shown and
+    // the item in the hands.
+    void frameUpdate(float dt) override;
+    void updateSkeletonPose(float dt);
+    float getLean() const { return m_motion->lean; }
+    // ---- the hands (VDSoldierHands.cpp)
+    // Opening sets the parachute's drag and shows it; closing plays the landing (alive or dead).
+    void setParachute(bool open) override;
+    // The upper body's fire state by stance, for each shot.
+    void playFireAnimation();
+    // For a shot of a weapon with recoil: forces drawn from a generator seeded by the input tick, so every machine
+    // that simulates the tick draws the same.
+    void startRecoil();
+    float getRecoilUpForce() const { return m_motion->recoilUpForce; }
+    float getRecoilSideForce() const { return m_motion->recoilSideForce; }
+    int32_t getRecoilCounter() const { return m_motion->recoilCounter; }
+    // One healing step: the first wounded comrade of the same template within reach, else oneself.
+    bool useMedPack();
+    // One step: crouching disarms a placed pack or mine (a round back to its weapon), otherwise repairs the nearest
+    // damaged object of the team within reach, the smaller when sizes differ.
+    bool useRepairPack();
+    float getMedPackStatus() const { return m_motion->medPackStatus; }
+    float getRepairStatus() const { return m_motion->repairStatus; }
     // ---- damage and contacts (VDSoldierDamage.cpp)
     // The damage operation with the soldier's hit and death reactions; a dead soldier takes none.
     void addDamage(float amount) override;
@@ -317,29 +358,30 @@ public:
 protected:
     ~VDSoldier() override;
 
-    virtual bool isOnLadder() { return false; }
-    virtual void startLadderClimbing() {}
-    virtual void endLadderClimbing() {}
-    virtual void updatePartVisibility() {}
-    // The calls of the motion into the soldier work of others (see above).
-    virtual void handleLadderInput(vd::PlayerInput&, Vec3&) {}
-    virtual void handleSwimInput(vd::PlayerInput&, Vec3&) {}
-    virtual void updateSwimming() {}
-    virtual float getRecoilYaw() { return 0.0f; }
-    virtual float getRecoilPitch() { return 0.0f; }
+    virtual bool isOnLadder() { return getLadder() != nullptr; }
+    virtual void startLadderClimbing() { startClimbing(); }
+    virtual void endLadderClimbing() { stopClimbing(); }
+    virtual void updatePartVisibility();
+    // The motion's calls into the ladder and swimming rules (VDSoldierLadder.cpp) and the recoil
+    // (VDSoldierHands.cpp).
+    virtual void handleLadderInput(vd::PlayerInput& w, Vec3& axis);
+    virtual void handleSwimInput(vd::PlayerInput& w, Vec3& axis);
+    virtual void updateSwimming();
+    virtual float getRecoilYaw();
+    virtual float getRecoilPitch();
     // Bit 1: a lower-body name, bit 2: an upper-body name, from the first active kit part that offers one.
     virtual uint32_t getKitPartAnims(uint32_t, uint16_t, std::string&, std::string&) { return 0; }
+    // The first upper-body name an active kit part offers as the return state of the frame update for the lower
+    // body's flags and the state bits, in list order, that names an existing state.
+    virtual bool getKitPartFallbackUpperState(uint32_t, uint16_t, std::string&) { return false; }
     virtual void updateActiveKitParts(const vd::PlayerInput&, uint32_t) {}
     virtual int32_t getActiveKitPartCount() { return 0; }
     virtual Vec3 getActiveKitPartAcceleration(int32_t) { return Vec3(); }
     // Some active kit part lets its soldier move in the air.
     virtual bool overridesAirMovement() { return false; }
     virtual ISoldierWeapon* getActiveWeapon();
-    // The ladder being climbed, and the end of the climb that also lets it go.
-    virtual IObject* getLadder() { return nullptr; }
-    virtual void stopClimbing() {}
-    // The full pose of the animated skeleton.
-    virtual void updatePose(float, uint32_t) {}
+    // The full pose of the animated skeleton (VDSoldierPose.cpp).
+    virtual void updatePose(float dt, uint32_t flags);
     // The item indexes of the kit's template, in order; null without a kit.
     virtual const std::vector<int32_t>* getKitItemIndexes();
     // The nearest object a dropped kit may lie on straight below (a root with collision, no player-control object).
@@ -349,6 +391,23 @@ protected:
 
 private:
     void handSkeletonsToParts();
+    void snapToLadder(const Vec3& from);
+    // The pose's steps (VDSoldierPose.cpp).
+    void advanceChannels(float dt, uint32_t mode, uint32_t lowerMode, int32_t& faceCandidate);
+    void placeHeldAndBoundParts(float dt);
+    void playHandSignQueue(float dt);
+    void chooseUpperReturnState();
+    void showActiveItem();
+    // The hands' steps (VDSoldierHands.cpp).
+    void handleHandsMessage(uint32_t message, uint32_t argument);
+    void fireActiveItem(uint32_t argument, bool& forward);
+    void playHandsAnimation(uint32_t message);
+    float recoilOf(float force);
+    // The player and the rounds of the item in the hands, as the event log names them.
+    SoldierLogSubject logSubject();
+    // Seam: a held or bound part's own pose; only a soldier has one until the animated bundles' playback (#70) gives
+    // them theirs.
+    void poseHeldItem(IObject* part, float dt);
     // The steps of the tick and of the input (VDSoldierMotion.cpp).
     void alignBody(IPhysicsNode& node, uint32_t flags);
     void offsetDeadCollisionMesh();

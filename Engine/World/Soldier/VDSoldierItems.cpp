@@ -39,6 +39,10 @@ constexpr uint32_t c_lastSelectKeyMessage = 17;
 constexpr uint32_t c_keyFourMessage = 13;
 constexpr uint32_t c_armourDestroyedMessage = 21;
 constexpr uint32_t c_contactGraceEndMessage = 22;
+// Fire, alternative fire, eject and reload; then the parachute.
+constexpr uint32_t c_firstHandsMessage = 6;
+constexpr uint32_t c_lastHandsMessage = 9;
+constexpr uint32_t c_parachuteMessage = 18;
 constexpr float c_awayFromView = -1.0f;
 // The kit is laid where a segment this long straight down from the soldier meets a roof, or on the terrain.
 constexpr float c_kitDropReach = 1000.0f;
@@ -252,7 +256,14 @@ void VDSoldier::handleMessage(uint32_t message, uint32_t argument) {
         return;
     }
     if (m_motion->dead) return;
+    if (message == c_parachuteMessage) {
+        const int32_t fall = getSoldierTemplate()->getStateIndex(SSLbParachuteFall);
+        if (fall >= 0 && getAnimationState(SCLowerBody) == fall) setParachute(true);
+        return;
+    }
     if (channel(SCLowerBody).getStateFlags() & c_asmHideWeapon) return;
+    m_motion->medPackStatus = -1.0f;
+    m_motion->repairStatus = -1.0f;
     if (message >= c_firstSelectKeyMessage && message <= c_lastSelectKeyMessage) {
         if (!canChangeItem()) return;
         enableItem(static_cast<int8_t>(message - c_firstSelectKeyMessage + 1));
@@ -268,9 +279,10 @@ void VDSoldier::handleMessage(uint32_t message, uint32_t argument) {
         m_motion->ignoredCollisionObject = nullptr;
         return;
     }
-    // Seam: fire, alternative fire, eject, reload (6 to 9) and the parachute (18) come with the hands' messages.
-    if (message >= 6 && message <= 9) return;
-    if (message == 18) return;
+    if (message >= c_firstHandsMessage && message <= c_lastHandsMessage) {
+        handleHandsMessage(message, argument);
+        return;
+    }
     Bundle::handleMessage(message, argument);
 }
 

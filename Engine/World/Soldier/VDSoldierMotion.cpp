@@ -141,7 +141,13 @@ void VDSoldier::update(float dt, uint32_t updateFlags) {
             m.carrierTimer -= dt;
         else
             m.carrierTimer = 0.0f;
-        m.positionRing[static_cast<size_t>(m.ringIndex)] = getTransform().row(3);
+        const Vec3 at = getTransform().row(3);
+        // Empty entries would put a fresh soldier at the world's origin for the hit test.
+        if (!m.ringFilled) {
+            m.positionRing.fill(at);
+            m.ringFilled = true;
+        }
+        m.positionRing[static_cast<size_t>(m.ringIndex)] = at;
         m.ringIndex = (m.ringIndex + 1) % c_soldierPositionRing;
     }
     IPhysicsNode* node = nodeOf(this);
@@ -305,9 +311,7 @@ void VDSoldier::updateLivingBody(float dt, IPhysicsNode& node, bool inFreeFall) 
         node.addForceAtRelativePoint(Vec3(), scale(getTransform().row(2), t->m_parachuteSpeed));
     }
 
-    SoldierLogSubject subject;
-    subject.playerId = m_player ? m_player->getId() : -1;
-    m.periods.beginUpdate(dt, subject, soldierEventLog);
+    m.periods.beginUpdate(dt, logSubject(), soldierEventLog);
 }
 
 void VDSoldier::updateDeadBody(IPhysicsNode& node) {

@@ -196,6 +196,19 @@ bool FireArms::isIdle() { return !isFiring() && getReloadTimer() <= 0.0f && getE
 float FireArms::getZoomFov() { return m_fireArmsTemplate->m_zoomFov; }
 bool FireArms::hasRecoilForce() { return m_fireArmsTemplate->m_hasRecoilForce; }
 bool FireArms::changesWeaponWhenNoAmmo() { return m_fireArmsTemplate->m_changeWeaponWhenNoAmmo; }
+float FireArms::getReloadTimeSetting() { return m_fireArmsTemplate->m_reloadTime; }
+int32_t FireArms::getMagSizeSetting() { return m_fireArmsTemplate->m_magSize; }
+bool FireArms::isUnloaded() {
+    std::vector<int32_t>& magazines = getMagazines();
+    return magazines.empty() || magazines.front() <= 0;
+}
+int32_t FireArms::getProjectileTemplateId() {
+    return m_projectileTemplate ? static_cast<int32_t>(m_projectileTemplate->getId()) : -1;
+}
+bool FireArms::goesBackOnRecoil() { return m_fireArmsTemplate->m_goBackOnRecoil; }
+RandomDistribution FireArms::getRecoilForceUp() { return m_fireArmsTemplate->m_recoilForceUp; }
+RandomDistribution FireArms::getRecoilForceLeftRight() { return m_fireArmsTemplate->m_recoilForceLeftRight; }
+bool FireArms::usesScope() { return m_fireArmsTemplate->m_useScope; }
 
 int32_t FireArms::addAmmo(int32_t rounds) {
     const FireArmsTemplate& t = *m_fireArmsTemplate;

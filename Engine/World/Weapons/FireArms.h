@@ -67,7 +67,7 @@ public:
     int32_t getAmmoType();
     bool canOverheat();
     // The rounds not taken.
-    int32_t addAmmo(int32_t rounds);
+    int32_t addAmmo(int32_t rounds) override;
     void addFireCallback(FireArmsCallback* callback) { m_fireCallbacks.push_back(callback); }
     void setNoProjectiles(bool on) { m_noProjectiles = on; }
     bool getNoProjectiles() const { return m_noProjectiles; }
@@ -115,6 +115,18 @@ public:
     bool isHandFireArm() override { return false; }
     int32_t getFirstMagazineRounds() override { return getCurrentMagazine(); }
     bool allowsItemChange() override;
+    bool isReadyToFire() override { return canFire(); }
+    float getFireTimeLeft() override { return getFireTimer(); }
+    bool isReloadStarting() override { return isReloadJustStarted(); }
+    bool isEjectStarting() override { return isEjectJustStarted(); }
+    float getReloadTimeSetting() override;
+    int32_t getMagSizeSetting() override;
+    bool isUnloaded() override;
+    int32_t getProjectileTemplateId() override;
+    bool goesBackOnRecoil() override;
+    RandomDistribution getRecoilForceUp() override;
+    RandomDistribution getRecoilForceLeftRight() override;
+    bool usesScope() override;
 
     // IFireArmsReplication: the list and flags of this weapon itself; the networkable asks the source first.
     IFireArmsReplication* getAmmunitionSource() override { return magazineOwner(); }

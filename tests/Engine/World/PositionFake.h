@@ -30,6 +30,9 @@ public:
     float getCameraDistanceFactor() override { return distanceFactor; }
     int32_t getSeatPose() override { return seatPose; }
     float getVehicleFov() override { return vehicleFov; }
+    int32_t getTeam() override { return team; }
+    // The bundle's own radius unless the test sets one.
+    float getRadius() override { return radius >= 0.0f ? radius : Bundle::getRadius(); }
 
     bool occupied = false;
     IPlayer* player = nullptr;
@@ -40,6 +43,8 @@ public:
     float distanceFactor = 1.0f;
     int32_t seatPose = -1;
     float vehicleFov = 0.0f;
+    int32_t team = 0;
+    float radius = -1.0f;
 };
 
 }  // namespace worldtest

@@ -14,6 +14,7 @@
 #include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 #include "support/FakeStateMachine.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/ScopedFileManager.h"
 #include "support/ScopedSkeletonPools.h"
 #include "support/SoldierSkeletonBytes.h"
@@ -33,6 +34,15 @@ public:
 
     IObject* defaultVehicle = nullptr;
     std::vector<std::pair<IObject*, int32_t>> vehicles;
+};
+
+// A soldier's physics node: it moves the soldier itself and sums what is pushed onto it.
+class SoldierBodyNode final : public testsupport::PhysicsNodeFake {
+public:
+    const Mat4& getTransform() override { return owner->getTransform(); }
+    void setTransform(const Mat4& t) override { owner->setTransform(t); }
+    void addForceAtRelativePoint(const Vec3&, const Vec3& a) override { pushed = add(pushed, a); }
+    Vec3 pushed;
 };
 
 // Soldier templates made by the game module's type name with its commands and the base module's on the main

@@ -54,6 +54,17 @@ public:
     int32_t getItemIndex() override { return itemIndex; }
     bool isItem() override { return true; }
 
+    void handleMessage(uint32_t message, uint32_t argument) override {
+        messages.push_back(message);
+        AnimatedBundle::handleMessage(message, argument);
+    }
+    float getReloadTimeSetting() override { return reloadTime; }
+    bool hasRecoilForce() override { return recoil; }
+    bool goesBackOnRecoil() override { return goBack; }
+    RandomDistribution getRecoilForceUp() override { return recoilUp; }
+    RandomDistribution getRecoilForceLeftRight() override { return recoilSide; }
+    bool isReloadStarting() override { return reloadStarting; }
+
     bool isPrimaryFireReady() override { return ready; }
     bool isAltFireReady() override { return ready; }
     bool isZoomed() override { return false; }
@@ -63,7 +74,6 @@ public:
     int32_t getAmmo() override { return rounds; }
     bool isIdle() override { return ready; }
     float getZoomFov() override { return 1.0f; }
-    bool hasRecoilForce() override { return false; }
     bool changesWeaponWhenNoAmmo() override { return false; }
     bool isHandFireArm() override { return true; }
     void updateDeviation(bool) override {}
@@ -77,6 +87,13 @@ public:
     int32_t rounds = 5;
     bool changeAllowed = true;
     std::vector<std::string> played;
+    std::vector<uint32_t> messages;
+    float reloadTime = 0.0f;
+    bool recoil = false;
+    bool goBack = false;
+    bool reloadStarting = false;
+    RandomDistribution recoilUp;
+    RandomDistribution recoilSide;
 
 private:
     ~TestWeapon() override = default;

@@ -30,14 +30,7 @@ namespace geom = kesk::orn2::geom;
 
 constexpr float c_tick = 1.0f / 30.0f;
 
-// The body's node: it moves the soldier itself and sums what is pushed onto it.
-class BodyNode final : public testsupport::PhysicsNodeFake {
-public:
-    const Mat4& getTransform() override { return owner->getTransform(); }
-    void setTransform(const Mat4& t) override { owner->setTransform(t); }
-    void addForceAtRelativePoint(const Vec3&, const Vec3& a) override { pushed = add(pushed, a); }
-    Vec3 pushed;
-};
+using BodyNode = SoldierBodyNode;
 
 // The walking velocity the friction is to drive the body toward.
 class BodyResponse final : public testsupport::ResponsePhysicsStub {

@@ -91,7 +91,7 @@ protected:
         auto* p = dynamic_cast<Projectile*>(t->createObject());
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
-        if (!p->m_physicsNode) p->m_physicsNode = &m_nodes.emplace_back();
+        if (!nodeOf(p)) p->setComponent(IID_IPhysicsNode, &m_nodes.emplace_back());
         if (networked) {
             p->m_networkable = &m_networkable;
             m_resting.push_back(p);
@@ -112,7 +112,8 @@ protected:
         const std::string name = "vehicle" + std::to_string(++m_count);
         EXPECT_EQ(run("ObjectTemplate.create Bundle " + name), name);
         IObject* v = manager->getTemplate(name)->createObject();
-        if (!v->m_physicsNode) v->m_physicsNode = &m_nodes.emplace_back();
+        // The physics pools a world made earlier leaves give the bundle a node of its own: the fake replaces it.
+        if (!nodeOf(v)) v->setComponent(IID_IPhysicsNode, &m_nodes.emplace_back());
         nodeOf(v)->mass = mass;
         nodeOf(v)->velocity = velocity;
         fitArmor(*v, 100.0f);
