@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Engine/World/CompositeObject.h"
-#include "Engine/World/IFireArmsReplication.h"
 #include "Engine/World/Networkable/INetworkable.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/IProjectileReplication.h"
@@ -21,6 +20,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaFireArms.h"
 #include "support/ServerProcess.h"
 
 // A level script's gun that fires by itself, as the server runs it and a joined client sees its shells fly.
@@ -96,27 +96,6 @@ public:
     int32_t flights = 0;
 };
 
-// A client's gun of the sentry template (magSize 5, numOfMag 3), keeping the magazines its reads load.
-class ReplicaGun final : public world::PlayerObject, public world::IFireArmsReplication {
-public:
-    ReplicaGun() : PlayerObject(nullptr) {}
-    IFireArmsReplication* getAmmunitionSource() override { return this; }
-    int32_t getMagSize() const override { return 5; }
-    int32_t getNumOfMag() const override { return 3; }
-    int32_t getMagazineCount() const override { return static_cast<int32_t>(magazines.size()); }
-    int32_t getFirstMagazineRounds() const override { return magazines.empty() ? 0 : magazines.front(); }
-    void setFirstMagazineRounds(int32_t rounds) override {
-        if (!magazines.empty()) magazines.front() = rounds;
-    }
-    void resizeMagazines(int32_t count, int32_t rounds) override {
-        magazines.resize(static_cast<size_t>(std::max(count, 0)), rounds);
-    }
-    void raiseEmptyMagazineFlag() override {}
-    void raiseLoadedMagazineFlag() override {}
-
-    std::vector<int32_t> magazines;
-};
-
 // One shell's flight as the client saw it, sample by sample, until the shell's next launch.
 struct Flight {
     std::vector<Vec3> positions;
@@ -154,7 +133,7 @@ TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
     // The shells are the objects of the one template announced many times; the gun is the other one.
     Events received;
     std::map<uint16_t, ReplicaShell*> shells;
-    ReplicaGun* gun = nullptr;
+    vdtest::ReplicaFireArms* gun = nullptr;
     uint16_t gunId = 0;
     vdtest::GameTestClient::JoinRequest request;
     request.whileLoading = [&] {
@@ -173,7 +152,7 @@ TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
                         shells[id] = shell;
                         object = shell;
                     } else {
-                        gun = new ReplicaGun();
+                        gun = new vdtest::ReplicaFireArms(5, 3);
                         gunId = id;
                         object = gun;
                     }

@@ -64,6 +64,23 @@ public:
     }
     int32_t getInputTick() override { return tick; }
     void countShot(IPlayer*, int32_t templateId) override { shots.push_back(templateId); }
+    IObject* createObjectAt(kesk::orn2::world::IObjectTemplate* t, const Vec3& position, const Vec3&) override {
+        IObject* object = t->createObject();
+        if (!object) return nullptr;
+        object->setPosition(position);
+        object->init();
+        calls.push_back("made " + t->getName());
+        return object;
+    }
+    bool exitVehicle(IPlayer*, bool isFake) override {
+        calls.push_back(isFake ? "out (fake)" : "out");
+        return true;
+    }
+    bool enterVehicle(IPlayer*, IBase*, bool, bool isFake) override {
+        calls.push_back(isFake ? "in (fake)" : "in");
+        return true;
+    }
+    void noteVehicleLaunch(IPlayer*, int32_t rootId) override { calls.push_back("launched from " + std::to_string(rootId)); }
     void destroyObject(IObject* object) override {
         ++destroyed;
         object->destroy();
@@ -74,6 +91,7 @@ public:
     std::vector<int32_t> asked;
     std::vector<int32_t> shots;
     int32_t destroyed = 0;
+    std::vector<std::string> calls;
     std::list<testsupport::PhysicsNodeFake> nodes;
     RestingMark mark;
 
@@ -99,6 +117,14 @@ public:
         if (iid == IID_IPlayerControlObject) return static_cast<IPlayerControlObject*>(this);
         return iid == IID_IBase || iid == IID_IObject ? interfaceOf<IObject>(this) : nullptr;
     }
+};
+
+// A player seated in an object the test names.
+class SeatedPlayer final : public TestGamePlayer {
+public:
+    using TestGamePlayer::TestGamePlayer;
+    IObject* getVehicle() override { return seat; }
+    IObject* seat = nullptr;
 };
 
 class FireArmsFiringTest : public WeaponTemplateTest {
@@ -612,6 +638,28 @@ TEST_F(FireArmsFiringTest, TheAlternativeFireZoomsTheView) {
     w->frameUpdate(1.0f);
     EXPECT_FLOAT_EQ(view.getFov(), 1.0f);
     renderView = saved;
+}
+
+// A weapon that fires vehicles: only its own seated player's shot makes one, at the muzzle, moves the player from
+// his seat into it and notes the weapon's vehicle it came from; a shot of nobody or of a player elsewhere makes none.
+TEST_F(FireArmsFiringTest, AVehicleFiredAsAProjectileTakesItsPlayer) {
+    EXPECT_EQ(run("ObjectTemplate.create PlayerControlObject pod"), "pod");
+    FireArms* w = weapon(gun("pod", {"projectilePosition 0/0/3"}));
+    EXPECT_EQ(game.asked, std::vector<int32_t>{}) << "no reserve of vehicles";
+    Turret seat;
+    seat.m_physicsNode = &game.nodes.emplace_back();
+    if (!w->m_physicsNode) w->m_physicsNode = &game.nodes.emplace_back();
+    seat.addChild(w);
+    SeatedPlayer pilot(4, "pilot", 1);
+    w->fire(&pilot);
+    w->fire(nullptr);
+    EXPECT_EQ(game.calls, std::vector<std::string>{}) << "not seated in the weapon's vehicle";
+    pilot.seat = &seat;
+    tick(w, 4);
+    w->fire(&pilot);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"made pod", "out (fake)", "in (fake)",
+                                                    "launched from " + std::to_string(seat.m_id)}));
+    seat.removeChild(w);
 }
 
 }  // namespace
