@@ -345,4 +345,10 @@ void FireArms::endReservedProjectiles() {
         if (auto* projectile = dynamic_cast<Projectile*>(reserved)) projectile->explode();
 }
 
+void FireArms::detonateProjectiles() {
+    for (IObject* reserved : m_reserve.held())
+        if (auto* projectile = dynamic_cast<Projectile*>(reserved); projectile && projectile->isActive())
+            projectile->explode();
+}
+
 }  // namespace kesk::orn2::world

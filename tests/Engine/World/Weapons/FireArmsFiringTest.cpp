@@ -136,7 +136,9 @@ protected:
     }
     ProjectileTemplate* shell(const std::vector<std::string>& lines = {}, bool networked = true) {
         auto* t = make<ProjectileTemplate>("Projectile", "shell" + std::to_string(++m_count));
-        if (networked) EXPECT_EQ(run("ObjectTemplate.networkableInfo ShellInfo"), "");
+        if (networked) {
+            EXPECT_EQ(run("ObjectTemplate.networkableInfo ShellInfo"), "");
+        }
         for (const std::string& line : lines) EXPECT_EQ(run("ObjectTemplate." + line), "") << line;
         return t;
     }
@@ -614,6 +616,22 @@ TEST_F(FireArmsFiringTest, TheSoldiersQuestionsHaveTheirAnswers) {
     ASSERT_NE(flying, nullptr);
     w->endReservedProjectiles();
     EXPECT_TRUE(flying->hasExploded());
+}
+
+// A placed pack's detonation explodes the packs it placed (those in flight), and only those.
+TEST_F(FireArmsFiringTest, DetonatingExplodesThePlacedPacks) {
+    FireArms* w = weapon({"roundOfFire 10", "reloadTime 2"}, {"timeToLive CRD_NONE/3/0/0"});
+    w->fire(nullptr);
+    tick(w, 4);
+    w->fire(nullptr);
+    const std::vector<IObject*> held = w->getReserve().held();
+    int placed = 0;
+    for (IObject* o : held) placed += dynamic_cast<Projectile*>(o)->isActive() ? 1 : 0;
+    ASSERT_EQ(placed, 2);
+    w->detonateProjectiles();
+    int exploded = 0;
+    for (IObject* o : held) exploded += dynamic_cast<Projectile*>(o)->hasExploded() ? 1 : 0;
+    EXPECT_EQ(exploded, 2);
 }
 
 // Zoom through the alternative fire: in saves the view's field of view and moves it to the weapon's by 5 a second
