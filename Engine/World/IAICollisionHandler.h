@@ -15,6 +15,9 @@ public:
     virtual ~IAICollisionHandler() = default;
     // A projectile of that attacker landed on the ground at the point.
     virtual void onProjectileImpact(int32_t /*attackerId*/, uint32_t /*projectileId*/, const Vec3& /*point*/) {}
+    // A weapon launched the projectile; its flight ended (by a hit, its fuse or its time).
+    virtual void onProjectileFired(IObject* /*projectile*/) {}
+    virtual void onProjectileEnded(IObject* /*projectile*/) {}
     // A projectile touched an object at the point.
     virtual void onProjectileHit(IObject* /*projectile*/, IObject* /*other*/, const Vec3& /*point*/) {}
     // An object took damage from an attacker's weapon, fired from the position.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -125,7 +126,7 @@ private:
         uint32_t message;
     };
     // Keyed by due time; an insertion goes after the equal keys, so equal due times keep their posting order.
-    using MessageQueue = std::multimap<float, Message>;
+    using MessageQueue = std::pmr::multimap<float, Message>;
 
     static IObject* lookup(const ObjectMap& map, ObjectId id);
     static void insertById(ObjectMap& map, IObject* object);
@@ -177,9 +178,11 @@ private:
     ObjectMap m_projectiles;
     TemplateList m_spawnerTemplates;
     float m_messageClock = 0.0f;
-    MessageQueue m_messageQueue;
+    // The queue's and the counts' nodes are reused: a message posted per shot or per flight takes no heap.
+    std::pmr::unsynchronized_pool_resource m_messageNodes;
+    MessageQueue m_messageQueue{&m_messageNodes};
     // How many queued messages each object has, so hasPendingMessage and a destroyed object need no scan.
-    std::unordered_map<IObject*, uint32_t> m_pendingMessages;
+    std::pmr::unordered_map<IObject*, uint32_t> m_pendingMessages{&m_messageNodes};
     ObjectVector m_messagePurgeList;
     // The next entry of each walk under way, moved on when a destroyed object takes its entry with it.
     std::vector<ObjectMap::iterator*> m_walkCursors;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
@@ -62,6 +63,22 @@ public:
     // holds it: the game's pick-up and drop, which flags and flag bases call. Without a game nothing changes hands.
     virtual void handlePickup(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}
     virtual void handleDrop(IObject* /*item*/, IPlayer* /*player*/, IObject* /*carrier*/) {}
+    // `count` objects of the template made for every client, each with its networkable; one that could not be made
+    // is left out, so fewer may come. None without a game.
+    virtual std::vector<IObject*> createMultipleObjects(IObjectTemplate* /*objectTemplate*/, int32_t /*count*/) {
+        return {};
+    }
+    // An object of the template at a place and rotation, told to the clients; null when refused or without a game.
+    virtual IObject* createObjectAt(IObjectTemplate* /*objectTemplate*/, const Vec3& /*position*/,
+                                    const Vec3& /*rotation*/) {
+        return nullptr;
+    }
+    // The input tick of the player whose input is being applied: shots drawn from it come out alike everywhere.
+    virtual int32_t getInputTick() { return 0; }
+    // One shot of the template (a weapon's or a vehicle's) in the player's statistics.
+    virtual void countShot(IPlayer* /*player*/, int32_t /*templateId*/) {}
+    // The player launched itself as the vehicle `rootId` names (a weapon that fires vehicles) at the game time now.
+    virtual void noteVehicleLaunch(IPlayer* /*player*/, int32_t /*rootId*/) {}
     // The kit templates "game.setKit" registered, by team × 256 + kit type; null without a game.
     virtual const std::map<int32_t, std::string>* getKitTable() { return nullptr; }
 };

@@ -70,6 +70,27 @@ void SimpleObjectView::handleDrop(orn2::world::IObject* item, orn2::world::IPlay
     m_server.handleDrop(item, player, carrier);
 }
 
+std::vector<orn2::world::IObject*> SimpleObjectView::createMultipleObjects(orn2::world::IObjectTemplate* objectTemplate,
+                                                                           int32_t count) {
+    return m_server.createMultipleObjects(objectTemplate, count);
+}
+
+orn2::world::IObject* SimpleObjectView::createObjectAt(orn2::world::IObjectTemplate* objectTemplate,
+                                                       const orn2::Vec3& position, const orn2::Vec3& rotation) {
+    return m_server.createObjectAt(objectTemplate, position.x, position.y, position.z, rotation.x, rotation.y,
+                                   rotation.z);
+}
+
+int32_t SimpleObjectView::getInputTick() { return m_server.getInputTick(); }
+
+void SimpleObjectView::countShot(orn2::world::IPlayer* player, int32_t templateId) {
+    if (VDPlayer* held = toVDPlayer(player)) held->countShot(templateId);
+}
+
+void SimpleObjectView::noteVehicleLaunch(orn2::world::IPlayer* player, int32_t rootId) {
+    if (VDPlayer* held = toVDPlayer(player)) held->noteVehicleLaunch(getGameTime(), rootId);
+}
+
 const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &m_server.getKitTemplates(); }
 
 }  // namespace kesk::vd

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Engine/World/SimpleObjectGame.h"
 
@@ -44,6 +45,14 @@ public:
     int32_t getInputTick() override;
     void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player) override;
     const std::map<int32_t, std::string>* getKitTable() override;
+    std::vector<orn2::world::IObject*> createMultipleObjects(orn2::world::IObjectTemplate* objectTemplate,
+                                                             int32_t count) override;
+    orn2::world::IObject* createObjectAt(orn2::world::IObjectTemplate* objectTemplate, const orn2::Vec3& position,
+                                         const orn2::Vec3& rotation) override;
+    int32_t getInputTick() override;
+    // A player the game does not hold counts nothing.
+    void countShot(orn2::world::IPlayer* player, int32_t templateId) override;
+    void noteVehicleLaunch(orn2::world::IPlayer* player, int32_t rootId) override;
     void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
     void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
 

@@ -258,6 +258,15 @@ public:
     void countVehicleDestroyed(uint32_t templateId);
     void countBulletFired(uint32_t templateId);
     void countBulletGivingDamage(uint32_t templateId);
+    // A weapon's shot of the template (a weapon's, or the vehicle's it fired from).
+    void countShot(int32_t templateId) { countBulletFired(static_cast<uint32_t>(templateId)); }
+    // The player launched itself as a vehicle fired from the weapon whose root object is `rootId`.
+    void noteVehicleLaunch(double gameTime, int32_t rootId) {
+        m_vehicleLaunchTime = gameTime;
+        m_vehicleLaunchRootId = rootId;
+    }
+    double getVehicleLaunchTime() const { return m_vehicleLaunchTime; }
+    int32_t getVehicleLaunchRootId() const { return m_vehicleLaunchRootId; }
     void setVehicleDestroyed(uint32_t templateId, uint16_t count) { m_roundVehiclesDestroyed[templateId] = count; }
     void setBulletsFired(uint32_t templateId, uint16_t count) { m_roundBulletsFired[templateId] = count; }
     void setBulletsGivingDamage(uint32_t templateId, uint16_t count) { m_roundBulletsGivingDamage[templateId] = count; }
@@ -353,6 +362,8 @@ private:
     std::array<float, 3> m_voteClocks{};
     int32_t m_ping = 0;
     bool m_renaming = false;
+    double m_vehicleLaunchTime = -1.0;
+    int32_t m_vehicleLaunchRootId = -1;
 };
 
 // The game's player behind an engine player; null for none and for a player of another class.

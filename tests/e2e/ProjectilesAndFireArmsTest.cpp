@@ -9,12 +9,12 @@
 
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/CompositeObject.h"
-#include "Engine/World/IFireArmsReplication.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaFireArms.h"
 #include "Game/GameEvents/ObjectEvents.h"
 
 // Cannons placed by a script and the shells they name, as the server runs them and a client that joins holds them.
@@ -27,27 +27,8 @@ using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 
 namespace world = kesk::orn2::world;
 
-// A client's weapon of the cannons' template (magSize 30, numOfMag 3): its sizes bound the codes it reads, and it
-// keeps the magazines the reads load into it, starting from none.
-class ReplicaCannon final : public world::PlayerObject, public world::IFireArmsReplication {
-public:
-    ReplicaCannon() : PlayerObject(nullptr) {}
-    IFireArmsReplication* getAmmunitionSource() override { return this; }
-    int32_t getMagSize() const override { return 30; }
-    int32_t getNumOfMag() const override { return 3; }
-    int32_t getMagazineCount() const override { return static_cast<int32_t>(magazines.size()); }
-    int32_t getFirstMagazineRounds() const override { return magazines.empty() ? 0 : magazines.front(); }
-    void setFirstMagazineRounds(int32_t rounds) override {
-        if (!magazines.empty()) magazines.front() = rounds;
-    }
-    void resizeMagazines(int32_t count, int32_t rounds) override {
-        magazines.resize(static_cast<size_t>(std::max(count, 0)), rounds);
-    }
-    void raiseEmptyMagazineFlag() override {}
-    void raiseLoadedMagazineFlag() override {}
-
-    std::vector<int32_t> magazines;
-};
+// A client's weapon of the cannons' template (magSize 30, numOfMag 3).
+using ReplicaCannon = vdtest::ReplicaFireArms;
 
 class ProjectilesAndFireArmsTest : public vdtest::HostedServerTest {};
 
@@ -98,7 +79,7 @@ TEST_F(ProjectilesAndFireArmsTest, PlacedCannonsReachAJoinedClientWithTheirRound
             if (created->m_networkId < kesk::orn2::io::NetworkManager::c_firstAutomaticId || cannons.size() == 2)
                 continue;
             client.holdGhostTree(created->m_networkId, [&]() -> world::IObject* {
-                cannons.push_back(new ReplicaCannon());
+                cannons.push_back(new ReplicaCannon(30, 3));
                 vdtest::GameTestClient::attachReplica(cannons.back(), world::CID_FireArmsNetworkable);
                 return cannons.back();
             });

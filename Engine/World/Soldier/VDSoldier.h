@@ -18,6 +18,7 @@
 #include "Engine/World/ISoldierReplication.h"
 #include "Engine/World/ISoldierSkeleton.h"
 #include "Engine/World/Physics/PointResponsePhysics.h"
+#include "Engine/World/Soldier/IFiringSoldier.h"
 #include "Engine/World/Soldier/SoldierMotion.h"
 
 namespace kesk::orn2::animationTools {
@@ -77,7 +78,8 @@ class VDSoldier : public Bundle,
                   public ICameraSoldier,
                   public ISoldierSkeleton,
                   public ILagCompensatedTarget,
-                  public ISoldierReplication {
+                  public ISoldierReplication,
+                  public IFiringSoldier {
 public:
     // A part that follows a bone of the soldier's skeletons.
     struct BoundPart {
@@ -170,6 +172,14 @@ public:
     const Vec3& lagCompensatedPosition(IPlayer* shooter);
     Vec3 getLagCompensatedPosition(IPlayer* shooter) override { return lagCompensatedPosition(shooter); }
     void playHandSign(int32_t sign, const std::string& text) override { setHandSign(sign, text); }
+
+    // IFiringSoldier: what its zoomed weapon sets (the recoil and fire animation keep their neutral answers).
+    bool isZoomAllowed() override { return m_zoomAllowed; }
+    void setZoomAllowed(bool on) { m_zoomAllowed = on; }
+    void setZoomFov(float fov) override { m_zoomFov = fov; }
+    float getZoomFov() const { return m_zoomFov; }
+    void setZoomCameraOffset(const Vec3& offset) override { m_zoomCameraOffset = offset; }
+    const Vec3& getZoomCameraOffset() const { return m_zoomCameraOffset; }
 
     // The animation states. Every lookup and change is skipped while no state machine exists; channels 0 and 1
     // are addressed by number.
@@ -471,6 +481,9 @@ private:
     float m_handSignTimer = 0.0f;
     std::string m_handSignQueue;
     float m_ladderSoundValue = 0.0f;
+    bool m_zoomAllowed = true;
+    float m_zoomFov = 1.0f;
+    Vec3 m_zoomCameraOffset;
 };
 
 static_assert(sizeof(VDSoldier) <= c_objectPoolElementSize, "VDSoldier does not fit objectPool");

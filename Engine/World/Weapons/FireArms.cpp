@@ -66,17 +66,23 @@ FireArms::FireArms(FireArmsTemplate* objectTemplate)
     m_visibleBarrelTemplate = lookUpAndPreCache(t.m_visibleBarrelTemplate);
     m_fireDelayTimer = t.m_fireDelay;
     // Without a rate there is no interval rather than an endless one.
+    reserveProjectiles();
     m_roundTime = t.m_roundOfFire != 0.0f ? 1.0f / t.m_roundOfFire : 0.0f;
     updateDeviation(false);
+    m_tracerCountdown = drawTracerCountdown();
 }
 
 FireArms::~FireArms() {
+    // Only the reserved projectiles still in the game: one may have gone with a carrier or the world before.
     if (servesNetworkedProjectiles(m_projectileTemplate))
-        for (IObject* projectile : m_reservedProjectiles) simpleObjectGame->destroyObject(projectile);
+        for (IObject* projectile : m_reserve.held()) simpleObjectGame->destroyObject(projectile);
 }
 
 void FireArms::init() {
     AnimatedBundle::init();
+    createVisibleParts();
+    // A weapon that fires by itself runs its timers from the start: no input will bring it into the updates.
+    if (m_fireArmsTemplate->m_autoFire) setFlags(hasUpdate, 0);
     if (templateClassOf(this) != CID_HandFireArmsTemplate) return;
     for (IObject* child = getFirstChild(); child; child = child->m_nextSibling)
         if (templateClassOf(child) == CID_FireArmsTemplate) {
@@ -175,7 +181,12 @@ bool FireArms::canFirePrimary() {
 bool FireArms::isFiring() {
     if (m_childFireArms) return m_childFireArms->isFiring();
     const float fireTimer = getFireTimer();
-    return m_delayedFirePending || (fireTimer > 0.0f && fireTimer <= m_roundTime);
+    return m_firingMark || m_delayedFirePending || (fireTimer > 0.0f && fireTimer <= m_roundTime);
+}
+
+bool FireArms::isAltFireReady() {
+    if (m_altFireLatch || m_fireLatch || m_waitingForReady) return false;
+    return getReloadTimer() <= 0.0f && getOverheatTimer() <= 0.0f;
 }
 
 bool FireArms::isReloadJustStarted() { return getReloadTimer() == m_fireArmsTemplate->m_reloadTime; }
@@ -192,7 +203,12 @@ bool FireArms::allowsItemChange() {
     return !(getFireTimer() > (allowedFrom == -1.0f ? 0.0f : allowedFrom));
 }
 
-bool FireArms::isIdle() { return !isFiring() && getReloadTimer() <= 0.0f && getEjectTimer() <= 0.0f; }
+bool FireArms::isIdle() {
+    if (m_waitingForReady) return false;
+    const float fireTimer = getFireTimer();
+    if (fireTimer > 0.0f && fireTimer <= m_roundTime) return false;
+    return getReloadTimer() <= 0.0f && getEjectTimer() <= 0.0f && getOverheatTimer() <= 0.0f;
+}
 float FireArms::getZoomFov() { return m_fireArmsTemplate->m_zoomFov; }
 bool FireArms::hasRecoilForce() { return m_fireArmsTemplate->m_hasRecoilForce; }
 bool FireArms::changesWeaponWhenNoAmmo() { return m_fireArmsTemplate->m_changeWeaponWhenNoAmmo; }
@@ -269,14 +285,17 @@ bool FireArms::startReload() {
     getReloadTimer() = t.m_reloadTime;
     if (t.m_hideDuringFireTime > 0.0f)
         if (IObject* first = getFirstChild()) first->setFlags(0, disabled);
-    // Zooming out is the firing cycle's (the field of view it saved).
-    m_savedFov = -1.0f;
+    if (m_zoomed) zoom(false);
     return true;
 }
 
 void FireArms::endReload() {
     const FireArmsTemplate& t = *m_fireArmsTemplate;
-    if (!getRoundConsumed()) return;
+    if (!getRoundConsumed()) {
+        roundFinished();
+        return;
+    }
+    for (IObject* dummy : m_visibleDummies) dummy->setFlags(visible, t.m_disableWhenFired ? disabled : 0u);
     if (t.m_magType == 1) return;
     std::vector<int32_t>& magazines = getMagazines();
     if (t.m_numOfMag == -1)
@@ -335,8 +354,14 @@ void FireArms::resizeMagazines(int32_t count, int32_t rounds) {
 void FireArms::endReservedProjectiles() {
     if (!m_projectileTemplate || m_projectileTemplate->getClassId() == CID_PlayerControlObjectTemplate) return;
     if (!servesNetworkedProjectiles(m_projectileTemplate)) return;
-    for (IObject* reserved : m_reservedProjectiles)
+    for (IObject* reserved : m_reserve.held())
         if (auto* projectile = dynamic_cast<Projectile*>(reserved)) projectile->explode();
+}
+
+void FireArms::detonateProjectiles() {
+    for (IObject* reserved : m_reserve.held())
+        if (auto* projectile = dynamic_cast<Projectile*>(reserved); projectile && projectile->isActive())
+            projectile->explode();
 }
 
 }  // namespace kesk::orn2::world

@@ -1,19 +1,29 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "Engine/Core/Mat4.h"
 
 #include "Engine/World/AnimatedBundle.h"
 #include "Engine/World/IFireArmsReplication.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
+#include "Engine/World/Weapons/ProjectileReserve.h"
 
 namespace kesk::orn2::world {
 
 class FireArmsTemplate;
 class IObjectTemplate;
+class IPlayer;
 
 constexpr uint32_t CID_FireArmsNetworkable = 39009;
-// The reload message a weapon sends when picked-up rounds make a reload worth it.
+// The messages a weapon takes: fire, alternative fire, eject the clip, reload (also sent when picked-up rounds
+// make a reload worth it) and ready (after being drawn). The argument is the player's id, 0 for none.
+constexpr uint32_t c_fireArmsFireMessage = 6;
+constexpr uint32_t c_fireArmsAltFireMessage = 7;
+constexpr uint32_t c_fireArmsEjectMessage = 8;
 constexpr uint32_t c_fireArmsReloadMessage = 9;
+constexpr uint32_t c_fireArmsReadyMessage = 22;
 
 // Told after each shot that launched projectiles.
 class FireArmsCallback {
@@ -28,10 +38,9 @@ protected:
 // to), adding ammunition, reload and clip ejection, heat, the deviation it recovers from, and the readiness tests
 // the soldier, the vehicles and the bots ask. The soldier reaches it through ISoldierWeapon.
 //
-// Seam: the firing cycle (messages 6 to 9 and 22, the per-tick state machine, the shot, the deviation draw, the
-// launch and the reserve of projectiles) is the firing work's; it calls `startReload`, `endReload`, `ejectClip`,
-// `refillPool` and `coolDown` from there and fills `m_reservedProjectiles`, which this class already ends and
-// frees.
+// The firing cycle (FireArmsFiring.cpp): the messages 6 to 9 and 22, the per-tick timers, the trigger pull, the
+// deterministic spread, the launch from its barrels, the marker shot and the zoom. Networked projectiles come from
+// a reserve the game makes once for the weapon and that it reuses as a ring.
 // Its networkable (kind 39009) reads and loads the magazines of its ammunition source through
 // IFireArmsReplication.
 class FireArms : public AnimatedBundle, public ISoldierWeapon, public IFireArmsReplication {
@@ -40,6 +49,29 @@ public:
 
     void init() override;
     bool createNetworkable() override;
+    void update(float dt, uint32_t updateFlags) override;
+    void frameUpdate(float dt) override;
+    // Messages 6 to 9 and 22 with the player's id as the argument (0: none), then the parts unless busy.
+    void handleMessage(uint32_t message, uint32_t argument) override;
+
+    // One trigger pull by the player (null: the weapon itself, as automatic fire does): the heat and fire-delay
+    // tests, then a shot from every barrel it fires when the current magazine holds a round, or the reload request
+    // of an empty one. The player's fire input reaches it through message 6; this is the plain call behind it.
+    void fire(IPlayer* player);
+    // The end of a fire interval: the rounds the shot used are taken.
+    void roundFinished();
+    void zoom(bool in);
+    // Where shots leave: the weapon's own transform, or its player's camera with "fireInCameraDof".
+    virtual Mat4 getFireTransform();
+    virtual Vec3 getFirePosition();
+    // The current asynchronous barrel's position (the projectile position without barrels).
+    virtual Vec3 getBarrelPosition();
+    // One projectile off from the barrel (-1: the weapon has none) along the transform.
+    void launch(IPlayer* player, const Mat4& fireTransform, int32_t barrel);
+    // The marker weapon's one projectile, placed where the weapon points, ending the marker before it.
+    void fireMarker(IPlayer* player);
+    // The next projectile of the template (or the tracer in its turn), activated; null without one.
+    IObject* takeProjectile(IObjectTemplate* projectileTemplate);
 
     // Its virtual operations after the animated bundle's.
     virtual int32_t getTotalAmmo();
@@ -73,6 +105,8 @@ public:
     bool getNoProjectiles() const { return m_noProjectiles; }
     void setMiscDeviationAndUpdate(float deviation);
     void endReservedProjectiles();
+    // A placed pack's detonator: every reserved projectile in flight (placed) explodes.
+    void detonateProjectiles();
 
     // Reload start (when its conditions hold: a magazine size, not a pool magazine, and an empty clip when the
     // template allows only that) and end; a clip ejection; the pool magazine's refill of one update; a shot's
@@ -98,14 +132,30 @@ public:
     float getRoundTime() const { return m_roundTime; }
     int32_t getAmmunitionCount() const { return m_ammunitionCount; }
     int32_t getAmmunitionOverflow() const { return m_ammunitionOverflow; }
+    // The trigger was pulled since the last update (a charge grows while it is).
+    bool isTriggerHeld() const { return m_triggerHeld; }
+    void setTriggerMark(bool on) { m_triggerHeld = on; }
+    ProjectileReserve& getReserve() { return m_reserve; }
+    int32_t getTracerCountdown() const { return m_tracerCountdown; }
+    uint32_t getGeneratorState() const { return m_generatorState; }
+    int32_t getMarkerProjectileId() const { return m_markerProjectileId; }
+    float getClock() const { return m_clock; }
+    float getRecoilTimeLeft() const { return m_recoilTimeLeft; }
+    float getKeepUpdatingTimer() const { return m_keepUpdatingTimer; }
+    const std::array<int32_t, 10>& getShotTicks() const { return m_shotTicks; }
+    int32_t getAsynchronousBarrel() const { return m_asynchronousBarrel; }
+    bool isFiredByLocalPlayer() const { return m_firedByLocalPlayer; }
+    const std::vector<IObject*>& getVisibleDummies() const { return m_visibleDummies; }
+    const std::vector<IObject*>& getVisibleBarrels() const { return m_visibleBarrels; }
     // The weapon's own list, not its master's.
     const std::vector<int32_t>& getOwnMagazines() const { return m_magazines; }
 
     // ISoldierWeapon, answered by the operations above.
     bool isPrimaryFireReady() override { return canFirePrimary(); }
-    bool isAltFireReady() override { return canFire(); }
-    void setZoomed(bool on) override { m_zoomed = on; }
-    // The firing cycle's replicated firing mark (seam above): kept for it.
+    // Unless a latch, the ready wait, a reload or the overheat wait blocks it.
+    bool isAltFireReady() override;
+    void setZoomed(bool on) override { zoom(on); }
+    // The replicated firing mark: what the weapon's soldier read from the wire; `isFiring` reports it too.
     void setFiring(bool on) override { m_firingMark = on; }
     int32_t getAmmo() override { return getTotalAmmo(); }
     bool isIdle() override;
@@ -152,7 +202,6 @@ public:
     float m_miscDeviation = 0.0f;
     float m_savedFov = -1.0f;
     float m_fovTarget = -1.0f;
-    std::vector<IObject*> m_reservedProjectiles;
     float m_fireDelayTimer = 0.0f;
     bool m_waitingForReady = false;
     bool m_fireLatch = false;
@@ -170,6 +219,19 @@ protected:
 
 private:
     FireArms* findLinkedWeapon(FireArms* from);
+    void reserveProjectiles();
+    int32_t drawTracerCountdown();
+    void createVisibleParts();
+    void sendReloadRequest(IPlayer* player);
+    void noteWhoFired(IPlayer* player);
+    // Who fired and where from, the shot itself, when the magazine holds a round.
+    void shoot(IPlayer* player, const Mat4& fireTransform);
+    void launchFromBarrels(IPlayer* player, const Mat4& fireTransform);
+    void launchVehicle(IPlayer* player, const Mat4& frame, const Vec3& muzzle);
+    void updateRecoil(float dt);
+    void updateHeatAndCharge();
+    bool isBusy();
+    int32_t barrelCount() const;
 
     FireArmsTemplate* m_fireArmsTemplate;
     std::vector<int32_t> m_magazines;
@@ -187,6 +249,27 @@ private:
     FireArms* m_childFireArms = nullptr;
     // What an empty magazine list reads as its current magazine.
     int32_t m_noMagazine = 0;
+    ProjectileReserve m_reserve;
+    std::vector<IObject*> m_visibleBarrels;
+    std::vector<IObject*> m_visibleDummies;
+    int32_t m_markerProjectileId = -1;
+    // The player whose shot waits for the fire delay or the charge's release, by id (-1: none).
+    int32_t m_pendingFirerId = -1;
+    float m_hideTimer = 0.0f;
+    float m_clock = 0.0f;
+    float m_firePressTime = 0.0f;
+    float m_altFirePressTime = 0.0f;
+    float m_keepUpdatingTimer = 0.0f;
+    int32_t m_tracerCountdown = 0;
+    bool m_triggerHeld = false;
+    uint32_t m_generatorState = 1973272912u;
+    float m_recoilTimeLeft = 0.0f;
+    bool m_recoilBaseNeeded = true;
+    Vec3 m_recoilBase;
+    std::array<int32_t, 10> m_shotTicks{};
+    int32_t m_shotTickIndex = 0;
+    uint8_t m_asynchronousBarrel = 0;
+    bool m_firedByLocalPlayer = false;
 };
 
 static_assert(sizeof(FireArms) <= c_objectPoolElementSize, "FireArms does not fit objectPool");

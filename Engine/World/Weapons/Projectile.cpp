@@ -8,6 +8,7 @@
 #include "Engine/Geom/IScaleable.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/IAICollisionHandler.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectManager.h"
@@ -154,6 +155,10 @@ void Projectile::explode() {
     else if (objectManager)
         objectManager->postMessage(static_cast<IObject*>(this), c_projectileDetonateMessage, c_recycleDelay);
     tellAIEnded();
+}
+
+void Projectile::tellAIEnded() {
+    if (aiCollisionHandler) aiCollisionHandler->onProjectileEnded(this);
 }
 
 void Projectile::applyEndEffect() {

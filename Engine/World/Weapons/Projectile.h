@@ -30,8 +30,6 @@ void createProjectilePool();
 // networkable is never destroyed at its end: it rests inactive for its weapon's next launch.
 //
 // Its networkable (kind 39008) reads and replays its flights through IProjectileReplication.
-// Seam: the AI's projectile feed (`IAICollisionHandler::onProjectileFired`/`onProjectileEnded`) has no world-side
-// interface yet; `tellAIEnded` is where the end would be told.
 class Projectile : public Bundle, public IProjectile, public IProjectileReplication, public IFiredByPlayer {
 public:
     explicit Projectile(ProjectileTemplate* objectTemplate);
@@ -112,7 +110,7 @@ private:
     bool proximityFuseGoesOff();
     // Off its carrier: not a child of it any more, not stuck, its tree in the global passes again.
     void leaveCarrier();
-    void tellAIEnded() {}
+    void tellAIEnded();
 
     ProjectileTemplate* m_projectileTemplate;
     bool m_isActive = false;
