@@ -14,6 +14,8 @@
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/GameEventRegistry.h"
+#include "Game/GameEvents/GameEventType.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/PlayerActions/PlayerActionManager.h"
@@ -184,9 +186,15 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             const auto& created = static_cast<const CreateObjectEvent&>(event);
             m_announced[created.m_networkId] = created.m_templateId;
             if (created.m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
-                m_runTimeHeld < m_runTimeClasses.size() && !m_world.getDescriptor(created.m_networkId)) {
-                holdGhostOfClass(created.m_networkId, m_runTimeClasses[m_runTimeHeld++], true);
-                break;
+                !m_world.getDescriptor(created.m_networkId)) {
+                auto known = m_runTimeTemplateClasses.find(created.m_templateId);
+                if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
+                    known = m_runTimeTemplateClasses.emplace(created.m_templateId, m_runTimeClasses[m_runTimeHeld++])
+                                .first;
+                if (known != m_runTimeTemplateClasses.end()) {
+                    holdGhostOfClass(created.m_networkId, known->second, true);
+                    break;
+                }
             }
             holdAnnounced(created.m_networkId, created.m_templateId);
             break;
@@ -261,6 +269,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     m_runTimeClasses = request.runTimeClasses;
     m_soldierMaxHitPoints = request.soldierMaxHitPoints;
     m_runTimeHeld = 0;
+    m_runTimeTemplateClasses.clear();
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);
@@ -409,9 +418,29 @@ bool GameTestClient::sendPacket() {
 }
 
 bool GameTestClient::readPayload(const std::vector<uint8_t>& payload) {
-    // The received game events stay in the game event manager for the test to take.
+    // Before the join the received game events stay in the game event manager for the test to take.
+    m_arrival.client = this;
     return m_connection->loadReceivedPayload(payload.data(), uint32_t(payload.size())) &&
-           m_connection->readPacket(nullptr);
+           m_connection->readPacket(m_handlesEvents ? &m_arrival : nullptr);
+}
+
+bool GameTestClient::ArrivalHandler::handleClientEvent(int32_t, kesk::vd::GameEvent* event) {
+    auto* streamable = dynamic_cast<kesk::vd::StreamableEvent*>(event);
+    kesk::vd::GameEventMaker* maker = streamable ? kesk::vd::findGameEventMaker(int(event->getType())) : nullptr;
+    client->learnFrom(*event);
+    std::unique_ptr<kesk::vd::GameEvent> copy(maker ? maker->create() : nullptr);
+    auto* readable = dynamic_cast<kesk::vd::StreamableEvent*>(copy.get());
+    kesk::orn2::io::BitStream bits(8192);
+    const bool kept = readable && streamable->write(bits) &&
+                      (bits.readBits(kesk::vd::c_gameEventTypeBits), readable->read(bits));
+    // An event the test cannot be shown is a fault of the client's, reported as a failed read.
+    if (!kept) {
+        client->m_readFailed = true;
+        return false;
+    }
+    copy->m_runningNumber = event->m_runningNumber;
+    client->m_arrived.push_back(std::move(copy));
+    return true;
 }
 
 void GameTestClient::settleDeliveries() {

@@ -13,6 +13,7 @@
 
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
+#include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinHandshake.h"
@@ -107,9 +108,10 @@ public:
         std::vector<uint32_t> spawnGroups = {1, 2, 3};
         // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
         std::function<void()> whileLoading;
-        // The networkable class of each object the server made at run time (automatic ids), in the order the
-        // server announces them: the client holds a replica of each, on an object of its own, as it is told to
-        // create it. Objects beyond the list are not held.
+        // The networkable class of each template of the objects the server made at run time (automatic ids), in
+        // the order the server first announces an object of the template: the client holds a replica of each such
+        // object, on an object of its own, as it is told to create it; a later object of a template met before takes
+        // the same class, as a real client's replica comes from the template. Templates beyond the list are not held.
         std::vector<uint32_t> runTimeClasses;
         // The most hit points of the level's soldiers (the sample soldier's 100): the replica of a soldier reads
         // its hit points in the width they give. 0 for soldiers without armour, whose hit points stay off the wire.
@@ -190,6 +192,14 @@ private:
     // Takes every event that arrived off the connection and handles it, as a client's game does on arrival: what
     // a later ghost part names must be held by then. The events wait for `takeEvents`.
     void handleArrivedEvents();
+    // A client's game handles each event as the packet's event part is read, before its ghost part: an object
+    // created, or an id given again, in the packet of its first ghost is held by then. The connection keeps and
+    // destroys the event, so a copy read back from its own bits waits for `takeEvents`.
+    struct ArrivalHandler : kesk::vd::IClientEventHandler {
+        GameTestClient* client = nullptr;
+        bool handleClientEvent(int32_t connectionId, kesk::vd::GameEvent* event) override;
+    };
+    ArrivalHandler m_arrival;
     // The actions of the simulation ticks passed since the last call, of the held input.
     void sampleInput();
     // A replica the client made of an object the server made at run time goes with the object.
@@ -218,6 +228,8 @@ private:
     std::vector<uint32_t> m_runTimeClasses;
     float m_soldierMaxHitPoints = 100.0f;
     size_t m_runTimeHeld = 0;
+    // The class given to each template of run-time objects, by template id.
+    std::map<uint32_t, uint32_t> m_runTimeTemplateClasses;
     // The networkable class of each template the client knows, by template id, and the template of every object
     // it was told to create, by network id.
     std::map<uint32_t, uint32_t> m_templateClasses;
