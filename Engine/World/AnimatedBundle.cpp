@@ -6,6 +6,7 @@
 #include "Engine/Animation/AnimationStateMachine.h"
 #include "Engine/Animation/Skeleton.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Geom/IAnimatedMesh.h"
 #include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IEngineDrive.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -37,6 +38,10 @@ float engineDriveFactor(IObject* carrier, float side) {
     if (!owner || !owner->m_template || owner->m_template->getClassId() != CID_EngineTemplate) return 0.0f;
     auto* drive = dynamic_cast<IEngineDrive*>(node);
     return drive ? drive->getDriveSpeed() * drive->getSideFactor(side) : 0.0f;
+}
+
+geom::IAnimatedMesh* animatedMeshOf(IObject* object) {
+    return object ? queryAs<geom::IAnimatedMesh>(object->m_geometry, geom::IID_IAnimatedMesh) : nullptr;
 }
 
 }  // namespace
@@ -85,6 +90,14 @@ void AnimatedBundle::bindParts() {
     if (m_boneBindings.size() != bindings.size())
         VD_LOG_FATAL << "animatedBundle() bindToSkeleton, all parts not found. sz=" << m_boneBindings.size()
                      << " != " << bindings.size();
+}
+
+void AnimatedBundle::handSkeletonToMesh(IObject* object) {
+    if (geom::IAnimatedMesh* mesh = animatedMeshOf(object)) mesh->setSkeleton(m_skeleton.get());
+}
+
+void AnimatedBundle::handTextureMatrixToMesh() {
+    if (geom::IAnimatedMesh* mesh = animatedMeshOf(this)) mesh->setTransform(m_textureMatrix);
 }
 
 IObject* AnimatedBundle::childAt(int32_t index) {

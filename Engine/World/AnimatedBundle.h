@@ -24,10 +24,8 @@ Mat4 skeletonFrameMatrix();
 // their transforms, parts acting as bones give theirs, an animation state poses the skeleton, a bone can carry
 // the bundle itself, its texture scrolls with the engine it sits on, and it places the hands of the soldier who
 // operates its vehicle. Its animation step runs when its holder (a soldier, a parent bundle) or the object drawer
-// calls updateAnimation; a holder clears hasDistanceUpdate on it first.
-//
-// Seam: the skeleton goes to the geometry's animated mesh and the texture offset to its transform once the meshes
-// answer as animated meshes (the mesh work); until then no geometry does and meshes get neither.
+// calls updateAnimation; a holder clears hasDistanceUpdate on it first. Geometries that answer as animated meshes
+// follow its skeleton and take its texture offset (on this server no animated mesh loads, so none does).
 class AnimatedBundle : public Bundle, public IAnimatedBundle {
 public:
     explicit AnimatedBundle(AnimatedBundleTemplate* objectTemplate);
@@ -71,9 +69,9 @@ private:
     void placeIKTargets();
     void poseBoneParts();
     IObject* childAt(int32_t index);
-    // The mesh seam (see above).
-    void handSkeletonToMesh(IObject*) {}
-    void handTextureMatrixToMesh() {}
+    // To the object's geometry when that is an animated mesh.
+    void handSkeletonToMesh(IObject* object);
+    void handTextureMatrixToMesh();
 
     std::unique_ptr<animationTools::AnimationStateInstance> m_animationState;
     std::unique_ptr<animationTools::Skeleton> m_skeleton;

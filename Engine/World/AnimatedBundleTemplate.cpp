@@ -9,6 +9,8 @@
 #include "Engine/Core/IFileSystem.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StreamHolder.h"
+#include "Engine/Geom/IAnimatedMesh.h"
+#include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/ServerPath.h"
 #include "Engine/World/AnimatedBundle.h"
 #include "Engine/World/BObject.h"
@@ -181,7 +183,12 @@ void AnimatedBundleTemplate::buildSkeleton(const std::string& fileName) {
     writeBuiltFile("buildSkeleton", fileName, file);
 }
 
-bool AnimatedBundleTemplate::meshVertexData(const std::string&, std::vector<Vec3>&) { return false; }
+bool AnimatedBundleTemplate::meshVertexData(const std::string& meshName, std::vector<Vec3>& vertices) {
+    geom::IGeometryTemplateManager* geometries = geom::geometryTemplateManager;
+    if (!geometries) return false;
+    auto* mesh = queryAs<geom::IAnimatedMeshTemplate>(geometries->getTemplate(meshName), geom::IID_IAnimatedMeshTemplate);
+    return mesh && mesh->getVertexData(vertices);
+}
 
 void AnimatedBundleTemplate::buildSkin(const std::string& meshName, const std::string& fileName) {
     std::vector<Vec3> vertices;
@@ -222,7 +229,7 @@ bool AnimatedBundleTemplate::writeSkin(const std::string& fileName, const std::v
 AnimatedBundleTemplate* getActiveAnimatedBundleTemplate() {
     IObjectTemplate* active = objectTemplateManager ? objectTemplateManager->getActiveTemplate() : nullptr;
     if (!active || !active->queryClass(CID_AnimatedBundleTemplate)) return nullptr;
-    // Stand-ins of the derived kinds answer the class id without being one.
+    // Checked: a template that answers the class id without deriving from the class gets null.
     return dynamic_cast<AnimatedBundleTemplate*>(active);
 }
 

@@ -46,11 +46,8 @@ struct SkeletonIKEntry {
 // The template of a bundle whose parts follow the bones of a skeleton copied from its own: part bindings, parts
 // acting as bones, inverse-kinematics targets for the operating soldier, the animation state its bundles start
 // in and the speed of their texture scroll. It can write a skeleton file of its bone parts and a skin file of a
-// mesh over them.
-//
-// Seam: the skin's vertex positions come from the animated mesh template of the geometry-template manager
-// (`AnimatedMeshTemplate::getVertexData`), which the mesh work adds; until then meshVertexData stands in and finds
-// none, which is also what that call answers on this server, so buildSkin writes nothing.
+// mesh over them. The skin's vertex positions come from the named animated mesh template, which on this server
+// never loads and so gives none: there buildSkin writes nothing.
 class AnimatedBundleTemplate : public BundleTemplate {
 public:
     static IBase* create(uint32_t interfaceId, uint32_t outer);
@@ -99,7 +96,8 @@ protected:
     ~AnimatedBundleTemplate() override;
 
 private:
-    // Stands in for the mesh template's vertex data (see the seam above).
+    // The vertex positions of the geometry template of that name; false unless it is an animated mesh that gives
+    // some.
     static bool meshVertexData(const std::string& meshName, std::vector<Vec3>& vertices);
 
     std::unique_ptr<animationTools::Skeleton> m_skeleton;

@@ -11,8 +11,7 @@ class Skeleton;
 namespace kesk::orn2::world {
 
 // The skeleton of the soldier who operates a vehicle, on which the vehicle's animated bundles place the targets
-// of his hands. Seam: the soldier class derives from it once it exists; until then no object does, so bundles
-// place no targets (tests stand a fake soldier in).
+// of his hands. The soldier answers it.
 class ISoldierSkeleton {
 public:
     // Null while the soldier has none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,8 @@
 #include "Engine/Animation/BoneNameTable.h"
 #include "Engine/Animation/Skeleton.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Geom/GeometryTemplateManager.h"
+#include "Engine/Geom/IAnimatedMesh.h"
 #include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IEngineDrive.h"
 #include "Engine/World/ISoldierSkeleton.h"
@@ -21,6 +24,7 @@
 #include "PositionFake.h"
 #include "SimpleObjectFakes.h"
 #include "TestGamePlayer.h"
+#include "support/GeometryFake.h"
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/ScopedFileManager.h"
@@ -64,7 +68,8 @@ private:
     uint32_t m_classId;
 };
 
-// Stands in for the soldier until it exists: an object of a soldier template that shows its skeleton.
+// An object of a soldier template that shows the skeleton the test gives it, so that one soldier can change
+// skeletons (the real soldier's own targets: SoldierIKTargetsTest).
 class FakeSoldier final : public PlayerObject, public ISoldierSkeleton {
 public:
     using PlayerObject::PlayerObject;
@@ -80,6 +85,87 @@ public:
     float getSideFactor(float side) override { return side > 0.0f ? 1.5f : 0.5f; }
 };
 
+// A mesh that keeps the skeleton and the matrix it was last given; it answers as an animated mesh only when told
+// to, so a call that skips the question shows.
+class AnimatedMeshFake final : public testsupport::GeometryFake<>, public geom::IAnimatedMesh {
+public:
+    explicit AnimatedMeshFake(bool animated) : m_animated(animated) {}
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t iid) override {
+        if (iid == geom::IID_IAnimatedMesh && m_animated) return static_cast<geom::IAnimatedMesh*>(this);
+        if (iid == IID_IBase || iid == geom::IID_IGeometry) return static_cast<geom::IGeometry*>(this);
+        return nullptr;
+    }
+    using GeometryFake::setTransform;
+    void setSkeleton(Skeleton* s) override { skeleton = s; }
+    void setTransform(const Mat4& m) override {
+        boneTransform = m;
+        ++transformsGiven;
+    }
+
+    Skeleton* skeleton = nullptr;
+    Mat4 boneTransform = Mat4::identity();
+    int transformsGiven = 0;
+
+private:
+    bool m_animated;
+};
+
+// A geometry template of the manager, animated or not: its meshes answer as it does, and an animated one gives
+// the vertex positions it holds.
+class MeshTemplateFake final : public geom::IGeometryTemplate, public geom::IAnimatedMeshTemplate {
+public:
+    explicit MeshTemplateFake(bool animated, std::vector<Vec3> vertices = {})
+        : m_animated(animated), m_vertices(std::move(vertices)) {}
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t iid) override {
+        if (iid == geom::IID_IAnimatedMeshTemplate && m_animated) return static_cast<geom::IAnimatedMeshTemplate*>(this);
+        if (iid == IID_IBase || iid == geom::IID_IGeometryTemplate) return static_cast<geom::IGeometryTemplate*>(this);
+        return nullptr;
+    }
+    uint32_t getClassId() override { return 0x7E57AE5; }
+    void setName(const std::string& n) override { m_name = n; }
+    const std::string& getName() const override { return m_name; }
+    geom::IGeometry* createGeometry() override { return &meshes.emplace_back(m_animated); }
+    void setSkin(const std::string&) override {}
+    bool getVertexData(std::vector<Vec3>& out) override {
+        out.insert(out.end(), m_vertices.begin(), m_vertices.end());
+        return !m_vertices.empty();
+    }
+
+    std::deque<AnimatedMeshFake> meshes;
+
+private:
+    bool m_animated;
+    std::vector<Vec3> m_vertices;
+    std::string m_name;
+};
+
+// The geometry-template manager of the process for one test, with the templates it was given.
+class ScopedGeometryTemplates {
+public:
+    ScopedGeometryTemplates() : m_saved(geom::geometryTemplateManager) {
+        geom::geometryTemplateManager = m_manager;
+    }
+    ~ScopedGeometryTemplates() {
+        m_manager->deleteAll();
+        m_manager->release();
+        geom::geometryTemplateManager = m_saved;
+    }
+    MeshTemplateFake& add(const char* name, bool animated, std::vector<Vec3> vertices = {}) {
+        MeshTemplateFake& t = m_templates.emplace_back(animated, std::move(vertices));
+        m_manager->addTemplate(&t, name);
+        return t;
+    }
+
+private:
+    std::deque<MeshTemplateFake> m_templates;
+    geom::IGeometryTemplateManager* m_saved;
+    geom::GeometryTemplateManager* m_manager = new geom::GeometryTemplateManager();
+};
+
 Mat4 translation(const Vec3& position) {
     Mat4 m = Mat4::identity();
     m.setRow(3, position);
@@ -91,13 +177,18 @@ protected:
     AnimatedBundleTest() { registerAnimatedBundleClass(); }
     ~AnimatedBundleTest() override {
         // The skeletons go back to their pools before the pools go.
-        for (IObject* object : m_made) object->destroy();
-        objects->removeAllObjects();
-        objects->deleteKilledObjects();
+        endObjects();
         manager->removeAllTemplates();
         AnimationStateMachine::destroy();
     }
 
+    // Every object made, before what its geometries came from goes.
+    void endObjects() {
+        for (IObject* object : m_made) object->destroy();
+        m_made.clear();
+        objects->removeAllObjects();
+        objects->deleteKilledObjects();
+    }
     AnimatedBundleTemplate* animated(const char* name) {
         auto* t = dynamic_cast<AnimatedBundleTemplate*>(manager->createTemplate(c_testAnimatedBundleClass, name));
         EXPECT_NE(t, nullptr) << name;
@@ -306,6 +397,86 @@ TEST_F(AnimatedBundleTest, BuiltFilesStayInsideTheServerFolder) {
     // Without vertex data from a mesh there is nothing to write.
     t->buildSkin("AnyMesh", "skin.skn");
     EXPECT_FALSE(exists("skin.skn"));
+}
+
+// The skin of "ObjectTemplate.buildSkin" is built over the vertices of the named animated mesh template, and of
+// nothing else.
+TEST_F(AnimatedBundleTest, BuildSkinReadsTheVerticesOfTheNamedAnimatedMesh) {
+    ScopedGeometryTemplates geometries;
+    geometries.add("TrackMesh", true, {{0.0f, 0.0f, 0.0f}, {0.1f, 0.0f, 0.0f}});
+    geometries.add("HollowMesh", true);
+    geometries.add("PlainMesh", false, {{0.0f, 0.0f, 0.0f}});
+    AnimatedBundleTemplate* t = animated("Tracks");
+    t->addTemplate("Wheel");
+    t->useAsBone({});
+    struct Case {
+        const char* mesh;
+        uint32_t records;
+    } const cases[] = {
+        {"HollowMesh", 0},
+        {"PlainMesh", 0},
+        {"NoSuchMesh", 0},
+        {"TrackMesh", 2},
+    };
+    for (const Case& c : cases) {
+        t->buildSkin(c.mesh, "Built.SKN");
+        if (c.records == 0) {
+            EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.mesh;
+            continue;
+        }
+        // Built files reach the disk in lower case.
+        const std::string bytes = bytesOf("built.skn");
+        uint32_t header[2] = {};
+        ASSERT_GE(bytes.size(), sizeof header) << c.mesh;
+        std::memcpy(header, bytes.data(), sizeof header);
+        EXPECT_EQ(header[0], 1u) << c.mesh;
+        EXPECT_EQ(header[1], c.records) << c.mesh;
+    }
+}
+
+// The geometries that are animated meshes follow the bundle's skeleton: its parts' at construction, its own when
+// setGeometry gives it one; its own takes the texture offset as the texture scrolls.
+TEST_F(AnimatedBundleTest, AnimatedMeshesTakeTheSkeletonAndTheTextureOffset) {
+    ScopedGeometryTemplates geometries;
+    MeshTemplateFake& trackMesh = geometries.add("TrackMesh", true);
+    MeshTemplateFake& hullMesh = geometries.add("HullMesh", false);
+    writeChain("rig.ske", {{"base", {}}});
+    simple("Link", {"ObjectTemplate.geometry TrackMesh"});
+    AnimatedBundleTemplate* t = animated("Track");
+    t->createSkeleton("rig.ske");
+    t->addTemplate("Link");
+    t->setAnimatedTextureSpeed({0.5f, 0.0f});
+    AnimatedBundle* track = bundle(t);
+    ASSERT_NE(track->getSkeleton(), nullptr);
+    ASSERT_EQ(trackMesh.meshes.size(), 1u);
+    EXPECT_EQ(trackMesh.meshes[0].skeleton, track->getSkeleton()) << "the part's mesh";
+
+    track->setGeometry("TrackMesh");
+    ASSERT_EQ(trackMesh.meshes.size(), 2u);
+    AnimatedMeshFake& own = trackMesh.meshes[1];
+    EXPECT_EQ(own.skeleton, track->getSkeleton()) << "its own new mesh";
+    track->setGeometry("HullMesh");
+    EXPECT_EQ(hullMesh.meshes.size(), 1u);
+    EXPECT_EQ(hullMesh.meshes[0].skeleton, nullptr) << "a mesh that is no animated mesh is not asked";
+
+    track->setGeometry("TrackMesh");
+    AnimatedMeshFake& scrolled = trackMesh.meshes[2];
+    FakeEngineNode node;
+    ClassTemplate engineTemplate("Engine", CID_EngineTemplate);
+    auto* carrier = new PlayerObject(&engineTemplate);
+    carrier->init();
+    carrier->m_physicsNode = &node;
+    node.owner = carrier;
+    carrier->addChild(track);
+    track->setRelativePosition({1.0f, 0.0f, 0.0f});
+    track->updateAnimation(0.1f, 0.0f);
+    EXPECT_EQ(scrolled.transformsGiven, 1);
+    expectSameMatrix(scrolled.boneTransform, track->getTextureMatrix(), "the offset");
+    EXPECT_EQ(scrolled.boneTransform.m[3][0], 1.5f) << "drive 2 x side 1.5 x speed 0.5";
+    carrier->removeChild(track);
+    carrier->m_physicsNode = nullptr;
+    carrier->destroy();
+    endObjects();
 }
 
 // Reads what writeSkin wrote: the records and the bone names.
