@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Vec3.h"
+
 namespace kesk::vd::ai {
 
 class AIMain;
+class Bot;
 class BAPEntry;
 class PersonalityTableSet;
 enum BAPStatementType : uint32_t;
@@ -27,7 +30,8 @@ enum BotLodLevel : uint32_t;
 // It also keeps the personality table sets by name (the bots point to them) and each side's standard
 // personality and moral admin, from which the bots added for the players of sides 1 and 2 start.
 //
-// Later work adds the bot commands and the path-finding commands it forwards.
+// It adds bots for existing game players, kills their players, and gives single bots orders and waypoint lists
+// (AI/AIConsoleBots.cpp). Later work adds the path-finding commands it forwards.
 class AIConsole {
 public:
     AIConsole();
@@ -90,6 +94,34 @@ public:
     // Null for none, and for a side other than 1 or 2.
     const float* getStandardPersonality(int32_t side) const;
     PersonalityTableSet* getStandardMoralAdmin(int32_t side) const;
+
+    // The bot of the index; null without a bot manager and for an index (unsigned) not below the count.
+    Bot* getBot(int32_t index) const;
+    // The existing player of the name becomes a bot of the team (0 to 2) with the named moral table set and
+    // behaviour modifier set, put into the named object unless it is "NoEquipment"; the new bot's index, or -1
+    // when the AI is not running, the behaviour count is unset or a name finds nothing, or the add is refused.
+    int32_t addBot(const std::string& player, int32_t team, const std::string& tableSet,
+                   const std::string& modifierSet, const std::string& vehicle);
+    int32_t addUnspawnedBot(const std::string& player, int32_t team, const std::string& tableSet,
+                            const std::string& modifierSet);
+    // The bot reads its vehicle again and rebuilds its behaviours for its kind.
+    void updateBot(int32_t index);
+    // The bot's player is killed in the game; the bot stays. The report texts.
+    std::string killBotId(int32_t index);
+    std::string killBotName(const std::string& name);
+    void killAllBots();
+    // The bot follows the named behaviour with the named set's weights (when the bot takes orders).
+    void botGiveOrder(int32_t index, const std::string& behaviour, const std::string& modifierSet);
+    // A patrol over the first `count` points (at most three), its radius at least 5.0; the flying patrol keeps
+    // the radius and takes the next point within 10.0 of its height.
+    void botSetWaypoints_Patrol(int32_t index, float radius, int32_t count, const orn2::Vec3& first,
+                                const orn2::Vec3& second, const orn2::Vec3& third);
+    void botSetWaypoints_Patrol3d(int32_t index, float radius, int32_t count, const orn2::Vec3& first,
+                                  const orn2::Vec3& second, const orn2::Vec3& third);
+    // One goal: a flying move for a bot in an aircraft (all three distances the radius), else a ground move.
+    void botMoveTo(float radius, const orn2::Vec3& goal, int32_t index);
+    // Only for a bot in an aircraft.
+    void botFlyTo(int32_t index, float horizontal, float vertical, float extra, const orn2::Vec3& goal);
 
 private:
     float* activeModifierAt(const std::string& behaviour) const;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "AI/AICollisionHandler.h"
+#include "AI/AIConsole.h"
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AISettings.h"
@@ -15,6 +16,7 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/Bot.h"
 #include "AI/BotManager.h"
+#include "AI/BotPlacements.h"
 #include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
@@ -116,6 +118,37 @@ void AIMain::addPlayer(IPlayer* player) {
 
 void AIMain::removePlayer(IPlayer* player) {
     m_players.erase(std::remove(m_players.begin(), m_players.end(), player), m_players.end());
+    if (m_botManager) m_botManager->forgetPlayer(player);
+}
+
+int32_t AIMain::getBotCount() { return m_botManager ? static_cast<int32_t>(m_botManager->getBotCount()) : 0; }
+
+bool AIMain::addBot(IPlayer* player, int32_t team, PersonalityTableSet* moralTable, const float* baseWeights,
+                    orn2::world::IObject* vehicle) {
+    return m_botManager && m_botManager->addBot(player, uint32_t(team), moralTable, baseWeights, vehicle);
+}
+
+bool AIMain::addUnspawnedBot(IPlayer* player, int32_t team, PersonalityTableSet* moralTable,
+                             const float* baseWeights) {
+    if (!m_botManager || int64_t(m_botManager->getBotCount()) >= int64_t(getMaxNBots())) return false;
+    return m_botManager->addUnspawnedBot(player, uint32_t(team), moralTable, baseWeights);
+}
+
+void AIMain::addBotForPlayer(IPlayer* player, int32_t team, const std::string& name) {
+    if (!m_botManager || !player) return;
+    if (m_botManager->reuseDeactivatedBot(player, uint32_t(team), name)) return;
+    addUnspawnedBot(player, team, aiConsole ? aiConsole->getStandardMoralAdmin(team) : nullptr,
+                    aiConsole ? aiConsole->getStandardPersonality(team) : nullptr);
+}
+
+bool AIMain::spawnBot(int32_t team) { return botPlacements.spawnBot(team); }
+
+bool AIMain::deactivateBotOfPlayer(int32_t playerId) {
+    return m_botManager && m_botManager->deactivateBot(playerId) >= 0;
+}
+
+int32_t AIMain::releaseDeadBotOfSide(int32_t side) {
+    return m_botManager ? m_botManager->releaseDeadBotOfSide(uint32_t(side)) : -1;
 }
 
 float AIMain::getViewDistance() {

@@ -12,6 +12,7 @@ namespace kesk::vd::ai {
 class AICollisionHandler;
 class AIDebugRenderer;
 class BotManager;
+class PersonalityTableSet;
 class SAI;
 class VDEnvironment;
 
@@ -65,14 +66,32 @@ public:
     // The frame's step: the AI's time is the frame time times the AI system quotient, and the bots get 0.95 of it.
     bool update() override;
     void addPlayer(orn2::world::IPlayer* player) override;
+    // A bot that still holds the player lets it go.
     void removePlayer(orn2::world::IPlayer* player) override;
     // The settings' values, or their defaults while no settings exist.
     float getViewDistance() override;
     int32_t getMaxNBots() override;
-    // Seam: the game fills the teams with bots while this is below the most bots. It becomes the bot manager's
-    // record count once the AI's add operations record the bot players it is given (#111); until then it is
-    // the players it has been given, for the record count would stay 0 and every free place would get a bot.
-    int32_t getBotCount() override { return static_cast<int32_t>(m_players.size()); }
+    // The bot manager's record count: the game fills the teams with bots while it is below the most bots.
+    int32_t getBotCount() override;
+    // A deactivated bot is reused for the player; otherwise, while the records are below the most bots, the
+    // player gets a new unspawned bot with its side's standard personality and moral admin.
+    void addBotForPlayer(orn2::world::IPlayer* player, int32_t team, const std::string& name) override;
+    // The side's oldest placement brings a bot into the game through the spawn script.
+    bool spawnBot(int32_t team) override;
+    void deactivateBot(int32_t playerId) override { deactivateBotOfPlayer(playerId); }
+
+    // The bot manager's adds, for teams 0 to 2. Seams: the new bot is announced to its side's strategic AI
+    // (none yet), and the path finding's A* search resources follow the bot count once the service exists
+    // (#115).
+    bool addBot(orn2::world::IPlayer* player, int32_t team, PersonalityTableSet* moralTable, const float* baseWeights,
+                orn2::world::IObject* vehicle);
+    // Refused while the records are not below the most bots (and while that is unset).
+    bool addUnspawnedBot(orn2::world::IPlayer* player, int32_t team, PersonalityTableSet* moralTable,
+                         const float* baseWeights);
+    // True when the player's bot was dead and is now deactivated.
+    bool deactivateBotOfPlayer(int32_t playerId);
+    // The first dead bot of the side is deactivated; its index or -1.
+    int32_t releaseDeadBotOfSide(int32_t side);
     int32_t chooseSpawnGroup(int32_t) override { return 0; }
     // The game's notices, each passed to the bot manager's hook of the bot's player: a death, a spawn, a change
     // of vehicle (with the AI object of what the bot controls now), the vehicle the bot wants and a human of

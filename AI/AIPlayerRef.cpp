@@ -72,11 +72,14 @@ void AIPlayerRef::submitInput(const PlayerInput& input) {
     actions->getActionBuffer().pushInput(packed);
 }
 
+GameServer* aiGameServer() {
+    return dynamic_cast<GameServer*>(orn2::queryAs<IGameNetworked>(game, IID_IGameNetworked));
+}
+
 void AIPlayerRef::removeFromGame() {
     orn2::world::IPlayer* player = m_player;
     m_player = nullptr;
-    if (auto* server = dynamic_cast<GameServer*>(orn2::queryAs<IGameNetworked>(game, IID_IGameNetworked)))
-        server->destroyPlayer(player);
+    if (GameServer* server = player ? aiGameServer() : nullptr) server->destroyPlayer(player);
 }
 
 }  // namespace kesk::vd::ai

@@ -9,12 +9,16 @@ class IPlayer;
 }
 
 namespace kesk::vd {
+class GameServer;
 struct PlayerInput;
 }
 
 namespace kesk::vd::ai {
 
 class AIObject;
+
+// The game server the bots play in; null when the game is another kind or there is none.
+GameServer* aiGameServer();
 
 // A bot's hold on its game player: what the bot reads of the player and the controls it gives it. The bot owns the
 // reference, the game the player; the reference adds no count, and an empty one answers neutral values and

@@ -251,6 +251,11 @@ public:
     const float* getMoralWeights() const { return m_moralWeights; }
     void setMoralWeights(const float* weights) { m_moralWeights = weights; }
     void setOrdersEnabled(bool enabled) { m_ordersEnabled = enabled; }
+    // For the bot manager, which hands a bot built in advance to a player: the record index it takes, and the
+    // caller's moral table and base weights (neither owned).
+    void setBotIndex(uint32_t index) { m_botIndex = index; }
+    void setMoralTable(PersonalityTableSet* table) { m_moralTable = table; }
+    void setBaseWeights(const float* weights) { m_baseWeights = weights; }
 
     // For the aimer and for checks.
     ShotFeedback& getShotFeedback() { return *m_shotFeedback; }

@@ -8,15 +8,21 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/IAITimer.h"
+#include "AI/IAISettings.h"
 #include "AI/Information.h"
+#include "AI/ManagedBot.h"
 #include "AI/VDEnvironment.h"
 #include "AI/Module.h"
+#include "AI/WaypointList.h"
 #include "AI/Weapon.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd::ai {
 
@@ -57,16 +63,153 @@ bool hasPlugIn(const AIObject& object, AIObjectPlugInType type) {
     return (object.getTemplateFlags() >> indexOf(type)) & 1u;
 }
 
+// The settings' most bots; -1 while unset, when nothing is built and every add is refused.
+int32_t maxBots() { return aiSettings ? aiSettings->getMaxNBots() : -1; }
+
+bool removeFrom(std::list<uint32_t>& list, uint32_t index) {
+    const auto at = std::find(list.begin(), list.end(), index);
+    if (at == list.end()) return false;
+    list.erase(at);
+    return true;
+}
+
+// The player sits in the vehicle, which it or an object above it makes one a player can control.
+bool enterVehicle(IPlayer* player, IObject* vehicle) {
+    vd::VDPlayer* gamePlayer = vd::toVDPlayer(player);
+    vd::GameServer* server = aiGameServer();
+    if (!gamePlayer || !server) return false;
+    if (player->getVehicle() != player->getDefaultVehicle()) server->exitVehicle(gamePlayer, false);
+    if (!orn2::world::findControlObjectAbove(vehicle)) return false;
+    if (!orn2::queryAs<IObject>(vehicle, orn2::world::IID_IObject)) return false;
+    server->enterVehicle(gamePlayer, vehicle, false, false);
+    return true;
+}
+
 }  // namespace
 }  // namespace botmanager
 
 using namespace botmanager;
 
-BotManager::BotManager(IAITimer& timer) : m_timer(timer), m_botIndexByPlayerId(c_playerIdTableSize, -1) {
+BotManager::BotManager(IAITimer& timer) : m_timer(timer) {
     setDefaults();
+    if (maxBots() > 0) m_records.reserve(size_t(maxBots()));
+    for (int32_t i = 0; i < maxBots(); ++i)
+        m_botPool.push_back(std::make_unique<ManagedBot>(nullptr, uint32_t(i), 0, nullptr, nullptr, false));
+    m_botIndexByPlayerId.assign(c_playerIdTableSize, -1);
 }
 
-BotManager::~BotManager() { reset(); }
+// The pooled bots have no player, so their going drops nobody from the game.
+BotManager::~BotManager() {
+    reset();
+    m_botPool.clear();
+}
+
+void BotManager::setPlayerEntry(int32_t playerId, int32_t index) {
+    if (playerId < 0) return;
+    if (size_t(playerId) >= m_botIndexByPlayerId.size()) m_botIndexByPlayerId.resize(size_t(playerId) + 1, -1);
+    m_botIndexByPlayerId[size_t(playerId)] = index;
+}
+
+bool BotManager::addBot(IPlayer* player, uint32_t side, PersonalityTableSet* moralTable, const float* baseWeights,
+                        IObject* vehicle) {
+    m_lastAddedBot = nullptr;
+    if (!player || int64_t(m_records.size()) >= int64_t(maxBots())) return false;
+    for (const auto& record : m_records)
+        if (const AIPlayerRef* ref = record->bot->getPlayerRef(); ref && ref->getPlayer() == player) return false;
+    if (vehicle && !enterVehicle(player, vehicle)) return false;
+    if (!aiObjectOf(player->getVehicle())) return false;
+
+    const uint32_t index = static_cast<uint32_t>(m_records.size());
+    std::unique_ptr<ManagedBot> bot;
+    // A pooled bot sized for another behaviour count would read past its tables.
+    while (!m_botPool.empty() && !m_botPool.front()->fitsBehaviourCount()) m_botPool.pop_front();
+    if (m_botPool.empty()) {
+        bot = std::make_unique<ManagedBot>(player, index, side, moralTable, baseWeights, true);
+        bot->getPlayerRef()->setViewDistance(aiSettings ? aiSettings->getViewDistance() : 0.0f);
+    } else {
+        bot = std::move(m_botPool.front());
+        m_botPool.pop_front();
+        bot->takeOver(player, index, side, moralTable, baseWeights);
+    }
+    bot->updateVehicle(nullptr);
+    bot->setupBehaviours();
+    if (Information* own = resolve(*bot)) {
+        own->addBotWeight();
+        bot->setWaypointList(new WPEmpty(own->getPosition()));
+    }
+    ManagedBot& added = *bot;
+    enterBot(std::move(bot), true);
+    m_lastAddedBot = &added;
+    return true;
+}
+
+bool BotManager::addUnspawnedBot(IPlayer* player, uint32_t side, PersonalityTableSet* moralTable,
+                                 const float* baseWeights) {
+    m_lastAddedBot = nullptr;
+    enterBot(std::make_unique<ManagedBot>(player, static_cast<uint32_t>(m_records.size()), side, moralTable,
+                                          baseWeights, true),
+             false);
+    return true;
+}
+
+bool BotManager::reuseDeactivatedBot(IPlayer* player, uint32_t side, const std::string& name) {
+    if (m_deactivatedBots.empty()) return false;
+    const uint32_t index = m_deactivatedBots.front();
+    Bot& bot = *m_records[index]->bot;
+    bot.getPlayerRef()->setPlayer(player);
+    bot.setSide(side);
+    bot.setName(name);
+    bot.setDeactivated(false);
+    setPlayerEntry(bot.getPlayerId(), static_cast<int32_t>(index));
+    m_deadBots.push_back(index);
+    m_deactivatedBots.pop_front();
+    return true;
+}
+
+void BotManager::deactivate(Bot& bot) {
+    bot.setDeactivated(true);
+    if (AIPlayerRef* ref = bot.getPlayerRef()) ref->setPlayer(nullptr);
+}
+
+int32_t BotManager::releaseDeadBotOfSide(uint32_t side) {
+    for (auto node = m_deadBots.begin(); node != m_deadBots.end(); ++node) {
+        Bot& bot = *m_records[*node]->bot;
+        if (bot.getSide() != side) continue;
+        const uint32_t index = *node;
+        m_deactivatedBots.splice(m_deactivatedBots.end(), m_deadBots, node);
+        setPlayerEntry(bot.getPlayerId(), -1);
+        deactivate(bot);
+        return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
+int32_t BotManager::deactivateBot(int32_t playerId) {
+    Bot* bot = getBotByPlayerId(playerId);
+    if (!bot) return -1;
+    const uint32_t index = bot->getBotIndex();
+    const bool dead = std::find(m_deadBots.begin(), m_deadBots.end(), index) != m_deadBots.end();
+    // A bot that died after the last action pass is still on the active list.
+    if (!dead && !(bot->isDead() && std::find(m_activeBots.begin(), m_activeBots.end(), index) != m_activeBots.end()))
+        return -1;
+    removeFrom(dead ? m_deadBots : m_activeBots, index);
+    m_deactivatedBots.push_back(index);
+    deactivate(*bot);
+    setPlayerEntry(playerId, -1);
+    return static_cast<int32_t>(index);
+}
+
+void BotManager::forgetPlayer(IPlayer* player) {
+    if (!player) return;
+    for (const auto& record : m_records) {
+        AIPlayerRef* ref = record->bot->getPlayerRef();
+        if (!ref || ref->getPlayer() != player) continue;
+        setPlayerEntry(player->getId(), -1);
+        ref->setPlayer(nullptr);
+    }
+    if (m_lastAddedBot && m_lastAddedBot->getPlayerRef() && !m_lastAddedBot->getPlayerRef()->getPlayer())
+        m_lastAddedBot = nullptr;
+}
 
 void BotManager::setDefaults() {
     setLodLevelTicks(3, 2, 1);
@@ -92,10 +235,7 @@ uint32_t BotManager::enterBot(std::unique_ptr<Bot> bot, bool spawned) {
     record->bot = std::move(bot);
     m_records.push_back(std::move(record));
     (spawned ? m_activeBots : m_deadBots).push_back(index);
-    if (playerId >= 0) {
-        if (size_t(playerId) >= m_botIndexByPlayerId.size()) m_botIndexByPlayerId.resize(size_t(playerId) + 1, -1);
-        m_botIndexByPlayerId[size_t(playerId)] = static_cast<int32_t>(index);
-    }
+    setPlayerEntry(playerId, static_cast<int32_t>(index));
     return index;
 }
 
@@ -121,8 +261,10 @@ Bot* BotManager::getBotByPlayerId(int32_t playerId) const {
 }
 
 Bot* BotManager::getBotByName(const std::string& name) const {
-    for (const auto& record : m_records)
-        if (record->bot->getName() == name) return record->bot.get();
+    for (const auto& record : m_records) {
+        const AIPlayerRef* ref = record->bot->getPlayerRef();
+        if (ref && ref->getPlayer() && ref->getName() == name) return record->bot.get();
+    }
     return nullptr;
 }
 

@@ -13,6 +13,8 @@ namespace kesk::vd::ai {
 
 class IAITimer;
 class Information;
+class ManagedBot;
+class PersonalityTableSet;
 
 // The manager's view of one bot: the bot (owned), its scheduling state and its statistics. Made with the bot,
 // ended only by the manager's reset.
@@ -49,9 +51,12 @@ struct BotRecord {
 // of detail, by how long they have waited and by priorities that grow while a bot is passed over; a pass that
 // ends early resumes next frame by the order of its lists and queues. Time is the timer's wall clock.
 //
-// Seams: the add, reuse, release and deactivate operations and the pool of bots built in advance come with the
-// bots in the server (#111), which add through `enterBot`; the strategic AI, once there is one, hears of each
-// bot's death, respawn and change of vehicle; the action pass's ammunition refill of a bot's fire arms
+// Bots come from a pool of the settings' most bots built with the manager (taken in order by `addBot`, each at
+// the record index it takes), or are built when added unspawned. A bot whose player dies waits on the dead list;
+// a deactivated bot keeps its record without a player until a new AI player reuses it.
+//
+// Seams: the strategic AI, once there is one, hears of each bot's death, respawn and change of vehicle (and
+// `reuseDeactivatedBot` hands it the reused bot); the action pass's ammunition refill of a bot's fire arms
 // (`IPIArmament::addAmmoTime`, by the bot skill) waits for the fire arms (#86).
 class BotManager final : public IBotManager, public IBotManagerModifier {
 public:
@@ -74,6 +79,30 @@ public:
     // spawned) on the dead list until its player lives. Its player id, when not negative, is entered in the
     // player-id table, which grows to hold it. The bot is the last added. The index.
     uint32_t enterBot(std::unique_ptr<Bot> bot, bool spawned);
+
+    // The player becomes a bot of the side, on foot or put into the vehicle (which it, or an object above it, a
+    // player must be able to control). Refused while the records are full (or the most bots is unset), for a
+    // player that already has a bot, a player that is not the game's, a vehicle nobody can drive, and when what
+    // the player then controls has no AI object. A refusal leaves no last-added bot.
+    bool addBot(orn2::world::IPlayer* player, uint32_t side, PersonalityTableSet* moralTable,
+                const float* baseWeights, orn2::world::IObject* vehicle);
+    // A new bot for a player not yet spawned, on the dead list until its player lives; its callers check the
+    // count. Always true.
+    bool addUnspawnedBot(orn2::world::IPlayer* player, uint32_t side, PersonalityTableSet* moralTable,
+                         const float* baseWeights);
+    // The first deactivated bot, in the order they were deactivated, becomes the player's, renamed, on the dead
+    // list until its player lives. False when none waits.
+    bool reuseDeactivatedBot(orn2::world::IPlayer* player, uint32_t side, const std::string& name);
+    // The first dead bot of the side is deactivated and loses its player; its index, or -1.
+    int32_t releaseDeadBotOfSide(uint32_t side);
+    // The player's bot, when it is dead, is deactivated and loses its player; its index, or -1 (also for a
+    // living bot, which stays as it was).
+    int32_t deactivateBot(int32_t playerId);
+    // The game player goes: a bot that still holds it lets it go, and its id no longer names the bot.
+    void forgetPlayer(orn2::world::IPlayer* player);
+    const std::list<std::unique_ptr<ManagedBot>>& getPool() const { return m_botPool; }
+    size_t getPlayerIdTableSize() const { return m_botIndexByPlayerId.size(); }
+    void clearLastAddedBot() { m_lastAddedBot = nullptr; }
 
     // IBotManager
     uint32_t getBotCount() const override { return static_cast<uint32_t>(m_records.size()); }
@@ -156,6 +185,10 @@ private:
     Information* resolve(const Bot& bot) const;
     // The record of the player's bot, or null.
     BotRecord* recordOfPlayer(int32_t playerId) const;
+    // The player-id table names the bot of `index` (-1: none) under the id; a negative id is ignored.
+    void setPlayerEntry(int32_t playerId, int32_t index);
+    // The bot goes out of play without its player.
+    void deactivate(Bot& bot);
     // The field of record `index`; zero for an index not below the count.
     template <typename T>
     T statistic(uint32_t index, T BotRecord::*field) const;
@@ -197,6 +230,8 @@ private:
     std::vector<BotRecord*> m_workList;
     Bot* m_lastAddedBot = nullptr;
     bool m_showBotSense = false;
+    // Built with the manager, taken from the front; kept over a reset, deleted with the manager.
+    std::list<std::unique_ptr<ManagedBot>> m_botPool;
 };
 
 }  // namespace kesk::vd::ai

@@ -97,6 +97,7 @@ public:
     int32_t getType() override { return c_patrol; }
     float getMinDist() override { return m_minDistance; }
     int32_t getTag() const { return m_tag; }
+    const std::list<orn2::Vec3>& getPoints() const { return m_points; }
 
 private:
     float m_minDistance;
@@ -138,6 +139,7 @@ public:
     // Kept for the order's issuer; the list does not read them.
     int32_t getTag() const { return m_tag; }
     float getExtra() const { return m_extra; }
+    const std::list<orn2::Vec3>& getPoints() const { return m_points; }
 
 private:
     float m_horizontal;

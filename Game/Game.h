@@ -74,9 +74,8 @@ public:
     bool isAiLevel() const override { return m_aiLevel; }
     void setSpawnAtCameraPosition(bool on) { m_spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return m_spawnAtCameraPosition; }
-    // Lets a player's enter/exit action work also from its own free camera ("debug.setDebugFreeCameraEnter").
-    // Seam: its reader, the enter/exit action's handling (`GameServer::handleEnterExit`), comes with the
-    // player's buttons.
+    // Lets a player's use button work also from its own free camera ("debug.setDebugFreeCameraEnter"); the
+    // game server's button handling reads it.
     void setDebugFreeCameraEnter(bool on) { m_debugFreeCameraEnter = on; }
     bool getDebugFreeCameraEnter() const { return m_debugFreeCameraEnter; }
     void setUseActiveCombatArea(bool on) override { m_useActiveCombatArea = on; }

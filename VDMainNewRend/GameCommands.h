@@ -14,9 +14,7 @@ namespace kesk::vd {
 // Seams left for later work: "game.clearDebugLines" reaches `GameServer::clearDebugLines`, which empties nothing
 // until the projectiles' collisions keep debug lines; "game.spawnPlayer" spawns through `GameServer::performSpawn`,
 // which gives nobody a soldier until the spawn is built; "Debug.animationTweakingEnabled" sets
-// `world::animationTweakingEnabled`, which the soldier's frame update is to read when it comes;
-// "debug.setDebugFreeCameraEnter" sets `Game::setDebugFreeCameraEnter`, which the enter/exit action's handling is
-// to read when the player's buttons come.
+// `world::animationTweakingEnabled`, which the soldier's frame update is to read when it comes.
 orn2::ConsoleObjectList& gameCommands();
 bool registerGameCommands();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2::world {
 
@@ -52,6 +53,8 @@ public:
     virtual IObject* getChosenVehicle(IPlayer*) { return nullptr; }
     // The human asks the bot, when it is of the human's team, to give up its position.
     virtual void requestPositionForPlayer(IPlayer*, IPlayer*) {}
+    // The bots hear a radio message of a speaker of that team and player id, spoken at that place.
+    virtual void hearRadioMessage(uint16_t /*message*/, int32_t /*team*/, int32_t /*senderId*/, const Vec3& /*at*/) {}
 
 protected:
     IAIMain() = default;

@@ -26,6 +26,7 @@ class IPlayer;
 //   fake (exit)   -> keepPlayer            switchToNextCamera    -> nextCamera
 //   getPositions  -> getControlParts       getAllowedPositionIds -> getPcoPosIds
 //   getEntryTarget -> getControlTarget     getObjectSpawnerId    -> getSpawnerId
+//   showsPlayerCamera -> isArtPos (the artillery position is the one whose view follows a shell or a scout)
 class IPlayerControlObject : public IBase {
 public:
     // The controlling player, null while the position is empty, and the object that player controlled before it

@@ -84,6 +84,10 @@ public:
     virtual float getVehicleFov() = 0;
     // What share of the vehicle's speed a soldier getting out keeps ("ObjectTemplate.exitSpeedMod").
     virtual float getExitSpeedMod() { return 1.0f; }
+    // How long an occupant whose vehicle is destroyed watches the wreck, and how far behind it the view stands
+    // ("ObjectTemplate.cameraDelayTime", "ObjectTemplate.cameraDelayDistance"); 0 time shows no wreck.
+    virtual float getCameraDelayTime() { return 0.0f; }
+    virtual float getCameraDelayDistance() { return 0.0f; }
 
 protected:
     ~IPlayerControlObjectTemplate() override = default;

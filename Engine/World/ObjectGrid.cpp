@@ -233,8 +233,13 @@ void ObjectManager::updateCullers() {
         m_staticCullerBuilt = true;
         if (m_staticCuller) m_staticCuller->build();
     }
+    // Clearing the table sweeps all its buckets, as many as the most objects ever queued at once (a level's
+    // load queues them all): with a few queued, their own entries are dropped instead, and with none nothing is.
+    if (m_cullerUpdateQueue.size() * 4 < m_queuedAt.bucket_count())
+        for (IObject* object : m_cullerUpdateQueue)
+            if (object) m_queuedAt.erase(object);
+    if (!m_queuedAt.empty()) m_queuedAt.clear();
     m_cullerUpdateQueue.clear();
-    m_queuedAt.clear();
     syncMovable(m_collidingMovable);
     if (aiMain)
         for (const auto& [id, object] : m_collidingMovable) {

@@ -6,6 +6,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Io/Console/OldConsole.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
@@ -148,7 +149,9 @@ void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broad
             if (hears) sendGameEvent(connection->getGameEventManager(), event);
         }
     }
-    // The bots' hearing comes with the AI's radio, which this server does not have yet.
+    if (m_aiLevel && world::aiMain && speaker)
+        world::aiMain->hearRadioMessage(message, team, speaker->getId(),
+                                        speakerVehicle ? speakerVehicle->getPosition() : Vec3());
 }
 
 }  // namespace kesk::vd

@@ -133,7 +133,7 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
             // A dead player still listed has no second death: it is only taken out.
             if (destroyed) {
                 if (occupant->isAlive())
-                    killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill);
+                    killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill, object, control);
                 else
                     exitVehicle(occupant, false);
             }
@@ -164,13 +164,19 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
 }
 
 void GameServer::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
-                              bool countsAsTeamKill) {
+                              bool countsAsTeamKill, world::IObject* destroyed,
+                              world::IPlayerControlObject* destroyedControl) {
+    // A player that came back to this vehicle watches its wreck from the one it came from, and keeps that view:
+    // it dies only if the way back left it in the wreck.
+    const bool reEntered = occupant.getReEntryId() != -1;
+    if (reEntered) {
+        sendVehicleDeathCamera(destroyed, &occupant, destroyedControl);
+        if (world::findControlObjectAbove(occupant.getVehicle()) != destroyedControl) return;
+    }
     if (!attacker) {
         killPlayerInternal(occupant, false);
         return;
     }
-    // A player that came back to its wreck keeps its own camera.
-    const bool reEntered = occupant.getReEntryId() != -1;
     if (attacker->getTeam() != occupant.getTeam()) {
         handleScoreEvent(attacker, world::SEKill, &occupant, weapon, scoreExtra);
         killPlayerInternal(occupant, true);

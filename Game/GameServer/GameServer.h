@@ -16,6 +16,7 @@
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/ArmorDamageRoad.h"
+#include "Game/GameServer/CameraFollow.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/DebugLines.h"
 #include "Game/GameServer/IGameServerOwner.h"
@@ -41,6 +42,8 @@ class INetServer;
 namespace kesk::orn2::world {
 class FreeCamera;
 class IArmor;
+class ICameraObject;
+class IPlayerControlObject;
 class IObject;
 class IObjectTemplate;
 class IPlayer;
@@ -543,8 +546,7 @@ public:
     bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override;
     // Leaving puts the tree back and the player in its own object again; a dead player's body stays in its seat or
     // goes with the vehicle that hid it, and a player that came back to a vehicle returns there. False without a
-    // player-control object. (On a machine with a local player, leaving an artillery position also ends its
-    // camera's follow; that follow comes with the local player's cameras.)
+    // player-control object. The machine's own player leaving an artillery position ends its camera's follow.
     bool exitVehicle(VDPlayer* player, bool isFake) override;
     // The object becomes the player's own, told to every connection; false without an object or a networkable.
     bool setPlayerDefaultVehicle(VDPlayer* player, orn2::world::IObject* object);
@@ -552,6 +554,32 @@ public:
     // of the player's team or of none (a bot on an AI level: the one it chose, or with `botSearch` any within
     // reach). A use within a second of the last one that took effect is ignored, whoever asks.
     void useVehicle(VDPlayer* player, bool botSearch);
+
+    // The buttons of an applied action that the game itself acts on, before the input reaches what the player
+    // controls: use, fire and alternate fire, the kit pick-up, reload, the scoreboard, the item and seat keys, the
+    // vehicle's next camera and, while external views are allowed, the view-mode keys. A seat is asked for only by
+    // the keys, never by a number a client names.
+    void handlePlayerActions(VDPlayer* player, const PlayerInput& input);
+    // Down in this input: present, and above half way.
+    static bool isButtonPressed(const PlayerInput& input, uint32_t inputId);
+    // A kit lying this close is picked up by the drop button, at most once in this many seconds.
+    static constexpr float c_kitPickupReach = 1.1f;
+    static constexpr float c_kitPickupPause = 2.0f;
+
+    // Cameras.
+    //
+    // The occupant of a destroyed vehicle leaves it; one that came back to another vehicle and lands there again
+    // watches the wreck through that vehicle's first camera, from behind it, for the destroyed position's delay
+    // time, and its client is told which object shows it. Nothing more without a delay time.
+    void sendVehicleDeathCamera(orn2::world::IObject* destroyed, VDPlayer* player,
+                                orn2::world::IPlayerControlObject* destroyedControl);
+    // The machine's own player's camera follows the object of that id; an unknown id ends a follow under way.
+    // Nothing without a player of this machine (a dedicated server has none).
+    void followObjectWithCamera(int32_t objectId);
+    // The player's camera follows the object of that network id; the connection's own player only (the dispatcher
+    // passes its id). An unknown network id ends the machine's own player's follow under way.
+    void requestScoutCamera(uint16_t networkId, uint8_t playerId);
+    const CameraFollow& getCameraFollow() const { return m_cameraFollow; }
     // Every permanently replicated networkable to the connection's ghosts.
     void addAllGhosts(ClientConnection& connection);
 
@@ -780,8 +808,11 @@ private:
     void removeQueuedBots();
     // A living occupant of a destroyed object dies, credited to the attacker when there is one; a team killer at
     // the limit dies too.
+    // One that came back to this vehicle by a fake entry first watches its wreck, and dies only when that left it
+    // inside.
     void killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
-                      bool countsAsTeamKill);
+                      bool countsAsTeamKill, orn2::world::IObject* destroyed,
+                      orn2::world::IPlayerControlObject* destroyedControl);
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
@@ -796,6 +827,17 @@ private:
     // Frees every game player still listed; nothing is sent.
     void releaseAllPlayers();
     void leaveVehicleForUse(VDPlayer& player, orn2::world::IObject* vehicle, float now);
+    // The parts of the action buttons (PlayerButtons.cpp).
+    void pickUpKit(VDPlayer& player);
+    void pressMenuKeys(VDPlayer& player, const PlayerInput& input);
+    void changePosition(VDPlayer& player, int32_t positionId);
+    void pressViewKeys(VDPlayer& player, const PlayerInput& input);
+    // The camera's next view mode it accepts after its present one, each offered once.
+    static void cycleViewMode(orn2::world::ICameraObject& camera);
+    // The follow of the player's camera: its position must show the player's camera; with `scout` the follow's
+    // view is asked for only when the camera did not show it yet, else always, and the object is then kept.
+    void followWithCamera(VDPlayer& player, orn2::world::IObject* object, bool scout);
+    void endCameraFollow();
     void enterVehicleForUse(VDPlayer& player, bool botSearch, float now);
     void applyControlledUpdate(orn2::world::IObject* object, float tickTime);
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
@@ -960,6 +1002,8 @@ private:
     // Seconds per ticket at a rate per minute; 0 for a rate that takes none (0, negative or not a number).
     static float ticketPeriod(float ratePerMinute);
 
+    // The one camera follow of the game.
+    CameraFollow m_cameraFollow;
     // Puts players into the round at their spawn groups.
     PlayerSpawner m_spawner{*this};
     // Flags and kits changing holder.

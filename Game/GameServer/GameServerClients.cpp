@@ -180,6 +180,12 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
                           {"broadcast", radio.m_broadcast ? 1 : 0, std::string(), false}});
             }
             break;
+        case GEReqScoutCamera:
+            // A client moves its own player's camera only: the player id it names is not taken on trust.
+            if (playerOfConnection(connectionId))
+                requestScoutCamera(static_cast<const ReqScoutCameraEvent&>(*event).m_networkId,
+                                   static_cast<uint8_t>(connectionId));
+            break;
         case GEChangeKit:
             if (VDPlayer* player = playerOfConnection(connectionId))
                 changePlayerKit(player, static_cast<const ChangeKitEvent&>(*event).m_kit);

@@ -107,6 +107,8 @@ bool GameServer::applyPlayerInput(IPlayer& actions, float tickTime) {
     }
     if (player) {
         if (m_gameStatus == c_statusPlaying || (m_gameStatus == c_statusPreGame && player->isAi())) {
+            // The game's own buttons first: they may change what the input then steers.
+            handlePlayerActions(player, input);
             player->handleInput(input);
             if (world::IObject* vehicle = player->getVehicle()) applyControlledUpdate(vehicle, tickTime);
         } else {

@@ -108,8 +108,8 @@ bool GameServer::exitVehicle(VDPlayer* player, bool isFake) {
     if (left) world::activateObjectTree(left, false);
     world::IPlayerControlObject* position = world::findControlObjectAbove(left);
     if (!position) return false;
-    // Leaving an artillery position also ends the local player's camera follow, on a machine that has a local
-    // player and cameras that follow; a dedicated server has neither.
+    // Leaving an artillery position ends the machine's own player's camera follow; a dedicated server has none.
+    if (position->isArtPos() && static_cast<world::IPlayer*>(player) == findLocalPlayer()) followObjectWithCamera(-1);
     const int32_t id = player->getId();
 
     // A dead player's body stays where it died: in its seat, or gone with the vehicle that hid it.

@@ -117,7 +117,7 @@ TEST(AIMainTest, TheStatisticsSpeedIsNeverNegative) {
 }
 
 // The game reads the bot count, the view distance and the count it fills the teams to through the AI main
-// object; they follow the settings, and the bots are the players the AI has been given.
+// object; they follow the settings, and the bots are the bot manager's records, not the players the AI holds.
 TEST(AIMainTest, TheGameReadsTheSettingsAndTheBots) {
     AIMain main;
     kesk::orn2::world::IAIMain& game = main;
@@ -140,9 +140,10 @@ TEST(AIMainTest, TheGameReadsTheSettingsAndTheBots) {
     game.addPlayer(first.get());
     game.addPlayer(second.get());
     game.addPlayer(first.get());
-    EXPECT_EQ(game.getBotCount(), 2);
+    EXPECT_EQ(main.getPlayers().size(), 2u);
+    EXPECT_EQ(game.getBotCount(), 0) << "players the AI is given are no bots until it records them";
     game.removePlayer(first.get());
-    EXPECT_EQ(game.getBotCount(), 1);
+    EXPECT_EQ(main.getPlayers().size(), 1u);
     EXPECT_EQ(game.chooseSpawnGroup(1), 0);
 }
 

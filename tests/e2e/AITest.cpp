@@ -14,12 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-size_t occurrences(const std::string& text, const std::string& piece) {
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-    return count;
-}
-
 // The shares exist only once "AI.init" has made the AI main object; the settings exist from the start until
 // "AI.kill", and again after "AI.reset". Each answer goes into a setting that the server writes back, where the
 // test reads it; a refused command leaves its variable as it was.
@@ -130,20 +124,7 @@ TEST(AIScriptTest, ABotPlayerBeforeTheAIEndsTheServer) {
 
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
 // with bot players up to the count, and the server ends cleanly, with nothing leaked.
-class AILevelTest : public vdtest::HostedServerTest {
-protected:
-    // Every line of the console's answer.
-    std::string allLines(const std::string& line) {
-        vdtest::RemoteConsoleTestClient admin;
-        if (admin.login(consolePort, "admin", "s3cret", 30s) != vdtest::RemoteConsoleTestClient::Login::Accepted)
-            return "no login";
-        vdtest::rcon::Lines response;
-        if (!admin.ask("ConsoleMessage", {line}, response, 10s)) return "no answer";
-        std::string text;
-        for (const std::string& answer : response) text += answer + "\n";
-        return text;
-    }
-};
+class AILevelTest : public vdtest::HostedServerTest {};
 
 TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     install.write("mods/vd2740/settings/maplist.con",
@@ -163,10 +144,10 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && server.running()) {
         players = allLines("game.listPlayers");
-        if (occurrences(players, " is an AI bot.") >= 4) break;
+        if (occurrencesIn(players, " is an AI bot.") >= 4) break;
         std::this_thread::sleep_for(250ms);
     }
-    EXPECT_EQ(occurrences(players, " is an AI bot."), 4u) << players << server.out();
+    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 4u) << players << server.out();
     const std::string saved = install.read(c_settings);
     // The level's AI script named its soldiers' vehicle type, whose interpreter it gives the trigger entries.
     EXPECT_NE(saved.find("game.serverPassword \"1,0.2,Soldier\"\n"), std::string::npos) << saved << server.out();

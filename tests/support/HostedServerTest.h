@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,25 @@ protected:
         rcon::Lines response;
         if (!admin.ask("ConsoleMessage", {line}, response, 10s) || response.empty()) return "no answer";
         return response.front();
+    }
+
+    // Every line of the console's answer, each ended by a line feed; "no login" or "no answer" as `ask`.
+    std::string allLines(const std::string& line) {
+        using namespace std::chrono_literals;
+        RemoteConsoleTestClient admin;
+        if (admin.login(consolePort, "admin", "s3cret", 30s) != RemoteConsoleTestClient::Login::Accepted)
+            return "no login";
+        rcon::Lines response;
+        if (!admin.ask("ConsoleMessage", {line}, response, 10s)) return "no answer";
+        std::string text;
+        for (const std::string& answer : response) text += answer + "\n";
+        return text;
+    }
+    // How often the piece stands in the text.
+    static size_t occurrencesIn(const std::string& text, const std::string& piece) {
+        size_t count = 0;
+        for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+        return count;
     }
 
     Installation install;

@@ -121,6 +121,8 @@ public:
     void setVehicleFov(float fov) override { m_vehicleFov = fov; }
     float getVehicleFov() override { return m_vehicleFov; }
     float getExitSpeedMod() override { return m_exitSpeedMod; }
+    float getCameraDelayTime() override { return m_cameraDelayTime; }
+    float getCameraDelayDistance() override { return m_cameraDelayDistance; }
 
     // The settings, public as the base templates' are: the vehicle, the game server and the commands without a
     // setter reach them directly.

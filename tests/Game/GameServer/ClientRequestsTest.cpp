@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Engine/Io/Console/OldConsole.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/Downloads/DownloadManager.h"
 #include "Game/GameEvents/CommunicationEvents.h"
@@ -17,6 +19,8 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/GameServer/SpawnWorld.h"
+#include "Game/Players/PlayerFakes.h"
+#include "support/RestoreGlobal.h"
 #include "support/LogCapture.h"
 
 namespace clientrequeststest {
@@ -226,6 +230,74 @@ TEST_F(ClientRequestsTest, ASuicideKillsOnlyTheSendersOwnPlayer) {
     queue(client(0), vd::SuicideEvent());
     ASSERT_TRUE(deliver(client(0), living, 1));
     EXPECT_FALSE(player(living)->isAlive());
+    moveEveryoneToTheirCameras();
+    playerless.reset();
+}
+
+// An artillery position, whose view follows what its occupant asks for.
+class ArtilleryPosition final : public playertest::LoggedObject, public orn2::world::IPlayerControlObject {
+public:
+    explicit ArtilleryPosition(orn2::world::IObjectTemplate* objectTemplate)
+        : LoggedObject(objectTemplate, "artillery", nullptr) {}
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    orn2::IBase* queryInterface(uint32_t iid) override {
+        if (iid == orn2::world::IID_IPlayerControlObject) return static_cast<orn2::world::IPlayerControlObject*>(this);
+        return LoggedObject::queryInterface(iid);
+    }
+    const std::vector<orn2::world::ICameraObject*>& getCameras() override { return m_cameras; }
+    bool isArtPos() override { return true; }
+
+    playertest::FakeCamera camera;
+
+private:
+    std::vector<orn2::world::ICameraObject*> m_cameras{&camera};
+};
+
+// A scout request moves the sender's own camera, whatever player id it names; one of an unknown network id and
+// one from a client without a player move nothing.
+TEST_F(ClientRequestsTest, AScoutRequestMovesOnlyTheSendersOwnCamera) {
+    play();
+    orn2::io::NetworkManager net;
+    vdtest::RestoreGlobal<orn2::io::NetworkManager*> keepNet{orn2::io::networkManager};
+    orn2::io::networkManager = &net;
+    playertest::ClassTemplate positions("artillery", orn2::world::CID_PlayerControlObjectTemplate);
+    playertest::LoggedObject target(&positions, "target", nullptr);
+    net.getObjects()[77] = &target;
+    const int32_t sender = join("spotter", 1);
+    const int32_t other = join("gunner", 1);
+    ASSERT_GE(sender, 0);
+    ASSERT_GE(other, 0);
+    ArtilleryPosition senderSeat(&positions), otherSeat(&positions);
+    player(sender)->setVehicle(&senderSeat, 0);
+    player(other)->setVehicle(&otherSeat, 0);
+
+    vd::ReqScoutCameraEvent unknown;
+    unknown.m_request = uint8_t(sender);
+    unknown.m_networkId = 78;
+    queue(client(0), unknown);
+    ASSERT_TRUE(deliver(client(0), sender, 1));
+    EXPECT_EQ(senderSeat.camera.viewModeSets, 0);
+
+    vd::ReqScoutCameraEvent scout;
+    scout.m_request = uint8_t(other);
+    scout.m_networkId = 77;
+    queue(client(0), scout);
+    ASSERT_TRUE(deliver(client(0), sender, 1));
+    EXPECT_EQ(senderSeat.camera.viewMode, 17) << "the sender's own camera";
+    EXPECT_EQ(otherSeat.camera.viewModeSets, 0) << "not the one the event names";
+
+    auto playerless = std::make_unique<GameTestClient>();
+    ASSERT_NE(connect(*playerless), nullptr);
+    playerless->setPump([this] { pumpAll(); });
+    GameTestClient::JoinRequest request;
+    request.askForPlayer = false;
+    std::vector<std::unique_ptr<vd::GameEvent>> received;
+    ASSERT_TRUE(playerless->join(request, received));
+    ASSERT_TRUE(sendGameEvent(playerless->connection().getGameEventManager(), scout));
+    ASSERT_TRUE(deliver(*playerless, playerless->transport().connectionId(), 1));
+    EXPECT_EQ(otherSeat.camera.viewModeSets, 0);
+    net.getObjects().erase(77);
     moveEveryoneToTheirCameras();
     playerless.reset();
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,76 @@ TEST_F(GhostManagerTest, EqualPrioritiesLeaveTheHeapInTheOrderItsRulesGive) {
     std::vector<uint16_t> order;
     for (const ParsedEntry& e : part.entries) order.push_back(e.networkId);
     EXPECT_EQ(order, (std::vector<uint16_t>{600, 602, 604, 601, 603}));
+}
+
+// Traffic of every kind (changes, scope passes that drop and bring back ghosts, removals, lost packets, packets
+// too small for all that is due) against a model of the rules: the due ghosts, in ascending ghost id, go onto a
+// standard heap with their aged priorities, and a packet carries its repeated removals and then the heap's pops.
+TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInTheOrderOfTheStandardHeap) {
+    struct LowerPriority {
+        bool operator()(const std::pair<float, uint16_t>& a, const std::pair<float, uint16_t>& b) const {
+            return a.first < b.first;
+        }
+    };
+    std::mt19937 random(118);
+    const auto pick = [&random](uint32_t n) { return uint32_t(random() % n); };
+    std::vector<NetworkableDescriptor*> made = addGhosts(600, 120);
+    // Few distinct priorities, so that ties are the rule.
+    const float priorities[] = {1.0f, 2.0f, 2.0f, 4.0f};
+    size_t compared = 0;
+    for (int packet = 0; packet < 400; ++packet) {
+        SCOPED_TRACE(packet);
+        for (int i = 0; i < 12; ++i) change(made[pick(uint32_t(made.size()))], 1u << pick(4));
+        if (packet % 10 == 3) {
+            ghosts.markAllOutOfScope();
+            for (NetworkableDescriptor* d : made)
+                if (pick(5) != 0) ghosts.addGhost(d, priorities[pick(4)], false);
+        }
+        ghosts.refresh(uint32_t(packet + 1));
+        std::vector<std::pair<float, uint16_t>> heap;
+        for (uint16_t id = 0; id < GhostManager::c_ghostIds; ++id) {
+            const GhostRecord* ghost = ghosts.findByGhostId(id);
+            if (!ghost || !ghost->m_sendable) continue;
+            const auto& masks = ghosts.getStateMasks(*ghost);
+            const bool changed = std::any_of(std::begin(masks), std::end(masks), [](uint32_t m) { return m != 0; });
+            if (ghost->m_state == c_ghostLive && !changed) continue;
+            heap.emplace_back(ghost->m_accumulatedPriority, id);
+            std::push_heap(heap.begin(), heap.end(), LowerPriority());
+        }
+        ASSERT_EQ(ghosts.getSendHeapSize(), heap.size());
+        std::vector<uint16_t> expected;
+        for (size_t n = 0; n < GhostManager::c_maxHeapGhostsPerPacket && !heap.empty(); ++n) {
+            std::pop_heap(heap.begin(), heap.end(), LowerPriority());
+            expected.push_back(ghosts.findByGhostId(heap.back().second)->m_networkId);
+            heap.pop_back();
+        }
+        const size_t repeated = ghosts.getUrgentRemovalCount();
+        // Every fifth packet has room for a few entries only: the pops that do not fit are left out.
+        const bool small = packet % 5 == 4;
+        const PacketDriver::Sent sent = driver.send(small ? 40u : 1400u);
+        const ParsedPart part = PacketDriver::parse(sent);
+        ASSERT_TRUE(sent.written == 0 || part.ok);
+        // The repeated removals that went lead the packet.
+        const size_t removals = repeated - ghosts.getUrgentRemovalCount();
+        std::vector<uint16_t> written;
+        for (size_t i = std::min(removals, part.entries.size()); i < part.entries.size(); ++i)
+            written.push_back(part.entries[i].networkId);
+        if (small) {
+            // What went is the heap's order with some left out.
+            size_t at = 0;
+            for (uint16_t id : written) {
+                while (at < expected.size() && expected[at] != id) ++at;
+                ASSERT_LT(at, expected.size()) << id << " out of the heap's order";
+                ++at;
+            }
+        } else {
+            ASSERT_EQ(written, expected);
+            compared += written.size();
+        }
+        if (driver.inFlight() > 3) driver.settleOldest(pick(4) != 0);
+    }
+    // The traffic kept the packets full: the comparison was not of empty lists.
+    EXPECT_GT(compared, size_t(4000));
 }
 
 TEST_F(GhostManagerTest, EntriesAreLaidOutBitForBit) {

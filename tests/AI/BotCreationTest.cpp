@@ -1,0 +1,518 @@
+// Bots made of the game's players in a playing round of a real game server, through the AI as its scripts start
+// it: the bot manager's pool and add operations, deactivation and reuse, the game's bot fill, the "AI" bot
+// commands and queries, and the placements with their spawn script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI/AIConsole.h"
+#include "AI/AIMain.h"
+#include "AI/AIObject.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/AITemplate.h"
+#include "AI/AITemplateManager.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/BotManager.h"
+#include "AI/BotPlacements.h"
+#include "AI/ManagedBot.h"
+#include "AI/Module.h"
+#include "AI/WaypointList.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/PlayingRound.h"
+#include "Game/Players/VDPlayer.h"
+#include "Engine/World/Player.h"
+#include "support/RestoreGlobal.h"
+
+namespace botcreationtest {
+namespace {
+
+using namespace kesk::vd::ai;
+using kesk::orn2::Vec3;
+using kesk::vd::VDPlayer;
+
+class BotCreationTest : public vdtest::PlayingRound {
+protected:
+    void SetUp() override {
+        PlayingRound::SetUp();
+        m_keepGame = std::make_unique<vdtest::RestoreGlobal<kesk::orn2::IBase*>>(
+            kesk::vd::game, static_cast<kesk::orn2::IBase*>(static_cast<kesk::vd::IGame*>(game.get())));
+        game->setMaxNrOfPlayers(32);
+        m_module = new Module();
+        ASSERT_TRUE(m_module->init());
+        start("aiSettings.setMaxNBots 3\n");
+    }
+    void TearDown() override {
+        // The bots and their players go first, then the seats with their AI objects while the AI exists.
+        if (manager()) manager()->reset();
+        PlayingRound::TearDown();
+        m_module->shutdown();
+        m_module->release();
+        m_keepGame.reset();
+    }
+
+    // The AI as a level script starts it: the given settings, two named behaviours, the modifier set "Agg" and
+    // an AI template for the seats.
+    void start(const std::string& settings) {
+        ask("AI.reset");
+        runLines(settings + "aiSettings.setNBehaviours 2\naiSettings.setBehaviour 0 Idle\n"
+                            "aiSettings.setBehaviour 1 Attack\naiSettings.createBehaviourModifiers Agg\nAI.init 0\n");
+        aiTemplateManager->create("seatAI");
+        aiTemplateManager->findTemplate("seatAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
+    }
+    static std::string ask(const std::string& line) {
+        std::string result;
+        kesk::orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
+        return result;
+    }
+    static void runLines(const std::string& lines) {
+        std::string result;
+        kesk::orn2::io::mainConsole.executeString(lines, result, false, false, false, true, true);
+    }
+    static BotManager* manager() {
+        AIMain* main = AIMain::getInstance();
+        return main ? main->getBotManager() : nullptr;
+    }
+
+    // An AI player of the team, unspawned.
+    VDPlayer* aiPlayer(const std::string& name, int32_t team = 1) {
+        const int32_t id = game->createUnspawnedAIPlayer(name, team);
+        return id < 0 ? nullptr : kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
+    }
+    // An AI player alive in a seat that is its own object; with `aiData` the seat carries an AI object.
+    VDPlayer* seatedPlayer(const std::string& name, int32_t team = 1, bool aiData = true) {
+        VDPlayer* player = aiPlayer(name, team);
+        if (!player) return nullptr;
+        vdtest::ArmouredSeat& seat = addSeat("vehicle");
+        player->setVehicle(&seat, 0);
+        player->setDefaultVehicle(&seat);
+        player->setAlive(true);
+        seat.occupant = player;
+        if (aiData) AIMain::getInstance()->attachAIData(&seat, "seatAI");
+        return player;
+    }
+
+    std::unique_ptr<vdtest::RestoreGlobal<kesk::orn2::IBase*>> m_keepGame;
+    Module* m_module = nullptr;
+};
+
+// ---- the pool and the add operations ----
+
+// The manager builds the most bots in advance; each add takes the front one, at the record index it takes, and
+// gives it the player, the side, an empty waypoint list at its object and a place in the player-id table.
+TEST_F(BotCreationTest, AddsTakeThePooledBotsInOrderAtTheRecordIndex) {
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getPool().size(), 3u);
+    std::vector<const ManagedBot*> pooled;
+    for (const auto& bot : bots.getPool()) pooled.push_back(bot.get());
+    for (uint32_t i = 0; i < 3; ++i) {
+        VDPlayer* player = seatedPlayer("p" + std::to_string(i), 2);
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(bots.addBot(player, 2, nullptr, nullptr, nullptr));
+        Bot* added = bots.getLastAddedBot();
+        EXPECT_EQ(added, pooled[i]) << "pool order";
+        EXPECT_EQ(added->getBotIndex(), i);
+        EXPECT_EQ(bots.getBotByPlayerId(player->getId()), added);
+        EXPECT_EQ(added->getSide(), 2u);
+        ASSERT_NE(added->getWaypointList(), nullptr);
+        EXPECT_EQ(added->getWaypointList()->getType(), WaypointList::c_empty);
+    }
+    EXPECT_TRUE(bots.getPool().empty());
+    EXPECT_EQ(bots.getActiveBots(), (std::list<uint32_t>{0, 1, 2}));
+}
+
+// A refused add changes nothing and leaves no last-added bot; the unspawned add is not bounded by the count.
+TEST_F(BotCreationTest, RefusedAddsLeaveNoLastAddedBot) {
+    BotManager& bots = *manager();
+    VDPlayer* first = seatedPlayer("first");
+    ASSERT_TRUE(bots.addBot(first, 1, nullptr, nullptr, nullptr));
+    VDPlayer* bare = seatedPlayer("bare", 1, false);
+    VDPlayer* fourth = seatedPlayer("fourth");
+    const struct {
+        const char* what;
+        VDPlayer* player;
+        bool fill;
+    } cases[] = {
+        {"a player that already has a bot", first, false},
+        {"a player whose object has no AI object", bare, false},
+        {"records full", fourth, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fill) {
+            while (bots.getBotCount() < 3) ASSERT_TRUE(bots.addUnspawnedBot(aiPlayer("filler"), 1, nullptr, nullptr));
+        }
+        const uint32_t count = bots.getBotCount();
+        EXPECT_FALSE(bots.addBot(c.player, 1, nullptr, nullptr, nullptr));
+        EXPECT_EQ(bots.getLastAddedBot(), nullptr);
+        EXPECT_EQ(bots.getBotCount(), count);
+    }
+    EXPECT_TRUE(bots.addUnspawnedBot(fourth, 1, nullptr, nullptr)) << "its callers check the count";
+    EXPECT_EQ(bots.getBotCount(), 4u);
+    EXPECT_EQ(bots.getDeadBots().back(), 3u) << "an unspawned bot waits for its player to live";
+}
+
+// Mixed adds: a pooled bot built as bot 0 that is taken after an unspawned bot is bot 1, so no two bots share an
+// index and every index names its own record.
+TEST_F(BotCreationTest, APooledBotTakenAfterAnUnspawnedOneTakesTheNextIndex) {
+    BotManager& bots = *manager();
+    ASSERT_TRUE(bots.addUnspawnedBot(aiPlayer("early"), 1, nullptr, nullptr));
+    ASSERT_TRUE(bots.addBot(seatedPlayer("late"), 1, nullptr, nullptr, nullptr));
+    EXPECT_EQ(bots.getLastAddedBot()->getBotIndex(), 1u);
+    for (uint32_t i = 0; i < bots.getBotCount(); ++i) EXPECT_EQ(bots.getBot(i)->getBotIndex(), i);
+}
+
+// A behaviour count set after the pool was built: the pooled bots' tables are too small for it, so an add
+// builds a bot of the right size instead (the sanitizer sees any read past a table).
+TEST_F(BotCreationTest, PooledBotsSizedForAnotherBehaviourCountAreNotTaken) {
+    if (manager()) manager()->reset();
+    ask("AI.reset");
+    runLines("aiSettings.setMaxNBots 2\nAI.init 0\naiSettings.setNBehaviours 3\n");
+    aiTemplateManager->create("seatAI");
+    aiTemplateManager->findTemplate("seatAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getPool().size(), 2u);
+    const ManagedBot* pooled = bots.getPool().front().get();
+    ASSERT_TRUE(bots.addBot(seatedPlayer("late"), 1, nullptr, nullptr, nullptr));
+    EXPECT_NE(bots.getLastAddedBot(), pooled);
+    EXPECT_EQ(bots.getLastAddedBot()->getBotIndex(), 0u);
+    EXPECT_TRUE(bots.getPool().empty()) << "the unfit bots are dropped";
+    bots.getLastAddedBot()->addMoral(0.1f);
+}
+
+// While the most bots is unset nothing is built and every add refuses, the game's fill included.
+TEST_F(BotCreationTest, WithoutAMostBotsNothingIsBuiltAndNothingAdded) {
+    if (manager()) manager()->reset();
+    start("");
+    BotManager& bots = *manager();
+    EXPECT_TRUE(bots.getPool().empty());
+    EXPECT_FALSE(bots.addBot(seatedPlayer("p"), 1, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(AIMain::getInstance()->addUnspawnedBot(aiPlayer("q"), 1, nullptr, nullptr));
+    game->setAiLevel(true);
+    game->setAutoSpawnBots(true);
+    game->updatePlayerUpkeep(c_tick);
+    EXPECT_EQ(bots.getBotCount(), 0u);
+    EXPECT_EQ(ask("AI.addUnspawnedBot q 1 default Agg"), "-1");
+}
+
+// Player ids past the table's 256 grow it; negative ids are not entered.
+TEST_F(BotCreationTest, APlayerIdOf300GrowsThePlayerIdTable) {
+    BotManager& bots = *manager();
+    // The game's own players stop at 255; the table takes any player's id.
+    const auto far = kesk::orn2::RefPtr<kesk::orn2::world::Player>::adopt(new kesk::orn2::world::Player());
+    far->setId(300);
+    ASSERT_TRUE(bots.addUnspawnedBot(far.get(), 1, nullptr, nullptr));
+    EXPECT_EQ(bots.getPlayerIdTableSize(), 301u);
+    EXPECT_EQ(bots.getBotByPlayerId(300), bots.getLastAddedBot());
+    EXPECT_EQ(bots.getBotByPlayerId(299), nullptr);
+    EXPECT_EQ(bots.getBotByPlayerId(256), nullptr);
+    ASSERT_TRUE(bots.addUnspawnedBot(nullptr, 1, nullptr, nullptr));
+    EXPECT_EQ(bots.getPlayerIdTableSize(), 301u);
+    // The bot goes before the plain player does.
+    bots.reset();
+}
+
+// ---- deactivation, release and reuse ----
+
+TEST_F(BotCreationTest, OnlyDeadBotsAreDeactivatedAndTheyAreReusedInThatOrder) {
+    BotManager& bots = *manager();
+    VDPlayer* living = seatedPlayer("living");
+    VDPlayer* dying = seatedPlayer("dying");
+    VDPlayer* waiting = aiPlayer("waiting");
+    ASSERT_TRUE(bots.addBot(living, 1, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(bots.addBot(dying, 1, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(bots.addUnspawnedBot(waiting, 1, nullptr, nullptr));
+
+    EXPECT_EQ(bots.deactivateBot(living->getId()), -1) << "a living bot stays";
+    EXPECT_EQ(bots.getNumberOfActiveBots(), 3u);
+    EXPECT_EQ(bots.deactivateBot(waiting->getId()), 2) << "from the dead list";
+    // Died after the last action pass: still on the active list.
+    dying->setAlive(false);
+    EXPECT_EQ(bots.deactivateBot(dying->getId()), 1);
+    EXPECT_EQ(bots.deactivateBot(dying->getId()), -1) << "its id no longer names it";
+    EXPECT_EQ(bots.getDeactivatedBots(), (std::list<uint32_t>{2, 1}));
+    EXPECT_EQ(bots.getNumberOfActiveBots(), 1u);
+    EXPECT_EQ(bots.getBotCount(), 3u);
+    EXPECT_EQ(bots.getBot(1)->getPlayerRef()->getPlayer(), nullptr);
+    EXPECT_TRUE(bots.getBot(1)->isDeactivated());
+
+    VDPlayer* next = aiPlayer("next", 2);
+    ASSERT_TRUE(bots.reuseDeactivatedBot(next, 2, "Renamed"));
+    EXPECT_EQ(bots.getBotByPlayerId(next->getId()), bots.getBot(2)) << "deactivated first, reused first";
+    EXPECT_EQ(next->getName(), "Renamed");
+    EXPECT_EQ(bots.getBot(2)->getSide(), 2u);
+    EXPECT_FALSE(bots.getBot(2)->isDeactivated());
+    EXPECT_EQ(bots.getDeadBots().back(), 2u);
+    EXPECT_TRUE(bots.reuseDeactivatedBot(aiPlayer("after"), 1, "After"));
+    EXPECT_FALSE(bots.reuseDeactivatedBot(aiPlayer("none"), 1, "None")) << "none waits";
+    EXPECT_EQ(bots.getBotCount(), 3u);
+}
+
+TEST_F(BotCreationTest, ReleasingTakesTheFirstDeadBotOfTheSide) {
+    BotManager& bots = *manager();
+    VDPlayer* blue = aiPlayer("blue", 1);
+    VDPlayer* red = aiPlayer("red", 2);
+    ASSERT_TRUE(bots.addUnspawnedBot(blue, 1, nullptr, nullptr));
+    ASSERT_TRUE(bots.addUnspawnedBot(red, 2, nullptr, nullptr));
+    EXPECT_EQ(bots.releaseDeadBotOfSide(2), 1);
+    EXPECT_EQ(bots.getBotByPlayerId(red->getId()), nullptr);
+    EXPECT_EQ(bots.getDeadBots(), (std::list<uint32_t>{0}));
+    EXPECT_EQ(bots.releaseDeadBotOfSide(2), -1);
+    EXPECT_EQ(bots.releaseDeadBotOfSide(1), 0);
+}
+
+// A reset ends the bots (and drops their players from the game) but keeps the pool.
+TEST_F(BotCreationTest, AResetEndsTheBotsAndKeepsThePool) {
+    BotManager& bots = *manager();
+    ASSERT_TRUE(bots.addBot(seatedPlayer("kept"), 1, nullptr, nullptr, nullptr));
+    VDPlayer* gone = aiPlayer("gone");
+    const int32_t goneId = gone->getId();
+    ASSERT_TRUE(bots.addUnspawnedBot(gone, 1, nullptr, nullptr));
+    bots.deactivateBot(goneId);
+    bots.reset();
+    EXPECT_EQ(bots.getBotCount(), 0u);
+    EXPECT_TRUE(bots.getDeactivatedBots().empty());
+    EXPECT_EQ(bots.getBotByPlayerId(goneId), nullptr);
+    EXPECT_EQ(bots.getPool().size(), 2u);
+    EXPECT_EQ(kesk::orn2::world::playerManager->findPlayerByName("kept"), nullptr) << "its bot took it along";
+}
+
+// The game's player goes while its bot holds it: the bot lets go rather than keep a dangling player.
+TEST_F(BotCreationTest, ABotLetsGoOfAPlayerTheGameDestroys) {
+    BotManager& bots = *manager();
+    VDPlayer* player = aiPlayer("leaving");
+    const int32_t id = player->getId();
+    ASSERT_TRUE(bots.addUnspawnedBot(player, 1, nullptr, nullptr));
+    ASSERT_TRUE(game->destroyPlayer(player));
+    EXPECT_EQ(bots.getBot(0)->getPlayerRef()->getPlayer(), nullptr);
+    EXPECT_EQ(bots.getBotByPlayerId(id), nullptr);
+    EXPECT_EQ(ask("AI.getAllBots"), "0 \n");
+}
+
+// ---- the game's bot fill ----
+
+// The fill makes bot players until the records reach the most bots: every bot player is a recorded bot, with its
+// side's standard personality; a deactivated bot is given to the next player the fill makes.
+TEST_F(BotCreationTest, TheGamesFillRecordsItsBotPlayersAsBots) {
+    runLines("aiSettings.setStandardPersonality Agg 1\naiSettings.setStandardPersonality Agg 2\n");
+    game->setAiLevel(true);
+    game->setAutoSpawnBots(true);
+    game->updatePlayerUpkeep(c_tick);
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getBotCount(), 3u);
+    int32_t aiPlayers = 0;
+    for (auto* listed : kesk::orn2::world::playerManager->getPlayers()) {
+        VDPlayer* player = kesk::vd::toVDPlayer(listed);
+        if (!player || !player->isAi()) continue;
+        ++aiPlayers;
+        EXPECT_NE(bots.getBotByPlayerId(player->getId()), nullptr) << player->getName();
+    }
+    EXPECT_EQ(aiPlayers, 3);
+    EXPECT_EQ(ask("AI.getBotCount"), "3");
+    game->updatePlayerUpkeep(c_tick);
+    EXPECT_EQ(bots.getBotCount(), 3u) << "full";
+
+    const int32_t id = bots.getBot(0)->getPlayerId();
+    EXPECT_EQ(ask("AI.deactivateBot " + std::to_string(id)), "1");
+    ASSERT_TRUE(game->destroyPlayer(kesk::orn2::world::playerManager->getPlayer(id)));
+    VDPlayer* next = aiPlayer("next", 2);
+    AIMain::getInstance()->addBotForPlayer(next, 2, "Next");
+    EXPECT_EQ(bots.getBotCount(), 3u) << "reused, not added";
+    EXPECT_EQ(bots.getBotByPlayerId(next->getId()), bots.getBot(0));
+}
+
+// ---- the "AI" bot commands ----
+
+TEST_F(BotCreationTest, AddingCommandsAnswerTheIndexOrMinusOne) {
+    ASSERT_NE(aiPlayer("bob"), nullptr);
+    ASSERT_NE(seatedPlayer("ann"), nullptr);
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"AI.addUnspawnedBot bob 3 default Agg", "-1"},
+        {"AI.addUnspawnedBot bob -1 default Agg", "-1"},
+        {"AI.addUnspawnedBot nobody 1 default Agg", "-1"},
+        {"AI.addUnspawnedBot bob 1 aggressive Agg", "-1"},
+        {"AI.addUnspawnedBot bob 1 default Calm", "-1"},
+        {"AI.addBot ann 1 default Agg noSuchObject", "-1"},
+        {"AI.addUnspawnedBot bob 1 default Agg", "0"},
+        {"AI.addBot ann 2 default Agg NoEquipment", "1"},
+        {"AI.addBot ann 2 default Agg NoEquipment", "-1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+    EXPECT_EQ(ask("AI.getBotCount"), "2");
+    EXPECT_EQ(ask("AI.getAllBots"), "0 bob\n1 ann\n");
+    // The "default" set was made on the first use and found by the second.
+    EXPECT_NE(aiConsole->getPersonalityTableSet("default"), nullptr);
+    EXPECT_EQ(manager()->getBot(1)->getSide(), 2u);
+}
+
+TEST_F(BotCreationTest, KillCommandsReportTheirBot) {
+    EXPECT_EQ(ask("AI.getAllBots"), "");
+    ASSERT_NE(seatedPlayer("bob"), nullptr);
+    ASSERT_EQ(ask("AI.addBot bob 1 default Agg NoEquipment"), "0");
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"AI.killBotId 1", "Failed to find bot with id: 1."},
+        {"AI.killBotId -1", "Failed to find bot with id: -1."},
+        {"AI.killBotName Bob", "Failed to find bot with name: Bob. Check caps."},
+        {"AI.killBotName bob", "Bot bob id: 0 has been killed."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+    EXPECT_EQ(ask("AI.getBotCount"), "1") << "the bot stays";
+    EXPECT_EQ(ask("AI.getBotVitals 0"), "1");
+    EXPECT_EQ(ask("AI.deactivateBot " + std::to_string(manager()->getBot(0)->getPlayerId())), "1");
+    EXPECT_EQ(ask("AI.killBotId 0"), "Failed to find bot with id: 0.") << "deactivated: no player";
+    EXPECT_EQ(ask("AI.getNumberOfActiveBots"), "0");
+    EXPECT_EQ(ask("AI.getNumberOfDeactivedBots"), "1");
+    ask("AI.kill");
+    EXPECT_EQ(ask("AI.reset"), "AI reseted.");
+    EXPECT_EQ(ask("AI.killBotId 0"), "No active BotManager found.");
+    EXPECT_EQ(ask("AI.getBotCount"), "Unknown object or method!");
+}
+
+TEST_F(BotCreationTest, DeactivatingTwiceAnswersTrueThenFalse) {
+    VDPlayer* player = aiPlayer("bob");
+    ASSERT_EQ(ask("AI.addUnspawnedBot bob 1 default Agg"), "0");
+    const std::string line = "AI.deactivateBot " + std::to_string(player->getId());
+    EXPECT_EQ(ask(line), "1");
+    EXPECT_EQ(ask(line), "0");
+    EXPECT_EQ(ask("AI.deactivateBot 999"), "0");
+    EXPECT_EQ(ask("AI.getBotCount"), "1");
+    EXPECT_EQ(ask("AI.getNumberOfDeactivedBots"), "1");
+}
+
+// The waypoint commands hand bot 0 its lists; patrols take the first `count` points, a ground patrol's and
+// move's radius is at least 5.0, and the flying move is only for aircraft.
+TEST_F(BotCreationTest, WaypointCommandsGiveTheBotItsLists) {
+    ASSERT_NE(seatedPlayer("bob"), nullptr);
+    ASSERT_EQ(ask("AI.addBot bob 1 default Agg NoEquipment"), "0");
+    Bot& bot = *manager()->getBot(0);
+    const struct {
+        const char* line;
+        int32_t type;
+        float radius;
+        std::vector<Vec3> points;
+    } cases[] = {
+        {"AI.botSetWaypoints_Patrol 0 2 2 1/0/1 5/0/5 9/0/9", WaypointList::c_patrol, 5.0f,
+         {Vec3(1, 0, 1), Vec3(5, 0, 5)}},
+        {"AI.botSetWaypoints_Patrol 0 8 3 1/0/1 5/0/5", WaypointList::c_patrol, 8.0f,
+         {Vec3(1, 0, 1), Vec3(5, 0, 5), Vec3()}},
+        {"AI.botSetWaypoints_Patrol 0 8 0 1/0/1 5/0/5", WaypointList::c_patrol, 8.0f, {}},
+        {"AI.botSetWaypoints_Patrol3d 0 2 1 1/2/3 5/0/5", WaypointList::c_altitudePatrol, 2.0f, {Vec3(1, 2, 3)}},
+        {"AI.botMoveTo 2 10/0/10 0", WaypointList::c_moveTo, 5.0f, {Vec3(10, 0, 10)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ask(c.line), "");
+        WaypointList* list = bot.getWaypointList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getType(), c.type);
+        EXPECT_EQ(list->getMinDist(), c.radius);
+        std::list<Vec3> held;
+        if (auto* patrol = dynamic_cast<WPPatrol*>(list)) held = patrol->getPoints();
+        if (auto* flying = dynamic_cast<WPAltitudePatrol*>(list)) held = flying->getPoints();
+        if (auto* move = dynamic_cast<WPMoveTo*>(list))
+            for (const auto& point : move->getPoints()) held.push_back(point.position);
+        EXPECT_EQ(std::vector<Vec3>(held.begin(), held.end()), c.points);
+        Vec3 goal;
+        EXPECT_EQ(list->getCurrentWaypoint(goal), !c.points.empty()) << "no points, no goal";
+    }
+    EXPECT_EQ(ask("AI.getBotGoalPosition 0"), "10/0/10");
+    WaypointList* before = bot.getWaypointList();
+    EXPECT_EQ(ask("AI.botFlyTo 0 1 2 3 4/5/6"), "");
+    EXPECT_EQ(bot.getWaypointList(), before) << "a ground bot flies nowhere";
+    EXPECT_EQ(ask("AI.botMoveTo 2 10/0/10 1"), "") << "no bot 1";
+    EXPECT_EQ(bot.getWaypointList(), before);
+}
+
+TEST_F(BotCreationTest, QueriesAnswerForTheBotOrAsForNone) {
+    ASSERT_NE(seatedPlayer("bob", 2), nullptr);
+    ask("aiSettings.setBehaviourModifier Attack 0.5");
+    ASSERT_EQ(ask("AI.addBot bob 2 default Agg NoEquipment"), "0");
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"AI.getBotSide 0", "2"},
+        {"AI.getBotSide 1", "0"},
+        {"AI.getBotVitals 0", "0"},
+        {"AI.getBotVitals 1", "0"},
+        {"AI.getBotVehicle 0", "NoVehicle"},
+        {"AI.getBotVehicle 1", "NoBot"},
+        {"AI.getBotKit 1", "KTScout"},
+        {"AI.getBotPosition 1", "0/0/0"},
+        {"AI.getBotGoalPosition 1", "0/0/0"},
+        {"AI.getBotBehaviourList 0", "0 Idle\n1 Attack\n"},
+        {"AI.getBotBehaviourList -1", "NoBot"},
+        // Behaviour 1 of bot 0, which has no behaviour there; bot 1 does not exist.
+        {"AI.getBehaviourInfo 1 0", "0 0.5\n"},
+        {"AI.getBehaviourInfo 2 0", "0 0\n"},
+        {"AI.getBehaviourInfo 0 1", "NoBot"},
+        {"AI.getActiveBehaviour 0", "0"},
+        {"AI.getStrategyHeat 0 1", "0/0"},
+        {"AI.listSAIStrategies 1", "0"},
+        {"AI.getActiveStrategy 1", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+}
+
+// ---- placements ----
+
+class BotPlacementsTest : public BotCreationTest {
+protected:
+    // The placements live for the whole run: each case starts and ends with none.
+    void SetUp() override {
+        BotCreationTest::SetUp();
+        useUp();
+    }
+    void TearDown() override {
+        useUp();
+        BotCreationTest::TearDown();
+    }
+    static void useUp() {
+        for (int32_t side : {1, 2})
+            while (!botPlacements.getPlacements(side)->empty()) botPlacements.spawnBot(side);
+    }
+    static std::vector<std::string> names(int32_t side) {
+        std::vector<std::string> out;
+        for (const BotPlacement& placement : *botPlacements.getPlacements(side)) out.push_back(placement.name);
+        return out;
+    }
+};
+
+// Placements are used first in, first out, one a spawn whatever the script does; a spawn whose script adds
+// nobody (here: there is no script) answers false and renames nobody; sides other than 1 and 2 have none. (The
+// script's arguments are checked against the real server, whose mod holds the script.)
+TEST_F(BotPlacementsTest, EachSpawnUsesUpTheSidesOldestPlacement) {
+    ASSERT_NE(aiPlayer("bob"), nullptr);
+    ASSERT_EQ(ask("AI.addUnspawnedBot bob 1 default Agg"), "0");
+    for (const char* name : {"first", "second"})
+        EXPECT_EQ(ask(std::string("AI.addPlacement ") + name + " 1/2/3 0/0/0 a 1 b"), "1");
+    EXPECT_EQ(ask("AI.addPlacement other 1/2/3 0/0/0 a 3 b"), "0");
+    EXPECT_EQ(ask("AI.addPlacement P1 10.5/0/-3 0/90/0 A4 2 A7"), "1");
+    EXPECT_EQ(names(2), (std::vector<std::string>{"P1"}));
+    EXPECT_EQ(ask("AI.spawnBot 2"), "0");
+    EXPECT_EQ(ask("AI.spawnBot 3"), "0");
+    EXPECT_EQ(names(1), (std::vector<std::string>{"first", "second"})) << "side 2 takes nothing of side 1";
+    EXPECT_EQ(ask("AI.spawnBot 1"), "0");
+    EXPECT_EQ(names(1), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(manager()->getBot(0)->getName(), "bob") << "the bot added before is not renamed";
+    EXPECT_EQ(ask("AI.spawnBot 1"), "0");
+    EXPECT_TRUE(names(1).empty());
+    // Placements outlive the AI.
+    EXPECT_EQ(ask("AI.addPlacement kept 1/2/3 0/0/0 a 2 b"), "1");
+    ask("AI.kill");
+    ask("AI.reset");
+    EXPECT_EQ(names(2), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(ask("AI.spawnBot 2"), "0") << "without a bot manager nobody is added";
+    EXPECT_TRUE(names(2).empty());
+}
+
+}  // namespace
+}  // namespace botcreationtest

@@ -1,0 +1,123 @@
+// Bots on the running server's AI sample level, set up as an administrator does it, in the start-up script:
+// a bot made of a player the script creates, a placement spawned through the mod's spawn script, and the game's
+// bot fill up to the level's most bots; seen by a joined test client, over the remote console and in the event
+// log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "support/EventLogFiles.h"
+#include "support/GameTestClient.h"
+#include "support/ListedServerTest.h"
+#include "support/RemoteConsoleWire.h"
+
+namespace botstest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BotsTest : public vdtest::ListedServerTest {
+protected:
+    void SetUp() override {
+        ListedServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        install.write("mods/vd2740/settings/maplist.con",
+                      "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+        addSettings("game.serverGameStartDelay 0\ngame.serverGameTime 30\ngame.serverEventLogging 1\n"
+                    "game.serverEventLogCompression 0\n");
+    }
+    std::vector<std::string> aiPlayersTold(const Events& events) {
+        std::vector<std::string> names;
+        for (const auto& e : events)
+            if (e->getType() == kesk::vd::GECreatePlayer) {
+                const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
+                if (created.m_isAI) names.push_back(created.getName());
+            }
+        return names;
+    }
+};
+
+// The script's answers go into settings the server writes back. The spawn script records its arguments the same
+// way and adds the bot the placement asks for; the game's fill then adds bots until the records reach the level's
+// four.
+TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem) {
+    // Named from the root; files are found by their lower-case names.
+    install.write("ai/spawnbot.con",
+                  "echo v_arg1 , v_arg2 , v_arg3 , v_arg4 -> v_placement\n"
+                  "echo v_arg5 , v_arg6 , v_arg7 , < v_arg8 > -> v_rest\n"
+                  "game.serverPassword v_placement\n"
+                  "game.serverReservedPassword v_rest\n"
+                  "game.createUnspawnedAIPlayer v_arg1 v_arg5\n"
+                  "AI.addUnspawnedBot v_arg1 v_arg5 default Agg\n");
+    install.write(c_autoexec,
+                  "aiSettings.createBehaviourModifiers Agg\n"
+                  "game.createUnspawnedAIPlayer bob 1\n"
+                  "AI.addUnspawnedBot bob 1 default Agg -> v_added\n"
+                  "AI.getAllBots -> v_bots\n"
+                  "AI.addPlacement P1 10.5/0/-3 0/90/0 A4 2 A7\n"
+                  "AI.spawnBot 2 -> v_first\n"
+                  "AI.spawnBot 2 -> v_second\n"
+                  "AI.getBotCount -> v_count\n"
+                  "echo v_added , v_first , v_second , v_count , < v_bots > -> v_answers\n"
+                  "game.serverName v_answers\n"
+                  "game.saveServerSettings\n");
+    // On a terminal, where the host types "quit".
+    // On a terminal, where the host types "quit".
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    const std::string saved = install.read(c_settings);
+    // The bot's index, the first spawn's answer, the second's, the bot count and the list (its line end cut).
+    EXPECT_NE(saved.find("game.serverName \"0,1,0,2,<0 bob>\"\n"), std::string::npos) << saved << server.out();
+    EXPECT_NE(saved.find("game.serverPassword \"P1,10.5/0/-3,0/90/0,A4\"\n"), std::string::npos) << saved;
+    // The side, the bot count before the run, the placement's seventh text and the empty eighth.
+    EXPECT_NE(saved.find("game.serverReservedPassword \"2,1,A7,<>\"\n"), std::string::npos) << saved;
+
+    // The fill's bot players, like the script's, are told to every client that joins.
+    std::string players;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && server.running()) {
+        players = allLines("game.listPlayers");
+        if (occurrencesIn(players, " is an AI bot.") >= 4) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 4u) << players << server.out();
+    // The spawn script left its first texts as the game's password.
+    vdtest::GameTestClient client;
+    Events received;
+    vdtest::NetTestClient::ConnectRequest withPassword;
+    withPassword.password = "P1,10.5/0/-3,0/90/0,A4";
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Watcher";
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect(withPassword), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.out();
+    ASSERT_TRUE(client.join(request, received)) << server.out();
+    const std::vector<std::string> bots = aiPlayersTold(received);
+    EXPECT_EQ(bots.size(), 4u);
+    EXPECT_NE(std::find(bots.begin(), bots.end(), "bob"), bots.end());
+    EXPECT_EQ(std::find(bots.begin(), bots.end(), "P1"), bots.end()) << "the placed bot took a name of its team";
+    // The records stopped the fill, many ticks on: it would otherwise fill every free place.
+    EXPECT_EQ(occurrencesIn(allLines("game.listPlayers"), " is an AI bot."), 4u);
+
+    client.transport().sendDisconnect(0);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+    std::ifstream logFile(vdtest::eventLogOf(install.root()));
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    // The round's log opens with the server's name, which holds the script's answers; of the players only the
+    // human was created through a connection.
+    EXPECT_NE(log.find("<vd:setting name=\"server name\">0,1,0,2,&lt;0 bob&gt;</vd:setting>"), std::string::npos)
+        << log;
+    EXPECT_EQ(occurrencesIn(log, "<vd:event name=\"createPlayer\""), 1u) << log;
+}
+
+}  // namespace
+}  // namespace botstest
