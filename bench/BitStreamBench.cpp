@@ -38,7 +38,8 @@ uint32_t readItem(BitStream& s) {
     sum += s.readRanged(0, 99);
     sum += uint32_t(s.readSignedInt(16));
     sum += uint32_t(s.readUnitFloat(10) * 64.0f);
-    sum += uint32_t(s.readScaledFloat(16, 10.0f));
+    // Signed values go through a signed integer: a negative float has no unsigned value.
+    sum += uint32_t(int32_t(s.readScaledFloat(16, 10.0f)));
     sum += uint32_t(s.readDeltaVec3(Vec3(0.0f, 1.0f, -2.0f), 0.01f).x);
     sum += uint32_t(s.readQuaternion(16).w * 4.0f);
     sum += uint32_t(s.readRawVec3().x);

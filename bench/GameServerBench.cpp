@@ -15,6 +15,8 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Game/GameServer/ClientGate.h"
+#include "Game/GameServer/ClientLimits.h"
 #include "Game/GameServer/GameServer.h"
 #include "support/FakeClock.h"
 #include "support/GameEventSystem.h"
@@ -43,6 +45,12 @@ public:
         m_game = new vd::GameServer();
         m_game->init();
         m_game->setMaxNrOfPlayers(64);
+        // Every client connects from the loopback address and none answers the join's challenge: a default server
+        // holds one address to a few waiting joins and drops them after a while.
+        vd::ClientLimits limits;
+        limits.maxJoiningPerAddress = 0;
+        limits.joinTimeOut = 0.0f;
+        m_game->getClientGate().setLimits(limits);
         m_port = vdtest::hostOnLoopback(*m_game);
         vdtest::connectClients(m_port, clients, m_clients);
     }

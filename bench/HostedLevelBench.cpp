@@ -23,6 +23,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Game/ClientConnection/ClientConnection.h"
+#include "Game/ClientConnection/ConnectionType.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PacketPump.h"
@@ -45,8 +46,13 @@ using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 constexpr double c_frameSeconds = 1.0 / 60.0;
 constexpr float c_tickLength = 1.0f / 30.0f;
 constexpr double c_clientPacketSeconds = 0.05;
-// Crates made per frame while clients are joined: their queues drain at about 400 creations a second, so 300 a
-// second keeps them well below their limit.
+// The most players a server takes.
+constexpr int c_maxPlayers = 64;
+// What a join takes before the world's creations: the greeting, challenge and answer.
+constexpr double c_greetingSeconds = 0.3;
+// Crates made per frame while clients are joined: a joined client's queue drains about 150 creations a second (the
+// 250 bytes of events each of its 20 packets a second takes), so at 300 a second 5,000 leave at most about 2,500
+// waiting, well below the limit.
 constexpr int c_cratesPerFrame = 5;
 constexpr int c_measuredFrames = 300;
 const orn2::Vec3 c_cameras(512.0f, 30.0f, 512.0f);
@@ -150,11 +156,19 @@ public:
 
     // A fresh client's connect and join into the world as it stands, the others served meanwhile; seconds, or a
     // negative value when it failed.
-    double timeFreshJoin() {
+    double timeFreshJoin(double& creationBytes) {
+        // A full server takes the fresh client in place of one that leaves.
+        if (m_clients.size() >= size_t(c_maxPlayers)) {
+            m_clients.back().test->transport().sendDisconnect(0);
+            m_clients.pop_back();
+            for (int i = 0; i < 10; ++i) frame();
+        }
         const Clock::time_point start = Clock::now();
-        auto fresh = joinOne("fresh", 1);
+        Events received;
+        auto fresh = joinOne("fresh", 1, &received);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (!fresh) return -1.0;
+        creationBytes = vdtest::GameTestClient::creationBytes(received);
         fresh->transport().sendDisconnect(0);
         fresh.reset();
         for (int i = 0; i < 10; ++i) frame();
@@ -167,7 +181,8 @@ public:
         m_port = port;
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         m_install.write(settings, m_install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                      std::to_string(port) + "\ngame.serverInternet 0\n");
+                                      std::to_string(port) + "\ngame.serverInternet 0\ngame.serverMaxPlayers " +
+                                      std::to_string(c_maxPlayers) + "\n");
         const std::string at = std::to_string(int(c_cameras.x)) + "/" + std::to_string(int(c_cameras.y)) + "/" +
                                std::to_string(int(c_cameras.z));
         m_install.write("mods/vd2740/settings/serverautoexec.con", "game.setBeforeSpawnCameraPosition 1 " + at +
@@ -185,7 +200,7 @@ public:
     }
 
 private:
-    std::unique_ptr<vdtest::GameTestClient> joinOne(const std::string& name, uint8_t team) {
+    std::unique_ptr<vdtest::GameTestClient> joinOne(const std::string& name, uint8_t team, Events* told = nullptr) {
         auto client = std::make_unique<vdtest::GameTestClient>();
         vdtest::GameTestClient* joining = client.get();
         // While it waits, the server's frames go on and the joined clients are served.
@@ -202,6 +217,7 @@ private:
         Events received;
         if (!client->join(request, received, std::chrono::seconds(120))) return nullptr;
         countBytes(*client);
+        if (told) *told = std::move(received);
         return client;
     }
 
@@ -225,6 +241,8 @@ private:
             countBytes(*client.test);
             if (now >= client.nextSend) {
                 client.test->sendPacket();
+                // A packet with nothing in it is not sent, and the ping carries the acknowledgements instead.
+                client.test->transport().sendPing(static_cast<uint32_t>(now.time_since_epoch().count()));
                 client.nextSend = now + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(c_clientPacketSeconds));
             }
@@ -269,7 +287,13 @@ bool measureServed(HostedLevel& level, int clients, int crates, Results& out) {
     const Measured served = measureFrames(level, c_measuredFrames);
     out["bytes_per_client_s"] =
         clients > 0 ? static_cast<double>(level.takeReceivedBytes()) / clients / served.wallSeconds : 0.0;
-    out["join_s"] = level.timeFreshJoin();
+    double creationBytes = 0.0;
+    out["join_s"] = level.timeFreshJoin(creationBytes);
+    // What the creations' bytes take at the fresh client's rate (a LAN client's 20 packets of 640 bytes a second),
+    // and the join against it once the greeting's 0.3 s are taken off: at most 1.2 is the aim.
+    const vd::ConnectionTypeSettings& lan = vd::connectionTypeTable[vd::CTLanT1];
+    out["join_at_rate_s"] = creationBytes / (lan.updateRate() * lan.packetSizeLimit());
+    if (crates > 0) out["join_over_rate"] = (out["join_s"] - c_greetingSeconds) / out["join_at_rate_s"];
     out["dropped"] = level.anyDropped() ? 1.0 : 0.0;
     level.dropClients();
     const Measured alone = measureFrames(level, c_measuredFrames);

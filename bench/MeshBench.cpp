@@ -11,6 +11,7 @@
 #include "Engine/Geom/StandardMeshRenderer.h"
 #include "MallocCount.h"
 #include "support/MeshFileBytes.h"
+#include "support/RestoreGlobal.h"
 #include "support/ScopedFileManager.h"
 #include "support/ScopedModules.h"
 #include "support/TempDir.h"
@@ -27,10 +28,10 @@ constexpr uint32_t c_meshes = 4096;
 // 50 blocks of 32768 vertices of 32 bytes and 16384 indices: 50 MB of render data.
 constexpr uint32_t c_heavyBlocks = 50;
 
-// A crate file of two box collision lods, once with one lod and no render data, once with 50 MB of it; the
-// geometry and collision classes, the mesh pools and the renderer. Made once and kept for the process.
-struct Scene {
-    Scene() {
+// A crate file of two box collision lods, once with one lod and no render data, once with 50 MB of it. Written
+// once for the process.
+struct MeshFiles {
+    MeshFiles() {
         const Bytes collision = sm::collision({sm::boxEntry(1.0f), sm::boxEntry(2.0f)});
         const Bytes empty = sm::head(9).append(collision).append(sm::emptyLods(1)).u32(0).u32(0);
         dir.write("standardmesh/empty.sm", std::string(empty.data().begin(), empty.data().end()));
@@ -48,12 +49,34 @@ struct Scene {
         const Bytes light = sm::head(9).append(collision).u32(1).append(sm::lod(tenth)).u32(0).u32(0);
         lightBytes = light.size();
         dir.write("standardmesh/light.sm", std::string(light.data().begin(), light.data().end()));
+    }
+
+    vdtest::TempDir dir;
+    size_t heavyBytes = 0;
+    size_t lightBytes = 0;
+};
+
+const MeshFiles& meshFiles() {
+    static const MeshFiles files;
+    return files;
+}
+
+// The geometry and collision classes, the mesh pools, the renderer and the loaded crate, for one run: the globals
+// they take are put back at its end, whatever runs next.
+struct Scene {
+    Scene() {
         renderer = static_cast<IStandardMeshRenderer*>(
             classManager->createInstance(CID_StandardMeshRenderer, IID_IStandardMeshRenderer, 0));
         standardMeshRenderer = renderer;
         crate = make("empty");
         if (!crate->load(false)) crate.reset();
     }
+    ~Scene() {
+        crate.reset();
+        if (renderer) renderer->release();
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
     static RefPtr<StandardMeshTemplate> make(const std::string& file) {
         auto t = RefPtr<StandardMeshTemplate>::adopt(static_cast<StandardMeshTemplate*>(
             static_cast<IStandardMeshTemplate*>(createObject<StandardMeshTemplate>(IID_IStandardMeshTemplate, 0))));
@@ -62,25 +85,19 @@ struct Scene {
         return t;
     }
 
-    vdtest::TempDir dir;
-    vdtest::ScopedWorkingFolder folder{dir.path()};
-    vdtest::ScopedFileManager files;
+    const MeshFiles& files = meshFiles();
+    vdtest::ScopedWorkingFolder folder{files.dir.path()};
+    vdtest::ScopedFileManager fileManager;
     vdtest::ScopedModules modules{{new BaseModule(), new CollisionModule()}};
+    vdtest::RestoreGlobal<IStandardMeshRenderer*> keepRenderer{standardMeshRenderer};
     IStandardMeshRenderer* renderer = nullptr;
     RefPtr<StandardMeshTemplate> crate;
-    size_t heavyBytes = 0;
-    size_t lightBytes = 0;
 };
-
-Scene& scene() {
-    static Scene* s = new Scene();
-    return *s;
-}
 
 // Opening and reading a mesh file on a fresh template: with no render data, with 50 MB of it stepped over, with
 // the same 50 blocks holding none, and with them holding 5 MB.
 void BM_MeshFileLoad(benchmark::State& state) {
-    Scene& s = scene();
+    Scene s;
     const char* const files[] = {"empty", "heavy", "headers", "light"};
     const std::string file = files[state.range(0)];
     for (auto _ : state) {
@@ -91,14 +108,14 @@ void BM_MeshFileLoad(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(t->getLods());
     }
-    const size_t bytes = state.range(0) == 1 ? s.heavyBytes : state.range(0) == 3 ? s.lightBytes : 0;
+    const size_t bytes = state.range(0) == 1 ? s.files.heavyBytes : state.range(0) == 3 ? s.files.lightBytes : 0;
     state.counters["renderMB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_MeshFileLoad)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // 4,096 meshes made from a loaded template and released, newest first, once the pool block exists.
 void BM_MeshCreateRelease4096(benchmark::State& state) {
-    Scene& s = scene();
+    Scene s;
     if (!s.crate) {
         state.SkipWithError("the crate did not load");
         return;
@@ -120,7 +137,7 @@ BENCHMARK(BM_MeshCreateRelease4096)->Unit(benchmark::kMicrosecond);
 // A fall onto the crate, through the mesh (forwarded to its collision lod) and against the collision mesh itself.
 template <bool Forwarded>
 void BM_MeshCollide(benchmark::State& state) {
-    Scene& s = scene();
+    Scene s;
     if (!s.crate) {
         state.SkipWithError("the crate did not load");
         return;

@@ -35,6 +35,7 @@ GameEventManager::~GameEventManager() { reset(); }
 void GameEventManager::releaseAll() {
     for (HeldBurst& burst : m_bursts) delete burst.m_next;
     m_bursts.clear();
+    m_packedQueued = 0;
     m_sendQueue.destroyAll();
     m_channel.reset();
     m_received.destroyAll();
@@ -90,6 +91,7 @@ GameEvent* GameEventManager::takeNextToSend() {
     if (!event) return nullptr;
     if (m_bursts.empty() || m_bursts.front().m_queuedAhead > 0) {
         if (!m_bursts.empty()) --m_bursts.front().m_queuedAhead;
+        if (m_packedQueued > 0) --m_packedQueued;
         return m_sendQueue.takeHead();
     }
     m_bursts.front().m_next = nullptr;
@@ -115,12 +117,14 @@ uint32_t GameEventManager::dropQueuedFrom(int32_t origin) {
     // stretch.
     size_t burst = 0;
     uint32_t leftOfStretch = m_bursts.empty() ? 0 : m_bursts.front().m_queuedAhead;
-    while (GameEvent* event = m_sendQueue.takeHead()) {
+    const uint32_t packed = m_packedQueued;
+    for (uint32_t position = 0; GameEvent* event = m_sendQueue.takeHead(); ++position) {
         while (burst < m_bursts.size() && leftOfStretch == 0)
             leftOfStretch = ++burst < m_bursts.size() ? m_bursts[burst].m_queuedAhead : 0;
         if (burst < m_bursts.size()) --leftOfStretch;
         if (event->m_origin == origin) {
             if (burst < m_bursts.size()) --m_bursts[burst].m_queuedAhead;
+            if (position < packed) --m_packedQueued;
             delete event;
             ++dropped;
         } else {
@@ -156,7 +160,7 @@ bool GameEventManager::fitsEmptyPart(GameEvent* event, uint32_t capacityBits) {
 int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, uint32_t budget) {
     // A held burst is the server's own and nothing waits behind it but what follows it: it takes what the packet
     // has room for, so a join lasts as long as its bytes take at the client's rate.
-    PacketPartWriter part(stream, m_bursts.empty() ? budget : 0);
+    PacketPartWriter part(stream, packsToTheLimit() ? 0 : budget);
     if (!part.reserveHeader(c_headerBits)) return 0;
 
     auto fill = [&](GameEventList& list) {

@@ -54,6 +54,11 @@ public:
     // count against no limit. False for null.
     bool holdBurst(std::unique_ptr<IHeldEvents> burst);
     bool hasHeldBurst() const { return !m_bursts.empty(); }
+    // The events queued so far are the server's own burst too (the rest of a client's admission): while any of
+    // them waits, the packets take what they have room for, as they do for a held burst.
+    void packQueuedToTheLimit() { m_packedQueued = m_sendQueue.count(); }
+    // Whether the next packet fills to its limit rather than to the budget it is given.
+    bool packsToTheLimit() const { return !m_bursts.empty() || m_packedQueued > 0; }
     bool isQueueFull() const { return m_sendQueue.count() >= c_maxQueuedEvents; }
     // Who filled a full queue: the connection whose requests hold more than half of the waiting events, else this
     // connection itself, whose client did not read what was its own or the server's.
@@ -114,6 +119,8 @@ private:
 
     GameEventList m_sendQueue;
     std::deque<HeldBurst> m_bursts;
+    // The events at the head of the send queue that are the server's own burst.
+    uint32_t m_packedQueued = 0;
     ReliableListChannel m_channel;
     GameEventList m_received;
     uint32_t m_nextEventNumber = 0;

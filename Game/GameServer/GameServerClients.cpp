@@ -316,6 +316,8 @@ void GameServer::admitPlayer(int32_t connectionId) {
     if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) modeValue = m_ticketRatio;
     if (m_gamePlayMode == GPM_OBJECTIVEMODE) modeValue = m_objectiveTicketFactor;
     sendGameEvent(events, makeRules(modeValue, static_cast<uint32_t>(std::lround(m_roundTime))));
+    // The whole admission is the server's own: its packets take as much of it as they have room for.
+    events.packQueuedToTheLimit();
 }
 
 void GameServer::sendMapList(ClientConnection& connection) {

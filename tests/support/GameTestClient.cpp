@@ -4,6 +4,7 @@
 #include "Engine/Core/LittleEndian.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/ModuleBase.h"
+#include "Engine/Io/Net/BitStream.h"
 #include "Engine/Io/Net/ConnectionPacket.h"
 #include "Engine/World/Armor.h"
 #include "Engine/World/FreeCamera.h"
@@ -311,6 +312,17 @@ std::vector<uint16_t> GameTestClient::runTimeObjectIds(
         if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId)
             ids.push_back(created->m_networkId);
     return ids;
+}
+
+double GameTestClient::creationBytes(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received) {
+    uint32_t bits = 0;
+    for (const kesk::vd::CreateObjectEvent* created : objectsCreated(received)) {
+        kesk::vd::CreateObjectEvent copy = *created;
+        kesk::orn2::io::BitStream stream(64);
+        copy.write(stream);
+        bits += stream.getSizeInBits();
+    }
+    return bits / 8.0;
 }
 
 bool GameTestClient::holdGhost(uint16_t networkId, kesk::orn2::world::INetworkable* networkable) {

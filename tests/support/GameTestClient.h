@@ -131,6 +131,8 @@ public:
         const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received);
     // The network ids of those the server made at run time (automatic ids), in the order told.
     static std::vector<uint16_t> runTimeObjectIds(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received);
+    // The bytes the object creations among them take on the wire: what a join of that world sends at the least.
+    static double creationBytes(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received);
 
     // The client's side of replication: its ghost manager reads the ghost parts into the networkables held here,
     // by network id, as a real client's reads into the objects it made. A test holds a networkable of no object

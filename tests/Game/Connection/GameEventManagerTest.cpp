@@ -386,6 +386,45 @@ TEST_F(GameEventManagerTest, AHeldBurstGoesBetweenTheEventsAroundItInWholePacket
     EXPECT_EQ(vdtest::writePart(m, 250, 400).record.m_header.m_eventCount, 86);
 }
 
+// The events queued before the mark are the server's own burst too: the packets fill to their limit while any of
+// them waits (138 destroy-object events in 400 bytes), then the budget of 250 bytes holds again (86). A flooder's
+// events taken out of the marked ones shorten the mark, so it never covers the events queued after it.
+TEST_F(GameEventManagerTest, MarkedQueuedEventsFillThePacketsWhileTheyLast) {
+    struct Case {
+        const char* name;
+        int ownMarked;
+        int flooderMarked;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {"nothing marked", 0, 0, {86, 86, 86}},
+        {"one marked", 1, 0, {138, 86, 86}},
+        {"139 marked: the second packet starts with one", 139, 0, {138, 138, 86}},
+        {"a flooder's 100 taken out of 150", 50, 100, {138, 86, 86}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameEventManager m;
+        m.setConnectionId(2);
+        // Two of every three are the flooder's while it has any left.
+        for (int i = 0, flooder = 0; i < c.ownMarked + c.flooderMarked; ++i) {
+            const bool flooded = flooder < c.flooderMarked && i % 3 != 0;
+            flooder += flooded ? 1 : 0;
+            const EventOriginScope scope(flooded ? 7 : -1);
+            m.sendDestroyObject(uint16_t(i));
+        }
+        m.packQueuedToTheLimit();
+        EXPECT_EQ(m.dropQueuedFrom(7), uint32_t(c.flooderMarked));
+        EXPECT_EQ(m.packsToTheLimit(), c.ownMarked > 0);
+        for (int i = 0; i < 400; ++i) m.sendDestroyObject(uint16_t(1000 + i));
+        for (size_t packet = 0; packet < c.counts.size(); ++packet) {
+            SCOPED_TRACE(packet);
+            EXPECT_EQ(vdtest::writePart(m, 250, 400).record.m_header.m_eventCount, c.counts[packet]);
+        }
+        EXPECT_FALSE(m.packsToTheLimit());
+    }
+}
+
 // Two bursts keep their places among the queued events; a burst is no part of the queue's limit, and a reset
 // releases what it made.
 TEST_F(GameEventManagerTest, BurstsKeepTheirPlacesAndCountAgainstNoLimit) {
