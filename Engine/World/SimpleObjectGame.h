@@ -47,7 +47,8 @@ public:
     virtual float getObjectiveTicketFactor() = 0;
     // The game's tick counter in seconds.
     virtual double getGameTime() { return 0.0; }
-    // The input tick being simulated (it seeds the recoil of a shot); 0 without a game.
+    // The input tick of the player whose input is being applied (it seeds a shot's spread and recoil, so they come
+    // out alike everywhere); 0 without a game.
     virtual int32_t getInputTick() { return 0; }
     // The game's list of projectiles in play (type-3 projectiles join it when activated, every projectile leaves it
     // when it ends); adding one twice keeps it once. Without a game nothing is listed.
@@ -73,8 +74,6 @@ public:
                                     const Vec3& /*rotation*/) {
         return nullptr;
     }
-    // The input tick of the player whose input is being applied: shots drawn from it come out alike everywhere.
-    virtual int32_t getInputTick() { return 0; }
     // One shot of the template (a weapon's or a vehicle's) in the player's statistics.
     virtual void countShot(IPlayer* /*player*/, int32_t /*templateId*/) {}
     // The player launched itself as the vehicle `rootId` names (a weapon that fires vehicles) at the game time now.

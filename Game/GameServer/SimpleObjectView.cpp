@@ -81,8 +81,6 @@ orn2::world::IObject* SimpleObjectView::createObjectAt(orn2::world::IObjectTempl
                                    rotation.z);
 }
 
-int32_t SimpleObjectView::getInputTick() { return m_server.getInputTick(); }
-
 void SimpleObjectView::countShot(orn2::world::IPlayer* player, int32_t templateId) {
     if (VDPlayer* held = toVDPlayer(player)) held->countShot(templateId);
 }

@@ -49,7 +49,6 @@ public:
                                                              int32_t count) override;
     orn2::world::IObject* createObjectAt(orn2::world::IObjectTemplate* objectTemplate, const orn2::Vec3& position,
                                          const orn2::Vec3& rotation) override;
-    int32_t getInputTick() override;
     // A player the game does not hold counts nothing.
     void countShot(orn2::world::IPlayer* player, int32_t templateId) override;
     void noteVehicleLaunch(orn2::world::IPlayer* player, int32_t rootId) override;

@@ -8,9 +8,9 @@ namespace kesk::orn2::world {
 
 // What a weapon asks of the soldier that carries it at a shot, a charge's release, a zoom and an empty weapon.
 //
-// Seam: the soldier's recoil (`startRecoil`), its upper-body fire animation (`playFireAnimation`) and the change
-// to a weapon that still has rounds (`selectWeaponWithAmmo`) are the soldier's pose and item work's; they keep the
-// neutral answers here until the soldier gives its own.
+// The soldier gives its recoil (`startRecoil`) and upper-body fire animation (`playFireAnimation`). Seam: the change
+// to a weapon that still has rounds (`selectWeaponWithAmmo`) is the hand weapons' work; it keeps the neutral answer
+// here until then.
 class IFiringSoldier {
 public:
     virtual void startRecoil() {}

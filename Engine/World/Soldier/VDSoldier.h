@@ -69,8 +69,6 @@ constexpr int32_t c_lastHandSign = 6;
 //   getActiveWeapon (answers the weapon of the active item once the fire arms answer ISoldierWeapon); each keeps
 //   the neutral answer given here;
 // - tellAiTeam and tellAiItemsChanged: no AI component answers yet;
-// - the firing cycle of the weapons calls playFireAnimation and startRecoil for each shot; until it does no shot
-//   starts a recoil.
 class VDSoldier : public Bundle,
                   public IItemContainerObject,
                   public IPlayerControlObject,
@@ -292,10 +290,10 @@ public:
     // Opening sets the parachute's drag and shows it; closing plays the landing (alive or dead).
     void setParachute(bool open) override;
     // The upper body's fire state by stance, for each shot.
-    void playFireAnimation();
+    void playFireAnimation() override;
     // For a shot of a weapon with recoil: forces drawn from a generator seeded by the input tick, so every machine
     // that simulates the tick draws the same.
-    void startRecoil();
+    void startRecoil() override;
     float getRecoilUpForce() const { return m_motion->recoilUpForce; }
     float getRecoilSideForce() const { return m_motion->recoilSideForce; }
     int32_t getRecoilCounter() const { return m_motion->recoilCounter; }

@@ -106,7 +106,7 @@ public:
     void setMiscDeviationAndUpdate(float deviation);
     void endReservedProjectiles();
     // A placed pack's detonator: every reserved projectile in flight (placed) explodes.
-    void detonateProjectiles();
+    void detonateProjectiles() override;
 
     // Reload start (when its conditions hold: a magazine size, not a pool magazine, and an empty clip when the
     // template allows only that) and end; a clip ejection; the pool magazine's refill of one update; a shot's
