@@ -151,13 +151,6 @@ void GameTestClient::takeEvents(std::vector<std::unique_ptr<kesk::vd::GameEvent>
     }
 }
 
-void GameTestClient::handleArrivedEvents() {
-    while (kesk::vd::GameEvent* event = m_connection->getGameEventManager().popReceivedEvent()) {
-        learnFrom(*event);
-        m_arrived.emplace_back(event);
-    }
-}
-
 void GameTestClient::dropRunTimeGhost(uint16_t networkId) {
     if (networkId < kesk::orn2::io::NetworkManager::c_firstAutomaticId) return;
     kesk::orn2::world::INetworkable* networkable = ghostOf(networkId);
@@ -463,7 +456,6 @@ bool GameTestClient::poll() {
         const std::vector<uint8_t> payload = std::move(m_transport.payloads().front());
         m_transport.payloads().pop_front();
         if (!readPayload(payload)) m_readFailed = true;
-        if (m_handlesEvents) handleArrivedEvents();
     }
     settleDeliveries();
     return !m_readFailed;

@@ -189,12 +189,10 @@ private:
     // The level's object, held under the next free network id; 0 when it could not be made.
     uint16_t holdLevelGhost(const LevelGhost& ghost);
     void settleDeliveries();
-    // Takes every event that arrived off the connection and handles it, as a client's game does on arrival: what
-    // a later ghost part names must be held by then. The events wait for `takeEvents`.
-    void handleArrivedEvents();
-    // A client's game handles each event as the packet's event part is read, before its ghost part: an object
-    // created, or an id given again, in the packet of its first ghost is held by then. The connection keeps and
-    // destroys the event, so a copy read back from its own bits waits for `takeEvents`.
+    // From the join on, each event is handled as a client's game does, as the packet's event part is read and
+    // before its ghost part: what a ghost part names (an object created, or an id given again, in the packet of its
+    // first ghost) is held by then. The connection keeps and destroys the event, so a copy read back from its own
+    // bits waits for `takeEvents`.
     struct ArrivalHandler : kesk::vd::IClientEventHandler {
         GameTestClient* client = nullptr;
         bool handleClientEvent(int32_t connectionId, kesk::vd::GameEvent* event) override;
