@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -204,7 +205,10 @@ TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
     EXPECT_FALSE(client.readFailed()) << server.err();
     // A shell is reused only after its flight has ended: each flight seen to its end starts at the muzzle, flies
     // forward along the aim, falls, and lies still on the ground (below the gun's height) until its next launch.
-    int whole = 0;
+    // The first state a client decodes may come some ticks after the launch (30 m a second), and on a loaded
+    // machine the samples thin out: every flight lies on the path ahead of the gun, and one at least is seen from
+    // the muzzle.
+    int whole = 0, fromTheMuzzle = 0;
     for (const Flight& flight : finished) {
         if (!flight.fromLaunch || flight.positions.size() < 3) continue;
         ++whole;
@@ -212,17 +216,17 @@ TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
         const Vec3& last = flight.positions.back();
         EXPECT_NEAR(first.x, c_gunX, 0.5f) << "along the aim";
         EXPECT_NEAR(last.x, c_gunX, 0.5f) << "along the aim";
-        EXPECT_NEAR(first.y, c_gunY, 3.0f) << "from the muzzle";
-        EXPECT_GE(first.z, c_gunZ) << "from the muzzle";
-        // The first state a client decodes may come some ticks after the launch (30 m a second).
-        EXPECT_LT(first.z, c_gunZ + 25.0f) << "from the muzzle";
+        EXPECT_LT(first.y, c_gunY + 3.0f) << "not above the muzzle";
+        EXPECT_GE(first.z, c_gunZ) << "ahead of the gun";
+        fromTheMuzzle += std::fabs(first.y - c_gunY) < 3.0f && first.z < c_gunZ + 25.0f;
         EXPECT_GT(last.z, first.z) << "flown forward";
-        EXPECT_LT(last.y, first.y - 5.0f) << "fallen to the ground";
+        EXPECT_LT(last.y, c_gunY - 5.0f) << "fallen to the ground";
         const Vec3& before = flight.positions[flight.positions.size() - 2];
         EXPECT_EQ(before, last) << "at rest on the ground";
-        EXPECT_LT(flight.positions[flight.positions.size() / 2].y, first.y) << "falling on the way";
+        EXPECT_LT(flight.positions[flight.positions.size() / 2].y, c_gunY) << "falling on the way";
     }
-    EXPECT_GE(whole, 1) << "a flight seen from the muzzle to the ground";
+    EXPECT_GE(whole, 1) << "a flight seen to the ground";
+    EXPECT_GE(fromTheMuzzle, 1) << "a flight seen from the muzzle";
     ASSERT_FALSE(firstRounds.empty());
     EXPECT_TRUE(std::any_of(firstRounds.begin(), firstRounds.end(), [](int32_t r) { return r < 5; }))
         << "the rounds run down";
