@@ -98,10 +98,17 @@ TEST_F(SoldierMotionTest, ASoldierPlacedAboveTheGroundComesDownAndStays) {
 // Each state a client's replica of a soldier gets, once, in the order of the server's time.
 struct SeenStates {
     explicit SeenStates(world::VDSoldierNetworkable& replica) : soldier(replica) {}
+    // Every record that arrived since the last look, oldest first: on a loaded machine several packets may be
+    // read between two looks, and the ring still holds them.
     void sample() {
-        const world::VDSoldierRecord* newest = soldier.getRingEntry(soldier.getNewestIndex());
-        if (soldier.getRingCount() > 0 && (states.empty() || states.back().timeStamp != newest->timeStamp))
-            states.push_back(*newest);
+        const uint32_t size = world::NetworkableBase::c_ringSize;
+        const size_t before = states.size();
+        for (uint32_t back = 0; back < soldier.getRingCount(); ++back) {
+            const world::VDSoldierRecord* record = soldier.getRingEntry((soldier.getNewestIndex() + size - back) % size);
+            if (before > 0 && record->timeStamp <= states[before - 1].timeStamp) break;
+            states.push_back(*record);
+        }
+        std::reverse(states.begin() + static_cast<std::ptrdiff_t>(before), states.end());
     }
 
     world::VDSoldierNetworkable& soldier;
