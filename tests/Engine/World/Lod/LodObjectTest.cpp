@@ -9,6 +9,8 @@
 
 #include "Engine/World/Lod/LodObjectTemplate.h"
 #include "Engine/World/Lod/LodSelectorTemplateManager.h"
+#include "Engine/World/Physics/PhysicsPools.h"
+#include "Engine/World/Physics/ResponsePhysics.h"
 #include "LodFixture.h"
 #include "support/LogCapture.h"
 
@@ -183,6 +185,46 @@ TEST_F(LodObjectTest, TheSelectorPicksTheLevelUnlessLevelZeroIsForced) {
     distCompareSelector2Enabled = true;
     EXPECT_EQ(lod->getLodSelector()->selectLod(lod), 3);
     EXPECT_EQ(lod->getFirstChild(), two.object);
+}
+
+// A level's response that always takes part in the collision pass.
+class CollidingResponse final : public FakeResponsePhysics {
+public:
+    using FakeResponsePhysics::FakeResponsePhysics;
+    bool wantsCollisionTest() override { return true; }
+};
+
+// The collision pass of the object's own response chains the level 0 it is shown while the pass runs, whatever
+// its selector answers, and lowers the switch again.
+TEST_F(LodObjectTest, TheCollisionPassMeetsLevelZeroWhateverTheSelectorAnswers) {
+    auto* compare = selectorTemplate<CompareLodSelectorTemplate>("pick");
+    compare->addLodComparison(1);
+    ASSERT_TRUE(lod->setLodSelector("pick"));
+    std::list<CollidingResponse> colliding;
+    std::vector<IResponsePhysics*> responses;
+    for (const char* name : {"level0", "level1"}) {
+        Part& p = level(name);
+        p.object->setComponent(IID_IResponsePhysics, &colliding.emplace_back(name, &log));
+        responses.push_back(&colliding.back());
+        lod->addChild(p.object);
+    }
+    ScopedPool<IAllocator*> pool(responsePhysicsPool, sizeof(ResponsePhysics), 2);
+    ResponsePhysics* own = ResponsePhysics::create();
+    ASSERT_NE(own, nullptr);
+    lod->setComponent(IID_IResponsePhysics, own);
+    own->setOwner(lod);
+    for (float value : {0.0f, 5.0f}) {
+        lod->getLodSelector()->setCompareValue(value);
+        own->setDirtyNextToCheck();
+        EXPECT_EQ(own->getNextToCheck(), responses[0]) << value;
+        EXPECT_FALSE(forceLodLevelZero);
+    }
+    EXPECT_EQ(lod->getFirstChild(), lod->getChildren()[1]) << "outside the pass the selector decides";
+    own->release();
+    // The pool and the levels' responses go before the fixture.
+    lod->setComponent(IID_IResponsePhysics, &lodResponse);
+    lod->destroy();
+    lod = nullptr;
 }
 
 TEST_F(LodObjectTest, InputIdsAndFlagsReachEveryLevel) {
