@@ -4,12 +4,10 @@
 
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/GeometryTemplateConsoleValue.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/OldConsole.h"
-#include "Engine/Io/File/IMemStream.h"
 #include "Engine/Io/File/ScriptFiles.h"
 #include "Engine/Io/File/ServerPath.h"
 #include "Engine/World/IObjectManager.h"
@@ -36,11 +34,11 @@ bool saveAll(const std::string& path) {
                             << "\": only paths inside the server folder are allowed";
         return false;
     }
-    RefPtr<io::IMemStream> script = io::createMemStream();
-    if (!script || !geometryTemplateManager) return false;
-    if (auto* saveable = queryAs<world::IConsoleSaveable>(geometryTemplateManager, world::IID_IConsoleSaveable))
-        saveable->saveAsScript(script.get());
-    return io::replaceFileWith(target, script->getData(), script->size());
+    if (!geometryTemplateManager) return false;
+    // A manager that cannot save itself still leaves an empty file.
+    auto* saveable = queryAs<world::IConsoleSaveable>(geometryTemplateManager, world::IID_IConsoleSaveable);
+    if (!saveable) return io::replaceFileWith(target, nullptr, 0);
+    return io::saveScriptFile(target, saveable);
 }
 
 IGeometryTemplate* create(const std::string& type, const std::string& name) {
@@ -57,13 +55,7 @@ IGeometryTemplate* create(const std::string& type, const std::string& name) {
 
 std::string printScript() {
     IGeometryTemplate* active = geometryTemplateManager ? geometryTemplateManager->getActiveTemplate() : nullptr;
-    auto* saveable = queryAs<world::IConsoleSaveable>(active, world::IID_IConsoleSaveable);
-    if (!saveable) return std::string();
-    RefPtr<io::IMemStream> script = io::createMemStream();
-    if (!script) return std::string();
-    saveable->saveAsScript(script.get());
-    const uint32_t size = script->size();
-    return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(script->getData()), size);
+    return io::scriptTextOf(queryAs<world::IConsoleSaveable>(active, world::IID_IConsoleSaveable));
 }
 
 IGeometryTemplateManager* manager() { return geometryTemplateManager; }

@@ -4,7 +4,6 @@
 
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/File/ScriptFiles.h"
 #include "Engine/Io/File/ServerPath.h"
@@ -26,22 +25,12 @@ bool saveAllLodSelectorTemplates(const std::string& path) {
                             << "\": only paths inside the server folder are allowed";
         return false;
     }
-    auto* saveable = queryAs<IConsoleSaveable>(lodSelectorTemplateManager, IID_IConsoleSaveable);
-    RefPtr<io::IMemStream> script = io::createMemStream();
-    if (!saveable || !script) return false;
-    saveable->saveAsScript(script.get());
-    return io::replaceFileWith(target, script->getData(), script->size());
+    return io::saveScriptFile(target, queryAs<IConsoleSaveable>(lodSelectorTemplateManager, IID_IConsoleSaveable));
 }
 
 std::string printActiveLodSelectorTemplate() {
     ILodSelectorTemplate* active = lodSelectorTemplateManager ? lodSelectorTemplateManager->getActiveTemplate() : nullptr;
-    auto* saveable = queryAs<IConsoleSaveable>(active, IID_IConsoleSaveable);
-    if (!saveable) return std::string();
-    RefPtr<io::IMemStream> script = io::createMemStream();
-    if (!script) return std::string();
-    saveable->saveAsScript(script.get());
-    const uint32_t size = script->size();
-    return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(script->getData()), size);
+    return io::scriptTextOf(queryAs<IConsoleSaveable>(active, IID_IConsoleSaveable));
 }
 
 namespace lodselectortemplatecommands {
