@@ -46,9 +46,9 @@ protected:
         return p;
     }
     std::vector<IObject*> levelsOf(std::initializer_list<Part*> parts) {
-        std::vector<IObject*> objects;
-        for (Part* p : parts) objects.push_back(p->object);
-        return objects;
+        std::vector<IObject*> shown;
+        for (Part* p : parts) shown.push_back(p->object);
+        return shown;
     }
     size_t gridCalls(const char* what) {
         return static_cast<size_t>(std::count(viewer.calls.begin(), viewer.calls.end(), what));
@@ -201,11 +201,11 @@ TEST_F(LodObjectTest, TheCollisionPassMeetsLevelZeroWhateverTheSelectorAnswers) 
     compare->addLodComparison(1);
     ASSERT_TRUE(lod->setLodSelector("pick"));
     std::list<CollidingResponse> colliding;
-    std::vector<IResponsePhysics*> responses;
+    std::vector<IResponsePhysics*> levelResponses;
     for (const char* name : {"level0", "level1"}) {
         Part& p = level(name);
         p.object->setComponent(IID_IResponsePhysics, &colliding.emplace_back(name, &log));
-        responses.push_back(&colliding.back());
+        levelResponses.push_back(&colliding.back());
         lod->addChild(p.object);
     }
     ScopedPool<IAllocator*> pool(responsePhysicsPool, sizeof(ResponsePhysics), 2);
@@ -216,7 +216,7 @@ TEST_F(LodObjectTest, TheCollisionPassMeetsLevelZeroWhateverTheSelectorAnswers) 
     for (float value : {0.0f, 5.0f}) {
         lod->getLodSelector()->setCompareValue(value);
         own->setDirtyNextToCheck();
-        EXPECT_EQ(own->getNextToCheck(), responses[0]) << value;
+        EXPECT_EQ(own->getNextToCheck(), levelResponses[0]) << value;
         EXPECT_FALSE(forceLodLevelZero);
     }
     EXPECT_EQ(lod->getFirstChild(), lod->getChildren()[1]) << "outside the pass the selector decides";
