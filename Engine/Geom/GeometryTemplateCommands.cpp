@@ -3,16 +3,12 @@
 #include <string>
 
 #include "Engine/Core/IClassManager.h"
-#include "Engine/Core/IFileManager.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Core/RefPtr.h"
-#include "Engine/Core/StreamHolder.h"
 #include "Engine/Geom/GeometryTemplateConsoleValue.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/OldConsole.h"
-#include "Engine/Io/File/IMemStream.h"
-#include "Engine/Io/File/MemStream.h"
+#include "Engine/Io/File/ScriptFiles.h"
 #include "Engine/Io/File/ServerPath.h"
 #include "Engine/World/IObjectManager.h"
 
@@ -28,12 +24,6 @@ namespace {
 
 world::IObjectManager* const* objectManagerHolder = nullptr;
 
-RefPtr<io::IMemStream> createMemStream() {
-    if (!classManager) return nullptr;
-    return RefPtr<io::IMemStream>::adopt(
-        static_cast<io::IMemStream*>(classManager->createInstance(io::CID_MemStream, io::IID_IMemStream, 0)));
-}
-
 // The path comes from console text, which also arrives from the remote console: it must stay inside the server's
 // folder. The script is made in memory and written under a temporary name that then replaces the file, so a
 // failed write never leaves half a script.
@@ -44,25 +34,11 @@ bool saveAll(const std::string& path) {
                             << "\": only paths inside the server folder are allowed";
         return false;
     }
-    io::IFileManager* files = io::fileManager;
-    RefPtr<io::IMemStream> script = createMemStream();
-    if (!files || !script || !geometryTemplateManager) return false;
-    if (auto* saveable = queryAs<world::IConsoleSaveable>(geometryTemplateManager, world::IID_IConsoleSaveable))
-        saveable->saveAsScript(script.get());
-
-    const std::string temporary = target + ".tmp";
-    bool written = false;
-    {
-        io::StreamHolder out;
-        if (!out.open(temporary, io::FDCreateAlways, io::FAWrite, 0)) return false;
-        const uint32_t size = script->size();
-        written = size == 0 || out.write(script->getData(), size) == size;
-    }
-    if (!written || !files->moveFile(temporary, target)) {
-        files->deleteFile(temporary);
-        return false;
-    }
-    return true;
+    if (!geometryTemplateManager) return false;
+    // A manager that cannot save itself still leaves an empty file.
+    auto* saveable = queryAs<world::IConsoleSaveable>(geometryTemplateManager, world::IID_IConsoleSaveable);
+    if (!saveable) return io::replaceFileWith(target, nullptr, 0);
+    return io::saveScriptFile(target, saveable);
 }
 
 IGeometryTemplate* create(const std::string& type, const std::string& name) {
@@ -79,13 +55,7 @@ IGeometryTemplate* create(const std::string& type, const std::string& name) {
 
 std::string printScript() {
     IGeometryTemplate* active = geometryTemplateManager ? geometryTemplateManager->getActiveTemplate() : nullptr;
-    auto* saveable = queryAs<world::IConsoleSaveable>(active, world::IID_IConsoleSaveable);
-    if (!saveable) return std::string();
-    RefPtr<io::IMemStream> script = createMemStream();
-    if (!script) return std::string();
-    saveable->saveAsScript(script.get());
-    const uint32_t size = script->size();
-    return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(script->getData()), size);
+    return io::scriptTextOf(queryAs<world::IConsoleSaveable>(active, world::IID_IConsoleSaveable));
 }
 
 IGeometryTemplateManager* manager() { return geometryTemplateManager; }

@@ -9,7 +9,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/IObjectTemplate.h"
-#include "Engine/World/Lod/IDistCompareLodSelector2.h"
+#include "Engine/World/Lod/LodSelectors.h"
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Engine/World/Physics/CollisionContact.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
@@ -130,9 +130,9 @@ void Armor::setLodDestroyed(bool destroyed) {
     if (!m_owner) return;
     IObject* lod = findDescendantByClassId(m_owner->getFirstChild(), CID_LodObjectTemplate, c_noStopClass);
     auto* lodObject = lod ? queryAs<ILodObject>(lod, IID_ILodObject) : nullptr;
-    ILodSelector* selector = lodObject ? lodObject->getSelector() : nullptr;
-    if (selector && selector->getTypeId() == c_distCompareLodSelector2)
-        static_cast<IDistCompareLodSelector2*>(selector)->setDestroyed(destroyed);
+    ILodSelector* selector = lodObject ? lodObject->getLodSelector() : nullptr;
+    if (selector && selector->getClassId() == static_cast<int32_t>(CID_DistCompareLodSelector2))
+        static_cast<DistCompareLodSelector2*>(selector)->setDestroyed(destroyed);
 }
 
 void Armor::updateDamageState(float newHitPoints) {

@@ -14,7 +14,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/Lod/IDistCompareLodSelector.h"
+#include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 
@@ -202,9 +202,9 @@ void Camera::setVehicleLod(float value) {
                                              CID_PlayerControlObjectTemplate);
     while (found) {
         auto* lod = queryAs<ILodObject>(found, IID_ILodObject);
-        ILodSelector* selector = lod ? lod->getSelector() : nullptr;
-        if (selector && selector->getTypeId() == c_distanceCompareLodSelector) {
-            static_cast<IDistCompareLodSelector*>(selector)->setCompareValue(value);
+        ILodSelector* selector = lod ? lod->getLodSelector() : nullptr;
+        if (selector && selector->getClassId() == static_cast<int32_t>(CID_DistCompareLodSelector)) {
+            selector->setCompareValue(value);
             return;
         }
         found = findDescendantByClassId(found->getFirstChild(), CID_LodObjectTemplate,

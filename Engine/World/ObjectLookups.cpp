@@ -15,9 +15,11 @@ constexpr uint32_t c_portalMeshId = 0xD10DC2FB;
 
 // The lookups want the full-detail level, whatever the selector would pick for the viewer.
 IObject* firstLevelOf(ILodObject* lod) {
-    const bool was = std::exchange(lodForceFirstLevel, true);
-    IObject* level = lod->getActiveChild();
-    lodForceFirstLevel = was;
+    auto* object = queryAs<IObject>(lod, IID_IObject);
+    if (!object) return nullptr;
+    const bool was = std::exchange(forceLodLevelZero, true);
+    IObject* level = object->getFirstChild();
+    forceLodLevelZero = was;
     return level;
 }
 
@@ -53,20 +55,20 @@ geom::IGeometry* getGeometry(IObject* object, IObject** owner) {
         if (owner) *owner = object;
         return static_cast<geom::IGeometry*>(object->m_geometry);
     }
-    return getLodGeometry(object, CID_LodObjectTemplate, c_distanceCompareLodSelector,
+    return getLodGeometry(object, CID_LodObjectTemplate, CID_DistCompareLodSelector,
                           CID_PlayerControlObjectTemplate);
 }
 
 IBase* getCollisionMesh(IObject* object, IObject** owner) {
     if (IBase* mesh = ownMesh(object, owner, c_collisionMeshId)) return mesh;
     return getLodCollisionMesh(queryAs<IObject>(object, IID_IObject), CID_LodObjectTemplate,
-                               c_distanceCompareLodSelector, CID_PlayerControlObjectTemplate);
+                               CID_DistCompareLodSelector, CID_PlayerControlObjectTemplate);
 }
 
 IBase* getPortalMesh(IObject* object, IObject** owner) {
     if (IBase* mesh = ownMesh(object, owner, c_portalMeshId)) return mesh;
     return getLodPortalMesh(queryAs<IObject>(object, IID_IObject), CID_LodObjectTemplate,
-                            c_distanceCompareLodSelector, CID_PlayerControlObjectTemplate);
+                            CID_DistCompareLodSelector, CID_PlayerControlObjectTemplate);
 }
 
 geom::IGeometry* getLodGeometry(IObject* object, uint32_t a, uint32_t b, uint32_t c) {
@@ -97,7 +99,8 @@ IObject* searchLodObject(IObject* start, uint32_t a, uint32_t b, uint32_t c) {
             if (classId == c) return nullptr;
             if (classId == a)
                 if (auto* lod = queryAs<ILodObject>(o, IID_ILodObject))
-                    if (ILodSelector* selector = lod->getSelector(); selector && selector->getTypeId() == b)
+                    if (ILodSelector* selector = lod->getLodSelector();
+                        selector && static_cast<uint32_t>(selector->getClassId()) == b)
                         return o;
         }
         if (IObject* found = searchLodObject(o->getFirstChild(), a, b, c)) return found;

@@ -5,7 +5,7 @@
 #include "Engine/World/CompositeObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/ISpawnerState.h"
-#include "Engine/World/Lod/IDistCompareLodSelector2.h"
+#include "Engine/World/Lod/ILodObject.h"
 
 namespace kesk::orn2::world {
 

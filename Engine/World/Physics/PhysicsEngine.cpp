@@ -123,8 +123,8 @@ void PhysicsEngine::turnPropeller() {
     IObject* first = m_owner->getFirstChild();
     auto* lod = queryAs<ILodObject>(first, IID_ILodObject);
     if (!lod) return;
-    if (ILodSelector* selector = lod->getSelector()) selector->setCompareValue(std::fabs(m_throttle));
-    IObject* blade = lod->getActiveChild();
+    if (ILodSelector* selector = lod->getLodSelector()) selector->setCompareValue(std::fabs(m_throttle));
+    IObject* blade = first->getFirstChild();
     if (!blade) return;
     Mat4 turned = placementOf(blade);
     const bool slow = std::fabs(m_throttle) < c_slowPropellerThrottle;

@@ -140,9 +140,9 @@ geom::IVectorCollider* lookUpVectorCollider(IObject* owner, bool& dirty, geom::I
 void linkChain(IResponsePhysics* first, IObject* owner, std::vector<IResponsePhysics*>& scratch) {
     scratch.clear();
     // The level-of-detail parts answer with the level used for collision while this is raised.
-    const bool was = std::exchange(lodForceFirstLevel, true);
+    const bool was = std::exchange(forceLodLevelZero, true);
     ResponsePhysics::collectNextToCheck(owner->getFirstChild(), scratch);
-    lodForceFirstLevel = was;
+    forceLodLevelZero = was;
     IResponsePhysics* previous = first;
     for (IResponsePhysics* next : scratch) {
         previous->setNextToCheck(next);

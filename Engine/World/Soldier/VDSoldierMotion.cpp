@@ -54,7 +54,7 @@ constexpr double c_explosionWindow = 0.2;
 constexpr float c_freeFallSpeed = -8.0f;
 constexpr float c_freeFallHeight = 10.0f;
 constexpr float c_airborneAfter = 0.34f;
-constexpr int32_t c_expPackSlot = 11;
+constexpr int32_t c_motionPackSlot = 11;
 const Vec3 c_upright{0.0f, 1.0f, 0.0f};
 
 IPhysicsNode* nodeOf(IObject* object) {
@@ -655,7 +655,7 @@ void VDSoldier::selectNextWeaponWithAmmo() {
     const int32_t expPack = t->getKitTemplateId(SKTExpPack);
     if (itemObject && itemObject->m_template && expPack >= 0 &&
         static_cast<int32_t>(itemObject->m_template->getId()) == expPack && weapon && weapon->getAmmo() == 0) {
-        enableItem(static_cast<int8_t>(c_expPackSlot));
+        enableItem(static_cast<int8_t>(c_motionPackSlot));
         return;
     }
     const std::vector<int32_t>* indexes = getKitItemIndexes();

@@ -9,7 +9,7 @@
 #include "Engine/World/Armor.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/BObject.h"
-#include "Engine/World/Lod/IDistCompareLodSelector2.h"
+#include "Engine/World/Lod/LodSelectors.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "support/PhysicsNodeFake.h"
 #include "WorldFakes.h"
@@ -93,28 +93,49 @@ private:
     uint32_t m_refs = 1;
 };
 
-// A level-of-detail child whose selector tells the log when it switches its destroyed look.
-class LodChild final : public LoggingObject, public ILodObject, public IDistCompareLodSelector2 {
+// The destroyable selector, telling the log when it switches its destroyed look.
+class LoggingSelector2 final : public DistCompareLodSelector2 {
 public:
-    LodChild(IObjectTemplate* objectTemplate, std::vector<std::string>* log, uint32_t selectorType)
-        : LoggingObject(objectTemplate, "lod", log), m_lodLog(log), m_selectorType(selectorType) {}
+    explicit LoggingSelector2(std::vector<std::string>* log) : m_log(log) {}
+    ~LoggingSelector2() override = default;
+    void setDestroyed(bool destroyed) override {
+        m_log->push_back("lod destroyed " + std::to_string(destroyed));
+        DistCompareLodSelector2::setDestroyed(destroyed);
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+// The inside/outside selector, which has no destroyed look.
+class InsideOutsideSelector final : public DistCompareLodSelector {
+public:
+    ~InsideOutsideSelector() override = default;
+};
+
+// A level-of-detail child with a selector of the kind given by its class id.
+class LodChild final : public LoggingObject, public ILodObject {
+public:
+    LodChild(IObjectTemplate* objectTemplate, std::vector<std::string>* log, uint32_t selectorClass)
+        : LoggingObject(objectTemplate, "lod", log), m_destroyable(log) {
+        m_selector = selectorClass == CID_DistCompareLodSelector2 ? static_cast<ILodSelector*>(&m_destroyable)
+                                                                  : static_cast<ILodSelector*>(&m_insideOutside);
+    }
     uint32_t addRef() override { return LoggingObject::addRef(); }
     uint32_t release() override { return LoggingObject::release(); }
     IBase* queryInterface(uint32_t iid) override {
         if (iid == IID_ILodObject) return static_cast<ILodObject*>(this);
         return LoggingObject::queryInterface(iid);
     }
-    ILodSelector* getSelector() override { return this; }
-    IObject* getActiveChild() override { return nullptr; }
-    void setCompareValue(float) override {}
-    float getCompareValue() override { return 0.0f; }
-    uint32_t getTypeId() override { return m_selectorType; }
-    void setDestroyed(bool destroyed) override { m_lodLog->push_back("lod destroyed " + std::to_string(destroyed)); }
+    ILodSelector* getLodSelector() override { return m_selector; }
+    const std::vector<IObject*>& getChildren() override { return m_levels; }
 
 private:
     ~LodChild() override = default;
-    std::vector<std::string>* m_lodLog;
-    uint32_t m_selectorType;
+    LoggingSelector2 m_destroyable;
+    InsideOutsideSelector m_insideOutside;
+    ILodSelector* m_selector;
+    std::vector<IObject*> m_levels;
 };
 
 // The game's side of the damage road: logs each call and sends the damage back to the armour, as the owner

@@ -157,7 +157,7 @@ TEST_F(ArmorTest, DamageStateTransitionsSendTheirMessages) {
 
 TEST_F(ArmorTest, DestructionCountsMarksTheLookReportsAndExplodesInThatOrder) {
     IdTemplate lodTemplate("lod", CID_LodObjectTemplate);
-    auto* lod = new LodChild(&lodTemplate, &log, c_distCompareLodSelector2);
+    auto* lod = new LodChild(&lodTemplate, &log, CID_DistCompareLodSelector2);
     owner->addChild(lod);
     owner->setPosition(Vec3(1, 2, 3));
     make();
@@ -184,7 +184,7 @@ TEST_F(ArmorTest, DestructionCountsMarksTheLookReportsAndExplodesInThatOrder) {
 
 TEST_F(ArmorTest, DestructionWithoutAttackerSelectorOrExplosionOnlyReports) {
     IdTemplate lodTemplate("lod", CID_LodObjectTemplate);
-    auto* lod = new LodChild(&lodTemplate, &log, c_distanceCompareLodSelector);  // not the destroyable kind
+    auto* lod = new LodChild(&lodTemplate, &log, CID_DistCompareLodSelector);  // not the destroyable kind
     owner->addChild(lod);
     make();
     armor->setExplosionDamage(0.001f);

@@ -15,7 +15,7 @@
 #include "Engine/World/ICameraSoldier.h"
 #include "Engine/World/IEntryPointObject.h"
 #include "Engine/World/IPlayerControlObject.h"
-#include "Engine/World/Lod/IDistCompareLodSelector.h"
+#include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/PlayerManager.h"
 #include "PositionFake.h"
 #include "SimpleObjectFakes.h"
@@ -103,10 +103,14 @@ private:
 };
 
 // A distance-compare selector that keeps the values it is given, or a selector of another kind.
-class Selector final : public IDistCompareLodSelector {
+class Selector final : public ILodSelector {
 public:
     explicit Selector(uint32_t type) : m_type(type) {}
-    uint32_t getTypeId() override { return m_type; }
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return this; }
+    int32_t selectLod(ILodObject*) override { return 0; }
+    int32_t getClassId() override { return static_cast<int32_t>(m_type); }
     void setCompareValue(float value) override { values.push_back(value); }
     float getCompareValue() override { return values.empty() ? 0.0f : values.back(); }
 
@@ -126,11 +130,12 @@ public:
         if (iid == IID_ILodObject) return interfaceOf<ILodObject>(this);
         return iid == IID_IBase || iid == IID_IObject ? interfaceOf<IObject>(this) : nullptr;
     }
-    ILodSelector* getSelector() override { return m_selector; }
-    IObject* getActiveChild() override { return getFirstChild(); }
+    ILodSelector* getLodSelector() override { return m_selector; }
+    const std::vector<IObject*>& getChildren() override { return m_levels; }
 
 private:
     Selector* m_selector;
+    std::vector<IObject*> m_levels;
 };
 
 using Position = FakePosition;
@@ -815,8 +820,8 @@ TEST_F(CameraTest, TheVehicleFieldOfViewIsAppliedAndPutBack) {
 // The vehicle's inside and outside levels: the first distance-compare selector below the vehicle, searching on
 // below a level of another selector, never inside a nested vehicle part, and not for a bot's vehicle.
 TEST_F(CameraTest, TheViewModeShowsTheVehiclesInsideOrOutsideLevel) {
-    Selector destroyedLook(c_distCompareLodSelector2);
-    Selector inner(c_distanceCompareLodSelector);
+    Selector destroyedLook(CID_DistCompareLodSelector2);
+    Selector inner(CID_DistCompareLodSelector);
     const auto attach = [&](IObject* parent, IObject* child) {
         child->m_physicsNode = &nodes.emplace_back();
         parent->addChild(child);
@@ -842,7 +847,7 @@ TEST_F(CameraTest, TheViewModeShowsTheVehiclesInsideOrOutsideLevel) {
     EXPECT_EQ(inner.values, (std::vector<float>{0.0f, 1.0f, 0.0f}));
 
     // The levels of a nested vehicle part are that part's own.
-    Selector nested(c_distanceCompareLodSelector);
+    Selector nested(CID_DistCompareLodSelector);
     Position* carrier = newVehicle();
     attach(attach(carrier, new Plain(&partTemplate)), new LodPart(&lodTemplate, &nested));
     Camera* other = newCamera(carrier);

@@ -31,12 +31,28 @@ private:
     std::vector<uint32_t> m_kinds;
 };
 
+// A selector of the given class that is never asked: the fake below picks its level itself.
+class ClassOnlySelector final : public ILodSelector {
+public:
+    explicit ClassOnlySelector(uint32_t classId) : m_classId(classId) {}
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return this; }
+    int32_t selectLod(ILodObject*) override { return 1; }
+    void setCompareValue(float) override {}
+    float getCompareValue() override { return 0.0f; }
+    int32_t getClassId() override { return static_cast<int32_t>(m_classId); }
+
+private:
+    uint32_t m_classId;
+};
+
 // A level-of-detail part whose selector would pick the second level; it answers the first one while the
 // lookups force it.
-class FakeLodObject final : public BCompositeObject<ICompositeObject>, public ILodObject, public ILodSelector {
+class FakeLodObject final : public BCompositeObject<ICompositeObject>, public ILodObject {
 public:
     FakeLodObject(IObjectTemplate* t, uint32_t selectorType)
-        : BCompositeObject<ICompositeObject>(t), m_selectorType(selectorType) {}
+        : BCompositeObject<ICompositeObject>(t), m_selector(selectorType) {}
     uint32_t addRef() override { return ++m_refs; }
     uint32_t release() override {
         const uint32_t left = --m_refs;
@@ -48,24 +64,24 @@ public:
         return iid == IID_IBase || iid == IID_IObject ? interfaceOf<IObject>(this) : nullptr;
     }
     void releaseSelf() override { release(); }
-    ILodSelector* getSelector() override { return this; }
-    void setCompareValue(float) override {}
-    float getCompareValue() override { return 0.0f; }
-    uint32_t getTypeId() override { return m_selectorType; }
-    IObject* getActiveChild() override {
+    ILodSelector* getLodSelector() override { return &m_selector; }
+    const std::vector<IObject*>& getChildren() override { return m_levels; }
+    IObject* getFirstChild() override {
         ++asked;
-        forcedWhenAsked = lodForceFirstLevel;
-        IObject* first = getFirstChild();
-        if (lodForceFirstLevel || !first || !first->m_nextSibling) return first;
+        forcedWhenAsked = forceLodLevelZero;
+        IObject* first = levelZero();
+        if (forceLodLevelZero || !first || !first->m_nextSibling) return first;
         return first->m_nextSibling;
     }
+    IObject* levelZero() { return BCompositeObject<ICompositeObject>::getFirstChild(); }
 
     int asked = 0;
     bool forcedWhenAsked = false;
 
 private:
     ~FakeLodObject() override = default;
-    uint32_t m_selectorType;
+    ClassOnlySelector m_selector;
+    std::vector<IObject*> m_levels;
     uint32_t m_refs = 1;
 };
 
@@ -134,14 +150,14 @@ TEST_F(LookupTest, AnObjectsOwnGeometryAndMeshesNameItTheirOwner) {
 
 TEST_F(LookupTest, APartsGeometryComesFromTheFirstLevelWhateverTheSelectorPicks) {
     CompositeObject* vehicle = part("vehicle");
-    FakeLodObject* levels = lod(c_distanceCompareLodSelector, detailed.base(), coarse.base());
+    FakeLodObject* levels = lod(CID_DistCompareLodSelector, detailed.base(), coarse.base());
     vehicle->addChild(levels);
     IObject* owner = c_unset;
     EXPECT_EQ(getGeometry(vehicle, &owner), detailed.base());
     EXPECT_EQ(owner, c_unset) << "the geometry is not the vehicle's own";
     EXPECT_TRUE(levels->forcedWhenAsked);
-    EXPECT_FALSE(lodForceFirstLevel) << "the switch is lowered at once";
-    EXPECT_EQ(levels->getActiveChild(), levels->getFirstChild()->m_nextSibling) << "unforced, the selector picks";
+    EXPECT_FALSE(forceLodLevelZero) << "the switch is lowered at once";
+    EXPECT_EQ(levels->getFirstChild(), levels->levelZero()->m_nextSibling) << "unforced, the selector picks";
     EXPECT_EQ(getCollisionMesh(vehicle, &owner), detailed.base());
     EXPECT_EQ(getPortalMesh(vehicle, &owner), nullptr) << "the first level has no portal mesh";
     EXPECT_EQ(owner, c_unset);
@@ -156,10 +172,10 @@ TEST_F(LookupTest, ALevelOfDetailPartIsSearchedBelowOtherPartsButNeverBelowAVehi
         bool found;
     };
     const Case cases[] = {
-        {"below a part of its own", false, false, c_distanceCompareLodSelector, true},
-        {"below a part without a template", false, true, c_distanceCompareLodSelector, true},
+        {"below a part of its own", false, false, CID_DistCompareLodSelector, true},
+        {"below a part without a template", false, true, CID_DistCompareLodSelector, true},
         {"with a selector of another type", false, false, 1234, false},
-        {"below or after a vehicle part", true, false, c_distanceCompareLodSelector, false},
+        {"below or after a vehicle part", true, false, CID_DistCompareLodSelector, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +192,7 @@ TEST_F(LookupTest, ALevelOfDetailPartIsSearchedBelowOtherPartsButNeverBelowAVehi
             after = lod(c.selectorType, detailed.base(), coarse.base());
             vehicle->addChild(after);
         }
-        EXPECT_EQ(findLodChild(vehicle, CID_LodObjectTemplate, c_distanceCompareLodSelector,
+        EXPECT_EQ(findLodChild(vehicle, CID_LodObjectTemplate, CID_DistCompareLodSelector,
                                CID_PlayerControlObjectTemplate),
                   c.found ? static_cast<ILodObject*>(levels) : nullptr);
         EXPECT_EQ(getGeometry(vehicle, nullptr), c.found ? detailed.base() : nullptr);
@@ -194,7 +210,7 @@ TEST_F(LookupTest, AnObjectWithoutPartsHasNoLevelOfDetailGeometry) {
     Object* plain = new Object(nullptr);
     EXPECT_EQ(getGeometry(plain, nullptr), nullptr);
     EXPECT_EQ(getCollisionMesh(plain, nullptr), nullptr);
-    EXPECT_EQ(getLodGeometry(nullptr, CID_LodObjectTemplate, c_distanceCompareLodSelector, 0), nullptr);
+    EXPECT_EQ(getLodGeometry(nullptr, CID_LodObjectTemplate, CID_DistCompareLodSelector, 0), nullptr);
     plain->destroy();
 }
 

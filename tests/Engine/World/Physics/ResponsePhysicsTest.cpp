@@ -168,7 +168,7 @@ class FlagWatchingMesh : public BoxCollisionMesh {
 public:
     FlagWatchingMesh() : BoxCollisionMesh(Vec3(1, 1, 1)) {}
     uint32_t getVertexCount() override {
-        flagSeen = flagSeen || lodForceFirstLevel;
+        flagSeen = flagSeen || forceLodLevelZero;
         return BoxCollisionMesh::getVertexCount();
     }
     bool flagSeen = false;
@@ -205,7 +205,7 @@ protected:
 TEST_F(ChainTest, APartThenItsLaterSiblingsWithTheirSubtreesThenItsChildren) {
     EXPECT_EQ(chain(), (std::vector<IResponsePhysics*>{rRoot, rWheel, rGun, rHub}));
     EXPECT_TRUE(shape.flagSeen);
-    EXPECT_FALSE(lodForceFirstLevel);
+    EXPECT_FALSE(forceLodLevelZero);
     EXPECT_EQ(rMount->peekNextToCheck(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/World/Lod/ILodObject.h"
 #include "VehicleFixture.h"
@@ -158,7 +159,21 @@ TEST_F(PhysicsEngineTest, TheGearFactorFollowsTheGearCurve) {
 // the blades it shows turn by throttle x 400 degrees a tick when slow, throttle x 20 otherwise.
 class Blade final : public testsupport::PhysicsOwnerFake {};
 
-class Propeller final : public testsupport::PhysicsOwnerFake, public ILodObject, public ILodSelector {
+// The selector only keeps the value it was told.
+class ThrottleSelector final : public ILodSelector {
+public:
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return this; }
+    int32_t selectLod(ILodObject*) override { return 0; }
+    void setCompareValue(float value) override { compared = value; }
+    float getCompareValue() override { return compared; }
+    int32_t getClassId() override { return 38059; }
+
+    float compared = -1.0f;
+};
+
+class Propeller final : public testsupport::PhysicsOwnerFake, public ILodObject {
 public:
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
@@ -166,14 +181,13 @@ public:
         if (iid == IID_ILodObject) return interfaceOf<ILodObject>(this);
         return PhysicsOwnerFake::queryInterface(iid);
     }
-    ILodSelector* getSelector() override { return this; }
-    IObject* getActiveChild() override { return &blade; }
-    void setCompareValue(float value) override { compared = value; }
-    float getCompareValue() override { return compared; }
-    uint32_t getTypeId() override { return 38059; }
+    ILodSelector* getLodSelector() override { return &selector; }
+    const std::vector<IObject*>& getChildren() override { return levels; }
+    IObject* getFirstChild() override { return &blade; }
 
     Blade blade;
-    float compared = -1.0f;
+    ThrottleSelector selector;
+    std::vector<IObject*> levels{&blade};
 };
 
 class Hub final : public testsupport::PhysicsOwnerFake {
@@ -195,7 +209,7 @@ TEST_F(PhysicsEngineTest, ThePropellerTurnsWithTheThrottle) {
         node->setOwner(&hub);
         node->m_throttle = c.throttle;
         node->update(c_tick);
-        EXPECT_NEAR(hub.propeller.compared, std::fabs(c.throttle), 1e-6f);
+        EXPECT_NEAR(hub.propeller.selector.compared, std::fabs(c.throttle), 1e-6f);
         const Vec3 right = hub.propeller.blade.getTransform().row(0);
         EXPECT_NEAR(right.x, c.right.x, 1e-5f) << c.throttle;
         EXPECT_NEAR(right.y, c.right.y, 1e-5f) << c.throttle;
