@@ -80,9 +80,9 @@ struct Squad {
         module->init();
         m_module = module;
         auto* t = dynamic_cast<HandFireArmsTemplate*>(world.templates->createTemplateByTypeName("HandFireArms", "rifle"));
-        t->setSpeedDev(0.4f, 0.02f, 0.01f, 0.005f);
-        t->setTurnDev(0.4f, 0.01f, 0.01f, 0.005f);
-        t->setMiscDev(0.2f, 0.01f, 0.002f);
+        t->setSpeedDev(0.4f, 0.02f, 0.01f, 0.001f);
+        t->setTurnDev(0.4f, 0.01f, 0.01f, 0.001f);
+        t->setMiscDev(0.2f, 0.01f, 0.0005f);
         t->setDevMod(1.0f, 0.5f, 0.25f);
         t->setFireDev(0.05f, 0.01f, 0.005f);
         for (int i = 0; i < c_players; ++i) {
@@ -164,9 +164,9 @@ void BM_BareSpreadArithmetic(benchmark::State& state) {
             const float turn = (input[2] > 0.01f ? input[2] * 0.01f * m : 0.0f) +
                                (input[3] > 0.01f ? input[3] * 0.01f * m : 0.0f);
             const float fired = (i & 7) == 0 ? 0.01f * m : 0.0f;
-            bareAccumulate(s.speed, speed, 0.005f, 0.4f, m, inv);
-            bareAccumulate(s.turn, turn, 0.005f, 0.4f, m, inv);
-            bareAccumulate(s.misc, fired, 0.002f, 0.2f, m, inv);
+            bareAccumulate(s.speed, speed, 0.001f, 0.4f, m, inv);
+            bareAccumulate(s.turn, turn, 0.001f, 0.4f, m, inv);
+            bareAccumulate(s.misc, fired, 0.0005f, 0.2f, m, inv);
             s.fire -= inv * 0.005f;
             if (s.fire < 0.0f) s.fire = 0.0f;
             s.total = s.fire + s.speed + s.turn + s.misc;

@@ -75,13 +75,24 @@ int32_t HandFireArms::getItemIndex() { return getHandTemplate()->m_itemIndex; }
 
 float HandFireArms::getStanceFactor(int32_t stance) { return getHandTemplate()->devModOf(stance); }
 
+IFiringSoldier* HandFireArms::carrierSoldier() {
+    IObject* root = getRootObject(this);
+    IObjectTemplate* rootTemplate = root ? root->m_template : nullptr;
+    if (root != m_soldierRoot || rootTemplate != m_soldierRootTemplate) {
+        m_soldierRoot = root;
+        m_soldierRootTemplate = rootTemplate;
+        m_soldier = firingSoldierOf(root);
+    }
+    return m_soldier;
+}
+
 float HandFireArms::getDeviationModifier() {
-    IFiringSoldier* soldier = firingSoldierOf(getRootObject(this));
+    IFiringSoldier* soldier = carrierSoldier();
     return soldier ? getHandTemplate()->devModOf(soldier->getWeaponStance()) : 1.0f;
 }
 
 void HandFireArms::updateDeviation(bool fired) {
-    IFiringSoldier* soldier = firingSoldierOf(getRootObject(this));
+    IFiringSoldier* soldier = carrierSoldier();
     if (!soldier) {
         FireArms::updateDeviation(fired);
         return;

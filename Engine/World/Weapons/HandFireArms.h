@@ -7,6 +7,7 @@
 namespace kesk::orn2::world {
 
 class HandFireArmsTemplate;
+class IFiringSoldier;
 
 // A weapon a soldier carries as one of his items. Put away it sleeps (disabled, out of the updates) and ignores
 // every message; drawn, it waits for its own ready message 22 a tenth of a second later. A weapon of magazine
@@ -64,6 +65,9 @@ public:
 
 private:
     ~HandFireArms() override = default;
+    // The soldier at the root of its tree, null for none; looked up again only when the root or its template
+    // changed, as the spread asks at every input update.
+    IFiringSoldier* carrierSoldier();
 
     int32_t m_ownerId = -1;
     int32_t m_itemType;
@@ -72,6 +76,9 @@ private:
     float m_speedDev = 0.0f;
     float m_miscDev = 0.0f;
     double m_deselectTime;
+    IObject* m_soldierRoot = nullptr;
+    IObjectTemplate* m_soldierRootTemplate = nullptr;
+    IFiringSoldier* m_soldier = nullptr;
 };
 
 static_assert(sizeof(HandFireArms) <= c_objectPoolElementSize, "HandFireArms does not fit objectPool");
