@@ -23,8 +23,9 @@
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/Vehicles/SeatObject.h"
+#include "Engine/World/Weapons/FireArmsBundle.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
-#include "Engine/World/Weapons/HandFireArmsStandIn.h"
+#include "Engine/World/Weapons/HandFireArmsTemplate.h"
 #include "Engine/World/Weapons/Projectile.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 
@@ -36,7 +37,6 @@ namespace {
 template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
-using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
@@ -54,9 +54,9 @@ const ClassRecord c_classes[] = {
     {CID_AnimatedBundleTemplate, "kesk.orn2.world.ObjectTemplate.AnimatedBundle", &AnimatedBundleTemplate::create},
     {CID_VDSoldierTemplate, "kesk.orn2.world.ObjectTemplate.VDSoldier", &VDSoldierTemplate::create},
     {CID_FireArmsTemplate, "kesk.orn2.world.ObjectTemplate.FireArms", &FireArmsTemplate::create},
-    {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},
+    {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsTemplate::create},
     {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileTemplate::create},
-    {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleStandIn::create},
+    {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleTemplate::create},
     {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
     {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
     {CID_ObjectSpawnerTemplate, "kesk.orn2.world.ObjectTemplate.ObjectSpawner", &ObjectSpawnerTemplate::create},

@@ -22,6 +22,7 @@
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ReplicaFireArms.h"
+#include "support/ReplicaShell.h"
 #include "support/ServerProcess.h"
 
 // A level script's gun that fires by itself, as the server runs it and a joined client sees its shells fly.
@@ -62,41 +63,6 @@ std::string sentryScript(const std::string& timeToLive, bool networkedShell) {
            "game.spawnObjectAt sentry_gun 500/40/520 0/0/0\n";
 }
 
-// A client's shell: it keeps its flights as the server's does, so that the reads start and end them.
-class ReplicaShell final : public world::PlayerObject, public world::IProjectileReplication {
-public:
-    ReplicaShell() : PlayerObject(nullptr) {}
-    bool isEnded() const override { return ended; }
-    bool isExploded() const override { return exploded; }
-    Vec3 getLaunchPosition() const override { return launch; }
-    void setLaunchPosition(const Vec3& p) override { launch = p; }
-    int32_t getActivationCounter() const override { return flights; }
-    int32_t getShooterId() const override { return -1; }
-    int32_t getShooterTeam() const override { return -1; }
-    void setShooter(int32_t, int32_t) override {}
-    int32_t getDamageType() const override { return 0; }
-    bool activate() override {
-        if (active) return false;
-        active = true;
-        ended = exploded = false;
-        ++flights;
-        return true;
-    }
-    void detonate() override {
-        if (active) ended = true;
-        active = false;
-    }
-    void explode() override {
-        if (ended) return;
-        ended = exploded = true;
-        active = false;
-    }
-
-    bool active = false, ended = true, exploded = false;
-    Vec3 launch;
-    int32_t flights = 0;
-};
-
 // One shell's flight as the client saw it, sample by sample, until the shell's next launch.
 struct Flight {
     std::vector<Vec3> positions;
@@ -133,7 +99,7 @@ TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
 
     // The shells are the objects of the one template announced many times; the gun is the other one.
     Events received;
-    std::map<uint16_t, ReplicaShell*> shells;
+    std::map<uint16_t, vdtest::ReplicaShell*> shells;
     vdtest::ReplicaFireArms* gun = nullptr;
     uint16_t gunId = 0;
     vdtest::GameTestClient::JoinRequest request;
@@ -149,7 +115,7 @@ TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
                 client.holdGhostTree(id, [&, isShell, id]() -> world::IObject* {
                     world::IObject* object = nullptr;
                     if (isShell) {
-                        auto* shell = new ReplicaShell();
+                        auto* shell = new vdtest::ReplicaShell();
                         shells[id] = shell;
                         object = shell;
                     } else {

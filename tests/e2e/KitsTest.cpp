@@ -30,8 +30,8 @@ const std::string c_unknown = "Unknown object or method!";
 const std::string c_unauthorised = "Unauthorised method!";
 
 #ifdef VD_OKRPACK
-// A level whose init script precaches a kit: broken kit data ends the server with the kit's report (status 1), a
-// sound kit lets it run on to the autoexec's quit.
+// A level whose init script precaches a kit: broken kit data (no parts, or two items or hand weapons of one slot)
+// ends the server with the kit's report (status 1), a sound kit lets it run on to the autoexec's quit.
 TEST(KitsTest, ALevelsBrokenKitEndsTheServerAndASoundOneRunsOn) {
     struct Case {
         const char* level;
@@ -48,6 +48,18 @@ TEST(KitsTest, ALevelsBrokenKitEndsTheServerAndASoundOneRunsOn) {
         {"onekit",
          "ObjectTemplate.create Item I1\n"
          "ObjectTemplate.create Kit K1\nObjectTemplate.addTemplate I1\nObjectTemplate.preCacheObject 1\n",
+         nullptr},
+        {"twinguns",
+         "ObjectTemplate.create HandFireArms GunA\nObjectTemplate.itemIndex 3\n"
+         "ObjectTemplate.create HandFireArms GunB\nObjectTemplate.itemIndex 3\n"
+         "ObjectTemplate.create Kit K2\nObjectTemplate.addTemplate GunA\nObjectTemplate.addTemplate GunB\n"
+         "ObjectTemplate.preCacheObject 1\n",
+         "K2 Kit error, index conflic. Two or more weapons use the same item index:3 checked KitPart:GunA"},
+        {"twoguns",
+         "ObjectTemplate.create HandFireArms GunA\nObjectTemplate.itemIndex 3\n"
+         "ObjectTemplate.create HandFireArms GunB\nObjectTemplate.itemIndex 4\n"
+         "ObjectTemplate.create Kit K1\nObjectTemplate.addTemplate GunA\nObjectTemplate.addTemplate GunB\n"
+         "ObjectTemplate.preCacheObject 1\n",
          nullptr},
     };
     for (const Case& c : cases) {

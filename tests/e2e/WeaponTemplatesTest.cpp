@@ -131,6 +131,27 @@ TEST_F(WeaponTemplatesHostedTest, TheRemoteConsoleReachesNoFireArmsCommand) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// A hand fire-arms template answers its own commands and the fire arms' alike; a bundle's are unknown to it.
+TEST_F(WeaponTemplatesHostedTest, TheRemoteConsoleReachesNoHandFireArmsCommand) {
+    install.write(c_autoexec, "ObjectTemplate.create HandFireArms remote_rifle\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("ObjectTemplate.setTurnDev 1 2 3 4"), c_unauthorised) << server.err();
+    EXPECT_EQ(ask("ObjectTemplate.magSize"), c_unauthorised);
+    EXPECT_EQ(ask("ObjectTemplate.itemIndex"), c_unauthorised);
+    EXPECT_EQ(ask("ObjectTemplate.fireAllAtOnce"), c_unknown);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A fire-arms bundle's own commands are refused, and a fire arms' name that no bundle has is unknown.
+TEST_F(WeaponTemplatesHostedTest, TheRemoteConsoleReachesNoFireArmsBundleCommand) {
+    install.write(c_autoexec, "ObjectTemplate.create FireArmsBundle remote_guns\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("ObjectTemplate.fireAllAtOnce"), c_unauthorised) << server.err();
+    EXPECT_EQ(ask("ObjectTemplate.numOfMag"), c_unauthorised);
+    EXPECT_EQ(ask("ObjectTemplate.magSize"), c_unknown);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 TEST_F(WeaponTemplatesHostedTest, TheRemoteConsoleReachesNoProjectileCommand) {
     install.write(c_autoexec, "ObjectTemplate.create Projectile remote_shell\n");
     ASSERT_TRUE(server.start(install.root(), {}));

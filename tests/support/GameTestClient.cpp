@@ -174,22 +174,37 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             holdGhostOfClass(networkId, known->second,
                              known->second == kesk::orn2::world::VDSoldierNetworkableTraits::c_classId);
     };
+    // An object the server made at run time, held by the class of its template.
+    const auto holdCreated = [this](uint16_t networkId, uint32_t templateId) {
+        if (networkId < kesk::orn2::io::NetworkManager::c_firstAutomaticId || m_world.getDescriptor(networkId))
+            return false;
+        auto known = m_runTimeTemplateClasses.find(templateId);
+        if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
+            known = m_runTimeTemplateClasses.emplace(templateId, m_runTimeClasses[m_runTimeHeld++]).first;
+        if (known == m_runTimeTemplateClasses.end()) return false;
+        kesk::orn2::world::IObject* tree = m_runTimeTree ? m_runTimeTree(known->second, networkId) : nullptr;
+        if (tree)
+            holdGhostTree(networkId, [tree] { return tree; });
+        else
+            holdGhostOfClass(networkId, known->second, true);
+        return true;
+    };
     switch (event.getType()) {
         case GECreateObject: {
             const auto& created = static_cast<const CreateObjectEvent&>(event);
             m_announced[created.m_networkId] = created.m_templateId;
-            if (created.m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
-                !m_world.getDescriptor(created.m_networkId)) {
-                auto known = m_runTimeTemplateClasses.find(created.m_templateId);
-                if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
-                    known = m_runTimeTemplateClasses.emplace(created.m_templateId, m_runTimeClasses[m_runTimeHeld++])
-                                .first;
-                if (known != m_runTimeTemplateClasses.end()) {
-                    holdGhostOfClass(created.m_networkId, known->second, true);
-                    break;
-                }
+            if (!holdCreated(created.m_networkId, created.m_templateId))
+                holdAnnounced(created.m_networkId, created.m_templateId);
+            break;
+        }
+        case GECreateMultipleObjects: {
+            // Consecutive ids of one template, as a weapon's reserve of projectiles is made.
+            const auto& created = static_cast<const CreateMultipleObjectsEvent&>(event);
+            for (int32_t i = 0; i < created.m_count && i < CreateMultipleObjectsEvent::c_maxCount; ++i) {
+                const auto id = static_cast<uint16_t>(created.m_firstNetworkId + i);
+                m_announced[id] = created.m_templateId;
+                holdCreated(id, created.m_templateId);
             }
-            holdAnnounced(created.m_networkId, created.m_templateId);
             break;
         }
         case GECreatePlayer: {
@@ -260,6 +275,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
     m_runTimeClasses = request.runTimeClasses;
+    m_runTimeTree = request.runTimeTree;
     m_soldierMaxHitPoints = request.soldierMaxHitPoints;
     m_runTimeHeld = 0;
     m_runTimeTemplateClasses.clear();

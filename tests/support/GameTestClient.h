@@ -113,6 +113,10 @@ public:
         // object, on an object of its own, as it is told to create it; a later object of a template met before takes
         // the same class, as a real client's replica comes from the template. Templates beyond the list are not held.
         std::vector<uint32_t> runTimeClasses;
+        // When set, the object a run-time replica of that class and network id is held on, made as a real client
+        // makes it from its template (a weapon that knows its magazines, a projectile that keeps its flights), its
+        // networkables attached (`attachReplica`); null for the plain object. Called as the creation is read.
+        std::function<kesk::orn2::world::IObject*(uint32_t networkableClassId, uint16_t networkId)> runTimeTree;
         // The most hit points of the level's soldiers (the sample soldier's 100): the replica of a soldier reads
         // its hit points in the width they give. 0 for soldiers without armour, whose hit points stay off the wire.
         float soldierMaxHitPoints = 100.0f;
@@ -224,6 +228,7 @@ private:
     std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
     std::vector<uint32_t> m_runTimeClasses;
+    std::function<kesk::orn2::world::IObject*(uint32_t, uint16_t)> m_runTimeTree;
     float m_soldierMaxHitPoints = 100.0f;
     size_t m_runTimeHeld = 0;
     // The class given to each template of run-time objects, by template id.

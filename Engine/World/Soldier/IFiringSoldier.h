@@ -1,5 +1,6 @@
 #pragma once
 #include "Engine/Core/Vec3.h"
+#include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectTemplate.h"
@@ -8,14 +9,17 @@ namespace kesk::orn2::world {
 
 // What a weapon asks of the soldier that carries it at a shot, a charge's release, a zoom and an empty weapon.
 //
-// The soldier gives its recoil (`startRecoil`) and upper-body fire animation (`playFireAnimation`). Seam: the change
-// to a weapon that still has rounds (`selectWeaponWithAmmo`) is the hand weapons' work; it keeps the neutral answer
-// here until then.
+// The soldier gives its recoil (`startRecoil`), upper-body fire animation (`playFireAnimation`) and the change to a
+// weapon that still has rounds (`selectWeaponWithAmmo`); a hand weapon's spread reads his stance and input record.
 class IFiringSoldier {
 public:
     virtual void startRecoil() {}
     virtual void playFireAnimation() {}
     virtual void selectWeaponWithAmmo() {}
+    // 0 standing, 1 crouching, 2 lying.
+    virtual int32_t getWeaponStance() { return 0; }
+    // The input of his current update; null for none.
+    virtual const vd::PlayerInput* getWeaponInput() { return nullptr; }
     // Whether a weapon may zoom its view now.
     virtual bool isZoomAllowed() { return true; }
     // The view's zoom (1.0 unzoomed) and the camera's offset a zoomed weapon sets.

@@ -171,7 +171,11 @@ public:
     Vec3 getLagCompensatedPosition(IPlayer* shooter) override { return lagCompensatedPosition(shooter); }
     void playHandSign(int32_t sign, const std::string& text) override { setHandSign(sign, text); }
 
-    // IFiringSoldier: what its zoomed weapon sets (the recoil and fire animation keep their neutral answers).
+    // IFiringSoldier: what its zoomed weapon sets, the stance and input its hand weapon's spread follows, and the
+    // change to a weapon with rounds left (the recoil and fire animation are in VDSoldierHands.cpp).
+    int32_t getWeaponStance() override { return getStance(); }
+    const vd::PlayerInput* getWeaponInput() override { return &m_playerInput; }
+    void selectWeaponWithAmmo() override { selectNextWeaponWithAmmo(); }
     bool isZoomAllowed() override { return m_zoomAllowed; }
     void setZoomAllowed(bool on) { m_zoomAllowed = on; }
     void setZoomFov(float fov) override { m_zoomFov = fov; }

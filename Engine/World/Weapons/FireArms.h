@@ -244,7 +244,17 @@ private:
     float m_roundTime = 0.0f;
     int32_t m_ammunitionOverflow = 0;
     bool m_noProjectiles = false;
+
+protected:
+    // What a hand weapon's selection and ammunition notice reset and read.
     int32_t m_ammunitionCount = 0;
+    float m_hideTimer = 0.0f;
+    float m_clock = 0.0f;
+    float m_firePressTime = 0.0f;
+    float m_altFirePressTime = 0.0f;
+    float m_keepUpdatingTimer = 0.0f;
+
+private:
     FireArms* m_master = nullptr;
     FireArms* m_childFireArms = nullptr;
     // What an empty magazine list reads as its current magazine.
@@ -255,11 +265,6 @@ private:
     int32_t m_markerProjectileId = -1;
     // The player whose shot waits for the fire delay or the charge's release, by id (-1: none).
     int32_t m_pendingFirerId = -1;
-    float m_hideTimer = 0.0f;
-    float m_clock = 0.0f;
-    float m_firePressTime = 0.0f;
-    float m_altFirePressTime = 0.0f;
-    float m_keepUpdatingTimer = 0.0f;
     int32_t m_tracerCountdown = 0;
     bool m_triggerHeld = false;
     uint32_t m_generatorState = 1973272912u;

@@ -110,12 +110,16 @@ TEST_F(FireArmsTemplateTest, AFreshTemplateAnswersItsClassesAndHoldsItsDefaults)
         EXPECT_EQ(v, 0.0f);
 }
 
-// Each property of a fresh template reads its default, on a fire-arms and on a hand fire-arms template alike.
+// Each property of a fresh template reads its default, on a fire-arms and on a hand fire-arms template alike; a
+// drawn hand weapon alone waits half a second before it may be used.
 TEST_F(FireArmsTemplateTest, EveryPropertyOfAFreshTemplateReadsItsDefault) {
-    for (const char* type : {"FireArms", "HandFireArms"}) {
-        make(std::string("fresh_") + type, type);
-        for (const PropertyReading& r : freshReadings())
-            EXPECT_EQ(run(std::string("ObjectTemplate.") + r.command), r.answer) << type << " " << r.command;
+    for (const std::string type : {"FireArms", "HandFireArms"}) {
+        make("fresh_" + type, type.c_str());
+        for (const PropertyReading& r : freshReadings()) {
+            const bool drawn = type == "HandFireArms" && std::string(r.command) == "delayToUse";
+            EXPECT_EQ(run(std::string("ObjectTemplate.") + r.command), drawn ? "0.5" : r.answer)
+                << type << " " << r.command;
+        }
     }
 }
 
