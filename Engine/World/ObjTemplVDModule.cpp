@@ -9,12 +9,12 @@
 #include "Engine/World/AreaObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Kits/ActiveKitPart.h"
-#include "Engine/World/Kits/FlagStandIn.h"
 #include "Engine/World/Kits/ItemTemplate.h"
 #include "Engine/World/Kits/KitPart.h"
 #include "Engine/World/Kits/KitTemplate.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/Objectives/ControlPointTemplate.h"
+#include "Engine/World/Objectives/Flag.h"
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/Obstacle.h"
@@ -37,7 +37,6 @@ template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
-using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 
@@ -57,8 +56,8 @@ const ClassRecord c_classes[] = {
     {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsStandIn::create},
     {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileTemplate::create},
     {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleStandIn::create},
-    {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
-    {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
+    {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagTemplate::create},
+    {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseTemplate::create},
     {CID_ObjectSpawnerTemplate, "kesk.orn2.world.ObjectTemplate.ObjectSpawner", &ObjectSpawnerTemplate::create},
     {CID_PlayerControlObjectTemplate, "kesk.orn2.world.ObjectTemplate.PlayerControlObject",
      &PlayerControlObjectTemplate::create},
