@@ -23,6 +23,7 @@
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/Vehicles/SeatObject.h"
+#include "Engine/World/Vehicles/SupplyDepot.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/HandFireArmsStandIn.h"
 #include "Engine/World/Weapons/Projectile.h"
@@ -37,7 +38,6 @@ template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
-using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 
 struct ClassRecord {
@@ -64,7 +64,7 @@ const ClassRecord c_classes[] = {
     {CID_SeatObjectTemplate, "kesk.orn2.world.ObjectTemplate.SeatObject", &SeatObjectTemplate::create},
     {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartTemplate::create},
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartTemplate::create},
-    {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
+    {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotTemplate::create},
     {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
     {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleTemplate::create},
