@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Kits/KitFixture.h"
@@ -88,9 +90,9 @@ bool near(const Vec3& a, const Vec3& b) { return distance(a, b) < 1e-4f; }
 // its flag 1 up and 2 along x from it. Flags take the team their base gives them and lie 10 seconds at most.
 class FlagTest : public KitFixture {
 protected:
-    FlagTest() : m_savedPlayers(playerManager) {
+    FlagTest() : m_savedPlayers(playerManager), m_savedTerrain(geom::terrain) {
         playerManager = players;
-        geom::setTerrain(&terrain);
+        geom::terrain = &terrain;
         terrain.height = 3.0f;
         terrain.normal = Vec3(0.0f, 0.8f, 0.6f);
         flagTemplate = dynamic_cast<FlagTemplate*>(
@@ -102,7 +104,7 @@ protected:
     ~FlagTest() override {
         for (auto& player : m_players) players->removePlayer(player.get());
         for (IObject* made : game.created) m_made.push_back(made);
-        geom::setTerrain(nullptr);
+        geom::terrain = m_savedTerrain;
         playerManager = m_savedPlayers;
         players->release();
     }
@@ -166,6 +168,7 @@ protected:
 
 private:
     IPlayerManager* m_savedPlayers;
+    geom::ITerrain* m_savedTerrain;
 };
 
 TEST_F(FlagTest, TheTemplatesAnswerTheirClassesAndTheCommandsReachTheirSettings) {
@@ -313,7 +316,11 @@ TEST_F(FlagTest, ALyingFlagGoesHomeByATeamMateBeforeAnEnemyTakesIt) {
         EXPECT_EQ(game.take(), c.calls);
         EXPECT_EQ(home->isFlagAtHome(), c.home);
         EXPECT_EQ(enemy.carrier, !c.home && c.enemyInReach);
-        if (enemy.carrier) game.handleDrop(home->getFlag(), &enemy, enemy.vehicle), enemy.carrier = false;
+        if (enemy.carrier) {
+            enemy.alive = false;
+            game.handleDrop(home->getFlag(), &enemy, enemy.vehicle);
+            enemy.alive = true;
+        }
         mate.vehicle->setPosition(Vec3(50.0f, 0.0f, 50.0f));
         enemy.vehicle->setPosition(Vec3(50.0f, 0.0f, 50.0f));
         game.take();
