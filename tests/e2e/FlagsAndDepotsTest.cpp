@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/ScoreManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/PlayerActions/PlayerInput.h"
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
@@ -45,8 +50,9 @@ TEST(FlagsAndDepotsTest, ABaseWhoseFlagTemplateIsNoFlagEndsTheServer) {
 }
 
 // A capture-the-flag round on the sample level: team 2's base stands on team 1's spawn point and team 1's own base
-// 30 away. The joined client's soldier spawns into the enemy base and takes its flag: every client hears the
-// flag-holder event and the attack, the event log holds "pickupFlag", and his own base is out of reach.
+// 30 ahead of it. The joined client's soldier spawns into the enemy base and takes its flag (every client hears the
+// flag-holder event and the attack, the event log holds "pickupFlag"), walks forward to his own base, whose flag is
+// home, and captures it there (a capture score message, the flag let go); his team's captures rise.
 class CaptureTheFlagTest : public vdtest::HostedServerTest {
 protected:
     using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
@@ -62,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(CaptureTheFlagTest, ASoldierSpawnedIntoTheEnemyBaseTakesItsFlag) {
+TEST_F(CaptureTheFlagTest, ASoldierTakesTheEnemyFlagAndCapturesItAtHisBase) {
     namespace fs = std::filesystem;
     fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
     install.write("stage/objects/flags/flags.con",
@@ -90,6 +96,7 @@ TEST_F(CaptureTheFlagTest, ASoldierSpawnedIntoTheEnemyBaseTakesItsFlag) {
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
     kesk::orn2::io::initSystemTimer();
 
+    vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     ASSERT_TRUE(client.open(gamePort));
     ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
@@ -98,6 +105,13 @@ TEST_F(CaptureTheFlagTest, ASoldierSpawnedIntoTheEnemyBaseTakesItsFlag) {
     request.team = 1;
     ASSERT_TRUE(client.join(request, heard)) << server.err();
     const int32_t id = client.transport().connectionId();
+    uint16_t scoresId = 0;
+    for (const auto& e : heard)
+        if (e->getType() == kesk::vd::GEDatabaseComplete)
+            scoresId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_scoreManagerId;
+    auto* scores = dynamic_cast<kesk::orn2::world::ScoreManager*>(client.ghostOf(scoresId));
+    ASSERT_NE(scores, nullptr);
+    const auto captures = [&] { return scores->getTeamScore(1).counters[kesk::orn2::world::SCCaptures]; };
     vdtest::askToSpawn(client, 1, 1);
     ASSERT_TRUE(client.runUntil(
         [&] {
@@ -107,7 +121,23 @@ TEST_F(CaptureTheFlagTest, ASoldierSpawnedIntoTheEnemyBaseTakesItsFlag) {
         30s))
         << "the take, an attack\n" << server.err();
     EXPECT_EQ(vdtest::scoresOf(heard, 0, id), 0u) << "his own base is out of reach";
+    EXPECT_EQ(captures(), 0);
+    // Forward along the soldier's facing, 30 to his own base.
+    kesk::vd::PlayerInput forward;
+    forward.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    forward.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    client.holdInput(forward);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return vdtest::scoresOf(heard, 0, id) == 1;
+        },
+        60s))
+        << "the capture\n" << server.err();
+    EXPECT_EQ(flagHolders(heard, false, id), 1u) << "the capture lets go of the flag";
+    EXPECT_TRUE(client.runUntil([&] { return captures() == 1; }, 20s)) << "the team's captures rise";
     EXPECT_NE(vdtest::fileBytes(vdtest::eventLogOf(install.root())).find("pickupFlag"), std::string::npos);
+    EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 #endif
