@@ -42,6 +42,8 @@ public:
     virtual double getConnectionTime() const = 0;
     // Carries an enemy flag; team-mates and carriers are always in a client's scope.
     virtual bool isFlagCarrier() const { return false; }
+    // Set while the player carries a flag, by the flag itself; a player without the mark ignores it.
+    virtual void setFlagCarrier(bool) {}
     // The view ghost scoping measures against; null for a player without one.
     virtual RenderView* getRenderView() { return nullptr; }
 

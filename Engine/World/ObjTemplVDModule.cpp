@@ -9,12 +9,12 @@
 #include "Engine/World/AreaObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Kits/ActiveKitPart.h"
-#include "Engine/World/Kits/FlagStandIn.h"
 #include "Engine/World/Kits/ItemTemplate.h"
 #include "Engine/World/Kits/KitPart.h"
 #include "Engine/World/Kits/KitTemplate.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/Objectives/ControlPointTemplate.h"
+#include "Engine/World/Objectives/Flag.h"
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/Obstacle.h"
@@ -23,6 +23,7 @@
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/Vehicles/SeatObject.h"
+#include "Engine/World/Vehicles/SupplyDepot.h"
 #include "Engine/World/Weapons/FireArmsBundle.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/HandFireArmsTemplate.h"
@@ -37,8 +38,6 @@ namespace {
 template <uint32_t ClassId, uint32_t... KindsOf>
 using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
 
-using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
-using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
 using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 
 struct ClassRecord {
@@ -57,15 +56,15 @@ const ClassRecord c_classes[] = {
     {CID_HandFireArmsTemplate, "kesk.orn2.world.ObjectTemplate.HandFireArms", &HandFireArmsTemplate::create},
     {CID_ProjectileTemplate, "kesk.orn2.world.ObjectTemplate.Projectile", &ProjectileTemplate::create},
     {CID_FireArmsBundleTemplate, "kesk.orn2.world.ObjectTemplate.FireArmsBundle", &FireArmsBundleTemplate::create},
-    {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagStandIn::create},
-    {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseStandIn::create},
+    {CID_FlagTemplate, "kesk.orn2.world.ObjectTemplate.Flag", &FlagTemplate::create},
+    {CID_FlagBaseTemplate, "kesk.orn2.world.ObjectTemplate.FlagBase", &FlagBaseTemplate::create},
     {CID_ObjectSpawnerTemplate, "kesk.orn2.world.ObjectTemplate.ObjectSpawner", &ObjectSpawnerTemplate::create},
     {CID_PlayerControlObjectTemplate, "kesk.orn2.world.ObjectTemplate.PlayerControlObject",
      &PlayerControlObjectTemplate::create},
     {CID_SeatObjectTemplate, "kesk.orn2.world.ObjectTemplate.SeatObject", &SeatObjectTemplate::create},
     {CID_KitPartTemplate, "kesk.orn2.world.ObjectTemplate.KitPart", &KitPartTemplate::create},
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartTemplate::create},
-    {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
+    {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotTemplate::create},
     {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
     {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleTemplate::create},

@@ -461,8 +461,8 @@ public:
     uint8_t getAssultTeam() const { return m_assultTeam; }
     void setDrawDebug(bool on) { m_drawDebug = on; }
     bool getDrawDebug() const { return m_drawDebug; }
-    // Empties what "game.drawDebug" recorded.
-    void clearDebugLines() { m_debugLines.clear(); }
+    // Empties what "game.drawDebug" recorded, and what the supply depots drew.
+    void clearDebugLines();
     void setGameModeTest(bool on) { m_gameModeTest = on; }
     bool getGameModeTest() const { return m_gameModeTest; }
     void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }

@@ -18,6 +18,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IProjectile.h"
 #include "Engine/World/MaterialManager.h"
+#include "Engine/World/Vehicles/SupplyDepot.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/SimpleObject.h"
@@ -480,6 +481,13 @@ bool GameServer::isPointExposedToExplosion(const Vec3& centre, const Vec3& offse
     float travelDepth = 0.0f;
     return !ground->collide(false, Mat4::identity(), start, movement, normal, contact, approach, depth, travelDepth,
                             nullptr);
+}
+
+void GameServer::clearDebugLines() {
+    m_debugLines.clear();
+    if (world::objectManager)
+        for (const auto& [id, object] : world::objectManager->getSupplyDepots())
+            if (auto* depot = dynamic_cast<world::SupplyDepot*>(object)) depot->clearDebugLines();
 }
 
 }  // namespace kesk::vd

@@ -204,7 +204,7 @@ public:
     const std::string& getSoldierTemplateName() const { return m_soldierTemplateName; }
     void setInputApplied(bool applied) { m_inputApplied = applied; }
     bool isInputApplied() const { return m_inputApplied; }
-    void setFlagCarrier(bool on) { m_flagCarrier = on; }
+    void setFlagCarrier(bool on) override { m_flagCarrier = on; }
     void setReEntryId(int32_t id) { m_reEntryId = id; }
     int32_t getReEntryId() const { return m_reEntryId; }
     void setLastKitPickupTime(double seconds) { m_lastKitPickupTime = seconds; }

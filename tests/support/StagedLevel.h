@@ -16,14 +16,15 @@ inline void hostOnLoopback(const Installation& install) {
 
 #ifdef VD_OKRPACK
 // Packs the files the test wrote below "stage/" into the mod's level `name` and makes it the one level of the
-// map list; false when the packer fails.
-inline bool hostStagedLevel(const Installation& install, const std::string& name) {
+// map list, in the game mode; false when the packer fails.
+inline bool hostStagedLevel(const Installation& install, const std::string& name, const std::string& mode = "GPM_CQ") {
     const std::string pack = std::string(VD_OKRPACK) + " -z '" + (install.root() / "mods/vd2740/archives").string() +
                              "' vd2740/levels/" + name + ".okr '" + (install.root() / "stage").string() +
                              "' > /dev/null";
     if (std::system(pack.c_str()) != 0) return false;
     install.write("mods/vd2740/settings/maplist.con",
-                  "game.addLevel " + name + " GPM_CQ vd2740\ngame.setCurrentLevel " + name + " GPM_CQ vd2740\n");
+                  "game.addLevel " + name + " " + mode + " vd2740\ngame.setCurrentLevel " + name + " " + mode +
+                      " vd2740\n");
     return true;
 }
 #endif

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/ScoreManager.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/PlayerActions/PlayerInput.h"
+#include "support/EventLogFiles.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
+#include "support/ServerProcess.h"
+#include "support/SpawnRequests.h"
+#include "support/StagedLevel.h"
+
+// Flags, flag bases and supply depots as a level's scripts and a remote administrator meet them.
+namespace flagsanddepotse2etest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string c_unknown = "Unknown object or method!";
+const std::string c_unauthorised = "Unauthorised method!";
+
+#ifdef VD_OKRPACK
+// A level whose flag base names an item that is no flag: the base's first update on the server ends the server
+// with "Unable to create FLAG!" (status 1).
+TEST(FlagsAndDepotsTest, ABaseWhoseFlagTemplateIsNoFlagEndsTheServer) {
+    vdtest::Installation install;
+    vdtest::hostOnLoopback(install);
+    install.write("stage/init.con",
+                  "rem A flag base of broken data.\n"
+                  "ObjectTemplate.create Item not_a_flag\n"
+                  "ObjectTemplate.create FlagBase broken_base\nObjectTemplate.flagTemplate not_a_flag\n"
+                  "ObjectTemplate.team 1\nObjectTemplate.radius 5\n");
+    install.write("stage/staticobjects.con", "Object.create broken_base\nObject.absolutePosition 300/20/300\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "brokenflag"));
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("Unable to create FLAG!"), std::string::npos) << r.out << r.err;
+}
+
+// A capture-the-flag round on the sample level: team 2's base stands on team 1's spawn point and team 1's own base
+// 30 ahead of it. The joined client's soldier spawns into the enemy base and takes its flag (every client hears the
+// flag-holder event and the attack, the event log holds "pickupFlag"), walks forward to his own base, whose flag is
+// home, and captures it there (a capture score message, the flag let go); his team's captures rise.
+class CaptureTheFlagTest : public vdtest::HostedServerTest {
+protected:
+    using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
+    static size_t flagHolders(const Events& heard, bool pickedUp, int32_t id) {
+        size_t n = 0;
+        for (const auto& e : heard)
+            if (e->getType() == kesk::vd::GEFlagHolder) {
+                const auto& holder = static_cast<const kesk::vd::FlagHolderEvent&>(*e);
+                n += holder.m_pickedUp == pickedUp && holder.m_playerId == id;
+            }
+        return n;
+    }
+};
+
+TEST_F(CaptureTheFlagTest, ASoldierTakesTheEnemyFlagAndCapturesItAtHisBase) {
+    namespace fs = std::filesystem;
+    fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    install.write("stage/objects/flags/flags.con",
+                  "ObjectTemplate.create Flag flag_team1\nObjectTemplate.radius 3\nObjectTemplate.teamChange 1\n"
+                  "ObjectTemplate.create Flag flag_team2\nObjectTemplate.radius 3\nObjectTemplate.teamChange 1\n"
+                  "ObjectTemplate.create FlagBase base_team1\nObjectTemplate.flagTemplate flag_team1\n"
+                  "ObjectTemplate.team 1\nObjectTemplate.radius 6\n"
+                  "ObjectTemplate.create FlagBase base_team2\nObjectTemplate.flagTemplate flag_team2\n"
+                  "ObjectTemplate.team 2\nObjectTemplate.radius 8\n");
+    install.write("stage/gametypes/ctf.con", "rem Capture the flag on the sample level.\n");
+    install.write("stage/ctf.con", "rem Capture the flag on the sample level.\n");
+    install.write("stage/staticobjects.con",
+                  "Object.create terrain_carrier\n"
+                  "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"
+                  "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n"
+                  "Object.create base_team2\nObject.absolutePosition 500/34/500\n"
+                  "Object.create base_team1\nObject.absolutePosition 500/34/530\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "flags", "GPM_CTF"));
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+    Events heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.team = 1;
+    ASSERT_TRUE(client.join(request, heard)) << server.err();
+    const int32_t id = client.transport().connectionId();
+    uint16_t scoresId = 0;
+    for (const auto& e : heard)
+        if (e->getType() == kesk::vd::GEDatabaseComplete)
+            scoresId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_scoreManagerId;
+    auto* scores = dynamic_cast<kesk::orn2::world::ScoreManager*>(client.ghostOf(scoresId));
+    ASSERT_NE(scores, nullptr);
+    const auto captures = [&] { return scores->getTeamScore(1).counters[kesk::orn2::world::SCCaptures]; };
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return flagHolders(heard, true, id) == 1 && vdtest::scoresOf(heard, 1, id) == 1;
+        },
+        30s))
+        << "the take, an attack\n" << server.err();
+    EXPECT_EQ(vdtest::scoresOf(heard, 0, id), 0u) << "his own base is out of reach";
+    EXPECT_EQ(captures(), 0);
+    // Forward along the soldier's facing, 30 to his own base.
+    kesk::vd::PlayerInput forward;
+    forward.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    forward.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    client.holdInput(forward);
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return vdtest::scoresOf(heard, 0, id) == 1;
+        },
+        60s))
+        << "the capture\n" << server.err();
+    EXPECT_EQ(flagHolders(heard, false, id), 1u) << "the capture lets go of the flag";
+    EXPECT_TRUE(client.runUntil([&] { return captures() == 1; }, 20s)) << "the team's captures rise";
+    EXPECT_NE(vdtest::fileBytes(vdtest::eventLogOf(install.root())).find("pickupFlag"), std::string::npos);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+#endif
+
+// A remote administrator reaches none of the commands of the template the start-up left active, and a name no
+// family of that template has is unknown to it.
+class FlagsAndDepotsHostedTest : public vdtest::HostedServerTest {
+protected:
+    struct Case {
+        const char* line;
+        const std::string& answer;
+        bool equal = true;
+    };
+    void expectAnswers(const char* type, const std::vector<Case>& cases) {
+        install.write(c_autoexec, std::string("ObjectTemplate.create ") + type + " remote_" + type + "\n");
+        ASSERT_TRUE(server.start(install.root(), {}));
+        for (const Case& c : cases) {
+            if (c.equal) {
+                EXPECT_EQ(ask(c.line), c.answer) << c.line << "\n" << server.err();
+            } else {
+                EXPECT_NE(ask(c.line), c.answer) << c.line << "\n" << server.err();
+            }
+        }
+        EXPECT_TRUE(server.running()) << server.err();
+    }
+};
+
+TEST_F(FlagsAndDepotsHostedTest, TheRemoteConsoleReachesNoFlagCommand) {
+    expectAnswers("Flag", {{"ObjectTemplate.timeToReSpawn", c_unauthorised},
+                           {"ObjectTemplate.teamChange", c_unauthorised},
+                           {"ObjectTemplate.flagTemplate", c_unknown}});
+}
+
+TEST_F(FlagsAndDepotsHostedTest, TheRemoteConsoleReachesNoFlagBaseCommand) {
+    expectAnswers("FlagBase", {{"ObjectTemplate.flagTemplate", c_unauthorised},
+                               {"ObjectTemplate.setFlagLocation 0/0/0 0/0/0", c_unauthorised},
+                               {"ObjectTemplate.addTemplate x", c_unauthorised, false}});
+}
+
+TEST_F(FlagsAndDepotsHostedTest, TheRemoteConsoleReachesNoSupplyDepotCommand) {
+    expectAnswers("SupplyDepot", {{"ObjectTemplate.addAmmoType 1 10 1 0", c_unauthorised},
+                                  {"ObjectTemplate.workOnVehicles", c_unauthorised}});
+}
+
+}  // namespace
+}  // namespace flagsanddepotse2etest
