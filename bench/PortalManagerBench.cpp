@@ -1,17 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "Engine/Core/BoundingBox.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/Collision/PortalMesh.h"
-#include "Engine/World/BObject.h"
 #include "Engine/World/ObjectPredicator.h"
+#include "Engine/World/PortalFakes.h"
 #include "Engine/World/PortalManager.h"
 #include "Engine/World/RecordingObjectManager.h"
-#include "Engine/World/WorldFakes.h"
+#include "TickObject.h"
 #include "support/RestoreGlobal.h"
 
 namespace portalmanagerbench {
@@ -25,37 +24,6 @@ constexpr int c_rows = 5;
 constexpr int c_walkersPerRow = 40;
 constexpr float c_spacing = 30.0f;
 constexpr float c_span = c_columns * c_spacing;
-
-class Thing final : public BObject<IObject> {
-public:
-    Thing() : BObject<IObject>(nullptr) {}
-    uint32_t addRef() override { return ++m_refs; }
-    uint32_t release() override {
-        const uint32_t left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
-    IBase* queryInterface(uint32_t iid) override {
-        return iid == IID_IBase || iid == IID_IObject ? interfaceOf<IObject>(this) : nullptr;
-    }
-    void releaseSelf() override { release(); }
-
-private:
-    ~Thing() override = default;
-    uint32_t m_refs = 1;
-};
-
-class PortalGeometry final : public worldtest::FakeGeometry {
-public:
-    explicit PortalGeometry(geom::PortalMesh* mesh) : m_mesh(mesh) {}
-    IBase* queryInterface(uint32_t iid) override {
-        if (iid == geom::IID_IPortalMesh || iid == geom::IID_IPortalCollider) return m_mesh->queryInterface(iid);
-        return FakeGeometry::queryInterface(iid);
-    }
-
-private:
-    geom::PortalMesh* m_mesh;
-};
 
 // A room 10 x 4 x 10 from its origin with a doorway 2 wide in each wall, all facing out.
 RefPtr<geom::PortalMesh> roomPortals() {
@@ -104,11 +72,11 @@ public:
 // 50 rooms in 5 rows of 10, 30 apart; 40 walkers per row along the line through the rooms' west and east
 // doorways, each moving 1 a tick and turning at the rows' ends.
 struct World {
-    World() : mesh(roomPortals()), geometry(mesh.get()) {
+    World() : geometry(roomPortals()) {
         manager = RefPtr<PortalManager>::adopt(new PortalManager());
         for (int row = 0; row < c_rows; ++row)
             for (int column = 0; column < c_columns; ++column) {
-                auto* room = new Thing();
+                auto* room = new benchobjects::TickObject();
                 const Vec3 at(column * c_spacing, 0, row * c_spacing);
                 room->setPosition(at);
                 room->setComponent(IID_IGeometryComponent, geometry.base());
@@ -121,7 +89,7 @@ struct World {
             }
         for (int row = 0; row < c_rows; ++row)
             for (int k = 0; k < c_walkersPerRow; ++k) {
-                auto* walker = new Thing();
+                auto* walker = new benchobjects::TickObject();
                 walker->setPosition(Vec3(k * c_span / c_walkersPerRow + 0.5f, 1, row * c_spacing + 5));
                 manager->addPortalPassingObject(walker, Vec3());
                 walkers.push_back(walker);
@@ -137,8 +105,7 @@ struct World {
         }
     }
 
-    RefPtr<geom::PortalMesh> mesh;
-    PortalGeometry geometry;
+    worldtest::PortalGeometry geometry;
     RoomFinder finder;
     RefPtr<PortalManager> manager;
     std::vector<IObject*> walkers;

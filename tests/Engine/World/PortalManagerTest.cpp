@@ -9,6 +9,7 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/Collision/PortalMesh.h"
+#include "PortalFakes.h"
 #include "RecordingObjectManager.h"
 #include "SimpleObjectFakes.h"
 #include "WorldFakes.h"
@@ -18,19 +19,6 @@ namespace portalmanagertest {
 namespace {
 
 using geom::PortalMesh;
-
-// A geometry whose portals are a mesh built from polygons.
-class PortalGeometry final : public FakeGeometry {
-public:
-    explicit PortalGeometry(RefPtr<PortalMesh> mesh) : m_mesh(std::move(mesh)) {}
-    IBase* queryInterface(uint32_t iid) override {
-        if (iid == geom::IID_IPortalMesh || iid == geom::IID_IPortalCollider) return m_mesh->queryInterface(iid);
-        return FakeGeometry::queryInterface(iid);
-    }
-
-private:
-    RefPtr<PortalMesh> m_mesh;
-};
 
 // A box room 10 x 4 x 10 from its origin with two doorways, squares of 2 across at z 4 .. 6 and y 0 .. 2: portal 0
 // in the west wall (x = 0), portal 1 in the east wall (x = 10), both facing out of the room.
