@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
@@ -13,6 +14,7 @@
 #include "RecordingObjectManager.h"
 #include "SimpleObjectFakes.h"
 #include "WorldFakes.h"
+#include "support/LogCapture.h"
 
 namespace worldtest {
 namespace portalmanagertest {
@@ -317,6 +319,41 @@ TEST_F(PortalManagerTest, TheTestPointIsCarriedByTheObjectsTransform) {
     EXPECT_EQ(log, std::vector<std::string>{"global 0 0"});
     EXPECT_EQ(sectorOfWalker(w), home);
     manager_->removeListener(0, &global);
+}
+
+// A listener that changes the followed objects or their listeners from inside the update pulls the map from under
+// it: that is reported at the error level, which ends the server.
+TEST_F(PortalManagerTest, ChangingTheFollowedObjectsFromAListenerIsAnError) {
+    room(Vec3(0, 0, 0));
+    IObject* w = walker(Vec3(-1, 0, 5));
+    IObject* late = make(walkerTemplate);
+    made.push_back(late);
+    struct Meddler final : IPortalEventCallback {
+        // Once: the listener it adds to the object hears the same event again.
+        void onPortalEvent(PortalEvent& event) override {
+            if (!follow) return;
+            manager->addPortalPassingObject(std::exchange(follow, nullptr), Vec3());
+            manager->addPortalListener(0, event.getObject(), this);
+        }
+        PortalManager* manager = nullptr;
+        IObject* follow = nullptr;
+    } meddler;
+    meddler.manager = manager_.get();
+    meddler.follow = late;
+    ASSERT_TRUE(manager_->addListener(0, &meddler));
+    std::vector<std::string> errors;
+    {
+        vdtest::LogCapture log({c_DTError});
+        moveTo(w, Vec3(1, 0, 5));
+        errors = log.texts();
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"corrupting m_portalMap", "corrupting m_portalMap"}));
+    manager_->removeListener(0, &meddler);
+    manager_->removePortalListener(0, w, &meddler);
+    vdtest::LogCapture quiet({c_DTError});
+    manager_->addPortalListener(1, w, &meddler);
+    manager_->removePortalListener(1, w, &meddler);
+    EXPECT_TRUE(quiet.texts().empty()) << "outside the update the same calls are fine";
 }
 
 // Simple objects register themselves on levels with bots: a portal-passing template's objects from their
