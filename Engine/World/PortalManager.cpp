@@ -34,7 +34,11 @@ bool PortalListeners::remove(int32_t kind, IPortalEventCallback* callback) {
 
 void PortalListeners::notify(PortalEvent& event) {
     if (!isEventKind(event.getKind())) return;
-    for (IPortalEventCallback* callback : m_sets[event.getKind()]) callback->onPortalEvent(event);
+    const std::set<IPortalEventCallback*>& live = m_sets[event.getKind()];
+    // A listener may take itself or another out while it is called: walk a copy, and skip whoever has gone.
+    const std::vector<IPortalEventCallback*> listeners(live.begin(), live.end());
+    for (IPortalEventCallback* callback : listeners)
+        if (live.count(callback)) callback->onPortalEvent(event);
 }
 
 IBase* PortalPassing::queryInterface(uint32_t interfaceId) {

@@ -249,6 +249,36 @@ TEST_F(PortalManagerTest, AnEventReachesGlobalThenSectorThenObjectListeners) {
     manager_->removePortalListener(0, other, &otherObject);
 }
 
+// A global or sector listener may take itself or another listener out while it is called; one taken out is not
+// called any more.
+TEST_F(PortalManagerTest, AListenerMayTakeListenersOutWhileItIsCalled) {
+    IObject* home = room(Vec3(0, 0, 0));
+    IObject* w = walker(Vec3(-1, 0, 5));
+    struct Leaver final : IPortalEventCallback {
+        void onPortalEvent(PortalEvent&) override {
+            ++heard;
+            for (IPortalEventCallback* other : takeOut) manager->removeListener(0, other);
+            manager->removeSectorListener(0, sector, this);
+        }
+        PortalManager* manager = nullptr;
+        IObject* sector = nullptr;
+        std::vector<IPortalEventCallback*> takeOut;
+        int heard = 0;
+    } a, b;
+    for (Leaver* l : {&a, &b}) {
+        l->manager = manager_.get();
+        l->sector = home;
+        ASSERT_TRUE(manager_->addListener(0, l));
+        ASSERT_TRUE(manager_->addSectorListener(0, home, l));
+    }
+    // Whichever is called first takes both out of the global set, and itself out of the sector's: the other is
+    // called only for the sector.
+    a.takeOut = b.takeOut = {&a, &b};
+    moveTo(w, Vec3(1, 0, 5));
+    EXPECT_EQ(a.heard, 1);
+    EXPECT_EQ(b.heard, 1);
+}
+
 TEST_F(PortalManagerTest, RefusesListenersOfOtherKindsAndOfObjectsItDoesNotKnow) {
     IObject* home = room(Vec3(0, 0, 0));
     IObject* w = walker(Vec3(-1, 0, 5));
@@ -343,9 +373,9 @@ TEST_F(PortalManagerTest, ChangingTheFollowedObjectsFromAListenerIsAnError) {
     ASSERT_TRUE(manager_->addListener(0, &meddler));
     std::vector<std::string> errors;
     {
-        vdtest::LogCapture log({c_DTError});
+        vdtest::LogCapture reports({c_DTError});
         moveTo(w, Vec3(1, 0, 5));
-        errors = log.texts();
+        errors = reports.texts();
     }
     EXPECT_EQ(errors, (std::vector<std::string>{"corrupting m_portalMap", "corrupting m_portalMap"}));
     manager_->removeListener(0, &meddler);
@@ -384,7 +414,9 @@ TEST_F(PortalManagerTest, SimpleObjectsRegisterThemselvesOnAiLevelsOnly) {
         IObject* part = placed(doorways, holder);
         ASSERT_EQ(part->m_parent, holder);
         EXPECT_EQ(manager_->isPortalPassing(f), aiLevel);
-        if (aiLevel) EXPECT_EQ(portalPassingOf(f)->getLocalPosition(), Vec3(0, 1, 0));
+        if (aiLevel) {
+            EXPECT_EQ(portalPassingOf(f)->getLocalPosition(), Vec3(0, 1, 0));
+        }
         EXPECT_FALSE(manager_->isPortalPassing(plain));
         EXPECT_EQ(manager_->getSectors().count(sector), aiLevel ? 1u : 0u) << "a root with portals";
         EXPECT_EQ(manager_->getSectors().count(bare), 0u) << "a mesh without portals";
