@@ -35,6 +35,7 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Engine/Tool/MenuModule.h"
 #include "Engine/Tool/ObjectModule.h"
+#include "Engine/World/AreaObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/ObjTemplBaseModule.h"
@@ -131,6 +132,8 @@ bool isSingleFolderName(const std::string& name) {
 
 NameTagDistances::NameTagDistances(float nearValue, float farValue)
     : inverseNear(1.0f / nearValue), nearDistance(nearValue), inverseFar(1.0f / farValue), farDistance(farValue) {}
+
+orn2::world::AreaObject* Setup::getCurrentAreaObject() const { return orn2::world::currentAreaObject; }
 
 Setup::Setup()
     : m_gameLevelPath("vd2740/levels/guadalCanal/"),

@@ -31,6 +31,9 @@
 namespace kesk::orn2 {
 class IModule;
 class RenderView;
+namespace world {
+class AreaObject;
+}
 namespace io {
 class INetServer;
 class NetworkManager;
@@ -173,6 +176,8 @@ public:
     orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) const override {
         return m_clientSettings->getBeforeSpawnCameraPosition(team);
     }
+    // The last area object made, null once any area object has gone; nothing on the server reads it yet.
+    orn2::world::AreaObject* getCurrentAreaObject() const;
     void sayAll(const std::string& text);
     // A key already present keeps its first path.
     void setIntroMoviePath(const std::string& key, const std::string& path) {

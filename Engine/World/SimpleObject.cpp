@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Geom/IPortalMesh.h"
 #include "Engine/Geom/IStandardMesh.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/World/Armor.h"
@@ -82,7 +83,11 @@ void SimpleObject::init() {
     if (!queryInterface(IID_IPlayerControlObject))
         if (auto* ai = static_cast<IAIObject*>(static_cast<IBase*>(getComponent(IID_IAIObject, IID_IAIObject))))
             ai->onOwnerInit();
-    // The sectors of portal meshes join here once the portal meshes exist; none does on this server yet.
+    // A placed object whose mesh has portals is a sector the followed objects pass in and out of.
+    if (isAiLevel() && !m_parent && portalManager) {
+        auto* portals = queryAs<geom::IPortalMesh>(getPortalMesh(this, nullptr), geom::IID_IPortalMesh);
+        if (portals && portals->getPortalCount() != 0) portalManager->addSector(this);
+    }
 }
 
 IArmor* SimpleObject::ownArmor() { return armorOf(this); }

@@ -26,7 +26,9 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Rend/Frustum.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/PortalManager.h"
 #include "Engine/World/SimpleObjectGame.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
@@ -306,6 +308,64 @@ bool checkSight(kesk::vd::GameServer& game) {
     return check.passed();
 }
 
+IObject* objectOf(const std::string& templateName) {
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (object->m_template && object->m_template->getName() == templateName) return object;
+    return nullptr;
+}
+
+// The AI as the portals' update asks for it, set up.
+struct ReadyAI final : kesk::orn2::world::IAIMain {
+    void objectMoved(kesk::orn2::IBase*) override {}
+    bool isInitialized() override { return true; }
+};
+
+// The level's room, whose mesh has a doorway in its west wall (x 145, y 39 .. 41, z 849 .. 851), is a sector; a
+// visitor the game places is followed in through the doorway and out again by the game's per-tick portal update.
+bool checkRoom(kesk::vd::GameServer& game) {
+    namespace world = kesk::orn2::world;
+    Checks check;
+    auto* portals = dynamic_cast<world::PortalManager*>(world::portalManager);
+    IObject* room = objectOf("room");
+    check.expect(portals && room, "no portal manager or no room");
+    if (!check.passed()) {
+        std::cerr << check.failures();
+        return false;
+    }
+    check.expect(portals->getSectors().count(room) == 1, "the room is no sector");
+    check.expect(world::sectorOf(room) != nullptr, "the room carries no sector component");
+    check.expect(objectOf("room_area") != nullptr, "the area was not placed");
+
+    check.expect(game.spawnObjectAt("room_visitor", Vec3(143, 40, 850), Vec3()), "the visitor was not made");
+    IObject* visitor = objectOf("room_visitor");
+    check.expect(visitor && portals->isPortalPassing(visitor), "the visitor is not followed");
+    if (!check.passed()) {
+        std::cerr << check.failures();
+        return false;
+    }
+    ReadyAI ready;
+    world::IAIMain* saved = world::aiMain;
+    world::aiMain = &ready;
+    world::objectManager->updateCullers();
+    const auto inside = [&] {
+        std::vector<IObject*> objects;
+        world::sectorOf(room)->getObjects(objects);
+        return std::count(objects.begin(), objects.end(), visitor) == 1;
+    };
+    game.updatePortals(0.03f);
+    check.expect(!inside(), "inside before the doorway");
+    visitor->setPosition(Vec3(147, 40, 850));
+    game.updatePortals(0.03f);
+    check.expect(inside(), "not inside after the doorway");
+    check.expect(world::portalPassingOf(visitor)->getUserValue() == room, "the visitor does not name the room");
+    visitor->setPosition(Vec3(143, 40, 850));
+    game.updatePortals(0.03f);
+    check.expect(!inside(), "still inside after walking out");
+    world::aiMain = saved;
+    if (!check.passed()) std::cerr << check.failures();
+    return check.passed();
+}
+
 // Runs in a process of its own: the set-up takes the process's globals for itself. Ends the process, 0 when every
 // check held.
 [[noreturn]] void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
@@ -351,6 +411,11 @@ TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand)
 TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAHill) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostAndCheck(&checkSight), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+TEST(SampleLevelAITest, TheLevelsRoomIsASectorThatAVisitorEntersAndLeaves) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostAndCheck(&checkRoom), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 }  // namespace

@@ -91,6 +91,25 @@ bool PortalMesh::collide(uint32_t& portal, Vec3& normal, Vec3& point, float& dep
     return true;
 }
 
+void PortalMesh::startBuilder() { m_builder = std::make_unique<PortalPolygonBuilder>(*this); }
+
+uint32_t PortalMesh::addVertex(const Vec3& vertex) {
+    return m_builder ? m_builder->addVertex(vertex) : PortalPolygonBuilder::c_refused;
+}
+
+uint32_t PortalMesh::addPolygon(const std::vector<uint32_t>& vertexIndexes) {
+    return m_builder ? m_builder->addPolygon(vertexIndexes) : PortalPolygonBuilder::c_refused;
+}
+
+void PortalMesh::finishBuilder() {
+    if (!m_builder) return;
+    m_builder->build();
+    m_builder.reset();
+    // The tree keeps its faces once built: a second round of building must start it afresh.
+    m_tree.clear();
+    rebuildTree();
+}
+
 void PortalMesh::computeBounds() {
     if (m_polygons.empty()) {
         m_bounds.min = m_bounds.max = Vec3();

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Engine/Core/BoundingBox.h"
 #include "Engine/Geom/Collision/BspTree.h"
+#include "Engine/Geom/Collision/PortalPolygonBuilder.h"
 #include "Engine/Geom/IPortalCollider.h"
 #include "Engine/Geom/IPortalMesh.h"
 #include "Engine/Geom/IStreamPersist.h"
@@ -16,8 +18,8 @@ inline constexpr const char* c_portalMeshClassName = "kesk.orn2.geom.PortalMesh.
 // The portal polygons of one object with a tree over their fan triangles, each triangle's datum the number of its
 // polygon. Streams of versions 0 to 4 are read (higher ones as 4; 2 and 3 carry a tree that is thrown away); the
 // tree is built again for every version below 4, and saving always writes version 4.
-// Seam: building a mesh from a polygon soup (startBuilder, addVertex, addPolygon, finishBuilder) arrives with the
-// portal polygon builder of the portals and sectors work; until then meshes come from streams only.
+// A mesh may also be built from a polygon soup (startBuilder, addVertex, addPolygon, finishBuilder): tools and
+// tests do; the server itself reads its portals from streams.
 class PortalMesh : public IPortalMesh, public IPortalCollider, public IStreamPersist {
     VD_IMPLEMENT_REFCOUNT
 
@@ -45,6 +47,14 @@ public:
     bool save(io::IStream& stream) override;
     bool isValid() override { return true; }
 
+    // Drops any unfinished builder and starts a new one.
+    void startBuilder();
+    // Between startBuilder and finishBuilder only; PortalPolygonBuilder::c_refused otherwise.
+    uint32_t addVertex(const Vec3& vertex);
+    uint32_t addPolygon(const std::vector<uint32_t>& vertexIndexes);
+    // Appends the built portals and rebuilds the tree over every polygon; nothing without a builder.
+    void finishBuilder();
+
     const BoundingBox& getBoundingBox() const { return m_bounds; }
     const BspTree& getTree() const { return m_tree; }
 
@@ -52,10 +62,13 @@ protected:
     ~PortalMesh() override = default;
 
 private:
+    friend class PortalPolygonBuilder;
+
     void computeBounds();
     void rebuildTree();
     bool treeFitsPolygons() const;
 
+    std::unique_ptr<PortalPolygonBuilder> m_builder;
     BspTree m_tree;
     BoundingBox m_bounds;
     std::vector<std::vector<Vec3>> m_polygons;

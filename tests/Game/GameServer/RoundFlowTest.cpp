@@ -492,10 +492,27 @@ TEST_F(RoundFlowTest, TheCampaignScoreFollowsTheLocalPlayersRounds) {
 
 // The portals move on in every tick outside the pause, and only while the AI is set up.
 struct CountingPortals : orn2::world::IPortalManager {
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    orn2::IBase* queryInterface(uint32_t) override { return nullptr; }
     void addPortalPassingObject(orn2::world::IObject*, const Vec3&) override {}
     void removePortalPassingObject(orn2::world::IObject*) override {}
     void addSector(orn2::world::IObject*) override {}
     void removeSector(orn2::world::IObject*) override {}
+    bool addListener(int32_t, orn2::world::IPortalEventCallback*) override { return false; }
+    bool removeListener(int32_t, orn2::world::IPortalEventCallback*) override { return false; }
+    bool addPortalListener(int32_t, orn2::world::IObject*, orn2::world::IPortalEventCallback*) override {
+        return false;
+    }
+    bool removePortalListener(int32_t, orn2::world::IObject*, orn2::world::IPortalEventCallback*) override {
+        return false;
+    }
+    bool addSectorListener(int32_t, orn2::world::IObject*, orn2::world::IPortalEventCallback*) override {
+        return false;
+    }
+    bool removeSectorListener(int32_t, orn2::world::IObject*, orn2::world::IPortalEventCallback*) override {
+        return false;
+    }
     void update(float) override { ++updates; }
     int32_t updates = 0;
 };
