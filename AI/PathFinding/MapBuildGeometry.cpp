@@ -119,8 +119,8 @@ uint32_t ObjectImage::sideFor(float extentX, float extentZ) {
     uint32_t side = 0;
     for (float extent : {extentX, extentZ}) {
         const float e = std::max(extent, 1.0f);
+        if (!std::isfinite(e) || e >= float(c_maxSide)) return 0;
         const int exponent = int(std::floor(std::log2(e))) + 1;
-        if (!std::isfinite(e) || exponent > 12) return 0;
         side = std::max(side, 1u << exponent);
     }
     return side;
