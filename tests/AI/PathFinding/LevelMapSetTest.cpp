@@ -14,7 +14,9 @@
 #include "AI/PathFinding/BitImage.h"
 #include "AI/PathFinding/CellMap.h"
 #include "AI/PathFinding/LevelMapSet.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/Vec2.h"
+#include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/RecordingObjectManager.h"
 #include "Engine/World/SpawnPointGame.h"
@@ -610,6 +612,42 @@ TEST_F(LevelMapSetTest, ObjectImagesAreWrittenOnlyWhenAskedAndOnlyUnderPlainName
     EXPECT_TRUE(log.contains({"../escape", "no plain file name"}));
     EXPECT_TRUE(log.contains({"huge", "wider than"}));
     EXPECT_TRUE(blocked(*set).count({38, 40}));
+}
+
+// Little-endian words as a file holds them.
+std::string words(std::initializer_list<uint32_t> values) {
+    std::string bytes;
+    for (uint32_t v : values)
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(char(v >> shift));
+    return bytes;
+}
+
+// A 256 world on the null terrain, ground at 10 under water at 70, built with the default passes: a boat's map of
+// depth 1 is free everywhere and a land map blocked everywhere, each level 0 one uniform tile in every slot.
+TEST_F(LevelMapSetTest, TheNullTerrainGivesAFreeWaterMapAndABlockedLandMap) {
+    AIMapGeometry::setDimensionsLog2(8, 32, 8);
+    auto ground = kesk::orn2::RefPtr<kesk::orn2::geom::NullTerrain>::adopt(new kesk::orn2::geom::NullTerrain());
+    LevelMapSet boats("boat", ground.get(), true, 1.0f, 30.0f, 0, 2, 8, 8);
+    LevelMapSet soldiers("soldier", ground.get(), false, 1.0f, 30.0f, 0, 2, 8, 8);
+    const std::vector<float> heights = {1.0f, 3.0f};
+    for (LevelMapSet* set : {&boats, &soldiers}) {
+        set->build(brush, {}, heights.data(), 2, 15, true);
+        ASSERT_TRUE(set->saveAll(""));
+    }
+    const std::string head = words({2, 2, 6, 0, 0, 2, 0, 0xFFFFFFFFu});
+    std::string freeSlots, blockedSlots;
+    for (int slot = 0; slot < 16; ++slot) {
+        freeSlots += words({0});
+        blockedSlots += words({1});
+    }
+    EXPECT_EQ(m_dir.read("boatlevel0map.raw"), head + freeSlots);
+    EXPECT_EQ(m_dir.read("soldierlevel0map.raw"), head + blockedSlots);
+    EXPECT_EQ(m_dir.read("boatlevel0map.raw").size(), 96u);
+    for (uint32_t level : {1u, 2u}) {
+        EXPECT_EQ(blockedCells(*boats.getLevelMap(level), level, 8).size(), 0u) << level;
+        EXPECT_EQ(blockedCells(*soldiers.getLevelMap(level), level, 8).size(), size_t(256 >> level) * (256 >> level))
+            << level;
+    }
 }
 
 }  // namespace
