@@ -118,7 +118,6 @@ void collectObjectTree(IObject* object, std::vector<IObject*>& list, bool addSel
 }  // namespace
 }  // namespace levelmapset
 
-using namespace levelmapset;
 
 // What one build carries from pass to pass.
 struct LevelMapSet::Build {
@@ -139,7 +138,7 @@ LevelMapSet::LevelMapSet(const std::string& setName, orn2::geom::ITerrain* theTe
       sizeZLog2(zLog2),
       waterMap(isWaterMap),
       waterDepth(depth),
-      maxSlope(maxSlopeDegrees * c_degreesToRadians),
+      maxSlope(maxSlopeDegrees * levelmapset::c_degreesToRadians),
       firstLevel(first),
       lastLevel(last),
       terrain(theTerrain) {
@@ -150,7 +149,7 @@ LevelMapSet::LevelMapSet(const std::string& setName, orn2::geom::ITerrain* theTe
 LevelMapSet::~LevelMapSet() = default;
 
 std::unique_ptr<CellMap> LevelMapSet::makeLevel(const std::string& levelName, uint32_t level) const {
-    const int32_t tileLog2 = std::min({int32_t(level) + c_tileCellsLog2, sizeXLog2, sizeZLog2});
+    const int32_t tileLog2 = std::min({int32_t(level) + levelmapset::c_tileCellsLog2, sizeXLog2, sizeZLog2});
     return std::make_unique<CellMap>(levelName, int32_t(level), 0, std::max(tileLog2, int32_t(level)), sizeXLog2,
                                      sizeZLog2);
 }
@@ -189,7 +188,7 @@ void LevelMapSet::clearLevel(CellMap& map, uint32_t level) const {
 void LevelMapSet::build(const BitImage& brush, const std::vector<orn2::Vec2>& spawnPoints, const float* sliceHeights,
                         uint32_t sliceCount, uint32_t flags, bool objectFlag) {
     if (firstLevel > lastLevel) return;
-    const int32_t damageMaterial = damageMaterialOfGame();
+    const int32_t damageMaterial = levelmapset::damageMaterialOfGame();
     building = true;
     buildFlags = flags;
     blockedImage = std::make_unique<BitImage>(1u << sizeXLog2, 1u << sizeZLog2);
@@ -199,7 +198,7 @@ void LevelMapSet::build(const BitImage& brush, const std::vector<orn2::Vec2>& sp
 
     if (flags & MBFTerrain) terrainPass(brush, damageMaterial);
     Build b{brush, std::nullopt, sliceHeights, sliceHeights ? sliceCount : 0, flags, objectFlag, {}};
-    if (flags & c_objectPassFlags) objectPass(b);
+    if (flags & levelmapset::c_objectPassFlags) objectPass(b);
     if (flags & MBFSurfaces) clearCoveredCells();
 
     surfaceObjects.clear();
@@ -227,10 +226,10 @@ bool LevelMapSet::isTerrainCellBlocked(int32_t x, int32_t z, int32_t damageMater
     if (waterMap) return w - waterDepth <= h;
     if (w - waterDepth > h) return true;
     if (w - h > waterCutOffDepth) return false;
-    if (damageMaterial != c_noDamageMaterial && terrain->getMaterial(fx, fz) == damageMaterial) return true;
+    if (damageMaterial != levelmapset::c_noDamageMaterial && terrain->getMaterial(fx, fz) == damageMaterial) return true;
     if (maxSlope == 0.0f) return true;
-    for (float a : c_slopeSteps)
-        for (float s : c_slopeSteps)
+    for (float a : levelmapset::c_slopeSteps)
+        for (float s : levelmapset::c_slopeSteps)
             if (terrain->getSlope(fx + a, fz + s) > maxSlope) return true;
     return false;
 }
@@ -256,7 +255,7 @@ void LevelMapSet::objectPass(Build& b) {
         if (!b.objectFlag && root->m_template && root->m_template->getClassId() == orn2::world::CID_ObstacleTemplate)
             continue;
         std::vector<IObject*> tree;
-        collectObjectTree(root, tree, true);
+        levelmapset::collectObjectTree(root, tree, true);
         bool deferred = false, draw = true, half = false;
         for (IObject* c : tree) {
             AIObject* ai = aiObjectOf(c);
@@ -280,9 +279,9 @@ void LevelMapSet::objectPass(Build& b) {
 }
 
 void LevelMapSet::rasterizeObject(Build& b, IObject* object, const BitImage* brush) {
-    ICollisionMesh* collision = collisionMeshOf(object);
+    ICollisionMesh* collision = levelmapset::collisionMeshOf(object);
     if (!collision) return;
-    const MeshCopy mesh = copyCoarsest(*collision);
+    const levelmapset::MeshCopy mesh = levelmapset::copyCoarsest(*collision);
     if (mesh.vertices.empty() || mesh.faces.empty()) return;
     const Mat4& transform = object->getTransform();
     const Vec3 origin = transform.row(3);
@@ -294,13 +293,13 @@ void LevelMapSet::rasterizeObject(Build& b, IObject* object, const BitImage* bru
         aiMeshLoader ? aiMeshLoader->getAIMesh(orn2::world::getGeometry(object, nullptr)) : nullptr;
     std::vector<MapTriangle> aiFaces;
     if (aiCollision) {
-        const MeshCopy aiMesh = copyCoarsest(*aiCollision);
+        const levelmapset::MeshCopy aiMesh = levelmapset::copyCoarsest(*aiCollision);
         for (const CollisionFace& f : aiMesh.faces)
-            aiFaces.emplace_back(vertexOf(aiMesh, f.a), vertexOf(aiMesh, f.b), vertexOf(aiMesh, f.c));
+            aiFaces.emplace_back(levelmapset::vertexOf(aiMesh, f.a), levelmapset::vertexOf(aiMesh, f.b), levelmapset::vertexOf(aiMesh, f.c));
     }
     const bool withAIMesh = aiCollision != nullptr;
 
-    Vec3 low = vertexOf(mesh, 0), high = low;
+    Vec3 low = levelmapset::vertexOf(mesh, 0), high = low;
     for (const CollisionVertex& v : mesh.vertices) {
         low = Vec3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
         high = Vec3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
@@ -342,8 +341,8 @@ void LevelMapSet::rasterizeObject(Build& b, IObject* object, const BitImage* bru
     };
 
     for (const CollisionFace& f : mesh.faces) {
-        if (f.material == c_passOverMaterial) continue;
-        cutTriangle(vertexOf(mesh, f.a), vertexOf(mesh, f.b), vertexOf(mesh, f.c),
+        if (f.material == levelmapset::c_passOverMaterial) continue;
+        cutTriangle(levelmapset::vertexOf(mesh, f.a), levelmapset::vertexOf(mesh, f.b), levelmapset::vertexOf(mesh, f.c),
                     [&](const MapSegment& s) { drawCut(s, true, brush); });
     }
 
@@ -409,7 +408,7 @@ void LevelMapSet::clearCoveredCells() {
     CellMap& ground = *levels[0];
     const int32_t sizeX = 1 << sizeXLog2, sizeZ = 1 << sizeZLog2;
     for (IObject* object : surfaceObjects) {
-        ICollisionMesh* mesh = collisionMeshOf(object);
+        ICollisionMesh* mesh = levelmapset::collisionMeshOf(object);
         auto* collider =
             mesh ? orn2::queryAs<orn2::geom::IVectorCollider>(mesh, orn2::geom::IID_IVectorCollider) : nullptr;
         if (!collider) continue;
@@ -423,12 +422,12 @@ void LevelMapSet::clearCoveredCells() {
             return std::pair<int32_t, int32_t>(int32_t(std::max(0.0f, from)), int32_t(std::max(0.0f, to)));
         };
         const std::pair<int32_t, int32_t> xs = range(c.x, r, sizeX), zs = range(c.z, r, sizeZ);
-        atCoarsestLevel(*mesh, [&] {
+        levelmapset::atCoarsestLevel(*mesh, [&] {
             for (int32_t z = zs.first; z < zs.second; ++z)
                 for (int32_t x = xs.first; x < xs.second; ++x) {
                     bool covered = true;
-                    for (float a : c_probeSteps)
-                        for (float s : c_probeSteps) {
+                    for (float a : levelmapset::c_probeSteps)
+                        for (float s : levelmapset::c_probeSteps) {
                             Vec3 normal, contact;
                             float approach = 0, depth = 0, travel = 0;
                             const Vec3 start(float(x) + a, c.y + r, float(z) + s);
@@ -449,8 +448,8 @@ void LevelMapSet::floodFromSpawnPoints(const std::vector<orn2::Vec2>& spawnPoint
     std::deque<std::pair<int32_t, int32_t>> queue;
     const auto freeCell = [&](int32_t x, int32_t z) { return ground.getValue(MapPos{x, 0, z}) == 0; };
     for (const orn2::Vec2& point : spawnPoints) {
-        // A spawn point outside the map seeds nothing.
-        if (!(point.x >= 0.0f && point.y >= 0.0f && point.x < float(sizeX) && point.y < float(sizeZ))) continue;
+        // A spawn point whose cell lies outside the map seeds nothing.
+        if (!(point.x > -1.0f && point.y > -1.0f && point.x < float(sizeX) && point.y < float(sizeZ))) continue;
         const int32_t sx = int32_t(point.x), sz = int32_t(point.y);
         if (freeCell(sx, sz)) queue.emplace_back(sx, sz);
         while (!queue.empty()) {

@@ -45,6 +45,8 @@ using Cells = std::set<std::pair<int32_t, int32_t>>;
 constexpr uint32_t c_terrain = MBFTerrain;
 constexpr uint32_t c_lines = MBFObjectLines;
 constexpr uint32_t c_plainClass = 38000;
+// A doorway in a box's +x wall (half size 2): 3 high and 2 wide.
+const std::vector<Vec3> c_doorway = {Vec3(2, -1.5f, -1), Vec3(2, 1.5f, -1), Vec3(2, 1.5f, 1), Vec3(2, -1.5f, 1)};
 
 // A square brush of the side, every pixel set.
 BitImage squareBrush(uint32_t side) {
@@ -108,8 +110,9 @@ protected:
 
     // A box of the half extents at the point, of a template of the class, in the object table under the id.
     MapObject& place(uint32_t id, const Vec3& at, const Vec3& half = Vec3(2, 2, 2), uint32_t classId = c_plainClass,
-                     const std::string& templateName = "crate") {
-        auto& mesh = meshes.emplace_back(std::make_unique<BoxCollisionMesh>(half));
+                     const std::string& templateName = "crate", const std::vector<std::vector<Vec3>>& portals = {}) {
+        auto& mesh = meshes.emplace_back(portals.empty() ? std::make_unique<BoxCollisionMesh>(half)
+                                                         : std::make_unique<mapbuildfakes::PortalBox>(half, portals));
         mesh->faceLevels.push_back(BoxCollisionMesh::faces());
         auto& made = templates.emplace_back(std::make_unique<testsupport::PhysicsTemplateFake>(templateName, classId));
         auto& object = placed.emplace_back(std::make_unique<MapObject>(at));
@@ -338,7 +341,8 @@ TEST_F(LevelMapSetTest, FloodingBlocksWhatNoSpawnPointReaches) {
         {"one on the west side", {Vec2(10.7f, 5.2f)}, 64 + 31 * 64},
         {"one on each side", {Vec2(10, 5), Vec2(40.9f, 63.9f)}, 64},
         {"one on the wall", {Vec2(32.5f, 5)}, 64 * 64},
-        {"one outside the map", {Vec2(-3, 5), Vec2(64, 5)}, 64 * 64},
+        {"outside the map", {Vec2(-1, 5), Vec2(64, 5), Vec2(5, 1e30f)}, 64 * 64},
+        {"just west of the map, in its first column's cell", {Vec2(-0.5f, 5)}, 64 + 31 * 64},
     };
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,15 +511,11 @@ TEST_F(LevelMapSetTest, ScaledRenderObjectsUseTheHalvedBrush) {
 // brush, and its portals' cuts are erased again, also where an object drawn later had painted them.
 TEST_F(LevelMapSetTest, StructuresAreDeferredDrawnWithoutBrushAndTheirPortalsErased) {
     brush = squareBrush(3);
-    mapbuildfakes::PortalData portals;
-    // A doorway in the +x wall, 3 high and 2 wide.
-    portals.polygons.push_back({Vec3(2, -1.5f, -1), Vec3(2, 1.5f, -1), Vec3(2, 1.5f, 1), Vec3(2, -1.5f, 1)});
-    portals.coverPoints.push_back(Vec3(2, 0, 0));
-    portals.coverVectors.push_back(Vec3(0, 0, 1));
-    MapObject& structure = place(1, Vec3(40, 0, 40));
+    MapObject& structure = place(1, Vec3(40, 0, 40), Vec3(2, 2, 2), c_plainClass, "house", {c_doorway});
     MapObject& inside = place(0, Vec3(40, 0, 54));
     structure.addChildObject(&inside);
-    mapbuildfakes::giveAIObject(structure, {ITStructure}, false, &portals);
+    const mapbuildfakes::Entrances entrances{{Vec3(2, 0, 0)}, {Vec3(0, 0, 1)}};
+    mapbuildfakes::giveAIObject(structure, {ITStructure}, false, &entrances);
     // Drawn later in id order, its west wall over the doorway.
     place(2, Vec3(44, 0, 40));
 
@@ -547,12 +547,9 @@ TEST_F(LevelMapSetTest, AnAIMeshCutsTheObjectInPlaceOfTheSliceHeights) {
     aiMesh.faceLevels.push_back({{0, 2, 1, 0}, {1, 2, 3, 0}});
     mapbuildfakes::FixedAIMeshLoader loader(&aiMesh);
     place(1, Vec3(16, 0, 16));
-    mapbuildfakes::PortalData portals;
-    portals.polygons.push_back({Vec3(2, -1.5f, -1), Vec3(2, 1.5f, -1), Vec3(2, 1.5f, 1), Vec3(2, -1.5f, 1)});
-    portals.coverPoints.push_back(Vec3(2, 0, 0));
-    portals.coverVectors.push_back(Vec3(0, 0, 1));
-    MapObject& structure = place(2, Vec3(40, 0, 40));
-    mapbuildfakes::giveAIObject(structure, {ITStructure}, false, &portals);
+    MapObject& structure = place(2, Vec3(40, 0, 40), Vec3(2, 2, 2), c_plainClass, "house", {c_doorway});
+    const mapbuildfakes::Entrances entrances{{Vec3(2, 0, 0)}, {Vec3(0, 0, 1)}};
+    mapbuildfakes::giveAIObject(structure, {ITStructure}, false, &entrances);
 
     auto set = landSet();
     build(*set, c_lines, true, {}, {100.0f, 200.0f});

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what map building reads of the world: ground whose every query a test answers per cell, placed
-// objects with a box collision mesh, a level-of-detail part, a cover plug-in with portals and an AI mesh loader.
+// objects with a box collision mesh (with portals for a structure), a level-of-detail part and an AI mesh loader.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,8 +13,8 @@
 #include "AI/AITemplate.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/PathFinding/IAIMeshLoader.h"
-#include "AI/PathFinding/ICoverPortals.h"
 #include "Engine/Geom/ICollisionMesh.h"
+#include "Engine/Geom/IPortalMesh.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/PhysicsOwnerFake.h"
@@ -98,64 +98,48 @@ public:
     std::vector<bool> askedForced;
 };
 
-// The portals of a structure as its cover plug-in gives them, in object space.
-struct PortalData {
+// A box whose geometry also holds portal polygons (object space), as a structure's mesh does.
+class PortalBox final : public testsupport::BoxCollisionMesh, public kesk::orn2::geom::IPortalMesh {
+public:
+    PortalBox(const Vec3& half, std::vector<std::vector<Vec3>> portalPolygons)
+        : BoxCollisionMesh(half), polygons(std::move(portalPolygons)) {}
+
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    kesk::orn2::IBase* queryInterface(uint32_t iid) override {
+        if (iid == kesk::orn2::geom::IID_IPortalMesh) return static_cast<IPortalMesh*>(this);
+        return BoxCollisionMesh::queryInterface(iid);
+    }
+    uint32_t getPortalCount() override { return uint32_t(polygons.size()); }
+    uint32_t getPortalVertexCount(uint32_t portal) override { return uint32_t(polygons[portal].size()); }
+    std::vector<Vec3>& getPortalVertices(uint32_t portal, std::vector<Vec3>& out) override {
+        out = polygons[portal];
+        return out;
+    }
+    const Vec3* getPortalVertex(uint32_t portal, uint32_t vertex) override { return &polygons[portal][vertex]; }
+
     std::vector<std::vector<Vec3>> polygons;
-    std::vector<Vec3> coverPoints;
-    std::vector<Vec3> coverVectors;
 };
 
-class CoverTemplate;
-
-class CoverPlugIn final : public kesk::vd::ai::AIObjectPlugIn, public kesk::vd::ai::ICoverPortals {
-public:
-    CoverPlugIn(kesk::vd::ai::AIObject& object, std::shared_ptr<CoverTemplate> t);
-    kesk::vd::ai::AIObjectPlugInType getType() const override { return kesk::vd::ai::AIObjectPlugInType::Cover; }
-    const kesk::vd::ai::AITemplatePlugIn& getTemplatePlugIn() const override;
-    std::unique_ptr<kesk::vd::ai::InformationPlugIn> createInformationPlugIn(kesk::vd::ai::Information&) override {
-        return nullptr;
-    }
-    uint32_t getPortalCount() const override;
-    uint32_t getPortalPointCount(uint32_t portal) const override;
-    Vec3 getPortalPoint(uint32_t portal, uint32_t point) const override;
-    Vec3 getCoverPoint(uint32_t portal) const override;
-    Vec3 getCoverPointVector(uint32_t portal) const override;
-
-private:
-    std::shared_ptr<CoverTemplate> m_template;
+// The entrances a shelter's template gives, one per portal.
+struct Entrances {
+    std::vector<Vec3> points;
+    std::vector<Vec3> vectors;
 };
-
-class CoverTemplate final : public kesk::vd::ai::AITemplatePlugIn {
-public:
-    explicit CoverTemplate(PortalData d) : data(std::move(d)) {}
-    std::unique_ptr<kesk::vd::ai::AIObjectPlugIn> createObjectPlugIn(kesk::vd::ai::AIObject& object) override {
-        return std::make_unique<CoverPlugIn>(object, std::static_pointer_cast<CoverTemplate>(shared_from_this()));
-    }
-    kesk::vd::ai::AIObjectPlugInType getType() const override { return kesk::vd::ai::AIObjectPlugInType::Cover; }
-    PortalData data;
-};
-
-inline CoverPlugIn::CoverPlugIn(kesk::vd::ai::AIObject& object, std::shared_ptr<CoverTemplate> t)
-    : AIObjectPlugIn(object), m_template(std::move(t)) {}
-inline const kesk::vd::ai::AITemplatePlugIn& CoverPlugIn::getTemplatePlugIn() const { return *m_template; }
-inline uint32_t CoverPlugIn::getPortalCount() const { return uint32_t(m_template->data.polygons.size()); }
-inline uint32_t CoverPlugIn::getPortalPointCount(uint32_t portal) const {
-    return uint32_t(m_template->data.polygons[portal].size());
-}
-inline Vec3 CoverPlugIn::getPortalPoint(uint32_t portal, uint32_t point) const {
-    return m_template->data.polygons[portal][point];
-}
-inline Vec3 CoverPlugIn::getCoverPoint(uint32_t portal) const { return m_template->data.coverPoints[portal]; }
-inline Vec3 CoverPlugIn::getCoverPointVector(uint32_t portal) const { return m_template->data.coverVectors[portal]; }
 
 // Gives the object an AI object of a new AI template of the information types, with a mobile plug-in or a cover
-// plug-in of the portals when asked.
+// plug-in of the entrances when asked.
 inline void giveAIObject(IObject& object, const std::vector<int32_t>& types, bool mobile = false,
-                         const PortalData* portals = nullptr) {
+                         const Entrances* entrances = nullptr) {
     auto t = std::make_shared<kesk::vd::ai::AITemplate>("mapobject");
     for (int32_t type : types) t->m_types |= 1 << type;
     if (mobile) t->addPlugIn(std::make_shared<kesk::vd::ai::AITemplateMobile>());
-    if (portals) t->addPlugIn(std::make_shared<CoverTemplate>(*portals));
+    if (entrances) {
+        auto cover = std::make_shared<kesk::vd::ai::AITemplateCover>();
+        cover->m_coverPoints = entrances->points;
+        cover->m_coverPointVectors = entrances->vectors;
+        t->addPlugIn(cover);
+    }
     object.m_aiObject = t->createAIObject(0, &object);
 }
 
