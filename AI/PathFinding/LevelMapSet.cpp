@@ -142,8 +142,15 @@ LevelMapSet::LevelMapSet(const std::string& setName, orn2::geom::ITerrain* theTe
       firstLevel(first),
       lastLevel(last),
       terrain(theTerrain) {
-    levels.resize(size_t(last) + 1);
-    for (uint32_t level = first; level <= last; ++level) levels[level] = makeLevel(levelMapName(level), level);
+    // A cell may not be wider than the map.
+    const uint32_t widest = uint32_t(std::max(0, std::min(xLog2, zLog2)));
+    if (lastLevel > widest) {
+        VD_LOG(orn2::c_DTWarning) << "AI search map '" << name << "' keeps its levels up to " << widest
+                                  << ", the map's extent, not up to " << lastLevel;
+        lastLevel = widest;
+    }
+    levels.resize(size_t(lastLevel) + 1);
+    for (uint32_t level = first; level <= lastLevel; ++level) levels[level] = makeLevel(levelMapName(level), level);
 }
 
 LevelMapSet::~LevelMapSet() = default;

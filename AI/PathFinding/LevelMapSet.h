@@ -34,7 +34,7 @@ enum MapBuildFlag : uint32_t {
 class LevelMapSet {
 public:
     // maxSlopeDegrees is kept in radians. A set whose first level lies above its last keeps no level map, and its
-    // build changes nothing.
+    // build changes nothing; levels whose cells would be wider than the map are not kept (with a warning).
     LevelMapSet(const std::string& name, orn2::geom::ITerrain* terrain, bool waterMap, float waterDepth,
                 float maxSlopeDegrees, uint32_t firstLevel, uint32_t lastLevel, int32_t sizeXLog2,
                 int32_t sizeZLog2);

@@ -208,6 +208,20 @@ TEST_F(LevelMapSetTest, LevelsSaveAndLoadInOrderStoppingAtTheFirstFailure) {
     build(none, 31);
 }
 
+// Levels of cells wider than the map are not kept: the set stops at the map's extent.
+TEST_F(LevelMapSetTest, LevelsWiderThanTheMapAreNotKept) {
+    vdtest::LogCapture log{kesk::orn2::c_DTWarning};
+    LevelMapSet tall("tall", &terrain, false, 1.0f, 30.0f, 4, 40, c_log2, c_log2);
+    EXPECT_EQ(tall.getLastLevel(), uint32_t(c_log2));
+    EXPECT_NE(tall.getLevelMap(6), nullptr);
+    EXPECT_EQ(tall.getLevelMap(7), nullptr);
+    EXPECT_TRUE(log.contains({"'tall'", "up to 6"}));
+    terrain.heightAt = [](float x, float z) { return x == 63.0f && z == 0.0f ? -5.0f : 10.0f; };
+    build(tall, c_terrain);
+    EXPECT_EQ(blocked(tall, 4), (Cells{{48, 0}}));
+    EXPECT_EQ(blocked(tall, 6), (Cells{{0, 0}}));
+}
+
 // With no pass asked for, every kept level is emptied, whatever it held and whatever the level holds.
 TEST_F(LevelMapSetTest, FlagsZeroLeavesEveryKeptLevelFree) {
     terrain.slope = 1.5f;
