@@ -205,6 +205,8 @@ orn2::geom::IPortalMesh* coverPortalMeshOf(const AIObject& object) {
 AIObjectCover::AIObjectCover(AIObject& object, std::shared_ptr<AITemplateCover> plugInTemplate)
     : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
 
+std::unique_ptr<InformationPlugIn> AIObjectCover::createInformationPlugIn(Information&) { return nullptr; }
+
 uint32_t AIObjectCover::getPortalCount() const {
     orn2::geom::IPortalMesh* mesh = coverPortalMeshOf(getObject());
     return mesh ? mesh->getPortalCount() : 0;

@@ -160,7 +160,7 @@ public:
 
     AIObjectPlugInType getType() const override { return AIObjectPlugInType::Cover; }
     const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
-    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information&) override { return nullptr; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
     AITemplateCover& getTemplate() const { return *m_template; }
 
     uint32_t getPortalCount() const override;

@@ -122,6 +122,13 @@ World& world() {
     return w;
 }
 
+// The AI's grid of the world while it lives; the one before is put back.
+struct GeometryOf2048 {
+    GeometryOf2048() { AIMapGeometry::setDimensionsLog2(c_sizeLog2, 32, c_sizeLog2); }
+    ~GeometryOf2048() { AIMapGeometry::setDimensionsLog2(x, y, z); }
+    int32_t x = AIMapGeometry::sizeXLog2, y = AIMapGeometry::sizeYLog2, z = AIMapGeometry::sizeZLog2;
+};
+
 long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -130,14 +137,14 @@ long peakResidentKiB() {
 
 // Levels 0 to 2 of a land map with the default passes, a 3 × 3 brush and one spawn point. The argument is the
 // steepest slope in degrees: 0 blocks every dry cell before the slope test (one terrain sample a cell), 30 samples
-// the slope 16 times more where no sample blocks first. Counters: the terrain samples per level-0 cell, the bytes the build holds at its peak
-// (the 512 KiB blocked image and every level's tiles, all private while the levels are cleared), and the growth
-// of the process's peak resident size over the first build.
+// the slope 16 times more, and 10 stops sampling where the hills' steeper sides block early. Counters: the terrain
+// samples per level-0 cell, the bytes the build holds at its peak (the 512 KiB blocked image and every level's
+// tiles, all private while the levels are cleared), the growth of the process's peak resident size over the
+// first build, and the share of level-0 cells blocked.
 void BM_PathMapBuild(benchmark::State& state) {
     World& w = world();
     vdtest::ScopedModules modules{std::initializer_list<IModule*>{}};
-    vdtest::RestoreGlobal<int32_t> keepX(AIMapGeometry::sizeXLog2), keepZ(AIMapGeometry::sizeZLog2);
-    AIMapGeometry::setDimensionsLog2(c_sizeLog2, 32, c_sizeLog2);
+    const GeometryOf2048 geometry;
     worldtest::RecordingObjectManager objects;
     for (size_t i = 0; i < w.placed.size(); ++i) objects.getCollidingObjects()[world::ObjectId(i + 1)] = w.placed[i].get();
     CountingTerrain terrain(w.ground.get());
@@ -154,6 +161,10 @@ void BM_PathMapBuild(benchmark::State& state) {
         ++builds;
     }
     const long after = peakResidentKiB();
+    double blocked = 0;
+    for (int32_t z = 0; z < (1 << c_sizeLog2); ++z)
+        for (int32_t x = 0; x < (1 << c_sizeLog2); ++x)
+            blocked += set.getLevelMap(0)->getValue(kesk::vd::ai::MapPos{x, 0, z}) != 0;
     double tileBytes = 0;
     for (uint32_t level = 0; level <= 2; ++level) {
         const kesk::vd::ai::CellMap& map = *set.getLevelMap(level);
@@ -165,9 +176,10 @@ void BM_PathMapBuild(benchmark::State& state) {
     state.counters["terrain_samples_per_cell"] = double(terrain.calls) / double(builds * c_cells);
     state.counters["peak_build_bytes"] = double(c_cells / 8) + tileBytes;
     state.counters["rss_growth_KiB"] = double(after - before);
+    state.counters["blocked_share"] = blocked / double(c_cells);
     objects.getCollidingObjects().clear();
 }
-BENCHMARK(BM_PathMapBuild)->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PathMapBuild)->Arg(0)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace pathmapbuildbench
