@@ -23,6 +23,7 @@
 #include "Engine/Io/File/FileManager.h"
 #include "Engine/World/RecordingObjectManager.h"
 #include "bench/BenchSequence.h"
+#include "bench/HillsHeightMap.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScopedModules.h"
 #include "support/TempDir.h"
@@ -40,18 +41,7 @@ constexpr int32_t c_sizeLog2 = 11;
 constexpr int64_t c_cells = int64_t(1) << (2 * c_sizeLog2);
 constexpr int c_objects = 1000;
 
-std::string hills(int side) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(side) * side * 2);
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x) {
-            const double h = 20000.0 + 9000.0 * std::sin(x * 0.05) * std::cos(z * 0.03) + 3000.0 * std::sin(x * 0.3 + z * 0.2);
-            const auto s = static_cast<uint16_t>(h);
-            bytes.push_back(static_cast<char>(s & 0xFF));
-            bytes.push_back(static_cast<char>(s >> 8));
-        }
-    return bytes;
-}
+using benchhills::hills;
 
 // The patch terrain's answers; a cell's height (with its water) and each slope sample count as one sample.
 class CountingTerrain final : public mapbuildfakes::MapTerrain {
@@ -91,6 +81,8 @@ struct World {
         t->setMaterialMap("none");
         t->setWorldSize(2048.0f);
         t->setWaterLevel(-1000.0f);
+        // Slopes up to about 20°.
+        t->setYScale(0.2f);
         IGeometry* g = t->createGeometry();
         if (!g) std::abort();
         ground = RefPtr<PatchTerrain>::adopt(static_cast<PatchTerrain*>(g));
@@ -135,14 +127,16 @@ long peakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-// Levels 0 to 2 of a land map with the default passes, a 3 × 3 brush and one spawn point. The argument is the
-// steepest slope in degrees: 0 blocks every dry cell before the slope test (one terrain sample a cell), 30 samples
-// the slope 16 times more, and 10 stops sampling where the hills' steeper sides block early. Counters: the terrain
-// samples per level-0 cell, the bytes the build holds at its peak (the 512 KiB blocked image and every level's
-// tiles, all private while the levels are cleared), the growth of the process's peak resident size over the
-// first build, and the share of level-0 cells blocked.
+// Levels 0 to 2 of a land map with the default passes, a 3 × 3 brush and 64 spawn points on a grid. The argument
+// is the steepest slope in degrees: 0 blocks every dry cell before the slope test (one terrain sample a cell), 30
+// samples the slope 16 times more, and 10 stops sampling where the hills' steeper sides block early (and what no
+// spawn point reaches is blocked too). Counters: the terrain samples per level-0 cell, the bytes the build holds
+// at its peak (the 512 KiB blocked image and every level's tiles, all private while the levels are cleared), the
+// growth of the process's peak resident size over the first build, and the share of level-0 cells blocked.
 void BM_PathMapBuild(benchmark::State& state) {
     World& w = world();
+    // The patch terrain reads its samples through the process's height map.
+    vdtest::RestoreGlobal<IHeightMap*> useMap(heightMap, w.map);
     vdtest::ScopedModules modules{std::initializer_list<IModule*>{}};
     const GeometryOf2048 geometry;
     worldtest::RecordingObjectManager objects;
@@ -152,7 +146,9 @@ void BM_PathMapBuild(benchmark::State& state) {
     for (uint32_t j = 0; j < 3; ++j)
         for (uint32_t i = 0; i < 3; ++i) brush.set(i, j, true);
     const float heights[2] = {0.5f, 1.5f};
-    const std::vector<Vec2> spawns = {Vec2(1024, 1024)};
+    std::vector<Vec2> spawns;
+    for (float z = 128; z < 2048; z += 256)
+        for (float x = 128; x < 2048; x += 256) spawns.emplace_back(x, z);
     LevelMapSet set("bench", &terrain, false, 1.0f, float(state.range(0)), 0, 2, c_sizeLog2, c_sizeLog2);
     const long before = peakResidentKiB();
     int64_t builds = 0;

@@ -7,6 +7,7 @@
 #include "AI/PathFinding/BitImage.h"
 #include "AI/PathFinding/CellMap.h"
 #include "Engine/Core/Vec2.h"
+#include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2::geom {
 class ITerrain;

@@ -101,8 +101,8 @@ public:
 // A box whose geometry also holds portal polygons (object space), as a structure's mesh does.
 class PortalBox final : public testsupport::BoxCollisionMesh, public kesk::orn2::geom::IPortalMesh {
 public:
-    PortalBox(const Vec3& half, std::vector<std::vector<Vec3>> portalPolygons)
-        : BoxCollisionMesh(half), polygons(std::move(portalPolygons)) {}
+    PortalBox(const Vec3& halfExtents, std::vector<std::vector<Vec3>> portalPolygons)
+        : BoxCollisionMesh(halfExtents), polygons(std::move(portalPolygons)) {}
 
     uint32_t addRef() override { return 2; }
     uint32_t release() override { return 1; }
