@@ -8,6 +8,7 @@
 #include "AI/Weapon.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/IGeometry.h"
+#include "Engine/Geom/IPortalMesh.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -188,6 +189,47 @@ void AIObjectArmament::setActiveWeapon(int32_t index, int32_t key) {
     if (key != getObject().getId()) return;
     const bool listed = index >= 0 && static_cast<size_t>(index) < m_weapons.size();
     m_currentWeapon = m_weapons.empty() ? -1 : listed ? index : 0;
+}
+
+// ---- cover ----
+
+namespace {
+
+orn2::geom::IPortalMesh* coverPortalMeshOf(const AIObject& object) {
+    orn2::IBase* mesh = orn2::world::getPortalMesh(object.getOwner(), nullptr);
+    return mesh ? orn2::queryAs<orn2::geom::IPortalMesh>(mesh, orn2::geom::IID_IPortalMesh) : nullptr;
+}
+
+}  // namespace
+
+AIObjectCover::AIObjectCover(AIObject& object, std::shared_ptr<AITemplateCover> plugInTemplate)
+    : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+std::unique_ptr<InformationPlugIn> AIObjectCover::createInformationPlugIn(Information&) { return nullptr; }
+
+uint32_t AIObjectCover::getPortalCount() const {
+    orn2::geom::IPortalMesh* mesh = coverPortalMeshOf(getObject());
+    return mesh ? mesh->getPortalCount() : 0;
+}
+
+uint32_t AIObjectCover::getPortalPointCount(uint32_t portal) const {
+    orn2::geom::IPortalMesh* mesh = coverPortalMeshOf(getObject());
+    return mesh && portal < mesh->getPortalCount() ? mesh->getPortalVertexCount(portal) : 0;
+}
+
+Vec3 AIObjectCover::getPortalPoint(uint32_t portal, uint32_t point) const {
+    orn2::geom::IPortalMesh* mesh = coverPortalMeshOf(getObject());
+    if (!mesh || portal >= mesh->getPortalCount() || point >= mesh->getPortalVertexCount(portal)) return Vec3();
+    const Vec3* vertex = mesh->getPortalVertex(portal, point);
+    return vertex ? *vertex : Vec3();
+}
+
+Vec3 AIObjectCover::getCoverPoint(uint32_t portal) const {
+    return portal < m_template->m_coverPoints.size() ? m_template->m_coverPoints[portal] : Vec3();
+}
+
+Vec3 AIObjectCover::getCoverPointVector(uint32_t portal) const {
+    return portal < m_template->m_coverPointVectors.size() ? m_template->m_coverPointVectors[portal] : Vec3();
 }
 
 }  // namespace kesk::vd::ai

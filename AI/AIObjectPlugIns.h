@@ -6,6 +6,7 @@
 
 #include "AI/AIPlugInTypes.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/PathFinding/ICoverPortals.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
@@ -149,6 +150,28 @@ private:
     std::shared_ptr<AITemplateArmament> m_template;
     std::vector<Weapon*> m_weapons;
     int32_t m_currentWeapon = -1;
+};
+
+// A shelter: the portals of its owner's portal mesh (none without one) and, per portal, the template's entrance
+// point and vector (zero for a portal the template gives none). It has no mirror in the information records yet.
+class AIObjectCover final : public AIObjectPlugIn, public ICoverPortals {
+public:
+    AIObjectCover(AIObject& object, std::shared_ptr<AITemplateCover> plugInTemplate);
+
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::Cover; }
+    const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
+    AITemplateCover& getTemplate() const { return *m_template; }
+
+    uint32_t getPortalCount() const override;
+    // 0, and the zero point, for a portal or point the mesh does not have.
+    uint32_t getPortalPointCount(uint32_t portal) const override;
+    orn2::Vec3 getPortalPoint(uint32_t portal, uint32_t point) const override;
+    orn2::Vec3 getCoverPoint(uint32_t portal) const override;
+    orn2::Vec3 getCoverPointVector(uint32_t portal) const override;
+
+private:
+    std::shared_ptr<AITemplateCover> m_template;
 };
 
 }  // namespace kesk::vd::ai

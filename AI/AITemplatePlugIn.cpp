@@ -51,4 +51,8 @@ std::unique_ptr<AIObjectPlugIn> AITemplateArmament::createObjectPlugIn(AIObject&
     return makeObjectPlugIn<AIObjectArmament>(object, *this);
 }
 
+std::unique_ptr<AIObjectPlugIn> AITemplateCover::createObjectPlugIn(AIObject& object) {
+    return makeObjectPlugIn<AIObjectCover>(object, *this);
+}
+
 }  // namespace kesk::vd::ai

@@ -2,8 +2,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "AI/AIPlugInTypes.h"
+#include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2::world {
 class IObject;
@@ -19,8 +21,8 @@ class AIObjectPlugIn;
 // the objects built from them keep it while any of them lives, so an "AI.kill" that empties the templates leaves
 // the objects of the running level whole. Always made with std::make_shared.
 //
-// The cover plug-in (with the cover meshes) and the control-information plug-ins (with the AI's infantry,
-// turret and aircraft control) come with their own work; until then a template holds only these four kinds.
+// The cover plug-in's cover meshes and the control-information plug-ins (with the AI's infantry, turret and
+// aircraft control) come with their own work; until then a template holds only these five kinds.
 class AITemplatePlugIn : public std::enable_shared_from_this<AITemplatePlugIn> {
 public:
     virtual ~AITemplatePlugIn() = default;
@@ -105,6 +107,21 @@ public:
     AIObjectPlugInType getType() const override { return AIObjectPlugInType::Armament; }
 
     bool m_isAntiAircraft = false;
+};
+
+// What shelter objects of a kind give: their cover value, how much a line of sight sees through them, and the
+// entrances of their doorways, one point and one vector in the object's frame per portal of the object's portal
+// mesh, in the portals' order. The cover meshes ("AIMeshes/" + prefix + "_a1.aim", `readAIMeshFile`) come with the
+// cover search.
+class AITemplateCover final : public AITemplatePlugIn {
+public:
+    std::unique_ptr<AIObjectPlugIn> createObjectPlugIn(AIObject& object) override;
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::Cover; }
+
+    float m_coverValue = 1.0f;
+    float m_transparency = 0.0f;
+    std::vector<orn2::Vec3> m_coverPoints;
+    std::vector<orn2::Vec3> m_coverPointVectors;
 };
 
 }  // namespace kesk::vd::ai

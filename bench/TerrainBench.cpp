@@ -18,6 +18,7 @@
 #include "Engine/Geom/Terrain/PatchTerrainTemplate.h"
 #include "Engine/Io/File/FileManager.h"
 #include "bench/BenchSequence.h"
+#include "bench/HillsHeightMap.h"
 #include "support/RestoreGlobal.h"
 #include "support/TempDir.h"
 
@@ -28,18 +29,7 @@ using namespace kesk::orn2;
 using namespace kesk::orn2::geom;
 using benchsequence::Sequence;
 
-std::string hills(int side) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(side) * side * 2);
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x) {
-            const double h = 20000.0 + 9000.0 * std::sin(x * 0.05) * std::cos(z * 0.03) + 3000.0 * std::sin(x * 0.3 + z * 0.2);
-            const auto s = static_cast<uint16_t>(h);
-            bytes.push_back(static_cast<char>(s & 0xFF));
-            bytes.push_back(static_cast<char>(s >> 8));
-        }
-    return bytes;
-}
+using benchhills::hills;
 
 // A 1024-sample map over a world of 4096 (cells of 4), loaded through the real file manager from a temporary
 // folder; the same samples kept as a plain array for the reference lookups. Its file manager, height map and

@@ -1,6 +1,5 @@
-// The AI sample level hosted in this process, with an AI template for its crates made in code (scripts cannot
-// name AI templates yet): the crates get AI objects, and the AI's line and view queries answer the level's real
-// terrain and crates as they stand.
+// The AI sample level hosted in this process (HostedAISampleLevel.h): the crates get AI objects, and the AI's line
+// and view queries answer the level's real terrain and crates as they stand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +36,7 @@
 #include "support/SensingWorld.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/ServerProcess.h"
+#include "HostedAISampleLevel.h"
 
 namespace samplelevelaitest {
 namespace {
@@ -57,17 +57,6 @@ public:
 
 private:
     std::ostringstream m_failures;
-};
-
-// Tells the world's simple objects whether the hosted level is an AI level, for a game server that does not
-// answer them itself yet; a game that sets its own answer in its place is asked instead.
-class LevelKind final : public testsupport::NeutralSimpleObjectGame {
-public:
-    explicit LevelKind(kesk::vd::Setup& setup) : m_setup(setup) {}
-    bool isAiLevel() override { return m_setup.getGameServer() && m_setup.getGameServer()->isAiLevel(); }
-
-private:
-    kesk::vd::Setup& m_setup;
 };
 
 // A level view from the eye along the direction (x, z) on the ground plane.
@@ -366,56 +355,19 @@ bool checkRoom(kesk::vd::GameServer& game) {
     return check.passed();
 }
 
-// Runs in a process of its own: the set-up takes the process's globals for itself. Ends the process, 0 when every
-// check held.
-[[noreturn]] void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
-    int code = 2;
-    {
-        vdtest::Installation install;
-        install.write("mods/vd2740/settings/maplist.con",
-                      "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
-        const std::string settings = "mods/vd2740/settings/serversettings.con";
-        install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                    std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
-        const std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(install.root());
-        auto setup = std::make_unique<kesk::vd::Setup>();
-        LevelKind levelKind(*setup);
-        if (!kesk::orn2::world::simpleObjectGame) kesk::orn2::world::simpleObjectGame = &levelKind;
-        if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init() || !aiTemplateManager) {
-            std::cerr << "the set-up did not start with the AI's template manager\n";
-        } else {
-            // The AI template the level's crates name, as the AI's template commands will make it.
-            aiTemplateManager->create("crate");
-            aiTemplateManager->findTemplate("crate")->addPlugIn(std::make_shared<AITemplatePhysical>());
-            if (!setup->startGame() || !setup->getGameServer() || !kesk::orn2::world::objectManager ||
-                !vdEnvironment)
-                std::cerr << "the level did not load with the AI\n";
-            else
-                code = checks(*setup->getGameServer()) ? 0 : 1;
-        }
-        setup.reset();
-        if (kesk::orn2::world::simpleObjectGame == &levelKind) kesk::orn2::world::simpleObjectGame = nullptr;
-        std::filesystem::current_path(before);
-    }
-    if (code == 0) std::cerr << "the sample level answered as it stands\n";
-    // What the set-up leaves in the process's globals is the process's end's to take.
-    std::_Exit(code);
-}
-
 TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAHill) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostAndCheck(&checkSight), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkSight), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 TEST(SampleLevelAITest, TheLevelsRoomIsASectorThatAVisitorEntersAndLeaves) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostAndCheck(&checkRoom), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkRoom), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 }  // namespace

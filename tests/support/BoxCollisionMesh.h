@@ -11,7 +11,8 @@
 namespace testsupport {
 
 // The geometry of an object whose collision shape is an axis-aligned box of half extents `half` around its
-// origin. Its vertices are a list per level a test sets (the box's eight corners at first); its collider tests a
+// origin. Its vertices are a list per level a test sets (the box's eight corners at first), and so are its faces
+// (none at first); its collider tests a
 // segment against the box's six faces, all of one material. It counts the collider queries it answers.
 class BoxCollisionMesh : public GeometryFake<>,
                          public kesk::orn2::geom::ICollisionMesh,
@@ -29,6 +30,15 @@ public:
         for (float y : {-h.y, h.y})
             for (float z : {-h.z, h.z})
                 for (float x : {-h.x, h.x}) out.push_back({x, y, z, vertexMaterial});
+        return out;
+    }
+
+    // The box's twelve triangles over the corners' order, two a side, all of the material.
+    static std::vector<kesk::orn2::geom::CollisionFace> faces(uint16_t material = 0) {
+        static constexpr uint16_t c_corners[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                                      {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+        std::vector<kesk::orn2::geom::CollisionFace> out;
+        for (const auto& c : c_corners) out.push_back({c[0], c[1], c[2], material});
         return out;
     }
 
@@ -59,8 +69,13 @@ public:
     uint32_t getLodCount() override { return static_cast<uint32_t>(lodCount); }
     uint32_t getVertexCount() override { return static_cast<uint32_t>(levels[selected].size()); }
     const CollisionVertex* getVertices() override { return levels[selected].data(); }
-    uint32_t getFaceCount() override { return 0; }
-    const kesk::orn2::geom::CollisionFace* getFaces() override { return nullptr; }
+    // No faces for a level the test gave none.
+    uint32_t getFaceCount() override {
+        return size_t(selected) < faceLevels.size() ? static_cast<uint32_t>(faceLevels[selected].size()) : 0;
+    }
+    const kesk::orn2::geom::CollisionFace* getFaces() override {
+        return size_t(selected) < faceLevels.size() ? faceLevels[selected].data() : nullptr;
+    }
 
     bool collide(bool, const Mat4& transform, const Vec3& start, const Vec3& movement, Vec3& outNormal,
                  Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
@@ -109,6 +124,8 @@ public:
 
     Vec3 half;
     std::vector<std::vector<CollisionVertex>> levels;
+    // The faces per level; none until a test sets them.
+    std::vector<std::vector<kesk::orn2::geom::CollisionFace>> faceLevels;
     int lodCount = 0;
     int selected = 0;
     int faceMaterial = 0;

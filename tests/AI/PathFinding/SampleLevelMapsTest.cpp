@@ -1,0 +1,123 @@
+// Path maps built in process over the AI sample level as it stands: its patch terrain, its placed crates and its
+// spawn points, written to the level's files and loaded back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../HostedAISampleLevel.h"
+#include "AI/PathFinding/AIMapGeometry.h"
+#include "AI/PathFinding/AIMeshLoader.h"
+#include "AI/PathFinding/BitImage.h"
+#include "AI/PathFinding/CellMap.h"
+#include "AI/PathFinding/LevelMapSet.h"
+#include "Engine/Core/Vec2.h"
+#include "Engine/Geom/TerrainHolder.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IObjectTemplate.h"
+
+namespace samplelevelmapstest {
+namespace {
+
+using kesk::orn2::Vec2;
+using namespace kesk::vd::ai;
+
+class Checks {
+public:
+    void expect(bool holds, const std::string& what) {
+        if (!holds) m_failures << what << "\n";
+    }
+    bool passed() const {
+        if (!m_failures.str().empty()) std::cerr << m_failures.str();
+        return m_failures.str().empty();
+    }
+
+private:
+    std::ostringstream m_failures;
+};
+
+bool blockedAt(const LevelMapSet& set, uint32_t level, int32_t x, int32_t z) {
+    return set.getLevelMap(level)->getValue(MapPos{x, 0, z}) != 0;
+}
+
+// Cell by cell over the set's kept levels.
+bool sameLevels(const LevelMapSet& a, const LevelMapSet& b) {
+    for (uint32_t level = a.getFirstLevel(); level <= a.getLastLevel(); ++level)
+        for (int32_t z = 0; z < AIMapGeometry::sizeZ; z += 1 << level)
+            for (int32_t x = 0; x < AIMapGeometry::sizeX; x += 1 << level)
+                if (blockedAt(a, level, x, z) != blockedAt(b, level, x, z)) return false;
+    return true;
+}
+
+bool checkMaps(kesk::vd::GameServer&) {
+    Checks check;
+    check.expect(AIMapGeometry::sizeXLog2 == 10 && AIMapGeometry::sizeZLog2 == 10,
+                 "the AI's geometry is not the level's 1024 world");
+    std::vector<Vec2> spawns;
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (object->m_template && object->m_template->getName().rfind("spawnpoint", 0) == 0)
+            spawns.emplace_back(object->getPosition().x, object->getPosition().z);
+    check.expect(spawns.size() == 4, "spawn points: " + std::to_string(spawns.size()));
+
+    // As the path-finding service builds a search map: with a loader of AI meshes (the level has none), a brush of
+    // 3 × 3, the two slice heights and the default passes.
+    AIMeshLoader loader;
+    BitImage brush(3, 3);
+    for (uint32_t j = 0; j < 3; ++j)
+        for (uint32_t i = 0; i < 3; ++i) brush.set(i, j, true);
+    const float heights[2] = {0.5f, 1.5f};
+    LevelMapSet soldiers("Soldier", kesk::orn2::geom::terrain, false, 1.0f, 30.0f, 0, 3, AIMapGeometry::sizeXLog2,
+                         AIMapGeometry::sizeZLog2);
+    soldiers.build(brush, spawns, heights, 2, 15, true);
+    size_t blocked = 0;
+    for (int32_t z = 0; z < 1024; ++z)
+        for (int32_t x = 0; x < 1024; ++x) {
+            const bool here = blockedAt(soldiers, 0, x, z);
+            blocked += here;
+            if (here && !blockedAt(soldiers, 1, x & ~1, z & ~1))
+                check.expect(false, "a blocked cell under a free parent at " + std::to_string(x) + "," +
+                                        std::to_string(z));
+        }
+    check.expect(blocked > 0 && blocked < 1024u * 1024u, "level 0 blocks " + std::to_string(blocked) + " cells");
+    for (const Vec2& spawn : spawns)
+        check.expect(!blockedAt(soldiers, 0, int32_t(spawn.x), int32_t(spawn.y)),
+                     "a spawn point's cell is blocked at " + std::to_string(spawn.x) + "," + std::to_string(spawn.y));
+    std::cerr << "soldier level 0: " << blocked << " of " << 1024 * 1024 << " cells blocked\n";
+
+    check.expect(soldiers.saveAll("Pathfinding/"), "the levels were not saved");
+    check.expect(soldiers.write8BitAll("Pathfinding/"), "the images were not written");
+    LevelMapSet loaded("Soldier", kesk::orn2::geom::terrain, false, 1.0f, 30.0f, 0, 3, AIMapGeometry::sizeXLog2,
+                       AIMapGeometry::sizeZLog2);
+    check.expect(loaded.loadAll("Pathfinding/"), "the levels did not load back");
+    check.expect(sameLevels(soldiers, loaded), "the levels loaded back differ from those built");
+
+    // The objects alone, with a brush of one cell: each crate (a cube of side 2 at 480/20/500 and 520/20/500) is
+    // its square outline about its centre, which stays free.
+    BitImage dot(1, 1);
+    dot.set(0, 0, true);
+    LevelMapSet objects("Objects", kesk::orn2::geom::terrain, false, 1.0f, 30.0f, 0, 0, AIMapGeometry::sizeXLog2,
+                        AIMapGeometry::sizeZLog2);
+    objects.build(dot, {}, heights, 2, MBFObjectLines, true);
+    for (int32_t crateX : {480, 520}) {
+        for (int32_t dz = -1; dz <= 1; ++dz)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                check.expect(blockedAt(objects, 0, crateX + dx, 500 + dz) == (dx != 0 || dz != 0),
+                             "crate at " + std::to_string(crateX) + ": cell " + std::to_string(dx) + "," +
+                                 std::to_string(dz));
+    }
+    check.expect(!blockedAt(objects, 0, 300, 300), "open ground blocked by the objects");
+    check.expect(loader.cachedCount() > 0, "map building asked the loader for no AI mesh");
+    return check.passed();
+}
+
+TEST(SampleLevelMapsTest, MapsBuiltOverTheLevelSaveAndLoadBackEqual) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkMaps), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
+}
+
+}  // namespace
+}  // namespace samplelevelmapstest
