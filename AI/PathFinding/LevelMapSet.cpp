@@ -104,10 +104,11 @@ int32_t damageMaterialOfGame() {
 void collectObjectTree(IObject* object, std::vector<IObject*>& list, bool addSelf) {
     if (addSelf) list.push_back(object);
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling) {
-        if (auto* lod = orn2::queryAs<orn2::world::ILodObject>(child, orn2::world::IID_ILodObject)) {
-            const bool was = std::exchange(orn2::world::lodForceFirstLevel, true);
-            IObject* level = lod->getActiveChild();
-            orn2::world::lodForceFirstLevel = was;
+        if (orn2::queryAs<orn2::world::ILodObject>(child, orn2::world::IID_ILodObject)) {
+            // A level-of-detail object's first child is the level it shows.
+            const bool was = std::exchange(orn2::world::forceLodLevelZero, true);
+            IObject* level = child->getFirstChild();
+            orn2::world::forceLodLevelZero = was;
             if (level) collectObjectTree(level, list, false);
         } else {
             collectObjectTree(child, list, true);

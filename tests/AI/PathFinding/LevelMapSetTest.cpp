@@ -465,7 +465,7 @@ TEST_F(LevelMapSetTest, TheObjectTreeIsWalkedThroughTheFullDetailLevelOfLevelOfD
     expected.merge(squareOutline(46, 46, 4));
     EXPECT_EQ(blocked(*set), expected);
     EXPECT_EQ(lod.askedForced, (std::vector<bool>{true}));
-    EXPECT_FALSE(kesk::orn2::world::lodForceFirstLevel);
+    EXPECT_FALSE(kesk::orn2::world::forceLodLevelZero);
 }
 
 struct KindCase {

@@ -77,8 +77,8 @@ public:
     IObject* firstChild = nullptr;
 };
 
-// A level-of-detail part: its levels are kept apart from its children; it answers the first while the lookups'
-// flag is raised and the second otherwise, and notes whether the flag was raised when it was asked.
+// A level-of-detail part: its levels are kept apart from its children; as its first child it answers the first
+// level while the lookups' flag is raised and the second otherwise, and notes whether the flag was raised.
 class LodPart final : public MapObject, public kesk::orn2::world::ILodObject {
 public:
     uint32_t addRef() override { return 2; }
@@ -87,15 +87,23 @@ public:
         if (iid == kesk::orn2::world::IID_ILodObject) return static_cast<ILodObject*>(this);
         return MapObject::queryInterface(iid);
     }
-    kesk::orn2::world::ILodSelector* getSelector() override { return nullptr; }
-    IObject* getActiveChild() override {
-        askedForced.push_back(kesk::orn2::world::lodForceFirstLevel);
-        return kesk::orn2::world::lodForceFirstLevel ? detailed : coarse;
+    kesk::orn2::world::ILodSelector* getLodSelector() override { return nullptr; }
+    const std::vector<IObject*>& getChildren() override {
+        m_levels = {detailed, coarse};
+        return m_levels;
+    }
+    // The level shown, as a level-of-detail object answers it.
+    IObject* getFirstChild() override {
+        askedForced.push_back(kesk::orn2::world::forceLodLevelZero);
+        return kesk::orn2::world::forceLodLevelZero ? detailed : coarse;
     }
 
     IObject* detailed = nullptr;
     IObject* coarse = nullptr;
     std::vector<bool> askedForced;
+
+private:
+    std::vector<IObject*> m_levels;
 };
 
 // A box whose geometry also holds portal polygons (object space), as a structure's mesh does.
