@@ -23,6 +23,7 @@
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/Vehicles/SeatObject.h"
+#include "Engine/World/Vehicles/SonarObject.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/HandFireArmsStandIn.h"
 #include "Engine/World/Weapons/Projectile.h"
@@ -39,7 +40,6 @@ using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_
 using FireArmsBundleStandIn = BundleKind<CID_FireArmsBundleTemplate>;
 using FlagBaseStandIn = StandInTemplate<CID_FlagBaseTemplate, CID_SimpleObjectTemplate>;
 using SupplyDepotStandIn = StandInTemplate<CID_SupplyDepotTemplate, CID_SimpleObjectTemplate>;
-using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 
 struct ClassRecord {
     uint32_t classId;
@@ -67,7 +67,7 @@ const ClassRecord c_classes[] = {
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartTemplate::create},
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotStandIn::create},
     {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
-    {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
+    {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectTemplate::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleTemplate::create},
     {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectTemplate::create},
     {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",
