@@ -121,20 +121,21 @@ void BM_ObjectSpawnerFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectSpawnerFrames);
 
-// The same look-ups of each slot's object and of the last made, the same armour tests and distances, in a plain
-// loop over copies of the ids and places.
+// The same look-ups of each slot's object and of the last made through the object manager, the same armour tests
+// and distances between the object and the spawner, in a plain loop over copies of the ids.
 void BM_PlainSlotAndDistanceLoop(benchmark::State& state) {
     Field field;
     struct Record {
         std::vector<int32_t> slots;
         int32_t last;
-        Vec3 at;
+        IObject* spawner;
         float timer;
     };
     std::vector<Record> records;
     for (ObjectSpawner* spawner : field.spawners)
-        records.push_back({spawner->getSpawnedIds(), spawner->getSpawnedObjectId(), worldPositionOf(spawner), 1.0e9f});
-    IObjectManager* objects = field.world.objects;
+        records.push_back({spawner->getSpawnedIds(), spawner->getSpawnedObjectId(), spawner, 1.0e9f});
+    // As every world object reaches it.
+    IObjectManager* const& objects = objectManager;
     const auto wrecked = [](IObject* object) {
         auto* armor = static_cast<IArmor*>(object->getComponent(IID_IArmor, IID_IArmor));
         return armor && armor->isDestroyed();
@@ -153,7 +154,8 @@ void BM_PlainSlotAndDistanceLoop(benchmark::State& state) {
                 emptySeen = true;
                 IObject* last = r.last < 0 ? nullptr : objects->getCollidingObjectById(static_cast<ObjectId>(r.last));
                 const Vec3 at = last ? worldPositionOf(last) : Vec3();
-                const float dx = at.x - r.at.x, dy = at.y - r.at.y, dz = at.z - r.at.z;
+                const Vec3 centre = worldPositionOf(r.spawner);
+                const float dx = at.x - centre.x, dy = at.y - centre.y, dz = at.z - centre.z;
                 if (!last || wrecked(last) || std::sqrt(dx * dx + dy * dy + dz * dz) > 5.0f) r.timer -= c_frame;
             }
         }

@@ -7,6 +7,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/IAIObject.h"
@@ -161,7 +162,9 @@ void ObjectSpawner::setOSId(int32_t group) {
 
 bool ObjectSpawner::requiresUse() const { return getUseButtonRadius() > 0.0f; }
 
-float ObjectSpawner::getUseButtonRadius() const { return m_spawnerTemplate ? m_spawnerTemplate->m_useButtonRadius : 0.0f; }
+float ObjectSpawner::getUseButtonRadius() const {
+    return m_spawnerTemplate ? m_spawnerTemplate->m_useButtonRadius : 0.0f;
+}
 
 void ObjectSpawner::showSpawnEffect() {
     if (m_effectTemplate && simpleObjectGame)

@@ -1,5 +1,7 @@
 #include "Engine/World/Weapons/DeviationTable.h"
 
+#include <cstddef>
+
 namespace kesk::orn2::world {
 
 namespace deviationtablecpp {

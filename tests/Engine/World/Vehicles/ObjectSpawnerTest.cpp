@@ -317,8 +317,12 @@ void runScenario(ObjectSpawnerTest& test, SpawningGame& game, ObjectSpawner* spa
         runner.act(step.action);
         if (testing::Test::HasFatalFailure()) return;
         EXPECT_EQ(game.made.size(), step.made);
-        if (!std::isnan(step.timer)) EXPECT_FLOAT_EQ(spawner->getRespawnTimer(), step.timer);
-        if (step.last) EXPECT_EQ(templateName(game.made.back()), step.last);
+        if (!std::isnan(step.timer)) {
+            EXPECT_FLOAT_EQ(spawner->getRespawnTimer(), step.timer);
+        }
+        if (step.last) {
+            EXPECT_EQ(templateName(game.made.back()), step.last);
+        }
         EXPECT_EQ(game.log, step.log);
     }
 }
@@ -512,7 +516,8 @@ TEST_F(ObjectSpawnerTest, ConstructionResolvesTheTeamsAndWorksOnlyOnTheServer) {
     game.networked = true;
 
     // Killing a spawner unregisters it; the object it made is no longer held.
-    run("ObjectTemplate.create ObjectSpawner holding\nObjectTemplate.objectTemplate truck\nObjectTemplate.holdObject 1");
+    run("ObjectTemplate.create ObjectSpawner holding\nObjectTemplate.objectTemplate truck\n"
+        "ObjectTemplate.holdObject 1");
     auto* holder = dynamic_cast<ObjectSpawner*>(world.templates->getTemplate("holding")->createObject());
     ASSERT_NE(holder, nullptr);
     holder->init();
@@ -574,7 +579,9 @@ TEST_F(ObjectSpawnerTest, AHeldVehicleStaysAtTheSpawnPointAndMovesWithItsCarrier
         EXPECT_TRUE(truck->heldBySpawner);
         EXPECT_EQ(spawner->getHeldObjectId(), static_cast<int32_t>(truck->m_id));
         EXPECT_EQ(truck->getSpawnerState(), c.carried ? 2 : 0) << "the held team is the carrier's";
-        if (ship) EXPECT_FALSE(truck->handleCollision(ship, Vec3(), Vec3(), Vec3(), 1, 2)) << "held, it ignores its carrier";
+        if (ship) {
+            EXPECT_FALSE(truck->handleCollision(ship, Vec3(), Vec3(), Vec3(), 1, 2)) << "held, it ignores its ship";
+        }
 
         PhysicsEngine* engine = engineOf(truck);
         for (float input : {0.0f, 0.05f, -0.099f}) {
@@ -601,7 +608,9 @@ TEST_F(ObjectSpawnerTest, AHeldVehicleStaysAtTheSpawnPointAndMovesWithItsCarrier
         EXPECT_EQ(truck->getSpawnerState(), 0);
         EXPECT_EQ(spawner->getHeldObjectId(), -1);
         EXPECT_FALSE(spawner->isHolding());
-        if (ship) EXPECT_TRUE(truck->handleCollision(ship, Vec3(), Vec3(), Vec3(), 1, 2));
+        if (ship) {
+            EXPECT_TRUE(truck->handleCollision(ship, Vec3(), Vec3(), Vec3(), 1, 2));
+        }
 
         truck->kill();
         if (ship) {

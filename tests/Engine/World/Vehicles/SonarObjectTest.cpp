@@ -295,7 +295,9 @@ TEST_F(SonarObjectTest, AScanTimesThePingByTheNearestEnemySonar) {
         sound->calls.clear();
         ear->scan();
         EXPECT_FLOAT_EQ(ear->m_pingTimer, c.interval);
-        if (c.pitch) EXPECT_EQ(sound->calls, (std::vector<std::string>{std::string("parameter 0 ") + c.pitch, "start"}));
+        if (c.pitch) {
+            EXPECT_EQ(sound->calls, (std::vector<std::string>{std::string("parameter 0 ") + c.pitch, "start"}));
+        }
         for (Vessel* v : made) v->destroy();
     }
 }
@@ -398,7 +400,10 @@ TEST_F(SonarObjectTest, TheContactListLooksDownOrInRadarModeUp) {
         ear->getContacts(contacts);
         std::vector<std::pair<std::string, float>> named;
         for (const auto& [object, depth] : contacts) {
-            const char* which = object == below ? "below" : object == above ? "above" : object == level ? "level" : "sub";
+            const char* which = object == below   ? "below"
+                                : object == above ? "above"
+                                : object == level ? "level"
+                                                  : "sub";
             named.emplace_back(which, depth);
         }
         std::sort(named.begin(), named.end());
