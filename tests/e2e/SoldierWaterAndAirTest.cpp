@@ -1,8 +1,10 @@
-// A soldier in water, as its joined client holds it: one that walks into deep water swims, held 0.4 under the
-// surface, and walks out on the far bank.
+// A soldier in water and in the air, as its joined client holds it: one that walks into deep water swims, held 0.4
+// under the surface, and walks out on the far bank; one spawned at a paratrooper point comes down on its parachute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +66,25 @@ protected:
                       "Object.create spawnpoint_team2\nObject.absolutePosition 820/32/820\n");
         pack();
     }
+    // The sample level packed as "drop" as it ships, but with team 1's spawn points for paratroopers, high above
+    // its base (the ground there lies near 36).
+    void packDropZoneLevel() {
+        fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+        const std::string spawns = install.read("stage/objects/spawns/spawns.con");
+        const std::string team1 = "ObjectTemplate.create SpawnPoint spawnpoint_team1\n";
+        const size_t at = spawns.find(team1);
+        ASSERT_NE(at, std::string::npos);
+        install.write("stage/objects/spawns/spawns.con",
+                      std::string(spawns).insert(at + team1.size(), "ObjectTemplate.setSpawnAsParaTroper 1\n"));
+        std::string placed = install.read("stage/staticobjects.con");
+        for (const char* point : {"200/38/200", "210/38/200"}) {
+            const size_t where = placed.find(point);
+            ASSERT_NE(where, std::string::npos) << point;
+            placed.replace(where + 4, 2, "96");
+        }
+        install.write("stage/staticobjects.con", placed);
+        pack();
+    }
     void pack() {
         const std::string pack = std::string(VD_OKRPACK) + " -z '" +
                                  (install.root() / "mods/vd2740/archives").string() + "' vd2740/levels/drop.okr '" +
@@ -71,10 +92,11 @@ protected:
         ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
         install.write(c_maps, "game.addLevel drop GPM_CQ vd2740\ngame.setCurrentLevel drop GPM_CQ vd2740\n");
     }
-    // Starts the server, joins a client and spawns it at group 1: its soldier's replica, or null.
-    world::VDSoldierNetworkable* spawned(vdtest::GameTestClient& client, Events& heard) {
+    // Starts the server, joins a client and spawns it at group 1: its soldier's replica, or null. The lines go
+    // into the server's autoexec script.
+    world::VDSoldierNetworkable* spawned(vdtest::GameTestClient& client, Events& heard, const std::string& lines = "") {
         addSettings("game.serverGameStartDelay 0\n");
-        install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
+        install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n" + lines);
         EXPECT_TRUE(server.start(install.root(), {}));
         awaitListing();
         if (HasFailure()) return nullptr;
@@ -147,6 +169,50 @@ TEST_F(SoldierWaterAndAirTest, ASoldierSwimsAcrossDeepWaterAndWalksOut) {
     const world::VDSoldierRecord& out = seen.states.back();
     EXPECT_NE(out.lowerBodyState, swim);
     EXPECT_NEAR(out.position.y, 30.9f, 0.2f) << "on the far bank";
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Spawned at a paratrooper point 60 above the ground, the soldier falls with its parachute open (state bit 0x10),
+// and the bit clears once it is down (the sample soldier carries no parachute object, so nothing slows its fall). A
+// spawn completes, point options included, only with the kit handed over, and the sample level has none: this one
+// gets a kit of one part.
+TEST_F(SoldierWaterAndAirTest, AParatrooperFallsOnItsParachuteAndFoldsItOnLanding) {
+    packDropZoneLevel();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    ASSERT_NE(spawned(client, heard,
+                      "NetworkableInfo.createNewInfo KitInfo\nObjectTemplate.create KitPart Vest\n"
+                      "ObjectTemplate.boneName Bip01\nObjectTemplate.create Kit JumpKit\n"
+                      "ObjectTemplate.networkableInfo KitInfo\nObjectTemplate.addTemplate Vest\n"
+                      "game.setKit 1 KTScout JumpKit\n"),
+              nullptr);
+    Seen seen(client, client.ownSoldierId());
+    constexpr uint32_t c_parachuteBit = 0x10, c_groundBit = 0x40;
+    const auto landed = [&] {
+        seen.sample();
+        return !seen.states.empty() && !(seen.states.back().stateBits & c_parachuteBit) &&
+               (seen.states.back().stateBits & c_groundBit) && seen.states.back().position.y < 40.0f;
+    };
+    ASSERT_TRUE(client.runUntil(landed, 60s))
+        << seen.states.size() << " states, the last at "
+        << (seen.states.empty() ? 0.0f : seen.states.back().position.y) << " with bits "
+        << (seen.states.empty() ? 0u : seen.states.back().stateBits) << "\n"
+        << server.err();
+    int open = 0;
+    float highestOpen = 0.0f;
+    for (const world::VDSoldierRecord& r : seen.states) {
+        if (!(r.stateBits & c_parachuteBit)) continue;
+        ++open;
+        highestOpen = std::max(highestOpen, r.position.y);
+    }
+    EXPECT_GT(open, 10) << "it came down on the parachute";
+    EXPECT_GT(highestOpen, 70.0f) << "open from high up";
+    for (size_t i = 1; i < seen.states.size(); ++i)
+        if (!(seen.states[i].stateBits & c_parachuteBit) && (seen.states[i - 1].stateBits & c_parachuteBit))
+            EXPECT_LT(seen.states[i].position.y, 40.0f) << "folded only near the ground";
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }

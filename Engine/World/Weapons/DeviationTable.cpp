@@ -1,6 +1,7 @@
 #include "Engine/World/Weapons/DeviationTable.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kesk::orn2::world {
 
