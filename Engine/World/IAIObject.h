@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IObject.h"
 
@@ -10,6 +12,8 @@ class IAIObject : public IBase {
 public:
     // The owner's init has run.
     virtual void onOwnerInit() = 0;
+    // The side it belongs to now (0 neutral); an object spawner hands it its team.
+    virtual void setSide(int32_t /*side*/) {}
 
 protected:
     ~IAIObject() override = default;

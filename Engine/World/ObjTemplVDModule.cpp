@@ -19,10 +19,10 @@
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/Obstacle.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
-#include "Engine/World/StandInTemplate.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/Vehicles/SeatObject.h"
+#include "Engine/World/Vehicles/SonarObject.h"
 #include "Engine/World/Vehicles/SupplyDepot.h"
 #include "Engine/World/Weapons/FireArmsBundle.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
@@ -33,12 +33,6 @@
 namespace kesk::orn2::world {
 
 namespace {
-
-// Until each class is built with the objects it makes, a stand-in answers the class ids the class will answer.
-template <uint32_t ClassId, uint32_t... KindsOf>
-using BundleKind = StandInTemplate<ClassId, KindsOf..., CID_BundleTemplate, CID_SimpleObjectTemplate>;
-
-using SonarObjectStandIn = BundleKind<CID_SonarObjectTemplate>;
 
 struct ClassRecord {
     uint32_t classId;
@@ -66,7 +60,7 @@ const ClassRecord c_classes[] = {
     {CID_ActiveKitPartTemplate, "kesk.orn2.world.ObjectTemplate.ActiveKitPart", &ActiveKitPartTemplate::create},
     {CID_SupplyDepotTemplate, "kesk.orn2.world.ObjectTemplate.SupplyDepot", &SupplyDepotTemplate::create},
     {CID_ControlPointTemplate, "kesk.orn2.world.ObjectTemplate.ControlPoint", &ControlPointTemplate::create},
-    {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectStandIn::create},
+    {CID_SonarObjectTemplate, "kesk.orn2.world.ObjectTemplate.SonarObject", &SonarObjectTemplate::create},
     {CID_ObstacleTemplate, "kesk.orn2.world.ObjectTemplate.Obstacle", &ObstacleTemplate::create},
     {CID_AreaObjectTemplate, "kesk.orn2.world.ObjectTemplate.AreaObject", &AreaObjectTemplate::create},
     {CID_DestroyTargetObjectiveTemplate, "kesk.orn2.world.ObjectTemplate.DestroyTargetObjective",

@@ -80,6 +80,10 @@ public:
     virtual void noteVehicleLaunch(IPlayer* /*player*/, int32_t /*rootId*/) {}
     // The kit templates "game.setKit" registered, by team × 256 + kit type; null without a game.
     virtual const std::map<int32_t, std::string>* getKitTable() { return nullptr; }
+    // "game.maxNrOfPlayers"; 0 without a game.
+    virtual int32_t getMaxNrOfPlayers() { return 0; }
+    // Tells the clients that the spawner of that number made its object on a player's use.
+    virtual void triggerObjectSpawner(uint32_t /*spawnerNumber*/) {}
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

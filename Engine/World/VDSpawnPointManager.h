@@ -133,6 +133,7 @@ public:
     void showDummy(bool on);
     bool isShowingDummy() const { return m_showDummy; }
     const std::string& getSoldierSpawnGeometry() const { return m_soldierSpawnGeometry; }
+    const std::string& getVehicleSpawnGeometry() const { return m_vehicleSpawnGeometry; }
     void createLines();
     const std::vector<DebugLine>& getLines() const { return m_lines; }
     // One line "id<N>" per entry.

@@ -91,4 +91,8 @@ void SimpleObjectView::noteVehicleLaunch(orn2::world::IPlayer* player, int32_t r
 
 const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &m_server.getKitTemplates(); }
 
+int32_t SimpleObjectView::getMaxNrOfPlayers() { return m_server.getMaxNrOfPlayers(); }
+
+void SimpleObjectView::triggerObjectSpawner(uint32_t spawnerNumber) { m_server.triggerObjectSpawner(spawnerNumber); }
+
 }  // namespace kesk::vd

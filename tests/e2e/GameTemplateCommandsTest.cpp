@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 
@@ -52,6 +53,21 @@ TEST(GameTemplateCommandsE2ETest, TheSampleLevelsSubmarineTakesItsFamilysCommand
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(20s)) << server.out();
     EXPECT_EQ(server.exitCode(), 1) << server.out();
+}
+
+class GameObjectConsoleTest : public vdtest::HostedServerTest {};
+
+// The remote console runs at the end-user level. With a sonar template left active by the autoexec, the sonar's
+// setting is found but not run, and the obstacle's of the same family group is not there; with no active object
+// the object spawner's commands are not there either.
+TEST_F(GameObjectConsoleTest, TheRemoteConsoleFindsTheSonarsSettingButNoSpawnerCommandWithoutASpawner) {
+    install.write(c_autoexec, "ObjectTemplate.create SonarObject listening_sonar\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("ObjectTemplate.detectionRadius"), "Unauthorised method!") << server.err();
+    EXPECT_EQ(ask("ObjectTemplate.damage"), c_unknown) << server.err();
+    for (const char* line : {"Object.setOSId 3", "Object.getOSId", "Object.spawnOffset"})
+        EXPECT_EQ(ask(line), c_unknown) << line << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
 }
 
 }  // namespace

@@ -136,8 +136,10 @@ protected:
         request.whileLoading = [&] {
             for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(received)) {
                 if (created->m_networkId < 512) continue;
-                if (client.holdGhostTree(created->m_networkId, [this] { return mobileReplica(); }))
+                if (client.holdGhostTree(created->m_networkId, [this] { return mobileReplica(); })) {
                     m_ids.push_back(created->m_networkId);
+                    createdAt.push_back(created->m_position);
+                }
             }
         };
         ASSERT_TRUE(client.join(request, received)) << server.err();
@@ -179,6 +181,8 @@ protected:
 
     // Where each body stood while the game was paused.
     std::vector<Vec3> placed;
+    // Where the server said it made each body it made at run time, in the order told.
+    std::vector<Vec3> createdAt;
 
 private:
     // The client's object of a mobile template: it holds a mobile node, as a client's own object of such a
@@ -197,6 +201,30 @@ private:
 protected:
     vdtest::GameTestClient client;
 };
+
+// Two cars: a mobile hull; below it an engine; below the engine four wheels on springs with engine grip. "runner"
+// has an engine of type 18 (ground drive that starts itself), "parked" a car engine nobody starts. The hulls
+// replicate by the networkable info; the lines `after` follow each hull, every "%" in them the hull's name.
+std::string carTemplates(const std::string& hullInfo, const std::string& after) {
+    using Car = std::tuple<const char*, const char*, const char*>;
+    std::string objects =
+        "ObjectTemplate.create Spring wheel\nObjectTemplate.hasMobilePhysics 1\n"
+        "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:wheel\n"
+        "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n";
+    for (const auto& [engine, type, hull] : {Car("drive", "18", "runner"), Car("idle", "c_ETCar", "parked")}) {
+        objects += std::string("ObjectTemplate.create Engine ") + engine + "\nObjectTemplate.setEngineType " + type +
+                   "\nObjectTemplate.maxSpeed 0/0/0\n";
+        for (const char* at : {"-1/-0.5/1.5", "1/-0.5/1.5", "-1/-0.5/-1.5", "1/-0.5/-1.5"})
+            objects += std::string("ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition ") + at + "\n";
+        objects += std::string("ObjectTemplate.create Bundle ") + hull + "\nObjectTemplate.networkableInfo " +
+                   hullInfo +
+                   "\nObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\n"
+                   "ObjectTemplate.mass 1000\nObjectTemplate.geometry StandardMesh:hull\nObjectTemplate.addTemplate " +
+                   engine + "\n";
+        for (const char c : after) objects += c == '%' ? std::string(hull) : std::string(1, c);
+    }
+    return objects;
+}
 
 const std::string c_mobileCrate =
     "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\n"
@@ -231,23 +259,7 @@ TEST_F(RestingBodiesTest, ACrateDroppedOnTheGroundComesToRestAndStays) {
 // drives off along its forward axis, here turned to the world's x; with a car engine nobody starts it stays where
 // it settled.
 TEST_F(RestingBodiesTest, ACarSettlesOnItsWheelsAndASelfStartingOneDrivesOff) {
-    using Car = std::tuple<const char*, const char*, const char*>;
-    std::string objects =
-        "ObjectTemplate.create Spring wheel\nObjectTemplate.hasMobilePhysics 1\n"
-        "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:wheel\n"
-        "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n";
-    for (const auto& [engine, type, hull] : {Car("drive", "18", "runner"), Car("idle", "c_ETCar", "parked")}) {
-        objects += std::string("ObjectTemplate.create Engine ") + engine + "\nObjectTemplate.setEngineType " + type +
-                   "\nObjectTemplate.maxSpeed 0/0/0\n";
-        for (const char* at : {"-1/-0.5/1.5", "1/-0.5/1.5", "-1/-0.5/-1.5", "1/-0.5/-1.5"})
-            objects += std::string("ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition ") + at + "\n";
-        objects += std::string("ObjectTemplate.create Bundle ") + hull +
-                   "\nObjectTemplate.networkableInfo LevelBodyInfo\nObjectTemplate.hasMobilePhysics 1\n"
-                   "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
-                   "ObjectTemplate.geometry StandardMesh:hull\nObjectTemplate.addTemplate " +
-                   engine + "\n";
-    }
-    packLevel(objects,
+    packLevel(carTemplates("LevelBodyInfo", ""),
               "Object.create runner\nObject.absolutePosition 480/11.2/500\nObject.rotation 90/0/0\n"
               "Object.create parked\nObject.absolutePosition 520/11.2/500\n");
     startJoinAndRun("", 2);
@@ -276,6 +288,57 @@ TEST_F(RestingBodiesTest, ACarSettlesOnItsWheelsAndASelfStartingOneDrivesOff) {
         << "along its forward axis";
     EXPECT_LT(kesk::orn2::distance(tracks[1].back().position, settledAt(tracks[1]).position), 0.05f)
         << "the car engine's car stays";
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Object spawners the level places, each for one of the cars above with two slots and a second's delay: each
+// makes its car at its first frame, which the joined client is told of and decodes there. The self-driving car
+// drives off, and once it is beyond the spawner's radius and the delay has run a second car comes at that spawner;
+// the car nobody starts stays inside its spawner's radius, which makes no second one.
+TEST_F(RestingBodiesTest, SpawnersMakeTheirCarsAndAnotherOnceTheFirstHasDrivenOff) {
+    // Each car's spawner follows its hull, whose name is the line's last word.
+    const std::string objects = carTemplates(
+        "BodyInfo", "ObjectTemplate.create ObjectSpawner %_spawner\nObjectTemplate.setObjectTemplate 0 %\n"
+                    "ObjectTemplate.maxNrOfObjectSpawned 2\nObjectTemplate.spawnDelay 1\n");
+    const Vec3 runnerAt(485.0f, 11.2f, 500.0f);
+    const Vec3 parkedAt(515.0f, 11.2f, 480.0f);
+    packLevel(objects,
+              "Object.create runner_spawner\nObject.absolutePosition 485/11.2/500\nObject.rotation 90/0/0\n"
+              "Object.create parked_spawner\nObject.absolutePosition 515/11.2/480\n");
+    startJoinAndRun("", 0);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(placed.size(), 2u) << "each spawner's first car, made at run time";
+    ASSERT_EQ(createdAt.size(), 2u);
+    const auto near = [](const Vec3& a, const Vec3& b, float within) {
+        return std::hypot(a.x - b.x, a.z - b.z) < within;
+    };
+    // The world runs until the pause holds, so the runner may have set off before the client was told of it: the
+    // server tells where each car is when the client joins. The runner drives along the world's x.
+    const size_t runner = std::fabs(createdAt[0].z - runnerAt.z) < 0.5f ? 0 : 1;
+    EXPECT_TRUE(near(createdAt[runner], runnerAt, 5.0f)) << "a car made at the runner's spawner";
+    EXPECT_TRUE(near(createdAt[1 - runner], parkedAt, 0.05f)) << "a car made at the parked car's spawner";
+    EXPECT_TRUE(near(placed[runner], runnerAt, 5.0f)) << "shown within its spawner's radius";
+    EXPECT_TRUE(near(placed[1 - runner], parkedAt, 0.05f)) << "shown at its spawner";
+
+    Events later;
+    const auto madeSince = [&] {
+        std::vector<Vec3> at;
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(later))
+            if (created->m_networkId >= 512) at.push_back(created->m_position);
+        return at;
+    };
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(later);
+            return !madeSince().empty();
+        },
+        30s))
+        << "no second car " << server.err();
+    EXPECT_TRUE(near(madeSince()[0], runnerAt, 0.01f)) << "the second car comes at the runner's spawner";
+    // The runner's two slots are full now; the parked car has not left its spawner.
+    client.runUntil([&] { client.takeEvents(later); return false; }, 3s);
+    EXPECT_EQ(madeSince().size(), 1u) << server.err();
     EXPECT_FALSE(client.readFailed());
     EXPECT_TRUE(server.running()) << server.err();
 }

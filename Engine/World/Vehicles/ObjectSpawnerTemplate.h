@@ -19,16 +19,15 @@ struct SpawnerTeam {
 
 // The template of an object spawner: which template each team's spawner creates, the respawn delays, how many
 // objects may exist and be made, where the made object goes, whether it is held and given the spawner's team,
-// and what the made vehicle is told about straying and being lost.
-//
-// Seam: createObject is the simple-object template's (a plain simple object) until the spawner object
-// (`ObjectSpawner`) lands with spawning; that work overrides it to make one from the world object allocator.
+// and what the made vehicle is told about straying and being lost. It makes `ObjectSpawner`s.
 class ObjectSpawnerTemplate : public SimpleObjectTemplate {
 public:
     static IBase* create(uint32_t interfaceId, uint32_t outer);
 
     uint32_t getClassId() override { return CID_ObjectSpawnerTemplate; }
     IObjectTemplate* queryClass(uint32_t classId) override;
+    // Null, with the pool's own report, when the object pool is missing or full.
+    IObject* createObject() override;
     bool saveAsScript(io::IStream* out) override;
 
     // A team that has a name keeps it.

@@ -909,9 +909,12 @@ TEST_F(GameTemplateCommandsTest, TheHelpersAnswerTheirTargetAsTheFamilysClass) {
     ASSERT_EQ(run("ObjectTemplate.create SeatObject seat"), "seat");
     EXPECT_EQ((activeTemplateOf<PlayerControlObjectTemplate, CID_BundleTemplate>()), nullptr)
         << "a seat answers the bundle class but is no vehicle template";
-    ASSERT_EQ(run("ObjectTemplate.create SonarObject sonar"), "sonar");
+    ASSERT_EQ(run("ObjectTemplate.create FireArmsBundle bundle"), "bundle");
     EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), nullptr)
         << "a stand-in answers the bundle class without being a bundle template";
+    ASSERT_EQ(run("ObjectTemplate.create SonarObject sonar"), "sonar");
+    EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), manager->getTemplate("sonar"))
+        << "the sonar's template is a bundle template";
 
     ASSERT_EQ(run("ObjectTemplate.create Kit kit"), "kit");
     run("Object.create kit");
