@@ -62,12 +62,12 @@ public:
     int32_t getId() const { return m_side; }
     // A new side: each side's record is made again behind the handle it had, and a primary object passes the
     // side on to its parts.
-    void setSide(int32_t side);
+    void setSide(int32_t side) override;
     // The handle of that side's information, made when it does not resolve; `c_noHandle` for a side outside
     // 0 to c_sideCount - 1, while no handle table exists or when it is full.
     uint32_t getInformationHandle(int32_t side);
     // Each plug-in takes the owner's new state; the records are made again behind their handles.
-    void refreshPlugIns();
+    void refreshPlugIns() override;
 
     // The primary object itself; for a part the AI object of the nearest owner above it that is primary, or
     // null.

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "Engine/Core/IBase.h"
 #include "Engine/World/IObject.h"
 
@@ -10,6 +12,14 @@ class IAIObject : public IBase {
 public:
     // The owner's init has run.
     virtual void onOwnerInit() = 0;
+    // A vehicle's side follows the player who enters it.
+    virtual void setSide(int32_t) {}
+    // The plug-ins take the owner's state anew (a vehicle position after it has gathered its parts).
+    virtual void refreshPlugIns() {}
+    // Seam: a soldier inside a vehicle leaves its side's known objects and comes back on leaving; the AI's
+    // records of known objects answer these once they keep such a list.
+    virtual void disable() {}
+    virtual void enable() {}
 
 protected:
     ~IAIObject() override = default;
