@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/ArmorFakes.h"
+#include "Engine/World/EntryPoint.h"
+#include "Engine/World/IArmor.h"
+#include "Engine/World/ObjectFlagPredicator.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/Camera.h"
 #include "Engine/World/IPlayerManager.h"
@@ -116,7 +120,8 @@ protected:
         soldiers = soldierTemplate("S");
     }
     // The objects go while their players still exist: a position hands its player back as it goes.
-    ~PlayerControlObjectTest() override {
+    ~PlayerControlObjectTest() override { destroyAll(); }
+    void destroyAll() {
         for (IObject* object : m_made) object->destroy();
         m_made.clear();
     }
@@ -586,6 +591,113 @@ TEST_F(PlayerControlObjectTest, ATanksFreeHullIsWhatItsGunnerDrives) {
         EXPECT_EQ(gun->getControlTarget(), gun) << "the hull is taken";
         EXPECT_EQ(hull->getControlTarget(), hull);
     }
+}
+
+// ---- the vehicle finder
+
+// Vehicles whose entry point sits where the vehicle stands; the grid's sphere query answers the vehicles the test
+// names, in its order, and the finder measures and filters them itself.
+class VehicleFinderTest : public PlayerControlObjectTest {
+protected:
+    VehicleFinderTest() {
+        plain("EntryPoint", "door");
+        position("gunner", {"ObjectTemplate.addTemplate door"});
+        position("car", {"ObjectTemplate.addTemplate door"});
+        position("tank", {"ObjectTemplate.addTemplate gunner"});
+    }
+    // Before the armours' pool goes.
+    ~VehicleFinderTest() override { destroyAll(); }
+
+    PlayerControlObject* placed(const std::string& name, const Vec3& at, bool armoured = true) {
+        PlayerControlObject* made = make(name);
+        if (!made) return nullptr;
+        made->setPosition(at);
+        if (armoured) fitArmor(*made, 100.0f);
+        return made;
+    }
+    IPlayerControlObject* nearest(const std::vector<IObject*>& inGrid, const Vec3& at, float radius, int32_t team,
+                                  bool useEntryRadius = false, IPlayerControlObject** occupied = nullptr) {
+        FakeCuller::sphereAnswer = inGrid;
+        return VehicleFinder::findNearest(at, radius, team, useEntryRadius, occupied);
+    }
+
+    ScopedArmorPool armors;
+    DamageLog server;
+};
+
+// Distances are cut to hundredths, so 2.004 and 2.009 tie at 2.00: the later entry point met wins, unless the
+// earlier one's position template is marked to keep it.
+TEST_F(VehicleFinderTest, TiesAtTheSameHundredthGoToTheLaterUnlessTheEarlierIsPreferred) {
+    position("marked", {"ObjectTemplate.addTemplate door"});
+    manager->getTemplate("marked")->setFlags(saveInSeparateFile, 0);
+    PlayerControlObject* a = placed("car", Vec3(2.004f, 0.0f, 0.0f));
+    PlayerControlObject* b = placed("car", Vec3(0.0f, 0.0f, 2.009f));
+    PlayerControlObject* m = placed("marked", Vec3(0.0f, 2.001f, 0.0f));
+    PlayerControlObject* n = placed("car", Vec3(1.5f, 0.0f, 0.0f));
+    ASSERT_TRUE(a && b && m && n);
+    EXPECT_EQ(nearest({a, b}, Vec3(), 3.0f, 1), b);
+    EXPECT_EQ(nearest({b, a}, Vec3(), 3.0f, 1), a);
+    EXPECT_EQ(nearest({m, a, b}, Vec3(), 3.0f, 1), m) << "marked: kept against later ties";
+    EXPECT_EQ(nearest({a, m, b}, Vec3(), 3.0f, 1), m) << "a marked later one still wins the tie";
+    EXPECT_EQ(nearest({m, a, n}, Vec3(), 3.0f, 1), n) << "a clearly nearer one wins whatever the marks";
+}
+
+// The search radius, its square held against the distance itself, the entry radius, the team and the armour
+// each decide whether a free vehicle is found; an occupied one is reported whatever its team.
+TEST_F(VehicleFinderTest, AFreeVehicleIsFoundOnlyWithinReachOfTheTeamAndUndestroyed) {
+    PlayerControlObject* car = placed("car", Vec3(0.7f, 0.0f, 0.0f));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(nearest({car}, Vec3(), 0.8f, 1), nullptr) << "0.7 is above 0.8 x 0.8";
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 1), car);
+    EXPECT_EQ(nearest({car}, Vec3(-1.0f, 0.0f, 0.0f), 1.5f, 1), nullptr) << "1.7 is beyond the search radius";
+    auto* door = dynamic_cast<EntryPointTemplate*>(manager->getTemplate("door"));
+    door->setEntryRadius(0.5f);
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 1, true), nullptr) << "beyond the door's own reach";
+    door->setEntryRadius(3.0f);
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 1, true), car);
+
+    car->addOccupant(2);  // the vehicle is the other side's, though nobody sits in this position
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 1), nullptr);
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 2), car);
+    car->removeOccupant();
+
+    SeatingPlayer& driver = newPlayer(1, "driver", 2);
+    soldierFor(driver, Vec3(5.0f, 0.0f, 5.0f));
+    ASSERT_TRUE(car->enter(&driver, false));
+    IPlayerControlObject* occupied = nullptr;
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 1, false, &occupied), nullptr);
+    EXPECT_EQ(occupied, car) << "reported to the other side too";
+    ASSERT_TRUE(car->exit(false));
+
+    auto* armor = static_cast<IArmor*>(car->getComponent(IID_IArmor, IID_IArmor));
+    ASSERT_NE(armor, nullptr);
+    armor->addDamage(1000.0f);
+    ASSERT_TRUE(armor->isDestroyed());
+    EXPECT_EQ(nearest({car}, Vec3(), 3.0f, 1, false, &occupied), nullptr);
+    EXPECT_EQ(occupied, nullptr);
+}
+
+// A position's entry point is its own, never a nested position's; the enterable test measures from the object's
+// own centre and wants an armour, which the nearest search does not.
+TEST_F(VehicleFinderTest, EntryPointsAndTheEnterableTestKeepToTheirPosition) {
+    PlayerControlObject* tank = placed("tank", Vec3(10.0f, 0.0f, 0.0f));
+    PlayerControlObject* car = placed("car", Vec3(0.0f, 0.0f, 0.0f));
+    PlayerControlObject* bare = placed("car", Vec3(30.0f, 0.0f, 0.0f), false);
+    ASSERT_TRUE(tank && car && bare);
+    auto* gunner = dynamic_cast<PlayerControlObject*>(tank->getFirstChild());
+    ASSERT_NE(gunner, nullptr);
+    EXPECT_EQ(VehicleFinder::findEntryPoint(tank), nullptr);
+    EXPECT_EQ(VehicleFinder::findEntryPoint(gunner), gunner->getFirstChild());
+    EXPECT_EQ(VehicleFinder::findEntryPoint(car), car->getFirstChild());
+
+    EXPECT_EQ(VehicleFinder::isEnterable(car, Vec3(1.0f, 0.0f, 0.0f), 1.5f, false), car);
+    EXPECT_EQ(VehicleFinder::isEnterable(car, Vec3(2.0f, 0.0f, 0.0f), 1.5f, false), nullptr);
+    EXPECT_EQ(VehicleFinder::isEnterable(tank, Vec3(10.0f, 0.0f, 0.0f), 1.5f, false), nullptr) << "no door of its own";
+    EXPECT_EQ(VehicleFinder::isEnterable(bare, Vec3(30.0f, 0.0f, 0.0f), 1.5f, false), nullptr) << "no armour";
+    EXPECT_EQ(nearest({bare}, Vec3(30.0f, 0.0f, 0.0f), 1.5f, 1), bare);
+    // The spawn points' question answers the position found, whose root they take.
+    FakeCuller::sphereAnswer = {tank};
+    EXPECT_EQ(VehicleFinder::findNearest(Vec3(10.0f, 0.0f, 0.0f), 5.0f, 1, 0, nullptr), gunner);
 }
 
 }  // namespace
