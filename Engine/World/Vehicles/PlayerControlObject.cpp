@@ -340,9 +340,19 @@ void PlayerControlObject::handPlayerBack() {
     }
 }
 
+void PlayerControlObject::handPlayersBackInTree() {
+    // Gathered first: leaving takes soldiers out of the tree being walked.
+    std::vector<PlayerControlObject*> positions;
+    pcoForTree(this, [&positions](IObject* at) {
+        if (auto* position = dynamic_cast<PlayerControlObject*>(at)) positions.push_back(position);
+    });
+    for (PlayerControlObject* position : positions) position->handPlayerBack();
+}
+
 void PlayerControlObject::kill() {
     if (isKilled()) return;
-    handPlayerBack();
+    // The parts go with this object without being killed themselves.
+    handPlayersBackInTree();
     if (objectManager) objectManager->removePlayerControlObject(this);
     Bundle::kill();
 }

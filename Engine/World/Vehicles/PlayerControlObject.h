@@ -127,6 +127,8 @@ private:
     void setSonarAwake(bool awake);
     void selectCamera(int32_t index);
     void handPlayerBack();
+    // Of this position and every position below it.
+    void handPlayersBackInTree();
 
     void assignPcoIds();
     void bindCameras();
