@@ -9,6 +9,7 @@
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/TestGamePlayer.h"
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/PlayerManager.h"
 #include "Engine/World/SimpleObjectTemplate.h"
@@ -36,40 +37,16 @@ public:
 };
 
 // A player alive on foot in its soldier.
-class WalkingPlayer final : public IPlayer, public IPlayerGameState {
+class WalkingPlayer final : public worldtest::TestGamePlayer {
 public:
-    explicit WalkingPlayer(int32_t id, IObject* soldier) : m_id(id), m_soldier(soldier) {}
-    uint32_t addRef() override { return 2; }
-    uint32_t release() override { return 1; }
-    IBase* queryInterface(uint32_t) override { return nullptr; }
-    uint32_t getClassId() override { return 0; }
-    void setName(const std::string& name) override { m_name = name; }
-    const std::string& getName() const override { return m_name; }
-    uint32_t setFlags(const PlayerFlag&) override { return 0; }
-    bool hasFlags(const PlayerFlag&) const override { return false; }
-    void deliver(int32_t, int32_t) override {}
-    int32_t getDeliveryKey() const override { return 0; }
-    void setDeliveryKey(int32_t) override {}
-    void handleInput(const kesk::vd::PlayerInput&) override {}
-    IObject* getDefaultVehicle() override { return m_soldier; }
+    WalkingPlayer(int32_t playerId, IObject* soldier)
+        : TestGamePlayer(playerId, "walker" + std::to_string(playerId), 1), m_soldier(soldier) {
+        alive = true;
+    }
     IObject* getVehicle() override { return m_soldier; }
-    bool setVehicle(IObject*, int32_t) override { return false; }
-    int32_t getVehicleInputId() const override { return -1; }
-    int32_t getId() const override { return m_id; }
-    void setId(int32_t id) override { m_id = id; }
-    IPlayerGameState* getGameState() override { return this; }
-    int32_t getTeam() const override { return 1; }
-    bool isAlive() const override { return true; }
-    ScoreCounters& getRoundStats() override { return m_stats; }
-    ScoreCounters& getTotalStats() override { return m_stats; }
-    bool isConnected() const override { return true; }
-    double getConnectionTime() const override { return 0.0; }
 
 private:
-    int32_t m_id;
     IObject* m_soldier;
-    std::string m_name = "walker";
-    ScoreCounters m_stats;
 };
 
 // The game's damage road, counting what reaches it.

@@ -181,8 +181,8 @@ bool PlayerControlObject::enter(IPlayer* player, bool force) {
     if (!seat) {
         if (m_playerObject) {
             addChild(m_playerObject);
-            if (auto* soldier = dynamic_cast<VDSoldier*>(m_playerObject); soldier && pcoClassOf(m_playerObject) == CID_VDSoldierTemplate)
-                soldier->resetAnimationStates(0, "", "");
+            if (pcoClassOf(m_playerObject) == CID_VDSoldierTemplate)
+                if (auto* soldier = dynamic_cast<VDSoldier*>(m_playerObject)) soldier->resetAnimationStates(0, "", "");
             m_playerObject->setFlags(disabled, 0);
         }
     } else {
@@ -494,7 +494,12 @@ void PlayerControlObject::setViewLodCompareValue(float value) {
 }
 
 void PlayerControlObject::setSonarAwake(bool awake) {
-    if (IObject* sonar = firstSonarOf(this)) sonar->setFlags(awake ? hasUpdate : 0, awake ? 0 : hasUpdate);
+    IObject* sonar = firstSonarOf(this);
+    if (!sonar) return;
+    if (awake)
+        sonar->setFlags(hasUpdate, 0);
+    else
+        sonar->setFlags(0, hasUpdate);
 }
 
 // ---- initialisation
@@ -661,7 +666,8 @@ void PlayerControlObject::upkeepAbandonment(float t) {
         inside && geom::terrain && spawnPointGame &&
         static_cast<uint8_t>(geom::terrain->getMaterial(at.x, at.z)) ==
             static_cast<uint8_t>(spawnPointGame->getMaterialToGiveDamage());
-    if (!inside || onDamagingGround) pcoDamage(this, t * (m_pcoTemplate ? m_pcoTemplate->m_damageForBeingOutSideWorld : 0.0f));
+    if (!inside || onDamagingGround)
+        pcoDamage(this, t * (m_pcoTemplate ? m_pcoTemplate->m_damageForBeingOutSideWorld : 0.0f));
 }
 
 void PlayerControlObject::upkeepSubmarine(float t) {
@@ -691,7 +697,8 @@ void PlayerControlObject::upkeepSubmarine(float t) {
 
 bool PlayerControlObject::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal,
                                           const Vec3& relativePosition, int32_t material, int32_t otherMaterial) {
-    if (material == c_destroyingMaterial) {
+    // The material of the contact is the other side's, as the simple object reads it.
+    if (otherMaterial == c_destroyingMaterial) {
         if (pcoIsServer()) pcoDamage(this, c_destroyingDamage);
         return true;
     }

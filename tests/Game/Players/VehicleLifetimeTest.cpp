@@ -27,7 +27,8 @@ protected:
         plain("RotationalBundle", "turret", {"ObjectTemplate.addTemplate eye"});
         plain("PlayerControlObject", "gun", {"ObjectTemplate.addTemplate turret"});
         plain("PlayerControlObject", "tank",
-              {"ObjectTemplate.addTemplate eye", "ObjectTemplate.addTemplate gun", "ObjectTemplate.addTemplate turret"});
+              {"ObjectTemplate.addTemplate eye", "ObjectTemplate.addTemplate gun",
+               "ObjectTemplate.addTemplate turret"});
     }
     // Every object of the tree.
     static std::vector<IObject*> treeOf(IObject* object) {

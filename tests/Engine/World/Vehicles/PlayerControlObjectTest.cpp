@@ -23,6 +23,7 @@
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/VehicleFinder.h"
 #include "support/RecordingSimpleObjectGame.h"
+#include "Engine/World/RecordingObjectManager.h"
 
 namespace worldtest {
 namespace playercontrolobjecttest {
@@ -184,7 +185,8 @@ TEST_F(PlayerControlObjectTest, PositionsWithoutAnIdTakeTheLowestFreeOnesBreadth
         SCOPED_TRACE(c.what);
         const std::string n = std::to_string(++made);
         auto idLine = [](int32_t id) {
-            return id == -1 ? std::vector<std::string>{} : std::vector<std::string>{"ObjectTemplate.setPcoId " + std::to_string(id)};
+            if (id == -1) return std::vector<std::string>{};
+            return std::vector<std::string>{"ObjectTemplate.setPcoId " + std::to_string(id)};
         };
         position("deep" + n, idLine(c.given[3]));
         std::vector<std::string> gunner = idLine(c.given[1]);
@@ -375,6 +377,85 @@ TEST_F(PlayerControlObjectTest, NoOneLeavesASubmarineUnderWater) {
     geom::terrain = saved;
 }
 
+// The ground and walls a leaving soldier's way out meets, standing in for the world's segment test while the
+// test asks: a way out toward +x (or toward -x) hits a wall; each asked predicator is kept.
+class Walls final : public RecordingObjectManager {
+public:
+    explicit Walls(IObject* wall) : m_wall(wall) {}
+    bool getNearestHit(IObject** hit, Vec3*, Vec3*, void*, const Vec3&, const Vec3& movement,
+                       ObjectPredicator* p) override {
+        ++asked;
+        const bool blocked = (movement.x > 0.0f && right) || (movement.x < 0.0f && left);
+        if (!blocked || (p && !p->accept(m_wall))) return false;
+        *hit = m_wall;
+        return true;
+    }
+    bool right = false;
+    bool left = false;
+    int asked = 0;
+
+private:
+    IObject* m_wall;
+};
+
+// A restricted exit blocked on its side is mirrored: free there, the soldier leaves on the other side, at the
+// configured alternative exit or, without one, at the mirrored point; blocked on both sides he stays. An exit
+// that is not restricted is never tested.
+TEST_F(PlayerControlObjectTest, ABlockedRestrictedExitIsMirroredOnce) {
+    struct Case {
+        const char* what;
+        bool restricted;
+        const char* alternative;
+        bool right, left;
+        bool canExit;
+        int tests;
+        float exitX, exitZ;  // where the soldier is put when he can leave
+    };
+    const Case cases[] = {
+        {"not restricted", false, "0/0/0", true, true, true, 0, 2.0f, 0.0f},
+        {"restricted and free", true, "0/0/0", false, false, true, 1, 2.0f, 0.0f},
+        {"blocked, mirrored free", true, "0/0/0", true, false, true, 2, -2.0f, 0.0f},
+        {"blocked, alternative set", true, "0/0/-3", true, false, true, 2, 0.0f, -3.0f},
+        {"blocked on both sides", true, "0/0/0", true, true, false, 2, 0.0f, 0.0f},
+    };
+    plain("SimpleObject", "wall");
+    IObject* wall = adopt(manager->getTemplate("wall")->createObject());
+    wall->setFlags(hasCollision, 0);
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = "jeep" + std::to_string(++made);
+        position(n, {"ObjectTemplate.setSoldierExitLocation 2/0/0 0/0/0",
+                     std::string("ObjectTemplate.hasRestrictedExit ") + (c.restricted ? "1" : "0"),
+                     std::string("ObjectTemplate.altSoldierExitPosition ") + c.alternative});
+        PlayerControlObject* jeep = make(n);
+        ASSERT_NE(jeep, nullptr);
+        jeep->setPosition(Vec3(100.0f, 0.0f, 100.0f));
+        SeatingPlayer& driver = newPlayer(1, "driver" + n, 1);
+        VDSoldier* soldier = soldierFor(driver);
+        ASSERT_TRUE(jeep->enter(&driver, false));
+        bool allowed = false;
+        int tests = 0;
+        {
+            Walls walls(wall);
+            walls.right = c.right;
+            walls.left = c.left;
+            allowed = jeep->canExit();
+            tests = walls.asked;
+        }
+        EXPECT_EQ(allowed, c.canExit);
+        EXPECT_EQ(tests, c.tests);
+        if (!allowed) continue;
+        ASSERT_TRUE(jeep->exit(false));
+        EXPECT_FLOAT_EQ(soldier->getPosition().x, 100.0f + c.exitX);
+        EXPECT_FLOAT_EQ(soldier->getPosition().z, 100.0f + c.exitZ);
+        // The mirrored way is used once: the next exit goes out on the template's side again.
+        ASSERT_TRUE(jeep->enter(&driver, false));
+        ASSERT_TRUE(jeep->exit(false));
+        EXPECT_FLOAT_EQ(soldier->getPosition().x, 102.0f);
+    }
+}
+
 // The root's upkeep runs on gathered time, once at least half a second has gathered.
 TEST_F(PlayerControlObjectTest, TheUpkeepRunsOnGatheredHalfSeconds) {
     DamageLog damage;
@@ -558,6 +639,42 @@ TEST_F(PlayerControlObjectTest, AKilledPositionHandsItsPlayerBack) {
     EXPECT_FALSE(driverSoldier->isKilled()) << "taken out before the tree went";
     EXPECT_FALSE(gunnerSoldier->isKilled());
     EXPECT_EQ(driverSoldier->m_parent, nullptr);
+}
+
+// A contact with the destroying material destroys the vehicle only where the game has its server part; an
+// obstacle is told of the touch and the contact goes no further.
+TEST_F(PlayerControlObjectTest, TheDestroyingMaterialAndObstaclesEndTheContact) {
+    position("car");
+    plain("Obstacle", "barrier");
+    PlayerControlObject* car = make("car");
+    IObject* barrier = adopt(manager->getTemplate("barrier")->createObject());
+    ASSERT_TRUE(car && barrier);
+    const Vec3 none;
+    {
+        DamageLog server;
+        EXPECT_TRUE(car->handleCollision(nullptr, none, none, none, 0, c_destroyingMaterial));
+        EXPECT_FLOAT_EQ(server.totalOn(car), PlayerControlObject::c_destroyingDamage);
+        server.hits.clear();
+        EXPECT_FALSE(car->handleCollision(barrier, none, none, none, 0, 0)) << "not handled further";
+        EXPECT_TRUE(server.hits.empty());
+    }
+    EXPECT_TRUE(car->handleCollision(nullptr, none, none, none, 0, c_destroyingMaterial)) << "no server: no damage";
+}
+
+// With a seat the soldier sits in it rather than hidden in the position, and leaves it enabled.
+TEST_F(PlayerControlObjectTest, AFirstSeatSeatsTheSoldier) {
+    plain("SeatObject", "seat");
+    position("jeep", {"ObjectTemplate.addTemplate seat"});
+    PlayerControlObject* jeep = make("jeep");
+    ASSERT_NE(jeep, nullptr);
+    SeatingPlayer& driver = newPlayer(1, "driver", 1);
+    VDSoldier* soldier = soldierFor(driver);
+    ASSERT_TRUE(jeep->enter(&driver, false));
+    EXPECT_EQ(soldier->m_parent, jeep->getFirstChild());
+    ASSERT_TRUE(jeep->exit(false));
+    EXPECT_EQ(soldier->m_parent, nullptr);
+    EXPECT_FALSE(soldier->m_flags & disabled);
+    EXPECT_EQ(driver.getVehicle(), soldier);
 }
 
 // A weapon index outside the list answers no weapon.
