@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ constexpr uint32_t IID_IObjectManager = 50010;
 constexpr uint32_t IID_IObjectManagerForImpl = 50011;
 constexpr uint32_t CID_ObjectManager = 50012;
 
-using ObjectMap = std::map<ObjectId, IObject*>;
+// The manager keeps its maps' nodes in a pool: an object leaving the grid and coming back (a projectile at
+// each shot) takes no heap.
+using ObjectMap = std::pmr::map<ObjectId, IObject*>;
 using ObjectVector = std::vector<IObject*>;
 using TemplateList = std::list<IObjectTemplate*>;
 

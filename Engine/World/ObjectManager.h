@@ -156,14 +156,15 @@ private:
     std::unique_ptr<NameEntry*[]> m_names;
     bool m_updating = false;
     ObjectVector m_deferredUpdateRemovals;
-    ObjectMap m_updateMap;
-    ObjectMap m_collidingGrid;
-    ObjectMap m_collidingMovable;
-    ObjectMap m_nonCollidingGrid;
-    ObjectMap m_nonCollidingMovable;
+    std::pmr::unsynchronized_pool_resource m_mapNodes;
+    ObjectMap m_updateMap{&m_mapNodes};
+    ObjectMap m_collidingGrid{&m_mapNodes};
+    ObjectMap m_collidingMovable{&m_mapNodes};
+    ObjectMap m_nonCollidingGrid{&m_mapNodes};
+    ObjectMap m_nonCollidingMovable{&m_mapNodes};
     std::vector<std::pair<float, IObject*>> m_segmentHits;
     ObjectVector m_cullerUpdateQueue;
-    ObjectMap m_allObjects;
+    ObjectMap m_allObjects{&m_mapNodes};
     ObjectVector* m_currentKillList;
     ObjectVector m_killLists[2];
     uint32_t m_killListIndex = 0;
@@ -172,10 +173,10 @@ private:
     IObject* m_camera = nullptr;
     ObjectVector m_controlPoints;
     ObjectVector m_flagObjects;
-    ObjectMap m_objectSpawners;
-    ObjectMap m_supplyDepots;
-    ObjectMap m_playerControlObjects;
-    ObjectMap m_projectiles;
+    ObjectMap m_objectSpawners{&m_mapNodes};
+    ObjectMap m_supplyDepots{&m_mapNodes};
+    ObjectMap m_playerControlObjects{&m_mapNodes};
+    ObjectMap m_projectiles{&m_mapNodes};
     TemplateList m_spawnerTemplates;
     float m_messageClock = 0.0f;
     // The queue's and the counts' nodes are reused: a message posted per shot or per flight takes no heap.

@@ -115,10 +115,12 @@ public:
     }
     ~IdleConnections() { stop(); }
 
-    // Opens every connection, each in before the next knocks, then keeps them open on a thread of their own.
+    // Opens every connection, each in before the next knocks, then keeps them open on a thread of their own. The
+    // first waits for the server to start listening, which under load takes longer than a knock.
     bool open() {
         for (const auto& slot : m_slots)
-            if (!slot->connect(m_port, 5s) || !slot->receivesChallenge(5s)) return false;
+            if (!slot->connect(m_port, slot == m_slots.front() ? 30s : 5s) || !slot->receivesChallenge(5s))
+                return false;
         m_thread = std::thread([this] {
             while (!m_stop) {
                 for (const auto& slot : m_slots) {

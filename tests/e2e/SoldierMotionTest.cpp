@@ -257,12 +257,16 @@ TEST_F(SoldierWalkingTest, ACrouchingClientsSoldierWalksSlower) {
     input.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
     input.setPresent(kesk::orn2::io::c_PICrouch, true);
     input.m_values[kesk::orn2::io::c_PICrouch] = 1.0f;
+    const size_t crouchFrom = seen.size();
     const Held crouched = hold(input, 2.0f, "Lb_StandToCrouch", "Lb_Crouch");
     EXPECT_GE(crouched.atSpeed, 0.8f) << "at the crouching speed";
     EXPECT_GE(crouched.inStates, 0.8f) << "down in the crouch";
     EXPECT_NEAR(crouched.walked, 2.0f, 0.3f);
     EXPECT_EQ(seen.back().stateBits & 0x41, 0x41u) << "moving, on the ground";
-    EXPECT_EQ(seen.back().lowerBodyState, states.index("Lb_Crouch")) << "the going down played through to the crouch";
+    // Not the last state alone: a tick run without input stands the soldier up and it goes down again.
+    EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(crouchFrom), seen.end(),
+                            [&](const world::VDSoldierRecord& r) { return r.lowerBodyState == states.index("Lb_Crouch"); }))
+        << "the going down played through to the crouch";
 
     input.m_values[kesk::orn2::io::c_PICrouch] = 0.0f;
     const Held stood = hold(input, 6.0f, "Lb_CrouchToStand", "Lb_Stand");

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Engine/Core/LittleEndian.h"
+#include "support/FreePort.h"
 
 namespace vdtest {
 
@@ -32,18 +33,7 @@ sockaddr_in loopback(uint16_t port, uint32_t host = INADDR_LOOPBACK) {
 
 }  // namespace
 
-uint16_t freeLoopbackUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in a = loopback(0);
-    socklen_t length = sizeof(a);
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
+uint16_t freeLoopbackUdpPort() { return freeLoopbackPort(SOCK_DGRAM); }
 
 uint32_t NetDatagram::u32(size_t offset) const {
     if (offset + 4 > bytes.size()) return 0;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Engine/Core/LittleEndian.h"
+#include "support/FreePort.h"
 
 namespace vdtest {
 
@@ -191,19 +192,6 @@ bool RemoteConsoleTestClient::receivesChallenge(std::chrono::milliseconds timeou
     return fill(10, std::chrono::steady_clock::now() + timeout);
 }
 
-uint16_t freeLoopbackTcpPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(probe);
-    return port;
-}
+uint16_t freeLoopbackTcpPort() { return freeLoopbackPort(SOCK_STREAM); }
 
 }  // namespace vdtest

@@ -1,5 +1,8 @@
 #include "Engine/World/Weapons/DeviationTable.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace kesk::orn2::world {
 
 namespace deviationtablecpp {
