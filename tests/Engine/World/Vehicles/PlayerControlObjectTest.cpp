@@ -35,10 +35,10 @@ public:
     using TestGamePlayer::TestGamePlayer;
     IObject* getVehicle() override { return controlled; }
     IObject* getDefaultVehicle() override { return home; }
-    bool setVehicle(IObject* object, int32_t id) override {
+    bool setVehicle(IObject* object, int32_t newInputId) override {
         if (refusePositions && object != home) return false;
         controlled = object;
-        inputId = id;
+        inputId = newInputId;
         return true;
     }
     int32_t getVehicleInputId() const override { return inputId; }
@@ -268,8 +268,9 @@ TEST_F(PlayerControlObjectTest, EnteringHidesTheSoldierAndLeavingPutsHimAtTheExi
     EXPECT_EQ(soldier->m_parent, car);
     EXPECT_TRUE(soldier->m_flags & disabled);
     EXPECT_EQ(car->getTeam(), 2);
-    if (IPhysicsNode* node = queryAs<IPhysicsNode>(soldier->m_physicsNode, IID_IPhysicsNode))
-        EXPECT_EQ(node->getAttachedFlag(), 1);
+    auto* node = queryAs<IPhysicsNode>(soldier->m_physicsNode, IID_IPhysicsNode);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getAttachedFlag(), 1) << "riding inside";
 
     ASSERT_TRUE(car->exit(false));
     EXPECT_FALSE(car->isOccupied());
@@ -283,8 +284,7 @@ TEST_F(PlayerControlObjectTest, EnteringHidesTheSoldierAndLeavingPutsHimAtTheExi
     EXPECT_EQ(car->getLastPlayerId(), 3);
     EXPECT_EQ(car->getLastExitTime(), 12.5);
     EXPECT_EQ(car->getTeam(), 0) << "the last occupant out clears the team";
-    if (IPhysicsNode* node = queryAs<IPhysicsNode>(soldier->m_physicsNode, IID_IPhysicsNode))
-        EXPECT_EQ(node->getAttachedFlag(), 0);
+    EXPECT_EQ(node->getAttachedFlag(), 0);
 }
 
 // A taken position refuses another player unless forced; keepPlayer takes the soldier out but keeps the
