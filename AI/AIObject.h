@@ -67,7 +67,7 @@ public:
     // 0 to c_sideCount - 1, while no handle table exists or when it is full.
     uint32_t getInformationHandle(int32_t side);
     // Each plug-in takes the owner's new state; the records are made again behind their handles.
-    void refreshPlugIns();
+    void refreshPlugIns() override;
 
     // The primary object itself; for a part the AI object of the nearest owner above it that is primary, or
     // null.

@@ -12,8 +12,15 @@ class IAIObject : public IBase {
 public:
     // The owner's init has run.
     virtual void onOwnerInit() = 0;
-    // The side it belongs to now (0 neutral); an object spawner hands it its team.
+    // The side it belongs to now (0 neutral): a vehicle's follows the player who enters it, and an object spawner
+    // hands it its team.
     virtual void setSide(int32_t /*side*/) {}
+    // The plug-ins take the owner's state anew (a vehicle position after it has gathered its parts).
+    virtual void refreshPlugIns() {}
+    // Seam: a soldier inside a vehicle leaves its side's known objects and comes back on leaving; the AI's
+    // records of known objects answer these once they keep such a list.
+    virtual void disable() {}
+    virtual void enable() {}
 
 protected:
     ~IAIObject() override = default;

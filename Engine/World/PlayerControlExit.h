@@ -4,8 +4,8 @@ namespace kesk::orn2::world {
 
 class IPlayerControlObject;
 
-// Whether the occupant of the position may get out where the vehicle is now (a submarine under water, an exit
-// blocked by the ground are not). The vehicle class answers this itself; until it exists every occupant may leave.
-inline bool canExitPosition(IPlayerControlObject*) { return true; }
+// Whether the occupant of the position may get out where the vehicle is now (a submarine under water, a restricted
+// exit blocked on both sides are not). A position that is no vehicle position, or none at all, always lets go.
+bool canExitPosition(IPlayerControlObject* position);
 
 }  // namespace kesk::orn2::world

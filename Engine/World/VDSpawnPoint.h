@@ -88,6 +88,10 @@ public:
     IObject* findVehicleToEnter(bool isAI, int32_t team);
     // Whether the nearest armour of the point or its parents reports critical damage.
     bool isOnCriticallyDamagedObject();
+    // Switched off while a vehicle that carries the point is occupied (its template's disableSpawnPointsOnEnter).
+    // Seam: the spawn rules that read it belong to the game spawn points.
+    void setEnabled(bool on) { m_enabled = on; }
+    bool isEnabled() const { return m_enabled; }
     // The point when the spawn point is a game spawn point; null otherwise.
     static VDSpawnPoint* fromSpawnPointInterface(ISpawnPoint* point);
 
@@ -102,6 +106,7 @@ private:
     float m_spawnPreventionDelay;
     uint32_t m_spawnId;
     float m_lastSpawnTime;
+    bool m_enabled = true;
 };
 
 static_assert(sizeof(VDSpawnPoint) <= orn2::world::c_objectPoolElementSize, "VDSpawnPoint does not fit objectPool");

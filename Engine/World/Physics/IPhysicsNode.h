@@ -73,9 +73,15 @@ public:
     // A state value of the node; while it is not 0 a soldier's blast push is cut to a tenth. No node class of
     // ours sets one yet.
     virtual float getStateValue() { return 0.0f; }
+    // 1 while the node's object rides inside a vehicle position, 0 otherwise; only kept.
+    virtual void setAttachedFlag(uint8_t attached) { m_attachedFlag = attached; }
+    virtual uint8_t getAttachedFlag() { return m_attachedFlag; }
 
 protected:
     ~IPhysicsNode() override = default;
+
+private:
+    uint8_t m_attachedFlag = 0;
 };
 
 }  // namespace kesk::orn2::world

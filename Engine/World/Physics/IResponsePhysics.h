@@ -63,9 +63,16 @@ public:
     // The normal of a soldier's best ground contact of this tick, which its friction takes its limits from; the
     // soldier's own contact handling writes it. Point and static components keep none.
     virtual void setSoldierNormal(const Vec3&) {}
+    // A flags word a vehicle position sets on its occupant's components (bits 0x3 while inside); only kept.
+    virtual void addFlags(uint32_t flags) { m_flags |= flags; }
+    virtual void removeFlags(uint32_t flags) { m_flags &= ~flags; }
+    virtual uint32_t getFlags() { return m_flags; }
 
 protected:
     ~IResponsePhysics() override = default;
+
+private:
+    uint32_t m_flags = 0;
 };
 
 // The collision pass: only roots take part on their own.

@@ -16,9 +16,7 @@ namespace kesk::orn2::world {
 // The template of a vehicle position or a stationary weapon: where a leaving soldier goes, the vehicle's identity
 // for the game and the clients' display (id, flags, category, type, tool tip, icons, bars, cross hair, minimap,
 // direction bar), the submarine limits, the damage outside the world, the push on entering and the camera.
-//
-// Seam: createObject makes a plain bundle with its parts, replicated as a vehicle position is, until the
-// player-control object (`PlayerControlObject`) lands with entering and leaving; that work overrides it.
+// It makes `PlayerControlObject`s, each replicated as a vehicle position.
 class PlayerControlObjectTemplate : public BundleTemplate, public IPlayerControlObjectTemplate {
 public:
     // Oxygen usage, fill and damage rates, the periscope's minimum and maximum depth, the maximum depth and the

@@ -1,0 +1,153 @@
+// A car a server script places by the team's spawn points, as a joined client's soldier uses it: in with the use
+// button, driven with the throttle out of the combat area, whose damage the client hears of, and out again with
+// the use button at the car's new place.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/Vec3.h"
+#include "Engine/Io/File/System.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/HostedServerTest.h"
+#include "support/NetTestClient.h"
+#include "support/SampleLevelStates.h"
+#include "support/SpawnRequests.h"
+
+namespace drivingtest {
+namespace {
+
+using namespace std::chrono_literals;
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+namespace io = kesk::orn2::io;
+
+// A hull on an engine of the car type, its throttle on the throttle input, four wheels on springs with engine grip
+// below the engine, a camera and a door on each side, level with the two spawn points of team 1 (200/38/200 and
+// 210/38/200) when the car stands between them. It leaves its driver two metres behind it.
+const char* const c_car =
+    "NetworkableInfo.createNewInfo CarInfo\n"
+    "ObjectTemplate.create Spring car_wheel\nObjectTemplate.hasMobilePhysics 1\n"
+    "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:crate\n"
+    "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n"
+    "ObjectTemplate.create Engine car_engine\nObjectTemplate.setEngineType c_ETCar\n"
+    "ObjectTemplate.inputToRoll c_PIThrottle\nObjectTemplate.maxSpeed 0/0/0\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/1.5\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/1.5\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/-1.5\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/-1.5\n"
+    "ObjectTemplate.create Camera car_camera\n"
+    "ObjectTemplate.create EntryPoint car_door\n"
+    "ObjectTemplate.create PlayerControlObject car\nObjectTemplate.networkableInfo CarInfo\n"
+    "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
+    "ObjectTemplate.geometry StandardMesh:crate\n"
+    "ObjectTemplate.setSoldierExitLocation 0/0/-3 0/0/0\n"
+    "ObjectTemplate.addTemplate car_engine\n"
+    "ObjectTemplate.addTemplate car_camera\n"
+    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition -5/0/0\n"
+    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition 5/0/0\n"
+    "Object.create car\nObject.absolutePosition 205/40/200\n";
+
+kesk::vd::PlayerInput pressing(uint32_t id) {
+    kesk::vd::PlayerInput input;
+    input.setPresent(id, true);
+    input.m_values[id] = 1.0f;
+    return input;
+}
+
+size_t countOf(const Events& heard, kesk::vd::GameEventType type, size_t from = 0) {
+    size_t n = 0;
+    for (size_t i = from; i < heard.size(); ++i)
+        if (heard[i]->getType() == type) ++n;
+    return n;
+}
+
+class DrivingTest : public vdtest::HostedServerTest {};
+
+// The client's soldier at a spawn point presses use and is told it entered the car; driven for some seconds with
+// the throttle, past the combat area's far edge, it hears of the area's hits while inside; pressing use again puts
+// its soldier at the exit point of the car's new place, well away from where it got in.
+TEST_F(DrivingTest, AClientDrivesACarOutOfTheAreaAndLeavesItFarFromWhereItGotIn) {
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    // The area ends 8 units past the spawn points; its damage is slight, so the driver lives through it.
+    // The sample level leaves the object grid to its scripts; without one no search finds the car.
+    install.write(c_autoexec, std::string("Object.initGrid 0/0 1024/1024 6 0/200/2000\n"
+                                          "game.spawnWaves 0\ngame.spawnDelay 1\n"
+                                          "game.setActiveCombatArea 150 150 100 58\n"
+                                          "game.damageForBeingOutSideWorld 1\n") +
+                                  c_car);
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    io::initSystemTimer();
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient client;
+    Events heard;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted);
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Driver";
+    request.team = 1;
+    ASSERT_TRUE(client.join(request, heard)) << server.err();
+    const int32_t id = client.transport().connectionId();
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+    ASSERT_NE(soldier, nullptr);
+    const auto newest = [&] { return soldier->getRingEntry(soldier->getNewestIndex()); };
+    ASSERT_TRUE(client.runUntil([&] { return soldier->getRingCount() > 0; }, 10s)) << server.err();
+    // The car has dropped onto its wheels by the time the soldier is ready.
+    client.runUntil([] { return false; }, 2s);
+    const kesk::orn2::Vec3 gotIn = newest()->position;
+
+    const auto entered = [&] {
+        client.takeEvents(heard);
+        for (const auto& e : heard)
+            if (e->getType() == kesk::vd::GESetVehicle &&
+                static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_playerId == id)
+                return true;
+        return false;
+    };
+    client.holdInput(pressing(io::c_PIUse));
+    ASSERT_TRUE(client.runUntil(entered, 10s)) << "in the car\n" << server.err();
+    const size_t inside = heard.size();
+
+    client.holdInput(pressing(io::c_PIThrottle));
+    const auto hitsInside = [&] {
+        client.takeEvents(heard);
+        return countOf(heard, kesk::vd::GEHitFromPos, inside);
+    };
+    EXPECT_TRUE(client.runUntil([&] { return hitsInside() >= 2; }, 30s))
+        << "the area's hits while driving outside it\n" << server.err();
+    EXPECT_EQ(countOf(heard, kesk::vd::GEExitVehicle, inside), 0u) << "still driving";
+
+    client.holdInput(pressing(io::c_PIUse));
+    const auto left = [&] {
+        client.takeEvents(heard);
+        return countOf(heard, kesk::vd::GEExitVehicle, inside) > 0;
+    };
+    ASSERT_TRUE(client.runUntil(left, 10s)) << "out again\n" << server.err();
+    client.holdInput(kesk::vd::PlayerInput());
+    const auto farAway = [&] {
+        const kesk::orn2::world::VDSoldierRecord* at = newest();
+        return at && kesk::orn2::distance(at->position, gotIn) > 8.0f && at->position.z > 208.0f;
+    };
+    EXPECT_TRUE(client.runUntil(farAway, 10s))
+        << "got in at " << gotIn.x << "/" << gotIn.y << "/" << gotIn.z << ", stands at " << newest()->position.x
+        << "/" << newest()->position.y << "/" << newest()->position.z << "\n"
+        << server.err();
+    EXPECT_FALSE(client.readFailed());
+    client.transport().sendDisconnect(0);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+}  // namespace
+}  // namespace drivingtest
