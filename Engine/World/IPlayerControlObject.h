@@ -88,8 +88,7 @@ public:
     virtual void removeSteeredPart(IObject*) {}
     // Seconds an abandoned vehicle lasts; -1 for ever.
     virtual void setTimeToLive(float) {}
-    // Seam: what is left of that time (0 once an abandoned vehicle has begun to take damage); -1, for ever, until
-    // the player-control object answers it.
+    // What is left of that time (0 once an abandoned vehicle has begun to take damage); -1 for ever.
     virtual float getTimeToLive() { return -1.0f; }
     // The object spawner that made it; -1 for none.
     virtual void setSpawnerId(int32_t) {}

@@ -101,7 +101,7 @@ public:
     float getMaxDepth();
     void getPeriscopeDepths(float* minDepth, float* maxDepth);
 
-    float getTimeToLive() const { return m_timeToLive; }
+    float getTimeToLive() override { return m_timeToLive; }
     const std::vector<IObject*>& getSteeredParts() const { return m_steeredParts; }
     const std::vector<ObjectId>& getSteeredPartIds() const { return m_steeredPartIds; }
     const std::vector<IObject*>& getSpawnPoints() const { return m_spawnPoints; }
