@@ -4,6 +4,7 @@
 #include <deque>
 #include <limits>
 
+#include "Engine/Core/Vec3.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/EntryPoint.h"
 #include "Engine/World/IArmor.h"
@@ -47,11 +48,6 @@ float entryRadiusOf(IObject* entryPoint) {
     return t ? t->m_entryRadius : 3.0f;
 }
 
-float distanceBetween(const Vec3& a, const Vec3& b) {
-    const Vec3 d = sub(a, b);
-    return std::sqrt(dot(d, d));
-}
-
 IObject* finderObjectOf(IPlayerControlObject* position) {
     return position ? queryAs<IObject>(position, IID_IObject) : nullptr;
 }
@@ -79,7 +75,7 @@ IPlayerControlObject* worldFindNearest(const Vec3& position, float radius, int32
         EntryPoint* entry = asEntryPoint(object);
         IPlayerControlObject* candidate = entry ? findControlObjectAbove(object) : nullptr;
         if (!candidate) continue;
-        const float exact = distanceBetween(position, object->getPosition());
+        const float exact = distance(position, object->getPosition());
         const float entryRadius = entryRadiusOf(object);
         if (!candidate->isOccupied()) {
             if (isDestroyedAbove(object)) continue;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Io/File/System.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/ScoreManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"

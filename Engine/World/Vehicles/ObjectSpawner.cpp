@@ -8,6 +8,7 @@
 #include "Engine/Core/Mat4.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
+#include "Engine/Core/Vec3.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/IAIObject.h"
@@ -55,11 +56,6 @@ IArmor* governingArmor(IObject* object) {
 
 IPhysicsNode* physicsNodeOf(IObject* object) {
     return object ? static_cast<IPhysicsNode*>(object->getComponent(IID_IPhysicsNode, IID_IPhysicsNode)) : nullptr;
-}
-
-float distanceBetween(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 }  // namespace
@@ -200,13 +196,13 @@ void ObjectSpawner::frameUpdate(float dt) {
         if (m_respawnTimer > 0.0f) {
             if (!last) m_lastSpawnedId = -1;
             const bool standing = last && !isWrecked(last) &&
-                                  distanceBetween(worldPositionOf(last), worldPositionOf(this)) <=
+                                  distance(worldPositionOf(last), worldPositionOf(this)) <=
                                       m_spawnerTemplate->m_radius;
             if (!standing) m_respawnTimer -= dt;
             continue;
         }
         if (last && isWrecked(last) &&
-            distanceBetween(worldPositionOf(last), worldPositionOf(this)) < m_spawnerTemplate->m_radius &&
+            distance(worldPositionOf(last), worldPositionOf(this)) < m_spawnerTemplate->m_radius &&
             simpleObjectGame)
             simpleObjectGame->destroyObject(last);
         if (!requiresUse() || m_triggered) {

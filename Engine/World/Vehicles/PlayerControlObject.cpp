@@ -488,9 +488,9 @@ void PlayerControlObject::zeroFloatingParts() {
 
 void PlayerControlObject::setViewLodCompareValue(float value) {
     // The level-of-detail objects themselves are their own subsystem's; this only sets the value they compare.
-    ILodObject* lod = findLodChild(this, CID_LodObjectTemplate, c_distanceCompareLodSelector,
+    ILodObject* lod = findLodChild(this, CID_LodObjectTemplate, CID_DistCompareLodSelector,
                                    CID_PlayerControlObjectTemplate);
-    if (ILodSelector* selector = lod ? lod->getSelector() : nullptr) selector->setCompareValue(value);
+    if (ILodSelector* selector = lod ? lod->getLodSelector() : nullptr) selector->setCompareValue(value);
 }
 
 void PlayerControlObject::setSonarAwake(bool awake) {

@@ -899,7 +899,7 @@ TEST_F(GameTemplateCommandsTest, EachKindOfTargetMakesItsFamilysCommandsActive) 
 }
 
 // The helpers answer their target as the family's class, and nothing for a template or object that answers the
-// class id without being of that class (a stand-in holding a class's place).
+// class id without being of that class.
 TEST_F(GameTemplateCommandsTest, TheHelpersAnswerTheirTargetAsTheFamilysClass) {
     ASSERT_EQ(run("ObjectTemplate.create PlayerControlObject sub"), "sub");
     IObjectTemplate* sub = manager->getTemplate("sub");
@@ -910,8 +910,8 @@ TEST_F(GameTemplateCommandsTest, TheHelpersAnswerTheirTargetAsTheFamilysClass) {
     EXPECT_EQ((activeTemplateOf<PlayerControlObjectTemplate, CID_BundleTemplate>()), nullptr)
         << "a seat answers the bundle class but is no vehicle template";
     ASSERT_EQ(run("ObjectTemplate.create FireArmsBundle bundle"), "bundle");
-    EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), nullptr)
-        << "a stand-in answers the bundle class without being a bundle template";
+    EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), manager->getTemplate("bundle"))
+        << "the fire-arms bundle's template is a bundle template";
     ASSERT_EQ(run("ObjectTemplate.create SonarObject sonar"), "sonar");
     EXPECT_EQ((activeTemplateOf<BundleTemplate, CID_BundleTemplate>()), manager->getTemplate("sonar"))
         << "the sonar's template is a bundle template";
