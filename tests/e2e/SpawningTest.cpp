@@ -60,8 +60,8 @@ protected:
         return true;
     }
     // The client reads its soldier's state for a while: it appears on one of group 1's two points (200/38/200 and
-    // 210/38/200), drops onto the ground below (near 36 there) and stays.
-    static void expectAtGroupOne(vdtest::GameTestClient& client, uint16_t id) {
+    // 210/38/200), drops onto the ground below (near 36 there) and stays, within `drift` of the point across.
+    static void expectAtGroupOne(vdtest::GameTestClient& client, uint16_t id, float drift = 0.05f) {
         kesk::orn2::Vec3 at;
         ASSERT_TRUE(client.runUntil([&] { return soldierPosition(client, id, at); }, 10s)) << "no state of " << id;
         EXPECT_TRUE(at.x == 200.0f || at.x == 210.0f) << at.x;
@@ -77,8 +77,8 @@ protected:
         EXPECT_LT(at.y, 38.0f) << "it came down";
         EXPECT_GT(lowest, 35.8f) << "onto the ground, not through it";
         EXPECT_NEAR(at.y, settled.y, 0.01f) << "and stays";
-        EXPECT_NEAR(at.x, x, 0.05f);
-        EXPECT_NEAR(at.z, 200.0f, 0.05f);
+        EXPECT_NEAR(at.x, x, drift);
+        EXPECT_NEAR(at.z, 200.0f, drift);
     }
     // The network ids the client was told the player's own object is, in order.
     static std::vector<uint16_t> defaults(const Events& received, int32_t id) {
@@ -139,7 +139,9 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     ASSERT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 2)) << "spawned again after the countdown\n"
                                                                    << server.out();
     EXPECT_NE(client.ownSoldierId(), soldier) << "a new soldier";
-    expectAtGroupOne(client, client.ownSoldierId());
+    // The first soldier's body still lies where it fell: a new soldier that drops onto it at the same point is
+    // pushed off it a little.
+    expectAtGroupOne(client, client.ownSoldierId(), 0.5f);
 
     // A client of team 2 asking for team 1's group is refused once its countdown is over, and its choice is
     // forgotten: its player's replicated group goes from 1 back to 0.
