@@ -4,6 +4,7 @@
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/IItemContainerObject.h"
 #include "Engine/World/IObjectManager.h"
