@@ -562,9 +562,6 @@ public:
     void handlePlayerActions(VDPlayer* player, const PlayerInput& input);
     // Down in this input: present, and above half way.
     static bool isButtonPressed(const PlayerInput& input, uint32_t inputId);
-    // A kit lying this close is picked up by the drop button, at most once in this many seconds.
-    static constexpr float c_kitPickupReach = 1.1f;
-    static constexpr float c_kitPickupPause = 2.0f;
 
     // Cameras.
     //

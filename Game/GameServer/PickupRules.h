@@ -27,6 +27,9 @@ public:
     static constexpr int32_t c_flagSlot = 7;
     // A squared distance beyond any kit a caller's radius reaches.
     static constexpr float c_farAway = 100000.0f;
+    // A kit lying this close is picked up by the drop button, at most once in this many seconds.
+    static constexpr float c_kitPickupReach = 1.1f;
+    static constexpr float c_kitPickupPause = 2.0f;
 
     explicit PickupRules(GameServer& server) : m_server(server) {}
     PickupRules(const PickupRules&) = delete;

@@ -93,10 +93,10 @@ void GameServer::pickUpKit(VDPlayer& player) {
     if (!isSoldier(soldier)) return;
     if (world::IGameSoldier* ready = world::gameSoldierOf(soldier); ready && !ready->isReadyForAction()) return;
     // The pick-up time is kept in double seconds and compared as the round clock's float.
-    if (!(static_cast<float>(m_roundTime - player.getLastKitPickupTime()) > c_kitPickupPause)) return;
+    if (!(static_cast<float>(m_roundTime - player.getLastKitPickupTime()) > PickupRules::c_kitPickupPause)) return;
     auto* container = queryAs<world::IItemContainerObject>(soldier, world::IID_IItemContainerObject);
     if (!container) return;
-    world::IObject* kit = findNearestKit(soldier->getPosition(), c_kitPickupReach);
+    world::IObject* kit = findNearestKit(soldier->getPosition(), PickupRules::c_kitPickupReach);
     auto* item = kit ? queryAs<world::IItemObject>(kit, world::IID_IItemObject) : nullptr;
     // The container's value is the item type it takes.
     if (!item || container->getContainerValue() != item->getItemType()) return;
