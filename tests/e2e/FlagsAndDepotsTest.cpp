@@ -99,13 +99,11 @@ TEST_F(CaptureTheFlagTest, ASoldierTakesTheEnemyFlagAndCapturesItAtHisBase) {
 
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
-    ASSERT_TRUE(client.open(gamePort));
-    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
     Events heard;
     vdtest::GameTestClient::JoinRequest request;
     request.team = 1;
-    ASSERT_TRUE(client.join(request, heard)) << server.err();
-    const int32_t id = client.transport().connectionId();
+    const int32_t id = join(client, request, heard);
+    ASSERT_GE(id, 0) << server.err();
     uint16_t scoresId = 0;
     for (const auto& e : heard)
         if (e->getType() == kesk::vd::GEDatabaseComplete)

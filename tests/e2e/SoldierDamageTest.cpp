@@ -95,13 +95,8 @@ TEST_F(SoldierDamageTest, ASoldierWithItsKitDiesOfTheFinishingDamage) {
 
     vdtest::GameTestClient client;
     Events heard;
-    ASSERT_TRUE(client.open(gamePort));
-    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted);
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "Straggler";
-    request.team = 1;
-    ASSERT_TRUE(client.join(request, heard)) << server.err();
-    const int32_t id = client.transport().connectionId();
+    const int32_t id = join(client, "Straggler", 1, heard);
+    ASSERT_GE(id, 0) << server.err();
 
     vdtest::askToSpawn(client, 1, 1);
     ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
@@ -129,13 +124,8 @@ TEST_F(SoldierDamageTest, ASoldierOutsideTheCombatAreaDiesAndItsClientSeesTheDea
 
     vdtest::GameTestClient client;
     Events heard;
-    ASSERT_TRUE(client.open(gamePort));
-    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted);
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "Deserter";
-    request.team = 1;
-    ASSERT_TRUE(client.join(request, heard)) << server.err();
-    const int32_t id = client.transport().connectionId();
+    const int32_t id = join(client, "Deserter", 1, heard);
+    ASSERT_GE(id, 0) << server.err();
     vdtest::askToSpawn(client, 1, 1);
     ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
     auto* soldier =

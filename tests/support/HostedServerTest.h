@@ -1,13 +1,16 @@
 #pragma once
 // An installation of the sample mod that hosts on loopback: a free game port, the internet listing off and a
-// remote console login, with the server process and a question over that console.
+// remote console login, with the server process, a question over that console and the join of a test client.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/ServerProcess.h"
@@ -16,6 +19,8 @@ namespace vdtest {
 
 class HostedServerTest : public ::testing::Test {
 protected:
+    using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+
     inline static const std::string c_settings = "mods/vd2740/settings/serversettings.con";
     inline static const std::string c_adminSettings = "mods/vd2740/settings/adminsettings.con";
     inline static const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
@@ -31,6 +36,18 @@ protected:
     }
     void TearDown() override {
         if (server.running()) server.kill();
+    }
+
+    // The client's connection id once it joined the running server with the request; -1 when it did not.
+    int32_t join(GameTestClient& client, const GameTestClient::JoinRequest& request, Events& received) {
+        if (!client.open(gamePort) || client.connect({}) != NetTestClient::ConnectOutcome::Accepted) return -1;
+        return client.join(request, received) ? client.transport().connectionId() : -1;
+    }
+    int32_t join(GameTestClient& client, const std::string& name, uint8_t team, Events& received) {
+        GameTestClient::JoinRequest request;
+        request.name = name;
+        request.team = team;
+        return join(client, request, received);
     }
 
     // The first line of the console's answer; "no login" or "no answer" when there is none in time.

@@ -20,8 +20,6 @@ namespace vdtest {
 
 class ListedServerTest : public HostedServerTest {
 protected:
-    using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
-
     void SetUp() override {
         HostedServerTest::SetUp();
         if (HasFatalFailure()) return;
@@ -39,18 +37,6 @@ protected:
         // Clients pace what they send by the clock, which a client starts with itself.
         kesk::orn2::io::initSystemTimer();
     }
-    // The client's connection id once it joined the running server with the request; -1 when it did not.
-    int32_t join(GameTestClient& client, const GameTestClient::JoinRequest& request, Events& received) {
-        if (!client.open(gamePort) || client.connect({}) != NetTestClient::ConnectOutcome::Accepted) return -1;
-        return client.join(request, received) ? client.transport().connectionId() : -1;
-    }
-    int32_t join(GameTestClient& client, const std::string& name, uint8_t team, Events& received) {
-        GameTestClient::JoinRequest request;
-        request.name = name;
-        request.team = team;
-        return join(client, request, received);
-    }
-
     uint16_t lanPort = 0;
 };
 
