@@ -21,10 +21,10 @@ float axisOf(const Vec3& v, int axis) { return v.*c_vec3Axes[axis]; }
 
 // Index of the table interval holding the scaled position, clamped to the table.
 size_t clampedIndex(float scaled, size_t count) {
-    const float k = std::floor(scaled);
-    if (!(k >= 0.0f)) return 0;
-    if (k >= static_cast<float>(count - 1)) return count - 1;
-    return static_cast<size_t>(k);
+    if (!(scaled >= 0.0f)) return 0;
+    if (scaled >= static_cast<float>(count - 1)) return count - 1;
+    // Truncation is the floor of a value not below 0, and takes no library call.
+    return static_cast<size_t>(scaled);
 }
 
 }  // namespace
@@ -113,6 +113,9 @@ float BSpline::wrap(float value, float maximum) const {
     if (!m_closed) return value;
     if (!(maximum > 0.0f) || !std::isfinite(value)) return 0.0f;
     if (value >= 0.0f && value <= maximum) return value;
+    // One lap off, the common case along a moving point, without the cost of a float remainder.
+    if (value > maximum && value <= 2.0f * maximum) return value - maximum;
+    if (value < 0.0f && value >= -maximum) return value + maximum;
     const float r = std::fmod(value, maximum);
     return r < 0.0f ? r + maximum : r;
 }

@@ -67,6 +67,7 @@ ChartPacker::EdgeKey ChartPacker::keyOf(const Vec3& a, const Vec3& b) {
 bool ChartPacker::pack(uint32_t n, const std::vector<ChartTriangle>& triangles,
                        std::vector<ChartCoordinates>& coordinates, uint32_t) {
     m_charts.clear();
+    m_scaleSteps = 0;
     if (n < 2 || triangles.size() > chartpacker::c_maxTriangles || coordinates.size() != triangles.size())
         return false;
     m_size = n;
@@ -223,11 +224,10 @@ bool ChartPacker::placeCharts() {
 
     float scale = 1.0f / m_charts.front().size;
     const float step = scale / static_cast<float>(n);
-    uint32_t lowered = 0;
     // n steps take the scale to 0: the charts cannot fit at any scale.
     const auto lower = [&] {
         scale -= step;
-        return ++lowered < n && scale > 0.0f;
+        return ++m_scaleSteps < n && scale > 0.0f;
     };
     const auto sizeCells = [&](Chart& chart) {
         chart.cellW = chartpacker::cellsOf(n, chart.maxU - chart.minU, scale);

@@ -43,6 +43,8 @@ public:
               uint32_t userValue);
     // The charts of the last pack, largest first.
     const std::vector<Chart>& getCharts() const { return m_charts; }
+    // How many times the last pack lowered the scale, by 1/n of its first value each time.
+    uint32_t getScaleSteps() const { return m_scaleSteps; }
 
 private:
     struct Edge {
@@ -61,6 +63,7 @@ private:
     bool fits(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t& blockedColumn) const;
 
     uint32_t m_size = 0;
+    uint32_t m_scaleSteps = 0;
     std::vector<ChartTriangle> m_triangles;
     std::vector<ChartCoordinates> m_coordinates;
     std::vector<float> m_areas;

@@ -41,6 +41,7 @@ TEST(ChartPackerTest, ASingleTriangleIsPlacedAfterOneStep) {
     ASSERT_TRUE(packer.pack(8, {flat(0, 0, 2, 1)}, coordinates, 0));
     ASSERT_EQ(packer.getCharts().size(), 1u);
     const Chart& chart = packer.getCharts()[0];
+    EXPECT_EQ(packer.getScaleSteps(), 1u);
     EXPECT_EQ(chart.projection, 4u);
     EXPECT_EQ(chart.cellW, 7u);
     EXPECT_EQ(chart.cellH, 4u);
@@ -148,6 +149,8 @@ TEST(ChartPackerTest, MoreChartsThanTheGridHoldsFail) {
         ChartPacker packer;
         std::vector<ChartCoordinates> coordinates = unset(count);
         EXPECT_EQ(packer.pack(3, triangles, coordinates, 0), count == 4);
+        // Two steps bring the charts down to one cell; the third would take the scale to 0.
+        EXPECT_EQ(packer.getScaleSteps(), count == 4 ? 2u : 3u);
         if (count == 4) {
             for (const Chart& c : packer.getCharts()) EXPECT_EQ(c.cellW * c.cellH, 1u);
         } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -111,6 +112,24 @@ TEST(NumericControllerTest, BadStepsChangeNothing) {
         last = clean.update(m, c_period);
         EXPECT_EQ(disturbed.update(m, c_period), last);
     }
+}
+
+// The integral holds the error times the time step of the last 31 steps: it grows for 31 steps of the same error,
+// then stays, and 31 steps without error empty it again.
+TEST(NumericControllerTest, TheIntegralCoversTheLast31Steps) {
+    NumericController controller(10.0f);
+    std::vector<float> results;
+    for (int i = 0; i < 40; ++i) results.push_back(controller.step(8.0f, 0.1f));
+    for (int i = 0; i < 31; ++i) results.push_back(controller.step(10.0f, 0.1f));
+    struct Case {
+        size_t step;  // counted from 1
+        float result;
+    };
+    // 3 (e + sum / 0.5 - 0.05 (e - previous e) / 0.1), with e = 2 and each step adding 0.2 to the sum.
+    const Case cases[] = {{1, 4.2f}, {2, 8.4f}, {30, 42.0f}, {31, 43.2f}, {32, 43.2f}, {40, 43.2f},
+                          // The error drops to 0 and the oldest steps leave one by one.
+                          {41, 39.0f}, {42, 34.8f}, {71, 0.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(results[c.step - 1], c.result, 1e-3f) << "step " << c.step;
 }
 
 // A new target is also taken as the last measurement, so the derivative sees no jump.
