@@ -142,7 +142,9 @@ TEST(TerrainMathTest, RayTriangleAgreesWithTheCollisionTest) {
         float t = 0.0f, u = 0.0f, v = 0.0f, mine = 0.0f;
         ASSERT_EQ(rayTriangleIntersect(c.a, c.b, c.c, ray, t, u, v), c.hit);
         ASSERT_EQ(rayHitsTriangle(c.origin, c.direction, c.a, c.b, c.c, mine), c.hit);
-        if (c.hit) EXPECT_NEAR(mine, t, 1e-5f * std::fabs(t) + 1e-6f);
+        if (c.hit) {
+            EXPECT_NEAR(mine, t, 1e-5f * std::fabs(t) + 1e-6f);
+        }
     }
 
     // A sweep of rays through a few triangles, well away from their edges where rounding may decide.
