@@ -84,7 +84,8 @@ float NumericController::update(float measurement, float dt) {
     }
 
     float output = std::clamp(m_baseOutput - step(average, m_elapsed), m_outputMin, m_outputMax);
-    if (deviation < holdBand && std::fabs(output - m_lastOutput) < numericcontroller::c_holdShare * std::fabs(m_lastOutput))
+    const float holdChange = numericcontroller::c_holdShare * std::fabs(m_lastOutput);
+    if (deviation < holdBand && std::fabs(output - m_lastOutput) < holdChange)
         output = m_lastOutput;
     m_output = output;
     m_lastOutput = output;

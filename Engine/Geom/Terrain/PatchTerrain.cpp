@@ -195,7 +195,8 @@ Vec3 PatchTerrain::getSmoothedVertexNormal(int i, int j) const {
 
 Vec3 PatchTerrain::blendedNormal(float x, float z) const {
     const Cell c = cellAt(x, z);
-    const Vec3 across0 = add(scale(getVertexNormal(c.ix, c.iz), 1.0f - c.u), scale(getVertexNormal(c.ix + 1, c.iz), c.u));
+    const Vec3 across0 =
+        add(scale(getVertexNormal(c.ix, c.iz), 1.0f - c.u), scale(getVertexNormal(c.ix + 1, c.iz), c.u));
     const Vec3 across1 =
         add(scale(getVertexNormal(c.ix, c.iz + 1), 1.0f - c.u), scale(getVertexNormal(c.ix + 1, c.iz + 1), c.u));
     Vec3 out = add(scale(across0, 1.0f - c.v), scale(across1, c.v));

@@ -81,7 +81,7 @@ TEST(BSplineTest, PiecesMatchTheirClosedForms) {
     BSpline polyline;
     ASSERT_TRUE(polyline.build(1, c_square, 4, false));
     ASSERT_EQ(polyline.getPieceCount(), 4);
-    for (int i = 0; i <= 4; ++i) expectNear(polyline.getPosition(static_cast<float>(i)), c_square[static_cast<size_t>(i)]);
+    for (size_t i = 0; i < c_square.size(); ++i) expectNear(polyline.getPosition(static_cast<float>(i)), c_square[i]);
     expectNear(polyline.getPosition(2.25f), {3, 0, 4});
 }
 
@@ -183,7 +183,7 @@ TEST(BSplineTest, CoherentLookupsAgreeWithTheSearch) {
         std::vector<float> path;
         for (float l = 0.0f; l <= total; l += total / 300.0f) path.push_back(l);
         for (float l = total; l >= 0.0f; l -= total / 250.0f) path.push_back(l);
-        for (float l : {0.9f * total, 0.1f * total, 0.5f * total, 0.52f * total, 0.02f * total, total}) path.push_back(l);
+        for (float share : {0.9f, 0.1f, 0.5f, 0.52f, 0.02f, 1.0f}) path.push_back(share * total);
         if (closed)
             for (float l : {total - 0.05f, total + 0.05f, -0.05f, 2.0f * total + 1.0f}) path.push_back(l);
         for (float l : path) {

@@ -28,7 +28,9 @@ void expectCorners(const ChartCoordinates& c, std::vector<float> expected) {
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "coordinate " << i;
 }
 
-void expectUnset(const ChartCoordinates& c) { expectCorners(c, {c_unset, c_unset, c_unset, c_unset, c_unset, c_unset}); }
+void expectUnset(const ChartCoordinates& c) {
+    expectCorners(c, {c_unset, c_unset, c_unset, c_unset, c_unset, c_unset});
+}
 
 // A right triangle in the ground plane facing down, w along x and d along z from the corner.
 ChartTriangle flat(float x, float z, float w, float d) { return {{x, 0, z}, {x + w, 0, z}, {x, 0, z + d}}; }
