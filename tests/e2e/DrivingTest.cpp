@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
@@ -60,7 +61,7 @@ const char* const c_car =
     "Object.create car\nObject.absolutePosition 205/40/200\n";
 
 // The car with a second seat: a gunner's position on the hull, with a camera of its own, which is an artillery
-// position whose camera shows a followed object.
+// position whose camera shows a followed object. Its driver gets out by the left door, where he can get in again.
 const std::string c_twoSeater = std::string(c_car).substr(0, std::string(c_car).find("Object.create car\n")) +
                                 "ObjectTemplate.create Camera gunner_camera\nObjectTemplate.CVMExternTrace 1\n"
                                 "ObjectTemplate.create PlayerControlObject car_gunner\n"
@@ -68,6 +69,7 @@ const std::string c_twoSeater = std::string(c_car).substr(0, std::string(c_car).
                                 "ObjectTemplate.addTemplate gunner_camera\n"
                                 "ObjectTemplate.active car\nObjectTemplate.addTemplate car_gunner\n"
                                 "ObjectTemplate.setPosition 0/1/-1\n"
+                                "ObjectTemplate.setSoldierExitLocation -5/0/0 0/0/0\n"
                                 "Object.create car\nObject.absolutePosition 205/40/200\n";
 
 kesk::vd::PlayerInput pressing(uint32_t id) {
@@ -178,11 +180,21 @@ std::vector<Seating> seatingsOf(const Events& heard, int32_t playerId, size_t fr
     return seen;
 }
 
-// A two-seat car by the spawn points, as its client uses it: the use button enters the driving seat, where the
-// second camera key shows the chase view in the player's replicated state, which the camera keys no longer change
-// once the administrator turns external views off; the second menu key moves it to the gunner's seat, from whose
-// artillery position a scout request, whatever player it names, moves the sender's own camera to the followed
-// view; use takes it out at once, as a seat change is no use of the car. The event log has each seat's position id.
+// The times of the log's events of that name, in order.
+std::vector<double> timesOf(const std::string& log, const std::string& name) {
+    std::vector<double> times;
+    const std::string head = "<vd:event name=\"" + name + "\" timestamp=\"";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+        times.push_back(std::stod(log.substr(at + head.size())));
+    return times;
+}
+
+// A two-seat car by the spawn points, as its client uses it: a held use button enters the driving seat and
+// leaves it only once a second has passed. In again, the second camera key shows the chase view in the player's
+// replicated state, which the camera keys no longer change once the administrator turns external views off; the
+// second menu key moves it to the gunner's seat, from whose artillery position a scout request, whatever player it
+// names, moves the sender's own camera to the followed view; use takes it out. The event log has each seat's
+// position id.
 TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
                                                          "game.serverEventLogCompression 0\n");
@@ -227,17 +239,21 @@ TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
         return reached;
     };
 
-    ASSERT_TRUE(press(io::c_PIUse, [&] { return seatings().size() == 1; })) << "in the car\n" << server.err();
+    // Held, the use button is pressed at every tick: it enters, and leaves only once a second has passed.
+    ASSERT_TRUE(press(io::c_PIUse, [&] { return seatings().size() == 2; })) << "in and out\n" << server.err();
     EXPECT_TRUE(seatings()[0].in);
+    EXPECT_FALSE(seatings()[1].in);
+    client.runUntil([] { return false; }, 1200ms);
+    ASSERT_TRUE(press(io::c_PIUse, [&] { return seatings().size() == 3; })) << "in again\n" << server.err();
     EXPECT_TRUE(press(io::c_PICameraMode2, [&] { return viewMode() == 12; })) << "the chase view: " << viewMode();
     ASSERT_EQ(ask("admin.externalViews 0"), "");
     // Long enough for the key to have been applied many times over.
     EXPECT_FALSE(press(io::c_PICameraMode3, [&] { return viewMode() != 12; }, 2s)) << "no external views";
 
-    ASSERT_TRUE(press(io::c_PIMenuSelect2, [&] { return seatings().size() == 3; }))
+    ASSERT_TRUE(press(io::c_PIMenuSelect2, [&] { return seatings().size() == 5; }))
         << "in the gunner's seat\n" << server.err();
-    EXPECT_FALSE(seatings()[1].in) << "out of the driving seat first";
-    EXPECT_TRUE(seatings()[2].in);
+    EXPECT_FALSE(seatings()[3].in) << "out of the driving seat first";
+    EXPECT_TRUE(seatings()[4].in);
 
     kesk::vd::ReqScoutCameraEvent scout;
     scout.m_request = static_cast<uint8_t>(id + 1);
@@ -246,20 +262,25 @@ TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
     vdtest::sendNow(client, scout);
     EXPECT_TRUE(client.runUntil([&] { return viewMode() == 17; }, 10s)) << "the scout's view: " << viewMode();
 
-    ASSERT_TRUE(press(io::c_PIUse, [&] { return seatings().size() == 4; })) << "out of the car\n" << server.err();
-    EXPECT_FALSE(seatings()[3].in);
-    EXPECT_FALSE(seatings()[3].flag) << "a living player's exit";
+    ASSERT_TRUE(press(io::c_PIUse, [&] { return seatings().size() == 6; })) << "out of the car\n" << server.err();
+    EXPECT_FALSE(seatings()[5].in);
+    EXPECT_FALSE(seatings()[5].flag) << "a living player's exit";
     EXPECT_FALSE(client.readFailed());
     client.transport().sendDisconnect(0);
     ASSERT_TRUE(server.running()) << server.err();
 
     const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
-    for (const char* seat : {"car</vd:param>\n    <vd:param type=\"int\" name=\"pco_id\">0<",
-                             "car_gunner</vd:param>\n    <vd:param type=\"int\" name=\"pco_id\">1<"}) {
+    for (const auto& [seat, times] : {std::pair{"car</vd:param>\n    <vd:param type=\"int\" name=\"pco_id\">0<", 2u},
+                                      std::pair{"car_gunner</vd:param>\n    <vd:param type=\"int\" name=\"pco_id\">1<", 1u}}) {
         const std::string entered = std::string("<vd:param type=\"string\" name=\"vehicle\">") + seat;
-        EXPECT_EQ(occurrencesIn(log, entered), 1u) << entered << "\n" << log;
+        EXPECT_EQ(occurrencesIn(log, entered), times) << entered << "\n" << log;
     }
-    EXPECT_EQ(occurrencesIn(log, "<vd:event name=\"exitVehicle\""), 2u) << log;
+    const std::vector<double> in = timesOf(log, "enterVehicle");
+    const std::vector<double> out = timesOf(log, "exitVehicle");
+    ASSERT_EQ(in.size(), 3u) << log;
+    ASSERT_EQ(out.size(), 3u) << log;
+    // The server's clock runs no faster than its ticks; a loaded one may drop a few.
+    EXPECT_GE(out[0] - in[0], 0.95) << "the held use waited a second";
 }
 
 }  // namespace
