@@ -49,43 +49,35 @@ MapPos cellOf(const Vec2& position) {
 Vec2 worldOf(const MapPos& cell) { return Vec2(float(cell.x), float(cell.z)); }
 
 // Every cell the segment passes through, from the start cell, each handed to `visit` until it answers true
-// (stop). Answers whether a visit stopped the walk.
+// (stop). Answers whether a visit stopped the walk. The walk steps along the major axis (z when the two spans are
+// equal) and takes a step on the other when its error passes; the side cell then tested first is the one beside
+// the new cell across the minor step, or the one behind it on the major axis, by the side the line passes the
+// corner on, and both, minor side first, through the corner itself.
 template <typename Visit>
 bool walkSupercover(MapPos from, MapPos to, Visit&& visit) {
     if (visit(from)) return true;
     const int64_t dx = std::llabs(int64_t(to.x) - from.x), dz = std::llabs(int64_t(to.z) - from.z);
-    const int32_t sx = to.x >= from.x ? 1 : -1, sz = to.z >= from.z ? 1 : -1;
-    int32_t x = from.x, z = from.z;
-    if (dx > dz) {
-        int64_t e = dx;
-        for (int64_t i = 0; i < dx; ++i) {
-            x += sx;
-            int64_t next = e + 2 * dz;
-            if (next > 2 * dx) {
-                z += sz;
-                next -= 2 * dx;
-                const int64_t sum = e + next;
-                if (sum <= 2 * dx && visit(MapPos{x, 0, z - sz})) return true;
-                if (sum >= 2 * dx && visit(MapPos{x - sx, 0, z})) return true;
-            }
-            if (visit(MapPos{x, 0, z})) return true;
-            e = next;
+    const bool xMajor = dx > dz;
+    const int64_t major = xMajor ? dx : dz, minor = xMajor ? dz : dx;
+    const int32_t majorStep = (xMajor ? to.x >= from.x : to.z >= from.z) ? 1 : -1;
+    const int32_t minorStep = (xMajor ? to.z >= from.z : to.x >= from.x) ? 1 : -1;
+    int32_t a = xMajor ? from.x : from.z, b = xMajor ? from.z : from.x;
+    const auto cell = [xMajor](int32_t onMajor, int32_t onMinor) {
+        return xMajor ? MapPos{onMajor, 0, onMinor} : MapPos{onMinor, 0, onMajor};
+    };
+    int64_t e = major;
+    for (int64_t i = 0; i < major; ++i) {
+        a += majorStep;
+        int64_t next = e + 2 * minor;
+        if (next > 2 * major) {
+            b += minorStep;
+            next -= 2 * major;
+            const int64_t sum = e + next;
+            if (sum <= 2 * major && visit(cell(a, b - minorStep))) return true;
+            if (sum >= 2 * major && visit(cell(a - majorStep, b))) return true;
         }
-    } else {
-        int64_t e = dz;
-        for (int64_t i = 0; i < dz; ++i) {
-            z += sz;
-            int64_t next = e + 2 * dx;
-            if (next > 2 * dz) {
-                x += sx;
-                next -= 2 * dz;
-                const int64_t sum = e + next;
-                if (sum <= 2 * dz && visit(MapPos{x - sx, 0, z})) return true;
-                if (sum >= 2 * dz && visit(MapPos{x, 0, z - sz})) return true;
-            }
-            if (visit(MapPos{x, 0, z})) return true;
-            e = next;
-        }
+        if (visit(cell(a, b))) return true;
+        e = next;
     }
     return false;
 }

@@ -284,6 +284,51 @@ TEST_F(AIPathfindingTest, GrowingBackOverALentResourceLeavesItWithItsBorrower) {
     EXPECT_EQ(service.getFreeResources(), (std::deque<uint32_t>{2, 1}));
 }
 
+// A graph of one row: from x = 0 to the goal, one step at a time.
+class RowSearch final : public AStarType {
+public:
+    explicit RowSearch(int32_t goal) : m_goal(goal) {}
+    AStarType* clone() const override { return new RowSearch(*this); }
+    int32_t heuristic(const AStarNode& node) override { return m_goal - node.x; }
+    int32_t getNeighbours(const AStarNode& current, AStarNode* nodes[], float costs[]) override {
+        *nodes[0] = AStarNode{};
+        nodes[0]->x = current.x + 1;
+        nodes[0]->h = m_goal - nodes[0]->x;
+        costs[0] = 1.0f;
+        return 1;
+    }
+    bool isGoal(AStarNode& node) override { return node.x == m_goal; }
+    void initStart(AStarNode& node) override { node.x = node.y = node.z = node.key = 0; }
+    void initGoal(AStarNode& node) override {
+        node.x = m_goal;
+        node.y = node.z = node.key = 0;
+    }
+
+private:
+    int32_t m_goal;
+};
+
+// What a lent resource's last search closed, most recent first and no more than asked; nothing of a resource that
+// does not exist.
+TEST_F(AIPathfindingTest, VisitedCellsAreTheClosedNodesOfTheResourcesLastSearch) {
+    service.setNumAStarResources(1);
+    uint32_t index = c_none;
+    ASSERT_TRUE(service.acquireAStarResource(index));
+    RowSearch row(4);
+    ASSERT_TRUE(service.getAStarResource(index)->search(row));
+    MapPos points[16];
+    uint32_t count = 99;
+    service.getVisitedCells(index, 16, points, count);
+    ASSERT_GE(count, 4u);
+    EXPECT_EQ(points[count - 1].x, 0) << "the start was closed first";
+    EXPECT_GT(points[0].x, points[1].x);
+    service.getVisitedCells(index, 2, points, count);
+    EXPECT_EQ(count, 2u);
+    service.getVisitedCells(5, 16, points, count);
+    EXPECT_EQ(count, 0u);
+    service.releaseAStarResource(index);
+}
+
 TEST_F(AIPathfindingTest, ResetEmptiesTheListsAndResourcesAndRestoresTheObstacleValues) {
     ASSERT_TRUE(addLand());
     service.addSearchType("tank", 0, 0);
