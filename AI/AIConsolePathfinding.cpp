@@ -33,9 +33,6 @@ std::string vehicleText(int32_t vehicle, std::string (IAIPathfinding::*name)(int
 }  // namespace
 }  // namespace aiconsolepathfinding
 
-using aiconsolepathfinding::isValidVehicle;
-using aiconsolepathfinding::setup;
-
 int32_t AIConsole::getNumAStarResources() const {
     return aiPathfinding ? int32_t(aiPathfinding->getNumAStarResources()) : 0;
 }
@@ -63,7 +60,7 @@ std::string AIConsole::getVehicleStrategicMapName(int32_t vehicle) const {
 }
 
 bool AIConsole::addSearchType(const std::string& name, int32_t searchMap, int32_t level) {
-    IAIPathfindingSetup* service = setup();
+    IAIPathfindingSetup* service = aiconsolepathfinding::setup();
     if (!service || (searchMap != -1 && uint32_t(searchMap) >= aiPathfinding->getNSearchMaps())) return false;
     return service->addSearchType(name, searchMap, uint32_t(level));
 }
@@ -90,13 +87,13 @@ void AIConsole::createAllSearchTypes() {
     if (aiPathfindingSetup) aiPathfindingSetup->createAllSearchTypes();
 }
 void AIConsole::createMaps(uint32_t vehicle) {
-    if (isValidVehicle(vehicle)) aiPathfindingSetup->createMaps(int32_t(vehicle));
+    if (aiconsolepathfinding::isValidVehicle(vehicle)) aiPathfindingSetup->createMaps(int32_t(vehicle));
 }
 void AIConsole::createSearchMaps(uint32_t vehicle) {
-    if (isValidVehicle(vehicle)) aiPathfindingSetup->createSearchMap(int32_t(vehicle));
+    if (aiconsolepathfinding::isValidVehicle(vehicle)) aiPathfindingSetup->createSearchMap(int32_t(vehicle));
 }
 void AIConsole::createSearchTypes(uint32_t vehicle) {
-    if (isValidVehicle(vehicle)) aiPathfindingSetup->createSearchType(int32_t(vehicle));
+    if (aiconsolepathfinding::isValidVehicle(vehicle)) aiPathfindingSetup->createSearchType(int32_t(vehicle));
 }
 void AIConsole::validateMaps() {
     if (aiPathfindingSetup) aiPathfindingSetup->validateMaps();
@@ -112,25 +109,25 @@ void AIConsole::loadSearchTypes() {
 }
 
 void AIConsole::setSmoothing(uint32_t vehicle, uint32_t smoothing) {
-    if (isValidVehicle(vehicle)) aiPathfindingSetup->setSmoothing(int32_t(vehicle), smoothing);
+    if (aiconsolepathfinding::isValidVehicle(vehicle)) aiPathfindingSetup->setSmoothing(int32_t(vehicle), smoothing);
 }
 uint32_t AIConsole::getSmoothing(uint32_t vehicle) const {
-    return isValidVehicle(vehicle) ? aiPathfinding->getSmoothing(int32_t(vehicle)) : 0;
+    return aiconsolepathfinding::isValidVehicle(vehicle) ? aiPathfinding->getSmoothing(int32_t(vehicle)) : 0;
 }
 void AIConsole::setSmoothingLevel(uint32_t vehicle, uint32_t level) {
-    if (!isValidVehicle(vehicle)) return;
+    if (!aiconsolepathfinding::isValidVehicle(vehicle)) return;
     const int32_t v = int32_t(vehicle);
     if (level >= aiPathfinding->getVehicleLevel(v) && level <= aiPathfinding->getVehicleMaxLevel(v))
         aiPathfindingSetup->setSmoothingLevel(v, level);
 }
 uint32_t AIConsole::getSmoothingLevel(uint32_t vehicle) const {
-    return isValidVehicle(vehicle) ? aiPathfinding->getSmoothingLevel(int32_t(vehicle)) : 0;
+    return aiconsolepathfinding::isValidVehicle(vehicle) ? aiPathfinding->getSmoothingLevel(int32_t(vehicle)) : 0;
 }
 void AIConsole::setLocalLevelCost(uint32_t vehicle, const std::vector<uint32_t>& costs) {
-    if (isValidVehicle(vehicle)) aiPathfindingSetup->setLocalLevelCost(int32_t(vehicle), costs);
+    if (aiconsolepathfinding::isValidVehicle(vehicle)) aiPathfindingSetup->setLocalLevelCost(int32_t(vehicle), costs);
 }
 void AIConsole::setMapSpawnPoints(int32_t searchMap, const std::vector<orn2::Vec2>& points) {
-    if (setup() && uint32_t(searchMap) < aiPathfinding->getNSearchMaps())
+    if (aiconsolepathfinding::setup() && uint32_t(searchMap) < aiPathfinding->getNSearchMaps())
         aiPathfindingSetup->setMapSpawnPoints(uint32_t(searchMap), points);
 }
 

@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
             fs::remove_all(root, error);
             return 0;
         }
-        std::cerr << "mkpathmaps: attempt " << attempt << " wrote no maps:\n" << readFile(root / "mkpathmaps-server.log");
+        std::cerr << "mkpathmaps: attempt " << attempt << " wrote no maps:\n"
+                  << readFile(root / "mkpathmaps-server.log");
         fs::remove_all(root, error);
     }
     return 1;

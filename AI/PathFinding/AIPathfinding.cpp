@@ -85,8 +85,6 @@ bool walkSupercover(MapPos from, MapPos to, Visit&& visit) {
 }  // namespace
 }  // namespace aipathfinding
 
-using aipathfinding::c_noIndex;
-
 SearchMap::SearchMap(const std::string& name, bool waterMap, float waterDepth, float maxSlopeDegrees, float theBrush,
                      float sliceHeightA, float sliceHeightB, bool theObjectFlag, uint32_t firstLevel,
                      uint32_t lastLevel)
@@ -306,7 +304,7 @@ bool AIPathfinding::acquireAStarResource(uint32_t& index) {
 
 void AIPathfinding::releaseAStarResource(uint32_t& index) {
     const uint32_t i = index;
-    index = c_noIndex;
+    index = aipathfinding::c_noIndex;
     // Only a lent resource comes back: a second release of one index would lend it twice.
     if (i >= resources.size() || !resources[i].second) return;
     resources[i].second = false;
@@ -376,7 +374,7 @@ bool AIPathfinding::addSearchType(const std::string& name, int32_t searchMapInde
     }
     SearchMap* map = searchMapIndex >= 0 ? getSearchMap(uint32_t(searchMapIndex)) : nullptr;
     if (!map) return false;
-    if (level == c_noIndex) level = map->levelMaps.getFirstLevel();
+    if (level == aipathfinding::c_noIndex) level = map->levelMaps.getFirstLevel();
     if (level < map->levelMaps.getFirstLevel() || level > map->levelMaps.getLastLevel()) {
         VD_LOG(c_DTWarning) << "AI.addSearchType " << name << " refused: level " << level << " lies outside "
                             << map->levelMaps.getFirstLevel() << " to " << map->levelMaps.getLastLevel();

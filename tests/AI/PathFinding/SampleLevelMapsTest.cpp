@@ -130,7 +130,8 @@ bool checkShippedMaps(kesk::vd::GameServer&) {
     for (int32_t crateX : {480, 520}) {
         int32_t blocked = 0;
         for (int32_t dz = -3; dz <= 3; ++dz)
-            for (int32_t dx = -3; dx <= 3; ++dx) blocked += !aiPathfinding->isCellValid(soldier, MapPos{crateX + dx, 0, 500 + dz});
+            for (int32_t dx = -3; dx <= 3; ++dx)
+                blocked += !aiPathfinding->isCellValid(soldier, MapPos{crateX + dx, 0, 500 + dz});
         check.expect(blocked > 0, "nothing blocked about the crate at " + std::to_string(crateX));
     }
     // A level map of the same name read straight from the archive holds what the service loaded.
