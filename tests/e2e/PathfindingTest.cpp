@@ -52,6 +52,8 @@ TEST(PathfindingScriptTest, AScriptDeclaresMapsAndVehiclesOnceTheAIHasStarted) {
     EXPECT_NE(r.saved.find("game.serverPassword \"<Invalid vehicle id>Tank\"\n"), std::string::npos) << r.saved;
 }
 
+// Only where the build packs the sample mod's levels (and stages them).
+#ifdef VD_AI_SAMPLE_LEVEL_STAGE
 // The map files of the AI sample level under a folder, by lower-cased name.
 std::map<std::string, std::string> mapFiles(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -112,6 +114,8 @@ TEST(PathfindingLevelTest, TheAILevelsMapsRebuiltOnTheLevelEqualTheShippedOnes) 
         EXPECT_TRUE(rebuilt.at(name) == bytes) << name << " differs from the shipped file";
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace pathfindingtest
