@@ -111,7 +111,8 @@ std::string AIPathfinding::mapFolder() {
 }
 
 BitImage AIPathfinding::brushImage(float radius) {
-    const float r = std::fabs(radius);
+    // No number is no radius.
+    const float r = std::isnan(radius) ? 0.0f : std::fabs(radius);
     const float whole = std::trunc(r);
     // A radius past any map's size gives the widest brush a map can use.
     const uint32_t side = whole < 4096.0f ? 2 * uint32_t(whole) + 1 : 8193;

@@ -461,7 +461,7 @@ TEST_F(AIPathfindingTest, TheBrushIsADiscOfTheRadiusWhateverItsSign) {
         uint32_t side;
         std::vector<bool> corners;  // (0, 0) and the centre
     } const cases[] = {{0.0f, 1, {true, true}}, {0.9f, 1, {true, true}}, {1.0f, 3, {false, true}},
-                       {-1.5f, 3, {true, true}}, {2.0f, 5, {false, true}}};
+                       {-1.5f, 3, {true, true}}, {2.0f, 5, {false, true}},  {NAN, 1, {true, true}}};
     for (const Case& c : cases) {
         const BitImage image = AIPathfinding::brushImage(c.radius);
         EXPECT_EQ(image.width, c.side) << c.radius;
