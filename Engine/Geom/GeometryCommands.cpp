@@ -78,14 +78,20 @@ I* activeGeometryAs() {
 
 IStandardMeshRenderer* getRenderer() { return standardMeshRenderer; }
 
-// Found whatever is active; only a mesh template takes the three distances.
-void setLodRange(int32_t lod1, float distance1, int32_t lod2, float distance2, int32_t lod3, float distance3) {
-    IStandardMeshTemplate* t = activeTemplateAs<IStandardMeshTemplate, IID_IStandardMeshTemplate>();
-    if (!t) return;
-    t->setLodDistance(static_cast<uint32_t>(lod1), distance1);
-    t->setLodDistance(static_cast<uint32_t>(lod2), distance2);
-    t->setLodDistance(static_cast<uint32_t>(lod3), distance3);
-}
+// "GeometryTemplate.setLodRange" acts on the active template like the other template commands but is found
+// whatever is active: its target is this object, which always exists, and only a mesh template takes the three
+// distances.
+struct LodRange {
+    void set(int32_t lod1, float distance1, int32_t lod2, float distance2, int32_t lod3, float distance3) {
+        IStandardMeshTemplate* t = activeTemplateAs<IStandardMeshTemplate, IID_IStandardMeshTemplate>();
+        if (!t) return;
+        t->setLodDistance(static_cast<uint32_t>(lod1), distance1);
+        t->setLodDistance(static_cast<uint32_t>(lod2), distance2);
+        t->setLodDistance(static_cast<uint32_t>(lod3), distance3);
+    }
+};
+LodRange lodRange;
+LodRange* getLodRange() { return &lodRange; }
 
 using R = ITreeRenderer;
 using Tree = ITreeMeshTemplate;
@@ -165,7 +171,7 @@ ConsoleProperty<&Simple::getTesselation, &Simple::setTesselation> s_simpleTessel
 ConsoleMethod<&Simple::reloadShader> s_reloadShader(list, "reloadShader", &simpleTemplate);
 ConsoleProperty<&Mesh::getFile, &Mesh::setFile> s_meshFile(list, "file", &meshTemplate);
 ConsoleReadOnlyProperty<&Mesh::getLods> s_lods(list, "lods", &meshTemplate);
-ConsoleMethod<&setLodRange> s_setLodRange(list, "setLodRange");
+ConsoleMethod<&LodRange::set> s_setLodRange(list, "setLodRange", &getLodRange);
 ConsoleMethod<&Mesh::setLodDistance> s_setLodDistance(list, "setLodDistance", &meshTemplate);
 ConsoleMethod<&Mesh::getLodDistance> s_getLodDistance(list, "getLodDistance", &meshTemplate);
 ConsoleMethod<&Mesh::reload> s_meshReload(list, "reload", &meshTemplate);
