@@ -67,16 +67,20 @@ void BM_TreeCollide(benchmark::State& state) {
     IVectorCollider* collider = ThroughTheTree ? static_cast<IVectorCollider*>(g.mesh.get())
                                                : static_cast<IVectorCollider*>(g.trunk.get());
     const Mat4& world = g.mesh->getWorld();
-    int hits = 0;
-    const bool counting = startCountingAllocations();
-    for (auto _ : state) {
+    const auto fall = [&] {
         Vec3 normal, contact;
         float approach = 0, depth = 0, travel = 0;
         uint32_t material = 1;
-        hits += collider->collide(false, world, {10.5f, 20, 20.25f}, {0, -20, 0}, normal, contact, approach, depth,
-                                  travel, &material);
+        const bool hit = collider->collide(false, world, {10.5f, 20, 20.25f}, {0, -20, 0}, normal, contact, approach,
+                                           depth, travel, &material);
         benchmark::DoNotOptimize(contact);
-    }
+        return hit;
+    };
+    // The collision mesh's candidate list grows once, at its first query.
+    fall();
+    int hits = 0;
+    const bool counting = startCountingAllocations();
+    for (auto _ : state) hits += fall();
     g_countAllocations = false;
     state.counters["allocations"] = counting ? double(g_allocations) : -1.0;
     if (hits != int(state.iterations())) state.SkipWithError("the fall missed the trunk");
