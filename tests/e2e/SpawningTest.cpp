@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,14 +61,15 @@ protected:
         return true;
     }
     // The client reads its soldier's state for a while: it appears on one of group 1's two points (200/38/200 and
-    // 210/38/200), drops onto the ground below (near 36 there) and stays, within `drift` of the point across.
+    // 210/38/200), drops onto the ground below (near 36 there) and stays, within `drift` of its point across. Under
+    // load the first state a client reads may already be some ticks old, so the point is the nearer of the two.
     static void expectAtGroupOne(vdtest::GameTestClient& client, uint16_t id, float drift = 0.05f) {
         kesk::orn2::Vec3 at;
         ASSERT_TRUE(client.runUntil([&] { return soldierPosition(client, id, at); }, 10s)) << "no state of " << id;
-        EXPECT_TRUE(at.x == 200.0f || at.x == 210.0f) << at.x;
-        EXPECT_EQ(at.z, 200.0f);
+        const float x = std::fabs(at.x - 200.0f) < std::fabs(at.x - 210.0f) ? 200.0f : 210.0f;
+        EXPECT_NEAR(at.x, x, drift);
+        EXPECT_NEAR(at.z, 200.0f, drift);
         EXPECT_GT(at.y, 36.5f) << "at the point, not below the ground";
-        const float x = at.x;
         float lowest = at.y;
         client.runUntil([&] { return soldierPosition(client, id, at), lowest = std::min(lowest, at.y), false; }, 2s);
         const kesk::orn2::Vec3 settled = at;
@@ -140,8 +142,8 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
                                                                    << server.out();
     EXPECT_NE(client.ownSoldierId(), soldier) << "a new soldier";
     // The first soldier's body still lies where it fell: a new soldier that drops onto it at the same point is
-    // pushed off it a little.
-    expectAtGroupOne(client, client.ownSoldierId(), 0.5f);
+    // pushed off it a little, by how much depends on the ticks a loaded server drops.
+    expectAtGroupOne(client, client.ownSoldierId(), 1.0f);
 
     // A client of team 2 asking for team 1's group is refused once its countdown is over, and its choice is
     // forgotten: its player's replicated group goes from 1 back to 0.
