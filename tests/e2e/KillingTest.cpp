@@ -18,6 +18,7 @@
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/Networkable/NetworkableMath.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/Kits/Kit.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreManagerTypes.h"
@@ -273,6 +274,41 @@ TEST_F(KillingTest, ASoldierShootsAnEnemyDeadAndTheDeathCostsHisTeamATicket) {
         at({param("int", "player_id", std::to_string(bId)), param("string", "score_type", "DeathNoMsg")});
     EXPECT_GE(kill, 0);
     EXPECT_GT(death, kill);
+
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A round that ends with an armed soldier in play: team 2 has no spawn point, so its tickets run out while the
+// client's soldier stands with his rifle; the round's end takes the soldier and his rifle (replicated under an id of
+// its own) out of the game, and the server runs on into the next round, replicating to the client.
+TEST_F(KillingTest, ARoundEndingUnderAnArmedSoldierGoesOn) {
+    namespace fs = std::filesystem;
+    fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    install.write("stage/staticobjects.con",
+                  "Object.create terrain_carrier\nObject.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "lonely"));
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    io::initSystemTimer();
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, requestOf("Last", 1), heard);
+    ASSERT_GE(id, 0) << server.err();
+    auto* scores = dynamic_cast<world::ScoreManager*>(client.ghostOf(scoreManagerOf(heard)));
+    ASSERT_NE(scores, nullptr);
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    // The round's end kills him (his death's score) and a new round hands out the tickets again.
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreDeath, id, 1, 60s)) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets > 0; }, 60s))
+        << "no new round\n" << server.err();
+    EXPECT_NE(ask("admin.votingTime"), "no login") << server.err();
+    EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 
