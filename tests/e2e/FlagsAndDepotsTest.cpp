@@ -8,7 +8,13 @@
 
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/Kits/Kit.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Engine/World/ScoreManager.h"
+#include "Engine/World/Weapons/FireArms.h"
+#include "Engine/World/Weapons/Projectile.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/PlayerActions/PlayerInput.h"
@@ -17,6 +23,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaFireArms.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
@@ -136,6 +143,82 @@ TEST_F(CaptureTheFlagTest, ASoldierTakesTheEnemyFlagAndCapturesItAtHisBase) {
     EXPECT_EQ(flagHolders(heard, false, id), 1u) << "the capture lets go of the flag";
     EXPECT_TRUE(client.runUntil([&] { return captures() == 1; }, 20s)) << "the team's captures rise";
     EXPECT_NE(vdtest::fileBytes(vdtest::eventLogOf(install.root())).find("pickupFlag"), std::string::npos);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A soldier's rifle refilled at a supply depot: the client's soldier spawns with the assault kit inside the reach of
+// a depot (team 2 has a spawn point far off, so its tickets do not run out) that hands out the rifle's ammunition (type 0) at five rounds a second, empties his first magazine and
+// reloads, so his rifle holds three full magazines; standing at the depot he gets the fourth back (whole magazines
+// only, once thirty rounds have come), and his rifle's ghost shows it.
+class DepotRefillTest : public vdtest::HostedServerTest {};
+
+TEST_F(DepotRefillTest, ASoldiersRifleIsRefilledAtASupplyDepot) {
+    namespace fs = std::filesystem;
+    constexpr int32_t c_magSize = 30;
+    constexpr int32_t c_numOfMag = 4;
+    fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    install.write("stage/objects/depots/depots.con",
+                  "ObjectTemplate.create SupplyDepot ammo_depot\nObjectTemplate.radius 5\n"
+                  "ObjectTemplate.addAmmoType 0 -1 5 0\n");
+    install.write("stage/staticobjects.con",
+                  "Object.create terrain_carrier\n"
+                  "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"
+                  "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n"
+                  "Object.create ammo_depot\nObject.absolutePosition 500/34/500\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "depot"));
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    vdtest::ReplicaFireArms* rifle = nullptr;
+    Events heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.team = 1;
+    request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId,
+                              kesk::orn2::world::CID_ProjectileNetworkable, kesk::orn2::world::CID_KitNetworkable};
+    request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> kesk::orn2::world::IObject* {
+        if (classId != kesk::orn2::world::CID_KitNetworkable) return nullptr;
+        // The kit's weapon replicates under the id that follows the kit's.
+        client.holdGhostTree(static_cast<uint16_t>(networkId + 1), [&]() -> kesk::orn2::world::IObject* {
+            rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
+            vdtest::GameTestClient::attachReplica(rifle, kesk::orn2::world::CID_FireArmsNetworkable);
+            if (auto* held = kesk::orn2::world::networkableOf(rifle)) held->setApplyLock(false);
+            return rifle;
+        });
+        return nullptr;
+    };
+    const int32_t id = join(client, request, heard);
+    ASSERT_GE(id, 0) << server.err();
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    const auto magazines = [&] { return rifle ? static_cast<int32_t>(rifle->magazines.size()) : 0; };
+    ASSERT_TRUE(client.runUntil([&] { return magazines() == c_numOfMag; }, 20s)) << server.err();
+
+    const auto hold = [&](uint32_t input) {
+        kesk::vd::PlayerInput pressed;
+        pressed.setPresent(input, true);
+        pressed.m_values[input] = 1.0f;
+        client.holdInput(pressed);
+    };
+    hold(kesk::orn2::io::c_PIMenuSelect3);
+    client.runUntil([] { return false; }, 500ms);
+    hold(kesk::orn2::io::c_PIFire);
+    ASSERT_TRUE(client.runUntil([&] { return rifle->magazines.front() == 0; }, 30s))
+        << "the first magazine holds " << rifle->magazines.front() << "\n" << server.err();
+    EXPECT_EQ(magazines(), c_numOfMag) << "with all four the depot has nothing to give";
+    hold(kesk::orn2::io::c_PIReload);
+    ASSERT_TRUE(client.runUntil([&] { return magazines() == c_numOfMag - 1; }, 20s)) << "the empty one dropped";
+    EXPECT_EQ(rifle->magazines.front(), c_magSize);
+    client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_TRUE(client.runUntil([&] { return magazines() == c_numOfMag; }, 30s))
+        << "the depot's rounds did not make up a magazine\n" << server.err();
+    for (int32_t rounds : rifle->magazines) EXPECT_EQ(rounds, c_magSize);
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }

@@ -340,12 +340,13 @@ void NetworkManager::unregister(uint16_t networkId) {
 }
 
 void NetworkManager::unregisterObjectTree(IObject* object) {
+    // Every part that may head a descriptor: the player-control objects, the root, and a part replicated under an
+    // id of its own (a kit's weapon), whose descriptor would otherwise outlive its networkable.
     std::vector<IObject*> units;
     walkPreOrder(object, [&](IObject* o) {
-        if (isPlayerControlObject(o)) units.push_back(o);
+        if (o == object || isPlayerControlObject(o) || o->m_networkable) units.push_back(o);
         return true;
     });
-    if (units.empty()) units.push_back(object);
     for (IObject* unit : units) {
         INetworkable* networkable = networkableOf(unit);
         if (!networkable) continue;

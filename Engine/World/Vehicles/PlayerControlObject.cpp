@@ -32,6 +32,7 @@
 #include "Engine/World/VehicleParts/IEngineTemplate.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Weapons/FireArms.h"
+#include "Engine/World/Weapons/FireArmsBundle.h"
 
 namespace kesk::orn2::world {
 
@@ -224,9 +225,12 @@ bool PlayerControlObject::enter(IPlayer* player, bool force) {
         VD_LOG(c_DTWarning) << "QRN: rootObject is not a pco!!!";
 
     if (m_pcoTemplate && m_pcoTemplate->m_disableSpawnPointsOnEnter) setSpawnPointsEnabled(false);
-    for (IObject* weapon : m_weapons)
-        if (auto* fireArms = dynamic_cast<FireArms*>(weapon)) fireArms->setNoProjectiles(false);
-    // Seam: a fire-arms bundle clears its own weapons' flags through its own operation once it exists.
+    for (IObject* weapon : m_weapons) {
+        if (auto* fireArms = dynamic_cast<FireArms*>(weapon))
+            fireArms->setNoProjectiles(false);
+        else if (auto* bundle = dynamic_cast<FireArmsBundle*>(weapon))
+            bundle->setNoProjectiles(false);
+    }
     return true;
 }
 

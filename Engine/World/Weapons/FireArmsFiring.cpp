@@ -68,8 +68,14 @@ IPhysicsNode* physicsNodeOfPart(IObject* object) {
     return object ? queryAs<IPhysicsNode>(object->m_physicsNode, IID_IPhysicsNode) : nullptr;
 }
 
-// The message argument names a player by id; 0 names none.
-IPlayer* firingPlayerById(int32_t id) { return id > 0 && playerManager ? playerManager->getPlayer(id) : nullptr; }
+IPlayer* firingPlayerById(int32_t id) { return id >= 0 && playerManager ? playerManager->getPlayer(id) : nullptr; }
+// The message argument names a player by id. The fire buttons' messages only ever come from a player's input, so
+// there 0 is the first client's player; every other message (the object manager's posted ones, the weapon's own)
+// uses 0 for none.
+IPlayer* firingPlayerOfMessage(uint32_t message, uint32_t argument) {
+    const bool fromInput = message == c_fireArmsFireMessage || message == c_fireArmsAltFireMessage;
+    return fromInput || argument != 0 ? firingPlayerById(static_cast<int32_t>(argument)) : nullptr;
+}
 uint32_t firingArgumentOf(IPlayer* player) {
     return player && player->getId() > 0 ? static_cast<uint32_t>(player->getId()) : 0u;
 }
@@ -157,7 +163,7 @@ bool FireArms::isBusy() {
 
 void FireArms::handleMessage(uint32_t message, uint32_t argument) {
     const FireArmsTemplate& t = *m_fireArmsTemplate;
-    IPlayer* player = firingPlayerById(static_cast<int32_t>(argument));
+    IPlayer* player = firingPlayerOfMessage(message, argument);
     noteWhoFired(player);
     if (m_waitingForReady && message != c_fireArmsReadyMessage) return;
     switch (message) {

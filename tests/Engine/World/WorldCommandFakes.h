@@ -143,6 +143,16 @@ private:
     IPlayerManager* m_previous;
 };
 
+// The same with the players found by id, as the server's manager finds them.
+class PlayersById final : public FakePlayerManager {
+public:
+    IPlayer* getPlayer(int32_t id) override {
+        for (IPlayer* player : players)
+            if (player->getId() == id) return player;
+        return nullptr;
+    }
+};
+
 class FakePhysicsSystem : public IPhysicsSystem {
 public:
     FakePhysicsSystem() : m_previous(basicPhysicsSystem) { basicPhysicsSystem = this; }

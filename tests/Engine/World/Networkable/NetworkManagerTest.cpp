@@ -515,6 +515,21 @@ TEST_F(LayoutTest, UnregisterRemovesTheWholeTree) {
     EXPECT_EQ(game.log.back(), "remove 515");
 }
 
+// A part replicated under an id of its own (a kit's weapon below a soldier) goes with its tree: its descriptor would
+// otherwise name the networkable its destroyed object took with it.
+TEST_F(LayoutTest, UnregisterForgetsAPartWithAnIdOfItsOwn) {
+    const Vehicle v = build(&m_jeep, shared);
+    manager.addObject(v.hull);
+    const uint16_t kit = manager.assignNetworkId(networkableOf(v.kit));
+    ASSERT_NE(manager.getDescriptor(kit), nullptr);
+    game.log.clear();
+    manager.unregister(idOf(v.hull));
+    EXPECT_EQ(manager.getDescriptor(kit), nullptr);
+    EXPECT_TRUE(manager.getDescriptors().empty());
+    EXPECT_EQ(std::count(game.log.begin(), game.log.end(), "remove " + std::to_string(kit)), 1) << "told once";
+    EXPECT_EQ(game.log.size(), 3u);
+}
+
 TEST_F(LayoutTest, UnregisteringATurretLeavesItsVehicle) {
     const Vehicle v = build(&m_jeep, shared);
     manager.addObject(v.hull);

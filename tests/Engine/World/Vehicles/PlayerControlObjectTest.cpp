@@ -22,6 +22,7 @@
 #include "Engine/World/SpawnPointGame.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/VehicleFinder.h"
+#include "Engine/World/Weapons/FireArms.h"
 #include "support/RecordingSimpleObjectGame.h"
 #include "Engine/World/RecordingObjectManager.h"
 
@@ -147,18 +148,23 @@ protected:
         made->enter(&player, false);
         return made;
     }
-    static std::vector<PlayerControlObject*> positionsOf(PlayerControlObject* root) {
-        std::vector<PlayerControlObject*> all;
+    // The parts of the tree of that class, breadth first.
+    template <class Part>
+    static std::vector<Part*> partsOf(IObject* root) {
+        std::vector<Part*> all;
         std::vector<IObject*> level{root};
         while (!level.empty()) {
             std::vector<IObject*> next;
             for (IObject* at : level) {
-                if (auto* p = dynamic_cast<PlayerControlObject*>(at)) all.push_back(p);
+                if (auto* p = dynamic_cast<Part*>(at)) all.push_back(p);
                 for (IObject* c = at->getFirstChild(); c; c = c->m_nextSibling) next.push_back(c);
             }
             level.swap(next);
         }
         return all;
+    }
+    static std::vector<PlayerControlObject*> positionsOf(PlayerControlObject* root) {
+        return partsOf<PlayerControlObject>(root);
     }
 
     VDSoldierTemplate* soldiers = nullptr;
@@ -675,6 +681,25 @@ TEST_F(PlayerControlObjectTest, AFirstSeatSeatsTheSoldier) {
     EXPECT_EQ(soldier->m_parent, nullptr);
     EXPECT_FALSE(soldier->m_flags & disabled);
     EXPECT_EQ(driver.getVehicle(), soldier);
+}
+
+// Entering lets every weapon of the vehicle launch its projectiles again: its own fire arms, and each fire arms of
+// its fire-arms bundle.
+TEST_F(PlayerControlObjectTest, EnteringLetsEveryWeaponLaunchAgain) {
+    plain("FireArms", "cannon");
+    plain("FireArms", "twin");
+    plain("FireArmsBundle", "twins", {"ObjectTemplate.addTemplate twin", "ObjectTemplate.addTemplate twin"});
+    position("tank", {"ObjectTemplate.addTemplate cannon", "ObjectTemplate.addTemplate twins"});
+    PlayerControlObject* tank = make("tank");
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->getWeaponCount(), 2) << "the cannon and the bundle";
+    const std::vector<FireArms*> guns = partsOf<FireArms>(tank);
+    ASSERT_EQ(guns.size(), 3u);
+    for (FireArms* gun : guns) gun->setNoProjectiles(true);
+    SeatingPlayer& player = newPlayer(3, "gunner", 1);
+    soldierFor(player);
+    ASSERT_TRUE(tank->enter(&player, false));
+    for (FireArms* gun : guns) EXPECT_FALSE(gun->getNoProjectiles()) << gun->m_template->getName();
 }
 
 // A weapon index outside the list answers no weapon.

@@ -19,6 +19,7 @@
 #include "Engine/World/Weapons/Projectile.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 #include "Engine/World/Weapons/WeaponTemplateFixture.h"
+#include "Engine/World/WorldCommandFakes.h"
 #include "support/LogCapture.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/PhysicsNodeFake.h"
@@ -420,6 +421,38 @@ TEST_F(FireArmsFiringTest, AShotIsThePlayers) {
     EXPECT_EQ(p->m_firingTemplateId, static_cast<int32_t>(w->m_template->getId()));
     EXPECT_EQ(game.shots, std::vector<int32_t>{p->m_firingTemplateId});
     EXPECT_TRUE(p->isActive());
+}
+
+// A player's fire reaches the weapon with the player's id as argument, and the first client's player has id 0:
+// its rounds are its own, fired at once or after a fire delay, by the trigger or the alternative trigger. A
+// weapon's other messages keep 0 for no player.
+TEST_F(FireArmsFiringTest, APlayersFireNamesHimByIdFromTheFirstOn) {
+    PlayersById players;
+    FakePlayer* first = players.add("first");
+    FakePlayer* later = players.add("later");
+    later->id = 3;
+    ASSERT_EQ(first->getId(), 0);
+    struct Case {
+        std::vector<std::string> lines;
+        uint32_t message;
+        uint32_t argument;
+        int32_t owner;
+    };
+    const Case cases[] = {
+        {{"roundOfFire 10"}, c_fireArmsFireMessage, 0, 0},
+        {{"roundOfFire 10"}, c_fireArmsFireMessage, 3, 3},
+        {{"roundOfFire 10", "fireDelay 0.1"}, c_fireArmsFireMessage, 0, 0},
+        {{"roundOfFire 10", "inputFire 23"}, c_fireArmsAltFireMessage, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FireArms* w = weapon(c.lines);
+        w->handleMessage(c.message, c.argument);
+        tick(w, 8);
+        ASSERT_EQ(launches(w), 1) << c.lines.back();
+        auto* p = dynamic_cast<Projectile*>(w->getReserve().lastTaken());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_ownerPlayerId, c.owner) << c.lines.back() << " argument " << c.argument;
+    }
 }
 
 // Rate 10: a shot opens a 0.1 s interval in which the weapon still answers ready (the tick of the shot) but a

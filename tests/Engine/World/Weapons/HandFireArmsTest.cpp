@@ -75,16 +75,7 @@ public:
     std::map<int32_t, IObject*> slots;
 };
 
-// Players found by id, and the game's notices to them.
-class PlayersById final : public FakePlayerManager {
-public:
-    IPlayer* getPlayer(int32_t id) override {
-        for (IPlayer* player : players)
-            if (player->getId() == id) return player;
-        return nullptr;
-    }
-};
-
+// The game's notices to players.
 class NoticeGame final : public testsupport::NeutralSimpleObjectGame {
 public:
     NoticeGame() : m_previous(simpleObjectGame) { simpleObjectGame = this; }
