@@ -23,6 +23,7 @@
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/VehicleFinder.h"
 #include "support/RecordingSimpleObjectGame.h"
+#include "support/TestTerrain.h"
 #include "Engine/World/RecordingObjectManager.h"
 
 namespace worldtest {
