@@ -245,6 +245,22 @@ TEST_F(FloatingBundleTest, ZeroedRotationClearsTheDiveAtTheNextUpdate) {
     EXPECT_EQ(part->getFloatNode()->m_dive, 0.0f);
 }
 
+// Mod data without the float's node: each step says which component is missing and does nothing.
+TEST_F(FloatingBundleTest, APartWithoutItsNodeReportsTheMissingComponent) {
+    IObject* boat = make();
+    FloatingBundle* part = floatOf(boat);
+    auto* node = static_cast<IBase*>(part->getComponent(IID_IPhysicsNode, IID_IPhysicsNode));
+    node->addRef();
+    part->setComponent(IID_IPhysicsNode, nullptr);
+    vdtest::LogCapture log({c_DTError});
+    part->update(c_tick, 0);
+    part->handleMessage(20, 0);
+    EXPECT_EQ(log.texts(c_DTError), (std::vector<std::string>{"No physicsNodeComp!", "No pshyicsNodeComp!"}));
+    EXPECT_FALSE(part->m_isCriticallyDamaged);
+    part->setComponent(IID_IPhysicsNode, node);
+    node->release();
+}
+
 }  // namespace
 }  // namespace floatingbundletest
 }  // namespace vehiclepartstest
