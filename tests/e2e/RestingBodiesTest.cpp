@@ -159,7 +159,9 @@ protected:
         };
         ASSERT_TRUE(client.runUntil(decoded, 10s)) << server.err();
         for (uint16_t id : m_ids) placed.push_back(shown(id)->getPosition());
-        if (paused) ASSERT_EQ(ask("admin.toggleGamePause"), "");
+        if (paused) {
+            ASSERT_EQ(ask("admin.toggleGamePause"), "");
+        }
     }
 
     // The level's bodies, then those made at run time, as the client shows them while it runs for the time.
