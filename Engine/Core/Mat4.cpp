@@ -100,6 +100,12 @@ void Mat4::rotateZ(float degrees) {
     multiply3x3(*this, r, *this);
 }
 
+void Mat4::rotateX(float degrees) {
+    Mat4 r;
+    r.setRotationX(degrees);
+    multiply3x3(*this, r, *this);
+}
+
 void Mat4::rotateAboutAxis(const Vec3& axis, float degrees) {
     if (degrees == 0.0f) return;
     // A helper axis far enough from the rotation axis to give a well-conditioned cross product.

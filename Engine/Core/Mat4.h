@@ -33,6 +33,8 @@ struct Mat4 {
     void setRotationX(float degrees);
     // Post-multiplies the 3×3 part by that of setRotationZ; the position is kept.
     void rotateZ(float degrees);
+    // Post-multiplies the 3×3 part by that of setRotationX; the position is kept.
+    void rotateX(float degrees);
     // Turns the 3×3 part about a world-space axis; the position is kept. An angle of exactly 0 changes nothing,
     // and so does an axis of (nearly) zero length: it has no direction to turn about.
     void rotateAboutAxis(const Vec3& axis, float degrees);

@@ -11,6 +11,7 @@
 #include "Engine/World/BObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/ObjTemplVehicleModule.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 
 namespace kesk::orn2::world {

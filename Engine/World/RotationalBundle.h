@@ -12,8 +12,6 @@
 namespace kesk::orn2::world {
 
 constexpr uint32_t CID_RotationalBundleNetworkable = 39001;
-// The landing gear turns silently: its template's parts never play the turning sound.
-constexpr uint32_t CID_LandingGearTemplate = 38062;
 
 // The message the player code sends to a part that its player stops controlling.
 constexpr uint32_t c_releaseControlMessage = 3;

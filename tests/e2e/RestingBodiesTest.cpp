@@ -23,8 +23,9 @@
 #include "support/NetTestClient.h"
 #include "support/PhysicsNodeFake.h"
 
-// Bodies of a hosted level that fall and come to rest, on the level's ground and on each other, and cars that stand
-// on their wheels and drive off, as a joined client decodes them from their ghosts. The start-up script pauses the
+// Bodies of a hosted level that fall and come to rest, on the level's ground and on each other, cars that stand
+// on their wheels and drive off, boats that float, move off or sink, and an aircraft that takes off, as a joined
+// client decodes them from their ghosts. The start-up script pauses the
 // game, so the client holds every body where it was placed before the administrator lets the world run.
 namespace restingbodiestest {
 namespace {
@@ -41,14 +42,16 @@ constexpr float c_ground = 10.0f;
 constexpr uint32_t c_mapSide = 64;
 constexpr uint32_t c_simpleObject = kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId;
 
-// A 16-bit height map whose every sample is the ground's height at a y scale of 1.
-std::string flatHeightMap() {
-    const auto sample = static_cast<uint16_t>(c_ground * 256.0f);
+// A 16-bit height map at a y scale of 1: the ground's height, and from the height map's row `seaFrom` on (z of 16
+// x the row and more) the sea floor's.
+std::string heightMap(uint32_t seaFrom = c_mapSide, float seaFloor = c_ground) {
     std::string bytes;
-    for (uint32_t i = 0; i < c_mapSide * c_mapSide; ++i) {
-        bytes += static_cast<char>(sample & 0xFF);
-        bytes += static_cast<char>(sample >> 8);
-    }
+    for (uint32_t z = 0; z < c_mapSide; ++z)
+        for (uint32_t x = 0; x < c_mapSide; ++x) {
+            const auto sample = static_cast<uint16_t>((z >= seaFrom ? seaFloor : c_ground) * 256.0f);
+            bytes += static_cast<char>(sample & 0xFF);
+            bytes += static_cast<char>(sample >> 8);
+        }
     return bytes;
 }
 
@@ -81,12 +84,14 @@ class RestingBodiesTest : public vdtest::HostedServerTest {
 protected:
     // Packs the level "flat" (its ground, the spectator camera, the sample mod's crate mesh, a car hull's and a
     // wheel's box meshes, the object scripts and placements given) and makes it the map list's one level. Its
-    // materials are declared, as a level's own are: ground 0, meshes 1. The round starts as the level loads.
-    void packLevel(const std::string& objects, const std::string& placements) {
+    // materials are declared, as a level's own are: ground 0, meshes 1. The round starts as the level loads. The
+    // terrain lines follow the level's terrain template; the ground is flat unless a height map is given.
+    void packLevel(const std::string& objects, const std::string& placements, const std::string& terrain = "",
+                   const std::string& ground = heightMap()) {
         install.write("stage/init.con",
                       "GeometryTemplate.create PatchTerrain Terrain\nGeometryTemplate.file heightmap\n"
-                      "GeometryTemplate.worldSize 1024\nGeometryTemplate.yScale 1\n");
-        install.write("stage/heightmap.raw", flatHeightMap());
+                      "GeometryTemplate.worldSize 1024\nGeometryTemplate.yScale 1\n" + terrain);
+        install.write("stage/heightmap.raw", ground);
         install.write("stage/objects/bodies.con",
                       "MaterialManager.material 0\nMaterialManager.material 1\n"
                       "NetworkableInfo.createNewInfo LevelBodyInfo\nNetworkableInfo.setBasePriority -1\n"
@@ -119,11 +124,13 @@ protected:
 
     // Starts the server, whose start-up script pauses the game and runs the lines, and joins a client that holds
     // the level's replicating objects (their count, in the level's order) and every object made at run time, all
-    // of mobile templates. Once it holds each of them where it stands, the administrator lets the world run.
-    void startJoinAndRun(const std::string& autoexec, size_t levelObjects) {
+    // of mobile templates. Once it holds each of them where it stands, the administrator lets the world run. A
+    // round being played (a level with tickets) sends no ghost while paused: there the world is left running.
+    void startJoinAndRun(const std::string& autoexec, size_t levelObjects, bool paused = true) {
         // The spectator camera within the range the server scopes ghosts in around it (its view distance of 1
         // and the margin of 20).
-        install.write(c_autoexec, "game.setBeforeSpawnCameraPosition 1 500/20/490\nadmin.toggleGamePause\n" + autoexec);
+        install.write(c_autoexec, "game.setBeforeSpawnCameraPosition 1 500/20/490\n" +
+                                      std::string(paused ? "admin.toggleGamePause\n" : "") + autoexec);
         ASSERT_TRUE(server.start(install.root(), {}));
         ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
         ASSERT_TRUE(vdtest::bringUpGameEventSystem());
@@ -152,7 +159,9 @@ protected:
         };
         ASSERT_TRUE(client.runUntil(decoded, 10s)) << server.err();
         for (uint16_t id : m_ids) placed.push_back(shown(id)->getPosition());
-        ASSERT_EQ(ask("admin.toggleGamePause"), "");
+        if (paused) {
+            ASSERT_EQ(ask("admin.toggleGamePause"), "");
+        }
     }
 
     // The level's bodies, then those made at run time, as the client shows them while it runs for the time.
@@ -365,6 +374,125 @@ TEST_F(RestingBodiesTest, ACrateSpawnedAboveAPlacedCrateRestsOnItsTopFace) {
     EXPECT_LT(lastSecondMovement(crate), 0.01f);
     EXPECT_NEAR(crate.back().position.x, 500.0f, 0.05f);
     EXPECT_NEAR(crate.back().position.z, 500.0f, 0.05f);
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The level's water stands at 8 over the sea floor at 2 from z 512 on; the land lies at 10. Two boats a level script
+// builds: a mobile hull carrying an engine whose propeller hangs below the waterline and a deck with four floats at
+// its bottom corners. "runner_boat" has a water engine that starts itself (type 25), "leaky_boat" a ship's engine
+// nobody starts and a deck whose armour loses hit points in the water until it is critically damaged (the armour
+// sits on the deck: the test client's replica of a hull has none). The runner floats at a steady height and moves
+// off along its axis; the leaky one sinks under the surface.
+TEST_F(RestingBodiesTest, ABoatFloatsAndMovesOffAndADamagedOneSinks) {
+    std::string objects = "ObjectTemplate.create FloatingBundle float\n";
+    const struct {
+        const char *engine, *type, *hull, *armour;
+    } boats[] = {
+        {"screw", "25", "runner_boat", ""},
+        {"idle_screw", "c_ETShip", "leaky_boat",
+         "ObjectTemplate.hasArmor 1\nObjectTemplate.maxHitPoints 100\nObjectTemplate.hitPoints 100\n"
+         "ObjectTemplate.criticalDamage 99\n"
+         "ObjectTemplate.damageFromWater 1\nObjectTemplate.waterDamageDelay 1\n"
+         "ObjectTemplate.hpLostWhileDamageFromWater 2\nObjectTemplate.deepWaterLevel 2\n"},
+    };
+    for (const auto& b : boats) {
+        // A tenth of the usual differential: a gentle push, so the boat keeps an even keel.
+        objects += std::string("ObjectTemplate.create Engine ") + b.engine + "\nObjectTemplate.setEngineType " + b.type +
+                   "\nObjectTemplate.maxSpeed 0/0/0\nObjectTemplate.differential 1\n";
+        const std::string deck = std::string(b.hull) + "_deck";
+        // The floats damp by their parent's drag and size over its mass: the deck has the hull's.
+        objects += "ObjectTemplate.create Bundle " + deck +
+                   "\nObjectTemplate.hasMobilePhysics 1\nObjectTemplate.mass 1000\nObjectTemplate.drag 0.5\n"
+                   "ObjectTemplate.geometry StandardMesh:hull\n" + b.armour;
+        for (const char* at : {"-1.2/-0.4/2.2", "1.2/-0.4/2.2", "-1.2/-0.4/-2.2", "1.2/-0.4/-2.2"})
+            objects += std::string("ObjectTemplate.addTemplate float\nObjectTemplate.setPosition ") + at + "\n";
+        objects += std::string("ObjectTemplate.create Bundle ") + b.hull +
+                   "\nObjectTemplate.networkableInfo LevelBodyInfo\nObjectTemplate.hasMobilePhysics 1\n"
+                   "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\nObjectTemplate.drag 0.5\n"
+                   "ObjectTemplate.geometry StandardMesh:hull\nObjectTemplate.addTemplate " +
+                   b.engine + "\nObjectTemplate.setPosition 0/-1.4/-2\nObjectTemplate.addTemplate " + deck + "\n";
+    }
+    // Damage is dealt only while a round is played, which needs tickets on both sides.
+    install.write("stage/conquest.con", "game.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n");
+    packLevel(objects,
+              "Object.create runner_boat\nObject.absolutePosition 480/9/700\nObject.rotation 90/0/0\n"
+              "Object.create leaky_boat\nObject.absolutePosition 520/9/700\n",
+              "GeometryTemplate.waterLevel 8\n", heightMap(32, 2.0f));
+    startJoinAndRun("", 2, false);
+    if (HasFatalFailure()) return;
+
+    constexpr float c_water = 8.0f;
+    const std::vector<Track> tracks = watch(12s);
+    ASSERT_GT(tracks[0].size(), 20u);
+    ASSERT_GT(tracks[1].size(), 20u);
+    const auto at = [](const Track& track, Clock::duration after) {
+        for (const Sample& s : track)
+            if (s.at >= track.front().at + after) return s;
+        return track.back();
+    };
+    // Afloat: the hull's bottom (0.4 below its centre) near or above the surface, its floats (one hull height, 1,
+    // below that) reaching into the water.
+    const Sample settled = at(tracks[0], 2s);
+    const Sample& runnerEnd = tracks[0].back();
+    for (const Sample& s : {settled, runnerEnd}) {
+        EXPECT_GT(s.position.y - 0.4f, c_water - 0.5f) << "afloat";
+        EXPECT_LT(s.position.y - 1.4f, c_water) << "its floats in the water";
+    }
+    float low = settled.position.y, high = low;
+    for (const Sample& s : tracks[0])
+        if (s.at >= settled.at) {
+            low = std::min(low, s.position.y);
+            high = std::max(high, s.position.y);
+        }
+    EXPECT_LT(high - low, 0.3f) << "at a steady height";
+    const Vec3 moved = kesk::orn2::sub(runnerEnd.position, settled.position);
+    EXPECT_GT(kesk::orn2::length(moved), 5.0f) << "type 25 moves off";
+    EXPECT_NEAR(std::fabs(settled.forward.x), 1.0f, 0.05f) << "turned to the world's x";
+    EXPECT_GT(kesk::orn2::dot(moved, settled.forward), 0.95f * kesk::orn2::length(moved)) << "along its axis";
+
+    const Track& leaky = tracks[1];
+    EXPECT_GT(at(leaky, 1s).position.y - 0.4f, c_water - 0.5f) << "it floats at first";
+    EXPECT_LT(leaky.back().position.y + 0.4f, c_water) << "the whole hull under the surface";
+    EXPECT_GT(lowest(leaky), 2.0f) << "on the sea floor at most";
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// An aircraft a level script builds on flat ground: a mobile hull with two wings out at its sides, leaning back 10
+// degrees, and a thrust engine that starts itself (type 17), below which a landing gear carries three wheels. It
+// gathers speed along its axis and climbs above the terrain.
+TEST_F(RestingBodiesTest, AnAircraftGathersSpeedAndClimbs) {
+    const std::string objects =
+        "ObjectTemplate.create Spring wheel\nObjectTemplate.hasMobilePhysics 1\n"
+        "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:wheel\n"
+        "ObjectTemplate.grip c_PGFRollGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n"
+        "ObjectTemplate.create LandingGear gear\nObjectTemplate.maxSpeed 0/0/0\n"
+        "ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition -1/-0.5/0.5\n"
+        "ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition 1/-0.5/0.5\n"
+        "ObjectTemplate.addTemplate wheel\nObjectTemplate.setPosition 0/-0.5/-1.5\n"
+        "ObjectTemplate.create Engine jet\nObjectTemplate.setEngineType c_ETRocket\nObjectTemplate.maxSpeed 0/0/0\n"
+        "ObjectTemplate.addTemplate gear\n"
+        "ObjectTemplate.create Wing wing\nObjectTemplate.setWingLift 5\nObjectTemplate.setPitchOffset 10\n"
+        "ObjectTemplate.create Bundle plane\nObjectTemplate.networkableInfo LevelBodyInfo\n"
+        "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
+        "ObjectTemplate.geometry StandardMesh:hull\nObjectTemplate.addTemplate jet\n"
+        "ObjectTemplate.addTemplate wing\nObjectTemplate.setPosition -2/0/0\n"
+        "ObjectTemplate.addTemplate wing\nObjectTemplate.setPosition 2/0/0\n";
+    packLevel(objects, "Object.create plane\nObject.absolutePosition 100/11.5/100\nObject.rotation 90/0/0\n",
+              "GeometryTemplate.waterLevel 0\n");
+    startJoinAndRun("", 1);
+    if (HasFatalFailure()) return;
+
+    const Track plane = watch(8s).front();
+    ASSERT_GT(plane.size(), 20u);
+    EXPECT_LT(plane.front().position.y, c_ground + 2.0f) << "it starts on its wheels";
+    float highest = plane.front().position.y;
+    for (const Sample& s : plane) highest = std::max(highest, s.position.y);
+    EXPECT_GT(highest, c_ground + 20.0f) << "it climbs above the terrain";
+    const Vec3 moved = kesk::orn2::sub(plane.back().position, plane.front().position);
+    EXPECT_GT(moved.x, 50.0f) << "along its axis, turned to the world's x";
+    EXPECT_LT(std::fabs(moved.z), 0.1f * moved.x);
     EXPECT_FALSE(client.readFailed());
     EXPECT_TRUE(server.running()) << server.err();
 }

@@ -25,13 +25,6 @@ constexpr float c_feedbackDecay = 0.99f;
 // A curve read at a percentage.
 float curveAt(const OverTimeDistribution& curve, float percent) { return curve.valueAt(percent / 100.0f); }
 
-// The share of the speed loss still felt at the height: none at or above the height where the air thins out.
-float airFactor(float height) {
-    const float top = basicPhysicsSystem ? basicPhysicsSystem->getAirDensityZeroAtHeight() : 0.0f;
-    if (!(top > 0.0f)) return height >= top ? 0.0f : 1.0f;
-    return 1.0f - physicsmath::clampTo(height / top, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 void PhysicsEngine::setTemplate(IObjectTemplate* objectTemplate) {
@@ -110,7 +103,7 @@ void PhysicsEngine::push() {
     IPhysicsNode* top = this;
     while (IPhysicsNode* up = top->getParentNode()) top = up;
     const float speedLimit = m_template->m_noPropellerEffectAtSpeed;
-    const float loss = speedLimit != 0.0f ? dot(top->getVelocity(), d) * airFactor(p.y) / speedLimit : 0.0f;
+    const float loss = speedLimit != 0.0f ? dot(top->getVelocity(), d) * physicsmath::airFactor(p.y) / speedLimit : 0.0f;
     const float x = m_throttle - loss;
     const float thrust = std::fabs(m_throttle) * c_idleThrust + x * std::fabs(x);
     const Vec3 force = scale(d, thrust);

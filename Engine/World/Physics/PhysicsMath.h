@@ -43,6 +43,13 @@ inline float waterFactor(float depth, float height) {
     return f < 1.0f ? f : 1.0f;
 }
 
+// The share of the air's effect still felt at the height: none at or above the height where the air thins out.
+inline float airFactor(float height) {
+    const float top = basicPhysicsSystem ? basicPhysicsSystem->getAirDensityZeroAtHeight() : 0.0f;
+    if (!(top > 0.0f)) return height >= top ? 0.0f : 1.0f;
+    return 1.0f - clampTo(height / top, 0.0f, 1.0f);
+}
+
 // Drag grows with the water share: 25 times under water, 1 in the air.
 inline float waterScale(float factor) { return 25.0f * factor + (1.0f - factor); }
 

@@ -29,6 +29,7 @@
 #include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/SpawnPointGame.h"
 #include "Engine/World/VDSpawnPoint.h"
+#include "Engine/World/VehicleParts/FloatingBundle.h"
 #include "Engine/World/VehicleParts/IEngineTemplate.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Weapons/FireArms.h"
@@ -485,9 +486,8 @@ void PlayerControlObject::setSpawnPointsEnabled(bool enabled) {
 void PlayerControlObject::zeroFloatingParts() {
     if (!isSubPos() || !pcoIsServer()) return;
     for (IObject* child = getFirstChild(); child; child = child->m_nextSibling)
-        if (pcoClassOf(child) == c_floatingBundleClass) {
-            // Seam: the floating bundle's rotation is zeroed through its own operation once that part exists.
-        }
+        if (pcoClassOf(child) == c_floatingBundleClass)
+            if (auto* floating = dynamic_cast<FloatingBundle*>(child)) floating->zeroRotation();
 }
 
 void PlayerControlObject::setViewLodCompareValue(float value) {

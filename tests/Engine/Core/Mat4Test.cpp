@@ -185,6 +185,25 @@ TEST(Mat4Test, RotateZComposesAndKeepsThePosition) {
     EXPECT_EQ(t.row(3), Vec3(4.0f, -5.0f, 6.0f));
 }
 
+TEST(Mat4Test, RotateXComposesAndKeepsThePosition) {
+    Mat4 fromIdentity = Mat4::identity();
+    fromIdentity.rotateX(40.0f);
+    Mat4 expected;
+    expected.setRotationX(40.0f);
+    EXPECT_TRUE(sameBits(fromIdentity, expected));
+
+    // Turned about z first, then about its own x: the product in that order.
+    Mat4 t = withPosition(Mat4::identity(), {4.0f, -5.0f, 6.0f});
+    t.setRotationZ(30.0f);
+    t = withPosition(t, {4.0f, -5.0f, 6.0f});
+    t.rotateX(25.0f);
+    Mat4 z, x;
+    z.setRotationZ(30.0f);
+    x.setRotationX(25.0f);
+    expectNear(t, withPosition(z * x, {4.0f, -5.0f, 6.0f}), c_tight, "rotateZ(30) then rotateX(25)");
+    EXPECT_EQ(t.row(3), Vec3(4.0f, -5.0f, 6.0f));
+}
+
 TEST(Mat4Test, AnglesAreLimitedTo1000RadiansBeforeSineAndCosine) {
     // 100000 degrees are 1745 radians: taken unlimited, their sine and cosine would differ from those of 1000.
     struct Case {

@@ -24,6 +24,7 @@
 #include "Engine/World/VehicleFinder.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "support/RecordingSimpleObjectGame.h"
+#include "support/TestTerrain.h"
 #include "Engine/World/RecordingObjectManager.h"
 
 namespace worldtest {
