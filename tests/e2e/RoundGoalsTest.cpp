@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Players/VDPlayer.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
@@ -362,6 +364,42 @@ TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
     EXPECT_TRUE(client.runUntil(showsStart, 20s))
         << "the middle point shows team " << shown[2]->team << (shown[2]->held ? ", held" : "") << "\n"
         << server.err();
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The sample's neutral point switches the object spawners of OS id 7 to its owner: the level's one spawner there
+// makes a crate for team 1 only. Nothing appears at the spawner until the client spawned in the point has taken it;
+// then the crate is made there and the client is told of it.
+TEST_F(RoundGoalsTest, APointHandsItsObjectSpawnerToTheTeamThatTakesIt) {
+    packSampleWith(c_spawnsInTheMiddle + "Object.create middle_point\nObject.absolutePosition 500/34/500\n"
+                                         "Object.create crate_spawner\nObject.absolutePosition 530/40/530\n"
+                                         "Object.setOSId 7\n",
+                   "ObjectTemplate.active middle_point\nObjectTemplate.objectSpawnerId 7\n"
+                   "ObjectTemplate.create ObjectSpawner crate_spawner\n"
+                   "ObjectTemplate.setObjectTemplate 1 movable_crate\n");
+    if (HasFatalFailure()) return;
+    startForSpawning();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, vdtest::GameTestClient::JoinRequest(), heard);
+    ASSERT_GE(id, 0) << server.err();
+    const auto madeAtSpawner = [&] {
+        client.takeEvents(heard);
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
+            if (created->m_hasTransform && std::fabs(created->m_position.x - 530.0f) < 0.01f &&
+                std::fabs(created->m_position.z - 530.0f) < 0.01f)
+                return true;
+        return false;
+    };
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    // Most of the point's five seconds, with nobody's spawner making anything.
+    client.runUntil([] { return false; }, 3s);
+    EXPECT_FALSE(madeAtSpawner()) << "made before the point was taken";
+    EXPECT_TRUE(client.runUntil(madeAtSpawner, 20s)) << server.err();
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
