@@ -1,7 +1,8 @@
 // The round goals end to end on levels packed for the purpose: a control point held by team 1 bleeds team 2 to
 // the end of a conquest round, which the clients and the event log give to team 1; a client spawned inside a
-// neutral point takes it, and a map restart puts it back; an objective-mode level whose script names the defender
-// starts that team on a hundred tickets, and its timer root objective wins that team the round once it runs out.
+// neutral point takes it, with the point's object spawner, and a map restart puts every point back; an
+// objective-mode level whose script names the defender starts that team on a hundred tickets, its timer root
+// objective wins that team the round once it runs out, and a map restart starts that timer afresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,23 +120,58 @@ protected:
         ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
         ASSERT_TRUE(vdtest::bringUpGameEventSystem());
     }
-    // Starts the server with a round that begins at once and lets a player spawn a second after asking.
-    void startForSpawning() {
+    // Starts the server with a round that begins at once, the start-up script's lines run before it.
+    void startPlaying(const std::string& startUp = std::string()) {
         install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
-        install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
+        install.write(c_autoexec, startUp);
         ASSERT_TRUE(server.start(install.root(), {}));
         ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
         ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    }
+    // The same, where a player spawns a second after asking.
+    void startForSpawning() {
+        startPlaying("game.spawnWaves 0\ngame.spawnDelay 1\n");
         kesk::orn2::io::initSystemTimer();
     }
-    // Takes what the client heard since into `heard`; whether the round-over status is among it.
-    static bool heardRoundOver(vdtest::GameTestClient& client, Events& heard) {
+    // An objective-mode level whose defenders, team 2, hold out: their root objective is a timer of 8 s that the
+    // level's one object spawner makes as each round begins. Both teams are given 30 tickets.
+    void packHoldOutLevel() {
+        install.write("stage/init.con", "rem A level of one timer objective.\n");
+        install.write("stage/gametypes/objectivemode.con", "rem Team 1 attacks, team 2 holds out.\n");
+        install.write("stage/objects/objectives/objectives.con",
+                      "ObjectTemplate.create TimerObjectiveTemplate hold_out\nObjectTemplate.team 2\n"
+                      "ObjectTemplate.timeLimit 8\n"
+                      "ObjectTemplate.create ObjectSpawner hold_out_spawner\nObjectTemplate.setObjectTemplate 0 hold_out\n"
+                      "ObjectTemplate.nrOfObjectToSpawn 1\n");
+        install.write("stage/objectivemode.con",
+                      "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\n"
+                      "objectiveManager.registerObjectSpawner defence\nobjectiveManager.setRootObjectSpawner 2 defence\n"
+                      "objectiveManager.setDefender 2\n");
+        packLevel("GPM_OBJECTIVEMODE",
+                  "Object.create hold_out_spawner\nObject.absolutePosition 600/20/600\nObject.name defence\n");
+    }
+    // Whether the client sees the team's tickets part of the way down: fewer than `from`, not yet none.
+    static bool runsDownFrom(vdtest::GameTestClient& client, ScoreManager& scores, int32_t team, int32_t from) {
+        using namespace std::chrono_literals;
+        return client.runUntil(
+            [&] { return scores.getTeamScore(team).tickets < from && scores.getTeamScore(team).tickets > 0; }, 20s);
+    }
+    // Takes what the client heard since into `heard`; whether an event the test picks is among it.
+    template <typename Pick>
+    static bool heardOne(vdtest::GameTestClient& client, Events& heard, Pick pick) {
         client.takeEvents(heard);
         for (const auto& e : heard)
-            if (e->getType() == kesk::vd::GEGameStatus &&
-                static_cast<const kesk::vd::GameStatusEvent&>(*e).m_status == c_roundOver)
-                return true;
+            if (pick(*e)) return true;
         return false;
+    }
+    static bool heardRoundOver(vdtest::GameTestClient& client, Events& heard) {
+        return heardOne(client, heard, [](const kesk::vd::GameEvent& e) {
+            return e.getType() == kesk::vd::GEGameStatus &&
+                   static_cast<const kesk::vd::GameStatusEvent&>(e).m_status == c_roundOver;
+        });
+    }
+    static bool heardMapReset(vdtest::GameTestClient& client, Events& heard) {
+        return heardOne(client, heard, [](const kesk::vd::GameEvent& e) { return e.getType() == kesk::vd::GEResetMap; });
     }
     std::string eventLog() const {
         const fs::path folder = install.root() / "mods/vd2740/logs";
@@ -267,19 +303,8 @@ TEST_F(RoundGoalsTest, TheDefenderOfAnObjectiveLevelStartsOnAHundred) {
 // the time has run out the round is team 2's by objective (victory type 3), which a joined client reads from the
 // score manager and hears as the round's end, and which the event log's round statistics give.
 TEST_F(RoundGoalsTest, ADefenderWhoseTimerRunsOutWinsTheRound) {
-    install.write("stage/init.con", "rem A level of one timer objective.\n");
-    install.write("stage/gametypes/objectivemode.con", "rem Team 1 attacks, team 2 holds out.\n");
-    install.write("stage/objects/objectives/objectives.con",
-                  "ObjectTemplate.create TimerObjectiveTemplate hold_out\nObjectTemplate.team 2\n"
-                  "ObjectTemplate.timeLimit 8\n"
-                  "ObjectTemplate.create ObjectSpawner hold_out_spawner\nObjectTemplate.setObjectTemplate 0 hold_out\n"
-                  "ObjectTemplate.nrOfObjectToSpawn 1\n");
-    install.write("stage/objectivemode.con",
-                  "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\n"
-                  "objectiveManager.registerObjectSpawner defence\nobjectiveManager.setRootObjectSpawner 2 defence\n"
-                  "objectiveManager.setDefender 2\n");
-    packLevel("GPM_OBJECTIVEMODE",
-              "Object.create hold_out_spawner\nObject.absolutePosition 600/20/600\nObject.name defence\n");
+    packHoldOutLevel();
+    if (HasFatalFailure()) return;
     startForOneRound();
     if (HasFatalFailure()) return;
     vdtest::GameTestClient client;
@@ -291,9 +316,7 @@ TEST_F(RoundGoalsTest, ADefenderWhoseTimerRunsOutWinsTheRound) {
         << "the defenders hold out on a hundred\n" << server.err();
     ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets > 0; }, 20s)) << server.err();
     const int32_t attackers = scores->getTeamScore(1).tickets;
-    // Part of the way: fewer than at the start, not yet none.
-    EXPECT_TRUE(client.runUntil(
-        [&] { return scores->getTeamScore(1).tickets < attackers && scores->getTeamScore(1).tickets > 0; }, 20s))
+    EXPECT_TRUE(runsDownFrom(client, *scores, 1, attackers))
         << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
     ASSERT_TRUE(client.runUntil(roundOverHeard, 30s)) << server.err();
     EXPECT_TRUE(client.runUntil([&] { return scores->getVictoryType() == 3; }, 5s))
@@ -308,6 +331,39 @@ TEST_F(RoundGoalsTest, ADefenderWhoseTimerRunsOutWinsTheRound) {
     const std::string log = eventLog();
     EXPECT_NE(log.find("<vd:winningteam>2</vd:winningteam>"), std::string::npos) << log;
     EXPECT_NE(log.find("<vd:victorytype>3</vd:victorytype>"), std::string::npos) << log;
+}
+
+// A map restart while the defenders' timer runs takes the objective away with the round, and the round that
+// follows makes it afresh: team 1's tickets are back at their start and run down again, and the round is team 2's
+// once the new timer's whole 8 s have been played, not earlier.
+TEST_F(RoundGoalsTest, AMapRestartStartsTheDefendersTimerAfresh) {
+    packHoldOutLevel();
+    if (HasFatalFailure()) return;
+    startPlaying();
+    if (HasFatalFailure()) return;
+    vdtest::GameTestClient client;
+    ScoreManager* scores = joinForScores(client);
+    ASSERT_NE(scores, nullptr) << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets == 100; }, 20s)) << server.err();
+    const int32_t attackers = scores->getTeamScore(1).tickets;
+    ASSERT_GT(attackers, 0);
+    // A third of the timer's time gone.
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets <= attackers * 2 / 3; }, 20s))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    ASSERT_NE(ask("admin.restartMap"), "no login");
+    Events heard;
+    ASSERT_TRUE(client.runUntil([&] { return heardMapReset(client, heard); }, 20s)) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets == attackers; }, 20s))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    EXPECT_TRUE(runsDownFrom(client, *scores, 1, attackers))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return heardRoundOver(client, heard); }, 30s)) << server.err();
+    // Round ticks of the server's packets, 30 a second, counted afresh from the restart.
+    EXPECT_GE(client.ghosts().getPacketTick(), 225u) << "won before the new timer's 8 s were played";
+    EXPECT_TRUE(client.runUntil([&] { return scores->getVictoryType() == 3; }, 5s))
+        << "victory type " << int(scores->getVictoryType());
+    EXPECT_EQ(scores->getWinner(), 2);
+    EXPECT_FALSE(client.readFailed()) << server.err();
 }
 
 // The sample level with its three points replicated and team 1's spawn points inside the neutral one: a client
@@ -354,13 +410,7 @@ TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
         << "the middle point still shows team " << shown[2]->team << "\n" << server.err();
 
     ASSERT_NE(ask("admin.restartMap"), "no login");
-    const auto resetHeard = [&] {
-        client.takeEvents(heard);
-        for (const auto& e : heard)
-            if (e->getType() == kesk::vd::GEResetMap) return true;
-        return false;
-    };
-    EXPECT_TRUE(client.runUntil(resetHeard, 20s)) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return heardMapReset(client, heard); }, 20s)) << server.err();
     EXPECT_TRUE(client.runUntil(showsStart, 20s))
         << "the middle point shows team " << shown[2]->team << (shown[2]->held ? ", held" : "") << "\n"
         << server.err();
