@@ -1,6 +1,6 @@
 // Engines, control points, items and kits the running game makes, as a client that joins holds them: each arrives
 // under its own kind of networkable and reads without a failure; a point a client's soldier takes reaches the
-// client as its new owner.
+// client as its new owner, and a spawned client is shown the kit it carries as its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,8 +12,11 @@
 
 #include "Engine/Io/File/System.h"
 #include "Engine/World/CompositeObject.h"
+#include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/IEngineReplication.h"
+#include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
+#include "Engine/World/Weapons/Projectile.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "support/GameEventSystem.h"
@@ -208,6 +211,57 @@ TEST_F(PartsAndPointsOnTheWireTest, APointAClientTakesReachesItAsItsNewOwner) {
         << "the point still shows team " << shown->team << "\n" << server.err();
     EXPECT_GE(client.ghosts().getPacketTick() - spawnedAt, 135u) << "taken over the point's five seconds";
     EXPECT_TRUE(client.runUntil([&] { return shown->held; }, 2s)) << "held by its new owner";
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A carried kit is kept out of sight at the level's origin, so a view that reaches it (a level's of 400 here) shows
+// a spawned client the kit it carries with its owner's id; the first client to join takes id 0, so the carrier's
+// id is 1, apart from both the unset field and nobody's -1.
+TEST_F(PartsAndPointsOnTheWireTest, ASpawnedClientsKitReachesItWithItsOwner) {
+    fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    install.write("stage/init.con", install.read("stage/init.con") + "game.viewDistance 400\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "farview"));
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient watcher;
+    Events watched;
+    ASSERT_EQ(join(watcher, "Watcher", 2, watched), 0) << server.err();
+    vdtest::GameTestClient client;
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Carrier";
+    // In the order the server first announces an object of each template: the soldier, the rifle's reserve of
+    // rounds (made with the kit's rifle), the kit.
+    request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, world::CID_ProjectileNetworkable,
+                              world::CID_KitNetworkable};
+    uint16_t kitId = 0;
+    request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
+        if (classId == world::CID_KitNetworkable) kitId = networkId;
+        return nullptr;
+    };
+    Events heard;
+    const int32_t id = join(client, request, heard);
+    ASSERT_EQ(id, 1) << server.err();
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+
+    int32_t owner = -2;
+    const bool owned = client.runUntil(
+        [&] {
+            watcher.takeEvents(watched);
+            auto* kit = dynamic_cast<world::KitNetworkable*>(client.ghostOf(kitId));
+            if (!kit || kit->getRingCount() == 0) return false;
+            owner = kit->getRingEntry(kit->getNewestIndex())->ownerId;
+            return owner == id;
+        },
+        30s);
+    EXPECT_TRUE(owned) << "kit " << kitId << " shows owner " << owner << "\n" << server.err();
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
