@@ -141,18 +141,17 @@ protected:
         install.write("stage/objects/objectives/objectives.con",
                       "ObjectTemplate.create TimerObjectiveTemplate hold_out\nObjectTemplate.team 2\n"
                       "ObjectTemplate.timeLimit 8\n"
-                      "ObjectTemplate.create ObjectSpawner hold_out_spawner\nObjectTemplate.setObjectTemplate 0 hold_out\n"
-                      "ObjectTemplate.nrOfObjectToSpawn 1\n");
+                      "ObjectTemplate.create ObjectSpawner hold_out_spawner\n"
+                      "ObjectTemplate.setObjectTemplate 0 hold_out\nObjectTemplate.nrOfObjectToSpawn 1\n");
         install.write("stage/objectivemode.con",
                       "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\n"
-                      "objectiveManager.registerObjectSpawner defence\nobjectiveManager.setRootObjectSpawner 2 defence\n"
-                      "objectiveManager.setDefender 2\n");
+                      "objectiveManager.registerObjectSpawner defence\n"
+                      "objectiveManager.setRootObjectSpawner 2 defence\nobjectiveManager.setDefender 2\n");
         packLevel("GPM_OBJECTIVEMODE",
                   "Object.create hold_out_spawner\nObject.absolutePosition 600/20/600\nObject.name defence\n");
     }
     // Whether the client sees the team's tickets part of the way down: fewer than `from`, not yet none.
     static bool runsDownFrom(vdtest::GameTestClient& client, ScoreManager& scores, int32_t team, int32_t from) {
-        using namespace std::chrono_literals;
         return client.runUntil(
             [&] { return scores.getTeamScore(team).tickets < from && scores.getTeamScore(team).tickets > 0; }, 20s);
     }
@@ -171,7 +170,8 @@ protected:
         });
     }
     static bool heardMapReset(vdtest::GameTestClient& client, Events& heard) {
-        return heardOne(client, heard, [](const kesk::vd::GameEvent& e) { return e.getType() == kesk::vd::GEResetMap; });
+        return heardOne(client, heard,
+                        [](const kesk::vd::GameEvent& e) { return e.getType() == kesk::vd::GEResetMap; });
     }
     std::string eventLog() const {
         const fs::path folder = install.root() / "mods/vd2740/logs";
