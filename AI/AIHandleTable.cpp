@@ -3,7 +3,10 @@
 namespace kesk::vd::ai {
 
 AIHandleTable::AIHandleTable() : m_storage(std::make_unique<Storage>()) {
-    for (uint32_t k = 1; k < c_slotCount; ++k) slot(k).next = static_cast<uint16_t>(k + 1);
+    for (uint32_t k = 1; k <= c_slotCount; ++k) {
+        slot(k).handle = k;
+        if (k < c_slotCount) slot(k).next = static_cast<uint16_t>(k + 1);
+    }
     m_storage->head = 1;
     m_storage->tail = c_slotCount;
 }
@@ -15,7 +18,7 @@ uint32_t AIHandleTable::allocate(Information* object) {
     if (s.head == 0 || !object) return 0;
     const uint32_t number = s.head;
     Slot& taken = slot(number);
-    const uint32_t handle = (uint32_t(taken.serial) << 16) | number;
+    const uint32_t handle = taken.handle;
     taken.object = object;
     if (s.tail == s.head) {
         s.head = 0;
@@ -30,9 +33,9 @@ void AIHandleTable::release(uint32_t handle) {
     const uint32_t number = handle & 0xFFFFu;
     if (number == 0) return;
     Slot& released = slot(number);
-    if (released.serial != (handle >> 16) || !released.object) return;
-    ++released.serial;
-    if ((uint32_t(released.serial) << 16 | number) == c_noHandle) released.serial = 0;
+    if (released.handle != handle || !released.object) return;
+    released.handle = ((((handle >> 16) + 1) & 0xFFFFu) << 16) | number;
+    if (released.handle == c_noHandle) released.handle = number;
     released.object = nullptr;
     released.next = 0;
     Storage& s = *m_storage;
@@ -45,7 +48,7 @@ void AIHandleTable::replace(uint32_t handle, Information* object) {
     const uint32_t number = handle & 0xFFFFu;
     if (number == 0 || !object) return;
     Slot& held = slot(number);
-    if (held.serial == (handle >> 16) && held.object) held.object = object;
+    if (held.handle == handle && held.object) held.object = object;
 }
 
 }  // namespace kesk::vd::ai

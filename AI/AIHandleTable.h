@@ -21,9 +21,11 @@ public:
 
     struct Slot {
         Information* object = nullptr;  // null while the slot is free
-        uint16_t next = 0;              // the next free slot; 0 ends the list
-        uint16_t serial = 0;            // raised by one at each release, 65,535 followed by 0 (the last slot
-                                        // skips 65,535, which would make `c_noHandle`)
+        // The handle the slot answers: its number with its serial, which each release raises by one, 65,535
+        // followed by 0 (the last slot skips 65,535, which would make `c_noHandle`). Kept whole so that a
+        // resolve is one comparison.
+        uint32_t handle = 0;
+        uint16_t next = 0;  // the next free slot; 0 ends the list
     };
 
     AIHandleTable();
@@ -41,12 +43,11 @@ public:
     // nothing.
     void replace(uint32_t handle, Information* object);
 
-    // A mask, an index and one comparison, inlined at every use: null for 0, a stale handle or a free slot.
+    // A mask, an index and one comparison, inlined at every use: null for 0, a stale handle or a free slot (slot
+    // number 0 is a slot that never holds an object, so it needs no test of its own).
     Information* resolve(uint32_t handle) const {
-        const uint32_t slot = handle & 0xFFFFu;
-        if (slot == 0) return nullptr;
-        const Slot& s = m_storage->slots[slot - 1];
-        return s.serial == (handle >> 16) ? s.object : nullptr;
+        const Slot& s = m_storage->slots[handle & 0xFFFFu];
+        return s.handle == handle ? s.object : nullptr;
     }
 
     // The free list's ends, for checks: 0 when no slot is free.
@@ -54,14 +55,15 @@ public:
     uint32_t getTail() const { return m_storage->tail; }
 
 private:
-    // One block, allocated once: the slots numbered 1 to 65,535 in storage order, then the free list's ends.
+    // One block, allocated once: the slots numbered 0 (never given out) to 65,535 in storage order, then the free
+    // list's ends.
     struct Storage {
-        Slot slots[c_slotCount];
+        Slot slots[c_slotCount + 1];
         uint32_t head = 0;
         uint32_t tail = 0;
     };
 
-    Slot& slot(uint32_t number) { return m_storage->slots[number - 1]; }
+    Slot& slot(uint32_t number) { return m_storage->slots[number]; }
 
     std::unique_ptr<Storage> m_storage;
 };

@@ -27,6 +27,12 @@ void multiplyPolynomial(Polynomial& p, const Polynomial& q) {
     p = std::move(product);
 }
 
+Polynomial derivePolynomial(const Polynomial& p) {
+    Polynomial derivative;
+    for (size_t i = 1; i < p.size(); ++i) derivative.push_back(static_cast<float>(i) * p[i]);
+    return derivative;
+}
+
 namespace {
 
 using Complex = std::complex<float>;

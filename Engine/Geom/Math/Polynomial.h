@@ -12,6 +12,8 @@ float evaluatePolynomial(const Polynomial& p, float x);
 void addPolynomial(Polynomial& p, const Polynomial& q);
 // p *= q; an empty factor leaves an empty product.
 void multiplyPolynomial(Polynomial& p, const Polynomial& q);
+// dp/dx; a constant or an empty polynomial gives an empty one (which evaluates to 0).
+Polynomial derivePolynomial(const Polynomial& p);
 // Appends the real roots of p in closed form for degrees 1 to 3, in the order the formulas give them (not sorted);
 // appends nothing for a constant, an empty polynomial or degree 4 and above. Leading exact zeros lower the degree.
 void solvePolynomial(const Polynomial& p, std::vector<float>& roots);

@@ -11,6 +11,7 @@
 
 namespace kesk::orn2::geom {
 
+namespace patchterrain {
 namespace {
 
 constexpr float c_heightUnit = 0.00390625f;
@@ -26,6 +27,7 @@ int truncated(float value) {
 }
 
 }  // namespace
+}  // namespace patchterrain
 
 PatchTerrain::PatchTerrain(ITerrainTemplate* t) : m_template(RefPtr<ITerrainTemplate>::share(t)) {}
 
@@ -75,7 +77,7 @@ bool PatchTerrain::load() {
                             << "\" must be at least the height map's side " << side;
         return false;
     }
-    m_heightScale = m_template->getYScale() * c_heightUnit;
+    m_heightScale = m_template->getYScale() * patchterrain::c_heightUnit;
     m_worldSize = static_cast<uint32_t>(worldSize);
     m_inverseWorldSize = 1.0f / static_cast<float>(m_worldSize);
     m_cellSize = static_cast<float>(m_worldSize / static_cast<uint32_t>(side));
@@ -110,13 +112,19 @@ bool PatchTerrain::load() {
 }
 
 PatchTerrain::Cell PatchTerrain::cellAt(float x, float z) const {
-    Cell c;
     const float gx = x * m_inverseCellSize;
     const float gz = z * m_inverseCellSize;
-    c.ix = truncated(gx);
-    c.iz = truncated(gz);
-    c.u = gx - static_cast<float>(c.ix);
-    c.v = gz - static_cast<float>(c.iz);
+    const int ix = patchterrain::truncated(gx);
+    const int iz = patchterrain::truncated(gz);
+    return cellOf(ix, iz, gx - static_cast<float>(ix), gz - static_cast<float>(iz));
+}
+
+PatchTerrain::Cell PatchTerrain::cellOf(int ix, int iz, float u, float v) const {
+    Cell c;
+    c.ix = ix;
+    c.iz = iz;
+    c.u = u;
+    c.v = v;
     IHeightMap* map = heightMap;
     const auto sample = [&](int i, int j) { return map ? static_cast<float>(map->getSample(c.ix + i, c.iz + j)) : 0.0f; };
     c.h00 = sample(0, 0);
@@ -144,7 +152,12 @@ float PatchTerrain::getHeight(float x, float z) {
 float PatchTerrain::getHeightAbove(const Vec3& p) { return p.y - getHeight(p.x, p.z); }
 
 Vec3& PatchTerrain::getNormal(float x, float z, Vec3& out) {
-    const Cell c = cellAt(x, z);
+    out = m_blendVertexNormals ? blendedNormal(x, z) : triangleNormal(cellAt(x, z));
+    return out;
+}
+
+Vec3 PatchTerrain::triangleNormal(const Cell& c) const {
+    Vec3 out;
     const float s = m_cellSize;
     const float up = s * s;
     if (c.even) {
@@ -170,6 +183,27 @@ Vec3& PatchTerrain::getNormal(float x, float z, Vec3& out) {
     return out;
 }
 
+Vec3 PatchTerrain::getVertexNormal(int i, int j) const { return triangleNormal(cellOf(i, j, 0.0f, 0.0f)); }
+
+Vec3 PatchTerrain::getSmoothedVertexNormal(int i, int j) const {
+    Vec3 sum;
+    for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) sum = add(sum, getVertexNormal(i + di, j + dj));
+    sum.normalize();
+    return sum;
+}
+
+Vec3 PatchTerrain::blendedNormal(float x, float z) const {
+    const Cell c = cellAt(x, z);
+    const Vec3 across0 =
+        add(scale(getVertexNormal(c.ix, c.iz), 1.0f - c.u), scale(getVertexNormal(c.ix + 1, c.iz), c.u));
+    const Vec3 across1 =
+        add(scale(getVertexNormal(c.ix, c.iz + 1), 1.0f - c.u), scale(getVertexNormal(c.ix + 1, c.iz + 1), c.u));
+    Vec3 out = add(scale(across0, 1.0f - c.v), scale(across1, c.v));
+    out.normalize();
+    return out;
+}
+
 float PatchTerrain::getHeightAndNormal(float x, float z, Vec3& out) {
     getNormal(x, z, out);
     return getHeight(x, z);
@@ -184,8 +218,8 @@ float PatchTerrain::getSlope(float x, float z) {
 int PatchTerrain::getMaterial(float x, float z) {
     if (!(x >= 0.0f) || x > getWorldSizeX() || !(z >= 0.0f) || z > getWorldSizeZ() || m_materialMap.empty())
         return 0;
-    const int mx = truncated(x * m_inverseMaterialCellSize);
-    const int mz = truncated(z * m_inverseMaterialCellSize);
+    const int mx = patchterrain::truncated(x * m_inverseMaterialCellSize);
+    const int mz = patchterrain::truncated(z * m_inverseMaterialCellSize);
     const int64_t n = m_template->getMaterialSize();
     int64_t index = (mx >> 1) + static_cast<int64_t>(mz) * (n >> 1);
     index = std::clamp<int64_t>(index, 0, static_cast<int64_t>(m_materialMap.size()) - 1);
@@ -215,7 +249,7 @@ bool PatchTerrain::collide(bool, const Mat4& transform, const Vec3& start, const
     outDepth = depth;
     outTravelDepth = depth;
     outApproach = approach;
-    return approach < c_facingLimit && depth <= 0.0f;
+    return approach < patchterrain::c_facingLimit && depth <= 0.0f;
 }
 
 }  // namespace kesk::orn2::geom

@@ -76,6 +76,16 @@ public:
                  Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
                  uint32_t* ioMaterial) override;
 
+    // The ground normal at sample (i, j), as a normal query exactly there answers it.
+    Vec3 getVertexNormal(int i, int j) const;
+    // The vertex normals of the 3 x 3 samples around (i, j), averaged.
+    Vec3 getSmoothedVertexNormal(int i, int j) const;
+    // With the blend on, normal queries blend the vertex normals of the cell's corners bilinearly instead of
+    // answering the flat triangle's normal. Nothing in the server turns it on: every answer of the server's terrain
+    // is the triangle's.
+    void setBlendVertexNormals(bool blend) { m_blendVertexNormals = blend; }
+    bool getBlendVertexNormals() const { return m_blendVertexNormals; }
+
 protected:
     ~PatchTerrain() override;
 
@@ -88,6 +98,9 @@ private:
         bool even;
     };
     Cell cellAt(float x, float z) const;
+    Cell cellOf(int ix, int iz, float u, float v) const;
+    Vec3 triangleNormal(const Cell& c) const;
+    Vec3 blendedNormal(float x, float z) const;
     // Uninstalls the terrain when it is the installed one and drops the derived values.
     void unload();
 
@@ -100,6 +113,7 @@ private:
     float m_inverseCellSize = 0.0f;
     float m_textureLodFactor = 0.0f;
     bool m_debugRLEenabled = false;
+    bool m_blendVertexNormals = false;
     Vec3 m_shadowAmbient{10.0f, 10.0f, 10.0f};
     Vec3 m_shadowStaticObjectsCullBox{5.0f, 5.0f, 5.0f};
     float m_shadowBorderFadeTime = 0.5f;

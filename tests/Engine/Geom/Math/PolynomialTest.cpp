@@ -63,6 +63,11 @@ TEST(PolynomialTest, EvaluatesAddsAndMultiplies) {
     EXPECT_EQ(product, (Polynomial{-1, 0, 1}));
     kesk::orn2::geom::multiplyPolynomial(product, {2});
     EXPECT_EQ(product, (Polynomial{-2, 0, 2}));
+
+    using kesk::orn2::geom::derivePolynomial;
+    EXPECT_EQ(derivePolynomial({1, -2, 3, 4}), (Polynomial{-2, 6, 12}));
+    EXPECT_TRUE(derivePolynomial({7}).empty());
+    EXPECT_TRUE(derivePolynomial({}).empty());
 }
 
 }  // namespace
