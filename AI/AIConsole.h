@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
@@ -31,7 +32,8 @@ enum BotLodLevel : uint32_t;
 // personality and moral admin, from which the bots added for the players of sides 1 and 2 start.
 //
 // It adds bots for existing game players, kills their players, and gives single bots orders and waypoint lists
-// (AI/AIConsoleBots.cpp). Later work adds the path-finding commands it forwards.
+// (AI/AIConsoleBots.cpp), and forwards the path-finding commands to the service while it exists
+// (AI/AIConsolePathfinding.cpp): without it they do nothing and the queries answer 0, false or an empty text.
 class AIConsole {
 public:
     AIConsole();
@@ -122,6 +124,43 @@ public:
     void botMoveTo(float radius, const orn2::Vec3& goal, int32_t index);
     // Only for a bot in an aircraft.
     void botFlyTo(int32_t index, float horizontal, float vertical, float extra, const orn2::Vec3& goal);
+
+    // The path-finding service's lists and resources. A vehicle index is valid below the vehicle count when the
+    // vehicle has a search type; the per-vehicle commands do nothing (the getters answer 0) for any other.
+    int32_t getNumAStarResources() const;
+    void setNumAStarResources(int32_t count);
+    int32_t getNSearchMaps() const;
+    int32_t getNSearchTypes() const;
+    int32_t getNVehicles() const;
+    // The name, with " (Not used)" for a vehicle without a search type; "Invalid vehicle id" beyond the vehicles.
+    std::string getVehicleName(int32_t vehicle) const;
+    // "Vehicle is not used" for a vehicle without a search type, "Invalid vehicle id" beyond the vehicles.
+    std::string getVehicleLocalMapName(int32_t vehicle) const;
+    std::string getVehicleStrategicMapName(int32_t vehicle) const;
+    // A map index of -1 adds a vehicle without a search type; a level of -1 (not given) is the map's first.
+    bool addSearchType(const std::string& name, int32_t searchMap, int32_t level);
+    // Only once the AI main object exists.
+    void addSearchMap(const std::string& name, bool waterMap, float waterDepth, float maxSlopeDegrees, float brush,
+                      float sliceHeightA, float sliceHeightB, bool objectFlag, int32_t firstLevel, int32_t lastLevel);
+    void clearMaps();
+    // The builds and loads; their report texts and results are not shown.
+    void createAllMaps();
+    void createAllSearchMaps();
+    void createAllSearchTypes();
+    void createMaps(uint32_t vehicle);
+    void createSearchMaps(uint32_t vehicle);
+    void createSearchTypes(uint32_t vehicle);
+    void validateMaps();
+    void loadMaps();
+    void loadSearchMaps();
+    void loadSearchTypes();
+    void setSmoothing(uint32_t vehicle, uint32_t smoothing);
+    uint32_t getSmoothing(uint32_t vehicle) const;
+    // Only a level from the vehicle's level to its map's last level.
+    void setSmoothingLevel(uint32_t vehicle, uint32_t level);
+    uint32_t getSmoothingLevel(uint32_t vehicle) const;
+    void setLocalLevelCost(uint32_t vehicle, const std::vector<uint32_t>& costs);
+    void setMapSpawnPoints(int32_t searchMap, const std::vector<orn2::Vec2>& points);
 
 private:
     float* activeModifierAt(const std::string& behaviour) const;

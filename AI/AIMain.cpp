@@ -18,6 +18,7 @@
 #include "AI/BotManager.h"
 #include "AI/BotPlacements.h"
 #include "AI/PathFinding/AIMapGeometry.h"
+#include "AI/PathFinding/AIPathfinding.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IObject.h"
@@ -48,11 +49,13 @@ AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clock
     if (!orn2::world::aiMain) orn2::world::aiMain = this;
     if (!aiTimer) aiTimer = this;
     setMapGeometry();
+    m_pathfinding = std::make_unique<AIPathfinding>();
 }
 
 AIMain::~AIMain() {
     // The bots go while the clock they read still runs.
     m_botManager.reset();
+    m_pathfinding.reset();
     if (aiCollisionHandler == m_collisionHandler.get()) aiCollisionHandler = nullptr;
     if (orn2::world::aiMain == this) orn2::world::aiMain = nullptr;
     if (aiTimer == this) aiTimer = nullptr;
@@ -83,6 +86,10 @@ void AIMain::shutdown() {
     m_botManager.reset();
     m_botManager = makeBotManager();
     if (m_botManager) m_botManager->reset();
+    // The new service's maps lie on the geometry just set.
+    m_pathfinding.reset();
+    m_pathfinding = std::make_unique<AIPathfinding>();
+    m_pathfinding->reset();
 }
 
 void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
@@ -125,7 +132,15 @@ int32_t AIMain::getBotCount() { return m_botManager ? static_cast<int32_t>(m_bot
 
 bool AIMain::addBot(IPlayer* player, int32_t team, PersonalityTableSet* moralTable, const float* baseWeights,
                     orn2::world::IObject* vehicle) {
-    return m_botManager && m_botManager->addBot(player, uint32_t(team), moralTable, baseWeights, vehicle);
+    if (!m_botManager || !m_botManager->addBot(player, uint32_t(team), moralTable, baseWeights, vehicle)) return false;
+    fitSearchResources();
+    return true;
+}
+
+void AIMain::fitSearchResources() {
+    if (!m_pathfinding || !m_botManager) return;
+    const uint32_t bots = m_botManager->getBotCount();
+    m_pathfinding->setNumAStarResources(std::min(bots > 7 ? bots / 2 : bots, AIPathfinding::c_maxAStarResources));
 }
 
 bool AIMain::addUnspawnedBot(IPlayer* player, int32_t team, PersonalityTableSet* moralTable,

@@ -11,6 +11,7 @@ namespace kesk::vd::ai {
 
 class AICollisionHandler;
 class AIDebugRenderer;
+class AIPathfinding;
 class BotManager;
 class PersonalityTableSet;
 class SAI;
@@ -21,8 +22,9 @@ class VDEnvironment;
 // end it. The game runs its frame only once `init` has marked it initialised.
 //
 // `init` builds the bot manager, which takes `getBotManagerTime` each frame through its action, and `shutdown`
-// builds a new one; `init` also builds the collision handler that follows the bots' shots. Later work adds what
-// else it builds and runs: the path-finding service, the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the
+// builds a new one; `init` also builds the collision handler that follows the bots' shots. It owns the path-finding
+// service from its construction on, and `shutdown` replaces it by a fresh one. Later work adds what else it builds
+// and runs: the strategic AI of each side (none yet: `getSAI` answers null, and each frame's time goes to the
 // bots) and the level-of-detail manager's step after the bots.
 class AIMain final : public orn2::world::IAIMain, public IAITimer {
 public:
@@ -44,9 +46,9 @@ public:
     // Makes the AI's view of the game world and the bot manager (once) and marks the AI initialised; the
     // argument is not used.
     std::string init(int32_t);
-    // Sets the path-map geometry again from the settings' world map size, as the constructor does, and ends the
-    // bot manager with its bots for a new one, reset. Later work rebuilds here the rest of what the AI main
-    // object owns: the path-finding service (made afresh and reset, #115) and the strategic AI of each side.
+    // Sets the path-map geometry again from the settings' world map size, as the constructor does, ends the bot
+    // manager with its bots for a new one, reset, and the path-finding service for a fresh one, reset, so the
+    // scripts declare every map again. Later work rebuilds here the strategic AI of each side.
     void shutdown();
 
     // IAITimer
@@ -80,9 +82,8 @@ public:
     bool spawnBot(int32_t team) override;
     void deactivateBot(int32_t playerId) override { deactivateBotOfPlayer(playerId); }
 
-    // The bot manager's adds, for teams 0 to 2. Seams: the new bot is announced to its side's strategic AI
-    // (none yet), and the path finding's A* search resources follow the bot count once the service exists
-    // (#115).
+    // The bot manager's adds, for teams 0 to 2. An added bot sets the path finding's A* search resources to the
+    // bot count, or half of it above 7. Seam: the new bot is announced to its side's strategic AI (none yet).
     bool addBot(orn2::world::IPlayer* player, int32_t team, PersonalityTableSet* moralTable, const float* baseWeights,
                 orn2::world::IObject* vehicle);
     // Refused while the records are not below the most bots (and while that is unset).
@@ -121,14 +122,18 @@ public:
     VDEnvironment* getEnvironment() const { return m_environment.get(); }
     BotManager* getBotManager() const { return m_botManager.get(); }
     AICollisionHandler* getCollisionHandler() const { return m_collisionHandler.get(); }
+    AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
 
 private:
     std::unique_ptr<BotManager> makeBotManager();
+    // Resources for the bots: one each, or one for two above 7 bots.
+    void fitSearchResources();
 
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
     std::unique_ptr<VDEnvironment> m_environment;
     std::unique_ptr<AICollisionHandler> m_collisionHandler;
     std::unique_ptr<BotManager> m_botManager;
+    std::unique_ptr<AIPathfinding> m_pathfinding;
     std::vector<orn2::world::IPlayer*> m_players;
     double m_clockStart = 0.0;
     double m_time = 0.0;

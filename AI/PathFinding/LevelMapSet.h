@@ -62,6 +62,11 @@ public:
 
     bool isBuilding() const { return building; }
     uint32_t getBuildFlags() const { return buildFlags; }
+    // What the next build reads; maps already built keep what they were built from.
+    void setTerrain(orn2::geom::ITerrain* theTerrain) { terrain = theTerrain; }
+    void setMaxSlope(float radians) { maxSlope = radians; }
+    void setWaterDepth(float depth) { waterDepth = depth; }
+    float getWaterDepth() const { return waterDepth; }
     void setWaterCutOffDepth(float depth) { waterCutOffDepth = depth; }
     float getWaterCutOffDepth() const { return waterCutOffDepth; }
     float getMaxSlope() const { return maxSlope; }

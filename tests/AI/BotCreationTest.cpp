@@ -514,5 +514,27 @@ TEST_F(BotPlacementsTest, EachSpawnUsesUpTheSidesOldestPlacement) {
     EXPECT_TRUE(names(2).empty());
 }
 
+// Each added bot gives the path finding one more search resource, up to seven bots; from eight on, one for two.
+TEST_F(BotCreationTest, AddedBotsSetTheSearchResourcesToTheirCount) {
+    start("aiSettings.setMaxNBots 10\n");
+    const struct {
+        int bots;
+        const char* resources;
+    } steps[] = {{1, "1"}, {7, "7"}, {8, "4"}, {9, "4"}, {10, "5"}};
+    int added = 0;
+    for (const auto& step : steps) {
+        for (; added < step.bots; ++added) {
+            const std::string name = "bot" + std::to_string(added);
+            ASSERT_NE(seatedPlayer(name), nullptr);
+            ASSERT_EQ(ask("AI.addBot " + name + " 1 default Agg NoEquipment"), std::to_string(added));
+        }
+        EXPECT_EQ(ask("AI.numAStarResources"), step.resources) << step.bots << " bots";
+    }
+    ASSERT_NE(aiPlayer("late"), nullptr);
+    EXPECT_EQ(ask("AI.addBot late 1 default Agg NoEquipment"), "-1");
+    EXPECT_EQ(ask("AI.numAStarResources"), "5") << "a refused add changes nothing";
+}
+
+
 }  // namespace
 }  // namespace botcreationtest

@@ -14,6 +14,8 @@
 #include "AI/PathFinding/BitImage.h"
 #include "AI/PathFinding/CellMap.h"
 #include "AI/PathFinding/LevelMapSet.h"
+#include "AI/PathFinding/Vehicle.h"
+#include "AI/PathFinding/AIPathfinding.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/IObjectManager.h"
@@ -111,6 +113,40 @@ bool checkMaps(kesk::vd::GameServer&) {
     check.expect(!blockedAt(objects, 0, 300, 300), "open ground blocked by the objects");
     check.expect(loader.cachedCount() > 0, "map building asked the loader for no AI mesh");
     return check.passed();
+}
+
+// The level's AI script loaded the maps the build shipped in the level's archive: the soldiers' map blocks cells
+// about each crate and leaves the teams' spawn areas and the open ground between them free.
+bool checkShippedMaps(kesk::vd::GameServer&) {
+    Checks check;
+    check.expect(aiPathfinding && aiPathfinding->getNVehicles() == 1, "the level's script declared no one vehicle");
+    if (!aiPathfinding) return check.passed();
+    check.expect(aiPathfinding->getNumAStarResources() == 2, "the level's two search resources");
+    const int32_t soldier = aiPathfinding->getVehicleIndex("Soldier");
+    check.expect(soldier == 0 && aiPathfinding->isVehicleUsed(soldier), "no Soldier vehicle with a search type");
+    for (const Vec2& spawn : {Vec2(200, 200), Vec2(210, 200), Vec2(820, 820), Vec2(810, 820), Vec2(300, 300)})
+        check.expect(aiPathfinding->isPositionValid(soldier, spawn),
+                     "blocked at " + std::to_string(spawn.x) + "," + std::to_string(spawn.y));
+    for (int32_t crateX : {480, 520}) {
+        int32_t blocked = 0;
+        for (int32_t dz = -3; dz <= 3; ++dz)
+            for (int32_t dx = -3; dx <= 3; ++dx)
+                blocked += !aiPathfinding->isCellValid(soldier, MapPos{crateX + dx, 0, 500 + dz});
+        check.expect(blocked > 0, "nothing blocked about the crate at " + std::to_string(crateX));
+    }
+    // A level map of the same name read straight from the archive holds what the service loaded.
+    LevelMapSet fromArchive("Soldier", kesk::orn2::geom::terrain, false, 1.0f, 45.0f, 0, 3, AIMapGeometry::sizeXLog2,
+                            AIMapGeometry::sizeZLog2);
+    check.expect(fromArchive.loadAll(AIPathfinding::mapFolder()), "the shipped maps did not load from the archive");
+    Vehicle* task = aiPathfinding->getVehicleTask(soldier);
+    check.expect(task && sameLevels(task->getLevelMaps(), fromArchive), "the loaded maps differ from the archive's");
+    return check.passed();
+}
+
+TEST(SampleLevelMapsTest, TheShippedMapsAreLoadedByTheLevelsScript) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkShippedMaps), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
 }
 
 TEST(SampleLevelMapsTest, MapsBuiltOverTheLevelSaveAndLoadBackEqual) {
