@@ -65,13 +65,7 @@ IGeometryTemplate* activeTemplate() {
     return queryAs<IGeometryTemplate>(active, IID_IGeometryTemplate);
 }
 
-IGeometry* activeObjectGeometry() {
-    world::IObjectManager* objects = objectManagerHolder ? *objectManagerHolder : nullptr;
-    world::IObject* object = objects ? objects->getActiveObject() : nullptr;
-    if (!object) return nullptr;
-    void* component = object->getComponent(IID_IGeometry, IID_IGeometry);
-    return static_cast<IGeometry*>(static_cast<IBase*>(component));
-}
+IGeometry* activeObjectGeometry() { return static_cast<IGeometry*>(activeObjectGeometryAs(IID_IGeometry)); }
 
 using Manager = IGeometryTemplateManager;
 ConsoleObjectList& list = geometryCoreConsoleObjects();
@@ -93,6 +87,13 @@ ConsoleReadOnlyProperty<&IGeometry::getTemplate> s_geometryTemplate(list, "geome
 
 void setObjectManagerHolder(world::IObjectManager* const* holder) {
     geometrytemplatecommands::objectManagerHolder = holder;
+}
+
+IBase* activeObjectGeometryAs(uint32_t interfaceId) {
+    world::IObjectManager* const* holder = geometrytemplatecommands::objectManagerHolder;
+    world::IObjectManager* objects = holder ? *holder : nullptr;
+    world::IObject* object = objects ? objects->getActiveObject() : nullptr;
+    return object ? static_cast<IBase*>(object->getComponent(IID_IGeometry, interfaceId)) : nullptr;
 }
 
 }  // namespace kesk::orn2::geom

@@ -13,8 +13,8 @@
 
 namespace kesk::orn2::consolevalue {
 
-template <size_t N>
-bool readComponents(std::string_view text, float (&out)[N]) {
+template <typename T, size_t N>
+bool readComponents(std::string_view text, T (&out)[N]) {
     std::istream& in = inputStream(text);
     char separator = 0;
     for (size_t i = 0; i < N; ++i) {
@@ -24,8 +24,8 @@ bool readComponents(std::string_view text, float (&out)[N]) {
     return inputSucceeded(in);
 }
 
-template <size_t N>
-void writeComponents(std::string& out, const float (&components)[N]) {
+template <typename T, size_t N>
+void writeComponents(std::string& out, const T (&components)[N]) {
     for (size_t i = 0; i < N; ++i) {
         if (i) out += '/';
         write(out, components[i]);

@@ -8,7 +8,7 @@ uint32_t meshVertexSize = 32;
 namespace {
 
 // Toward zero; a coordinate no int holds (or no number) is clamped rather than converted out of range.
-int truncated(float v) {
+int truncatedCoordinate(float v) {
     if (!(v == v)) return 0;
     if (v >= 2147483647.0f) return 2147483647;
     if (v <= -2147483648.0f) return -2147483647 - 1;
@@ -24,8 +24,8 @@ const Mat4& meshIdentity() {
 
 std::string meshLightmapName(const std::string& levelPath, const std::string& templateName, const Mat4& transform) {
     return levelPath + "ObjectLightmaps/" + templateName +
-           formatString("_%d-%d-%d.tga", truncated(transform.m[3][0]), truncated(transform.m[3][1]),
-                        truncated(transform.m[3][2]));
+           formatString("_%d-%d-%d.tga", truncatedCoordinate(transform.m[3][0]), truncatedCoordinate(transform.m[3][1]),
+                        truncatedCoordinate(transform.m[3][2]));
 }
 
 }  // namespace kesk::orn2::geom
