@@ -266,9 +266,9 @@ TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
     EXPECT_FALSE(seatings()[5].in);
     EXPECT_FALSE(seatings()[5].flag) << "a living player's exit";
     EXPECT_FALSE(client.readFailed());
-    client.transport().sendDisconnect(0);
     ASSERT_TRUE(server.running()) << server.err();
 
+    // Read while the client is still in: its leaving logs its camera's exit too.
     const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
     for (const auto& [seat, times] : {std::pair{"car</vd:param>\n    <vd:param type=\"int\" name=\"pco_id\">0<", 2u},
                                       std::pair{"car_gunner</vd:param>\n    <vd:param type=\"int\" name=\"pco_id\">1<", 1u}}) {
@@ -281,6 +281,7 @@ TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
     ASSERT_EQ(out.size(), 3u) << log;
     // The server's clock runs no faster than its ticks; a loaded one may drop a few.
     EXPECT_GE(out[0] - in[0], 0.95) << "the held use waited a second";
+    client.transport().sendDisconnect(0);
 }
 
 }  // namespace

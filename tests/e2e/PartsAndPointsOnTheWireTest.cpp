@@ -12,7 +12,6 @@
 
 #include "Engine/Io/File/System.h"
 #include "Engine/World/CompositeObject.h"
-#include "Engine/World/IControlPointReplication.h"
 #include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/IEngineReplication.h"
 #include "Engine/World/Kits/Kit.h"
@@ -24,6 +23,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaControlPoint.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
@@ -163,19 +163,6 @@ TEST_F(PartsAndPointsOnTheWireTest, AJoinedClientHoldsEachUnderItsKind) {
 }
 
 #ifdef VD_OKRPACK
-// The client's own point of the level: it hears each owner and held flag its networkable hands it.
-class WatchedPoint final : public world::PlayerObject, public world::IControlPointReplication {
-public:
-    WatchedPoint() : PlayerObject(nullptr) {}
-    int32_t getTeam() override { return team; }
-    bool isHeld() override { return held; }
-    void setTeam(int32_t t) override { team = t; }
-    void setHeld(bool h) override { held = h; }
-
-    int32_t team = -1;
-    bool held = false;
-};
-
 // The sample level with the neutral point replicated and team 1's spawn points inside it: a client spawned there
 // takes it after the point's five seconds, and the client's own point shows team 1 as its owner, held.
 TEST_F(PartsAndPointsOnTheWireTest, APointAClientTakesReachesItAsItsNewOwner) {
@@ -200,13 +187,13 @@ TEST_F(PartsAndPointsOnTheWireTest, APointAClientTakesReachesItAsItsNewOwner) {
     kesk::orn2::io::initSystemTimer();
     vdtest::SampleLevelStates states;
 
-    WatchedPoint* shown = nullptr;
+    vdtest::ReplicaControlPoint* shown = nullptr;
     vdtest::GameTestClient client;
     ASSERT_TRUE(client.open(gamePort));
     ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
     vdtest::GameTestClient::JoinRequest request;
     request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&]() -> world::IObject* {
-        shown = new WatchedPoint();
+        shown = new vdtest::ReplicaControlPoint();
         vdtest::GameTestClient::attachReplica(shown, world::ControlPointNetworkableTraits::c_classId);
         return shown;
     }));

@@ -1,9 +1,12 @@
 // The round goals end to end on levels packed for the purpose: a control point held by team 1 bleeds team 2 to
-// the end of a conquest round, which the event log gives to team 1; a client spawned inside a neutral point takes
-// it; and an objective-mode level whose script names the defender starts that team on a hundred tickets.
+// the end of a conquest round, which the clients and the event log give to team 1; a client spawned inside a
+// neutral point takes it, with the point's object spawner, and a map restart puts every point back; an
+// objective-mode level whose script names the defender starts that team on a hundred tickets, its timer root
+// objective wins that team the round once it runs out, and a map restart starts that timer afresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,14 +17,18 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/World/Networkable/ControlPointNetworkable.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Players/VDPlayer.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaControlPoint.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
@@ -38,6 +45,15 @@ using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using kesk::orn2::world::ScoreManager;
 
 const std::string c_maps = "mods/vd2740/settings/maplist.con";
+// The game status the clients hear as the round ends.
+constexpr uint8_t c_roundOver = 2;
+// The sample level's ground, with team 1's spawn points in its middle, on the ground there (near 34), and team 2's
+// at its base.
+const std::string c_spawnsInTheMiddle =
+    "Object.create terrain_carrier\n"
+    "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"
+    "Object.create spawnpoint_team1\nObject.absolutePosition 502/36/500\n"
+    "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n";
 
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -81,15 +97,81 @@ protected:
                 scoresId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_scoreManagerId;
         return scoresId ? dynamic_cast<ScoreManager*>(client.ghostOf(scoresId)) : nullptr;
     }
-    // Packs the sample level as the level "goals" with other placed objects, and makes it the one map.
-    void packSampleWith(const std::string& placed) {
+    // Packs the sample level as the level "goals" with other placed objects, and makes it the one map; `points`
+    // follows the sample's control point templates.
+    void packSampleWith(const std::string& placed, const std::string& points = std::string()) {
         fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+        const std::string pointTemplates = "stage/objects/controlpoints/controlpoints.con";
+        install.write(pointTemplates, install.read(pointTemplates) + points);
         install.write("stage/staticobjects.con", placed);
         const std::string pack = std::string(VD_OKRPACK) + " -z '" +
                                  (install.root() / "mods/vd2740/archives").string() + "' vd2740/levels/goals.okr '" +
                                  (install.root() / "stage").string() + "' > /dev/null";
         ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
         install.write(c_maps, "game.addLevel goals GPM_CQ vd2740\ngame.setCurrentLevel goals GPM_CQ vd2740\n");
+    }
+    // Starts the server for one round, logged, that begins at once; its end ends the process.
+    void startForOneRound() {
+        install.write(c_settings, install.read(c_settings) +
+                                      "game.serverEventLogging 1\ngame.serverGameStartDelay 0\n"
+                                      "game.serverNumberOfRounds 1\n");
+        install.write(c_autoexec, "game.exitAtRestart 1\n");
+        ASSERT_TRUE(server.start(install.root(), {}));
+        ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    }
+    // Starts the server with a round that begins at once, the start-up script's lines run before it.
+    void startPlaying(const std::string& startUp = std::string()) {
+        install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+        install.write(c_autoexec, startUp);
+        ASSERT_TRUE(server.start(install.root(), {}));
+        ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    }
+    // The same, where a player spawns a second after asking.
+    void startForSpawning() {
+        startPlaying("game.spawnWaves 0\ngame.spawnDelay 1\n");
+        kesk::orn2::io::initSystemTimer();
+    }
+    // An objective-mode level whose defenders, team 2, hold out: their root objective is a timer of 8 s that the
+    // level's one object spawner makes as each round begins. Both teams are given 30 tickets.
+    void packHoldOutLevel() {
+        install.write("stage/init.con", "rem A level of one timer objective.\n");
+        install.write("stage/gametypes/objectivemode.con", "rem Team 1 attacks, team 2 holds out.\n");
+        install.write("stage/objects/objectives/objectives.con",
+                      "ObjectTemplate.create TimerObjectiveTemplate hold_out\nObjectTemplate.team 2\n"
+                      "ObjectTemplate.timeLimit 8\n"
+                      "ObjectTemplate.create ObjectSpawner hold_out_spawner\n"
+                      "ObjectTemplate.setObjectTemplate 0 hold_out\nObjectTemplate.nrOfObjectToSpawn 1\n");
+        install.write("stage/objectivemode.con",
+                      "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\n"
+                      "objectiveManager.registerObjectSpawner defence\n"
+                      "objectiveManager.setRootObjectSpawner 2 defence\nobjectiveManager.setDefender 2\n");
+        packLevel("GPM_OBJECTIVEMODE",
+                  "Object.create hold_out_spawner\nObject.absolutePosition 600/20/600\nObject.name defence\n");
+    }
+    // Whether the client sees the team's tickets part of the way down: fewer than `from`, not yet none.
+    static bool runsDownFrom(vdtest::GameTestClient& client, ScoreManager& scores, int32_t team, int32_t from) {
+        return client.runUntil(
+            [&] { return scores.getTeamScore(team).tickets < from && scores.getTeamScore(team).tickets > 0; }, 20s);
+    }
+    // Takes what the client heard since into `heard`; whether an event the test picks is among it.
+    template <typename Pick>
+    static bool heardOne(vdtest::GameTestClient& client, Events& heard, Pick pick) {
+        client.takeEvents(heard);
+        for (const auto& e : heard)
+            if (pick(*e)) return true;
+        return false;
+    }
+    static bool heardRoundOver(vdtest::GameTestClient& client, Events& heard) {
+        return heardOne(client, heard, [](const kesk::vd::GameEvent& e) {
+            return e.getType() == kesk::vd::GEGameStatus &&
+                   static_cast<const kesk::vd::GameStatusEvent&>(e).m_status == c_roundOver;
+        });
+    }
+    static bool heardMapReset(vdtest::GameTestClient& client, Events& heard) {
+        return heardOne(client, heard,
+                        [](const kesk::vd::GameEvent& e) { return e.getType() == kesk::vd::GEResetMap; });
     }
     std::string eventLog() const {
         const fs::path folder = install.root() / "mods/vd2740/logs";
@@ -113,13 +195,8 @@ TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeamOutOfTheRound) {
                   "ObjectTemplate.create ControlPoint held_point\nObjectTemplate.team 1\n"
                   "ObjectTemplate.areaValueTeam1 200\n");
     packLevel("GPM_CQ", "Object.create held_point\nObject.absolutePosition 500/20/500\n");
-    install.write(c_settings, install.read(c_settings) +
-                                  "game.serverEventLogging 1\ngame.serverGameStartDelay 0\n"
-                                  "game.serverNumberOfRounds 1\n");
-    install.write(c_autoexec, "game.exitAtRestart 1\n");
-    ASSERT_TRUE(server.start(install.root(), {}));
-    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
-    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    startForOneRound();
+    if (HasFatalFailure()) return;
     vdtest::GameTestClient client;
     ScoreManager* scores = joinForScores(client);
     ASSERT_NE(scores, nullptr) << server.err();
@@ -128,6 +205,13 @@ TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeamOutOfTheRound) {
     const int32_t team1 = scores->getTeamScore(1).tickets;
     EXPECT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets < team1 - 2; }, 20s))
         << "team 2 still has " << scores->getTeamScore(2).tickets << "\n" << server.err();
+    EXPECT_EQ(scores->getTeamScore(1).tickets, team1);
+    // The end as the client sees it: the round-over status, and team 1 the winner in the score manager.
+    Events heard;
+    EXPECT_TRUE(client.runUntil([&] { return heardRoundOver(client, heard); }, 30s)) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return scores->getWinner() == 1; }, 5s))
+        << "the winner is " << int(scores->getWinner());
+    EXPECT_LE(scores->getTeamScore(2).tickets, 0);
     EXPECT_EQ(scores->getTeamScore(1).tickets, team1);
     EXPECT_FALSE(client.readFailed()) << server.err();
 
@@ -142,18 +226,10 @@ TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeamOutOfTheRound) {
 // client sees as group 3's team in the spawn point manager's ghost, and its player has the score manager's attack
 // points (5) for it.
 TEST_F(RoundGoalsTest, AClientSpawnedInsideANeutralPointTakesIt) {
-    packSampleWith("Object.create terrain_carrier\n"
-                   "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"
-                   "Object.create spawnpoint_team1\nObject.absolutePosition 502/36/500\n"
-                   "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n"
-                   "Object.create middle_point\nObject.absolutePosition 500/34/500\n");
+    packSampleWith(c_spawnsInTheMiddle + "Object.create middle_point\nObject.absolutePosition 500/34/500\n");
     if (HasFatalFailure()) return;
-    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
-    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n");
-    ASSERT_TRUE(server.start(install.root(), {}));
-    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
-    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    kesk::orn2::io::initSystemTimer();
+    startForSpawning();
+    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     ASSERT_TRUE(client.open(gamePort));
@@ -220,6 +296,162 @@ TEST_F(RoundGoalsTest, TheDefenderOfAnObjectiveLevelStartsOnAHundred) {
     // The manager exists, so its command is known; the remote console is not let run it.
     EXPECT_EQ(ask("objectiveManager.defenderLoseTicketsOnDeath"), "Unauthorised method!") << server.err();
     EXPECT_FALSE(client.readFailed()) << server.err();
+}
+
+// Team 2 defends and holds out: its root objective is a timer of 8 s that the level's one object spawner makes as
+// the round begins. Team 1's tickets run down by the timer's share of its time while team 2 keeps its hundred; once
+// the time has run out the round is team 2's by objective (victory type 3), which a joined client reads from the
+// score manager and hears as the round's end, and which the event log's round statistics give.
+TEST_F(RoundGoalsTest, ADefenderWhoseTimerRunsOutWinsTheRound) {
+    packHoldOutLevel();
+    if (HasFatalFailure()) return;
+    startForOneRound();
+    if (HasFatalFailure()) return;
+    vdtest::GameTestClient client;
+    ScoreManager* scores = joinForScores(client);
+    ASSERT_NE(scores, nullptr) << server.err();
+    Events heard;
+    const auto roundOverHeard = [&] { return heardRoundOver(client, heard); };
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets == 100; }, 20s))
+        << "the defenders hold out on a hundred\n" << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets > 0; }, 20s)) << server.err();
+    const int32_t attackers = scores->getTeamScore(1).tickets;
+    EXPECT_TRUE(runsDownFrom(client, *scores, 1, attackers))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    ASSERT_TRUE(client.runUntil(roundOverHeard, 30s)) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return scores->getVictoryType() == 3; }, 5s))
+        << "victory type " << int(scores->getVictoryType());
+    EXPECT_EQ(scores->getWinner(), 2);
+    EXPECT_EQ(scores->getTeamScore(1).tickets, 0) << "the timer's whole time takes every ticket";
+    EXPECT_EQ(scores->getTeamScore(2).tickets, 100);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+
+    ASSERT_TRUE(server.waitExit(60s)) << "the last round did not end the process\n" << server.err();
+    EXPECT_EQ(server.exitCode(), 0) << server.err();
+    const std::string log = eventLog();
+    EXPECT_NE(log.find("<vd:winningteam>2</vd:winningteam>"), std::string::npos) << log;
+    EXPECT_NE(log.find("<vd:victorytype>3</vd:victorytype>"), std::string::npos) << log;
+}
+
+// A map restart while the defenders' timer runs takes the objective away with the round, and the round that
+// follows makes it afresh: team 1's tickets are back at their start and run down again, and the round is team 2's
+// once the new timer's whole 8 s have been played, not earlier.
+TEST_F(RoundGoalsTest, AMapRestartStartsTheDefendersTimerAfresh) {
+    packHoldOutLevel();
+    if (HasFatalFailure()) return;
+    startPlaying();
+    if (HasFatalFailure()) return;
+    vdtest::GameTestClient client;
+    ScoreManager* scores = joinForScores(client);
+    ASSERT_NE(scores, nullptr) << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(2).tickets == 100; }, 20s)) << server.err();
+    const int32_t attackers = scores->getTeamScore(1).tickets;
+    ASSERT_GT(attackers, 0);
+    // A third of the timer's time gone.
+    ASSERT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets <= attackers * 2 / 3; }, 20s))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    ASSERT_NE(ask("admin.restartMap"), "no login");
+    Events heard;
+    ASSERT_TRUE(client.runUntil([&] { return heardMapReset(client, heard); }, 20s)) << server.err();
+    EXPECT_TRUE(client.runUntil([&] { return scores->getTeamScore(1).tickets == attackers; }, 20s))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    EXPECT_TRUE(runsDownFrom(client, *scores, 1, attackers))
+        << "team 1 has " << scores->getTeamScore(1).tickets << "\n" << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return heardRoundOver(client, heard); }, 30s)) << server.err();
+    // Round ticks of the server's packets, 30 a second, counted afresh from the restart.
+    EXPECT_GE(client.ghosts().getPacketTick(), 225u) << "won before the new timer's 8 s were played";
+    EXPECT_TRUE(client.runUntil([&] { return scores->getVictoryType() == 3; }, 5s))
+        << "victory type " << int(scores->getVictoryType());
+    EXPECT_EQ(scores->getWinner(), 2);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+}
+
+// The sample level with its three points replicated and team 1's spawn points inside the neutral one: a client
+// spawned there takes it; after "admin.restartMap" over the remote console the client sees every point back at
+// its start team, the bases' teams 1 and 2 held and the middle one neutral, not held.
+TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
+    packSampleWith(c_spawnsInTheMiddle + "Object.create base_point_team1\nObject.absolutePosition 205/36/200\n"
+                                         "Object.create base_point_team2\nObject.absolutePosition 815/29/820\n"
+                                         "Object.create middle_point\nObject.absolutePosition 500/34/500\n",
+                   "NetworkableInfo.createNewInfo PointInfo\nNetworkableInfo.setBasePriority -1\n"
+                   "NetworkableInfo.setForceNetworkableId 1\n"
+                   "ObjectTemplate.active base_point_team1\nObjectTemplate.networkableInfo PointInfo\n"
+                   "ObjectTemplate.active base_point_team2\nObjectTemplate.networkableInfo PointInfo\n"
+                   "ObjectTemplate.active middle_point\nObjectTemplate.networkableInfo PointInfo\n");
+    if (HasFatalFailure()) return;
+    startForSpawning();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+
+    // The level's order: base 1, base 2, the middle.
+    std::vector<vdtest::ReplicaControlPoint*> shown;
+    vdtest::GameTestClient client;
+    vdtest::GameTestClient::JoinRequest request;
+    for (int i = 0; i < 3; ++i)
+        request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&]() -> kesk::orn2::world::IObject* {
+            shown.push_back(new vdtest::ReplicaControlPoint());
+            vdtest::GameTestClient::attachReplica(shown.back(),
+                                                  kesk::orn2::world::ControlPointNetworkableTraits::c_classId);
+            return shown.back();
+        }));
+    Events heard;
+    const int32_t id = join(client, request, heard);
+    ASSERT_GE(id, 0) << server.err();
+    ASSERT_EQ(shown.size(), 3u);
+    const auto showsStart = [&] {
+        return shown[0]->team == 1 && shown[0]->held && shown[1]->team == 2 && shown[1]->held &&
+               shown[2]->team == 0 && !shown[2]->held;
+    };
+    ASSERT_TRUE(client.runUntil(showsStart, 10s)) << "the points at their start teams\n" << server.err();
+
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return shown[2]->team == 1 && shown[2]->held; }, 20s))
+        << "the middle point still shows team " << shown[2]->team << "\n" << server.err();
+
+    ASSERT_NE(ask("admin.restartMap"), "no login");
+    EXPECT_TRUE(client.runUntil([&] { return heardMapReset(client, heard); }, 20s)) << server.err();
+    EXPECT_TRUE(client.runUntil(showsStart, 20s))
+        << "the middle point shows team " << shown[2]->team << (shown[2]->held ? ", held" : "") << "\n"
+        << server.err();
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The sample's neutral point switches the object spawners of OS id 7 to its owner: the level's one spawner there
+// makes a crate for team 1 only. Nothing appears at the spawner until the client spawned in the point has taken it;
+// then the crate is made there and the client is told of it.
+TEST_F(RoundGoalsTest, APointHandsItsObjectSpawnerToTheTeamThatTakesIt) {
+    packSampleWith(c_spawnsInTheMiddle + "Object.create middle_point\nObject.absolutePosition 500/34/500\n"
+                                         "Object.create crate_spawner\nObject.absolutePosition 530/40/530\n"
+                                         "Object.setOSId 7\n",
+                   "ObjectTemplate.active middle_point\nObjectTemplate.objectSpawnerId 7\n"
+                   "ObjectTemplate.create ObjectSpawner crate_spawner\n"
+                   "ObjectTemplate.setObjectTemplate 1 movable_crate\n");
+    if (HasFatalFailure()) return;
+    startForSpawning();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, vdtest::GameTestClient::JoinRequest(), heard);
+    ASSERT_GE(id, 0) << server.err();
+    const auto madeAtSpawner = [&] {
+        client.takeEvents(heard);
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
+            if (created->m_hasTransform && std::fabs(created->m_position.x - 530.0f) < 0.01f &&
+                std::fabs(created->m_position.z - 530.0f) < 0.01f)
+                return true;
+        return false;
+    };
+    vdtest::askToSpawn(client, 1, 1);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    // Most of the point's five seconds, with nobody's spawner making anything.
+    client.runUntil([] { return false; }, 3s);
+    EXPECT_FALSE(madeAtSpawner()) << "made before the point was taken";
+    EXPECT_TRUE(client.runUntil(madeAtSpawner, 20s)) << server.err();
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
 }
 
 TEST_F(RoundGoalsTest, AConquestLevelHasNoObjectiveManager) {

@@ -40,8 +40,9 @@ public:
     }
 };
 
-// Stands in for an object spawner until the object spawners exist: a named object that keeps the team and the
-// switch it is given and names the object it spawned last.
+// An object spawner as the points and objectives meet it, without the spawning: a named object that keeps the team
+// and the switch it is given and names the object the test says it spawned last (the real spawner's part in both
+// is shown end to end).
 class ObjectSpawnerStandIn final : public PlayerObject, public IObjectSpawner {
 public:
     ObjectSpawnerStandIn(IObjectTemplate* objectTemplate, uint32_t osId) : PlayerObject(objectTemplate), os(osId) {}
