@@ -12,6 +12,7 @@
 #include "Engine/World/Lod/LodSelectorTemplateManager.h"
 #include "Engine/World/Lod/LodSelectors.h"
 #include "Engine/World/ObjTemplLodModule.h"
+#include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
 
 namespace worldtest::lod {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/ArmorGame.h"
 #include "Engine/World/Camera.h"
 #include "Engine/World/ICameraObject.h"

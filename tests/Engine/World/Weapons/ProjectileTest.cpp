@@ -18,6 +18,7 @@
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 #include "Engine/World/ArmorFakes.h"
 #include "Engine/World/SimpleObjectFakes.h"
+#include "Engine/World/VDMaterialSystemModule.h"
 #include "Engine/World/Weapons/WeaponTemplateFixture.h"
 #include "support/LogCapture.h"
 #include "support/NeutralSimpleObjectGame.h"
