@@ -46,7 +46,7 @@ bool servesNetworkedProjectiles(IObjectTemplate* projectile) {
 using namespace firearmscpp;
 
 FireArms::FireArms(FireArmsTemplate* objectTemplate)
-    : AnimatedBundle(objectTemplate), m_fireArmsTemplate(objectTemplate) {
+    : AnimatedBundle(objectTemplate), m_fireArmsTemplate(objectTemplate), m_weaponLink(&objectTemplate->m_weaponLink) {
     const FireArmsTemplate& t = *m_fireArmsTemplate;
     if (t.m_weaponLink == -1) {
         if (t.m_numOfMag == -1) {
@@ -109,7 +109,7 @@ FireArms* FireArms::findLinkedWeapon(FireArms* from) {
     return dynamic_cast<FireArms*>(item);
 }
 
-FireArms* FireArms::magazineOwner() {
+FireArms* FireArms::followWeaponLink() {
     FireArms* at = this;
     for (int32_t step = 0; step < c_mostLinks && at->m_fireArmsTemplate->m_weaponLink != -1; ++step) {
         if (!at->m_master) at->m_master = findLinkedWeapon(at);
@@ -135,11 +135,6 @@ int32_t FireArms::getTotalAmmo() {
     return std::accumulate(magazines.begin(), magazines.end(), 0);
 }
 
-float& FireArms::getReloadTimer() { return magazineOwner()->m_reloadTimer; }
-float& FireArms::getEjectTimer() { return magazineOwner()->m_ejectTimer; }
-float& FireArms::getFireTimer() { return magazineOwner()->m_fireTimer; }
-float& FireArms::getOverheatTimer() { return magazineOwner()->m_overheatTimer; }
-bool& FireArms::getRoundConsumed() { return magazineOwner()->m_roundConsumed; }
 
 int32_t FireArms::getAmmoType() { return m_fireArmsTemplate->m_ammoType; }
 

@@ -91,11 +91,11 @@ public:
     bool isReloadJustStarted();
     bool isEjectJustStarted();
     float getChangeAllowedTime();
-    float& getReloadTimer();
-    float& getEjectTimer();
-    float& getFireTimer();
-    float& getOverheatTimer();
-    bool& getRoundConsumed();
+    float& getReloadTimer() { return magazineOwner()->m_reloadTimer; }
+    float& getEjectTimer() { return magazineOwner()->m_ejectTimer; }
+    float& getFireTimer() { return magazineOwner()->m_fireTimer; }
+    float& getOverheatTimer() { return magazineOwner()->m_overheatTimer; }
+    bool& getRoundConsumed() { return magazineOwner()->m_roundConsumed; }
     int32_t getAmmoType();
     bool canOverheat();
     // The rounds not taken.
@@ -121,8 +121,8 @@ public:
     bool checkHeat();
 
     // The weapon whose magazines and timers this one uses: the end of its link chain, itself when unlinked or
-    // while the link cannot be resolved.
-    FireArms* magazineOwner();
+    // while the link cannot be resolved. Asked many times a shot: an unlinked weapon answers without a call.
+    FireArms* magazineOwner() { return *m_weaponLink == -1 ? this : followWeaponLink(); }
     FireArms* getMaster() const { return m_master; }
     FireArms* getChildFireArms() const { return m_childFireArms; }
     FireArmsTemplate* getFireArmsTemplate() const { return m_fireArmsTemplate; }
@@ -232,8 +232,11 @@ private:
     void updateHeatAndCharge();
     bool isBusy();
     int32_t barrelCount() const;
+    FireArms* followWeaponLink();
 
     FireArmsTemplate* m_fireArmsTemplate;
+    // The template's weapon link, read where the template's class is not at hand.
+    const int32_t* m_weaponLink;
     std::vector<int32_t> m_magazines;
     IObjectTemplate* m_projectileTemplate = nullptr;
     IObjectTemplate* m_projectile2Template = nullptr;
