@@ -26,13 +26,10 @@ constexpr float c_handReadyDelay = 0.1f;
 // An input counts for the spread only beyond this, in either direction.
 constexpr float c_handInputThreshold = 0.01f;
 
-float inputValue(const vd::PlayerInput& input, uint32_t id) {
-    return input.isInputSet(id) ? input.m_values[id] : 0.0f;
-}
-
 // One accumulator's step: an addition grows it towards its bound, the decrease sinks it; one above its bound (after
-// the stance changed) sinks to the bound while input goes on.
-void accumulate(float& acc, float addition, float decrease, float maximum, float factor, float inverse) {
+// the stance changed) sinks to the bound while input goes on. By value, so the three steps of an update run in
+// registers rather than through the weapon's fields.
+float accumulate(float acc, float addition, float decrease, float maximum, float factor, float inverse) {
     const float bound = maximum * factor;
     if (addition == 0.0f) {
         acc -= decrease * inverse;
@@ -47,6 +44,12 @@ void accumulate(float& acc, float addition, float decrease, float maximum, float
         else if (acc < 0.0f)
             acc = 0.0f;
     }
+    return acc;
+}
+
+// The size of an input the spread reads: 0 when the record does not carry it.
+float inputSize(const vd::PlayerInput& input, uint32_t id) {
+    return input.isInputSet(id) ? std::fabs(input.m_values[id]) : 0.0f;
 }
 
 }  // namespace
@@ -75,14 +78,10 @@ int32_t HandFireArms::getItemIndex() { return getHandTemplate()->m_itemIndex; }
 
 float HandFireArms::getStanceFactor(int32_t stance) { return getHandTemplate()->devModOf(stance); }
 
-IFiringSoldier* HandFireArms::carrierSoldier() {
-    IObject* root = getRootObject(this);
-    IObjectTemplate* rootTemplate = root ? root->m_template : nullptr;
-    if (root != m_soldierRoot || rootTemplate != m_soldierRootTemplate) {
-        m_soldierRoot = root;
-        m_soldierRootTemplate = rootTemplate;
-        m_soldier = firingSoldierOf(root);
-    }
+IFiringSoldier* HandFireArms::findCarrierSoldier(IObject* top) {
+    m_soldierRoot = top;
+    m_soldierRootTemplate = top ? top->m_template : nullptr;
+    m_soldier = firingSoldierOf(top);
     return m_soldier;
 }
 
@@ -99,17 +98,18 @@ void HandFireArms::updateDeviation(bool fired) {
     }
     const HandFireArmsTemplate& t = *getHandTemplate();
     const float m = t.devModOf(soldier->getWeaponStance());
+    float speedDev = 0.0f, turnDev = 0.0f, miscDev = 0.0f;
+    float fireDev = m_fireDeviation;
     if (!(m > 0.0f)) {
         // A stance that gives no spread at all: nothing to divide the decreases by.
-        m_speedDev = m_turnDev = m_miscDev = 0.0f;
-        m_fireDeviation = std::fmax(m_fireDeviation - t.m_fireDevRecovery, 0.0f);
+        fireDev = std::fmax(fireDev - t.m_fireDevRecovery, 0.0f);
     } else {
         float yaw = 0.0f, throttle = 0.0f, lookX = 0.0f, lookY = 0.0f;
         if (const vd::PlayerInput* input = soldier->getWeaponInput()) {
-            yaw = std::fabs(inputValue(*input, io::c_PIYaw));
-            throttle = std::fabs(inputValue(*input, io::c_PIThrottle));
-            lookX = std::fabs(inputValue(*input, io::c_PIMouseLookX));
-            lookY = std::fabs(inputValue(*input, io::c_PIMouseLookY));
+            yaw = inputSize(*input, io::c_PIYaw);
+            throttle = inputSize(*input, io::c_PIThrottle);
+            lookX = inputSize(*input, io::c_PIMouseLookX);
+            lookY = inputSize(*input, io::c_PIMouseLookY);
         }
         const float inverse = 1.0f / m;
         float speed = 0.0f;
@@ -119,13 +119,17 @@ void HandFireArms::updateDeviation(bool fired) {
         if (lookY > c_handInputThreshold) turn += lookY * t.m_turnDevLookY * m;
         if (lookX > c_handInputThreshold) turn += lookX * t.m_turnDevLookX * m;
         const float firing = fired ? t.m_miscDevAdd * m : 0.0f;
-        accumulate(m_speedDev, speed, t.m_speedDevDecrease, t.m_speedDevMax, m, inverse);
-        accumulate(m_turnDev, turn, t.m_turnDevDecrease, t.m_turnDevMax, m, inverse);
-        accumulate(m_miscDev, firing, t.m_miscDevDecrease, t.m_miscDevMax, m, inverse);
-        m_fireDeviation -= inverse * t.m_fireDevRecovery;
-        if (m_fireDeviation < 0.0f) m_fireDeviation = 0.0f;
+        speedDev = accumulate(m_speedDev, speed, t.m_speedDevDecrease, t.m_speedDevMax, m, inverse);
+        turnDev = accumulate(m_turnDev, turn, t.m_turnDevDecrease, t.m_turnDevMax, m, inverse);
+        miscDev = accumulate(m_miscDev, firing, t.m_miscDevDecrease, t.m_miscDevMax, m, inverse);
+        fireDev -= inverse * t.m_fireDevRecovery;
+        if (fireDev < 0.0f) fireDev = 0.0f;
     }
-    m_deviation = m_fireDeviation + t.m_minDev + m_speedDev + m_turnDev + m_miscDev + m_miscDeviation;
+    m_speedDev = speedDev;
+    m_turnDev = turnDev;
+    m_miscDev = miscDev;
+    m_fireDeviation = fireDev;
+    m_deviation = fireDev + t.m_minDev + speedDev + turnDev + miscDev + m_miscDeviation;
     m_miscDeviation = 0.0f;
 }
 

@@ -66,8 +66,15 @@ public:
 private:
     ~HandFireArms() override = default;
     // The soldier at the root of its tree, null for none; looked up again only when the root or its template
-    // changed, as the spread asks at every input update.
-    IFiringSoldier* carrierSoldier();
+    // changed, as the spread asks at every input update. The root is the one this weapon's node keeps, as
+    // getRootObject answers it, read without the call.
+    IFiringSoldier* carrierSoldier() {
+        IObject* top = (m_flags & root) ? nullptr : m_cachedRoot;
+        if (!top) top = getRootObject(this);
+        if (top == m_soldierRoot && (top ? top->m_template : nullptr) == m_soldierRootTemplate) return m_soldier;
+        return findCarrierSoldier(top);
+    }
+    IFiringSoldier* findCarrierSoldier(IObject* top);
 
     int32_t m_ownerId = -1;
     int32_t m_itemType;
