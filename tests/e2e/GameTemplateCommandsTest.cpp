@@ -55,6 +55,34 @@ TEST(GameTemplateCommandsE2ETest, TheSampleLevelsSubmarineTakesItsFamilysCommand
     EXPECT_EQ(server.exitCode(), 1) << server.out();
 }
 
+// The shared name "radius" on the running level, as the administrator's autoexec reads it: on the sample level's
+// neutral control point it is the control-point family's, which starts at 10; on a flag template the flag family's,
+// which starts at 0 and keeps what it is given. The values go into the server's name, which the status screen
+// shows. (Typed at the screen, the command answers "Unauthorised method!": the screen runs at end-user level.)
+TEST(GameTemplateCommandsE2ETest, TheSharedRadiusIsTheControlPointsOnAPointAndTheFlagsOnAFlag) {
+    vdtest::Installation install;
+    install.write(c_settings, install.read(c_settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
+                                  std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+    install.write(c_autoexec,
+                  "ObjectTemplate.active middle_point\n"
+                  "ObjectTemplate.radius -> v_point\n"
+                  "ObjectTemplate.create Flag probe_flag\n"
+                  "ObjectTemplate.radius -> v_unset\n"
+                  "ObjectTemplate.radius 4.5\n"
+                  "ObjectTemplate.radius -> v_flag\n"
+                  "echo v_point / v_unset / v_flag -> v_radii\n"
+                  "game.serverName v_radii\n");
+    vdtest::ServerProcess server;
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 120, 40));
+    ASSERT_TRUE(server.waitForOutput("[pregame]", 60s)) << server.out();
+    EXPECT_TRUE(server.waitForOutput("\"10/0/4.5\"", 10s)) << "the server name\n" << server.out();
+    EXPECT_EQ(count(server.out(), c_unknown), 0u) << server.out();
+    server.writeStdin("ObjectTemplate.radius\r");
+    EXPECT_TRUE(server.waitForOutput("Unauthorised method!", 30s)) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(20s)) << server.out();
+}
+
 class GameObjectConsoleTest : public vdtest::HostedServerTest {};
 
 // The remote console runs at the end-user level. With a sonar template left active by the autoexec, the sonar's
