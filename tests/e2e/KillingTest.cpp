@@ -182,11 +182,13 @@ TEST_F(KillingTest, ASoldierShootsAnEnemyDeadAndTheDeathCostsHisTeamATicket) {
     world::INetworkable* shooter = a.ghostOf(a.ownSoldierId());
     ASSERT_NE(shooter, nullptr);
     ASSERT_TRUE(a.runUntil([&] { return a.takeEvents(aHeard), soldierOf(aHeard, bId) != 0; }, 10s));
-    world::INetworkable* targetSeenByA = a.ghostOf(soldierOf(aHeard, bId));
+    const uint16_t targetId = soldierOf(aHeard, bId);
+    world::INetworkable* targetSeenByA = a.ghostOf(targetId);
     ASSERT_NE(targetSeenByA, nullptr);
     ASSERT_TRUE(a.runUntil([&] { return b.ownSoldierId() != 0; }, 10s));
-    world::INetworkable* ownTargetGhost = b.ghostOf(b.ownSoldierId());
-    ASSERT_NE(ownTargetGhost, nullptr);
+    // Looked up by id whenever read: a client may drop the ghost of its own soldier once it dies.
+    const uint16_t ownTargetId = b.ownSoldierId();
+    ASSERT_NE(b.ghostOf(ownTargetId), nullptr);
 
     // Both alive in A's view (a spawned soldier drops a little onto the ground), the round's tickets given.
     ASSERT_TRUE(a.runUntil(
@@ -206,12 +208,24 @@ TEST_F(KillingTest, ASoldierShootsAnEnemyDeadAndTheDeathCostsHisTeamATicket) {
     // A fresh soldier faces along his spawn point, well off the line to the target.
     const float startYaw = vdtest::yawToward(transformOf(*newestOf(shooter)), newestOf(targetSeenByA)->position);
     EXPECT_GT(std::fabs(startYaw), 45.0f);
+    // A dying state of a standing soldier, with no hit points left.
+    const auto deadOnFoot = [&](world::INetworkable* ghost) {
+        const world::VDSoldierRecord* at = newestOf(ghost);
+        if (!at || at->hitPoints != 0) return false;
+        for (const char* name : {"Lb_DieChestStand", "Lb_DieBackStand", "Lb_DieSlow", "Lb_DieHead"})
+            if (at->lowerBodyState == states.index(name)) return true;
+        return false;
+    };
+    // B's own view of its dying, kept once seen: the window before its client drops the ghost can be short.
+    bool bSawItsDeath = false;
+    const auto watchOwnDeath = [&] { return bSawItsDeath = bSawItsDeath || deadOnFoot(b.ghostOf(ownTargetId)); };
     // Turned toward the target with the look axis; fire held once it is in line, until the target dies.
     float lastYaw = startYaw;
     const bool killed = a.runUntil(
         [&] {
             a.takeEvents(aHeard);
             b.takeEvents(bHeard);
+            watchOwnDeath();
             const world::VDSoldierRecord* s = newestOf(shooter);
             const world::VDSoldierRecord* t = newestOf(targetSeenByA);
             if (!s || !t) return false;
@@ -226,14 +240,6 @@ TEST_F(KillingTest, ASoldierShootsAnEnemyDeadAndTheDeathCostsHisTeamATicket) {
     a.holdInput(kesk::vd::PlayerInput());
     ASSERT_TRUE(killed) << "yaw still " << lastYaw << " degrees of " << startYaw << "\n" << server.err();
 
-    // A dying state of a standing soldier, with no hit points left.
-    const auto deadOnFoot = [&](world::INetworkable* ghost) {
-        const world::VDSoldierRecord* at = newestOf(ghost);
-        if (!at || at->hitPoints != 0) return false;
-        for (const char* name : {"Lb_DieChestStand", "Lb_DieBackStand", "Lb_DieSlow", "Lb_DieHead"})
-            if (at->lowerBodyState == states.index(name)) return true;
-        return false;
-    };
     const auto describe = [&](world::INetworkable* ghost) {
         std::ostringstream text;
         if (const world::VDSoldierRecord* at = newestOf(ghost))
@@ -241,13 +247,13 @@ TEST_F(KillingTest, ASoldierShootsAnEnemyDeadAndTheDeathCostsHisTeamATicket) {
         return text.str();
     };
     // B's own client: the kill of its player and its soldier dying.
-    EXPECT_TRUE(a.runUntil([&] { return b.takeEvents(bHeard), killsOf(bHeard, aId, bId) == 1; }, 10s));
-    EXPECT_TRUE(a.runUntil([&] { return deadOnFoot(ownTargetGhost); }, 10s))
-        << "B's client sees " << describe(ownTargetGhost);
+    EXPECT_TRUE(a.runUntil([&] { return watchOwnDeath(), b.takeEvents(bHeard), killsOf(bHeard, aId, bId) == 1; },
+                           10s));
+    EXPECT_TRUE(a.runUntil(watchOwnDeath, 10s)) << "B's client sees " << describe(b.ghostOf(ownTargetId));
     // A's client: its kill, and B's soldier dead in its view.
     EXPECT_TRUE(a.runUntil([&] { return a.takeEvents(aHeard), killsOf(aHeard, aId, bId) == 1; }, 10s));
-    EXPECT_TRUE(a.runUntil([&] { return deadOnFoot(targetSeenByA); }, 10s))
-        << "A's client sees " << describe(targetSeenByA);
+    EXPECT_TRUE(a.runUntil([&] { return deadOnFoot(a.ghostOf(targetId)); }, 10s))
+        << "A's client sees " << describe(a.ghostOf(targetId));
     EXPECT_EQ(vdtest::scoresOf(aHeard, c_scoreDeathNoMessage, aId), 0u) << "the shooter lives";
     // The death costs B's team one ticket; A's team keeps its own. The kill and the death are counted.
     EXPECT_TRUE(a.runUntil([&] { return scores->getTeamScore(2).tickets == ticketsBefore[1] - 1; }, 10s))
