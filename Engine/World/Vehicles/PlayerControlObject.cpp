@@ -281,7 +281,8 @@ bool PlayerControlObject::exit(bool keepPlayer) {
     }
     if (pcoClassOf(playerObject) == CID_VDSoldierTemplate) {
         if (auto* soldier = dynamic_cast<VDSoldier*>(playerObject)) soldier->ignoreCollisionsWith(getRootObject(this));
-        // Seam: the armour's reference height (the exit height, out.row(3).y) waits for the armour to keep one.
+        // A fall is measured from the exit, not from the highest point the seated soldier was carried to.
+        if (IArmor* armor = nearestArmor(playerObject)) armor->setHighestPointSinceContact(out.row(3).y);
     }
     m_playerObject = nullptr;
     m_occupied = keepPlayer;
