@@ -69,7 +69,11 @@ public:
     // sum of its influences' offsets placed by their bones' world transforms, else the skin's stored position.
     // False without a skin or when a level needs too many bones.
     bool buildSkinBatches(const animationTools::Skeleton* skeleton);
-    const std::vector<uint16_t>& getPalette(uint32_t lod) const { return m_palettes[lod]; }
+    // Empty for a level beyond the palettes.
+    const std::vector<uint16_t>& getPalette(uint32_t lod) const {
+        static const std::vector<uint16_t> c_none;
+        return lod < c_skinPaletteLods ? m_palettes[lod] : c_none;
+    }
 
 protected:
     ~AnimatedMeshTemplate() override = default;
