@@ -67,7 +67,7 @@ struct SkinnedChain {
     vdtest::TempDir dir;
     vdtest::ScopedWorkingFolder folder{dir.path()};
     vdtest::ScopedFileManager files;
-    vdtest::ScopedModules modules{{new AnimModule()}};
+    vdtest::ScopedModules modules{new AnimModule()};
     std::unique_ptr<Skeleton> skeleton;
     std::unique_ptr<geom::Skin> skin;
     std::vector<uint32_t> indexes;
