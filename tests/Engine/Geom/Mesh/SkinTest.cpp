@@ -242,7 +242,9 @@ TEST_F(SkinTest, AFileThatDoesNotHoldWhatItCountsFailsWithoutReadingPastIt) {
         EXPECT_TRUE(skin->getVertices().empty()) << c.what;
         EXPECT_TRUE(skin->getBoneMap().empty()) << c.what;
         EXPECT_LE(stoppedAt, c.file.bytes().size()) << c.what;
-        if (c.stoppedAt) EXPECT_EQ(stoppedAt, c.stoppedAt) << c.what << ": refused before reading on";
+        if (c.stoppedAt) {
+            EXPECT_EQ(stoppedAt, c.stoppedAt) << c.what << ": refused before reading on";
+        }
         EXPECT_EQ(log.count(c_DTError), 0u) << c.what;
     }
 
