@@ -55,6 +55,11 @@ public:
     kesk::vd::ai::BAPDebugger* getScriptDebugger() const override { return nullptr; }
     void reportContact(uint32_t, const kesk::orn2::world::IObject*, const Vec3&) override {}
     void onCollision(uint32_t, const Vec3&) override {}
+    const Vec3* reportShot(bool* follow, uint32_t, const Vec3&) override {
+        if (follow) *follow = false;
+        return &m_trackingPoint;
+    }
+    void acknowledgeCollision(uint32_t) override {}
     void addMoveUrgency(float) override {}
     void addFireUrgency(float) override {}
     float getMoveUrgencyAverage() const override { return 0.0f; }
@@ -91,6 +96,7 @@ private:
     std::vector<kesk::vd::ai::MemoryEntry*> m_noEntries;
     std::vector<kesk::vd::ai::FireEventRef> m_noFireEvents;
     std::vector<kesk::vd::ai::NoiseRecord*> m_noNoises;
+    Vec3 m_trackingPoint;
 };
 
 }  // namespace testsupport
