@@ -16,6 +16,7 @@ class IPlayer;
 namespace kesk::vd::ai {
 
 class AIFireEvent;
+class AILandingZone;
 class AIPlayerRef;
 class BAPDebugger;
 class BAPStatement;
@@ -84,6 +85,9 @@ public:
     virtual WaypointList* getWaypointList() const = 0;
     // The bot takes the list; the one before is deleted.
     virtual void setWaypointList(WaypointList* list) = 0;
+    // The zone of the bot's beach-landing order (not owned; null for none), set by the lists of that kind.
+    virtual void setLandingZone(AILandingZone* zone) = 0;
+    virtual AILandingZone* getLandingZone() const = 0;
     // False, changing nothing, while the bot's orders are disabled.
     virtual bool setOrder(const BotOrder& order) = 0;
     virtual bool setOrderWithTargets(const BotOrder& order, const std::vector<uint32_t>& targets) = 0;

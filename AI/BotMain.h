@@ -122,6 +122,8 @@ public:
     const float* getOrderWeights() const override { return m_orderWeights; }
     WaypointList* getWaypointList() const override { return m_waypoints.get(); }
     void setWaypointList(WaypointList* list) override;
+    void setLandingZone(AILandingZone* zone) override { m_landingZone = zone; }
+    AILandingZone* getLandingZone() const override { return m_landingZone; }
     bool setOrder(const BotOrder& order) override;
     bool setOrderWithTargets(const BotOrder& order, const std::vector<uint32_t>& targets) override;
     const std::vector<uint32_t>& getOrderTargets(uint8_t behaviourId) const override;
@@ -368,6 +370,7 @@ private:
     BAPStatement* m_plan = nullptr;
     bool m_turnLock = false;
     std::unique_ptr<WaypointList> m_waypoints;
+    AILandingZone* m_landingZone = nullptr;
     PersonalityTableSet* m_moralTable;
     std::vector<uint32_t> m_orderTargets;
     std::vector<uint32_t> m_noTargets;

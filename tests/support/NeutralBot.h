@@ -21,6 +21,8 @@ public:
     const float* getOrderWeights() const override { return nullptr; }
     kesk::vd::ai::WaypointList* getWaypointList() const override { return nullptr; }
     void setWaypointList(kesk::vd::ai::WaypointList*) override {}
+    void setLandingZone(kesk::vd::ai::AILandingZone* zone) override { m_landingZone = zone; }
+    kesk::vd::ai::AILandingZone* getLandingZone() const override { return m_landingZone; }
     bool setOrder(const kesk::vd::ai::BotOrder&) override { return false; }
     bool setOrderWithTargets(const kesk::vd::ai::BotOrder&, const std::vector<uint32_t>&) override { return false; }
     const std::vector<uint32_t>& getOrderTargets(uint8_t) const override { return m_none; }
@@ -97,6 +99,7 @@ private:
     std::vector<kesk::vd::ai::FireEventRef> m_noFireEvents;
     std::vector<kesk::vd::ai::NoiseRecord*> m_noNoises;
     Vec3 m_trackingPoint;
+    kesk::vd::ai::AILandingZone* m_landingZone = nullptr;
 };
 
 }  // namespace testsupport
