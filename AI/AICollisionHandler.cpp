@@ -44,8 +44,9 @@ float distanceToShot(const orn2::Vec3& p, const orn2::Vec3& start, const orn2::V
 
 // The shooter's strength against each combat strength type, or none.
 bool unitValues(const AIObject* shooter, std::array<float, c_combatStrengthTypeCount>& out) {
-    const auto* unit = shooter ? static_cast<const AIObjectUnit*>(shooter->getPlugIn(AIObjectPlugInType::Unit)) : nullptr;
-    if (!unit) return false;
+    const AIObjectPlugIn* plugIn = shooter ? shooter->getPlugIn(AIObjectPlugInType::Unit) : nullptr;
+    if (!plugIn) return false;
+    const auto* unit = static_cast<const AIObjectUnit*>(plugIn);
     const auto& strengths = unit->getTemplate().m_battleStrength;
     std::transform(strengths.begin(), strengths.end(), out.begin(), [](int32_t v) { return float(v); });
     return true;

@@ -165,7 +165,8 @@ namespace {
 bool landingWaypoint(const AILandingZone* zone, int32_t vehicle, bool inZone, orn2::Vec3& out) {
     if (!zone) return false;
     orn2::Vec2 point;
-    const bool found = inZone ? zone->getBeachPoint(vehicle, point) : zone->getRandomLandingPoint(vehicle, point, 10.0f);
+    const bool found =
+        inZone ? zone->getBeachPoint(vehicle, point) : zone->getRandomLandingPoint(vehicle, point, 10.0f);
     out = orn2::Vec3(point.x, 0.0f, point.y);
     return found;
 }
