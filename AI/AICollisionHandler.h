@@ -22,6 +22,10 @@ class Bot;
 // within 10.0 of a shot's line, from where it was fired to where it came down, is handed a fire event
 // (`AIFireEvent`: not flagged, the AI time, decay 1.0, the shooter's unit strengths when it has any) under no
 // shooter handle. The AI main object owns it and feeds it the followed projectiles' positions each frame.
+//
+// Of an impact the bots are also to learn which objects lie near it, by a rule given nowhere yet: only the bots near
+// the shot's line are told. A damage notice changes nothing here; the per-contact fired and hit tallies come with
+// the behaviours that read them.
 class AICollisionHandler final : public orn2::world::IAICollisionHandler {
 public:
     // Bot indexes run below this (the most bots the AI builds); a record beyond it is never kept.
