@@ -120,6 +120,23 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     EXPECT_EQ(occurrencesIn(log, "<vd:event name=\"createPlayer\""), 1u) << log;
 }
 
+// The spawn script reads a placement's position and rotation as printf's general notation, six significant digits:
+// large and small numbers alike, as the console writes vectors.
+TEST_F(BotsTest, ThePlacementsNumbersReachTheSpawnScriptInGeneralNotation) {
+    install.write("ai/spawnbot.con", "echo v_arg2 , v_arg3 -> v_where\ngame.serverPassword v_where\n");
+    install.write(c_autoexec,
+                  "AI.addPlacement P 1000000/0.5/-3 0/12345678/0.000125 a 1 b\n"
+                  "AI.spawnBot 1\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    const std::string saved = install.read(c_settings);
+    EXPECT_NE(saved.find("game.serverPassword \"1e+06/0.5/-3,0/1.23457e+07/0.000125\"\n"), std::string::npos)
+        << saved << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+}
+
 // A bot's player that the administrator's script gives a spawn group ("Player.spawnGroup" on the player it has
 // just made) is spawned at that group by the round's spawn pass, as the game spawns any player: its soldier stands
 // at its team's base, in the event log. A bot that dies waits for the strategic AI to choose its next group.
