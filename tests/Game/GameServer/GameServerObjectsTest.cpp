@@ -19,7 +19,6 @@
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
-#include "Engine/World/ObjTemplVDModule.h"
 #include "Engine/World/SimpleObjectFakes.h"
 #include "Engine/World/PlayerManager.h"
 #include "Engine/World/ScoreManager.h"
@@ -27,6 +26,7 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServerAddress.h"
+#include "Game/GameServer/GameTemplateTypes.h"
 #include "Game/GameServer/HostedGameServer.h"
 #include "Game/Ghosts/GhostFakes.h"
 #include "support/LogCapture.h"
@@ -634,15 +634,10 @@ protected:
         GameServerObjectsTest::SetUp();
         // After the player world, which takes the physics makers away.
         physics = std::make_unique<worldtest::ScopedPhysicsFakes>();
-        for (orn2::IModule* module : {static_cast<orn2::IModule*>(new orn2::world::ObjTemplVDModule()),
-                                      static_cast<orn2::IModule*>(new NetworkableClasses())}) {
-            orn2::classManager->registerModule(module);
-            module->release();
-        }
-        auto* types = new orn2::world::ObjTemplVDModule();
-        EXPECT_TRUE(types->init());
-        EXPECT_TRUE(types->shutdown());
-        types->release();
+        EXPECT_TRUE(vdtest::installGameTemplateTypes());
+        orn2::IModule* networkables = new NetworkableClasses();
+        orn2::classManager->registerModule(networkables);
+        networkables->release();
         m_infos = static_cast<orn2::world::NetworkableInfoManager*>(
             static_cast<orn2::world::INetworkableInfoManager*>(orn2::createObject<orn2::world::NetworkableInfoManager>(
                 orn2::io::IID_INetworkableInfoManager, 0)));
