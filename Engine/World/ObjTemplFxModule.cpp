@@ -3,6 +3,8 @@
 #include "Engine/Fx/EffectBundleTemplate.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/World/Effects/Particle.h"
+#include "Engine/World/Effects/SpriteParticle.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/LensFlare.h"
 #include "Engine/World/Light.h"
@@ -32,8 +34,9 @@ const FxClassRecord c_fxClasses[] = {
     {fx::CID_EffectBundleTemplate, "kesk.orn2.world.ObjectTemplate.EffectBundle", &notBuiltYet},
     {CID_EmitterTemplate, "kesk.orn2.world.ObjectTemplate.Emitter", &notBuiltYet},
     {CID_LightTemplate, "kesk.orn2.world.ObjectTemplate.Light", &createObject<LightTemplate>},
-    {CID_ParticleTemplate, "kesk.orn2.world.ObjectTemplate.Particle", &notBuiltYet},
-    {CID_SpriteParticleNewTemplate, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew", &notBuiltYet},
+    {CID_ParticleTemplate, "kesk.orn2.world.ObjectTemplate.Particle", &createObject<ParticleTemplate>},
+    {CID_SpriteParticleNewTemplate, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew",
+     &createObject<SpriteParticleNewTemplate>},
     {CID_LensFlareTemplate, "kesk.orn2.world.ObjectTemplate.LensFlare", &createObject<LensFlareTemplate>},
     {CID_DecalManager, "kesk.orn2.world.DecalManager", &notBuiltYet},
 };

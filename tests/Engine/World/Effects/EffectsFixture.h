@@ -1,0 +1,90 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Core/RandomGenerator.h"
+#include "Engine/Geom/Mesh/ParticleSystem.h"
+#include "Engine/World/Effects/Particle.h"
+#include "Engine/World/ObjTemplFxModule.h"
+#include "Engine/World/Physics/PhysicsNodeManager.h"
+#include "Engine/World/Physics/PhysicsPools.h"
+#include "Engine/World/Physics/PointPhysicsNode.h"
+#include "../SimpleObjectFakes.h"
+#include "support/RestoreGlobal.h"
+
+namespace worldtest {
+
+// The effects module's classes beside the base module's and its init run on each test's managers: its pools,
+// its commands on the main console and its type names. The switch of the particles and the global generator are
+// put back at the end.
+class EffectsFixture : public SimpleObjectFixture {
+protected:
+    EffectsFixture() {
+        static const bool once = [] {
+            auto* module = new ObjTemplFxModule();
+            classManager->registerModule(module);
+            module->release();
+            return consoleRegistry.registerConsoleObjects(objectConsoleObjects());
+        }();
+        (void)once;
+        auto* module = new ObjTemplFxModule();
+        EXPECT_TRUE(module->init());
+        EXPECT_TRUE(module->shutdown());
+        module->release();
+    }
+    // The objects go while the pool of their geometries is still there.
+    ~EffectsFixture() override {
+        objects->removeAllObjects();
+        objects->deleteKilledObjects();
+    }
+
+    template <typename T>
+    T* made(const char* type, const char* name) {
+        EXPECT_EQ(run(std::string("ObjectTemplate.create ") + type + " " + name), name);
+        return dynamic_cast<T*>(manager->getTemplate(name));
+    }
+    // The script the template writes back, all its writes joined.
+    static std::string saved(IObjectTemplate* t) {
+        RecordingStream out;
+        EXPECT_TRUE(t->saveAsScript(&out));
+        std::string all;
+        for (const std::string& w : out.writes) all += w;
+        return all;
+    }
+    // How many elements of an effects pool and its chained pools are out.
+    static int32_t usedOf(IMemoryPool* pool) {
+        int32_t used = 0;
+        for (auto* p = static_cast<MemoryPool*>(pool); p; p = p->chainedPool()) used += p->usedCount();
+        return used;
+    }
+
+    // The geometry module's pool of sprite geometries, which its own init makes on the server.
+    ScopedPool<IMemoryPool*> m_particleSystems{geom::particleSystemPool, sizeof(geom::ParticleSystem), 1024};
+    vdtest::RestoreGlobal<bool> m_particlesSwitch{particlesDisabled};
+    vdtest::RestoreGlobal<RandomGenerator> m_random{globalRandom};
+};
+
+// The point nodes of particles, from a pool of their own, and a real node manager they are listed in.
+class ParticleWorld {
+public:
+    ParticleWorld() : m_nodes(pointPhysicsNodePool, sizeof(PointPhysicsNode), 64) {
+        physicsNodeManager = m_manager;
+    }
+    ~ParticleWorld() { m_manager->release(); }
+
+    std::vector<IPhysicsNode*> listed() const {
+        std::vector<IPhysicsNode*> nodes;
+        m_manager->forEachNode([&](IPhysicsNode* node) { nodes.push_back(node); });
+        return nodes;
+    }
+    int32_t nodesOut() const { return m_nodes.used(); }
+
+private:
+    ScopedPool<IAllocator*> m_nodes;
+    vdtest::RestoreGlobal<IPhysicsNodeManager*> m_savedManager{physicsNodeManager};
+    PhysicsNodeManager* m_manager = new PhysicsNodeManager();
+};
+
+}  // namespace worldtest
