@@ -83,7 +83,8 @@ bool SpriteParticleNewTemplate::saveAsScript(io::IStream* out) {
     text << "ObjectTemplate.initRotation " << p.m_initRotation << '\n';
     if (p.getUseUVRotation()) text << "ObjectTemplate.useUVRotation 1\n";
     distributionLine(text, "XYSizeRatio", p.m_XYSizeRatio, 1.0f);
-    if (p.getSrcBlendMode() != rend::BMSourceAlpha) text << "ObjectTemplate.srcBlendMode " << p.getSrcBlendMode() << '\n';
+    if (p.getSrcBlendMode() != rend::BMSourceAlpha)
+        text << "ObjectTemplate.srcBlendMode " << p.getSrcBlendMode() << '\n';
     if (p.getDestBlendMode() != rend::BMInvSourceAlpha)
         text << "ObjectTemplate.destBlendMode " << p.getDestBlendMode() << '\n';
     distributionLine(text, "rotationSpeed", p.m_rotationSpeed, 1.0f);

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,24 @@ protected:
         std::string all;
         for (const std::string& w : out.writes) all += w;
         return all;
+    }
+    // One property of a template type: what a new template reads, a text set and what it then reads.
+    struct PropertyCase {
+        const char* property;
+        const char* fresh;
+        const char* set;
+        const char* readBack;
+    };
+    // Each case on a new template of the type of its own.
+    void expectPropertiesReadBack(const char* type, std::initializer_list<PropertyCase> cases) {
+        for (const PropertyCase& c : cases) {
+            const std::string name = std::string("t_") + c.property;
+            EXPECT_EQ(run(std::string("ObjectTemplate.create ") + type + " " + name), name);
+            const std::string command = std::string("ObjectTemplate.") + c.property;
+            EXPECT_EQ(run(command), c.fresh) << c.property;
+            EXPECT_EQ(run(command + " " + c.set), "") << c.property;
+            EXPECT_EQ(run(command), c.readBack) << c.property;
+        }
     }
     // How many elements of an effects pool and its chained pools are out.
     static int32_t usedOf(IMemoryPool* pool) {

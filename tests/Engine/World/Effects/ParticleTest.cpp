@@ -74,16 +74,20 @@ TEST_F(ParticleTest, TheTemplateWritesOnlyTheValuesThatDifferFromANewOnesInItsOr
         {"responding", {"ObjectTemplate.hasResponsePhysics 1"}, ""},
         // Only the kind and a are compared with the default.
         {"lifetimeB", {"ObjectTemplate.timeToLive CRD_NONE/10/3/1"}, ""},
-        {"lifetime", {"ObjectTemplate.timeToLive CRD_UNIFORM/10/20/0"}, "ObjectTemplate.timeToLive CRD_UNIFORM/10/20/0\n"},
+        {"lifetime",
+         {"ObjectTemplate.timeToLive CRD_UNIFORM/10/20/0"},
+         "ObjectTemplate.timeToLive CRD_UNIFORM/10/20/0\n"},
         {"sized", {"ObjectTemplate.size CRD_NONE/2/0/0"}, "ObjectTemplate.size CRD_NONE/2/0/0\n"},
-        {"normal", {"ObjectTemplate.gravityModifier CRD_NORMAL/1/0.5/0"},
+        {"normal",
+         {"ObjectTemplate.gravityModifier CRD_NORMAL/1/0.5/0"},
          "ObjectTemplate.gravityModifier CRD_NORMAL/1/0.5/0\n"},
         {"dragged", {"ObjectTemplate.drag CRD_NONE/0.5/0/0"}, "ObjectTemplate.drag CRD_NONE/0.5/0/0\n"},
         {"tall", {"ObjectTemplate.sizeModifierY 2"}, "ObjectTemplate.sizeModifier 0/2/0\n"},
         {"fading", {"ObjectTemplate.alphaOverTime 0/1|100/0"}, "ObjectTemplate.alphaOverTime 0/1|100/0\n"},
         {"everything",
-         {"ObjectTemplate.alphaOverTime 50/0", "ObjectTemplate.dragOverTime 0/0", "ObjectTemplate.gravityModifierOverTime 0/2",
-          "ObjectTemplate.sizeOverTime 100/3", "ObjectTemplate.sizeModifier 1/0/0", "ObjectTemplate.drag CRD_UNIFORM/0/1/0",
+         {"ObjectTemplate.alphaOverTime 50/0", "ObjectTemplate.dragOverTime 0/0",
+          "ObjectTemplate.gravityModifierOverTime 0/2", "ObjectTemplate.sizeOverTime 100/3",
+          "ObjectTemplate.sizeModifier 1/0/0", "ObjectTemplate.drag CRD_UNIFORM/0/1/0",
           "ObjectTemplate.gravityModifier CRD_NONE/0.5/0/0", "ObjectTemplate.size CRD_EXPONENTIAL/1/0/0",
           "ObjectTemplate.timeToLive CRD_NONE/3/0/0", "ObjectTemplate.hasCollisionPhysics 1",
           "ObjectTemplate.mesh rock"},
@@ -109,13 +113,7 @@ TEST_F(ParticleTest, TheTemplateWritesOnlyTheValuesThatDifferFromANewOnesInItsOr
 
 // Every property reads back as set; "mesh" and "geometry" share one field and the response physics answers 1.
 TEST_F(ParticleTest, ThePropertiesReadBackWhatWasSetFromANewTemplatesValues) {
-    struct Case {
-        const char* property;
-        const char* fresh;
-        const char* set;
-        const char* readBack;
-    };
-    const Case cases[] = {
+    expectPropertiesReadBack("Particle", {
         {"mesh", "", "rock", "MRMMesh:rock"},
         {"geometry", "", "crate", "crate"},
         {"hasCollisionPhysics", "0", "1", "1"},
@@ -132,15 +130,7 @@ TEST_F(ParticleTest, ThePropertiesReadBackWhatWasSetFromANewTemplatesValues) {
         {"gravityModifierOverTime", "", "0/2", "0/2"},
         {"dragOverTime", "", "0/0|100/1", "0/0|100/1"},
         {"alphaOverTime", "", "0/1|100/0", "0/1|100/0"},
-    };
-    for (const Case& c : cases) {
-        const std::string name = std::string("t_") + c.property;
-        ASSERT_NE(particle(name.c_str()), nullptr);
-        const std::string command = std::string("ObjectTemplate.") + c.property;
-        EXPECT_EQ(run(command), c.fresh) << c.property;
-        EXPECT_EQ(run(command + " " + c.set), "") << c.property;
-        EXPECT_EQ(run(command), c.readBack) << c.property;
-    }
+    });
     ASSERT_NE(particle("both", {"ObjectTemplate.mesh rock"}), nullptr);
     EXPECT_EQ(run("ObjectTemplate.geometry"), "MRMMesh:rock");
     EXPECT_EQ(run("ObjectTemplate.sizeModifierY 4"), "");

@@ -46,7 +46,8 @@ TEST_F(SpriteParticleTest, TheWriterPutsEachLineUnderItsConditionInTheOrderOfThe
     };
     const Case cases[] = {
         {"fresh", {}, c_freshLines},
-        {"colliding", {"ObjectTemplate.hasCollisionPhysics 1", "ObjectTemplate.hasResponsePhysics 1"},
+        {"colliding",
+         {"ObjectTemplate.hasCollisionPhysics 1", "ObjectTemplate.hasResponsePhysics 1"},
          "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.hasResponsePhysics 1\n"
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.colorRGBAOverTime \n"},
         // Only kind and a are compared: b and the sign of a default lifetime are not saved.
@@ -63,7 +64,8 @@ TEST_F(SpriteParticleTest, TheWriterPutsEachLineUnderItsConditionInTheOrderOfThe
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.colorRGBAOverTime \n"},
         // Mip maps are written only right after a texture.
         {"mipMapsAlone", {"ObjectTemplate.useMipMaps 0"}, c_freshLines},
-        {"textured", {"ObjectTemplate.useMipMaps 0", "ObjectTemplate.texture smoke"},
+        {"textured",
+         {"ObjectTemplate.useMipMaps 0", "ObjectTemplate.texture smoke"},
          "ObjectTemplate.texture smoke\nObjectTemplate.useMipMaps 0\n"
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.colorRGBAOverTime \n"},
         {"turned",
@@ -76,24 +78,31 @@ TEST_F(SpriteParticleTest, TheWriterPutsEachLineUnderItsConditionInTheOrderOfThe
          "ObjectTemplate.rotationSpeed CRD_NONE/0.5/0/0\nObjectTemplate.XYSizeRatioOverTime 0/2\n"
          "ObjectTemplate.rotationSpeedOverTime 100/0\nObjectTemplate.colorRGBAOverTime \n"},
         // The default blend modes are not written; any other is, by name.
-        {"defaultBlends", {"ObjectTemplate.srcBlendMode BMSourceAlpha", "ObjectTemplate.destBlendMode BMInvSourceAlpha"},
+        {"defaultBlends",
+         {"ObjectTemplate.srcBlendMode BMSourceAlpha", "ObjectTemplate.destBlendMode BMInvSourceAlpha"},
          c_freshLines},
-        {"destOne", {"ObjectTemplate.destBlendMode BMOne"},
+        {"destOne",
+         {"ObjectTemplate.destBlendMode BMOne"},
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.destBlendMode BMOne\n"
          "ObjectTemplate.colorRGBAOverTime \n"},
-        {"srcOne", {"ObjectTemplate.srcBlendMode BMOne"},
+        {"srcOne",
+         {"ObjectTemplate.srcBlendMode BMOne"},
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.srcBlendMode BMOne\n"
          "ObjectTemplate.colorRGBAOverTime \n"},
         {"coloured",
-         {"ObjectTemplate.colorRGBAOverTime 0/255/255/255/255|100/255/0/0/0", "ObjectTemplate.alphaTestRef CRD_NONE/0.5/0/0",
-          "ObjectTemplate.alphaTestRefOverTime 0/1|100/0", "ObjectTemplate.hasStaticColor 1"},
+         {"ObjectTemplate.colorRGBAOverTime 0/255/255/255/255|100/255/0/0/0",
+          "ObjectTemplate.alphaTestRef CRD_NONE/0.5/0/0", "ObjectTemplate.alphaTestRefOverTime 0/1|100/0",
+          "ObjectTemplate.hasStaticColor 1"},
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\n"
          "ObjectTemplate.colorRGBAOverTime 0/255/255/255/255|100/255/0/0/0\n"
          "ObjectTemplate.alphaTestRef CRD_NONE/0.5/0/0\nObjectTemplate.alphaTestRefOverTime 0/1|100/0\n"
          "ObjectTemplate.hasStaticColor 1\n"},
         // The animation group only above one frame, the speed curve only with a key.
-        {"oneFrame", {"ObjectTemplate.numAnimationFrames 1", "ObjectTemplate.animationSpeedOverTime 0/2"}, c_freshLines},
-        {"fourFrames", {"ObjectTemplate.numAnimationFrames 4"},
+        {"oneFrame",
+         {"ObjectTemplate.numAnimationFrames 1", "ObjectTemplate.animationSpeedOverTime 0/2"},
+         c_freshLines},
+        {"fourFrames",
+         {"ObjectTemplate.numAnimationFrames 4"},
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.colorRGBAOverTime \n"
          "ObjectTemplate.numAnimationFrames 4\nObjectTemplate.initAnimationFrame CRD_NONE/1/0/0\n"
          "ObjectTemplate.animationSpeed CRD_NONE/1/0/0\n"},
@@ -104,7 +113,8 @@ TEST_F(SpriteParticleTest, TheWriterPutsEachLineUnderItsConditionInTheOrderOfThe
          "ObjectTemplate.numAnimationFrames 4\nObjectTemplate.initAnimationFrame CRD_UNIFORM/0/3/0\n"
          "ObjectTemplate.animationSpeed CRD_NONE/2/0/0\nObjectTemplate.animationSpeedOverTime 0/2\n"},
         // -1 frames is the largest unsigned count.
-        {"allFrames", {"ObjectTemplate.numAnimationFrames -1"},
+        {"allFrames",
+         {"ObjectTemplate.numAnimationFrames -1"},
          "ObjectTemplate.initRotation CRD_NONE/1/0/0\nObjectTemplate.colorRGBAOverTime \n"
          "ObjectTemplate.numAnimationFrames 4294967295\nObjectTemplate.initAnimationFrame CRD_NONE/1/0/0\n"
          "ObjectTemplate.animationSpeed CRD_NONE/1/0/0\n"},
@@ -122,13 +132,7 @@ TEST_F(SpriteParticleTest, TheWriterPutsEachLineUnderItsConditionInTheOrderOfThe
 }
 
 TEST_F(SpriteParticleTest, ThePropertiesReadBackWhatWasSetFromANewTemplatesValues) {
-    struct Case {
-        const char* property;
-        const char* fresh;
-        const char* set;
-        const char* readBack;
-    };
-    const Case cases[] = {
+    expectPropertiesReadBack("SpriteParticle", {
         {"hasCollisionPhysics", "0", "1", "1"},
         {"hasResponsePhysics", "0", "1", "1"},
         {"timeToLive", "CRD_NONE/10/0/0", "CRD_NONE/10/5/1", "CRD_NONE/10/5/1"},
@@ -157,15 +161,7 @@ TEST_F(SpriteParticleTest, ThePropertiesReadBackWhatWasSetFromANewTemplatesValue
         {"alphaTestRef", "CRD_NONE/0/0/0", "CRD_NONE/0.5/0/0", "CRD_NONE/0.5/0/0"},
         {"alphaTestRefOverTime", "", "0/1|100/0", "0/1|100/0"},
         {"hasStaticColor", "0", "1", "1"},
-    };
-    for (const Case& c : cases) {
-        const std::string name = std::string("s_") + c.property;
-        ASSERT_NE(sprite(name.c_str()), nullptr);
-        const std::string command = std::string("ObjectTemplate.") + c.property;
-        EXPECT_EQ(run(command), c.fresh) << c.property;
-        EXPECT_EQ(run(command + " " + c.set), "") << c.property;
-        EXPECT_EQ(run(command), c.readBack) << c.property;
-    }
+    });
     SpriteParticleNewTemplate* t = sprite("rotated", {"ObjectTemplate.useUVRotation 1"});
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getParticleSystemTemplate()->getCornerCount(), 4u);
