@@ -273,7 +273,9 @@ TEST_F(ParticleTest, SizeAndAlphaReachAMeshOnlyWhereTheTemplateAsksForThem) {
         p->update(0.0f, 0);
         EXPECT_EQ(mesh.scales, c.scales);
         EXPECT_EQ(mesh.alphas, c.alphas);
-        if (c.sphereDrag) EXPECT_EQ(pointNode(p)->getGravityModifier(), 1.0f) << "the curves still reach the node";
+        if (c.sphereDrag) {
+            EXPECT_EQ(pointNode(p)->getGravityModifier(), 1.0f) << "the curves still reach the node";
+        }
         p->setComponent(IID_IGeometryComponent, nullptr);
         objects->deleteKilledObjects();
     }
