@@ -20,6 +20,13 @@ inline void distributionLine(std::ostream& text, const char* name, const RandomD
     if (differsFrom(value, byDefault)) text << "ObjectTemplate." << name << ' ' << value << '\n';
 }
 
+// The emitter's distributions count as their default only with b 0 as well; the random sign is never compared.
+inline void distributionLineWithB(std::ostream& text, const char* name, const RandomDistribution& value,
+                                  float byDefault) {
+    if (differsFrom(value, byDefault) || !(value.b == 0.0f))
+        text << "ObjectTemplate." << name << ' ' << value << '\n';
+}
+
 // "ObjectTemplate.<name> <keys>" when the curve has a key.
 inline void curveLine(std::ostream& text, const char* name, const OverTimeDistribution& curve) {
     if (curve.hasKeys()) text << "ObjectTemplate." << name << ' ' << curve << '\n';

@@ -40,13 +40,13 @@ TEST(EffectsModuleInterfacesTest, AnswersItsOwnInterfacesAndDeclaresNoSingleton)
 struct ClassRow {
     uint32_t classId;
     const char* className;
-    std::vector<uint32_t> kinds;  // empty: the class is not built yet and its factory makes nothing
+    std::vector<uint32_t> kinds;  // empty: no template (the decal manager is none)
 };
 
 TEST_F(EffectsModuleTest, TheClassRecordsComeInTableOrderAndTheBuiltOnesMakeTheirKinds) {
     const ClassRow rows[] = {
-        {38004, "kesk.orn2.world.ObjectTemplate.EffectBundle", {}},
-        {38005, "kesk.orn2.world.ObjectTemplate.Emitter", {}},
+        {38004, "kesk.orn2.world.ObjectTemplate.EffectBundle", {38004, 38001, 38014, 37999}},
+        {38005, "kesk.orn2.world.ObjectTemplate.Emitter", {38005, 38014, 37999}},
         {38010, "kesk.orn2.world.ObjectTemplate.Light", {38010, 38014, 37999}},
         {38011, "kesk.orn2.world.ObjectTemplate.Particle", {38011, 37999}},
         {38048, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew", {38048, 37999}},
@@ -58,7 +58,7 @@ TEST_F(EffectsModuleTest, TheClassRecordsComeInTableOrderAndTheBuiltOnesMakeThei
     module->getClasses(classes);
     module->release();
     ASSERT_EQ(classes.size(), std::size(rows));
-    const uint32_t probes[] = {38009, 38010, 38011, 38014, 37999, 38001, 38004, 38048, 12345};
+    const uint32_t probes[] = {38004, 38005, 38009, 38010, 38011, 38014, 37999, 38001, 38048, 12345};
     for (size_t i = 0; i < classes.size(); ++i) {
         const ClassRow& row = rows[i];
         SCOPED_TRACE(row.className);
@@ -120,8 +120,7 @@ std::string argumentTypes(ConsoleObject* command) {
     return out;
 }
 
-// The groups built so far, in registration order; the emitter group before them and the effect-bundle group
-// between the sprite and light groups are still empty.
+// The module's 93 commands, the groups in registration order.
 TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
     struct Row {
         const char* objectName;
@@ -133,7 +132,43 @@ TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
         bool instance;
     };
     const Row rows[] = {
-        // The particle template's sixteen, then the sprite particle template's twenty-eight.
+        // The emitter template's thirty, the particle template's sixteen, the sprite particle template's
+        // twenty-eight and the effect bundle template's eight.
+        {"objectTemplate", "template", CBKProperty, 0, 1, "std::string", "std::string", true},
+        {"objectTemplate", "useCameraOrientation", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "looping", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "startAtCreation", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "intensityAtSpeed", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "addEmitterSpeed", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "emitterSpeedScale", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "startProbability", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "lodDistance", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "intensityOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "delay", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "timeToLive", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "intensity", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "relativePositionInDof", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "relativePositionInUp", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "relativePositionInRight", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "positionalSpeedInDof", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "positionalSpeedInUp", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "positionalSpeedInRight", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "rotationalSpeedInDof", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "rotationalSpeedInUp", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "rotationalSpeedInRight", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "startRotation", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "hasOverDamage", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "noPhysics", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "showInFirstPerson", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "showInThirdPerson", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "addChild", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "moveToWaterSurface", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "isSpawnEffect", CBKProperty, 0, 1, "bool", "bool", true},
         {"objectTemplate", "mesh", CBKProperty, 0, 1, "std::string", "std::string", true},
         {"objectTemplate", "geometry", CBKProperty, 0, 1, "std::string", "std::string", true},
         {"objectTemplate", "hasCollisionPhysics", CBKProperty, 0, 1, "bool", "bool", true},
@@ -187,6 +222,14 @@ TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
         {"objectTemplate", "alphaTestRefOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
          true},
         {"objectTemplate", "hasStaticColor", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "setStartOnEffects", CBKMethod, 1, 2, "void", "int int", true},
+        {"objectTemplate", "setStopOnEffects", CBKMethod, 1, 2, "void", "int int", true},
+        {"objectTemplate", "getStartOnEffects", CBKMethod, 0, 1, "int", "int", true},
+        {"objectTemplate", "getStopOnEffects", CBKMethod, 0, 1, "int", "int", true},
+        {"objectTemplate", "timeToLive", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "minDistanceUnderWaterSurface", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "maxDistanceUnderWaterSurface", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "addWorkOnMaterial", CBKMethod, 1, 1, "void", "int", true},
         {"objectTemplate", "setAmbient", CBKMethod, 1, 1, "void", "Math::Vec3", true},
         {"skidMark", "numSkidMarks", CBKProperty, 0, 1, "uint", "uint", false},
         {"skidMark", "patchSize", CBKProperty, 0, 1, "float", "float", true},
@@ -215,8 +258,7 @@ TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
         EXPECT_EQ(argumentTypes(command), row.argumentTypes);
         EXPECT_EQ(command->isDynamic(), row.instance);
     }
-    for (FxCommandGroup empty : {FCGEmitter, FCGEffectBundle})
-        EXPECT_TRUE(fxCommandGroup(empty).empty()) << empty;
+    EXPECT_EQ(commands.size(), 93u);
 }
 
 // Which binding answers a name shared with the simple-object commands, by the class of the active template.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/IModule.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/Mesh/ParticleSystem.h"
 #include "Engine/World/Effects/Particle.h"
@@ -84,6 +85,51 @@ protected:
     vdtest::RestoreGlobal<bool> m_particlesSwitch{particlesDisabled};
     vdtest::RestoreGlobal<RandomGenerator> m_random{globalRandom};
 };
+
+// Every message a recording part hears, as "<template name> <message>".
+inline std::vector<std::string> partMessages;
+
+// A part that writes down each message it is given; its template is created as "RecordingPart".
+class RecordingPart final : public SimpleObject {
+public:
+    using SimpleObject::SimpleObject;
+    void handleMessage(uint32_t message, uint32_t argument) override {
+        partMessages.push_back(m_template->getName() + " " + std::to_string(message));
+        SimpleObject::handleMessage(message, argument);
+    }
+
+protected:
+    ~RecordingPart() override = default;
+};
+
+class RecordingPartTemplate final : public SimpleObjectTemplate {
+public:
+    static constexpr uint32_t c_classId = 0x7E57AB1E;
+    uint32_t getClassId() override { return c_classId; }
+    IObject* createObject() override { return new RecordingPart(this); }
+
+protected:
+    ~RecordingPartTemplate() override = default;
+};
+
+// The recording part's class with the class manager once, and its type name on the test's template manager.
+inline void registerRecordingPart(ObjectTemplateManager& templates) {
+    static const bool once = [] {
+        struct PartModule : ModuleBase {
+            void getClasses(std::vector<ClassInfo>& classes) override {
+                classes.push_back(
+                    {RecordingPartTemplate::c_classId, "test.RecordingPart", &createObject<RecordingPartTemplate>});
+            }
+        };
+        auto* module = new PartModule();
+        classManager->registerModule(module);
+        module->release();
+        return true;
+    }();
+    (void)once;
+    templates.registerTemplateType(RecordingPartTemplate::c_classId, "RecordingPart");
+    partMessages.clear();
+}
 
 // The point nodes of particles, from a pool of their own, and a real node manager they are listed in.
 class ParticleWorld {
