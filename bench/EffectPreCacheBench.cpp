@@ -3,19 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/Core/MemoryPool.h"
-#include "Engine/Geom/Mesh/ParticleSystem.h"
+#include "EffectBenchWorld.h"
+#include "Engine/Core/IModule.h"
 #include "Engine/World/Effects/Particle.h"
 #include "Engine/World/Effects/SpriteParticle.h"
-#include "Engine/World/Module.h"
 #include "Engine/World/Object.h"
-#include "Engine/World/ObjectManager.h"
-#include "Engine/World/Physics/PhysicsNodeManager.h"
-#include "Engine/World/Physics/PhysicsPools.h"
-#include "Engine/World/Physics/PointPhysicsNode.h"
-#include "Engine/World/WorldFakes.h"
 #include "MallocCount.h"
-#include "support/RestoreGlobal.h"
 
 namespace effectprecachebench {
 namespace {
@@ -42,46 +35,11 @@ private:
     uint32_t m_refCount = 1;
 };
 
-MemoryPool* pool(uint32_t elementSize, uint32_t count) {
-    auto* made = new MemoryPool();
-    made->init(elementSize, elementSize * count, 0);
-    return made;
-}
-
-// A manager with null cullers, a node manager, and every pool the three kinds of objects come from, of the sizes
-// the modules make them.
-struct World {
-    World() {
-        worldtest::registerFakeCullers();
-        objectManager = manager;
-        physicsNodeManager = nodes;
-    }
-    ~World() {
-        manager->removeAllObjects();
-        manager->deleteKilledObjects();
-        manager->release();
-        nodes->release();
-        for (IAllocator* made : {objectPool, pointPhysicsNodePool}) made->release();
-        for (IMemoryPool* made : {particlePool, spriteParticlePool, geom::particleSystemPool}) made->release();
-    }
-
-    vdtest::RestoreGlobal<IObjectManager*> keepManager{objectManager};
-    vdtest::RestoreGlobal<IPhysicsNodeManager*> keepNodes{physicsNodeManager};
-    vdtest::RestoreGlobal<IAllocator*> objects{objectPool, pool(c_objectPoolElementSize, 4096)};
-    vdtest::RestoreGlobal<IMemoryPool*> particles{particlePool, pool(c_effectObjectElementSize, 4096)};
-    vdtest::RestoreGlobal<IMemoryPool*> sprites{spriteParticlePool, pool(c_effectObjectElementSize, 4096)};
-    vdtest::RestoreGlobal<IAllocator*> points{pointPhysicsNodePool, pool(sizeof(PointPhysicsNode), 4096)};
-    vdtest::RestoreGlobal<IMemoryPool*> systems{
-        geom::particleSystemPool, pool(sizeof(geom::ParticleSystem), geom::c_particleSystemsPerBlock)};
-    ObjectManager* manager = new ObjectManager();
-    PhysicsNodeManager* nodes = new PhysicsNodeManager();
-};
-
 // Each iteration pre-caches every template as a level's load does (one object made, initialised and killed) and
 // deletes the killed objects, as the load does right after; the templates are marked unused again for the next.
 template <typename T>
 void BM_PreCacheTemplates(benchmark::State& state) {
-    World world;
+    effectbench::World world;
     std::vector<IObjectTemplate*> templates;
     for (int i = 0; i < c_templates; ++i)
         templates.push_back(static_cast<IObjectTemplate*>(createObject<T>(IID_IObjectTemplate, 0)));
