@@ -11,6 +11,7 @@
 #include "Engine/World/Effects/SpriteParticle.h"
 #include "Engine/World/SimpleObjectGame.h"
 #include "MallocCount.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "support/TestTerrain.h"
 
 namespace effectupdatebench {
@@ -67,19 +68,9 @@ void BM_EffectBundlesPerTick(benchmark::State& state) {
 BENCHMARK(BM_EffectBundlesPerTick)->Unit(benchmark::kMicrosecond);
 
 // The networked game a spawn effect needs; it makes each child it is asked for, or none.
-class SpawningGame final : public ISimpleObjectGame {
+class SpawningGame final : public testsupport::NeutralSimpleObjectGame {
 public:
-    bool isAiLevel() override { return false; }
     bool isNetworked() override { return true; }
-    void destroyObject(IObject*) override {}
-    void handleCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t, int32_t) override {}
-    void handleProjectileCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t,
-                                   int32_t) override {}
-    bool enterVehicle(IPlayer*, IBase*, bool, bool) override { return false; }
-    bool exitVehicle(IPlayer*, bool) override { return false; }
-    void handleScoreEvent(IPlayer*, ScoreEventType, IPlayer*, int32_t, int32_t) override {}
-    void setGameStatus(int32_t) override {}
-    float getObjectiveTicketFactor() override { return 1.0f; }
     IObject* createObjectAt(IObjectTemplate* t, const Vec3&, const Vec3&) override {
         if (refuse) return nullptr;
         IObject* object = t->createObject();

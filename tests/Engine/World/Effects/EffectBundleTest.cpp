@@ -10,6 +10,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/Effects/Emitter.h"
+#include "Engine/World/ISoundInstance.h"
 #include "support/TestTerrain.h"
 
 namespace worldtest {
@@ -100,7 +101,9 @@ TEST_F(EffectBundleTest, TheWriterAddsTheWaterRangeMaterialsAndALifetimeAfterEac
         ASSERT_GE(out.writes.size(), c.pieces.size() + 1);
         const std::vector<std::string> tail(out.writes.end() - static_cast<long>(c.pieces.size()), out.writes.end());
         EXPECT_EQ(tail, c.pieces);
-        if (c.pieces.empty()) EXPECT_EQ(saved(t).find("timeToLive"), std::string::npos) << "no part, no lifetime";
+        if (c.pieces.empty()) {
+            EXPECT_EQ(saved(t).find("timeToLive"), std::string::npos) << "no part, no lifetime";
+        }
     }
 }
 
@@ -252,6 +255,45 @@ TEST_F(EffectBundleTest, EmittersAmongThePartsSetTheReachAndTheStart) {
     auto* effect = dynamic_cast<fx::IEffectBundleTemplate*>(asTemplate);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getVisibleDistance(), 800.0f);
+}
+
+// A sound the bundle's object holds (nothing on the server gives it one) starts with the parts, handed both
+// parameters, by the water range and by the start message alike.
+TEST_F(EffectBundleTest, TheObjectsSoundStartsWithThePartsAndTakesBothParameters) {
+    struct Sound final : ISoundInstance {
+        uint32_t addRef() override { return 2; }
+        uint32_t release() override { return 1; }
+        IBase* queryInterface(uint32_t iid) override {
+            return iid == IID_IBase || iid == IID_ISoundInstance ? this : nullptr;
+        }
+        void start() override { calls.push_back("start"); }
+        void stop() override { calls.push_back("stop"); }
+        void setParameter(int32_t index, float value) override {
+            calls.push_back(std::to_string(index) + "=" + std::to_string(int(value)));
+        }
+        std::vector<std::string> calls;
+    };
+    Sound byMessage;
+    Sound byWater;
+    EffectBundle* plain = bundle(bundleTemplate("loud", {"ObjectTemplate.timeToLive CRD_NONE/1000/0/0"}));
+    plain->m_sound = &byMessage;
+    plain->m_soundParameters[0] = 3;
+    plain->m_soundParameters[1] = 5;
+    plain->handleMessage(2, 0);
+    EXPECT_TRUE(byMessage.calls.empty()) << "only the start message";
+    plain->handleMessage(0, 0);
+    EXPECT_EQ(byMessage.calls, (std::vector<std::string>{"start", "0=5", "1=3"}));
+    EffectBundle* wet = bundle(bundleTemplate("wet", {"ObjectTemplate.timeToLive CRD_NONE/1000/0/0",
+                                                      "ObjectTemplate.minDistanceUnderWaterSurface 0",
+                                                      "ObjectTemplate.maxDistanceUnderWaterSurface 5"}),
+                               Vec3(0, 68, 0));
+    wet->m_sound = &byWater;
+    wet->update(c_tick, 3);
+    wet->update(c_tick, 3);
+    EXPECT_EQ(byWater.calls, (std::vector<std::string>{"start", "0=0", "1=0"})) << "once, as the parts start";
+    // The sounds go before the bundles, which would release them.
+    plain->m_sound = nullptr;
+    wet->m_sound = nullptr;
 }
 
 TEST_F(EffectBundleTest, BundlesComeFromTheirPoolWhichChainsBeyond4096) {

@@ -9,6 +9,7 @@
 #include "EffectsFixture.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/Effects/SpriteParticle.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "support/TestTerrain.h"
 
 namespace worldtest {
@@ -17,7 +18,7 @@ namespace {
 
 // The networked game the spawn effects need: it makes each child it is asked for, placed as asked (or none while
 // `refuse` is raised), and keeps the requests.
-class SpawningGame final : public ISimpleObjectGame {
+class SpawningGame final : public testsupport::NeutralSimpleObjectGame {
 public:
     struct Request {
         std::string templateName;
@@ -25,17 +26,7 @@ public:
         Vec3 rotation;
     };
 
-    bool isAiLevel() override { return false; }
     bool isNetworked() override { return networked; }
-    void destroyObject(IObject*) override {}
-    void handleCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t, int32_t) override {}
-    void handleProjectileCollision(IObject*, IObject*, const Vec3&, const Vec3&, const Vec3&, int32_t,
-                                   int32_t) override {}
-    bool enterVehicle(IPlayer*, IBase*, bool, bool) override { return false; }
-    bool exitVehicle(IPlayer*, bool) override { return false; }
-    void handleScoreEvent(IPlayer*, ScoreEventType, IPlayer*, int32_t, int32_t) override {}
-    void setGameStatus(int32_t) override {}
-    float getObjectiveTicketFactor() override { return 1.0f; }
     IObject* createObjectAt(IObjectTemplate* t, const Vec3& position, const Vec3& rotation) override {
         requests.push_back({t ? t->getName() : "", position, rotation});
         if (refuse || !t) return nullptr;
