@@ -8,6 +8,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/World/Armor.h"
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/Effects/Decal.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IAIObject.h"
 #include "Engine/World/IObjectManager.h"
@@ -50,7 +51,12 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
     if (t->hasPhysicsFlag(collisionPhysics)) setFlags(hasCollision, 0);
     t->createResponsePhysics(this);
     if (t->hasPhysicsFlag(dynamicShadowPhysics)) setFlags(hasDynamicShadow, 0);
-    // No decal manager exists on this server, so the emitter bit gives no component.
+    // No start-up step makes the decal manager, so on the server the emitter bit gives no component.
+    if (t->hasPhysicsFlag(decalEmitterPhysics) && decalManager) {
+        // The manager keeps the emitter too.
+        setComponent(IID_IDecalEmitter, decalManager->createDecalEmitter());
+        m_hasDecalEmitter = true;
+    }
     if (!t->m_geometry.empty()) setGeometryFromTemplate(this, t->m_geometry);
     if (t->m_destroyed) setFlags(hasUpdate, 0);
     if (t->m_hasArmor) {
