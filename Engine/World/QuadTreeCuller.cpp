@@ -132,6 +132,8 @@ void QuadTreeCuller::init(const Vec3& centre, float, float minCellSize, float ex
         // A tree whose cells failed to be made part way keeps to the walk from the root.
         if (std::find(m_leaves.begin(), m_leaves.end(), nullptr) != m_leaves.end() || !(m_leafSpacing > 0.0f))
             m_leavesPerSide = 0;
+        else
+            measureLeafSlack();
     }
     // Entries made over the old cells are listed again where they now fall.
     for (Entry* entry : m_entries)
@@ -169,6 +171,25 @@ void QuadTreeCuller::indexLeaves(Cell* cell, int depth, uint32_t x, uint32_t z) 
     // Children 1 and 2 lie towards +x, 2 and 3 towards +z.
     for (uint32_t i = 0; i < 4; ++i)
         indexLeaves(cell->child[i], depth + 1, 2 * x + (i == 1 || i == 2 ? 1 : 0), 2 * z + (i >= 2 ? 1 : 0));
+}
+
+// Each leaf's circle lies inside every parent's, touching the outermost ones: the slack is how far inside the
+// leaf's centre a point must be, beyond the leaf's own size, for every parent's circle to hold it, measured on the
+// centres as they were made. A point that far inside needs no parent tested; `m_slackMargin` covers the rounding
+// of a test made in floats on the largest cell.
+void QuadTreeCuller::measureLeafSlack() {
+    m_leafSlack.assign(m_leaves.size(), 0.0f);
+    for (size_t i = 0; i < m_leaves.size(); ++i) {
+        const Cell* leaf = m_leaves[i];
+        double slack = leaf->size;
+        for (const Cell* up = leaf->parent; up; up = up->parent) {
+            const double dx = double(leaf->centre.x) - double(up->centre.x);
+            const double dz = double(leaf->centre.z) - double(up->centre.z);
+            slack = std::min(slack, double(up->size) - std::sqrt(dx * dx + dz * dz));
+        }
+        m_leafSlack[i] = float(slack);
+    }
+    m_slackMargin = 1e-5f * (m_root->size + std::fabs(m_root->centre.x) + std::fabs(m_root->centre.z)) + 1e-3f;
 }
 
 void QuadTreeCuller::freeCells(Cell* cell) {
@@ -226,10 +247,13 @@ bool QuadTreeCuller::listEntryInLeaves(Entry* entry, float radius, uint32_t& lis
         for (int z = z0; z <= z1; ++z) {
             const size_t at = size_t(x) * m_leavesPerSide + size_t(z);
             const auto [cx, cz] = m_leafCentres[at];
-            if (xzDistanceSquared(cx, cz, px, pz) > reach2) continue;
+            const float d2 = xzDistanceSquared(cx, cz, px, pz);
+            if (d2 > reach2) continue;
             Cell* leaf = m_leaves[at];
+            const float inside = radius + m_leafSlack[at] - m_slackMargin;
             bool reached = true;
-            for (const Cell* up = leaf->parent; up && reached; up = up->parent) {
+            for (const Cell* up = leaf->parent; up && reached && !(inside > 0.0f && d2 <= inside * inside);
+                 up = up->parent) {
                 const float upReach = radius + up->size;
                 reached = !(xzDistanceSquared(up->centre.x, up->centre.z, px, pz) > upReach * upReach);
             }
@@ -428,7 +452,11 @@ bool QuadTreeCuller::visitSegmentLeaves(std::vector<std::pair<float, IObject*>>&
             const auto [cx, cz] = m_leafCentres[at];
             if (!segmentReaches(cx, cz, m_leafSize)) continue;
             Cell* leaf = m_leaves[at];
-            if (leaf->count && parentsReached(leaf)) found[count++] = {walkOrderOf(uint32_t(x), uint32_t(z)), leaf};
+            if (!leaf->count) continue;
+            // A segment whose whole x/z extent lies within the leaf's slack is inside every parent's circle.
+            const float inside = m_leafSlack[at] - m_slackMargin - m_xzHalfLength;
+            const bool certain = inside > 0.0f && xzDistanceSquared(cx, cz, m_xzMidX, m_xzMidZ) <= inside * inside;
+            if (certain || parentsReached(leaf)) found[count++] = {walkOrderOf(uint32_t(x), uint32_t(z)), leaf};
         }
     std::sort(found, found + count);
     for (size_t i = 0; i < count; ++i) collectCrossing(found[i].leaf, out);

@@ -99,6 +99,7 @@ private:
     void collectCrossing(Cell* cell, std::vector<std::pair<float, IObject*>>& out);
     bool leafRange(float p, float first, float reach, int& lo, int& hi) const;
     uint32_t walkOrderOf(uint32_t x, uint32_t z) const;
+    void measureLeafSlack();
     void visitView(Cell* cell, const Frustum& view, float eyeHeight);
     void takeBelow(Cell* cell, const Cell* seen);
     bool viewAccepts(IObject* object) const;
@@ -125,6 +126,9 @@ private:
     float m_firstLeafZ = 0.0f;
     float m_leafSpacing = 0.0f;
     float m_leafsPerUnit = 0.0f;
+    // How far within its own size a point must lie of each leaf's centre for all the leaf's parents to reach it.
+    std::vector<float> m_leafSlack;
+    float m_slackMargin = 0.0f;
     // Listings in cells that have children; while there are none, a query need look at the leaves only.
     uint32_t m_innerListings = 0;
 
