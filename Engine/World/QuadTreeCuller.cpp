@@ -1,7 +1,6 @@
 #include "Engine/World/QuadTreeCuller.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <new>
 
@@ -120,7 +119,7 @@ void QuadTreeCuller::init(const Vec3& centre, float, float minCellSize, float ex
         m_leavesPerSide = 1u << depth;
         m_leaves.assign(size_t(m_leavesPerSide) * m_leavesPerSide, nullptr);
         m_leafCentres.assign(m_leaves.size(), {0.0f, 0.0f});
-        indexLeaves(m_root, 0, 0, 0);
+        indexLeaves(m_root, 0, 0);
         const Cell* first = m_leaves.front();
         const Cell* lastAlongX = m_leaves[size_t(m_leavesPerSide - 1) * m_leavesPerSide];
         m_leafSize = first->size;
@@ -159,7 +158,7 @@ QuadTreeCuller::Cell* QuadTreeCuller::buildCell(Cell* parent, const Vec3& centre
     return cell;
 }
 
-void QuadTreeCuller::indexLeaves(Cell* cell, int depth, uint32_t x, uint32_t z) {
+void QuadTreeCuller::indexLeaves(Cell* cell, uint32_t x, uint32_t z) {
     if (!cell) return;
     if (!cell->child[0]) {
         const size_t at = size_t(x) * m_leavesPerSide + z;
@@ -170,7 +169,7 @@ void QuadTreeCuller::indexLeaves(Cell* cell, int depth, uint32_t x, uint32_t z) 
     }
     // Children 1 and 2 lie towards +x, 2 and 3 towards +z.
     for (uint32_t i = 0; i < 4; ++i)
-        indexLeaves(cell->child[i], depth + 1, 2 * x + (i == 1 || i == 2 ? 1 : 0), 2 * z + (i >= 2 ? 1 : 0));
+        indexLeaves(cell->child[i], 2 * x + (i == 1 || i == 2 ? 1 : 0), 2 * z + (i >= 2 ? 1 : 0));
 }
 
 // Each leaf's circle lies inside every parent's, touching the outermost ones: the slack is how far inside the

@@ -84,7 +84,7 @@ private:
     ~QuadTreeCuller() override;
 
     Cell* buildCell(Cell* parent, const Vec3& centre, float size, float offset, float minCellSize);
-    void indexLeaves(Cell* cell, int depth, uint32_t x, uint32_t z);
+    void indexLeaves(Cell* cell, uint32_t x, uint32_t z);
     bool listEntryInLeaves(Entry* entry, float radius, uint32_t& listed);
     void freeCells(Cell* cell);
     uint32_t listEntry(Cell* cell, Entry* entry, float radius);

@@ -200,16 +200,12 @@ bool SimpleObject::handleCollision(IObject* other, const CollisionContact* conta
 
 bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal,
                                    const Vec3& relativePosition, int32_t material, int32_t otherMaterial) {
-    return contactCore<false>(other, c_contactClassUnread, true, speed, normal, relativePosition, material,
-                              otherMaterial);
+    return contactCore<false>(other, 0, true, speed, normal, relativePosition, material, otherMaterial);
 }
 
 bool SimpleObject::respondToContact(IObject* other, uint32_t otherClass, bool mayBeProjectile, const Vec3& speed,
                                     const Vec3& normal, const Vec3& relativePosition, int32_t material,
                                     int32_t otherMaterial) {
-    if (otherClass == c_contactClassUnread)
-        return contactCore<false>(other, otherClass, mayBeProjectile, speed, normal, relativePosition, material,
-                                  otherMaterial);
     return contactCore<true>(other, otherClass, mayBeProjectile, speed, normal, relativePosition, material,
                              otherMaterial);
 }
