@@ -445,6 +445,9 @@ private:
     void dieAnimations(int32_t side, int32_t bone, int32_t& lower, int32_t& upper, bool& done);
     void landAfterExplosion(const Vec3& normal);
     void findCarrier(IObject* other, float groundY);
+    // The rare contacts, kept out of the common one's way.
+    [[gnu::cold]] bool touchKillingSurface();
+    [[gnu::cold]] bool touchObstacle(IObject* obstacle);
     // The item in the hands: the weapon of the active slot's object id.
     IItemObject* activeItem();
     // The first bound part that is an animated bundle plays the state.
