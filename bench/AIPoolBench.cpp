@@ -61,7 +61,7 @@ BENCHMARK_TEMPLATE(BM_AIRecordChurn, HeapRecord);
 
 constexpr size_t c_handles = 1000;
 
-// The resolving loops and the pointer loop each start on a 64-byte line. Left where the linker happens to put
+// The resolving loop and the pointer loop each start on a 64-byte line. Left where the linker happens to put
 // them, a loop that straddles a line runs up to twice as slow: the same pointer loop measured 0.54 and 1.1 ns a
 // read in two builds of one source, which says nothing of either side.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -77,28 +77,34 @@ struct Named {
     static int64_t value(const Information* object) { return *reinterpret_cast<const int64_t*>(object); }
 };
 
+// Each iteration resolves every handle once and sums what they name, as the AI's users read them.
+VD_BENCH_ALIGNED_LOOPS void resolveEach(benchmark::State& state, const AIHandleTable& table,
+                                        const std::vector<uint32_t>& handles) {
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (uint32_t handle : handles)
+            if (const Information* object = table.resolve(handle)) sum += Named::value(object);
+        benchmark::DoNotOptimize(sum);
+    }
+    perOp(state, double(c_handles));
+}
+
 // A thousand handles churned through the table first. The free list is first in, first out, so the churn leaves
 // the next thousand handles on the fresh slots after it, in order and with serial 0: the table at its most
 // compact.
-VD_BENCH_ALIGNED_LOOPS void BM_AIHandleResolve(benchmark::State& state) {
+void BM_AIHandleResolve(benchmark::State& state) {
     Named named;
     auto table = std::make_unique<AIHandleTable>();
     std::vector<uint32_t> handles;
     for (size_t i = 0; i < c_handles; ++i) table->release(table->allocate(named.object(i)));
     for (size_t i = 0; i < c_handles; ++i) handles.push_back(table->allocate(named.object(i)));
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (uint32_t handle : handles)
-            if (const Information* object = table->resolve(handle)) sum += Named::value(object);
-        benchmark::DoNotOptimize(sum);
-    }
-    perOp(state, double(c_handles));
+    resolveEach(state, *table, handles);
 }
 BENCHMARK(BM_AIHandleResolve);
 
 // As a long-running AI's handles are: the table full, a thousand slots freed in no order, and the thousand
 // handles then issued on them, so each carries serial 1 and the slots lie scattered over the whole table.
-VD_BENCH_ALIGNED_LOOPS void BM_AIHandleResolveScattered(benchmark::State& state) {
+void BM_AIHandleResolveScattered(benchmark::State& state) {
     Named named;
     auto table = std::make_unique<AIHandleTable>();
     std::vector<uint32_t> all;
@@ -108,13 +114,7 @@ VD_BENCH_ALIGNED_LOOPS void BM_AIHandleResolveScattered(benchmark::State& state)
     for (size_t i = 0; i < c_handles; ++i) table->release(all[i]);
     std::vector<uint32_t> handles;
     for (size_t i = 0; i < c_handles; ++i) handles.push_back(table->allocate(named.object(i)));
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (uint32_t handle : handles)
-            if (const Information* object = table->resolve(handle)) sum += Named::value(object);
-        benchmark::DoNotOptimize(sum);
-    }
-    perOp(state, double(c_handles));
+    resolveEach(state, *table, handles);
 }
 BENCHMARK(BM_AIHandleResolveScattered);
 
