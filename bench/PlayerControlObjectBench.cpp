@@ -201,7 +201,9 @@ void BM_PcoInitialise200Vehicles(benchmark::State& state) {
     if (counting) state.counters["allocationsPerVehicle"] = double(allocations) / double(c_vehicles - 1);
     state.SetItemsProcessed(int64_t(state.iterations()) * (c_vehicles - 1));
 }
-BENCHMARK(BM_PcoInitialise200Vehicles)->Unit(benchmark::kMicrosecond);
+// Bounded: the remade vehicles' memory stays held while the process runs (about 0.4 MB an iteration here), and an
+// unbounded run took several gigabytes.
+BENCHMARK(BM_PcoInitialise200Vehicles)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace playercontrolobjectbench
