@@ -96,6 +96,7 @@ private:
 
     std::vector<Record> m_records;
     std::vector<Followed> m_followed;
+    std::vector<Followed> m_walked;
 };
 
 // Set while the AI main object has one (and the world's holder with it).
