@@ -473,8 +473,9 @@ TEST_F(AIPathfindingTest, TheBrushIsADiscOfTheRadiusWhateverItsSign) {
     EXPECT_TRUE(plus.get(1, 0) && plus.get(0, 1) && plus.get(2, 1) && plus.get(1, 2));
 }
 
-// Building writes every level of each map as its tiled file and its image into "Pathfinding/"; loading reads them
-// back; the strategic step first loads the level maps and reports the one that does not load.
+// Building writes every level of each map as its tiled file and its image into "Pathfinding/", and each search
+// type's strategic map with its Info map; loading reads them back; the strategic step first loads the level maps
+// and reports the one that does not load.
 TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     ASSERT_TRUE(service.addSearchMap("land", false, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 1, 2));
     ASSERT_TRUE(service.addSearchMap("sea", true, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 0, 0));
@@ -498,8 +499,14 @@ TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     EXPECT_FALSE(service.isCellValid(0, MapPos{70, 0, 70}));
     EXPECT_TRUE(service.isCellValid(1, MapPos{70, 0, 70}));
     EXPECT_FALSE(service.isCellValid(1, MapPos{10, 0, 10}));
-    EXPECT_EQ(service.createAllSearchTypes(), "");
-    EXPECT_EQ(service.createSearchType(1), "");
+    EXPECT_FALSE(written("tank.raw"));
+    EXPECT_EQ(service.createAllSearchTypes(),
+              "Strategic search map created for tank.\nStrategic search map created for boat.\n");
+    for (const char* file : {"tank.raw", "tankInfo.raw", "boat.raw", "boatInfo.raw"}) EXPECT_TRUE(written(file)) << file;
+    EXPECT_EQ(service.createSearchType(1), "Strategic search map created for boat:boat\n");
+    MapPos region;
+    EXPECT_TRUE(service.getRegionOfCell(1, MapPos{70, 0, 70}, region)) << "the boat's strategic map has the pond";
+    EXPECT_FALSE(service.getRegionOfCell(1, MapPos{10, 0, 10}, region));
 
     // A fresh service over the same folder reads the maps built.
     AIPathfinding loaded;
@@ -509,7 +516,13 @@ TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     EXPECT_TRUE(loaded.loadSearchMaps());
     EXPECT_FALSE(loaded.isCellValid(0, MapPos{70, 0, 70}));
     EXPECT_TRUE(loaded.isCellValid(0, MapPos{10, 0, 10}));
-    EXPECT_FALSE(loaded.loadMaps()) << "the strategic maps are not there to load";
+    EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region)) << "no strategic map loaded yet";
+    EXPECT_TRUE(loaded.loadMaps());
+    EXPECT_TRUE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region));
+    EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{70, 0, 70}, region));
+    std::filesystem::remove(m_dir.path() / "pathfinding" / "tankinfo.raw");
+    EXPECT_FALSE(loaded.loadSearchTypes()) << "the Info map is missing";
+    EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region));
 }
 
 // One vehicle's build: the texts name the vehicle and its map; the level maps of that map alone are written.
@@ -517,7 +530,8 @@ TEST_F(AIPathfindingTest, AVehiclesBuildReportsItsMaps) {
     ASSERT_TRUE(addLand("land", 0, 0));
     ASSERT_TRUE(addLand("other", 0, 0));
     service.addSearchType("tank", 0, 0);
-    EXPECT_EQ(service.createMaps(0), "Loading maps for tank\nLocal search map for tank:land created\n");
+    EXPECT_EQ(service.createMaps(0), "Loading maps for tank\nLocal search map for tank:land created\n"
+                                     "Strategic search map created for tank:tank\n");
     EXPECT_TRUE(written("landLevel0Map.raw"));
     EXPECT_FALSE(written("otherLevel0Map.raw"));
     EXPECT_EQ(service.createSearchMap(3), "") << "a vehicle beyond the list builds nothing";

@@ -30,6 +30,7 @@ namespace samplelevelmapstest {
 namespace {
 
 using kesk::orn2::Vec2;
+namespace orn2 = kesk::orn2;
 using namespace kesk::vd::ai;
 
 class Checks {
@@ -206,6 +207,47 @@ bool checkSearchesBetweenTheSpawns(kesk::vd::GameServer&) {
     std::cerr << "spawn to spawn: " << route.size() << " strategic points, " << nodes << " local nodes\n";
     task->setStrategicMap(shipped);
     return check.passed();
+}
+
+// The maps the level's script loaded from the archive, strategic map included: the service's whole searches join
+// the two teams' spawn areas, a strategic path first and then a local path from each of its points to the next.
+bool checkShippedPathsBetweenTheSpawns(kesk::vd::GameServer&) {
+    Checks check;
+    IAIPathfinding* service = aiPathfinding;
+    uint32_t resource = ~0u;
+    check.expect(service && service->acquireAStarResource(resource), "no search resource to be had");
+    if (!check.passed()) return false;
+    MapPos region;
+    check.expect(service->getRegionOfCell(0, MapPos{200, 0, 200}, region) &&
+                     service->getRegionOfCell(0, MapPos{820, 0, 820}, region),
+                 "the shipped strategic map gives a spawn area no region");
+    MapPos route[256];
+    uint16_t count = 0;
+    check.expect(service->findStrategicPath(resource, 0, orn2::Vec3(200, 0, 200), orn2::Vec3(820, 0, 820), 256,
+                                            route, count, 0.01f) &&
+                     count >= 10,
+                 "strategic path of " + std::to_string(count) + " points");
+    MapPos at{200, 0, 200};
+    for (uint16_t i = 1; i <= count && count > 0; ++i) {
+        const MapPos target = i < count ? MapPos{route[i].x, 0, route[i].z} : MapPos{820, 0, 820};
+        MapPos points[4096];
+        uint16_t n = 0;
+        const bool found = service->findLocalPath(resource, 0, at, target, 0.0f, 4096, points, n);
+        check.expect(found && n > 0, "no local path to " + std::to_string(target.x) + "," + std::to_string(target.z));
+        if (!found || n == 0) break;
+        for (uint16_t j = 0; j < n; ++j)
+            check.expect(service->isCellValid(0, points[j], 0), "a local path through a blocked cell");
+        at = MapPos{points[n - 1].x, 0, points[n - 1].z};
+    }
+    check.expect(at == (MapPos{820, 0, 820}), "the paths ended at " + std::to_string(at.x) + "," + std::to_string(at.z));
+    service->releaseAStarResource(resource);
+    return check.passed();
+}
+
+TEST(SampleLevelMapsTest, TheShippedMapsGivePathsBetweenTheTeamsSpawnAreas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkShippedPathsBetweenTheSpawns), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
 }
 
 TEST(SampleLevelMapsTest, StrategicThenLocalSearchesJoinTheTeamsSpawnAreas) {
