@@ -36,16 +36,7 @@ bool isInside(int64_t x, int64_t z) {
     return x >= 0 && z >= 0 && x < AIMapGeometry::sizeX && z < AIMapGeometry::sizeZ;
 }
 
-// Truncated toward zero; what lies beyond 32 bits (or is no number) is far outside the map.
-int32_t toCell(float world, float invCellSize) {
-    const double v = std::trunc(double(world) * double(invCellSize));
-    if (!(v > -2147483648.0 && v < 2147483647.0)) return INT32_MIN;
-    return int32_t(v);
-}
-
-MapPos cellOf(const Vec2& position) {
-    return MapPos{toCell(position.x, AIMapGeometry::invCellSizeX), 0, toCell(position.y, AIMapGeometry::invCellSizeZ)};
-}
+MapPos cellOf(const Vec2& position) { return AIMapGeometry::cellAt(position.x, position.y); }
 
 Vec2 worldOf(const MapPos& cell) { return Vec2(float(cell.x), float(cell.z)); }
 
