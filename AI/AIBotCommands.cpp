@@ -1,7 +1,8 @@
-// The "AI" object's bot commands: counts, adding bots for existing players, deactivating, updating and killing
-// them, orders and waypoints for one bot, the bot queries, and the placements with their spawn. Each is found
-// only while its target exists: the counts with the bot manager, "AI.deactivateBot" with the AI main object,
-// the rest with the AI console, the queries and placements always.
+// The "AI" object's bot commands: counts, the switch that draws the bots' sight lines, adding bots for existing
+// players, deactivating, updating and killing them, orders and waypoints for one bot, the bot queries, and the
+// placements with their spawn. Each is found only while its target exists: the counts and the sight switch with
+// the bot manager, "AI.deactivateBot" with the AI main object, the rest with the AI console, the queries and
+// placements always.
 #include "AI/AIConsole.h"
 #include "AI/AIMain.h"
 #include "AI/BotInfo.h"
@@ -18,6 +19,7 @@ namespace {
 
 using orn2::ConsoleCategory;
 using orn2::ConsoleMethod;
+using orn2::ConsoleProperty;
 using orn2::ConsoleTypes;
 
 orn2::ConsoleObjectList& list = aiConsoleObjects();
@@ -44,6 +46,8 @@ ConsoleMethod<&IBotManager::getNumberOfActiveBots> s_getNumberOfActiveBots(list,
                                                                            &bots);
 ConsoleMethod<&IBotManager::getNumberOfDeactivedBots> s_getNumberOfDeactivedBots(list, "getNumberOfDeactivedBots",
                                                                                  c_counts, &bots);
+ConsoleProperty<&IBotManager::isShowBotSense, &IBotManager::setShowBotSense> s_showBotSense(list, "showBotSense",
+                                                                                        &bots);
 ConsoleMethod<&AIConsole::addBot> s_addBot(list, "addBot", &console);
 ConsoleMethod<&AIConsole::addUnspawnedBot> s_addUnspawnedBot(list, "addUnspawnedBot", &console);
 ConsoleMethod<&AIMain::deactivateBotOfPlayer> s_deactivateBot(list, "deactivateBot", &AIMain::getInstance);

@@ -8,10 +8,8 @@ namespace kesk::vd::ai {
 
 // A shot that passed or hit near a bot, as the collision handler hands it to the bot (`Bot::addFireEvent`): how
 // dangerous it was to each vehicle type, the segment it flew along, when it came and how fast its danger fades.
-// The bot that takes it owns it and gives it back to the pool.
-//
-// Seam: the collision handler makes these from the projectiles it follows (a projectile passing or hitting) once
-// the projectile feed reaches it (#86); until then tests make them.
+// The bot that takes it owns it and gives it back to the pool. The collision handler makes them of the game's
+// shots that come down near bots.
 class AIFireEvent final : public AIPooled<AIFireEvent, 30> {
 public:
     // Every event keeps at least this many values, one per vehicle type; those not given are 0.

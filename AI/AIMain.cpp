@@ -21,6 +21,7 @@
 #include "AI/PathFinding/AIPathfinding.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/World/IAICollisionHandler.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 
@@ -57,6 +58,8 @@ AIMain::~AIMain() {
     m_botManager.reset();
     m_pathfinding.reset();
     if (aiCollisionHandler == m_collisionHandler.get()) aiCollisionHandler = nullptr;
+    if (m_collisionHandler && orn2::world::aiCollisionHandler == m_collisionHandler.get())
+        orn2::world::aiCollisionHandler = nullptr;
     if (orn2::world::aiMain == this) orn2::world::aiMain = nullptr;
     if (aiTimer == this) aiTimer = nullptr;
 }
@@ -74,6 +77,8 @@ std::string AIMain::init(int32_t) {
     if (!m_collisionHandler) {
         m_collisionHandler = std::make_unique<AICollisionHandler>();
         if (!aiCollisionHandler) aiCollisionHandler = m_collisionHandler.get();
+        // The game's shots reach the bots through it.
+        if (!orn2::world::aiCollisionHandler) orn2::world::aiCollisionHandler = m_collisionHandler.get();
     }
     if (!m_botManager) m_botManager = makeBotManager();
     m_initialized = true;
@@ -112,6 +117,8 @@ bool AIMain::update() {
     // With a strategic AI running, one side's would take aiTime × 0.95 × the SAI quotient first and the bots
     // aiTime × 0.95 × the bot-manager quotient; without one the bots have it all.
     m_botManagerTime = aiTime * c_componentsShare;
+    // The bots' shots in flight first, so their acts see how far each went.
+    if (m_collisionHandler) m_collisionHandler->updateProjectiles();
     if (m_botManager) m_botManager->action(m_botManagerTime);
     // The installed renderer: a test may have put its own in place of the AI's.
     if (aiDebugRenderer) aiDebugRenderer->update();

@@ -1,5 +1,6 @@
 #include "AI/AIObjectPlugIns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -170,6 +171,8 @@ std::unique_ptr<InformationPlugIn> AIObjectArmament::createInformationPlugIn(Inf
 
 void AIObjectArmament::setWeapons(std::vector<Weapon*> weapons) {
     m_weapons = std::move(weapons);
+    // What was owed belonged to the weapons before.
+    m_ammoOwed.assign(m_weapons.size(), 0.0f);
     if (m_currentWeapon >= static_cast<int32_t>(m_weapons.size())) m_currentWeapon = m_weapons.empty() ? -1 : 0;
 }
 
@@ -189,6 +192,25 @@ void AIObjectArmament::setActiveWeapon(int32_t index, int32_t key) {
     if (key != getObject().getId()) return;
     const bool listed = index >= 0 && static_cast<size_t>(index) < m_weapons.size();
     m_currentWeapon = m_weapons.empty() ? -1 : listed ? index : 0;
+}
+
+void AIObjectArmament::addAmmoTime(float step, uint32_t side) {
+    if (int64_t(getObject().getId()) != int64_t(side)) return;
+    m_ammoOwed.resize(m_weapons.size(), 0.0f);
+    for (size_t i = 0; i < m_weapons.size(); ++i) {
+        Weapon* weapon = m_weapons[i];
+        if (!weapon) continue;
+        float& owed = m_ammoOwed[i];
+        owed += step * weapon->getAmmoRefillRate();
+        // Nothing is owed back (a negative rate) and no more than a count can say.
+        if (!(owed >= 1.0f)) {
+            if (!(owed >= 0.0f)) owed = 0.0f;
+            continue;
+        }
+        const float whole = std::min(std::floor(owed), 1.0e9f);
+        owed = std::min(owed - whole, 1.0f);
+        weapon->addAmmo(static_cast<int32_t>(whole));
+    }
 }
 
 // ---- cover ----

@@ -145,10 +145,15 @@ public:
     // With the key of the AI object's side, the weapon at the index is the one in use (the first for an index
     // outside the list); another key changes nothing.
     void setActiveWeapon(int32_t index, int32_t key);
+    // For an object of the side, each weapon gains step times its refill rate in rounds; the whole rounds go to
+    // its magazines and the fraction waits for the next call.
+    void addAmmoTime(float step, uint32_t side);
 
 private:
     std::shared_ptr<AITemplateArmament> m_template;
     std::vector<Weapon*> m_weapons;
+    // The rounds each weapon is owed that do not yet make a whole one.
+    std::vector<float> m_ammoOwed;
     int32_t m_currentWeapon = -1;
 };
 

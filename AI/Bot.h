@@ -18,6 +18,7 @@ class IPlayer;
 namespace kesk::vd::ai {
 
 class AIFireEvent;
+class AILandingZone;
 class AIPlayerRef;
 class BAPDebugger;
 class BAPStatement;
@@ -84,6 +85,9 @@ public:
     virtual WaypointList* getWaypointList() const = 0;
     // The bot takes the list; the one before is deleted.
     virtual void setWaypointList(WaypointList* list) = 0;
+    // The zone of the bot's beach-landing order (not owned; null for none), set by the lists of that kind.
+    virtual void setLandingZone(AILandingZone* zone) = 0;
+    virtual AILandingZone* getLandingZone() const = 0;
     // False, changing nothing, while the bot's orders are disabled.
     virtual bool setOrder(const BotOrder& order) = 0;
     virtual bool setOrderWithTargets(const BotOrder& order, const std::vector<uint32_t>& targets) = 0;
@@ -185,6 +189,11 @@ public:
     virtual void reportContact(uint32_t projectileId, const orn2::world::IObject* object,
                                const orn2::Vec3& point) = 0;
     virtual void onCollision(uint32_t projectileId, const orn2::Vec3& point) = 0;
+    // The bot's weapon fired a projectile: *follow says whether the collision handler should follow it; the
+    // point it measures against is answered.
+    virtual const orn2::Vec3* reportShot(bool* follow, uint32_t projectileId, const orn2::Vec3& launchPoint) = 0;
+    // The projectile went away: the handler stops following it for this bot.
+    virtual void acknowledgeCollision(uint32_t projectileId) = 0;
     // A loud object of the handle (the bot's side's information about it) is within earshot.
     virtual void reportNoise(uint32_t handle) = 0;
     // The death was reported (by the manager's hook); cleared when the player is back.
@@ -221,8 +230,8 @@ public:
     virtual void setScoutFactor(float) {}
     // The bot refreshes what it knows of its vehicle at its next update.
     virtual void requestVehicleCheck() {}
-    // Adds to the notification count of the bot's sensing record of the object; false when it senses none.
-    // Seam: the memory keeps no notification counts yet, so no bot takes one.
+    // Adds to the notification count of the bot's sensing record of the object (its memory entry); false when it
+    // senses none.
     virtual bool addSensedNotification(uint32_t /*handle*/, int32_t /*amount*/) { return false; }
 
 protected:

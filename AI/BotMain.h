@@ -123,6 +123,8 @@ public:
     const float* getOrderWeights() const override { return m_orderWeights; }
     WaypointList* getWaypointList() const override { return m_waypoints.get(); }
     void setWaypointList(WaypointList* list) override;
+    void setLandingZone(AILandingZone* zone) override { m_landingZone = zone; }
+    AILandingZone* getLandingZone() const override { return m_landingZone; }
     bool setOrder(const BotOrder& order) override;
     bool setOrderWithTargets(const BotOrder& order, const std::vector<uint32_t>& targets) override;
     const std::vector<uint32_t>& getOrderTargets(uint8_t behaviourId) const override;
@@ -141,6 +143,7 @@ public:
     float getFireTargetTime() const override { return m_fireTargetTime; }
     const std::vector<MemoryEntry*>& getEnemyEntries() const override { return m_enemyEntries; }
     MemoryEntry* getMemoryEntry(uint32_t handle) const override;
+    bool addSensedNotification(uint32_t handle, int32_t amount) override;
     const std::vector<MemoryEntry*>& getNeutralEntries() const override { return m_neutralEntries; }
     const std::vector<FireEventRef>& getFireEvents() const override { return m_fireEvents; }
     float getDanger() const override { return m_danger; }
@@ -213,11 +216,8 @@ public:
 
     // The time of the newest recent fire event of the key; false and -1000.0 when there is none.
     virtual bool getLastFireTime(uint32_t key, float* time);
-    // The projectile went away: the handler stops following it for this bot.
-    virtual void acknowledgeCollision(uint32_t projectileId);
-    // The bot's weapon fired a projectile: *follow says whether the collision handler should follow it; the
-    // point it measures against is answered.
-    virtual const orn2::Vec3* reportShot(bool* follow, uint32_t projectileId, const orn2::Vec3& launchPoint);
+    void acknowledgeCollision(uint32_t projectileId) override;
+    const orn2::Vec3* reportShot(bool* follow, uint32_t projectileId, const orn2::Vec3& launchPoint) override;
 
     PlanInterpreter* getInterpreter() const override { return m_interpreter; }
     void setInterpreter(PlanInterpreter* interpreter) { m_interpreter = interpreter; }
@@ -408,6 +408,7 @@ private:
     BAPStatement* m_plan = nullptr;
     bool m_turnLock = false;
     std::unique_ptr<WaypointList> m_waypoints;
+    AILandingZone* m_landingZone = nullptr;
     PersonalityTableSet* m_moralTable;
     std::vector<uint32_t> m_orderTargets;
     std::vector<uint32_t> m_noTargets;

@@ -10,6 +10,7 @@
 #include "AI/IAITimer.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
 #include "AI/ManagedBot.h"
 #include "AI/VDEnvironment.h"
 #include "AI/Module.h"
@@ -425,6 +426,8 @@ void BotManager::updateActions(double budget) {
     m_sensingQueue.clear();
     std::fill(std::begin(m_lodCount), std::end(m_lodCount), 0u);
     const double frameTime = m_timer.getFrameTime();
+    // A better bot's weapons refill faster.
+    const float refill = ((aiSettings ? aiSettings->getBotSkill() : 0.0f) * 0.1f + 0.1f) * m_timer.getFrameTime();
     // Exactly the bots on the list now: those served go behind them.
     const size_t count = m_activeBots.size();
     auto node = m_activeBots.begin();
@@ -442,6 +445,7 @@ void BotManager::updateActions(double budget) {
             continue;
         }
         if (!information) continue;
+        if (IPIArmament* armament = information->getArmament()) armament->addAmmoTime(refill, bot.getSide());
         record->waitTime += frameTime;
         bool served = false;
         const double now = clock();

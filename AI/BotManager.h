@@ -55,9 +55,11 @@ struct BotRecord {
 // the record index it takes), or are built when added unspawned. A bot whose player dies waits on the dead list;
 // a deactivated bot keeps its record without a player until a new AI player reuses it.
 //
+// Each bot the action pass reaches refills its armed object's weapons by the bot skill (`IPIArmament::addAmmoTime`).
+//
 // Seams: the strategic AI, once there is one, hears of each bot's death, respawn and change of vehicle (and
-// `reuseDeactivatedBot` hands it the reused bot); the action pass's ammunition refill of a bot's fire arms
-// (`IPIArmament::addAmmoTime`, by the bot skill) waits for the fire arms (#86).
+// `reuseDeactivatedBot` hands it the reused bot); no armed object has weapons to refill until the AI's weapon model
+// lists them in its armament plug-in.
 class BotManager final : public IBotManager, public IBotManagerModifier {
 public:
     static constexpr double c_actionShare = 0.4;

@@ -46,6 +46,13 @@ MemoryEntry* BotMain::getMemoryEntry(uint32_t handle) const {
     return found != m_memory.end() ? found->second->second.get() : nullptr;
 }
 
+bool BotMain::addSensedNotification(uint32_t handle, int32_t amount) {
+    MemoryEntry* entry = getMemoryEntry(handle);
+    if (!entry) return false;
+    entry->notifications += amount;
+    return true;
+}
+
 void BotMain::reportSighting(uint32_t handle, const Vec3& localPoint, int32_t boneIndex, Information* info) {
     if (!info) return;
     const float now = senseTime();

@@ -19,6 +19,8 @@ struct MemoryEntry final : public AIPooled<MemoryEntry, 64> {
     float lostTime = 0.0f;
     // `localPoint` in the world when it was last seen.
     orn2::Vec3 worldPoint;
+    // What the bot's plans have told it of the object (`Bot::addSensedNotification`); the memory only makes it 0.
+    int32_t notifications = 0;
     // Kept for the behaviours and conditions that read an entry; the memory only makes them zero.
     bool flag = false;
     uint32_t words[2] = {};

@@ -63,6 +63,9 @@ std::string Module::kill() {
     // Objects the AI main object ends below find the handle table gone.
     if (aiHandleTable == m_handleTable.get()) aiHandleTable = nullptr;
     m_handleTable.reset();
+    // The bots end last, with the AI main object, still pointing at the behaviours, interpreters and curves gone
+    // above: a bot's end reads none of them (only its memory, its plan's own statements and its player), and
+    // nothing runs a bot in between.
     m_console.reset();
     return "AI shut down.";
 }

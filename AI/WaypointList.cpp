@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AI/AIGeometry.h"
+#include "AI/AILandingZone.h"
 #include "AI/Bot.h"
 
 namespace kesk::vd::ai {
@@ -28,6 +29,17 @@ bool WaypointList::front(const std::list<orn2::Vec3>& points, orn2::Vec3& out) {
 
 float WaypointList::atLeastFive(float distance) { return distance >= 5.0f ? distance : 5.0f; }
 
+bool WaypointList::passFront(std::list<AreaPoint>& points, float minDistance, const orn2::Vec3& position, Bot* bot) {
+    if (points.empty()) return false;
+    const float radius = std::ceil(minDistance) + (bot ? bot->getBodyRadius() : 0.0f);
+    if (distanceSquaredXZ(position, points.front().position) < radius * radius || m_blocked) {
+        points.pop_front();
+        m_changed = true;
+        m_blocked = false;
+    }
+    return true;
+}
+
 float WPEmpty::getUrgency(const orn2::Vec3& position, Bot*) {
     m_point = position;
     m_changed = true;
@@ -48,27 +60,19 @@ WPMoveTo::WPMoveTo(float minDistance, int32_t tag, const std::list<orn2::Vec3>& 
 WPMoveTo::WPMoveTo(float minDistance, int32_t tag, std::list<Point> points)
     : m_minDistance(atLeastFive(minDistance)), m_tag(tag), m_points(std::move(points)) {}
 
-void WPMoveTo::removeFront() {
-    m_points.pop_front();
-    m_changed = true;
-}
-
 float WPMoveTo::getUrgency(const orn2::Vec3& position, Bot* bot) {
     if (m_points.empty()) {
         m_finished = true;
         return 0.0f;
     }
+    // Every point follows the no-area rules until the strategic areas land (see the header).
+    if (m_points.size() >= 2) {
+        passFront(m_points, m_minDistance, position, bot);
+        return 1.0f;
+    }
     const float radius = std::ceil(m_minDistance) + (bot ? bot->getBodyRadius() : 0.0f);
     const float r2 = radius * radius;
     const float d = distanceSquaredXZ(position, m_points.front().position);
-    // Every point follows the no-area rules until the strategic areas land (see the header).
-    if (m_points.size() >= 2) {
-        if (d < r2 || m_blocked) {
-            removeFront();
-            m_blocked = false;
-        }
-        return 1.0f;
-    }
     if (d < r2) {
         m_finished = true;
         m_blocked = false;
@@ -151,5 +155,65 @@ float WPAltitudePatrol::getUrgency(const orn2::Vec3& position, Bot*) {
 }
 
 bool WPAltitudePatrol::getCurrentWaypoint(orn2::Vec3& out) { return front(m_points, out); }
+
+// Beach landings
+
+namespace waypointlist {
+namespace {
+
+// The zone's landing point off the beach outside it, its beach point inside it, on the ground plane.
+bool landingWaypoint(const AILandingZone* zone, int32_t vehicle, bool inZone, orn2::Vec3& out) {
+    if (!zone) return false;
+    orn2::Vec2 point;
+    const bool found =
+        inZone ? zone->getBeachPoint(vehicle, point) : zone->getRandomLandingPoint(vehicle, point, 10.0f);
+    out = orn2::Vec3(point.x, 0.0f, point.y);
+    return found;
+}
+
+}  // namespace
+}  // namespace waypointlist
+
+WPBeachLanding::WPBeachLanding(AILandingZone* zone, float extra, int32_t vehicle, Bot* bot)
+    : m_zone(zone), m_vehicle(vehicle), m_extra(extra) {
+    if (bot) bot->setLandingZone(zone);
+}
+
+float WPBeachLanding::getUrgency(const orn2::Vec3& position, Bot*) {
+    if (m_blocked || !m_zone) return 0.0f;
+    const bool inZone = m_zone->distanceToPosition(position) == 0.0f;
+    m_changed = inZone != m_inZone;
+    m_inZone = inZone;
+    return 1.0f;
+}
+
+bool WPBeachLanding::getCurrentWaypoint(orn2::Vec3& out) {
+    return waypointlist::landingWaypoint(m_zone, m_vehicle, m_inZone, out);
+}
+
+WPMoveToBeachLanding::WPMoveToBeachLanding(AILandingZone* zone, float minDistance, int32_t vehicle, int32_t tag,
+                                           std::list<AreaPoint> points, Bot* bot)
+    : m_zone(zone), m_vehicle(vehicle), m_minDistance(atLeastFive(minDistance)), m_tag(tag),
+      m_points(std::move(points)) {
+    if (bot) bot->setLandingZone(zone);
+}
+
+float WPMoveToBeachLanding::getUrgency(const orn2::Vec3& position, Bot* bot) {
+    passFront(m_points, m_minDistance, position, bot);
+    if (!m_points.empty()) return 1.0f;
+    if (!m_zone) return 0.0f;
+    const bool inZone = m_zone->distanceToPosition(position) < 10.0f;
+    m_changed = inZone != m_inZone;
+    m_inZone = inZone;
+    return 1.0f;
+}
+
+bool WPMoveToBeachLanding::getCurrentWaypoint(orn2::Vec3& out) {
+    if (!m_points.empty()) {
+        out = m_points.front().position;
+        return true;
+    }
+    return waypointlist::landingWaypoint(m_zone, m_vehicle, m_inZone, out);
+}
 
 }  // namespace kesk::vd::ai

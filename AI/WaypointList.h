@@ -6,15 +6,23 @@
 
 namespace kesk::vd::ai {
 
+class AILandingZone;
 class Bot;
+
+// A point of a move through the strategic areas: where, and the area it lies in (-1 for none).
+struct AreaPoint {
+    orn2::Vec3 position;
+    int32_t area = -1;
+};
 
 // A bot's movement order as a list of waypoints; the bot owns its list and deletes the one it replaces.
 // Evaluating the urgency is what advances the list. The flags are read and cleared by the list's users: the
 // move behaviour and plans clear `m_changed`, the strategic AI reads `m_finished`.
 //
-// Seam: the beach landings (`WPBeachLanding`, `WPMoveToBeachLanding`, types 3 and 4) need the landing zones of
-// the strategic AI and come with them; `WPMoveTo` keeps its points' area ids, but until the strategic areas
-// land no id names an area, so every point follows the no-area rules.
+// Seams: `WPMoveTo` and `WPMoveToBeachLanding` keep their points' area ids, but until the strategic areas land no
+// id names an area, so every point follows the no-area rules; the beach landings are given their zone (the
+// strategic AI's, see AI/AILandingZone.h), and the forms that name a zone by its index come with the zones'
+// manager.
 class WaypointList {
 public:
     enum Type : int32_t {
@@ -47,6 +55,10 @@ protected:
     static bool front(const std::list<orn2::Vec3>& points, orn2::Vec3& out);
     // Smaller (and not-a-number) arrival distances are raised to 5.0.
     static float atLeastFive(float distance);
+    // The front point of a move, taken once: reached within the arrival radius (the distance rounded up, plus the
+    // bot's body), or blocked with no area to look in again, it goes and the list is no longer blocked. False for
+    // an empty list.
+    bool passFront(std::list<AreaPoint>& points, float minDistance, const orn2::Vec3& position, Bot* bot);
 };
 
 // Stays where the bot was last evaluated, with no urgency: the list of a bot without an order.
@@ -64,11 +76,7 @@ private:
 // A move through points on the ground; the last point is never removed, and the urgency falls off near it.
 class WPMoveTo final : public WaypointList {
 public:
-    struct Point {
-        orn2::Vec3 position;
-        // The strategic area the point lies in; -1 for none.
-        int32_t area = -1;
-    };
+    using Point = AreaPoint;
 
     // The last point takes the area id.
     WPMoveTo(float minDistance, int32_t tag, const std::list<orn2::Vec3>& points, int32_t area);
@@ -81,8 +89,6 @@ public:
     int32_t getTag() const { return m_tag; }
 
 private:
-    void removeFront();
-
     float m_minDistance;
     int32_t m_tag;
     std::list<Point> m_points;
@@ -147,6 +153,51 @@ private:
     float m_extra;
     int32_t m_tag;
     std::list<orn2::Vec3> m_points;
+};
+
+// A landing craft's run onto the beach of its zone: it heads for a landing point off the beach until it is in the
+// zone, then for the beach. Without a zone it has nothing to do and no waypoint.
+class WPBeachLanding final : public WaypointList {
+public:
+    // The zone (not owned) becomes the bot's landing zone too.
+    WPBeachLanding(AILandingZone* zone, float extra, int32_t vehicle, Bot* bot);
+    float getUrgency(const orn2::Vec3& position, Bot* bot) override;
+    bool getCurrentWaypoint(orn2::Vec3& out) override;
+    int32_t getType() override { return c_beachLanding; }
+    float getMinDist() override { return 10.0f; }
+    // Whether the last evaluation found the craft in its zone.
+    bool isInZone() const { return m_inZone; }
+    float getExtra() const { return m_extra; }
+
+private:
+    AILandingZone* m_zone;
+    int32_t m_vehicle;
+    bool m_inZone = false;
+    float m_extra;
+};
+
+// A move through points, then a beach landing: once its points are used up it lands as `WPBeachLanding` does,
+// counting 10.0 from the zone as in it. Without a zone the landing has nothing to do and no waypoint.
+class WPMoveToBeachLanding final : public WaypointList {
+public:
+    // The zone (not owned) becomes the bot's landing zone too.
+    WPMoveToBeachLanding(AILandingZone* zone, float minDistance, int32_t vehicle, int32_t tag,
+                         std::list<AreaPoint> points, Bot* bot);
+    float getUrgency(const orn2::Vec3& position, Bot* bot) override;
+    bool getCurrentWaypoint(orn2::Vec3& out) override;
+    int32_t getType() override { return c_moveToBeachLanding; }
+    float getMinDist() override { return m_minDistance; }
+    bool isInZone() const { return m_inZone; }
+    int32_t getTag() const { return m_tag; }
+    const std::list<AreaPoint>& getPoints() const { return m_points; }
+
+private:
+    AILandingZone* m_zone;
+    int32_t m_vehicle;
+    bool m_inZone = false;
+    float m_minDistance;
+    int32_t m_tag;
+    std::list<AreaPoint> m_points;
 };
 
 }  // namespace kesk::vd::ai

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace kesk::vd::ai {
 
@@ -17,6 +18,10 @@ public:
     virtual float getNoiseRadius() const = 0;
     // The firing inaccuracy from the bot's skill, the time since its target was set and an extra amount.
     virtual void setAimDeviation(float skill, float targetTime, float extra) = 0;
+    // The rounds a bot's weapon regains per unit of refill time (the weapon template's rate).
+    virtual float getAmmoRefillRate() const = 0;
+    // Gives the rounds back to the magazines as the fire arms' own refill does; the rounds not taken.
+    virtual int32_t addAmmo(int32_t rounds) = 0;
 };
 
 }  // namespace kesk::vd::ai

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <list>
 
+#include "Engine/Core/WorkingFolder.h"
 #include "Game/Game.h"
 #include "Platform/VersionCheck.h"
 #include "VDMainNewRend/CommandLineParser.h"
@@ -155,7 +156,7 @@ bool CommandLineOptions::apply(const std::string& commandLine) {
             if (isOne(value)) m_noDll = true;
             break;
         case CLOWorkingFolder:
-            workingFolder = value;
+            orn2::workingFolder = value;
             break;
         case CLOGetContentCRC:
             if (isOne(value)) m_getContentCRC = true;

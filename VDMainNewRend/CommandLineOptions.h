@@ -49,9 +49,6 @@ constexpr uint32_t c_commandLineOptionCount = 36;
 // The option's name on the command line; null for an id outside the table.
 const char* getCommandLineOptionName(uint32_t id);
 
-// Prefixed to the light-sampling file paths of standard meshes ("+workingFolder").
-extern std::string workingFolder;
-
 // What the "+name value" options of the command line asked for.
 class CommandLineOptions {
 public:

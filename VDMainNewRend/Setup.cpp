@@ -66,7 +66,6 @@ namespace kesk::vd {
 using namespace kesk::orn2;
 
 Setup* setup = nullptr;
-std::string workingFolder;
 
 orn2::IModule* ModuleTable[31] = {
     new vd::Module(),

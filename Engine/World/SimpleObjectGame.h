@@ -84,6 +84,12 @@ public:
     virtual int32_t getMaxNrOfPlayers() { return 0; }
     // Tells the clients that the spawner of that number made its object on a player's use.
     virtual void triggerObjectSpawner(uint32_t /*spawnerNumber*/) {}
+    // The folder of the level being played, ending in a separator (a mesh names its light map below it); empty
+    // without a game.
+    virtual const std::string& getGameLevelPath() {
+        static const std::string c_noLevel;
+        return c_noLevel;
+    }
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;

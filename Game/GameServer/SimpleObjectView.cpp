@@ -95,4 +95,6 @@ int32_t SimpleObjectView::getMaxNrOfPlayers() { return m_server.getMaxNrOfPlayer
 
 void SimpleObjectView::triggerObjectSpawner(uint32_t spawnerNumber) { m_server.triggerObjectSpawner(spawnerNumber); }
 
+const std::string& SimpleObjectView::getGameLevelPath() { return m_server.getGameLevelPath(); }
+
 }  // namespace kesk::vd

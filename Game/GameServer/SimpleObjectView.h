@@ -47,6 +47,7 @@ public:
     const std::map<int32_t, std::string>* getKitTable() override;
     int32_t getMaxNrOfPlayers() override;
     void triggerObjectSpawner(uint32_t spawnerNumber) override;
+    const std::string& getGameLevelPath() override;
     std::vector<orn2::world::IObject*> createMultipleObjects(orn2::world::IObjectTemplate* objectTemplate,
                                                              int32_t count) override;
     orn2::world::IObject* createObjectAt(orn2::world::IObjectTemplate* objectTemplate, const orn2::Vec3& position,

@@ -299,6 +299,25 @@ TEST_F(AICommandsTest, TheCommandsLiveWithTheBotManager) {
     }
 }
 
+// The switch that draws the bots' sight lines is the bot manager's: found only while it exists, off in each new one.
+TEST_F(AICommandsTest, TheSightLineSwitchIsTheBotManagers) {
+    ask("AI.reset");
+    EXPECT_EQ(ask("AI.showBotSense"), c_unknown);
+    EXPECT_EQ(ask("AI.showBotSense 1"), c_unknown);
+    ask("AI.init 0");
+    EXPECT_EQ(ask("AI.showBotSense"), "0");
+    EXPECT_EQ(ask("AI.showBotSense 1"), "");
+    EXPECT_EQ(ask("AI.showBotSense"), "1");
+    ASSERT_NE(vd::ai::botManager, nullptr);
+    EXPECT_TRUE(vd::ai::botManager->isShowBotSense());
+    ask("AI.showBotSense 0");
+    EXPECT_FALSE(vd::ai::botManager->isShowBotSense());
+    ask("AI.showBotSense 1");
+    ask("AI.reset");
+    ask("AI.init 0");
+    EXPECT_EQ(ask("AI.showBotSense"), "0") << "a new bot manager starts with it off";
+}
+
 TEST_F(AICommandsTest, SettersStoreWhatTheirArgumentsMean) {
     ask("AI.init 0");
     const struct {

@@ -215,6 +215,8 @@ public:
     float getLastFireTime() const override { return lastFired; }
     float getNoiseRadius() const override { return 50.0f; }
     void setAimDeviation(float, float, float) override {}
+    float getAmmoRefillRate() const override { return 0.0f; }
+    int32_t addAmmo(int32_t rounds) override { return rounds; }
     float lastFired;
 };
 

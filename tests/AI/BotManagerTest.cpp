@@ -10,6 +10,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AISettings.h"
 #include "AI/BotManager.h"
 #include "AI/Information.h"
 #include "AI/Weapon.h"
@@ -37,12 +38,20 @@ public:
     IObject* vehicle = nullptr;
 };
 
+// A weapon heard for 50.0 after its last shot, which regains rounds at its rate and writes down what it is given.
 class LoudWeapon final : public Weapon {
 public:
     float getLastFireTime() const override { return lastFired; }
     float getNoiseRadius() const override { return 50.0f; }
     void setAimDeviation(float, float, float) override {}
+    float getAmmoRefillRate() const override { return refillRate; }
+    int32_t addAmmo(int32_t rounds) override {
+        given.push_back(rounds);
+        return 0;
+    }
     float lastFired = 0.0f;
+    float refillRate = 0.0f;
+    std::vector<int32_t> given;
 };
 
 // The shares of a budget of 1 s with the default quotients.
@@ -343,6 +352,31 @@ TEST_F(BotManagerTest, RunningSearchesContinueFirstComeFirstServed) {
     EXPECT_TRUE(manager.hasBotPathSearchSucceeded(0));
     EXPECT_EQ(a.pathBudgets.size(), 3u) << "a running search is not started again";
     EXPECT_GT(manager.getBotPathTime(0), 0.0);
+}
+
+// Each frame the action pass refills the weapons of each bot's armed object by the bot skill, (skill × 0.1 + 0.1) ×
+// frame time times the weapon's rate, whole rounds only with the fraction kept, also for a bot with no time to act;
+// an object of another side than its bot is left alone.
+TEST_F(BotManagerTest, TheActionPassRefillsTheBotsWeaponsByTheBotSkill) {
+    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
+    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
+    AISettings settings;
+    settings.setBotSkill(0.5f);
+    clock.frameTime = 0.1f;
+    // 0.015 of refill time a frame: the rifle is owed 1.5 rounds a frame, the cannon 0.3.
+    LoudWeapon rifle, cannon, captured;
+    rifle.refillRate = 100.0f;
+    cannon.refillRate = 20.0f;
+    captured.refillRate = 100.0f;
+    add(true, 1, nullptr, "gunner");
+    AIWorld::ai(bodies.back())->getArmament()->setWeapons({&rifle, nullptr, &cannon});
+    add(true, 1, nullptr, "gunner");
+    AIWorld::ai(bodies.back())->getArmament()->setWeapons({&captured});
+    AIWorld::ai(bodies.back())->setSide(2);
+    for (int frame = 0; frame < 4; ++frame) manager.action(0.0);
+    EXPECT_EQ(rifle.given, (std::vector<int32_t>{1, 2, 1, 2}));
+    EXPECT_EQ(cannon.given, (std::vector<int32_t>{1})) << "at the fourth frame";
+    EXPECT_TRUE(captured.given.empty()) << "an object of the other side";
 }
 
 // The noise pass walks the game's players once a frame from where it stopped; a loud enemy within its noise

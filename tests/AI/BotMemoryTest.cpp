@@ -63,6 +63,24 @@ TEST_F(BotMemoryTest, AnObjectSightedTwiceInAFrameHasOneEntryWithTheFirstPoint) 
     EXPECT_EQ(bot->getMemoryEntry(handle(me, 1)), nullptr);
 }
 
+// What a plan tells the bot of an object (its notify statement) is counted on the object's entry while the bot
+// remembers it, kept through later sightings, and gone with the entry.
+TEST_F(BotMemoryTest, NotificationsCountOnTheEntryOfARememberedObjectOnly) {
+    IObject* enemy = boxed("jeep", Vec3(0, 12, 20), 2);
+    EXPECT_FALSE(bot->addSensedNotification(handle(enemy, 1), 2)) << "not sensed yet";
+    sight(enemy);
+    ASSERT_NE(entry(enemy), nullptr);
+    EXPECT_EQ(entry(enemy)->notifications, 0);
+    EXPECT_TRUE(bot->addSensedNotification(handle(enemy, 1), 2));
+    EXPECT_TRUE(bot->addSensedNotification(handle(enemy, 1), -5));
+    sight(enemy);
+    EXPECT_EQ(entry(enemy)->notifications, -3);
+    bot->resetAfterDeath();
+    EXPECT_FALSE(bot->addSensedNotification(handle(enemy, 1), 1)) << "the memory went with the death";
+    sight(enemy);
+    EXPECT_EQ(entry(enemy)->notifications, 0) << "a new entry starts again";
+}
+
 TEST_F(BotMemoryTest, AHiddenObjectIsLostAtItsFirstFailedTestAndForgottenMoreThanSixtySecondsLater) {
     IObject* enemy = boxed("jeep", Vec3(0, 12, 20), 2);
     sight(enemy);

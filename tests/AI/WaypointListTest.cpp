@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <list>
 
+#include "AI/AILandingZone.h"
 #include "AI/BotFixture.h"
 #include "AI/BotMain.h"
 #include "AI/WaypointList.h"
@@ -204,6 +206,104 @@ TEST_F(BotWaypointListTest, TheBotDeletesTheListItReplaces) {
     EXPECT_EQ(deletions, 1);
     bot.setWaypointList(nullptr);
     EXPECT_EQ(deletions, 2);
+}
+
+// A zone of the ground square 0..10 on both axes whose beach is its far edge in z: the beach point is (5, 10), a
+// landing point lies `spread` off the near edge.
+class SquareZone final : public AILandingZone {
+public:
+    float distanceToPosition(const Vec3& p) const override {
+        const float dx = std::max({0.0f, -p.x, p.x - 10.0f});
+        const float dz = std::max({0.0f, -p.z, p.z - 10.0f});
+        return std::sqrt(dx * dx + dz * dz);
+    }
+    bool getBeachPoint(int32_t vehicle, kesk::orn2::Vec2& out) const override {
+        askedVehicle = vehicle;
+        out = {5.0f, 10.0f};
+        return true;
+    }
+    bool getRandomLandingPoint(int32_t vehicle, kesk::orn2::Vec2& out, float spread) const override {
+        askedVehicle = vehicle;
+        out = {5.0f, -spread};
+        return landingFound;
+    }
+    bool landingFound = true;
+    mutable int32_t askedVehicle = -1;
+};
+
+// A beach landing heads off the beach until the craft is in its zone, then for the beach; it names the zone to the
+// bot; without a zone it has nothing to do and no waypoint.
+TEST(WaypointListTest, ABeachLandingGoesForTheBeachOnceInItsZone) {
+    RoundBot bot;
+    SquareZone zone;
+    WPBeachLanding landing(&zone, 3.0f, 2, bot);
+    EXPECT_EQ(bot.bot.getLandingZone(), &zone);
+    EXPECT_EQ(landing.getType(), 3);
+    EXPECT_EQ(landing.getMinDist(), 10.0f);
+
+    EXPECT_EQ(landing.getUrgency(Vec3{5.0f, 0.0f, -30.0f}, bot), 1.0f);
+    EXPECT_FALSE(landing.isInZone());
+    EXPECT_FALSE(landing.m_changed) << "still outside";
+    EXPECT_TRUE(same(waypointOf(landing), Vec3{5.0f, 0.0f, -10.0f})) << "a landing point 10.0 off the near edge";
+    EXPECT_EQ(zone.askedVehicle, 2);
+
+    EXPECT_EQ(landing.getUrgency(Vec3{5.0f, 7.0f, 0.0f}, bot), 1.0f) << "on the edge is inside";
+    EXPECT_TRUE(landing.isInZone());
+    EXPECT_TRUE(landing.m_changed);
+    EXPECT_TRUE(same(waypointOf(landing), Vec3{5.0f, 0.0f, 10.0f})) << "the beach";
+    landing.getUrgency(Vec3{5.0f, 0.0f, 5.0f}, bot);
+    EXPECT_FALSE(landing.m_changed);
+
+    landing.setBlocked(true);
+    EXPECT_EQ(landing.getUrgency(Vec3{5.0f, 0.0f, 5.0f}, bot), 0.0f);
+    landing.setBlocked(false);
+    landing.getUrgency(Vec3{5.0f, 0.0f, -1.0f}, bot);
+    zone.landingFound = false;
+    Vec3 out;
+    EXPECT_FALSE(landing.getCurrentWaypoint(out)) << "no usable landing point";
+
+    RoundBot other;
+    WPBeachLanding nowhere(nullptr, 0.0f, 0, other);
+    EXPECT_EQ(nowhere.getUrgency(Vec3{}, other), 0.0f);
+    EXPECT_FALSE(nowhere.getCurrentWaypoint(out));
+    EXPECT_EQ(other.bot.getLandingZone(), nullptr);
+}
+
+// The move before the landing takes its points as a move does (one a call, a blocked one given up, also the last),
+// then lands counting 10.0 from the zone as in it.
+TEST(WaypointListTest, AMoveToABeachLandingUsesUpItsPointsThenLands) {
+    RoundBot bot;
+    SquareZone zone;
+    WPMoveToBeachLanding landing(&zone, 2.0f, 1, 0,
+                                 {{Vec3{0.0f, 0.0f, -100.0f}, -1}, {Vec3{0.0f, 0.0f, -50.0f}, 7}}, bot);
+    EXPECT_EQ(bot.bot.getLandingZone(), &zone);
+    EXPECT_EQ(landing.getMinDist(), 5.0f);
+    EXPECT_EQ(landing.getUrgency(Vec3{0.0f, 0.0f, -90.0f}, bot), 1.0f);
+    EXPECT_TRUE(same(waypointOf(landing), Vec3{0.0f, 0.0f, -100.0f}));
+    // Arrival within ceil(5.0) - 1.0: the first point goes, and only one a call.
+    EXPECT_EQ(landing.getUrgency(Vec3{0.0f, 0.0f, -97.0f}, bot), 1.0f);
+    EXPECT_EQ(landing.getPoints().size(), 1u);
+    EXPECT_EQ(landing.getPoints().front().area, 7) << "points keep their areas";
+    EXPECT_TRUE(same(waypointOf(landing), Vec3{0.0f, 0.0f, -50.0f}));
+    // Blocked at the last point, with no area to look in, it is given up and the landing begins at once.
+    landing.setBlocked(true);
+    EXPECT_EQ(landing.getUrgency(Vec3{0.0f, 0.0f, -90.0f}, bot), 1.0f) << "blocked still moves on";
+    EXPECT_TRUE(landing.getPoints().empty());
+    EXPECT_FALSE(landing.isBlocked());
+    EXPECT_FALSE(landing.isInZone()) << "90 from the zone";
+    EXPECT_TRUE(same(waypointOf(landing), Vec3{5.0f, 0.0f, -10.0f}));
+    EXPECT_EQ(landing.getUrgency(Vec3{5.0f, 0.0f, -9.9f}, bot), 1.0f);
+    EXPECT_TRUE(landing.isInZone()) << "within 10.0 counts as in the zone";
+    EXPECT_TRUE(landing.m_changed);
+    EXPECT_TRUE(same(waypointOf(landing), Vec3{5.0f, 0.0f, 10.0f}));
+
+    RoundBot other;
+    WPMoveToBeachLanding nowhere(nullptr, 5.0f, 0, 0, {{Vec3{0.0f, 0.0f, 20.0f}, -1}}, other);
+    EXPECT_EQ(nowhere.getUrgency(Vec3{}, other), 1.0f) << "its points still lead somewhere";
+    EXPECT_TRUE(same(waypointOf(nowhere), Vec3{0.0f, 0.0f, 20.0f}));
+    EXPECT_EQ(nowhere.getUrgency(Vec3{0.0f, 0.0f, 19.0f}, other), 0.0f) << "no zone to land in";
+    Vec3 out;
+    EXPECT_FALSE(nowhere.getCurrentWaypoint(out));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "Engine/Core/WorkingFolder.h"
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::vd {
@@ -20,7 +21,7 @@ protected:
     void TearDown() override {
         m_setup.reset();
         setup = nullptr;
-        workingFolder.clear();
+        orn2::workingFolder.clear();
     }
     SetupObject& fresh() {
         m_setup = std::make_unique<SetupObject>();
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(s.getLevel(), "someLevel");
                    }},
         OptionCase{"WorkingFolder", "+workingFolder lights/",
-                   [](const SetupObject&) { EXPECT_EQ(workingFolder, "lights/"); }},
+                   [](const SetupObject&) { EXPECT_EQ(orn2::workingFolder, "lights/"); }},
         OptionCase{"ClientOnlyOptionsChangeNothing", "+joinServer 1.2.3.4 +playerName bob +goToInterface 3",
                    [](const SetupObject& s) {
                        EXPECT_EQ(s.getCurrentModName(), "VD2740");

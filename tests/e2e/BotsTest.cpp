@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -117,6 +118,69 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     EXPECT_NE(log.find("<vd:setting name=\"server name\">0,1,0,2,&lt;0 bob&gt;</vd:setting>"), std::string::npos)
         << log;
     EXPECT_EQ(occurrencesIn(log, "<vd:event name=\"createPlayer\""), 1u) << log;
+}
+
+// The spawn script reads a placement's position and rotation as printf's general notation, six significant digits:
+// large and small numbers alike, as the console writes vectors.
+TEST_F(BotsTest, ThePlacementsNumbersReachTheSpawnScriptInGeneralNotation) {
+    install.write("ai/spawnbot.con", "echo v_arg2 , v_arg3 -> v_where\ngame.serverPassword v_where\n");
+    install.write(c_autoexec,
+                  "AI.addPlacement P 1000000/0.5/-3 0/12345678/0.000125 a 1 b\n"
+                  "AI.spawnBot 1\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    const std::string saved = install.read(c_settings);
+    EXPECT_NE(saved.find("game.serverPassword \"1e+06/0.5/-3,0/1.23457e+07/0.000125\"\n"), std::string::npos)
+        << saved << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+}
+
+// A bot's player that the administrator's script gives a spawn group ("Player.spawnGroup" on the player it has
+// just made) is spawned at that group by the round's spawn pass, as the game spawns any player: its soldier stands
+// at its team's base, in the event log. A bot that dies waits for the strategic AI to choose its next group.
+TEST_F(BotsTest, ABotWhosePlayerTheScriptGivesASpawnGroupSpawnsThere) {
+    install.write(c_autoexec,
+                  "aiSettings.createBehaviourModifiers Agg\n"
+                  "game.createUnspawnedAIPlayer bob 1\n"
+                  "Player.spawnGroup 1\n"
+                  "AI.addUnspawnedBot bob 1 default Agg\n"
+                  "game.createUnspawnedAIPlayer tom 2\n"
+                  "AI.addUnspawnedBot tom 2 default Agg\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    std::string players;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline && server.running()) {
+        players = allLines("game.listPlayers");
+        if (players.find(" - tom ") != std::string::npos) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    // The game's fill adds its own bots too, none of them with a group.
+    ASSERT_NE(players.find(" - tom "), std::string::npos) << players << server.out();
+    const size_t bobAt = players.find(" - bob");
+    ASSERT_NE(bobAt, std::string::npos) << players;
+    const std::string bobId = players.substr(players.rfind("Id:", bobAt) + 3, bobAt - players.rfind("Id:", bobAt) - 3);
+    // The spawn pass runs every third tick of the playing round.
+    const std::string spawn = "<vd:event name=\"spawnEvent\"";
+    const auto logged = [&] {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return !file.empty() && vdtest::fileBytes(file).find(spawn) != std::string::npos;
+    };
+    const auto spawnDeadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < spawnDeadline && server.running() && !logged())
+        std::this_thread::sleep_for(100ms);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out() << server.err();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
+    ASSERT_EQ(occurrencesIn(log, spawn), 1u) << "bob only: the other bots have no group" << log;
+    const size_t at = log.find(spawn);
+    const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
+    EXPECT_NE(entry.find("<vd:param type=\"int\" name=\"player_id\">" + bobId + "</vd:param>"), std::string::npos)
+        << entry << players;
+    EXPECT_NE(entry.find("<vd:param type=\"int\" name=\"team\">1</vd:param>"), std::string::npos) << entry;
 }
 
 }  // namespace

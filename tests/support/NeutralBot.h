@@ -21,6 +21,8 @@ public:
     const float* getOrderWeights() const override { return nullptr; }
     kesk::vd::ai::WaypointList* getWaypointList() const override { return nullptr; }
     void setWaypointList(kesk::vd::ai::WaypointList*) override {}
+    void setLandingZone(kesk::vd::ai::AILandingZone* zone) override { m_landingZone = zone; }
+    kesk::vd::ai::AILandingZone* getLandingZone() const override { return m_landingZone; }
     bool setOrder(const kesk::vd::ai::BotOrder&) override { return false; }
     bool setOrderWithTargets(const kesk::vd::ai::BotOrder&, const std::vector<uint32_t>&) override { return false; }
     const std::vector<uint32_t>& getOrderTargets(uint8_t) const override { return m_none; }
@@ -64,6 +66,11 @@ public:
     kesk::vd::ai::BAPDebugger* getScriptDebugger() const override { return nullptr; }
     void reportContact(uint32_t, const kesk::orn2::world::IObject*, const Vec3&) override {}
     void onCollision(uint32_t, const Vec3&) override {}
+    const Vec3* reportShot(bool* follow, uint32_t, const Vec3&) override {
+        if (follow) *follow = false;
+        return &m_trackingPoint;
+    }
+    void acknowledgeCollision(uint32_t) override {}
     void addMoveUrgency(float) override {}
     void addFireUrgency(float) override {}
     float getMoveUrgencyAverage() const override { return 0.0f; }
@@ -100,6 +107,8 @@ private:
     std::vector<kesk::vd::ai::MemoryEntry*> m_noEntries;
     std::vector<kesk::vd::ai::FireEventRef> m_noFireEvents;
     std::vector<kesk::vd::ai::NoiseRecord*> m_noNoises;
+    Vec3 m_trackingPoint;
+    kesk::vd::ai::AILandingZone* m_landingZone = nullptr;
 };
 
 }  // namespace testsupport

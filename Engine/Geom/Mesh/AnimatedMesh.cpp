@@ -1,5 +1,6 @@
 #include "Engine/Geom/Mesh/AnimatedMesh.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Engine/Animation/Skeleton.h"
@@ -60,6 +61,71 @@ bool AnimatedMeshTemplate::getVertexData(std::vector<Vec3>& out) {
     if (out.empty()) {
         VD_LOG_FATAL << "getVertexData sz=0 " << getName() << " m_lodBlocks.size()=" << getLods();
         return false;
+    }
+    return true;
+}
+
+bool AnimatedMeshTemplate::readLod(io::IStream& stream, Lod& lod, uint32_t index) {
+    const bool read = BStandardMeshTemplate::readLod(stream, lod, index);
+    if (!m_skin) {
+        if (m_skinName.empty()) VD_LOG_FATAL << "setSkin not used on geometrytemplate " << getName();
+        bool ok = false;
+        auto skin = std::make_unique<Skin>(m_skinName, ok, nullptr);
+        if (ok) m_skin = std::move(skin);
+    }
+    return read;
+}
+
+bool AnimatedMeshTemplate::buildSkinBatches(const animationTools::Skeleton* skeleton) {
+    if (!m_skin) return false;
+    m_skin->bindToSkeleton(skeleton);
+    std::vector<Lod>& lods = getLodBlocks();
+    const size_t count = std::min<size_t>(lods.size(), c_skinPaletteLods);
+    bool built = true;
+    for (uint32_t l = 0; l < count; ++l) built = buildSkinLod(l, lods[l], skeleton) && built;
+    return built;
+}
+
+// An influence whose bone the skeleton lacks takes no slot and adds nothing to a rebuilt position; a batch vertex
+// that names no skin vertex is left as it was.
+bool AnimatedMeshTemplate::buildSkinLod(uint32_t lodIndex, Lod& lod, const animationTools::Skeleton* skeleton) {
+    const std::vector<SkinVertex>& vertices = m_skin->getVertices();
+    const bool fromBones = m_skin->getVersion() == 1 && skeleton;
+    const animationTools::SkeletonBone* bones = skeleton ? skeleton->getBones() : nullptr;
+    const uint32_t boneCount = skeleton ? static_cast<uint32_t>(skeleton->getBoneCount()) : 0;
+    std::vector<uint16_t>& palette = m_palettes[lodIndex];
+    palette.clear();
+    for (AnimatedMeshBlock& block : lod) {
+        const size_t n = block.skinVertices.size();
+        block.paletteWords.assign(n, 0);
+        uint8_t* bytes = block.vertexBuffer.lock(std::max(block.vertexBuffer.bytes().size(), n * c_animatedVertexSize));
+        for (size_t v = 0; v < n; ++v) {
+            if (block.skinVertices[v] >= vertices.size()) continue;
+            const SkinVertex& vertex = vertices[block.skinVertices[v]];
+            Vec3 position = fromBones ? Vec3() : vertex.position;
+            uint32_t word = 0;
+            for (size_t k = 0; k < vertex.influences.size(); ++k) {
+                const SkinInfluence& influence = vertex.influences[k];
+                if (influence.bone >= boneCount) continue;
+                auto slot = std::find(palette.begin(), palette.end(), influence.bone) - palette.begin();
+                if (slot == static_cast<ptrdiff_t>(palette.size())) {
+                    if (palette.size() == c_maxSkinPaletteBones) {
+                        VD_LOG_FATAL << "lod = " << lodIndex << " :" << getName()
+                                     << " is not supported in vertex shader! max is = " << c_maxSkinPaletteBones;
+                        block.vertexBuffer.unlock();
+                        return false;
+                    }
+                    palette.push_back(influence.bone);
+                }
+                word |= static_cast<uint32_t>(3 * slot + 3) << (8 * k);
+                if (fromBones)
+                    position = add(position, scale(transformPoint(influence.offset, bones[influence.bone].world),
+                                                   influence.weight));
+            }
+            block.paletteWords[v] = word;
+            std::memcpy(bytes + v * c_animatedVertexSize, &position, sizeof position);
+        }
+        block.vertexBuffer.unlock();
     }
     return true;
 }

@@ -1,5 +1,9 @@
 #include "Engine/Geom/Mesh/BStandardMesh.h"
 
+#include "Engine/Geom/Mesh/BStandardMeshTemplate.h"
+#include "Engine/Geom/Mesh/StandardMeshLightSampling.h"
+#include "Engine/World/SimpleObjectGame.h"
+
 namespace kesk::orn2::geom {
 
 int32_t simplifyMeshes = 0;
@@ -26,6 +30,17 @@ std::string meshLightmapName(const std::string& levelPath, const std::string& te
     return levelPath + "ObjectLightmaps/" + templateName +
            formatString("_%d-%d-%d.tga", truncatedCoordinate(transform.m[3][0]), truncatedCoordinate(transform.m[3][1]),
                         truncatedCoordinate(transform.m[3][2]));
+}
+
+ILightSampling2* createMeshLightSampling(const std::string& file, const std::string& templateName,
+                                         const Mat4& transform) {
+    static const std::string c_noLevel;
+    const std::string& levelPath = world::simpleObjectGame ? world::simpleObjectGame->getGameLevelPath() : c_noLevel;
+    auto* sampler = new StandardMeshLightSampling();
+    if (sampler->load(c_defaultMeshPathPrefix + file, meshLightmapName(levelPath, templateName, transform)))
+        return sampler;
+    sampler->release();
+    return nullptr;
 }
 
 }  // namespace kesk::orn2::geom

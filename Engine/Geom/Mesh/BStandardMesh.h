@@ -32,15 +32,16 @@ const Mat4& meshIdentity();
 // The light map file of a mesh placed at `transform`: "<level path>ObjectLightmaps/<name>_<x>-<y>-<z>.tga" with
 // the position truncated toward zero.
 std::string meshLightmapName(const std::string& levelPath, const std::string& templateName, const Mat4& transform);
+// The light sampler of a mesh of the template placed at `transform`, over "StandardMesh/<file>.samples", its light
+// map named for the running game's level; null when the file is missing or does not hold its grid.
+ILightSampling2* createMeshLightSampling(const std::string& file, const std::string& templateName,
+                                         const Mat4& transform);
 
 // The geometry of one world object made from a mesh template: the owner's transform and scale, its scaled box,
 // and the collision queries of the server, which it forwards to the collision level its template selects (shared
 // by every mesh of the template) and to the template's portal mesh. What it holds for drawing (alpha, shadow
-// value, field of view) is kept and answered; nothing draws it.
-//
-// Light sampling is a seam: createLightSampling answers null until the mesh light sampler exists, which will
-// make the sampler over "StandardMesh/<file>" and the light map named by meshLightmapName for the running
-// level's path.
+// value, field of view) is kept and answered; nothing draws it, and nothing on the server asks it for a light
+// sampler.
 template <typename I, typename Template>
 class BStandardMesh : public I,
                       public IScaleable,
@@ -193,7 +194,9 @@ public:
     float getFov() override { return m_fov; }
 
     bool hasLightSamples() override { return m_template->hasLightSamples(); }
-    ILightSampling2* createLightSampling() override { return nullptr; }
+    ILightSampling2* createLightSampling() override {
+        return createMeshLightSampling(m_template->getFile(), m_template->getName(), *m_transform);
+    }
     bool releaseLightSampling(ILightSampling2* sampler) override {
         if (sampler) sampler->release();
         return true;

@@ -9,6 +9,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/IStreamPersist.h"
+#include "Engine/Geom/Mesh/ColourChannel.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Io/File/StreamHelpers.h"
@@ -84,13 +85,6 @@ bool writeTreeElements(io::IStream& stream, const std::vector<T>& elements) {
 bool writeTreeText(io::IStream* stream, const std::string& text) {
     const auto length = static_cast<uint32_t>(text.size());
     return stream && stream->write(text.data(), length) == length;
-}
-
-// A colour channel as the drawer keeps it: times 255, truncated toward zero to 16 bits, of which the low 8 stay.
-uint8_t colourChannel(float c) {
-    const float v = c * 255.0f;
-    const int32_t whole = std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<int32_t>(v) : 0;
-    return static_cast<uint8_t>(whole & 0xFF);
 }
 
 Vec3 treeMultiplied(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }

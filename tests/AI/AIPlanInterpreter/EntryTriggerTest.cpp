@@ -146,6 +146,8 @@ class RecordingWeapon final : public Weapon {
 public:
     float getLastFireTime() const override { return 0.0f; }
     float getNoiseRadius() const override { return 0.0f; }
+    float getAmmoRefillRate() const override { return 0.0f; }
+    int32_t addAmmo(int32_t rounds) override { return rounds; }
     void setAimDeviation(float skill, float targetTime, float extra) override {
         calls.push_back({skill, targetTime, extra});
     }

@@ -17,6 +17,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
 #include "Engine/Geom/IAnimatedMesh.h"
+#include "Engine/Geom/Mesh/Skin.h"
 #include "Engine/World/AnimatedBundleTemplate.h"
 #include "Engine/World/IEngineDrive.h"
 #include "Engine/World/ISoldierSkeleton.h"
@@ -562,6 +563,22 @@ TEST_F(AnimatedBundleTest, TheSkinWeightsEachVertexToTheFirstBonePartInReach) {
         EXPECT_NEAR(r.offset.x, expected[i].offset.x, 1e-6f) << i;
         EXPECT_NEAR(r.offset.y, expected[i].offset.y, 1e-6f) << i;
         EXPECT_NEAR(r.offset.z, expected[i].offset.z, 1e-6f) << i;
+    }
+
+    // The skin reader takes the file as it was written.
+    bool ok = false;
+    const geom::Skin read("tracks.skn", ok, nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(read.getVersion(), 1u);
+    EXPECT_EQ(read.getBoneIds().size(), 2u);
+    ASSERT_EQ(read.getVertices().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const geom::SkinVertex& v = read.getVertices()[i];
+        EXPECT_EQ(v.position, expected[i].vertex) << i;
+        ASSERT_EQ(v.influences.size(), 1u) << i;
+        EXPECT_EQ(v.influences[0].bone, expected[i].bone) << i;
+        EXPECT_EQ(v.influences[0].weight, 1.0f) << i;
+        EXPECT_EQ(v.influences[0].offset, skin.records[i].offset) << i;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Geom/Mesh/SkidMark.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/Light.h"
@@ -18,28 +19,20 @@ namespace {
 using namespace kesk::orn2;
 using namespace kesk::orn2::world;
 
-// A geometry template that records what it is handed and answers it back.
-class RecordingSkidMarkTemplate final : public geom::ISkidMarkTemplate {
+// The skid-mark template, counting its references without ever freeing itself and recording the settings it has
+// no use for.
+class RecordingSkidMarkTemplate final : public geom::SkidMarkTemplate {
 public:
     uint32_t addRef() override { return ++refs; }
     uint32_t release() override { return --refs; }
-    IBase* queryInterface(uint32_t) override { return nullptr; }
-    void setPatchSize(float size) override { patchSize = size; }
-    float getPatchSize() const override { return patchSize; }
-    void setNumPatches(uint32_t count) override { numPatches = count; }
-    uint32_t getNumPatches() const override { return numPatches; }
-    void setShowBump(bool on) override { showBump = on; }
-    bool getShowBump() const override { return showBump; }
     void setTexture(const std::string& name) override { calls.push_back("texture " + name); }
     void setBumpTexture(const std::string& name) override { calls.push_back("bump " + name); }
     void setMaterialSkidMarkExtraWidth(int32_t material, float width) override {
         calls.push_back("width " + std::to_string(material) + " " + std::to_string(width));
+        SkidMarkTemplate::setMaterialSkidMarkExtraWidth(material, width);
     }
 
     uint32_t refs = 1;
-    float patchSize = 9.0f;
-    uint32_t numPatches = 9;
-    bool showBump = false;
     std::vector<std::string> calls;
 };
 
@@ -126,13 +119,15 @@ TEST_F(SkidMarkCommandsTest, AHandedTemplateTakesTheForwardedSettingsAndEnablesW
     EXPECT_EQ(geometry.refs, 2u);
     EXPECT_EQ(run("skidMark.patchSize 2"), "");
     EXPECT_EQ(run("skidMark.numPatches 7"), "");
-    EXPECT_EQ(run("skidMark.showBump 1"), "");
+    EXPECT_EQ(run("skidMark.showBump 0"), "");
     EXPECT_EQ(run("skidMark.setTexture tracks"), "");
     EXPECT_EQ(run("skidMark.setBumpTexture tracks_bump"), "");
     EXPECT_EQ(run("skidMark.setMaterialSkidMarkExtraWidth 2 0.5"), "");
-    EXPECT_EQ(geometry.patchSize, 2.0f);
+    EXPECT_EQ(geometry.getPatchSize(), 2.0f);
+    EXPECT_EQ(run("skidMark.patchSize"), "2");
     EXPECT_EQ(run("skidMark.numPatches"), "7");
-    EXPECT_EQ(run("skidMark.showBump"), "1");
+    EXPECT_EQ(run("skidMark.showBump"), "0");
+    EXPECT_EQ(geometry.extraWidth(2), 0.5f);
     EXPECT_EQ(geometry.calls, (std::vector<std::string>{"texture tracks", "bump tracks_bump", "width 2 0.500000"}));
 
     run("skidMark.enable 1");

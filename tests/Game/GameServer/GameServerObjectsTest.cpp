@@ -295,6 +295,32 @@ TEST_F(GameServerObjectsTest, WhoHearsOfANewObject) {
     EXPECT_EQ(m_game->createNetworkedObject(nullptr, 1, 2, 3, 0, 0, 0, false, 0), nullptr);
 }
 
+// A script that makes 5,000 objects at once while a client is joined: their announcements are the server's own
+// burst, not a client that stops reading, so the client stays and hears of every one, in the order they were made.
+TEST_F(GameServerObjectsTest, ThousandsMadeAtOnceAllReachAJoinedClient) {
+    GameTestClient client;
+    Events received;
+    ASSERT_TRUE(join(client, received));
+    received.clear();
+    std::vector<uint16_t> made;
+    for (int i = 0; i < 5000; ++i) {
+        IObject* object = m_game->createNetworkedObject(&crate, 0, 0, 0, 0, 0, 0, true, 0);
+        ASSERT_NE(object, nullptr);
+        made.push_back(networkIdOf(object));
+    }
+    const int32_t connectionId = client.transport().connectionId();
+    client.runUntil(
+        [&] {
+            client.takeEvents(received);
+            return countOf(received, vd::GECreateObject) >= made.size() || !find(connectionId);
+        },
+        std::chrono::seconds(60));
+    EXPECT_NE(find(connectionId), nullptr) << "the client was dropped";
+    std::vector<uint16_t> told;
+    for (const auto* created : GameTestClient::objectsCreated(received)) told.push_back(created->m_networkId);
+    EXPECT_EQ(told, made);
+}
+
 // A client joining later is told of every object the game made, where it is now; the level's own objects, the
 // parts of trees and the managers it has already. Its world ends with the replicated managers' network ids.
 TEST_F(GameServerObjectsTest, AJoiningClientsWorldHoldsTheObjectsMadeAtRunTime) {
