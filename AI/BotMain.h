@@ -25,6 +25,7 @@ struct Frustum;
 namespace kesk::vd::ai {
 
 class AIObject;
+class IAIPathfinding;
 class Information;
 class PersonalityTableSet;
 class PlanInterpreter;
@@ -357,8 +358,10 @@ private:
     bool startPath(Path& record, const std::vector<orn2::Vec3>& start, const orn2::Vec3& destination, uint32_t mode,
                    float radius);
     bool canKeepPath(Path& record, const MapPos& goalRegionCell);
-    bool strategicStep(Path& record, bool* started, bool* retry);
-    bool localStep(Path& record, bool* started, bool* retry);
+    // A resource lent for the bot's search; false, with *retry set, when none is free.
+    bool takeSearchTask(IAIPathfinding& service, bool* retry);
+    bool strategicStep(Path& record, IAIPathfinding& service, bool* started, bool* retry);
+    bool localStep(Path& record, IAIPathfinding& service, bool* started, bool* retry);
     void updatePathWatch(float distanceSquared);
     void restoreCoarsePoint(Path& record);
     void releaseSearchTask();

@@ -297,11 +297,17 @@ bool BotMain::updatePathfinding(double* budget, bool* started, bool* retry) {
     updatePotentialObstacles();
     Path& record = *m_currentPath;
     record.m_stepState = budget ? *budget : 0.0;
+    IAIPathfinding* service = aiPathfinding;
+    const bool searching = record.m_state == Path::StrategicSearch || record.m_state == Path::LocalSearch;
+    if (searching && !service) {
+        record.m_state = Path::Idle;
+        return false;
+    }
     switch (record.m_state) {
         case Path::StrategicSearch:
-            return strategicStep(record, started, retry);
+            return strategicStep(record, *service, started, retry);
         case Path::LocalSearch:
-            return localStep(record, started, retry);
+            return localStep(record, *service, started, retry);
         case Path::Following:
             return true;
         default:
@@ -309,27 +315,27 @@ bool BotMain::updatePathfinding(double* budget, bool* started, bool* retry) {
     }
 }
 
-bool BotMain::strategicStep(Path& record, bool* started, bool* retry) {
-    IAIPathfinding* service = aiPathfinding;
-    if (!service) {
-        record.m_state = Path::Idle;
+bool BotMain::takeSearchTask(IAIPathfinding& service, bool* retry) {
+    uint32_t index = 0;
+    if (!service.acquireAStarResource(index)) {
+        if (retry) *retry = true;
         return false;
     }
+    m_searchTask = int32_t(index);
+    return true;
+}
+
+bool BotMain::strategicStep(Path& record, IAIPathfinding& service, bool* started, bool* retry) {
     const int32_t vehicle = pathVehicle();
     const bool held = m_searchTask >= 0;
     if (!held) {
-        if (service->isSameRegion(vehicle, record.m_startRegionCell, record.m_goalRegionCell)) {
+        if (service.isSameRegion(vehicle, record.m_startRegionCell, record.m_goalRegionCell)) {
             record.m_state = Path::LocalSearch;
             return true;
         }
-        uint32_t index = 0;
-        if (!service->acquireAStarResource(index)) {
-            if (retry) *retry = true;
-            return true;
-        }
-        m_searchTask = int32_t(index);
+        if (!takeSearchTask(service, retry)) return true;
     }
-    if (!service->searchStrategic(uint32_t(m_searchTask), vehicle, record.m_startRegionCell, record.m_goalRegionCell,
+    if (!service.searchStrategic(uint32_t(m_searchTask), vehicle, record.m_startRegionCell, record.m_goalRegionCell,
                                   bps::c_strategicTolerance, record.m_stepState, record, started, held)) {
         record.m_state = Path::Idle;
         releaseSearchTask();
@@ -344,22 +350,12 @@ bool BotMain::strategicStep(Path& record, bool* started, bool* retry) {
     return true;
 }
 
-bool BotMain::localStep(Path& record, bool* started, bool* retry) {
-    IAIPathfinding* service = aiPathfinding;
-    if (!service) {
-        record.m_state = Path::Idle;
-        return false;
-    }
+bool BotMain::localStep(Path& record, IAIPathfinding& service, bool* started, bool* retry) {
     const int32_t vehicle = pathVehicle();
     const bool held = m_searchTask >= 0;
     if (!held) {
-        if (record.m_points.size() >= service->getSmoothing(vehicle)) return true;
-        uint32_t index = 0;
-        if (!service->acquireAStarResource(index)) {
-            if (retry) *retry = true;
-            return true;
-        }
-        m_searchTask = int32_t(index);
+        if (record.m_points.size() >= service.getSmoothing(vehicle)) return true;
+        if (!takeSearchTask(service, retry)) return true;
         m_obstaclesChanged = false;
         record.m_flags &= ~uint32_t(Path::ObstaclesChanged);
         if (record.m_coarsePoints.empty()) {
@@ -370,12 +366,12 @@ bool BotMain::localStep(Path& record, bool* started, bool* retry) {
             float radius = bps::c_localRadiusBase + bps::c_localRadiusSpread * orn2::globalRandom.uniform();
             for (const GroundCircle& circle : m_obstacleCircles) radius = std::max(radius, circle.radius);
             record.m_localWeight = radius + 1.0f;
-            if (!service->getRegionPoint(vehicle, record.m_coarsePoints.front(), record.m_localTarget))
+            if (!service.getRegionPoint(vehicle, record.m_coarsePoints.front(), record.m_localTarget))
                 record.m_localTarget = record.m_coarsePoints.front();
         }
     }
     MapPos from = record.m_points.empty() ? record.m_lastCell : record.m_points.back();
-    if (!service->searchLocal(uint32_t(m_searchTask), vehicle, from, record.m_localTarget, record.m_localWeight,
+    if (!service.searchLocal(uint32_t(m_searchTask), vehicle, from, record.m_localTarget, record.m_localWeight,
                               record.m_stepState, record, started, held, m_obstacleCircles)) {
         record.m_state = Path::Idle;
         releaseSearchTask();

@@ -286,9 +286,7 @@ bool AStarLocalSearch::insideCircle(int64_t x, int64_t z) const {
 }
 
 bool AStarLocalSearch::inRectangle(int64_t x, int64_t z) const {
-    const bool inX = m_regionMin.x == m_regionMax.x || (x >= m_regionMin.x && x < m_regionMax.x);
-    const bool inZ = m_regionMin.z == m_regionMax.z || (z >= m_regionMin.z && z < m_regionMax.z);
-    return inX && inZ;
+    return ai::inRectangle(m_regionMin, m_regionMax, x, z);
 }
 
 bool AStarLocalSearch::passes(int64_t x, int64_t z, uint32_t level) const {

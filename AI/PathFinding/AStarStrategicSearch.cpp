@@ -53,9 +53,7 @@ int32_t AStarStrategicSearch::heuristic(const AStarNode& node) {
 }
 
 bool AStarStrategicSearch::inRectangle(int64_t x, int64_t z) const {
-    const bool inX = m_regionMin.x == m_regionMax.x || (x >= m_regionMin.x && x < m_regionMax.x);
-    const bool inZ = m_regionMin.z == m_regionMax.z || (z >= m_regionMin.z && z < m_regionMax.z);
-    return inX && inZ;
+    return ai::inRectangle(m_regionMin, m_regionMax, x, z);
 }
 
 bool AStarStrategicSearch::isGoal(AStarNode& node) {

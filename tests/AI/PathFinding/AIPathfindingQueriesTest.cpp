@@ -18,6 +18,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/IObjectManager.h"
 #include "MapBuildFakes.h"
+#include "SearchMapsFixture.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScopedFileManager.h"
 #include "support/ScopedMapGeometry.h"
@@ -36,14 +37,10 @@ using kesk::orn2::Vec2;
 using kesk::orn2::Vec3;
 using namespace kesk::vd::ai;
 
+using searchmapsfixture::text;
+
 constexpr int32_t c_tank = 0;
 constexpr int32_t c_loose = 1;
-
-std::string text(const std::vector<MapPos>& points) {
-    std::ostringstream out;
-    for (const MapPos& p : points) out << "(" << p.x << "," << p.y << "," << p.z << ")";
-    return out.str();
-}
 
 struct Recorded final : IPathBuffer {
     void addPoint(const MapPos& point) override { points.push_back(point); }

@@ -27,6 +27,7 @@
 #include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScopedFileManager.h"
+#include "support/ScopedMapGeometry.h"
 #include "support/ScopedModules.h"
 #include "support/TempDir.h"
 
@@ -43,16 +44,6 @@ constexpr uint32_t c_none = ~0u;
 
 class AIPathfindingTest : public ::testing::Test {
 protected:
-    AIPathfindingTest() { AIMapGeometry::setWorldMapSize(256.0f, 256.0f); }
-    ~AIPathfindingTest() override {
-        AIMapGeometry::setDimensionsLog2(m_savedX, m_savedY, m_savedZ);
-        AIMapGeometry::cellSizeX = m_savedCell[0];
-        AIMapGeometry::cellSizeY = m_savedCell[1];
-        AIMapGeometry::cellSizeZ = m_savedCell[2];
-        AIMapGeometry::invCellSizeX = m_savedCell[3];
-        AIMapGeometry::invCellSizeY = m_savedCell[4];
-        AIMapGeometry::invCellSizeZ = m_savedCell[5];
-    }
 
     // A land map of levels first to last, 30 degrees at most, a brush of one cell, slices at 1 and 3.
     bool addLand(const std::string& name = "land", uint32_t first = 0, uint32_t last = 2) {
@@ -70,10 +61,8 @@ protected:
         map->setValue(MapPos{x, 0, z}, 1);
     }
 
-    int32_t m_savedX = AIMapGeometry::sizeXLog2, m_savedY = AIMapGeometry::sizeYLog2,
-            m_savedZ = AIMapGeometry::sizeZLog2;
-    float m_savedCell[6] = {AIMapGeometry::cellSizeX,    AIMapGeometry::cellSizeY,    AIMapGeometry::cellSizeZ,
-                            AIMapGeometry::invCellSizeX, AIMapGeometry::invCellSizeY, AIMapGeometry::invCellSizeZ};
+    // A 256 world of cells of one world unit, as the AI sets it for such a world.
+    vdtest::ScopedMapGeometry m_geometry{8};
     vdtest::ScopedModules m_modules{std::initializer_list<kesk::orn2::IModule*>{}};
     vdtest::TempDir m_dir;
     vdtest::ScopedWorkingFolder m_working{m_dir.path()};

@@ -25,12 +25,7 @@ using kesk::vd::ai::AStarStrategicSearch;
 using kesk::vd::ai::MapPos;
 using kesk::vd::ai::StrategicMap;
 using searchmapsfixture::SearchMaps;
-
-std::string text(const std::vector<MapPos>& points) {
-    std::ostringstream out;
-    for (const MapPos& p : points) out << "(" << p.x << "," << p.y << "," << p.z << ")";
-    return out.str();
-}
+using searchmapsfixture::text;
 
 // The region points of a found path, start first, with their regions; empty when the search failed.
 std::vector<MapPos> pathOf(AStarStrategicSearch& search, std::vector<MapPos>* visited = nullptr) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "AI/PathFinding/CellMap.h"
 #include "AI/PathFinding/LevelMapSet.h"
@@ -21,6 +23,13 @@ namespace searchmapsfixture {
 
 using kesk::vd::ai::AIMapGeometry;
 using kesk::vd::ai::MapPos;
+
+// "(x,y,z)" of each point, for failure messages.
+inline std::string text(const std::vector<MapPos>& points) {
+    std::ostringstream out;
+    for (const MapPos& p : points) out << "(" << p.x << "," << p.y << "," << p.z << ")";
+    return out.str();
+}
 
 // Levels first to last of a 2^sizeLog2 world, all free until blocked, over flat ground the test may change.
 class SearchMaps {

@@ -27,12 +27,7 @@ using kesk::vd::ai::MapPos;
 using kesk::vd::ai::StrategicCell;
 using kesk::vd::ai::StrategicMap;
 using searchmapsfixture::SearchMaps;
-
-std::string text(const std::vector<MapPos>& points) {
-    std::ostringstream out;
-    for (const MapPos& p : points) out << "(" << p.x << "," << p.y << "," << p.z << ")";
-    return out.str();
-}
+using searchmapsfixture::text;
 
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
