@@ -109,6 +109,8 @@ BotMain::BotMain(AIPlayerRef* player, uint32_t botIndex, const float* baseWeight
 BotMain::~BotMain() {
     clearMemory();
     deletePlan();
+    // A resource lent to a search that will not go on would stay lent.
+    releaseSearchTask();
     if (m_playerRef) m_playerRef->removeFromGame();
 }
 

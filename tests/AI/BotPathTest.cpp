@@ -235,7 +235,7 @@ TEST_F(BotPathTest, ALocalSearchStartsOnlyWhenTooFewPointsLieAhead) {
     service().releaseAStarResource(b);
 }
 
-// Changing the mode gives back a resource held for a search; keeping it does not.
+// Changing the mode gives back a resource held for a search, and so does the bot's end; keeping the mode does not.
 TEST_F(BotPathTest, AnotherModeWhileSearchingReleasesTheResource) {
     buildRegions();
     BotMain& bot = soldierAt(Vec3(10, 0, 10));
@@ -249,6 +249,13 @@ TEST_F(BotPathTest, AnotherModeWhileSearchingReleasesTheResource) {
     bot.selectPathMode(0);
     EXPECT_EQ(freeResources(), 2u);
     EXPECT_EQ(bot.getSearchTask(), -1);
+
+    // A bot that goes while it searches gives its resource back.
+    ASSERT_TRUE(bot.requestPath(Vec3(200, 0, 200), 1, 1.0f));
+    ASSERT_TRUE(bot.updatePathfinding(&none, &started, &retry));
+    ASSERT_EQ(freeResources(), 1u);
+    m_bots.clear();
+    EXPECT_EQ(freeResources(), 2u);
 }
 
 // The point steered to: the farthest of the next five a straight line reaches; the first when the bot stands on
