@@ -58,7 +58,7 @@ public:
         if (m_pcoId == -1) m_pcoId = id;
     }
     const std::vector<ICameraObject*>& getCameras() override { return m_cameras; }
-    // Moves the index even without a player; only a player is handed the camera.
+    // Moves the index, with or without a player; the player's view reads it through getCamera.
     void nextCamera() override;
     ICameraObject* getCamera() override;
     const std::map<int32_t, IPlayerControlObject*>& getControlParts() override { return m_controlParts; }
@@ -119,6 +119,10 @@ private:
     void upkeepAbandonment(float t);
     void upkeepSubmarine(float t);
     bool isNearSoldierOnFoot();
+    bool isAnyPositionOccupied();
+    // The upkeep's damage through the game; what a frame gathered of the soldiers on foot is gathered again when
+    // the damage may have ended or freed one.
+    void damageInUpkeep(IObject* object, float amount, const Vec3& position = Vec3());
     // The exit point's transform: the template's exit rotation with the exit offset, in this position's frame.
     Mat4 exitTransform(const Vec3& offset);
     void setSpawnPointsEnabled(bool enabled);
