@@ -217,6 +217,13 @@ bool AStarLocalSearch::growFreeBox(const Vehicle& vehicle, const MapPos& p, MapP
 
 AStarType* AStarLocalSearch::clone() const { return new (std::nothrow) AStarLocalSearch(*this); }
 
+bool AStarLocalSearch::copyFrom(const AStarType& other) {
+    const auto* same = dynamic_cast<const AStarLocalSearch*>(&other);
+    if (!same) return false;
+    *this = *same;
+    return true;
+}
+
 float AStarLocalSearch::groundHeight(int32_t x, int32_t z) const {
     orn2::geom::ITerrain* terrain = m_vehicle ? m_vehicle->getLevelMaps().getTerrain() : nullptr;
     return terrain ? terrain->getHeight(float(x) * AIMapGeometry::cellSizeX, float(z) * AIMapGeometry::cellSizeZ)

@@ -63,6 +63,7 @@ public:
 
     // AStarType
     AStarType* clone() const override;
+    bool copyFrom(const AStarType& other) override;
     int32_t heuristic(const AStarNode& node) override;
     int32_t getNeighbours(const AStarNode& current, AStarNode* nodes[], float costs[]) override;
     bool isGoal(AStarNode& node) override;

@@ -48,6 +48,13 @@ void AStarStrategicSearch::setup(Vehicle* vehicle, const MapPos& start, const Ma
 
 AStarType* AStarStrategicSearch::clone() const { return new (std::nothrow) AStarStrategicSearch(*this); }
 
+bool AStarStrategicSearch::copyFrom(const AStarType& other) {
+    const auto* same = dynamic_cast<const AStarStrategicSearch*>(&other);
+    if (!same) return false;
+    *this = *same;
+    return true;
+}
+
 int32_t AStarStrategicSearch::heuristic(const AStarNode& node) {
     return ass::manhattan(node.x, node.z, m_goal.x, m_goal.z);
 }

@@ -39,9 +39,8 @@ std::string text(const std::vector<Cell>& cells) {
     return out.str();
 }
 
-// The path of a search run to its end, start first; empty when it failed.
-std::vector<Cell> pathOf(AStarLocalSearch& search) {
-    AStarResource engine;
+// The path of a search run to its end on the engine, start first; empty when it failed.
+std::vector<Cell> pathOn(AStarResource& engine, AStarLocalSearch& search) {
     if (!engine.search(search)) return {};
     std::vector<MapPos> points(4096);
     std::vector<int32_t> keys(4096);
@@ -49,6 +48,11 @@ std::vector<Cell> pathOf(AStarLocalSearch& search) {
     std::vector<Cell> path;
     for (int32_t i = 0; i < n; ++i) path.push_back({points[size_t(i)].x, points[size_t(i)].z, keys[size_t(i)]});
     return path;
+}
+
+std::vector<Cell> pathOf(AStarLocalSearch& search) {
+    AStarResource engine;
+    return pathOn(engine, search);
 }
 
 // The neighbours of the search's start node, as the engine would ask for them after setting the two ends up.
@@ -224,6 +228,32 @@ TEST_F(AStarLocalSearchTest, APathAvoidingACircleGoesRoundIt) {
         const int32_t dx = std::abs(p.x - 64), dz = std::abs(p.z - 64);
         EXPECT_FALSE(dx < 12 && dz < 12 && dx + dz < 16) << text(path);
     }
+}
+
+// One engine runs searches of other set-ups one after another, as a bot's resource does: each finds what a fresh
+// engine finds, whatever ran before it (the engine keeps its copy of the last search and takes it over).
+TEST_F(AStarLocalSearchTest, AnEngineFindsEachSearchAsAFreshOneWhateverRanBefore) {
+    SearchMaps maps(0, 3, 7);
+    maps.blockRectangle(60, 0, 61, 99);
+    maps.blockRectangle(60, 101, 61, 127);
+    const std::vector<GroundCircle> circles{{30.0f, 30.0f, 8.0f}};
+    std::vector<AStarLocalSearch> searches(4);
+    searches[0].setup(&maps.vehicle, MapPos{20, 0, 20}, MapPos{100, 0, 20}, 0.0f, -1.0f);
+    MapPos start{10, 0, 30};
+    ASSERT_TRUE(searches[1].setupAvoiding(&maps.vehicle, start, MapPos{50, 0, 30}, circles, 0.0f, 1.0f));
+    searches[2].setup(&maps.vehicle, MapPos{60, 0, 50}, MapPos{20, 0, 20}, 0.0f, -1.0f);
+    searches[3].setup(&maps.vehicle, MapPos{9, 0, 9}, MapPos{13, 0, 14}, 0.0f, -1.0f);
+    AStarResource engine;
+    for (int round = 0; round < 2; ++round)
+        for (AStarLocalSearch& search : searches) {
+            // Ties between equal paths are drawn: both runs draw from the same state.
+            AStarLocalSearch fresh = search;
+            globalRandom.setSeed(1000u + uint32_t(round));
+            const std::string reused = text(pathOn(engine, search));
+            globalRandom.setSeed(1000u + uint32_t(round));
+            EXPECT_EQ(reused, text(pathOf(fresh))) << "round " << round;
+        }
+    EXPECT_TRUE(pathOn(engine, searches[2]).empty()) << "a blocked start still fails after a found path";
 }
 
 // A goal deeper inside a circle than the goal radius refuses the set-up; a start inside one is moved to the
