@@ -96,7 +96,7 @@ SearchType::SearchType(uint32_t theSearchMapIndex, SearchMap& theSearchMap, uint
     vehicle.setStrategicMap(strategicMap.get());
 }
 
-AIPathfinding::AIPathfinding() = default;
+AIPathfinding::AIPathfinding() { freeResources.reserve(c_maxAStarResources); }
 
 AIPathfinding::~AIPathfinding() { clearMaps(); }
 
@@ -289,7 +289,7 @@ bool AIPathfinding::setNumAStarResources(uint32_t count) {
 bool AIPathfinding::acquireAStarResource(uint32_t& index) {
     while (!freeResources.empty()) {
         const uint32_t i = freeResources.front();
-        freeResources.pop_front();
+        freeResources.erase(freeResources.begin());
         if (i >= numAStarResources || i >= resources.size() || !resources[i].first) continue;
         resources[i].second = true;
         index = i;

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -200,7 +199,7 @@ public:
     SearchMap* getSearchMap(uint32_t index) const;
     SearchType* getSearchType(uint32_t index) const;
     // The resource indexes free to lend, front first.
-    const std::deque<uint32_t>& getFreeResources() const { return freeResources; }
+    const std::vector<uint32_t>& getFreeResources() const { return freeResources; }
     // How many whole local searches `findLocalPath` has run.
     uint64_t getLocalPathSearchCount() const { return localPathSearches; }
 
@@ -227,7 +226,8 @@ private:
     float obstacleMaxSpeed = c_defaultObstacleMaxSpeed;
     float obstacleMaxAge = c_defaultObstacleMaxAge;
     uint32_t numAStarResources = 0;
-    std::deque<uint32_t> freeResources;
+    // At most the most resources, so its storage, reserved once, never grows.
+    std::vector<uint32_t> freeResources;
     std::vector<std::pair<std::unique_ptr<AStarResource>, bool>> resources;
     bool aiMeshRendering = false;
     uint32_t mapDebugFlags = c_defaultMapDebugFlags;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -268,9 +267,9 @@ TEST_F(AIPathfindingTest, GrowingBackOverALentResourceLeavesItWithItsBorrower) {
     service.acquireAStarResource(b);
     service.setNumAStarResources(1);
     service.setNumAStarResources(3);
-    EXPECT_EQ(service.getFreeResources(), (std::deque<uint32_t>{2}));
+    EXPECT_EQ(service.getFreeResources(), (std::vector<uint32_t>{2}));
     service.releaseAStarResource(b);
-    EXPECT_EQ(service.getFreeResources(), (std::deque<uint32_t>{2, 1}));
+    EXPECT_EQ(service.getFreeResources(), (std::vector<uint32_t>{2, 1}));
 }
 
 // A graph of one row: from x = 0 to the goal, one step at a time.
