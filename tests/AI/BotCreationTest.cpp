@@ -432,6 +432,48 @@ TEST_F(BotCreationTest, TheGamesBotsStartFromTheirSidesStandardSets) {
     }
 }
 
+// A bot of the bigger team that dies while the server holds more players than its most is taken out of play by the
+// game's death rules, through the AI, and its player goes; the next bot player the fill makes takes it over.
+TEST_F(BotCreationTest, ABotTheTeamBalanceTakesOutIsGivenToTheFillsNextPlayer) {
+    start("aiSettings.setMaxNBots 4\n");
+    game->setAiLevel(true);
+    game->setAutoSpawnBots(true);
+    game->setMaxNrOfPlayers(3);
+    game->updatePlayerUpkeep(c_tick);
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getBotCount(), 3u);
+    auto* players = kesk::orn2::world::playerManager;
+    const int32_t bigger = players->countPlayersOfTeam(1) > players->countPlayersOfTeam(2) ? 1 : 2;
+    ASSERT_NE(players->countPlayersOfTeam(1), players->countPlayersOfTeam(2));
+    VDPlayer* dying = nullptr;
+    for (uint32_t i = 0; i < bots.getBotCount() && !dying; ++i)
+        if (bots.getBot(i)->getSide() == uint32_t(bigger))
+            dying = kesk::vd::toVDPlayer(bots.getBot(i)->getPlayerRef()->getPlayer());
+    ASSERT_NE(dying, nullptr);
+    const int32_t id = dying->getId();
+    const uint32_t index = bots.getBotByPlayerId(id)->getBotIndex();
+    vdtest::ArmouredSeat& soldier = addSeat("soldier", 100.0f, true);
+    dying->setVehicle(&soldier, 0);
+    dying->setDefaultVehicle(&soldier);
+    dying->setAlive(true);
+
+    game->setMaxNrOfPlayers(2);
+    ASSERT_TRUE(game->killPlayer(id));
+    EXPECT_EQ(bots.getDeactivatedBots(), std::list<uint32_t>{index});
+    EXPECT_EQ(bots.getBotByPlayerId(id), nullptr);
+    game->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(players->getPlayer(id), nullptr) << "its player went at the end of the frame";
+
+    game->setMaxNrOfPlayers(3);
+    game->updatePlayerUpkeep(c_tick);
+    EXPECT_EQ(bots.getBotCount(), 3u) << "taken over, not added";
+    EXPECT_TRUE(bots.getDeactivatedBots().empty());
+    Bot& reused = *bots.getBot(index);
+    ASSERT_NE(reused.getPlayerRef()->getPlayer(), nullptr);
+    EXPECT_EQ(bots.getBotByPlayerId(reused.getPlayerId()), &reused);
+    EXPECT_FALSE(reused.isDeactivated());
+}
+
 // ---- the "AI" bot commands ----
 
 TEST_F(BotCreationTest, AddingCommandsAnswerTheIndexOrMinusOne) {
