@@ -5,18 +5,20 @@
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
+#include "Engine/World/Effects/EffectSettings.h"
 #include "VDMainNewRend/NoCaseLess.h"
 
 namespace kesk::vd {
 
-// Values the console keeps only for a game client: the dedicated server stores them and never reads them.
-class ClientSettings {
+// Values the console keeps only for a game client: the dedicated server stores them and reads none but the
+// intensity scale, which the emitters' rates take.
+class ClientSettings final : public orn2::world::IEffectSettings {
 public:
     ClientSettings();
 
     float getEngineSpeed() const { return m_engineSpeed; }
     void setEngineSpeed(float speed) { m_engineSpeed = speed; }
-    float getIntensityScale() const { return m_intensityScale; }
+    float getIntensityScale() const override { return m_intensityScale; }
     void setIntensityScale(float scale) { m_intensityScale = scale; }
     bool getShowNetworkInfo() const { return m_showNetworkInfo; }
     void setShowNetworkInfo(bool on) { m_showNetworkInfo = on; }

@@ -142,6 +142,7 @@ Setup::Setup()
     setup = this;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_viewDistance = 1.0f;
+    orn2::world::effectSettings = m_clientSettings.get();
 }
 
 // The game hears nothing more of a set-up that is gone.
@@ -155,6 +156,7 @@ bool Setup::startRemoteConsole(const std::string& user, const std::string& passw
 
 Setup::~Setup() {
     if (orn2::world::soldierEventLog == m_soldierEventLog.get()) orn2::world::soldierEventLog = nullptr;
+    if (orn2::world::effectSettings == m_clientSettings.get()) orn2::world::effectSettings = nullptr;
     setGame(nullptr);
     releaseInitObjects();
 }

@@ -4,6 +4,7 @@
 #include "Engine/Geom/GeometryCommands.h"
 #include "Engine/Geom/GeometryTemplateManager.h"
 #include "Engine/Geom/Mesh/AnimatedMesh.h"
+#include "Engine/Geom/Mesh/ParticleSystem.h"
 #include "Engine/Geom/Mesh/SimpleGeom.h"
 #include "Engine/Geom/Mesh/StandardMesh.h"
 #include "Engine/Geom/Mesh/TreeMesh.h"
@@ -16,6 +17,8 @@ namespace kesk::orn2::geom {
 void BaseModule::getClasses(std::vector<ClassInfo>& classes) {
     classes.push_back(
         {CID_GeometryTemplateManager, c_geometryTemplateManagerClassName, createObject<GeometryTemplateManager>});
+    classes.push_back(
+        {CID_ParticleSystemTemplate, c_particleSystemTemplateClassName, createObject<ParticleSystemTemplate>});
     classes.push_back({CID_TreeMeshTemplate, c_treeMeshTemplateClassName, createObject<TreeMeshTemplate>});
     classes.push_back({CID_SimpleGeom, c_simpleGeomClassName, createObject<SimpleGeom>});
     classes.push_back({CID_SimpleGeomTemplate, c_simpleGeomTemplateClassName, createObject<SimpleGeomTemplate>});
@@ -34,6 +37,7 @@ bool BaseModule::init() {
     createStandardMeshPool();
     createAnimatedMeshPool();
     createSkeletonCollisionMeshPool();
+    createParticleSystemPools();
     consoleRegistry.registerConsoleObjects(geometryBaseConsoleObjects());
     return true;
 }
@@ -42,6 +46,7 @@ bool BaseModule::shutdown() {
     releaseStandardMeshPool();
     releaseAnimatedMeshPool();
     releaseSkeletonCollisionMeshPool();
+    releaseParticleSystemPools();
     consoleRegistry.unregisterConsoleObjects(geometryBaseConsoleObjects());
     return true;
 }

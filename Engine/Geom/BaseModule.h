@@ -5,11 +5,11 @@
 
 namespace kesk::orn2::geom {
 
-// The module of the geometry templates and mesh classes. Its classes, and the memory pools of the pooled ones,
-// join as each class is built; today it offers the template manager, the tree and simple geometry templates, the
-// simple geometry, the standard and animated mesh templates, the mesh renderer, the height map and the skeleton
-// collision mesh (the particle system template joins with the particle systems). Its init makes the pools of the
-// standard, animated and skeleton collision meshes and registers its command list; its shutdown releases them.
+// The module of the geometry templates and mesh classes: the template manager, the particle system template, the
+// tree and simple geometry templates, the simple geometry, the standard and animated mesh templates, the mesh
+// renderer, the height map and the skeleton collision mesh. Its init makes the pools of the standard, animated and
+// skeleton collision meshes and the two of the particle systems, and registers its command list; its shutdown
+// releases the pools.
 class BaseModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -122,7 +122,7 @@ BundleTemplateChild* BundleTemplate::child(int32_t index) {
 
 int32_t BundleTemplate::addTemplate(const std::string& name) {
     const int32_t index = getNumberOfChilds();
-    m_children.push_back(std::make_unique<BundleTemplateChild>(name));
+    m_children.push_back(makeChild(name));
     activeChildIndex = index;
     return index;
 }

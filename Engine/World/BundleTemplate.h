@@ -15,6 +15,8 @@ namespace kesk::orn2::world {
 // One part of a bundle template: which template it is made from and where it sits on the bundle.
 struct BundleTemplateChild {
     explicit BundleTemplateChild(const std::string& childName) : name(childName) {}
+    // A derived template's entries carry more.
+    virtual ~BundleTemplateChild() = default;
 
     std::string name;
     // Forced on the part; -1 lets it take the bundle's.
@@ -99,6 +101,11 @@ public:
 protected:
     BundleTemplate() = default;
     ~BundleTemplate() override = default;
+
+    // The entry addTemplate appends; a derived template makes entries of its own kind.
+    virtual std::unique_ptr<BundleTemplateChild> makeChild(const std::string& name) {
+        return std::make_unique<BundleTemplateChild>(name);
+    }
 
 private:
     static int32_t resolve(BundleChildIndex index) { return index.given ? index.value : activeChildIndex; }

@@ -3,6 +3,11 @@
 #include "Engine/Fx/EffectBundleTemplate.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
+#include "Engine/World/Effects/Decal.h"
+#include "Engine/World/Effects/EffectBundle.h"
+#include "Engine/World/Effects/Emitter.h"
+#include "Engine/World/Effects/Particle.h"
+#include "Engine/World/Effects/SpriteParticle.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/LensFlare.h"
 #include "Engine/World/Light.h"
@@ -18,9 +23,6 @@ bool particlesDisabled = false;
 
 namespace {
 
-// Holds the place of a class that is not built yet: the class manager knows it, and it makes nothing.
-IBase* notBuiltYet(uint32_t, uint32_t) { return nullptr; }
-
 struct FxClassRecord {
     uint32_t classId;
     const char* className;
@@ -29,13 +31,14 @@ struct FxClassRecord {
 
 // The order the class manager is told them in.
 const FxClassRecord c_fxClasses[] = {
-    {fx::CID_EffectBundleTemplate, "kesk.orn2.world.ObjectTemplate.EffectBundle", &notBuiltYet},
-    {CID_EmitterTemplate, "kesk.orn2.world.ObjectTemplate.Emitter", &notBuiltYet},
+    {fx::CID_EffectBundleTemplate, "kesk.orn2.world.ObjectTemplate.EffectBundle", &createObject<EffectBundleTemplate>},
+    {CID_EmitterTemplate, "kesk.orn2.world.ObjectTemplate.Emitter", &createObject<EmitterTemplate>},
     {CID_LightTemplate, "kesk.orn2.world.ObjectTemplate.Light", &createObject<LightTemplate>},
-    {CID_ParticleTemplate, "kesk.orn2.world.ObjectTemplate.Particle", &notBuiltYet},
-    {CID_SpriteParticleNewTemplate, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew", &notBuiltYet},
+    {CID_ParticleTemplate, "kesk.orn2.world.ObjectTemplate.Particle", &createObject<ParticleTemplate>},
+    {CID_SpriteParticleNewTemplate, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew",
+     &createObject<SpriteParticleNewTemplate>},
     {CID_LensFlareTemplate, "kesk.orn2.world.ObjectTemplate.LensFlare", &createObject<LensFlareTemplate>},
-    {CID_DecalManager, "kesk.orn2.world.DecalManager", &notBuiltYet},
+    {CID_DecalManager, "kesk.orn2.world.DecalManager", &createObject<DecalManager>},
 };
 
 struct FxTemplateTypeName {

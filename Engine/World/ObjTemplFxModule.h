@@ -18,11 +18,7 @@ constexpr uint32_t CID_DecalManager = 50503;
 
 // The module of the effect templates: the effect classes, the type names scripts create them by, the pools of
 // the effect objects and the effects commands. Its init needs the template manager singleton for the type names.
-//
-// The emitter, particle, sprite-particle, effect-bundle and decal-manager classes are not built yet: their
-// entries hold their places in the class table with a factory that makes nothing, so their type names are known
-// but "ObjectTemplate.create" makes no template of them, and their command groups are empty. The particle work
-// fills the particle and sprite-particle entries and groups, the emitter and effect-bundle work the others.
+// The decal manager is registered so the class manager can make it; no start-up step asks for one.
 class ObjTemplFxModule : public ::kesk::orn2::ModuleBase {
 public:
     void getClasses(std::vector<ClassInfo>& classes) override;

@@ -332,8 +332,11 @@ void ObjectManager::getObjectsInView(ICuller* first, ICuller* second, const Frus
         const float d2 = distanceSquared(eye, worldPositionOf(object));
         IObjectTemplate* objectTemplate = object->m_template;
         bool seen;
-        if (objectTemplate && objectTemplate->getClassId() == fx::CID_EffectBundleTemplate) {
-            const float reach = static_cast<fx::IEffectBundleTemplate*>(objectTemplate)->getVisibleDistance();
+        const auto* effect = objectTemplate && objectTemplate->getClassId() == fx::CID_EffectBundleTemplate
+                                 ? dynamic_cast<const fx::IEffectBundleTemplate*>(objectTemplate)
+                                 : nullptr;
+        if (effect) {
+            const float reach = effect->getVisibleDistance();
             seen = d2 < reach * reach;
         } else {
             const float v = object->getRadius() * (objectTemplate ? objectTemplate->getCullRadiusScale() : 1.0f);

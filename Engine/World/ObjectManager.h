@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/NodeResource.h"
 #include "Engine/World/ICuller.h"
 #include "Engine/World/IObjectManager.h"
 
@@ -156,7 +157,7 @@ private:
     std::unique_ptr<NameEntry*[]> m_names;
     bool m_updating = false;
     ObjectVector m_deferredUpdateRemovals;
-    std::pmr::unsynchronized_pool_resource m_mapNodes;
+    NodeResource m_mapNodes;
     ObjectMap m_updateMap{&m_mapNodes};
     ObjectMap m_collidingGrid{&m_mapNodes};
     ObjectMap m_collidingMovable{&m_mapNodes};
@@ -180,7 +181,7 @@ private:
     TemplateList m_spawnerTemplates;
     float m_messageClock = 0.0f;
     // The queue's and the counts' nodes are reused: a message posted per shot or per flight takes no heap.
-    std::pmr::unsynchronized_pool_resource m_messageNodes;
+    NodeResource m_messageNodes;
     MessageQueue m_messageQueue{&m_messageNodes};
     // How many queued messages each object has, so hasPendingMessage and a destroyed object need no scan.
     std::pmr::unordered_map<IObject*, uint32_t> m_pendingMessages{&m_messageNodes};

@@ -18,6 +18,8 @@ public:
     struct Cell {
         // Listings in this cell and every cell below it.
         uint32_t count = 0;
+        // Where the children's centres start in the tree's table of them.
+        uint32_t firstChild = 0;
         Cell* parent = nullptr;
         Cell* child[4] = {nullptr, nullptr, nullptr, nullptr};
         Vec3 centre;
@@ -82,6 +84,8 @@ private:
     ~QuadTreeCuller() override;
 
     Cell* buildCell(Cell* parent, const Vec3& centre, float size, float offset, float minCellSize);
+    void indexLeaves(Cell* cell, uint32_t x, uint32_t z);
+    bool listEntryInLeaves(Entry* entry, float radius, uint32_t& listed);
     void freeCells(Cell* cell);
     uint32_t listEntry(Cell* cell, Entry* entry, float radius);
     void unlistEntry(Entry* entry);
@@ -89,6 +93,13 @@ private:
     void visitSphere(Cell* cell, const Vec3& centre, float radius, std::vector<IObject*>& out,
                      ObjectPredicator* predicator);
     void visitSegment(Cell* cell, std::vector<std::pair<float, IObject*>>& out);
+    bool segmentReaches(float cx, float cz, float size) const;
+    struct LeafInOrder;
+    bool visitSegmentLeaves(std::vector<std::pair<float, IObject*>>& out);
+    void collectCrossing(Cell* cell, std::vector<std::pair<float, IObject*>>& out);
+    bool leafRange(float p, float first, float reach, int& lo, int& hi) const;
+    uint32_t walkOrderOf(uint32_t x, uint32_t z) const;
+    void measureLeafSlack();
     void visitView(Cell* cell, const Frustum& view, float eyeHeight);
     void takeBelow(Cell* cell, const Cell* seen);
     bool viewAccepts(IObject* object) const;
@@ -99,6 +110,27 @@ private:
     Cell* m_root = nullptr;
     uint32_t m_stamp = 0;
     std::vector<Entry*> m_entries;
+    // The x/z centres of each cell's four children side by side, so that a walk tests a child before it reads it.
+    std::vector<std::pair<float, float>> m_childCentres;
+
+    // The smallest cells as a grid, x-major, with their centres at hand: an entry small enough to be listed only
+    // in them is tested against the few near it instead of walking down from the root. The leaves sit on a regular
+    // grid, `m_leafSpacing` apart from the first one's centre.
+    std::vector<Cell*> m_leaves;
+    std::vector<std::pair<float, float>> m_leafCentres;
+    uint32_t m_leavesPerSide = 0;
+    float m_leafSize = 0.0f;
+    // A smaller radius than this ends in the leaves wherever the entry is.
+    float m_leafParentSize = 0.0f;
+    float m_firstLeafX = 0.0f;
+    float m_firstLeafZ = 0.0f;
+    float m_leafSpacing = 0.0f;
+    float m_leafsPerUnit = 0.0f;
+    // How far within its own size a point must lie of each leaf's centre for all the leaf's parents to reach it.
+    std::vector<float> m_leafSlack;
+    float m_slackMargin = 0.0f;
+    // Listings in cells that have children; while there are none, a query need look at the leaves only.
+    uint32_t m_innerListings = 0;
 
     // The query under way.
     Vec3 m_segmentStart;

@@ -8,6 +8,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/World/Armor.h"
 #include "Engine/World/ArmorGame.h"
+#include "Engine/World/Effects/Decal.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IAIObject.h"
 #include "Engine/World/IObjectManager.h"
@@ -50,7 +51,12 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* objectTemplate)
     if (t->hasPhysicsFlag(collisionPhysics)) setFlags(hasCollision, 0);
     t->createResponsePhysics(this);
     if (t->hasPhysicsFlag(dynamicShadowPhysics)) setFlags(hasDynamicShadow, 0);
-    // No decal manager exists on this server, so the emitter bit gives no component.
+    // No start-up step makes the decal manager, so on the server the emitter bit gives no component.
+    if (t->hasPhysicsFlag(decalEmitterPhysics) && decalManager) {
+        // The manager keeps the emitter too.
+        setComponent(IID_IDecalEmitter, decalManager->createDecalEmitter());
+        m_hasDecalEmitter = true;
+    }
     if (!t->m_geometry.empty()) setGeometryFromTemplate(this, t->m_geometry);
     if (t->m_destroyed) setFlags(hasUpdate, 0);
     if (t->m_hasArmor) {
@@ -200,6 +206,21 @@ bool SimpleObject::handleCollision(IObject* other, const CollisionContact* conta
 
 bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal,
                                    const Vec3& relativePosition, int32_t material, int32_t otherMaterial) {
+    return contactCore<false>(other, 0, true, speed, normal, relativePosition, material, otherMaterial);
+}
+
+bool SimpleObject::respondToContact(IObject* other, uint32_t otherClass, bool mayBeProjectile, const Vec3& speed,
+                                    const Vec3& normal, const Vec3& relativePosition, int32_t material,
+                                    int32_t otherMaterial) {
+    return contactCore<true>(other, otherClass, mayBeProjectile, speed, normal, relativePosition, material,
+                             otherMaterial);
+}
+
+template <bool classRead>
+[[gnu::always_inline]] inline bool SimpleObject::contactCore(IObject* other, uint32_t otherClass,
+                                                             bool mayBeProjectile, const Vec3& speed,
+                                                             const Vec3& normal, const Vec3& relativePosition,
+                                                             int32_t material, int32_t otherMaterial) {
     if (!isNumber(speed)) reportBadSpeed(other, speed, relativePosition, otherMaterial);
     if (otherMaterial == c_destroyingMaterial) {
         if (armorGameServer)
@@ -207,10 +228,10 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3
         return true;
     }
     if (material == c_ignoredMaterial || otherMaterial == c_ignoredMaterial) return true;
-    if (isProjectile(other)) return true;
+    if (classRead ? otherClass == CID_ProjectileTemplate : isProjectile(other)) return true;
     IArmor* armor = findArmor();
     if (!armor) {
-        if (isProjectile(this) && simpleObjectGame)
+        if (mayBeProjectile && isProjectile(this) && simpleObjectGame)
             simpleObjectGame->handleProjectileCollision(this, other, speed, normal, relativePosition, material,
                                                         otherMaterial);
         return true;
@@ -220,7 +241,7 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3& speed, const Vec3
     armor->setCollisionMaterial(otherMaterial);
     if (!armor->isRecentCollider(other)) {
         if (simpleObjectGame) {
-            if (isProjectile(this))
+            if (mayBeProjectile && isProjectile(this))
                 simpleObjectGame->handleProjectileCollision(this, other, speed, normal, relativePosition, material,
                                                             otherMaterial);
             else

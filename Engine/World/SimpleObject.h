@@ -71,8 +71,16 @@ protected:
     ~SimpleObject() override;
 
     void setUpSound() {}
+    // What handleCollision does, for a kind that has already read the other side's template class (0 for none)
+    // and knows whether it may be a projectile itself: a kind that never is asks its own template nothing.
+    bool respondToContact(IObject* other, uint32_t otherClass, bool mayBeProjectile, const Vec3& speed,
+                          const Vec3& normal, const Vec3& relativePosition, int32_t material, int32_t otherMaterial);
 
 private:
+    // The one body of both: handleCollision's own copy reads the other side's class as it goes, as it always did.
+    template <bool classRead>
+    bool contactCore(IObject* other, uint32_t otherClass, bool mayBeProjectile, const Vec3& speed, const Vec3& normal,
+                     const Vec3& relativePosition, int32_t material, int32_t otherMaterial);
     IArmor* ownArmor();
     // A vehicle still held at its own spawner does not collide with it.
     bool isHeldAgainstItsSpawner(IObject* other);

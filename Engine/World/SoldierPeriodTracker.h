@@ -36,10 +36,8 @@ inline ISoldierEventLog* soldierEventLog = nullptr;
 // each update heals (repairs) again, and ends at the start of the first update that finds its mark behind the
 // clock. The marks move the same way with a null log; only the entries are skipped.
 //
-// The soldier owns one (`SoldierMotion::periods`) and calls `beginUpdate` in its update.
-// Seams: the medic and repair packs' steps (`VDSoldier::useMedPack`, `VDSoldier::useRepairPack`) are to call
-// `heal` and `repair`; until they exist no period opens. `SoldierLogSubject::itemRounds` stays empty until the
-// soldier's weapon answers the rounds of its first magazine.
+// The soldier owns one (`SoldierMotion::periods`): its medic and repair packs' steps (`VDSoldier::useMedPack`,
+// `VDSoldier::useRepairPack`) call `heal` and `repair`, and its update calls `beginUpdate`.
 class SoldierPeriodTracker {
 public:
     // Only a soldier with a player (`playerId` not negative) opens a period.

@@ -89,7 +89,7 @@ public:
     // Whether the nearest armour of the point or its parents reports critical damage.
     bool isOnCriticallyDamagedObject();
     // Switched off while a vehicle that carries the point is occupied (its template's disableSpawnPointsOnEnter).
-    // Seam: the spawn rules that read it belong to the game spawn points.
+    // Stored only: the spawn rules (isFree and the group's choice) do not consult it.
     void setEnabled(bool on) { m_enabled = on; }
     bool isEnabled() const { return m_enabled; }
     // The point when the spawn point is a game spawn point; null otherwise.

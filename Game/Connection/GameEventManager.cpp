@@ -36,6 +36,7 @@ void GameEventManager::releaseAll() {
     for (HeldBurst& burst : m_bursts) delete burst.m_next;
     m_bursts.clear();
     m_packedQueued = 0;
+    m_ownQueued = 0;
     m_sendQueue.destroyAll();
     m_channel.reset();
     m_received.destroyAll();
@@ -86,13 +87,19 @@ GameEvent* GameEventManager::nextToSend() {
     return m_sendQueue.head();
 }
 
+GameEvent* GameEventManager::takeQueuedHead() {
+    GameEvent* event = m_sendQueue.takeHead();
+    if (event && event->m_ownBurst) --m_ownQueued;
+    return event;
+}
+
 GameEvent* GameEventManager::takeNextToSend() {
     GameEvent* event = nextToSend();
     if (!event) return nullptr;
     if (m_bursts.empty() || m_bursts.front().m_queuedAhead > 0) {
         if (!m_bursts.empty()) --m_bursts.front().m_queuedAhead;
         if (m_packedQueued > 0) --m_packedQueued;
-        return m_sendQueue.takeHead();
+        return takeQueuedHead();
     }
     m_bursts.front().m_next = nullptr;
     event->m_runningNumber = m_nextEventNumber++;
@@ -103,11 +110,12 @@ int32_t GameEventManager::findQueueFiller() const {
     // Connection ids are the transport's, below 256; anything else counts as this connection's own.
     std::array<uint32_t, 256> counts{};
     for (const GameEvent* event = m_sendQueue.head(); event; event = event->m_link) {
+        if (event->m_ownBurst) continue;
         if (event->m_origin >= 0 && event->m_origin < int32_t(counts.size()) && event->m_origin != m_connectionId)
             ++counts[size_t(event->m_origin)];
     }
     const auto most = std::max_element(counts.begin(), counts.end());
-    return *most * 2 > m_sendQueue.count() ? int32_t(most - counts.begin()) : m_connectionId;
+    return *most * 2 > m_sendQueue.count() - m_ownQueued ? int32_t(most - counts.begin()) : m_connectionId;
 }
 
 uint32_t GameEventManager::dropQueuedFrom(int32_t origin) {
@@ -118,7 +126,7 @@ uint32_t GameEventManager::dropQueuedFrom(int32_t origin) {
     size_t burst = 0;
     uint32_t leftOfStretch = m_bursts.empty() ? 0 : m_bursts.front().m_queuedAhead;
     const uint32_t packed = m_packedQueued;
-    for (uint32_t position = 0; GameEvent* event = m_sendQueue.takeHead(); ++position) {
+    for (uint32_t position = 0; GameEvent* event = takeQueuedHead(); ++position) {
         while (burst < m_bursts.size() && leftOfStretch == 0)
             leftOfStretch = ++burst < m_bursts.size() ? m_bursts[burst].m_queuedAhead : 0;
         if (burst < m_bursts.size()) --leftOfStretch;
@@ -131,7 +139,10 @@ uint32_t GameEventManager::dropQueuedFrom(int32_t origin) {
             kept.append(event);
         }
     }
-    while (GameEvent* event = kept.takeHead()) m_sendQueue.append(event);
+    while (GameEvent* event = kept.takeHead()) {
+        m_ownQueued += event->m_ownBurst ? 1 : 0;
+        m_sendQueue.append(event);
+    }
     return dropped;
 }
 
@@ -158,9 +169,26 @@ bool GameEventManager::fitsEmptyPart(GameEvent* event, uint32_t capacityBits) {
 }
 
 int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, uint32_t budget) {
+    // A lost list that was packed to the packet's limit goes again whole, though the client's packets may have
+    // shrunk since (the bandwidth choke): its packet may grow back to what the list took the first time (a byte
+    // more for another bit offset), which that client took then. Otherwise it could never be sent again.
+    const uint32_t limit = stream.getMaxSize();
+    const uint32_t resent = m_channel.nextResendPackedBytes();
+    const uint64_t needed = uint64_t(stream.getSizeInBytes()) + resent + 1;
+    if (resent > 0 && limit != 0 && needed > limit)
+        stream.setMaxSize(uint32_t(std::min<uint64_t>(needed, UINT32_MAX)));
+    const int32_t grown = writeList(stream, record, budget);
+    stream.setMaxSize(limit);
+    return grown;
+}
+
+int32_t GameEventManager::writeList(BitStream& stream, PacketRecord& record, uint32_t budget) {
     // A held burst is the server's own and nothing waits behind it but what follows it: it takes what the packet
-    // has room for, so a join lasts as long as its bytes take at the client's rate.
-    PacketPartWriter part(stream, packsToTheLimit() ? 0 : budget);
+    // has room for, so a join lasts as long as its bytes take at the client's rate. A lost list packed past the
+    // budget goes again past it too.
+    const bool unbudgeted = packsToTheLimit() || m_channel.nextResendPackedBytes() > 0;
+    const bool packed = unbudgeted && budget > 0;
+    PacketPartWriter part(stream, unbudgeted ? 0 : budget);
     if (!part.reserveHeader(c_headerBits)) return 0;
 
     auto fill = [&](GameEventList& list) {
@@ -199,7 +227,11 @@ int32_t GameEventManager::writePacket(BitStream& stream, PacketRecord& record, u
     stream.writeBits(out.m_resend ? 1 : 0, 1);
     const int32_t grown = part.finish();
 
-    m_channel.recordSent(out.m_sequence, out.m_list, out.m_resend);
+    // What a part packed past the budget took; a list sent again keeps what its first part took.
+    const uint32_t packedBytes = out.m_resend ? out.m_packedBytes
+                                 : packed && uint32_t(grown) > budget ? uint32_t(grown)
+                                                                      : 0;
+    m_channel.recordSent(out.m_sequence, out.m_list, out.m_resend, packedBytes);
     return grown;
 }
 
@@ -336,7 +368,7 @@ bool GameEventManager::sendDestroyObject(uint16_t networkId) {
 }
 
 bool GameEventManager::sendCreateObject(uint32_t templateId, uint16_t networkId, bool hasTransform,
-                                        const orn2::Vec3& position, const orn2::Vec3& rotation) {
+                                        const orn2::Vec3& position, const orn2::Vec3& rotation, bool ownBurst) {
     auto* event = new CreateObjectEvent;
     if (!event) return false;
     event->m_templateId = templateId;
@@ -344,7 +376,13 @@ bool GameEventManager::sendCreateObject(uint32_t templateId, uint16_t networkId,
     event->m_hasTransform = hasTransform;
     event->m_position = position;
     event->m_rotation = rotation;
-    return queueEvent(event);
+    if (!ownBurst) return queueEvent(event);
+    event->m_ownBurst = true;
+    event->m_runningNumber = m_nextEventNumber++;
+    event->m_origin = g_eventOrigin;
+    m_sendQueue.append(event);
+    ++m_ownQueued;
+    return true;
 }
 
 bool GameEventManager::sendCreateMultipleObjects(uint32_t templateId, uint16_t firstNetworkId, int32_t count) {

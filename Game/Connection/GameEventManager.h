@@ -59,7 +59,8 @@ public:
     void packQueuedToTheLimit() { m_packedQueued = m_sendQueue.count(); }
     // Whether the next packet fills to its limit rather than to the budget it is given.
     bool packsToTheLimit() const { return !m_bursts.empty() || m_packedQueued > 0; }
-    bool isQueueFull() const { return m_sendQueue.count() >= c_maxQueuedEvents; }
+    // The events of the server's own burst do not count.
+    bool isQueueFull() const { return m_sendQueue.count() - m_ownQueued >= c_maxQueuedEvents; }
     // Who filled a full queue: the connection whose requests hold more than half of the waiting events, else this
     // connection itself, whose client did not read what was its own or the server's.
     int32_t findQueueFiller() const;
@@ -79,8 +80,11 @@ public:
                       uint8_t minimumPlayers, uint32_t gameMode, uint32_t timeLimit);
     bool sendCreatePlayerByName(const std::string& name, uint8_t team);
     bool sendDestroyObject(uint16_t networkId);
+    // With `ownBurst` the creation is the server's own burst (an object the game made at run time): it is queued
+    // whatever the queue holds and counts against no limit. Such events stay few enough without one: each names
+    // an object that lives or whose destruction, queued after it, counts.
     bool sendCreateObject(uint32_t templateId, uint16_t networkId, bool hasTransform, const orn2::Vec3& position,
-                          const orn2::Vec3& rotation);
+                          const orn2::Vec3& rotation, bool ownBurst = false);
     // One event carries at most 15 objects; a larger batch goes out as consecutive events.
     bool sendCreateMultipleObjects(uint32_t templateId, uint16_t firstNetworkId, int32_t count);
 
@@ -108,6 +112,8 @@ private:
     // The event to send next, from the send queue or the burst it has reached; null when there is none.
     GameEvent* nextToSend();
     GameEvent* takeNextToSend();
+    GameEvent* takeQueuedHead();
+    int32_t writeList(orn2::io::BitStream& stream, PacketRecord& record, uint32_t budget);
     bool writeEvent(orn2::io::BitStream& stream, GameEvent* event);
     // Whether the event could be written into a fresh, empty part under this budget.
     static bool fitsEmptyPart(GameEvent* event, uint32_t capacityBits);
@@ -121,6 +127,8 @@ private:
     std::deque<HeldBurst> m_bursts;
     // The events at the head of the send queue that are the server's own burst.
     uint32_t m_packedQueued = 0;
+    // The events of the send queue queued as the server's own burst, wherever they stand.
+    uint32_t m_ownQueued = 0;
     ReliableListChannel m_channel;
     GameEventList m_received;
     uint32_t m_nextEventNumber = 0;

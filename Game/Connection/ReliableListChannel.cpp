@@ -37,8 +37,8 @@ uint32_t ReliableListChannel::getHeldCount() const {
     return n;
 }
 
-void ReliableListChannel::recordSent(int32_t sequence, GameEventList* list, bool resend) {
-    m_inFlight.push_back({sequence, list});
+void ReliableListChannel::recordSent(int32_t sequence, GameEventList* list, bool resend, uint32_t packedBytes) {
+    m_inFlight.push_back({sequence, list, packedBytes});
     if (!resend) ++m_sendCounter;
     destroyList(m_completed[sequence]);
     m_completed[sequence] = nullptr;

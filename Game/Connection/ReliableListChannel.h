@@ -18,6 +18,8 @@ public:
     struct SentList {
         int32_t m_sequence;
         GameEventList* m_list;
+        // The bytes of the part that first carried a list packed past the ordinary budget; 0 for any other.
+        uint32_t m_packedBytes = 0;
     };
 
     // What one part is to carry.
@@ -25,6 +27,7 @@ public:
         GameEventList* m_list = nullptr;
         int32_t m_sequence = 0;
         bool m_resend = false;
+        uint32_t m_packedBytes = 0;
     };
 
     enum class NextResult { Nothing, List, Failed };
@@ -56,7 +59,7 @@ public:
                 if (!writeItem(item)) return NextResult::Failed;
             }
             m_resend.pop_front();
-            out = {sent.m_list, sent.m_sequence, true};
+            out = {sent.m_list, sent.m_sequence, true, sent.m_packedBytes};
         } else if (hasNew && canOpenList()) {
             out.m_list = new GameEventList;
             fill(*out.m_list);
@@ -71,8 +74,10 @@ public:
     }
 
     // Takes the written list in flight; a fresh one advances the send counter. Any completed list still held
-    // under the same sequence is released.
-    void recordSent(int32_t sequence, GameEventList* list, bool resend);
+    // under the same sequence is released. `packedBytes`: see SentList.
+    void recordSent(int32_t sequence, GameEventList* list, bool resend, uint32_t packedBytes = 0);
+    // The packed bytes of the lost list that goes out next, 0 when none waits or it was not packed.
+    uint32_t nextResendPackedBytes() const { return m_resend.empty() ? 0 : m_resend.front().m_packedBytes; }
     // Delivered: completes what it can, in order (every item told on the given connection). Lost: sent again.
     void packetNotify(bool delivered, int32_t connectionId);
 

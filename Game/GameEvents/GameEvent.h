@@ -44,6 +44,8 @@ public:
     uint32_t m_runningNumber = 0;
     // The connection whose request the event answers, stamped with the number; -1 for the server's own events.
     int32_t m_origin = -1;
+    // Queued as the server's own burst, which counts against no limit of the queue; never on the wire.
+    bool m_ownBurst = false;
     // Next event of the game event manager's list that holds this one.
     GameEvent* m_link = nullptr;
 };

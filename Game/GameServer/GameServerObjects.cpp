@@ -119,13 +119,14 @@ IObject* GameServer::createNetworkedObject(IObjectTemplate* objectTemplate, floa
         // The kit's weapons get network ids of their own.
         if (objectTemplate->getClassId() == orn2::world::CID_KitTemplate)
             if (auto* kit = dynamic_cast<orn2::world::Kit*>(object)) kit->registerWeaponNetworkIds();
-        // An object the network manager refused has no id a client could name it by.
+        // An object the network manager refused has no id a client could name it by. The announcements are the
+        // server's own burst: a script that makes thousands at once must not cost the clients their connections.
         const uint16_t id = networkable->getNetworkId();
         if (id != 0 && m_packetPump)
             for (const auto& [connectionId, connection] : m_packetPump->getConnections())
                 if (!admittedOnly || connection->getGameServerFlag(c_admittedFlag))
                     connection->getGameEventManager().sendCreateObject(objectTemplate->getId(), id, hasTransform,
-                                                                       position, rotation);
+                                                                       position, rotation, true);
     }
     if (orn2::world::objectManager) orn2::world::objectManager->setActiveObject(object);
     return object;

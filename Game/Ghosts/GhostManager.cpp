@@ -1,6 +1,8 @@
 #include "Game/Ghosts/GhostManager.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <set>
 #include <string>
@@ -60,6 +62,57 @@ bool firstReport(const std::string& key) {
     return reported.insert(key).second;
 }
 
+// Folds a change into a ghost's masks, the first slot's into `first` and the others into `rest`, whose slot 0 is
+// not used; whether the change had any bit. A change of the first slot alone, the common one, reads nothing of
+// `rest`.
+inline bool foldChange(const StateMaskSet& masks, uint32_t& first, StateMaskSet& rest) {
+    uint64_t words[c_maxDescriptorSlots / 2];
+    std::memcpy(words, masks, sizeof words);
+    uint64_t others = masks[1];
+    for (uint32_t w = 1; w < c_maxDescriptorSlots / 2; ++w) others |= words[w];
+    if (others != 0)
+        for (uint32_t i = 1; i < c_maxDescriptorSlots; ++i) rest[i] |= masks[i];
+    first |= masks[0];
+    return (masks[0] | others) != 0;
+}
+
+// The send heap's two steps, each the standard library's own (a push rises while its parent is lower; a pop takes
+// the hole down the larger child, the right one on a tie, to the bottom and lets the last entry rise into it), so
+// that the ghosts go on the wire in the order those rules give. Written out to choose the child without a branch.
+template <class Entry>
+inline void riseInHeap(Entry* heap, ptrdiff_t hole, Entry value) {
+    ptrdiff_t parent = (hole - 1) / 2;
+    while (hole > 0 && heap[parent].m_accumulatedPriority < value.m_accumulatedPriority) {
+        heap[hole] = heap[parent];
+        hole = parent;
+        parent = (hole - 1) / 2;
+    }
+    heap[hole] = value;
+}
+
+// The top of a heap of `size` entries goes to its end, and the rest stays a heap.
+template <class Entry>
+inline void popFromHeap(Entry* heap, ptrdiff_t size) {
+    if (size < 2) return;
+    const ptrdiff_t length = size - 1;
+    const Entry value = heap[length];
+    heap[length] = heap[0];
+    ptrdiff_t hole = 0;
+    ptrdiff_t child = 0;
+    while (child < (length - 1) / 2) {
+        child = 2 * (child + 1);
+        child -= ptrdiff_t(heap[child].m_accumulatedPriority < heap[child - 1].m_accumulatedPriority);
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    if ((length & 1) == 0 && child == (length - 2) / 2) {
+        child = 2 * (child + 1);
+        heap[hole] = heap[child - 1];
+        hole = child - 1;
+    }
+    riseInHeap(heap, hole, value);
+}
+
 void reportOversized(const char* what, NetworkableDescriptor* descriptor, uint32_t bits, uint32_t limit) {
     const std::string name = templateNameOf(descriptor);
     if (!firstReport(std::string(what) + " of " + name)) return;
@@ -75,11 +128,10 @@ void GhostManager::setNumDeltasPerBaseLine(int32_t count) { g_numDeltasPerBaseLi
 GhostManager::GhostManager(Side side, NetworkManager* net)
     : m_side(side), m_net(net), m_baselines(new (std::nothrow) orn2::world::StateBuffer[c_baselineSlots]) {
     if (!m_baselines) VD_LOG_FATAL << "Failed to allocate baseLine date";
-    m_sendHeap.reserve(c_ghostIds);
 }
 
 GhostManager::~GhostManager() {
-    m_sendHeap.clear();
+    m_sendHeapSize = 0;
     m_records.reset();
     m_ghostCount = 0;
     for (GhostPacketRecord* record : m_inFlight) freeRecord(record);
@@ -122,23 +174,32 @@ void GhostManager::setState(GhostRecord* ghost, uint32_t state) {
     ghost->m_state = state;
 }
 
+void GhostManager::gatherMasks(const GhostRecord& ghost, uint32_t* into) const {
+    std::memcpy(into, m_states[ghost.m_ghostId].m_stateMasks, sizeof(StateMaskSet));
+    into[0] = m_firstMasks[ghost.m_ghostId];
+}
+
+GhostManager::MaskCopy GhostManager::getStateMasks(const GhostRecord& ghost) const {
+    MaskCopy masks;
+    gatherMasks(ghost, masks.data());
+    return masks;
+}
+
 void GhostManager::setAllMasks(GhostRecord* ghost) {
-    for (uint32_t& mask : stateOf(ghost).m_stateMasks) mask = 0xFFFFFFFF;
+    StateMaskSet& masks = stateOf(ghost).m_stateMasks;
+    for (uint32_t i = 1; i < c_maxDescriptorSlots; ++i) masks[i] = 0xFFFFFFFF;
+    m_firstMasks[ghost->m_ghostId] = 0xFFFFFFFF;
     ghost->m_hasChanges = true;
 }
 
-void GhostManager::orMasks(GhostRecord* ghost, const StateMaskSet& masks) {
-    StateMaskSet& into = stateOf(ghost).m_stateMasks;
-    uint32_t any = 0;
-    for (uint32_t i = 0; i < c_maxDescriptorSlots; ++i) {
-        into[i] |= masks[i];
-        any |= masks[i];
-    }
-    if (any != 0) ghost->m_hasChanges = true;
+inline void GhostManager::orMasks(GhostRecord* ghost, const StateMaskSet& masks) {
+    if (foldChange(masks, m_firstMasks[ghost->m_ghostId], stateOf(ghost).m_stateMasks)) ghost->m_hasChanges = true;
 }
 
 void GhostManager::clearMasks(GhostRecord* ghost) {
-    for (uint32_t& mask : stateOf(ghost).m_stateMasks) mask = 0;
+    StateMaskSet& masks = stateOf(ghost).m_stateMasks;
+    for (uint32_t i = 1; i < c_maxDescriptorSlots; ++i) masks[i] = 0;
+    m_firstMasks[ghost->m_ghostId] = 0;
     ghost->m_hasChanges = false;
 }
 
@@ -180,11 +241,13 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
         // Made with the first ghost, once: a connection that never has one holds neither.
         m_records.reset(new (std::nothrow) GhostRecord[c_ghostIds]);
         m_states.reset(new (std::nothrow) GhostState[c_ghostIds]);
+        m_firstMasks.reset(new (std::nothrow) uint32_t[c_ghostIds]());
         m_ghostIdOfNetworkId.reset(new (std::nothrow) uint16_t[c_networkIds]());
-        if (!m_records || !m_states || !m_ghostIdOfNetworkId) {
+        if (!m_records || !m_states || !m_firstMasks || !m_ghostIdOfNetworkId) {
             VD_LOG_FATAL << "mem err";
             m_records.reset();
             m_states.reset();
+            m_firstMasks.reset();
             m_ghostIdOfNetworkId.reset();
             releaseGhostId(ghostId);
             return;
@@ -244,7 +307,7 @@ void GhostManager::markAllOutOfScope() {
 }
 
 void GhostManager::reset() {
-    m_sendHeap.clear();
+    m_sendHeapSize = 0;
     markAllOutOfScope();
     purgeRemovedGhosts(true);
 }
@@ -271,18 +334,21 @@ void GhostManager::purgeRemovedGhosts(bool all) {
 }
 
 void GhostManager::refresh(uint32_t roundTick) {
-    m_sendHeap.clear();
+    m_sendHeapSize = 0;
     m_packetTick = roundTick;
     m_packetTime = roundTick / c_ticksPerSecond;
     GhostRecord* records = m_records.get();
+    HeapEntry* heap = m_sendHeap.data();
+    uint32_t size = 0;
     for (uint32_t id = 0; records && id < c_ghostIds; ++id) {
         GhostRecord* ghost = &records[id];
         if (!ghost->m_inUse || !ghost->m_sendable) continue;
         if (ghost->m_state == c_ghostLive && !ghost->m_hasChanges) continue;
         ghost->m_accumulatedPriority += ghost->m_priority;
-        m_sendHeap.push_back({ghost->m_accumulatedPriority, static_cast<uint16_t>(id)});
-        std::push_heap(m_sendHeap.begin(), m_sendHeap.end(), LowerOnHeap());
+        riseInHeap(heap, ptrdiff_t(size), HeapEntry{ghost->m_accumulatedPriority, static_cast<uint16_t>(id)});
+        ++size;
     }
+    m_sendHeapSize = size;
 }
 
 void GhostManager::applyChangeMasks(const std::vector<DescriptorChange>& changes) {
@@ -291,20 +357,28 @@ void GhostManager::applyChangeMasks(const std::vector<DescriptorChange>& changes
     // reads overlap.
     constexpr size_t c_indexAhead = 16;
     constexpr size_t c_ghostAhead = 8;
+    // The tables in locals: the stores below could otherwise change them as far as the compiler knows.
+    const uint16_t* ghostIdOf = m_ghostIdOfNetworkId.get();
+    GhostRecord* records = m_records.get();
+    GhostState* states = m_states.get();
+    uint32_t* firstMasks = m_firstMasks.get();
     const size_t count = changes.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + c_indexAhead < count)
             if (const NetworkableDescriptor* ahead = changes[i + c_indexAhead].m_descriptor)
-                __builtin_prefetch(&m_ghostIdOfNetworkId[ahead->networkId]);
+                __builtin_prefetch(&ghostIdOf[ahead->networkId]);
         if (i + c_ghostAhead < count)
             if (const NetworkableDescriptor* ahead = changes[i + c_ghostAhead].m_descriptor)
-                if (const uint16_t slot = m_ghostIdOfNetworkId[ahead->networkId]) {
-                    __builtin_prefetch(&m_records[slot - 1u], 1);
-                    __builtin_prefetch(&m_states[slot - 1u], 1);
+                if (const uint16_t slot = ghostIdOf[ahead->networkId]) {
+                    __builtin_prefetch(&records[slot - 1u], 1);
+                    __builtin_prefetch(&firstMasks[slot - 1u], 1);
                 }
         const DescriptorChange& change = changes[i];
         if (!change.m_descriptor) continue;
-        if (GhostRecord* ghost = findByNetworkId(change.m_descriptor->networkId)) orMasks(ghost, change.m_masks);
+        const uint16_t slot = ghostIdOf[change.m_descriptor->networkId];
+        if (slot == 0) continue;
+        const uint32_t id = slot - 1u;
+        if (foldChange(change.m_masks, firstMasks[id], states[id].m_stateMasks)) records[id].m_hasChanges = true;
     }
 }
 
@@ -402,7 +476,8 @@ bool GhostManager::writeControlObject(BitStream& stream) {
     return true;
 }
 
-bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost) {
+bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost,
+                                   const uint32_t* masks) {
     stream.writeBits(state, 2);
     stream.writeBits(networkId, 16);
     if (state != c_ghostLive) return !stream.m_errorFlag;
@@ -411,13 +486,12 @@ bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t n
     stream.savePosition(sizePosition);
     if (!stream.skipBits(c_entrySizeBits)) return false;
     NetworkManager* manager = net();
-    const GhostState& pending = stateOf(ghost);
-    if (!manager || !manager->writeDescriptor(stream, pending.m_descriptor, pending.m_stateMasks, 2, true))
-        return false;
+    NetworkableDescriptor* descriptor = stateOf(ghost).m_descriptor;
+    if (!manager || !manager->writeDescriptor(stream, descriptor, masks, 2, true)) return false;
     if (stream.m_errorFlag) return false;
     const uint32_t size = stream.getBitPosition() - sizePosition.m_bitPosition - c_entrySizeBits;
     if (size >= (1u << c_entrySizeBits)) {
-        reportOversized("Ghost update", pending.m_descriptor, size, (1u << c_entrySizeBits) - 1);
+        reportOversized("Ghost update", descriptor, size, (1u << c_entrySizeBits) - 1);
         return false;
     }
     stream.setPosition(sizePosition);
@@ -426,16 +500,15 @@ bool GhostManager::writeGhostEntry(BitStream& stream, uint32_t state, uint16_t n
     return !stream.m_errorFlag;
 }
 
-void GhostManager::appendEntry(uint32_t state, uint16_t networkId, GhostRecord* ghost) {
+void GhostManager::appendEntry(uint32_t state, uint16_t networkId, GhostRecord* ghost, const uint32_t* masks) {
     GhostPacketEntry* entry = takeFrom<GhostPacketEntry>(ghostPacketEntryPool);
     if (!entry) return;
     entry->m_state = state;
     entry->m_networkId = networkId;
     if (ghost) {
-        const GhostState& sent = stateOf(ghost);
         entry->m_ghostId = ghost->m_ghostId;
-        combineStateMasks(entry->m_masks, sent.m_stateMasks, c_maskCopy);
-        entry->m_maskCount = sent.m_maskCount;
+        std::memcpy(entry->m_masks, masks, sizeof(StateMaskSet));
+        entry->m_maskCount = stateOf(ghost).m_maskCount;
     }
     if (m_currentRecord->m_last)
         m_currentRecord->m_last->m_next = entry;
@@ -445,13 +518,15 @@ void GhostManager::appendEntry(uint32_t state, uint16_t networkId, GhostRecord* 
 }
 
 bool GhostManager::writeGhost(BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost) {
+    StateMaskSet masks = {};
+    if (ghost) gatherMasks(*ghost, masks);
     stream.markRollback();
-    if (!writeGhostEntry(stream, state, networkId, ghost)) {
+    if (!writeGhostEntry(stream, state, networkId, ghost, masks)) {
         stream.rollback();
         return false;
     }
     stream.clearRollback();
-    appendEntry(state, networkId, ghost);
+    appendEntry(state, networkId, ghost, masks);
     if (ghost) {
         clearMasks(ghost);
         if (state == c_ghostRemoved) ghost->m_removalWritten = true;
@@ -496,12 +571,17 @@ int32_t GhostManager::writePacket(BitStream& stream, PacketRecord& record, uint3
         m_urgentRemovals.pop_front();
     }
 
-    for (uint32_t taken = 0; taken < c_maxHeapGhostsPerPacket && !m_sendHeap.empty() &&
+    for (uint32_t taken = 0; taken < c_maxHeapGhostsPerPacket && m_sendHeapSize > 0 &&
                              m_entriesThisPacket < c_maxEntriesPerPacket;
          ++taken) {
-        std::pop_heap(m_sendHeap.begin(), m_sendHeap.end(), LowerOnHeap());
-        GhostRecord* ghost = findByGhostId(m_sendHeap.back().m_ghostId);
-        m_sendHeap.pop_back();
+        popFromHeap(m_sendHeap.data(), ptrdiff_t(m_sendHeapSize));
+        GhostRecord* ghost = findByGhostId(m_sendHeap[--m_sendHeapSize].m_ghostId);
+        // The next one is asked for while this one is written: the state of a ghost is seldom at hand.
+        if (m_sendHeapSize > 0 && m_records) {
+            const uint16_t next = m_sendHeap[0].m_ghostId;
+            __builtin_prefetch(&m_states[next]);
+            __builtin_prefetch(&m_records[next]);
+        }
         // Freed since the heap was built, by a packet sent without a refresh before it.
         if (!ghost) continue;
         if (writeGhost(stream, ghost->m_state, ghost->m_networkId, ghost)) {

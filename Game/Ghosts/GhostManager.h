@@ -78,12 +78,13 @@ public:
     }
     size_t getGhostCount() const { return m_ghostCount; }
     // What the ghost's client still has to be sent, and of which descriptor.
-    const StateMaskSet& getStateMasks(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_stateMasks; }
+    using MaskCopy = std::array<uint32_t, c_maxDescriptorSlots>;
+    MaskCopy getStateMasks(const GhostRecord& ghost) const;
     NetworkableDescriptor* getDescriptor(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_descriptor; }
     int32_t getMaskCount(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_maskCount; }
     size_t getPacketsInFlight() const { return m_inFlight.size(); }
     size_t getUrgentRemovalCount() const { return m_urgentRemovals.size(); }
-    size_t getSendHeapSize() const { return m_sendHeap.size(); }
+    size_t getSendHeapSize() const { return m_sendHeapSize; }
     int32_t getAcknowledgedBaseline() const { return m_acknowledgedBaseline; }
     int32_t getDeltasLeft() const { return m_deltasLeft; }
     uint16_t getControlNetworkId() const { return m_controlNetworkId; }
@@ -104,19 +105,17 @@ private:
         float m_accumulatedPriority;
         uint16_t m_ghostId;
     };
-    struct LowerOnHeap {
-        bool operator()(const HeapEntry& a, const HeapEntry& b) const {
-            return a.m_accumulatedPriority < b.m_accumulatedPriority;
-        }
-    };
     static constexpr uint32_t c_networkIds = 65536;
 
     orn2::io::NetworkManager* net() const;
     bool writeControlObject(orn2::io::BitStream& stream);
     // One entry under a rollback point; false, with nothing left of it, when it does not fit.
     bool writeGhost(orn2::io::BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost);
-    bool writeGhostEntry(orn2::io::BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost);
-    void appendEntry(uint32_t state, uint16_t networkId, GhostRecord* ghost);
+    // `masks`: the ghost's, gathered (none for a repeated removal).
+    bool writeGhostEntry(orn2::io::BitStream& stream, uint32_t state, uint16_t networkId, GhostRecord* ghost,
+                         const uint32_t* masks);
+    void appendEntry(uint32_t state, uint16_t networkId, GhostRecord* ghost, const uint32_t* masks);
+    void gatherMasks(const GhostRecord& ghost, uint32_t* into) const;
     void handleLoss(Flight::iterator lost);
     void freeRecord(GhostPacketRecord* record);
     void freeGhost(GhostRecord* ghost);
@@ -142,11 +141,16 @@ private:
     // (0 for none). Every walk of the ghosts goes through the first, in ascending ghost id.
     std::unique_ptr<GhostRecord[]> m_records;
     std::unique_ptr<GhostState[]> m_states;
+    // The first slot's mask of each ghost, which nearly every change is of: the pass that hands the changes to
+    // every client then touches four bytes of a ghost. The state's own first mask stays 0.
+    std::unique_ptr<uint32_t[]> m_firstMasks;
     std::unique_ptr<uint16_t[]> m_ghostIdOfNetworkId;
     uint32_t m_ghostCount = 0;
     // Ghosts in state 3; without any, nothing is left to purge.
     uint32_t m_removedCount = 0;
-    std::vector<HeapEntry> m_sendHeap;
+    // A binary max-heap on the accumulated priority, in its first m_sendHeapSize entries.
+    std::array<HeapEntry, c_ghostIds> m_sendHeap{};
+    uint32_t m_sendHeapSize = 0;
     uint32_t m_entriesThisPacket = 0;
     GhostPacketRecord* m_currentRecord = nullptr;
     // The free ids as a ring, filled on the first allocation: a freed id goes to the back.

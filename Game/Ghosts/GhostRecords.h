@@ -67,6 +67,7 @@ struct GhostRecord {
 
 // The rest of a ghost: the fields the client still has to be sent, one mask per networkable slot.
 struct GhostState {
+    // Slots 1 to 11; the first slot's mask stands in a table of the manager's own (GhostManager::m_firstMasks).
     StateMaskSet m_stateMasks = {};
     int32_t m_maskCount = 0;
     NetworkableDescriptor* m_descriptor = nullptr;

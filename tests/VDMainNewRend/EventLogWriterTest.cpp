@@ -487,6 +487,14 @@ TEST(EventLogEscapeTest, EscapesMarkupAndNumbersEveryNonPrintableByte) {
 
 // ---- the set-up's log ----
 
+// The name of the event log the game start opened in the folder; empty when there is none.
+std::string eventLogName(const fs::path& logs) {
+    std::string file;
+    for (const auto& entry : fs::directory_iterator(logs))
+        if (entry.path().filename().string().rfind("ev_", 0) == 0) file = entry.path().filename().string();
+    return file;
+}
+
 class SetupEventLogTest : public GameSettingsTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SetupEventLogTest, GameStartBeginsTheLogAndClosingEndsIt) {
@@ -495,9 +503,7 @@ TEST_P(SetupEventLogTest, GameStartBeginsTheLogAndClosingEndsIt) {
     ASSERT_TRUE(s().startGame());
     ASSERT_NE(s().getEventLogWriter(), nullptr);
     EXPECT_NE(orn2::world::soldierEventLog, nullptr) << "the soldiers reach the open log";
-    std::string file;
-    for (const auto& entry : fs::directory_iterator(m_dir.path() / "mods/vd2740/logs"))
-        if (entry.path().filename().string().rfind("ev_", 0) == 0) file = entry.path().filename().string();
+    const std::string file = eventLogName(m_dir.path() / "mods/vd2740/logs");
     ASSERT_FALSE(file.empty());
     s().closeEventLog();
     EXPECT_EQ(s().getEventLogWriter(), nullptr);
@@ -508,6 +514,72 @@ TEST_P(SetupEventLogTest, GameStartBeginsTheLogAndClosingEndsIt) {
 INSTANTIATE_TEST_SUITE_P(Modes, SetupEventLogTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& item) {
     return item.param ? "Compressed" : "Plain";
 });
+
+// The elements of the events of that name, each without its time stamp, in the document's order.
+std::vector<std::string> eventsNamed(const std::string& document, const std::string& name) {
+    std::vector<std::string> found;
+    const std::string open = "<vd:event name=\"" + name + "\" timestamp=\"";
+    for (size_t at = document.find(open); at != std::string::npos; at = document.find(open, at + 1)) {
+        const size_t stampEnd = document.find('"', at + open.size());
+        const size_t end = document.find("</vd:event>", at);
+        if (stampEnd == std::string::npos || end == std::string::npos) break;
+        found.push_back(document.substr(stampEnd + 1, end - stampEnd - 1));
+    }
+    return found;
+}
+
+// A medic's and an engineer's use as the soldiers' periods reach the set-up's open log: one begin and one end each,
+// with the soldier's player, the pack's rounds and what was healed or repaired, in their order. A player the game
+// does not know has no place the log can give.
+class SetupSoldierPeriodsTest : public GameSettingsTest {};
+
+TEST_F(SetupSoldierPeriodsTest, AMedicsAndAnEngineersUseAreOneBeginAndOneEndEach) {
+    write(c_serverSettingsFile, "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
+    ASSERT_TRUE(s().startGame());
+    orn2::world::ISoldierEventLog* log = orn2::world::soldierEventLog;
+    ASSERT_NE(log, nullptr);
+    constexpr float c_tick = 1.0f / 30.0f;
+    const orn2::world::SoldierLogSubject medic{4, 17};
+    const orn2::world::SoldierLogSubject engineer{5, 9};
+    orn2::world::SoldierPeriodTracker healing;
+    orn2::world::SoldierPeriodTracker repairing;
+    // Three steps in three ticks, then a tick without one ends each use.
+    for (int tick = 0; tick < 3; ++tick) {
+        healing.heal(medic, 6, log);
+        repairing.repair(engineer, "jeep", 6, log);
+        healing.beginUpdate(c_tick, medic, log);
+        repairing.beginUpdate(c_tick, engineer, log);
+    }
+    for (int tick = 0; tick < 3; ++tick) {
+        healing.beginUpdate(c_tick, medic, log);
+        repairing.beginUpdate(c_tick, engineer, log);
+    }
+    s().closeEventLog();
+
+    const std::string file = eventLogName(m_dir.path() / "mods/vd2740/logs");
+    ASSERT_FALSE(file.empty());
+    const std::string document = read("mods/vd2740/logs/" + file);
+    const auto player = [](int id) {
+        return "    <vd:param type=\"int\" name=\"player_id\">" + std::to_string(id) +
+               "</vd:param>\n    <vd:param type=\"string\" name=\"player_location\">(unknown)</vd:param>\n";
+    };
+    const auto param = [](const char* type, const char* name, const std::string& value) {
+        return std::string("    <vd:param type=\"") + type + "\" name=\"" + name + "\">" + value + "</vd:param>\n";
+    };
+    EXPECT_EQ(eventsNamed(document, "beginMedPack"),
+              std::vector<std::string>{">\n" + player(4) + param("int", "medpack_status", "17") +
+                                       param("int", "healed_player", "6")});
+    EXPECT_EQ(eventsNamed(document, "endMedPack"),
+              std::vector<std::string>{">\n" + player(4) + param("int", "medpack_status", "17")});
+    EXPECT_EQ(eventsNamed(document, "beginRepair"),
+              std::vector<std::string>{">\n" + player(5) + param("int", "repair_status", "9") +
+                                       param("string", "vehicle_type", "jeep") +
+                                       param("int", "vehicle_player", "6")});
+    EXPECT_EQ(eventsNamed(document, "endRepair"),
+              std::vector<std::string>{">\n" + player(5) + param("int", "repair_status", "9")});
+    EXPECT_LT(document.find("beginMedPack"), document.find("endMedPack"));
+    EXPECT_LT(document.find("beginRepair"), document.find("endRepair"));
+}
 
 }  // namespace
 }  // namespace eventlogwritertest

@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/CompositeObject.h"
 #include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "Engine/World/Weapons/Projectile.h"
+#include "Engine/World/WorldFakes.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/PlayerActions/PlayerInput.h"
 #include "support/EventLogFiles.h"
@@ -23,6 +30,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/ReplicaFireArms.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
@@ -222,6 +230,152 @@ TEST_F(DepotRefillTest, ASoldiersRifleIsRefilledAtASupplyDepot) {
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
+
+// A supply depot that works on vehicles, as a joined client's soldier meets it: two trucks of one template, each
+// made by a spawner, start below their critical level (20 of 100 hit points, 30 critical), where they lose 2 hit
+// points a second. The one standing at the depot is repaired out of it and lives on; its twin, far off, burns out
+// (the event log's "destroyVehicle" at its place). The client's soldier gets into the depot's truck, fires some
+// rounds of its gun (a pool of 50 that refills only from the depot), and the gun's ghost shows them come back.
+class DepotVehiclesTest : public vdtest::HostedServerTest {
+protected:
+    // The truck's gun among a client's replicas, by the truck's network id.
+    std::map<uint16_t, vdtest::ReplicaFireArms*> guns;
+    // Templates of the client's own: a truck and its gun are told apart by them, as the server's parts are.
+    worldtest::FakeTemplate truckTemplate{"supply_truck"};
+    worldtest::FakeTemplate gunTemplate{"truck_gun"};
+    // The replicas' physics nodes, which a part needs to hang below its parent; they outlive the client.
+    std::deque<testsupport::PhysicsNodeFake> nodes;
+};
+
+TEST_F(DepotVehiclesTest, ATruckAtTheDepotIsRepairedAndItsGunRefilledWhileItsTwinBurnsOut) {
+    namespace fs = std::filesystem;
+    namespace world = kesk::orn2::world;
+    constexpr int32_t c_gunPool = 50;
+    fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    install.write("stage/objects/depots/depots.con",
+                  "NetworkableInfo.createNewInfo TruckInfo\n"
+                  "ObjectTemplate.create FireArms truck_gun\nObjectTemplate.networkableInfo TruckInfo\n"
+                  "ObjectTemplate.magType 1\nObjectTemplate.magSize 50\nObjectTemplate.numOfMag 1\n"
+                  "ObjectTemplate.roundOfFire 1\nObjectTemplate.reloadTime 0\n"
+                  "ObjectTemplate.create Camera truck_camera\n"
+                  "ObjectTemplate.create EntryPoint truck_door\n"
+                  "ObjectTemplate.create PlayerControlObject supply_truck\nObjectTemplate.networkableInfo TruckInfo\n"
+                  "ObjectTemplate.geometry StandardMesh:crate\nObjectTemplate.hasCollisionPhysics 1\n"
+                  "ObjectTemplate.hasArmor 1\nObjectTemplate.maxHitPoints 100\nObjectTemplate.hitPoints 20\n"
+                  "ObjectTemplate.criticalDamage 30\nObjectTemplate.hpLostWhileCriticalDamage 2\n"
+                  "ObjectTemplate.addTemplate truck_gun\nObjectTemplate.addTemplate truck_camera\n"
+                  "ObjectTemplate.addTemplate truck_door\nObjectTemplate.setPosition -5/0/0\n"
+                  "ObjectTemplate.addTemplate truck_door\nObjectTemplate.setPosition 5/0/0\n"
+                  "ObjectTemplate.create ObjectSpawner truck_spawner\n"
+                  "ObjectTemplate.setObjectTemplate 0 supply_truck\n"
+                  "ObjectTemplate.create SupplyDepot truck_depot\nObjectTemplate.radius 8\n"
+                  "ObjectTemplate.workOnVehicles 1\nObjectTemplate.addAmmoType 0 -1 5 0\n"
+                  "ObjectTemplate.addVehicleType supply_truck -1 10 0\n");
+    // The depot's truck has a door on team 1's spawn point.
+    install.write("stage/staticobjects.con",
+                  "Object.create terrain_carrier\n"
+                  "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"
+                  "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n"
+                  "Object.create truck_depot\nObject.absolutePosition 505/35/500\n"
+                  "Object.create truck_spawner\nObject.absolutePosition 505/35/500\n"
+                  "Object.create truck_spawner\nObject.absolutePosition 600/40/600\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "depottrucks"));
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.team = 1;
+    // In the order the server first announces an object of each template: the trucks (made as the round starts),
+    // then a soldier, his rifle's rounds and his kit.
+    request.runTimeClasses = {world::PlayerControlObjectNetworkableTraits::c_classId,
+                              world::VDSoldierNetworkableTraits::c_classId, world::CID_ProjectileNetworkable,
+                              world::CID_KitNetworkable};
+    request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
+        if (classId != world::PlayerControlObjectNetworkableTraits::c_classId) return nullptr;
+        // The truck's descriptor holds its root and its gun.
+        client.holdGhostTree(networkId, [&]() -> world::IObject* {
+            world::IObject* truck = new world::CompositeObject(nullptr);
+            truck->m_template = &truckTemplate;
+            truck->setComponent(world::IID_IPhysicsNode, &nodes.emplace_back());
+            vdtest::GameTestClient::attachReplica(truck, classId);
+            auto* gun = new vdtest::ReplicaFireArms(c_gunPool, 1);
+            gun->m_template = &gunTemplate;
+            gun->setComponent(world::IID_IPhysicsNode, &nodes.emplace_back());
+            vdtest::GameTestClient::attachReplica(gun, world::CID_FireArmsNetworkable);
+            if (auto* held = world::networkableOf(gun)) held->setApplyLock(false);
+            truck->addChild(gun);
+            guns[networkId] = gun;
+            return truck;
+        });
+        return nullptr;
+    };
+    const int32_t id = join(client, request, heard);
+    ASSERT_GE(id, 0) << server.err();
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+
+    const auto pressing = [](uint32_t input) {
+        kesk::vd::PlayerInput pressed;
+        pressed.setPresent(input, true);
+        pressed.m_values[input] = 1.0f;
+        return pressed;
+    };
+    // In, once the soldier stands on the ground: the truck the client is told it entered.
+    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(client.runUntil([&] { return soldier->getRingCount() > 0; }, 10s)) << server.err();
+    client.runUntil([] { return false; }, 1s);
+    uint16_t truckId = 0;
+    client.holdInput(pressing(kesk::orn2::io::c_PIUse));
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            for (const auto& e : heard)
+                if (e->getType() == kesk::vd::GESetVehicle &&
+                    static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_playerId == id)
+                    truckId = static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_networkId;
+            return truckId != 0;
+        },
+        10s))
+        << server.err();
+    client.holdInput(kesk::vd::PlayerInput());
+    ASSERT_EQ(guns.count(truckId), 1u) << "the client holds the truck it is in";
+    vdtest::ReplicaFireArms* gun = guns[truckId];
+    const auto rounds = [&] { return gun->magazines.empty() ? -1 : gun->magazines.front(); };
+    ASSERT_TRUE(client.runUntil([&] { return rounds() == c_gunPool; }, 10s)) << "full: " << rounds();
+
+    // A few rounds fired; then the depot hands them back, five a second.
+    client.holdInput(pressing(kesk::orn2::io::c_PIFire));
+    ASSERT_TRUE(client.runUntil([&] { return rounds() >= 0 && rounds() <= c_gunPool - 10; }, 10s))
+        << "fired down to " << rounds() << "\n" << server.err();
+    client.holdInput(kesk::vd::PlayerInput());
+    const int32_t fired = rounds();
+    EXPECT_TRUE(client.runUntil([&] { return rounds() == c_gunPool; }, 30s))
+        << "the depot's rounds came back to " << rounds() << " of " << fired << "\n" << server.err();
+
+    // The twin burns out within some seconds of its start; the depot's truck, which started the same, does not.
+    const auto destroyedAt = [&](const std::string& place) {
+        const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
+        return log.find("<vd:param type=\"vec3\" name=\"vehicle_pos\">" + place + "</vd:param>") != std::string::npos;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return destroyedAt("600/40/600"); }, 30s)) << server.err();
+    client.runUntil([] { return false; }, 2s);
+    EXPECT_FALSE(destroyedAt("505/35/500")) << "the depot kept its truck out of its critical level";
+    EXPECT_NE(vdtest::fileBytes(vdtest::eventLogOf(install.root())).find("\"vehicle\">supply_truck<"),
+              std::string::npos);
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 #endif
 
 // A remote administrator reaches none of the commands of the template the start-up left active, and a name no

@@ -2,7 +2,8 @@
 // the end of a conquest round, which the clients and the event log give to team 1; a client spawned inside a
 // neutral point takes it, with the point's object spawner, and a map restart puts every point back; an
 // objective-mode level whose script names the defender starts that team on a hundred tickets, its timer root
-// objective wins that team the round once it runs out, and a map restart starts that timer afresh.
+// objective wins that team the round once it runs out (its progress reaching a client in 5-bit steps when it is
+// replicated), and a map restart starts that timer afresh.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/World/Networkable/ControlPointNetworkable.h"
+#include "Engine/World/Networkable/ObjectiveNetworkable.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Players/VDPlayer.h"
@@ -134,13 +136,14 @@ protected:
         kesk::orn2::io::initSystemTimer();
     }
     // An objective-mode level whose defenders, team 2, hold out: their root objective is a timer of 8 s that the
-    // level's one object spawner makes as each round begins. Both teams are given 30 tickets.
-    void packHoldOutLevel() {
+    // level's one object spawner makes as each round begins. Both teams are given 30 tickets. `timerLines` follow
+    // the timer's template.
+    void packHoldOutLevel(const std::string& timerLines = std::string()) {
         install.write("stage/init.con", "rem A level of one timer objective.\n");
         install.write("stage/gametypes/objectivemode.con", "rem Team 1 attacks, team 2 holds out.\n");
         install.write("stage/objects/objectives/objectives.con",
                       "ObjectTemplate.create TimerObjectiveTemplate hold_out\nObjectTemplate.team 2\n"
-                      "ObjectTemplate.timeLimit 8\n"
+                      "ObjectTemplate.timeLimit 8\n" + timerLines +
                       "ObjectTemplate.create ObjectSpawner hold_out_spawner\n"
                       "ObjectTemplate.setObjectTemplate 0 hold_out\nObjectTemplate.nrOfObjectToSpawn 1\n");
         install.write("stage/objectivemode.con",
@@ -331,6 +334,53 @@ TEST_F(RoundGoalsTest, ADefenderWhoseTimerRunsOutWinsTheRound) {
     const std::string log = eventLog();
     EXPECT_NE(log.find("<vd:winningteam>2</vd:winningteam>"), std::string::npos) << log;
     EXPECT_NE(log.find("<vd:victorytype>3</vd:victorytype>"), std::string::npos) << log;
+}
+
+// The defenders' timer under an info that sends it to every client: a joined client holds the objective the
+// spawner makes and reads its progress as the timer runs, in the field's 5-bit steps (2/31 apart from -1), rising
+// step by step from the timer's start to the whole.
+TEST_F(RoundGoalsTest, TheTimersProgressReachesAClientInFiveBitSteps) {
+    packHoldOutLevel("NetworkableInfo.createNewInfo TimerInfo\nNetworkableInfo.setBasePriority -1\n"
+                     "ObjectTemplate.active hold_out\nObjectTemplate.networkableInfo TimerInfo\n");
+    if (HasFatalFailure()) return;
+    startPlaying();
+    if (HasFatalFailure()) return;
+    vdtest::GameTestClient client;
+    ASSERT_TRUE(client.open(gamePort));
+    ASSERT_EQ(client.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
+    vdtest::GameTestClient::JoinRequest request;
+    request.runTimeClasses = {kesk::orn2::world::ObjectiveNetworkableTraits::c_classId};
+    Events received;
+    ASSERT_TRUE(client.join(request, received)) << server.err();
+
+    // The objective comes with the world or as the round begins after it.
+    kesk::orn2::world::ObjectiveNetworkable* timer = nullptr;
+    std::vector<int32_t> steps;
+    std::vector<float> offGrid;
+    const auto wholeReached = [&] {
+        client.takeEvents(received);
+        if (!timer) {
+            const std::vector<uint16_t> ids = vdtest::GameTestClient::runTimeObjectIds(received);
+            if (!ids.empty())
+                timer = dynamic_cast<kesk::orn2::world::ObjectiveNetworkable*>(client.ghostOf(ids.front()));
+        }
+        if (!timer || timer->getRingCount() == 0) return false;
+        const float progress = timer->getRingEntry(timer->getNewestIndex())->progress;
+        const float code = (progress + 1.0f) * 31.0f / 2.0f;
+        const int32_t step = int32_t(std::lround(code));
+        if (std::fabs(code - float(step)) > 1e-4f) offGrid.push_back(progress);
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
+        return step == 31;
+    };
+    EXPECT_TRUE(client.runUntil(wholeReached, 30s)) << server.err();
+    ASSERT_NE(timer, nullptr) << "the timer never reached the client\n" << server.err();
+    EXPECT_TRUE(offGrid.empty()) << offGrid.size() << " values between the steps, the first " << offGrid.front();
+    ASSERT_FALSE(steps.empty());
+    // No progress is the code 15 (-1/31); the timer is seen rising from at most a quarter of its time.
+    EXPECT_LE(steps.front(), 19);
+    EXPECT_GE(steps.size(), 8u) << "the steps seen: " << steps.size();
+    for (size_t i = 1; i < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]) << "step " << i;
+    EXPECT_FALSE(client.readFailed()) << server.err();
 }
 
 // A map restart while the defenders' timer runs takes the objective away with the round, and the round that

@@ -483,13 +483,25 @@ void GameTestClient::holdInput(const kesk::vd::PlayerInput& input) {
     m_holdsInput = true;
 }
 
+void GameTestClient::tapInput(const kesk::vd::PlayerInput& input) {
+    m_tappedInput = input;
+    m_tapPending = true;
+    if (!m_holdsInput) m_nextSample = std::chrono::steady_clock::now();
+    m_holdsInput = true;
+}
+
 void GameTestClient::sampleInput() {
     if (!m_holdsInput) return;
     constexpr auto c_tick = std::chrono::microseconds(1000000 / 30);
-    kesk::vd::PlayerAction action;
-    kesk::vd::packPlayerInput(action.m_input, m_heldInput);
+    kesk::vd::PlayerAction held;
+    kesk::vd::packPlayerInput(held.m_input, m_heldInput);
     // A client that fell behind sends the ticks it missed; the window carries the last three.
     for (const auto now = std::chrono::steady_clock::now(); m_nextSample <= now; m_nextSample += c_tick) {
+        kesk::vd::PlayerAction action = held;
+        if (m_tapPending) {
+            kesk::vd::packPlayerInput(action.m_input, m_tappedInput);
+            m_tapPending = false;
+        }
         action.m_tick = m_inputTick++;
         m_connection->getPlayerActionManager().pushAction(action);
     }

@@ -172,6 +172,8 @@ public:
     // simulation tick (30 a second) that passes while the client runs, with the ticks counting on, sent with the
     // packets of `runUntil`.
     void holdInput(const kesk::vd::PlayerInput& input);
+    // A tap: the next tick the client samples carries this input, the ticks after it the held input again.
+    void tapInput(const kesk::vd::PlayerInput& input);
     // The network id of the soldier the client's own player was last given as its default vehicle; 0 before.
     uint16_t ownSoldierId() const { return m_ownSoldierId; }
 
@@ -244,6 +246,8 @@ private:
     std::deque<std::unique_ptr<kesk::vd::GameEvent>> m_arrived;
     bool m_holdsInput = false;
     kesk::vd::PlayerInput m_heldInput;
+    bool m_tapPending = false;
+    kesk::vd::PlayerInput m_tappedInput;
     int32_t m_inputTick = 0;
     std::chrono::steady_clock::time_point m_nextSample{};
 };

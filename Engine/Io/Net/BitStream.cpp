@@ -105,36 +105,6 @@ void BitStream::setError(uint32_t code) {
     m_errorCode = code;
 }
 
-uint64_t BitStream::writeCapacityBits() const {
-    const uint64_t capacity = uint64_t(m_byteSize) * 8;
-    return m_bitLimit != 0 ? std::min(capacity, m_bitLimit) : capacity;
-}
-
-void BitStream::putBits(uint32_t value, uint32_t n) {
-    const uint32_t index = m_writeCursor >> 3;
-    const uint32_t shift = m_writeCursor & 7;
-    const uint64_t bits = (uint64_t(value) & lowMask(n)) << shift;
-    // Everything outside [cursor, cursor + n) keeps its value, so overwriting in the middle of earlier data and
-    // writing over a rolled-back tail both leave the neighbouring bits as they were.
-    const uint64_t keep = ~(lowMask(n) << shift);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (uint64_t(index) + 8 <= m_byteSize) {
-            uint64_t word;
-            std::memcpy(&word, m_buffer + index, 8);
-            word = (word & keep) | bits;
-            std::memcpy(m_buffer + index, &word, 8);
-            m_writeCursor += n;
-            return;
-        }
-    }
-    const uint32_t touched = (shift + n + 7) >> 3;
-    for (uint32_t i = 0; i < touched; ++i) {
-        uint8_t& b = m_buffer[index + i];
-        b = uint8_t((b & uint8_t(keep >> (8 * i))) | uint8_t(bits >> (8 * i)));
-    }
-    m_writeCursor += n;
-}
-
 uint32_t BitStream::getBits(uint32_t n) {
     const uint32_t index = m_readCursor >> 3;
     const uint32_t shift = m_readCursor & 7;
@@ -194,21 +164,6 @@ bool BitStream::readBitsInto(void* bytes, uint32_t n) {
     return true;
 }
 
-void BitStream::writeBits(uint32_t value, uint32_t n) {
-    // A width beyond the value's own 32 bits cannot be honoured; refusing it keeps the copy inside the value.
-    if (n > 32) {
-        setError(ErrorOutOfRange);
-        return;
-    }
-    if (n == 0 || m_errorFlag) return;
-    if (uint64_t(m_writeCursor) + n > writeCapacityBits()) {
-        setError(ErrorWriteOverflow);
-        return;
-    }
-    putBits(value, n);
-    m_length = std::max(m_length, m_writeCursor);
-}
-
 uint32_t BitStream::readBits(uint32_t n) {
     if (n > 32) {
         setError(ErrorOutOfRange);
@@ -220,11 +175,6 @@ uint32_t BitStream::readBits(uint32_t n) {
         return 0;
     }
     return getBits(n);
-}
-
-bool BitStream::writeBool(bool b) {
-    writeBits(b ? 1u : 0u, 1);
-    return b;
 }
 
 bool BitStream::readBool() { return readBits(1) == 1; }
@@ -501,8 +451,6 @@ void BitStream::writeVec3(const Vec3& v, float precision) {
 }
 
 Vec3 BitStream::readVec3(float precision) { return readDeltaVec3(m_reference, precision); }
-
-uint32_t BitStream::getBitPosition() const { return m_mode == ModeRead ? m_readCursor : m_writeCursor; }
 
 uint32_t BitStream::getBitsLeft() const {
     if (m_mode == ModeRead) return m_length > m_readCursor ? m_length - m_readCursor : 0;

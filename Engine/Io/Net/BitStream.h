@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "Engine/Io/Net/NetMath.h"
 
@@ -108,6 +111,7 @@ private:
     uint32_t& currentCursor() { return m_mode == ModeRead ? m_readCursor : m_writeCursor; }
     // Both take 1..32 bits and trust the caller's bounds check.
     void putBits(uint32_t value, uint32_t n);
+    static constexpr uint64_t lowBits(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
     uint32_t getBits(uint32_t n);
     void writeDelta(const Vec3& v, const Vec3& ref, float precision, const uint32_t* widths);
     Vec3 readDelta(const Vec3& ref, float precision, const uint32_t* widths);
@@ -131,5 +135,58 @@ private:
     Vec3 m_reference;
     bool m_referenceSet = false;
 };
+
+// The writers of every field of every packet, inline: a ghost part alone writes thousands of fields a frame.
+inline uint32_t BitStream::getBitPosition() const { return m_mode == ModeRead ? m_readCursor : m_writeCursor; }
+
+inline uint64_t BitStream::writeCapacityBits() const {
+    const uint64_t capacity = uint64_t(m_byteSize) * 8;
+    return m_bitLimit != 0 ? std::min(capacity, m_bitLimit) : capacity;
+}
+
+inline void BitStream::putBits(uint32_t value, uint32_t n) {
+    const uint32_t index = m_writeCursor >> 3;
+    const uint32_t shift = m_writeCursor & 7;
+    const uint64_t bits = (uint64_t(value) & lowBits(n)) << shift;
+    // Everything outside [cursor, cursor + n) keeps its value, so overwriting in the middle of earlier data and
+    // writing over a rolled-back tail both leave the neighbouring bits as they were.
+    const uint64_t keep = ~(lowBits(n) << shift);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (uint64_t(index) + 8 <= m_byteSize) {
+            uint64_t word;
+            std::memcpy(&word, m_buffer + index, 8);
+            word = (word & keep) | bits;
+            std::memcpy(m_buffer + index, &word, 8);
+            m_writeCursor += n;
+            return;
+        }
+    }
+    const uint32_t touched = (shift + n + 7) >> 3;
+    for (uint32_t i = 0; i < touched; ++i) {
+        uint8_t& b = m_buffer[index + i];
+        b = uint8_t((b & uint8_t(keep >> (8 * i))) | uint8_t(bits >> (8 * i)));
+    }
+    m_writeCursor += n;
+}
+
+inline void BitStream::writeBits(uint32_t value, uint32_t n) {
+    // A width beyond the value's own 32 bits cannot be honoured; refusing it keeps the copy inside the value.
+    if (n > 32) {
+        setError(ErrorOutOfRange);
+        return;
+    }
+    if (n == 0 || m_errorFlag) return;
+    if (uint64_t(m_writeCursor) + n > writeCapacityBits()) {
+        setError(ErrorWriteOverflow);
+        return;
+    }
+    putBits(value, n);
+    m_length = std::max(m_length, m_writeCursor);
+}
+
+inline bool BitStream::writeBool(bool b) {
+    writeBits(b ? 1u : 0u, 1);
+    return b;
+}
 
 }  // namespace kesk::orn2::io

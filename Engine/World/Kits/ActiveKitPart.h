@@ -137,9 +137,9 @@ bool isHeadroomClear(const Vec3& position, IObject* object);
 // on and plays its own states; it can be switched off and on, is blocked in the poses its masks exclude and while
 // overheated, and cannot fire with something solid right above the soldier.
 //
-// Seam: the part's animation is the simple object's animation controller, which comes with the animation
-// playback of animated objects; until then a part has one only when given it (`setAnimation`), and without one
-// nothing is restarted or played, as for a part whose object has no controller.
+// The part's animation is its object's animation controller, which is optional. Nothing on the server makes one
+// for a simple object (a kit part is a plain bundle, with no skeleton or animation state of its own), so a part
+// has one only when given it (`setAnimation`), and without one nothing is restarted or played.
 class ActiveKitPart final : public KitPart {
 public:
     explicit ActiveKitPart(ActiveKitPartTemplate* objectTemplate);

@@ -69,6 +69,7 @@ public:
     void setInertiaModifier(const Vec3&) override {}
     const Vec3& getInertiaModifier() override;
     void setGravityModifier(float modifier) override { m_gravityModifier = modifier; }
+    float getGravityModifier() const { return m_gravityModifier; }
     void setDeactivated(bool deactivated) override { m_deactivated = deactivated; }
     bool isDeactivated() override { return m_deactivated; }
     void setWaterDepth(float depth) override { m_waterDepth = depth; }

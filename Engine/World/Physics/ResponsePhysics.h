@@ -76,7 +76,7 @@ public:
     const Vec3& getSurfaceVelocity() override { return m_surfaceVelocity; }
     const Vec3& getPositionCorrection() override { return m_positionCorrection; }
     IResponsePhysics* getRootResponse() override;
-    void setSoldierNormal(const Vec3& normal) override { m_soldierNormal = normal; }
+    void setSoldierNormal(const Vec3& normal) final { m_soldierNormal = normal; }
 
     // Appends the components of the object, its later siblings with their subtrees and then its own children
     // that want a test.

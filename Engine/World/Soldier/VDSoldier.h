@@ -62,12 +62,6 @@ constexpr int32_t c_lastHandSign = 6;
 //
 // Later work fills these in (each stays as named here until then; the soldier's game-side operations of
 // IGameSoldier keep their neutral answers the same way):
-// - the motion's calls into the soldier work of others (VDSoldierMotion.cpp calls them where its steps say): the
-//   active kit parts' animation overrides, input, accelerations and air-movement flag (getKitPartAnims,
-//   updateActiveKitParts, getActiveKitPartCount, getActiveKitPartAcceleration, overridesAirMovement), the frame
-//   update's upper-body fallback of the active kit parts (getKitPartFallbackUpperState) and
-//   getActiveWeapon (answers the weapon of the active item once the fire arms answer ISoldierWeapon); each keeps
-//   the neutral answer given here;
 // - tellAiTeam and tellAiItemsChanged: no AI component answers yet;
 class VDSoldier : public Bundle,
                   public IItemContainerObject,
@@ -288,6 +282,8 @@ public:
     // The camera, the tweak keys, the hand signs, the upper body's return state, the channels, the parts shown and
     // the item in the hands.
     void frameUpdate(float dt) override;
+    // The object's pose refresh is the soldier's pose; the second value is not used.
+    void updateAnimation(float dt, float) override { updatePose(dt, 0); }
     void updateSkeletonPose(float dt);
     float getLean() const { return m_motion->lean; }
     // ---- the hands (VDSoldierHands.cpp)
@@ -381,16 +377,20 @@ protected:
     virtual void updateSwimming();
     virtual float getRecoilYaw();
     virtual float getRecoilPitch();
+    // The active kit parts as the motion, frame update and pose ask them (VDSoldierKitParts.cpp), in the order
+    // the parts were taken.
     // Bit 1: a lower-body name, bit 2: an upper-body name, from the first active kit part that offers one.
-    virtual uint32_t getKitPartAnims(uint32_t, uint16_t, std::string&, std::string&) { return 0; }
+    virtual uint32_t getKitPartAnims(uint32_t flags, uint16_t stateBits, std::string& lower, std::string& upper);
     // The first upper-body name an active kit part offers as the return state of the frame update for the lower
     // body's flags and the state bits, in list order, that names an existing state.
-    virtual bool getKitPartFallbackUpperState(uint32_t, uint16_t, std::string&) { return false; }
-    virtual void updateActiveKitParts(const vd::PlayerInput&, uint32_t) {}
-    virtual int32_t getActiveKitPartCount() { return 0; }
-    virtual Vec3 getActiveKitPartAcceleration(int32_t) { return Vec3(); }
+    virtual bool getKitPartFallbackUpperState(uint32_t flags, uint16_t stateBits, std::string& name);
+    // Each part's tick with the input as handed in, the flags the motion tests and the soldier's player.
+    virtual void updateActiveKitParts(const vd::PlayerInput& input, uint32_t flags);
+    virtual int32_t getActiveKitPartCount();
+    // In the soldier's own axes; zero for an index outside the list.
+    virtual Vec3 getActiveKitPartAcceleration(int32_t index);
     // Some active kit part lets its soldier move in the air.
-    virtual bool overridesAirMovement() { return false; }
+    virtual bool overridesAirMovement();
     virtual ISoldierWeapon* getActiveWeapon();
     // The full pose of the animated skeleton (VDSoldierPose.cpp).
     virtual void updatePose(float dt, uint32_t flags);
@@ -417,9 +417,6 @@ private:
     float recoilOf(float force);
     // The player and the rounds of the item in the hands, as the event log names them.
     SoldierLogSubject logSubject();
-    // Seam: a held or bound part's own pose; only a soldier has one until the animated bundles' playback (#70) gives
-    // them theirs.
-    void poseHeldItem(IObject* part, float dt);
     // The steps of the tick and of the input (VDSoldierMotion.cpp).
     void alignBody(IPhysicsNode& node, uint32_t flags);
     void offsetDeadCollisionMesh();
@@ -448,6 +445,9 @@ private:
     void dieAnimations(int32_t side, int32_t bone, int32_t& lower, int32_t& upper, bool& done);
     void landAfterExplosion(const Vec3& normal);
     void findCarrier(IObject* other, float groundY);
+    // The rare contacts, kept out of the common one's way.
+    [[gnu::cold]] bool touchKillingSurface();
+    [[gnu::cold]] bool touchObstacle(IObject* obstacle);
     // The item in the hands: the weapon of the active slot's object id.
     IItemObject* activeItem();
     // The first bound part that is an animated bundle plays the state.

@@ -192,25 +192,10 @@ void VDSoldier::dieAnimations(int32_t side, int32_t bone, int32_t& lower, int32_
 
 bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& normal, const Vec3& relativePosition,
                                 int32_t material, int32_t otherMaterial) {
-    SoldierMotion& m = *m_motion;
-    if (otherMaterial == c_destroyingMaterial) {
-        if (contactGameIsNetworked() && armorGameServer)
-            armorGameServer->damageObject(this, c_killSurfaceDamage, -1, -1, -1, Vec3(), -1, false, true);
-        return true;
-    }
+    if (otherMaterial == c_destroyingMaterial) return touchKillingSurface();
     const uint32_t otherClass = contactClassOf(other);
-    if (otherClass == CID_ObstacleTemplate) {
-        m.slowDownRequest = true;
-        other->handleMessage(c_obstacleTouchMessage, 0);
-        IArmor* armor = findArmor();
-        if (contactGameIsNetworked() && armor && !armor->isRecentCollider(other)) {
-            armor->addRecentCollider(other);
-            auto* obstacle = dynamic_cast<ObstacleTemplate*>(other->m_template);
-            if (armorGameServer && obstacle)
-                armorGameServer->damageObject(this, obstacle->m_damage, -1, -1, -1, getPosition(), -1, false, true);
-        }
-        return false;
-    }
+    if (otherClass == CID_ObstacleTemplate) return touchObstacle(other);
+    SoldierMotion& m = *m_motion;
     if (other && other == m.ignoredCollisionObject) return true;
 
     if (!m.ladderObject && other && otherMaterial >= c_firstLadderSurface && otherMaterial <= c_lastLadderSurface)
@@ -220,7 +205,9 @@ bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& n
         }
 
     const Vec3 passed = (m.stateBits & c_ssbParachute) ? Vec3() : speed;
-    const bool result = SimpleObject::handleCollision(other, passed, normal, relativePosition, material, otherMaterial);
+    // A soldier is never a projectile, and the other side's class is read already.
+    const bool result =
+        respondToContact(other, otherClass, false, passed, normal, relativePosition, material, otherMaterial);
     if (otherClass == CID_ProjectileTemplate) return false;
 
     if (m.contactResponseSource != m_responsePhysics) {
@@ -233,7 +220,10 @@ bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& n
     if (m.groundNormal.y < normal.y || (m.contactCounter && m.contactCounter->getContactCount() == 0)) {
         m.groundNormal = normal;
         m.normalFromTerrain = other == nullptr;
-        if (response) response->setSoldierNormal(normal);
+        if (m.contactCounter)
+            m.contactCounter->setSoldierNormal(normal);
+        else if (response)
+            response->setSoldierNormal(normal);
     }
     const float groundY = m.groundNormal.y;
     if (groundY > c_groundContactY && otherMaterial != c_waterSurfaceMaterial) m.stateBits |= c_ssbGroundContact;
@@ -244,6 +234,25 @@ bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& n
         m.carrier = nullptr;
     if (isExplosionState()) landAfterExplosion(normal);
     return result;
+}
+
+bool VDSoldier::touchKillingSurface() {
+    if (contactGameIsNetworked() && armorGameServer)
+        armorGameServer->damageObject(this, c_killSurfaceDamage, -1, -1, -1, Vec3(), -1, false, true);
+    return true;
+}
+
+bool VDSoldier::touchObstacle(IObject* other) {
+    m_motion->slowDownRequest = true;
+    other->handleMessage(c_obstacleTouchMessage, 0);
+    IArmor* armor = findArmor();
+    if (contactGameIsNetworked() && armor && !armor->isRecentCollider(other)) {
+        armor->addRecentCollider(other);
+        auto* obstacle = dynamic_cast<ObstacleTemplate*>(other->m_template);
+        if (armorGameServer && obstacle)
+            armorGameServer->damageObject(this, obstacle->m_damage, -1, -1, -1, getPosition(), -1, false, true);
+    }
+    return false;
 }
 
 void VDSoldier::findCarrier(IObject* other, float groundY) {

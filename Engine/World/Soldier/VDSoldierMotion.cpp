@@ -336,10 +336,10 @@ void VDSoldier::updateDeadBody(IPhysicsNode& node) {
 }
 
 bool VDSoldier::isExplosionState() const {
-    const VDSoldierTemplate* t = getSoldierTemplate();
     const int32_t state = getAnimationState(SCLowerBody);
-    return state >= 0 && (state == t->getStateIndex(SSLbExplosionForward) ||
-                          state == t->getStateIndex(SSLbExplosionBackward));
+    if (state < 0) return false;
+    const VDSoldierTemplate* t = getSoldierTemplate();
+    return state == t->getStateIndex(SSLbExplosionForward) || state == t->getStateIndex(SSLbExplosionBackward);
 }
 
 void VDSoldier::reactToThrow(IPhysicsNode& node, bool turnBody) {

@@ -359,7 +359,7 @@ void VDSoldier::placeHeldAndBoundParts(float dt) {
         if (auto* animated = queryAs<IAnimatedBundle>(item, IID_IAnimatedBundle)) {
             if (hand >= 0 && hand < count) animated->setBoneLocalMatrix(0, skeleton.getBones()[hand].world);
             if (item->m_flags & hasDistanceUpdate) item->setFlags(0, hasDistanceUpdate);
-            poseHeldItem(item, dt);
+            item->updateAnimation(dt, 0.0f);
         }
     }
     for (const BoundPart& bound : m_boundParts) {
@@ -371,7 +371,7 @@ void VDSoldier::placeHeldAndBoundParts(float dt) {
         const animationTools::SkeletonBone& bone = skeleton.getBones()[bound.boneIndex];
         if (bound.parameter == 0) {
             part->setRelativeTransform(c_halfTurn * bone.world);
-            poseHeldItem(part, dt);
+            part->updateAnimation(dt, 0.0f);
             part->updateGeometryTransform();
         } else if (auto* animated = queryAs<IAnimatedBundle>(part, IID_IAnimatedBundle)) {
             animated->setBoneLocalMatrix(0, bone.world);
@@ -379,13 +379,9 @@ void VDSoldier::placeHeldAndBoundParts(float dt) {
                 const animationTools::SkeletonBone& next = skeleton.getBones()[bound.boneIndex + i];
                 animated->setBoneLocalMatrix(i, next.extraRotation ? *next.extraRotation : next.local);
             }
-            poseHeldItem(part, dt);
+            part->updateAnimation(dt, 0.0f);
         }
     }
-}
-
-void VDSoldier::poseHeldItem(IObject* part, float dt) {
-    if (auto* soldier = dynamic_cast<VDSoldier*>(part)) soldier->updatePose(dt, 0);
 }
 
 // ---- the hit test

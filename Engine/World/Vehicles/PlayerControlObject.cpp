@@ -281,7 +281,8 @@ bool PlayerControlObject::exit(bool keepPlayer) {
     }
     if (pcoClassOf(playerObject) == CID_VDSoldierTemplate) {
         if (auto* soldier = dynamic_cast<VDSoldier*>(playerObject)) soldier->ignoreCollisionsWith(getRootObject(this));
-        // Seam: the armour's reference height (the exit height, out.row(3).y) waits for the armour to keep one.
+        // A fall is measured from the exit, not from the highest point the seated soldier was carried to.
+        if (IArmor* armor = nearestArmor(playerObject)) armor->setHighestPointSinceContact(out.row(3).y);
     }
     m_playerObject = nullptr;
     m_occupied = keepPlayer;
@@ -372,13 +373,10 @@ void PlayerControlObject::destroy() {
 // ---- cameras and control
 
 void PlayerControlObject::selectCamera(int32_t index) {
+    // The chosen camera is not made the player's default vehicle: that field holds his soldier (his free camera
+    // while dead), which leaving a vehicle, the supply depots and the death rules read. His view takes the
+    // position's camera through getCamera.
     m_cameraIndex = index;
-    if (m_cameras.empty() || !m_player) return;
-    const auto count = static_cast<int32_t>(m_cameras.size());
-    ICameraObject* camera = count == 1 ? m_cameras.front() : (index < count ? m_cameras[index] : nullptr);
-    // Seam: the player's own camera choice (`VDPlayer::setDefaultVehicle` with the camera) belongs to the
-    // player's camera handling; the player reads the position's current camera through getCamera.
-    (void)camera;
 }
 
 void PlayerControlObject::nextCamera() {
@@ -715,6 +713,8 @@ bool PlayerControlObject::handleCollision(IObject* other, const Vec3& speed, con
 
 void PlayerControlObject::handleInput(const vd::PlayerInput& input) {
     if (m_playerObject) m_playerObject->handleInput(input);
+    // Weapons and steered parts always take the input: no template setting or message locks a simple object's
+    // input on this server.
     for (IObject* weapon : m_weapons)
         if (auto* fireArms = dynamic_cast<FireArms*>(weapon)) fireArms->updateDeviation(false);
     // A fire-arms bundle is passed over: it has no deviation of its own.
@@ -723,6 +723,8 @@ void PlayerControlObject::handleInput(const vd::PlayerInput& input) {
 }
 
 void PlayerControlObject::handleMessage(uint32_t message, uint32_t argument) {
+    // A detaching part's message kills or takes out a player whose re-entry id is set; nothing on this server
+    // gives a player one (leaving a vehicle only clears it), so that step has nobody to act on and is left out.
     // The argument of a player's message is its id.
     IPlayer* player = playerManager ? playerManager->getPlayer(static_cast<int32_t>(argument)) : nullptr;
     if (message == c_partOffMessage && m_playerObject && pcoIsServer()) {

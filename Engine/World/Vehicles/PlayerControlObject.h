@@ -58,7 +58,7 @@ public:
         if (m_pcoId == -1) m_pcoId = id;
     }
     const std::vector<ICameraObject*>& getCameras() override { return m_cameras; }
-    // Moves the index even without a player; only a player is handed the camera.
+    // Moves the index, with or without a player; the player's view reads it through getCamera.
     void nextCamera() override;
     ICameraObject* getCamera() override;
     const std::map<int32_t, IPlayerControlObject*>& getControlParts() override { return m_controlParts; }

@@ -13,6 +13,7 @@
 namespace kesk::orn2::world {
 
 class FireArmsTemplate;
+class Projectile;
 class IObjectTemplate;
 class IPlayer;
 
@@ -71,7 +72,9 @@ public:
     // The marker weapon's one projectile, placed where the weapon points, ending the marker before it.
     void fireMarker(IPlayer* player);
     // The next projectile of the template (or the tracer in its turn), activated; null without one.
-    IObject* takeProjectile(IObjectTemplate* projectileTemplate);
+    IObject* takeProjectile(IObjectTemplate* projectileTemplate) { return takeProjectile(projectileTemplate, nullptr); }
+    // Also tells the object as a projectile (null for another kind), as the launch needs it.
+    IObject* takeProjectile(IObjectTemplate* projectileTemplate, Projectile** asProjectile);
 
     // Its virtual operations after the animated bundle's.
     virtual int32_t getTotalAmmo();

@@ -400,10 +400,11 @@ void FireArms::launch(IPlayer* player, const Mat4& fireTransform, int32_t barrel
         getRoundConsumed() = false;
         return;
     }
-    IObject* object = takeProjectile(m_projectileTemplate);
+    Projectile* taken = nullptr;
+    IObject* object = takeProjectile(m_projectileTemplate, &taken);
     if (object) {
         object->setTransform(frame);
-        auto* projectile = classOfPart(object) == CID_ProjectileTemplate ? dynamic_cast<Projectile*>(object) : nullptr;
+        Projectile* projectile = classOfPart(object) == CID_ProjectileTemplate ? taken : nullptr;
         if (projectile && player) {
             projectile->m_ownerPlayerId = player->getId();
             projectile->m_ownerTeam = teamOf(player);
@@ -451,7 +452,10 @@ void FireArms::launchVehicle(IPlayer* player, const Mat4& frame, const Vec3& muz
     simpleObjectGame->noteVehicleLaunch(player, root ? static_cast<int32_t>(root->m_id) : -1);
 }
 
-IObject* FireArms::takeProjectile(IObjectTemplate* projectileTemplate) {
+IObject* FireArms::takeProjectile(IObjectTemplate* projectileTemplate, Projectile** asProjectile) {
+    Projectile* unused = nullptr;
+    Projectile*& cast = asProjectile ? *asProjectile : unused;
+    cast = nullptr;
     if (!projectileTemplate || projectileTemplate->getClassId() == CID_PlayerControlObjectTemplate) return nullptr;
     IObjectTemplate* chosen = projectileTemplate;
     if (m_tracerTemplate) {
@@ -474,16 +478,18 @@ IObject* FireArms::takeProjectile(IObjectTemplate* projectileTemplate) {
         if (!object) return nullptr;
         if (fast) hideFastRound(object);
         object->init();
-        if (auto* projectile = dynamic_cast<Projectile*>(object)) projectile->activate();
+        cast = dynamic_cast<Projectile*>(object);
+        if (cast) cast->activate();
         return object;
     }
     if (!simpleObjectGame || !simpleObjectGame->isNetworked()) return nullptr;
     IObject* object = m_reserve.takeNext();
     if (!object) return nullptr;
     if (fast) hideFastRound(object);
-    if (auto* projectile = dynamic_cast<Projectile*>(object)) {
-        projectile->detonate();
-        projectile->activate();
+    cast = dynamic_cast<Projectile*>(object);
+    if (cast) {
+        cast->detonate();
+        cast->activate();
     }
     return object;
 }

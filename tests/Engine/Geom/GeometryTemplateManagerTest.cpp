@@ -39,6 +39,7 @@ TEST_F(GeometryTemplateManagerTest, ModulesDeclareTheManagerClassAndSingleton) {
     // The table's order, with the classes not built yet left out.
     const std::vector<std::pair<uint32_t, std::string>> expected = {
         {0x72F091FDu, "kesk.orn2.geom.GeometryTemplateManager.Standard"},
+        {0x08855400u, "kesk.orn2.geom.GeometryTemplate.ParticleSystemTemplate"},
         {0x12F55800u, "kesk.orn2.geom.GeometryTemplate.TreeMesh"},
         {0x53EA10FEu, "kesk.orn2.geom.Geometry.SimpleGeom"},
         {0x6B6B8FFDu, "kesk.orn2.geom.GeometryTemplate.SimpleGeom"},

@@ -449,6 +449,193 @@ TEST(CullerTest, QuadTreeReportsAnObjectOfManyCellsOncePerStamp) {
     EXPECT_EQ(out.size(), 2u);
 }
 
+// The tree as first written: an entry is listed by a walk from the root into every cell its circle reaches, down to
+// the depth its radius allows, and a segment query walks down every reached cell that lists something below it.
+namespace reference {
+
+using Cell = QuadTreeCuller::Cell;
+
+float xzDistanceSquared(float x0, float z0, float x1, float z1) {
+    const float dx = x1 - x0;
+    const float dz = z1 - z0;
+    return dx * dx + dz * dz;
+}
+
+void listing(const Cell* cell, const Vec3& p, float radius, std::vector<const Cell*>& out) {
+    const float reach = radius + cell->size;
+    if (xzDistanceSquared(cell->centre.x, cell->centre.z, p.x, p.z) > reach * reach) return;
+    if (cell->child[0] && radius < cell->size) {
+        for (const Cell* child : cell->child) listing(child, p, radius, out);
+    } else {
+        out.push_back(cell);
+    }
+}
+
+uint32_t listingsBelow(const Cell* cell) {
+    uint32_t n = static_cast<uint32_t>(cell->list.size());
+    for (const Cell* child : cell->child)
+        if (child) n += listingsBelow(child);
+    return n;
+}
+
+struct SegmentWalk {
+    SegmentWalk(const Vec3& s, const Vec3& movement) : start(s) {
+        const float length = std::sqrt(dot(movement, movement));
+        end = Vec3(start.x + movement.x, start.y + movement.y, start.z + movement.z);
+        direction = Vec3(movement.x / length, movement.y / length, movement.z / length);
+        const float xzLength = std::sqrt(movement.x * movement.x + movement.z * movement.z);
+        if (xzLength > c_mathEpsilon) {
+            dirX = movement.x / xzLength;
+            dirZ = movement.z / xzLength;
+        }
+        halfLength = 0.5f * xzLength;
+        midX = start.x + dirX * halfLength;
+        midZ = start.z + dirZ * halfLength;
+    }
+    void visit(const Cell* cell) {
+        const float cx = cell->centre.x;
+        const float cz = cell->centre.z;
+        const float size2 = cell->size * cell->size;
+        const float reach = cell->size + halfLength;
+        if (xzDistanceSquared(cx, cz, midX, midZ) > reach * reach) return;
+        if (dirX != 0.0f || dirZ != 0.0f) {
+            const float along = (cx - start.x) * dirX + (cz - start.z) * dirZ;
+            if (xzDistanceSquared(cx, cz, start.x + dirX * along, start.z + dirZ * along) > size2) return;
+            if (along < 0.0f && xzDistanceSquared(cx, cz, start.x, start.z) > size2) return;
+            if (along > 2.0f * halfLength && xzDistanceSquared(cx, cz, end.x, end.z) > size2) return;
+        }
+        for (const QuadTreeCuller::Entry* entry : cell->list) {
+            IObject* object = entry->object;
+            if (!seen.insert(object).second) continue;
+            const Vec3 p = object->getPosition();
+            const float r2 = object->getRadius() * object->getRadius();
+            const float t = dot(Vec3(p.x - start.x, p.y - start.y, p.z - start.z), direction);
+            bool crosses = distanceSquared(start, p) <= r2 || distanceSquared(end, p) <= r2;
+            if (!crosses && t >= 0.0f)
+                crosses = distanceSquared(Vec3(start.x + direction.x * t, start.y + direction.y * t,
+                                               start.z + direction.z * t),
+                                          p) <= r2;
+            if (crosses) hits.emplace_back(t, object);
+        }
+        for (const Cell* child : cell->child)
+            if (child && child->count) visit(child);
+    }
+
+    Vec3 start, end, direction;
+    float dirX = 0.0f, dirZ = 0.0f, halfLength = 0.0f, midX = 0.0f, midZ = 0.0f;
+    std::set<IObject*> seen;
+    std::vector<std::pair<float, IObject*>> hits;
+};
+
+}  // namespace reference
+
+// Each entry is listed in exactly the cells, in the order, the walk from the root lists it in, and a segment query
+// answers what that walk answers, hit for hit and in its order; also for points on the rim of a leaf and where a
+// leaf's rim touches a parent's, with entries moved, and with a large entry listed above the leaves.
+TEST(CullerTest, QuadTreeListsAndFindsAsTheWalkFromTheRootDoes) {
+    auto* tree = static_cast<QuadTreeCuller*>(createQuadTreeCuller(IID_ICuller, 0));
+    tree->init(c_worldCentre, 200.0f, 32.0f, c_worldExtent);
+    const QuadTreeCuller::Cell* root = tree->rootCell();
+    ASSERT_NE(root, nullptr);
+    std::vector<const QuadTreeCuller::Cell*> leaves;
+    const auto collectLeaves = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> void {
+        if (!cell->child[0]) leaves.push_back(cell);
+        for (const QuadTreeCuller::Cell* child : cell->child)
+            if (child) self(self, child);
+    };
+    collectLeaves(collectLeaves, root);
+    const float leafParentSize = leaves.front()->parent->size;
+
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> xz(-150.0f, 1150.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<size_t> anyLeaf(0, leaves.size() - 1);
+    const auto smallRadius = [&] { return unit(random) < 0.1f ? 0.0f : unit(random) * leafParentSize * 0.999f; };
+    // Where the entry's circle just reaches the leaf's rim, or the point where the leaf's rim touches a parent's.
+    const auto onARim = [&](float r) {
+        const QuadTreeCuller::Cell* leaf = leaves[anyLeaf(random)];
+        Vec3 away(unit(random) - 0.5f, 0.0f, unit(random) - 0.5f);
+        if (unit(random) < 0.5f) {
+            const QuadTreeCuller::Cell* up = leaf->parent;
+            for (int k = int(unit(random) * 4); k > 0 && up->parent; --k) up = up->parent;
+            away = Vec3(leaf->centre.x - up->centre.x, 0.0f, leaf->centre.z - up->centre.z);
+        }
+        away.normalize();
+        const float d = leaf->size + r;
+        return Vec3(leaf->centre.x + away.x * d, 1.0f + unit(random) * 40.0f, leaf->centre.z + away.z * d);
+    };
+
+    Balls balls;
+    std::vector<uintptr_t> handles;
+    for (int i = 0; i < 600; ++i) {
+        const float r = smallRadius();
+        const Vec3 at = i % 2 ? onARim(r) : Vec3(xz(random), 1.0f + unit(random) * 40.0f, xz(random));
+        Ball* ball = balls.make(at, r);
+        handles.push_back(tree->insert(at, r, ball));
+    }
+    const auto listedAsTheWalk = [&](const char* when) {
+        for (size_t i = 0; i < handles.size(); ++i) {
+            Ball* ball = balls.all()[i];
+            std::vector<const QuadTreeCuller::Cell*> expected;
+            if (handles[i] == 0) {
+                reference::listing(root, ball->getPosition(), ball->radius, expected);
+                EXPECT_TRUE(expected.empty()) << when << ": entry " << i << " was refused";
+                continue;
+            }
+            const auto* entry = reinterpret_cast<const QuadTreeCuller::Entry*>(handles[i]);
+            reference::listing(root, entry->position, ball->radius, expected);
+            std::vector<const QuadTreeCuller::Cell*> listed;
+            for (const auto& [cell, at] : entry->cells) {
+                listed.push_back(cell);
+                EXPECT_EQ(cell->list[at]->object, ball) << when;
+            }
+            EXPECT_EQ(listed, expected) << when << ": entry " << i;
+        }
+        const auto countsHold = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> bool {
+            bool holds = cell->count == reference::listingsBelow(cell);
+            for (const QuadTreeCuller::Cell* child : cell->child)
+                if (child) holds = self(self, child) && holds;
+            return holds;
+        };
+        EXPECT_TRUE(countsHold(countsHold, root)) << when;
+    };
+    const auto findsAsTheWalk = [&](const char* when) {
+        for (int i = 0; i < 300; ++i) {
+            const Vec3 start(xz(random), unit(random) * 50.0f, xz(random));
+            // Mostly a tick of a bullet's flight, sometimes a long sight line, and one straight down.
+            const float reach = i % 10 == 0 ? 600.0f : 15.0f;
+            Vec3 movement((unit(random) - 0.5f) * reach, (unit(random) - 0.5f) * 10.0f, (unit(random) - 0.5f) * reach);
+            if (i % 50 == 0) movement = Vec3(0.0f, -30.0f, 0.0f);
+            std::vector<std::pair<float, IObject*>> hits;
+            tree->querySegment(start, movement, hits);
+            reference::SegmentWalk walk(start, movement);
+            walk.visit(root);
+            EXPECT_EQ(hits, walk.hits) << when << ": segment " << i;
+        }
+    };
+    listedAsTheWalk("inserted");
+    findsAsTheWalk("inserted");
+    for (size_t i = 0; i < handles.size(); i += 3) {
+        if (handles[i] == 0) continue;
+        Ball* ball = balls.all()[i];
+        ball->place(i % 2 ? onARim(ball->radius) : Vec3(xz(random), 5.0f, xz(random)));
+        const uintptr_t moved = tree->move(handles[i], ball->getPosition(), ball->radius);
+        if (moved != QuadTreeCuller::c_notMoved) handles[i] = moved;
+    }
+    listedAsTheWalk("moved");
+    findsAsTheWalk("moved");
+    Ball* large = balls.make(Vec3(500.0f, 10.0f, 500.0f), 3.0f * leafParentSize);
+    handles.push_back(tree->insert(large->getPosition(), large->radius, large));
+    ASSERT_NE(handles.back(), 0u);
+    listedAsTheWalk("with a large entry");
+    findsAsTheWalk("with a large entry");
+    tree->remove(handles.back());
+    handles.back() = 0;
+    findsAsTheWalk("without it again");
+    for (uintptr_t handle : handles) tree->remove(handle);
+    tree->release();
+}
+
 TEST(CullerTest, QuadTreeOfAWorldOf2048HasSevenLevelsDownToCellsOf19) {
     auto* tree = static_cast<QuadTreeCuller*>(createQuadTreeCuller(IID_ICuller, 0));
     const float extent = 1000.0f + 0.5f * std::sqrt(2.0f * 2048.0f * 2048.0f);

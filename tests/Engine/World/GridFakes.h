@@ -198,7 +198,7 @@ public:
 };
 
 // A template of a chosen class; as class 38004 it is an effect bundle's.
-class GridTemplate : public fx::IEffectBundleTemplate {
+class GridTemplate : public IObjectTemplate, public fx::IEffectBundleTemplate {
 public:
     explicit GridTemplate(uint32_t classId, float cullScale = 1.0f, float reach = 501.0f)
         : m_classId(classId), m_cullScale(cullScale), m_reach(reach) {}

@@ -9,7 +9,10 @@
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/World/LensFlare.h"
 #include "Engine/World/Light.h"
-#include "SimpleObjectFakes.h"
+#include "Effects/EffectsFixture.h"
+#include "Engine/World/Effects/Particle.h"
+#include "Engine/Geom/Mesh/ParticleSystem.h"
+#include "Engine/World/Effects/SpriteParticle.h"
 
 namespace worldtest {
 namespace objtemplfxmoduletest {
@@ -17,33 +20,7 @@ namespace {
 
 constexpr const char* c_notActive = "Unknown object or method!";
 
-// The effects module's classes beside the base module's, its init run on each test's managers.
-class EffectsModuleTest : public SimpleObjectFixture {
-protected:
-    EffectsModuleTest() {
-        static const bool once = [] {
-            auto* module = new ObjTemplFxModule();
-            classManager->registerModule(module);
-            module->release();
-            return consoleRegistry.registerConsoleObjects(objectConsoleObjects());
-        }();
-        (void)once;
-        auto* module = new ObjTemplFxModule();
-        EXPECT_TRUE(module->init());
-        EXPECT_TRUE(module->shutdown());
-        module->release();
-        m_savedParticlesDisabled = particlesDisabled;
-    }
-    ~EffectsModuleTest() override { particlesDisabled = m_savedParticlesDisabled; }
-
-    template <typename T>
-    T* made(const char* type, const char* name) {
-        EXPECT_EQ(run(std::string("ObjectTemplate.create ") + type + " " + name), name);
-        return dynamic_cast<T*>(manager->getTemplate(name));
-    }
-
-    bool m_savedParticlesDisabled = false;
-};
+class EffectsModuleTest : public EffectsFixture {};
 
 TEST(EffectsModuleInterfacesTest, AnswersItsOwnInterfacesAndDeclaresNoSingleton) {
     auto* module = new ObjTemplFxModule();
@@ -63,16 +40,16 @@ TEST(EffectsModuleInterfacesTest, AnswersItsOwnInterfacesAndDeclaresNoSingleton)
 struct ClassRow {
     uint32_t classId;
     const char* className;
-    std::vector<uint32_t> kinds;  // empty: the class is not built yet and its factory makes nothing
+    std::vector<uint32_t> kinds;  // empty: no template (the decal manager is none)
 };
 
 TEST_F(EffectsModuleTest, TheClassRecordsComeInTableOrderAndTheBuiltOnesMakeTheirKinds) {
     const ClassRow rows[] = {
-        {38004, "kesk.orn2.world.ObjectTemplate.EffectBundle", {}},
-        {38005, "kesk.orn2.world.ObjectTemplate.Emitter", {}},
+        {38004, "kesk.orn2.world.ObjectTemplate.EffectBundle", {38004, 38001, 38014, 37999}},
+        {38005, "kesk.orn2.world.ObjectTemplate.Emitter", {38005, 38014, 37999}},
         {38010, "kesk.orn2.world.ObjectTemplate.Light", {38010, 38014, 37999}},
-        {38011, "kesk.orn2.world.ObjectTemplate.Particle", {}},
-        {38048, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew", {}},
+        {38011, "kesk.orn2.world.ObjectTemplate.Particle", {38011, 37999}},
+        {38048, "kesk.orn2.world.ObjectTemplate.SpriteParticleNew", {38048, 37999}},
         {38009, "kesk.orn2.world.ObjectTemplate.LensFlare", {38009, 38014, 37999}},
         {50503, "kesk.orn2.world.DecalManager", {}},
     };
@@ -81,7 +58,7 @@ TEST_F(EffectsModuleTest, TheClassRecordsComeInTableOrderAndTheBuiltOnesMakeThei
     module->getClasses(classes);
     module->release();
     ASSERT_EQ(classes.size(), std::size(rows));
-    const uint32_t probes[] = {38009, 38010, 38014, 37999, 38001, 38004, 12345};
+    const uint32_t probes[] = {38004, 38005, 38009, 38010, 38011, 38014, 37999, 38001, 38048, 12345};
     for (size_t i = 0; i < classes.size(); ++i) {
         const ClassRow& row = rows[i];
         SCOPED_TRACE(row.className);
@@ -143,8 +120,7 @@ std::string argumentTypes(ConsoleObject* command) {
     return out;
 }
 
-// The groups built so far, in registration order; the emitter, particle, sprite and effect-bundle groups before
-// them are still empty.
+// The module's 93 commands, the groups in registration order.
 TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
     struct Row {
         const char* objectName;
@@ -156,6 +132,104 @@ TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
         bool instance;
     };
     const Row rows[] = {
+        // The emitter template's thirty, the particle template's sixteen, the sprite particle template's
+        // twenty-eight and the effect bundle template's eight.
+        {"objectTemplate", "template", CBKProperty, 0, 1, "std::string", "std::string", true},
+        {"objectTemplate", "useCameraOrientation", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "looping", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "startAtCreation", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "intensityAtSpeed", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "addEmitterSpeed", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "emitterSpeedScale", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "startProbability", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "lodDistance", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "intensityOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "delay", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "timeToLive", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "intensity", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "relativePositionInDof", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "relativePositionInUp", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "relativePositionInRight", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "positionalSpeedInDof", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "positionalSpeedInUp", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "positionalSpeedInRight", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "rotationalSpeedInDof", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "rotationalSpeedInUp", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "rotationalSpeedInRight", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution",
+         true},
+        {"objectTemplate", "startRotation", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "hasOverDamage", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "noPhysics", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "showInFirstPerson", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "showInThirdPerson", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "addChild", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "moveToWaterSurface", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "isSpawnEffect", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "mesh", CBKProperty, 0, 1, "std::string", "std::string", true},
+        {"objectTemplate", "geometry", CBKProperty, 0, 1, "std::string", "std::string", true},
+        {"objectTemplate", "hasCollisionPhysics", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "hasResponsePhysics", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "timeToLive", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "size", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "gravityModifier", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "drag", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "sizeModifierX", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "sizeModifierY", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "sizeModifierZ", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "sizeModifier", CBKProperty, 0, 1, "Vec3", "Vec3", true},
+        {"objectTemplate", "sizeOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution", true},
+        {"objectTemplate", "gravityModifierOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "dragOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution", true},
+        {"objectTemplate", "alphaOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution", true},
+        {"objectTemplate", "hasCollisionPhysics", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "hasResponsePhysics", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "timeToLive", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "size", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "gravityModifier", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "drag", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "sizeOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution", true},
+        {"objectTemplate", "gravityModifierOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "dragOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution", true},
+        {"objectTemplate", "texture", CBKProperty, 0, 1, "std::string", "std::string", true},
+        {"objectTemplate", "useMipMaps", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "turnsInMovingDirection", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "useUVRotation", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "initRotation", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "srcBlendMode", CBKProperty, 0, 1, "kesk::orn2::rend::BlendMode",
+         "kesk::orn2::rend::BlendMode", true},
+        {"objectTemplate", "destBlendMode", CBKProperty, 0, 1, "kesk::orn2::rend::BlendMode",
+         "kesk::orn2::rend::BlendMode", true},
+        {"objectTemplate", "initAnimationFrame", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "numAnimationFrames", CBKProperty, 0, 1, "int", "int", true},
+        {"objectTemplate", "animationSpeed", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "animationSpeedOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "XYSizeRatioOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "rotationSpeedOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "XYSizeRatio", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "rotationSpeed", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "colorRGBAOverTime", CBKProperty, 0, 1, "OverTimeVec4Distribution",
+         "OverTimeVec4Distribution", true},
+        {"objectTemplate", "alphaTestRef", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "alphaTestRefOverTime", CBKProperty, 0, 1, "OverTimeDistribution", "OverTimeDistribution",
+         true},
+        {"objectTemplate", "hasStaticColor", CBKProperty, 0, 1, "bool", "bool", true},
+        {"objectTemplate", "setStartOnEffects", CBKMethod, 1, 2, "void", "int int", true},
+        {"objectTemplate", "setStopOnEffects", CBKMethod, 1, 2, "void", "int int", true},
+        {"objectTemplate", "getStartOnEffects", CBKMethod, 0, 1, "int", "int", true},
+        {"objectTemplate", "getStopOnEffects", CBKMethod, 0, 1, "int", "int", true},
+        {"objectTemplate", "timeToLive", CBKProperty, 0, 1, "RandomDistribution", "RandomDistribution", true},
+        {"objectTemplate", "minDistanceUnderWaterSurface", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "maxDistanceUnderWaterSurface", CBKProperty, 0, 1, "float", "float", true},
+        {"objectTemplate", "addWorkOnMaterial", CBKMethod, 1, 1, "void", "int", true},
         {"objectTemplate", "setAmbient", CBKMethod, 1, 1, "void", "Math::Vec3", true},
         {"skidMark", "numSkidMarks", CBKProperty, 0, 1, "uint", "uint", false},
         {"skidMark", "patchSize", CBKProperty, 0, 1, "float", "float", true},
@@ -184,14 +258,17 @@ TEST_F(EffectsModuleTest, TheCommandListHoldsTheBuiltGroupsInIndexOrder) {
         EXPECT_EQ(argumentTypes(command), row.argumentTypes);
         EXPECT_EQ(command->isDynamic(), row.instance);
     }
-    for (FxCommandGroup empty : {FCGEmitter, FCGParticle, FCGSpriteParticle, FCGEffectBundle})
-        EXPECT_TRUE(fxCommandGroup(empty).empty()) << empty;
+    EXPECT_EQ(commands.size(), 93u);
 }
 
 // Which binding answers a name shared with the simple-object commands, by the class of the active template.
 TEST_F(EffectsModuleTest, TheActiveTemplatesClassChoosesTheBindingOfASharedName) {
     made<LightTemplate>("Light", "lamp");
     made<LensFlareTemplate>("LensFlare", "sun");
+    auto* debris = made<ParticleTemplate>("Particle", "debris");
+    auto* puff = made<SpriteParticleNewTemplate>("SpriteParticle", "puff");
+    ASSERT_NE(debris, nullptr);
+    ASSERT_NE(puff, nullptr);
     ASSERT_NE(simple("rock"), nullptr);
     struct Case {
         const char* active;  // null: no active template
@@ -207,16 +284,31 @@ TEST_F(EffectsModuleTest, TheActiveTemplatesClassChoosesTheBindingOfASharedName)
         {"lamp", "ObjectTemplate.mass", "1"},
         {"sun", "ObjectTemplate.mass", "1"},
         {nullptr, "ObjectTemplate.mass", c_notActive},
-        // No group of this module that takes "timeToLive" is built yet, and no other serves these classes.
+        // No group of this module that takes "timeToLive" serves these classes, and no other does.
         {"lamp", "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", c_notActive},
         {"sun", "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", c_notActive},
         {nullptr, "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", c_notActive},
         {"sun", "lensFlare.setAmbient 1/1/1", c_notActive},
+        // The particle and sprite groups serve their own class only; a particle template is no simple-object
+        // template, so the simple-object "drag" and "mass" never reach it.
+        {"debris", "ObjectTemplate.timeToLive CRD_UNIFORM/1/2/0", ""},
+        {"debris", "ObjectTemplate.size CRD_NONE/2/0/0", ""},
+        {"debris", "ObjectTemplate.drag", "CRD_NONE/0/0/0"},
+        {"puff", "ObjectTemplate.drag", "CRD_NONE/0/0/0"},
+        {"debris", "ObjectTemplate.mass", c_notActive},
+        {"debris", "ObjectTemplate.texture smoke", c_notActive},
+        {"puff", "ObjectTemplate.mesh rock", c_notActive},
+        {"debris", "ObjectTemplate.setAmbient 1/1/1", c_notActive},
+        {"lamp", "ObjectTemplate.sizeModifierX", c_notActive},
     };
     for (const Case& c : cases) {
         manager->setActiveTemplate(c.active ? manager->getTemplate(c.active) : nullptr);
         EXPECT_EQ(run(c.line), c.answer) << (c.active ? c.active : "none") << ": " << c.line;
     }
+    EXPECT_EQ(debris->m_timeToLive.type, CRD_UNIFORM);
+    EXPECT_EQ(debris->m_size.a, 2.0f);
+    EXPECT_EQ(puff->getParticleSystemTemplate()->m_size.a, 1.0f) << "the sprite template kept its size";
+    EXPECT_EQ(puff->getParticleSystemTemplate()->m_timeToLive.type, CRD_NONE);
 }
 
 TEST_F(EffectsModuleTest, DebugEnableParticlesReadsAndSetsTheNegationOfTheSwitch) {

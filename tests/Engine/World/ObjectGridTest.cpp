@@ -4,10 +4,12 @@
 #include <random>
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/IModule.h"
 #include "Engine/Core/ModuleBase.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Rend/RenderView.h"
 #include "Engine/World/BinTreeCuller.h"
+#include "Engine/World/Effects/EffectBundle.h"
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/QuadTreeCuller.h"
 #include "GridFakes.h"
@@ -379,6 +381,10 @@ TEST_F(ViewQueryTest, SmallFarObjectsAreLeftOutBySize) {
     // sqrt(K pi) v, about 38.8 v, and always within 100.
     GridTemplate effect(fx::CID_EffectBundleTemplate, 1.0f, 600.0f);
     GridTemplate doubled(37999, 2.0f);
+    // The effect bundles' own template class, whose reach the query finds through its effect side.
+    auto* bundles = static_cast<EffectBundleTemplate*>(
+        static_cast<IObjectTemplate*>(createObject<EffectBundleTemplate>(IID_IObjectTemplate, 0)));
+    bundles->m_lodDistance = 600.0f;
     struct Case {
         const char* name;
         float x;
@@ -395,6 +401,8 @@ TEST_F(ViewQueryTest, SmallFarObjectsAreLeftOutBySize) {
         {"huge, past the view distance", 1500.0f, 100.0f, nullptr, false},
         {"effect bundle at 590", 590.0f, 0.1f, &effect, true},
         {"effect bundle at 610", 610.0f, 0.1f, &effect, false},
+        {"real effect bundle at 590", 590.0f, 0.1f, bundles, true},
+        {"real effect bundle at 610", 610.0f, 0.1f, bundles, false},
     };
     float z = 480.0f;
     std::vector<std::pair<const Case*, Ball*>> made;
@@ -412,6 +420,8 @@ TEST_F(ViewQueryTest, SmallFarObjectsAreLeftOutBySize) {
     ObjectFlagPredicator roots(root);
     manager->getNonCollidingObjectsInView(m_frustum, out, &roots, false);
     EXPECT_EQ(out.size(), std::size(cases));
+    for (const auto& [c, ball] : made) ball->m_template = nullptr;
+    bundles->release();
 }
 
 TEST_F(ViewQueryTest, PartlySeenObjectsAreKeptOnlyWhenTheirSphereTouchesTheView) {

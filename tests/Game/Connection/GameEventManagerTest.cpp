@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +351,47 @@ std::vector<uint32_t> ids(uint32_t first, uint32_t last) {
     return out;
 }
 
+// A list packed past the budget (a destroy-object event is 23 bits: 222 fill a 640-byte packet) that is lost goes
+// again whole under its old sequence: after the packing is over, when the budget holds again, and while it still
+// goes on in packets the bandwidth choke has shrunk to 300 bytes, which the list's part alone passes. What follows
+// goes at the smaller size, and the receiver gets every event once, in order.
+TEST_F(GameEventManagerTest, ALostPackedListGoesAgainWholeWhateverThePacketsAreNow) {
+    const struct Case {
+        const char* name;
+        int packed;
+        uint32_t limitAfter;
+    } cases[] = {{"the packing over", 200, 640}, {"the packets choked", 400, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameEventManager m;
+        GameEventManager receiver;
+        for (int i = 0; i < c.packed; ++i) m.sendDestroyObject(uint16_t(i));
+        m.packQueuedToTheLimit();
+        const vdtest::WrittenPart first = vdtest::writePart(m, 250, 640);
+        const uint32_t inFirst = first.record.m_header.m_eventCount;
+        ASSERT_EQ(inFirst, uint32_t(std::min(c.packed, 222)));
+        m.packetNotify(first.record, false);
+
+        const vdtest::WrittenPart again = vdtest::writePart(m, 250, c.limitAfter);
+        EXPECT_EQ(m.getErrorState(), c_SMNoError);
+        EXPECT_EQ(again.record.m_header.m_eventCount, inFirst);
+        EXPECT_EQ(headerOf(again.bytes).resend, 1u);
+        EXPECT_EQ(again.bytes.size(), first.bytes.size()) << "the same list in as many bytes";
+        m.packetNotify(again.record, true);
+        ASSERT_TRUE(vdtest::readPart(receiver, again.bytes));
+
+        std::vector<vdtest::WrittenPart> rest;
+        while (m.getQueuedCount() > 0 && rest.size() < 10) {
+            rest.push_back(vdtest::writePart(m, 250, c.limitAfter));
+            EXPECT_LE(rest.back().bytes.size(), c.limitAfter);
+            m.packetNotify(rest.back().record, true);
+            ASSERT_TRUE(vdtest::readPart(receiver, rest.back().bytes));
+        }
+        EXPECT_EQ(m.getErrorState(), c_SMNoError);
+        EXPECT_EQ(popNetworkIds(receiver), ids(0, uint32_t(c.packed - 1)));
+    }
+}
+
 // The burst goes between what was queued before and after it, whole packets of it (a destroy-object event is
 // 23 bits: 138 of them fill a 400-byte packet after the 14 header bits), its events made only as they go; once
 // it is over the packets' budget of 250 bytes holds again (86 events).
@@ -448,6 +490,46 @@ TEST_F(GameEventManagerTest, BurstsKeepTheirPlacesAndCountAgainstNoLimit) {
     m.reset();
     EXPECT_FALSE(m.hasHeldBurst());
     EXPECT_EQ(m.getHeldEventCount(), 0u);
+}
+
+// Creations of the server's own burst wait whatever the queue holds and count against no limit: with 5,000 of
+// them a flooder's 4,095 events and one more fill the queue, and only a counted event is refused then. The filler
+// is found among the counted events; once they are dropped, and once the creations are sent, the limit is the
+// counted events' alone again.
+TEST_F(GameEventManagerTest, OwnBurstCreationsCountAgainstNoLimit) {
+    GameEventManager m;
+    m.setConnectionId(2);
+    const kesk::orn2::Vec3 zero;
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(m.sendCreateObject(1, uint16_t(600 + i), false, zero, zero, true));
+    EXPECT_FALSE(m.isQueueFull());
+    {
+        const EventOriginScope scope(7);
+        for (uint32_t i = 1; i < GameEventManager::c_maxQueuedEvents; ++i) ASSERT_TRUE(m.sendDestroyObject(1));
+    }
+    EXPECT_FALSE(m.isQueueFull()) << "5,000 own and 4,095 counted";
+    ASSERT_TRUE(m.sendDestroyObject(2));
+    EXPECT_TRUE(m.isQueueFull());
+    EXPECT_FALSE(m.sendDestroyObject(3)) << "a counted event past the limit is refused";
+    EXPECT_TRUE(m.sendCreateObject(1, 9000, false, zero, zero, true)) << "the server's own is not";
+    EXPECT_EQ(m.findQueueFiller(), 7) << "4,095 of the 4,096 counted events are its";
+    EXPECT_EQ(m.dropQueuedFrom(7), 4095u);
+    EXPECT_FALSE(m.isQueueFull());
+    EXPECT_EQ(m.getQueuedCount(), 5002u);
+
+    GameEventManager receiver;
+    for (int packet = 0; packet < 1000 && m.getQueuedCount() > 0; ++packet) {
+        const vdtest::WrittenPart part = vdtest::writePart(m);
+        m.packetNotify(part.record, true);
+        ASSERT_TRUE(vdtest::readPart(receiver, part.bytes));
+    }
+    std::vector<uint32_t> expected = ids(600, 5599);
+    expected.push_back(2);
+    expected.push_back(9000);
+    EXPECT_EQ(popNetworkIds(receiver), expected) << "in queueing order";
+    for (uint32_t i = 1; i < GameEventManager::c_maxQueuedEvents; ++i) ASSERT_TRUE(m.sendDestroyObject(1));
+    EXPECT_FALSE(m.isQueueFull());
+    ASSERT_TRUE(m.sendDestroyObject(1));
+    EXPECT_TRUE(m.isQueueFull()) << "the own events sent, the counted ones alone fill the queue";
 }
 
 // Counts the instances alive, so that a test sees every event released.

@@ -8,17 +8,25 @@
 #include <vector>
 
 #include "Engine/Core/IClassManager.h"
+#include "Engine/Core/ModuleBase.h"
+#include "Engine/World/BundleTemplate.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
 #include "Engine/World/ISpawnPointManager.h"
+#include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableInfo.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
+#include "Engine/World/SimpleObjectFakes.h"
 #include "Engine/World/PlayerManager.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/GameServerAddress.h"
+#include "Game/GameServer/GameTemplateTypes.h"
 #include "Game/GameServer/HostedGameServer.h"
 #include "Game/Ghosts/GhostFakes.h"
 #include "support/LogCapture.h"
@@ -293,6 +301,32 @@ TEST_F(GameServerObjectsTest, WhoHearsOfANewObject) {
     EXPECT_EQ(toWaiting[0]->m_networkId, 4000);
     EXPECT_EQ(toAdmitted[0]->m_position, Vec3(1, 2, 3));
     EXPECT_EQ(m_game->createNetworkedObject(nullptr, 1, 2, 3, 0, 0, 0, false, 0), nullptr);
+}
+
+// A script that makes 5,000 objects at once while a client is joined: their announcements are the server's own
+// burst, not a client that stops reading, so the client stays and hears of every one, in the order they were made.
+TEST_F(GameServerObjectsTest, ThousandsMadeAtOnceAllReachAJoinedClient) {
+    GameTestClient client;
+    Events received;
+    ASSERT_TRUE(join(client, received));
+    received.clear();
+    std::vector<uint16_t> made;
+    for (int i = 0; i < 5000; ++i) {
+        IObject* object = m_game->createNetworkedObject(&crate, 0, 0, 0, 0, 0, 0, true, 0);
+        ASSERT_NE(object, nullptr);
+        made.push_back(networkIdOf(object));
+    }
+    const int32_t connectionId = client.transport().connectionId();
+    client.runUntil(
+        [&] {
+            client.takeEvents(received);
+            return countOf(received, vd::GECreateObject) >= made.size() || !find(connectionId);
+        },
+        std::chrono::seconds(60));
+    EXPECT_NE(find(connectionId), nullptr) << "the client was dropped";
+    std::vector<uint16_t> told;
+    for (const auto* created : GameTestClient::objectsCreated(received)) told.push_back(created->m_networkId);
+    EXPECT_EQ(told, made);
 }
 
 // A client joining later is told of every object the game made, where it is now; the level's own objects, the
@@ -582,6 +616,92 @@ TEST_F(GameServerObjectsTest, PlayerAddressesAndJoinedState) {
     m_game->getZeroPair(a, b);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 0);
+}
+
+// A kit made by the game: its weapons replicate under network ids of their own, beside the kit's, and go with
+// the kit. The same weapon in a plain bundle gets none: only a kit hands its weapons ids.
+class KitObjectsTest : public GameServerObjectsTest {
+protected:
+    // The networkables' classes.
+    class NetworkableClasses final : public orn2::ModuleBase {
+    public:
+        void getClasses(std::vector<orn2::ClassInfo>& classes) override {
+            orn2::world::getNetworkableClasses(classes);
+        }
+    };
+
+    void SetUp() override {
+        GameServerObjectsTest::SetUp();
+        // After the player world, which takes the physics makers away.
+        physics = std::make_unique<worldtest::ScopedPhysicsFakes>();
+        EXPECT_TRUE(vdtest::installGameTemplateTypes());
+        orn2::IModule* networkables = new NetworkableClasses();
+        orn2::classManager->registerModule(networkables);
+        networkables->release();
+        m_infos = static_cast<orn2::world::NetworkableInfoManager*>(
+            static_cast<orn2::world::INetworkableInfoManager*>(orn2::createObject<orn2::world::NetworkableInfoManager>(
+                orn2::io::IID_INetworkableInfoManager, 0)));
+        m_savedInfos = orn2::io::networkableInfoManager;
+        orn2::io::networkableInfoManager = m_infos;
+        ASSERT_NE(m_infos->createInfo("KitInfo"), nullptr);
+        orn2::world::NetworkableInfo* weapon = m_infos->createInfo("WeaponInfo");
+        ASSERT_NE(weapon, nullptr);
+        weapon->setForceNetworkableId(true);
+
+        IObjectTemplate* pistol = m_world->templates->createTemplateByTypeName("HandFireArms", "pistol");
+        ASSERT_NE(pistol, nullptr);
+        pistol->setNetworkableInfo("WeaponInfo");
+        for (const auto& [type, name] : {std::pair{"Kit", "armed"}, std::pair{"Bundle", "rack"}}) {
+            auto* holder = dynamic_cast<orn2::world::BundleTemplate*>(
+                m_world->templates->createTemplateByTypeName(type, name));
+            ASSERT_NE(holder, nullptr) << type;
+            holder->setNetworkableInfo("KitInfo");
+            holder->addTemplate("pistol");
+        }
+    }
+    void TearDown() override {
+        GameServerObjectsTest::TearDown();
+        physics.reset();
+        orn2::io::networkableInfoManager = m_savedInfos;
+        m_infos->release();
+    }
+    // The pistol among the object's parts.
+    static IObject* pistolOf(IObject* holder) {
+        for (IObject* part = holder->getFirstChild(); part; part = part->m_nextSibling)
+            if (part->m_template && part->m_template->getName() == "pistol") return part;
+        return nullptr;
+    }
+
+    using IObjectTemplate = orn2::world::IObjectTemplate;
+    // Bundles' parts hang on physics nodes.
+    std::unique_ptr<worldtest::ScopedPhysicsFakes> physics;
+    orn2::world::NetworkableInfoManager* m_infos = nullptr;
+    orn2::io::INetworkableInfoManager* m_savedInfos = nullptr;
+};
+
+TEST_F(KitObjectsTest, AKitsWeaponsGetNetworkIdsOfTheirOwnAndGoWithTheKit) {
+    IObject* kit = m_game->createNetworkedObject(m_world->templates->getTemplate("armed"), 1, 2, 3, 0, 0, 0, true, 0);
+    ASSERT_NE(kit, nullptr);
+    ASSERT_NE(dynamic_cast<orn2::world::Kit*>(kit), nullptr);
+    IObject* pistol = pistolOf(kit);
+    ASSERT_NE(pistol, nullptr);
+    const uint16_t kitId = orn2::world::networkIdOf(kit);
+    const uint16_t pistolId = orn2::world::networkIdOf(pistol);
+    EXPECT_NE(kitId, 0);
+    EXPECT_NE(pistolId, 0) << "the kit's weapon has an id of its own";
+    EXPECT_NE(pistolId, kitId);
+    EXPECT_EQ(net.getObject(pistolId), pistol);
+
+    IObject* rack = m_game->createNetworkedObject(m_world->templates->getTemplate("rack"), 1, 2, 3, 0, 0, 0, true, 0);
+    ASSERT_NE(rack, nullptr);
+    ASSERT_NE(pistolOf(rack), nullptr);
+    EXPECT_NE(orn2::world::networkIdOf(rack), 0);
+    EXPECT_EQ(orn2::world::networkIdOf(pistolOf(rack)), 0) << "a bundle's weapon stays a part of its descriptor";
+
+    EXPECT_TRUE(m_game->destroyObject(kit));
+    EXPECT_EQ(net.getDescriptor(kitId), nullptr);
+    EXPECT_EQ(net.getDescriptor(pistolId), nullptr) << "the weapon's id goes with the kit";
+    EXPECT_TRUE(m_game->destroyObject(rack));
 }
 
 TEST(GameServerAddressTest, TheFourNumbersAreReversed) {

@@ -15,11 +15,11 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IRoundReset.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
-#include "Engine/World/ObjTemplVDModule.h"
 #include "Engine/World/SimpleObjectFakes.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GamePlayMode.h"
+#include "Game/GameServer/GameTemplateTypes.h"
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/Players/PlayerFakes.h"
@@ -346,13 +346,7 @@ protected:
         PlayingRound::SetUp();
         // Kits are bundles, whose parts hang on physics nodes.
         physics = std::make_unique<worldtest::ScopedPhysicsFakes>();
-        auto* module = new world::ObjTemplVDModule();
-        orn2::classManager->registerModule(module);
-        module->release();
-        auto* types = new world::ObjTemplVDModule();
-        EXPECT_TRUE(types->init());
-        EXPECT_TRUE(types->shutdown());
-        types->release();
+        EXPECT_TRUE(vdtest::installGameTemplateTypes());
         ASSERT_NE(world::objectTemplateManager->createTemplateByTypeName("Item", "Rifle"), nullptr);
         for (const char* name : {"Assault", "Medic", "Hollow"}) {
             auto* kit = dynamic_cast<world::BundleTemplate*>(

@@ -9,7 +9,6 @@
 #include "Engine/Io/Console/ConsoleObject.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/IObjectTemplate.h"
-#include "Engine/World/ObjTemplVDModule.h"
 #include "Engine/World/Objectives/ControlPoint.h"
 #include "Engine/World/Objectives/Objective.h"
 #include "Engine/World/Objectives/ObjectiveManager.h"
@@ -17,6 +16,7 @@
 #include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/SimpleObjectGame.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/GameTemplateTypes.h"
 #include "Game/GameServer/RoundOwner.h"
 #include "Game/GameServer/RoundWorld.h"
 #include "Game/Players/VDPlayer.h"
@@ -37,14 +37,7 @@ protected:
     void SetUp() override {
         m_round = std::make_unique<vdtest::RoundWorld>(m_owner);
         m_game = m_round->game;
-        auto* module = new orn2::world::ObjTemplVDModule();
-        orn2::classManager->registerModule(module);
-        module->release();
-        // Init names the game's template types to the template manager.
-        auto* types = new orn2::world::ObjTemplVDModule();
-        EXPECT_TRUE(types->init());
-        EXPECT_TRUE(types->shutdown());
-        types->release();
+        EXPECT_TRUE(vdtest::installGameTemplateTypes());
         m_savedAccess = orn2::io::mainConsole.getAccessLevel();
         orn2::io::mainConsole.setAccessLevel(orn2::c_fullAccess);
         m_game->setMaxNrOfPlayers(16);

@@ -282,6 +282,40 @@ TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInTheOrderOfTheStandardHeap
     EXPECT_GT(compared, size_t(4000));
 }
 
+// A fixed traffic of every kind (300 ghosts of few distinct priorities, so that ties are the rule; changes, scope
+// passes that drop ghosts and bring them back, lost packets, packets too small for all that is due, a packet sent
+// without a refresh before it) makes exactly the ghost parts the writer has always made of it: their bytes, the
+// unused bits of each last byte too, folded in order, give the digest they gave before the send heap was written
+// out.
+TEST_F(GhostManagerTest, AFixedTrafficMakesTheSamePacketsAsEver) {
+    constexpr uint64_t c_packetsAsEver = 0x25d42407c8456bc4ull;
+    std::mt19937 random(4077);
+    const auto pick = [&random](uint32_t n) { return uint32_t(random() % n); };
+    std::vector<NetworkableDescriptor*> made = addGhosts(600, 300);
+    const float priorities[] = {0.5f, 1.0f, 2.0f, 2.0f, 4.0f};
+    uint64_t digest = 14695981039346656037ull;
+    const auto fold = [&digest](uint64_t value) {
+        for (int i = 0; i < 8; ++i) digest = (digest ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    };
+    uint32_t entries = 0;
+    for (int packet = 0; packet < 600; ++packet) {
+        for (int i = 0; i < 30; ++i) change(made[pick(uint32_t(made.size()))], 1u << pick(8));
+        if (packet % 7 == 3) {
+            ghosts.markAllOutOfScope();
+            for (NetworkableDescriptor* d : made)
+                if (pick(6) != 0) ghosts.addGhost(d, priorities[pick(5)], false);
+        }
+        const uint32_t limit = packet % 5 == 4 ? 40u + pick(60) : 1400u;
+        const PacketDriver::Sent sent = packet % 11 == 6 ? driver.send(limit) : driver.refreshAndSend(limit);
+        fold(sent.bits);
+        for (uint8_t byte : sent.bytes) fold(byte);
+        entries += sent.record.m_header.m_ghostCount;
+        if (driver.inFlight() > 3) driver.settleOldest(pick(4) != 0);
+    }
+    EXPECT_GT(entries, 15000u) << "the packets were full";
+    EXPECT_EQ(digest, c_packetsAsEver) << std::hex << digest;
+}
+
 TEST_F(GhostManagerTest, EntriesAreLaidOutBitForBit) {
     NetworkableDescriptor* two = world.add(600, 2);
     ghosts.addGhost(two, 1.0f, false);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/IModule.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/RefPtr.h"
 #include "../Collision/CollisionStreamFixture.h"

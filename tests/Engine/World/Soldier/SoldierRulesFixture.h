@@ -58,6 +58,10 @@ public:
         messages.push_back(message);
         AnimatedBundle::handleMessage(message, argument);
     }
+    void updateAnimation(float dt, float second) override {
+        refreshes.push_back(dt);
+        AnimatedBundle::updateAnimation(dt, second);
+    }
     float getReloadTimeSetting() override { return reloadTime; }
     bool hasRecoilForce() override { return recoil; }
     bool goesBackOnRecoil() override { return goBack; }
@@ -88,6 +92,8 @@ public:
     bool changeAllowed = true;
     std::vector<std::string> played;
     std::vector<uint32_t> messages;
+    // The time step of each pose refresh it was given.
+    std::vector<float> refreshes;
     float reloadTime = 0.0f;
     bool recoil = false;
     bool goBack = false;

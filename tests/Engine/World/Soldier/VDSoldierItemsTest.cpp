@@ -397,6 +397,124 @@ TEST_F(VDSoldierItemsTest, KitDampingIsTheSmallestOfTheActiveParts) {
     EXPECT_EQ(s->getCollisionDamageFactor(), 0.4f);
 }
 
+// ---- the active kit parts the soldier took
+
+// A soldier carrying a kit of a rifle and two active kit parts, "JetA" then "JetB", on a body node that sums the
+// pushes it is given.
+class ActiveKitPartsTest : public VDSoldierItemsTest {
+protected:
+    ActiveKitPartsTest() {
+        states.add({"Lb_Fly", "Lb_Other", "Ub_Fly"});
+        for (const char* name : {"JetA", "JetB"}) {
+            auto* part = dynamic_cast<ActiveKitPartTemplate*>(plain("ActiveKitPart", name));
+            part->setBoneName("Bip01 Spine");
+            parts.push_back(part);
+        }
+        itemOf("Rifle", 3);
+        s = armed();
+        node.owner = s;
+        s->setComponent(IID_IPhysicsNode, &node);
+    }
+    ~ActiveKitPartsTest() override { s->setComponent(IID_IPhysicsNode, nullptr); }
+    void takeKit() {
+        EXPECT_TRUE(s->addKit(kitOf("JetKit", {"JetA", "Rifle", "JetB"})));
+        EXPECT_EQ(s->getActiveKitParts().size(), 2u);
+    }
+    ActiveKitPart* taken(size_t i) { return dynamic_cast<ActiveKitPart*>(s->getActiveKitParts()[i]); }
+    std::string lower() {
+        const int32_t state = s->getAnimationState(SCLowerBody);
+        return state < 0 ? "none" : vdtest::FakeStateMachine::machine().getState(state)->getName();
+    }
+
+    std::vector<ActiveKitPartTemplate*> parts;
+    HitSoldier* s = nullptr;
+    SoldierBodyNode node;
+};
+
+// The soldier's input reaches each part with the input as handed in; a firing part pushes him in his own axes and
+// a part that cannot fire (JetB has no trigger) pushes nothing.
+TEST_F(ActiveKitPartsTest, TheInputFiresThePartsAndTheFiringOnePushesTheSoldier) {
+    parts[0]->setTrigger(kesk::orn2::io::c_PIFire);
+    parts[0]->setActiveAcceleration(Vec3(0.0f, 20.0f, 3.0f));
+    parts[1]->setPassiveAcceleration(Vec3(0.0f, 0.5f, 0.0f));
+    takeKit();
+    // Turned a quarter about y: his forward axis is the world's x.
+    Mat4 turned = Mat4::identity();
+    turned.setRotationY(90.0f);
+    s->setTransform(turned);
+    const Vec3 forward = s->getTransform().row(2);
+
+    kesk::vd::PlayerInput fire;
+    fire.setPresent(kesk::orn2::io::c_PIFire, true);
+    fire.m_values[kesk::orn2::io::c_PIFire] = 1.0f;
+    s->motion().stateBits |= c_ssbGroundContact;
+    s->handleInput(nullptr, fire, 1.0f / 30.0f);
+    EXPECT_EQ(taken(0)->getState(), AKPSFiring);
+    EXPECT_EQ(taken(1)->getState(), AKPSReady);
+    EXPECT_NEAR(node.pushed.y, 20.0f, 1e-4f);
+    EXPECT_NEAR(node.pushed.x, 3.0f * forward.x, 1e-4f) << "the part's z is the soldier's forward";
+    EXPECT_NEAR(node.pushed.z, 3.0f * forward.z, 1e-4f);
+
+    node.pushed = Vec3();
+    s->motion().stateBits |= c_ssbGroundContact;
+    s->handleInput(nullptr, kesk::vd::PlayerInput(), 1.0f / 30.0f);
+    EXPECT_EQ(taken(0)->getState(), AKPSReady);
+    EXPECT_NEAR(node.pushed.y, 0.0f, 1e-6f) << "a push of length 1 or less is not given";
+}
+
+// A fast fall high above the ground (no terrain: the ground is at 0) starts the free fall unless one of the parts lets its soldier move in the air.
+TEST_F(ActiveKitPartsTest, APartThatOverridesTheAirMovementKeepsTheSoldierOutOfTheFreeFall) {
+    for (bool overrides : {false, true}) {
+        SCOPED_TRACE(overrides ? "a part overrides" : "no part overrides");
+        parts[1]->m_overrideAirMovementInhibitations = overrides;
+        s->setAnimationStateByName(SCLowerBody, "Lb_Stand", true);
+        Mat4 high = Mat4::identity();
+        high.setRow(3, Vec3(0.0f, 50.0f, 0.0f));
+        s->setTransform(high);
+        node.velocity = Vec3(0.0f, -9.0f, 0.0f);
+        if (!overrides) takeKit();
+        s->handleInput(nullptr, kesk::vd::PlayerInput(), 1.0f / 30.0f);
+        EXPECT_EQ(lower() == "Lb_ParachuteFall", !overrides) << lower();
+    }
+}
+
+// The first part in list order that offers override names for the soldier's situation gives them, the walk stops
+// there, and once none offers one the state saved before the override comes back.
+TEST_F(ActiveKitPartsTest, TheFirstPartOfferingAnOverrideSetsTheBodyAndItsEndRestoresIt) {
+    parts[0]->setInAirAnims("Lb_Fly", "Empty");
+    parts[1]->setInAirAnims("Lb_Other", "Ub_Fly");
+    takeKit();
+    s->setAnimationStateByName(SCLowerBody, "Lb_Stand", true);
+    s->setAnimationStateByName(SCUpperBody, "Ub_Stand", true);
+    // In the air long enough: the in-air pair.
+    s->motion().stateBits = 0x4000;
+    s->update(1.0f / 30.0f, 0);
+    EXPECT_EQ(lower(), "Lb_Fly");
+    EXPECT_EQ(s->getAnimationState(SCUpperBody), index("Ub_Stand")) << "JetB's upper name is not reached";
+    s->motion().stateBits = 0;
+    s->update(1.0f / 30.0f, 0);
+    EXPECT_EQ(lower(), "Lb_Stand");
+    EXPECT_EQ(s->motion().savedLowerState, -1);
+}
+
+// The frame update's upper-body return state: the first fallback name that names a state, saved return state put
+// back once no part gives one.
+TEST_F(ActiveKitPartsTest, TheFirstFallbackThatNamesAStateIsTheUpperBodysReturnState) {
+    parts[0]->setDefaultFallbackAnimOverride("Ub_NoSuchState");
+    parts[1]->setDefaultFallbackAnimOverride("Ub_Fly");
+    takeKit();
+    s->setAnimationStateByName(SCLowerBody, "Lb_Stand", true);
+    const int32_t aim = t->getStateIndex(SSUbStandAim);
+    ASSERT_GE(aim, 0);
+    s->frameUpdate(1.0f / 30.0f);
+    EXPECT_EQ(s->channel(SCUpperBody).m_poseState, index("Ub_Fly"));
+    EXPECT_EQ(s->motion().kitPartOverrideIndex, aim);
+    parts[1]->setDefaultFallbackAnimOverride("");
+    s->frameUpdate(1.0f / 30.0f);
+    EXPECT_EQ(s->channel(SCUpperBody).m_poseState, aim);
+    EXPECT_EQ(s->motion().kitPartOverrideIndex, -1);
+}
+
 }  // namespace
 }  // namespace vdsoldieritemstest
 }  // namespace worldtest

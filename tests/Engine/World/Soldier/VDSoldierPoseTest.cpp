@@ -129,6 +129,23 @@ TEST_F(VDSoldierPoseTest, TheLookBendsTheSpineWithinItsLimitAndALeanTurnsTheBody
     EXPECT_NEAR(leaning.z, want.m[0][2], 1e-4f);
 }
 
+// The weapon in the hands refreshes its own pose with the soldier's, as an animated bundle its holder drives does
+// (the holder clears the flag by which the drawer would drive it).
+TEST_F(VDSoldierPoseTest, TheWeaponInTheHandsIsPosedWithTheSoldier) {
+    TestWeapon* rifle = weapon("PoseRifle", 3);
+    s->addItem(rifle, -1);
+    s->enableItem(3);
+    ASSERT_EQ(s->getActiveItemIndex(), 3);
+    rifle->setFlags(hasDistanceUpdate, 0);
+    s->updateSkeletonPose(0.25f);
+    EXPECT_EQ(rifle->refreshes, std::vector<float>{0.25f});
+    EXPECT_FALSE(rifle->m_flags & hasDistanceUpdate);
+    // The object's own pose refresh is the soldier's pose, with the held weapon's in it.
+    IObject* asObject = s;
+    asObject->updateAnimation(0.5f, 0.0f);
+    EXPECT_EQ(rifle->refreshes, (std::vector<float>{0.25f, 0.5f}));
+}
+
 // The hit test takes the position the shooter saw: ping (up to 0.2 s) plus the latency, in ticks back from the last
 // record, between two entries; nothing is compensated for a local shooter, a seated soldier or a latency of 0.
 TEST_F(VDSoldierPoseTest, TheLagCompensatedPositionGoesBackByPingAndLatency) {

@@ -24,7 +24,7 @@ namespace {
 constexpr float c_tick = 1.0f / 30.0f;
 
 // The template of a dust or spray effect: the materials it works on.
-class EffectTemplate final : public fx::IEffectBundleTemplate {
+class EffectTemplate final : public IObjectTemplate, public fx::IEffectBundleTemplate {
 public:
     explicit EffectTemplate(std::set<int32_t> on) : materials(std::move(on)) {}
     uint32_t addRef() override { return 2; }

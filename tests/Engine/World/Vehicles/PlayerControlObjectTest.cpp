@@ -294,6 +294,28 @@ TEST_F(PlayerControlObjectTest, EnteringHidesTheSoldierAndLeavingPutsHimAtTheExi
     EXPECT_EQ(node->getAttachedFlag(), 0);
 }
 
+// The soldier's next fall counts from where he leaves the vehicle: a soldier who got in high up (or was carried
+// up while inside, where nothing touches him) does not land as if he had fallen from there.
+TEST_F(PlayerControlObjectTest, LeavingMeasuresTheSoldiersNextFallFromTheExitPoint) {
+    ScopedArmorPool armorPool;
+    position("plane", {"ObjectTemplate.setSoldierExitLocation 2/1.5/0 0/0/0"});
+    PlayerControlObject* plane = make("plane");
+    ASSERT_NE(plane, nullptr);
+    plane->setPosition(Vec3(50.0f, 80.0f, 10.0f));
+    SeatingPlayer& player = newPlayer(3, "pilot", 2);
+    VDSoldier* soldier = soldierFor(player, Vec3(49.0f, 80.0f, 10.0f));
+    Armor* armor = fitArmor(*soldier, 100.0f);
+    armor->setHighestPointSinceContact(80.0f);
+    ASSERT_TRUE(plane->enter(&player, false));
+    // Landed far below where he got in.
+    plane->setPosition(Vec3(50.0f, 4.0f, 10.0f));
+    ASSERT_TRUE(plane->exit(false));
+    EXPECT_FLOAT_EQ(soldier->getPosition().y, 5.5f);
+    EXPECT_FLOAT_EQ(armor->getHighestPointSinceContact(), 5.5f);
+    // Before the armours' pool goes.
+    destroyAll();
+}
+
 // A taken position refuses another player unless forced; keepPlayer takes the soldier out but keeps the
 // position the player's; a refusing player leaves the soldier as he was.
 TEST_F(PlayerControlObjectTest, ForceKeepPlayerAndARefusalEachLeaveTheirOwnState) {
