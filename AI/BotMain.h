@@ -265,6 +265,7 @@ public:
     // caller's moral table and base weights (neither owned).
     void setBotIndex(uint32_t index) { m_botIndex = index; }
     void setMoralTable(PersonalityTableSet* table) { m_moralTable = table; }
+    PersonalityTableSet* getMoralTable() const { return m_moralTable; }
     void setBaseWeights(const float* weights) { m_baseWeights = weights; }
 
     // For the aimer and for checks.
