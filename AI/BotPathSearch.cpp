@@ -492,8 +492,8 @@ bool BotMain::getNextPathPoint(bool* arrived, MapPos* cell) {
             stuck = true;
         }
     }
-    m_lastCellX = int32_t(std::trunc(position.x));
-    m_lastCellZ = int32_t(std::trunc(position.z));
+    m_lastCellX = AIMapGeometry::truncated(position.x);
+    m_lastCellZ = AIMapGeometry::truncated(position.z);
     if (size_t(record.m_nextIndex) >= record.m_points.size()) {
         record.m_nextIndex = 0;
         m_pathEnd = true;

@@ -40,11 +40,12 @@ void AIMapGeometry::setCellSize(float x, float y, float z) {
 }
 
 MapPos AIMapGeometry::cellAt(float x, float z) {
-    const auto toCell = [](float world, float invCellSize) {
-        const double v = std::trunc(double(world) * double(invCellSize));
-        return v > -2147483648.0 && v < 2147483647.0 ? int32_t(v) : INT32_MIN;
-    };
-    return MapPos{toCell(x, invCellSizeX), 0, toCell(z, invCellSizeZ)};
+    return MapPos{truncated(double(x) * double(invCellSizeX)), 0, truncated(double(z) * double(invCellSizeZ))};
+}
+
+int32_t AIMapGeometry::truncated(double value) {
+    const double v = std::trunc(value);
+    return v > -2147483648.0 && v < 2147483647.0 ? int32_t(v) : INT32_MIN;
 }
 
 int32_t AIMapGeometry::extentLog2(float size) {

@@ -42,6 +42,8 @@ struct AIMapGeometry {
     // The cell of a world position: each coordinate times the reciprocal cell size, truncated toward zero (so
     // -0.5 is in cell 0); beyond 32 bits, or no number, far outside the map. y is 0.
     static MapPos cellAt(float x, float z);
+    // A coordinate truncated toward zero; beyond 32 bits, or no number, INT32_MIN, far outside the map.
+    static int32_t truncated(double value);
 };
 
 }  // namespace kesk::vd::ai

@@ -99,8 +99,9 @@ bool AStarLocalSearch::setupAvoiding(Vehicle* vehicle, MapPos& start, const MapP
     m_mode = AvoidCircles;
     bool startInside = false;
     for (const GroundCircle& given : circles) {
-        const int32_t x = als::toI32(int64_t(std::trunc(double(given.x) + 0.5)));
-        const int32_t z = als::toI32(int64_t(std::trunc(double(given.z) + 0.5)));
+        // A centre past 32 bits, or no number, lies far outside the map.
+        const int32_t x = AIMapGeometry::truncated(double(given.x) + 0.5);
+        const int32_t z = AIMapGeometry::truncated(double(given.z) + 0.5);
         // The goal may lie within the goal radius of a circle's edge, not deeper.
         const float shrunk = given.radius - goalRadius;
         const int32_t r = als::floorOf(shrunk);

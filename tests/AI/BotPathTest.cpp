@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -270,6 +271,8 @@ TEST_F(BotPathTest, TheBotSteersToTheFarthestPointItCanReach) {
     } const cases[] = {
         {{10, 0, 10}, {24, 0, 10}, "the wall hides the points beyond it"},
         {{30, 0, 10}, {12, 0, 10}, "on the wall: the first point"},
+        {{3.0e9f, 0, 10}, {12, 0, 10}, "far off the map, past 32 bits: the first point"},
+        {{std::nanf(""), 0, 10}, {12, 0, 10}, "at no number: the first point"},
     };
     for (const Case& c : cases) {
         BotMain& bot = soldierAt(c.at);

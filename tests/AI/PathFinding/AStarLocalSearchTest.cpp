@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -228,6 +229,20 @@ TEST_F(AStarLocalSearchTest, APathAvoidingACircleGoesRoundIt) {
         const int32_t dx = std::abs(p.x - 64), dz = std::abs(p.z - 64);
         EXPECT_FALSE(dx < 12 && dz < 12 && dx + dz < 16) << text(path);
     }
+
+    // Circles about objects far past what the map's numbers hold, or at no number, keep nothing out: the path is
+    // the one the near circle alone gives (ties drawn from the same state).
+    const std::vector<GroundCircle> withFar{circles[0], {1.0e20f, 64.0f, 12.0f}, {64.0f, -1.0e20f, 12.0f},
+                                            {std::nanf(""), 64.0f, 12.0f}, {64.0f, std::nanf(""), 12.0f}};
+    AStarLocalSearch alone, far;
+    MapPos aloneStart{30, 0, 64}, farStart{30, 0, 64};
+    ASSERT_TRUE(alone.setupAvoiding(&maps.vehicle, aloneStart, MapPos{100, 0, 64}, circles, 0.0f, 1.0f));
+    ASSERT_TRUE(far.setupAvoiding(&maps.vehicle, farStart, MapPos{100, 0, 64}, withFar, 0.0f, 1.0f));
+    EXPECT_EQ(farStart, (MapPos{30, 0, 64})) << "the start lies in none of them";
+    globalRandom.setSeed(7u);
+    const std::string expected = text(pathOf(alone));
+    globalRandom.setSeed(7u);
+    EXPECT_EQ(text(pathOf(far)), expected);
 }
 
 // One engine runs searches of other set-ups one after another, as a bot's resource does: each finds what a fresh
