@@ -61,8 +61,9 @@ float footprintCircles(const float* box, std::vector<Vec2>& centres) {
     const float midX = (box[0] + box[3]) / 2.0f, midZ = (box[2] + box[5]) / 2.0f;
     const bool alongX = width >= depth;
     const float longSide = alongX ? width : depth, shortSide = alongX ? depth : width;
-    const int32_t count =
-        shortSide > 0.0f ? int32_t(std::clamp(std::ceil(longSide / shortSide), 1.0f, float(c_maxFootprintCircles))) : 1;
+    // Written so that a side of no number (damaged geometry) gives one circle.
+    const float ratio = shortSide > 0.0f ? longSide / shortSide : 0.0f;
+    const int32_t count = ratio > 1.0f ? int32_t(std::min(std::ceil(ratio), float(c_maxFootprintCircles))) : 1;
     const float stretch = longSide / float(count);
     for (int32_t i = 0; i < count; ++i) {
         const float along = -longSide / 2.0f + stretch * (float(i) + 0.5f);

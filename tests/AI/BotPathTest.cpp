@@ -363,6 +363,14 @@ TEST_F(BotPathTest, PotentialObstaclesAreAddedOnceAndNeverTheBotsOwn) {
     handles.clear();
     bot.getPotentialObstacles(handles);
     EXPECT_EQ(handles.size(), 1u);
+
+    // Geometry whose box has no number for a side (a damaged mesh) still gives its obstacle one circle.
+    kesk::orn2::world::IObject& broken = addSeat("crate");
+    broken.setPosition(Vec3(60, 0, 50));
+    giveBox(broken, Vec3(4, 1, std::nanf("")));
+    m_main->attachAIData(&broken, "carAI");
+    ASSERT_TRUE(bot.addPotentialObstacle(aiObjectOf(&broken)->getInformationHandle(int32_t(c_side))));
+    EXPECT_EQ(bot.getObstacleCircles().size(), circles + 1);
 }
 
 // The refresh: faster than 1.2 × the service's obstacle speed (1.0) is dropped; standing still is kept for the
