@@ -529,6 +529,18 @@ struct SegmentWalk {
 
 }  // namespace reference
 
+// The tree's smallest cells, in the order of the walk from the root.
+std::vector<const QuadTreeCuller::Cell*> leavesOf(const QuadTreeCuller::Cell* root) {
+    std::vector<const QuadTreeCuller::Cell*> leaves;
+    const auto collect = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> void {
+        if (!cell->child[0]) leaves.push_back(cell);
+        for (const QuadTreeCuller::Cell* child : cell->child)
+            if (child) self(self, child);
+    };
+    collect(collect, root);
+    return leaves;
+}
+
 // Each entry is listed in exactly the cells, in the order, the walk from the root lists it in, and a segment query
 // answers what that walk answers, hit for hit and in its order; also for points on the rim of a leaf and where a
 // leaf's rim touches a parent's, with entries moved, and with a large entry listed above the leaves.
@@ -537,13 +549,7 @@ TEST(CullerTest, QuadTreeListsAndFindsAsTheWalkFromTheRootDoes) {
     tree->init(c_worldCentre, 200.0f, 32.0f, c_worldExtent);
     const QuadTreeCuller::Cell* root = tree->rootCell();
     ASSERT_NE(root, nullptr);
-    std::vector<const QuadTreeCuller::Cell*> leaves;
-    const auto collectLeaves = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> void {
-        if (!cell->child[0]) leaves.push_back(cell);
-        for (const QuadTreeCuller::Cell* child : cell->child)
-            if (child) self(self, child);
-    };
-    collectLeaves(collectLeaves, root);
+    const std::vector<const QuadTreeCuller::Cell*> leaves = leavesOf(root);
     const float leafParentSize = leaves.front()->parent->size;
 
     std::mt19937 random(29);
@@ -644,13 +650,7 @@ TEST(CullerTest, QuadTreeSegmentsAlongTheRimsOfLeavesFindWhatTheWalkFinds) {
     tree->init(c_worldCentre, 200.0f, 32.0f, c_worldExtent);
     const QuadTreeCuller::Cell* root = tree->rootCell();
     ASSERT_NE(root, nullptr);
-    std::vector<const QuadTreeCuller::Cell*> leaves;
-    const auto collectLeaves = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> void {
-        if (!cell->child[0]) leaves.push_back(cell);
-        for (const QuadTreeCuller::Cell* child : cell->child)
-            if (child) self(self, child);
-    };
-    collectLeaves(collectLeaves, root);
+    const std::vector<const QuadTreeCuller::Cell*> leaves = leavesOf(root);
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
