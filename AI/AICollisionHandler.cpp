@@ -144,9 +144,10 @@ void AICollisionHandler::forgetProjectile(uint32_t projectileId) {
 }
 
 void AICollisionHandler::updateProjectiles() {
-    // A copy: a projectile gone ends its shot, which may reach back here.
-    const std::vector<Followed> followed = m_followed;
-    for (const Followed& f : followed) {
+    // A copy: a projectile gone ends its shot, which may reach back here. The copy keeps its storage from frame to
+    // frame.
+    m_walked.assign(m_followed.begin(), m_followed.end());
+    for (const Followed& f : m_walked) {
         orn2::world::IObject* projectile = findObject(f.projectile);
         if (projectile && dynamic_cast<const orn2::world::IProjectile*>(projectile)) {
             update(f.projectile, projectile->getPosition());

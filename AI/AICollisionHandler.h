@@ -45,7 +45,8 @@ public:
     // Each followed projectile's position goes to its records; one that is gone is ended for its bot.
     void updateProjectiles();
     // The bots of other teams than the shooter's near the line from the shooter's object to the target take a
-    // fire event. Nothing without the shooter's object.
+    // fire event. Nothing without the shooter's object. Seam: the simulated fire of the plans' fire wrapper, not
+    // built yet, is its caller; the game's real shots come through the world's handler above.
     void warnBotsNearShot(orn2::world::IPlayer* shooter, AIObject* shooterObject, const orn2::Vec3& target,
                           int32_t shooterId);
     size_t getFollowedProjectileCount() const { return m_followed.size(); }
@@ -96,6 +97,7 @@ private:
 
     std::vector<Record> m_records;
     std::vector<Followed> m_followed;
+    std::vector<Followed> m_walked;
 };
 
 // Set while the AI main object has one (and the world's holder with it).

@@ -19,15 +19,6 @@ class AIHandleTable {
 public:
     static constexpr uint32_t c_slotCount = 65535;
 
-    struct Slot {
-        Information* object = nullptr;  // null while the slot is free
-        // The handle the slot answers: its number with its serial, which each release raises by one, 65,535
-        // followed by 0 (the last slot skips 65,535, which would make `c_noHandle`). Kept whole so that a
-        // resolve is one comparison.
-        uint32_t handle = 0;
-        uint16_t next = 0;  // the next free slot; 0 ends the list
-    };
-
     AIHandleTable();
     ~AIHandleTable();
     AIHandleTable(const AIHandleTable&) = delete;
@@ -46,8 +37,8 @@ public:
     // A mask, an index and one comparison, inlined at every use: null for 0, a stale handle or a free slot (slot
     // number 0 is a slot that never holds an object, so it needs no test of its own).
     Information* resolve(uint32_t handle) const {
-        const Slot& s = m_storage->slots[handle & 0xFFFFu];
-        return s.handle == handle ? s.object : nullptr;
+        const uint32_t number = handle & 0xFFFFu;
+        return m_storage->handles[number] == handle ? m_storage->objects[number] : nullptr;
     }
 
     // The free list's ends, for checks: 0 when no slot is free.
@@ -55,15 +46,21 @@ public:
     uint32_t getTail() const { return m_storage->tail; }
 
 private:
-    // One block, allocated once: the slots numbered 0 (never given out) to 65,535 in storage order, then the free
-    // list's ends.
+    // One block, allocated once, for the slots numbered 0 (never given out) to 65,535: each slot's fields in an
+    // array of their own, indexed by the slot number, which a resolve scales straight into its two reads; then the
+    // free list's ends.
     struct Storage {
-        Slot slots[c_slotCount + 1];
+        // The handle each slot answers: its number with its serial, which each release raises by one, 65,535
+        // followed by 0 (the last slot skips 65,535, which would make `c_noHandle`). Kept whole so that a resolve
+        // is one comparison.
+        uint32_t handles[c_slotCount + 1];
+        // Null while the slot is free.
+        Information* objects[c_slotCount + 1];
+        // The next free slot; 0 ends the list.
+        uint16_t next[c_slotCount + 1];
         uint32_t head = 0;
         uint32_t tail = 0;
     };
-
-    Slot& slot(uint32_t number) { return m_storage->slots[number]; }
 
     std::unique_ptr<Storage> m_storage;
 };

@@ -1,7 +1,8 @@
 // The "AI" object's path-finding commands: search maps, search types and vehicles, loading and building the maps,
-// the per-map and per-vehicle values, the build's passes and the search resources. Those of the AI console are
+// the per-map and per-vehicle values, the build's passes, the search resources and the regions of a position. Those of the AI console are
 // found while it exists and do nothing without the service; the others reach the service's set-up directly and are
 // found only while it exists (after "AI.init").
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "AI/AIConsole.h"
 #include "AI/Module.h"
 #include "AI/PathFinding/IAIPathfinding.h"
+#include "AI/PathFinding/MapPos.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
@@ -48,6 +50,23 @@ const char* readFloat(const char* at, float& value) {
     return end;
 }
 
+// A float truncated toward zero, held to what 32 bits hold; no number is 0.
+int32_t truncated(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483520.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return int32_t(value);
+}
+
+// "x/y/z": up to three floats, one separator character after each but the last; the parts missing are 0.
+bool readMapPos(std::string_view text, MapPos& value) {
+    std::vector<float> parts;
+    if (!readList(text, parts, &readFloat) || parts.empty()) return false;
+    parts.resize(3, 0.0f);
+    value = MapPos{truncated(parts[0]), truncated(parts[1]), truncated(parts[2])};
+    return true;
+}
+
 const char* readPair(const char* at, orn2::Vec2& value) {
     const char* next = readFloat(at, value.x);
     if (next == at || !*next) return at;
@@ -70,6 +89,17 @@ struct ConsoleValueIo<std::vector<uint32_t>> {
         return vd::ai::aipathfindingcommands::readList(text, value, &vd::ai::aipathfindingcommands::readUnsigned);
     }
     static void write(std::string&, const std::vector<uint32_t>&) {}
+};
+template <>
+struct ConsoleTypeName<vd::ai::MapPos> {
+    static constexpr const char* value = "ai::MapPos";
+};
+template <>
+struct ConsoleValueIo<vd::ai::MapPos> {
+    static bool read(std::string_view text, vd::ai::MapPos& value) {
+        return vd::ai::aipathfindingcommands::readMapPos(text, value);
+    }
+    static void write(std::string&, const vd::ai::MapPos&) {}
 };
 template <>
 struct ConsoleTypeName<std::vector<Vec2>> {
@@ -100,6 +130,7 @@ orn2::ConsoleObjectList& list = aiConsoleObjects();
 
 AIConsole* console() { return aiConsole; }
 S* setup() { return aiPathfindingSetup; }
+IAIPathfinding* queries() { return aiPathfinding; }
 
 constexpr ConsoleTypes c_mapIndex{nullptr, {"orn2::uint"}};
 constexpr ConsoleTypes c_mapValue{nullptr, {"orn2::uint", nullptr}};
@@ -115,6 +146,8 @@ ConsoleProperty<&AIConsole::getNumAStarResources, &AIConsole::setNumAStarResourc
 ConsoleMethod<&AIConsole::getNSearchMaps> s_getNSearchMaps(list, "getNSearchMaps", &console);
 ConsoleMethod<&AIConsole::getNSearchTypes> s_getNSearchTypes(list, "getNSearchTypes", &console);
 ConsoleMethod<&AIConsole::getNVehicles> s_getNVehicles(list, "getNVehicles", &console);
+ConsoleMethod<&IAIPathfinding::checkStrategicPositionForAll> s_checkStrategicPositionForAll(
+    list, "checkStrategicPositionForAll", &queries);
 ConsoleProperty<&S::isAIMeshRendering, &S::setAIMeshRendering> s_aiMeshRendering(list, "aiMeshRendering", &setup);
 ConsoleProperty<&S::isMapLandscapeRendering, &S::setMapLandscapeRendering> s_mapLandscapeRendering(
     list, "mapLandscapeRendering", &setup);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "AI/AIBotActionPlan/BotScriptVariable.h"
+#include "AI/PathFinding/MapPos.h"
+#include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Io/Input/PlayerInput.h"
 
@@ -50,8 +52,6 @@ struct BotOrder {
 // One bot as the rest of the AI reaches it (the bot manager, plan statements, behaviours and their plan
 // generators, the collision handler): a game player that the AI drives. `BotMain` (AI/BotMain.h) is its one
 // implementation. Plain and abstract: no reference count.
-//
-// Seam: the path queries on the current path record and the potential obstacles come with path following (#116).
 class Bot {
 public:
     virtual ~Bot() = default;
@@ -144,15 +144,31 @@ public:
     virtual BehaviourRecord* getBehaviourRecord() const = 0;
     virtual std::string getName() const = 0;
 
-    // A path to the destination within the radius (kind 1 a path-finding move, 0 to an object); false when no
-    // path can be had.
+    // A path to the destination within the radius (kind 1 a path-finding move, 0 to an object, 2 and 3 share a
+    // third record); false, the record unchanged, when no path can be had.
     virtual bool requestPath(const orn2::Vec3& destination, int32_t kind, float radius) = 0;
-    virtual void updatePathProgress() = 0;
-    // The next cell to steer to; false without one.
-    virtual bool getNextPathPoint(bool* arrived, orn2::Vec3* cell) = 0;
+    // Drops the points every path has left behind; true when the current one made progress.
+    virtual bool updatePathProgress() = 0;
+    // The cell to steer to now; false without a usable path.
+    virtual bool getNextPathPoint(bool* arrived, MapPos* cell) = 0;
+    // Within this of a point the bot counts as there: its clearance, at least 0.495.
     virtual float getBodyRadius() = 0;
+    // The current path's strategic points, its local points ahead and its goal.
+    virtual uint32_t getWaypointCount() const = 0;
+    // 0 with strategic points, -1 without.
+    virtual int32_t getFirstWaypointIndex() const = 0;
+    virtual MapPos getWaypoint(int32_t index) const = 0;
+    virtual uint32_t getPathPointCount() const = 0;
+    // The local point steered to; -1 without local points.
+    virtual int32_t getNextPathIndex() const = 0;
+    virtual MapPos getPathPoint(int32_t index) const = 0;
+    virtual const orn2::Vec2* getPathEnd() const = 0;
     virtual bool hasArrived() const = 0;
     virtual uint32_t getPathMode() const = 0;
+    // An object that may stand in the bot's way; true when it is among them afterwards.
+    virtual bool addPotentialObstacle(uint32_t handle) = 0;
+    // Appends their handles, ascending.
+    virtual void getPotentialObstacles(std::vector<uint32_t>& out) const = 0;
 
     virtual int32_t getSpawnGroup() const = 0;
     virtual int32_t getKit() const = 0;

@@ -109,6 +109,8 @@ BotMain::BotMain(AIPlayerRef* player, uint32_t botIndex, const float* baseWeight
 BotMain::~BotMain() {
     clearMemory();
     deletePlan();
+    // A resource lent to a search that will not go on would stay lent.
+    releaseSearchTask();
     if (m_playerRef) m_playerRef->removeFromGame();
 }
 
@@ -252,33 +254,6 @@ const orn2::Vec3& BotMain::originPointA() {
 const orn2::Vec3& BotMain::originPointB() {
     static const orn2::Vec3 origin;
     return origin;
-}
-
-// Paths
-
-bool BotMain::updatePathfinding(double*, bool* started, bool* retry) {
-    if (started) *started = false;
-    if (retry) *retry = false;
-    return true;
-}
-
-bool BotMain::getNextPathPoint(bool* arrived, orn2::Vec3*) {
-    if (arrived) *arrived = false;
-    return false;
-}
-
-void BotMain::resetPaths() {
-    for (auto& path : m_paths) {
-        path->m_coarsePoints.clear();
-        path->m_points.clear();
-        path->m_state = Path::Idle;
-        path->m_progress = 0;
-        path->m_nextIndex = 0;
-        path->m_flags = 0;
-    }
-    m_pathMode = 0;
-    m_currentPath = m_paths[0].get();
-    if (m_pathWatch) *m_pathWatch = {0, 0};
 }
 
 // Shot feedback

@@ -12,6 +12,8 @@
 #include "AI/Bot.h"
 #include "AI/MemoryEntry.h"
 #include "AI/NoiseRecord.h"
+#include "AI/PathFinding/AStarLocalSearch.h"
+#include "AI/PotentialObstacle.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
 
@@ -23,6 +25,7 @@ struct Frustum;
 namespace kesk::vd::ai {
 
 class AIObject;
+class IAIPathfinding;
 class Information;
 class PersonalityTableSet;
 class PlanInterpreter;
@@ -74,9 +77,9 @@ struct SensingCandidate {
 // what it saw is remembered, re-tested in turn and forgotten; what it hears is kept in noise records; fire events
 // make its danger. Sight, memory and hearing live in BotSensing.cpp, BotMemory.cpp and BotHearing.cpp.
 //
-// Seam: path search and following (#116) answer "no path"; the path records keep their state for them. The moral tables, waypoint
-// lists, behaviours, plans and interpreters are those of AI/PersonalityTableSet.h, AI/WaypointList.h,
-// AI/BotBehaviour.h and AI/AIPlanInterpreter/PlanInterpreter.h.
+// Its path search and following live in BotPathSearch.cpp and its potential obstacles in BotObstacles.cpp. The moral
+// tables, waypoint lists, behaviours, plans and interpreters are those of AI/PersonalityTableSet.h,
+// AI/WaypointList.h, AI/BotBehaviour.h and AI/AIPlanInterpreter/PlanInterpreter.h.
 class BotMain : public Bot {
 public:
     class Path;
@@ -113,7 +116,6 @@ public:
     void addMoral(float delta) override;
     void sense(double* budget) override;
     void updateMemory(double* budget) override;
-    // Seam: nothing is searched until path search comes (#116): no request, so no failure.
     bool updatePathfinding(double* budget, bool* started, bool* retry) override;
     void resetAfterDeath() override;
     bool updateVehicle(bool* noVehicle) override;
@@ -166,13 +168,21 @@ public:
     uint32_t getBotIndex() const override { return m_botIndex; }
     BehaviourRecord* getBehaviourRecord() const override { return m_behaviourRecord.get(); }
     std::string getName() const override;
-    // Seam: path requests and following come with path search (#116): no path.
-    bool requestPath(const orn2::Vec3&, int32_t, float) override { return false; }
-    void updatePathProgress() override {}
-    bool getNextPathPoint(bool* arrived, orn2::Vec3* cell) override;
-    float getBodyRadius() override { return m_bodyRadius; }
-    bool hasArrived() const override { return false; }
+    bool requestPath(const orn2::Vec3& destination, int32_t kind, float radius) override;
+    bool updatePathProgress() override;
+    bool getNextPathPoint(bool* arrived, MapPos* cell) override;
+    float getBodyRadius() override;
+    uint32_t getWaypointCount() const override;
+    int32_t getFirstWaypointIndex() const override;
+    MapPos getWaypoint(int32_t index) const override;
+    uint32_t getPathPointCount() const override;
+    int32_t getNextPathIndex() const override;
+    MapPos getPathPoint(int32_t index) const override;
+    const orn2::Vec2* getPathEnd() const override;
+    bool hasArrived() const override;
     uint32_t getPathMode() const override { return m_pathMode; }
+    bool addPotentialObstacle(uint32_t handle) override;
+    void getPotentialObstacles(std::vector<uint32_t>& out) const override;
     int32_t getSpawnGroup() const override;
     int32_t getKit() const override;
     void getSpawnGroupAndKit(int32_t* group, int32_t* kit) const override;
@@ -255,6 +265,7 @@ public:
     // caller's moral table and base weights (neither owned).
     void setBotIndex(uint32_t index) { m_botIndex = index; }
     void setMoralTable(PersonalityTableSet* table) { m_moralTable = table; }
+    PersonalityTableSet* getMoralTable() const { return m_moralTable; }
     void setBaseWeights(const float* weights) { m_baseWeights = weights; }
 
     // For the aimer and for checks.
@@ -283,6 +294,22 @@ public:
     void updateNoiseMemory(double* budget);
     // The generator every bot's hearing draws from.
     static orn2::RandomGenerator& hearingRandom();
+
+    // The current path record becomes that of the mode (0 to 2); a search resource held for another mode is
+    // given back.
+    void selectPathMode(uint32_t mode);
+    // The obstacles that moved off, grew old and far or became the change target are dropped, the circles of
+    // the rest rebuilt and the waypoint list marked blocked where a circle covers its waypoint.
+    void updatePotentialObstacles();
+    const std::vector<GroundCircle>& getObstacleCircles() const { return m_obstacleCircles; }
+    bool areObstaclesChanged() const { return m_obstaclesChanged; }
+    // Direction moves find no cells: a static (0, 0, 0), nothing written.
+    const MapPos* getDirectionStartCell(const orn2::Vec3& point, bool* valid) const;
+    const MapPos* getNextDirectionCell(const orn2::Vec3& point, const orn2::Vec2* previous,
+                                       const orn2::Vec2* current, bool* valid, bool* flag) const;
+    const Path& getPath(uint32_t record) const { return *m_paths[record & 3]; }
+    Path& getCurrentPath() const { return *m_currentPath; }
+    int32_t getSearchTask() const { return m_searchTask; }
 
 private:
     using MemoryByTime = std::multimap<float, std::unique_ptr<MemoryEntry>>;
@@ -326,6 +353,21 @@ private:
     void destroyFireEvent(AIFireEvent* event);
     void setInput(uint32_t id, float value);
     void resetPaths();
+    // Path search and following.
+    int32_t pathVehicle() const;
+    bool buildDetourStart(std::vector<orn2::Vec3>& out);
+    bool startPath(Path& record, const std::vector<orn2::Vec3>& start, const orn2::Vec3& destination, uint32_t mode,
+                   float radius);
+    bool canKeepPath(Path& record, const MapPos& goalRegionCell);
+    // A resource lent for the bot's search; false, with *retry set, when none is free.
+    bool takeSearchTask(IAIPathfinding& service, bool* retry);
+    bool strategicStep(Path& record, IAIPathfinding& service, bool* started, bool* retry);
+    bool localStep(Path& record, IAIPathfinding& service, bool* started, bool* retry);
+    void updatePathWatch(float distanceSquared);
+    void restoreCoarsePoint(Path& record);
+    void releaseSearchTask();
+    // The change target as obstacles compare it: a part's handle becomes its primary's.
+    uint32_t normalisedHandle(uint32_t handle) const;
     void clearHandlerRecord();
     // The handler's record for this bot becomes a pending result; the record is cleared.
     void takeHandlerRecord();
@@ -415,7 +457,11 @@ private:
     int32_t m_lastCellX = -1000000;
     int32_t m_lastCellZ = -1000000;
     int32_t m_searchTask = -1;
+    std::vector<GroundCircle> m_obstacleCircles;
+    std::map<uint32_t, std::unique_ptr<PotentialObstacle>> m_potentialObstacles;
     bool m_obstaclesChanged = false;
+    // The start points of the last request, kept between requests.
+    std::vector<orn2::Vec3> m_detourStart;
     uint32_t m_changeTarget = c_noHandle;
     float m_moveUrgencyAverage = 0.0f;
     float m_fireUrgencyAverage = 0.0f;

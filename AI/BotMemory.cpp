@@ -49,7 +49,8 @@ MemoryEntry* BotMain::getMemoryEntry(uint32_t handle) const {
 bool BotMain::addSensedNotification(uint32_t handle, int32_t amount) {
     MemoryEntry* entry = getMemoryEntry(handle);
     if (!entry) return false;
-    entry->notifications += amount;
+    // Plan values can add up past the word; it wraps, as a 32-bit counter does, rather than overflow.
+    entry->notifications = int32_t(uint32_t(entry->notifications) + uint32_t(amount));
     return true;
 }
 

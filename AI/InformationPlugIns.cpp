@@ -36,5 +36,6 @@ int32_t IPIArmament::getCurrentWeaponIndex() const { return m_source.getCurrentW
 Weapon* IPIArmament::getWeapon(int32_t index) const { return m_source.getWeapon(index); }
 const std::vector<Weapon*>& IPIArmament::getWeapons() const { return m_source.getWeapons(); }
 bool IPIArmament::isAntiAircraft() const { return m_source.getTemplate().m_isAntiAircraft; }
+void IPIArmament::addAmmoTime(float step, uint32_t side) { m_source.addAmmoTime(step, side); }
 
 }  // namespace kesk::vd::ai

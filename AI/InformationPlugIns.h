@@ -100,7 +100,7 @@ public:
     const std::vector<Weapon*>& getWeapons() const;
     bool isAntiAircraft() const;
     // The armed object's weapons regain ammunition for the step, when the object is of the side.
-    void addAmmoTime(float step, uint32_t side) { m_source.addAmmoTime(step, side); }
+    void addAmmoTime(float step, uint32_t side);
 
 private:
     AIObjectArmament& m_source;

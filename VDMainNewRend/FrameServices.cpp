@@ -7,6 +7,7 @@
 #include "Engine/Io/File/IFileChangeManager.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/Vehicles/SoldiersOnFoot.h"
 
 namespace kesk::vd {
 
@@ -19,7 +20,10 @@ void sleepMilliseconds(int32_t milliseconds) {
 }
 
 void SystemFrameServices::updateObjects(float elapsed) {
-    if (orn2::world::objectManager) orn2::world::objectManager->frameUpdateObjects(elapsed);
+    if (!orn2::world::objectManager) return;
+    // Nothing moves a soldier in this pass: the vehicles' nearby-soldier tests share one gathering of them.
+    const orn2::world::SoldiersOnFootPass pass;
+    orn2::world::objectManager->frameUpdateObjects(elapsed);
 }
 
 void SystemFrameServices::postStartObjects() {

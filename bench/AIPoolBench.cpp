@@ -4,8 +4,10 @@
 // chunk is made before).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "AI/AIHandleTable.h"
@@ -59,6 +61,15 @@ BENCHMARK_TEMPLATE(BM_AIRecordChurn, HeapRecord);
 
 constexpr size_t c_handles = 1000;
 
+// The resolving loop and the pointer loop each start on a 64-byte line. Left where the linker happens to put
+// them, a loop that straddles a line runs up to twice as slow: the same pointer loop measured 0.54 and 1.1 ns a
+// read in two builds of one source, which says nothing of either side.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VD_BENCH_ALIGNED_LOOPS __attribute__((optimize("align-loops=64")))
+#else
+#define VD_BENCH_ALIGNED_LOOPS
+#endif
+
 // The objects named by 1,000 handles (or pointers) spread over the table, summed as the AI's users read them.
 struct Named {
     std::vector<int64_t> values = std::vector<int64_t>(c_handles, 1);
@@ -66,24 +77,48 @@ struct Named {
     static int64_t value(const Information* object) { return *reinterpret_cast<const int64_t*>(object); }
 };
 
-void BM_AIHandleResolve(benchmark::State& state) {
-    Named named;
-    auto table = std::make_unique<AIHandleTable>();
-    std::vector<uint32_t> handles;
-    // Churned first, so the handles carry serials and slots out of order, as a running AI's do.
-    for (size_t i = 0; i < c_handles; ++i) table->release(table->allocate(named.object(i)));
-    for (size_t i = 0; i < c_handles; ++i) handles.push_back(table->allocate(named.object(i)));
+// Each iteration resolves every handle once and sums what they name, as the AI's users read them.
+VD_BENCH_ALIGNED_LOOPS void resolveEach(benchmark::State& state, const AIHandleTable& table,
+                                        const std::vector<uint32_t>& handles) {
     for (auto _ : state) {
         int64_t sum = 0;
         for (uint32_t handle : handles)
-            if (const Information* object = table->resolve(handle)) sum += Named::value(object);
+            if (const Information* object = table.resolve(handle)) sum += Named::value(object);
         benchmark::DoNotOptimize(sum);
     }
     perOp(state, double(c_handles));
 }
+
+// A thousand handles churned through the table first. The free list is first in, first out, so the churn leaves
+// the next thousand handles on the fresh slots after it, in order and with serial 0: the table at its most
+// compact.
+void BM_AIHandleResolve(benchmark::State& state) {
+    Named named;
+    auto table = std::make_unique<AIHandleTable>();
+    std::vector<uint32_t> handles;
+    for (size_t i = 0; i < c_handles; ++i) table->release(table->allocate(named.object(i)));
+    for (size_t i = 0; i < c_handles; ++i) handles.push_back(table->allocate(named.object(i)));
+    resolveEach(state, *table, handles);
+}
 BENCHMARK(BM_AIHandleResolve);
 
-void BM_PointerArrayRead(benchmark::State& state) {
+// As a long-running AI's handles are: the table full, a thousand slots freed in no order, and the thousand
+// handles then issued on them, so each carries serial 1 and the slots lie scattered over the whole table.
+void BM_AIHandleResolveScattered(benchmark::State& state) {
+    Named named;
+    auto table = std::make_unique<AIHandleTable>();
+    std::vector<uint32_t> all;
+    for (uint32_t k = 0; k < AIHandleTable::c_slotCount; ++k)
+        all.push_back(table->allocate(named.object(k % c_handles)));
+    std::shuffle(all.begin(), all.end(), std::mt19937(1));
+    for (size_t i = 0; i < c_handles; ++i) table->release(all[i]);
+    std::vector<uint32_t> handles;
+    for (size_t i = 0; i < c_handles; ++i) handles.push_back(table->allocate(named.object(i)));
+    resolveEach(state, *table, handles);
+}
+BENCHMARK(BM_AIHandleResolveScattered);
+
+VD_BENCH_ALIGNED_LOOPS void BM_PointerArrayRead(benchmark::State& state) {
     Named named;
     std::vector<Information*> pointers;
     for (size_t i = 0; i < c_handles; ++i) pointers.push_back(named.object(i));

@@ -5,6 +5,11 @@
 // expansion. The textbook search keeps g and closed in flat arrays over the map and its open list in a binary
 // heap, without the engine's time check, node pool, lookup tables or random tie-breaks.
 // BM_CellMapSaveUniform: a new level-0 map of a 4,096 world saved; "file_bytes" is the file's size.
+// BM_LocalSearchOpen1024 against BM_FlatSearchOpen1024: the local search over the level maps 0 to 4 of an open
+// 1,024 world (the most levels a map of that size keeps) and the flat level-0 search above on the same map, over
+// the same 50 pairs 400 to 900 cells apart; "expansions_per_search" counts the nodes each takes from its open list.
+// BM_StrategicMapBuild2048: the strategic map of a 2,048 world (1,024 cells) over levels 0 to 5, open (range 0:
+// one region a cell, 2 joins each) or walled into four quadrants a cell (range 1: four regions, 2 × 16 joins).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,12 +23,18 @@
 #include <utility>
 #include <vector>
 
+#include "AI/PathFinding/AStarLocalSearch.h"
 #include "AI/PathFinding/AStarResource.h"
 #include "AI/PathFinding/CellMap.h"
+#include "AI/PathFinding/LevelMapSet.h"
+#include "AI/PathFinding/StrategicMap.h"
+#include "AI/PathFinding/Vehicle.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "MallocCount.h"
 #include "support/ScopedFileManager.h"
+#include "support/ScopedMapGeometry.h"
+#include "support/RestoreGlobal.h"
 #include "support/ScopedModules.h"
 #include "support/TempDir.h"
 
@@ -31,11 +42,15 @@ namespace astarbench {
 namespace {
 
 using kesk::orn2::RandomGenerator;
+using kesk::vd::ai::AStarLocalSearch;
 using kesk::vd::ai::AStarNode;
 using kesk::vd::ai::AStarResource;
 using kesk::vd::ai::AStarType;
 using kesk::vd::ai::CellMap;
+using kesk::vd::ai::LevelMapSet;
 using kesk::vd::ai::MapPos;
+using kesk::vd::ai::StrategicMap;
+using kesk::vd::ai::Vehicle;
 
 constexpr int32_t c_sideLog2 = 10;
 constexpr int32_t c_side = 1 << c_sideLog2;
@@ -227,6 +242,123 @@ void BM_CellMapSaveUniform(benchmark::State& state) {
     state.counters["file_bytes"] = error ? 0.0 : double(bytes);
 }
 BENCHMARK(BM_CellMapSaveUniform);
+
+// An open 1,024 world with the level maps 0 to 4, and pairs of points 400 to 900 cells apart (in |dx| + |dz|) that
+// the flat search joins within its 16,384 nodes. Each pair's searches start from a random state of the pair's
+// own, so the random tie-breaks take the same turns in every pass.
+struct OpenFixture {
+    OpenFixture() {
+        RandomGenerator places(99);
+        const auto draw = [&places](int32_t below) { return std::min(int32_t(places.uniform() * below), below - 1); };
+        AStarResource engine;
+        uint64_t ignored = 0;
+        for (int tries = 0; int(pairs.size()) < c_openPairs && tries < 10000; ++tries) {
+            const MapPos start{draw(c_side), 0, draw(c_side)}, goal{draw(c_side), 0, draw(c_side)};
+            const int32_t distance = std::abs(start.x - goal.x) + std::abs(start.z - goal.z);
+            if (distance < 400 || distance > 900) continue;
+            Level0Search flat(*levels.getLevelMap(0), start, goal, &ignored);
+            seedFor(pairs.size());
+            if (engine.search(flat)) pairs.emplace_back(start, goal);
+            engine.reset();
+        }
+    }
+
+    static void seedFor(size_t pair) { kesk::orn2::globalRandom = RandomGenerator(uint32_t(1000 + pair)); }
+
+    static constexpr int c_openPairs = 50;
+    vdtest::RestoreGlobal<RandomGenerator> random{kesk::orn2::globalRandom};
+    vdtest::ScopedModules modules{std::initializer_list<kesk::orn2::IModule*>{}};
+    vdtest::ScopedMapGeometry geometry{c_sideLog2};
+    LevelMapSet levels{"open", nullptr, false, 1.0f, 45.0f, 0, 4, c_sideLog2, c_sideLog2};
+    Vehicle vehicle{levels, 0, 0, 0};
+    std::vector<std::pair<MapPos, MapPos>> pairs;
+};
+
+void BM_LocalSearchOpen1024(benchmark::State& state) {
+    OpenFixture fixture;
+    AStarResource engine;
+    std::vector<MapPos> closed(static_cast<size_t>(AStarResource::c_maxNodes));
+    uint64_t expansions = 0;
+    const auto pass = [&](bool count) {
+        for (size_t i = 0; i < fixture.pairs.size(); ++i) {
+            const auto& [start, goal] = fixture.pairs[i];
+            OpenFixture::seedFor(i);
+            AStarLocalSearch search;
+            search.setup(&fixture.vehicle, start, goal, 0.0f, -1.0f);
+            if (!engine.search(search)) state.SkipWithError("the local search found no way on open ground");
+            if (count) expansions += uint64_t(engine.getVisitedNodes(closed.data(), int32_t(closed.size())));
+            engine.reset();
+        }
+    };
+    pass(true);  // warm-up, and the count of one pass
+    const uint64_t perPass = expansions;
+    for (auto _ : state) pass(false);
+    state.counters["expansions_per_search"] = double(perPass) / double(fixture.pairs.size());
+    state.counters["per_search"] = benchmark::Counter(double(state.iterations() * fixture.pairs.size()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pairs"] = double(fixture.pairs.size());
+}
+BENCHMARK(BM_LocalSearchOpen1024)->Unit(benchmark::kMillisecond);
+
+void BM_FlatSearchOpen1024(benchmark::State& state) {
+    OpenFixture fixture;
+    AStarResource engine;
+    uint64_t expansions = 0;
+    const auto pass = [&] {
+        for (size_t i = 0; i < fixture.pairs.size(); ++i) {
+            const auto& [start, goal] = fixture.pairs[i];
+            OpenFixture::seedFor(i);
+            Level0Search type(*fixture.levels.getLevelMap(0), start, goal, &expansions);
+            if (!engine.search(type)) state.SkipWithError("a pair the flat search joined before failed");
+            engine.reset();
+        }
+    };
+    pass();
+    const uint64_t perPass = expansions;
+    for (auto _ : state) pass();
+    state.counters["expansions_per_search"] = double(perPass) / double(fixture.pairs.size());
+    state.counters["per_search"] = benchmark::Counter(double(state.iterations() * fixture.pairs.size()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pairs"] = double(fixture.pairs.size());
+}
+BENCHMARK(BM_FlatSearchOpen1024)->Unit(benchmark::kMillisecond);
+
+void BM_StrategicMapBuild2048(benchmark::State& state) {
+    constexpr int32_t sizeLog2 = 11, size = 1 << sizeLog2;
+    vdtest::ScopedModules modules{std::initializer_list<kesk::orn2::IModule*>{}};
+    vdtest::ScopedMapGeometry geometry{sizeLog2};
+    LevelMapSet levels("build", nullptr, false, 1.0f, 45.0f, 0, 5, sizeLog2, sizeLog2);
+    if (state.range(0) == 1) {
+        // Walls through every cell's middle, both ways: four quadrants, each open to the neighbouring cells'.
+        for (uint32_t level = 0; level <= 5; ++level) {
+            CellMap& map = *levels.getLevelMap(level);
+            map.makeTilesPrivate(MapPos{}, MapPos{});
+            const int32_t step = 1 << level;
+            for (int32_t z = 0; z < size; z += step)
+                for (int32_t x = 0; x < size; x += step) {
+                    const bool wall = (x & 63) <= 32 && (x & 63) + step > 32;
+                    const bool wallZ = (z & 63) <= 32 && (z & 63) + step > 32;
+                    if (wall || wallZ) map.setValue(MapPos{x, 0, z}, 1);
+                }
+        }
+    }
+    Vehicle vehicle(levels, 0, 0, 0);
+    RandomGenerator saved = kesk::orn2::globalRandom;
+    uint32_t links = 0;
+    for (auto _ : state) {
+        StrategicMap map("build", vehicle, sizeLog2, sizeLog2);
+        vehicle.setStrategicMap(&map);
+        map.build();
+        links = 0;
+        for (int32_t z = 0; z < map.getCellsZ(); ++z)
+            for (int32_t x = 0; x < map.getCellsX(); ++x) links += uint32_t(__builtin_popcount(map.cellAtIndex(x, z)->links));
+        vehicle.setStrategicMap(nullptr);
+    }
+    kesk::orn2::globalRandom = saved;
+    state.counters["cells"] = double(uint32_t(size / 64) * uint32_t(size / 64));
+    state.counters["links"] = double(links);
+}
+BENCHMARK(BM_StrategicMapBuild2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace astarbench

@@ -15,6 +15,7 @@
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObject.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
+#include "Engine/World/Vehicles/SoldiersOnFoot.h"
 #include "MallocCount.h"
 
 // The vehicles' half-second upkeep and their initialisation. A frame of the server is 33.3 ms.
@@ -128,7 +129,8 @@ Motorpool& motorpool() {
 }
 
 // One half-second upkeep of every vehicle: the spawner look-up, the nearby-soldier test over 64 players, the
-// occupant test and the countdown. One iteration is one upkeep of all 200.
+// occupant test and the countdown. One iteration is one upkeep of all 200, each called on its own outside the
+// world's frame pass, so every vehicle reads the 64 players itself.
 void BM_PcoUpkeepOf200Vehicles(benchmark::State& state) {
     Motorpool& m = motorpool();
     Motorpool::Workshop open(m);
@@ -138,7 +140,21 @@ void BM_PcoUpkeepOf200Vehicles(benchmark::State& state) {
 }
 BENCHMARK(BM_PcoUpkeepOf200Vehicles)->Unit(benchmark::kMicrosecond);
 
-// The floor under it: the same 200 positions against the same 64 soldiers in a bare loop of squared distances.
+// The same upkeep as the server's frame runs it: in one pass of the world's frame updates, where the first
+// vehicle gathers the 64 soldiers on foot and the others share the gathering. The pass, its gathering included,
+// is inside the timed loop: one iteration is one frame in which all 200 vehicles run their upkeep.
+void BM_PcoUpkeepOf200VehiclesInOneFramePass(benchmark::State& state) {
+    Motorpool& m = motorpool();
+    Motorpool::Workshop open(m);
+    for (auto _ : state) {
+        const SoldiersOnFootPass pass;
+        for (PlayerControlObject* v : m.vehicles) v->frameUpdate(PlayerControlObject::c_upkeepPeriod);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * c_vehicles);
+}
+BENCHMARK(BM_PcoUpkeepOf200VehiclesInOneFramePass)->Unit(benchmark::kMicrosecond);
+
+// The floor under them: the same 200 positions against the same 64 soldiers in a bare loop of squared distances.
 void BM_PcoBareNearbyLoop(benchmark::State& state) {
     Motorpool& m = motorpool();
     Motorpool::Workshop open(m);
@@ -185,7 +201,9 @@ void BM_PcoInitialise200Vehicles(benchmark::State& state) {
     if (counting) state.counters["allocationsPerVehicle"] = double(allocations) / double(c_vehicles - 1);
     state.SetItemsProcessed(int64_t(state.iterations()) * (c_vehicles - 1));
 }
-BENCHMARK(BM_PcoInitialise200Vehicles)->Unit(benchmark::kMicrosecond);
+// Bounded: the remade vehicles' memory stays held while the process runs (about 0.4 MB an iteration here), and an
+// unbounded run took several gigabytes.
+BENCHMARK(BM_PcoInitialise200Vehicles)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace playercontrolobjectbench

@@ -1,5 +1,6 @@
 #include "AI/PathFinding/AIMapGeometry.h"
 
+#include <climits>
 #include <cmath>
 
 namespace kesk::vd::ai {
@@ -36,6 +37,14 @@ void AIMapGeometry::setCellSize(float x, float y, float z) {
     invCellSizeX = 1.0f / x;
     invCellSizeY = 1.0f / y;
     invCellSizeZ = 1.0f / z;
+}
+
+MapPos AIMapGeometry::cellAt(float x, float z) {
+    const auto toCell = [](float world, float invCellSize) {
+        const double v = std::trunc(double(world) * double(invCellSize));
+        return v > -2147483648.0 && v < 2147483647.0 ? int32_t(v) : INT32_MIN;
+    };
+    return MapPos{toCell(x, invCellSizeX), 0, toCell(z, invCellSizeZ)};
 }
 
 int32_t AIMapGeometry::extentLog2(float size) {

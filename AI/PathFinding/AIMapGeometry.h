@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "AI/PathFinding/MapPos.h"
+
 namespace kesk::vd::ai {
 
 // The one grid every path-finding map lies on: the extents as powers of two, the masks of the inside test and
@@ -37,6 +39,9 @@ struct AIMapGeometry {
     static void setWorldMapSize(float sizeX, float sizeZ);
     // The extent's logarithm as `setWorldMapSize` takes it: trunc(log2(size) + 0.1), 0 below 1, 31 at most.
     static int32_t extentLog2(float size);
+    // The cell of a world position: each coordinate times the reciprocal cell size, truncated toward zero (so
+    // -0.5 is in cell 0); beyond 32 bits, or no number, far outside the map. y is 0.
+    static MapPos cellAt(float x, float z);
 };
 
 }  // namespace kesk::vd::ai

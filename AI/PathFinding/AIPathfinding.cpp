@@ -11,6 +11,7 @@
 #include "AI/PathFinding/AStarResource.h"
 #include "AI/PathFinding/CellMap.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Game/GameServer/GameServer.h"
 
@@ -35,16 +36,7 @@ bool isInside(int64_t x, int64_t z) {
     return x >= 0 && z >= 0 && x < AIMapGeometry::sizeX && z < AIMapGeometry::sizeZ;
 }
 
-// Truncated toward zero; what lies beyond 32 bits (or is no number) is far outside the map.
-int32_t toCell(float world, float invCellSize) {
-    const double v = std::trunc(double(world) * double(invCellSize));
-    if (!(v > -2147483648.0 && v < 2147483647.0)) return INT32_MIN;
-    return int32_t(v);
-}
-
-MapPos cellOf(const Vec2& position) {
-    return MapPos{toCell(position.x, AIMapGeometry::invCellSizeX), 0, toCell(position.y, AIMapGeometry::invCellSizeZ)};
-}
+MapPos cellOf(const Vec2& position) { return AIMapGeometry::cellAt(position.x, position.y); }
 
 Vec2 worldOf(const MapPos& cell) { return Vec2(float(cell.x), float(cell.z)); }
 
@@ -95,13 +87,16 @@ SearchMap::SearchMap(const std::string& name, bool waterMap, float waterDepth, f
                 AIMapGeometry::sizeXLog2, AIMapGeometry::sizeZLog2) {}
 
 SearchType::SearchType(uint32_t theSearchMapIndex, SearchMap& theSearchMap, uint32_t vehicleIndex, uint32_t level,
-                       const std::string& theStrategicMapName)
+                       const std::string& strategicMapName)
     : searchMapIndex(theSearchMapIndex),
       vehicle(theSearchMap.levelMaps, vehicleIndex, level, 0),
-      strategicMapName(theStrategicMapName),
-      searchMap(&theSearchMap) {}
+      strategicMap(std::make_unique<StrategicMap>(strategicMapName, vehicle, AIMapGeometry::sizeXLog2,
+                                                  AIMapGeometry::sizeZLog2)),
+      searchMap(&theSearchMap) {
+    vehicle.setStrategicMap(strategicMap.get());
+}
 
-AIPathfinding::AIPathfinding() = default;
+AIPathfinding::AIPathfinding() { freeResources.reserve(c_maxAStarResources); }
 
 AIPathfinding::~AIPathfinding() { clearMaps(); }
 
@@ -167,7 +162,7 @@ std::string AIPathfinding::getVehicleLocalMapName(int32_t vehicle) const {
 
 std::string AIPathfinding::getVehicleStrategicMapName(int32_t vehicle) const {
     const SearchType* type = typeOf(vehicle);
-    return type ? type->strategicMapName : std::string();
+    return type ? type->strategicMap->getName() : std::string();
 }
 
 uint32_t AIPathfinding::getSmoothing(int32_t vehicle) const {
@@ -294,7 +289,7 @@ bool AIPathfinding::setNumAStarResources(uint32_t count) {
 bool AIPathfinding::acquireAStarResource(uint32_t& index) {
     while (!freeResources.empty()) {
         const uint32_t i = freeResources.front();
-        freeResources.pop_front();
+        freeResources.erase(freeResources.begin());
         if (i >= numAStarResources || i >= resources.size() || !resources[i].first) continue;
         resources[i].second = true;
         index = i;
@@ -461,12 +456,20 @@ bool AIPathfinding::loadMaps() { return loadSearchMaps() && loadSearchTypes(); }
 
 bool AIPathfinding::loadSearchMaps() {
     const std::string folder = mapFolder();
-    for (const auto& map : searchMaps)
+    for (const auto& map : searchMaps) {
+        // A box found on the maps before is not the new maps' box.
+        map->localSearch.forgetFreeBox();
         if (!map->levelMaps.loadAll(folder)) return false;
+    }
     return true;
 }
 
-bool AIPathfinding::loadSearchTypes() { return searchTypes.empty(); }
+bool AIPathfinding::loadSearchTypes() {
+    const std::string folder = mapFolder();
+    for (const auto& type : searchTypes)
+        if (!type->strategicMap->load(folder)) return false;
+    return true;
+}
 
 void AIPathfinding::buildSearchMap(SearchMap& map) {
     // Map building fetches the objects' AI meshes through the one loader; one made here lives for this build.
@@ -477,8 +480,16 @@ void AIPathfinding::buildSearchMap(SearchMap& map) {
     map.levelMaps.setTerrain(orn2::geom::terrain);
     map.levelMaps.loadAll(folder);
     map.levelMaps.build(brush, map.spawnPoints, map.sliceHeights, 2, mapDebugFlags, map.objectFlag);
+    map.localSearch.forgetFreeBox();
     map.levelMaps.saveAll(folder);
     map.levelMaps.write8BitAll(folder);
+}
+
+void AIPathfinding::buildStrategicMap(SearchType& type) {
+    const std::string folder = mapFolder();
+    type.strategicMap->load(folder);
+    type.strategicMap->build();
+    type.strategicMap->save(folder);
 }
 
 std::string AIPathfinding::createMaps(int32_t vehicle) {
@@ -500,11 +511,16 @@ std::string AIPathfinding::createSearchMap(int32_t vehicle) {
 }
 
 std::string AIPathfinding::createSearchType(int32_t vehicle) {
-    const SearchType* type = typeOf(vehicle);
+    SearchType* type = const_cast<SearchType*>(typeOf(vehicle));
     if (!type) return std::string();
     std::ostringstream text;
-    if (!type->searchMap->levelMaps.loadAll(mapFolder()))
+    if (!type->searchMap->levelMaps.loadAll(mapFolder())) {
         text << "Unable to load local map " << getVehicleName(vehicle) << ":" << type->searchMap->levelMaps.getName();
+        return text.str();
+    }
+    buildStrategicMap(*type);
+    text << "Strategic search map created for " << getVehicleName(vehicle) << ":" << type->strategicMap->getName()
+         << "\n";
     return text.str();
 }
 
@@ -532,11 +548,305 @@ std::string AIPathfinding::createAllSearchTypes() {
                  << " that is necessary for the generation of the strategic map.";
             return text.str();
         }
-    return std::string();
+    std::ostringstream text;
+    for (const auto& type : searchTypes) {
+        buildStrategicMap(*type);
+        text << "Strategic search map created for " << type->strategicMap->getName() << ".\n";
+    }
+    return text.str();
 }
 
-std::string AIPathfinding::validateMaps() { return std::string(); }
+std::string AIPathfinding::validateMaps() {
+    std::ostringstream text;
+    for (const auto& type : searchTypes)
+        if (!type->strategicMap->isConsistent())
+            text << type->searchMap->levelMaps.getName() << ":" << type->strategicMap->getName() << " is incompatible"
+                 << "\n";
+    return text.str();
+}
 
 void AIPathfinding::compileAIMeshes() { VD_LOG(c_DTWarning) << "Unsupported function"; }
+
+StrategicMap* AIPathfinding::strategicOf(int32_t vehicle) const {
+    const SearchType* type = typeOf(vehicle);
+    return type ? type->strategicMap.get() : nullptr;
+}
+
+SearchMap* AIPathfinding::searchMapOf(int32_t vehicle) const {
+    const SearchType* type = typeOf(vehicle);
+    return type ? type->searchMap : nullptr;
+}
+
+bool AIPathfinding::isInLocalSearchRange(int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to) {
+    return isInLocalSearchRange(vehicle, aipathfinding::cellOf(Vec2(from.x, from.z)),
+                                aipathfinding::cellOf(Vec2(to.x, to.z)));
+}
+
+bool AIPathfinding::isInLocalSearchRange(int32_t vehicle, const MapPos& from, const MapPos& to) {
+    SearchMap* map = searchMapOf(vehicle);
+    if (!map || !isCellValid(vehicle, from) || !isCellValid(vehicle, to)) return false;
+    map->localSearch.freeBoxAround(getVehicleTask(vehicle), from);
+    MapPos min, max;
+    map->localSearch.getFreeBox(min, max);
+    return to.x >= min.x && to.x <= max.x && to.z >= min.z && to.z <= max.z;
+}
+
+bool AIPathfinding::getLocalSearchArea(int32_t vehicle, const Vec2& position, Vec2& min, Vec2& max, Vec2& centre) {
+    return getLocalSearchArea(vehicle, position, position, min, max, centre);
+}
+
+bool AIPathfinding::getLocalSearchArea(int32_t vehicle, const Vec2& from, const Vec2& to, Vec2& min, Vec2& max,
+                                       Vec2& centre) {
+    SearchMap* map = searchMapOf(vehicle);
+    const MapPos a = aipathfinding::cellOf(from), b = aipathfinding::cellOf(to);
+    if (!map || !isCellValid(vehicle, a) || !isCellValid(vehicle, b)) {
+        min = max = centre = from;
+        return false;
+    }
+    map->localSearch.setupFreeBox(getVehicleTask(vehicle), a, b);
+    MapPos boxMin, boxMax;
+    map->localSearch.getFreeBox(boxMin, boxMax);
+    min = aipathfinding::worldOf(boxMin);
+    max = aipathfinding::worldOf(boxMax);
+    centre = Vec2(min.x + (max.x - min.x) / 2.0f, min.y + (max.y - min.y) / 2.0f);
+    return true;
+}
+
+void AIPathfinding::getLocalSearchBox(int32_t vehicle, const MapPos& position, MapPos& max, MapPos& min) {
+    SearchMap* map = searchMapOf(vehicle);
+    if (!map || !aipathfinding::isInside(position.x, position.z)) return;
+    if (!isCellValid(vehicle, position)) {
+        max = min = position;
+        return;
+    }
+    map->localSearch.setupFreeBox(getVehicleTask(vehicle), position, position);
+    map->localSearch.getFreeBox(min, max);
+}
+
+bool AIPathfinding::searchLocal(uint32_t resource, int32_t vehicle, MapPos& from, const MapPos& to, float goalRadius,
+                                double& budget, IPathBuffer& buffer, bool* running, bool resume,
+                                const std::vector<GroundCircle>& avoid) {
+    SearchMap* map = searchMapOf(vehicle);
+    AStarResource* engine = getAStarResource(resource);
+    if (!map || !engine || !isCellValid(vehicle, from) || !isCellValid(vehicle, to)) return false;
+    if (!resume) {
+        Vehicle* task = getVehicleTask(vehicle);
+        if (!avoid.empty()) {
+            if (!map->localSearch.setupAvoiding(task, from, to, avoid, goalRadius, 1.0f)) return false;
+        } else {
+            map->localSearch.setup(task, from, to, goalRadius, -1.0f);
+        }
+    }
+    bool stillRunning = false;
+    const bool ok = engine->searchSlice(map->localSearch, resume, stillRunning, budget);
+    if (running) *running = stillRunning;
+    if (!ok) return false;
+    if (!stillRunning) engine->writePath(buffer);
+    return true;
+}
+
+bool AIPathfinding::searchStrategic(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                                    float tolerance, double& budget, IPathBuffer& buffer, bool* running,
+                                    bool resume) {
+    SearchMap* map = searchMapOf(vehicle);
+    AStarResource* engine = getAStarResource(resource);
+    if (!map || !engine || !isCellValid(vehicle, from) || !isCellValid(vehicle, to)) return false;
+    map->strategicSearch.setup(getVehicleTask(vehicle), from, to, tolerance, MapPos{}, MapPos{});
+    bool stillRunning = false;
+    const bool ok = engine->searchSlice(map->strategicSearch, resume, stillRunning, budget);
+    if (running) *running = stillRunning;
+    if (!ok) return false;
+    if (!stillRunning) engine->writePath(buffer);
+    return true;
+}
+
+bool AIPathfinding::findLocalPath(uint32_t resource, int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to,
+                                  float goalRadius, uint32_t maxPoints, MapPos* points, uint16_t& count) {
+    return findLocalPath(resource, vehicle, aipathfinding::cellOf(Vec2(from.x, from.z)),
+                         aipathfinding::cellOf(Vec2(to.x, to.z)), goalRadius, maxPoints, points, count);
+}
+
+bool AIPathfinding::findLocalPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                                  float goalRadius, uint32_t maxPoints, MapPos* points, uint16_t& count) {
+    ++localPathSearches;
+    count = 0;
+    SearchMap* map = searchMapOf(vehicle);
+    AStarResource* engine = getAStarResource(resource);
+    if (!map || !engine || !points) return false;
+    map->localSearch.setup(getVehicleTask(vehicle), from, to, goalRadius, -1.0f);
+    if (!engine->search(map->localSearch)) return false;
+    count = uint16_t(engine->getPath(points, int32_t(std::min<uint32_t>(maxPoints, UINT16_MAX)), nullptr));
+    return true;
+}
+
+bool AIPathfinding::findLocalPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                                  float goalRadius, AStarPointRing& ring, bool& appended) {
+    ++localPathSearches;
+    SearchMap* map = searchMapOf(vehicle);
+    AStarResource* engine = getAStarResource(resource);
+    if (!map || !engine) return false;
+    map->localSearch.setup(getVehicleTask(vehicle), from, to, goalRadius, -1.0f);
+    if (!engine->search(map->localSearch)) return false;
+    engine->appendPathToRing(ring);
+    appended = true;
+    return true;
+}
+
+bool AIPathfinding::findStrategicPath(uint32_t resource, int32_t vehicle, const orn2::Vec3& from,
+                                      const orn2::Vec3& to, uint32_t maxPoints, MapPos* points, uint16_t& count,
+                                      float tolerance) {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    MapPos a = aipathfinding::cellOf(Vec2(from.x, from.z)), b = aipathfinding::cellOf(Vec2(to.x, to.z));
+    a.y = strategic ? strategic->regionOf(a) : -1;
+    b.y = strategic ? strategic->regionOf(b) : -1;
+    return findStrategicPath(resource, vehicle, a, b, maxPoints, points, count, tolerance);
+}
+
+bool AIPathfinding::findStrategicPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                                      uint32_t maxPoints, MapPos* points, uint16_t& count, float tolerance) {
+    count = 0;
+    SearchMap* map = searchMapOf(vehicle);
+    AStarResource* engine = getAStarResource(resource);
+    // An end in no region has no point to start or end at.
+    if (!map || !engine || !points || !isSameRegion(vehicle, from, from) || !isSameRegion(vehicle, to, to))
+        return false;
+    map->strategicSearch.setup(getVehicleTask(vehicle), from, to, tolerance, MapPos{}, MapPos{});
+    if (!engine->search(map->strategicSearch)) return false;
+    count = uint16_t(engine->getPath(points, int32_t(std::min<uint32_t>(maxPoints, UINT16_MAX)), nullptr));
+    return true;
+}
+
+bool AIPathfinding::isSameRegion(int32_t vehicle, const MapPos& a, const MapPos& b) const {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const StrategicCell* cell = strategic ? strategic->cellAt(a) : nullptr;
+    return cell && (a.x >> 6) == (b.x >> 6) && (a.z >> 6) == (b.z >> 6) && StrategicMap::regionExists(*cell, a.y) &&
+           a.y == b.y;
+}
+
+int32_t AIPathfinding::getRegionCount(int32_t vehicle, const MapPos& cell, bool* crowded) const {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const StrategicCell* record = strategic ? strategic->cellAt(cell) : nullptr;
+    if (crowded) *crowded = record && StrategicMap::isCrowded(*record);
+    return record ? StrategicMap::regionCount(*record) : 0;
+}
+
+int32_t AIPathfinding::getNextRegion(int32_t vehicle, int32_t r, const MapPos& cell) const {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const StrategicCell* record = strategic ? strategic->cellAt(cell) : nullptr;
+    if (!record) return r;
+    for (int32_t next = r; next <= r + 3; ++next)
+        if (StrategicMap::regionExists(*record, next)) return next;
+    return r;
+}
+
+MapPos AIPathfinding::getRegionPoint(int32_t vehicle, const MapPos& cell, int32_t r) const {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const StrategicCell* record = strategic ? strategic->cellAt(cell) : nullptr;
+    return record && r >= 0 && r < 4 ? StrategicMap::regionPoint(cell, *record, r) : cell;
+}
+
+bool AIPathfinding::getRegionPoint(int32_t vehicle, const MapPos& cellAndRegion, MapPos& out) const {
+    if (!isSameRegion(vehicle, cellAndRegion, cellAndRegion)) return false;
+    out = getRegionPoint(vehicle, cellAndRegion, cellAndRegion.y);
+    return true;
+}
+
+bool AIPathfinding::getRegionPointOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const int32_t region = strategic ? strategic->regionOf(cell) : -1;
+    if (region < 0) return false;
+    out = StrategicMap::regionPoint(cell, *strategic->cellAt(cell), region);
+    return true;
+}
+
+bool AIPathfinding::getRegionOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const {
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const int32_t region = strategic ? strategic->regionOf(cell) : -1;
+    if (region < 0) return false;
+    out = MapPos{cell.x, region, cell.z};
+    return true;
+}
+
+bool AIPathfinding::checkStrategicPositionForAll(const MapPos& cell) const {
+    for (const auto& type : searchTypes)
+        if (type->strategicMap->regionOf(cell) < 0) return false;
+    return true;
+}
+
+bool AIPathfinding::findValidCell(int32_t vehicle, const MapPos& position, MapPos& out) const {
+    if (isCellValid(vehicle, position)) {
+        out = position;
+        return true;
+    }
+    const StrategicMap* strategic = strategicOf(vehicle);
+    if (!strategic) return false;
+    MapPos pos = position;
+    if (!aipathfinding::isInside(pos.x, pos.z)) {
+        pos.x = std::clamp(pos.x, 0, std::max(0, AIMapGeometry::sizeX - 1));
+        pos.z = std::clamp(pos.z, 0, std::max(0, AIMapGeometry::sizeZ - 1));
+    }
+    // The region point of the strategic cell nearest pos in |dx| + |dz|, the first of equals.
+    const auto nearestIn = [&pos](const MapPos& corner, const StrategicCell& cell) {
+        MapPos best{};
+        int64_t bestDistance = -1;
+        for (int32_t r = 0; r < 4; ++r) {
+            if (!StrategicMap::regionExists(cell, r)) continue;
+            const MapPos p = StrategicMap::regionPoint(corner, cell, r);
+            const int64_t d = std::llabs(int64_t(p.x) - pos.x) + std::llabs(int64_t(p.z) - pos.z);
+            if (bestDistance < 0 || d < bestDistance) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    const StrategicCell* own = strategic->cellAt(pos);
+    if (own && StrategicMap::regionCount(*own) > 0) {
+        const int32_t region = strategic->regionOf(pos);
+        out = region >= 0 ? StrategicMap::regionPoint(pos, *own, region) : nearestIn(pos, *own);
+        return true;
+    }
+    // Rings of strategic cells about pos's, widened on every side that can still move, until one has regions.
+    int64_t x0 = pos.x & ~63, x1 = x0, z0 = pos.z & ~63, z1 = z0;
+    bool stuck[4] = {};
+    std::vector<MapPos> candidates;
+    const auto widen = [](bool& sideStuck, bool canMove, int64_t& bound, int64_t by) {
+        if (sideStuck) return;
+        if (canMove) bound += by;
+        else sideStuck = true;
+    };
+    while (candidates.empty()) {
+        widen(stuck[0], x0 - 64 >= 0, x0, -64);
+        widen(stuck[1], z0 - 64 >= 0, z0, -64);
+        widen(stuck[2], x1 + 64 < AIMapGeometry::sizeX, x1, 64);
+        widen(stuck[3], z1 + 64 < AIMapGeometry::sizeZ, z1, 64);
+        if (stuck[0] && stuck[1] && stuck[2] && stuck[3]) return false;
+        const auto consider = [&](int64_t x, int64_t z) {
+            const MapPos corner{int32_t(x), 0, int32_t(z)};
+            const StrategicCell* cell = strategic->cellAt(corner);
+            if (cell && StrategicMap::regionCount(*cell) > 0) candidates.push_back(corner);
+        };
+        for (int64_t z = z0; z <= z1; z += 64) {
+            consider(x0, z);
+            consider(x1, z);
+        }
+        for (int64_t x = x0 + 64; x <= x1 - 64; x += 64) {
+            consider(x, z0);
+            consider(x, z1);
+        }
+    }
+    const size_t index =
+        std::min(size_t(float(candidates.size()) * orn2::globalRandom.uniform()), candidates.size() - 1);
+    out = nearestIn(candidates[index], *strategic->cellAt(candidates[index]));
+    return true;
+}
+
+bool AIPathfinding::collectRegionsInRadius(int32_t vehicle, const MapPos& position, float radius,
+                                           std::vector<MapPos>& out) {
+    StrategicMap* strategic = strategicOf(vehicle);
+    if (!strategic || !aipathfinding::isInside(position.x, position.z)) return false;
+    if (radius > 0.0f) strategic->collectRegionsInRadius(position, out, radius);
+    return true;
+}
 
 }  // namespace kesk::vd::ai

@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AI/PathFinding/AStarLocalSearch.h"
+#include "AI/PathFinding/AStarStrategicSearch.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/PathFinding/LevelMapSet.h"
+#include "AI/PathFinding/StrategicMap.h"
 #include "AI/PathFinding/Vehicle.h"
 #include "Engine/Core/Vec2.h"
 
@@ -15,7 +17,8 @@ namespace kesk::vd::ai {
 
 class AStarResource;
 
-// One set of level maps of the level, as one "AI.addSearchMap" declared it, with what its next build reads.
+// One set of level maps of the level, as one "AI.addSearchMap" declared it, with what its next build reads and
+// the two searches over it that the queries set up.
 struct SearchMap {
     SearchMap(const std::string& name, bool waterMap, float waterDepth, float maxSlopeDegrees, float brush,
               float sliceHeightA, float sliceHeightB, bool objectFlag, uint32_t firstLevel, uint32_t lastLevel);
@@ -25,18 +28,18 @@ struct SearchMap {
     float sliceHeights[2];
     std::vector<orn2::Vec2> spawnPoints;
     LevelMapSet levelMaps;
+    AStarLocalSearch localSearch;
+    AStarStrategicSearch strategicSearch;
 };
 
-// One search map at one level. Seam (#114): the type's strategic map and the searches bound to the search map
-// (`AStarLocalSearch`, `AStarStrategicSearch`) join here; until then only the strategic map's name is kept.
+// One search map at one level, with its strategic map, named after the vehicle the type was made for.
 struct SearchType {
     SearchType(uint32_t searchMapIndex, SearchMap& searchMap, uint32_t vehicleIndex, uint32_t level,
                const std::string& strategicMapName);
 
     uint32_t searchMapIndex;
     Vehicle vehicle;
-    // The stem of the strategic map's files: the name of the vehicle the type was made for.
-    std::string strategicMapName;
+    std::unique_ptr<StrategicMap> strategicMap;
     SearchMap* searchMap;
 };
 
@@ -106,6 +109,39 @@ public:
     Vehicle* getVehicleTask(int32_t vehicle) const override;
     int32_t getCoarsestFreeLevel(int32_t vehicle, const orn2::Vec3& position) const override;
     int32_t getCoarsestFreeLevel(int32_t vehicle, MapPos& cell) const override;
+    bool isInLocalSearchRange(int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to) override;
+    bool isInLocalSearchRange(int32_t vehicle, const MapPos& from, const MapPos& to) override;
+    bool getLocalSearchArea(int32_t vehicle, const orn2::Vec2& position, orn2::Vec2& min, orn2::Vec2& max,
+                            orn2::Vec2& centre) override;
+    bool getLocalSearchArea(int32_t vehicle, const orn2::Vec2& from, const orn2::Vec2& to, orn2::Vec2& min,
+                            orn2::Vec2& max, orn2::Vec2& centre) override;
+    void getLocalSearchBox(int32_t vehicle, const MapPos& position, MapPos& max, MapPos& min) override;
+    bool searchLocal(uint32_t resource, int32_t vehicle, MapPos& from, const MapPos& to, float goalRadius,
+                     double& budget, IPathBuffer& buffer, bool* running, bool resume,
+                     const std::vector<GroundCircle>& avoid) override;
+    bool searchStrategic(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to, float tolerance,
+                         double& budget, IPathBuffer& buffer, bool* running, bool resume) override;
+    bool findLocalPath(uint32_t resource, int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to,
+                       float goalRadius, uint32_t maxPoints, MapPos* points, uint16_t& count) override;
+    bool findLocalPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to, float goalRadius,
+                       uint32_t maxPoints, MapPos* points, uint16_t& count) override;
+    bool findLocalPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to, float goalRadius,
+                       AStarPointRing& ring, bool& appended) override;
+    bool findStrategicPath(uint32_t resource, int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to,
+                           uint32_t maxPoints, MapPos* points, uint16_t& count, float tolerance) override;
+    bool findStrategicPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                           uint32_t maxPoints, MapPos* points, uint16_t& count, float tolerance) override;
+    bool isSameRegion(int32_t vehicle, const MapPos& a, const MapPos& b) const override;
+    int32_t getRegionCount(int32_t vehicle, const MapPos& cell, bool* crowded) const override;
+    int32_t getNextRegion(int32_t vehicle, int32_t r, const MapPos& cell) const override;
+    MapPos getRegionPoint(int32_t vehicle, const MapPos& cell, int32_t r) const override;
+    bool getRegionPoint(int32_t vehicle, const MapPos& cellAndRegion, MapPos& out) const override;
+    bool getRegionPointOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const override;
+    bool getRegionOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const override;
+    bool checkStrategicPositionForAll(const MapPos& cell) const override;
+    bool findValidCell(int32_t vehicle, const MapPos& position, MapPos& out) const override;
+    bool collectRegionsInRadius(int32_t vehicle, const MapPos& position, float radius,
+                                std::vector<MapPos>& out) override;
 
     // IAIPathfindingSetup
     bool setNumAStarResources(uint32_t count) override;
@@ -128,20 +164,16 @@ public:
     void setLocalLevelCost(int32_t vehicle, const std::vector<uint32_t>& costs) override;
     bool loadMaps() override;
     bool loadSearchMaps() override;
-    // Seam (#114): strategic maps do not exist yet, so a search type's maps never load and this answers false
-    // as soon as there is a search type.
     bool loadSearchTypes() override;
     std::string createMaps(int32_t vehicle) override;
     std::string createSearchMap(int32_t vehicle) override;
-    // Loads the vehicle's level maps, the step before its strategic map is built. Seam (#114): the build of the
-    // strategic map with its save and its report line.
+    // Loads the vehicle's level maps, then builds its strategic map over them and saves it.
     std::string createSearchType(int32_t vehicle) override;
     std::string createAllMaps() override;
     std::string createAllSearchMaps() override;
-    // As createSearchType for every search type: nothing further after the first level maps that do not load.
+    // Every search type's level maps loaded first; nothing is built after the first that does not load.
     std::string createAllSearchTypes() override;
-    // Seam (#114): checks a strategic map's regions against its level map; with no strategic maps there is
-    // nothing to check and the report is empty.
+    // A line for each search type whose strategic map puts a region point on a cell its level map blocks.
     std::string validateMaps() override;
     void setObstacleMaxSpeed(float speed) override { obstacleMaxSpeed = speed; }
     float getObstacleMaxSpeed() const override { return obstacleMaxSpeed; }
@@ -167,7 +199,9 @@ public:
     SearchMap* getSearchMap(uint32_t index) const;
     SearchType* getSearchType(uint32_t index) const;
     // The resource indexes free to lend, front first.
-    const std::deque<uint32_t>& getFreeResources() const { return freeResources; }
+    const std::vector<uint32_t>& getFreeResources() const { return freeResources; }
+    // How many whole local searches `findLocalPath` has run.
+    uint64_t getLocalPathSearchCount() const { return localPathSearches; }
 
 private:
     struct LineWalk;
@@ -176,8 +210,14 @@ private:
     // The entry of the index, or null; the used one also needs its search type.
     const VehicleEntry* entryOf(int32_t vehicle) const;
     const SearchType* typeOf(int32_t vehicle) const;
+    // The type's strategic map, null for a vehicle not used.
+    StrategicMap* strategicOf(int32_t vehicle) const;
+    // The search map of a used vehicle, null otherwise.
+    SearchMap* searchMapOf(int32_t vehicle) const;
     // Builds, saves and writes the images of one search map's levels.
     void buildSearchMap(SearchMap& map);
+    // Loads (what it can), builds and saves one type's strategic map.
+    void buildStrategicMap(SearchType& type);
     std::unique_ptr<AStarResource> newResource() const;
 
     std::vector<std::unique_ptr<SearchMap>> searchMaps;
@@ -186,11 +226,13 @@ private:
     float obstacleMaxSpeed = c_defaultObstacleMaxSpeed;
     float obstacleMaxAge = c_defaultObstacleMaxAge;
     uint32_t numAStarResources = 0;
-    std::deque<uint32_t> freeResources;
+    // At most the most resources, so its storage, reserved once, never grows.
+    std::vector<uint32_t> freeResources;
     std::vector<std::pair<std::unique_ptr<AStarResource>, bool>> resources;
     bool aiMeshRendering = false;
     uint32_t mapDebugFlags = c_defaultMapDebugFlags;
     uint32_t pathfindingDebugLevel = 0;
+    uint64_t localPathSearches = 0;
 };
 
 }  // namespace kesk::vd::ai

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "AI/AIPool.h"
 #include "AI/IAITimer.h"
@@ -61,6 +62,7 @@ AStarResource::~AStarResource() {
     std::free(m_openHash);
     std::free(m_closedHash);
     delete m_type;
+    for (AStarType* spare : m_spares) delete spare;
 }
 
 int32_t AStarResource::getNodeChunkCount() { return astarresource::s_nodePool.chunkCount; }
@@ -94,9 +96,31 @@ bool AStarResource::search(AStarType& type) {
     return searchSlice(type, false, stillRunning, astarresource::c_unlimitedSeconds);
 }
 
+void AStarResource::retireType() {
+    if (!m_type) return;
+    // The place of a spare of the same kind, else an empty one, else the first.
+    AStarType** place = &m_spares[0];
+    for (AStarType*& spare : m_spares) {
+        if (spare && typeid(*spare) == typeid(*m_type)) {
+            place = &spare;
+            break;
+        }
+        if (!spare && *place) place = &spare;
+    }
+    delete *place;
+    *place = m_type;
+    m_type = nullptr;
+}
+
 void AStarResource::startSearch(AStarType& type) {
-    delete m_type;
-    m_type = type.clone();
+    retireType();
+    for (AStarType*& spare : m_spares)
+        if (spare && spare->copyFrom(type)) {
+            m_type = spare;
+            spare = nullptr;
+            break;
+        }
+    if (!m_type) m_type = type.clone();
     if (!m_type) VD_LOG_FATAL << "AI::Allocation failed";
     reset();
 }
@@ -116,8 +140,7 @@ bool AStarResource::searchSlice(AStarType& type, bool resume, bool& stillRunning
         m_goalNode = newNode();
         m_startNode = newNode();
         if (!m_goalNode || !m_startNode) {
-            delete m_type;
-            m_type = nullptr;
+            retireType();
             reset();
             stillRunning = false;
             return false;
@@ -135,8 +158,7 @@ bool AStarResource::searchSlice(AStarType& type, bool resume, bool& stillRunning
     }
     const bool found = runSlice(deadline, stillRunning);
     if (stillRunning) return true;
-    delete m_type;
-    m_type = nullptr;
+    retireType();
     if (found) return true;
     reset();
     return false;

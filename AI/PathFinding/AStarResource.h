@@ -36,6 +36,12 @@ public:
     virtual ~AStarType() = default;
     // A copy on the heap, or null when none can be had.
     virtual AStarType* clone() const = 0;
+    // Takes over `other`'s settings in place, as `clone` would copy them; false when `other` is another kind, which
+    // then takes a `clone`. The engine keeps the copy of its last search this way, so searches allocate nothing.
+    virtual bool copyFrom(const AStarType& other) {
+        (void)other;
+        return false;
+    }
     virtual int32_t heuristic(const AStarNode& node) = 0;
     // Writes x, y, z, key and h of each neighbour into nodes[0 .. count - 1] and the move's cost into costs[i];
     // answers the count, at most `m_maxNeighbours`.
@@ -150,6 +156,12 @@ private:
     AStarNode* m_neighbours[c_neighbourPlaces] = {};
     float m_neighbourCosts[c_neighbourPlaces] = {};
     AStarType* m_type = nullptr;
+    // The copies of the last searches that ended, one a kind (a path alternates a strategic and local searches),
+    // each taken over by the next search of its kind.
+    AStarType* m_spares[2] = {};
+
+    // The running search's copy becomes the spare.
+    void retireType();
 };
 
 // The engine made at process start-up, which the strategic maps use to join their cells.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/PathFinding/AStarLocalSearch.h"
 #include "AI/PathFinding/MapPos.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
@@ -10,7 +11,9 @@
 namespace kesk::vd::ai {
 
 class AStarResource;
+struct AStarPointRing;
 class IAIPathfinding;
+class IPathBuffer;
 class IAIPathfindingSetup;
 class Vehicle;
 
@@ -20,13 +23,8 @@ inline IAIPathfindingSetup* aiPathfindingSetup = nullptr;
 
 // The path-finding service's queries, as bots, plans, the strategic AI and the console ask them. A vehicle is the
 // index of a vehicle entry; -1 means no vehicle, which every validity test lets through. An index beyond the
-// entries, or of an entry without a search type, is not valid; cells outside the map are not valid either.
-//
-// Seams for the strategic map, the local and the strategic search (#114), which add here the queries built on
-// them: isInLocalSearchRange, getLocalSearchArea, searchLocal, searchStrategic, isSameRegion, getRegionCount,
-// getNextRegion, getRegionPoint, getRegionPointOfCell, getRegionOfCell, checkStrategicPositionForAll (with its
-// console command "AI.checkStrategicPositionForAll"), findValidCell, collectRegionsInRadius, getLocalSearchBox,
-// findLocalPath and findStrategicPath.
+// entries, or of an entry without a search type, is not valid and has no regions; cells outside the map are not
+// valid and in no region either. Searches name the resource they run on by its index.
 class IAIPathfinding {
 public:
     IAIPathfinding() { aiPathfinding = this; }
@@ -92,6 +90,71 @@ public:
     // its cell of that level.
     virtual int32_t getCoarsestFreeLevel(int32_t vehicle, const orn2::Vec3& position) const = 0;
     virtual int32_t getCoarsestFreeLevel(int32_t vehicle, MapPos& cell) const = 0;
+
+    // Whether `to` lies in the free box about `from` (bounds included); false unless both cells are valid.
+    virtual bool isInLocalSearchRange(int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to) = 0;
+    virtual bool isInLocalSearchRange(int32_t vehicle, const MapPos& from, const MapPos& to) = 0;
+    // The free box about `to` in world units and its centre; false, and `from` in all three, unless both are valid.
+    virtual bool getLocalSearchArea(int32_t vehicle, const orn2::Vec2& position, orn2::Vec2& min, orn2::Vec2& max,
+                                    orn2::Vec2& centre) = 0;
+    virtual bool getLocalSearchArea(int32_t vehicle, const orn2::Vec2& from, const orn2::Vec2& to, orn2::Vec2& min,
+                                    orn2::Vec2& max, orn2::Vec2& centre) = 0;
+    // The free box about a valid cell; both corners the cell itself when it is inside but not valid, untouched
+    // outside the map.
+    virtual void getLocalSearchBox(int32_t vehicle, const MapPos& position, MapPos& max, MapPos& min) = 0;
+
+    // One slice of a local search from `from` to `to` on the resource, within `budget` seconds, keeping out of
+    // the circles (which may move `from` out of them); a new search unless `resume`. *running tells whether it
+    // goes on; once it has ended the path goes to the buffer. False when a cell is not valid, the goal lies in a
+    // circle, or the search failed.
+    virtual bool searchLocal(uint32_t resource, int32_t vehicle, MapPos& from, const MapPos& to, float goalRadius,
+                             double& budget, IPathBuffer& buffer, bool* running, bool resume,
+                             const std::vector<GroundCircle>& avoid) = 0;
+    // The same over the strategic map; from and to carry their regions in y.
+    virtual bool searchStrategic(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                                 float tolerance, double& budget, IPathBuffer& buffer, bool* running,
+                                 bool resume) = 0;
+    // A whole local search on the resource: at most maxPoints of its points from the start, their count in
+    // `count`; false (count 0) when it failed. The ring form appends the path behind the ring's contents.
+    virtual bool findLocalPath(uint32_t resource, int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to,
+                               float goalRadius, uint32_t maxPoints, MapPos* points, uint16_t& count) = 0;
+    virtual bool findLocalPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                               float goalRadius, uint32_t maxPoints, MapPos* points, uint16_t& count) = 0;
+    virtual bool findLocalPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                               float goalRadius, AStarPointRing& ring, bool& appended) = 0;
+    // A whole strategic search between the regions of the two cells (the world form finds them): the region
+    // points (x, region, z), at most maxPoints. False when either end has no region or no way joins them.
+    virtual bool findStrategicPath(uint32_t resource, int32_t vehicle, const orn2::Vec3& from, const orn2::Vec3& to,
+                                   uint32_t maxPoints, MapPos* points, uint16_t& count, float tolerance) = 0;
+    virtual bool findStrategicPath(uint32_t resource, int32_t vehicle, const MapPos& from, const MapPos& to,
+                                   uint32_t maxPoints, MapPos* points, uint16_t& count, float tolerance) = 0;
+
+    // Regions; y carries a region where a cell is said to. Whether a and b lie in one strategic cell that has
+    // region a.y, and a.y equals b.y.
+    virtual bool isSameRegion(int32_t vehicle, const MapPos& a, const MapPos& b) const = 0;
+    // The regions of the cell's strategic cell (0 to 4); *crowded, when given, whether it has more than four.
+    virtual int32_t getRegionCount(int32_t vehicle, const MapPos& cell, bool* crowded) const = 0;
+    // r when the strategic cell has region r, else the first of r + 1 to r + 3 it has, else r.
+    virtual int32_t getNextRegion(int32_t vehicle, int32_t r, const MapPos& cell) const = 0;
+    // Region r's point in the cell's strategic cell, with r in y; the cell itself for a region outside 0 to 3 or
+    // a vehicle without regions.
+    virtual MapPos getRegionPoint(int32_t vehicle, const MapPos& cell, int32_t r) const = 0;
+    // The same with the region in the cell's y; false when it has none.
+    virtual bool getRegionPoint(int32_t vehicle, const MapPos& cellAndRegion, MapPos& out) const = 0;
+    // The point of the region the cell belongs to; false for a cell in none.
+    virtual bool getRegionPointOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const = 0;
+    // (cell x, its region, cell z); false for a cell in none.
+    virtual bool getRegionOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const = 0;
+    // Whether every search type's strategic map gives the cell a region (true with no search types).
+    virtual bool checkStrategicPositionForAll(const MapPos& cell) const = 0;
+    // The cell when it is valid; else a region point of its strategic cell (its own region's, or the nearest),
+    // else one of a strategic cell drawn at random from the nearest ring of cells that have regions. False when
+    // no cell has any.
+    virtual bool findValidCell(int32_t vehicle, const MapPos& position, MapPos& out) const = 0;
+    // Appends the regions within the radius reached along links from the position's region; false outside the
+    // map.
+    virtual bool collectRegionsInRadius(int32_t vehicle, const MapPos& position, float radius,
+                                        std::vector<MapPos>& out) = 0;
 
     virtual void reset() = 0;
     virtual uint32_t getPathfindingDebugLevel() const = 0;

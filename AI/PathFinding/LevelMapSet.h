@@ -64,6 +64,8 @@ public:
     uint32_t getBuildFlags() const { return buildFlags; }
     // What the next build reads; maps already built keep what they were built from.
     void setTerrain(orn2::geom::ITerrain* theTerrain) { terrain = theTerrain; }
+    // The ground the searches over these maps read heights and normals from; null without one.
+    orn2::geom::ITerrain* getTerrain() const { return terrain; }
     void setMaxSlope(float radians) { maxSlope = radians; }
     void setWaterDepth(float depth) { waterDepth = depth; }
     float getWaterDepth() const { return waterDepth; }

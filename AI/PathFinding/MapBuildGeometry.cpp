@@ -52,9 +52,8 @@ bool intervalOnLine(const MapTriangle& triangle, const Vec3& point, const Vec3& 
         if (inside) taken[count++] = t;
     }
     if (count < 2) return false;
-    std::sort(taken, taken + count);
-    lo = taken[0];
-    hi = taken[count - 1];
+    lo = *std::min_element(taken, taken + count);
+    hi = *std::max_element(taken, taken + count);
     return true;
 }
 

@@ -13,4 +13,11 @@ struct MapPos {
     friend bool operator==(const MapPos&, const MapPos&) = default;
 };
 
+// Whether (x, z) lies in [min, max) on both axes; an axis whose two ends are equal is not bounded.
+inline bool inRectangle(const MapPos& min, const MapPos& max, int64_t x, int64_t z) {
+    const bool inX = min.x == max.x || (x >= min.x && x < max.x);
+    const bool inZ = min.z == max.z || (z >= min.z && z < max.z);
+    return inX && inZ;
+}
+
 }  // namespace kesk::vd::ai

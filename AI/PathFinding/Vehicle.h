@@ -8,10 +8,11 @@ namespace kesk::vd::ai {
 
 class CellMap;
 class LevelMapSet;
+class StrategicMap;
 
-// One search type as the searches see it: the level maps it is tested against, its finest level (whose map
-// decides whether a cell is valid), the search map's last level, and the extra cost of a step onto each level.
-// The search type owns it; the level maps are the search map's.
+// One search type as the searches see it: the level maps it is tested against, its strategic map, its finest level
+// (whose map decides whether a cell is valid), the search map's last level, and the extra cost of a step onto each
+// level. The search type owns it; the level maps are the search map's and the strategic map the search type's.
 class Vehicle {
 public:
     // `value` is kept and has no further use. The level costs start at lastLevel - i for level i.
@@ -24,6 +25,9 @@ public:
     CellMap* getLevelMap(uint32_t level) const;
 
     LevelMapSet& getLevelMaps() const { return *m_levelMaps; }
+    // Null until the search type hands over the strategic map it owns.
+    StrategicMap* getStrategicMap() const { return m_strategicMap; }
+    void setStrategicMap(StrategicMap* map) { m_strategicMap = map; }
     const std::vector<uint32_t>& getLevelCosts() const { return m_levelCosts; }
     uint32_t getVehicleIndex() const { return m_vehicleIndex; }
     uint32_t getLevel() const { return m_level; }
@@ -32,6 +36,7 @@ public:
 
 private:
     LevelMapSet* m_levelMaps;
+    StrategicMap* m_strategicMap = nullptr;
     std::vector<uint32_t> m_levelCosts;
     uint32_t m_vehicleIndex;
     uint32_t m_level;

@@ -10,19 +10,37 @@ namespace kesk::orn2::world {
 
 namespace {
 
+// The two levels a walk reads and fills. The walks keep them for the whole run, so binding the cameras of many
+// vehicles does not allocate them again; a walk begun inside another (none is today) takes levels of its own.
+struct CameraWalkLevels {
+    std::vector<IObject*> level;
+    std::vector<IObject*> next;
+    bool inUse = false;
+};
+
+CameraWalkLevels& sharedCameraWalkLevels() {
+    static CameraWalkLevels levels;
+    return levels;
+}
+
 // The hierarchy level by level: the object, its children, their children...
 template <typename Visit>
 void walkBreadthFirst(IObject* object, Visit visit) {
-    std::vector<IObject*> level{object};
-    std::vector<IObject*> next;
-    while (!level.empty()) {
-        next.clear();
-        for (IObject* at : level) {
+    CameraWalkLevels own;
+    CameraWalkLevels& shared = sharedCameraWalkLevels();
+    CameraWalkLevels& walk = shared.inUse ? own : shared;
+    walk.inUse = true;
+    walk.level.clear();
+    walk.level.push_back(object);
+    while (!walk.level.empty()) {
+        walk.next.clear();
+        for (IObject* at : walk.level) {
             visit(at);
-            for (IObject* child = at->getFirstChild(); child; child = child->m_nextSibling) next.push_back(child);
+            for (IObject* child = at->getFirstChild(); child; child = child->m_nextSibling) walk.next.push_back(child);
         }
-        level.swap(next);
+        walk.level.swap(walk.next);
     }
+    walk.inUse = false;
 }
 
 }  // namespace

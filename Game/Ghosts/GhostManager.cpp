@@ -66,6 +66,7 @@ bool firstReport(const std::string& key) {
 // not used; whether the change had any bit. A change of the first slot alone, the common one, reads nothing of
 // `rest`.
 inline bool foldChange(const StateMaskSet& masks, uint32_t& first, StateMaskSet& rest) {
+    static_assert(c_maxDescriptorSlots % 2 == 0, "the slots are read as whole 64-bit words");
     uint64_t words[c_maxDescriptorSlots / 2];
     std::memcpy(words, masks, sizeof words);
     uint64_t others = masks[1];

@@ -64,11 +64,12 @@ TEST_F(AIPathfindingCommandsTest, EachStateOfTheAIFindsItsShareOfTheCommands) {
         const char* name;      // "AI.getVehicleName 0"
         const char* added;     // "AI.addSearchType T"
         const char* brush;     // "AI.getBrush 0"
+        const char* check;     // "AI.checkStrategicPositionForAll 1/2/3"
     } const cases[] = {
-        {"start-up", {}, "0", "", "0", c_unknown},
-        {"initialised", {"AI.init 0"}, "0", "T (Not used)", "0", "0"},
-        {"killed", {"AI.init 0", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown},
-        {"reset after a kill", {"AI.init 0", "AI.kill", "AI.reset"}, "0", "", "0", c_unknown},
+        {"start-up", {}, "0", "", "0", c_unknown, c_unknown},
+        {"initialised", {"AI.init 0"}, "0", "T (Not used)", "0", "0", "1"},
+        {"killed", {"AI.init 0", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown},
+        {"reset after a kill", {"AI.init 0", "AI.kill", "AI.reset"}, "0", "", "0", c_unknown, c_unknown},
     };
     const char* const consoleCommands[] = {"AI.numAStarResources", "AI.getNSearchMaps", "AI.getNSearchTypes"};
     for (const Case& c : cases) {
@@ -79,6 +80,7 @@ TEST_F(AIPathfindingCommandsTest, EachStateOfTheAIFindsItsShareOfTheCommands) {
         EXPECT_EQ(ask("AI.addSearchType T"), c.added);
         EXPECT_EQ(ask("AI.getVehicleName 0"), c.name);
         EXPECT_EQ(ask("AI.getBrush 0"), c.brush);
+        EXPECT_EQ(ask("AI.checkStrategicPositionForAll 1/2/3"), c.check);
         for (const char* line : consoleCommands) EXPECT_EQ(ask(line), c.vehicles) << line;
         const std::string setUpAnswer = c.brush == c_unknown ? std::string(c_unknown) : std::string();
         EXPECT_EQ(ask("AI.setBrush 0 2"), setUpAnswer);
@@ -155,6 +157,27 @@ TEST_F(AIPathfindingCommandsTest, AScriptDeclaresMapsAndVehiclesAndReadsThemBack
     ASSERT_NE(service(), nullptr);
     EXPECT_EQ(service()->getMapDebugFlags(), 30u);
     EXPECT_EQ(service()->getNSearchMaps(), 2u) << "levels 0 to 5 do not fit a 1,024 world";
+}
+
+// A position is one word x/y/z of numbers truncated toward zero, the parts not given 0; every strategic map must
+// give it a region.
+TEST_F(AIPathfindingCommandsTest, APositionIsCheckedAgainstEveryStrategicMap) {
+    ask("AI.init 0");
+    ask("AI.addSearchMap Land 0 1 30 1 0.5 1.5 1 0 3");
+    ask("AI.addSearchType Tank 0 0");
+    EXPECT_EQ(ask("AI.checkStrategicPositionForAll 5/0/5"), "0") << "no strategic map built";
+    ASSERT_NE(service(), nullptr);
+    service()->getSearchType(0)->strategicMap->build();
+    const struct {
+        const char* position;
+        const char* answer;
+    } cases[] = {
+        {"5/0/5", "1"},       {"1.9/7/1023.9", "1"}, {"-0.5/0/3", "1"}, {"-1/0/3", "0"},
+        {"1024/0/3", "0"},    {"5", "1"},             {"5/0/-2", "0"},  {"1e30/0/5", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ask(std::string("AI.checkStrategicPositionForAll ") + c.position), c.answer) << c.position;
+    EXPECT_NE(ask("AI.checkStrategicPositionForAll north"), "1") << "not a position";
 }
 
 // Lists from one word: costs joined by single characters, spawn points as x/z pairs.

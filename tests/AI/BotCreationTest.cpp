@@ -14,15 +14,18 @@
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/BotPlacements.h"
 #include "AI/ManagedBot.h"
 #include "AI/Module.h"
+#include "AI/PersonalityTableSet.h"
 #include "AI/WaypointList.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/Players/VDPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Player.h"
 #include "support/RestoreGlobal.h"
 
@@ -32,6 +35,54 @@ namespace {
 using namespace kesk::vd::ai;
 using kesk::orn2::Vec3;
 using kesk::vd::VDPlayer;
+
+// A vehicle a player gets into as into a real seat: the soldier it leaves waits inside, disabled, and the
+// vehicle is what the player controls; leaving hands the player back to that soldier. Named, so the console
+// finds it.
+class Jeep final : public playertest::LoggedObject, public kesk::orn2::world::IPlayerControlObject {
+public:
+    Jeep(kesk::orn2::world::IObjectTemplate* objectTemplate, const std::string& name)
+        : LoggedObject(objectTemplate, name, nullptr) {
+        m_cameras = {&m_camera};
+        setName(name);
+    }
+    ~Jeep() override { setName(""); }
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    kesk::orn2::IBase* queryInterface(uint32_t iid) override {
+        if (iid == kesk::orn2::world::IID_IPlayerControlObject)
+            return static_cast<kesk::orn2::world::IPlayerControlObject*>(this);
+        return LoggedObject::queryInterface(iid);
+    }
+    kesk::orn2::world::IPlayer* getPlayer() override { return occupant; }
+    kesk::orn2::world::IObject* getPlayerObject() override { return body; }
+    bool isOccupied() override { return occupant != nullptr; }
+    const std::vector<kesk::orn2::world::ICameraObject*>& getCameras() override { return m_cameras; }
+    bool enter(kesk::orn2::world::IPlayer* player, bool force) override {
+        if (!player || (occupant && !force)) return false;
+        occupant = player;
+        body = player->getVehicle();
+        if (body) body->setFlags(kesk::orn2::world::disabled, 0);
+        player->setVehicle(this, 0);
+        return true;
+    }
+    bool exit(bool keepPlayer) override {
+        if (occupant && body) {
+            body->setFlags(0, kesk::orn2::world::disabled);
+            occupant->setVehicle(body, 0);
+        }
+        if (!keepPlayer) occupant = nullptr;
+        body = nullptr;
+        return true;
+    }
+
+    kesk::orn2::world::IPlayer* occupant = nullptr;
+    kesk::orn2::world::IObject* body = nullptr;
+
+private:
+    playertest::FakeCamera m_camera;
+    std::vector<kesk::orn2::world::ICameraObject*> m_cameras;
+};
 
 class BotCreationTest : public vdtest::PlayingRound {
 protected:
@@ -47,6 +98,7 @@ protected:
     void TearDown() override {
         // The bots and their players go first, then the seats with their AI objects while the AI exists.
         if (manager()) manager()->reset();
+        jeeps.clear();
         PlayingRound::TearDown();
         m_module->shutdown();
         m_module->release();
@@ -94,8 +146,27 @@ protected:
         return player;
     }
 
+    // An AI player alive on foot in its own soldier, which carries no AI object.
+    VDPlayer* walkingPlayer(const std::string& name, int32_t team = 1) {
+        VDPlayer* player = aiPlayer(name, team);
+        if (!player) return nullptr;
+        vdtest::ArmouredSeat& soldier = addSeat("soldier", 100.0f, true);
+        player->setVehicle(&soldier, 0);
+        player->setDefaultVehicle(&soldier);
+        player->setAlive(true);
+        return player;
+    }
+    // A vehicle of the template "jeep" under the name; with `aiData` it carries an AI object.
+    Jeep& addJeep(const std::string& name, bool aiData = true) {
+        jeeps.push_back(std::make_unique<Jeep>(&m_jeepTemplate, name));
+        if (aiData) AIMain::getInstance()->attachAIData(jeeps.back().get(), "seatAI");
+        return *jeeps.back();
+    }
+
     std::unique_ptr<vdtest::RestoreGlobal<kesk::orn2::IBase*>> m_keepGame;
     Module* m_module = nullptr;
+    playertest::ClassTemplate m_jeepTemplate{"jeep", kesk::orn2::world::CID_PlayerControlObjectTemplate};
+    std::vector<std::unique_ptr<Jeep>> jeeps;
 };
 
 // ---- the pool and the add operations ----
@@ -323,6 +394,86 @@ TEST_F(BotCreationTest, TheGamesFillRecordsItsBotPlayersAsBots) {
     EXPECT_EQ(bots.getBotByPlayerId(next->getId()), bots.getBot(0));
 }
 
+// The bots the game adds for its players start from their side's standard personality (their base weights) and
+// standard moral admin; a side that has none gives its bots neither.
+TEST_F(BotCreationTest, TheGamesBotsStartFromTheirSidesStandardSets) {
+    runLines("aiSettings.setBehaviourModifier Idle 1.5\naiSettings.setBehaviourModifier Attack 2\n"
+             "aiSettings.createBehaviourModifiers Calm\naiSettings.setBehaviourModifier Idle 0.5\n"
+             "aiSettings.setBehaviourModifier Attack 0.25\n"
+             "aiSettings.setStandardPersonality Agg 1\naiSettings.setStandardPersonality Calm 2\n"
+             "aiSettings.setStandardMoralAdmin default 1\n");
+    game->setAiLevel(true);
+    game->setAutoSpawnBots(true);
+    game->updatePlayerUpkeep(c_tick);
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getBotCount(), 3u);
+    const struct {
+        uint32_t side;
+        float idle;
+        float attack;
+        PersonalityTableSet* moralAdmin;
+    } sides[] = {
+        {1, 1.5f, 2.0f, aiConsole->getPersonalityTableSet("default")},
+        {2, 0.5f, 0.25f, nullptr},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.side);
+        int32_t seen = 0;
+        for (uint32_t i = 0; i < bots.getBotCount(); ++i) {
+            auto* bot = dynamic_cast<BotMain*>(bots.getBot(i));
+            ASSERT_NE(bot, nullptr);
+            if (bot->getSide() != side.side) continue;
+            ++seen;
+            EXPECT_EQ(bot->getBehaviourWeights()[0], side.idle);
+            EXPECT_EQ(bot->getBehaviourWeights()[1], side.attack);
+            EXPECT_EQ(bot->getMoralTable(), side.moralAdmin);
+        }
+        EXPECT_GT(seen, 0) << "the fill gives both sides bots";
+    }
+}
+
+// A bot of the bigger team that dies while the server holds more players than its most is taken out of play by the
+// game's death rules, through the AI, and its player goes; the next bot player the fill makes takes it over.
+TEST_F(BotCreationTest, ABotTheTeamBalanceTakesOutIsGivenToTheFillsNextPlayer) {
+    start("aiSettings.setMaxNBots 4\n");
+    game->setAiLevel(true);
+    game->setAutoSpawnBots(true);
+    game->setMaxNrOfPlayers(3);
+    game->updatePlayerUpkeep(c_tick);
+    BotManager& bots = *manager();
+    ASSERT_EQ(bots.getBotCount(), 3u);
+    auto* players = kesk::orn2::world::playerManager;
+    const int32_t bigger = players->countPlayersOfTeam(1) > players->countPlayersOfTeam(2) ? 1 : 2;
+    ASSERT_NE(players->countPlayersOfTeam(1), players->countPlayersOfTeam(2));
+    VDPlayer* dying = nullptr;
+    for (uint32_t i = 0; i < bots.getBotCount() && !dying; ++i)
+        if (bots.getBot(i)->getSide() == uint32_t(bigger))
+            dying = kesk::vd::toVDPlayer(bots.getBot(i)->getPlayerRef()->getPlayer());
+    ASSERT_NE(dying, nullptr);
+    const int32_t id = dying->getId();
+    const uint32_t index = bots.getBotByPlayerId(id)->getBotIndex();
+    vdtest::ArmouredSeat& soldier = addSeat("soldier", 100.0f, true);
+    dying->setVehicle(&soldier, 0);
+    dying->setDefaultVehicle(&soldier);
+    dying->setAlive(true);
+
+    game->setMaxNrOfPlayers(2);
+    ASSERT_TRUE(game->killPlayer(id));
+    EXPECT_EQ(bots.getDeactivatedBots(), std::list<uint32_t>{index});
+    EXPECT_EQ(bots.getBotByPlayerId(id), nullptr);
+    game->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(players->getPlayer(id), nullptr) << "its player went at the end of the frame";
+
+    game->setMaxNrOfPlayers(3);
+    game->updatePlayerUpkeep(c_tick);
+    EXPECT_EQ(bots.getBotCount(), 3u) << "taken over, not added";
+    EXPECT_TRUE(bots.getDeactivatedBots().empty());
+    Bot& reused = *bots.getBot(index);
+    ASSERT_NE(reused.getPlayerRef()->getPlayer(), nullptr);
+    EXPECT_EQ(bots.getBotByPlayerId(reused.getPlayerId()), &reused);
+    EXPECT_FALSE(reused.isDeactivated());
+}
+
 // ---- the "AI" bot commands ----
 
 TEST_F(BotCreationTest, AddingCommandsAnswerTheIndexOrMinusOne) {
@@ -348,6 +499,58 @@ TEST_F(BotCreationTest, AddingCommandsAnswerTheIndexOrMinusOne) {
     // The "default" set was made on the first use and found by the second.
     EXPECT_NE(aiConsole->getPersonalityTableSet("default"), nullptr);
     EXPECT_EQ(manager()->getBot(1)->getSide(), 2u);
+}
+
+// "AI.addBot" with a vehicle puts the player into it through the game, taking it out of another first; the bot
+// then drives the vehicle. The vehicle must be an object a player can control and the player one of the game's;
+// an object without an AI object is refused after the player got in, and he stays there.
+TEST_F(BotCreationTest, AddingABotWithAVehiclePutsItsPlayerIn) {
+    Jeep& jeep = addJeep("jeep");
+    jeep.setPosition(Vec3(7.0f, 0.0f, 9.0f));
+    VDPlayer* walker = walkingPlayer("walker");
+    kesk::orn2::world::IObject* soldier = walker->getVehicle();
+    ASSERT_EQ(ask("AI.addBot walker 1 default Agg jeep"), "0");
+    EXPECT_EQ(walker->getVehicle(), static_cast<kesk::orn2::world::IObject*>(&jeep));
+    EXPECT_EQ(jeep.occupant, walker);
+    EXPECT_TRUE(soldier->m_flags & kesk::orn2::world::disabled) << "its soldier waits inside";
+    EXPECT_EQ(ask("AI.getBotVehicle 0"), "jeep");
+    EXPECT_EQ(ask("AI.getBotPosition 0"), "7/0/9") << "the bot's own object is the vehicle";
+    EXPECT_EQ(ask("AI.getBotGoalPosition 0"), "7/0/9") << "its empty list stands where it sits";
+
+    // Driving another vehicle: out of it first, then in.
+    Jeep& car = addJeep("car");
+    Jeep& second = addJeep("second");
+    VDPlayer* driver = walkingPlayer("driver");
+    ASSERT_TRUE(car.enter(driver, false));
+    ASSERT_EQ(ask("AI.addBot driver 1 default Agg second"), "1");
+    EXPECT_EQ(car.occupant, nullptr);
+    EXPECT_EQ(driver->getVehicle(), static_cast<kesk::orn2::world::IObject*>(&second));
+    EXPECT_EQ(second.body, driver->getDefaultVehicle()) << "it left the car for its soldier first";
+
+    // A crate is no vehicle: nothing a player controls.
+    playertest::LoggedObject crate(&m_jeepTemplate, "crate", nullptr);
+    crate.setName("crate");
+    Jeep& bare = addJeep("bare", false);
+    VDPlayer* onFoot = walkingPlayer("onFoot");
+    VDPlayer* stranded = walkingPlayer("stranded");
+    const struct {
+        const char* line;
+        VDPlayer* player;
+        kesk::orn2::world::IObject* controls;
+    } refused[] = {
+        {"AI.addBot onFoot 1 default Agg crate", onFoot, onFoot->getVehicle()},
+        {"AI.addBot stranded 1 default Agg bare", stranded, &bare},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(ask(c.line), "-1") << c.line;
+        EXPECT_EQ(c.player->getVehicle(), c.controls) << c.line;
+    }
+    crate.setName("");
+    // A player not of the game's own kind is put into no vehicle.
+    const auto plain = kesk::orn2::RefPtr<kesk::orn2::world::Player>::adopt(new kesk::orn2::world::Player());
+    EXPECT_FALSE(manager()->addBot(plain.get(), 1, nullptr, nullptr, &addJeep("spare")));
+    EXPECT_EQ(manager()->getBotCount(), 2u);
+    EXPECT_EQ(manager()->getLastAddedBot(), nullptr);
 }
 
 TEST_F(BotCreationTest, KillCommandsReportTheirBot) {

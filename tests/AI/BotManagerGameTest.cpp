@@ -18,6 +18,7 @@
 #include "AI/AIPlayingRound.h"
 #include "Game/Players/VDPlayer.h"
 #include "support/FakeBot.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/RestoreGlobal.h"
 
 namespace botmanagergametest {
@@ -141,6 +142,27 @@ TEST_F(BotManagerGameTest, DeathAndSpawnNoticesReachTheBot) {
     }
     EXPECT_FALSE(bot.died);
     EXPECT_EQ(bot.vehicleUpdates, 2u);
+}
+
+// A change into an object whose AI template is physical wakes the object's physics for its side, also for a bot
+// that has died, which is told nothing more.
+TEST_F(BotManagerGameTest, AVehicleChangeWakesThePhysicsOfAPhysicalObject) {
+    vdtest::ArmouredSeat* seat = nullptr;
+    FakeBot& bot = livingBot(1, &seat);
+    testsupport::PhysicsNodeFake node;
+    node.sleep();
+    seat->m_physicsNode = &node;
+    const int32_t id = playerOf(bot)->getId();
+    bot.died = true;
+    kesk::orn2::world::aiMain->onBotVehicleChanged(id);
+    EXPECT_FALSE(node.isSleeping());
+    EXPECT_EQ(bot.vehicleUpdates, 0u);
+    node.sleep();
+    bot.died = false;
+    kesk::orn2::world::aiMain->onBotVehicleChanged(id);
+    EXPECT_FALSE(node.isSleeping());
+    EXPECT_EQ(bot.vehicleUpdates, 1u);
+    seat->m_physicsNode = nullptr;
 }
 
 // The game's spawn of an AI player on an AI level reports it, through the real spawn step.

@@ -75,6 +75,10 @@ TEST_F(BotMemoryTest, NotificationsCountOnTheEntryOfARememberedObjectOnly) {
     EXPECT_TRUE(bot->addSensedNotification(handle(enemy, 1), -5));
     sight(enemy);
     EXPECT_EQ(entry(enemy)->notifications, -3);
+    // Plan values may add up past the word: it wraps as a 32-bit counter does (an overflow would be undefined).
+    EXPECT_TRUE(bot->addSensedNotification(handle(enemy, 1), INT32_MAX));
+    EXPECT_TRUE(bot->addSensedNotification(handle(enemy, 1), 4));
+    EXPECT_EQ(entry(enemy)->notifications, INT32_MIN);
     bot->resetAfterDeath();
     EXPECT_FALSE(bot->addSensedNotification(handle(enemy, 1), 1)) << "the memory went with the death";
     sight(enemy);

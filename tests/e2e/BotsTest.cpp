@@ -137,6 +137,33 @@ TEST_F(BotsTest, ThePlacementsNumbersReachTheSpawnScriptInGeneralNotation) {
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
 }
 
+// The bot fill is the running game server's to switch off: the server settings script runs before there is one,
+// so its "game.autoSpawnBots 0" is refused and changes nothing, while the administrator's start-up script, run
+// once the level is loaded and before the first frame, turns the fill off for good. Many ticks on, a client that
+// joins is told of no bot.
+TEST_F(BotsTest, TheAdministratorsScriptTurnsTheBotFillOff) {
+    addSettings("game.autoSpawnBots 0\n");
+    install.write(c_autoexec,
+                  "game.autoSpawnBots -> v_before\n"
+                  "game.autoSpawnBots 0\n"
+                  "game.autoSpawnBots -> v_after\n"
+                  "echo v_before , v_after -> v_flags\n"
+                  "game.serverName v_flags\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    EXPECT_NE(install.read(c_settings).find("game.serverName \"1,0\"\n"), std::string::npos)
+        << install.read(c_settings) << server.out();
+    vdtest::GameTestClient client;
+    Events received;
+    ASSERT_GE(join(client, "Watcher", 1, received), 0) << server.out();
+    EXPECT_TRUE(aiPlayersTold(received).empty());
+    EXPECT_EQ(occurrencesIn(allLines("game.listPlayers"), " is an AI bot."), 0u);
+    client.transport().sendDisconnect(0);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+}
+
 // A bot's player that the administrator's script gives a spawn group ("Player.spawnGroup" on the player it has
 // just made) is spawned at that group by the round's spawn pass, as the game spawns any player: its soldier stands
 // at its team's base, in the event log. A bot that dies waits for the strategic AI to choose its next group.

@@ -25,6 +25,8 @@ TEST(PathfindingScriptTest, AScriptDeclaresMapsAndVehiclesOnceTheAIHasStarted) {
     const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
                                                           "echo refused -> v_brush\n"
                                                           "AI.setBrush 0 1 -> v_brush\n"
+                                                          "echo refused -> v_check\n"
+                                                          "AI.checkStrategicPositionForAll 5/0/5 -> v_check\n"
                                                           "AI.getNVehicles -> v_before\n"
                                                           "aiSettings.setWorldMapSize 1024 1024\n"
                                                           "AI.init 0\n"
@@ -39,17 +41,22 @@ TEST(PathfindingScriptTest, AScriptDeclaresMapsAndVehiclesOnceTheAIHasStarted) {
                                                           "AI.numAStarResources -> v_resources\n"
                                                           "AI.compileAIMeshes\n"
                                                           "AI.getVehicleStrategicMapName 1 -> v_strategic\n"
+                                                          "AI.checkStrategicPositionForAll 5/0/5 -> v_unbuilt\n"
                                                           "echo v_brush , v_before , v_slope , v_added -> v_first\n"
                                                           "echo v_shared , v_vehicles , v_types , v_resources"
                                                           " -> v_second\n"
                                                           "echo v_first , v_second -> v_all\n"
                                                           "game.serverName v_all\n"
                                                           "echo < v_name > v_strategic -> v_named\n"
-                                                          "game.serverPassword v_named\n");
+                                                          "game.serverPassword v_named\n"
+                                                          "echo v_check , v_unbuilt -> v_checks\n"
+                                                          "game.serverReservedPassword v_checks\n");
     ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
     EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
     EXPECT_NE(r.saved.find("game.serverName \"refused,0,0.785398,1,0,2,1,2\"\n"), std::string::npos) << r.saved;
     EXPECT_NE(r.saved.find("game.serverPassword \"<Invalid vehicle id>Tank\"\n"), std::string::npos) << r.saved;
+    // Before "AI.init" the position check is refused; after it, with no strategic map built, no region is found.
+    EXPECT_NE(r.saved.find("game.serverReservedPassword \"refused,0\"\n"), std::string::npos) << r.saved;
 }
 
 // Only where the build packs the sample mod's levels (and stages them).
@@ -67,7 +74,8 @@ std::map<std::string, std::string> mapFiles(const fs::path& folder) {
     return files;
 }
 
-// The level's AI script declares one land map of 45 degrees, one vehicle and two search resources; after the
+// The level's AI script declares one land map of 45 degrees, one vehicle and two search resources and loads the
+// shipped maps, whose strategic map gives the open ground a region and none to a point off the map; after the
 // unsupported compile the server goes on; rebuilt on the running level, the maps come out as the build shipped
 // them.
 TEST(PathfindingLevelTest, TheAILevelsMapsRebuiltOnTheLevelEqualTheShippedOnes) {
@@ -79,7 +87,9 @@ TEST(PathfindingLevelTest, TheAILevelsMapsRebuiltOnTheLevelEqualTheShippedOnes) 
                   "AI.numAStarResources -> v_resources\n"
                   "AI.getSearchMapMaxSlope 0 -> v_slope\n"
                   "AI.getVehicleLocalMapName 0 -> v_map\n"
-                  "echo v_vehicles , v_resources , v_slope , v_map -> v_all\n"
+                  "AI.checkStrategicPositionForAll 100/0/100 -> v_open\n"
+                  "AI.checkStrategicPositionForAll 2000/0/2000 -> v_off\n"
+                  "echo v_vehicles , v_resources , v_slope , v_map , v_open , v_off -> v_all\n"
                   "game.serverName v_all\n"
                   "AI.getVehicleName 5 -> v_name\n"
                   "echo < v_name > -> v_named\n"
@@ -93,16 +103,18 @@ TEST(PathfindingLevelTest, TheAILevelsMapsRebuiltOnTheLevelEqualTheShippedOnes) 
     ASSERT_TRUE(r.finished) << r.out << r.err;
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     const std::string saved = install.read("mods/vd2740/settings/serversettings.con");
-    EXPECT_NE(saved.find("game.serverName \"1,2,0.785398,Soldier\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverName \"1,2,0.785398,Soldier,1,0\"\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("game.serverPassword \"<Invalid vehicle id>\"\n"), std::string::npos) << saved;
 
     const auto shipped = mapFiles(fs::path(VD_AI_SAMPLE_LEVEL_STAGE) / "Pathfinding");
     // The level's path, from the installation's folder.
     const auto rebuilt = mapFiles(install.root() / "vd2740/levels/ai_sample/pathfinding");
-    // Levels 0 to 3, each its tiled map and its image.
-    ASSERT_EQ(shipped.size(), 8u);
-    for (const char* name : {"soldierlevel0map.raw", "soldierlevel3map8bit.raw"})
+    // Levels 0 to 3, each its tiled map and its image, and the strategic map with its Info map.
+    ASSERT_EQ(shipped.size(), 10u);
+    for (const char* name : {"soldierlevel0map.raw", "soldierlevel3map8bit.raw", "soldier.raw", "soldierinfo.raw"})
         EXPECT_EQ(shipped.count(name), 1u) << name;
+    // The 1,024 world's 16 × 16 strategic cells, after their two counts.
+    EXPECT_EQ(shipped.at("soldier.raw").size(), 8u + 16u * 256u);
     // The image of level 0, a byte a cell: the level's objects blocked, the open ground free.
     const std::string& image = shipped.at("soldierlevel0map8bit.raw");
     EXPECT_EQ(image.size(), 1024u * 1024u);

@@ -56,8 +56,13 @@ public:
     }
 
     float getRadius() override { return std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z); }
+    // Stored, as a real mesh's box is, and set again only once `half` has changed.
     const kesk::orn2::BoundingBox& getBoundingBox() override {
-        setBox(Vec3(-half.x, -half.y, -half.z), half);
+        if (!boxSet || half.x != boxHalf.x || half.y != boxHalf.y || half.z != boxHalf.z) {
+            setBox(Vec3(-half.x, -half.y, -half.z), half);
+            boxHalf = half;
+            boxSet = true;
+        }
         return box;
     }
 
@@ -123,6 +128,9 @@ public:
     }
 
     Vec3 half;
+    // The half extents the box was last set from.
+    Vec3 boxHalf;
+    bool boxSet = false;
     std::vector<std::vector<CollisionVertex>> levels;
     // The faces per level; none until a test sets them.
     std::vector<std::vector<kesk::orn2::geom::CollisionFace>> faceLevels;

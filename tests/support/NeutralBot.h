@@ -44,11 +44,20 @@ public:
     void setDeactivated(bool) override {}
     kesk::vd::ai::BehaviourRecord* getBehaviourRecord() const override { return nullptr; }
     bool requestPath(const Vec3&, int32_t, float) override { return false; }
-    void updatePathProgress() override {}
-    bool getNextPathPoint(bool*, Vec3*) override { return false; }
+    bool updatePathProgress() override { return false; }
+    bool getNextPathPoint(bool*, kesk::vd::ai::MapPos*) override { return false; }
     float getBodyRadius() override { return -1.0f; }
+    uint32_t getWaypointCount() const override { return 0; }
+    int32_t getFirstWaypointIndex() const override { return -1; }
+    kesk::vd::ai::MapPos getWaypoint(int32_t) const override { return {}; }
+    uint32_t getPathPointCount() const override { return 0; }
+    int32_t getNextPathIndex() const override { return -1; }
+    kesk::vd::ai::MapPos getPathPoint(int32_t) const override { return {}; }
+    const kesk::orn2::Vec2* getPathEnd() const override { return nullptr; }
     bool hasArrived() const override { return false; }
     uint32_t getPathMode() const override { return 0; }
+    bool addPotentialObstacle(uint32_t) override { return false; }
+    void getPotentialObstacles(std::vector<uint32_t>&) const override {}
     int32_t getSpawnGroup() const override { return 0; }
     int32_t getKit() const override { return -1; }
     void getSpawnGroupAndKit(int32_t*, int32_t*) const override {}

@@ -157,7 +157,8 @@ public:
     const Mat4& getTransform() const { return m_transform; }
 
     // The frame at P from the next vertex N along its edge and the vertex R across: tangent along the edge, the
-    // normal g × f (left edge) or f × g (right edge), so both face up, and the binormal f × normal, each unit long.
+    // normal g × f (left edge) or f × g (right edge), the same way on both edges, and the binormal f × normal,
+    // each unit long.
     static void computeLeftFrame(SkidVertex& p, const SkidVertex& n, const SkidVertex& r);
     static void computeRightFrame(SkidVertex& q, const SkidVertex& n, const SkidVertex& r);
 

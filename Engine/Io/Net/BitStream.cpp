@@ -20,8 +20,6 @@ constexpr uint32_t c_smallDeltaWidths[4] = {32, 12, 10, 8};
 
 constexpr float c_pi = 3.1415927f;
 
-constexpr uint64_t lowMask(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
-
 // 2^n - 1, the largest n-bit value; 0 for widths a unit float cannot have.
 constexpr uint64_t unitScale(uint32_t n) { return n >= 1 && n <= 32 ? (1ull << n) - 1 : 0; }
 
@@ -29,7 +27,7 @@ constexpr uint64_t unitScale(uint32_t n) { return n >= 1 && n <= 32 ? (1ull << n
 uint32_t rangedWidth(uint32_t min, uint32_t max) {
     const uint64_t count = uint64_t(max) - uint64_t(min) + 1;
     uint32_t n = 1;
-    while (n < 32 && lowMask(n) < count) ++n;
+    while (n < 32 && BitStream::lowBits(n) < count) ++n;
     return n;
 }
 
@@ -113,13 +111,13 @@ uint32_t BitStream::getBits(uint32_t n) {
         if (uint64_t(index) + 8 <= m_byteSize) {
             std::memcpy(&word, m_buffer + index, 8);
             m_readCursor += n;
-            return uint32_t((word >> shift) & lowMask(n));
+            return uint32_t((word >> shift) & BitStream::lowBits(n));
         }
     }
     const uint32_t touched = (shift + n + 7) >> 3;
     for (uint32_t i = 0; i < touched; ++i) word |= uint64_t(m_buffer[index + i]) << (8 * i);
     m_readCursor += n;
-    return uint32_t((word >> shift) & lowMask(n));
+    return uint32_t((word >> shift) & BitStream::lowBits(n));
 }
 
 bool BitStream::writeBitsFrom(const void* bytes, uint32_t n) {
@@ -201,7 +199,7 @@ void BitStream::writeSignedInt(int32_t value, uint32_t n) {
     if (n == 0) return;
     const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
     writeBool(value < 0);
-    writeBits(uint32_t(magnitude & lowMask(n - 1)), n - 1);
+    writeBits(uint32_t(magnitude & BitStream::lowBits(n - 1)), n - 1);
 }
 
 int32_t BitStream::readSignedInt(uint32_t n) {
@@ -235,10 +233,10 @@ uint32_t BitStream::unitFloatBits(float v, uint32_t n) const {
     if (n <= 29) {
         // A 24-bit mantissa times a scale of at most 29 bits is exact in a double, so this equals the wide product.
         const double product = std::max(double(v) * double(unitScale(n)), -9.0e18);
-        return uint32_t(uint64_t(int64_t(product)) & lowMask(n));
+        return uint32_t(uint64_t(int64_t(product)) & BitStream::lowBits(n));
     }
     const long double product = std::max(static_cast<long double>(v) * static_cast<long double>(unitScale(n)), -9.0e18L);
-    return uint32_t(uint64_t(int64_t(product)) & lowMask(n));
+    return uint32_t(uint64_t(int64_t(product)) & BitStream::lowBits(n));
 }
 
 void BitStream::writeUnitFloat(float v, uint32_t n) {

@@ -19,6 +19,8 @@ struct BitStreamPosition {
 // which the caller inspects after a batch of fields and clears itself.
 class BitStream {
 public:
+    // The n lowest bits set; all 64 from n = 64 up.
+    static constexpr uint64_t lowBits(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
     enum Mode : uint32_t { ModeWrite = 0, ModeRead = 1 };
     enum ErrorCode : uint32_t { ErrorNone = 0, ErrorWriteOverflow = 1, ErrorReadOverflow = 2, ErrorOutOfRange = 4 };
 
@@ -111,7 +113,6 @@ private:
     uint32_t& currentCursor() { return m_mode == ModeRead ? m_readCursor : m_writeCursor; }
     // Both take 1..32 bits and trust the caller's bounds check.
     void putBits(uint32_t value, uint32_t n);
-    static constexpr uint64_t lowBits(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
     uint32_t getBits(uint32_t n);
     void writeDelta(const Vec3& v, const Vec3& ref, float precision, const uint32_t* widths);
     Vec3 readDelta(const Vec3& ref, float precision, const uint32_t* widths);

@@ -175,7 +175,8 @@ void PhysicsNode::clearMotion() {
 IPhysicsNode* PhysicsNode::getRootPhysicsNode() { return responsephysics::nodeOf(getRootObject(m_owner)); }
 
 IPhysicsNode* PhysicsNode::getTopForwardingNode() {
-    if (!forwardingApplies()) return this;
+    if (!m_forwardsToParent) return this;
+    // Without a parent node the walk ends at once on this node, as forwarding then does not apply.
     IPhysicsNode* top = this;
     for (IPhysicsNode* up = getParentNode(); up; up = up->getParentNode()) top = up;
     return top;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include "Engine/Core/LogMessage.h"
@@ -32,6 +31,7 @@
 #include "Engine/World/VehicleParts/FloatingBundle.h"
 #include "Engine/World/VehicleParts/IEngineTemplate.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
+#include "Engine/World/Vehicles/SoldiersOnFoot.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "Engine/World/Weapons/FireArmsBundle.h"
 
@@ -119,19 +119,18 @@ double pcoGameTime() { return simpleObjectGame ? simpleObjectGame->getGameTime()
 // The walks of initialisation keep their containers for the whole run, so initialising many vehicles does not
 // allocate them again; the walks are therefore not re-entrant.
 struct InitWalk {
-    std::deque<IObject*> queue;
+    // Read from the front by index: a queue that keeps its storage.
+    std::vector<IObject*> queue;
     std::vector<IPlayerControlObject*> waiting;
-    std::map<int32_t, IPlayerControlObject*> byId;
-    std::vector<IPlayerControlObject*> positions;
+    std::vector<int32_t> takenIds;
 
     // Breadth first from the object: the object, then every child of every visited object.
     template <typename Visit>
     void breadthFirst(IObject* object, Visit visit) {
         queue.clear();
         queue.push_back(object);
-        while (!queue.empty()) {
-            IObject* at = queue.front();
-            queue.pop_front();
+        for (size_t front = 0; front < queue.size(); ++front) {
+            IObject* at = queue[front];
             if (!visit(at)) continue;
             for (IObject* child = at->getFirstChild(); child; child = child->m_nextSibling) queue.push_back(child);
         }
@@ -525,22 +524,25 @@ void PlayerControlObject::init() {
 void PlayerControlObject::assignPcoIds() {
     InitWalk& walk = initWalk();
     walk.waiting.clear();
-    walk.byId.clear();
+    walk.takenIds.clear();
     walk.breadthFirst(this, [&walk](IObject* at) {
         if (IPlayerControlObject* position = pcoAsPosition(at)) {
             const int32_t id = position->getPcoId();
             if (id == -1)
                 walk.waiting.push_back(position);
             else
-                walk.byId.emplace(id, position);
+                walk.takenIds.push_back(id);
         }
         return true;
     });
+    std::sort(walk.takenIds.begin(), walk.takenIds.end());
+    // The candidates rise, so one pass over the sorted taken ids tells which are free.
+    size_t taken = 0;
     size_t next = 0;
     for (int32_t candidate = 0; next < walk.waiting.size(); ++candidate) {
-        if (walk.byId.count(candidate)) continue;
+        while (taken < walk.takenIds.size() && walk.takenIds[taken] < candidate) ++taken;
+        if (taken < walk.takenIds.size() && walk.takenIds[taken] == candidate) continue;
         walk.waiting[next]->setPcoId(candidate);
-        walk.byId.emplace(candidate, walk.waiting[next]);
         ++next;
     }
 }
@@ -611,19 +613,22 @@ void PlayerControlObject::runUpkeep(float t) {
     upkeepSubmarine(t);
 }
 
-bool PlayerControlObject::isNearSoldierOnFoot() {
-    if (!playerManager) return false;
-    const Vec3 at = getPosition();
-    const float r = getRadius();
-    for (IPlayer* player : playerManager->getPlayers()) {
-        IPlayerGameState* state = player ? player->getGameState() : nullptr;
-        if (!state || !state->isAlive()) continue;
-        IObject* onFoot = player->getVehicle();
-        if (pcoClassOf(onFoot) != CID_VDSoldierTemplate) continue;
-        const Vec3 d = sub(onFoot->getPosition(), at);
-        if (dot(d, d) < r * r) return true;
-    }
+bool PlayerControlObject::isNearSoldierOnFoot() { return isSoldierOnFootWithin(getPosition(), getRadius()); }
+
+bool PlayerControlObject::isAnyPositionOccupied() {
+    for (const auto& [id, position] : m_controlParts)
+        if (position && position->isOccupied()) return true;
     return false;
+}
+
+void PlayerControlObject::damageInUpkeep(IObject* object, float amount, const Vec3& position) {
+    pcoDamage(object, amount, position);
+    // Wearing down an empty vehicle that still stands ends no soldier and frees none; anything more may.
+    if (object == this && !isAnyPositionOccupied() && !isKilled()) {
+        IArmor* armor = nearestArmor(this);
+        if (!armor || !armor->isDestroyed()) return;
+    }
+    forgetSoldiersOnFoot();
 }
 
 void PlayerControlObject::upkeepAbandonment(float t) {
@@ -645,13 +650,12 @@ void PlayerControlObject::upkeepAbandonment(float t) {
         m_timeToLive = m_timeToLiveReset;
         return;
     }
-    for (const auto& [id, position] : m_controlParts)
-        if (position && position->isOccupied()) {
-            m_timeToLive = m_timeToLiveReset;
-            return;
-        }
+    if (isAnyPositionOccupied()) {
+        m_timeToLive = m_timeToLiveReset;
+        return;
+    }
     if (m_timeToLive == 0.0f)
-        pcoDamage(this, spawnerTemplate ? t * spawnerTemplate->m_damageWhenLost : t);
+        damageInUpkeep(this, spawnerTemplate ? t * spawnerTemplate->m_damageWhenLost : t);
     else
         m_timeToLive = std::max(m_timeToLive - t, 0.0f);
 
@@ -669,7 +673,7 @@ void PlayerControlObject::upkeepAbandonment(float t) {
         static_cast<uint8_t>(geom::terrain->getMaterial(at.x, at.z)) ==
             static_cast<uint8_t>(spawnPointGame->getMaterialToGiveDamage());
     if (!inside || onDamagingGround)
-        pcoDamage(this, t * (m_pcoTemplate ? m_pcoTemplate->m_damageForBeingOutSideWorld : 0.0f));
+        damageInUpkeep(this, t * (m_pcoTemplate ? m_pcoTemplate->m_damageForBeingOutSideWorld : 0.0f));
 }
 
 void PlayerControlObject::upkeepSubmarine(float t) {
@@ -679,7 +683,7 @@ void PlayerControlObject::upkeepSubmarine(float t) {
     IPhysicsNode* node = pcoPhysicsNodeOf(this);
     if (!(maxDepth > 0.0f) || !node) return;
     const float depth = node->getWaterDepth();
-    if (depth > maxDepth && pcoIsServer()) pcoDamage(this, t * sub[6], getPosition());
+    if (depth > maxDepth && pcoIsServer()) damageInUpkeep(this, t * sub[6], getPosition());
     if (!(depth > sub[4])) {
         m_oxygen = std::min(m_oxygen + sub[1] * t, 1.0f);
         return;
@@ -689,8 +693,8 @@ void PlayerControlObject::upkeepSubmarine(float t) {
         m_oxygen = 0.0f;
         if (!pcoIsServer()) return;
         const float amount = t * sub[2];
-        pcoForTree(this, [amount](IObject* at) {
-            if (pcoClassOf(at) == CID_VDSoldierTemplate) pcoDamage(at, amount, at->getPosition());
+        pcoForTree(this, [this, amount](IObject* at) {
+            if (pcoClassOf(at) == CID_VDSoldierTemplate) damageInUpkeep(at, amount, at->getPosition());
         });
     }
 }

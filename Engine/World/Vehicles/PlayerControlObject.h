@@ -119,6 +119,10 @@ private:
     void upkeepAbandonment(float t);
     void upkeepSubmarine(float t);
     bool isNearSoldierOnFoot();
+    bool isAnyPositionOccupied();
+    // The upkeep's damage through the game; what a frame gathered of the soldiers on foot is gathered again when
+    // the damage may have ended or freed one.
+    void damageInUpkeep(IObject* object, float amount, const Vec3& position = Vec3());
     // The exit point's transform: the template's exit rotation with the exit offset, in this position's frame.
     Mat4 exitTransform(const Vec3& offset);
     void setSpawnPointsEnabled(bool enabled);

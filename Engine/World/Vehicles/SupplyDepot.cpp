@@ -256,9 +256,10 @@ void SupplyDepot::giveAmmo(IObject* object) {
 }
 
 void SupplyDepot::giveHealth(IObject* soldier) {
-    auto* body = dynamic_cast<SimpleObject*>(soldier);
+    // The class test first: it is cheaper than the cast, and only a soldier's body is healed.
     IArmor* armor = isOfClass(soldier, CID_VDSoldierTemplate) ? ownArmorOf(soldier) : nullptr;
-    if (!body || !armor) return;
+    auto* body = armor ? dynamic_cast<SimpleObject*>(soldier) : nullptr;
+    if (!body) return;
     if (m_healthStock == -1) {
         body->addDamage(-m_healthDue);
         return;

@@ -137,6 +137,7 @@ TEST_F(BAPConditionTest, TheTimerRunsOnTheAIClockFromItsFirstEvaluationOrItsMaki
     // Made at 5 with 2 seconds.
     const Case cases[] = {
         {"from the moment it held", false, false, {{10, false}, {11.9f, false}, {13, true}, {14.9f, false}, {15, true}}},
+        {"at its end exactly", false, false, {{10, false}, {12, true}, {13.9f, false}, {14, true}}},
         {"from the last end", true, false, {{10, false}, {13, true}, {13.5f, false}, {14, true}, {16, true}}},
         {"started at its making", false, true, {{6.9f, false}, {7, true}, {8.9f, false}, {9, true}}},
     };

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -27,6 +26,7 @@
 #include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScopedFileManager.h"
+#include "support/ScopedMapGeometry.h"
 #include "support/ScopedModules.h"
 #include "support/TempDir.h"
 
@@ -43,16 +43,6 @@ constexpr uint32_t c_none = ~0u;
 
 class AIPathfindingTest : public ::testing::Test {
 protected:
-    AIPathfindingTest() { AIMapGeometry::setWorldMapSize(256.0f, 256.0f); }
-    ~AIPathfindingTest() override {
-        AIMapGeometry::setDimensionsLog2(m_savedX, m_savedY, m_savedZ);
-        AIMapGeometry::cellSizeX = m_savedCell[0];
-        AIMapGeometry::cellSizeY = m_savedCell[1];
-        AIMapGeometry::cellSizeZ = m_savedCell[2];
-        AIMapGeometry::invCellSizeX = m_savedCell[3];
-        AIMapGeometry::invCellSizeY = m_savedCell[4];
-        AIMapGeometry::invCellSizeZ = m_savedCell[5];
-    }
 
     // A land map of levels first to last, 30 degrees at most, a brush of one cell, slices at 1 and 3.
     bool addLand(const std::string& name = "land", uint32_t first = 0, uint32_t last = 2) {
@@ -70,10 +60,8 @@ protected:
         map->setValue(MapPos{x, 0, z}, 1);
     }
 
-    int32_t m_savedX = AIMapGeometry::sizeXLog2, m_savedY = AIMapGeometry::sizeYLog2,
-            m_savedZ = AIMapGeometry::sizeZLog2;
-    float m_savedCell[6] = {AIMapGeometry::cellSizeX,    AIMapGeometry::cellSizeY,    AIMapGeometry::cellSizeZ,
-                            AIMapGeometry::invCellSizeX, AIMapGeometry::invCellSizeY, AIMapGeometry::invCellSizeZ};
+    // A 256 world of cells of one world unit, as the AI sets it for such a world.
+    vdtest::ScopedMapGeometry m_geometry{8};
     vdtest::ScopedModules m_modules{std::initializer_list<kesk::orn2::IModule*>{}};
     vdtest::TempDir m_dir;
     vdtest::ScopedWorkingFolder m_working{m_dir.path()};
@@ -279,9 +267,9 @@ TEST_F(AIPathfindingTest, GrowingBackOverALentResourceLeavesItWithItsBorrower) {
     service.acquireAStarResource(b);
     service.setNumAStarResources(1);
     service.setNumAStarResources(3);
-    EXPECT_EQ(service.getFreeResources(), (std::deque<uint32_t>{2}));
+    EXPECT_EQ(service.getFreeResources(), (std::vector<uint32_t>{2}));
     service.releaseAStarResource(b);
-    EXPECT_EQ(service.getFreeResources(), (std::deque<uint32_t>{2, 1}));
+    EXPECT_EQ(service.getFreeResources(), (std::vector<uint32_t>{2, 1}));
 }
 
 // A graph of one row: from x = 0 to the goal, one step at a time.
@@ -473,8 +461,9 @@ TEST_F(AIPathfindingTest, TheBrushIsADiscOfTheRadiusWhateverItsSign) {
     EXPECT_TRUE(plus.get(1, 0) && plus.get(0, 1) && plus.get(2, 1) && plus.get(1, 2));
 }
 
-// Building writes every level of each map as its tiled file and its image into "Pathfinding/"; loading reads them
-// back; the strategic step first loads the level maps and reports the one that does not load.
+// Building writes every level of each map as its tiled file and its image into "Pathfinding/", and each search
+// type's strategic map with its Info map; loading reads them back; the strategic step first loads the level maps
+// and reports the one that does not load.
 TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     ASSERT_TRUE(service.addSearchMap("land", false, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 1, 2));
     ASSERT_TRUE(service.addSearchMap("sea", true, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 0, 0));
@@ -498,8 +487,14 @@ TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     EXPECT_FALSE(service.isCellValid(0, MapPos{70, 0, 70}));
     EXPECT_TRUE(service.isCellValid(1, MapPos{70, 0, 70}));
     EXPECT_FALSE(service.isCellValid(1, MapPos{10, 0, 10}));
-    EXPECT_EQ(service.createAllSearchTypes(), "");
-    EXPECT_EQ(service.createSearchType(1), "");
+    EXPECT_FALSE(written("tank.raw"));
+    EXPECT_EQ(service.createAllSearchTypes(),
+              "Strategic search map created for tank.\nStrategic search map created for boat.\n");
+    for (const char* file : {"tank.raw", "tankInfo.raw", "boat.raw", "boatInfo.raw"}) EXPECT_TRUE(written(file)) << file;
+    EXPECT_EQ(service.createSearchType(1), "Strategic search map created for boat:boat\n");
+    MapPos region;
+    EXPECT_TRUE(service.getRegionOfCell(1, MapPos{70, 0, 70}, region)) << "the boat's strategic map has the pond";
+    EXPECT_FALSE(service.getRegionOfCell(1, MapPos{10, 0, 10}, region));
 
     // A fresh service over the same folder reads the maps built.
     AIPathfinding loaded;
@@ -509,7 +504,13 @@ TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     EXPECT_TRUE(loaded.loadSearchMaps());
     EXPECT_FALSE(loaded.isCellValid(0, MapPos{70, 0, 70}));
     EXPECT_TRUE(loaded.isCellValid(0, MapPos{10, 0, 10}));
-    EXPECT_FALSE(loaded.loadMaps()) << "the strategic maps are not there to load";
+    EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region)) << "no strategic map loaded yet";
+    EXPECT_TRUE(loaded.loadMaps());
+    EXPECT_TRUE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region));
+    EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{70, 0, 70}, region));
+    std::filesystem::remove(m_dir.path() / "pathfinding" / "tankinfo.raw");
+    EXPECT_FALSE(loaded.loadSearchTypes()) << "the Info map is missing";
+    EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region));
 }
 
 // One vehicle's build: the texts name the vehicle and its map; the level maps of that map alone are written.
@@ -517,7 +518,8 @@ TEST_F(AIPathfindingTest, AVehiclesBuildReportsItsMaps) {
     ASSERT_TRUE(addLand("land", 0, 0));
     ASSERT_TRUE(addLand("other", 0, 0));
     service.addSearchType("tank", 0, 0);
-    EXPECT_EQ(service.createMaps(0), "Loading maps for tank\nLocal search map for tank:land created\n");
+    EXPECT_EQ(service.createMaps(0), "Loading maps for tank\nLocal search map for tank:land created\n"
+                                     "Strategic search map created for tank:tank\n");
     EXPECT_TRUE(written("landLevel0Map.raw"));
     EXPECT_FALSE(written("otherLevel0Map.raw"));
     EXPECT_EQ(service.createSearchMap(3), "") << "a vehicle beyond the list builds nothing";

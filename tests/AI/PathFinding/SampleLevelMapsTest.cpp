@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -11,9 +12,13 @@
 #include "../HostedAISampleLevel.h"
 #include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/PathFinding/AIMeshLoader.h"
+#include "AI/PathFinding/AStarLocalSearch.h"
+#include "AI/PathFinding/AStarResource.h"
+#include "AI/PathFinding/AStarStrategicSearch.h"
 #include "AI/PathFinding/BitImage.h"
 #include "AI/PathFinding/CellMap.h"
 #include "AI/PathFinding/LevelMapSet.h"
+#include "AI/PathFinding/StrategicMap.h"
 #include "AI/PathFinding/Vehicle.h"
 #include "AI/PathFinding/AIPathfinding.h"
 #include "Engine/Core/Vec2.h"
@@ -25,6 +30,7 @@ namespace samplelevelmapstest {
 namespace {
 
 using kesk::orn2::Vec2;
+namespace orn2 = kesk::orn2;
 using namespace kesk::vd::ai;
 
 class Checks {
@@ -141,6 +147,113 @@ bool checkShippedMaps(kesk::vd::GameServer&) {
     Vehicle* task = aiPathfinding->getVehicleTask(soldier);
     check.expect(task && sameLevels(task->getLevelMaps(), fromArchive), "the loaded maps differ from the archive's");
     return check.passed();
+}
+
+// The soldiers' strategic map built here over the level maps the level's script loaded: a strategic search from
+// one team's spawn area to the other's, then a local search from each of its points to the next, joins the two
+// on cells the soldiers may use.
+bool checkSearchesBetweenTheSpawns(kesk::vd::GameServer&) {
+    Checks check;
+    Vehicle* task = aiPathfinding ? aiPathfinding->getVehicleTask(0) : nullptr;
+    check.expect(task != nullptr, "no soldiers' vehicle");
+    if (!task) return check.passed();
+    StrategicMap map("Soldier", *task, AIMapGeometry::sizeXLog2, AIMapGeometry::sizeZLog2);
+    StrategicMap* const shipped = task->getStrategicMap();
+    task->setStrategicMap(&map);
+    map.build();
+    const MapPos from{200, 0, 200}, to{820, 0, 820};
+    const int32_t fromRegion = map.regionOf(from), toRegion = map.regionOf(to);
+    check.expect(fromRegion >= 0 && toRegion >= 0, "a spawn area in no region");
+
+    AStarResource engine;
+    AStarStrategicSearch strategic;
+    strategic.setup(task, MapPos{from.x, fromRegion, from.z}, MapPos{to.x, toRegion, to.z}, 0.01f, MapPos{}, MapPos{});
+    std::vector<MapPos> route(512);
+    const bool routed = engine.search(strategic);
+    route.resize(routed ? size_t(engine.getPath(route.data(), int32_t(route.size()), nullptr)) : 0);
+    engine.reset();
+    check.expect(routed && route.size() >= 10, "strategic route of " + std::to_string(route.size()) + " points");
+    for (size_t i = 1; i < route.size(); ++i) {
+        const int32_t cells = std::abs((route[i].x >> 6) - (route[i - 1].x >> 6)) +
+                              std::abs((route[i].z >> 6) - (route[i - 1].z >> 6));
+        check.expect(cells == 1, "route points " + std::to_string(i - 1) + " and " + std::to_string(i) +
+                                     " are not in neighbouring cells");
+    }
+
+    // From the start through every region point after the start's to the goal.
+    std::vector<MapPos> targets(route.size() > 1 ? route.begin() + 1 : route.end(), route.end());
+    targets.push_back(to);
+    MapPos at = from;
+    size_t nodes = 0;
+    for (const MapPos& target : targets) {
+        AStarLocalSearch local;
+        local.setup(task, at, MapPos{target.x, 0, target.z}, 0.0f, -1.0f);
+        std::vector<MapPos> points(4096);
+        std::vector<int32_t> levels(4096);
+        const bool found = engine.search(local);
+        const int32_t n = found ? engine.getPath(points.data(), int32_t(points.size()), levels.data()) : 0;
+        engine.reset();
+        check.expect(n > 0, "no local path from " + std::to_string(at.x) + "," + std::to_string(at.z) + " to " +
+                                std::to_string(target.x) + "," + std::to_string(target.z));
+        if (n == 0) break;
+        for (int32_t i = 0; i < n; ++i) {
+            const CellMap* level = task->getLevelMap(uint32_t(levels[size_t(i)]));
+            check.expect(level && level->getValue(points[size_t(i)]) == 0, "a local path through a blocked cell");
+        }
+        nodes += size_t(n);
+        at = MapPos{points[size_t(n - 1)].x, 0, points[size_t(n - 1)].z};
+    }
+    check.expect(at == to, "the searches ended at " + std::to_string(at.x) + "," + std::to_string(at.z));
+    std::cerr << "spawn to spawn: " << route.size() << " strategic points, " << nodes << " local nodes\n";
+    task->setStrategicMap(shipped);
+    return check.passed();
+}
+
+// The maps the level's script loaded from the archive, strategic map included: the service's whole searches join
+// the two teams' spawn areas, a strategic path first and then a local path from each of its points to the next.
+bool checkShippedPathsBetweenTheSpawns(kesk::vd::GameServer&) {
+    Checks check;
+    IAIPathfinding* service = aiPathfinding;
+    uint32_t resource = ~0u;
+    check.expect(service && service->acquireAStarResource(resource), "no search resource to be had");
+    if (!check.passed()) return false;
+    MapPos region;
+    check.expect(service->getRegionOfCell(0, MapPos{200, 0, 200}, region) &&
+                     service->getRegionOfCell(0, MapPos{820, 0, 820}, region),
+                 "the shipped strategic map gives a spawn area no region");
+    MapPos route[256];
+    uint16_t count = 0;
+    check.expect(service->findStrategicPath(resource, 0, orn2::Vec3(200, 0, 200), orn2::Vec3(820, 0, 820), 256,
+                                            route, count, 0.01f) &&
+                     count >= 10,
+                 "strategic path of " + std::to_string(count) + " points");
+    MapPos at{200, 0, 200};
+    for (uint16_t i = 1; i <= count && count > 0; ++i) {
+        const MapPos target = i < count ? MapPos{route[i].x, 0, route[i].z} : MapPos{820, 0, 820};
+        MapPos points[4096];
+        uint16_t n = 0;
+        const bool found = service->findLocalPath(resource, 0, at, target, 0.0f, 4096, points, n);
+        check.expect(found && n > 0, "no local path to " + std::to_string(target.x) + "," + std::to_string(target.z));
+        if (!found || n == 0) break;
+        for (uint16_t j = 0; j < n; ++j)
+            check.expect(service->isCellValid(0, points[j], 0), "a local path through a blocked cell");
+        at = MapPos{points[n - 1].x, 0, points[n - 1].z};
+    }
+    check.expect(at == (MapPos{820, 0, 820}), "the paths ended at " + std::to_string(at.x) + "," + std::to_string(at.z));
+    service->releaseAStarResource(resource);
+    return check.passed();
+}
+
+TEST(SampleLevelMapsTest, TheShippedMapsGivePathsBetweenTheTeamsSpawnAreas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkShippedPathsBetweenTheSpawns), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
+}
+
+TEST(SampleLevelMapsTest, StrategicThenLocalSearchesJoinTheTeamsSpawnAreas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkSearchesBetweenTheSpawns), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
 }
 
 TEST(SampleLevelMapsTest, TheShippedMapsAreLoadedByTheLevelsScript) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "Engine/World/Soldier/SoldierFixture.h"
 #include "Engine/World/SpawnPointGame.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
+#include "Engine/World/Vehicles/SoldiersOnFoot.h"
 #include "Engine/World/VehicleFinder.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "support/RecordingSimpleObjectGame.h"
@@ -59,6 +62,7 @@ public:
     bool damageObject(IObject* object, float amount, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool,
                       bool) override {
         hits.emplace_back(object, amount);
+        if (onHit) onHit(object);
         return true;
     }
     void handleExplosion(const Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t, float, IObject*,
@@ -70,6 +74,8 @@ public:
         return sum;
     }
     std::vector<std::pair<IObject*, float>> hits;
+    // What else the game does with the hit.
+    std::function<void(IObject*)> onHit;
 };
 
 // The combat area and damaging ground the game server would answer.
@@ -186,6 +192,7 @@ TEST_F(PlayerControlObjectTest, PositionsWithoutAnIdTakeTheLowestFreeOnesBreadth
         {"none at all", {-1, -1, -1, -1}, {0, 1, 2, 3}},
         {"gaps filled", {0, -1, 1, -1}, {0, 2, 1, 3}},
         {"only the deepest given", {-1, -1, -1, 0}, {1, 2, 3, 0}},
+        {"given ones met out of order", {3, 1, -1, -1}, {3, 1, 0, 2}},
     };
     int made = 0;
     for (const Case& c : cases) {
@@ -569,6 +576,117 @@ TEST_F(PlayerControlObjectTest, AnAbandonedVehicleCountsDownAndThenTakesDamage) 
     ASSERT_TRUE(taken->enter(&driver, false));
     taken->frameUpdate(0.5f);
     EXPECT_FLOAT_EQ(taken->getTimeToLive(), 2.0f);
+}
+
+// Who keeps an abandoned vehicle's time: a living player's soldier on foot strictly within its radius; the same
+// whether the vehicle asks on its own or inside a frame pass that gathers the soldiers once.
+TEST_F(PlayerControlObjectTest, OnlyALivingSoldierOnFootWithinTheRadiusKeepsTheTime) {
+    DamageLog damage;
+    AreaGame area;
+    Players players;
+    plain("Bundle", "bumper");
+    position("car", {"ObjectTemplate.addTemplate bumper", "ObjectTemplate.setPosition 4/0/0"});
+    IObject* otherCar = adopt(manager->getTemplate("bumper")->createObject());
+    enum class By { nobody, soldier, deadSoldier, soldierAtTheRadius, playerInSomethingElse };
+    struct Case {
+        const char* what;
+        By by;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nobody", By::nobody, false},
+        {"a soldier by it", By::soldier, true},
+        {"a dead soldier by it", By::deadSoldier, false},
+        {"a soldier at exactly the radius", By::soldierAtTheRadius, false},
+        {"a player in something else by it", By::playerInSomethingElse, false},
+    };
+    int made = 0;
+    for (const bool inPass : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inPass ? ", in a frame pass" : ", on its own"));
+            PlayerControlObject* car = make("car");
+            ASSERT_NE(car, nullptr);
+            car->setTimeToLive(2.0f);
+            car->setPosition(Vec3());
+            const float r = car->getRadius();
+            ASSERT_GT(r, 1.0f);
+            ++made;
+            SeatingPlayer& walker = newPlayer(10 + made, "walker" + std::to_string(made), 1);
+            walker.alive = c.by != By::deadSoldier;
+            players.clear();
+            if (c.by == By::playerInSomethingElse) {
+                otherCar->setPosition(Vec3(1.0f, 0.0f, 0.0f));
+                walker.controlled = otherCar;
+            } else if (c.by != By::nobody) {
+                soldierFor(walker, Vec3(c.by == By::soldierAtTheRadius ? r : 1.0f, 0.0f, 0.0f));
+            }
+            players.add(&walker);
+            {
+                std::optional<SoldiersOnFootPass> pass;
+                if (inPass) pass.emplace();
+                car->frameUpdate(0.5f);
+            }
+            EXPECT_FLOAT_EQ(car->getTimeToLive(), c.kept ? 2.0f : 1.5f);
+            players.clear();
+        }
+}
+
+// In a frame pass the vehicles share one gathering of the soldiers on foot. Damage that destroys a vehicle may
+// end a soldier (its explosion here kills the walker): the vehicles after it read the players again. A new pass
+// sees where the soldiers stand now.
+TEST_F(PlayerControlObjectTest, AFramePassSeesTheSoldiersItsDamageEndsAndTheNextPassSeesThemMove) {
+    ScopedArmorPool armors;
+    DamageLog damage;
+    AreaGame area;
+    Players players;
+    plain("Bundle", "bumper");
+    position("car", {"ObjectTemplate.addTemplate bumper", "ObjectTemplate.setPosition 4/0/0"});
+    PlayerControlObject* first = make("car");
+    PlayerControlObject* wreck = make("car");
+    PlayerControlObject* second = make("car");
+    ASSERT_TRUE(first && wreck && second);
+    first->setPosition(Vec3(60.0f, 0.0f, 60.0f));
+    second->setPosition(Vec3(62.0f, 0.0f, 60.0f));
+    wreck->setPosition(Vec3(10.0f, 0.0f, 10.0f));
+    IArmor* wreckArmor = fitArmor(*wreck, 100.0f);
+    SeatingPlayer& walker = newPlayer(7, "walker", 1);
+    walker.alive = true;
+    VDSoldier* soldier = soldierFor(walker, Vec3(61.0f, 0.0f, 60.0f));
+    players.add(&walker);
+    const auto frame = [&] {
+        const SoldiersOnFootPass pass;
+        for (PlayerControlObject* car : {first, wreck, second}) car->frameUpdate(0.5f);
+    };
+    const auto restart = [&] {
+        for (PlayerControlObject* car : {first, second}) car->setTimeToLive(2.0f);
+        wreck->setTimeToLive(0.0f);
+    };
+
+    restart();
+    frame();
+    EXPECT_FLOAT_EQ(first->getTimeToLive(), 2.0f);
+    EXPECT_FLOAT_EQ(second->getTimeToLive(), 2.0f) << "the wreck's damage wore it down and changed nobody";
+    EXPECT_GT(damage.totalOn(wreck), 0.0f);
+
+    soldier->setPosition(Vec3(90.0f, 0.0f, 90.0f));
+    restart();
+    frame();
+    EXPECT_FLOAT_EQ(first->getTimeToLive(), 1.5f) << "a new pass sees the walker gone";
+    EXPECT_FLOAT_EQ(second->getTimeToLive(), 1.5f);
+
+    soldier->setPosition(Vec3(61.0f, 0.0f, 60.0f));
+    restart();
+    damage.onHit = [&](IObject* hit) {
+        if (hit != wreck) return;
+        wreckArmor->addDamage(1000.0f);
+        walker.alive = false;
+    };
+    frame();
+    ASSERT_TRUE(wreckArmor->isDestroyed());
+    EXPECT_FLOAT_EQ(first->getTimeToLive(), 2.0f) << "asked before the wreck went";
+    EXPECT_FLOAT_EQ(second->getTimeToLive(), 1.5f) << "the walker died with the wreck";
+    damage.onHit = nullptr;
+    destroyAll();
 }
 
 // The playing area is inclusive at all four edges; inside it only the damaging ground hurts.
