@@ -529,6 +529,18 @@ struct SegmentWalk {
 
 }  // namespace reference
 
+// The tree's smallest cells, in the order of the walk from the root.
+std::vector<const QuadTreeCuller::Cell*> leavesOf(const QuadTreeCuller::Cell* root) {
+    std::vector<const QuadTreeCuller::Cell*> leaves;
+    const auto collect = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> void {
+        if (!cell->child[0]) leaves.push_back(cell);
+        for (const QuadTreeCuller::Cell* child : cell->child)
+            if (child) self(self, child);
+    };
+    collect(collect, root);
+    return leaves;
+}
+
 // Each entry is listed in exactly the cells, in the order, the walk from the root lists it in, and a segment query
 // answers what that walk answers, hit for hit and in its order; also for points on the rim of a leaf and where a
 // leaf's rim touches a parent's, with entries moved, and with a large entry listed above the leaves.
@@ -537,13 +549,7 @@ TEST(CullerTest, QuadTreeListsAndFindsAsTheWalkFromTheRootDoes) {
     tree->init(c_worldCentre, 200.0f, 32.0f, c_worldExtent);
     const QuadTreeCuller::Cell* root = tree->rootCell();
     ASSERT_NE(root, nullptr);
-    std::vector<const QuadTreeCuller::Cell*> leaves;
-    const auto collectLeaves = [&](const auto& self, const QuadTreeCuller::Cell* cell) -> void {
-        if (!cell->child[0]) leaves.push_back(cell);
-        for (const QuadTreeCuller::Cell* child : cell->child)
-            if (child) self(self, child);
-    };
-    collectLeaves(collectLeaves, root);
+    const std::vector<const QuadTreeCuller::Cell*> leaves = leavesOf(root);
     const float leafParentSize = leaves.front()->parent->size;
 
     std::mt19937 random(29);
@@ -633,6 +639,45 @@ TEST(CullerTest, QuadTreeListsAndFindsAsTheWalkFromTheRootDoes) {
     handles.back() = 0;
     findsAsTheWalk("without it again");
     for (uintptr_t handle : handles) tree->remove(handle);
+    tree->release();
+}
+
+// A short segment along a leaf's rim where the rim touches a parent's passes the leaf's test and, by a rounding,
+// now and then fails the parent's: the walk then never reaches the leaf, and neither may the tree, or it reports a
+// small entry there that only that leaf lists.
+TEST(CullerTest, QuadTreeSegmentsAlongTheRimsOfLeavesFindWhatTheWalkFinds) {
+    auto* tree = static_cast<QuadTreeCuller*>(createQuadTreeCuller(IID_ICuller, 0));
+    tree->init(c_worldCentre, 200.0f, 32.0f, c_worldExtent);
+    const QuadTreeCuller::Cell* root = tree->rootCell();
+    ASSERT_NE(root, nullptr);
+    const std::vector<const QuadTreeCuller::Cell*> leaves = leavesOf(root);
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<size_t> anyLeaf(0, leaves.size() - 1);
+    Balls balls;
+    for (int i = 0; i < 8000; ++i) {
+        // Mostly the leaf's own parent, whose rim each leaf touches; now and then one further up.
+        const QuadTreeCuller::Cell* leaf = leaves[anyLeaf(random)];
+        const QuadTreeCuller::Cell* up = leaf->parent;
+        if (i % 4 == 0)
+            for (int k = int(unit(random) * 4); k > 0 && up->parent; --k) up = up->parent;
+        Vec3 away(leaf->centre.x - up->centre.x, 0.0f, leaf->centre.z - up->centre.z);
+        ASSERT_EQ(away.normalize(), c_mathOk);
+        const Vec3 rim(leaf->centre.x + away.x * leaf->size, 5.0f, leaf->centre.z + away.z * leaf->size);
+        Ball* ball = balls.make(rim, 0.05f);
+        const uintptr_t handle = tree->insert(rim, 0.05f, ball);
+        ASSERT_NE(handle, 0u);
+        const float length = 0.2f + unit(random) * 2.0f;
+        const Vec3 along(-away.z * length, 0.0f, away.x * length);
+        const Vec3 start(rim.x - 0.5f * along.x, rim.y, rim.z - 0.5f * along.z);
+        std::vector<std::pair<float, IObject*>> hits;
+        tree->querySegment(start, along, hits);
+        reference::SegmentWalk walk(start, along);
+        walk.visit(root);
+        EXPECT_EQ(hits, walk.hits) << "segment " << i;
+        tree->remove(handle);
+    }
     tree->release();
 }
 

@@ -193,7 +193,13 @@ TEST_F(EffectBundleTest, TheWaterRangeStartsAndStopsThePartsOnce) {
     b->setTransform(placement(Vec3(0, 60, 0), Vec3()));
     b->update(c_tick, 3);
     EXPECT_EQ(partMessages.size(), 2u) << "10 under is out of range";
+    // Back in range, an update of the physics only neither counts the life down nor starts the parts.
+    b->setTransform(placement(Vec3(0, 67, 0), Vec3()));
+    const float life = b->m_timeToLive;
     b->update(c_tick, 4);
+    EXPECT_EQ(partMessages.size(), 2u);
+    EXPECT_FALSE(b->m_waterActive);
+    EXPECT_EQ(b->m_timeToLive, life);
 }
 
 // The masks choose a start or a stop, and the message then reaches every part as a bundle's does.
@@ -255,6 +261,22 @@ TEST_F(EffectBundleTest, EmittersAmongThePartsSetTheReachAndTheStart) {
     auto* effect = dynamic_cast<fx::IEffectBundleTemplate*>(asTemplate);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getVisibleDistance(), 800.0f);
+    // Only the chain of first children counts: an emitter behind another part is not on it, one that is the first
+    // part of the first part is.
+    EffectBundleTemplate* behind = bundleTemplate("behind", {"ObjectTemplate.timeToLive CRD_NONE/1000/0/0",
+                                                             "ObjectTemplate.addTemplate glow",
+                                                             "ObjectTemplate.addTemplate far"});
+    EffectBundleTemplate* nested = bundleTemplate("nested", {"ObjectTemplate.timeToLive CRD_NONE/1000/0/0",
+                                                             "ObjectTemplate.addTemplate reaching"});
+    partMessages.clear();
+    bundle(behind);
+    EXPECT_EQ(behind->getVisibleDistance(), 501.0f);
+    EXPECT_TRUE(partMessages.empty()) << "nothing started the bundle";
+    auto* far = dynamic_cast<EmitterTemplate*>(manager->getTemplate("far"));
+    ASSERT_NE(far, nullptr);
+    far->m_lodDistance = 900.0f;
+    bundle(nested);
+    EXPECT_EQ(nested->getVisibleDistance(), 900.0f) << "the emitter is the first part of the first part";
 }
 
 // A sound the bundle's object holds (nothing on the server gives it one) starts with the parts, handed both
