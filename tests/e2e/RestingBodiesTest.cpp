@@ -84,14 +84,17 @@ class RestingBodiesTest : public vdtest::HostedServerTest {
 protected:
     // Packs the level "flat" (its ground, the spectator camera, the sample mod's crate mesh, a car hull's and a
     // wheel's box meshes, the object scripts and placements given) and makes it the map list's one level. Its
-    // materials are declared, as a level's own are: ground 0, meshes 1. The round starts as the level loads. The
-    // terrain lines follow the level's terrain template; the ground is flat unless a height map is given.
+    // materials are declared, as a level's own are: ground 0, meshes 1. The round starts as the level loads and is
+    // played, with tickets on both sides: a round without tickets is over at its first tick, and a round that is
+    // over takes no pause (nor deals damage). The terrain lines follow the level's terrain template; the ground is
+    // flat unless a height map is given.
     void packLevel(const std::string& objects, const std::string& placements, const std::string& terrain = "",
                    const std::string& ground = heightMap()) {
         install.write("stage/init.con",
                       "GeometryTemplate.create PatchTerrain Terrain\nGeometryTemplate.file heightmap\n"
                       "GeometryTemplate.worldSize 1024\nGeometryTemplate.yScale 1\n" + terrain);
         install.write("stage/heightmap.raw", ground);
+        install.write("stage/conquest.con", "game.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n");
         install.write("stage/objects/bodies.con",
                       "MaterialManager.material 0\nMaterialManager.material 1\n"
                       "NetworkableInfo.createNewInfo LevelBodyInfo\nNetworkableInfo.setBasePriority -1\n"
@@ -124,13 +127,11 @@ protected:
 
     // Starts the server, whose start-up script pauses the game and runs the lines, and joins a client that holds
     // the level's replicating objects (their count, in the level's order) and every object made at run time, all
-    // of mobile templates. Once it holds each of them where it stands, the administrator lets the world run. A
-    // round being played (a level with tickets) sends no ghost while paused: there the world is left running.
-    void startJoinAndRun(const std::string& autoexec, size_t levelObjects, bool paused = true) {
+    // of mobile templates. Once it holds each of them where it stands, the administrator lets the world run.
+    void startJoinAndRun(const std::string& autoexec, size_t levelObjects) {
         // The spectator camera within the range the server scopes ghosts in around it (its view distance of 1
         // and the margin of 20).
-        install.write(c_autoexec, "game.setBeforeSpawnCameraPosition 1 500/20/490\n" +
-                                      std::string(paused ? "admin.toggleGamePause\n" : "") + autoexec);
+        install.write(c_autoexec, "game.setBeforeSpawnCameraPosition 1 500/20/490\nadmin.toggleGamePause\n" + autoexec);
         ASSERT_TRUE(server.start(install.root(), {}));
         ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
         ASSERT_TRUE(vdtest::bringUpGameEventSystem());
@@ -159,9 +160,7 @@ protected:
         };
         ASSERT_TRUE(client.runUntil(decoded, 10s)) << server.err();
         for (uint16_t id : m_ids) placed.push_back(shown(id)->getPosition());
-        if (paused) {
-            ASSERT_EQ(ask("admin.toggleGamePause"), "");
-        }
+        ASSERT_EQ(ask("admin.toggleGamePause"), "");
     }
 
     // The level's bodies, then those made at run time, as the client shows them while it runs for the time.
@@ -322,8 +321,9 @@ TEST_F(RestingBodiesTest, SpawnersMakeTheirCarsAndAnotherOnceTheFirstHasDrivenOf
     const auto near = [](const Vec3& a, const Vec3& b, float within) {
         return std::hypot(a.x - b.x, a.z - b.z) < within;
     };
-    // The world runs until the pause holds, so the runner may have set off before the client was told of it: the
-    // server tells where each car is when the client joins. The runner drives along the world's x.
+    // The pause holds from the end of the frame whose tick began the round, so the runner may have driven for that
+    // frame's later ticks (up to eight on a loaded machine) before the client was told of it: the server tells where
+    // each car is when the client joins. The runner drives along the world's x.
     const size_t runner = std::fabs(createdAt[0].z - runnerAt.z) < 0.5f ? 0 : 1;
     EXPECT_TRUE(near(createdAt[runner], runnerAt, 5.0f)) << "a car made at the runner's spawner";
     EXPECT_TRUE(near(createdAt[1 - runner], parkedAt, 0.05f)) << "a car made at the parked car's spawner";
@@ -413,13 +413,11 @@ TEST_F(RestingBodiesTest, ABoatFloatsAndMovesOffAndADamagedOneSinks) {
                    "ObjectTemplate.geometry StandardMesh:hull\nObjectTemplate.addTemplate " +
                    b.engine + "\nObjectTemplate.setPosition 0/-1.4/-2\nObjectTemplate.addTemplate " + deck + "\n";
     }
-    // Damage is dealt only while a round is played, which needs tickets on both sides.
-    install.write("stage/conquest.con", "game.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n");
     packLevel(objects,
               "Object.create runner_boat\nObject.absolutePosition 480/9/700\nObject.rotation 90/0/0\n"
               "Object.create leaky_boat\nObject.absolutePosition 520/9/700\n",
               "GeometryTemplate.waterLevel 8\n", heightMap(32, 2.0f));
-    startJoinAndRun("", 2, false);
+    startJoinAndRun("", 2);
     if (HasFatalFailure()) return;
 
     constexpr float c_water = 8.0f;

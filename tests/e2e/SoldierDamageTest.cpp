@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -11,7 +12,11 @@
 
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Weapons/Projectile.h"
+#include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameEventSystem.h"
@@ -33,6 +38,15 @@ const std::string c_unknown = "Unknown object or method!";
 const std::string c_unauthorised = "Unauthorised method!";
 
 class SoldierDamageTest : public vdtest::HostedServerTest {};
+
+// Whether the server told the client to destroy the object of that network id.
+bool toldToDestroy(const Events& heard, uint16_t networkId) {
+    for (const auto& e : heard)
+        if (e->getType() == kesk::vd::GEDestroyObject &&
+            static_cast<const kesk::vd::DestroyObjectEvent&>(*e).m_networkId == networkId)
+            return true;
+    return false;
+}
 
 // A remote administrator reaches the camera-shake factor alone, held to -1..1 and answered as a stream writes it;
 // the other shared settings are refused, and the commands on the active soldier are unknown while none is active.
@@ -159,6 +173,60 @@ TEST_F(SoldierDamageTest, ASoldierOutsideTheCombatAreaDiesAndItsClientSeesTheDea
         << server.err();
     EXPECT_FALSE(client.readFailed());
     client.transport().sendDisconnect(0);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A dead soldier's body lies for its template's time (the sample soldier's 10 s) and then goes: every joined client,
+// the one whose player it was and one that only watches, is told to destroy it, and not before. The soldier is handed
+// the sample kit, which takes its player's spawn choice, so no second soldier comes while the body lies.
+TEST_F(SoldierDamageTest, ADeadSoldiersBodyLiesItsTimeAndThenEveryClientIsToldItWent) {
+    install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 3\ngame.setKit 1 KTAssault sample_assault\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+    kesk::orn2::io::initSystemTimer();
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient::JoinRequest request;
+    // In the order the server first announces an object of each template: a soldier, its rifle's rounds, its kit.
+    request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId,
+                              kesk::orn2::world::CID_ProjectileNetworkable, kesk::orn2::world::CID_KitNetworkable};
+    vdtest::GameTestClient watcher;
+    vdtest::GameTestClient victim;
+    Events watcherHeard;
+    Events victimHeard;
+    request.name = "Watcher";
+    ASSERT_GE(join(watcher, request, watcherHeard), 0) << server.err();
+    victim.setPump([&] { watcher.sendPacket(), watcher.poll(), watcher.takeEvents(watcherHeard); });
+    request.name = "Victim";
+    const int32_t id = join(victim, request, victimHeard);
+    ASSERT_GE(id, 0) << server.err();
+
+    vdtest::askToSpawn(victim, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(victim, victimHeard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    const uint16_t body = victim.ownSoldierId();
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(sendGameEvent(victim.connection().getGameEventManager(), kesk::vd::SuicideEvent()));
+    ASSERT_TRUE(vdtest::awaitScores(victim, victimHeard, vdtest::c_scoreDeath, id, 1)) << server.err();
+
+    // Less than the 10 s, by what the death's news may have taken to arrive; the server's game time never runs
+    // ahead of the clock.
+    const auto wentEarly = [&] {
+        victim.takeEvents(victimHeard);
+        return toldToDestroy(victimHeard, body) || toldToDestroy(watcherHeard, body);
+    };
+    EXPECT_FALSE(victim.runUntil(wentEarly, 8s)) << "the body went before its time";
+    const auto wentFromBoth = [&] {
+        victim.takeEvents(victimHeard);
+        return toldToDestroy(victimHeard, body) && toldToDestroy(watcherHeard, body);
+    };
+    EXPECT_TRUE(victim.runUntil(wentFromBoth, 40s))
+        << "the body's end: the victim's client " << (toldToDestroy(victimHeard, body) ? "was" : "was not")
+        << " told, the watcher's " << (toldToDestroy(watcherHeard, body) ? "was" : "was not") << "\n"
+        << server.err();
+    EXPECT_FALSE(watcher.readFailed());
+    EXPECT_FALSE(victim.readFailed());
     EXPECT_TRUE(server.running()) << server.err();
 }
 
