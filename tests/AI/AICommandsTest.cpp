@@ -222,7 +222,8 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         EXPECT_EQ(command->isDynamic(), !isStatic);
         EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
         if (!isStatic) {
-            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager");
+            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager" ||
+                        object == "aILandingZone" || object == "aITemplate" || object == "aITemplatePlugIn");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);
