@@ -6,6 +6,7 @@
 #include "AI/AITemplatePlugInManager.h"
 #include "AI/Module.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/ConsoleVectors.h"
 
 namespace kesk::vd::ai {
 
@@ -16,6 +17,7 @@ using orn2::ConsoleCategory;
 using orn2::ConsoleField;
 using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
+using orn2::ConsoleReadOnlyProperty;
 
 orn2::ConsoleObjectList& list = aiConsoleObjects();
 
@@ -34,6 +36,14 @@ constexpr auto physical = &findActivePlugIn<AITemplatePhysical, AIObjectPlugInTy
 constexpr auto mobile = &findActivePlugIn<AITemplateMobile, AIObjectPlugInType::Mobile>;
 constexpr auto unit = &findActivePlugIn<AITemplateUnit, AIObjectPlugInType::Unit>;
 constexpr auto armament = &findActivePlugIn<AITemplateArmament, AIObjectPlugInType::Armament>;
+// Either control-information kind.
+constexpr auto control = &findActivePlugIn<AITemplateControlInfo, AIObjectPlugInType::ControlInfo>;
+
+// The aircraft kind only.
+AITemplateControlInfo3d* control3d() {
+    AITemplateControlInfo* active = control();
+    return active && active->getSubType() == 1 ? static_cast<AITemplateControlInfo3d*>(active) : nullptr;
+}
 
 using R = AITemplatePlugInManager;
 using Cov = AITemplateCover;
@@ -41,6 +51,8 @@ using Mob = AITemplateMobile;
 using Phy = AITemplatePhysical;
 using Arm = AITemplateArmament;
 using Uni = AITemplateUnit;
+using Ctl = AITemplateControlInfo;
+using C3d = AITemplateControlInfo3d;
 ConsoleCategory s_plugIn("AITemplatePlugIn", orn2::c_fullAccess);
 ConsoleMethod<&R::create> s_create(list, "create", &registry);
 ConsoleProperty<&R::getActiveName, &R::setActive> s_active(list, "active", &registry);
@@ -71,6 +83,47 @@ ConsoleMethod<&Uni::setUseNoPathfindingToGetToObject> s_setUseNoPathfinding(list
                                                                             unit);
 ConsoleMethod<&Uni::setHasExposedSoldier> s_setHasExposedSoldier(list, "setHasExposedSoldier", unit);
 ConsoleMethod<&Uni::setAlwaysTargetSoldier> s_setAlwaysTargetSoldier(list, "setAlwaysTargetSoldier", unit);
+
+ConsoleReadOnlyProperty<&Ctl::getDriveControls> s_driveControls(list, "driveControls", control);
+ConsoleReadOnlyProperty<&Ctl::getAimControls> s_aimControls(list, "aimControls", control);
+ConsoleReadOnlyProperty<&Ctl::getLookControls> s_lookControls(list, "lookControls", control);
+ConsoleField<&Ctl::m_throttleSensitivity> s_throttleSensitivity(list, "throttleSensitivity", control);
+ConsoleField<&Ctl::m_pitchSensitivity> s_pitchSensitivity(list, "pitchSensitivity", control);
+ConsoleField<&Ctl::m_rollSensitivity> s_rollSensitivity(list, "rollSensitivity", control);
+ConsoleField<&Ctl::m_yawSensitivity> s_yawSensitivity(list, "yawSensitivity", control);
+ConsoleField<&Ctl::m_throttleLookAhead> s_throttleLookAhead(list, "throttleLookAhead", control);
+ConsoleField<&Ctl::m_pitchLookAhead> s_pitchLookAhead(list, "pitchLookAhead", control);
+ConsoleField<&Ctl::m_rollLookAhead> s_rollLookAhead(list, "rollLookAhead", control);
+ConsoleField<&Ctl::m_yawLookAhead> s_yawLookAhead(list, "yawLookAhead", control);
+ConsoleField<&Ctl::m_throttleScale> s_throttleScale(list, "throttleScale", control);
+ConsoleField<&Ctl::m_pitchScale> s_pitchScale(list, "pitchScale", control);
+ConsoleField<&Ctl::m_rollScale> s_rollScale(list, "rollScale", control);
+ConsoleField<&Ctl::m_yawScale> s_yawScale(list, "yawScale", control);
+ConsoleField<&Ctl::m_lookVerticalSensitivity> s_lookVerticalSensitivity(list, "lookVerticalSensitivity", control);
+ConsoleField<&Ctl::m_lookHorizontalSensitivity> s_lookHorizontalSensitivity(list, "lookHorizontalSensitivity",
+                                                                           control);
+ConsoleField<&Ctl::m_lookVerticalLookAhead> s_lookVerticalLookAhead(list, "lookVerticalLookAhead", control);
+ConsoleField<&Ctl::m_lookHorizontalLookAhead> s_lookHorizontalLookAhead(list, "lookHorizontalLookAhead", control);
+ConsoleField<&Ctl::m_lookVerticalScale> s_lookVerticalScale(list, "lookVerticalScale", control);
+ConsoleField<&Ctl::m_lookHorizontalScale> s_lookHorizontalScale(list, "lookHorizontalScale", control);
+ConsoleField<&Ctl::m_maxSpeedBumpinessFallOff> s_maxSpeedBumpinessFallOff(list, "maxSpeedBumpinessFallOff", control);
+ConsoleField<&Ctl::m_driveThrottleControl> s_driveThrottleControl(list, "driveThrottleControl", control);
+ConsoleField<&Ctl::m_driveTurnControl> s_driveTurnControl(list, "driveTurnControl", control);
+ConsoleField<&Ctl::m_aimVerticalControl> s_aimVerticalControl(list, "aimVerticalControl", control);
+ConsoleField<&Ctl::m_aimHorizontalControl> s_aimHorizontalControl(list, "aimHorizontalControl", control);
+ConsoleField<&Ctl::m_lookVerticalControl> s_lookVerticalControl(list, "lookVerticalControl", control);
+ConsoleField<&Ctl::m_lookHorizontalControl> s_lookHorizontalControl(list, "lookHorizontalControl", control);
+ConsoleMethod<&Ctl::setCameraRelativeMinRotationDeg> s_setCameraRelativeMinRotationDeg(
+    list, "setCameraRelativeMinRotationDeg", orn2::ConsoleTypes{nullptr, {"orn2::Vec3"}}, control);
+ConsoleMethod<&Ctl::setCameraRelativeMaxRotationDeg> s_setCameraRelativeMaxRotationDeg(
+    list, "setCameraRelativeMaxRotationDeg", orn2::ConsoleTypes{nullptr, {"orn2::Vec3"}}, control);
+
+ConsoleField<&C3d::m_maxClimbAngle> s_maxClimbAngle(list, "maxClimbAngle", &control3d);
+ConsoleField<&C3d::m_maxRollAngle> s_maxRollAngle(list, "maxRollAngle", &control3d);
+ConsoleField<&C3d::m_driveRollControl> s_driveRollControl(list, "driveRollControl", &control3d);
+ConsoleField<&C3d::m_drivePitchControl> s_drivePitchControl(list, "drivePitchControl", &control3d);
+ConsoleField<&C3d::m_aimThrottleControl> s_aimThrottleControl(list, "aimThrottleControl", &control3d);
+ConsoleField<&C3d::m_aimRollControl> s_aimRollControl(list, "aimRollControl", &control3d);
 
 }  // namespace
 }  // namespace templateplugincommands

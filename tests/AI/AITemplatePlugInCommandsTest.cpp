@@ -264,5 +264,112 @@ TEST_F(AITemplatePlugInCommandsTest, AScriptsSoundSphereGrowsWithTheObjectsSpeed
     }
 }
 
+// ---- control information ----
+
+TEST_F(AITemplatePlugInCommandsTest, ControlInformationValuesAndBindings) {
+    struct Case {
+        const char* name;
+        const char* fresh;
+        const char* written;
+    };
+    const Case values[] = {
+        {"throttleSensitivity", "0", "0.5"},     {"pitchSensitivity", "0", "-1.5"},
+        {"rollSensitivity", "0", "2"},           {"yawSensitivity", "0", "3"},
+        {"throttleLookAhead", "0", "0.25"},      {"pitchLookAhead", "0", "0.125"},
+        {"rollLookAhead", "0", "4"},             {"yawLookAhead", "0", "5"},
+        {"throttleScale", "0", "6"},             {"pitchScale", "0", "7"},
+        {"rollScale", "0", "8"},                 {"yawScale", "0", "9"},
+        {"lookVerticalSensitivity", "0", "10"},  {"lookHorizontalSensitivity", "0", "11"},
+        {"lookVerticalLookAhead", "0", "12"},    {"lookHorizontalLookAhead", "0", "13"},
+        {"lookVerticalScale", "0", "14"},        {"lookHorizontalScale", "0", "15"},
+        {"maxSpeedBumpinessFallOff", "0.002", "0.01"},
+        {"driveThrottleControl", "PINone", "PIThrottle"},
+        {"driveTurnControl", "PINone", "PIYaw"},
+        {"aimVerticalControl", "PINone", "PIPitch"},
+        {"aimHorizontalControl", "PINone", "PIRoll"},
+        {"lookVerticalControl", "PINone", "PIMouseLookY"},
+        {"lookHorizontalControl", "PINone", "PIMouseLookX"}};
+    for (const char* kind : {"ControlInfo", "ControlInfo3d"}) {
+        SCOPED_TRACE(kind);
+        const std::string name = std::string("gunner") + kind;
+        ask("AITemplatePlugIn.create Mobile other");
+        for (const Case& c : values) EXPECT_EQ(ask(std::string("AITemplatePlugIn.") + c.name), c_unknown) << c.name;
+        ask("AITemplatePlugIn.create " + std::string(kind) + " " + name);
+        for (const Case& c : values) {
+            const std::string command = std::string("AITemplatePlugIn.") + c.name;
+            EXPECT_EQ(ask(command), c.fresh) << c.name;
+            EXPECT_EQ(ask(command + " " + c.written), "") << c.name;
+            EXPECT_EQ(ask(command), c.written) << c.name;
+        }
+        ask("AITemplatePlugIn.active other");
+        ask("AITemplatePlugIn.active " + name);
+        EXPECT_EQ(ask("AITemplatePlugIn.driveTurnControl"), "PIYaw") << "kept by the plug-in";
+        ask("AITemplatePlugIn.create Mobile other2");
+    }
+}
+
+TEST_F(AITemplatePlugInCommandsTest, TheMasksShowTheBoundInputs) {
+    constexpr int32_t none = 1 << 23;  // "PINone" is 55: bit 55 mod 32
+    run({
+        {"AITemplatePlugIn.create ControlInfo turret", "AITemplatePlugIn 'turret' successfully created"},
+        {"AITemplatePlugIn.driveControls", "8388608"},
+        {"AITemplatePlugIn.aimControls", "8388608"},
+        {"AITemplatePlugIn.lookControls", "8388608"},
+        {"AITemplatePlugIn.driveThrottleControl PIThrottle", ""},
+        {"AITemplatePlugIn.driveTurnControl PIYaw", ""},
+        {"AITemplatePlugIn.driveControls", "9"},
+        {"AITemplatePlugIn.driveThrottleControl", "PIThrottle"},
+        {"AITemplatePlugIn.driveControls 1", "Property is only readable!"},
+        // An unknown name binds -1, which reads back as no name and takes bit 31.
+        {"AITemplatePlugIn.lookVerticalControl PIBogus", ""},
+        {"AITemplatePlugIn.lookVerticalControl", ""},
+        {"AITemplatePlugIn.lookControls", std::to_string(int32_t(0x80000000u | uint32_t(none))).c_str()},
+        {"AITemplatePlugIn.maxClimbAngle", c_unknown},
+        {"AITemplatePlugIn.aimRollControl PIRoll", c_unknown},
+        {"AITemplatePlugIn.create ControlInfo3d plane", "AITemplatePlugIn 'plane' successfully created"},
+        {"AITemplatePlugIn.aimRollControl", "PINone"},
+        {"AITemplatePlugIn.maxClimbAngle", "0"},
+        {"AITemplatePlugIn.maxRollAngle", "0"},
+        {"AITemplatePlugIn.maxClimbAngle 0.6", ""},
+        {"AITemplatePlugIn.maxRollAngle 1.2", ""},
+        {"AITemplatePlugIn.maxClimbAngle", "0.6"},
+        {"AITemplatePlugIn.maxRollAngle", "1.2"},
+        {"AITemplatePlugIn.aimRollControl PIRoll", ""},
+        {"AITemplatePlugIn.aimThrottleControl PIThrottle", ""},
+        {"AITemplatePlugIn.aimControls", std::to_string(none | (1 << 3) | (1 << 2)).c_str()},
+        {"AITemplatePlugIn.driveRollControl PIRoll", ""},
+        {"AITemplatePlugIn.drivePitchControl PIPitch", ""},
+        {"AITemplatePlugIn.driveRollControl", "PIRoll"},
+        {"AITemplatePlugIn.drivePitchControl", "PIPitch"},
+        {"AITemplatePlugIn.driveThrottleControl PIFire", ""},
+        {"AITemplatePlugIn.driveControls", std::to_string(none | (1 << 8) | (1 << 2) | (1 << 1)).c_str()},
+        {"AITemplatePlugIn.lookControls", std::to_string(none).c_str()},
+        {"AITemplatePlugIn.create Mobile wheels", "AITemplatePlugIn 'wheels' successfully created"},
+        {"AITemplatePlugIn.driveControls", c_unknown},
+        {"AITemplatePlugIn.maxRollAngle", c_unknown},
+    });
+}
+
+TEST_F(AITemplatePlugInCommandsTest, CameraLimitsAreGivenInDegreesAndKeptWithinAHalfTurn) {
+    run({{"AITemplatePlugIn.setCameraRelativeMaxRotationDeg 45/30/400", c_unknown},
+         {"AITemplatePlugIn.create ControlInfo turret", "AITemplatePlugIn 'turret' successfully created"}});
+    const AITemplateControlInfo& turret = plugIn<AITemplateControlInfo>("turret");
+    constexpr float pi = 3.1415927f;
+    EXPECT_EQ(turret.m_cameraRelativeMinRotation, (orn2::Vec3{-pi, -pi, -pi}));
+    EXPECT_EQ(turret.m_cameraRelativeMaxRotation, (orn2::Vec3{pi, pi, pi}));
+    run({{"AITemplatePlugIn.setCameraRelativeMaxRotationDeg 45/30/400", ""}});
+    EXPECT_NEAR(turret.m_cameraRelativeMaxRotation.x, 0.7853982f, 1e-6f);
+    EXPECT_NEAR(turret.m_cameraRelativeMaxRotation.y, 0.5235988f, 1e-6f);
+    EXPECT_EQ(turret.m_cameraRelativeMaxRotation.z, pi) << "limited";
+    EXPECT_EQ(turret.m_cameraRelativeMinRotation, (orn2::Vec3{-pi, -pi, -pi})) << "the other limit is left";
+    run({{"AITemplatePlugIn.setCameraRelativeMinRotationDeg -90/-200/10", ""}});
+    EXPECT_NEAR(turret.m_cameraRelativeMinRotation.x, -1.5707964f, 1e-6f);
+    EXPECT_EQ(turret.m_cameraRelativeMinRotation.y, -pi) << "limited";
+    EXPECT_NEAR(turret.m_cameraRelativeMinRotation.z, 0.1745329f, 1e-6f);
+    EXPECT_NEAR(turret.m_cameraRelativeMaxRotation.x, 0.7853982f, 1e-6f);
+    // No command reads the limits back.
+    EXPECT_EQ(ask("AITemplatePlugIn.cameraRelativeMaxRotation"), c_unknown);
+}
+
 }  // namespace
 }  // namespace aitemplateplugincommandstest
