@@ -53,8 +53,8 @@ namespace {
 template <size_t N>
 void setStrength(std::array<int32_t, N>& table, const char* command, int32_t index, int32_t value) {
     if (index < 0 || static_cast<size_t>(index) >= N) {
-        VD_LOG(orn2::c_DTWarning) << "AITemplatePlugIn." << command << " " << index << " refused: the index runs from 0 to "
-                                  << N - 1;
+        VD_LOG(orn2::c_DTWarning) << "AITemplatePlugIn." << command << " " << index
+                                  << " refused: the index runs from 0 to " << N - 1;
         return;
     }
     table[static_cast<size_t>(index)] = value;

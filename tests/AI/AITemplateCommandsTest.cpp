@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "AI/AILandingZoneManager.h"
+#include "AI/AIModuleConsole.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/AITemplatePlugInManager.h"
-#include "AI/Module.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/Io/Console/OldConsole.h"
 #include "support/AIWorld.h"
 #include "support/LogCapture.h"
 
@@ -24,36 +23,9 @@ namespace {
 using namespace kesk;
 using namespace kesk::vd::ai;
 
-constexpr const char* c_unknown = "Unknown object or method!";
 constexpr const char* c_noZone = "No valid zone is active";
 
-struct Step {
-    const char* line;
-    const char* answer;
-};
-
-class AITemplateCommandsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_module = new Module();
-        ASSERT_TRUE(m_module->init());
-    }
-    void TearDown() override {
-        m_module->shutdown();
-        m_module->release();
-    }
-
-    static std::string ask(const std::string& line) {
-        std::string result;
-        orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
-        return result;
-    }
-    static void run(const std::vector<Step>& steps) {
-        for (const Step& s : steps) EXPECT_EQ(ask(s.line), s.answer) << s.line;
-    }
-
-    Module* m_module = nullptr;
-};
+class AITemplateCommandsTest : public testsupport::AIModuleConsoleTest {};
 
 // ---- landing zones ----
 

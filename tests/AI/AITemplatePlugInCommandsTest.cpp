@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIModuleConsole.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/AITemplatePlugInManager.h"
-#include "AI/Module.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
@@ -24,32 +24,8 @@ namespace {
 using namespace kesk;
 using namespace kesk::vd::ai;
 
-constexpr const char* c_unknown = "Unknown object or method!";
-
-struct Step {
-    const char* line;
-    const char* answer;
-};
-
-class AITemplatePlugInCommandsTest : public ::testing::Test {
+class AITemplatePlugInCommandsTest : public testsupport::AIModuleConsoleTest {
 protected:
-    void SetUp() override {
-        m_module = new Module();
-        ASSERT_TRUE(m_module->init());
-    }
-    void TearDown() override {
-        m_module->shutdown();
-        m_module->release();
-    }
-
-    static std::string ask(const std::string& line) {
-        std::string result;
-        orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
-        return result;
-    }
-    static void run(const std::vector<Step>& steps) {
-        for (const Step& s : steps) EXPECT_EQ(ask(s.line), s.answer) << s.line;
-    }
     template <typename PlugIn>
     static PlugIn& plugIn(const std::string& name) {
         AITemplatePlugIn* found = aiTemplatePlugInManager ? aiTemplatePlugInManager->findPlugIn(name) : nullptr;
@@ -58,8 +34,6 @@ protected:
         static PlugIn none;
         return typed ? *typed : none;
     }
-
-    Module* m_module = nullptr;
 };
 
 // ---- making and selecting ----
