@@ -40,6 +40,11 @@ public:
     // when it cannot be made (reported as an allocation failure).
     AIObject* createAIObject(int32_t flag, orn2::world::IObject* owner);
 
+    // Sets the type's bit; a value that is no information type (the reading of an unknown name) changes nothing.
+    void addType(InformationType type) {
+        if (type >= 0 && type < 32) m_types |= int32_t(1u << type);
+    }
+
     // Bit n for the information type of value n.
     int32_t m_types = 0;
     float m_degeneration = 0.0f;

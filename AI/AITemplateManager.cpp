@@ -1,6 +1,7 @@
 #include "AI/AITemplateManager.h"
 
 #include "AI/AITemplate.h"
+#include "AI/AITemplatePlugInManager.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -38,6 +39,15 @@ std::shared_ptr<AITemplate> AITemplateManager::shareTemplate(const std::string& 
 void AITemplateManager::setActive(const std::string& name) { m_active = findTemplate(name); }
 
 std::string AITemplateManager::getActiveName() const { return m_active ? m_active->getName() : std::string(); }
+
+std::string AITemplateManager::addPlugIn(const std::string& plugInName) {
+    if (!m_active) return "Error: No active template";
+    std::shared_ptr<AITemplatePlugIn> plugIn =
+        aiTemplatePlugInManager ? aiTemplatePlugInManager->sharePlugIn(plugInName) : nullptr;
+    if (!plugIn) return "AITemplatePlugIn '" + plugInName + "' doesn't exist";
+    m_active->addPlugIn(std::move(plugIn));
+    return "Successfully added plugin " + plugInName;
+}
 
 void AITemplateManager::clear() {
     m_active = nullptr;

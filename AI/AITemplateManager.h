@@ -8,10 +8,8 @@ namespace kesk::vd::ai {
 class AITemplate;
 
 // The AI's registry of templates by name (compared exactly, case included), with one active template or none.
-// Built with the AI's start-up set; "AI.kill" empties and destroys it and "AI.reset" builds a new, empty one.
-//
-// The "AITemplate" commands that fill it from the AI scripts come with their own work; until then templates are
-// made in code.
+// Built with the AI's start-up set; "AI.kill" empties and destroys it and "AI.reset" builds a new, empty one. The
+// AI scripts fill it with the "AITemplate.*" commands.
 class AITemplateManager {
 public:
     AITemplateManager();
@@ -31,6 +29,10 @@ public:
     // Empty while none is active.
     std::string getActiveName() const;
     AITemplate* getActiveTemplate() const { return m_active; }
+    // The registered template plug-in of that name into the active template, in the slot of its type:
+    // "Successfully added plugin <name>", or "Error: No active template", or "AITemplatePlugIn '<name>' doesn't
+    // exist".
+    std::string addPlugIn(const std::string& plugInName);
     // Lets go of every template; those objects still use stay with them.
     void clear();
 

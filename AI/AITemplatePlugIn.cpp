@@ -1,5 +1,6 @@
 #include "AI/AITemplatePlugIn.h"
 
+#include <algorithm>
 #include <new>
 
 #include "AI/AIObjectPlugIns.h"
@@ -47,12 +48,55 @@ std::unique_ptr<AIObjectPlugIn> AITemplateUnit::createObjectPlugIn(AIObject& obj
     return makeObjectPlugIn<AIObjectUnit>(object, *this);
 }
 
+namespace {
+
+template <size_t N>
+void setStrength(std::array<int32_t, N>& table, const char* command, int32_t index, int32_t value) {
+    if (index < 0 || static_cast<size_t>(index) >= N) {
+        VD_LOG(orn2::c_DTWarning) << "AITemplatePlugIn." << command << " " << index
+                                  << " refused: the index runs from 0 to " << N - 1;
+        return;
+    }
+    table[static_cast<size_t>(index)] = value;
+}
+
+}  // namespace
+
+void AITemplateUnit::setBattleStrength(int32_t index, int32_t value) {
+    setStrength(m_battleStrength, "setBattleStrength", index, value);
+}
+
+void AITemplateUnit::setStrategicStrength(int32_t index, int32_t value) {
+    setStrength(m_strategicStrength, "setStrategicStrength", index, value);
+}
+
 std::unique_ptr<AIObjectPlugIn> AITemplateArmament::createObjectPlugIn(AIObject& object) {
     return makeObjectPlugIn<AIObjectArmament>(object, *this);
 }
 
 std::unique_ptr<AIObjectPlugIn> AITemplateCover::createObjectPlugIn(AIObject& object) {
     return makeObjectPlugIn<AIObjectCover>(object, *this);
+}
+
+std::unique_ptr<AIObjectPlugIn> AITemplateControlInfo::createObjectPlugIn(AIObject&) { return nullptr; }
+
+namespace {
+
+orn2::Vec3 radiansWithinHalfTurn(const orn2::Vec3& degrees) {
+    constexpr float c_perDegree = 0.017453292f;
+    constexpr float c_pi = AITemplateControlInfo::c_pi;
+    auto limit = [&](float d) { return std::clamp(d * c_perDegree, -c_pi, c_pi); };
+    return {limit(degrees.x), limit(degrees.y), limit(degrees.z)};
+}
+
+}  // namespace
+
+void AITemplateControlInfo::setCameraRelativeMinRotationDeg(const orn2::Vec3& degrees) {
+    m_cameraRelativeMinRotation = radiansWithinHalfTurn(degrees);
+}
+
+void AITemplateControlInfo::setCameraRelativeMaxRotationDeg(const orn2::Vec3& degrees) {
+    m_cameraRelativeMaxRotation = radiansWithinHalfTurn(degrees);
 }
 
 }  // namespace kesk::vd::ai

@@ -2,8 +2,10 @@
 
 #include "AI/AIConsole.h"
 #include "AI/AIHandleTable.h"
+#include "AI/AILandingZoneManager.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplateManager.h"
+#include "AI/AITemplatePlugInManager.h"
 #include "AI/BotBehaviourManager.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
@@ -17,7 +19,7 @@ Module* s_running = nullptr;
 
 }  // namespace
 
-Module::Module() = default;
+Module::Module() : m_landingZones(std::make_unique<AILandingZoneManager>()) {}
 
 Module::~Module() {
     kill();
@@ -45,6 +47,7 @@ void Module::buildStartupSet() {
     m_handleTable = std::make_unique<AIHandleTable>();
     aiHandleTable = m_handleTable.get();
     m_templates = std::make_unique<AITemplateManager>();
+    m_plugIns = std::make_unique<AITemplatePlugInManager>();
     m_settings = std::make_unique<AISettings>();
     m_behaviourManager = std::make_unique<BotBehaviourManager>();
     m_console = std::make_unique<AIConsole>();
@@ -52,14 +55,17 @@ void Module::buildStartupSet() {
 
 std::string Module::kill() {
     // Each registry empties itself first; registries that outlive the AI stay, empty.
+    m_landingZones->clear();
     if (m_settings) m_settings->clear();
     // After the settings: the behaviours holding its curves are gone by then.
     if (m_behaviourManager) m_behaviourManager->clear();
     if (m_templates) m_templates->clear();
+    if (m_plugIns) m_plugIns->clear();
     // Then the registries of the start-up set go.
     m_settings.reset();
     m_behaviourManager.reset();
     m_templates.reset();
+    m_plugIns.reset();
     // Objects the AI main object ends below find the handle table gone.
     if (aiHandleTable == m_handleTable.get()) aiHandleTable = nullptr;
     m_handleTable.reset();

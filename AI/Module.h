@@ -11,16 +11,18 @@ class AIConsole;
 class AIHandleTable;
 class BotBehaviourManager;
 class AISettings;
+class AILandingZoneManager;
 class AITemplateManager;
+class AITemplatePlugInManager;
 
 // The module of the AI. Its init builds the AI's start-up set (the handle table, the AI template manager, the AI
 // settings and the AI console, without an AI main object) and registers the AI's commands; "AI.kill" clears and
 // destroys the set, "AI.reset" destroys it and builds it again, and the module's shutdown kills it.
 //
-// The kill and reset lists below grow with the AI: the landing-zone, level-of-detail, template plug-in,
-// kit-template, strategy, weapon-template and strategic-object managers are cleared, and
-// those made with the start-up set deleted and made again, each at its place in the lists of `kill` and
-// `buildStartupSet`.
+// The landing-zone manager is made with the module and only emptied by a kill. The kill and reset lists below grow
+// with the AI: the level-of-detail, kit-template, strategy, weapon-template and strategic-object managers are
+// cleared, and those made with the start-up set deleted and made again, each at its place in the lists of `kill`
+// and `buildStartupSet`.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     Module();
@@ -44,7 +46,9 @@ private:
     void buildStartupSet();
 
     std::unique_ptr<AIHandleTable> m_handleTable;
+    std::unique_ptr<AILandingZoneManager> m_landingZones;
     std::unique_ptr<AITemplateManager> m_templates;
+    std::unique_ptr<AITemplatePlugInManager> m_plugIns;
     std::unique_ptr<AISettings> m_settings;
     std::unique_ptr<BotBehaviourManager> m_behaviourManager;
     std::unique_ptr<AIConsole> m_console;

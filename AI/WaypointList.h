@@ -21,8 +21,8 @@ struct AreaPoint {
 //
 // Seams: `WPMoveTo` and `WPMoveToBeachLanding` keep their points' area ids, but until the strategic areas land no
 // id names an area, so every point follows the no-area rules; the beach landings are given their zone (the
-// strategic AI's, see AI/AILandingZone.h), and the forms that name a zone by its index come with the zones'
-// manager.
+// strategic AI's, see AI/AILandingZone.h), and the forms that name a zone by its index
+// (`AILandingZoneManager::getZone`) come with the orders that use them.
 class WaypointList {
 public:
     enum Type : int32_t {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AI/AIConsole.h"
+#include "AI/AIModuleConsole.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIMain.h"
 #include "AI/AISettings.h"
@@ -27,35 +28,15 @@ namespace aicommandstest {
 namespace {
 
 using namespace kesk;
-using vd::ai::Module;
 
-constexpr const char* c_unknown = "Unknown object or method!";
-
-class AICommandsTest : public ::testing::Test {
+class AICommandsTest : public testsupport::AIModuleConsoleTest {
 protected:
-    void SetUp() override {
-        m_module = new Module();
-        ASSERT_TRUE(m_module->init());
-    }
-    void TearDown() override {
-        m_module->shutdown();
-        m_module->release();
-    }
-
-    // A line of a full-access script, and its result.
-    static std::string ask(const std::string& line) {
-        std::string result;
-        orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
-        return result;
-    }
     // The same line from a console at the end-user level.
     static std::string askAsEndUser(const std::string& line) {
         std::string result;
         orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, false);
         return result;
     }
-
-    Module* m_module = nullptr;
 };
 
 // What each state of the AI answers: the start-up set without the AI main object; "AI.init" adds it; "AI.kill"
@@ -222,7 +203,8 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         EXPECT_EQ(command->isDynamic(), !isStatic);
         EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
         if (!isStatic) {
-            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager");
+            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager" ||
+                        object == "aILandingZone" || object == "aITemplate" || object == "aITemplatePlugIn");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);

@@ -1,6 +1,6 @@
 #pragma once
-// Hosts the AI sample level in this process, with an AI template for its crates made in code (scripts cannot name
-// AI templates yet), and runs checks on it. The set-up takes the process's globals for itself, so this runs in a
+// Hosts the AI sample level in this process, with an AI template for its crates made in code (the level's scripts
+// make none), and runs checks on it. The set-up takes the process's globals for itself, so this runs in a
 // process of its own (a death test) and ends it: 0 when every check held, with the line below on the error stream.
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +53,7 @@ private:
         if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init() || !aiTemplateManager) {
             std::cerr << "the set-up did not start with the AI's template manager\n";
         } else {
-            // The AI template the level's crates name, as the AI's template commands will make it.
+            // The AI template the level's crates name, as a script's "AITemplate.*" commands would make it.
             aiTemplateManager->create("crate");
             aiTemplateManager->findTemplate("crate")->addPlugIn(std::make_shared<AITemplatePhysical>());
             if (!setup->startGame() || !setup->getGameServer() || !kesk::orn2::world::objectManager ||

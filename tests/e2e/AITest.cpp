@@ -122,6 +122,45 @@ TEST(AIScriptTest, ABotPlayerBeforeTheAIEndsTheServer) {
     EXPECT_NE(r.err.find("Fatal error: No active AIMain!"), std::string::npos) << r.out << r.err;
 }
 
+// A mod's AI script makes a template plug-in, an AI template holding it and a landing zone before any level, as
+// the AI scripts of a mod set up their data; the values it reads back are those it wrote, and every reply is the
+// console's own.
+TEST(AIScriptTest, AScriptMakesTemplatesPlugInsAndLandingZones) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "AITemplatePlugIn.create Mobile tankTracks\n"
+                                                          "AITemplatePlugIn.maxSpeed 12.5\n"
+                                                          "AITemplatePlugIn.create ControlInfo3d planeControls\n"
+                                                          "AITemplatePlugIn.driveThrottleControl PIThrottle\n"
+                                                          "AITemplatePlugIn.driveControls -> v_mask\n"
+                                                          "echo refused -> v_climb\n"
+                                                          "AITemplatePlugIn.active tankTracks\n"
+                                                          "AITemplatePlugIn.maxClimbAngle -> v_climb\n"
+                                                          "AITemplatePlugIn.maxSpeed -> v_speed\n"
+                                                          "AITemplate.create tank -> v_made\n"
+                                                          "AITemplate.addPlugIn tankTracks -> v_added\n"
+                                                          "AITemplate.addType ITGround\n"
+                                                          "AITemplate.types -> v_types\n"
+                                                          "AILandingZone.createLandingZone beach 30/40 10/20 LZZMax\n"
+                                                          "AILandingZone.minCorner -> v_corner\n"
+                                                          "AILandingZone.beachDirection -> v_beach\n"
+                                                          "echo v_speed , v_mask , v_climb , v_types -> v_all\n"
+                                                          "game.serverName v_all\n"
+                                                          "echo v_corner , v_beach -> v_zone\n"
+                                                          "game.serverPassword v_zone\n"
+                                                          "echo v_made / v_added -> v_replies\n"
+                                                          "game.serverReservedPassword v_replies\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
+    EXPECT_NE(saved.find("game.serverName \"12.5,8388616,refused,32\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverPassword \"10/20,LZZMax\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverReservedPassword \"AITemplate 'tank' successfully created/Successfully added "
+                         "plugin tankTracks\"\n"),
+              std::string::npos)
+        << saved;
+}
+
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
 // with bot players up to the count, and the server ends cleanly, with nothing leaked.
 class AILevelTest : public vdtest::HostedServerTest {};

@@ -6,40 +6,27 @@
 #include <string>
 
 #include "AI/AIConsole.h"
+#include "AI/AIModuleConsole.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/IAISettings.h"
-#include "AI/Module.h"
-#include "Engine/Io/Console/OldConsole.h"
 
 namespace interpretercommandstest {
 namespace {
 
 using namespace kesk::vd::ai;
 
-class InterpreterCommandsTest : public testing::Test {
+class InterpreterCommandsTest : public testsupport::AIModuleConsoleTest {
 protected:
     void SetUp() override {
-        m_module = new Module();
-        ASSERT_TRUE(m_module->init());
+        AIModuleConsoleTest::SetUp();
         ask("AI.reset");
         ask("aiSettings.setNVehiclesTypes 2");
         ask("aiSettings.setVehicle 0 Tank");
         ask("aiSettings.setVehicle 1 Jeep");
     }
-    void TearDown() override {
-        m_module->shutdown();
-        m_module->release();
-    }
-    static std::string ask(const std::string& line) {
-        std::string result;
-        kesk::orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
-        return result;
-    }
     static BAPInterpreter& interpreter(uint32_t type) {
         return dynamic_cast<BAPInterpreter&>(*aiSettings->getInterpreter(type));
     }
-
-    Module* m_module = nullptr;
 };
 
 TEST_F(InterpreterCommandsTest, EntriesGoToTheNamedVehicleTypeAtTheNamedLevel) {
