@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/GameTemplateEnums.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Kits/Kit.h"
@@ -114,7 +114,8 @@ orn2::world::IPlayer* playerOf(vdtest::GameTestClient& client) {
                                       : nullptr;
 }
 uint16_t rifleIdOf(orn2::world::IObject* object) {
-    for (orn2::world::IObject* child = object ? object->getFirstChild() : nullptr; child; child = child->m_nextSibling) {
+    orn2::world::IObject* first = object ? object->getFirstChild() : nullptr;
+    for (orn2::world::IObject* child = first; child; child = child->m_nextSibling) {
         if (child->m_template && child->m_template->getClassId() == orn2::world::CID_HandFireArmsTemplate)
             if (uint16_t id = orn2::world::networkIdOf(child)) return id;
         if (uint16_t id = rifleIdOf(child)) return id;

@@ -14,8 +14,8 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/NetServer.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPointManager.h"
@@ -135,10 +135,6 @@ bool GameServer::loadLevel() {
         networkable->setBasePriority(-1.0f);
         io::networkManager->assignNetworkId(networkable);
     }
-    if (io::networkManager && world::objectTemplateManager && world::getNetworkableInfoManager())
-        reportGhostIdBudget(countPermanentGhosts(*io::networkManager, *world::objectTemplateManager,
-                                                 *world::getNetworkableInfoManager()),
-                            std::clamp(m_maxNrOfPlayers, 0, c_maxPlayersCap));
     return true;
 }
 
@@ -260,6 +256,10 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     loadLevel();
     prepareJoinCheck();
     registerLevelObjects();
+    if (io::networkManager && world::objectTemplateManager && world::getNetworkableInfoManager())
+        reportGhostIdBudget(countPermanentGhosts(*io::networkManager, *world::objectTemplateManager,
+                                                 *world::getNetworkableInfoManager()),
+                            std::clamp(m_maxNrOfPlayers, 0, c_maxPlayersCap));
     m_templateChecksum = computeTemplateChecksum();
     waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {

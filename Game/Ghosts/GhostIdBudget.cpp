@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IBundleTemplate.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
@@ -106,7 +106,8 @@ bool reportGhostIdBudget(const GhostIdBudget& budget, int32_t maxPlayers) {
     if (needed <= GhostManager::c_ghostIds) return false;
     std::ostringstream names;
     for (size_t i = 0; i < budget.templates.size(); ++i) names << (i ? ", " : "") << budget.templates[i];
-    VD_LOG(c_DTWarning) << "Always replicated objects pass the " << GhostManager::c_ghostIds
+    // In the text log, where a host reads what the level's load found.
+    VD_LOG(c_DTLog) << "Always replicated objects pass the " << GhostManager::c_ghostIds
                         << " ghost ids of a client at " << maxPlayers << " players: " << budget.levelGhosts
                         << " of the level and " << budget.perPlayer << " a player make " << needed
                         << "; templates: " << names.str();

@@ -30,7 +30,7 @@ struct GhostIdBudget {
 
 GhostIdBudget countPermanentGhosts(orn2::io::NetworkManager& net, orn2::world::IObjectTemplateManager& templates,
                                    orn2::world::INetworkableInfoManager& infos);
-// A warning in the text log when the count at the player limit passes a client's ghost ids; true when it warned.
+// A line in the text log when the count at the player limit passes a client's ghost ids; true when it warned.
 bool reportGhostIdBudget(const GhostIdBudget& budget, int32_t maxPlayers);
 
 }  // namespace kesk::vd

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
@@ -136,7 +136,7 @@ void GhostManager::setState(GhostRecord* ghost, uint32_t state) {
     if (ghost->m_state == state) return;
     if (ghost->m_state == c_ghostRemoved) --m_removedCount;
     if (state == c_ghostRemoved) ++m_removedCount;
-    ghost->m_state = state;
+    ghost->m_state = static_cast<uint8_t>(state);
 }
 
 void GhostManager::gatherMasks(const GhostRecord& ghost, uint32_t* into) const {
