@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::orn2::world {
