@@ -1,10 +1,10 @@
 #include "Engine/World/Player.h"
 
 #include "Engine/Core/IStream.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/World/BCompositeObject.h"
 #include "Engine/World/ICameraObject.h"
 #include "Engine/World/IEntryPointObject.h"
-#include "Engine/World/BCompositeObject.h"
-#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/ObjectMessages.h"
