@@ -45,8 +45,8 @@ TEST(PlayersTest, SettingsScriptCreatesAndSavesPlayers) {
 
 // The administrator's start-up script places a vehicle on the sample level (a player-control object whose door, an
 // entry point, keeps the input id -1 of a part the template gives none) and puts a scripted player into it by that
-// id: the player's vehicle reads back as the vehicle's name. Another id finds no door and a name of no object is refused with a
-// warning in the text log; neither takes the player out.
+// id: the player's vehicle reads back as the vehicle's name. Another id finds no door and a name of no object is
+// refused with a warning on the console; neither takes the player out.
 class ScriptedPlayerTest : public vdtest::HostedServerTest {};
 
 TEST_F(ScriptedPlayerTest, AScriptPutsAPlayerIntoAPlacedVehicle) {
