@@ -35,9 +35,12 @@ std::vector<Token> tokenize(const std::string& s) {
             const size_t end = s.find("*/", i + 2);
             i = end == std::string::npos ? s.size() : end + 2;
         } else if (c == 'R' && s.compare(i, 2, "R\"") == 0) {
+            // An unclosed raw string ends the source.
             const size_t open = s.find('(', i + 2);
+            if (open == std::string::npos) break;
             const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
             const size_t end = s.find(close, open);
+            if (end == std::string::npos) break;
             out.push_back({'"', s.substr(open + 1, end - open - 1)});
             i = end + close.size();
             lineStart = false;
