@@ -91,6 +91,7 @@ void NetworkManager::clear() {
     // Ghosts may still point at the descriptors of the old level; they are freed with the manager.
     for (auto& [id, descriptor] : m_descriptors) {
         descriptor->prioritised = false;
+        descriptor->alwaysReplicated = false;
         descriptor->snapshotQueued = false;
         m_cleared.push_back(descriptor);
     }
@@ -307,6 +308,8 @@ void NetworkManager::createDescriptor(NetworkableDescriptor* descriptor, uint16_
     m_descriptors[id] = descriptor;
     if (!objectOf(first) || base->getBasePriority() < 0.0f) {
         m_always[id] = descriptor;
+        descriptor->alwaysReplicated = true;
+        queueSnapshot(descriptor);
         if (m_game) m_game->addGhostForAllClients(descriptor);
     } else {
         m_prioritised[id] = descriptor;
@@ -470,7 +473,8 @@ bool NetworkManager::snapshotDescriptor(NetworkableDescriptor* descriptor, uint3
 }
 
 void NetworkManager::queueSnapshot(NetworkableDescriptor* descriptor) {
-    if (!descriptor || !descriptor->prioritised || descriptor->snapshotQueued) return;
+    if (!descriptor || !(descriptor->prioritised || descriptor->alwaysReplicated) || descriptor->snapshotQueued)
+        return;
     descriptor->snapshotQueued = true;
     m_snapshotQueue.push_back(descriptor);
 }
