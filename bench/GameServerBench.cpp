@@ -226,7 +226,7 @@ void BM_PacedClientEventDispatch(benchmark::State& state) {
         } else {
             vd::ClientLimits limits;
             limits.voteRate = paced ? 1e9f : 0.0f;
-            hosted.game().getClientGate().setLimits(limits);
+            hosted.game().getEventBudget().setLimits(limits);
             vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
             // Past the challenge, so the event is acted on.
             connection.setChallengePassed(true);
@@ -262,7 +262,7 @@ void BM_PacedClientEventsInPackets(benchmark::State& state) {
         } else {
             vd::ClientLimits limits;
             limits.voteRate = paced ? 1e9f : 0.0f;
-            hosted.game().getClientGate().setLimits(limits);
+            hosted.game().getEventBudget().setLimits(limits);
             vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
             connection.setChallengePassed(true);
             // A cycle of the 32 list sequences, which the connection takes in turn for ever.

@@ -1,6 +1,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,12 @@ uint16_t NetworkManager::allocateNetworkId(uint16_t requestedId) {
         return static_cast<uint16_t>(candidate);
     }
     return 0;
+}
+
+uint32_t NetworkManager::getFreeAutomaticIdCount() const {
+    const auto held =
+        static_cast<uint32_t>(std::distance(m_descriptors.lower_bound(c_firstAutomaticId), m_descriptors.end()));
+    return held < c_automaticIdCount ? c_automaticIdCount - held : 0;
 }
 
 uint16_t NetworkManager::registerObject(world::IPlayer* player) {
