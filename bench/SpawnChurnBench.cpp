@@ -79,7 +79,9 @@ void BM_SpawnAndDieChurn(benchmark::State& state) {
         install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
                                     std::to_string(port) +
                                     "\ngame.serverInternet 0\ngame.serverMaxPlayers 64\ngame.serverGameStartDelay "
-                                    "0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
+                                    "0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n"
+                                    // Every death costs a ticket: the round must outlast the run.
+                                    "game.serverTicketRatio 10000\n");
         install.write("mods/vd2740/settings/default.con",
                       install.read("mods/vd2740/settings/default.con") +
                           "game.clientMaxJoiningPerAddress 0\ngame.clientJoinTimeOut 0\n");

@@ -95,6 +95,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
     if (!joinEvent && !connection->hasPassedChallenge()) return true;
     // A client on its way out (refused its player, a password guessed wrong too often) is not heard any more.
     if (m_packetPump->isDropQueued(connectionId)) return true;
+    // A vote of no kind of vote asks for nothing, and spends nothing of the client's budget.
+    if (type == GEVote && static_cast<const VoteEvent&>(*event).m_kind > uint32_t(c_voteKickTeam)) return true;
     // Within what its kind may cost the others, or not acted on at all.
     if (!m_eventBudget.admitEvent(connectionId, type)) return true;
     // What this event makes the server send is this client's doing, wherever it is queued.
@@ -212,10 +214,9 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             runRemoteCommand(*connection, *event);
             break;
         case GEVote: {
-            // A client asks, or votes, for its own side; it cannot vote against. Only a kind of vote is one.
+            // A client asks, or votes, for its own side; it cannot vote against.
             const auto& vote = static_cast<const VoteEvent&>(*event);
-            if (vote.m_kind <= uint32_t(c_voteKickTeam))
-                handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
+            handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
             break;
         }
         default:

@@ -132,8 +132,10 @@ uint16_t NetworkManager::allocateNetworkId(uint16_t requestedId) {
 }
 
 uint32_t NetworkManager::getFreeAutomaticIdCount() const {
-    const auto held =
-        static_cast<uint32_t>(std::distance(m_descriptors.lower_bound(c_firstAutomaticId), m_descriptors.end()));
+    // Counted below the automatic range, where at most the players' few hundred ids lie.
+    const auto below =
+        static_cast<size_t>(std::distance(m_descriptors.begin(), m_descriptors.lower_bound(c_firstAutomaticId)));
+    const auto held = static_cast<uint32_t>(m_descriptors.size() - below);
     return held < c_automaticIdCount ? c_automaticIdCount - held : 0;
 }
 
