@@ -158,12 +158,15 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     const int32_t ticks = dueTicks > 9 ? 1 : std::max(dueTicks, 0);
     readPlayerInputs(ticks);
     if (m_owner)
-        if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) m_clientGate.setLimits(*limits);
+        if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) {
+            m_clientGate.setLimits(*limits);
+            m_eventBudget.setLimits(*limits);
+        }
     if (m_packetPump) {
-        // Every request of this frame is paced at its moment; who did not answer in time is dropped at the end of
+        // Every request of this frame is weighed at its moment; who did not answer in time is dropped at the end of
         // this receive, before anything more of theirs is read.
         const double now = io::getSystemTime();
-        m_clientGate.setFrameTime(now);
+        m_eventBudget.setFrame(now, io::networkManager);
         m_clientGate.dropUnansweredJoins(*m_packetPump, now);
         m_packetPump->receiveNetwork();
     }

@@ -1,6 +1,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,14 @@ uint16_t NetworkManager::allocateNetworkId(uint16_t requestedId) {
         return static_cast<uint16_t>(candidate);
     }
     return 0;
+}
+
+uint32_t NetworkManager::getFreeAutomaticIdCount() const {
+    // Counted below the automatic range, where at most the players' few hundred ids lie.
+    const auto below =
+        static_cast<size_t>(std::distance(m_descriptors.begin(), m_descriptors.lower_bound(c_firstAutomaticId)));
+    const auto held = static_cast<uint32_t>(m_descriptors.size() - below);
+    return held < c_automaticIdCount ? c_automaticIdCount - held : 0;
 }
 
 uint16_t NetworkManager::registerObject(world::IPlayer* player) {

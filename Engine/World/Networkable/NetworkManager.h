@@ -61,6 +61,7 @@ class NetworkManager {
 public:
     // Players' ids are below this; automatic ids that wrap start again here.
     static constexpr uint16_t c_firstAutomaticId = 512;
+    static constexpr uint32_t c_automaticIdCount = 65536u - c_firstAutomaticId;
 
     NetworkManager() = default;
     virtual ~NetworkManager();
@@ -127,6 +128,8 @@ public:
 
     // 0 on failure: the requested id is taken, or every automatic id is.
     uint16_t allocateNetworkId(uint16_t requestedId);
+    // How many of the automatic ids no descriptor holds.
+    uint32_t getFreeAutomaticIdCount() const;
     PredictionMode getGlobalPredictionMode() const { return m_globalPredictionMode; }
     void setGlobalPredictionMode(PredictionMode mode) { m_globalPredictionMode = mode; }
     uint32_t getInterpolationTime() const { return m_interpolationTime; }
