@@ -153,7 +153,8 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      std::string("view ") + view.name + ": " + std::to_string(seenCrates) + " level crates");
     }
 
-    // The level's AI script gives its soldiers' interpreter the trigger entries at every level of detail.
+    // The level's AI script gives its soldiers' interpreter the trigger entries at every level of detail, and runs
+    // the idle loop's two kinds by their own steps.
     const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
     check.expect(soldiers == 0, "the soldiers' vehicle type: " + std::to_string(soldiers));
     auto* interpreter = soldiers >= 0 ? dynamic_cast<BAPInterpreter*>(aiSettings->getInterpreter(uint32_t(soldiers)))
@@ -165,8 +166,12 @@ bool checkLevel(kesk::vd::GameServer& game) {
         check.expect(interpreter->getEntry(BAPSTTriggerContinously, level) ==
                          aiConsole->findEntry("BAPSTTriggerContinously"),
                      "no continuous trigger entry at level " + std::to_string(level));
-        check.expect(interpreter->getLevelMask(level) == ((1u << BAPSTTrigger) | (1u << BAPSTTriggerContinously)),
+        check.expect(interpreter->getLevelMask(level) == ((1u << BAPSTTrigger) | (1u << BAPSTTriggerContinously) |
+                                                           (1u << BAPSTWhile) | (1u << BAPSTResetControls)),
                      "other kinds enabled at level " + std::to_string(level));
+        check.expect(interpreter->getEntry(BAPSTWhile, level) == nullptr &&
+                         interpreter->getEntry(BAPSTResetControls, level) == nullptr,
+                     "an entry for the idle loop's kinds at level " + std::to_string(level));
     }
 
     if (!check.passed()) std::cerr << check.failures();
