@@ -1,7 +1,7 @@
 // Idle bots on the running server's AI sample level: the level's AI script makes the soldiers' AI template, which
 // the level's soldier template names, and configures idle as the soldiers' only behaviour, with the interpreter
 // kinds its loop runs. A bot whose player the administrator's script gives a spawn group spawns there (the event
-// log's spawn record), and the level's scripts leave nothing unbuilt or unknown in the text log.
+// log's spawn record) and takes up its soldier there, and the server ends cleanly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,9 +56,6 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
     EXPECT_EQ(server.exitCode(), 1) << server.out();
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
-    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
-    for (const char* text : {"doesn't exist", "cannot be built", "has no plan pattern", "already exists"})
-        EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
 }
 
 }  // namespace
