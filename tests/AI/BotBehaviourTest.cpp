@@ -161,6 +161,8 @@ TEST_F(BotBehaviourTest, GetPlanWithARequestTakesTheGeneratorsPlanAndLinksTheOwn
     EXPECT_EQ(m_behaviour.getPlan(&m_bot), nullptr);
     EXPECT_EQ(m_bot.plan, old);
     EXPECT_EQ(deletions, 0);
+    delete m_bot.plan;
+    m_bot.plan = nullptr;
 }
 
 TEST_F(BotBehaviourTest, ABotRowBeyondTheCellsGetsNothingAndOneWarning) {
