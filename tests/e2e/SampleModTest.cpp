@@ -1,5 +1,6 @@
 // The sample mod as scripts/run lays it out, played end to end: game modes of the map list play a round on their
-// levels to the end their own rules give, which the event log holds. (That no level's script has a line the console refuses is tests/VDMainNewRend/ShippedLevelsTest.cpp's.)
+// levels to the end their own rules give, which the event log holds. (That no level's script has a line the
+// console refuses is tests/VDMainNewRend/ShippedLevelsTest.cpp's.)
 #include <gtest/gtest.h>
 
 #include <chrono>
