@@ -69,7 +69,7 @@ void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
         game->setGamePlayMode(vd::GPM_CQ);
         // Those waiting have reached the team-kill limit: each pass visits them all, and without a connection none
         // is kicked.
-        game->setNrOfTKToKick(1.0f);
+        game->setRule<&kesk::vd::GameRules::nrOfTKToKick>(1.0f);
         game->setTicketLostPerMin(1, 10.0f);
         game->setTicketLostPerMin(2, 10.0f);
         for (int i = 0; i < c_controlPoints; ++i) {

@@ -85,7 +85,7 @@ bool GameServer::damageObject(world::IObject* object, float damage, int32_t atta
 }
 
 float GameServer::applyFriendlyFire(world::IObject* object, float damage, int32_t attackerTeam, bool splash) {
-    if (m_godMode)
+    if (m_rules.godMode)
         if (VDPlayer* local = toVDPlayer(findLocalPlayer())) {
             world::IObject* vehicle = local->getVehicle();
             if (object == local->getDefaultVehicle() ||
@@ -96,8 +96,8 @@ float GameServer::applyFriendlyFire(world::IObject* object, float damage, int32_
     world::IObject* controlled = nullptr;
     world::IPlayerControlObject* control = world::findControlObjectAbove(object, &controlled);
     if (!control || control->getTeam() != attackerTeam) return damage;
-    if (isSoldier(controlled)) return damage * (splash ? m_soldierFFRatioOnSplash : m_soldierFFRatio);
-    return damage * (splash ? m_vehicleFFRatioOnSplash : m_vehicleFFRatio);
+    if (isSoldier(controlled)) return damage * (splash ? m_rules.soldierFFRatioOnSplash : m_rules.soldierFFRatio);
+    return damage * (splash ? m_rules.vehicleFFRatioOnSplash : m_rules.vehicleFFRatio);
 }
 
 void GameServer::applyDamage(world::IObject* object, float damage, int32_t attacker, int32_t, int32_t weapon,
@@ -148,7 +148,7 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
         world::aiCollisionHandler->onDamage(object, damage, attacker, weapon, hitPosition);
 
     if (teamDamage && kickBackAllowed) {
-        const float kickBack = damage * (splash ? m_kickBackOnSplash : m_kickBack);
+        const float kickBack = damage * (splash ? m_rules.kickBackOnSplash : m_rules.kickBack);
         // No attacker: the attacker's soldier is credited to whoever hit it last.
         if (kickBack > c_smallestKickBack)
             damageObject(hitter->getDefaultVehicle(), kickBack, -1, -1, -1, Vec3(), -1, false, countsAsTeamKill);
@@ -189,11 +189,12 @@ void GameServer::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t we
         if (counted) {
             occupant.setTeamKillPunishMarker(attacker->getId() + VDPlayer::c_markCountedSinceDeath);
             // With punishment by request the victim decides; otherwise every team kill counts.
-            if (!m_tkPunishMode) {
+            if (!m_rules.tkPunishMode) {
                 attacker->setTotalTeamKills(attacker->getTotalTeamKills() + 1);
                 attacker->setTeamKillsSinceDeath(attacker->getTeamKillsSinceDeath() + 1);
                 // Killed now; the kick follows when it asks to spawn again.
-                if (m_nrOfTKToKick != 0.0f && static_cast<float>(attacker->getTotalTeamKills()) >= m_nrOfTKToKick) {
+                if (m_rules.nrOfTKToKick != 0.0f &&
+                    static_cast<float>(attacker->getTotalTeamKills()) >= m_rules.nrOfTKToKick) {
                     killPlayerInternal(*attacker, false);
                 }
             }

@@ -19,6 +19,7 @@
 #include "Game/GameServer/CameraFollow.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/DebugLines.h"
+#include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
@@ -298,177 +299,56 @@ public:
     double getRoundTime() const { return m_roundTime; }
     int32_t getTickCounter() const { return m_tickCounter; }
 
+    // The round rules, read here; a rule is written through `setRule`.
+    const GameRules& getRules() const { return m_rules; }
+    // Writes one round rule, held to its bounds, and carries out what its change asks of the round or the clients
+    // (GameRules.h); a refused value changes nothing.
+    template <auto Rule>
+    void setRule(RuleValue<Rule> value) {
+        if (ruleRefuses<Rule>(value)) return;
+        m_rules.*Rule = heldRule<Rule>(value);
+        if constexpr (ruleEffect<Rule>() != RuleEffect::None) applyRuleEffect(ruleEffect<Rule>());
+    }
     // The rules every client is told of; each of these setters tells the admitted ones.
     void setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers);
     void setTimeLimit(uint32_t seconds) override;
-    void setAllowNoseCam(bool on);
-    bool getAllowNoseCam() const { return m_allowNoseCam; }
-    void setExternalViews(bool on);
-    bool getExternalViews() const { return m_externalViews; }
-    void setCrossHairCenterPoint(bool on);
-    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
-
-    void setSpawnPlayers(bool on) { m_spawnPlayers = on; }
-    bool getSpawnPlayers() const { return m_spawnPlayers; }
-    void setScoreLimit(uint32_t score) { m_scoreLimit = score; }
-    uint32_t getScoreLimit() const { return m_scoreLimit; }
-    void setAutoBalanceTeam(bool on) { m_autoBalanceTeam = on; }
-    bool getAutoBalanceTeam() const { return m_autoBalanceTeam; }
 
     // Tickets. Teams other than 1 and 2 are ignored. A loss rate is per minute at 16 players and scales with the
     // player maximum of the moment it is set.
     void setTicketLostPerMin(int32_t team, float rate);
-    float getTicketLostPerMin(int32_t team) const;
     float getScaledTicketLostPerMin(int32_t team) const;
     // Seconds between two lost tickets; 0 for a rate that takes none.
     float getTicketLossInterval(int32_t team) const;
     void setAlternateTicketLostPerMin(float rate);
-    float getAlternateTicketLostPerMin() const { return m_alternateTicketLostPerMin; }
     float getScaledAlternateTicketLostPerMin() const { return m_scaledAlternateTicketLostPerMin; }
     void setNumberOfTickets(int32_t team, uint32_t count);
     // The team's tickets now; a count past the signed range is a negative one and leaves none.
     void setCurrentNumberOfTickets(int32_t team, uint32_t count);
     // Tickets per player, for half the player maximum, weighted by the team ratio.
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
-    void setTicketRatio(float ratio) { m_ticketRatio = ratio; }
-    float getTicketRatio() const { return m_ticketRatio; }
-    // Stands in for the ticket ratio in the objective mode.
-    void setObjectiveTicketFactor(float factor) { m_objectiveTicketFactor = factor; }
-    float getObjectiveTicketFactor() const { return m_objectiveTicketFactor; }
-    void setTicketsLostPerDeath(int32_t tickets) { m_ticketsLostPerDeath = tickets; }
-    int32_t getTicketsLostPerDeath() const { return m_ticketsLostPerDeath; }
 
-    // Spawning.
-    void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
-    float getTimeToNextWave() const { return m_timeToNextWave; }
-    // Also the period of the wave under way.
-    void setSpawnWaveTime(float seconds);
-    float getSpawnWaveTime() const { return m_spawnWaveTime; }
+    // The period of the spawn wave under way.
     float getCurrentWavePeriod() const { return m_currentWavePeriod; }
-    void setSpawnWaves(bool on) { m_spawnWaves = on; }
-    bool getSpawnWaves() const { return m_spawnWaves; }
-    void setSpawnDelay(float seconds) { m_spawnDelay = seconds; }
-    float getSpawnDelay() const { return m_spawnDelay; }
-
-    void setDebugDamage(bool on) { m_debugDamage = on; }
-    bool getDebugDamage() const { return m_debugDamage; }
-    void setForcePlayerToTeam(bool on) { m_forcePlayerToTeam = on; }
-    bool getForcePlayerToTeam() const { return m_forcePlayerToTeam; }
-    // Wanted players of team 1 to team 2.
-    void setTeamRatio(float team1, float team2);
-    float getTeamRatio1() const { return m_teamRatio1; }
-    float getTeamRatio2() const { return m_teamRatio2; }
 
     // Players: the maximum is the count times the factor, never above 64, and the network server takes it.
     void setMaxNrOfPlayers(int32_t count) override;
-    // Also scales the maximum of the moment, without the cap.
-    void setPlayerCountFactor(float factor);
-    float getPlayerCountFactor() const { return m_playerCountFactor; }
     void setMinNrOfPlayers(uint32_t count) { m_minNrOfPlayers = count; }
     void setEnoughPlayers(bool on) { m_minNrOfPlayersReached = on; }
 
-    // Delays. The start delay is also the delay of every later round until that one is set.
-    void setDelayBeforeStartingGame(float seconds);
-    float getDelayBeforeStartingGame() const { return m_delayBeforeStartingGame; }
-    void setRoundDelayBeforeStartingGame(float seconds) { m_roundDelayBeforeStartingGame = seconds; }
-    float getRoundDelayBeforeStartingGame() const { return m_roundDelayBeforeStartingGame; }
-    // Held to 1..30 seconds; also restarts the countdown under way.
-    void setTimeBeforeRestartMap(float seconds);
-    float getTimeBeforeRestartMap() const { return m_timeBeforeRestartMap; }
+    // The countdown to the map's restart once the round is over.
     float getRestartMapCountdown() const { return m_restartMapCountdown; }
 
-    // Friendly fire, each held to 0..2.
-    void setSoldierFFRatio(float ratio);
-    float getSoldierFFRatio() const { return m_soldierFFRatio; }
-    void setVehicleFFRatio(float ratio);
-    float getVehicleFFRatio() const { return m_vehicleFFRatio; }
-    void setSoldierFFRatioOnSplash(float ratio);
-    float getSoldierFFRatioOnSplash() const { return m_soldierFFRatioOnSplash; }
-    void setVehicleFFRatioOnSplash(float ratio);
-    float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
-    void setKickBack(float value) { m_kickBack = value; }
-    float getKickBack() const { return m_kickBack; }
-    void setKickBackOnSplash(float value) { m_kickBackOnSplash = value; }
-    float getKickBackOnSplash() const { return m_kickBackOnSplash; }
-
-    void setDamageForBeingOutSideWorld(float perSecond) { m_damageForBeingOutSideWorld = perSecond; }
-    float getDamageForBeingOutSideWorld() const { return m_damageForBeingOutSideWorld; }
     // The owner clamps its own name-tag distances again.
     void setMaxNameTagDistance(float distance, float scope);
-    void setGodMode(bool on) { m_godMode = on; }
-    bool getGodMode() const { return m_godMode; }
-    // Sets the rounds to play and the rounds left; the getter answers the rounds left.
-    void setNrOfRounds(int32_t rounds);
+    // The rounds left; writing the rule of the rounds to play starts them again.
     int32_t getNrOfRounds() const { return m_roundsLeft; }
-    void setMajorVictory(float share) { m_majorVictory = share; }
-    float getMajorVictory() const { return m_majorVictory; }
-    void setMinorVictory(float share) { m_minorVictory = share; }
-    float getMinorVictory() const { return m_minorVictory; }
-
-    // The single-player campaign's values; a dedicated server leaves them be.
-    void setCampaignScore(int32_t score) { m_campaignScore = score; }
-    int32_t getCampaignScore() const { return m_campaignScore; }
-    void setCampaignNumber(int32_t number) { m_campaignNumber = number; }
-    int32_t getCampaignNumber() const { return m_campaignNumber; }
-    void setMissionNumber(int32_t number) { m_missionNumber = number; }
-    int32_t getMissionNumber() const { return m_missionNumber; }
-
-    // Bytes per second for all clients together, 0 for none; applied at once.
-    void setBandwidthChokeLimit(uint32_t limit);
-    uint32_t getBandwidthChokeLimit() const { return m_bandwidthChokeLimit; }
-    // `CTNumTypes` is ignored; every faster client is lowered to the new type.
-    void setMaxAllowedConnectionType(ConnectionType type);
-    ConnectionType getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
 
     // Administration.
     // The tagged player counts as a flag carrier; -1 tags nobody. The id is kept even when nobody has it.
     void setTagPlayerId(int32_t id);
     int32_t getTagPlayerId() const { return m_tagPlayerId; }
-    // The vote settings, saved with the admin settings at a level change. A kick-team setting is the one of
-    // both teams.
-    void setEnableMapVote(bool on) { m_votes.enableMapVote = on; }
-    void setEnableKickPlayerVote(bool on) { m_votes.enableKickPlayerVote = on; }
-    void setEnableKickTeamPlayerVote(bool on) { m_votes.enableKickTeamPlayerVote = on; }
-    void setVoteMapMajority(float share) { m_votes.voteMapMajority = share; }
-    void setVoteKickPlayerMajority(float share) { m_votes.voteKickPlayerMajority = share; }
-    void setVoteKickTeamPlayerMajority(float share) { m_votes.voteKickTeamPlayerMajority = share; }
-    void setVotingTime(float seconds) { m_votes.votingTime = seconds; }
-    bool getEnableMapVote() const { return m_votes.enableMapVote; }
-    bool getEnableKickPlayerVote() const { return m_votes.enableKickPlayerVote; }
-    bool getEnableKickTeamPlayerVote() const { return m_votes.enableKickTeamPlayerVote; }
-    float getVoteMapMajority() const { return m_votes.voteMapMajority; }
-    float getVoteKickPlayerMajority() const { return m_votes.voteKickPlayerMajority; }
-    float getVoteKickTeamPlayerMajority() const { return m_votes.voteKickTeamPlayerMajority; }
-    float getVotingTime() const { return m_votes.votingTime; }
-    const AdminVoteSettings& getVoteSettings() const { return m_votes; }
-    void setSpawnDelayPenaltyForTK(float seconds) { m_spawnDelayPenaltyForTK = seconds; }
-    float getSpawnDelayPenaltyForTK() const { return m_spawnDelayPenaltyForTK; }
-    // A negative limit would never be reached by a count either: it is kept as 0, no limit.
-    void setNrOfTKToKick(float count) { m_nrOfTKToKick = count < 0.0f ? 0.0f : count; }
-    float getNrOfTKToKick() const { return m_nrOfTKToKick; }
-    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
-    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
-    void setTKPunishMode(bool on) { m_tkPunishMode = on; }
-    bool getTKPunishMode() const { return m_tkPunishMode; }
-
-    void setAutoSpawnBots(bool on) { m_autoSpawnBots = on; }
-    bool getAutoSpawnBots() const { return m_autoSpawnBots; }
-    // The terrain material outside the combat area.
-    void setMaterialToGiveDamage(uint8_t material) { m_materialToGiveDamage = material; }
-    uint8_t getMaterialToGiveDamage() const { return m_materialToGiveDamage; }
-    // The attacking team of the objective mode: 1, 2, or 0 for any other value.
-    void setAssultTeam(uint8_t team) { m_assultTeam = team == 1 || team == 2 ? team : 0; }
-    uint8_t getAssultTeam() const { return m_assultTeam; }
-    void setDrawDebug(bool on) { m_drawDebug = on; }
-    bool getDrawDebug() const { return m_drawDebug; }
     // Empties what "game.drawDebug" recorded, and what the supply depots drew.
     void clearDebugLines();
-    void setGameModeTest(bool on) { m_gameModeTest = on; }
-    bool getGameModeTest() const { return m_gameModeTest; }
-    void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }
-    float getSoldierExplosionPushFraction() const { return m_soldierExplosionPushFraction; }
-    void setSoldierExplosionPush(float push) { m_soldierExplosionPush = push; }
-    float getSoldierExplosionPush() const { return m_soldierExplosionPush; }
 
     // Players. A new player gets a name no other has (cut to 23 characters, then with "_" and its id, then "_0",
     // "_1" and so on), a team, its respawn countdown and a spectator camera it sits in until it spawns. Null, or
@@ -862,6 +742,7 @@ private:
     template <typename Change>
     void changeBanList(Change change);
     void broadcastRules();
+    void applyRuleEffect(RuleEffect effect);
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
     // score limit, as the caller decides.
     GameRulesEvent makeRules(float modeValue, uint32_t gameTime) const;
@@ -900,73 +781,22 @@ private:
     bool m_campaignFailed = false;
     float m_campaignProgress = 0.0f;
 
-    bool m_spawnPlayers = true;
-    uint32_t m_scoreLimit = 0;
-    uint32_t m_rulesValue = 0;
-    bool m_autoBalanceTeam = false;
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
-    float m_ticketLostPerMin[2] = {};
     float m_scaledTicketLostPerMin[2] = {};
     float m_ticketLossInterval[2] = {};
-    float m_alternateTicketLostPerMin = 0.0f;
     float m_scaledAlternateTicketLostPerMin = 1000.0f;
-    float m_ticketRatio = 1.0f;
-    float m_objectiveTicketFactor = 1.0f;
-    int32_t m_ticketsLostPerDeath = 1;
-    float m_timeToNextWave = 20.0f;
-    float m_spawnWaveTime = 5.0f;
     float m_currentWavePeriod = 5.0f;
     float m_waveCountdown = 0.0f;
-    bool m_spawnWaves = true;
-    float m_spawnDelay = 3.0f;
-    bool m_debugDamage = false;
-    bool m_forcePlayerToTeam = false;
-    float m_teamRatio1 = 1.0f;
-    float m_teamRatio2 = 1.0f;
-    float m_playerCountFactor = 1.0f;
-    float m_delayBeforeStartingGame = 0.0f;
-    float m_roundDelayBeforeStartingGame = 0.0f;
-    float m_timeBeforeRestartMap = 10.0f;
     float m_restartMapCountdown = 10.0f;
-    float m_soldierFFRatio = 0.3f;
-    float m_vehicleFFRatio = 0.8f;
-    float m_soldierFFRatioOnSplash = 1.0f;
-    float m_vehicleFFRatioOnSplash = 1.0f;
-    float m_kickBack = 0.0f;
-    float m_kickBackOnSplash = 0.0f;
-    float m_damageForBeingOutSideWorld = 5.0f;
-    bool m_godMode = false;
-    int32_t m_nrOfRounds = 0;
     int32_t m_roundsLeft = 0;
-    float m_majorVictory = 0.8f;
-    float m_minorVictory = 0.4f;
-    int32_t m_campaignNumber = 0;
-    int32_t m_missionNumber = -1;
-    int32_t m_campaignScore = 0;
-    uint32_t m_bandwidthChokeLimit = 0;
-    ConnectionType m_maxAllowedConnectionType = CTLanT1;
-    bool m_allowNoseCam = true;
-    bool m_externalViews = true;
-    bool m_crossHairCenterPoint = true;
     int32_t m_tagPlayerId = -1;
-    AdminVoteSettings m_votes;
+    GameRules m_rules;
     // Map, kick, and the team kicks of team 1 and team 2: the order the votes are decided in.
     VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
                               VoteBox(c_voteKickTeam)};
     std::vector<int32_t> m_kickList;
-    float m_spawnDelayPenaltyForTK = 1.0f;
-    float m_nrOfTKToKick = 5.0f;
-    bool m_banPlayerOnTKKick = false;
-    bool m_tkPunishMode = false;
-    bool m_autoSpawnBots = true;
-    uint8_t m_materialToGiveDamage = 7;
-    uint8_t m_assultTeam = 0;
-    bool m_drawDebug = false;
-    bool m_gameModeTest = false;
     // The armours take damage while the server part of the game exists.
     ArmorDamageRoad m_armorDamageRoad{*this};
-    float m_soldierExplosionPushFraction = 0.5f;
-    float m_soldierExplosionPush = 5.0f;
     FreeCameraView m_freeCameraView{*this};
     // The spawn groups decide by their points' rules while the server part of the game exists.
     SpawnPointView m_spawnPointView{*this};

@@ -185,7 +185,7 @@ void GameServer::handleProjectileCollision(world::IObject* projectile, world::IO
 
     world::IArmor* armor = other ? world::nearestArmor(other) : nullptr;
     const bool liveArmor = armor && !armor->isDestroyed();
-    if (m_drawDebug) m_debugLines.add(shot.launch, point, liveArmor ? DebugLines::c_green : DebugLines::c_red);
+    if (m_rules.drawDebug) m_debugLines.add(shot.launch, point, liveArmor ? DebugLines::c_green : DebugLines::c_red);
 
     const auto impactEffect = [&](float intensity) {
         hits::impactEffect(*this, projectileMaterial, hitMaterial, intensity, point, impact);
@@ -416,8 +416,8 @@ bool GameServer::applyExplosionToObject(world::IObject* object, const Vec3& cent
                 if (soldier) {
                     // Soldiers near the blast are thrown up; those further off are not pushed at all.
                     const float share = dist / radius;
-                    if (share <= m_soldierExplosionPushFraction)
-                        away.y = (1.0f - share) * m_soldierExplosionPush;
+                    if (share <= m_rules.soldierExplosionPushFraction)
+                        away.y = (1.0f - share) * m_rules.soldierExplosionPush;
                     else
                         strength = 0.0f;
                 }

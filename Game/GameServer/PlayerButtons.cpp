@@ -84,7 +84,7 @@ void GameServer::handlePlayerActions(VDPlayer* player, const PlayerInput& input)
     if (isButtonPressed(input, io::c_PIToggleCamera))
         if (world::IPlayerControlObject* position = world::findControlObjectAbove(player->getVehicle()))
             position->nextCamera();
-    if (!m_externalViews) return;
+    if (!m_rules.externalViews) return;
     pressViewKeys(*player, input);
 }
 
@@ -150,14 +150,14 @@ void GameServer::pressViewKeys(VDPlayer& player, const PlayerInput& input) {
     world::ICameraObject* camera = player.getCamera();
     if (!camera) return;
     if (isButtonPressed(input, io::c_PIToggleCameraMode)) {
-        if (m_allowNoseCam && camera->getViewMode() == c_insideViewMode && !camera->getUseHudOffset() &&
+        if (m_rules.allowNoseCam && camera->getViewMode() == c_insideViewMode && !camera->getUseHudOffset() &&
             hasNosePosition(*camera))
             camera->setViewMode(c_insideViewMode, 0, true);
         else
             cycleViewMode(*camera);
     }
     if (isButtonPressed(input, io::c_PICameraMode1)) {
-        const bool toggleNose = m_allowNoseCam && camera->getViewMode() == c_insideViewMode;
+        const bool toggleNose = m_rules.allowNoseCam && camera->getViewMode() == c_insideViewMode;
         camera->setViewMode(c_insideViewMode, 0, toggleNose && !camera->getUseHudOffset());
     }
     for (uint32_t key = 1; key < 4; ++key)

@@ -114,13 +114,15 @@ void GameServer::placeDeathCamera(VDPlayer& player, world::IObject* vehicle) {
 }
 
 float GameServer::deathRespawnCountdown(VDPlayer& player) {
-    float countdown = m_spawnDelay;
-    if (m_spawnWaves) {
+    float countdown = m_rules.spawnDelay;
+    if (m_rules.spawnWaves) {
         // Inside the open window the player waits for the next one, after the window under way and the gap.
-        const float base = m_spawnWaveTime < m_waveCountdown ? m_waveCountdown
-                                                             : m_waveCountdown + m_currentWavePeriod + m_timeToNextWave;
-        const float waves = std::ceil(static_cast<float>(player.getTeamKillsSinceDeath()) * m_spawnDelayPenaltyForTK);
-        countdown = base + waves * (m_spawnWaveTime + m_timeToNextWave);
+        const float base = m_rules.spawnWaveTime < m_waveCountdown
+                               ? m_waveCountdown
+                               : m_waveCountdown + m_currentWavePeriod + m_rules.timeToNextWave;
+        const float waves =
+            std::ceil(static_cast<float>(player.getTeamKillsSinceDeath()) * m_rules.spawnDelayPenaltyForTK);
+        countdown = base + waves * (m_rules.spawnWaveTime + m_rules.timeToNextWave);
         player.setTeamKillsSinceDeath(0);
         // The victims' team kills no longer count among the killer's since its death: a forgiveness afterwards
         // lowers only its total. A victim without a marker (-1) has no killer to keep.
@@ -143,7 +145,7 @@ void GameServer::chargeDeathTickets(VDPlayer& player) {
     if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) {
         if (!world::scoreManager) return;
         const bool singlePlayerHuman = m_owner && m_owner->isSinglePlayerGame() && !player.isAi();
-        world::scoreManager->getTeamScore(team).removeTickets(singlePlayerHuman ? m_ticketsLostPerDeath : 1);
+        world::scoreManager->getTeamScore(team).removeTickets(singlePlayerHuman ? m_rules.ticketsLostPerDeath : 1);
     } else if (m_gamePlayMode == GPM_OBJECTIVEMODE) {
         world::IRootObjectives* objectives = world::rootObjectives;
         if (!objectives) return;
@@ -151,7 +153,7 @@ void GameServer::chargeDeathTickets(VDPlayer& player) {
         const bool attacker = team != objectives->getDefenderTeam();
         if (attacker ? !objectives->getAttackerLoseTicketsOnDeath() : !objectives->getDefenderLoseTicketsOnDeath())
             return;
-        const int64_t left = int64_t(getObjectiveTickets(team)) - m_ticketsLostPerDeath;
+        const int64_t left = int64_t(getObjectiveTickets(team)) - m_rules.ticketsLostPerDeath;
         setObjectiveTickets(team, static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
     }
 }
@@ -164,7 +166,8 @@ void GameServer::balanceAfterDeath(VDPlayer& player) {
         if (world::aiMain) world::aiMain->onBotDied(id);
         if (closing || !players) return;
         const int64_t room = int64_t(m_maxNrOfPlayers) + int64_t(m_botRemovalQueue.size());
-        if (m_playerCount <= room || player.getTeam() == players->chooseTeam(m_teamRatio1, m_teamRatio2)) return;
+        if (m_playerCount <= room || player.getTeam() == players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2))
+            return;
         if (world::aiMain) world::aiMain->deactivateBot(id);
         // A bot that came back and died again is queued once.
         if (std::find(m_botRemovalQueue.begin(), m_botRemovalQueue.end(), id) == m_botRemovalQueue.end())
@@ -172,10 +175,10 @@ void GameServer::balanceAfterDeath(VDPlayer& player) {
         player.setSpawnGroup(0);
         return;
     }
-    if (closing || !m_autoBalanceTeam || !players) return;
+    if (closing || !m_rules.autoBalanceTeam || !players) return;
     // The player is dead by now, so the team change does not kill it a second time.
     if (std::abs(players->countPlayersOfTeam(1) - players->countPlayersOfTeam(2)) > 1)
-        setPlayerTeam(&player, players->chooseTeam(m_teamRatio1, m_teamRatio2));
+        setPlayerTeam(&player, players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2));
 }
 
 void GameServer::removeQueuedBots() {

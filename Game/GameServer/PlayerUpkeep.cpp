@@ -42,8 +42,8 @@ void forEachPlayer(Visit visit) {
 void GameServer::updatePlayerUpkeep(float dt) {
     fillBots(false);
     countDownRespawns(dt);
-    if (m_spawnPlayers) runSpawnPass();
-    if (m_spawnWaves) updateSpawnWaves(dt);
+    if (m_rules.spawnPlayers) runSpawnPass();
+    if (m_rules.spawnWaves) updateSpawnWaves(dt);
     applyDeferredDamage();
     killPlayersOfDestroyedVehicles();
     damagePlayersOutsideArea(dt);
@@ -54,7 +54,7 @@ bool GameServer::performSpawn(VDPlayer* player) {
     // Bots may be placed before the round starts; humans come in with it.
     if (!player->isAi() && getGameStatus() != c_statusPlaying) return false;
     // The team kill that reached the limit killed the player; it is kicked when it asks to come back.
-    if (m_nrOfTKToKick != 0.0f && static_cast<float>(player->getTotalTeamKills()) >= m_nrOfTKToKick) {
+    if (m_rules.nrOfTKToKick != 0.0f && static_cast<float>(player->getTotalTeamKills()) >= m_rules.nrOfTKToKick) {
         kickPlayer(player->getId());
         return false;
     }
@@ -79,12 +79,12 @@ void GameServer::fillBots(bool usePlacements) {
     world::IAIMain* ai = world::aiMain;
     world::IPlayerManager* players = world::playerManager;
     // Without the AI a bot has nobody to drive it, and its player cannot be made.
-    if (!m_aiLevel || !m_autoSpawnBots || !ai || !players) return;
+    if (!m_aiLevel || !m_rules.autoSpawnBots || !ai || !players) return;
     const auto isTaken = [players](const std::string& name) { return players->findPlayerByName(name) != nullptr; };
     // Bounded: a placed bot the AI does not count must not keep the tick here.
     for (int32_t pass = 0; pass < c_maxPlayersCap && m_playerCount < m_maxNrOfPlayers; ++pass) {
         if (ai->getBotCount() >= ai->getMaxNBots()) return;
-        const int32_t team = players->chooseTeam(m_teamRatio1, m_teamRatio2);
+        const int32_t team = players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2);
         const std::string name = getRandomNameForTeam(team, isTaken);
         if (usePlacements && ai->spawnBot(team)) continue;
         const int32_t id = createUnspawnedAIPlayer(name, team);
@@ -107,7 +107,7 @@ void GameServer::runSpawnPass() {
         return;
     }
     m_spawnPassCounter = 2;
-    const bool secondLivesRefused = m_gameModeTest && isFirstSpawnWindowOver();
+    const bool secondLivesRefused = m_rules.gameModeTest && isFirstSpawnWindowOver();
     // One spawn a pass; a player that cannot spawn leaves the pass to the next.
     forEachPlayer([this, secondLivesRefused](VDPlayer& player) {
         if (player.getSpawnGroup() == 0 || player.isAlive() || player.getRespawnCountdown() > 0.0f) return true;
@@ -126,9 +126,9 @@ void GameServer::updateSpawnWaves(float dt) {
         m_waveCountdown = 0.0f;
         return;
     }
-    m_waveCountdown = m_timeToNextWave;
-    m_currentWavePeriod = m_spawnWaveTime;
-    const float nextWave = m_timeToNextWave;
+    m_waveCountdown = m_rules.timeToNextWave;
+    m_currentWavePeriod = m_rules.spawnWaveTime;
+    const float nextWave = m_rules.timeToNextWave;
     forEachPlayer([nextWave](VDPlayer& player) {
         if (!player.isAlive() && player.getRespawnCountdown() == 0.0f) player.setRespawnCountdown(nextWave);
         return true;
@@ -182,7 +182,7 @@ void GameServer::damagePlayersOutsideArea(float dt) {
         const Vec3 at = vehicle->getPosition();
         // The edges are inside.
         const bool inside = at.x >= minX && at.x <= minX + width && at.z >= minZ && at.z <= minZ + depth;
-        const bool damagingGround = ground && ground->getMaterial(at.x, at.z) == int(m_materialToGiveDamage);
+        const bool damagingGround = ground && ground->getMaterial(at.x, at.z) == int(m_rules.materialToGiveDamage);
         if (inside && !damagingGround) {
             player.setOutOfAreaTime(0.0f);
             return true;
@@ -194,7 +194,7 @@ void GameServer::damagePlayersOutsideArea(float dt) {
         }
         world::IObject* target = player.getReEntryId() == -1 ? player.getDefaultVehicle() : vehicle;
         if (target)
-            damageObject(target, dt * m_damageForBeingOutSideWorld, -1, -1, -1, Vec3(0.0f, 0.0f, 0.0f), -1, false,
+            damageObject(target, dt * m_rules.damageForBeingOutSideWorld, -1, -1, -1, Vec3(0.0f, 0.0f, 0.0f), -1, false,
                          true);
         // From now on every tick outside deals damage again.
         player.setOutOfAreaTime(grace);

@@ -96,11 +96,14 @@ VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, 
     VDPlayer* player = toVDPlayer(created);
     if (!player) return nullptr;
 
-    float countdown = m_spawnDelay;
-    if (m_spawnWaves) countdown = m_spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_spawnWaveTime + m_timeToNextWave;
+    float countdown = m_rules.spawnDelay;
+    if (m_rules.spawnWaves)
+        countdown =
+            m_rules.spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_rules.spawnWaveTime + m_rules.timeToNextWave;
     player->setRespawnCountdown(std::clamp(countdown, 0.0f, 127.0f));
 
-    player->setTeam(team == 0 || m_forcePlayerToTeam ? players->chooseTeam(m_teamRatio1, m_teamRatio2) : team);
+    player->setTeam(team == 0 || m_rules.forcePlayerToTeam ? players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2)
+                                                           : team);
 
     const uint16_t networkId = io::networkManager ? io::networkManager->registerObject(player) : 0;
     const uint32_t cameraNetworkId = (uint32_t(networkId) + 1) % 65536;
@@ -168,10 +171,11 @@ bool GameServer::changePlayerName(uint8_t playerId, const std::string& newName) 
 
 void GameServer::setPlayerTeam(WorldPlayer* player, int32_t team) {
     VDPlayer* vdPlayer = toVDPlayer(player);
-    if (!vdPlayer || m_forcePlayerToTeam || !world::playerManager) return;
+    if (!vdPlayer || m_rules.forcePlayerToTeam || !world::playerManager) return;
     const int32_t oldTeam = vdPlayer->getTeam();
-    const int32_t newTeam =
-        team == 0 || m_autoBalanceTeam ? world::playerManager->chooseTeam(m_teamRatio1, m_teamRatio2) : team;
+    const int32_t newTeam = team == 0 || m_rules.autoBalanceTeam
+                                ? world::playerManager->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2)
+                                : team;
     vdPlayer->setTeam(newTeam);
     SetTeamEvent event;
     event.m_playerId = static_cast<uint8_t>(vdPlayer->getId());
@@ -272,8 +276,8 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     // A kick vote against a player who leaves ends with it; the map vote goes on.
     for (VoteBox& box : m_voteBoxes)
         if (box.getKind() != c_voteMap && box.getTarget() == id) box.stop();
-    if (m_banPlayerOnTKKick && m_nrOfTKToKick > 0.0f &&
-        !(m_nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
+    if (m_rules.banPlayerOnTKKick && m_rules.nrOfTKToKick > 0.0f &&
+        !(m_rules.nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
         std::string address;
         if (m_packetPump && m_packetPump->findConnectionByPlayerId(id) && m_netServer->getAddressText(id, address))
             addAddressToBanList(address, std::string());

@@ -55,11 +55,11 @@ void GameServer::handleScoreEvent(world::IPlayer* player, world::ScoreEventType 
     }
     sendEventToClients(message, true);
 
-    if (m_scoreLimit == 0 || !world::scoreManager) return;
+    if (m_rules.scoreLimit == 0 || !world::scoreManager) return;
     const auto reached = [this](int32_t team) {
         const world::ScoreCounters& counters = world::scoreManager->getTeamScore(team).counters;
-        if (m_gamePlayMode == GPM_CTF) return static_cast<uint32_t>(counters[world::SCCaptures]) >= m_scoreLimit;
-        return int64_t(counters[world::SCScore]) >= int64_t(m_scoreLimit);
+        if (m_gamePlayMode == GPM_CTF) return static_cast<uint32_t>(counters[world::SCCaptures]) >= m_rules.scoreLimit;
+        return int64_t(counters[world::SCScore]) >= int64_t(m_rules.scoreLimit);
     };
     if (m_gamePlayMode != GPM_CTF && m_gamePlayMode != GPM_TDM) return;
     // Team 1 first: when both get there with one event, team 1 wins.

@@ -49,7 +49,7 @@ void SimpleObjectView::handleScoreEvent(orn2::world::IPlayer* player, orn2::worl
 
 void SimpleObjectView::setGameStatus(int32_t status) { m_server.setGameStatus(status); }
 
-float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiveTicketFactor(); }
+float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getRules().objectiveTicketFactor; }
 
 // The simulation runs 30 ticks a second.
 double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }

@@ -66,7 +66,7 @@ float GameServer::getTicketBleedTimer(int32_t team) const {
 }
 
 bool GameServer::isFirstSpawnWindowOver() const {
-    return m_roundTime > static_cast<double>(m_spawnWaveTime + m_timeToNextWave);
+    return m_roundTime > static_cast<double>(m_rules.spawnWaveTime + m_rules.timeToNextWave);
 }
 
 void GameServer::updateTicketRules(float dt) {
@@ -85,7 +85,7 @@ void GameServer::restoreObjectiveTickets() {
 }
 
 void GameServer::eliminateDeadTeams() {
-    if (!m_gameModeTest || !isFirstSpawnWindowOver()) return;
+    if (!m_rules.gameModeTest || !isFirstSpawnWindowOver()) return;
     bool living[2];
     findLivingTeams(living);
     for (int32_t team = 1; team <= 2; ++team)

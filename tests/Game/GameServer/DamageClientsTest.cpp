@@ -123,11 +123,11 @@ TEST_F(DamageClientsTest, ASoldierDestroyedWithItsPlayerInsideEndsOnce) {
 // With a limit of 2 team kills the second kills the killer; when it asks to spawn again it is kicked, and with the
 // ban on team-kill kicks its address is banned for good. The victim's client is told where the hit came from.
 TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
-    m_game->setNrOfTKToKick(2.0f);
+    m_game->setRule<&kesk::vd::GameRules::nrOfTKToKick>(2.0f);
     // Off first: a ban refuses every later client of this host.
     for (const bool ban : {false, true}) {
         SCOPED_TRACE(ban ? "banned" : "kicked");
-        m_game->setBanPlayerOnTKKick(ban);
+        m_game->setRule<&kesk::vd::GameRules::banPlayerOnTKKick>(ban);
         const size_t first = m_clients.size();
         const int32_t killer = join(ban ? "killer2" : "killer", 1), victim = join(ban ? "victim2" : "victim", 1);
         ASSERT_TRUE(killer >= 0 && victim >= 0);

@@ -97,7 +97,7 @@ TEST_F(DamageTest, FriendlyFireScalesDamageToTheAttackersSide) {
     }
     ArmouredSeat& soldier = addSeat("soldier", 100.0f, true);
     soldier.occupant = addPlayer(1);
-    game->setSoldierFFRatioOnSplash(0.5f);
+    game->setRule<&GameRules::soldierFFRatioOnSplash>(0.5f);
     EXPECT_FLOAT_EQ(game->applyFriendlyFire(&soldier, 50.0f, 1, true), 25.0f) << "splash has ratios of its own";
     EXPECT_FLOAT_EQ(game->applyFriendlyFire(&soldier, 50.0f, 1, false), 15.0f);
 }
@@ -184,7 +184,7 @@ TEST_F(DamageTest, TeamKillsCountAgainstTheAttacker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setTKPunishMode(c.punishMode);
+        game->setRule<&GameRules::tkPunishMode>(c.punishMode);
         VDPlayer* attacker = seated(1);
         attacker->setAi(c.botAttacker);
         ArmouredSeat* seat = nullptr;
@@ -203,7 +203,7 @@ TEST_F(DamageTest, TeamKillsCountAgainstTheAttacker) {
 
 // With a limit of 2 the second team kill kills the attacker at once; its victim watches the attacker's camera.
 TEST_F(DamageTest, TheTeamKillAtTheLimitKillsTheAttacker) {
-    game->setNrOfTKToKick(2.0f);
+    game->setRule<&GameRules::nrOfTKToKick>(2.0f);
     VDPlayer* attacker = seated(1);
     ArmouredSeat* first = nullptr;
     ArmouredSeat* second = nullptr;
@@ -239,9 +239,9 @@ TEST_F(DamageTest, KickBackHurtsTheAttackerForTeamDamage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setKickBack(c.kickBack);
+        game->setRule<&GameRules::kickBack>(c.kickBack);
         // The vehicle takes the whole hit, so the share is of 40.
-        game->setVehicleFFRatio(1.0f);
+        game->setRule<&GameRules::vehicleFFRatio>(1.0f);
         ArmouredSeat* soldier = nullptr;
         VDPlayer* attacker = seated(1, &soldier);
         ArmouredSeat* vehicle = nullptr;
@@ -324,7 +324,7 @@ TEST_F(DamageTest, TheScoreLimitEndsTheRound) {
         SCOPED_TRACE(c.name);
         restart();
         game->setGamePlayMode(c.mode);
-        game->setScoreLimit(c.limit);
+        game->setRule<&GameRules::scoreLimit>(c.limit);
         for (int32_t team : {1, 2}) tickets(team).counters[c.counter] = c.before[team - 1];
         VDPlayer* scorer = addPlayer(c.scorerTeam);
         VDPlayer* victim = addPlayer(3 - c.scorerTeam);
@@ -361,7 +361,7 @@ TEST_F(DamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
         restart();
         enableSpawns();
         game->setGameStatus(c.status);
-        game->setNrOfTKToKick(c.limit);
+        game->setRule<&GameRules::nrOfTKToKick>(c.limit);
         VDPlayer* player = addWaitingPlayer();
         player->setAi(c.bot);
         player->setTotalTeamKills(c.teamKills);

@@ -137,7 +137,7 @@ TEST_F(HitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
 
     // Friendly fire on splash scales; the own side's vehicle counts as no enemy hit.
     jeep.occupant = attacker;
-    game->setVehicleFFRatioOnSplash(0.5f);
+    game->setRule<&GameRules::vehicleFFRatioOnSplash>(0.5f);
     game->handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 10.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr, 1.0f,
                           true, false);
     nextTick();
@@ -305,7 +305,7 @@ TEST_F(HitsTest, DrawDebugRecordsEachHitFromItsLaunchRedOrGreen) {
     game->handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
     EXPECT_TRUE(game->getDebugLines().getLines().empty()) << "only with game.drawDebug";
 
-    game->setDrawDebug(true);
+    game->setRule<&GameRules::drawDebug>(true);
     game->handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
     game->handleProjectileCollision(&bullet, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -2, 0), 2, 3);
     tank.armor->setHitPoints(0.0f);

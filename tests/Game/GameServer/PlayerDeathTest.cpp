@@ -217,13 +217,13 @@ TEST_F(PlayerDeathTest, TheRespawnCountdownFollowsTheDelayOrTheWavesWithTheTeamK
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setSpawnWaves(c.waves);
-        game->setSpawnDelay(c.delay);
-        game->setSpawnWaveTime(c.waveTime);
-        game->setTimeToNextWave(c.gapWhileOpen);
-        game->setSpawnDelayPenaltyForTK(c.penalty);
+        game->setRule<&GameRules::spawnWaves>(c.waves);
+        game->setRule<&GameRules::spawnDelay>(c.delay);
+        game->setRule<&GameRules::spawnWaveTime>(c.waveTime);
+        game->setRule<&GameRules::timeToNextWave>(c.gapWhileOpen);
+        game->setRule<&GameRules::spawnDelayPenaltyForTK>(c.penalty);
         if (c.played > 0.0f) game->updatePlayerUpkeep(c.played);
-        game->setTimeToNextWave(c.gap);
+        game->setRule<&GameRules::timeToNextWave>(c.gap);
         VDPlayer* player = seated(1);
         player->setTeamKillsSinceDeath(c.teamKills);
         game->killPlayer(player->getId());
@@ -236,7 +236,7 @@ TEST_F(PlayerDeathTest, TheRespawnCountdownFollowsTheDelayOrTheWavesWithTheTeamK
 // death: forgiving one afterwards lowers only the killer's total. Other killers' victims and unmarked players keep
 // their markers, even when the dying killer's id is 255, the low byte of "no marker".
 TEST_F(PlayerDeathTest, ADyingTeamKillerLeavesItsVictimsMarkersOnlyItsId) {
-    game->setSpawnWaves(true);
+    game->setRule<&GameRules::spawnWaves>(true);
     VDPlayer* killer = seated(1);
     VDPlayer* other = seated(1);
     ArmouredSeat* firstSeat = nullptr;
@@ -307,7 +307,7 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
         SCOPED_TRACE(c.name);
         restart();
         game->setGamePlayMode(c.mode);
-        game->setTicketsLostPerDeath(3);
+        game->setRule<&GameRules::ticketsLostPerDeath>(3);
         m_owner.singlePlayer = c.singlePlayer;
         for (int32_t team : {1, 2}) tickets(team).setTickets(10);
         VDPlayer* player = seated(c.team);
@@ -320,7 +320,7 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
 
     restart();
     game->setGamePlayMode(GPM_CQ);
-    game->setTicketsLostPerDeath(3);
+    game->setRule<&GameRules::ticketsLostPerDeath>(3);
     m_owner.singlePlayer = true;
     tickets(1).setTickets(2);
     game->killPlayer(seated(1)->getId());
@@ -351,7 +351,7 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
         objectives.attackerLoses = c.attackerLoses;
         objectives.defenderLoses = c.defenderLoses;
         game->setGamePlayMode(GPM_OBJECTIVEMODE);
-        game->setTicketsLostPerDeath(3);
+        game->setRule<&GameRules::ticketsLostPerDeath>(3);
         for (int32_t team : {1, 2}) {
             game->setObjectiveTickets(team, 10);
             tickets(team).setTickets(100);
@@ -448,7 +448,7 @@ TEST_F(PlayerDeathTest, AutobalanceMovesADyingHumanOfTheBiggerTeam) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setAutoBalanceTeam(c.autoBalance);
+        game->setRule<&GameRules::autoBalanceTeam>(c.autoBalance);
         VDPlayer* dying = seated(c.dyingTeam);
         for (int32_t i = 1; i < (c.dyingTeam == 1 ? c.team1 : c.team2); ++i) addPlayer(c.dyingTeam);
         for (int32_t i = 0; i < (c.dyingTeam == 1 ? c.team2 : c.team1); ++i) addPlayer(3 - c.dyingTeam);

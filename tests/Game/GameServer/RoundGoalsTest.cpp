@@ -85,7 +85,7 @@ TEST_F(RoundGoalsTest, TheServerAnswersTheWorld) {
     orn2::world::ISimpleObjectGame* answers = orn2::world::simpleObjectGame;
     ASSERT_NE(answers, nullptr);
     EXPECT_FALSE(answers->isAiLevel());
-    m_game->setObjectiveTicketFactor(0.4f);
+    m_game->setRule<&GameRules::objectiveTicketFactor>(0.4f);
     EXPECT_FLOAT_EQ(answers->getObjectiveTicketFactor(), 0.4f);
 
     m_game->setGamePlayMode(GPM_CQ);
@@ -173,8 +173,8 @@ TEST_F(RoundGoalsTest, TheDefendersStartOnAHundred) {
         m_game->setGamePlayMode(c.mode);
         m_game->setNumberOfTickets(1, 30);
         m_game->setNumberOfTickets(2, 40);
-        m_game->setObjectiveTicketFactor(1.0f);
-        m_game->setTicketRatio(1.0f);
+        m_game->setRule<&GameRules::objectiveTicketFactor>(1.0f);
+        m_game->setRule<&GameRules::ticketRatio>(1.0f);
         m_game->restartMap();
         ASSERT_TRUE(tickUntil(1, 2));
         EXPECT_EQ(team(1).tickets, c.tickets1);

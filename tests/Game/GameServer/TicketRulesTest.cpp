@@ -197,20 +197,20 @@ TEST_F(TicketRulesTest, OnlyTicketModesBleed) {
 
 // With the elimination setting, once the first spawn window is over, a team with nobody alive has no tickets.
 TEST_F(TicketRulesTest, EliminationEmptiesADeadTeam) {
-    game->setSpawnWaveTime(1.0f);
-    game->setTimeToNextWave(1.0f);
+    game->setRule<&GameRules::spawnWaveTime>(1.0f);
+    game->setRule<&GameRules::timeToNextWave>(1.0f);
     addLivingPlayer(1);
     addPlayer(2);
-    game->setGameModeTest(true);
+    game->setRule<&GameRules::gameModeTest>(true);
     tick();
     EXPECT_EQ(tickets(2).tickets, c_startTickets) << "within the first window";
-    game->setGameModeTest(false);
+    game->setRule<&GameRules::gameModeTest>(false);
     playFor(2.1f);
     tickets(1).setTickets(c_startTickets);
     tickets(2).setTickets(c_startTickets);
     tick();
     EXPECT_EQ(tickets(2).tickets, c_startTickets) << "setting off";
-    game->setGameModeTest(true);
+    game->setRule<&GameRules::gameModeTest>(true);
     tick();
     EXPECT_EQ(tickets(2).tickets, 0);
     EXPECT_EQ(tickets(1).tickets, c_startTickets);
