@@ -193,7 +193,8 @@ bool VDEnvironment::damageObject(Information* target, const AIPlayerRef* attacke
     // The hit comes from where the attacker is, which gives the victim its direction.
     IObject* from = player->getVehicle();
     const Vec3 origin = from ? orn2::world::worldPositionOf(from) : Vec3();
-    server->damageObject(owner, amount, player->getId(), orn2::world::teamOf(player), -1, origin, -1, false, true);
+    server->getCombat().damageObject(owner, amount, player->getId(), orn2::world::teamOf(player), -1, origin, -1, false,
+                                     true);
     return true;
 }
 

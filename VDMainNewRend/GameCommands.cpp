@@ -64,6 +64,12 @@ using orn2::ConsoleTypes;
 Setup* currentSetup() { return setup; }
 ClientSettings* clientSettings() { return setup ? &setup->getClientSettings() : nullptr; }
 Game* currentGame() { return runningGameServer(); }
+
+Combat* runningCombat() {
+    GameServer* server = runningGameServer();
+    return server ? &server->getCombat() : nullptr;
+}
+
 orn2::io::NetworkManager* currentNetworkManager() { return orn2::io::networkManager; }
 
 // The game's operations as the console calls them: answers the commands do not give are dropped, the local
@@ -181,7 +187,7 @@ ConsoleMethod<&Ops::setKit> s_setKit(list, "setKit", c_kitTypes, &Ops::active);
 ConsoleMethod<&Ops::createAIPlayer> s_createAIPlayer(list, "createAIPlayer", c_botTypes, &Ops::active, orn2::Vec3());
 ConsoleMethod<&SetupCalls::reconnect> s_reconnect(list, "reconnect", &SetupCalls::active);
 RuleProperty<&GameRules::debugDamage> s_debugDamage(list, "debugDamage", &GameRuleCommands::active);
-ConsoleMethod<&G::clearDebugLines> s_clearDebugLines(list, "clearDebugLines", &runningGameServer);
+ConsoleMethod<&Combat::clearDebugLines> s_clearDebugLines(list, "clearDebugLines", &runningCombat);
 RuleProperty<&GameRules::drawDebug> s_drawDebug(list, "drawDebug", &GameRuleCommands::active);
 RuleSetter<&GameRules::godMode> s_setGodMode(list, "setGodMode", &GameRuleCommands::active);
 ConsoleProperty<&getNumDeltasPerBaseLine, &setNumDeltasPerBaseLine> s_numDeltasPerBaseLine(list, "numDeltasPerBaseLine");

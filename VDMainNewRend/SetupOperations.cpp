@@ -384,7 +384,9 @@ public:
     // Read as the rounds left.
     int32_t getNrOfRounds() const { return server()->getNrOfRounds(); }
     void setNrOfRounds(int32_t rounds) { server()->setRule<&GameRules::nrOfRounds>(rounds); }
-    void setTicketLostPerMin(uint32_t number, float rate) { server()->setTicketLostPerMin(team(number), rate); }
+    void setTicketLostPerMin(uint32_t number, float rate) {
+        server()->getCombat().setTicketLostPerMin(team(number), rate);
+    }
     void setNumberOfTickets(uint32_t number, uint32_t tickets) { server()->setNumberOfTickets(team(number), tickets); }
     void setNumberOfTicketPerPlayer(uint32_t number, uint32_t tickets) {
         server()->setNumberOfTicketPerPlayer(team(number), tickets);

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -32,7 +33,7 @@ struct GameRules {
     // Tickets and score. A loss rate is per minute at 16 players; teams 1 and 2 at 0 and 1.
     uint32_t scoreLimit = 0;
     uint32_t rulesValue = 0;
-    float ticketLostPerMin[2] = {};
+    std::array<float, 2> ticketLostPerMin = {};
     float alternateTicketLostPerMin = 0.0f;
     float ticketRatio = 1.0f;
     // Stands in for the ticket ratio in the objective mode.

@@ -95,7 +95,7 @@ bool GameServer::init() {
     m_humanPlayerCount = 0;
     m_playerCount = 0;
     m_maxNrOfPlayers = 16;
-    m_scaledAlternateTicketLostPerMin = 1000.0f;
+    m_combat.resetTickets();
     m_playersCreated = 0;
     setGameStatus(3);
     m_waveCountdown = 0.0f;
@@ -415,30 +415,6 @@ void GameServer::broadcastRules() {
 void GameServer::setTimeLimit(uint32_t seconds) {
     m_timeLimit = seconds;
     broadcastRules();
-}
-
-void GameServer::setTicketLostPerMin(int32_t team, float rate) {
-    const int32_t i = teamIndex(team);
-    if (i < 0) return;
-    m_rules.ticketLostPerMin[i] = rate;
-    m_scaledTicketLostPerMin[i] = scaledTicketRate(rate);
-    m_ticketLossInterval[i] = ticketPeriod(m_scaledTicketLostPerMin[i]);
-    m_ticketBleedTimer[i] = m_ticketLossInterval[i];
-}
-
-float GameServer::getScaledTicketLostPerMin(int32_t team) const {
-    const int32_t i = teamIndex(team);
-    return i < 0 ? 0.0f : m_scaledTicketLostPerMin[i];
-}
-
-float GameServer::getTicketLossInterval(int32_t team) const {
-    const int32_t i = teamIndex(team);
-    return i < 0 ? 0.0f : m_ticketLossInterval[i];
-}
-
-void GameServer::setAlternateTicketLostPerMin(float rate) {
-    m_rules.alternateTicketLostPerMin = rate;
-    m_scaledAlternateTicketLostPerMin = scaledTicketRate(rate);
 }
 
 void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {

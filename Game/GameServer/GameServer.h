@@ -15,10 +15,9 @@
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GameServer/ArmorDamageRoad.h"
 #include "Game/GameServer/CameraFollow.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
-#include "Game/GameServer/DebugLines.h"
 #include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
@@ -154,6 +153,8 @@ public:
     void suicide(int32_t playerId);
     // The bots that died out of a team too big, each waiting to be removed once it is dead at the end of a frame.
     const std::vector<int32_t>& getBotRemovalQueue() const { return m_botRemovalQueue; }
+    // Queues the bot once.
+    void queueBotRemoval(int32_t playerId);
     // Kind 0 is the player's special signal, kind 1 its hit indication; other kinds do nothing.
     void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player);
     // Every admitted client triggers its object spawner of that index.
@@ -298,6 +299,8 @@ public:
     uint32_t getRoundTickCount() const { return m_roundTickCount; }
     double getRoundTime() const { return m_roundTime; }
     int32_t getTickCounter() const { return m_tickCounter; }
+    // The tick counter in seconds.
+    double getGameTime() const { return m_tickCounter / 30.0; }
 
     // The round rules, read here; a rule is written through `setRule`.
     const GameRules& getRules() const { return m_rules; }
@@ -313,14 +316,6 @@ public:
     void setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers);
     void setTimeLimit(uint32_t seconds) override;
 
-    // Tickets. Teams other than 1 and 2 are ignored. A loss rate is per minute at 16 players and scales with the
-    // player maximum of the moment it is set.
-    void setTicketLostPerMin(int32_t team, float rate);
-    float getScaledTicketLostPerMin(int32_t team) const;
-    // Seconds between two lost tickets; 0 for a rate that takes none.
-    float getTicketLossInterval(int32_t team) const;
-    void setAlternateTicketLostPerMin(float rate);
-    float getScaledAlternateTicketLostPerMin() const { return m_scaledAlternateTicketLostPerMin; }
     void setNumberOfTickets(int32_t team, uint32_t count);
     // The team's tickets now; a count past the signed range is a negative one and leaves none.
     void setCurrentNumberOfTickets(int32_t team, uint32_t count);
@@ -347,8 +342,6 @@ public:
     // The tagged player counts as a flag carrier; -1 tags nobody. The id is kept even when nobody has it.
     void setTagPlayerId(int32_t id);
     int32_t getTagPlayerId() const { return m_tagPlayerId; }
-    // Empties what "game.drawDebug" recorded, and what the supply depots drew.
-    void clearDebugLines();
 
     // Players. A new player gets a name no other has (cut to 23 characters, then with "_" and its id, then "_0",
     // "_1" and so on), a team, its respawn countdown and a spectator camera it sits in until it spawns. Null, or
@@ -460,9 +453,14 @@ public:
     // Every permanently replicated networkable to the connection's ghosts.
     void addAllGhosts(ClientConnection& connection);
 
-    // The playing step's rules, each run once per playing tick: the players' upkeep, then the tickets.
+    // An entry of the event log, through the owner; nothing while its log is closed.
+    void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
+    // The rules of a fight.
+    Combat& getCombat() { return m_combat; }
+    const Combat& getCombat() const { return m_combat; }
+    // The playing step's upkeep, once per playing tick: bots, respawn countdowns, spawns and waves, then the
+    // round's damage; the tickets follow.
     void updatePlayerUpkeep(float dt);
-    void updateTicketRules(float dt);
     // Puts a waiting player into the round at its spawn group (the spawner's work); true once its soldier lives
     // with its kit. A human spawns only while playing, and a player at the team-kill limit is kicked instead.
     bool performSpawn(VDPlayer* player) override;
@@ -470,85 +468,13 @@ public:
     bool spawnPlayer(int32_t playerId) override;
     // A living player's soldier to a point of its chosen group; true when moved.
     bool respawnPlayer(VDPlayer* player);
-    // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
-    void queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                             const orn2::Vec3& position);
-    size_t getQueuedDamageCount() const { return m_deferredDamage[m_deferredDamageBuffer].size(); }
     // Seconds to the next spawn window; 0 while one is open.
     float getWaveCountdown() const { return m_waveCountdown; }
-    // The objective mode's unscaled tickets, which the bleed and the deaths act on; the round start fills them.
-    void setObjectiveTickets(int32_t team, int32_t count);
-    int32_t getObjectiveTickets(int32_t team) const;
-    // Seconds to the team's next lost ticket while it bleeds.
-    float getTicketBleedTimer(int32_t team) const;
-    // Damage and scoring.
-    //
-    // Every hit point an object loses in play: nothing outside the playing status or without an armour on the
-    // object or above it. Attacker -1 credits the attacker the armour remembers. True when the attacker was told
-    // its hit landed.
-    bool damageObject(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                      int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool kickBackAllowed,
-                      bool countsAsTeamKill);
-    // The damage after god mode and the friendly-fire ratios of the object's side; only teams 1 and 2 scale.
-    float applyFriendlyFire(orn2::world::IObject* object, float damage, int32_t attackerTeam, bool splash);
-    // The damage itself: who hit from where, the occupants told, kills and team kills credited, the kick-back
-    // dealt, then the hit points taken.
-    void applyDamage(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                     int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool splash,
-                     bool kickBackAllowed, bool countsAsTeamKill);
-    // An event of play that earns or costs points: logged while playing, counted, told to the admitted clients
-    // (not when the player is its own victim) and, in capture the flag and team deathmatch, checked against the
-    // score limit. The weapon is a template id, -1 for none.
-    void handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType kind,
-                          orn2::world::IPlayer* victim, int32_t weaponId, int32_t scoreExtra);
-    static bool isSoldier(orn2::world::IObject* object);
 
-    // Hits, collisions and explosions (Hits.cpp).
-    //
-    // A projectile touched an object, or the ground without one: its impact, its direct damage to live armour and
-    // its blast, which leaves out the armour it hit directly.
-    void handleProjectileCollision(orn2::world::IObject* projectile, orn2::world::IObject* other,
-                                   const orn2::Vec3& velocity, const orn2::Vec3& normal,
-                                   const orn2::Vec3& relativeContact, int32_t projectileMaterial, int32_t hitMaterial);
-    // An object that is not a projectile met another (null: the ground). The contact point is the object's
-    // position plus the relative contact.
-    void handleCollision(orn2::world::IObject* other, orn2::world::IObject* self, const orn2::Vec3& velocity,
-                         const orn2::Vec3& normal, const orn2::Vec3& relativeContact, int32_t hitMaterial,
-                         int32_t ownMaterial);
-    void handleTerrainCollision(orn2::world::IObject* self, const orn2::Vec3& velocity, const orn2::Vec3& normal,
-                                const orn2::Vec3& relativeContact, int32_t hitMaterial, int32_t ownMaterial);
-    void handleObjectCollision(orn2::world::IObject* other, orn2::world::IObject* self, const orn2::Vec3& velocity,
-                               const orn2::Vec3& normal, const orn2::Vec3& relativeContact, int32_t hitMaterial,
-                               int32_t ownMaterial);
-    // A blast: damage queued for the next playing tick for every armoured root within the radius and the crews
-    // inside them, falling off with the distance (the vertical part scaled by yMod) and, for soldiers, with how
-    // much of their body it sees; objects of their own are pushed. A radius that is not above 0 makes no blast.
-    // `teamKillable` is not used.
-    void handleExplosion(const orn2::Vec3& centre, float radius, int32_t material, float damage, int32_t attackerId,
-                         orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId, float push,
-                         orn2::world::IObject* ignoredObject, float yMod, bool teamKillable, bool noStatistics);
-    // One object's share; true when it belongs to a player-control object of another team than the attacker's.
-    bool applyExplosionToObject(orn2::world::IObject* object, const orn2::Vec3& centre, float inverseRadius,
-                                float radius, int32_t material, float damage, int32_t attackerId,
-                                orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId,
-                                float push, orn2::world::IObject* ignoredObject, float yMod);
-    // The share of a soldier's sample points (by its stance) that the blast sees: lying 3, crouching 9, standing
-    // the same 9 counted out of 18.
-    float explosionExposure(const orn2::Vec3& centre, float radius, orn2::world::IObject* soldier,
-                            orn2::world::IObject* ignoredObject);
-    // Whether nothing but the ignored object, and no ground, lies between the centre and centre + offset.
-    bool isPointExposedToExplosion(const orn2::Vec3& centre, const orn2::Vec3& offset, orn2::world::IObject* soldier,
-                                   orn2::world::IObject* ignoredObject);
-    // What "game.drawDebug" recorded of the projectiles' hits.
-    const DebugLines& getDebugLines() const { return m_debugLines; }
     // The projectiles in play.
     void addProjectile(orn2::world::IObject* projectile) { m_projectiles.add(projectile); }
     void removeProjectile(orn2::world::IObject* projectile) { m_projectiles.remove(projectile); }
     const std::list<orn2::world::IObject*>& getProjectiles() const { return m_projectiles.get(); }
-    // 0 straight ahead of the object, counting clockwise to 7, for a hit coming from that position.
-    static uint8_t hitDirectionSector(const orn2::Mat4& objectTransform, const orn2::Vec3& hitPosition);
-    // 0 for no damage up to 191 for three quarters of the maximum hit points or more.
-    static uint8_t hitStrength(float damage, float maxHitPoints);
 
     // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once. Nothing
     // for an id without a connection that has a player (a bot, an unknown id).
@@ -672,27 +598,10 @@ private:
     std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
     // Once per player, when the server holds both the player and the identity its client answered with.
     void logPlayerKeyHash(const VDPlayer& player);
-    // A living player dies: the death scored (without a message when a kill was scored for it), its camera at the
-    // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
-    void killPlayerInternal(VDPlayer& player, bool diedByKill);
-    void placeDeathCamera(VDPlayer& player, orn2::world::IObject* vehicle);
-    // The kit part the dying soldier held is let go; one it held in a vehicle goes.
-    void releaseHeldKitPart(VDPlayer& player, orn2::world::IObject* formerDefault);
-    float deathRespawnCountdown(VDPlayer& player);
-    void chargeDeathTickets(VDPlayer& player);
-    void balanceAfterDeath(VDPlayer& player);
     // Bots queued for removal that are dead go, with their spectator cameras.
     void removeQueuedBots();
-    // A living occupant of a destroyed object dies, credited to the attacker when there is one; a team killer at
-    // the limit dies too.
-    // One that came back to this vehicle by a fake entry first watches its wreck, and dies only when that left it
-    // inside.
-    void killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
-                      bool countsAsTeamKill, orn2::world::IObject* destroyed,
-                      orn2::world::IPlayerControlObject* destroyedControl);
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
-    void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
     // The player of a connection, once it has one.
     VDPlayer* playerOfConnection(int32_t connectionId) const;
     static VDPlayer* playerOf(const ClientConnection& connection);
@@ -746,8 +655,6 @@ private:
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
     // score limit, as the caller decides.
     GameRulesEvent makeRules(float modeValue, uint32_t gameTime) const;
-    // A ticket loss rate per minute at 16 players, scaled to the player maximum of the moment.
-    float scaledTicketRate(float rate) const { return static_cast<float>(m_maxNrOfPlayers) * 0.0625f * rate; }
     // Tells the client that the simulation runs.
     void sendRunning(ClientConnection& connection);
 
@@ -782,9 +689,6 @@ private:
     float m_campaignProgress = 0.0f;
 
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
-    float m_scaledTicketLostPerMin[2] = {};
-    float m_ticketLossInterval[2] = {};
-    float m_scaledAlternateTicketLostPerMin = 1000.0f;
     float m_currentWavePeriod = 5.0f;
     float m_waveCountdown = 0.0f;
     float m_restartMapCountdown = 10.0f;
@@ -795,39 +699,17 @@ private:
     VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
                               VoteBox(c_voteKickTeam)};
     std::vector<int32_t> m_kickList;
-    // The armours take damage while the server part of the game exists.
-    ArmorDamageRoad m_armorDamageRoad{*this};
     FreeCameraView m_freeCameraView{*this};
     // The spawn groups decide by their points' rules while the server part of the game exists.
     SpawnPointView m_spawnPointView{*this};
     // What simple objects, control points and objectives ask of the game.
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;
-    DebugLines m_debugLines;
 
-    // The playing step's upkeep and tickets.
-    struct DeferredDamage {
-        uint32_t objectId;
-        float damage;
-        int32_t attacker;
-        int32_t attackerTeam;
-        int32_t weapon;
-        orn2::Vec3 position;
-    };
+    // The playing step's upkeep.
     void countDownRespawns(float dt);
     void runSpawnPass();
     void updateSpawnWaves(float dt);
-    void applyDeferredDamage();
-    void killPlayersOfDestroyedVehicles();
-    void damagePlayersOutsideArea(float dt);
-    void restoreObjectiveTickets();
-    void eliminateDeadTeams();
-    void bleedTickets(float dt);
-    void applyObjectiveProgress();
-    // The round is past its first spawn window, after which the elimination setting allows no second life.
-    bool isFirstSpawnWindowOver() const;
-    // Seconds per ticket at a rate per minute; 0 for a rate that takes none (0, negative or not a number).
-    static float ticketPeriod(float ratePerMinute);
 
     // The one camera follow of the game.
     CameraFollow m_cameraFollow;
@@ -835,15 +717,12 @@ private:
     PlayerSpawner m_spawner{*this};
     // Flags and kits changing holder.
     PickupRules m_pickups{*this};
+    // The rules of a fight: hits, blasts, damage, deaths, score and tickets.
+    Combat m_combat{*this};
     // A pass every third tick; it runs on across rounds.
     uint32_t m_spawnPassCounter = 0;
-    // One buffer fills while the other is applied, so damage dealt while applying waits for the next tick.
-    std::vector<DeferredDamage> m_deferredDamage[2];
-    uint32_t m_deferredDamageBuffer = 0;
-    int32_t m_objectiveTickets[2] = {};
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
-    float m_ticketBleedTimer[2] = {};
 };
 
 }  // namespace kesk::vd

@@ -90,7 +90,7 @@ void GameServer::handlePlayerActions(VDPlayer* player, const PlayerInput& input)
 
 void GameServer::pickUpKit(VDPlayer& player) {
     world::IObject* soldier = player.getVehicle();
-    if (!isSoldier(soldier)) return;
+    if (!Combat::isSoldier(soldier)) return;
     if (world::IGameSoldier* ready = world::gameSoldierOf(soldier); ready && !ready->isReadyForAction()) return;
     // The pick-up time is kept in double seconds and compared as the round clock's float.
     if (!(static_cast<float>(m_roundTime - player.getLastKitPickupTime()) > PickupRules::c_kitPickupPause)) return;

@@ -21,7 +21,7 @@ using namespace kesk::orn2;
 void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
     VDPlayer* own = toVDPlayer(player);
     world::IObject* soldier = own && own->isAlive() ? own->getVehicle() : nullptr;
-    if (!isSoldier(soldier)) return;
+    if (!Combat::isSoldier(soldier)) return;
     world::IObjectTemplate* kit = m_pickups.findKitTemplate(own->getTeam(), kitType);
     if (!kit) return;
     m_pickups.changeKit(*own, soldier, kit, kitType);

@@ -182,7 +182,7 @@ void GameServer::setPlayerTeam(WorldPlayer* player, int32_t team) {
     event.m_team = static_cast<uint8_t>(newTeam);
     sendEventToClients(event, true);
     logEvent("setTeam", vdPlayer->getId(), {{"team", team, std::string(), false}});
-    if (vdPlayer->isAlive() && vdPlayer->getTeam() != oldTeam) killPlayerInternal(*vdPlayer, false);
+    if (vdPlayer->isAlive() && vdPlayer->getTeam() != oldTeam) m_combat.killPlayer(*vdPlayer, false);
 }
 
 std::unique_ptr<RenderView> GameServer::makePlayerRenderView(float viewDistance) {
@@ -261,7 +261,7 @@ std::string GameServer::removeConnectionPlayer(int32_t connectionId, bool droppe
     if (!player) return std::string();
     const std::string reason = player->getKickReason();
     if (dropped) logEvent("disconnectPlayer", player->getId(), {});
-    if (player->isAlive()) killPlayerInternal(*player, false);
+    if (player->isAlive()) m_combat.killPlayer(*player, false);
     exitVehicle(player, false);
     destroyObjectByNetworkId(world::networkIdOf(player->getFreeCamera()));
     destroyPlayer(player);
@@ -385,6 +385,42 @@ void GameServer::releaseAllPlayers() {
 
 void GameServer::logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) {
     if (m_owner && m_owner->isEventLogOpen()) m_owner->logEvent(name, playerId, params);
+}
+
+void GameServer::queueBotRemoval(int32_t playerId) {
+    // A bot that came back and died again is queued once.
+    if (std::find(m_botRemovalQueue.begin(), m_botRemovalQueue.end(), playerId) == m_botRemovalQueue.end())
+        m_botRemovalQueue.push_back(playerId);
+}
+
+void GameServer::removeQueuedBots() {
+    for (auto it = m_botRemovalQueue.begin(); it != m_botRemovalQueue.end();) {
+        VDPlayer* bot = findVDPlayer(*it);
+        // Alive again: it goes at a later frame, once it is dead.
+        if (bot && bot->isAlive()) {
+            ++it;
+            continue;
+        }
+        it = m_botRemovalQueue.erase(it);
+        if (!bot) continue;
+        destroyObjectByNetworkId(world::networkIdOf(bot->getFreeCamera()));
+        destroyPlayer(bot);
+    }
+}
+
+bool GameServer::killPlayer(int32_t playerId) {
+    world::IPlayer* found = world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
+    if (VDPlayer* player = toVDPlayer(found)) m_combat.killPlayer(*player, false);
+    return found != nullptr;
+}
+
+void GameServer::suicide(int32_t playerId) {
+    if (getGameStatus() != c_statusPlaying) return;
+    VDPlayer* player = toVDPlayer(playerId == -1 ? findLocalPlayer() : findVDPlayer(playerId));
+    if (!player || !player->isAlive()) return;
+    // Points and counts only: nobody is told and nothing is logged.
+    if (world::scoreManager) world::scoreManager->addScoreEvent(player, world::SETK);
+    m_combat.killPlayer(*player, false);
 }
 
 }  // namespace kesk::vd

@@ -134,7 +134,7 @@ void GameServer::clearRound() {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
         if (player->isAlive()) {
-            killPlayerInternal(*player, false);
+            m_combat.killPlayer(*player, false);
             if (player->isAi())
                 if (world::IObject* left = player->getVehicle()) left->setPosition(Vec3());
         }

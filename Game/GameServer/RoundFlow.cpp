@@ -104,7 +104,8 @@ void GameServer::beginRound() {
         if (m_gamePlayMode == GPM_OBJECTIVEMODE) {
             const int32_t defender = world::rootObjectives ? world::rootObjectives->getDefenderTeam() : 0;
             if (defender == 1 || defender == 2) world::scoreManager->getTeamScore(defender).setTickets(100);
-            for (int32_t team : {1, 2}) setObjectiveTickets(team, world::scoreManager->getTeamScore(team).tickets);
+            for (int32_t team : {1, 2})
+                m_combat.setObjectiveTickets(team, world::scoreManager->getTeamScore(team).tickets);
         }
     }
 }
@@ -139,7 +140,7 @@ void GameServer::updatePlaying(float dt) {
     if (VDPlayer* local = world::playerManager ? toVDPlayer(world::playerManager->getLocalPlayer()) : nullptr)
         local->setHitIndicationTime(std::max(local->getHitIndicationTime() - dt, 0.0f));
     updatePlayerUpkeep(dt);
-    updateTicketRules(dt);
+    m_combat.updateTicketRules(dt);
 
     const RoundStanding standing = makeRoundStanding();
     const int32_t decided = decideWinner(standing);

@@ -183,7 +183,7 @@ void GameServer::leaveVehicleForUse(VDPlayer& player, world::IObject* vehicle, f
     player.setLastVehicleUseTime(now);
     // Out on foot at the vehicle's speed, or the share of it the vehicle lets a soldier keep.
     world::IObject* soldier = player.getVehicle();
-    if (!isSoldier(soldier)) return;
+    if (!Combat::isSoldier(soldier)) return;
     world::IPhysicsNode* from = vehiclePhysicsNode(world::getRootObject(vehicle));
     world::IPhysicsNode* to = vehiclePhysicsNode(soldier);
     if (from && to) to->setVelocity(scale(from->getVelocity(), exitSpeedModOf(vehicle)));

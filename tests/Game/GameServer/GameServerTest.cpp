@@ -114,7 +114,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"ticketRatio", double(g.getRules().ticketRatio), 1.0},
         {"objectiveTicketFactor", double(g.getRules().objectiveTicketFactor), 1.0},
         {"ticketsLostPerDeath", double(g.getRules().ticketsLostPerDeath), 1},
-        {"alternateScaled", double(g.getScaledAlternateTicketLostPerMin()), 1000},
+        {"alternateScaled", double(g.getCombat().getScaledAlternateTicketLostPerMin()), 1000},
         {"timeToNextWave", double(g.getRules().timeToNextWave), 20},
         {"spawnWaveTime", double(g.getRules().spawnWaveTime), 5},
         {"wavePeriod", double(g.getCurrentWavePeriod()), 5},
@@ -308,24 +308,24 @@ TEST_F(GameServerTest, TicketsFollowThePlayerMaximumAndTheTeamRatio) {
     }
 
     g.setMaxNrOfPlayers(32);
-    g.setTicketLostPerMin(1, 4.0f);
+    g.getCombat().setTicketLostPerMin(1, 4.0f);
     EXPECT_EQ(g.getRules().ticketLostPerMin[0], 4.0f);
-    EXPECT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
-    EXPECT_EQ(g.getTicketLossInterval(1), 7.5f);
-    g.setAlternateTicketLostPerMin(2.0f);
-    EXPECT_EQ(g.getScaledAlternateTicketLostPerMin(), 4.0f);
+    EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_EQ(g.getCombat().getTicketLossInterval(1), 7.5f);
+    g.getCombat().setAlternateTicketLostPerMin(2.0f);
+    EXPECT_EQ(g.getCombat().getScaledAlternateTicketLostPerMin(), 4.0f);
 
     // Teams other than 1 and 2 change nothing.
     g.setNumberOfTickets(2, 300);
     for (int32_t team : {0, 3, -1}) {
         g.setNumberOfTickets(team, 999);
         g.setNumberOfTicketPerPlayer(team, 10);
-        g.setTicketLostPerMin(team, 1.0f);
+        g.getCombat().setTicketLostPerMin(team, 1.0f);
         EXPECT_EQ(g.getNumberOfTickets(team), 0u) << team;
-        EXPECT_EQ(g.getScaledTicketLostPerMin(team), 0.0f) << team;
+        EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(team), 0.0f) << team;
     }
     EXPECT_EQ(g.getNumberOfTickets(2), 300u);
-    EXPECT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f);
 }
 
 TEST(JoinHandshakeTest, TheAnswerCombinesTheConstantWithTheChallengesFirstFourBytes) {

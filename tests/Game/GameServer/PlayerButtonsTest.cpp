@@ -741,7 +741,7 @@ TEST_F(PlayerButtonsTest, AnOccupantThatCameBackWatchesTheWreckAndDiesOnlyInside
         if (c.back == Truck) player->setReEntryId(static_cast<int32_t>(truck.m_id));
         if (c.back == TheWreck) player->setReEntryId(static_cast<int32_t>(driver->m_id));
         place(*driver, Vec3(10.0f, 2.0f, 30.0f));
-        game->damageObject(driver.get(), 1000.0f, -1, -1, -1, Vec3(), -1, false, false);
+        game->getCombat().damageObject(driver.get(), 1000.0f, -1, -1, -1, Vec3(), -1, false, false);
         EXPECT_EQ(player->isAlive(), !c.dies);
         EXPECT_EQ(truck.camera.traces.size(), c.watches ? 1u : 0u);
         if (!c.dies) {

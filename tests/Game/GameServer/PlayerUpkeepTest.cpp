@@ -203,7 +203,7 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
         }
         void handleExplosion(const Vec3& at, float, int32_t, float damage, int32_t attacker, int32_t team,
                              int32_t weapon, int32_t, float, orn2::world::IObject*, float, bool, int32_t) override {
-            server->queueDeferredDamage(victim, damage, attacker, team, weapon, at);
+            server->getCombat().queueDeferredDamage(victim, damage, attacker, team, weapon, at);
         }
     } blast;
     blast.server = game.get();
@@ -213,19 +213,19 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
     orn2::world::IArmorGameServer* saved = orn2::world::armorGameServer;
     orn2::world::armorGameServer = &blast;
 
-    game->queueDeferredDamage(tank.m_id, 4.0f, 3, 1, 21, Vec3(1, 2, 3));
-    game->queueDeferredDamage(999999, 50.0f, 3, 1, 21, Vec3());
-    game->queueDeferredDamage(tank.m_id, 8.0f, 5, 2, 22, Vec3(4, 5, 6));
+    game->getCombat().queueDeferredDamage(tank.m_id, 4.0f, 3, 1, 21, Vec3(1, 2, 3));
+    game->getCombat().queueDeferredDamage(999999, 50.0f, 3, 1, 21, Vec3());
+    game->getCombat().queueDeferredDamage(tank.m_id, 8.0f, 5, 2, 22, Vec3(4, 5, 6));
     EXPECT_EQ(tank.armor->getHitPoints(), 10.0f) << "nothing before the upkeep";
     tick();
     EXPECT_TRUE(tank.armor->isDestroyed());
     EXPECT_EQ(tank.armor->getLastAttacker(), 5) << "the entries in the order queued";
     EXPECT_EQ(tank.armor->getLastHitPosition(), Vec3(4, 5, 6));
     EXPECT_EQ(jeep.armor->getHitPoints(), 10.0f) << "the blast's damage waits";
-    EXPECT_EQ(game->getQueuedDamageCount(), 1u);
+    EXPECT_EQ(game->getCombat().getQueuedDamageCount(), 1u);
     tick();
     EXPECT_FLOAT_EQ(jeep.armor->getHitPoints(), 5.0f);
-    EXPECT_EQ(game->getQueuedDamageCount(), 0u);
+    EXPECT_EQ(game->getCombat().getQueuedDamageCount(), 0u);
     tick();
     EXPECT_FLOAT_EQ(jeep.armor->getHitPoints(), 5.0f) << "a worked buffer is emptied";
     orn2::world::armorGameServer = saved;

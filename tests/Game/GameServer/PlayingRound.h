@@ -100,8 +100,9 @@ protected:
     }
     // Hits hard enough to destroy anything here, friendly fire or not.
     void destroy(ArmouredSeat& seat, kesk::vd::VDPlayer* attacker, bool countsAsTeamKill = true, int32_t weapon = -1) {
-        game->damageObject(&seat, 1000.0f, attacker ? attacker->getId() : -1, attacker ? attacker->getTeam() : -1,
-                           weapon, kesk::orn2::Vec3(), -1, false, countsAsTeamKill);
+        game->getCombat().damageObject(&seat, 1000.0f, attacker ? attacker->getId() : -1,
+                                       attacker ? attacker->getTeam() : -1, weapon, kesk::orn2::Vec3(), -1, false,
+                                       countsAsTeamKill);
         ASSERT_TRUE(seat.armor->isDestroyed());
     }
     // The event log's entries of that name.

@@ -107,15 +107,15 @@ TEST_F(RoundFlowTest, TheRoundStartDealsTheTicketsAndFillsTheObjectiveStore) {
         m_game->setNumberOfTickets(2, 80);
         m_game->setRule<&GameRules::ticketRatio>(2.0f);
         m_game->setRule<&GameRules::objectiveTicketFactor>(0.5f);
-        m_game->setObjectiveTickets(1, 0);
-        m_game->setObjectiveTickets(2, 0);
+        m_game->getCombat().setObjectiveTickets(1, 0);
+        m_game->getCombat().setObjectiveTickets(2, 0);
         m_game->setRule<&GameRules::delayBeforeStartingGame>(10.0f);
         m_game->restartMap();
         ticks(1);
         const int32_t expected1 = c.mode == GPM_OBJECTIVEMODE ? 50 : 200;
         EXPECT_EQ(team(1).tickets, expected1) << c.mode;
-        EXPECT_EQ(m_game->getObjectiveTickets(1), c.stored1) << c.mode;
-        EXPECT_EQ(m_game->getObjectiveTickets(2), c.stored2) << c.mode;
+        EXPECT_EQ(m_game->getCombat().getObjectiveTickets(1), c.stored1) << c.mode;
+        EXPECT_EQ(m_game->getCombat().getObjectiveTickets(2), c.stored2) << c.mode;
     }
 }
 
