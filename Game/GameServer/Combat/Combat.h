@@ -6,7 +6,7 @@
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/ArmorGame.h"
-#include "Engine/World/ScoreManagerTypes.h"
+#include "Engine/Object/ScoreManagerTypes.h"
 #include "Game/GameServer/DebugLines.h"
 
 namespace kesk::orn2::world {
