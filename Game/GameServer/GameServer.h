@@ -27,6 +27,7 @@
 #include "Game/GameServer/ProjectileList.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
+#include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
 #include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
@@ -411,30 +412,11 @@ public:
     bool destroyObject(orn2::world::IObject* object);
     bool destroyObjectByNetworkId(uint16_t networkId);
 
-    // Entering and leaving. A player controls one object at a time: its soldier, a position of a vehicle, or its
-    // spectator camera while dead. Entering puts the player in the player-control object at or above `vehicle`
-    // (`isDefault`: it becomes the player's own object) and takes that tree out of the world's global passes; the
-    // admitted clients are told what it controls, and the event log while the player is alive. False without a
-    // player-control object, when the position refuses, and when no client can be told (the player sits in it).
-    bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override;
-    // Leaving puts the tree back and the player in its own object again; a dead player's body stays in its seat or
-    // goes with the vehicle that hid it, and a player that came back to a vehicle returns there. False without a
-    // player-control object. The machine's own player leaving an artillery position ends its camera's follow.
-    bool exitVehicle(VDPlayer* player, bool isFake) override;
-    // The object becomes the player's own, told to every connection; false without an object or a networkable.
-    bool setPlayerDefaultVehicle(VDPlayer* player, orn2::world::IObject* object);
-    // The use control: out of the vehicle when it lets the occupant out, or on foot into the nearest free position
-    // of the player's team or of none (a bot on an AI level: the one it chose, or with `botSearch` any within
-    // reach). A use within a second of the last one that took effect is ignored, whoever asks.
-    void useVehicle(VDPlayer* player, bool botSearch);
-
     // The buttons of an applied action that the game itself acts on, before the input reaches what the player
     // controls: use, fire and alternate fire, the kit pick-up, reload, the scoreboard, the item and seat keys, the
     // vehicle's next camera and, while external views are allowed, the view-mode keys. A seat is asked for only by
     // the keys, never by a number a client names.
     void handlePlayerActions(VDPlayer* player, const PlayerInput& input);
-    // Down in this input: present, and above half way.
-    static bool isButtonPressed(const PlayerInput& input, uint32_t inputId);
 
     // Cameras.
     //
@@ -455,6 +437,12 @@ public:
 
     // An entry of the event log, through the owner; nothing while its log is closed.
     void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
+    // Entering and leaving what a player controls, the game's own operations, are the seats' (Seats.h).
+    bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override {
+        return m_seats.enterVehicle(player, vehicle, isDefault, isFake);
+    }
+    bool exitVehicle(VDPlayer* player, bool isFake) override { return m_seats.exitVehicle(player, isFake); }
+    Seats& getSeats() { return m_seats; }
     // The rules of a fight.
     Combat& getCombat() { return m_combat; }
     const Combat& getCombat() const { return m_combat; }
@@ -612,11 +600,9 @@ private:
     void updateSpectatorCamera(VDPlayer& player, float tickTime);
     // Frees every game player still listed; nothing is sent.
     void releaseAllPlayers();
-    void leaveVehicleForUse(VDPlayer& player, orn2::world::IObject* vehicle, float now);
     // The parts of the action buttons (PlayerButtons.cpp).
     void pickUpKit(VDPlayer& player);
     void pressMenuKeys(VDPlayer& player, const PlayerInput& input);
-    void changePosition(VDPlayer& player, int32_t positionId);
     void pressViewKeys(VDPlayer& player, const PlayerInput& input);
     // The camera's next view mode it accepts after its present one, each offered once.
     static void cycleViewMode(orn2::world::ICameraObject& camera);
@@ -624,7 +610,6 @@ private:
     // view is asked for only when the camera did not show it yet, else always, and the object is then kept.
     void followWithCamera(VDPlayer& player, orn2::world::IObject* object, bool scout);
     void endCameraFollow();
-    void enterVehicleForUse(VDPlayer& player, bool botSearch, float now);
     void applyControlledUpdate(orn2::world::IObject* object, float tickTime);
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
@@ -719,6 +704,8 @@ private:
     PickupRules m_pickups{*this};
     // The rules of a fight: hits, blasts, damage, deaths, score and tickets.
     Combat m_combat{*this};
+    // Who sits where.
+    Seats m_seats{*this};
     // A pass every third tick; it runs on across rounds.
     uint32_t m_spawnPassCounter = 0;
     // Player ids, so a bot that goes some other way leaves nothing dangling.
