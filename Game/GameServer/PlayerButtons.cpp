@@ -18,6 +18,7 @@
 #include "Engine/World/IItemObject.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectTemplate.h"
+#include "Engine/Object/ObjectMessages.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Game/GameServer/GameServer.h"
@@ -29,13 +30,6 @@ namespace kesk::vd {
 using namespace kesk::orn2;
 
 namespace {
-
-// What the controlled object is told; their meaning is the soldier's or the vehicle's.
-constexpr uint32_t c_fireMessage = 6;
-constexpr uint32_t c_altFireMessage = 7;
-constexpr uint32_t c_reloadMessage = 9;
-// Item key n on foot is message 9 + n.
-constexpr uint32_t c_itemKeyMessageBase = 9;
 
 // View modes 0 to 18; the nose view is the inside view with its offset.
 constexpr int32_t c_viewModeCount = 19;
@@ -62,16 +56,16 @@ void GameServer::handlePlayerActions(VDPlayer* player, const PlayerInput& input)
 
     const bool fire = input.isPressed(io::c_PIFire);
     if (fire)
-        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(c_fireMessage, argument);
+        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(world::c_fireMessage, argument);
     player->setFireHeld(fire);
     const bool altFire = input.isPressed(io::c_PIAltFire);
     if (altFire)
-        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(c_altFireMessage, argument);
+        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(world::c_altFireMessage, argument);
     player->setAltFireHeld(altFire);
 
     if (input.isPressed(io::c_PIDrop)) pickUpKit(*player);
     if (input.isPressed(io::c_PIReload))
-        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(c_reloadMessage, argument);
+        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(world::c_reloadMessage, argument);
     player->setScoreboardShown(input.isPressed(io::c_PIShowScoreBoard));
     pressMenuKeys(*player, input);
     if (input.isPressed(io::c_PIToggleCamera))
@@ -103,7 +97,7 @@ void GameServer::pressMenuKeys(VDPlayer& player, const PlayerInput& input) {
     world::IObject* soldier = player.getVehicle();
     for (uint32_t n = 1; n <= Seats::c_positionKeyCount; ++n)
         if (input.isPressed(io::c_PIMenuSelect1 + n - 1))
-            soldier->handleMessage(c_itemKeyMessageBase + n, static_cast<uint32_t>(player.getId()));
+            soldier->handleMessage(world::c_itemKeyMessageBase + n, static_cast<uint32_t>(player.getId()));
 }
 
 void GameServer::pressViewKeys(VDPlayer& player, const PlayerInput& input) {
