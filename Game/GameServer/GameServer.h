@@ -19,6 +19,7 @@
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/GameRules.h"
+#include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
@@ -67,8 +68,8 @@ constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
 
 // The dedicated server's game: the network server and its clients, the settings of the rounds that the game and
 // admin commands read and write, and the round clock. Both the game and its hosting interface are answered by
-// this one object, on one reference count.
-class GameServer : public Game, public IGameServer, public IClientEventHandler {
+// this one object, on one reference count, and so is the game as the bots reach it (IAIGame).
+class GameServer : public Game, public IGameServer, public IAIGame, public IClientEventHandler {
     VD_IMPLEMENT_REFCOUNT
 
 public:
@@ -360,7 +361,12 @@ public:
     // Team 0, or autobalance, lets the player manager choose; a living player that changes team dies.
     void setPlayerTeam(orn2::world::IPlayer* player, int32_t team);
     // Takes the player out of the game and deletes it; false for null.
-    bool destroyPlayer(orn2::world::IPlayer* player);
+    bool destroyPlayer(orn2::world::IPlayer* player) override;
+    // The bots' names come from the game's name lists.
+    std::string getRandomNameForTeam(int32_t team,
+                                     const std::function<bool(const std::string&)>& isTaken) const override {
+        return Game::getRandomNameForTeam(team, isTaken);
+    }
     // One line per player: "Id:%d - ", the name, where it plays from, and whether it is a bot.
     std::string listPlayers() const;
     int32_t getHumanPlayerCount() const { return m_humanPlayerCount; }
