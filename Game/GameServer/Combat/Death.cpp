@@ -11,6 +11,7 @@
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/ObjectMessages.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IRootObjectives.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
@@ -32,9 +33,6 @@ constexpr float c_deathCameraLag = 0.25f;
 // Enough to destroy any body whatever it has left.
 constexpr float c_finishingDamage = 100000.0f;
 constexpr float c_longestRespawnCountdown = 127.0f;
-// What a vehicle is told as its player goes: it is leaving, then it has left.
-constexpr uint32_t c_deathLeavingMessage = 5;
-constexpr uint32_t c_deathLeftMessage = 3;
 
 bool isRoundClosing(int32_t status) {
     return status == GameServer::c_statusRoundOver || status == GameServer::c_statusRestarting;
@@ -57,8 +55,8 @@ void Combat::killPlayer(VDPlayer& player, bool diedByKill) {
     // The vehicle is told first that its player goes (messages 5, then 3); the player then leaves it for its camera,
     // which becomes its own object.
     if (vehicle) {
-        vehicle->handleMessage(c_deathLeavingMessage, 0);
-        vehicle->handleMessage(c_deathLeftMessage, 0);
+        vehicle->handleMessage(world::c_messageLeaving, 0);
+        vehicle->handleMessage(world::c_messageLeft, 0);
     }
     world::IObject* camera = player.getFreeCamera();
     if (camera)
