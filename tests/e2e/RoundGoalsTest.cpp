@@ -416,18 +416,13 @@ TEST_F(RoundGoalsTest, AMapRestartStartsTheDefendersTimerAfresh) {
     EXPECT_FALSE(client.readFailed()) << server.err();
 }
 
-// The sample level with its three points replicated and team 1's spawn points inside the neutral one: a client
+// The sample level's three points as they ship, with team 1's spawn points inside the neutral one: a client
 // spawned there takes it; after "admin.restartMap" over the remote console the client sees every point back at
 // its start team, the bases' teams 1 and 2 held and the middle one neutral, not held.
 TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
     packSampleWith(c_spawnsInTheMiddle + "Object.create base_point_team1\nObject.absolutePosition 205/36/200\n"
                                          "Object.create base_point_team2\nObject.absolutePosition 815/29/820\n"
-                                         "Object.create middle_point\nObject.absolutePosition 500/34/500\n",
-                   "NetworkableInfo.createNewInfo PointInfo\nNetworkableInfo.setBasePriority -1\n"
-                   "NetworkableInfo.setForceNetworkableId 1\n"
-                   "ObjectTemplate.active base_point_team1\nObjectTemplate.networkableInfo PointInfo\n"
-                   "ObjectTemplate.active base_point_team2\nObjectTemplate.networkableInfo PointInfo\n"
-                   "ObjectTemplate.active middle_point\nObjectTemplate.networkableInfo PointInfo\n");
+                                         "Object.create middle_point\nObject.absolutePosition 500/34/500\n");
     if (HasFatalFailure()) return;
     startForSpawning();
     if (HasFatalFailure()) return;
