@@ -75,7 +75,8 @@ TEST(PriorityDaemonTest, BothMessagesReachALoopbackListener) {
 
 TEST(PriorityDaemonTest, TheSetupSendsToPort2022) {
     DaemonListener daemon(c_priorityDaemonPort);
-    if (!daemon.bound()) GTEST_SKIP() << "port 2022 is in use on this machine";
+    // CTest runs every case of this port alone, under its lock.
+    ASSERT_TRUE(daemon.bound()) << "port 2022 is in use on this machine";
     SetupObject s;
     s.notifyPriorityDaemon(true);
     // A server that another test starts may tell the same port of itself meanwhile.

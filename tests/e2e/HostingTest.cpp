@@ -124,7 +124,8 @@ TEST_F(HostingTest, RemoteCommandsRunOnlyUnderTheRemoteAdminPassword) {
 // it starts hosting; with no daemon to answer it waits its two seconds and hosts all the same.
 TEST_F(HostingTest, ThePriorityDaemonIsToldOfTheStartAndAskedForPriority) {
     const vdtest::UdpPeer daemon("127.0.0.1", 2022);
-    if (!daemon.ok()) GTEST_SKIP() << "port 2022 is in use on this machine";
+    // CTest runs every case of this port alone, under its lock.
+    ASSERT_TRUE(daemon.ok()) << "port 2022 is in use on this machine";
     ASSERT_TRUE(server.start(install.root(), {"+priorityDaemon", "1"}));
     // Only this server's messages count: another test may send to the same port meanwhile.
     const std::string pid = std::to_string(server.pid());

@@ -241,9 +241,10 @@ TEST(VersionCheckStartTest, ThePatchCheckAsksTheServiceAndEnds) {
     local.sin_family = AF_INET;
     local.sin_port = htons(kesk::vd::c_versionCheckPort);
     ::inet_pton(AF_INET, kesk::vd::c_versionCheckHost, &local.sin_addr);
+    // CTest runs every case of this port alone, under its lock.
     if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 || ::listen(listener, 1) != 0) {
         ::close(listener);
-        GTEST_SKIP() << "the version-check port is taken";
+        FAIL() << "the version-check port is taken";
     }
     std::string request;
     std::thread service([&] {
