@@ -56,7 +56,9 @@ TEST_F(AccumulatorTest, AZeroNormalCountsWithoutPushOrCancel) {
     EXPECT_FLOAT_EQ(r->getFriction(), 0.7f);
 }
 
-TEST_F(AccumulatorTest, MaterialsAreMeansOfTheLastContactAndUnknownIdsAnswerOne) {
+// Each contact replaces the values with the means of its own two materials: the second one's take the sample mod's
+// material values (friction 1, elasticity 0, resistance 0.01), nothing of the first's.
+TEST_F(AccumulatorTest, MaterialsAreMeansOfTheLastContact) {
     CollisionObject jeep;
     ResponsePhysics* r = full(jeep);
     materials.friction[3] = 0.2f;
@@ -68,8 +70,8 @@ TEST_F(AccumulatorTest, MaterialsAreMeansOfTheLastContactAndUnknownIdsAnswerOne)
     EXPECT_FLOAT_EQ(r->getResistance(), 0.5f);
     r->addContact(Vec3(), Vec3(), Vec3(0, 1, 0), 0.0f, 77, 12345);
     EXPECT_FLOAT_EQ(r->getFriction(), 1.0f);
-    EXPECT_FLOAT_EQ(r->getElasticity(), 1.0f);
-    EXPECT_FLOAT_EQ(r->getResistance(), 1.0f);
+    EXPECT_FLOAT_EQ(r->getElasticity(), 0.0f);
+    EXPECT_FLOAT_EQ(r->getResistance(), 0.01f);
     EXPECT_EQ(materials.asked.count(12345u), 1u);
 }
 

@@ -30,8 +30,6 @@ protected:
     ScenarioTest() {
         hull->setPhysicsFlag(collisionPhysics, true);
         hull->m_mass = 1000.0f;
-        // A declared material's resistance; an unknown one's 1 would hold a car at a walking pace.
-        world.materials.resistance[0] = 0.01f;
         motor->m_maxSpeed = Vec3();
         motor->setInputToRoll(io::c_PIThrottle);
         wheel = world.mountWheels(motor);
