@@ -13,7 +13,7 @@
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/WaypointList.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"

@@ -22,7 +22,7 @@
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IAICollisionHandler.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::vd::ai {

@@ -5,8 +5,8 @@
 #include "AI/Information.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IGameSoldier.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 
 namespace kesk::vd::ai {

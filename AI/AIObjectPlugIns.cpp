@@ -11,7 +11,7 @@
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Geom/IPortalMesh.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/Physics/IPhysicsNode.h"

@@ -2,7 +2,7 @@
 
 #include "AI/AIObject.h"
 #include "Engine/World/ICameraObject.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"

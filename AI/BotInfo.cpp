@@ -10,8 +10,8 @@
 #include "AI/Information.h"
 #include "AI/WaypointList.h"
 #include "Engine/Io/Console/ConsoleValue.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::vd::ai {

@@ -18,7 +18,7 @@
 #include "AI/Weapon.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/BCompositeObject.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"

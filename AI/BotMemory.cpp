@@ -15,7 +15,7 @@
 #include "AI/InformationPlugIns.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Rend/Frustum.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::vd::ai {
 

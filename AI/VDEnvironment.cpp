@@ -13,7 +13,7 @@
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Rend/Frustum.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"

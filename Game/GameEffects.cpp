@@ -3,8 +3,8 @@
 #include <list>
 
 #include "Engine/Core/Mat4.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Game/Game.h"
 

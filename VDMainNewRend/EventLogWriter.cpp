@@ -6,7 +6,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"

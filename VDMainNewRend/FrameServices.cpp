@@ -5,7 +5,7 @@
 #include "AI/AIMain.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/IFileChangeManager.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Vehicles/SoldiersOnFoot.h"
 

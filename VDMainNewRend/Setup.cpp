@@ -36,7 +36,7 @@
 #include "Engine/Tool/MenuModule.h"
 #include "Engine/Tool/ObjectModule.h"
 #include "Engine/World/AreaObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjTemplFxModule.h"

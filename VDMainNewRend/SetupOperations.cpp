@@ -8,7 +8,7 @@
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Tool/LevelListScanner.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
 

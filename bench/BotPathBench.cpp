@@ -23,7 +23,7 @@
 #include "AI/BotMainPath.h"
 #include "AI/IAITimer.h"
 #include "Engine/Core/RandomGenerator.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "SampleLevelPathMaps.h"
 #include "support/KinematicSoldier.h"
 #include "support/RestoreGlobal.h"

@@ -9,7 +9,7 @@
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/Camera.h"
 #include "Engine/World/FreeCamera.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/ObjectPool.h"
 #include "Engine/World/Physics/PhysicsPools.h"
 #include "Engine/World/Physics/StaticPhysicsNode.h"

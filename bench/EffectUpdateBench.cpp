@@ -9,7 +9,7 @@
 #include "Engine/World/Effects/EffectBundle.h"
 #include "Engine/World/Effects/Emitter.h"
 #include "Engine/World/Effects/SpriteParticle.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "MallocCount.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/TestTerrain.h"

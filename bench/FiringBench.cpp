@@ -4,7 +4,7 @@
 #include <list>
 #include <vector>
 
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/ObjTemplVDModule.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Weapons/FireArms.h"

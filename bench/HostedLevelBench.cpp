@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Game/ClientConnection/ClientConnection.h"

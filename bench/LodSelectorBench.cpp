@@ -12,7 +12,7 @@
 #include "BenchTemplates.h"
 #include "Engine/Rend/RenderView.h"
 #include "Engine/World/CompositeObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Lod/LodObject.h"
 #include "Engine/World/Lod/LodObjectTemplate.h"
 #include "Engine/World/Lod/LodSelectorTemplates.h"

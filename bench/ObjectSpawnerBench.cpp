@@ -13,7 +13,7 @@
 #include "AllocationCount.h"
 #include "Engine/Core/ModuleBase.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Vehicles/ObjectSpawner.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "support/VehicleWorld.h"

@@ -8,7 +8,7 @@
 #include "Engine/World/Armor.h"
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/ResponsePhysics.h"
 #include "Engine/World/Weapons/Projectile.h"

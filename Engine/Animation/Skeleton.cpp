@@ -9,7 +9,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/PoolAllocation.h"
 #include "Engine/Core/StreamHolder.h"
-#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 
 namespace kesk::orn2::animationTools {
 

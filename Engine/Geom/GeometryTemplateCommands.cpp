@@ -10,7 +10,7 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/File/ScriptFiles.h"
 #include "Engine/Io/File/ServerPath.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 
 namespace kesk::orn2::geom {
 

@@ -8,7 +8,7 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::geom {
 

@@ -4,7 +4,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Geom/IStreamPersist.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::geom {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Engine/Core/IStream.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::geom {
 

@@ -8,7 +8,7 @@
 #include "Engine/Core/PoolAllocation.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/ArmorGame.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Lod/LodSelectors.h"
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Engine/World/Physics/CollisionContact.h"

@@ -12,9 +12,9 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Engine/World/CullerPool.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 
 namespace kesk::orn2::world {

@@ -11,7 +11,7 @@
 #include "Engine/Rend/RenderView.h"
 #include "Engine/World/BObject.h"
 #include "Engine/World/ICameraSoldier.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Lod/ILodObject.h"

@@ -6,7 +6,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"

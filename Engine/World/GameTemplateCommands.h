@@ -4,9 +4,9 @@
 #include <type_traits>
 
 #include "Engine/Io/Console/PlacedConsoleObjects.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 
 namespace kesk::orn2::world {

@@ -5,7 +5,7 @@
 
 #include "Engine/Core/Vec3.h"
 #include "Engine/Rend/Frustum.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

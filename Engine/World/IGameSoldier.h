@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::world {
 

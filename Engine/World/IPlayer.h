@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Engine/World/IObjectTemplate.h"
-#include "Engine/World/ScoreManagerTypes.h"
+#include "Engine/Object/IObjectTemplate.h"
+#include "Engine/Object/ScoreManagerTypes.h"
 
 namespace kesk::vd {
 struct PlayerInput;

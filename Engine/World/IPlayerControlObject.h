@@ -5,7 +5,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::orn2::world {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Engine/Core/IBase.h"
-#include "Engine/World/ScoreManagerTypes.h"
+#include "Engine/Object/ScoreManagerTypes.h"
 
 namespace kesk::orn2::world {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::animationTools {
 class Skeleton;

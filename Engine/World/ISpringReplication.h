@@ -1,6 +1,6 @@
 #pragma once
 #include "Engine/Core/Vec3.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::world {
 

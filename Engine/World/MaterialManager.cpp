@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Engine/Core/StreamHolder.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

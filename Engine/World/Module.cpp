@@ -3,7 +3,7 @@
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"

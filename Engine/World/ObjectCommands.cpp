@@ -7,7 +7,7 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/BCompositeObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/WorldConsoleValues.h"

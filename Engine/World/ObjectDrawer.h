@@ -5,7 +5,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Geom/IGeometry.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 
 namespace kesk::orn2 {
 class RenderView;

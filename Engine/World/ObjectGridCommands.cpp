@@ -7,7 +7,7 @@
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/WorldConsoleValues.h"

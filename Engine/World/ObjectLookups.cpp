@@ -4,7 +4,7 @@
 
 #include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

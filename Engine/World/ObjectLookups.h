@@ -4,7 +4,7 @@
 
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 

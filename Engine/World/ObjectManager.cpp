@@ -7,7 +7,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/NameHashTable.h"
 #include "Engine/Core/StringUtils.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 
 namespace kesk::orn2::world {

@@ -11,7 +11,7 @@
 
 #include "Engine/Core/NodeResource.h"
 #include "Engine/World/ICuller.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 
 namespace kesk::orn2::world {
 

@@ -3,7 +3,7 @@
 #include "Engine/Core/IModule.h"
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Rend/RenderView.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 
 namespace kesk::orn2::world {
 

@@ -4,8 +4,8 @@
 #include "Engine/Core/NameHashTable.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Console/OldConsole.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
 
 namespace kesk::orn2::world {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/MaterialManager.h"
 

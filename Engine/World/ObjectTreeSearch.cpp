@@ -1,6 +1,6 @@
 #include "Engine/World/ObjectTreeSearch.h"
 
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

@@ -2,7 +2,7 @@
 
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/GameTemplateCommands.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::orn2::world {

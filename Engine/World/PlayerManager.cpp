@@ -10,7 +10,7 @@
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::orn2::world {

@@ -5,8 +5,8 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/IPortalCollider.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/ObjectLookups.h"
 
 namespace kesk::orn2::world {

@@ -6,7 +6,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/CullerPool.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 
 namespace kesk::orn2::world {

@@ -11,7 +11,7 @@
 #include "Engine/World/Effects/Decal.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IAIObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/Lod/ILodObject.h"
@@ -19,7 +19,7 @@
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Engine/World/Physics/CollisionContact.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 
 namespace kesk::orn2::world {

@@ -5,7 +5,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/Vec4.h"
 #include "Engine/Geom/ISkidMarkTemplate.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

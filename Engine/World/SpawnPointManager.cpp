@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Engine/Core/IModule.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::world {
 

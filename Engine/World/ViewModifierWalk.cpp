@@ -2,7 +2,7 @@
 
 #include "Engine/Fx/EffectBundleTemplate.h"
 #include "Engine/Geom/IViewModifier.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "Engine/Io/Console/ConsoleValue.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 
 // The console text forms of world objects, templates and players, shared by every module's commands.

@@ -1,7 +1,7 @@
 #include "Game/GameServer/ArmorDamageRoad.h"
 
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Game/GameServer/GameServer.h"
 
 namespace kesk::vd {

@@ -7,7 +7,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/ChatMessageQueue.h"

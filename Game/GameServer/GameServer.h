@@ -10,7 +10,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/World/FreeCamera.h"
-#include "Engine/World/ScoreManagerTypes.h"
+#include "Engine/Object/ScoreManagerTypes.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/ClientConnection/ClientConnection.h"

@@ -9,7 +9,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/ClientConnection/ClientConnection.h"

@@ -9,7 +9,7 @@
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Rend/RenderView.h"
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IRootObjectives.h"
 #include "Engine/World/IScoreManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::vd {
 

@@ -2,8 +2,8 @@
 // collisions, then the round's rules.
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/World/ICameraObject.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Module.h"

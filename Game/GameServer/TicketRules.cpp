@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "Engine/World/IControlPoint.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/IRootObjectives.h"
 #include "Engine/World/ISpawnGroups.h"

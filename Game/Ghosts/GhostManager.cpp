@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"

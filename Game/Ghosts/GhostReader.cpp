@@ -1,5 +1,5 @@
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/ObjectTreeWalkers.h"
 #include "Game/Ghosts/GhostManager.h"

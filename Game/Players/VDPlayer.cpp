@@ -9,7 +9,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ICameraObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"

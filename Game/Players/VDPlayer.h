@@ -9,7 +9,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Rend/RenderView.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Game/PlayerActions/ActionBuffer.h"

@@ -5,7 +5,7 @@
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Io/File/ServerPath.h"
 #include "Engine/World/IGameNetworked.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"

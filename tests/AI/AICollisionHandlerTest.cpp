@@ -15,7 +15,7 @@
 #include "AI/BotSensesFixture.h"
 #include "AI/IAITimer.h"
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IProjectile.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"

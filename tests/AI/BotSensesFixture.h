@@ -19,7 +19,7 @@
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
 #include "AI/VDEnvironment.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/FakeBot.h"

@@ -11,7 +11,7 @@
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
 #include "Engine/Io/File/FlatArchive.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/ObjectPool.h"

@@ -18,7 +18,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Information.h"
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/RestoreGlobal.h"
 #include "support/VehicleWorld.h"

@@ -4,7 +4,7 @@
 
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Game/Players/PlayerFakes.h"
 #include "support/PhysicsNodeFake.h"

@@ -4,8 +4,8 @@
 // it looks at.
 #include <cstdint>
 
-#include "Engine/World/IObject.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace testsupport {
 

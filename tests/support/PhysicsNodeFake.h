@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 
 namespace testsupport {

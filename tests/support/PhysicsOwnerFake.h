@@ -4,8 +4,8 @@
 
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/World/BCompositeObject.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "support/GeometryFake.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "NeutralSimpleObjectGame.h"
 
 namespace testsupport {

@@ -9,7 +9,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/IAIEnvironment.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/TestGamePlayer.h"
 #include "Game/Players/PlayerFakes.h"
 #include "support/FakeBot.h"

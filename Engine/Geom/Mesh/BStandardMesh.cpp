@@ -2,7 +2,7 @@
 
 #include "Engine/Geom/Mesh/BStandardMeshTemplate.h"
 #include "Engine/Geom/Mesh/StandardMeshLightSampling.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::orn2::geom {
 

@@ -22,7 +22,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/Rend/RenderView.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::geom {
 

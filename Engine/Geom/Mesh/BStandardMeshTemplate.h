@@ -20,7 +20,7 @@
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/Mesh/MeshBlock.h"
 #include "Engine/Io/File/StreamHelpers.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::geom {
 

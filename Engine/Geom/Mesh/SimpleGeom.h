@@ -7,7 +7,7 @@
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/IScaleable.h"
 #include "Engine/Geom/ISimpleGeom.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::geom {
 

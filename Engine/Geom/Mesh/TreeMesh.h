@@ -14,7 +14,7 @@
 #include "Engine/Geom/ITreeMesh.h"
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Geom/Mesh/Swayer.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::geom {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Engine/Geom/Terrain/ITerrainTemplate.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::geom {
 

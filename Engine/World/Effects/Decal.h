@@ -6,7 +6,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/Vec3.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 
 namespace kesk::orn2::world {

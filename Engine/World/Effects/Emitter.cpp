@@ -14,11 +14,11 @@
 #include "Engine/World/Effects/EffectScriptLines.h"
 #include "Engine/World/Effects/SpriteParticle.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/PhysicsMath.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::orn2::world {
 

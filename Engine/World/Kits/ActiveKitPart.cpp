@@ -5,7 +5,7 @@
 #include "Engine/Io/Input/PlayerInputNames.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateCommands.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"

@@ -1,11 +1,11 @@
 #include "Engine/World/Kits/Kit.h"
 
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Kits/ActiveKitPart.h"
 #include "Engine/World/Kits/KitTemplate.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/VDSoldier.h"
 
 namespace kesk::orn2::world {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Engine/Core/StringUtils.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Lod/LodSelectorTemplates.h"
 
 namespace kesk::orn2::world {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Lod/ILodObject.h"
 
 namespace kesk::orn2::io {

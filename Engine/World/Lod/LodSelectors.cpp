@@ -6,9 +6,9 @@
 #include "Engine/Core/PoolAllocation.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Rend/RenderView.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Lod/LodSelectorTemplates.h"
 
 namespace kesk::orn2::world {

@@ -3,7 +3,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Io/Net/BitStream.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::world {
 

@@ -7,8 +7,8 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IGameNetworked.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IRotationalBundleSettings.h"

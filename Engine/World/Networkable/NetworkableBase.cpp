@@ -8,7 +8,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Networkable/NetworkableKind.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 

@@ -9,7 +9,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
-#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 #include "Engine/World/Networkable/NetworkableRecord.h"
 
 namespace kesk::orn2::world {

@@ -2,7 +2,7 @@
 
 #include "Engine/World/IProjectileReplication.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::orn2::world {
 

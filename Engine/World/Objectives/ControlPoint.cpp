@@ -7,7 +7,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IAnimatedBundle.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectSpawner.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
@@ -15,7 +15,7 @@
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/Objectives/ControlPointTemplate.h"
 #include "Engine/World/Objectives/RoundGoalsGame.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/VDSpawnPointManager.h"
 
 namespace kesk::orn2::world {

@@ -7,11 +7,11 @@
 #include "Engine/Io/ConsoleVectors.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/IItemContainerObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::orn2::world {
 

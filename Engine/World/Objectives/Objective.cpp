@@ -4,7 +4,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectSpawner.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
@@ -16,7 +16,7 @@
 #include "Engine/World/Objectives/ObjectiveTemplate.h"
 #include "Engine/World/Objectives/RoundGoalsGame.h"
 #include "Engine/World/ScoreSystemModule.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::orn2::world {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Engine/World/IObjectiveReplication.h"
-#include "Engine/World/ScoreManagerTypes.h"
+#include "Engine/Object/ScoreManagerTypes.h"
 #include "Engine/World/SimpleObject.h"
 
 namespace kesk::orn2::world {

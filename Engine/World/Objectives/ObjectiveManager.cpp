@@ -6,9 +6,9 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/GameTemplateCommands.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectSpawner.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Objectives/Objective.h"
 
 namespace kesk::orn2::world {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IRootObjectives.h"
 
 namespace kesk::orn2::world {

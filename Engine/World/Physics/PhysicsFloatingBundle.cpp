@@ -2,7 +2,7 @@
 
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/VehicleParts/FloatingBundle.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Physics/PhysicsNode.h"
 
 namespace kesk::orn2::world {

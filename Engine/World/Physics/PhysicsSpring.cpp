@@ -1,7 +1,7 @@
 #include "Engine/World/Physics/PhysicsSpring.h"
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/Physics/PhysicsGripFlags.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/VehicleParts/Wing.h"

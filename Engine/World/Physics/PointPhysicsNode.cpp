@@ -1,7 +1,7 @@
 #include "Engine/World/Physics/PointPhysicsNode.h"
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/Physics/PhysicsPools.h"

@@ -6,7 +6,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/ObjectLookups.h"

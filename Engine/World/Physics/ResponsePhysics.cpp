@@ -11,7 +11,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/Physics/CollisionContact.h"

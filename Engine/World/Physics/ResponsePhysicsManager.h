@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/Physics/ResponsePhysics.h"
 

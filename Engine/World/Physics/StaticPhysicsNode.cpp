@@ -1,6 +1,6 @@
 #include "Engine/World/Physics/StaticPhysicsNode.h"
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/PhysicsMath.h"
 #include "Engine/World/Physics/PhysicsPools.h"
 

@@ -2,8 +2,8 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace kesk::orn2::world {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/Vec3.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/SoldierPeriodTracker.h"
 
 namespace kesk::orn2::world {

@@ -19,7 +19,7 @@
 #include "Engine/World/IAnimatedBundle.h"
 #include "Engine/World/ICameraObject.h"
 #include "Engine/World/IItemObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"

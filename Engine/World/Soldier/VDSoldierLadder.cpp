@@ -9,10 +9,10 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/ICameraObject.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 

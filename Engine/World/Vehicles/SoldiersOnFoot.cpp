@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 

@@ -8,12 +8,12 @@
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/World/GameTemplateCommands.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Weapons/FireArms.h"
 
 namespace kesk::orn2::world {

@@ -6,11 +6,11 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IItemContainerObject.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/Projectile.h"
 

@@ -7,10 +7,10 @@
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/IItemContainerObject.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/IFiringSoldier.h"
 #include "Engine/World/Weapons/HandFireArmsTemplate.h"
 

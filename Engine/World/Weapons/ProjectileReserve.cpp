@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Engine/Core/LogMessage.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::world {
 

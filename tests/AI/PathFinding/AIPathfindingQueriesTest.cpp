@@ -16,7 +16,7 @@
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 #include "MapBuildFakes.h"
 #include "SearchMapsFixture.h"
 #include "support/RestoreGlobal.h"

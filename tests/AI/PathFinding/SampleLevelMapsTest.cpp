@@ -23,8 +23,8 @@
 #include "AI/PathFinding/AIPathfinding.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/IObjectManager.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
 
 namespace samplelevelmapstest {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/IObjectManager.h"
+#include "Engine/Object/IObjectManager.h"
 
 namespace worldtest {
 

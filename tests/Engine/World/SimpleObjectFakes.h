@@ -18,7 +18,7 @@
 #include "Engine/World/Physics/PhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/SimpleObject.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "TemplateFixture.h"
 #include "support/GeometryFake.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Engine/Core/IModule.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Player.h"
 

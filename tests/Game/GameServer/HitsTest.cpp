@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Engine/World/IAICollisionHandler.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/ObjectFlagPredicator.h"
 #include "Game/GameServer/DebugLines.h"
 #include "Game/GameServer/ExplosionPredicator.h"

@@ -11,7 +11,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/FreeCamera.h"
 #include "Engine/World/IAIMain.h"
-#include "Engine/World/IObjectTemplate.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../ArmorFakes.h"
-#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"

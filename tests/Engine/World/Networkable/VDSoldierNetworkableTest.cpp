@@ -11,7 +11,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
-#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 #include "SoldierReplicationFakes.h"
 #include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"

@@ -22,7 +22,7 @@
 #include "Engine/World/Physics/PhysicsEngine.h"
 #include "Engine/World/PlayerManager.h"
 #include "Engine/World/ScoreManager.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Engine/World/VehicleParts/Engine.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"

@@ -14,7 +14,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ObjectManager.h"
 #include "Engine/World/ObjectTreeWalkers.h"
-#include "Engine/World/SimpleObjectGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 #include "Engine/World/ArmorFakes.h"
 #include "Engine/World/SimpleObjectFakes.h"

@@ -6,7 +6,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Vec3.h"
-#include "Engine/World/ScoreManagerTypes.h"
+#include "Engine/Object/ScoreManagerTypes.h"
 
 namespace kesk::orn2::world {
 

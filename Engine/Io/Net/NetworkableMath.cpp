@@ -1,4 +1,4 @@
-#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 
 #include <algorithm>
 #include <cmath>

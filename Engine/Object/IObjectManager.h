@@ -10,7 +10,7 @@
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 #include "Engine/Rend/Frustum.h"
-#include "Engine/World/IObject.h"
+#include "Engine/Object/IObject.h"
 
 namespace kesk::orn2::world {
 

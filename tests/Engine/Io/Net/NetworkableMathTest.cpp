@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Engine/World/Networkable/NetworkableMath.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 
 namespace networkablemathtest {
 namespace {
