@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/Networkable/ControlPointNetworkable.h"
 #include "Engine/World/Networkable/FreeCameraNetworkable.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 #include "Engine/World/ScoreManager.h"
@@ -136,13 +135,7 @@ TEST_F(LevelGhostsTest, AJoinedClientIsToldWhoHoldsEachControlPoint) {
     request.levelGhosts.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
     request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&] { return lookout.make(); }));
     request.levelGhosts.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
-    for (int i = 0; i < 3; ++i)
-        request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&]() -> kesk::orn2::world::IObject* {
-            points.push_back(new vdtest::ReplicaControlPoint());
-            vdtest::GameTestClient::attachReplica(points.back(),
-                                                  kesk::orn2::world::ControlPointNetworkableTraits::c_classId);
-            return points.back();
-        }));
+    for (int i = 0; i < 3; ++i) request.levelGhosts.push_back(vdtest::replicaPointGhost(points));
     vdtest::GameTestClient client;
     Events received;
     ASSERT_GE(join(client, request, received), 0) << server.err();

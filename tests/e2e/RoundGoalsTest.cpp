@@ -18,7 +18,6 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/File/System.h"
-#include "Engine/World/Networkable/ControlPointNetworkable.h"
 #include "Engine/World/Networkable/ObjectiveNetworkable.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/VDSpawnPointManager.h"
@@ -432,13 +431,7 @@ TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
     std::vector<vdtest::ReplicaControlPoint*> shown;
     vdtest::GameTestClient client;
     vdtest::GameTestClient::JoinRequest request;
-    for (int i = 0; i < 3; ++i)
-        request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&]() -> kesk::orn2::world::IObject* {
-            shown.push_back(new vdtest::ReplicaControlPoint());
-            vdtest::GameTestClient::attachReplica(shown.back(),
-                                                  kesk::orn2::world::ControlPointNetworkableTraits::c_classId);
-            return shown.back();
-        }));
+    for (int i = 0; i < 3; ++i) request.levelGhosts.push_back(vdtest::replicaPointGhost(shown));
     Events heard;
     const int32_t id = join(client, request, heard);
     ASSERT_GE(id, 0) << server.err();

@@ -38,14 +38,16 @@ public:
     float getDamageMod(uint32_t, uint32_t) override { return 1.0f; }
     IObjectTemplate* getEffectTemplate(uint32_t, uint32_t, float) override { return nullptr; }
     float getMaterialDamage(uint32_t) override { return 0.0f; }
-    float getFriction(uint32_t id) override { return valueOf(friction, id, Material().friction); }
-    float getElasticity(uint32_t id) override { return valueOf(elasticity, id, Material().elasticity); }
-    float getResistance(uint32_t id) override { return valueOf(resistance, id, Material().resistance); }
+    float getFriction(uint32_t id) override { return valueOf(friction, id, others.friction); }
+    float getElasticity(uint32_t id) override { return valueOf(elasticity, id, others.elasticity); }
+    float getResistance(uint32_t id) override { return valueOf(resistance, id, others.resistance); }
     void setCell(uint32_t, float) override {}
     void setCellWithEffect(uint32_t, float, const std::string&) override {}
     void dumpMaterialList() override {}
 
     std::map<uint32_t, float> friction, elasticity, resistance;
+    // What every id without a value of its own answers.
+    Material others;
     std::map<uint32_t, int> asked;
 
 private:
