@@ -134,11 +134,9 @@ public:
     bool performSpawn(VDPlayer* player) override;
 
     // An effect object of the template at the position with its up axis along the direction; null on a dedicated
-    // server (which shows nothing), without a template, or when the template makes no object. The hit effect is
-    // also given the impact's strength values.
-    //
-    // Seam: the effect bundle object that keeps a hit effect's two strength values comes with the effects' own
-    // work; until then a hit effect is placed as any effect.
+    // server (which shows nothing), without a template, or when the template makes no object. A hit effect is
+    // placed as any effect: its two strength values have no field to go to, the effect bundle's two parameters
+    // being integers that nothing changes.
     orn2::world::IObject* createEffect(const orn2::Vec3& position, orn2::world::IObjectTemplate* effectTemplate,
                                        const orn2::Vec3& direction);
     orn2::world::IObject* createHitEffect(const orn2::Vec3& position, orn2::world::IObjectTemplate* effectTemplate,

@@ -10,11 +10,6 @@ namespace kesk::vd {
 // group in the order of the module's table. Most reach an operation of the game server, the set-up or the network
 // manager; the client-side ones only keep their values, which nothing on a dedicated server reads. The main game
 // module's init registers them.
-//
-// Seams left for later work: "game.clearDebugLines" reaches `GameServer::clearDebugLines`, which empties nothing
-// until the projectiles' collisions keep debug lines; "game.spawnPlayer" spawns through `GameServer::performSpawn`,
-// which gives nobody a soldier until the spawn is built; "Debug.animationTweakingEnabled" sets
-// `world::animationTweakingEnabled`, which the soldier's frame update is to read when it comes.
 orn2::ConsoleObjectList& gameCommands();
 bool registerGameCommands();
 

@@ -6,6 +6,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/StreamHolder.h"
 #include "Engine/Core/UnixFileSystem.h"
+#include "Engine/Io/Console/ConsoleNames.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Matchmaking/ServerReporter.h"
 #include "VDMainNewRend/GameSettings.h"
@@ -17,6 +18,17 @@ namespace {
 constexpr const char* c_settingsSource = "VDMainNewRend/SettingsStore";
 constexpr size_t c_maxServerNameLength = 31;
 constexpr size_t c_maxPasswordLength = 30;
+
+// The settings script runs before there is a game server, so a "game" command of the running game server has
+// nothing to act on yet; the administrator is told where such a line takes effect.
+void warnOfEarlyGameCommand(const std::string& command) {
+    if (!orn2::consolenames::startsWithNoCase(command, "game.")) return;
+    const std::string warning = command + " in " + orn2::io::mainConsole.getCurrentConFile() +
+                                " cannot act before the game server runs: it belongs in settings/serverautoexec.con";
+    VD_LOG_AT(orn2::c_DTWarning, c_settingsSource) << warning;
+    // The text log keeps it for the administrator.
+    VD_LOG_AT(orn2::c_DTLog, c_settingsSource) << warning;
+}
 
 }  // namespace
 
@@ -30,7 +42,10 @@ bool SettingsStore::load(const std::string& path) {
     m_loading = true;
     reset();
     std::string error;
+    const auto listener = orn2::io::mainConsole.getInactiveCommandListener();
+    orn2::io::mainConsole.setInactiveCommandListener(&warnOfEarlyGameCommand);
     const bool ran = orn2::io::runMainConsoleScript(path, &error);
+    orn2::io::mainConsole.setInactiveCommandListener(listener);
     if (!ran) VD_LOG_AT(orn2::c_DTWarning, c_settingsSource) << "Server settings not read: " << error;
 
     std::string& name = m_settings.serverName;

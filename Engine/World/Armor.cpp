@@ -13,6 +13,7 @@
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Engine/World/Physics/CollisionContact.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/Soldier/VDSoldier.h"
 
 namespace kesk::orn2::world {
 
@@ -88,8 +89,7 @@ void Armor::setCollisionMaterial(int32_t material) {
     if (m_destroyed) return;
     m_lastCollisionMaterial = material;
     if (material <= c_groundMaterialLimit) m_lastGroundMaterial = material;
-    // A soldier is in water only while swimming; soldiers cannot report that yet, so they never are.
-    if (material == c_waterMaterial && !ownerIsSoldier()) m_pendingWaterContact = true;
+    if (material == c_waterMaterial && (!ownerIsSoldier() || ownerIsSwimming())) m_pendingWaterContact = true;
 }
 
 void Armor::setLastAttacker(int32_t playerId) {
@@ -115,6 +115,12 @@ bool Armor::isInWater() {
 
 bool Armor::ownerIsSoldier() const {
     return m_owner && m_owner->m_template && m_owner->m_template->getClassId() == CID_SoldierTemplate;
+}
+
+// A soldier wading is not in water: only one whose body plays a swimming state is.
+bool Armor::ownerIsSwimming() const {
+    const auto* soldier = dynamic_cast<const VDSoldier*>(m_owner);
+    return soldier && soldier->isInSwimState();
 }
 
 IPhysicsNode* Armor::physicsNode() const {

@@ -128,6 +128,7 @@ private:
     void takeDamage(float amount);
     void setLodDestroyed(bool destroyed);
     bool ownerIsSoldier() const;
+    bool ownerIsSwimming() const;
     IPhysicsNode* physicsNode() const;
 
     int32_t m_lastCollisionMaterial = -1;

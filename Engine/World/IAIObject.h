@@ -17,6 +17,8 @@ public:
     virtual void setSide(int32_t /*side*/) {}
     // The plug-ins take the owner's state anew (a vehicle position after it has gathered its parts).
     virtual void refreshPlugIns() {}
+    // The owner's items or kit changed (a soldier's): the plug-ins that read them take them anew.
+    virtual void onItemsChanged() { refreshPlugIns(); }
     // Seam: a soldier inside a vehicle leaves its side's known objects and comes back on leaving; the AI's
     // records of known objects answer these once they keep such a list.
     virtual void disable() {}

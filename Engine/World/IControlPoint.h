@@ -7,8 +7,8 @@ namespace kesk::orn2::world {
 
 constexpr uint32_t IID_IControlPoint = 50320;
 
-// What the round rules read of a control point of the object manager's list, through the point's queryInterface.
-// No world object answers it yet, so no area is held and nothing bleeds by area.
+// What the round rules read of a control point of the object manager's list, through the point's queryInterface
+// (the control points of Objectives/ControlPoint.h answer it).
 class IControlPoint : public IBase {
 public:
     // The owning team; 0 while neutral.

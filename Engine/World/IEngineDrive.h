@@ -2,9 +2,8 @@
 
 namespace kesk::orn2::world {
 
-// How fast an engine's node drives the parts on it, which scrolls the texture of animated bundles on a track.
-// Seam: the engine's physics node answers it once the engines give it a drive speed and a side factor; until
-// then no node does, so a texture keeps its offset (tests stand a fake node in).
+// How fast an engine's node drives the parts on it, which scrolls the texture of animated bundles on a track. The
+// engine's physics node (Physics/PhysicsEngine.h) answers it.
 class IEngineDrive {
 public:
     virtual float getDriveSpeed() = 0;

@@ -6,8 +6,7 @@
 namespace kesk::orn2::world {
 
 // An object spawner as the spawn point manager's lists by OS id keep it, and as the control points and the
-// objectives reach it. No world object is one yet: the object spawners that register themselves under their OS id
-// take this interface when they are built.
+// objectives reach it; the object spawners (Vehicles/ObjectSpawner.h) register themselves under their OS id.
 class IObjectSpawner {
 public:
     // The spawner object's own id.

@@ -10,8 +10,8 @@ class AnimationStateInstance;
 namespace kesk::orn2::world {
 
 // What the soldier's networkable reads from a soldier and hands back to it; its transform, physics node and armour
-// it reaches as any object's. The soldier class derives from it; each operation keeps a neutral answer until the
-// soldier gives its own, so a part the soldier lacks yet (kit parts, say) reads as absent.
+// it reaches as any object's. The soldier class derives from it and answers each operation; the neutral answers
+// here are those of a body without the part asked about.
 class ISoldierReplication {
 public:
     // The aim in degrees: up/down point angle and left/right turn angle.

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 
 namespace kesk::orn2::world {
+
+class IEntryPointObject;
 
 constexpr uint32_t CID_Player = 50151;
 constexpr const char* c_playerClassName = "kesk.orn2.world.Player.Standard";
@@ -26,8 +29,10 @@ public:
     int32_t getDeliveryKey() const override { return m_deliveryKey; }
     void setDeliveryKey(int32_t key) override { m_deliveryKey = key; }
     void handleInput(const vd::PlayerInput& input) override;
-    IObject* getDefaultVehicle() override { return m_camera; }
-    IObject* getVehicle() override { return m_vehicle; }
+    IObject* getDefaultVehicle() override;
+    IObject* getVehicle() override;
+    // Takes the seat of the vehicle's entry point with that input id, leaving the seat held before; false, with
+    // nothing changed, when the vehicle has no such entry point or a seat refuses. No object leaves the seat.
     bool setVehicle(IObject* object, int32_t inputId) override;
     int32_t getVehicleInputId() const override { return m_vehicleInputId; }
     int32_t getId() const override { return m_id; }
@@ -39,10 +44,19 @@ protected:
     ~Player() override = default;
 
 private:
+    bool leaveEntryPoint();
+    bool leaveSeat();
+    IEntryPointObject* seatEntryPoint();
+
     uint32_t m_flags = 0;
     std::string m_name;
-    IObject* m_vehicle = nullptr;
-    IObject* m_camera = nullptr;
+    // The seat is kept by the vehicle's object id and the input id its entry point was found by, its parts found
+    // again from the vehicle: a vehicle the round destroys leaves the player on foot, never pointing at it.
+    struct Seat {
+        ObjectId vehicle;
+        int32_t entryInputId;
+    };
+    std::optional<Seat> m_seat;
     int32_t m_vehicleInputId = -1;
     int32_t m_deliveryKey = 0;
     int32_t m_id = -1;

@@ -68,8 +68,10 @@ public:
     void setNetwork(bool on) { m_player->setFlags(on ? playerFlagNetwork : !playerFlagNetwork); }
     const std::string& getName() { return m_player->getName(); }
     IObject* getVehicle() { return m_player->getVehicle(); }
-    void setVehicle(IObject* vehicle) { m_player->setVehicle(vehicle, -1); }
-    bool setVehicleWithInputId(IObject* vehicle, int32_t inputId) { return m_player->setVehicle(vehicle, inputId); }
+    void setVehicle(IObject* vehicle) { enter("Player.vehicle", vehicle, -1); }
+    bool setVehicleWithInputId(IObject* vehicle, int32_t inputId) {
+        return enter("Player.setVehicleWithInputId", vehicle, inputId);
+    }
 
     static ActivePlayer* get() {
         static ActivePlayer active;
@@ -78,6 +80,15 @@ public:
     }
 
 private:
+    // A name that names no object reaches here as none, which a player would take as leaving his seat.
+    bool enter(const char* command, IObject* vehicle, int32_t inputId) {
+        if (!vehicle) {
+            VD_LOG(c_DTWarning) << command << ": no such object";
+            return false;
+        }
+        return m_player->setVehicle(vehicle, inputId);
+    }
+
     IPlayer* m_player = nullptr;
 };
 

@@ -580,6 +580,8 @@ void GameServer::setServerPassword(const std::string& password) {
     if (m_netServer) m_netServer->setPassword(password);
 }
 
+std::string GameServer::getServerPassword() const { return m_netServer ? m_netServer->getPassword() : std::string(); }
+
 void GameServer::setReservedSlots(const std::string& password, int32_t count) {
     if (m_netServer) m_netServer->setReservedSlots(password, count);
 }

@@ -283,6 +283,8 @@ public:
     std::string listBannedKeys() const;
     // Reaches the network server, so it only takes effect once hosting has started.
     void setServerPassword(const std::string& password);
+    // The network server's; empty without one.
+    std::string getServerPassword() const;
     void setReservedSlots(const std::string& password, int32_t count);
     void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
     int32_t getReconnectSlots() const { return m_reconnectSlots; }

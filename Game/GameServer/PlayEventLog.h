@@ -9,10 +9,8 @@ class VDPlayer;
 
 // The event log's entries of a player's way through a round: spawning, respawning, entering and leaving vehicles
 // and picking up flags and kits. Each names the player, and nothing is written while the owner's log is closed.
-//
-// Seam: of their causes the spawn and the respawn (`PlayerSpawner` calls `spawned` and `respawned`) and the seats
-// (`GameServer::enterVehicle`, `GameServer::exitVehicle`) exist. The game server's own pick-ups are to call the
-// others when they are built; until then nothing does.
+// `PlayerSpawner` writes the spawns, the game server's entering and leaving of vehicles the vehicles,
+// and `PickupRules` the flags and kits.
 class PlayEventLog {
 public:
     explicit PlayEventLog(IGameServerOwner* owner) : m_owner(owner) {}

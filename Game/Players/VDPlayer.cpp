@@ -14,6 +14,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/ObjectMessages.h"
 #include "Engine/World/Player.h"
 
 namespace kesk::vd {
@@ -29,11 +30,10 @@ uint64_t VDPlayer::s_receivedBits = 0;
 
 namespace {
 
-// The object messages a seat gets when a player leaves it (5, 3) and enters it (2, 4).
-constexpr uint32_t c_messageLeaving = 5;
-constexpr uint32_t c_messageLeft = 3;
-constexpr uint32_t c_messageEntering = 2;
-constexpr uint32_t c_messageEntered = 4;
+using orn2::world::c_messageEntered;
+using orn2::world::c_messageEntering;
+using orn2::world::c_messageLeaving;
+using orn2::world::c_messageLeft;
 
 enum class Coding : uint8_t { Ranged, Bool, Signed16 };
 

@@ -21,6 +21,7 @@
 #include "Game/Players/VDPlayer.h"
 #include "HostingSettingsFixture.h"
 #include "VDMainNewRend/GameCommands.h"
+#include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
 
 namespace kesk::vd::testing {
@@ -81,6 +82,23 @@ TEST_F(GameCommandsTest, BeforeTheNetworkStartOnlyTheSetUpAndProcessCommandsAnsw
     EXPECT_EQ(ask("Game.numDeltasPerBaseLine"), "3");
     orn2::io::networkManager = nullptr;
     EXPECT_EQ(ask("game.interpolationTime"), "Unknown object or method!") << "without the network manager";
+}
+
+// The server settings script runs before there is a game server: its lines of the running game server's commands
+// are refused, each with a warning that names the script it belongs in; the settings lines act, and neither an
+// unknown word nor the same line typed later warns.
+TEST_F(GameCommandsTest, TheSettingsScriptWarnsOfTheGameServersCommandsItCannotRunYet) {
+    write(c_serverSettingsFile, "game.serverMaxPlayers 20\ngame.autoSpawnBots 0\ngame.killPlayer 1\nnothing.here 1\n");
+    vdtest::LogCapture log({orn2::c_DTWarning});
+    s().loadServerSettings();
+    EXPECT_EQ(s().getServerSettings().maxPlayers, 20);
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 2u) << ::testing::PrintToString(log.texts());
+    EXPECT_TRUE(log.contains({"game.autoSpawnBots", "cannot act before the game server runs",
+                              "settings/serverautoexec.con"}))
+        << ::testing::PrintToString(log.texts());
+    EXPECT_TRUE(log.contains({"game.killPlayer", "settings/serverautoexec.con"}));
+    EXPECT_EQ(ask("game.autoSpawnBots 0"), "Unknown object or method!");
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 2u);
 }
 
 // Each line at its caller's level: the end-user commands answer on both consoles, every other command only in a

@@ -138,9 +138,9 @@ TEST_F(BotsTest, ThePlacementsNumbersReachTheSpawnScriptInGeneralNotation) {
 }
 
 // The bot fill is the running game server's to switch off: the server settings script runs before there is one,
-// so its "game.autoSpawnBots 0" is refused and changes nothing, while the administrator's start-up script, run
-// once the level is loaded and before the first frame, turns the fill off for good. Many ticks on, a client that
-// joins is told of no bot.
+// so its "game.autoSpawnBots 0" is refused and changes nothing (the text log says where it belongs), while the
+// administrator's start-up script, run once the level is loaded and before the first frame, turns the fill off for
+// good. Many ticks on, a client that joins is told of no bot.
 TEST_F(BotsTest, TheAdministratorsScriptTurnsTheBotFillOff) {
     addSettings("game.autoSpawnBots 0\n");
     install.write(c_autoexec,
@@ -154,6 +154,11 @@ TEST_F(BotsTest, TheAdministratorsScriptTurnsTheBotFillOff) {
     ASSERT_NO_FATAL_FAILURE(awaitListing());
     EXPECT_NE(install.read(c_settings).find("game.serverName \"1,0\"\n"), std::string::npos)
         << install.read(c_settings) << server.out();
+    const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
+    EXPECT_NE(log.find("game.autoSpawnBots in mods/VD2740/Settings/ServerSettings.con cannot act before the game "
+                       "server runs: it belongs in settings/serverautoexec.con\n"),
+              std::string::npos)
+        << log;
     vdtest::GameTestClient client;
     Events received;
     ASSERT_GE(join(client, "Watcher", 1, received), 0) << server.out();

@@ -496,37 +496,52 @@ TEST_F(RestingBodiesTest, AnAircraftGathersSpeedAndClimbs) {
 }
 
 // A tree the level places on the ground, its trunk a box 3 wide and 4 high standing on the tree's origin (the
-// sample mod's tree file, written by the tree tool), set to scale 1: a mobile crate that "game.spawnObjectAt"
-// makes above the trunk falls onto it and rests on its top face, 4 above the ground, its centre 1 higher.
-TEST_F(RestingBodiesTest, ACrateSpawnedAboveATreeRestsOnItsTrunk) {
+// sample mod's tree file, written by the tree tool), at the scale given, or at the random one a tree of its
+// template takes when none is: a mobile crate that "game.spawnObjectAt" makes above the trunk falls onto it and
+// rests on its top face, 4 times the height scale above the ground, its centre 1 higher.
+class CrateOnATreeTest : public RestingBodiesTest {
+protected:
+    void dropOnTheTrunk(const std::string& scaleLine, float lowestTop, float highestTop) {
 #ifdef VD_MKTREE
-    const std::string tree = std::string(VD_MKTREE) + " '" + (install.root() / "stage/treemesh/tree.tm").string() + "'";
-    ASSERT_EQ(std::system((tree + " > /dev/null").c_str()), 0) << tree;
+        const std::string tree =
+            std::string(VD_MKTREE) + " '" + (install.root() / "stage/treemesh/tree.tm").string() + "'";
+        ASSERT_EQ(std::system((tree + " > /dev/null").c_str()), 0) << tree;
 #else
-    FAIL() << "built without the tree tool";
+        FAIL() << "built without the tree tool";
 #endif
-    packLevel("GeometryTemplate.create TreeMesh tree\nGeometryTemplate.file tree\n"
-              "ObjectTemplate.create SimpleObject tree\nObjectTemplate.hasCollisionPhysics 1\n"
-              "ObjectTemplate.geometry tree\n"
-              "ObjectTemplate.create SimpleObject falling_crate\nObjectTemplate.networkableInfo BodyInfo\n" +
-                  c_mobileCrate,
-              "Object.create tree\nObject.absolutePosition 500/10/500\nObject.geometry.scale 1/1/1\n");
-    startJoinAndRun("game.spawnObjectAt falling_crate 500/20/500 0/0/0\n", 0);
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(placed.size(), 1u) << "the spawned crate";
-    constexpr float c_top = c_ground + 4.0f + 1.0f;
-    EXPECT_GT(placed[0].y, c_top - 0.05f);
-    EXPECT_LT(placed[0].y, 20.0f + 0.01f);
+        packLevel("GeometryTemplate.create TreeMesh tree\nGeometryTemplate.file tree\n"
+                  "ObjectTemplate.create SimpleObject tree\nObjectTemplate.hasCollisionPhysics 1\n"
+                  "ObjectTemplate.geometry tree\n"
+                  "ObjectTemplate.create SimpleObject falling_crate\nObjectTemplate.networkableInfo BodyInfo\n" +
+                      c_mobileCrate,
+                  "Object.create tree\nObject.absolutePosition 500/10/500\n" + scaleLine);
+        startJoinAndRun("game.spawnObjectAt falling_crate 500/20/500 0/0/0\n", 0);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(placed.size(), 1u) << "the spawned crate";
+        EXPECT_GT(placed[0].y, c_ground + highestTop + 1.0f - 0.05f);
+        EXPECT_LT(placed[0].y, 20.0f + 0.01f);
 
-    const Track crate = watch(4s).front();
-    ASSERT_GT(crate.size(), 20u);
-    EXPECT_GT(lowest(crate), c_top - 0.2f) << "it does not fall into the trunk";
-    EXPECT_NEAR(crate.back().position.y, c_top, 0.05f) << "it lies on the trunk's top face";
-    EXPECT_LT(lastSecondMovement(crate), 0.01f);
-    EXPECT_NEAR(crate.back().position.x, 500.0f, 0.05f);
-    EXPECT_NEAR(crate.back().position.z, 500.0f, 0.05f);
-    EXPECT_FALSE(client.readFailed());
-    EXPECT_TRUE(server.running()) << server.err();
+        const Track crate = watch(4s).front();
+        ASSERT_GT(crate.size(), 20u);
+        const float rest = crate.back().position.y - c_ground - 1.0f;
+        EXPECT_GT(lowest(crate) - c_ground - 1.0f, lowestTop - 0.2f) << "it does not fall into the trunk";
+        EXPECT_GT(rest, lowestTop - 0.05f) << "it lies on the trunk's top face";
+        EXPECT_LT(rest, highestTop + 0.05f) << "it lies on the trunk's top face";
+        EXPECT_LT(lastSecondMovement(crate), 0.01f);
+        EXPECT_NEAR(crate.back().position.x, 500.0f, 0.05f);
+        EXPECT_NEAR(crate.back().position.z, 500.0f, 0.05f);
+        EXPECT_FALSE(client.readFailed());
+        EXPECT_TRUE(server.running()) << server.err();
+    }
+};
+
+// Each axis of a tree of a template of scale 1 is between 0.82 and 1.
+TEST_F(CrateOnATreeTest, ACrateRestsOnTheTrunkOfATreeAtItsRandomScale) {
+    dropOnTheTrunk("", 4.0f * 0.82f, 4.0f);
+}
+
+TEST_F(CrateOnATreeTest, ACrateRestsOnTheTrunkOfATreeScaledUnevenly) {
+    dropOnTheTrunk("Object.geometry.scale 0.9/0.95/0.85\n", 4.0f * 0.95f, 4.0f * 0.95f);
 }
 
 }  // namespace

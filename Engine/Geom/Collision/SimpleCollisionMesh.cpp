@@ -31,6 +31,17 @@ Vec3 divide(const Vec3& a, const Vec3& b) { return Vec3(a.x / b.x, a.y / b.y, a.
 
 }  // namespace
 
+bool collideScaled(IVectorCollider& collider, const Vec3& scale, bool ignoreFacing, const Mat4& transform,
+                   const Vec3& point, const Vec3& movement, Vec3& outNormal, Vec3& outContact, float& outApproach,
+                   float& outDepth, float& outTravelDepth, uint32_t* ioMaterial) {
+    collisionScaleActive = true;
+    collisionScale = scale;
+    const bool hit = collider.collide(ignoreFacing, transform, point, movement, outNormal, outContact, outApproach,
+                                      outDepth, outTravelDepth, ioMaterial);
+    collisionScaleActive = false;
+    return hit;
+}
+
 SimpleCollisionMesh::SimpleCollisionMesh() { m_box.stale = true; }
 
 IBase* SimpleCollisionMesh::queryInterface(uint32_t interfaceId) {

@@ -18,6 +18,12 @@ inline constexpr const char* c_simpleCollisionMeshClassName = "kesk.orn2.geom.Co
 extern bool collisionScaleActive;
 extern Vec3 collisionScale;
 
+// Asks a collider with the scale of the mesh or tree that holds it set for the call (and cleared after), so that a
+// transform without scale in its rows places the scaled shape.
+bool collideScaled(IVectorCollider& collider, const Vec3& scale, bool ignoreFacing, const Mat4& transform,
+                   const Vec3& point, const Vec3& movement, Vec3& outNormal, Vec3& outContact, float& outApproach,
+                   float& outDepth, float& outTravelDepth, uint32_t* ioMaterial);
+
 // The triangle collision shape of solid objects and trees: vertices, faces and a tree over the faces, as a
 // version-5 stream that the mesh files embed. A movement is answered with its earliest crossing. On the server
 // meshes are only loaded; the builder (addVertex, addFace, finish) is for tools.

@@ -122,12 +122,8 @@ public:
         if (!m_isScaled)
             return collider->collide(ignoreFacing, transform, point, movement, outNormal, outContact, outApproach,
                                      outDepth, outTravelDepth, ioMaterial);
-        collisionScaleActive = true;
-        collisionScale = m_scale;
-        const bool hit = collider->collide(ignoreFacing, transform, point, movement, outNormal, outContact,
-                                           outApproach, outDepth, outTravelDepth, ioMaterial);
-        collisionScaleActive = false;
-        return hit;
+        return collideScaled(*collider, m_scale, ignoreFacing, transform, point, movement, outNormal, outContact,
+                             outApproach, outDepth, outTravelDepth, ioMaterial);
     }
 
     // Only template data selects a level, so one beyond the list is an internal fault; the selection then stays.

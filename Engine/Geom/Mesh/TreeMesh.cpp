@@ -8,6 +8,7 @@
 #include "Engine/Core/IFileManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/RandomGenerator.h"
+#include "Engine/Geom/Collision/SimpleCollisionMesh.h"
 #include "Engine/Geom/IStreamPersist.h"
 #include "Engine/Geom/Mesh/ColourChannel.h"
 #include "Engine/Geom/TerrainHolder.h"
@@ -363,8 +364,12 @@ bool TreeMesh::collide(bool ignoreFacing, const Mat4&, const Vec3& point, const 
     const uint32_t lod = m_template->getCollisionLod();
     IVectorCollider* collider = lod < colliders.size() ? colliders[lod].get() : nullptr;
     if (!collider) return false;
-    return collider->collide(ignoreFacing, m_world, point, movement, outNormal, outContact, outApproach, outDepth,
-                             outTravelDepth, ioMaterial);
+    // The world matrix carries the scale in its rows, which a collision mesh would take as a rotation and so place
+    // the shape at the square of the scale; it is handed the owner's transform and the scale apart instead. A tree
+    // flat along an axis cannot be crossed.
+    if (m_scale.x == 0.0f || m_scale.y == 0.0f || m_scale.z == 0.0f) return false;
+    return collideScaled(*collider, m_scale, ignoreFacing, *m_transform, point, movement, outNormal, outContact,
+                         outApproach, outDepth, outTravelDepth, ioMaterial);
 }
 
 void TreeMesh::setLod(uint32_t level) {

@@ -223,7 +223,7 @@ public:
     void setScale(const Vec3& scale) override;
     Vec3 getScale() override { return m_scale; }
 
-    // The template's collision object placed by `world`; the transform given is not used.
+    // The template's collision object placed by the tree's own transform and scale; the transform given is not used.
     bool collide(bool ignoreFacing, const Mat4& transform, const Vec3& point, const Vec3& movement,
                  Vec3& outNormal, Vec3& outContact, float& outApproach, float& outDepth, float& outTravelDepth,
                  uint32_t* ioMaterial) override;

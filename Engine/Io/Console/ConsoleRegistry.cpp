@@ -140,6 +140,11 @@ ConsoleObject* ConsoleRegistry::findConsoleObject(std::string_view objectName, s
     return nullptr;
 }
 
+bool ConsoleRegistry::isRegistered(std::string_view objectName, std::string_view methodName) const {
+    const Slot* slot = findSlot(KeyParts{objectName, methodName});
+    return slot && !slot->commands.empty();
+}
+
 bool ConsoleRegistry::addTypeAlias(const std::string& type, const std::string& alias) {
     if (m_typeAliases.contains(type)) return false;
     m_typeAliases.insert(type, alias);

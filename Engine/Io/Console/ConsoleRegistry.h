@@ -26,6 +26,8 @@ public:
     ConsoleObject* findActive(std::string_view key) const;
     // The exact command, else for "get..." a readable and for "set..." a writable property of the rest of the name.
     ConsoleObject* findConsoleObject(std::string_view objectName, std::string_view methodName) const;
+    // Whether commands of that exact name are registered, active or not.
+    bool isRegistered(std::string_view objectName, std::string_view methodName) const;
     const std::vector<ConsoleObject*>& getAllObjects() const { return m_allObjects; }
 
     // The first mapping of a type text wins.

@@ -571,6 +571,9 @@ int32_t OldConsole::dispatch(ConsoleLine& line) {
     if (!isRun && !isInclude && !isEcho) {
         ConsoleObject* command = consoleRegistry.findConsoleObject(word.substr(0, dot), word.substr(dot + 1));
         if (!command) {
+            if (m_inactiveCommandListener && m_currentLevel->m_noExecutionDepth == 0 &&
+                consoleRegistry.isRegistered(word.substr(0, dot), word.substr(dot + 1)))
+                m_inactiveCommandListener(std::string(word));
             result = "Unknown object or method!";
             return CLCError;
         }

@@ -133,6 +133,11 @@ public:
     uint32_t getScriptCrc() const override { return m_scriptCrc; }
     void resetScriptCrc() override { m_scriptCrc = 0; }
     void setScriptCrcEnabled(bool on) override { m_scriptCrcEnabled = on; }
+    // Told of each line whose command is registered but has nothing to act on now (its instance is missing), with
+    // the command's word; the line is refused as before. Null: nobody is told.
+    using InactiveCommandListener = void (*)(const std::string& command);
+    void setInactiveCommandListener(InactiveCommandListener listener) { m_inactiveCommandListener = listener; }
+    InactiveCommandListener getInactiveCommandListener() const { return m_inactiveCommandListener; }
     bool isScriptCrcEnabled() const override { return m_scriptCrcEnabled; }
 
     void handleInputChar(char key) override;
@@ -248,6 +253,7 @@ private:
     std::array<std::string, 12> m_keyBindings;
     ConsoleQuitHandler m_quitHandler = nullptr;
     bool m_echoErrors = true;
+    InactiveCommandListener m_inactiveCommandListener = nullptr;
     bool m_echo = true;
     std::string m_runScriptName;
     int32_t m_runLineNumber = 0;

@@ -47,10 +47,14 @@ float PhysicsEngine::getThrottleTorque() const {
     return curveAt(m_template->torqueCurve(), 100.0f * open) * m_template->m_torque;
 }
 
+float PhysicsEngine::steeringFactor(float side) const {
+    if (!hasType(c_engineTracks) || side == 0.0f) return 1.0f;
+    return side > 0.0f ? 1.0f - c_trackSteer * m_steer : 1.0f + c_trackSteer * m_steer;
+}
+
 float PhysicsEngine::getSideThrottle(float side) const {
     if (!hasType(c_engineTracks) || side == 0.0f) return m_throttle;
-    const float steer = side > 0.0f ? 1.0f - c_trackSteer * m_steer : 1.0f + c_trackSteer * m_steer;
-    return physicsmath::clampTo(steer * m_throttle, -1.0f, 1.0f);
+    return physicsmath::clampTo(steeringFactor(side) * m_throttle, -1.0f, 1.0f);
 }
 
 float PhysicsEngine::addWheelFeedback(const Vec3& force, const Vec3& direction, float gearFactor) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Engine/World/IEngineDrive.h"
 #include "Engine/World/Physics/PhysicsNode.h"
 #include "Engine/World/VehicleParts/IEngineTemplate.h"
 
@@ -13,7 +14,7 @@ class IObjectTemplate;
 // pushes the root for thrust and water engines, gathers the load the driven wheels report and turns the
 // propeller. The engine part writes the throttle, steering, brake and gear each tick; the wheels' friction reads
 // them.
-class PhysicsEngine : public PhysicsNode {
+class PhysicsEngine : public PhysicsNode, public IEngineDrive {
 public:
     PhysicsEngine() = default;
 
@@ -31,6 +32,10 @@ public:
     float getThrottleTorque() const;
     // The throttle of the wheel on that side (the x of its place on its parent): tracks steer by it.
     float getSideThrottle(float side) const;
+    // The drive the parts on the engine follow (a track's texture scrolls with it): the throttle, times for a
+    // part at that side the multiplier a tracked engine steers by (1 elsewhere and on the centre line).
+    float getDriveSpeed() override { return m_throttle; }
+    float getSideFactor(float side) override { return steeringFactor(side); }
     bool hasTracks() const { return hasType(c_engineTracks); }
     // The wheel's load along its drive, in throttle units; gathered into the wheel feedback, and answered.
     float addWheelFeedback(const Vec3& force, const Vec3& direction) {
@@ -54,6 +59,7 @@ protected:
 
 private:
     bool hasType(int32_t bits) const;
+    float steeringFactor(float side) const;
     // Thrust along the node's forward axis, unless the water says otherwise.
     void push();
     void turnPropeller();

@@ -8,10 +8,8 @@ namespace kesk::orn2::world {
 
 // What the soldier asks of the weapon in its hands: whether it may fire, its sight, its firing mark and recoil
 // setting, its ammunition and the setting that changes weapons when it is empty, and its spread's movement state.
-//
-// Seam: the fire arms implement it when they are built; until then no item answers it and the soldier's rules that
-// read the weapon skip their step. The trigger mark that taking a kit clears (`FireArms::setTriggerMark`) comes
-// with them too.
+// The fire arms answer it; an item that does not (a kit part, a flag) has the soldier's rules that read the weapon
+// skip their step.
 class ISoldierWeapon {
 public:
     virtual bool isPrimaryFireReady() = 0;

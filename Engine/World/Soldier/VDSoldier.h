@@ -31,6 +31,8 @@ class ISkeletonCollisionMesh;
 
 namespace kesk::orn2::world {
 
+class ActiveKitPart;
+class IAIObject;
 class IItemObject;
 class IPhysicsNode;
 class ISoldierWeapon;
@@ -60,9 +62,8 @@ constexpr int32_t c_lastHandSign = 6;
 // player-control objects. On this server every player is a network client or a bot, so no soldier is ever seen
 // in first person.
 //
-// Later work fills these in (each stays as named here until then; the soldier's game-side operations of
-// IGameSoldier keep their neutral answers the same way):
-// - tellAiTeam and tellAiItemsChanged: no AI component answers yet;
+// Seams left for later work: the kit part connected to the soldier (`getConnectedKitPartId`) keeps the neutral
+// answer -1, as no rule of the soldier connects one yet; and `tellAiKitTaken` waits for the AI's kit templates.
 class VDSoldier : public Bundle,
                   public IItemContainerObject,
                   public IPlayerControlObject,
@@ -362,6 +363,16 @@ public:
     uint32_t getActiveItem() override { return static_cast<uint32_t>(m_activeItemIndex); }
     bool isDead() override { return m_motion->dead; }
     void setDead(bool dead) override { m_motion->dead = dead; }
+    // Thrown: the lower body plays an explosion flight state.
+    bool isExplosionReacting() override { return isExplosionState(); }
+    // The first of the active kit parts, as its networkable replicates it (VDSoldierKitParts.cpp).
+    bool hasActiveKitPart() override;
+    int32_t getActiveKitPartState() override;
+    void setActiveKitPartState(int32_t state) override;
+    // The part's effect is on.
+    bool getActiveKitPartFlag() override;
+    // Not while the hands are busy (climbing, say), nor while a held hand fire arm fires, reloads or switches.
+    bool isReadyForAction() override;
 
 protected:
     ~VDSoldier() override;
@@ -432,11 +443,14 @@ private:
     void restrictWeaponInput(vd::PlayerInput& w, ISoldierWeapon* weapon, float& mx, float& my);
     void changeStance(const vd::PlayerInput& w, uint32_t g, float forwardAxis);
     void pushBody(IPhysicsNode& node, Vec3& velocity, float jump, uint32_t g, bool seated);
-    void tellAiTeam(int32_t) {}
-    void tellAiItemsChanged() {}
-    // Seam: the AI kit template of the kit's type takes its battle strengths once from the soldier's AI component
-    // (no AI component answers yet).
+    // The root object's AI component, when the AI gave it one: its side, and that the items changed.
+    IAIObject* rootAiObject();
+    void tellAiTeam(int32_t team);
+    void tellAiItemsChanged();
+    // Seam: the AI kit template of the kit's type takes its battle strengths once from the soldier's AI component;
+    // the AI keeps no kit templates with battle strengths yet.
     void tellAiKitTaken(IObject*) {}
+    ActiveKitPart* firstActiveKitPart() const;
     // The raise of the item in the hands: a part of the soldier, its view, the camera it asks for and the raise
     // state by stance and template name.
     void raiseActiveItem(bool force);

@@ -11,6 +11,7 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Geom/Terrain/ITerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
+#include "Engine/World/IAIObject.h"
 #include "Engine/World/IItemObject.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
@@ -24,6 +25,7 @@
 #include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
 #include "Engine/World/ViewModifierWalk.h"
+#include "Engine/World/Weapons/FireArms.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 
 namespace kesk::orn2::world {
@@ -242,6 +244,27 @@ void VDSoldier::disableItem(int8_t requested) {
     if (IItemObject* asAnItem = itemOfObject(item)) asAnItem->disable();
 }
 
+bool VDSoldier::isReadyForAction() {
+    if (channel(SCLowerBody).getStateFlags() & c_asmHideWeapon) return false;
+    IObject* item = slotItem(m_activeItemIndex);
+    if (!item || itemClassOf(item) != CID_HandFireArmsTemplate) return true;
+    ISoldierWeapon* weapon = soldierWeaponOf(item);
+    return !weapon || weapon->isIdle();
+}
+
+IAIObject* VDSoldier::rootAiObject() {
+    IObject* root = getRootObject(this);
+    return root ? queryAs<IAIObject>(root->m_aiObject, IID_IAIObject) : nullptr;
+}
+
+void VDSoldier::tellAiTeam(int32_t team) {
+    if (IAIObject* ai = rootAiObject()) ai->setSide(team);
+}
+
+void VDSoldier::tellAiItemsChanged() {
+    if (IAIObject* ai = rootAiObject()) ai->onItemsChanged();
+}
+
 bool VDSoldier::canChangeItem() {
     if (m_motion->recoilCounter != 0) return false;
     IObject* item = slotItem(m_activeItemIndex);
@@ -388,6 +411,9 @@ bool VDSoldier::addKit(IObject* kit) {
 
     kit->setPosition(Vec3());
     if (kitItem) kitItem->disable();
+    // A trigger held while the kit was taken fires nothing until it is pressed again.
+    for (IObject* carried : m_weapons)
+        if (auto* fireArms = dynamic_cast<FireArms*>(carried)) fireArms->setTriggerMark(false);
     return true;
 }
 

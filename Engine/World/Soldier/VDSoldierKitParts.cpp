@@ -25,6 +25,26 @@ const ActiveKitPartTemplate* activeTemplateOf(IObject* part) {
 
 using namespace vdsoldierkitparts;
 
+ActiveKitPart* VDSoldier::firstActiveKitPart() const {
+    return m_motion->activeKitParts.empty() ? nullptr : activePartOf(m_motion->activeKitParts.front());
+}
+
+bool VDSoldier::hasActiveKitPart() { return firstActiveKitPart() != nullptr; }
+
+int32_t VDSoldier::getActiveKitPartState() {
+    ActiveKitPart* part = firstActiveKitPart();
+    return part ? part->getState() : 0;
+}
+
+void VDSoldier::setActiveKitPartState(int32_t state) {
+    if (ActiveKitPart* part = firstActiveKitPart()) part->setState(state);
+}
+
+bool VDSoldier::getActiveKitPartFlag() {
+    ActiveKitPart* part = firstActiveKitPart();
+    return part && part->isEffectOn();
+}
+
 int32_t VDSoldier::getActiveKitPartCount() { return static_cast<int32_t>(m_motion->activeKitParts.size()); }
 
 void VDSoldier::updateActiveKitParts(const vd::PlayerInput& input, uint32_t flags) {

@@ -9,7 +9,9 @@
 #include "Engine/World/Bundle.h"
 #include "Engine/World/BundleTemplate.h"
 #include "Engine/World/EntryPoint.h"
+#include "Engine/World/ICameraObject.h"
 #include "Engine/World/IPlayerControlObject.h"
+#include "Engine/World/Player.h"
 #include "PositionFake.h"
 #include "SimpleObjectFakes.h"
 #include "support/LogCapture.h"
@@ -449,6 +451,77 @@ TEST_F(BundleTest, AnEntryPointFindsItsVehicleOnceAndRefusesWhileItIsTaken) {
     EXPECT_TRUE(loose->enter(nullptr, nullptr, 0));
     destroy(plain);
     destroy(vehicle);
+}
+
+// A scripted player takes a seat by the input id of the vehicle's entry point, with the vehicle's camera of that id,
+// and moves between vehicles; the seats that refuse leave him where he was.
+TEST_F(BundleTest, AScriptedPlayerTakesTheSeatOfTheEntryPointWithItsInputId) {
+    BundleTemplate* hull = vehicleTemplates();
+    hull->addTemplate(create("Camera", "HullCam")->getName());
+    auto* jeep = new Vehicle(hull);
+    jeep->init();
+    auto* truck = new Vehicle(hull);
+    truck->init();
+    truck->setInputId(5);
+    // Placed in the world, as a level's script places a vehicle.
+    for (Vehicle* v : {jeep, truck}) {
+        v->setFlags(inGrid, 0);
+        partsOf(v)[0]->update(1.0f / 30.0f, 0);
+    }
+    IObject* jeepSeat = partsOf(jeep)[0];
+    IObject* jeepCamera = partsOf(jeep)[2];
+    ASSERT_NE(jeepCamera->queryInterface(IID_ICameraObject), nullptr);
+    Player* player = new Player();
+    player->setId(7);
+    using Messages = std::vector<uint32_t>;
+
+    struct Case {
+        const char* what;
+        IObject* object;
+        int32_t inputId;
+        bool enters;
+        IObject* vehicle;  // where the player is after the call
+        int32_t seatId;
+        Messages jeepMessages, truckMessages;
+    };
+    const Case cases[] = {
+        {"no entry point of that id", jeep, 5, false, nullptr, -1, {}, {}},
+        {"the jeep's seat, by the id its parts keep", jeep, -1, true, jeep, -1, {2, 4}, {}},
+        {"the turret's parts are no seat", jeep, 2, false, jeep, -1, {2, 4}, {}},
+        {"over to the truck's seat, of id 5", truck, 5, true, truck, 5, {2, 4, 5, 3}, {2, 4}},
+        {"a part of the jeep leads to the jeep", jeepSeat, -1, true, jeep, -1, {2, 4, 5, 3, 2, 4}, {2, 4, 5, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(player->setVehicle(c.object, c.inputId), c.enters) << c.what;
+        EXPECT_EQ(player->getVehicle(), c.vehicle) << c.what;
+        EXPECT_EQ(player->getVehicleInputId(), c.seatId) << c.what;
+        EXPECT_EQ(jeep->messages, c.jeepMessages) << c.what;
+        EXPECT_EQ(truck->messages, c.truckMessages) << c.what;
+    }
+    EXPECT_EQ(player->getDefaultVehicle(), jeepCamera) << "the jeep's camera of the seat's id";
+
+    // The truck taken by another refuses, and the jeep's seat stays his.
+    truck->occupied = true;
+    EXPECT_FALSE(player->setVehicle(truck, 5));
+    EXPECT_EQ(player->getVehicle(), static_cast<IObject*>(jeep));
+
+    // No object: he leaves the seat, as the world has every player do before it destroys its objects.
+    EXPECT_TRUE(player->setVehicle(nullptr, -1));
+    EXPECT_EQ(player->getVehicle(), nullptr);
+    EXPECT_EQ(player->getDefaultVehicle(), nullptr);
+    EXPECT_EQ(jeep->messages.back(), 3u);
+    EXPECT_FALSE(player->setVehicle(nullptr, -1)) << "no seat to leave";
+
+    // A vehicle the round destroys leaves him on foot.
+    truck->occupied = false;
+    ASSERT_TRUE(player->setVehicle(truck, 5));
+    EXPECT_EQ(player->getDefaultVehicle(), partsOf(truck)[2]) << "the truck's camera of id 5";
+    destroy(truck);
+    objects->deleteKilledObjects();
+    EXPECT_EQ(player->getVehicle(), nullptr);
+    EXPECT_EQ(player->getDefaultVehicle(), nullptr);
+    player->release();
+    destroy(jeep);
 }
 
 TEST_F(BundleTest, AnEntryPointTemplateAlwaysSavesItsRadius) {

@@ -15,7 +15,7 @@
 #include "Engine/World/RotationalBundle.h"
 #include "Engine/World/SoundScript.h"
 #include "Engine/World/SpawnPoint.h"
-#include "Engine/World/StandInTemplate.h"
+#include "support/StandInTemplate.h"
 #include "SimpleObjectFakes.h"
 
 namespace worldtest {

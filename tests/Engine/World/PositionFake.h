@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "Engine/World/Bundle.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -31,6 +32,10 @@ public:
     int32_t getSeatPose() override { return seatPose; }
     float getVehicleFov() override { return vehicleFov; }
     int32_t getTeam() override { return team; }
+    void handleMessage(uint32_t message, uint32_t argument) override {
+        messages.push_back(message);
+        Bundle::handleMessage(message, argument);
+    }
     // The bundle's own radius unless the test sets one.
     float getRadius() override { return radius >= 0.0f ? radius : Bundle::getRadius(); }
 
@@ -45,6 +50,7 @@ public:
     float vehicleFov = 0.0f;
     int32_t team = 0;
     float radius = -1.0f;
+    std::vector<uint32_t> messages;
 };
 
 }  // namespace worldtest

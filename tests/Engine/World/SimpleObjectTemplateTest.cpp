@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/World/StandInTemplate.h"
+#include "support/StandInTemplate.h"
 
 #include "ArmorFakes.h"
 #include "SimpleObjectFakes.h"

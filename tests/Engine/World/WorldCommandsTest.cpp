@@ -140,6 +140,15 @@ TEST_F(WorldCommandsTest, ActivePlayerCommands) {
     anna->refuseVehicle = true;
     EXPECT_EQ(run("player.setVehicleWithInputId jeep 2"), "0");
 
+    // A name that names no object is refused with a warning; the player never hears of it, so keeps his seat.
+    {
+        vdtest::LogCapture log({c_DTWarning});
+        EXPECT_EQ(run("player.setVehicleWithInputId nosuch 2"), "0");
+        EXPECT_EQ(run("player.vehicle nosuch"), "");
+        EXPECT_EQ(log.count(c_DTWarning), 2u);
+        EXPECT_EQ(anna->vehicleCalls.size(), 3u);
+    }
+
     players.active = nullptr;
     for (const char* line : {"player.isAi", "player.isNetwork", "player.vehicle", "player.setVehicleWithInputId jeep 1"})
         EXPECT_EQ(run(line), c_notActive) << line;

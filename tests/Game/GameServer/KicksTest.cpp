@@ -184,6 +184,23 @@ TEST_F(KicksTest, KeyBansAreForInternetServers) {
     EXPECT_EQ(dropOf(client(0)).first, c_keyBanned);
 }
 
+// The password is the network server's: the one the game server answers is what a joining client must give.
+TEST_F(KicksTest, TheServerPasswordIsTheOneAJoiningClientMustGive) {
+    EXPECT_EQ(m_game->getServerPassword(), "");
+    m_game->setServerPassword("sesame");
+    EXPECT_EQ(m_game->getServerPassword(), "sesame");
+    using Outcome = NetTestClient::ConnectOutcome;
+    for (const auto& [given, outcome] : {std::pair{std::string("wrong"), Outcome::Refused},
+                                         std::pair{m_game->getServerPassword(), Outcome::Accepted}}) {
+        GameTestClient client;
+        client.setPump([this] { frame(); });
+        ASSERT_TRUE(client.open(m_port));
+        NetTestClient::ConnectRequest request;
+        request.password = given;
+        EXPECT_EQ(client.connect(request), outcome) << given;
+    }
+}
+
 // An address listing names the host each entry refuses, whose numbers read in reverse of the entry's; a text
 // that is no dotted address is shown as given, and key lines are left alone.
 TEST_F(KicksTest, AddressListingsNameTheHostEachEntryRefuses) {

@@ -27,6 +27,10 @@ Mat4 placedAt(const Vec3& position) {
     return m;
 }
 
+std::string shown(const Vec3& v) {
+    return std::to_string(v.x) + "/" + std::to_string(v.y) + "/" + std::to_string(v.z);
+}
+
 struct Hit {
     bool hit = false;
     Vec3 contact;
@@ -197,13 +201,40 @@ TEST_F(TreeMeshTest, ATreeCollidesWhereItsOwnTransformAndScalePlaceIt) {
     ASSERT_TRUE(h.hit);
     EXPECT_NEAR(h.contact.y, 3.0f, 1e-4f);
 
-    // Scaled, the collision mesh is handed the scaled world matrix: its rows carry the scale.
-    tree->setScale(Vec3(1, 0.5f, 1));
+    // Scaled, the trunk's faces lie where the scale puts them: a short movement that crosses a face hits it there,
+    // one that stops short of it misses, at the scales a template's random shrink gives a tree.
+    struct ScaleCase {
+        Vec3 scale;
+        Vec3 from;  // from the tree's origin
+        Vec3 movement;
+        bool hits;
+        Vec3 contact;  // from the tree's origin
+        Vec3 normal;
+    };
+    const ScaleCase cases[] = {
+        {Vec3(0.9f, 0.95f, 0.85f), Vec3(0, 2.95f, 0), Vec3(0, -0.2f, 0), true, Vec3(0, 2.85f, 0), Vec3(0, 1, 0)},
+        {Vec3(0.9f, 0.95f, 0.85f), Vec3(0, 3.0f, 0), Vec3(0, -0.1f, 0), false, {}, {}},
+        {Vec3(0.9f, 0.9f, 0.9f), Vec3(0.95f, 0, 0), Vec3(-0.1f, 0, 0), true, Vec3(0.9f, 0, 0), Vec3(1, 0, 0)},
+        {Vec3(0.9f, 0.9f, 0.9f), Vec3(1.0f, 0, 0), Vec3(-0.05f, 0, 0), false, {}, {}},
+        {Vec3(1, 0.9f, 1), Vec3(0, 2.8f, 0), Vec3(0, -0.2f, 0), true, Vec3(0, 2.7f, 0), Vec3(0, 1, 0)},
+        {Vec3(1, 0.5f, 1), Vec3(0, 20, 0), Vec3(0, -20, 0), true, Vec3(0, 1.5f, 0), Vec3(0, 1, 0)},
+    };
+    const Vec3 origin(40, 0, 40);
+    for (const ScaleCase& c : cases) {
+        tree->setScale(c.scale);
+        Vec3 normal, contact;
+        float approach = 0, depth = 0, travel = 0;
+        const bool hit = tree->collide(false, Mat4::identity(), add(origin, c.from), c.movement, normal, contact,
+                                       approach, depth, travel, nullptr);
+        const std::string what = "scale " + shown(c.scale) + " from " + shown(c.from);
+        ASSERT_EQ(hit, c.hits) << what;
+        if (!hit) continue;
+        EXPECT_NEAR(length(sub(contact, add(origin, c.contact))), 0.0f, 1e-4f) << what << ": at " << shown(contact);
+        EXPECT_NEAR(length(sub(normal, c.normal)), 0.0f, 1e-4f) << what << ": normal " << shown(normal);
+    }
     EXPECT_FLOAT_EQ(tree->getWorld().m[1][1], 0.5f);
     EXPECT_EQ(tree->getWorld().row(3), Vec3(40, 0, 40));
-    h = dropOnto(*tree, Mat4::identity(), Vec3(40, 20, 40), 20);
-    ASSERT_TRUE(h.hit);
-    EXPECT_NEAR(h.contact.y, 1.5f, 1e-4f);
+    EXPECT_FALSE(collisionScaleActive) << "the scale is the call's alone";
     EXPECT_FLOAT_EQ(tree->getBasePoint().y, 0.5f * -3.0f) << "the position with the scaled foot of the box";
     EXPECT_EQ(tree->getScaledExtents(), Vec3(1, 1.5f, 0));
 }

@@ -101,6 +101,34 @@ TEST_F(BlockRulesTest, CommentAndNoExecutionBlocks) {
     EXPECT_EQ(consoletest::calls().kicked, (std::vector<uint32_t>{6, 7}));
 }
 
+std::vector<std::string>& toldInactive() {
+    static std::vector<std::string> told;
+    return told;
+}
+void tellInactive(const std::string& command) { toldInactive().push_back(command); }
+
+// A line of a registered command with nothing to act on is refused as an unknown one, and the listener hears its
+// word; an unknown word, an active command and a line of a no-execution block are not told.
+TEST_F(BlockRulesTest, TheListenerHearsOfRegisteredCommandsThatCannotActNow) {
+    enterScript();
+    toldInactive().clear();
+    console.setInactiveCommandListener(&tellInactive);
+    consoletest::g_target = nullptr;
+    runTable({
+        {"Target.twice 2", CLCError, "Unknown object or method!"},
+        {"nothing.here 1", CLCError, "Unknown object or method!"},
+        {"Test.kick 1", CLCShowResult, ""},
+        {"beginNoExecution", CLCDone, c_keep},
+        {"Target.value", CLCError, "Unknown object or method!"},
+        {"endNoExecution", CLCDone, c_keep},
+    });
+    EXPECT_EQ(toldInactive(), std::vector<std::string>{"Target.twice"});
+    console.setInactiveCommandListener(nullptr);
+    std::string result;
+    console.interpretLine("Target.twice 2", result, c_totalAccess);
+    EXPECT_EQ(toldInactive().size(), 1u) << "nobody listens";
+}
+
 TEST_F(BlockRulesTest, IfBlocksOpenAndCloseLevels) {
     enterScript();
     console.defineVariable("v_one", "1");

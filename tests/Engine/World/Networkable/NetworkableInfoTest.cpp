@@ -17,7 +17,7 @@
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
-#include "Engine/World/StandInTemplate.h"
+#include "support/StandInTemplate.h"
 #include "support/TempDir.h"
 
 namespace networkableinfotest {

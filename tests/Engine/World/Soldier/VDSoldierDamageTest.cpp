@@ -62,6 +62,29 @@ protected:
 // The hit and the death reactions by stance, side and bone. A hit from behind is one along the soldier's forward
 // axis that struck a bone; a standing death draws from the C library's generator: three draws in four (low bits not
 // both 0) fall by side, the fourth slowly, and a head shot always dies by the head.
+// A soldier's armour records a contact with water (material 1) only while his body plays a swimming state: one
+// wading or lying in the shallows is not in water, one swimming is from the next tick on.
+TEST_F(VDSoldierDamageTest, OnlyASwimmingSoldierRecordsItsWaterContact) {
+    struct Case {
+        const char* lowerBody;
+        int32_t material;
+        bool inWater;
+    };
+    const Case cases[] = {
+        {"Lb_Stand", 1, false}, {"Lb_Lie", 1, false}, {"Lb_Swim", 1, true}, {"Lb_Swim", 3, false},
+    };
+    for (const Case& c : cases) {
+        HitSoldier* s = armed();
+        s->setAnimationStateByName(SCLowerBody, c.lowerBody, true);
+        Armor* armor = armorOf(s);
+        // As the template fits it.
+        armor->setOwner(s);
+        armor->setCollisionMaterial(c.material);
+        armor->update(1.0f / 30.0f);
+        EXPECT_EQ(armor->isInWater(), c.inWater) << c.lowerBody << " material " << c.material;
+    }
+}
+
 TEST_F(VDSoldierDamageTest, HitAndDeathStatesByStanceSideAndBone) {
     armed();
     // Resolved by the first soldier made.

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/World/Camera.h"
+#include "Engine/World/IAIObject.h"
 #include "Engine/World/Kits/ActiveKitPart.h"
 #include "Engine/World/Kits/Item.h"
 #include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Kits/KitPart.h"
 #include "Engine/World/Kits/KitTemplate.h"
 #include "Engine/World/ObjectTreeWalkers.h"
+#include "Engine/World/Weapons/FireArms.h"
 #include "Engine/World/Soldier/SoldierMotion.h"
 #include "SoldierRulesFixture.h"
 #include "support/LogCapture.h"
@@ -232,6 +235,81 @@ TEST_F(VDSoldierItemsTest, SelectMessagesEnableTheirSlots) {
     EXPECT_EQ(gunner->getActiveItemIndex(), 3);
 }
 
+// The AI component of the soldier's root, as the AI would give it one: the sides and item changes it is told of.
+class ToldAi final : public IAIObject {
+    VD_IMPLEMENT_REFCOUNT
+
+public:
+    IBase* queryInterface(uint32_t iid) override { return iid == IID_IAIObject ? this : nullptr; }
+    void onOwnerInit() override {}
+    void setSide(int32_t side) override { sides.push_back(side); }
+    void onItemsChanged() override { ++itemChanges; }
+    std::vector<int32_t> sides;
+    int32_t itemChanges = 0;
+
+private:
+    ~ToldAi() override = default;
+};
+
+// The soldier tells its AI component the team of the player who enters, and each change of its items and kit.
+TEST_F(VDSoldierItemsTest, TheAiComponentHearsTheTeamAndEveryChangeOfItems) {
+    HitSoldier* s = armed();
+    auto ai = RefPtr<ToldAi>::adopt(new ToldAi());
+    s->setComponent(IID_IAIObject, ai.get());
+    VehicleRecordingPlayer player(4, "p4", 2);
+    ASSERT_TRUE(s->enter(&player, false));
+    EXPECT_EQ(ai->sides, std::vector<int32_t>{2});
+
+    IObject* knife = itemOf("Knife", 1);
+    s->addItem(knife, -1);
+    const int32_t afterAdding = ai->itemChanges;
+    EXPECT_GE(afterAdding, 1);
+    s->removeItem(1);
+    EXPECT_GT(ai->itemChanges, afterAdding) << "losing an item";
+    const int32_t beforeDrop = ai->itemChanges;
+    EXPECT_FALSE(s->dropKit()) << "no kit to drop";
+    EXPECT_EQ(ai->itemChanges, beforeDrop + 1);
+    itemOf("Rifle", 3);
+    const int32_t beforeKit = ai->itemChanges;
+    ASSERT_TRUE(s->addKit(kitOf("RifleKit", {"Rifle"})));
+    EXPECT_GT(ai->itemChanges, beforeKit) << "a kit taken";
+    s->setComponent(IID_IAIObject, nullptr);
+}
+
+// Ready for an action (a kit, a vehicle) unless the hands are busy or a held hand fire arm is not idle (firing,
+// reloading, switching); another weapon in the hands, or none, does not hold him back.
+TEST_F(VDSoldierItemsTest, ReadyForActionUnlessBusyOrTheHandWeaponIsNotIdle) {
+    ASSERT_EQ(run("ObjectTemplate.create HandFireArms Pistol"), "Pistol");
+    auto* pistolTemplate = dynamic_cast<FireArmsTemplate*>(manager->getTemplate("Pistol"));
+    struct Case {
+        const char* what;
+        const char* lowerBody;
+        int32_t held;  // 0 nothing, 1 the hand pistol, 2 a fire arm that is no hand weapon
+        bool idle;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"empty hands", "Lb_Stand", 0, true, true},
+        {"an idle pistol", "Lb_Stand", 1, true, true},
+        {"a pistol mid-reload", "Lb_Stand", 1, false, false},
+        {"the hands busy", "Lb_Busy", 0, true, false},
+        {"a busy weapon that is no hand weapon", "Lb_Stand", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        HitSoldier* s = armed();
+        TestWeapon* held = nullptr;
+        if (c.held == 1) held = adopt(new TestWeapon(pistolTemplate, 2));
+        if (c.held == 2) held = weapon("Mounted", 2);
+        if (held) {
+            s->addItem(held, -1);
+            s->enableItem(2);
+            held->ready = c.idle;
+        }
+        s->setAnimationStateByName(SCLowerBody, c.lowerBody, true);
+        EXPECT_EQ(s->isReadyForAction(), c.ready) << c.what;
+    }
+}
+
 // An upper-body state without a weapon state makes the animated item in the hands play "StopDummyState"; one with
 // a weapon state, or no item, plays nothing.
 TEST_F(VDSoldierItemsTest, AStateWithoutWeaponStateStopsTheItemsAnimation) {
@@ -381,6 +459,24 @@ TEST_F(VDSoldierItemsTest, TheKitTypeComesFromTheGamesKitTable) {
 }
 
 // The kit damping is the smallest damping of the active kit parts taken; 1 without any.
+// A fire arm whose trigger was held as its kit was taken fires nothing until it is pressed again: taking the kit
+// clears the mark of every fire arm it brings, the ones not raised into the hands too.
+TEST_F(VDSoldierItemsTest, TakingAKitClearsTheTriggerMarksOfItsFireArms) {
+    HitSoldier* s = armed();
+    for (const auto& [name, slot] : {std::pair{"KitPistol", "2"}, std::pair{"KitRifle", "5"}}) {
+        ASSERT_EQ(run(std::string("ObjectTemplate.create HandFireArms ") + name), name);
+        run(std::string("ObjectTemplate.itemIndex ") + slot);
+    }
+    IObject* kit = kitOf("GunKit", {"KitPistol", "KitRifle"});
+    std::vector<FireArms*> guns;
+    for (IObject* part = kit->getFirstChild(); part; part = part->m_nextSibling)
+        if (auto* gun = dynamic_cast<FireArms*>(part)) guns.push_back(gun);
+    ASSERT_EQ(guns.size(), 2u);
+    for (FireArms* gun : guns) gun->setTriggerMark(true);
+    ASSERT_TRUE(s->addKit(kit));
+    for (FireArms* gun : guns) EXPECT_FALSE(gun->isTriggerHeld()) << gun->m_template->getName();
+}
+
 TEST_F(VDSoldierItemsTest, KitDampingIsTheSmallestOfTheActiveParts) {
     HitSoldier* s = armed();
     EXPECT_EQ(s->getKitDamping(), 1.0f);
@@ -460,6 +556,30 @@ TEST_F(ActiveKitPartsTest, TheInputFiresThePartsAndTheFiringOnePushesTheSoldier)
     s->handleInput(nullptr, kesk::vd::PlayerInput(), 1.0f / 30.0f);
     EXPECT_EQ(taken(0)->getState(), AKPSReady);
     EXPECT_NEAR(node.pushed.y, 0.0f, 1e-6f) << "a push of length 1 or less is not given";
+}
+
+// The soldier's networkable sees the first active part: whether there is one, its state, and the state it hands
+// back to it; the parts after it are not touched.
+TEST_F(ActiveKitPartsTest, TheNetworkableSeesTheFirstActivePart) {
+    EXPECT_FALSE(s->hasActiveKitPart());
+    EXPECT_EQ(s->getActiveKitPartState(), 0);
+    s->setActiveKitPartState(1);
+    EXPECT_FALSE(s->getActiveKitPartFlag());
+
+    takeKit();
+    EXPECT_TRUE(s->hasActiveKitPart());
+    for (int32_t state : {AKPSFiring, AKPSReady}) {
+        s->setActiveKitPartState(state);
+        EXPECT_EQ(taken(0)->getState(), state);
+        EXPECT_EQ(s->getActiveKitPartState(), state);
+    }
+    taken(1)->setState(AKPSFiring);
+    s->setActiveKitPartState(AKPSReady);
+    EXPECT_EQ(taken(1)->getState(), AKPSFiring);
+    EXPECT_EQ(s->getActiveKitPartFlag(), taken(0)->isEffectOn());
+
+    ASSERT_TRUE(s->dropKit());
+    EXPECT_FALSE(s->hasActiveKitPart()) << "the parts went back into the kit";
 }
 
 // A fast fall high above the ground (no terrain: the ground is at 0) starts the free fall unless one of the parts lets its soldier move in the air.

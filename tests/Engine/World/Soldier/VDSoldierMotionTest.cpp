@@ -568,6 +568,8 @@ TEST_F(VDSoldierMotionTest, AThrowSoonAfterABlastPlaysTheExplosionReaction) {
         node.velocity = c.velocity;
         s->update(c_tick, 0);
         EXPECT_EQ(lowerBodyName(), c.state);
+        // What the soldier's networkable shows the clients.
+        EXPECT_EQ(s->isExplosionReacting(), std::string(c.state) != "Lb_Run");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/IEngineDrive.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "VehicleFixture.h"
 #include "support/PhysicsOwnerFake.h"
@@ -103,16 +104,23 @@ TEST_F(PhysicsEngineTest, TheWaterDecidesWhatAPropellerDoes) {
     }
 }
 
+// The wheels of a side take its throttle, limited to one; the parts on the engine (a track's scrolling texture, as
+// the animated bundle asks the node) follow the same drive unlimited.
 TEST_F(PhysicsEngineTest, TracksSteerBySide) {
     const struct {
         int32_t type;
-        float side, throttle;
-    } cases[] = {{c_ETTank, 1.0f, 0.25f}, {c_ETTank, -1.0f, 1.0f}, {c_ETTank, 0.0f, 1.0f}, {c_ETCar, 1.0f, 1.0f}};
+        float side, throttle, drive;
+    } cases[] = {{c_ETTank, 1.0f, 0.25f, 0.25f}, {c_ETTank, -1.0f, 1.0f, 1.75f}, {c_ETTank, 0.0f, 1.0f, 1.0f},
+                 {c_ETCar, 1.0f, 1.0f, 1.0f}};
     for (const auto& c : cases) {
         PhysicsEngine* node = engineAt(c.type, 20.0f);
         node->m_throttle = 1.0f;
         node->m_steer = 0.5f;
         EXPECT_NEAR(node->getSideThrottle(c.side), c.throttle, 1e-6f) << c.type << " side " << c.side;
+        auto* drive = dynamic_cast<IEngineDrive*>(static_cast<IPhysicsNode*>(node));
+        ASSERT_NE(drive, nullptr);
+        EXPECT_NEAR(drive->getDriveSpeed() * drive->getSideFactor(c.side), c.drive, 1e-6f)
+            << c.type << " side " << c.side;
     }
 }
 

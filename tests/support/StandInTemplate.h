@@ -8,8 +8,7 @@
 
 namespace kesk::orn2::world {
 
-// The networkable class the objects of a template class ask for when their class is built, for the stand-ins of
-// the classes whose replication is built already; 0 for none.
+// The networkable class the objects of a template class ask for; 0 for the classes the tests need none of.
 constexpr uint32_t standInNetworkableClass(uint32_t templateClassId) {
     switch (templateClassId) {
         case CID_VDSoldierTemplate: return 39003;
@@ -20,7 +19,7 @@ constexpr uint32_t standInNetworkableClass(uint32_t templateClassId) {
     }
 }
 
-// A stand-in's object with the networkable its class's objects will have, when the template names an info.
+// A stand-in's object with the networkable its class's objects have, when the template names an info.
 inline IObject* standInObject(ObjectTemplate* objectTemplate, uint32_t templateClassId) {
     IObject* object = new PlayerObject(objectTemplate);
     if (object && standInNetworkableClass(templateClassId) != 0)
@@ -28,9 +27,9 @@ inline IObject* standInObject(ObjectTemplate* objectTemplate, uint32_t templateC
     return object;
 }
 
-// Holds the place of a template class that is not built yet: it has the class id, answers the class ids its class
-// will answer, makes plain player objects (replicated as its class's objects will be, where that is built) and
-// saves only the base lines.
+// A template of any class id for the tests: it answers the class ids given, makes plain player objects (with the
+// networkable of its class's objects) and saves only the base lines, so that a test meets a template's class
+// without the rest of that class.
 template <uint32_t ClassId, uint32_t... KindsOf>
 class StandInTemplate final : public ObjectTemplate {
 public:
