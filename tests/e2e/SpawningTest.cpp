@@ -190,8 +190,8 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
 }
 
 // Under the shipped spawn waves (a window of 5 seconds every 25, a new player waiting for the next window after the
-// one under way) a client that asks for its group spawns with a wave: not after the three seconds of the spawn delay
-// alone, and within the 25 seconds, at one of the group's points.
+// one under way) a client that asks for its group spawns with a wave, not after the three seconds of the spawn delay
+// alone, at one of the group's points.
 TEST_F(SpawningTest, UnderTheShippedSpawnWavesAClientSpawnsWithTheNextWave) {
     install.write(c_autoexec, "");
     ASSERT_TRUE(server.start(install.root(), {}));
