@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace vdtest {
 namespace consoledeclarations {
@@ -107,20 +108,28 @@ bool literalArgument(const std::vector<Token>& t, size_t at, int index, std::str
 }  // namespace consoledeclarations
 
 std::vector<ConsoleDeclaration> consoleDeclarationsOf(const std::string& file, const std::string& text,
-                                                      bool& mentions) {
+                                                      bool& mentions, std::set<std::string>* aliases) {
     using namespace consoledeclarations;
     const std::vector<Token> t = tokenize(text);
     std::set<std::string> bindings{"ConsoleMethod", "ConsoleProperty", "ConsoleReadOnlyProperty", "ConsoleField",
                                    "ConsoleReadOnlyField"};
+    if (aliases) bindings.insert(aliases->begin(), aliases->end());
     std::vector<ConsoleDeclaration> found;
     mentions = false;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         if (t[i].kind != 'w') continue;
-        if (t[i].text == "using" && i + 3 < t.size() && t[i + 1].kind == 'w' && t[i + 2].kind == '=' &&
-            bindings.count(t[i + 3].text)) {
-            bindings.insert(t[i + 1].text);
-            i += 3;
-            continue;
+        if (t[i].text == "using" && i + 3 < t.size() && t[i + 1].kind == 'w' && t[i + 2].kind == '=') {
+            // The alias may name the binding with its namespaces ("orn2::ConsoleProperty").
+            size_t named = i + 3;
+            while (named + 3 < t.size() && t[named].kind == 'w' && t[named + 1].kind == ':' &&
+                   t[named + 2].kind == ':')
+                named += 3;
+            if (named < t.size() && bindings.count(t[named].text)) {
+                bindings.insert(t[i + 1].text);
+                if (aliases) aliases->insert(t[i + 1].text);
+                i = named;
+                continue;
+            }
         }
         std::string name;
         if (t[i].text == "ConsoleBindingBase" && t[i + 1].kind == '<') {
@@ -145,8 +154,7 @@ std::vector<ConsoleDeclaration> consoleDeclarationsOf(const std::string& file, c
 
 std::vector<ConsoleDeclaration> consoleDeclarationsUnder(const std::string& root, std::vector<std::string>& unread) {
     namespace fs = std::filesystem;
-    std::vector<ConsoleDeclaration> declared;
-    unread.clear();
+    std::vector<std::pair<std::string, std::string>> sources;
     for (const char* folder : {"Engine", "Platform", "Game", "Matchmaking", "AI", "VDMainNewRend"}) {
         if (!fs::exists(fs::path(root) / folder)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(root) / folder)) {
@@ -157,12 +165,25 @@ std::vector<ConsoleDeclaration> consoleDeclarationsUnder(const std::string& root
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
-            const std::string file = fs::relative(entry.path(), root).string();
-            bool mentions = false;
-            std::vector<ConsoleDeclaration> own = consoleDeclarationsOf(file, text.str(), mentions);
-            if (mentions && own.empty()) unread.push_back(file);
-            declared.insert(declared.end(), own.begin(), own.end());
+            sources.emplace_back(fs::relative(entry.path(), root).string(), text.str());
         }
+    }
+    // An alias a header makes of a binding declares commands in the sources that include it; a source file's own
+    // aliases stay its own.
+    std::set<std::string> aliases;
+    for (const auto& [file, text] : sources) {
+        if (fs::path(file).extension() != ".h") continue;
+        bool mentions = false;
+        consoleDeclarationsOf(file, text, mentions, &aliases);
+    }
+    std::vector<ConsoleDeclaration> declared;
+    unread.clear();
+    for (const auto& [file, text] : sources) {
+        bool mentions = false;
+        std::set<std::string> known = aliases;
+        std::vector<ConsoleDeclaration> own = consoleDeclarationsOf(file, text, mentions, &known);
+        if (mentions && own.empty()) unread.push_back(file);
+        declared.insert(declared.end(), own.begin(), own.end());
     }
     return declared;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The console commands the product's sources declare, read from the sources themselves.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@ struct ConsoleDeclaration {
 
 // The commands one source declares, by their method names: each static binding (of the binding templates or of
 // an alias the source makes of one) and each binding class constructed with a literal name. Commands named from
-// a table at run time are not seen. `mentions` says whether the source names a binding at all.
+// a table at run time are not seen. `mentions` says whether the source names a binding at all. `aliases`, when
+// given, holds the aliases of bindings other sources made, and gets those this one makes.
 std::vector<ConsoleDeclaration> consoleDeclarationsOf(const std::string& file, const std::string& text,
-                                                      bool& mentions);
+                                                      bool& mentions, std::set<std::string>* aliases = nullptr);
 
 // Every declaration of the product's sources under `root`; `unread` gets the sources that name a binding but
 // declare nothing this reader sees, so that a new form of declaration cannot hide from it.
