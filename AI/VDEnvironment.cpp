@@ -17,7 +17,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/IAIGame.h"
 
@@ -190,7 +190,7 @@ bool VDEnvironment::damageObject(Information* target, const AIPlayerRef* attacke
     IObject* owner = object ? object->getOwner() : nullptr;
     orn2::world::IPlayer* player = attacker ? attacker->getPlayer() : nullptr;
     // Only a running game deals damage, through the world's damage road like any other.
-    orn2::world::IArmorGameServer* road = orn2::world::armorGameServer;
+    orn2::world::ISimpleObjectGame* road = orn2::world::serverGame();
     if (!owner || !player || !aiGame() || !road) return false;
     // The hit comes from where the attacker is, which gives the victim its direction.
     IObject* from = player->getVehicle();

@@ -62,15 +62,11 @@ struct ArmouredWorld {
 };
 
 // The server is there, but the fake game server takes no damage back: levels stay.
-struct QuietServer final : IArmorGameServer {
-    QuietServer() : m_previous(armorGameServer) { armorGameServer = this; }
-    ~QuietServer() override { armorGameServer = m_previous; }
-    IArmorGameServer* m_previous;
+struct QuietServer final : testsupport::LayeredSimpleObjectGame {
+    bool hasServerPart() override { return true; }
     bool damageObject(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override {
         return true;
     }
-    void handleExplosion(const Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t, float, IObject*,
-                         float, bool, int32_t) override {}
 };
 
 void BM_ArmorUpdate(benchmark::State& state) {

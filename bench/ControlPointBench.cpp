@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Engine/World/ArmorFakes.h"
-#include "Engine/World/ArmorGame.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "Engine/World/Objectives/ControlPoint.h"
 #include "Engine/World/Objectives/ControlPointTemplate.h"
 #include "Engine/World/PlayerManager.h"
@@ -36,17 +36,15 @@ public:
 };
 
 // The server is there and takes nothing back.
-struct QuietServer final : IArmorGameServer {
+struct QuietServer final : testsupport::LayeredSimpleObjectGame {
+    bool hasServerPart() override { return true; }
     bool damageObject(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override {
         return true;
     }
-    void handleExplosion(const Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t, float, IObject*,
-                         float, bool, int32_t) override {}
 };
 
 struct Field {
-    Field() : m_savedServer(armorGameServer), m_savedPlayers(playerManager), m_savedStatus(gameStatusSource) {
-        armorGameServer = &server;
+    Field() : m_savedPlayers(playerManager), m_savedStatus(gameStatusSource) {
         playerManager = players;
         gameStatusSource = [] { return 1; };
         pointTemplate = static_cast<ControlPointTemplate*>(
@@ -85,7 +83,6 @@ struct Field {
         players->release();
         gameStatusSource = m_savedStatus;
         playerManager = m_savedPlayers;
-        armorGameServer = m_savedServer;
     }
 
     worldtest::ScopedObjectPool pool;
@@ -100,7 +97,6 @@ struct Field {
     std::vector<std::unique_ptr<BenchPlayer>> roster;
 
 private:
-    IArmorGameServer* m_savedServer;
     IPlayerManager* m_savedPlayers;
     GameStatusSource m_savedStatus;
 };

@@ -7,7 +7,7 @@
 
 #include "BenchTemplates.h"
 #include "Engine/Core/MemoryPool.h"
-#include "Engine/World/ArmorGame.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/TestGamePlayer.h"
 #include "Engine/World/ObjectPool.h"
@@ -51,13 +51,12 @@ private:
 };
 
 // The game's damage road, counting what reaches it.
-struct CountingServer final : IArmorGameServer {
+struct CountingServer final : testsupport::NeutralSimpleObjectGame {
+    bool hasServerPart() override { return true; }
     bool damageObject(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override {
         ++hits;
         return true;
     }
-    void handleExplosion(const Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t, float, IObject*,
-                         float, bool, int32_t) override {}
     int64_t hits = 0;
 };
 
@@ -91,25 +90,25 @@ struct Motorpool {
     struct Workshop {
         explicit Workshop(Motorpool& m)
             : objects(objectPool), transforms(relativeTransformPool), templateManager(objectTemplateManager),
-              savedPlayers(playerManager), server(armorGameServer) {
+              savedPlayers(playerManager), server(simpleObjectGame) {
             objectPool = m.objects;
             relativeTransformPool = m.transforms;
             objectTemplateManager = &m.templates;
             playerManager = m.players;
-            armorGameServer = &m.damage;
+            simpleObjectGame = &m.damage;
         }
         ~Workshop() {
             objectPool = objects;
             relativeTransformPool = transforms;
             objectTemplateManager = templateManager;
             playerManager = savedPlayers;
-            armorGameServer = server;
+            simpleObjectGame = server;
         }
         IAllocator* objects;
         IAllocator* transforms;
         IObjectTemplateManager* templateManager;
         IPlayerManager* savedPlayers;
-        IArmorGameServer* server;
+        ISimpleObjectGame* server;
     };
 
     IAllocator* objects = benchtemplates::pool(c_objectPoolElementSize, 4 * c_vehicles + c_players + 16);

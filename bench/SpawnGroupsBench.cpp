@@ -6,7 +6,7 @@
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/ObjectPool.h"
-#include "Engine/World/SpawnPointGame.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "Engine/World/VDSpawnPoint.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Engine/World/VehicleFinder.h"
@@ -84,10 +84,10 @@ struct Vehicles final : IVehicleSearch {
     std::vector<IObject*> entries;
 };
 
-struct ServerView final : ISpawnPointGame {
-    bool getActiveCombatArea(float&, float&, float&, float&) override { return false; }
+struct ServerView final : testsupport::NeutralSimpleObjectGame {
+    bool hasServerPart() override { return true; }
     int32_t getMaterialToGiveDamage() override { return 7; }
-    double getGameTime() override { return 100.0; }
+    double getRoundTime() override { return 100.0; }
 };
 
 // A group of 16 points whose soldiers enter a vehicle on spawning, among 100 vehicles of which only the last
@@ -135,7 +135,8 @@ void BM_SpawnAttemptOver16PointsAnd100Vehicles(benchmark::State& state) {
     static SpawnWorld* world = new SpawnWorld();
     geom::ITerrain* savedTerrain = geom::terrain;
     geom::terrain = &world->ground;
-    spawnPointGame = &world->server;
+    ISimpleObjectGame* savedGame = simpleObjectGame;
+    simpleObjectGame = &world->server;
     VehicleFinder::search = &world->vehicles;
     ISpawnPointManager* savedManager = spawnPointManager;
     spawnPointManager = world->spawns;
@@ -146,7 +147,7 @@ void BM_SpawnAttemptOver16PointsAnd100Vehicles(benchmark::State& state) {
     state.counters["free"] = world->group->pickRandomSpawnPoint(false) ? 1 : 0;
     spawnPointManager = savedManager;
     VehicleFinder::search = nullptr;
-    spawnPointGame = nullptr;
+    simpleObjectGame = savedGame;
     geom::terrain = savedTerrain;
 }
 BENCHMARK(BM_SpawnAttemptOver16PointsAnd100Vehicles)->Unit(benchmark::kMicrosecond);

@@ -24,7 +24,7 @@
 #include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Lod/ILodObject.h"
 #include "Engine/World/ObjectLookups.h"
-#include "Engine/World/SpawnPointGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 
 namespace kesk::vd::ai {
 
@@ -95,7 +95,7 @@ ICollisionMesh* collisionMeshOf(IObject* object) {
 
 // The damage material as the running game gives it (its low 8 bits); none without a game.
 int32_t damageMaterialOfGame() {
-    orn2::world::ISpawnPointGame* game = orn2::world::spawnPointGame;
+    orn2::world::ISimpleObjectGame* game = orn2::world::serverGame();
     return game ? int32_t(uint32_t(game->getMaterialToGiveDamage()) & 0xFFu) : c_noDamageMaterial;
 }
 

@@ -10,18 +10,23 @@
 
 namespace kesk::orn2::world {
 
+class FreeCamera;
 class IObject;
 class IObjectTemplate;
 class IPlayer;
 
-// What simple objects ask of the running game besides the armour's damage road (ArmorGame.h, whose holder also
-// tells whether the game has its server part). The game sets the holder below while it exists; the world sits
-// below the game and cannot reach it otherwise. Without one there are no bots, removal only kills the object and
-// contacts reach no collision rules.
+// What the world's objects ask of the running game: simple objects, armours, spawn points and groups, the round
+// goals and the spectator cameras all reach it here, and the game hands each call to the part that owns it. The
+// game sets the holder below while it exists; the world sits below the game and cannot reach it otherwise. Without
+// one there are no bots, removal only kills the object, contacts reach no collision rules and nothing is damaged.
 class ISimpleObjectGame {
 public:
     virtual ~ISimpleObjectGame() = default;
     virtual bool isAiLevel() = 0;
+    // Whether the running game has its server part. Only a server's armours take and deal damage, its spawn groups
+    // decide by their points' rules, and its control points and objectives run their rules; a client's follow what
+    // the server replicates.
+    virtual bool hasServerPart() { return false; }
     // A game that talks to others over the network (the server always does): dropped kits live for a time there.
     virtual bool isNetworked() { return false; }
     // Takes the object out of the game.
@@ -84,6 +89,35 @@ public:
     virtual int32_t getMaxNrOfPlayers() { return 0; }
     // Tells the clients that the spawner of that number made its object on a player's use.
     virtual void triggerObjectSpawner(uint32_t /*spawnerNumber*/) {}
+
+    // The armours' damage road, on the server part only: every hit point an object loses, coming back to its
+    // armour through the object, and a blast of the armour's or a projectile's.
+    virtual bool damageObject(IObject* /*object*/, float /*amount*/, int32_t /*attacker*/, int32_t /*team*/,
+                              int32_t /*weapon*/, const Vec3& /*position*/, int32_t /*scoreDetail*/,
+                              bool /*kickBack*/, bool /*countTeamKill*/) {
+        return false;
+    }
+    virtual void handleExplosion(const Vec3& /*position*/, float /*radius*/, int32_t /*material*/, float /*damage*/,
+                                 int32_t /*attacker*/, int32_t /*team*/, int32_t /*weapon*/, int32_t /*detail*/,
+                                 float /*force*/, IObject* /*source*/, float /*scale*/, bool /*countTeamKill*/,
+                                 int32_t /*flags*/) {}
+
+    // What spawn points and groups ask: the active combat area as its corner and extent (false while the game
+    // uses none and the world's extent holds), the terrain material that damages whatever stands on it, and the
+    // seconds of the round played.
+    virtual bool getActiveCombatArea(float& /*x*/, float& /*z*/, float& /*width*/, float& /*depth*/) { return false; }
+    virtual int32_t getMaterialToGiveDamage() { return 0; }
+    virtual double getRoundTime() { return 0.0; }
+
+    // What the spectator cameras ask: the round's status (1 playing, 2 round over, 3 pre-game, 4 paused, 5
+    // restarting), the server's death camera type (0 rises over the death place, 1 rises and then turns to the
+    // target), where a team's players look from before they spawn, and the player's own spectator camera.
+    static constexpr int32_t c_statusPaused = 4;
+    virtual int32_t getGameStatus() { return 0; }
+    virtual int32_t getDeathCameraType() { return 1; }
+    virtual Vec3 getBeforeSpawnCameraPosition(int32_t /*team*/) { return Vec3(); }
+    virtual FreeCamera* getFreeCamera(IPlayer* /*player*/) { return nullptr; }
+
     // The folder of the level being played, ending in a separator (a mesh names its light map below it); empty
     // without a game.
     virtual const std::string& getGameLevelPath() {
@@ -93,5 +127,10 @@ public:
 };
 
 inline ISimpleObjectGame* simpleObjectGame = nullptr;
+
+// The holder when the running game has its server part, else null.
+inline ISimpleObjectGame* serverGame() {
+    return simpleObjectGame && simpleObjectGame->hasServerPart() ? simpleObjectGame : nullptr;
+}
 
 }  // namespace kesk::orn2::world

@@ -7,7 +7,8 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/PoolAllocation.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
+#include "Engine/World/ArmorKillCounter.h"
 #include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/Lod/LodSelectors.h"
 #include "Engine/World/ObjectTreeSearch.h"
@@ -69,7 +70,7 @@ void Armor::setHitPoints(float value) {
 
 void Armor::addDamage(float amount) {
     // A NaN would stay in the hit points for ever.
-    if (m_destroyed || !armorGameServer || !std::isfinite(amount)) return;
+    if (m_destroyed || !serverGame() || !std::isfinite(amount)) return;
     const float left = m_hitPoints - amount;
     const float next = left > c_armorDestroyedHitPoints ? left : 0.0f;
     updateDamageState(next);
@@ -78,7 +79,7 @@ void Armor::addDamage(float amount) {
 }
 
 void Armor::repair(float amount) {
-    if ((m_destroyed && !m_canBeRepairedAndDestroyed) || !armorGameServer || !std::isfinite(amount)) return;
+    if ((m_destroyed && !m_canBeRepairedAndDestroyed) || !serverGame() || !std::isfinite(amount)) return;
     const float next = std::min(m_hitPoints + amount, m_maxHitPoints);
     updateDamageState(next);
     m_hitPoints = next;
@@ -128,8 +129,8 @@ IPhysicsNode* Armor::physicsNode() const {
 }
 
 void Armor::takeDamage(float amount) {
-    if (armorGameServer && m_owner)
-        armorGameServer->damageObject(m_owner, amount, -1, -1, -1, Vec3(), -1, false, true);
+    if (serverGame() && m_owner)
+        serverGame()->damageObject(m_owner, amount, -1, -1, -1, Vec3(), -1, false, true);
 }
 
 void Armor::setLodDestroyed(bool destroyed) {
@@ -150,8 +151,8 @@ void Armor::updateDamageState(float newHitPoints) {
             armorKillCounter->countDestroyedTemplate(m_lastAttacker, m_owner->m_template->getId());
         setLodDestroyed(true);
         if (m_owner) m_owner->handleMessage(c_armorMessageDestroyed, 0);
-        if (m_explosionDamage > c_armorDestroyedHitPoints && armorGameServer && m_owner)
-            armorGameServer->handleExplosion(m_owner->getPosition(), m_explosionRadius, m_explosionMaterial,
+        if (m_explosionDamage > c_armorDestroyedHitPoints && serverGame() && m_owner)
+            serverGame()->handleExplosion(m_owner->getPosition(), m_explosionRadius, m_explosionMaterial,
                                              m_explosionDamage, m_lastAttacker, 0, -1, -1, m_explosionForce,
                                              m_owner, 1.0f, m_countTeamKill, 0);
     } else {
@@ -194,7 +195,7 @@ bool Armor::update(float dt) {
         }
     }
 
-    if (!m_destroyed && armorGameServer) {
+    if (!m_destroyed && serverGame()) {
         m_oneSecondAccumulator += dt;
         if (m_oneSecondAccumulator >= 1.0f) {
             if (!soldier) {

@@ -7,6 +7,7 @@
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
@@ -31,7 +32,7 @@ void setRow(Mat4& m, int row, const Vec3& v) {
     m.m[row][2] = v.z;
 }
 
-bool isNetworked() { return freeCameraGame && freeCameraGame->isNetworked(); }
+bool isNetworked() { return simpleObjectGame && simpleObjectGame->isNetworked(); }
 
 // One tick's input as the game's record holds it; an absent id reads 0.
 struct InputValues {
@@ -125,7 +126,7 @@ void FreeCamera::placeAtTeamStart() {
     selectNextTarget();
     if (m_followedPlayerId != -1) return;
     setTransform(Mat4::identity());
-    setPosition(freeCameraGame ? freeCameraGame->getBeforeSpawnCameraPosition(teamOf(m_player)) : Vec3());
+    setPosition(simpleObjectGame ? simpleObjectGame->getBeforeSpawnCameraPosition(teamOf(m_player)) : Vec3());
     m_deathTime = c_noDeathView;
 }
 
@@ -156,7 +157,8 @@ void FreeCamera::handlePlayerInput(IPlayer*, const float* values, uint32_t count
     const InputValues input{values, count, presentMask};
     if (m_parent) return;
     if (!m_enableFreeCamera) {
-        if (!m_active || !freeCameraGame || freeCameraGame->getGameStatus() == IFreeCameraGame::c_statusPaused) return;
+        if (!m_active || !simpleObjectGame || simpleObjectGame->getGameStatus() == ISimpleObjectGame::c_statusPaused)
+            return;
         if (!isNetworked()) return;
         if (!input.pressed(fciToggleCameraMode)) {
             m_toggleReleased = true;
@@ -223,7 +225,7 @@ void FreeCamera::updateAutoFollow() {
             } else if (!isAlive(followed)) {
                 // Their death becomes this camera's death view, turned where their own camera turns.
                 setActive(true, followed->getVehicle());
-                FreeCamera* theirs = freeCameraGame ? freeCameraGame->getFreeCamera(followed) : nullptr;
+                FreeCamera* theirs = simpleObjectGame ? simpleObjectGame->getFreeCamera(followed) : nullptr;
                 m_targetObjectId = theirs ? theirs->getTargetObjectId() : -1;
             }
         }
@@ -239,7 +241,7 @@ void FreeCamera::updateAutoFollow() {
 }
 
 void FreeCamera::showDeathView() {
-    const int32_t type = freeCameraGame ? freeCameraGame->getDeathCameraType() : 1;
+    const int32_t type = simpleObjectGame ? simpleObjectGame->getDeathCameraType() : 1;
     if (type != 0 && type != 1) return;
     const Vec3 base = m_deathTransform.row(3);
     const float t = m_deathTime;

@@ -19,28 +19,6 @@ class FreeCamera;
 
 constexpr uint32_t CID_FreeCameraNetworkable = 39002;
 
-// What the free camera asks of the running game and the server's settings. The game sets the holder below while
-// it exists; the world sits below the game and cannot reach it otherwise. Without one the game counts as not
-// networked, so no death view runs and the toggle does nothing.
-class IFreeCameraGame {
-public:
-    virtual bool isNetworked() = 0;
-    // 1 playing, 2 round over, 3 pre-game, 4 paused, 5 restarting.
-    static constexpr int32_t c_statusPaused = 4;
-    virtual int32_t getGameStatus() = 0;
-    // The server's death camera type: 0 rises over the death place, 1 rises and then turns to the target.
-    virtual int32_t getDeathCameraType() = 0;
-    // Where a team's players look from before they spawn.
-    virtual Vec3 getBeforeSpawnCameraPosition(int32_t team) = 0;
-    // The player's own spectator camera, null when it has none.
-    virtual FreeCamera* getFreeCamera(IPlayer* player) = 0;
-
-protected:
-    ~IFreeCameraGame() = default;
-};
-
-inline IFreeCameraGame* freeCameraGame = nullptr;
-
 // The player-input ids the camera reads, numbered as the game's input map numbers them; the world sits below the
 // game's input record, so the game hands the camera the record's values and present bits.
 enum FreeCameraInput : uint32_t {

@@ -7,7 +7,7 @@
 #include "Engine/Geom/IStandardMesh.h"
 #include "Engine/Io/File/System.h"
 #include "Engine/World/Armor.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Effects/Decal.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IAIObject.h"
@@ -19,7 +19,6 @@
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Engine/World/Physics/CollisionContact.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 
 namespace kesk::orn2::world {
@@ -116,7 +115,7 @@ void SimpleObject::update(float dt, uint32_t updateFlags) {
         return;
     }
     // Removal is the server's: a networked copy without it waits to be told.
-    if (!armorGameServer && m_networkable) return;
+    if (!serverGame() && m_networkable) return;
     if (m_timeToLive < 0.0f) {
         destroyObject();
         return;
@@ -223,8 +222,8 @@ template <bool classRead>
                                                              int32_t material, int32_t otherMaterial) {
     if (!isNumber(speed)) reportBadSpeed(other, speed, relativePosition, otherMaterial);
     if (otherMaterial == c_destroyingMaterial) {
-        if (armorGameServer)
-            armorGameServer->damageObject(this, 1e10f, -1, -1, -1, Vec3(), -1, false, true);
+        if (serverGame())
+            serverGame()->damageObject(this, 1e10f, -1, -1, -1, Vec3(), -1, false, true);
         return true;
     }
     if (material == c_ignoredMaterial || otherMaterial == c_ignoredMaterial) return true;

@@ -10,7 +10,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/SpawnPoint.h"
-#include "Engine/World/SpawnPointGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Engine/World/VehicleFinder.h"
 
@@ -18,7 +18,7 @@ namespace kesk::vd {
 
 namespace {
 
-using orn2::world::spawnPointGame;
+using orn2::world::serverGame;
 
 // How far a soldier spawning at a point looks for a vehicle to enter.
 constexpr float c_botVehicleRadius = 15.0f;
@@ -115,7 +115,7 @@ bool VDSpawnPoint::spawnObject(IObject* object, float) {
 }
 
 bool VDSpawnPoint::isSpawnBlocked(float) {
-    const double now = spawnPointGame ? spawnPointGame->getGameTime() : 0.0;
+    const double now = serverGame() ? serverGame()->getRoundTime() : 0.0;
     return static_cast<double>(m_lastSpawnTime + m_spawnPreventionDelay) > now;
 }
 
@@ -129,7 +129,7 @@ bool VDSpawnPoint::isFree(bool isAI, int32_t team) {
     const Vec3 at = getPosition();
     orn2::geom::ITerrain* ground = orn2::geom::terrain;
     float area[4] = {};
-    const bool inCombatArea = spawnPointGame && spawnPointGame->getActiveCombatArea(area[0], area[1], area[2], area[3]);
+    const bool inCombatArea = serverGame() && serverGame()->getActiveCombatArea(area[0], area[1], area[2], area[3]);
     float x0 = 0.0f, z0 = 0.0f, width = 0.0f, depth = 0.0f;
     if (inCombatArea) {
         x0 = area[0];
@@ -144,8 +144,8 @@ bool VDSpawnPoint::isFree(bool isAI, int32_t team) {
     if ((inCombatArea || ground) && !(at.x >= x0 && at.x <= x0 + width && at.z >= z0 && at.z <= z0 + depth))
         return false;
     if (ground) {
-        if (spawnPointGame &&
-            ground->getMaterial(at.x, at.z) == (spawnPointGame->getMaterialToGiveDamage() & 0xFF))
+        if (serverGame() &&
+            ground->getMaterial(at.x, at.z) == (serverGame()->getMaterialToGiveDamage() & 0xFF))
             return false;
         const float least = m_vdTemplate->m_minSpawnHeight;
         if (least != -1.0f) {

@@ -16,7 +16,7 @@
 #include "Engine/World/IObjectSpawner.h"
 #include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/ObjectLookups.h"
-#include "Engine/World/SpawnPointGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/VDSpawnPoint.h"
 
 namespace kesk::vd {
@@ -30,7 +30,7 @@ constexpr uint32_t c_teamBits = 4;
 constexpr uint32_t c_coordinateBits = 8;
 
 // Whether the running game has its server part: only there do the points' own rules decide.
-bool onServer() { return orn2::world::spawnPointGame != nullptr; }
+bool onServer() { return orn2::world::serverGame() != nullptr; }
 
 IObject* objectOf(ISpawnPoint* point) { return orn2::queryAs<IObject>(point, orn2::world::IID_IObject); }
 

@@ -58,7 +58,6 @@ GameServer::GameServer() {
     if (!createGhostPools()) VD_LOG_FATAL << "mem err";
     installGhostManager();
     ++liveServers();
-    orn2::world::freeCameraGame = &m_freeCameraView;
     claimStatusSource(true);
     setChatMessageHandler(&receiveChatLine);
 }
@@ -68,8 +67,6 @@ GameServer::~GameServer() {
     disconnect();
     // A newer game server of a restart already holds the players that are listed now.
     if (liveServers() == 1) releaseAllPlayers();
-    // A newer game server of a restart holds the cameras' view by now.
-    if (orn2::world::freeCameraGame == &m_freeCameraView) orn2::world::freeCameraGame = nullptr;
     // A restart makes the next game server before the old one goes; the last one puts the placeholder back.
     if (--liveServers() == 0) {
         setGhostManagerMaker(nullptr);

@@ -31,7 +31,6 @@
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
-#include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/Ghosts/GhostRecords.h"
@@ -564,20 +563,6 @@ protected:
     ~GameServer() override;
 
 private:
-    // What the players' spectator cameras ask of the game, installed while this game server exists.
-    class FreeCameraView final : public orn2::world::IFreeCameraGame {
-    public:
-        explicit FreeCameraView(GameServer& server) : m_server(server) {}
-        bool isNetworked() override;
-        int32_t getGameStatus() override;
-        int32_t getDeathCameraType() override;
-        orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) override;
-        orn2::world::FreeCamera* getFreeCamera(orn2::world::IPlayer* player) override;
-
-    private:
-        GameServer& m_server;
-    };
-
     static int32_t& liveServers();
     // Where the connections' chat channels hand the lines they put together.
     static void receiveChatLine(const ChatRecord& line, const ChatFragmentEvent& fragment);
@@ -697,10 +682,7 @@ private:
     VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
                               VoteBox(c_voteKickTeam)};
     std::vector<int32_t> m_kickList;
-    FreeCameraView m_freeCameraView{*this};
-    // The spawn groups decide by their points' rules while the server part of the game exists.
-    SpawnPointView m_spawnPointView{*this};
-    // What simple objects, control points and objectives ask of the game.
+    // The one road up from the world: what its objects, armours, spawn points and cameras ask of the game.
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;
 

@@ -1,5 +1,6 @@
 #include "Game/GameServer/SimpleObjectView.h"
 
+#include "Engine/World/FreeCamera.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -95,6 +96,45 @@ const std::map<int32_t, std::string>* SimpleObjectView::getKitTable() { return &
 int32_t SimpleObjectView::getMaxNrOfPlayers() { return m_server.getMaxNrOfPlayers(); }
 
 void SimpleObjectView::triggerObjectSpawner(uint32_t spawnerNumber) { m_server.triggerObjectSpawner(spawnerNumber); }
+
+bool SimpleObjectView::damageObject(orn2::world::IObject* object, float amount, int32_t attacker, int32_t team,
+                                    int32_t weapon, const orn2::Vec3& position, int32_t scoreDetail, bool kickBack,
+                                    bool countTeamKill) {
+    return m_server.getCombat().damageObject(object, amount, attacker, team, weapon, position, scoreDetail, kickBack,
+                                             countTeamKill);
+}
+
+void SimpleObjectView::handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage,
+                                       int32_t attacker, int32_t team, int32_t weapon, int32_t detail, float force,
+                                       orn2::world::IObject* source, float scale, bool countTeamKill, int32_t flags) {
+    m_server.getCombat().handleExplosion(position, radius, material, damage, attacker, team, weapon, detail, force,
+                                         source, scale, countTeamKill, flags);
+}
+
+bool SimpleObjectView::getActiveCombatArea(float& x, float& z, float& width, float& depth) {
+    if (!m_server.getUseActiveCombatArea()) return false;
+    m_server.getActiveCombatArea(x, z, width, depth);
+    return true;
+}
+
+int32_t SimpleObjectView::getMaterialToGiveDamage() { return m_server.getRules().materialToGiveDamage; }
+
+double SimpleObjectView::getRoundTime() { return m_server.getRoundTime(); }
+
+int32_t SimpleObjectView::getGameStatus() { return m_server.getGameStatus(); }
+
+int32_t SimpleObjectView::getDeathCameraType() {
+    return m_server.getOwner() ? m_server.getOwner()->getDeathCameraType() : 1;
+}
+
+orn2::Vec3 SimpleObjectView::getBeforeSpawnCameraPosition(int32_t team) {
+    return m_server.getOwner() ? m_server.getOwner()->getBeforeSpawnCameraPosition(team) : orn2::Vec3();
+}
+
+orn2::world::FreeCamera* SimpleObjectView::getFreeCamera(orn2::world::IPlayer* player) {
+    VDPlayer* held = toVDPlayer(player);
+    return held ? dynamic_cast<orn2::world::FreeCamera*>(held->getFreeCamera()) : nullptr;
+}
 
 const std::string& SimpleObjectView::getGameLevelPath() { return m_server.getGameLevelPath(); }
 

@@ -10,10 +10,12 @@ namespace kesk::vd {
 
 class GameServer;
 
-// What the world's simple objects ask of the game server: whether the level has bots, taking an object out of the
-// game, seating a player in or out of what it controls, items changing hands, the round goals' score events, round
-// status and objective time, the collision rules of contacts and projectile hits, and the list of projectiles in
-// play. It answers them while it lives.
+// What the world's objects ask of the game server, the one road up from the world: whether the level has bots,
+// taking an object out of the game, seating a player in or out of what it controls (Seats), items changing hands
+// (PickupRules), the collision rules of contacts and projectile hits, the armours' damage and blasts and the round
+// goals' score events (Combat), round status and objective time, the list of projectiles in play, the spawn
+// points' combat area, damaging ground and round time, and the spectator cameras' questions. It answers them
+// while it lives, as the game's server part.
 class SimpleObjectView final : public orn2::world::ISimpleObjectGame {
 public:
     explicit SimpleObjectView(GameServer& server);
@@ -23,6 +25,7 @@ public:
 
     bool isAiLevel() override;
     bool isNetworked() override { return true; }
+    bool hasServerPart() override { return true; }
     void destroyObject(orn2::world::IObject* object) override;
     void handleCollision(orn2::world::IObject* other, orn2::world::IObject* object, const orn2::Vec3& speed,
                          const orn2::Vec3& normal, const orn2::Vec3& relativePosition, int32_t otherMaterial,
@@ -55,6 +58,21 @@ public:
     // A player the game does not hold counts nothing.
     void countShot(orn2::world::IPlayer* player, int32_t templateId) override;
     void noteVehicleLaunch(orn2::world::IPlayer* player, int32_t rootId) override;
+    bool damageObject(orn2::world::IObject* object, float amount, int32_t attacker, int32_t team, int32_t weapon,
+                      const orn2::Vec3& position, int32_t scoreDetail, bool kickBack, bool countTeamKill) override;
+    void handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage, int32_t attacker,
+                         int32_t team, int32_t weapon, int32_t detail, float force, orn2::world::IObject* source,
+                         float scale, bool countTeamKill, int32_t flags) override;
+    // False while the game uses no combat area.
+    bool getActiveCombatArea(float& x, float& z, float& width, float& depth) override;
+    int32_t getMaterialToGiveDamage() override;
+    double getRoundTime() override;
+    int32_t getGameStatus() override;
+    // The owner's, 1 and the origin without an owner.
+    int32_t getDeathCameraType() override;
+    orn2::Vec3 getBeforeSpawnCameraPosition(int32_t team) override;
+    // Null for a player the game does not hold.
+    orn2::world::FreeCamera* getFreeCamera(orn2::world::IPlayer* player) override;
     void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
     void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
 

@@ -7,7 +7,7 @@
 #include "Engine/Core/CLibraryRandom.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/ISkeletonCollisionMesh.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IItemObject.h"
@@ -19,7 +19,6 @@
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/Physics/ResponsePhysics.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
 #include "Engine/World/Soldier/VDSoldier.h"
 #include "Engine/World/Soldier/VDSoldierTemplate.h"
@@ -237,8 +236,8 @@ bool VDSoldier::handleCollision(IObject* other, const Vec3& speed, const Vec3& n
 }
 
 bool VDSoldier::touchKillingSurface() {
-    if (contactGameIsNetworked() && armorGameServer)
-        armorGameServer->damageObject(this, c_killSurfaceDamage, -1, -1, -1, Vec3(), -1, false, true);
+    if (contactGameIsNetworked() && serverGame())
+        serverGame()->damageObject(this, c_killSurfaceDamage, -1, -1, -1, Vec3(), -1, false, true);
     return true;
 }
 
@@ -249,8 +248,8 @@ bool VDSoldier::touchObstacle(IObject* other) {
     if (contactGameIsNetworked() && armor && !armor->isRecentCollider(other)) {
         armor->addRecentCollider(other);
         auto* obstacle = dynamic_cast<ObstacleTemplate*>(other->m_template);
-        if (armorGameServer && obstacle)
-            armorGameServer->damageObject(this, obstacle->m_damage, -1, -1, -1, getPosition(), -1, false, true);
+        if (serverGame() && obstacle)
+            serverGame()->damageObject(this, obstacle->m_damage, -1, -1, -1, getPosition(), -1, false, true);
     }
     return false;
 }

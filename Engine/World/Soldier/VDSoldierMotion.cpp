@@ -12,7 +12,7 @@
 #include "Engine/Geom/Terrain/ITerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Input/PlayerInput.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ICameraObject.h"
@@ -22,7 +22,6 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/ISeatLookLimits.h"
 #include "Engine/World/Soldier/ISoldierWeapon.h"
 #include "Engine/World/Soldier/SoldierSettings.h"
@@ -117,7 +116,7 @@ IObject* objectOfCamera(ICameraObject* camera) { return camera ? queryAs<IObject
 
 double gameTime() { return simpleObjectGame ? simpleObjectGame->getGameTime() : 0.0; }
 
-bool onServer() { return armorGameServer != nullptr; }
+bool onServer() { return serverGame() != nullptr; }
 
 // The multipliers of the seat the soldier sits in; null under any other parent.
 ISeatLookLimits* seatOf(IObject* parent) {

@@ -7,7 +7,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/CameraLists.h"
 #include "Engine/World/FreeCamera.h"
@@ -24,9 +24,7 @@
 #include "Engine/World/PlayerControlExit.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/VDSoldier.h"
-#include "Engine/World/SpawnPointGame.h"
 #include "Engine/World/VDSpawnPoint.h"
 #include "Engine/World/VehicleParts/FloatingBundle.h"
 #include "Engine/World/VehicleParts/IEngineTemplate.h"
@@ -65,10 +63,10 @@ bool isWeaponClass(uint32_t classId) {
 }
 
 // The game has its server part: damage is dealt only there.
-bool pcoIsServer() { return armorGameServer != nullptr; }
+bool pcoIsServer() { return serverGame() != nullptr; }
 
 void pcoDamage(IObject* object, float amount, const Vec3& position = Vec3()) {
-    if (armorGameServer) armorGameServer->damageObject(object, amount, -1, -1, -1, position, -1, false, true);
+    if (serverGame()) serverGame()->damageObject(object, amount, -1, -1, -1, position, -1, false, true);
 }
 
 IPhysicsNode* pcoPhysicsNodeOf(IObject* object) {
@@ -663,15 +661,15 @@ void PlayerControlObject::upkeepAbandonment(float t) {
     float z = 0.0f;
     float width = 0.0f;
     float depth = 0.0f;
-    if (!spawnPointGame || !spawnPointGame->getActiveCombatArea(x, z, width, depth)) {
+    if (!serverGame() || !serverGame()->getActiveCombatArea(x, z, width, depth)) {
         width = geom::terrain ? geom::terrain->getWorldSizeX() : 0.0f;
         depth = geom::terrain ? geom::terrain->getWorldSizeZ() : 0.0f;
     }
     const bool inside = at.x >= x && at.x <= x + width && at.z >= z && at.z <= z + depth;
     const bool onDamagingGround =
-        inside && geom::terrain && spawnPointGame &&
+        inside && geom::terrain && serverGame() &&
         static_cast<uint8_t>(geom::terrain->getMaterial(at.x, at.z)) ==
-            static_cast<uint8_t>(spawnPointGame->getMaterialToGiveDamage());
+            static_cast<uint8_t>(serverGame()->getMaterialToGiveDamage());
     if (!inside || onDamagingGround)
         damageInUpkeep(this, t * (m_pcoTemplate ? m_pcoTemplate->m_damageForBeingOutSideWorld : 0.0f));
 }

@@ -6,7 +6,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/IVectorCollider.h"
 #include "Engine/Rend/RenderView.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/BCompositeObject.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IAICollisionHandler.h"
@@ -20,7 +20,6 @@
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/World/Physics/PhysicsMath.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Soldier/IFiringSoldier.h"
 #include "Engine/World/Weapons/DeviationTable.h"
 #include "Engine/World/Weapons/FireArms.h"
@@ -558,8 +557,8 @@ void FireArms::roundFinished() {
         if (t.m_destroyVehicleWhenNoAmmo && m_ammunitionCount == 0) {
             IObject* root = getRootObject(this);
             if (queryAs<IPlayerControlObject>(root, IID_IPlayerControlObject) && simpleObjectGame &&
-                simpleObjectGame->isNetworked() && armorGameServer)
-                armorGameServer->damageObject(root, c_vehicleEndingDamage, -1, -1, -1, root->getPosition(), 0, false,
+                simpleObjectGame->isNetworked() && serverGame())
+                serverGame()->damageObject(root, c_vehicleEndingDamage, -1, -1, -1, root->getPosition(), 0, false,
                                               false);
         }
     }

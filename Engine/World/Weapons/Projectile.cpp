@@ -7,7 +7,7 @@
 #include "Engine/Core/PoolAllocation.h"
 #include "Engine/Geom/IScaleable.h"
 #include "Engine/Io/File/System.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/IAICollisionHandler.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IArmor.h"
@@ -20,7 +20,6 @@
 #include "Engine/World/ObjectFlagPredicator.h"
 #include "Engine/World/ObjectTreeWalkers.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/VDMaterialSystemModule.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 
@@ -172,10 +171,10 @@ void Projectile::applyEndEffect() {
     }
     const Vec3 position = getPosition();
     if (effect && simpleObjectGame) simpleObjectGame->createEffectAt(position, effect, Vec3(0.0f, 1.0f, 0.0f));
-    if ((t.m_damageType == c_blastDamageType || t.m_damageType == c_endBlastDamageType) && armorGameServer) {
+    if ((t.m_damageType == c_blastDamageType || t.m_damageType == c_endBlastDamageType) && serverGame()) {
         const float damage =
             materialManager ? materialManager->getMaterialDamage(static_cast<uint32_t>(t.m_material2)) : 0.0f;
-        armorGameServer->handleExplosion(position, t.m_radius, t.m_material2, damage, m_ownerPlayerId, m_ownerTeam,
+        serverGame()->handleExplosion(position, t.m_radius, t.m_material2, damage, m_ownerPlayerId, m_ownerTeam,
                                          m_firingTemplateId, -1, t.m_forceOnExplosion, this, t.m_YModOnExplosion,
                                          countsForTeamKill(), 0);
     }

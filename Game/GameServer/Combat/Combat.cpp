@@ -9,11 +9,9 @@ namespace kesk::vd {
 using orn2::world::IArmor;
 using orn2::world::IObject;
 
-Combat::Combat(GameServer& server) : m_server(server) { orn2::world::armorGameServer = this; }
+Combat::Combat(GameServer& server) : m_server(server) {}
 
-Combat::~Combat() {
-    if (orn2::world::armorGameServer == this) orn2::world::armorGameServer = nullptr;
-}
+Combat::~Combat() = default;
 
 IArmor* Combat::nearestArmor(IObject* object) { return orn2::world::nearestArmor(object); }
 

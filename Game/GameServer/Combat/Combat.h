@@ -5,7 +5,6 @@
 
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
-#include "Engine/World/ArmorGame.h"
 #include "Engine/Object/ScoreManagerTypes.h"
 #include "Game/GameServer/DebugLines.h"
 
@@ -24,12 +23,12 @@ class VDPlayer;
 // The rules that decide a fight, owned by the game server: what a projectile or a contact does (Hits.cpp), blasts
 // and the damage they queue for the next playing tick, the damage itself with friendly fire, kills, team kills and
 // the kick-back (Damage.cpp), a player's death (Death.cpp), the score events (ScoreEvents.cpp) and the tickets
-// (Tickets.cpp). It answers the armours' damage road while it lives, and reaches the round's players, spawner and
-// clients through its game server.
-class Combat final : public orn2::world::IArmorGameServer {
+// (Tickets.cpp). The world's contacts, damage and blasts reach it through the game's one holder (SimpleObjectView);
+// it reaches the round's players, spawner and clients through its game server.
+class Combat final {
 public:
     explicit Combat(GameServer& server);
-    ~Combat() override;
+    ~Combat();
     Combat(const Combat&) = delete;
     Combat& operator=(const Combat&) = delete;
 
@@ -70,7 +69,7 @@ public:
     // statistics.
     void handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage, int32_t attacker,
                          int32_t team, int32_t weapon, int32_t detail, float force, orn2::world::IObject* source,
-                         float scale, bool countTeamKill, int32_t flags) override;
+                         float scale, bool countTeamKill, int32_t flags);
     // One object's share; true when it belongs to a player-control object of another team than the attacker's.
     bool applyExplosionToObject(orn2::world::IObject* object, const orn2::Vec3& centre, float inverseRadius,
                                 float radius, int32_t material, float damage, int32_t attackerId,
@@ -95,7 +94,7 @@ public:
     // its hit landed. The armours' damage road.
     bool damageObject(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
                       int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool kickBackAllowed,
-                      bool countsAsTeamKill) override;
+                      bool countsAsTeamKill);
     // The damage after god mode and the friendly-fire ratios of the object's side; only teams 1 and 2 scale.
     float applyFriendlyFire(orn2::world::IObject* object, float damage, int32_t attackerTeam, bool splash);
     // The damage itself: who hit from where, the occupants told, kills and team kills credited, the kick-back

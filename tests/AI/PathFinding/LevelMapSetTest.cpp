@@ -19,7 +19,7 @@
 #include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/RecordingObjectManager.h"
-#include "Engine/World/SpawnPointGame.h"
+#include "support/NeutralSimpleObjectGame.h"
 #include "MapBuildFakes.h"
 #include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
@@ -78,10 +78,9 @@ Cells squareOutline(int32_t fromX, int32_t fromZ, int32_t side) {
     return cells;
 }
 
-struct DamageGame final : kesk::orn2::world::ISpawnPointGame {
-    bool getActiveCombatArea(float&, float&, float&, float&) override { return false; }
+struct DamageGame final : testsupport::NeutralSimpleObjectGame {
+    bool hasServerPart() override { return true; }
     int32_t getMaterialToGiveDamage() override { return material; }
-    double getGameTime() override { return 0.0; }
     int32_t material = 0;
 };
 
@@ -127,8 +126,8 @@ protected:
     vdtest::TempDir m_dir;
     vdtest::ScopedWorkingFolder m_working{m_dir.path()};
     vdtest::ScopedFileManager m_files;
-    vdtest::RestoreGlobal<kesk::orn2::world::ISpawnPointGame*> m_keepGame{kesk::orn2::world::spawnPointGame,
-                                                                          nullptr};
+    vdtest::RestoreGlobal<kesk::orn2::world::ISimpleObjectGame*> m_keepGame{kesk::orn2::world::simpleObjectGame,
+                                                                            nullptr};
     mapbuildfakes::MapTerrain terrain;
     worldtest::RecordingObjectManager objects;
     BitImage brush = squareBrush(1);
@@ -278,7 +277,7 @@ TEST_F(LevelMapSetTest, TheTerrainPassBlocksCellsByWaterMaterialAndSlope) {
         terrain.slope = c.slope;
         terrain.material = c.material;
         game.material = c.damageMaterial;
-        kesk::orn2::world::spawnPointGame = c.damageMaterial < 0 ? nullptr : &game;
+        kesk::orn2::world::simpleObjectGame = c.damageMaterial < 0 ? nullptr : &game;
         LevelMapSet set("t", &terrain, c.waterMap, c.waterDepth, c.maxSlopeDegrees, 0, 0, c_log2, c_log2);
         set.setWaterCutOffDepth(c.cutOff);
         build(set, c_terrain);

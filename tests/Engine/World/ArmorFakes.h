@@ -7,10 +7,11 @@
 #include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/Armor.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/World/ArmorKillCounter.h"
 #include "Engine/World/BObject.h"
 #include "Engine/World/Lod/LodSelectors.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "support/PhysicsNodeFake.h"
 #include "WorldFakes.h"
 
@@ -138,18 +139,13 @@ private:
     std::vector<IObject*> m_levels;
 };
 
-// The game's side of the damage road: logs each call and sends the damage back to the armour, as the owner
-// object's damage path does.
-class FakeArmorServer final : public IArmorGameServer, public IArmorKillCounter {
+// The game's side of the damage road: a server part that logs each call and sends the damage back to the armour,
+// as the owner object's damage path does. `serverPart` off makes it a client's game.
+class FakeArmorServer final : public testsupport::LayeredSimpleObjectGame, public IArmorKillCounter {
 public:
-    explicit FakeArmorServer(std::vector<std::string>* log) : m_log(log) {
-        armorGameServer = this;
-        armorKillCounter = this;
-    }
-    ~FakeArmorServer() override {
-        armorGameServer = nullptr;
-        armorKillCounter = nullptr;
-    }
+    explicit FakeArmorServer(std::vector<std::string>* log) : m_log(log) { armorKillCounter = this; }
+    ~FakeArmorServer() override { armorKillCounter = nullptr; }
+    bool hasServerPart() override { return serverPart; }
     bool damageObject(IObject*, float amount, int32_t attacker, int32_t team, int32_t weapon, const Vec3&,
                       int32_t, bool, bool countTeamKill) override {
         m_log->push_back("damage " + number(amount) + " " + std::to_string(attacker) + " " + std::to_string(team) +
@@ -171,6 +167,7 @@ public:
     }
 
     IArmor* armor = nullptr;
+    bool serverPart = true;
 
     static std::string number(float value) {
         std::string out = std::to_string(value);

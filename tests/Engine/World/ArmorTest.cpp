@@ -207,13 +207,13 @@ TEST_F(ArmorTest, ASoldierIsNotCountedAsADestroyedObject) {
 TEST_F(ArmorTest, DamageAndRepairActOnlyOnTheServerAndOnlyWhenAllowed) {
     make();
     armor->setHitPoints(8);
-    armorGameServer = nullptr;
+    server.serverPart = false;
     armor->addDamage(3);
     armor->repair(1);
     EXPECT_FLOAT_EQ(armor->getHitPoints(), 8);
     armor->setHitPoints(6);  // the template's path works everywhere
     EXPECT_FLOAT_EQ(armor->getHitPoints(), 6);
-    armorGameServer = &server;
+    server.serverPart = true;
 
     // Amounts that are no number would stay in the hit points for ever.
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

@@ -17,6 +17,7 @@
 #include "SimpleObjectFakes.h"
 #include "TestGamePlayer.h"
 #include "Engine/Geom/TerrainHolder.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "support/LogCapture.h"
 #include "support/TestTerrain.h"
 
@@ -77,10 +78,8 @@ public:
 };
 
 // The running game as the free camera asks it.
-class CameraGame final : public IFreeCameraGame {
+class CameraGame final : public testsupport::LayeredSimpleObjectGame {
 public:
-    CameraGame() { freeCameraGame = this; }
-    ~CameraGame() { freeCameraGame = nullptr; }
     bool isNetworked() override { return networked; }
     int32_t getGameStatus() override { return status; }
     int32_t getDeathCameraType() override { return deathCameraType; }

@@ -11,7 +11,6 @@
 #include "Engine/Geom/IStandardMesh.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/Console/OldConsole.h"
-#include "Engine/World/ArmorGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Module.h"
 #include "Engine/World/Physics/IPhysicsNodeManager.h"
@@ -244,17 +243,12 @@ public:
 };
 
 // The running game as simple objects see it: each call it gets, as text.
-class RecordingGame final : public ISimpleObjectGame, public IArmorGameServer {
+class RecordingGame final : public ISimpleObjectGame {
 public:
-    RecordingGame() {
-        simpleObjectGame = this;
-        armorGameServer = this;
-    }
-    ~RecordingGame() override {
-        simpleObjectGame = nullptr;
-        armorGameServer = nullptr;
-    }
+    RecordingGame() { simpleObjectGame = this; }
+    ~RecordingGame() override { simpleObjectGame = nullptr; }
     bool isAiLevel() override { return aiLevel; }
+    bool hasServerPart() override { return serverPart; }
     void destroyObject(IObject* object) override { calls.push_back("destroy " + name(object)); }
     void handleCollision(IObject* other, IObject* object, const Vec3&, const Vec3&, const Vec3&,
                          int32_t otherMaterial, int32_t material) override {
@@ -296,6 +290,8 @@ public:
     std::vector<std::string> calls;
     bool passDamage = false;
     bool aiLevel = false;
+    // Off: a client's game.
+    bool serverPart = true;
     float objectiveTicketFactor = 1.0f;
     // Runs when the status is set, after the call is recorded.
     std::function<void(int32_t)> onGameStatus;

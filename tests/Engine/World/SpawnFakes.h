@@ -7,12 +7,12 @@
 
 #include "ArmorFakes.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/SpawnPointGame.h"
 #include "Engine/World/VDSpawnPoint.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Engine/World/VDSpawnSystemModule.h"
 #include "Engine/World/VehicleFinder.h"
 #include "SimpleObjectFakes.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "support/TestTerrain.h"
 
 namespace worldtest {
@@ -23,12 +23,10 @@ using kesk::vd::VDSpawnPointManager;
 using kesk::vd::VDSpawnPointTemplate;
 
 // The server part of a game, as spawn points ask it, installed while it lives.
-class FakeSpawnPointGame final : public ISpawnPointGame {
+class FakeSpawnPointGame final : public testsupport::LayeredSimpleObjectGame {
 public:
-    FakeSpawnPointGame() : m_saved(spawnPointGame) { spawnPointGame = this; }
-    ~FakeSpawnPointGame() override { spawnPointGame = m_saved; }
-    FakeSpawnPointGame(const FakeSpawnPointGame&) = delete;
-    FakeSpawnPointGame& operator=(const FakeSpawnPointGame&) = delete;
+    // Off: a client's game.
+    bool hasServerPart() override { return serverPart; }
 
     bool getActiveCombatArea(float& x, float& z, float& width, float& depth) override {
         x = area[0];
@@ -38,15 +36,13 @@ public:
         return useArea;
     }
     int32_t getMaterialToGiveDamage() override { return damagingMaterial; }
-    double getGameTime() override { return gameTime; }
+    double getRoundTime() override { return gameTime; }
 
+    bool serverPart = true;
     bool useArea = false;
     float area[4] = {};
     int32_t damagingMaterial = 7;
     double gameTime = 0.0;
-
-private:
-    ISpawnPointGame* m_saved;
 };
 
 // Vehicles as the free-vehicle search finds them: each one's entry point, its team and whether it can be taken.

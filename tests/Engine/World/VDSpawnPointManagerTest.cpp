@@ -121,12 +121,11 @@ TEST_F(VDSpawnPointManagerTest, TheGroupPositionIsTheMeanOfTheSoundPoints) {
     group->positionDirty = true;
     EXPECT_EQ(group->getPosition(), Vec3(5, 20, 4)) << "the point on the critically damaged tank is left out";
 
-    ISpawnPointGame* server = spawnPointGame;
-    spawnPointGame = nullptr;
+    damage.serverPart = false;
     group->setPosition(Vec3(1, 2, 3));
     group->positionDirty = true;
     EXPECT_EQ(group->getPosition(), Vec3(1, 2, 3)) << "a client keeps what it was sent";
-    spawnPointGame = server;
+    damage.serverPart = true;
     destroy(a);
     destroy(b);
     destroy(tank);
@@ -158,13 +157,12 @@ TEST_F(VDSpawnPointManagerTest, WhoCanSpawnInAGroup) {
         one->active = c.active;
         one->onlyForAI = c.onlyForAI;
         one->onlyForHuman = c.onlyForHuman;
-        ISpawnPointGame* server = spawnPointGame;
-        if (!c.server) spawnPointGame = nullptr;
+        game.serverPart = c.server;
         EXPECT_EQ(one->canSpawn(false), c.human);
         EXPECT_EQ(one->canSpawn(true), c.bot);
         EXPECT_EQ(one->isOpenToHumans(), c.human);
         EXPECT_EQ(empty->canSpawn(false), !c.server) << "a server needs a free point";
-        spawnPointGame = server;
+        game.serverPart = true;
     }
     one->active = true;
     one->onlyForHuman = true;
@@ -352,11 +350,10 @@ protected:
     }
     // The client's read as its ghost manager runs it, without a game server.
     void readOnClient(BitStream& stream, bool reset = false) {
-        ISpawnPointGame* server = spawnPointGame;
-        spawnPointGame = nullptr;
+        game.serverPart = false;
         stream.setMode(BitStream::ModeRead);
         client->read(stream, 0.0f, reset, nullptr, false);
-        spawnPointGame = server;
+        game.serverPart = true;
     }
 
     VDSpawnPointManager* client;

@@ -260,10 +260,9 @@ TEST_F(VDSpawnPointTest, IsFreeTakesItsStepsInOrder) {
         vehicles.asked.clear();
         for (const Vehicle& v : c.vehicles) vehicleAt(Vec3(c.at.x + v.distance, c.at.y, c.at.z), v.team, v.takeable);
         {
-            ISpawnPointGame* saved = spawnPointGame;
-            if (!c.server) spawnPointGame = nullptr;
+            game.serverPart = c.server;
             EXPECT_EQ(p->isFree(c.isAI, c.team), c.free);
-            spawnPointGame = saved;
+            game.serverPart = true;
         }
         if (c.radiusAsked > 0.0f) {
             ASSERT_EQ(vehicles.asked.size(), 1u);

@@ -117,10 +117,9 @@ TEST_F(SpawnCommandsTest, TheGroupPropertiesActOnTheCurrentGroup) {
     EXPECT_EQ(run("SpawnPointManager.onlyForAI"), "0");
     EXPECT_EQ(run("SpawnPointManager.onlyForHuman"), "0");
     {
-        ISpawnPointGame* server = spawnPointGame;
-        spawnPointGame = nullptr;
+        game.serverPart = false;
         EXPECT_EQ(run("SpawnPointManager.groupActive"), "1") << "a client answers the flag";
-        spawnPointGame = server;
+        game.serverPart = true;
     }
     runAll({"SpawnPointManager.groupIcon flag_blue", "SpawnPointManager.onlyForHuman 1",
             "SpawnPointManager.groupActive 0"});

@@ -6,7 +6,7 @@
 
 #include "Engine/Geom/Terrain/NullTerrain.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/ArmorGame.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/PlayingRound.h"
@@ -194,7 +194,7 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
     tank.armor->setExplosionDamage(5.0f);
 
     // The tank's explosion is queued as the explosion handling will queue it.
-    struct Blast final : orn2::world::IArmorGameServer {
+    struct Blast final : testsupport::LayeredSimpleObjectGame {
         GameServer* server = nullptr;
         uint32_t victim = 0;
         bool damageObject(orn2::world::IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool,
@@ -210,8 +210,6 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
     blast.victim = jeep.m_id;
     // Players 1 to 5: an armour remembers only an attacker that plays.
     for (int32_t id = 1; id <= 5; ++id) addPlayer(1);
-    orn2::world::IArmorGameServer* saved = orn2::world::armorGameServer;
-    orn2::world::armorGameServer = &blast;
 
     game->getCombat().queueDeferredDamage(tank.m_id, 4.0f, 3, 1, 21, Vec3(1, 2, 3));
     game->getCombat().queueDeferredDamage(999999, 50.0f, 3, 1, 21, Vec3());
@@ -228,7 +226,6 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
     EXPECT_EQ(game->getCombat().getQueuedDamageCount(), 0u);
     tick();
     EXPECT_FLOAT_EQ(jeep.armor->getHitPoints(), 5.0f) << "a worked buffer is emptied";
-    orn2::world::armorGameServer = saved;
 }
 
 // A living player whose vehicle or soldier, or the first armoured part above it, is destroyed dies.

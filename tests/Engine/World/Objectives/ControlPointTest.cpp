@@ -215,7 +215,7 @@ TEST_F(ControlPointTest, OnlyAServerInPlayRunsTheRules) {
     }
     g_roundStatus = 1;
     {
-        vdtest::RestoreGlobal<IArmorGameServer*> client(armorGameServer, nullptr);
+        vdtest::RestoreGlobal<bool> client(game.serverPart, false);
         p->updateCapture(100.0f);
         EXPECT_EQ(p->getState(), CPSIdle);
     }
@@ -244,7 +244,7 @@ TEST_F(ControlPointTest, ConstructionAndTheObjectManagersList) {
     first->destroy();
     EXPECT_EQ(objects->getControlPoints(), (ObjectVector{second}));
 
-    vdtest::RestoreGlobal<IArmorGameServer*> client(armorGameServer, nullptr);
+    vdtest::RestoreGlobal<bool> client(game.serverPart, false);
     ControlPoint* onClient = point({"ObjectTemplate.team 2"});
     ControlPoint* fixed = point({"ObjectTemplate.team 2", "ObjectTemplate.unableToChangeTeam 1"});
     EXPECT_EQ(onClient->getTeam(), -1);

@@ -168,7 +168,7 @@ TEST_F(ObjectiveTest, TheTeamAwardNamesTheWinnerBeforeTheRoundEnds) {
 
 // On a client the progress the server sends decides; its awards give nothing there.
 TEST_F(ObjectiveTest, AClientFollowsTheProgressReceived) {
-    vdtest::RestoreGlobal<IArmorGameServer*> client(armorGameServer, nullptr);
+    vdtest::RestoreGlobal<bool> client(game.serverPart, false);
     Objective* objective = timer("", 0.0f);
     ASSERT_NE(objective, nullptr);
     EXPECT_EQ(objectiveManager->getObjectives(), (std::vector<Objective*>{objective}));

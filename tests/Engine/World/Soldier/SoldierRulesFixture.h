@@ -14,6 +14,7 @@
 #include "Engine/World/Soldier/ISoldierWeapon.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "SoldierFixture.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "support/RecordingSimpleObjectGame.h"
 
 namespace worldtest {
@@ -105,14 +106,11 @@ private:
     ~TestWeapon() override = default;
 };
 
-// The game's damage road as the server runs it: each damage is recorded and reaches the object's own damage
-// operation.
-class DamageRoad final : public IArmorGameServer {
+// The game's damage road as the server runs it, over the game it was made after: each damage is recorded and
+// reaches the object's own damage operation.
+class DamageRoad final : public testsupport::LayeredSimpleObjectGame {
 public:
-    DamageRoad() : m_previous(armorGameServer) { armorGameServer = this; }
-    ~DamageRoad() override { armorGameServer = m_previous; }
-    DamageRoad(const DamageRoad&) = delete;
-    DamageRoad& operator=(const DamageRoad&) = delete;
+    bool hasServerPart() override { return true; }
 
     struct Hit {
         IObject* object;
@@ -129,9 +127,6 @@ public:
                          float, bool, int32_t) override {}
 
     std::vector<Hit> hits;
-
-private:
-    IArmorGameServer* m_previous;
 };
 
 // A soldier whose last hit the test sets, and whose ladder end it counts.
@@ -226,8 +221,8 @@ protected:
     }
 
     ScopedArmorPool armorPool;
-    DamageRoad road;
     testsupport::RecordingSimpleObjectGame game;
+    DamageRoad road;
     VDSoldierTemplate* t = nullptr;
 };
 

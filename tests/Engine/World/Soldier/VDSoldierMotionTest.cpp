@@ -7,7 +7,7 @@
 
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Camera.h"
 #include "Engine/World/ICameraObject.h"
 #include "Engine/World/Physics/IPhysicsNode.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/World/ArmorGame.h"
+#include "support/LayeredSimpleObjectGame.h"
 #include "Engine/World/ArmorFakes.h"
 #include "Engine/World/EntryPoint.h"
 #include "Engine/World/IArmor.h"
@@ -21,7 +21,6 @@
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/PlayerControlExit.h"
 #include "Engine/World/Soldier/SoldierFixture.h"
-#include "Engine/World/SpawnPointGame.h"
 #include "Engine/World/Vehicles/ObjectSpawnerTemplate.h"
 #include "Engine/World/Vehicles/SoldiersOnFoot.h"
 #include "Engine/World/VehicleFinder.h"
@@ -55,10 +54,9 @@ public:
 };
 
 // The damage the vehicles deal through the game's damage road, by object.
-class DamageLog final : public IArmorGameServer {
+class DamageLog final : public testsupport::LayeredSimpleObjectGame {
 public:
-    DamageLog() { armorGameServer = this; }
-    ~DamageLog() override { armorGameServer = nullptr; }
+    bool hasServerPart() override { return true; }
     bool damageObject(IObject* object, float amount, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool,
                       bool) override {
         hits.emplace_back(object, amount);
@@ -79,10 +77,9 @@ public:
 };
 
 // The combat area and damaging ground the game server would answer.
-class AreaGame final : public ISpawnPointGame {
+class AreaGame final : public testsupport::LayeredSimpleObjectGame {
 public:
-    AreaGame() { spawnPointGame = this; }
-    ~AreaGame() override { spawnPointGame = nullptr; }
+    bool hasServerPart() override { return true; }
     bool getActiveCombatArea(float& x, float& z, float& width, float& depth) override {
         x = area[0];
         z = area[1];
@@ -91,7 +88,6 @@ public:
         return true;
     }
     int32_t getMaterialToGiveDamage() override { return damagingMaterial; }
-    double getGameTime() override { return 0.0; }
     float area[4] = {0.0f, 0.0f, 100.0f, 100.0f};
     int32_t damagingMaterial = 7;
 };

@@ -64,21 +64,13 @@ private:
     ~Body() override = default;
 };
 
-// The armour's holder of the game's server part, without which no armour is repaired; it deals no damage.
-class RepairingServer final : public IArmorGameServer {
+// The game's server part, without which no armour is repaired; it deals no damage.
+class RepairingServer final : public testsupport::LayeredSimpleObjectGame {
 public:
-    RepairingServer() : m_previous(armorGameServer) { armorGameServer = this; }
-    ~RepairingServer() override { armorGameServer = m_previous; }
-    RepairingServer(const RepairingServer&) = delete;
-    RepairingServer& operator=(const RepairingServer&) = delete;
+    bool hasServerPart() override { return true; }
     bool damageObject(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override {
         return false;
     }
-    void handleExplosion(const Vec3&, float, int32_t, float, int32_t, int32_t, int32_t, int32_t, float, IObject*, float,
-                         bool, int32_t) override {}
-
-private:
-    IArmorGameServer* m_previous;
 };
 
 class SoldierPlayer final : public TestGamePlayer {

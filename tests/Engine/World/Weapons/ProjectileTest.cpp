@@ -9,7 +9,7 @@
 
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/IScaleable.h"
-#include "Engine/World/ArmorGame.h"
+#include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/Bundle.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ObjectManager.h"
