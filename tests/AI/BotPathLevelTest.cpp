@@ -1,6 +1,9 @@
-// A bot walks across the AI sample level on the path maps the level's script loaded from its archive: its soldier
-// is kinematic (it turns by the bot's yaw input and moves along its heading by the bot's throttle), and the test
-// steps the bot as the path pass and a move plan would, steering towards the point path following gives it.
+// A bot's path across the AI sample level, on the path maps the level's script loaded from its archive, leads a
+// soldier from one spawn area to the other. Nothing in the server steers a bot along its path yet: the move
+// statements of the bot's plans (issue #140) will, and then this test drives the bot through its plan and a real
+// soldier on the hosted level. Until then the test itself asks for the path, runs the bot's path search and
+// progress each tick, and steers a kinematic soldier (it turns by a yaw input and moves along its heading by a
+// throttle) towards the point the bot's path following gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,8 +43,9 @@ constexpr float c_topSpeed = 5.0f;
 constexpr float c_turnRate = 6.0f;
 constexpr uint32_t c_side = 1;
 
-// From one team's spawn area to the other's: the bot asks for the path once and is stepped until it has arrived.
-bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
+// From one team's spawn area to the other's: the path is asked for once, and the test steers the soldier along it
+// until it has arrived.
+bool checkABotsPathLeadsBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     std::ostringstream failures;
     aiTemplateManager->create("walkerAI");
     AITemplate& kind = *aiTemplateManager->findTemplate("walkerAI");
@@ -82,7 +86,7 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
         bool arrived = false;
         size_t searches = 0;
         for (; tick < c_maxTicks && failures.str().empty() && !arrived; ++tick) {
-            // The path pass's share of a tick, then the move plan's steering.
+            // A share of the tick for the bot's path search, then the test's own steering.
             double budget = 0.002;
             bool started = false, retry = false;
             if (!bot.updatePathfinding(&budget, &started, &retry)) failures << "the path search failed\n";
@@ -105,7 +109,7 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
             soldier.step(input, c_tick);
         }
         const Vec3& end = soldier.getPosition();
-        // No faster than the straight line at top speed: it walked there.
+        // No faster than the straight line at top speed: it was steered there along the path.
         const float straight = std::hypot(goal.x - start.x, goal.z - start.z) - 3.0f;
         if (arrived && float(tick) * c_tick * c_topSpeed < straight) failures << "arrived too soon\n";
         if (!arrived)
@@ -119,9 +123,9 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     return failures.str().empty();
 }
 
-TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
+TEST(BotPathLevelTest, ABotsPathOnTheShippedMapsLeadsASteeredSoldierBetweenTheSpawnAreas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotsPathLeadsBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
                 hostedaisamplelevel::c_answered);
 }
 

@@ -392,6 +392,12 @@ TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSave
     EXPECT_FLOAT_EQ(defaults->voteRate, 1.0f);
     EXPECT_FLOAT_EQ(defaults->chatRate, 10.0f);
     EXPECT_FLOAT_EQ(defaults->radioRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->kitChangeRate, 2.0f);
+    EXPECT_FLOAT_EQ(defaults->spawnRequestRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->suicideRate, 1.0f);
+    EXPECT_FLOAT_EQ(defaults->useRate, 2.0f);
+    EXPECT_FLOAT_EQ(defaults->seatChangeRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->kitPickupRate, 1.0f);
     EXPECT_FLOAT_EQ(defaults->joinTimeOut, 10.0f);
     EXPECT_EQ(defaults->maxJoiningPerAddress, 8);
     EXPECT_EQ(defaults->uploadQuota, 1048576);
@@ -401,7 +407,9 @@ TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSave
     for (const char* line : {"game.clientRenameRate 2.5", "game.clientTeamChangeRate 0", "game.clientVoteRate 0.5",
                              "game.clientChatRate 20", "game.clientRadioRate 3", "game.clientJoinTimeOut 30",
                              "game.clientMaxJoiningPerAddress -3", "game.clientUploadQuota 4096",
-                             "game.clientTotalUploadQuota 65536"})
+                             "game.clientTotalUploadQuota 65536", "game.clientKitChangeRate 0.25",
+                             "game.clientSpawnRequestRate 5", "game.clientSuicideRate 6", "game.clientUseRate 7",
+                             "game.clientSeatChangeRate 8", "game.clientKitPickupRate 9"})
         run(line);
     EXPECT_EQ(buildServerSettingsScript(s().getServerSettings()), before);
     EXPECT_EQ(ask("game.clientRenameRate"), "2.5");
@@ -413,6 +421,12 @@ TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSave
     EXPECT_FLOAT_EQ(set.voteRate, 0.5f);
     EXPECT_FLOAT_EQ(set.chatRate, 20.0f);
     EXPECT_FLOAT_EQ(set.radioRate, 3.0f);
+    EXPECT_FLOAT_EQ(set.kitChangeRate, 0.25f);
+    EXPECT_FLOAT_EQ(set.spawnRequestRate, 5.0f);
+    EXPECT_FLOAT_EQ(set.suicideRate, 6.0f);
+    EXPECT_FLOAT_EQ(set.useRate, 7.0f);
+    EXPECT_FLOAT_EQ(set.seatChangeRate, 8.0f);
+    EXPECT_FLOAT_EQ(set.kitPickupRate, 9.0f);
     EXPECT_FLOAT_EQ(set.joinTimeOut, 30.0f);
     EXPECT_EQ(set.maxJoiningPerAddress, 0);
     EXPECT_EQ(set.uploadQuota, 4096);
@@ -442,45 +456,46 @@ TEST_P(SettingsPushTest, TheGameServerGetsTheValueInItsUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pushes, SettingsPushTest,
-    ::testing::Values(
-        PushCase{"Rounds", "game.serverNumberOfRounds 7",
-                 [](const GameServer& g) -> double { return g.getNrOfRounds(); }, 7},
-        PushCase{"SpawnTime", "game.serverSpawnTime 12",
-                 [](const GameServer& g) -> double { return g.getTimeToNextWave(); }, 12},
-        PushCase{"SpawnDelay", "game.serverSpawnDelay 6",
-                 [](const GameServer& g) -> double { return g.getSpawnDelay(); }, 6},
-        PushCase{"StartDelay", "game.serverGameStartDelay 9",
-                 [](const GameServer& g) -> double { return g.getDelayBeforeStartingGame(); }, 9},
-        PushCase{"SoldierFire", "game.serverSoldierFriendlyFire 25",
-                 [](const GameServer& g) -> double { return g.getSoldierFFRatio(); }, 0.25f},
-        PushCase{"VehicleFire", "game.serverVehicleFriendlyFire 75",
-                 [](const GameServer& g) -> double { return g.getVehicleFFRatio(); }, 0.75f},
-        PushCase{"Tickets", "game.serverTicketRatio 150",
-                 [](const GameServer& g) -> double { return g.getTicketRatio(); }, 1.5f},
-        PushCase{"AttackerTickets", "game.objectiveAttackerTicketsMod 50",
-                 [](const GameServer& g) -> double { return g.getObjectiveTicketFactor(); }, 0.5f},
-        PushCase{"Choke", "game.serverBandwidthChokeLimit 11",
-                 [](const GameServer& g) -> double { return g.getBandwidthChokeLimit(); }, 11},
-        PushCase{"ConnectionType", "game.serverMaxAllowedConnectionType CTModem56Kbps",
-                 [](const GameServer& g) -> double { return g.getMaxAllowedConnectionType(); }, CTModem56Kbps},
-        PushCase{"NoseCam", "game.serverAllowNoseCam 0",
-                 [](const GameServer& g) -> double { return g.getAllowNoseCam() ? 1 : 2; }, 2},
-        PushCase{"ExternalViews", "game.serverExternalViews 0",
-                 [](const GameServer& g) -> double { return g.getExternalViews() ? 1 : 2; }, 2},
-        PushCase{"AutoBalance", "game.serverAutoBalanceTeams 1",
-                 [](const GameServer& g) -> double { return g.getAutoBalanceTeam() ? 1 : 2; }, 1},
-        PushCase{"KickBack", "game.serverKickBack 0.5", [](const GameServer& g) -> double { return g.getKickBack(); },
-                 0.5},
-        PushCase{"KickBackOnSplash", "game.serverKickBackOnSplash 0.75",
-                 [](const GameServer& g) -> double { return g.getKickBackOnSplash(); }, 0.75},
-        PushCase{"SoldierSplash", "game.serverSoldierFriendlyFireOnSplash 40",
-                 [](const GameServer& g) -> double { return g.getSoldierFFRatioOnSplash(); }, 0.4f},
-        PushCase{"VehicleSplash", "game.serverVehicleFriendlyFireOnSplash 60",
-                 [](const GameServer& g) -> double { return g.getVehicleFFRatioOnSplash(); }, 0.6f},
-        PushCase{"TeamKillPunish", "game.serverTKPunishMode 1",
-                 [](const GameServer& g) -> double { return g.getTKPunishMode() ? 1 : 2; }, 1},
-        PushCase{"CrossHair", "game.serverCrossHairCenterPoint 0",
-                 [](const GameServer& g) -> double { return g.getCrossHairCenterPoint() ? 1 : 2; }, 2}));
+    ::testing::Values(PushCase{"Rounds", "game.serverNumberOfRounds 7",
+                               [](const GameServer& g) -> double { return g.getNrOfRounds(); }, 7},
+                      PushCase{"SpawnTime", "game.serverSpawnTime 12",
+                               [](const GameServer& g) -> double { return g.getRules().timeToNextWave; }, 12},
+                      PushCase{"SpawnDelay", "game.serverSpawnDelay 6",
+                               [](const GameServer& g) -> double { return g.getRules().spawnDelay; }, 6},
+                      PushCase{"StartDelay", "game.serverGameStartDelay 9",
+                               [](const GameServer& g) -> double { return g.getRules().delayBeforeStartingGame; }, 9},
+                      PushCase{"SoldierFire", "game.serverSoldierFriendlyFire 25",
+                               [](const GameServer& g) -> double { return g.getRules().soldierFFRatio; }, 0.25f},
+                      PushCase{"VehicleFire", "game.serverVehicleFriendlyFire 75",
+                               [](const GameServer& g) -> double { return g.getRules().vehicleFFRatio; }, 0.75f},
+                      PushCase{"Tickets", "game.serverTicketRatio 150",
+                               [](const GameServer& g) -> double { return g.getRules().ticketRatio; }, 1.5f},
+                      PushCase{"AttackerTickets", "game.objectiveAttackerTicketsMod 50",
+                               [](const GameServer& g) -> double { return g.getRules().objectiveTicketFactor; }, 0.5f},
+                      PushCase{"Choke", "game.serverBandwidthChokeLimit 11",
+                               [](const GameServer& g) -> double { return g.getRules().bandwidthChokeLimit; }, 11},
+                      PushCase{"ConnectionType", "game.serverMaxAllowedConnectionType CTModem56Kbps",
+                               [](const GameServer& g) -> double { return g.getRules().maxAllowedConnectionType; },
+                               CTModem56Kbps},
+                      PushCase{"NoseCam", "game.serverAllowNoseCam 0",
+                               [](const GameServer& g) -> double { return g.getRules().allowNoseCam ? 1 : 2; }, 2},
+                      PushCase{"ExternalViews", "game.serverExternalViews 0",
+                               [](const GameServer& g) -> double { return g.getRules().externalViews ? 1 : 2; }, 2},
+                      PushCase{"AutoBalance", "game.serverAutoBalanceTeams 1",
+                               [](const GameServer& g) -> double { return g.getRules().autoBalanceTeam ? 1 : 2; }, 1},
+                      PushCase{"KickBack", "game.serverKickBack 0.5",
+                               [](const GameServer& g) -> double { return g.getRules().kickBack; }, 0.5},
+                      PushCase{"KickBackOnSplash", "game.serverKickBackOnSplash 0.75",
+                               [](const GameServer& g) -> double { return g.getRules().kickBackOnSplash; }, 0.75},
+                      PushCase{"SoldierSplash", "game.serverSoldierFriendlyFireOnSplash 40",
+                               [](const GameServer& g) -> double { return g.getRules().soldierFFRatioOnSplash; }, 0.4f},
+                      PushCase{"VehicleSplash", "game.serverVehicleFriendlyFireOnSplash 60",
+                               [](const GameServer& g) -> double { return g.getRules().vehicleFFRatioOnSplash; }, 0.6f},
+                      PushCase{"TeamKillPunish", "game.serverTKPunishMode 1",
+                               [](const GameServer& g) -> double { return g.getRules().tkPunishMode ? 1 : 2; }, 1},
+                      PushCase{"CrossHair", "game.serverCrossHairCenterPoint 0",
+                               [](const GameServer& g) -> double { return g.getRules().crossHairCenterPoint ? 1 : 2; },
+                               2}));
 
 }  // namespace
 }  // namespace settingsroundtriptest

@@ -113,6 +113,16 @@ struct NetworkableTraitsBase {
     }
 };
 
+// An object with the interface it replicates through, looked up once when the networkable is bound (null when the
+// object does not have it): a kind's View for a Binding of `Interface*`.
+template <class Interface>
+struct BoundView {
+    IObject* object = nullptr;
+    Interface* bound = nullptr;
+    operator IObject*() const { return object; }
+    IObject* operator->() const { return object; }
+};
+
 // The object's transform relative to its parent when it has one, else the absolute one.
 void captureTransform(IObject* object, Quat& rotation, Vec3& position);
 void applyTransform(IObject* object, const Quat& rotation, const Vec3& position);
@@ -315,18 +325,7 @@ public:
     Record* ringEntry(uint32_t index) { return m_ring ? &m_ring[index % c_ringSize] : nullptr; }
 
     // The 2-entry bracket (a, b) around t: b the first entry after the oldest that t does not pass.
-    bool findBracket(float t, uint32_t& a, uint32_t& b) const {
-        if (m_ringCount < 2 || m_ring[m_oldest].timeStamp > t) return false;
-        for (uint32_t i = 1; i < m_ringCount; ++i) {
-            const uint32_t index = (m_oldest + i) % c_ringSize;
-            if (t <= m_ring[index].timeStamp) {
-                b = index;
-                a = (index + c_ringSize - 1) % c_ringSize;
-                return true;
-            }
-        }
-        return false;
-    }
+    bool findBracket(float t, uint32_t& a, uint32_t& b) const { return findRingBracket(m_ring, t, a, b); }
 
     // The 4-entry bracket: the 2-entry one with an entry on each side inside the ring.
     bool findBracket4(float t, uint32_t (&p)[4]) const {
