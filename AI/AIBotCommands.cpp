@@ -1,8 +1,8 @@
 // The "AI" object's bot commands: counts, the switch that draws the bots' sight lines, adding bots for existing
 // players, deactivating, updating and killing them, orders and waypoints for one bot, the bot queries, and the
 // placements with their spawn. Each is found only while its target exists: the counts and the sight switch with
-// the bot manager, "AI.deactivateBot" with the AI main object, the rest with the AI console, the queries and
-// placements always.
+// the bot manager, "AI.deactivateBot" with the AI main object, the rest with the AI console, the queries
+// from the AI's first start-up on, the placements always.
 #include "AI/AIConsole.h"
 #include "AI/AIMain.h"
 #include "AI/BotInfo.h"
@@ -26,7 +26,7 @@ orn2::ConsoleObjectList& list = aiConsoleObjects();
 
 AIConsole* console() { return aiConsole; }
 IBotManager* bots() { return botManager; }
-BotInfo* info() { return &botInfo; }
+BotInfo* info() { return botInfo; }
 BotPlacements* placements() { return &botPlacements; }
 
 constexpr ConsoleTypes c_counts{"orn2::uint", {}};

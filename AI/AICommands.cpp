@@ -1,7 +1,10 @@
-// The AI's console commands: the settings' counts, sizes, distances and vehicle names, the vehicle types'
-// plan-interpreter entries, and the AI's life cycle and time shares. Each command is found only while its target exists, so before "AI.init" the shares answer
-// "Unknown object or method!", and after "AI.kill" only "AI.reset" and "AI.kill" are found.
+// The AI's console commands: the settings' counts, sizes, distances, vehicle names and groups, strategic interval
+// and respawn, their report, the vehicle types' plan-interpreter entries, the level-of-detail manager, and the
+// AI's life cycle and time shares. Each command is found only while its target exists, so before "AI.init" the
+// shares answer "Unknown object or method!", "lodEnable" and "setBasicLODDistance" only once a manager is made, and
+// after "AI.kill" only "AI.reset", "AI.kill" and the level-of-detail commands are found.
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AILODManager.h"
 #include "AI/AIConsole.h"
 #include "AI/AIMain.h"
 #include "AI/Bot.h"
@@ -25,6 +28,11 @@ const char* getBotLodLevelName(BotLodLevel level) {
     static constexpr const char* names[] = {"BLLFull", "BLLMedium", "BLLLight", "BLLNone"};
     return level <= BLLNone ? names[level] : "";
 }
+
+// "aiSettings.lodEnable"'s optional argument: without it the command reads the flag.
+struct LodSwitch {
+    int8_t value = -1;
+};
 
 BAPStatementType parseStatementTypeValue(const std::string& word) { return BAPStatementType(parseStatementType(word)); }
 const char* statementTypeName(BAPStatementType type) { return getStatementTypeName(type); }
@@ -53,6 +61,20 @@ struct ConsoleValueIo<vd::ai::BAPStatementType>
     : NamedValueIo<vd::ai::BAPStatementType, &vd::ai::aicommands::parseStatementTypeValue,
                    &vd::ai::aicommands::statementTypeName> {};
 
+template <>
+struct ConsoleTypeName<vd::ai::aicommands::LodSwitch> {
+    static constexpr const char* value = "bool";
+};
+template <>
+struct ConsoleValueIo<vd::ai::aicommands::LodSwitch> {
+    static bool read(std::string_view text, vd::ai::aicommands::LodSwitch& value) {
+        bool on = false;
+        if (!consolevalue::read(text, on)) return false;
+        value.value = on ? 1 : 0;
+        return true;
+    }
+};
+
 }  // namespace kesk::orn2
 
 namespace kesk::vd::ai {
@@ -75,6 +97,22 @@ orn2::ConsoleObjectList& list = aiConsoleObjects();
 IAISettings* settings() { return aiSettings; }
 IAISettingsModifier* modifier() { return aiSettingsModifier; }
 AIConsole* console() { return aiConsole; }
+
+// The level-of-detail commands as the console shows them: the manager's message is not passed on, and one
+// command both reads and sets the flag.
+struct LodCommands {
+    std::string create(float basicDistance, float distanceFactor) {
+        aiConsole->createLODManager(basicDistance, distanceFactor);
+        return {};
+    }
+    bool enable(LodSwitch to) {
+        return to.value < 0 ? aiLodManager->isLodEnabled() : aiLodManager->lodEnable(to.value != 0);
+    }
+};
+LodCommands s_lodCommands;
+LodCommands* lodCreator() { return aiConsole ? &s_lodCommands : nullptr; }
+LodCommands* lodSwitch() { return aiLodManager ? &s_lodCommands : nullptr; }
+AILODManager* lodManager() { return aiLodManager; }
 
 // Always found, whatever of the AI exists.
 std::string killAI() {
@@ -129,6 +167,19 @@ ConsoleMethod<&W::setNSides> s_setNSides(list, "setNSides", &modifier);
 ConsoleMethod<&R::getNSides> s_getNSides(list, "getNSides", &settings);
 ConsoleMethod<&W::setBotSkill> s_setBotSkill(list, "setBotSkill", &modifier);
 ConsoleMethod<&R::getBotSkill> s_getBotSkill(list, "getBotSkill", &settings);
+ConsoleMethod<&AIConsole::showAISettings> s_showAISettings(list, "showAISettings", &console);
+ConsoleMethod<&LodCommands::create> s_createLODManager(list, "createLODManager", &lodCreator);
+ConsoleMethod<&LodCommands::enable> s_lodEnable(list, "lodEnable", &lodSwitch, LodSwitch{});
+ConsoleMethod<&AILODManager::setBasicLODDistance> s_setBasicLODDistance(list, "setBasicLODDistance", &lodManager);
+ConsoleMethod<&R::getNumberOfVehicleGroups> s_getNumberOfVehicleGroups(list, "getNumberOfVehicleGroups", &settings);
+ConsoleMethod<&R::getVehicleGroup> s_getVehicleGroup(list, "getVehicleGroup", &settings);
+ConsoleMethod<&R::getVehicleGroupName> s_getVehicleGroupName(list, "getVehicleGroupName", &settings);
+ConsoleMethod<&W::createVehicleGroup> s_createVehicleGroup(list, "createVehicleGroup", &modifier);
+ConsoleMethod<&W::addVehicleToVehicleGroup> s_addVehicleToVehicleGroup(list, "addVehicleToVehicleGroup", &modifier);
+ConsoleMethod<&R::getSAIUpdateFrequency> s_getSAIUpdateFrequency(list, "getSAIUpdateFrequency", &settings);
+ConsoleMethod<&W::setSAIUpdateFrequency> s_setSAIUpdateFrequency(list, "setSAIUpdateFrequency", &modifier);
+ConsoleMethod<&W::setRespawnAllowed> s_setRespawnAllowed(list, "setRespawnAllowed", &modifier);
+ConsoleMethod<&R::isRespawnAllowed> s_isRespawnAllowed(list, "isRespawnAllowed", &settings);
 
 ConsoleCategory s_ai("AI", orn2::c_fullAccess);
 ConsoleMethod<&AIConsole::init> s_init(list, "init", &console);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "AI/AILODManager.h"
 #include "AI/AIMain.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
@@ -15,6 +16,7 @@
 #include "AI/IAISettings.h"
 #include "AI/PersonalityTableSet.h"
 #include "Engine/Core/LogMessage.h"
+#include "Engine/Io/Console/ConsoleValue.h"
 
 namespace kesk::vd::ai {
 
@@ -171,6 +173,31 @@ std::string AIConsole::listBehaviourModifiers() const {
         text += name + " = " + value + "\n";
     }
     return text;
+}
+
+std::string AIConsole::showAISettings() const {
+    if (!aiSettings) return {};
+    const IAISettings& settings = *aiSettings;
+    std::string text = "Number of vehicle types: " + std::to_string(settings.getNVehiclesTypes()) + "\n";
+    text += "Maximum number of bots: " + std::to_string(settings.getMaxNBots()) + "\n";
+    text += "Number of behaviours: " + std::to_string(settings.getNBehaviours()) + "\n";
+    text += "World size (x,z): (";
+    orn2::consolevalue::write(text, settings.getWorldMapSizeX());
+    text += ", ";
+    orn2::consolevalue::write(text, settings.getWorldMapSizeZ());
+    text += ")\n";
+    for (int32_t vehicle = 0; vehicle < settings.getNVehiclesTypes(); ++vehicle) {
+        text += "Vehicle '" + settings.getVehicle(vehicle) + "'\n{\n";
+        // No part of the AI builds plan generators per vehicle and behaviour, so none is ever listed as had.
+        for (int32_t id = 0; id < settings.getNBehaviours(); ++id)
+            text += "  " + (botBehaviourManager ? botBehaviourManager->getBehaviourName(id) : std::string()) +
+                    ", HasGenerator=FALSE\n";
+    }
+    return text;
+}
+
+std::string AIConsole::createLODManager(float basicDistance, float distanceFactor) {
+    return AILODManager::create(basicDistance, distanceFactor);
 }
 
 void AIConsole::createUCConstant(const std::string& name, float c) {

@@ -84,6 +84,11 @@ public:
     void createUCLinear(const std::string& name, float a, float b);
     void createUCXInverse(const std::string& name, float a, float b, float c, float d);
 
+    // The settings' report: the counts, the world size, then each vehicle type's behaviours.
+    std::string showAISettings() const;
+    // Makes the level-of-detail manager once; its message is the caller's to pass on or not.
+    std::string createLODManager(float basicDistance, float distanceFactor);
+
     // Null for none.
     float* findBehaviourModifiers(const std::string& name);
 

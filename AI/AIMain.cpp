@@ -7,6 +7,7 @@
 #include <new>
 
 #include "AI/AICollisionHandler.h"
+#include "AI/AILODManager.h"
 #include "AI/AIConsole.h"
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
@@ -120,6 +121,8 @@ bool AIMain::update() {
     // The bots' shots in flight first, so their acts see how far each went.
     if (m_collisionHandler) m_collisionHandler->updateProjectiles();
     if (m_botManager) m_botManager->action(m_botManagerTime);
+    // The levels the bots act at next frame.
+    if (m_botManager && aiLodManager) aiLodManager->update(*m_botManager);
     // The installed renderer: a test may have put its own in place of the AI's.
     if (aiDebugRenderer) aiDebugRenderer->update();
     return true;

@@ -24,9 +24,9 @@ class VDEnvironment;
 // `init` builds the bot manager, which takes `getBotManagerTime` each frame through its action, and `shutdown`
 // builds a new one; `init` also builds the collision handler that hears the game's shots for the bots and follows
 // theirs (fed before the bots each frame). It owns the path-finding service from its construction on, and
-// `shutdown` replaces it by a fresh one. Later work adds what else it builds and runs: the strategic AI of each
-// side (none yet: `getSAI` answers null, and each frame's time goes to the bots) and the level-of-detail manager's
-// step after the bots.
+// `shutdown` replaces it by a fresh one. Each frame the level-of-detail manager, when a script has made one, grades
+// the bots after their turn. Later work adds the strategic AI of each side (none yet: `getSAI` answers null, and
+// each frame's time goes to the bots).
 class AIMain final : public orn2::world::IAIMain, public IAITimer {
 public:
     static constexpr double c_defaultAISystemQuotient = 0.2;

@@ -3,7 +3,10 @@
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/BotBehaviour.h"
+#include "AI/AILODManager.h"
+#include "AI/AIPlayerRef.h"
 #include "AI/BotMain.h"
+#include "AI/IBotManager.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -50,6 +53,37 @@ int32_t AISettings::getVehicleType(const std::string& name) const {
 
 int32_t AISettings::getVehicleGroup(int32_t index) const {
     return index >= 0 && size_t(index) < m_groupOfVehicleType.size() ? m_groupOfVehicleType[size_t(index)] : 0;
+}
+
+std::string AISettings::getVehicleGroupName(int32_t group) const {
+    return group >= 0 && size_t(group) < m_vehicleGroups.size() ? m_vehicleGroups[size_t(group)] : std::string();
+}
+
+int32_t AISettings::getVehicleGroupId(const std::string& name) const {
+    const auto found = m_vehicleGroupIds.find(name);
+    return found == m_vehicleGroupIds.end() ? -1 : found->second;
+}
+
+void AISettings::createVehicleGroup(const std::string& name) {
+    m_vehicleGroupIds.emplace(name, int32_t(m_vehicleGroups.size()));
+    m_vehicleGroups.push_back(name);
+}
+
+void AISettings::addVehicleToVehicleGroup(int32_t vehicleType, const std::string& group) {
+    const int32_t id = getVehicleGroupId(group);
+    if (id < 0 || vehicleType < 0 || size_t(vehicleType) >= m_groupOfVehicleType.size()) return;
+    m_groupOfVehicleType[size_t(vehicleType)] = id;
+}
+
+void AISettings::setViewDistance(float distance) {
+    m_viewDistance = distance;
+    if (botManager) {
+        for (uint32_t i = 0; i < botManager->getBotCount(); ++i) {
+            Bot* bot = botManager->getBot(i);
+            if (!bot->isDeactivated() && bot->getPlayerRef()) bot->getPlayerRef()->setViewDistance(distance);
+        }
+    }
+    if (aiLodManager) aiLodManager->fitToViewDistance(distance);
 }
 
 void AISettings::setNVehiclesTypes(int32_t count) {

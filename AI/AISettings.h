@@ -18,16 +18,19 @@ namespace kesk::vd::ai {
 // "aiSettings.*". One object, built with the AI's start-up set and again by "AI.reset", so scripts configure
 // anew after a reset.
 //
-// Later work adds its tables and hand-overs here: the AI radio that each maximum bot count rebuilds, the bots'
-// shared behaviour count, the view distance given to every active bot and to the level-of-detail manager, the
-// behaviour, default-behaviour, plan-generator and interpreter tables (built on first write, emptied by
-// `clear`), the vehicle groups and the strategic settings.
+// A new view distance goes to the player of every bot that is not deactivated and keeps the level-of-detail
+// manager's basic distance within it (AILODManager::fitToViewDistance).
+//
+// Later work adds its tables and hand-overs here: the AI radio that each maximum bot count rebuilds and the
+// plan-generator table (built on first write, emptied by `clear`; nothing writes it yet, so the settings' report
+// shows no generator).
 class AISettings final : public IAISettings, public IAISettingsModifier {
 public:
     static constexpr float c_defaultViewDistance = 600.0f;
     static constexpr float c_defaultStatsViewDistance = 512.0f;
     static constexpr int32_t c_defaultInformationGridDimension = 32;
     static constexpr float c_defaultBotSkill = 0.75f;
+    static constexpr float c_defaultSAIUpdateFrequency = 35.0f;
     // Per-bot tables are sized by the bot count and behaviour ids fit eight bits; vehicle types size tables of
     // their own.
     static constexpr int32_t c_maxBots = 256;
@@ -53,13 +56,18 @@ public:
     PlanInterpreter* getInterpreter(uint32_t vehicleKind) const override;
     float getBotSkill() const override { return m_botSkill; }
     int32_t getNSides() const override { return m_nSides; }
+    int32_t getNumberOfVehicleGroups() const override { return int32_t(m_vehicleGroups.size()); }
+    std::string getVehicleGroupName(int32_t group) const override;
+    int32_t getVehicleGroupId(const std::string& name) const override;
+    float getSAIUpdateFrequency() const override { return m_saiUpdateFrequency; }
+    bool isRespawnAllowed() const override { return m_respawnAllowed; }
 
     // A count outside its range is refused with a warning and changes nothing.
     void setNVehiclesTypes(int32_t count) override;
     void setMaxNBots(int32_t count) override;
     void setNBehaviours(int32_t count) override;
     void setWorldMapSize(int32_t x, int32_t z) override;
-    void setViewDistance(float distance) override { m_viewDistance = distance; }
+    void setViewDistance(float distance) override;
     void setStatsViewDistance(float distance) override { m_statsViewDistance = distance; }
     void setInformationGridDimension(int32_t dimension) override { m_informationGridDimension = dimension; }
     // Names vehicle type `index` once the count is set: the name table keeps exactly the entries up to it.
@@ -72,6 +80,10 @@ public:
     bool activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) override;
     void setNSides(int32_t count) override { m_nSides = count; }
     void setBotSkill(float skill) override { m_botSkill = skill; }
+    void createVehicleGroup(const std::string& name) override;
+    void addVehicleToVehicleGroup(int32_t vehicleType, const std::string& group) override;
+    void setSAIUpdateFrequency(float seconds) override { m_saiUpdateFrequency = seconds; }
+    void setRespawnAllowed(bool allowed) override { m_respawnAllowed = allowed; }
     // The behaviours and interpreters go.
     void clear() override;
 
@@ -96,6 +108,10 @@ private:
     mutable std::vector<std::unique_ptr<PlanInterpreter>> m_interpreters;
     float m_botSkill = c_defaultBotSkill;
     int32_t m_nSides = 0;
+    std::vector<std::string> m_vehicleGroups;
+    std::map<std::string, int32_t> m_vehicleGroupIds;
+    float m_saiUpdateFrequency = c_defaultSAIUpdateFrequency;
+    bool m_respawnAllowed = true;
 
     BAPInterpreter* entryTable(int32_t vehicleType);
 };

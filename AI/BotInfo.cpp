@@ -16,8 +16,6 @@
 
 namespace kesk::vd::ai {
 
-BotInfo botInfo;
-
 namespace botinfo {
 namespace {
 

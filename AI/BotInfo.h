@@ -39,6 +39,8 @@ public:
     std::string getActiveStrategy(int32_t side) const;
 };
 
-extern BotInfo botInfo;
+// Set by the AI module's first start-up and never cleared: the bot queries answer through "AI.kill" and
+// "AI.reset" as for no bot.
+inline BotInfo* botInfo = nullptr;
 
 }  // namespace kesk::vd::ai

@@ -38,6 +38,16 @@ public:
     virtual float getBotSkill() const = 0;
     // The number of sides the scripts configured; 0 until set.
     virtual int32_t getNSides() const = 0;
+    // The vehicle groups in creation order; a name made twice counts twice and keeps its first id.
+    virtual int32_t getNumberOfVehicleGroups() const = 0;
+    // Empty for an id without a group.
+    virtual std::string getVehicleGroupName(int32_t group) const = 0;
+    // -1 for a name without a group.
+    virtual int32_t getVehicleGroupId(const std::string& name) const = 0;
+    // The strategic AI's update interval, in seconds of AI time.
+    virtual float getSAIUpdateFrequency() const = 0;
+    // Whether dead bots may spawn again.
+    virtual bool isRespawnAllowed() const = 0;
 
 protected:
     IAISettings();
@@ -69,6 +79,11 @@ public:
     virtual bool activateDefaultInterpreter(int32_t vehicleType, uint32_t type, uint32_t level) = 0;
     virtual void setNSides(int32_t count) = 0;
     virtual void setBotSkill(float skill) = 0;
+    virtual void createVehicleGroup(const std::string& name) = 0;
+    // A name without a group, or an index outside the vehicle types, changes nothing.
+    virtual void addVehicleToVehicleGroup(int32_t vehicleType, const std::string& group) = 0;
+    virtual void setSAIUpdateFrequency(float seconds) = 0;
+    virtual void setRespawnAllowed(bool allowed) = 0;
     // Empties what the settings own; the values stay.
     virtual void clear() = 0;
 

@@ -2,11 +2,16 @@
 
 #include "AI/AIConsole.h"
 #include "AI/AIHandleTable.h"
+#include "AI/AILODManager.h"
 #include "AI/AILandingZoneManager.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugInManager.h"
+#include "AI/AIPlugInTypes.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/BotInfo.h"
+#include "AI/KitTemplateManager.h"
+#include "AI/WeaponTemplateManager.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/IGame.h"
@@ -23,6 +28,7 @@ Module::Module() : m_landingZones(std::make_unique<AILandingZoneManager>()) {}
 
 Module::~Module() {
     kill();
+    AILODManager::destroy();
     if (s_running == this) s_running = nullptr;
 }
 
@@ -43,14 +49,23 @@ bool Module::shutdown() {
     return true;
 }
 
-void Module::buildStartupSet() {
+void Module::buildStartupSet() { build(Order::startup); }
+
+void Module::build(Order order) {
     m_handleTable = std::make_unique<AIHandleTable>();
     aiHandleTable = m_handleTable.get();
+    if (order == Order::startup) m_console = std::make_unique<AIConsole>();
     m_templates = std::make_unique<AITemplateManager>();
     m_plugIns = std::make_unique<AITemplatePlugInManager>();
-    m_settings = std::make_unique<AISettings>();
+    m_weapons = std::make_unique<WeaponTemplateManager>(c_combatStrengthTypeCount);
+    m_kits = std::make_unique<KitTemplateManager>();
     m_behaviourManager = std::make_unique<BotBehaviourManager>();
-    m_console = std::make_unique<AIConsole>();
+    m_settings = std::make_unique<AISettings>();
+    if (order == Order::startup) {
+        static BotInfo made;
+        botInfo = &made;
+    }
+    if (order == Order::reset) m_console = std::make_unique<AIConsole>();
 }
 
 std::string Module::kill() {
@@ -61,6 +76,7 @@ std::string Module::kill() {
     if (m_behaviourManager) m_behaviourManager->clear();
     if (m_templates) m_templates->clear();
     if (m_plugIns) m_plugIns->clear();
+    if (aiLodManager) aiLodManager->clear();
     // Then the registries of the start-up set go.
     m_settings.reset();
     m_behaviourManager.reset();
@@ -73,12 +89,15 @@ std::string Module::kill() {
     // above: a bot's end reads none of them (only its memory, its plan's own statements and its player), and
     // nothing runs a bot in between.
     m_console.reset();
+    // After the AI objects, which hold them, are gone with the AI main object.
+    m_weapons.reset();
+    m_kits.reset();
     return "AI shut down.";
 }
 
 std::string Module::reset() {
     kill();
-    buildStartupSet();
+    build(Order::reset);
     if (auto* running = orn2::queryAs<IGame>(game, IID_IGame)) running->setAiLevel(false);
     return "AI reseted.";
 }

@@ -14,15 +14,21 @@ class AISettings;
 class AILandingZoneManager;
 class AITemplateManager;
 class AITemplatePlugInManager;
+class KitTemplateManager;
+class WeaponTemplateManager;
 
-// The module of the AI. Its init builds the AI's start-up set (the handle table, the AI template manager, the AI
-// settings and the AI console, without an AI main object) and registers the AI's commands; "AI.kill" clears and
-// destroys the set, "AI.reset" destroys it and builds it again, and the module's shutdown kills it.
+// The module of the AI. Its init builds the AI's start-up set and registers the AI's commands; "AI.kill" clears
+// and destroys the set, "AI.reset" destroys it and builds it again, and the module's shutdown kills it.
 //
-// The landing-zone manager is made with the module and only emptied by a kill. The kill and reset lists below grow
-// with the AI: the level-of-detail, kit-template, strategy, weapon-template and strategic-object managers are
-// cleared, and those made with the start-up set deleted and made again, each at its place in the lists of `kill`
-// and `buildStartupSet`.
+// The start-up set, in the order it is built: the handle table, the AI console (without an AI main object), the
+// AI template and template plug-in managers, the weapon-template manager (a strength per combat-strength type),
+// the kit-template manager, the behaviour manager, the AI settings, and, once per process, the bot-information
+// object that the bot queries answer through. "AI.reset" builds it in its own order: the handle table, the four
+// template managers, the behaviour manager, the settings, and the AI console last.
+//
+// The landing-zone manager is made with the module and only emptied by a kill; the level-of-detail manager,
+// once a script has made it, is only emptied and enabled again by a kill and goes with the module. Seam: the
+// strategy and strategic-object managers join the kill's list when they come.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     Module();
@@ -45,10 +51,16 @@ protected:
 private:
     void buildStartupSet();
 
+    // Both orders build what they build through this.
+    enum class Order { startup, reset };
+    void build(Order order);
+
     std::unique_ptr<AIHandleTable> m_handleTable;
     std::unique_ptr<AILandingZoneManager> m_landingZones;
     std::unique_ptr<AITemplateManager> m_templates;
     std::unique_ptr<AITemplatePlugInManager> m_plugIns;
+    std::unique_ptr<WeaponTemplateManager> m_weapons;
+    std::unique_ptr<KitTemplateManager> m_kits;
     std::unique_ptr<AISettings> m_settings;
     std::unique_ptr<BotBehaviourManager> m_behaviourManager;
     std::unique_ptr<AIConsole> m_console;

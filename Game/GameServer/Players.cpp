@@ -9,6 +9,7 @@
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Rend/RenderView.h"
 #include "Engine/World/IAIMain.h"
+#include "Engine/World/IAIPlayerWatch.h"
 #include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
@@ -293,6 +294,7 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     if (io::networkManager && player->getNetworkable()->getNetworkId())
         io::networkManager->unregister(player->getNetworkable()->getNetworkId());
     if (world::aiMain) world::aiMain->removePlayer(player);
+    if (world::aiPlayerWatch) world::aiPlayerWatch->forgetPlayer(player);
     if (world::playerManager) world::playerManager->removePlayer(player);
     m_playerInputs.erase(id);
     player->release();
@@ -374,6 +376,7 @@ void GameServer::releaseAllPlayers() {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
         if (world::aiMain) world::aiMain->removePlayer(player);
+        if (world::aiPlayerWatch) world::aiPlayerWatch->forgetPlayer(player);
         if (io::networkManager && player->getNetworkable()->getNetworkId())
             io::networkManager->unregister(player->getNetworkable()->getNetworkId());
         world::playerManager->removePlayer(player);

@@ -40,7 +40,8 @@ protected:
 };
 
 // What each state of the AI answers: the start-up set without the AI main object; "AI.init" adds it; "AI.kill"
-// leaves only "AI.reset" and "AI.kill"; "AI.reset" returns to the start-up state from either.
+// leaves only "AI.reset", "AI.kill" and the bot queries; "AI.reset" returns to the start-up state from either,
+// with empty template managers.
 TEST_F(AICommandsTest, EachStateFindsOnlyTheCommandsWhoseTargetExists) {
     struct Case {
         const char* state;
@@ -51,22 +52,31 @@ TEST_F(AICommandsTest, EachStateFindsOnlyTheCommandsWhoseTargetExists) {
         const char* botManager;    // "AI.getBotManagerQuotient"
         const char* sai;           // "AI.getSAIQuotient"
         const char* speed;         // "AI.botStatisticUpdateSpeed"
+        const char* weapon;        // "weaponTemplate.active"
+        const char* kit;           // "kitTemplate.active"
+        const char* report;        // "aiSettings.showAISettings", its first line
     };
+    const char* fresh = "Number of vehicle types: -1";
     const Case cases[] = {
-        {"start-up", {}, "600", "", c_unknown, c_unknown, c_unknown, c_unknown},
-        {"initialised", {"AI.init 0"}, "600", "", "0.2", "0.875", "0.125", "3"},
-        {"killed", {"AI.init 0", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown},
-        {"killed twice", {"AI.kill", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown},
+        {"start-up", {}, "600", "", c_unknown, c_unknown, c_unknown, c_unknown, "Rifle", "Sniper", fresh},
+        {"initialised", {"AI.init 0"}, "600", "", "0.2", "0.875", "0.125", "3", "Rifle", "Sniper", fresh},
+        {"killed", {"AI.init 0", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown,
+         c_unknown, c_unknown, c_unknown},
+        {"killed twice", {"AI.kill", "AI.kill"}, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown, c_unknown,
+         c_unknown, c_unknown, c_unknown},
         {"reset after a kill", {"AI.init 0", "AI.kill", "AI.reset"}, "600", "", c_unknown, c_unknown, c_unknown,
-         c_unknown},
+         c_unknown, "", "", fresh},
         {"reset while initialised", {"AI.init 0", "AI.reset"}, "600", "", c_unknown, c_unknown, c_unknown,
-         c_unknown},
+         c_unknown, "", "", fresh},
         {"initialised again after a reset", {"AI.init 0", "AI.reset", "AI.init 0"}, "600", "", "0.2", "0.875",
-         "0.125", "3"},
+         "0.125", "3", "", "", fresh},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         ASSERT_EQ(ask("AI.reset"), "AI reseted.");
+        // Templates made before the state's lines: a reset or kill among them takes them away.
+        ask("weaponTemplate.create Rifle");
+        ask("kitTemplate.create Sniper KTScout");
         for (const char* line : c.lines) ask(line);
         EXPECT_EQ(ask("aiSettings.getViewDistance"), c.viewDistance);
         EXPECT_EQ(ask("AI.debug"), c.debug);
@@ -74,6 +84,12 @@ TEST_F(AICommandsTest, EachStateFindsOnlyTheCommandsWhoseTargetExists) {
         EXPECT_EQ(ask("AI.getBotManagerQuotient"), c.botManager);
         EXPECT_EQ(ask("AI.getSAIQuotient"), c.sai);
         EXPECT_EQ(ask("AI.botStatisticUpdateSpeed"), c.speed);
+        EXPECT_EQ(ask("weaponTemplate.active"), c.weapon);
+        EXPECT_EQ(ask("kitTemplate.active"), c.kit);
+        EXPECT_EQ(ask("aiSettings.showAISettings").substr(0, std::string(c.report).size()), c.report);
+        // The bot queries answer in every state, as for no bot.
+        EXPECT_EQ(ask("AI.getBotVehicle 0"), "NoBot");
+        EXPECT_EQ(ask("AI.getBotSide 0"), "0");
     }
 }
 
@@ -204,7 +220,8 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
         if (!isStatic) {
             EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager" ||
-                        object == "aILandingZone" || object == "aITemplate" || object == "aITemplatePlugIn");
+                        object == "aILandingZone" || object == "aITemplate" || object == "aITemplatePlugIn" ||
+                        object == "weaponTemplate" || object == "kitTemplate");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/AIHandleTable.h"
+#include "AI/AILODManager.h"
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AITemplate.h"
@@ -228,5 +230,40 @@ TEST_F(BotManagerGameTest, TheChosenVehicleAndTheRequestForAPlaceReachOnlyTheirB
     EXPECT_EQ(bot.addressedBy.size(), 1u);
 }
 
+// Each AI frame grades the bots after their turn by the nearest human player; a player the game removes no
+// longer counts, and a disabled manager leaves every bot full.
+TEST_F(BotManagerGameTest, TheAIFrameGradesTheBotsByTheNearestHumanPlayer) {
+    AILODManager lod(100.0f, 2.0f);
+    vdtest::ArmouredSeat* seats[3] = {};
+    FakeBot* bots[3] = {};
+    const float at[3] = {50.0f, 150.0f, 250.0f};
+    for (int i = 0; i < 3; ++i) {
+        bots[i] = &livingBot(1, &seats[i]);
+        seats[i]->setPosition(kesk::orn2::Vec3(at[i], 0.0f, 0.0f));
+        bots[i]->lod = BLLNone;
+    }
+    vdtest::ArmouredSeat* soldier = nullptr;
+    VDPlayer* human = seated(2, &soldier);
+    soldier->setPosition(kesk::orn2::Vec3());
+    const auto frame = [&] {
+        m_main->advanceTime(0.05f);
+        m_main->update();
+        return std::vector<BotLodLevel>{bots[0]->lod, bots[1]->lod, bots[2]->lod};
+    };
+    EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLFull, BLLMedium, BLLLight}));
+    // Walking up to the far bot makes it full by the next frame.
+    soldier->setPosition(kesk::orn2::Vec3(240.0f, 0.0f, 0.0f));
+    EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLMedium, BLLFull, BLLFull}));
+    lod.lodEnable(false);
+    EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLFull, BLLFull, BLLFull}));
+    lod.lodEnable(true);
+    ASSERT_EQ(lod.getPlayerCount(), 1u);
+    // The game's removal of the player reaches the manager: no camera is left, and no stale one is read.
+    ASSERT_TRUE(game->destroyPlayer(human));
+    EXPECT_EQ(lod.getPlayerCount(), 0u);
+    EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLLight, BLLLight, BLLLight}));
+}
+
 }  // namespace
 }  // namespace botmanagergametest
+

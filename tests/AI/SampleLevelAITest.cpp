@@ -22,6 +22,11 @@
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
+#include "AI/KitTemplate.h"
+#include "AI/KitTemplateManager.h"
+#include "AI/WeaponTemplate.h"
+#include "AI/WeaponTemplateManager.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
@@ -188,6 +193,20 @@ bool checkLevel(kesk::vd::GameServer& game) {
                          interpreter->getEntry(BAPSTResetControls, level) == nullptr,
                      "an entry for the idle loop's kinds at level " + std::to_string(level));
     }
+
+    // The AI records of the soldier's rifle and kit, as their object templates have them.
+    const WeaponTemplate* rifle = weaponTemplateManager ? weaponTemplateManager->findTemplate("sample_rifle") : nullptr;
+    check.expect(rifle != nullptr, "no weapon template sample_rifle");
+    if (rifle) {
+        check.expect(rifle->m_exitVelocity == 100.0f && rifle->m_minRange == 0.0f && rifle->m_maxRange == 100.0f &&
+                         rifle->m_soundSphereRadius == 0.0f,
+                     "the rifle's velocity or ranges differ from its templates'");
+        check.expect(rifle->m_weaponFire.id == kesk::orn2::io::c_PIFire &&
+                         rifle->m_weaponActivate.id == kesk::orn2::io::c_PIMenuSelect3,
+                     "the rifle's inputs are not its item key and fire");
+    }
+    const KitTemplate* kit = kitTemplateManager ? kitTemplateManager->findTemplate("sample_assault") : nullptr;
+    check.expect(kit && kit->getType() == kesk::vd::KTAssault, "no assault kit template sample_assault");
 
     if (!check.passed()) std::cerr << check.failures();
     return check.passed();

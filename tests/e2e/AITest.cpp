@@ -196,6 +196,72 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 
+// On the AI level, after its own scripts ran: its rifle's record is there, a script makes weapon and kit
+// templates and reads every reply and default of the templates, groups and level-of-detail manager; after
+// "AI.kill" the templates' commands are refused, and "AI.reset" brings back empty managers. The server goes on.
+TEST_F(AILevelTest, TheAILevelsScriptsMakeAndReadWeaponAndKitTemplates) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_autoexec,
+                  "weaponTemplate.active sample_rifle\n"
+                  "weaponTemplate.maxRange -> v_rifle\n"
+                  "weaponTemplate.create Rifle -> v_made\n"
+                  "weaponTemplate.deviation -> v_deviation\n"
+                  "weaponTemplate.deviationCorrectionTime -> v_time\n"
+                  "weaponTemplate.setStrength CSTAir 7\n"
+                  "weaponTemplate.getStrength CSTAir -> v_air\n"
+                  "weaponTemplate.getStrength CSTInfantry -> v_infantry\n"
+                  "weaponTemplate.create Rifle -> v_again\n"
+                  "echo none -> v_active\n"
+                  "weaponTemplate.active -> v_active\n"
+                  "kitTemplate.create Sniper KTScout -> v_kit\n"
+                  "kitTemplate.getType -> v_type\n"
+                  "kitTemplate.allowedAllied -> v_allied\n"
+                  "kitTemplate.create Bad KTNoKit -> v_bad\n"
+                  "kitTemplate.active -> v_kitActive\n"
+                  "aiSettings.getSAIUpdateFrequency -> v_sai\n"
+                  "aiSettings.isRespawnAllowed -> v_respawn\n"
+                  "aiSettings.createVehicleGroup Air\n"
+                  "aiSettings.createVehicleGroup Air\n"
+                  "aiSettings.getNumberOfVehicleGroups -> v_groups\n"
+                  "aiSettings.getVehicleGroupName 0 -> v_group\n"
+                  "aiSettings.createLODManager 100 2\n"
+                  "aiSettings.lodEnable -> v_lod\n"
+                  "AI.kill\n"
+                  // An unknown command leaves its variable as it was.
+                  "echo refused -> v_killed\n"
+                  "weaponTemplate.active -> v_killed\n"
+                  "AI.reset\n"
+                  "echo none -> v_reset\n"
+                  "weaponTemplate.active -> v_reset\n"
+                  // A line takes at most ten arguments.
+                  "echo v_rifle , v_deviation , v_time , v_air , v_infantry -> v_weapon\n"
+                  "echo v_active , v_type , v_allied , v_kitActive -> v_kits\n"
+                  "echo v_sai , v_respawn , v_groups , v_group , v_lod -> v_settings\n"
+                  "echo v_weapon , v_kits , v_settings , v_reset -> v_all\n"
+                  "game.serverName v_all\n"
+                  "echo v_made / v_again / v_kit -> v_first\n"
+                  "echo v_first / v_bad / v_killed -> v_replies\n"
+                  "game.serverReservedPassword v_replies\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    std::string saved;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && server.running()) {
+        saved = install.read(c_settings);
+        if (saved.find("game.serverName \"100") != std::string::npos) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_NE(saved.find("game.serverName \"100,5,10,7,0,,KTScout,1,Sniper,35,1,2,Air,1,\"\n"), std::string::npos)
+        << saved << server.out();
+    EXPECT_NE(saved.find("game.serverReservedPassword \"WeaponTemplate 'Rifle' successfully created/Error: Template 'Rifle' "
+                         "already exists/KitTemplate 'Sniper' successfully created/Error: Template 'Bad' is of type "
+                         "'KTNoKit'/refused\"\n"),
+              std::string::npos)
+        << saved << server.out();
+    EXPECT_TRUE(server.running()) << server.out();
+}
+
 // The remote console's lines run at the end-user level: once the AI runs, its bot manager's commands are found
 // there but not run, so no remote line retunes the bots.
 TEST_F(AILevelTest, TheRemoteConsoleFindsTheBotManagersCommandsButMayNotRunThem) {
