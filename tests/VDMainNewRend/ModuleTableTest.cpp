@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/UnixFileSystem.h"
 #include "Engine/Geom/IGeometryTemplateManager.h"
+#include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Engine/Io/File/FlatArchive.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/Module.h"
@@ -18,6 +20,7 @@
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
+#include "support/ConsoleDeclarations.h"
 #include "support/LogCapture.h"
 
 namespace kesk::vd {
@@ -105,6 +108,36 @@ TEST_F(RegisterModulesTest, MakesTheFileLayerReachable) {
     EXPECT_EQ(defaultClass, 50061u);
     ASSERT_TRUE(classManager->getDefaultClass(40005, defaultClass));
     EXPECT_EQ(defaultClass, 40051u);
+}
+
+// Every command the sources declare is registered: a source whose commands the link leaves out fails here, not on
+// a user's server (this executable links the libraries as the server does).
+TEST_F(RegisterModulesTest, RegistersEveryCommandTheSourcesDeclare) {
+    std::vector<std::string> unread;
+    const std::vector<vdtest::ConsoleDeclaration> declared = vdtest::consoleDeclarationsUnder(VD_SOURCE_DIR, unread);
+    EXPECT_TRUE(unread.empty()) << "a source names a command binding but declares none that can be read: "
+                                << unread.front();
+    ASSERT_GT(declared.size(), 1000u);
+
+    ASSERT_TRUE(m_setup->registerModules());
+    std::map<std::string, size_t> registered;
+    for (const ConsoleObject* command : consoleRegistry.getAllObjects()) ++registered[command->getMethodName()];
+    // A method name declared in several sources (for several objects) needs a registered command for each.
+    std::map<std::string, size_t> needed;
+    for (const vdtest::ConsoleDeclaration& d : declared) ++needed[d.method];
+    // A source left out misses all its commands; others that share a name with it miss some.
+    std::map<std::string, std::pair<size_t, std::string>> missing;
+    std::map<std::string, size_t> declaredIn;
+    for (const vdtest::ConsoleDeclaration& d : declared) {
+        ++declaredIn[d.file];
+        if (registered[d.method] < needed[d.method]) {
+            ++missing[d.file].first;
+            missing[d.file].second += " " + d.method;
+        }
+    }
+    for (const auto& [file, names] : missing)
+        ADD_FAILURE() << file << ": " << names.first << " of its " << declaredIn[file]
+                      << " commands are not registered:" << names.second;
 }
 
 // The geometry core's singleton is made at start-up, from the class of the base module that follows it.

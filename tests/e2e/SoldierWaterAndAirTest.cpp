@@ -210,9 +210,11 @@ TEST_F(SoldierWaterAndAirTest, AParatrooperFallsOnItsParachuteAndFoldsItOnLandin
     }
     EXPECT_GT(open, 10) << "it came down on the parachute";
     EXPECT_GT(highestOpen, 70.0f) << "open from high up";
-    for (size_t i = 1; i < seen.states.size(); ++i)
-        if (!(seen.states[i].stateBits & c_parachuteBit) && (seen.states[i - 1].stateBits & c_parachuteBit))
+    for (size_t i = 1; i < seen.states.size(); ++i) {
+        if (!(seen.states[i].stateBits & c_parachuteBit) && (seen.states[i - 1].stateBits & c_parachuteBit)) {
             EXPECT_LT(seen.states[i].position.y, 40.0f) << "folded only near the ground";
+        }
+    }
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }

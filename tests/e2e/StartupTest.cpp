@@ -91,7 +91,7 @@ TEST_P(InstallationCheckTest, ReportsTheFirstBrokenPathAndExits) {
     Installation install;
     c.breakIt(install);
     // The server file itself may be broken, so the build's copy is started inside the installation.
-    const RunResult r = runServer(install.root(), c.args, std::chrono::seconds(20), VD_SERVER_EXE);
+    const RunResult r = runServer(install.root(), c.args, std::chrono::seconds(20), vdtest::serverExecutable());
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, c.message + c_hints);
@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InstallationCheckTest, OutsideAnInstallation) {
     vdtest::TempDir elsewhere;
-    const RunResult r = runServer(elsewhere.path(), {"+game", "vd2740"}, std::chrono::seconds(20), VD_SERVER_EXE);
+    const RunResult r =
+        runServer(elsewhere.path(), {"+game", "vd2740"}, std::chrono::seconds(20), vdtest::serverExecutable());
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "sanity check: missing 'vd2740_lnxded': No such file or directory\n" + c_hints);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,9 +14,14 @@
 
 namespace vdtest {
 
+std::string serverExecutable() {
+    const char* other = std::getenv("VD_E2E_SERVER");
+    return other && *other ? other : VD_SERVER_EXE;
+}
+
 Installation::Installation() {
     namespace fs = std::filesystem;
-    fs::copy_file(VD_SERVER_EXE, root() / "vd2740_lnxded", fs::copy_options::overwrite_existing);
+    fs::copy_file(serverExecutable(), root() / "vd2740_lnxded", fs::copy_options::overwrite_existing);
     fs::copy(fs::path(VD_SOURCE_DIR) / "mods", root() / "mods", fs::copy_options::recursive);
 #ifdef VD_MOD_ARCHIVES
     // the archives the build packed for the sample mod

@@ -10,6 +10,10 @@
 
 namespace vdtest {
 
+// The server executable the end-to-end tests run: the one VD_E2E_SERVER names when it is set (another tree's,
+// such as the g++ server that scripts/run builds), else this tree's own.
+std::string serverExecutable();
+
 // A temporary installation: the server executable beside a copy of the sample mod, as the server expects.
 class Installation {
 public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
+#include "Engine/World/ICameraObject.h"
 #include "Engine/World/Soldier/SoldierFixture.h"
 #include "Engine/World/Vehicles/PlayerControlObject.h"
 #include "Game/Players/VDPlayer.h"
