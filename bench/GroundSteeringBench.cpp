@@ -1,8 +1,10 @@
 // The shared ground steering's cost per call, for a vehicle in its wide turn (one free-area query and one free
 // distance past 20 obstacle circles beside its way ahead, as every driving bot runs it each act step), against a
 // bare loop of the same 20 segment-to-circle tests on plain numbers, the two timed in alternating batches of one
-// run. "steer_ns" and "bare_ns" are the time per call, "ratio" the one over the other, "allocs_per_call" the heap
-// allocations a steering call made.
+// run. Range 0: the vehicle stays in its cell, whose free area the path-finding service keeps; range 1: it stands
+// in another cell at every call (a new free area each time, as for several bots steering in turn). "steer_ns" and
+// "bare_ns" are the time per call, "ratio" the one over the other, "allocs_per_call" the heap allocations a
+// steering call made.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,7 +69,10 @@ void BM_GroundSteering(benchmark::State& state) {
     Vec2 behind(0.2f, -0.98f);
     behind.normalize();
     float drive = 0.0f, heading = 0.0f, motion = 0.0f;
+    const bool newCell = state.range(0) != 0;
+    int call = 0;
     const auto steer = [&] {
+        if (newCell) tank.setPosition(Vec3((++call & 1) ? 101.5f : 100.5f, 0.0f, 100.5f));
         move.setSteeringMode(9);
         steerGround(&bot, vehicle, &behind, &move, &drive, &heading, &motion);
     };
@@ -100,7 +105,7 @@ void BM_GroundSteering(benchmark::State& state) {
     state.counters["allocs_per_call"] = double(allocations) / double(calls);
     if (allocations > 0) state.SkipWithError("a steering call allocated");
 }
-BENCHMARK(BM_GroundSteering);
+BENCHMARK(BM_GroundSteering)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace groundsteeringbench

@@ -603,7 +603,8 @@ bool AIPathfinding::getLocalSearchArea(int32_t vehicle, const Vec2& from, const 
         min = max = centre = from;
         return false;
     }
-    map->localSearch.setupFreeBox(getVehicleTask(vehicle), a, b);
+    // The box grows about `to` alone: kept while the same cell is asked again, as every driving bot does each step.
+    map->localSearch.freeBoxAround(getVehicleTask(vehicle), b);
     MapPos boxMin, boxMax;
     map->localSearch.getFreeBox(boxMin, boxMax);
     min = aipathfinding::worldOf(boxMin);
