@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "AI/BBIdle.h"
+#include "AI/BBPIdle.h"
 #include "AI/IAISettings.h"
 #include "AI/UrgeCurve.h"
 #include "Engine/Core/LogMessage.h"
@@ -121,6 +123,8 @@ using botbehaviourmanager::KindFactory;
 BotBehaviourManager::BotBehaviourManager() {
     for (const botbehaviourmanager::KindRow& row : botbehaviourmanager::kindRows())
         m_factories.emplace(row.kind, std::make_unique<KindFactory>(row));
+    // The behaviour classes built so far.
+    setBuilders("BBIdle", &BBIdle::build, &BBPIdle::build);
     botBehaviourManager = this;
 }
 

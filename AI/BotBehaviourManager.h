@@ -39,8 +39,9 @@ public:
 // and the urge curves the scripts create by name. All names are case-sensitive. Made with the AI's start-up set;
 // its `clear` runs after the AI settings' own, so the behaviours holding curves are gone when the curves go.
 //
-// Seam: the behaviour classes (subsystem 28) and the plan generator classes (their plans) register their builders
-// per kind with `setBuilders`; until a kind has a behaviour builder its factory builds nothing and says so.
+// The manager registers the builders of the behaviour classes built so far (idle, AI/BBIdle.h, with its ground and
+// foot plan builders). Seam: the other behaviour classes and their plan builders register theirs per kind with
+// `setBuilders` as they come; until a kind has a behaviour builder its factory builds nothing and says so.
 class BotBehaviourManager {
 public:
     BotBehaviourManager();

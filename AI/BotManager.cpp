@@ -161,6 +161,7 @@ bool BotManager::reuseDeactivatedBot(IPlayer* player, uint32_t side, const std::
     bot.setSide(side);
     bot.setName(name);
     bot.setDeactivated(false);
+    bot.setDied(true);
     setPlayerEntry(bot.getPlayerId(), static_cast<int32_t>(index));
     m_deadBots.push_back(index);
     m_deactivatedBots.pop_front();
@@ -231,6 +232,8 @@ Information* BotManager::resolve(const Bot& bot) const {
 uint32_t BotManager::enterBot(std::unique_ptr<Bot> bot, bool spawned) {
     const uint32_t index = static_cast<uint32_t>(m_records.size());
     const int32_t playerId = bot->getPlayerId();
+    // A bot that waits for its player's spawn takes up its first soldier as it would a new one after a death.
+    if (!spawned) bot->setDied(true);
     m_lastAddedBot = bot.get();
     auto record = std::make_unique<BotRecord>();
     record->bot = std::move(bot);

@@ -19,9 +19,11 @@ struct AreaPoint {
 // Evaluating the urgency is what advances the list. The flags are read and cleared by the list's users: the
 // move behaviour and plans clear `m_changed`, the strategic AI reads `m_finished`.
 //
+// The beach landings are given their zone (AI/AILandingZone.h) and head for its points; a zone's distance is
+// squared, so `WPMoveToBeachLanding`'s 10.0 is a little over 3 units.
+//
 // Seams: `WPMoveTo` and `WPMoveToBeachLanding` keep their points' area ids, but until the strategic areas land no
-// id names an area, so every point follows the no-area rules; the beach landings are given their zone (the
-// strategic AI's, see AI/AILandingZone.h), and the forms that name a zone by its index
+// id names an area, so every point follows the no-area rules; the forms that name a zone by its index
 // (`AILandingZoneManager::getZone`) come with the orders that use them.
 class WaypointList {
 public:

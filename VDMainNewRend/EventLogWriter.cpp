@@ -228,6 +228,7 @@ void EventLogWriter::beginLog() {
 void EventLogWriter::endLog() {
     if (!m_stream.isOpen()) return;
     if (m_roundOpen) endRound();
+    if (m_eventOpen) endEvent();
     m_logOpen = false;
     writeLine("</vd:log>\n");
 }
@@ -246,6 +247,8 @@ void EventLogWriter::beginRound() {
 
 void EventLogWriter::endRound() {
     if (!m_stream.isOpen()) return;
+    // An event cut short by the end of the process is closed with its round.
+    if (m_eventOpen) endEvent();
     m_roundOpen = false;
     writeLine("</vd:round>\n");
     // Whatever ends the process later, the file then holds every round closed so far.
@@ -258,6 +261,7 @@ void EventLogWriter::beginEvent(const std::string& name, const EventLogPlayer* p
     appendTimeStamp(m_line);
     m_line.append("\">\n");
     writeLine(m_line);
+    m_eventOpen = true;
     if (!player) return;
     addIntParam("player_id", player->id);
     if (player->location)
@@ -268,6 +272,7 @@ void EventLogWriter::beginEvent(const std::string& name, const EventLogPlayer* p
 
 void EventLogWriter::endEvent() {
     if (!m_stream.isOpen()) return;
+    m_eventOpen = false;
     writeLine("</vd:event>\n");
 }
 

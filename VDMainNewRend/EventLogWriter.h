@@ -108,6 +108,7 @@ private:
     std::vector<unsigned char> m_outputBuffer;
     bool m_compressed = false;
     bool m_roundOpen = false;
+    bool m_eventOpen = false;
     bool m_logOpen = false;
     // The line being built, kept so that its room is reused from line to line.
     std::string m_line;

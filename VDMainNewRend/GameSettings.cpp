@@ -662,6 +662,20 @@ Float s_clientChatRate(list, {.name = "clientChatRate", .field = &S::clientChatR
                               .initial = c_clientLimits.chatRate, .saved = Saved::No, .keptOverReset = true});
 Float s_clientRadioRate(list, {.name = "clientRadioRate", .field = &S::clientRadioRate,
                                .initial = c_clientLimits.radioRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientKitChangeRate(list, {.name = "clientKitChangeRate", .field = &S::clientKitChangeRate,
+                                   .initial = c_clientLimits.kitChangeRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientSpawnRequestRate(list, {.name = "clientSpawnRequestRate", .field = &S::clientSpawnRequestRate,
+                                      .initial = c_clientLimits.spawnRequestRate, .saved = Saved::No,
+                                      .keptOverReset = true});
+Float s_clientSuicideRate(list, {.name = "clientSuicideRate", .field = &S::clientSuicideRate,
+                                 .initial = c_clientLimits.suicideRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientUseRate(list, {.name = "clientUseRate", .field = &S::clientUseRate,
+                             .initial = c_clientLimits.useRate, .saved = Saved::No, .keptOverReset = true});
+Float s_clientSeatChangeRate(list, {.name = "clientSeatChangeRate", .field = &S::clientSeatChangeRate,
+                                    .initial = c_clientLimits.seatChangeRate, .saved = Saved::No,
+                                    .keptOverReset = true});
+Float s_clientKitPickupRate(list, {.name = "clientKitPickupRate", .field = &S::clientKitPickupRate,
+                                   .initial = c_clientLimits.kitPickupRate, .saved = Saved::No, .keptOverReset = true});
 Float s_clientJoinTimeOut(list, {.name = "clientJoinTimeOut", .field = &S::clientJoinTimeOut,
                                  .initial = c_clientLimits.joinTimeOut, .saved = Saved::No, .keptOverReset = true});
 Int s_clientMaxJoiningPerAddress(list, {.name = "clientMaxJoiningPerAddress", .field = &S::clientMaxJoiningPerAddress,

@@ -89,6 +89,12 @@ struct ServerSettings {
     float clientVoteRate{};
     float clientChatRate{};
     float clientRadioRate{};
+    float clientKitChangeRate{};
+    float clientSpawnRequestRate{};
+    float clientSuicideRate{};
+    float clientUseRate{};
+    float clientSeatChangeRate{};
+    float clientKitPickupRate{};
     float clientJoinTimeOut{};
     int32_t clientMaxJoiningPerAddress{};
     int32_t clientUploadQuota{};

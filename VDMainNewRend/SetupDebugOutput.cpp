@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,6 +79,10 @@ bool Setup::writeToTextLog(const std::string& text) {
 void Setup::fatalExit(const std::string& report) {
     m_statusMonitor.reset();
     VD_LOG_AT(c_DTLog, "VDMainNewRend/Setup") << "Critial error (exiting): " << report;
+    // The open round's record is closed so its file stays a whole document; a report raised while closing it
+    // ends the process without a second try.
+    static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+    if (!ending.test_and_set()) closeEventLog();
     std::fprintf(stderr, "Fatal error: %s\n", report.c_str());
     std::fflush(nullptr);
     std::_Exit(1);

@@ -11,18 +11,22 @@
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Io/Net/ProtocolModule.h"
 #include "Engine/Io/Net/SocketManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/CommunicationEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/ClientLimits.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IdNetworkable.h"
 #include "support/FakeClock.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/LoopbackHost.h"
 #include "support/NetTestClient.h"
+#include "support/RestoreGlobal.h"
 
 namespace gameserverbench {
 namespace {
@@ -226,7 +230,7 @@ void BM_PacedClientEventDispatch(benchmark::State& state) {
         } else {
             vd::ClientLimits limits;
             limits.voteRate = paced ? 1e9f : 0.0f;
-            hosted.game().getClientGate().setLimits(limits);
+            hosted.game().getEventBudget().setLimits(limits);
             vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
             // Past the challenge, so the event is acted on.
             connection.setChallengePassed(true);
@@ -246,6 +250,51 @@ void BM_PacedClientEventDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PacedClientEventDispatch)->Arg(0)->Arg(1)->ArgNames({"paced"});
 
+// The dispatch of a kit change, the kind that also takes network ids, of a connection without a player (the
+// thinnest path past the budget), with 3,000 objects' ids held: through the budget table at a pace it never
+// reaches, so the row's pace and the ids left are weighed for every event, against the same dispatch with every
+// pace of the table lifted, where the table answers from the row alone.
+void BM_BudgetedClientEventDispatch(benchmark::State& state) {
+    const bool budgeted = state.range(0) != 0;
+    vdtest::fakeclock::install();
+    vd::GameServer::frameTiming() = {};
+    orn2::io::NetworkManager ids;
+    vdtest::IdNetworkable held(0);
+    for (uint16_t id = 512; id < 3512; ++id) {
+        auto* descriptor = new orn2::io::NetworkableDescriptor();
+        descriptor->slots.push_back({&held});
+        ids.createDescriptor(descriptor, id);
+    }
+    const vdtest::RestoreGlobal<orn2::io::NetworkManager*> keepIds(orn2::io::networkManager, &ids);
+    bool clockInstalled = true;
+    {
+        HostedServer hosted(1);
+        double updating = 0.0;
+        if (!hosted.waitForConnections([&] { hosted.frame(updating); }) || hosted.clients().size() != 1) {
+            state.SkipWithError("the client did not connect");
+        } else {
+            vd::ClientLimits limits;
+            limits.kitChangeRate = budgeted ? 1e9f : 0.0f;
+            hosted.game().getEventBudget().setLimits(limits);
+            hosted.game().getEventBudget().setFrame(0.0, &ids);
+            vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
+            connection.setChallengePassed(true);
+            const int32_t id = connection.getConnectionId();
+            vd::ChangeKitEvent change;
+            constexpr int c_batch = 1000;
+            vdtest::fakeclock::uninstall();
+            clockInstalled = false;
+            for (auto _ : state) {
+                for (int i = 0; i < c_batch; ++i)
+                    benchmark::DoNotOptimize(hosted.game().handleClientEvent(id, &change));
+            }
+            state.SetItemsProcessed(state.iterations() * c_batch);
+        }
+    }
+    if (clockInstalled) vdtest::fakeclock::uninstall();
+}
+BENCHMARK(BM_BudgetedClientEventDispatch)->Arg(0)->Arg(1)->ArgNames({"budgeted"});
+
 // The whole way of such events from a client's packet: the packet read into the connection, its event part
 // decoded, each event dispatched and freed, as the packet pump does; as many votes a packet as its event part
 // holds, with the pace checked against the same with the pace lifted.
@@ -262,7 +311,7 @@ void BM_PacedClientEventsInPackets(benchmark::State& state) {
         } else {
             vd::ClientLimits limits;
             limits.voteRate = paced ? 1e9f : 0.0f;
-            hosted.game().getClientGate().setLimits(limits);
+            hosted.game().getEventBudget().setLimits(limits);
             vd::ClientConnection& connection = *hosted.game().getPacketPump()->getConnections().begin()->second;
             connection.setChallengePassed(true);
             // A cycle of the 32 list sequences, which the connection takes in turn for ever.

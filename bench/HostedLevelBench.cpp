@@ -19,23 +19,37 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/IObjectTemplate.h"
+#include "Engine/World/GameTemplateClassIds.h"
+#include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Weapons/FireArms.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/ClientConnection/ConnectionType.h"
 #include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PacketPump.h"
+#include "Game/Ghosts/GhostManager.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaFireArms.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
 // The sample level hosted in this process as the server hosts it, with test clients joined over loopback and
 // crates made while it runs: the main thread's work per frame, the bytes each client is sent and how long a join
-// takes, against the same frame with no clients.
+// takes, against the same frame with no clients. And a full server of soldiers: clients that spawn with the sample
+// kit at their team's base, walk and fire, against the same number walking and a quarter as many.
 namespace hostedlevelbench {
 namespace {
 
@@ -63,10 +77,56 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The sample rifle's magazines, which its replica on a client reads by.
+constexpr int32_t c_magSize = 30;
+constexpr int32_t c_numOfMag = 4;
+// A soldier walks in a circle; a firing one holds fire this share of each second, at a phase of its own.
+constexpr float c_walkTurn = 0.15f;
+constexpr double c_fireShare = 0.6;
+// The most a spawn may take to reach the replicas of every client that has it in its scope.
+constexpr double c_replicaDeadline = 2.0;
+
+using Results = std::map<std::string, double>;
+
 struct Client {
     std::unique_ptr<vdtest::GameTestClient> test;
     Clock::time_point nextSend;
+    // A soldier's: whether it walks or fires, and its phase of each second.
+    bool soldier = false;
+    bool firing = false;
+    double phase = 0.0;
 };
+
+kesk::vd::PlayerInput soldierInput(bool fire) {
+    kesk::vd::PlayerInput input;
+    input.setPresent(orn2::io::c_PIThrottle, true);
+    input.m_values[orn2::io::c_PIThrottle] = 1.0f;
+    input.setPresent(orn2::io::c_PIYaw, true);
+    input.m_values[orn2::io::c_PIYaw] = c_walkTurn;
+    input.setPresent(orn2::io::c_PIFire, true);
+    input.m_values[orn2::io::c_PIFire] = fire ? 1.0f : 0.0f;
+    return input;
+}
+
+// The server's player of a client, and the network ids of its soldier and of the rifle it carries (0 for none).
+orn2::world::IPlayer* playerOf(vdtest::GameTestClient& client) {
+    return orn2::world::playerManager ? orn2::world::playerManager->getPlayer(client.connection().getConnectionId())
+                                      : nullptr;
+}
+uint16_t rifleIdOf(orn2::world::IObject* object) {
+    orn2::world::IObject* first = object ? object->getFirstChild() : nullptr;
+    for (orn2::world::IObject* child = first; child; child = child->m_nextSibling) {
+        if (child->m_template && child->m_template->getClassId() == orn2::world::CID_HandFireArmsTemplate)
+            if (uint16_t id = orn2::world::networkIdOf(child)) return id;
+        if (uint16_t id = rifleIdOf(child)) return id;
+    }
+    return 0;
+}
+// Whether the client's replica of the network id has read a state.
+bool replicaHolds(vdtest::GameTestClient& client, uint16_t networkId) {
+    orn2::world::INetworkable* held = networkId ? client.ghostOf(networkId) : nullptr;
+    return held && orn2::world::networkableBaseOf(held)->getRingCount() > 0;
+}
 
 // The sample level in a temporary installation, hosted by the set-up's own start-up and network start. Its
 // frames are stepped here at 60 a second, the clients read and answered between them. The set-up takes the
@@ -103,6 +163,108 @@ public:
         }
         settle();
         return true;
+    }
+    // N clients joined as soldiers, half of each team, that ask to spawn at their team's base with the sample kit;
+    // once spawned each takes its rifle in hand, walks in a circle and, with `firing`, fires. Until every spawn is
+    // seen, the time it takes a soldier and its rifle to reach the replicas of each client that has it within its
+    // view is taken (from when both stand in the world); and the most ghosts any client holds is counted.
+    bool spawnSoldiers(int count, bool firing, Results& out) {
+        for (int i = 0; i < count; ++i) {
+            const uint8_t team = static_cast<uint8_t>(1 + i % 2);
+            auto client = joinOne("soldier" + std::to_string(m_clients.size()), team, nullptr, true);
+            if (!client) return false;
+            m_clients.push_back({std::move(client), Clock::now()});
+            m_clients.back().phase = static_cast<double>(i) / count;
+            m_clients.back().firing = firing;
+        }
+        settle();
+        for (size_t i = 0; i < m_clients.size(); ++i) {
+            kesk::vd::SetTeamEvent setTeam;
+            setTeam.m_team = static_cast<uint8_t>(1 + i % 2);
+            kesk::vd::SpawnRequestEvent request;
+            request.m_spawnGroup = setTeam.m_team;
+            request.m_kit = static_cast<uint8_t>(kesk::vd::KTAssault);
+            kesk::vd::GameEventManager& events = m_clients[i].test->connection().getGameEventManager();
+            if (!kesk::vd::sendGameEvent(events, setTeam) || !kesk::vd::sendGameEvent(events, request)) return false;
+            m_clients[i].test->sendPacket();
+        }
+        struct Spawned {
+            Clock::time_point at;
+            uint16_t soldier = 0;
+            uint16_t rifle = 0;
+            orn2::Vec3 position;
+        };
+        std::vector<Spawned> spawned(m_clients.size());
+        // Per pair (client, player): 0 not yet in view, 1 in view and waiting, 2 seen.
+        std::vector<int> pairs(m_clients.size() * m_clients.size(), 0);
+        std::vector<Clock::time_point> inViewSince(pairs.size());
+        double latest = 0.0;
+        int late = 0;
+        int seen = 0;
+        size_t spawnedCount = 0;
+        const float range = m_setup->getViewDistance();
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(90);
+        while (Clock::now() < deadline) {
+            frame();
+            countGhosts(out);
+            const Clock::time_point now = Clock::now();
+            for (size_t i = 0; i < m_clients.size(); ++i) {
+                if (spawned[i].soldier != 0) continue;
+                orn2::world::IPlayer* player = playerOf(*m_clients[i].test);
+                orn2::world::IObject* vehicle = player ? player->getVehicle() : nullptr;
+                if (!vehicle || !vehicle->m_template ||
+                    vehicle->m_template->getClassId() != orn2::world::CID_VDSoldierTemplate)
+                    continue;
+                const uint16_t rifle = rifleIdOf(vehicle);
+                if (rifle == 0) continue;
+                spawned[i] = {now, orn2::world::networkIdOf(vehicle), rifle, vehicle->getPosition()};
+                ++spawnedCount;
+                m_clients[i].soldier = true;
+                kesk::vd::PlayerInput select;
+                select.setPresent(orn2::io::c_PIMenuSelect3, true);
+                select.m_values[orn2::io::c_PIMenuSelect3] = 1.0f;
+                m_clients[i].test->tapInput(select);
+            }
+            bool waiting = spawnedCount < m_clients.size();
+            for (size_t c = 0; c < m_clients.size(); ++c) {
+                for (size_t p = 0; p < m_clients.size(); ++p) {
+                    int& pair = pairs[c * m_clients.size() + p];
+                    if (c == p || pair == 2 || spawned[c].soldier == 0 || spawned[p].soldier == 0) continue;
+                    if (pair == 0) {
+                        if (orn2::distance(spawned[c].position, spawned[p].position) > range) continue;
+                        pair = 1;
+                        inViewSince[c * m_clients.size() + p] = std::max(spawned[c].at, spawned[p].at);
+                    }
+                    vdtest::GameTestClient& client = *m_clients[c].test;
+                    if (!replicaHolds(client, spawned[p].soldier) || !replicaHolds(client, spawned[p].rifle)) {
+                        waiting = true;
+                        continue;
+                    }
+                    pair = 2;
+                    ++seen;
+                    const double took =
+                        std::chrono::duration<double>(now - inViewSince[c * m_clients.size() + p]).count();
+                    latest = std::max(latest, took);
+                    late += took > c_replicaDeadline;
+                }
+            }
+            if (!waiting) break;
+        }
+        int missing = 0;
+        for (int pair : pairs) missing += pair == 1;
+        out["spawned"] = static_cast<double>(spawnedCount);
+        out["replica_pairs"] = seen + missing;
+        out["replica_latest_s"] = latest;
+        out["replica_late_or_missing"] = late + missing;
+        return spawnedCount == m_clients.size();
+    }
+    // The most ghosts a client's ghost manager holds, kept in `out`.
+    void countGhosts(Results& out) {
+        double most = out["ghosts_max"];
+        for (const auto& [id, connection] : game().getPacketPump()->getConnections())
+            if (auto* ghosts = dynamic_cast<kesk::vd::GhostManager*>(&connection->getGhostManager()))
+                most = std::max(most, static_cast<double>(ghosts->getGhostCount()));
+        out["ghosts_max"] = most;
     }
     void dropClients() {
         for (Client& client : m_clients) client.test->transport().sendDisconnect(0);
@@ -182,12 +344,14 @@ public:
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         m_install.write(settings, m_install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
                                       std::to_string(port) + "\ngame.serverInternet 0\ngame.serverMaxPlayers " +
-                                      std::to_string(c_maxPlayers) + "\n");
+                                      std::to_string(c_maxPlayers) +
+                                      "\ngame.serverGameStartDelay 0\ngame.serverSoldierFriendlyFire 0\n");
         const std::string at = std::to_string(int(c_cameras.x)) + "/" + std::to_string(int(c_cameras.y)) + "/" +
                                std::to_string(int(c_cameras.z));
-        m_install.write("mods/vd2740/settings/serverautoexec.con", "game.setBeforeSpawnCameraPosition 1 " + at +
-                                                                        "\ngame.setBeforeSpawnCameraPosition 2 " +
-                                                                        at + "\n");
+        m_install.write("mods/vd2740/settings/serverautoexec.con",
+                        "game.setBeforeSpawnCameraPosition 1 " + at + "\ngame.setBeforeSpawnCameraPosition 2 " + at +
+                            "\ngame.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n"
+                            "game.setKit 2 KTAssault sample_assault\n");
         std::filesystem::current_path(root());
         m_setup = std::make_unique<vd::Setup>();
         if (!m_setup->applyCommandLineOptions("+dedicated 1") || !m_setup->init() || !m_setup->startGame())
@@ -200,7 +364,8 @@ public:
     }
 
 private:
-    std::unique_ptr<vdtest::GameTestClient> joinOne(const std::string& name, uint8_t team, Events* told = nullptr) {
+    std::unique_ptr<vdtest::GameTestClient> joinOne(const std::string& name, uint8_t team, Events* told = nullptr,
+                                                    bool armed = false) {
         auto client = std::make_unique<vdtest::GameTestClient>();
         vdtest::GameTestClient* joining = client.get();
         // While it waits, the server's frames go on and the joined clients are served.
@@ -214,6 +379,21 @@ private:
         vdtest::GameTestClient::JoinRequest request;
         request.name = name;
         request.team = team;
+        if (armed) {
+            // In the order the server first announces an object of each template: a soldier, its rifle's reserve of
+            // rounds (not held here), its kit, whose rifle replicates under the id that follows the kit's.
+            request.runTimeClasses = {orn2::world::VDSoldierNetworkableTraits::c_classId, 0,
+                                      orn2::world::CID_KitNetworkable};
+            request.runTimeTree = [joining](uint32_t classId, uint16_t networkId) -> orn2::world::IObject* {
+                if (classId != orn2::world::CID_KitNetworkable) return nullptr;
+                joining->holdGhostTree(static_cast<uint16_t>(networkId + 1), [] {
+                    auto* rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
+                    vdtest::GameTestClient::attachReplica(rifle, orn2::world::CID_FireArmsNetworkable);
+                    return static_cast<orn2::world::IObject*>(rifle);
+                });
+                return nullptr;
+            };
+        }
         Events received;
         if (!client->join(request, received, std::chrono::seconds(120))) return nullptr;
         countBytes(*client);
@@ -240,6 +420,13 @@ private:
             m_scratch.clear();
             countBytes(*client.test);
             if (now >= client.nextSend) {
+                if (client.soldier) {
+                    const double second = std::fmod(std::chrono::duration<double>(now.time_since_epoch()).count() +
+                                                        client.phase,
+                                                    1.0);
+                    client.test->holdInput(soldierInput(client.firing && second < c_fireShare));
+                    client.test->sampleInput();
+                }
                 client.test->sendPacket();
                 // A packet with nothing in it is not sent, and the ping carries the acknowledgements instead.
                 client.test->transport().sendPing(static_cast<uint32_t>(now.time_since_epoch().count()));
@@ -274,8 +461,6 @@ Measured measureFrames(HostedLevel& level, int frames) {
     return m;
 }
 
-using Results = std::map<std::string, double>;
-
 // N clients joined into the level with M crates spread over it: the main thread's work per frame, the bytes each
 // client is sent a second and a fresh client's join time; then the same frame once the clients have gone.
 bool measureServed(HostedLevel& level, int clients, int crates, Results& out) {
@@ -300,6 +485,25 @@ bool measureServed(HostedLevel& level, int clients, int crates, Results& out) {
     out["frame_us"] = served.frameSeconds * 1e6;
     out["frame_us_no_clients"] = alone.frameSeconds * 1e6;
     return out["join_s"] >= 0.0;
+}
+
+// N soldiers spawned over the two bases, walking or firing: the main thread's work per frame once all stand, and how
+// the spawns reached the clients and how many ghosts they held.
+bool measureSoldiers(HostedLevel& level, int soldiers, bool firing, Results& out) {
+    if (!level.spawnSoldiers(soldiers, firing, out)) return false;
+    for (int i = 0; i < 60; ++i) level.frame();
+    level.takeReceivedBytes();
+    Measured m;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < c_measuredFrames; ++i) {
+        m.frameSeconds += level.frame();
+        level.countGhosts(out);
+    }
+    m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    out["frame_us"] = m.frameSeconds / c_measuredFrames * 1e6;
+    out["bytes_per_client_s"] = static_cast<double>(level.takeReceivedBytes()) / soldiers / m.wallSeconds;
+    out["dropped"] = level.anyDropped() ? 1.0 : 0.0;
+    return true;
 }
 
 // One client joined, and M crates standing where nobody sees them: the frame against the same frame without them.
@@ -331,8 +535,10 @@ void BM_HostedLevelMeasurement(benchmark::State& state) {
     for (auto _ : state) {
         HostedLevel level;
         Results results;
-        const bool ok = level.start() && (kind == "still" ? measureStill(level, crates, results)
-                                                          : measureServed(level, clients, crates, results));
+        // For soldiers the second number is whether they fire.
+        const bool ok = level.start() && (kind == "still"      ? measureStill(level, crates, results)
+                                          : kind == "soldiers" ? measureSoldiers(level, clients, crates != 0, results)
+                                                               : measureServed(level, clients, crates, results));
         {
             std::ofstream file(resultsPath ? resultsPath : "/dev/null");
             for (const auto& [name, value] : results) file << name << ' ' << value << '\n';
@@ -404,6 +610,33 @@ BENCHMARK(BM_HostedSampleLevel)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A full server of soldiers: 64 that walk and fire 60% of the time against 64 that walk (aim: within 1.3x), and 64
+// walking against 16 (aim: within 4.5x, about linear in players), each measured in a process of its own in this run;
+// with how long the spawns took to reach the replicas of the clients that see them (aim: within 2 s) and the most
+// ghosts a client held (aim: at most 512).
+void BM_HostedSampleLevelSoldiers(benchmark::State& state) {
+    for (auto _ : state) {
+        const Results walking16 = runMeasurement("soldiers 16 0");
+        const Results walking64 = runMeasurement("soldiers 64 0");
+        const Results firing64 = runMeasurement("soldiers 64 1");
+        if (walking16.empty() || walking64.empty() || firing64.empty()) {
+            state.SkipWithError("a measurement failed");
+            return;
+        }
+        state.SetIterationTime(firing64.at("frame_us") * 1e-6);
+        state.counters["frame_us_16_walking"] = walking16.at("frame_us");
+        state.counters["frame_us_64_walking"] = walking64.at("frame_us");
+        state.counters["frame_us_64_firing"] = firing64.at("frame_us");
+        state.counters["firing_over_walking"] = firing64.at("frame_us") / walking64.at("frame_us");
+        state.counters["walking_64_over_16"] = walking64.at("frame_us") / walking16.at("frame_us");
+        for (const char* name : {"ghosts_max", "replica_latest_s", "replica_late_or_missing", "replica_pairs",
+                                 "bytes_per_client_s", "dropped"})
+            state.counters[std::string(name) + "_64_firing"] = firing64.at(name);
+        state.counters["ghosts_max_64_walking"] = walking64.at("ghosts_max");
+    }
+}
+BENCHMARK(BM_HostedSampleLevelSoldiers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A frame with one client joined and 3,000 crates standing where nobody sees them, against the same frame with
 // none: what still objects cost the main thread.

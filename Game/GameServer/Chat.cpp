@@ -66,7 +66,7 @@ void GameServer::handleChatMessage(const ChatRecord& record) {
     if (!fromServer && !notice && sender != -1) {
         // A client's line keeps to its pace before anybody hears it or the log keeps it.
         if (m_packetPump && m_packetPump->findConnectionByPlayerId(sender) &&
-            !m_clientGate.allowRequest(sender, ClientRequest::Chat))
+            !m_eventBudget.admit(sender, ClientRequest::ChatLine))
             return;
         if (VDPlayer* speaker = playerOfConnection(sender)) {
             team = speaker->getTeam();

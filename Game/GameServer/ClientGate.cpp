@@ -1,8 +1,5 @@
 #include "Game/GameServer/ClientGate.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "Engine/Core/LogMessage.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameServer/JoinHandshake.h"
@@ -14,9 +11,6 @@ using orn2::c_DTWarning;
 
 namespace {
 
-constexpr const char* c_requestNames[c_clientRequestKinds] = {"renames", "team changes", "votes", "chat lines",
-                                                              "radio messages"};
-
 uint64_t quotaBytes(int32_t quota) { return quota > 0 ? uint64_t(quota) : 0; }
 
 }  // namespace
@@ -27,9 +21,6 @@ bool ClientGate::admitConnection(const PacketPump& connections, int32_t connecti
     client = Client();
     client.address = address;
     client.connectTime = now;
-    // Full at any pace: each refill is held to the pace of that moment.
-    client.tokens.fill(std::numeric_limits<float>::max());
-    client.refilled.fill(now);
     if (m_limits.maxJoiningPerAddress <= 0) return true;
     int32_t waiting = 0;
     for (const auto& [id, connection] : connections.getConnections()) {
@@ -52,46 +43,6 @@ void ClientGate::dropUnansweredJoins(PacketPump& pump, double now) const {
                             << " seconds, the client is dropped";
         pump.queueDrop(id, c_dropFailedCheck);
     }
-}
-
-float ClientGate::rateOf(ClientRequest request) const {
-    switch (request) {
-        case ClientRequest::Rename: return m_limits.renameRate;
-        case ClientRequest::TeamChange: return m_limits.teamChangeRate;
-        case ClientRequest::Vote: return m_limits.voteRate;
-        case ClientRequest::Chat: return m_limits.chatRate;
-        case ClientRequest::Radio: return m_limits.radioRate;
-    }
-    return 0.0f;
-}
-
-bool ClientGate::mayWarn(Client& client, double now) {
-    if (client.warned && now - client.lastWarning < 1.0) return false;
-    client.warned = true;
-    client.lastWarning = now;
-    return true;
-}
-
-bool ClientGate::allowRequest(int32_t connectionId, ClientRequest request, double now) {
-    if (!isValidId(connectionId)) return false;
-    const float rate = rateOf(request);
-    if (!(rate > 0.0f)) return true;
-    Client& client = m_clients[size_t(connectionId)];
-    const size_t kind = size_t(request);
-    float& tokens = client.tokens[kind];
-    // A second's worth at once, and at least the one request.
-    const double burst = std::max(double(rate), 1.0);
-    const double elapsed = std::max(now - client.refilled[kind], 0.0);
-    tokens = float(std::min(burst, double(tokens) + elapsed * double(rate)));
-    client.refilled[kind] = now;
-    if (tokens >= 1.0f) {
-        tokens -= 1.0f;
-        return true;
-    }
-    if (mayWarn(client, now))
-        VD_LOG(c_DTWarning) << "Client " << connectionId << ": " << c_requestNames[kind] << " beyond " << rate
-                            << " a second are refused";
-    return false;
 }
 
 bool ClientGate::reserveUpload(int32_t connectionId, uint32_t bytes) {

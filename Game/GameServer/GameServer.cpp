@@ -16,10 +16,12 @@
 #include "Engine/Io/Net/NetServer.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableInfo.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/ChatMessageQueue.h"
@@ -28,6 +30,7 @@
 #include "Game/PlayerActions/IPlayer.h"
 #include "Game/GameEvents/GameEventRegistry.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Game/Ghosts/GhostIdBudget.h"
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/Players/VDPlayer.h"
 #include "Engine/World/IPlayerManager.h"
@@ -155,12 +158,15 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     const int32_t ticks = dueTicks > 9 ? 1 : std::max(dueTicks, 0);
     readPlayerInputs(ticks);
     if (m_owner)
-        if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) m_clientGate.setLimits(*limits);
+        if (const std::optional<ClientLimits> limits = m_owner->getClientLimits()) {
+            m_clientGate.setLimits(*limits);
+            m_eventBudget.setLimits(*limits);
+        }
     if (m_packetPump) {
-        // Every request of this frame is paced at its moment; who did not answer in time is dropped at the end of
+        // Every request of this frame is weighed at its moment; who did not answer in time is dropped at the end of
         // this receive, before anything more of theirs is read.
         const double now = io::getSystemTime();
-        m_clientGate.setFrameTime(now);
+        m_eventBudget.setFrame(now, io::networkManager);
         m_clientGate.dropUnansweredJoins(*m_packetPump, now);
         m_packetPump->receiveNetwork();
     }
@@ -253,6 +259,10 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     loadLevel();
     prepareJoinCheck();
     registerLevelObjects();
+    if (io::networkManager && world::objectTemplateManager && world::getNetworkableInfoManager())
+        reportGhostIdBudget(countPermanentGhosts(*io::networkManager, *world::objectTemplateManager,
+                                                 *world::getNetworkableInfoManager()),
+                            std::clamp(m_maxNrOfPlayers, 0, c_maxPlayersCap));
     m_templateChecksum = computeTemplateChecksum();
     waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {

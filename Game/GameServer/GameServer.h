@@ -17,6 +17,7 @@
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/ArmorDamageRoad.h"
 #include "Game/GameServer/CameraFollow.h"
+#include "Game/GameServer/ClientEventBudget.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/DebugLines.h"
 #include "Game/GameServer/IGameServerOwner.h"
@@ -206,6 +207,9 @@ public:
     PacketPump* getPacketPump() const { return m_packetPump.get(); }
     // What clients may ask of the server; its limits are the owner's, read every frame, when the owner has them.
     ClientGate& getClientGate() { return m_clientGate; }
+    // What each kind of a client's requests may cost the others, and each client's spending; its limits are the
+    // owner's too.
+    ClientEventBudget& getEventBudget() { return m_eventBudget; }
     // Queues the event on every connection, or only on those that have their world; nothing while not hosting.
     void sendEventToClients(const GameEvent& event, bool admittedOnly);
 
@@ -875,6 +879,7 @@ private:
     orn2::io::INetServer* m_netServer = nullptr;
     std::unique_ptr<PacketPump> m_packetPump;
     ClientGate m_clientGate;
+    ClientEventBudget m_eventBudget;
     // Rebuilt by every ghost refresh.
     std::vector<DescriptorChange> m_ghostChanges;
     // Kept by every ghost refresh from the descriptors it looks at.

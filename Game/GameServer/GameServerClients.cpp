@@ -57,7 +57,9 @@ void GameServer::onConnectionCreated(ClientConnection& connection) {
     // Only a client that has joined may upload, and only within its quota.
     connection.setUploadsAccepted(false);
     connection.getDownloadManager().setUploadQuota(&m_clientGate);
-    if (!m_clientGate.admitConnection(*m_packetPump, id, m_netServer->getAddressValue(id), io::getSystemTime())) {
+    const double now = io::getSystemTime();
+    m_eventBudget.startConnection(id, now);
+    if (!m_clientGate.admitConnection(*m_packetPump, id, m_netServer->getAddressValue(id), now)) {
         queueDrop(id, c_dropServerFull);
         return;
     }
@@ -93,9 +95,12 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
     if (!joinEvent && !connection->hasPassedChallenge()) return true;
     // A client on its way out (refused its player, a password guessed wrong too often) is not heard any more.
     if (m_packetPump->isDropQueued(connectionId)) return true;
+    // A vote of no kind of vote asks for nothing, and spends nothing of the client's budget.
+    if (type == GEVote && static_cast<const VoteEvent&>(*event).m_kind > uint32_t(c_voteKickTeam)) return true;
+    // Within what its kind may cost the others, or not acted on at all.
+    if (!m_eventBudget.admitEvent(connectionId, type)) return true;
     // What this event makes the server send is this client's doing, wherever it is queued.
     const EventOriginScope origin(connectionId);
-    const auto paced = [&](ClientRequest request) { return m_clientGate.allowRequest(connectionId, request); };
 
     switch (type) {
         case GEAckEvent:
@@ -124,7 +129,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             }
             break;
         case GESetPlayerName:
-            if (VDPlayer* player = playerOfConnection(connectionId); player && paced(ClientRequest::Rename)) {
+            if (VDPlayer* player = playerOfConnection(connectionId)) {
                 const auto& named = static_cast<const SetPlayerNameEvent&>(*event);
                 if (changePlayerName(static_cast<uint8_t>(player->getId()), named.getName()))
                     sendEventToClients(SetPlayerNameEvent(static_cast<uint8_t>(player->getId()), player->getName()),
@@ -132,7 +137,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             }
             break;
         case GESetTeam:
-            if (VDPlayer* player = playerOfConnection(connectionId); player && paced(ClientRequest::TeamChange))
+            if (VDPlayer* player = playerOfConnection(connectionId))
                 setPlayerTeam(player, static_cast<const SetTeamEvent&>(*event).m_team);
             break;
         case GESpawnRequest:
@@ -171,7 +176,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         }
         case GERadioMessage:
             // Only a client's own player speaks through it: the id it names is not taken on trust.
-            if (playerOfConnection(connectionId) && paced(ClientRequest::Radio)) {
+            if (playerOfConnection(connectionId)) {
                 const auto& radio = static_cast<const RadioMessageEvent&>(*event);
                 sendRadioMessage(connectionId, radio.m_message, radio.m_broadcast);
                 // The sender: a dedicated server has no local player for the entry to name.
@@ -209,10 +214,9 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             runRemoteCommand(*connection, *event);
             break;
         case GEVote: {
-            // A client asks, or votes, for its own side; it cannot vote against. Only a kind of vote is one.
+            // A client asks, or votes, for its own side; it cannot vote against.
             const auto& vote = static_cast<const VoteEvent&>(*event);
-            if (vote.m_kind <= uint32_t(c_voteKickTeam) && paced(ClientRequest::Vote))
-                handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
+            handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
             break;
         }
         default:

@@ -40,10 +40,16 @@ bool hasTemplateClass(IObject* object, uint32_t classId) {
     return object && object->m_template && object->m_template->getClassId() == classId;
 }
 
-// A disabled object is neither snapshotted nor scoped. A kit lying unused is disabled, yet what happens to it must
+// A disabled object is not scoped: clients drop it. A kit lying unused is disabled, yet what happens to it must
 // still reach its holder's team.
-bool isSetAside(IObject* object) {
+bool isOutOfPlay(IObject* object) {
     return object && (object->m_flags & world::disabled) && !hasTemplateClass(object, world::CID_KitTemplate);
+}
+
+// Nor is it snapshotted, its changes waiting until it is enabled again; but a projectile's networkable takes the end
+// of its flight as it is disabled.
+bool isSetAside(IObject* object) {
+    return isOutOfPlay(object) && !hasTemplateClass(object, world::CID_ProjectileTemplate);
 }
 
 // Scope flag set and a priority above 0: a client ghosts it by its view.
@@ -91,20 +97,28 @@ void GameServer::refreshGhosts() {
         net->snapshotDescriptor(descriptor, change.m_masks);
         if (anyMaskSet(change.m_masks)) m_ghostChanges.push_back(change);
     };
-    for (const auto& [id, descriptor] : net->getAlwaysReplicatedDescriptors()) collect(descriptor);
-    // Of the prioritised ones only those that may have changed: an object standing still costs nothing here,
-    // and the scope candidates take what the others are now.
+    // Only the descriptors that may have changed: one whose every change marks it (a round resting in its reserve,
+    // an object standing still) costs nothing here until it is marked, and the scope candidates take what the
+    // prioritised ones are now.
     for (NetworkableDescriptor* descriptor : net->takeSnapshotsDue()) {
         if (!descriptor) continue;
+        if (!descriptor->prioritised) {
+            collect(descriptor);
+            if (!io::NetworkManager::snapshotsOnlyWhenMarked(descriptor)) net->queueSnapshot(descriptor);
+            continue;
+        }
         IObject* object = ownerOf(descriptor);
-        const bool setAside = isSetAside(object);
         IObject* root = object;
         while (root && root->m_parent) root = root->m_parent;
-        m_scopeCandidates.update(descriptor,
-                                 object && !setAside && isScoped(world::networkableBaseOf(descriptor->first())),
-                                 root ? root->getPosition() : Vec3(), root != object);
+        const bool scoped =
+            object && !isOutOfPlay(object) && isScoped(world::networkableBaseOf(descriptor->first()));
+        const bool entered =
+            m_scopeCandidates.update(descriptor, scoped, root ? root->getPosition() : Vec3(), root != object);
+        // A round's flight is short: fired, it is offered at once, as a made object is, not at the next scope pass.
+        if (entered && hasTemplateClass(object, world::CID_ProjectileTemplate))
+            addGhostForAllClientsByPriority(descriptor);
         // Its changes wait until it is enabled again.
-        if (setAside) {
+        if (isSetAside(object)) {
             net->queueSnapshot(descriptor);
             continue;
         }
@@ -210,7 +224,8 @@ void GameServer::addGhostForAllClients(NetworkableDescriptor* descriptor) {
 }
 
 void GameServer::addGhostForAllClientsByPriority(NetworkableDescriptor* descriptor) {
-    if (!descriptor || !m_packetPump) return;
+    // One made out of play (a weapon's reserve of rounds) is offered when it comes into play, by the scope passes.
+    if (!descriptor || !m_packetPump || isOutOfPlay(ownerOf(descriptor))) return;
     const float range = (m_owner ? m_owner->getViewDistance() : 0.0f) + c_creationRangeMargin;
     for (const auto& [id, connection] : m_packetPump->getConnections()) {
         if (!connection->getGameServerFlag(c_admittedFlag)) continue;

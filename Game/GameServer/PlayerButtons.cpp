@@ -100,6 +100,7 @@ void GameServer::pickUpKit(VDPlayer& player) {
     auto* item = kit ? queryAs<world::IItemObject>(kit, world::IID_IItemObject) : nullptr;
     // The container's value is the item type it takes.
     if (!item || container->getContainerValue() != item->getItemType()) return;
+    if (!m_eventBudget.admitPlayer(player.getId(), player.isNetwork(), ClientRequest::KitPickup)) return;
     handlePickup(kit, &player, soldier);
     player.setLastKitPickupTime(m_roundTime);
 }
@@ -133,6 +134,7 @@ void GameServer::changePosition(VDPlayer& player, int32_t positionId) {
     if (wanted == positions.end() || !wanted->second) return;
     world::IPlayerControlObject* target = wanted->second;
     if (!target->isOccupied()) {
+        if (!m_eventBudget.admitPlayer(player.getId(), player.isNetwork(), ClientRequest::SeatChange)) return;
         // A change of seats is no use of the vehicle: a use right after it is not held back.
         player.setLastVehicleUseTime(0.0f);
         exitVehicle(&player, false);

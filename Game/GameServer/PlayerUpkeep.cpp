@@ -58,6 +58,9 @@ bool GameServer::performSpawn(VDPlayer* player) {
         kickPlayer(player->getId());
         return false;
     }
+    // A client's spawn waits while the network ids its soldier and kit would take run short.
+    if (player->isNetwork() && !m_eventBudget.networkIdsFor(player->getId(), ClientRequest::SpawnRequest))
+        return false;
     return m_spawner.spawn(*player);
 }
 

@@ -11,9 +11,9 @@ std::vector<ScopeCandidates::Entry>::iterator ScopeCandidates::find(uint16_t net
                             [](const Entry& entry, uint16_t id) { return entry.m_networkId < id; });
 }
 
-void ScopeCandidates::update(NetworkableDescriptor* descriptor, bool candidate, const orn2::Vec3& position,
+bool ScopeCandidates::update(NetworkableDescriptor* descriptor, bool candidate, const orn2::Vec3& position,
                              bool part) {
-    if (!descriptor) return;
+    if (!descriptor) return false;
     const auto at = find(descriptor->networkId);
     const bool held = at != m_entries.end() && at->m_networkId == descriptor->networkId;
     if (!candidate) {
@@ -21,17 +21,19 @@ void ScopeCandidates::update(NetworkableDescriptor* descriptor, bool candidate, 
             m_entries.erase(at);
             m_listStale = true;
         }
-        return;
+        return false;
     }
     if (held) {
-        m_listStale = m_listStale || at->m_descriptor != descriptor;
+        const bool replaced = at->m_descriptor != descriptor;
+        m_listStale = m_listStale || replaced;
         at->m_position = position;
         at->m_descriptor = descriptor;
         at->m_part = part;
-        return;
+        return replaced;
     }
     m_entries.insert(at, {descriptor->networkId, position, descriptor, part});
     m_listStale = true;
+    return true;
 }
 
 void ScopeCandidates::remove(const NetworkableDescriptor* descriptor) {

@@ -13,8 +13,9 @@ namespace kesk::vd {
 class ScopeCandidates {
 public:
     // The descriptor as it stands: a candidate whose root stands at `position`, or none. A part's root may move
-    // without marking the part, so a part is weighed wherever it was last seen.
-    void update(orn2::io::NetworkableDescriptor* descriptor, bool candidate, const orn2::Vec3& position,
+    // without marking the part, so a part is weighed wherever it was last seen. True when it was no candidate
+    // before.
+    bool update(orn2::io::NetworkableDescriptor* descriptor, bool candidate, const orn2::Vec3& position,
                 bool part);
     void remove(const orn2::io::NetworkableDescriptor* descriptor);
     void clear();

@@ -179,6 +179,7 @@ void GameServer::leaveVehicleForUse(VDPlayer& player, world::IObject* vehicle, f
     if (!vehicle || !vehicle->m_template || !vehicle->m_template->queryClass(world::CID_PlayerControlObjectTemplate))
         return;
     if (!world::canExitPosition(world::findControlObjectAbove(vehicle))) return;
+    if (!m_eventBudget.admitPlayer(player.getId(), player.isNetwork(), ClientRequest::Use)) return;
     if (!exitVehicle(&player, false)) return;
     player.setLastVehicleUseTime(now);
     // Out on foot at the vehicle's speed, or the share of it the vehicle lets a soldier keep.
@@ -213,6 +214,7 @@ void GameServer::enterVehicleForUse(VDPlayer& player, bool botSearch, float now)
         world::IPlayerControlObject* whole = world::findControlObjectAbove(world::getRootObject(targetObject));
         const int32_t vehicleTeam = whole ? whole->getTeam() : 0;
         if (vehicleTeam != 0 && vehicleTeam != team) return;
+        if (!m_eventBudget.admitPlayer(player.getId(), player.isNetwork(), ClientRequest::Use)) return;
         if (enterVehicle(&player, target, false, false)) player.setLastVehicleUseTime(now);
         return;
     }

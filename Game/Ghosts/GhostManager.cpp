@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <set>
 #include <string>
@@ -77,43 +78,6 @@ inline bool foldChange(const StateMaskSet& masks, uint32_t& first, StateMaskSet&
     return (masks[0] | others) != 0;
 }
 
-// The send heap's two steps, each the standard library's own (a push rises while its parent is lower; a pop takes
-// the hole down the larger child, the right one on a tie, to the bottom and lets the last entry rise into it), so
-// that the ghosts go on the wire in the order those rules give. Written out to choose the child without a branch.
-template <class Entry>
-inline void riseInHeap(Entry* heap, ptrdiff_t hole, Entry value) {
-    ptrdiff_t parent = (hole - 1) / 2;
-    while (hole > 0 && heap[parent].m_accumulatedPriority < value.m_accumulatedPriority) {
-        heap[hole] = heap[parent];
-        hole = parent;
-        parent = (hole - 1) / 2;
-    }
-    heap[hole] = value;
-}
-
-// The top of a heap of `size` entries goes to its end, and the rest stays a heap.
-template <class Entry>
-inline void popFromHeap(Entry* heap, ptrdiff_t size) {
-    if (size < 2) return;
-    const ptrdiff_t length = size - 1;
-    const Entry value = heap[length];
-    heap[length] = heap[0];
-    ptrdiff_t hole = 0;
-    ptrdiff_t child = 0;
-    while (child < (length - 1) / 2) {
-        child = 2 * (child + 1);
-        child -= ptrdiff_t(heap[child].m_accumulatedPriority < heap[child - 1].m_accumulatedPriority);
-        heap[hole] = heap[child];
-        hole = child;
-    }
-    if ((length & 1) == 0 && child == (length - 2) / 2) {
-        child = 2 * (child + 1);
-        heap[hole] = heap[child - 1];
-        hole = child - 1;
-    }
-    riseInHeap(heap, hole, value);
-}
-
 void reportOversized(const char* what, NetworkableDescriptor* descriptor, uint32_t bits, uint32_t limit) {
     const std::string name = templateNameOf(descriptor);
     if (!firstReport(std::string(what) + " of " + name)) return;
@@ -132,7 +96,7 @@ GhostManager::GhostManager(Side side, NetworkManager* net)
 }
 
 GhostManager::~GhostManager() {
-    m_sendHeapSize = 0;
+    m_dueCount = m_dueTaken = m_candidateCount = 0;
     m_records.reset();
     m_ghostCount = 0;
     for (GhostPacketRecord* record : m_inFlight) freeRecord(record);
@@ -172,7 +136,7 @@ void GhostManager::setState(GhostRecord* ghost, uint32_t state) {
     if (ghost->m_state == state) return;
     if (ghost->m_state == c_ghostRemoved) --m_removedCount;
     if (state == c_ghostRemoved) ++m_removedCount;
-    ghost->m_state = state;
+    ghost->m_state = static_cast<uint8_t>(state);
 }
 
 void GhostManager::gatherMasks(const GhostRecord& ghost, uint32_t* into) const {
@@ -231,7 +195,12 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     }
     uint16_t ghostId = 0;
     if (!allocateGhostId(ghostId)) {
-        // The object stays out of this client's scope until a ghost of the client's is freed.
+        // The object stays out of this client's scope until a ghost of the client's is freed; a prioritised one
+        // is offered again by the next scope pass, a permanent one when an id frees.
+        if (priority < 0.0f && !m_waitingIds.test(networkId)) {
+            m_waitingIds.set(networkId);
+            m_waitingPermanent.push_back(descriptor);
+        }
         if (!m_outOfIdsReported)
             VD_LOG(orn2::c_DTWarning) << "Out of ghost ids: connection " << m_connectionId << " holds "
                                       << c_ghostIds << " ghosts, network id " << networkId << " waits";
@@ -289,6 +258,8 @@ void GhostManager::markForRemoval(GhostRecord* ghost) {
 
 void GhostManager::removeGhost(NetworkableDescriptor* descriptor) {
     if (!descriptor) return;
+    if (m_waitingIds.test(descriptor->networkId) && std::erase(m_waitingPermanent, descriptor) > 0)
+        m_waitingIds.reset(descriptor->networkId);
     GhostRecord* ghost = findByNetworkId(descriptor->networkId);
     if (!ghost) return;
     markForRemoval(ghost);
@@ -308,7 +279,7 @@ void GhostManager::markAllOutOfScope() {
 }
 
 void GhostManager::reset() {
-    m_sendHeapSize = 0;
+    m_dueCount = m_dueTaken = m_candidateCount = 0;
     markAllOutOfScope();
     purgeRemovedGhosts(true);
 }
@@ -332,24 +303,86 @@ void GhostManager::purgeRemovedGhosts(bool all) {
         const bool settled = ghost->m_removalWritten || !ghost->m_sendable;
         if (all || (settled && ghost->m_accumulatedPriority <= 0.0f)) freeGhost(ghost);
     }
+    offerWaitingPermanent();
+}
+
+void GhostManager::offerWaitingPermanent() {
+    size_t offered = 0;
+    while (offered < m_waitingPermanent.size() && m_freeCount > 0) {
+        NetworkableDescriptor* descriptor = m_waitingPermanent[offered++];
+        m_waitingIds.reset(descriptor->networkId);
+        // A level's load forgets its descriptors all at once: only one its network manager still holds is offered.
+        NetworkManager* manager = net();
+        if (manager && manager->getDescriptor(descriptor->networkId) != descriptor) continue;
+        addGhost(descriptor, -1.0f, false);
+    }
+    m_waitingPermanent.erase(m_waitingPermanent.begin(), m_waitingPermanent.begin() + ptrdiff_t(offered));
+}
+
+GhostManager::DueKey GhostManager::dueKey(float accumulated, uint16_t ghostId, uint16_t index) {
+    // The send order: the higher accumulated priority first, and of two equal ones the lower ghost id, so that which
+    // of two equally due ghosts fills the last place of a full packet is fixed. A float's bits sort as its value
+    // once a negative one's are all flipped and a positive one's sign is set; -0 is 0.
+    if (accumulated == 0.0f) accumulated = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &accumulated, sizeof bits);
+    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    return (DueKey(bits) << 32) | (DueKey(static_cast<uint16_t>(~ghostId)) << 16) | index;
 }
 
 void GhostManager::refresh(uint32_t roundTick) {
-    m_sendHeapSize = 0;
     m_packetTick = roundTick;
     m_packetTime = roundTick / c_ticksPerSecond;
+    m_dueTaken = 0;
+    m_candidateCount = 0;
+    m_candidatesFresh = true;
     GhostRecord* records = m_records.get();
-    HeapEntry* heap = m_sendHeap.data();
+    DueKey* due = m_due.data();
     uint32_t size = 0;
     for (uint32_t id = 0; records && id < c_ghostIds; ++id) {
         GhostRecord* ghost = &records[id];
         if (!ghost->m_inUse || !ghost->m_sendable) continue;
         if (ghost->m_state == c_ghostLive && !ghost->m_hasChanges) continue;
         ghost->m_accumulatedPriority += ghost->m_priority;
-        riseInHeap(heap, ptrdiff_t(size), HeapEntry{ghost->m_accumulatedPriority, static_cast<uint16_t>(id)});
+        due[size] = dueKey(ghost->m_accumulatedPriority, static_cast<uint16_t>(id), static_cast<uint16_t>(size));
+        considerForPacket(due[size]);
         ++size;
     }
-    m_sendHeapSize = size;
+    m_dueCount = size;
+}
+
+inline void GhostManager::considerForPacket(DueKey key) {
+    // A heap whose top is the candidate sent last: most keys are below it and cost one comparison.
+    DueKey* heap = m_candidates.data();
+    if (m_candidateCount < c_maxHeapGhostsPerPacket) {
+        heap[m_candidateCount++] = key;
+        std::push_heap(heap, heap + m_candidateCount, std::greater<DueKey>());
+        return;
+    }
+    if (key <= heap[0]) return;
+    // The top gives way; the key sinks to its place.
+    const uint32_t count = m_candidateCount;
+    uint32_t hole = 0;
+    for (uint32_t child = 1; child < count; child = 2 * hole + 1) {
+        if (child + 1 < count && heap[child + 1] < heap[child]) ++child;
+        if (key <= heap[child]) break;
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    heap[hole] = key;
+}
+
+void GhostManager::reselectForPacket() {
+    uint32_t kept = 0;
+    m_candidateCount = 0;
+    for (uint32_t i = 0; i < m_dueCount; ++i) {
+        if (m_due[i] == 0) continue;
+        m_due[kept] = (m_due[i] & ~DueKey(0xFFFF)) | kept;
+        considerForPacket(m_due[kept]);
+        ++kept;
+    }
+    m_dueCount = kept;
+    m_dueTaken = 0;
 }
 
 void GhostManager::applyChangeMasks(const std::vector<DescriptorChange>& changes) {
@@ -572,18 +605,22 @@ int32_t GhostManager::writePacket(BitStream& stream, PacketRecord& record, uint3
         m_urgentRemovals.pop_front();
     }
 
-    for (uint32_t taken = 0; taken < c_maxHeapGhostsPerPacket && m_sendHeapSize > 0 &&
-                             m_entriesThisPacket < c_maxEntriesPerPacket;
-         ++taken) {
-        popFromHeap(m_sendHeap.data(), ptrdiff_t(m_sendHeapSize));
-        GhostRecord* ghost = findByGhostId(m_sendHeap[--m_sendHeapSize].m_ghostId);
+    // A packet sent without a refresh before it takes the next candidates from what the last one left.
+    if (!m_candidatesFresh) reselectForPacket();
+    m_candidatesFresh = false;
+    DueKey* candidates = m_candidates.data();
+    std::sort(candidates, candidates + m_candidateCount, std::greater<DueKey>());
+    for (uint32_t taken = 0; taken < m_candidateCount && m_entriesThisPacket < c_maxEntriesPerPacket; ++taken) {
+        GhostRecord* ghost = findByGhostId(dueGhostIdOf(candidates[taken]));
+        m_due[dueIndexOf(candidates[taken])] = 0;
+        ++m_dueTaken;
         // The next one is asked for while this one is written: the state of a ghost is seldom at hand.
-        if (m_sendHeapSize > 0 && m_records) {
-            const uint16_t next = m_sendHeap[0].m_ghostId;
+        if (taken + 1 < m_candidateCount && m_records) {
+            const uint16_t next = dueGhostIdOf(candidates[taken + 1]);
             __builtin_prefetch(&m_states[next]);
             __builtin_prefetch(&m_records[next]);
         }
-        // Freed since the heap was built, by a packet sent without a refresh before it.
+        // Freed since it was found due, by a packet sent without a refresh before it.
         if (!ghost) continue;
         if (writeGhost(stream, ghost->m_state, ghost->m_networkId, ghost)) {
             ghost->m_accumulatedPriority = 0.0f;

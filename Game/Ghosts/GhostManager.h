@@ -16,8 +16,9 @@ class IPlayer;
 namespace kesk::vd {
 
 // One client's ghosts: which replicated objects the client should hold, what each still has to be told, and the
-// ghost part of every packet to it, with the client's own control object first. The same class reads a ghost
-// part on the client's side; a server-side manager refuses one. Main thread only.
+// ghost part of every packet to it, with the client's own control object first, then the ghosts of highest
+// accumulated priority (of two equal ones the lower ghost id first). The same class reads a ghost part on the
+// client's side; a server-side manager refuses one. Main thread only.
 class GhostManager final : public GhostManagerBase {
 public:
     static constexpr uint32_t c_ghostIds = 1023;
@@ -31,7 +32,7 @@ public:
     static constexpr uint32_t c_entrySizeBits = 11;
     static constexpr uint32_t c_controlSizeBits = 12;
     static constexpr uint32_t c_baselineSlots = 8;
-    // A heap ghost that did not fit ends the scan when fewer bytes than this are left.
+    // A due ghost that did not fit ends the scan when fewer bytes than this are left.
     static constexpr uint32_t c_minBytesToGoOn = 3;
     static constexpr double c_ticksPerSecond = 30.0;
 
@@ -61,7 +62,7 @@ public:
     void reset();
     // Frees the marked ghosts whose removal went out (all of them with `all`).
     void purgeRemovedGhosts(bool all);
-    // Ages the priorities of the ghosts that have something to send and rebuilds the send heap from them.
+    // Ages the priorities of the ghosts that have something to send and makes them the ones due.
     void refresh(uint32_t roundTick);
     void applyChangeMasks(const std::vector<DescriptorChange>& changes);
     // The player's vehicle becomes the control object, sent with `inputNumber` unless that was tried already.
@@ -84,7 +85,8 @@ public:
     int32_t getMaskCount(const GhostRecord& ghost) const { return m_states[ghost.m_ghostId].m_maskCount; }
     size_t getPacketsInFlight() const { return m_inFlight.size(); }
     size_t getUrgentRemovalCount() const { return m_urgentRemovals.size(); }
-    size_t getSendHeapSize() const { return m_sendHeapSize; }
+    size_t getDueCount() const { return m_dueCount - m_dueTaken; }
+    size_t getWaitingPermanentCount() const { return m_waitingPermanent.size(); }
     int32_t getAcknowledgedBaseline() const { return m_acknowledgedBaseline; }
     int32_t getDeltasLeft() const { return m_deltasLeft; }
     uint16_t getControlNetworkId() const { return m_controlNetworkId; }
@@ -99,12 +101,13 @@ private:
         uint16_t networkId;
     };
     using Flight = std::list<GhostPacketRecord*>;
-    // A ghost on the send heap with the accumulated priority it was pushed with, which stays its own until it
-    // is taken off: the heap's comparisons read no record.
-    struct HeapEntry {
-        float m_accumulatedPriority;
-        uint16_t m_ghostId;
-    };
+    // A ghost due for sending as its place in the send order, one number: the accumulated priority it was found due
+    // with (which stays its own until it is taken, so the selection reads no record), then the lower ghost id, then
+    // its place in the due list. 0 marks one a packet took.
+    using DueKey = uint64_t;
+    static DueKey dueKey(float accumulated, uint16_t ghostId, uint16_t index);
+    static uint16_t dueGhostIdOf(DueKey key) { return static_cast<uint16_t>(~(key >> 16)); }
+    static uint16_t dueIndexOf(DueKey key) { return static_cast<uint16_t>(key); }
     static constexpr uint32_t c_networkIds = 65536;
 
     orn2::io::NetworkManager* net() const;
@@ -130,6 +133,12 @@ private:
     bool isSendable(NetworkableDescriptor* descriptor) const;
     void fillFreeIds();
     void releaseGhostId(uint16_t id);
+    // The permanent descriptors refused for want of an id get the ids free now, in the order they were refused.
+    void offerWaitingPermanent();
+    // Keeps the entry among the next packet's candidates when it is more urgent than the least of them.
+    void considerForPacket(DueKey key);
+    // Drops the due ghosts a packet took since the refresh and chooses the candidates again from the rest.
+    void reselectForPacket();
 
     bool readControlObject(orn2::io::BitStream& stream);
     bool readGhostEntry(orn2::io::BitStream& stream);
@@ -148,9 +157,15 @@ private:
     uint32_t m_ghostCount = 0;
     // Ghosts in state 3; without any, nothing is left to purge.
     uint32_t m_removedCount = 0;
-    // A binary max-heap on the accumulated priority, in its first m_sendHeapSize entries.
-    std::array<HeapEntry, c_ghostIds> m_sendHeap{};
-    uint32_t m_sendHeapSize = 0;
+    // The ghosts due, in their first m_dueCount entries; and the next packet's candidates, the most urgent
+    // c_maxHeapGhostsPerPacket of them, chosen as the refresh finds them (a heap with the least urgent on top) so
+    // that no packet orders every due ghost.
+    std::array<DueKey, c_ghostIds> m_due{};
+    uint32_t m_dueCount = 0;
+    uint32_t m_dueTaken = 0;
+    std::array<DueKey, c_maxHeapGhostsPerPacket> m_candidates{};
+    uint32_t m_candidateCount = 0;
+    bool m_candidatesFresh = false;
     uint32_t m_entriesThisPacket = 0;
     GhostPacketRecord* m_currentRecord = nullptr;
     // The free ids as a ring, filled on the first allocation: a freed id goes to the back.
@@ -159,6 +174,10 @@ private:
     uint32_t m_freeCount = 0;
     bool m_freeIdsFilled = false;
     bool m_outOfIdsReported = false;
+    // A permanent ghost is offered only when its descriptor is made: one refused then waits here for an id, and
+    // the set marks its network id while it does.
+    std::vector<NetworkableDescriptor*> m_waitingPermanent;
+    std::bitset<c_networkIds> m_waitingIds;
     double m_packetTime = 0.0;
     uint32_t m_packetTick = 0;
     bool m_hasControlObject = false;

@@ -52,9 +52,10 @@ struct GhostRecord {
     // At or above c_replacedPriority the next addGhost replaces it whatever it is.
     float m_priority = 0.0f;
     float m_accumulatedPriority = 0.0f;
-    uint32_t m_state = c_ghostLive;
     uint16_t m_ghostId = 0;
     uint16_t m_networkId = 0;
+    // c_ghostLive or c_ghostRemoved.
+    uint8_t m_state = c_ghostLive;
     bool m_sendable = true;
     bool m_permanent = false;
     // Set when a packet carried the removal asked for last; only then may the record go.
@@ -64,6 +65,7 @@ struct GhostRecord {
     // Some state mask is set.
     bool m_hasChanges = false;
 };
+static_assert(sizeof(GhostRecord) <= 20, "a refresh walks every record of a client: they stay small");
 
 // The rest of a ghost: the fields the client still has to be sent, one mask per networkable slot.
 struct GhostState {

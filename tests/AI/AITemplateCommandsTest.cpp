@@ -82,15 +82,18 @@ TEST_F(AITemplateCommandsTest, AKillEmptiesTheLandingZonesButKeepsTheirManager) 
     }
 }
 
-// The zone's own query of a position, as the bots' beach landings ask it.
+// The zone's own query of a position, as the bots' beach landings ask it: on the ground plane, squared, along the
+// ray from the centre.
 TEST_F(AITemplateCommandsTest, AZonesDistanceIsZeroInsideAndOnTheGroundPlaneOutside) {
     ask("AILandingZone.createLandingZone shore 10/0 0/10 LZZMax");
     const AILandingZone* zone = aiLandingZoneManager->getActiveZone();
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->distanceToPosition({5.0f, 80.0f, 5.0f}), 0.0f) << "height does not count";
     EXPECT_EQ(zone->distanceToPosition({10.0f, 0.0f, 0.0f}), 0.0f) << "the edge is inside";
-    EXPECT_FLOAT_EQ(zone->distanceToPosition({13.0f, 0.0f, 14.0f}), 5.0f);
-    EXPECT_FLOAT_EQ(zone->distanceToPosition({-2.0f, 0.0f, 5.0f}), 2.0f);
+    // From the centre (5, 5) towards (13, 14) the ray leaves through z = 10 at x = 5 + 8 * 5 / 9.
+    const float x = 5.0f + 8.0f * 5.0f / 9.0f;
+    EXPECT_NEAR(zone->distanceToPosition({13.0f, 0.0f, 14.0f}), (13.0f - x) * (13.0f - x) + 16.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(zone->distanceToPosition({-2.0f, 0.0f, 5.0f}), 4.0f);
 }
 
 // ---- AI templates ----

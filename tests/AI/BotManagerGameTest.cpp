@@ -144,6 +144,28 @@ TEST_F(BotManagerGameTest, DeathAndSpawnNoticesReachTheBot) {
     EXPECT_EQ(bot.vehicleUpdates, 2u);
 }
 
+// A bot entered to wait for its player's first spawn (as the game's bot fill enters one) takes up its soldier at
+// that spawn as it would after a death, and so does a deactivated bot handed to another player.
+TEST_F(BotManagerGameTest, ABotWaitingForItsFirstSpawnTakesUpItsSoldierThen) {
+    VDPlayer* player = bot(1);
+    auto made = std::make_unique<FakeBot>(m_clock, manager()->getBotCount(), player);
+    FakeBot& waiting = *made;
+    manager()->enterBot(std::move(made), false);
+    EXPECT_TRUE(waiting.died);
+    kesk::orn2::world::aiMain->onBotSpawned(player->getId());
+    EXPECT_FALSE(waiting.died);
+    EXPECT_EQ(waiting.vehicleUpdates, 1u);
+    EXPECT_EQ(waiting.behaviourSetups, 1u);
+
+    ASSERT_GE(manager()->deactivateBot(player->getId()), 0);
+    VDPlayer* next = bot(1);
+    ASSERT_TRUE(manager()->reuseDeactivatedBot(next, 1, "Next"));
+    EXPECT_TRUE(waiting.died);
+    kesk::orn2::world::aiMain->onBotSpawned(next->getId());
+    EXPECT_EQ(waiting.vehicleUpdates, 2u);
+    EXPECT_EQ(waiting.behaviourSetups, 2u);
+}
+
 // A change into an object whose AI template is physical wakes the object's physics for its side, also for a bot
 // that has died, which is told nothing more.
 TEST_F(BotManagerGameTest, AVehicleChangeWakesThePhysicsOfAPhysicalObject) {

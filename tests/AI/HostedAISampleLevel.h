@@ -1,16 +1,14 @@
 #pragma once
-// Hosts the AI sample level in this process, with an AI template for its crates made in code (the level's scripts
-// make none), and runs checks on it. The set-up takes the process's globals for itself, so this runs in a
-// process of its own (a death test) and ends it: 0 when every check held, with the line below on the error stream.
+// Hosts the AI sample level in this process, as its scripts make it, and runs checks on it. The set-up takes the
+// process's globals for itself, so this runs in a process of its own (a death test) and ends it: 0 when every check
+// held, with the line below on the error stream.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
-#include "AI/AITemplatePlugIn.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/Object/SimpleObjectGame.h"
@@ -53,9 +51,6 @@ private:
         if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init() || !aiTemplateManager) {
             std::cerr << "the set-up did not start with the AI's template manager\n";
         } else {
-            // The AI template the level's crates name, as a script's "AITemplate.*" commands would make it.
-            aiTemplateManager->create("crate");
-            aiTemplateManager->findTemplate("crate")->addPlugIn(std::make_shared<AITemplatePhysical>());
             if (!setup->startGame() || !setup->getGameServer() || !kesk::orn2::world::objectManager ||
                 !vdEnvironment)
                 std::cerr << "the level did not load with the AI\n";

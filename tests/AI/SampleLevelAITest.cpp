@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "AI/AIConsole.h"
+#include "AI/AILandingZoneManager.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
@@ -43,6 +45,7 @@ namespace {
 
 using kesk::orn2::Frustum;
 using kesk::orn2::Mat4;
+using kesk::orn2::Vec2;
 using kesk::orn2::Vec3;
 using kesk::orn2::world::IObject;
 using namespace kesk::vd::ai;
@@ -77,7 +80,12 @@ std::vector<AIObject*> aiObjectsOf(const std::string& templateName, Checks& chec
         if (!object->m_template || object->m_template->getName() != templateName) continue;
         AIObject* ai = aiObjectOf(object);
         check.expect(ai != nullptr, "a " + templateName + " without an AI object");
-        if (ai) found.push_back(ai);
+        if (!ai) continue;
+        found.push_back(ai);
+        // The level's AI script made the template of a body that gives cover.
+        const bool plugIns = ai->getPlugIn(AIObjectPlugInType::Physical) && ai->getPlugIn(AIObjectPlugInType::Cover) &&
+                             !ai->getPlugIn(AIObjectPlugInType::Mobile) && !ai->getPlugIn(AIObjectPlugInType::Unit);
+        check.expect(plugIns, "a " + templateName + " whose AI object is not a physical body with cover");
     }
     return found;
 }
@@ -106,6 +114,13 @@ bool checkLevel(kesk::vd::GameServer& game) {
     for (AIObject* crate : allCrates)
         if (crate->getPosition().z > 510.0f) placed = crate;
     check.expect(placed != nullptr, "the third crate has no AI object");
+
+    // The level's landing zone, whose landing edge lies on ground the soldiers' search type accepts.
+    AILandingZone* shore = aiLandingZoneManager ? aiLandingZoneManager->findZone("Shore") : nullptr;
+    check.expect(shore != nullptr, "no landing zone Shore");
+    Vec2 landing;
+    check.expect(shore && shore->getRandomLandingPoint(0, landing, 10.0f), "no landing point for the soldiers");
+    check.expect(!shore || std::fabs(landing.x - 890.0f) < 0.01f, "a landing point off the landing edge");
 
     struct Line {
         const char* name;
@@ -153,7 +168,8 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      std::string("view ") + view.name + ": " + std::to_string(seenCrates) + " level crates");
     }
 
-    // The level's AI script gives its soldiers' interpreter the trigger entries at every level of detail.
+    // The level's AI script gives its soldiers' interpreter the trigger entries at every level of detail, and runs
+    // the idle loop's two kinds by their own steps.
     const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
     check.expect(soldiers == 0, "the soldiers' vehicle type: " + std::to_string(soldiers));
     auto* interpreter = soldiers >= 0 ? dynamic_cast<BAPInterpreter*>(aiSettings->getInterpreter(uint32_t(soldiers)))
@@ -165,8 +181,12 @@ bool checkLevel(kesk::vd::GameServer& game) {
         check.expect(interpreter->getEntry(BAPSTTriggerContinously, level) ==
                          aiConsole->findEntry("BAPSTTriggerContinously"),
                      "no continuous trigger entry at level " + std::to_string(level));
-        check.expect(interpreter->getLevelMask(level) == ((1u << BAPSTTrigger) | (1u << BAPSTTriggerContinously)),
+        check.expect(interpreter->getLevelMask(level) == ((1u << BAPSTTrigger) | (1u << BAPSTTriggerContinously) |
+                                                           (1u << BAPSTWhile) | (1u << BAPSTResetControls)),
                      "other kinds enabled at level " + std::to_string(level));
+        check.expect(interpreter->getEntry(BAPSTWhile, level) == nullptr &&
+                         interpreter->getEntry(BAPSTResetControls, level) == nullptr,
+                     "an entry for the idle loop's kinds at level " + std::to_string(level));
     }
 
     if (!check.passed()) std::cerr << check.failures();

@@ -123,6 +123,9 @@ const std::map<std::string, int32_t> c_beyondTheTable = {
     {"game.clientradiorate", orn2::c_fullAccess},          {"game.clientrenamerate", orn2::c_fullAccess},
     {"game.clientteamchangerate", orn2::c_fullAccess},     {"game.clienttotaluploadquota", orn2::c_fullAccess},
     {"game.clientuploadquota", orn2::c_fullAccess},        {"game.clientvoterate", orn2::c_fullAccess},
+    {"game.clientkitchangerate", orn2::c_fullAccess},      {"game.clientspawnrequestrate", orn2::c_fullAccess},
+    {"game.clientsuiciderate", orn2::c_fullAccess},        {"game.clientuserate", orn2::c_fullAccess},
+    {"game.clientseatchangerate", orn2::c_fullAccess},     {"game.clientkitpickuprate", orn2::c_fullAccess},
 };
 
 std::string keyOf(const orn2::ConsoleObject& command) {

@@ -392,6 +392,12 @@ TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSave
     EXPECT_FLOAT_EQ(defaults->voteRate, 1.0f);
     EXPECT_FLOAT_EQ(defaults->chatRate, 10.0f);
     EXPECT_FLOAT_EQ(defaults->radioRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->kitChangeRate, 2.0f);
+    EXPECT_FLOAT_EQ(defaults->spawnRequestRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->suicideRate, 1.0f);
+    EXPECT_FLOAT_EQ(defaults->useRate, 2.0f);
+    EXPECT_FLOAT_EQ(defaults->seatChangeRate, 4.0f);
+    EXPECT_FLOAT_EQ(defaults->kitPickupRate, 1.0f);
     EXPECT_FLOAT_EQ(defaults->joinTimeOut, 10.0f);
     EXPECT_EQ(defaults->maxJoiningPerAddress, 8);
     EXPECT_EQ(defaults->uploadQuota, 1048576);
@@ -401,7 +407,9 @@ TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSave
     for (const char* line : {"game.clientRenameRate 2.5", "game.clientTeamChangeRate 0", "game.clientVoteRate 0.5",
                              "game.clientChatRate 20", "game.clientRadioRate 3", "game.clientJoinTimeOut 30",
                              "game.clientMaxJoiningPerAddress -3", "game.clientUploadQuota 4096",
-                             "game.clientTotalUploadQuota 65536"})
+                             "game.clientTotalUploadQuota 65536", "game.clientKitChangeRate 0.25",
+                             "game.clientSpawnRequestRate 5", "game.clientSuicideRate 6", "game.clientUseRate 7",
+                             "game.clientSeatChangeRate 8", "game.clientKitPickupRate 9"})
         run(line);
     EXPECT_EQ(buildServerSettingsScript(s().getServerSettings()), before);
     EXPECT_EQ(ask("game.clientRenameRate"), "2.5");
@@ -413,6 +421,12 @@ TEST_F(SettingsResetTest, ClientLimitsAreKeptAndGivenToTheGameServerButNeverSave
     EXPECT_FLOAT_EQ(set.voteRate, 0.5f);
     EXPECT_FLOAT_EQ(set.chatRate, 20.0f);
     EXPECT_FLOAT_EQ(set.radioRate, 3.0f);
+    EXPECT_FLOAT_EQ(set.kitChangeRate, 0.25f);
+    EXPECT_FLOAT_EQ(set.spawnRequestRate, 5.0f);
+    EXPECT_FLOAT_EQ(set.suicideRate, 6.0f);
+    EXPECT_FLOAT_EQ(set.useRate, 7.0f);
+    EXPECT_FLOAT_EQ(set.seatChangeRate, 8.0f);
+    EXPECT_FLOAT_EQ(set.kitPickupRate, 9.0f);
     EXPECT_FLOAT_EQ(set.joinTimeOut, 30.0f);
     EXPECT_EQ(set.maxJoiningPerAddress, 0);
     EXPECT_EQ(set.uploadQuota, 4096);

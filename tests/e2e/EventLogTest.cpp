@@ -23,6 +23,7 @@
 #include "support/ListedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
+#include "support/StagedLevel.h"
 #include "support/UdpPeer.h"
 #include "support/ZlibText.h"
 
@@ -204,6 +205,32 @@ TEST_F(EventLogTest, ARoundOfTwoClientsIsLoggedWholeAndShownOnTheScreenAndTheLis
     EXPECT_EQ(countOf(text, "<vd:param type=\"string\" name=\"keyhash\">able0123456789abcdef</vd:param>"), 1u);
     EXPECT_EQ(countOf(text, "<vd:param type=\"string\" name=\"keyhash\">baker0123456789abcdef</vd:param>"), 1u);
 }
+
+#ifdef VD_OKRPACK
+// An error-level report ends the server, here the broken kit a level precaches while it loads; the event log is
+// closed first, so its file is a whole XML document.
+TEST(EventLogEndTest, AFatalErrorClosesTheEventLogFirst) {
+    vdtest::Installation install;
+    vdtest::hostOnLoopback(install);
+    const std::string settings = "mods/vd2740/settings/serversettings.con";
+    install.write(settings,
+                  install.read(settings) + "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
+    install.write("stage/init.con", "rem A kit without parts.\nObjectTemplate.create Kit K0\n"
+                                    "ObjectTemplate.preCacheObject 1\n");
+    install.write("stage/staticobjects.con", "rem Nothing is placed.\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "emptykit"));
+    const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);
+    ASSERT_TRUE(r.finished) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("No objects in Kit!"), std::string::npos) << r.out << r.err;
+    const fs::path log = vdtest::eventLogOf(install.root());
+    ASSERT_FALSE(log.empty());
+    const std::string text = fileBytes(log);
+    EXPECT_TRUE(endsWith(text, "</vd:log>\n")) << text;
+    const int status = std::system(("xmllint --noout '" + log.string() + "' 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+}
+#endif
 
 }  // namespace
 }  // namespace eventlogtest

@@ -130,7 +130,8 @@ TEST_F(InGameCommandsTest, TheAdministratorVotesListsAndRestartsTheMap) {
     ASSERT_TRUE(join(second, "second", secondHeard)) << server.err();
 
     EXPECT_EQ(ask("game.voteMap 0"), "0");
-    EXPECT_EQ(ask("game.listMaps"), "Map:0 'sample' Mod:vd2740 GPM:GPM_CQ\n");
+    EXPECT_EQ(ask("game.listMaps"), "Map:0 'sample' Mod:vd2740 GPM:GPM_CQ\nMap:1 'skirmish' Mod:vd2740 GPM:GPM_CTF\n"
+                                    "Map:2 'skirmish' Mod:vd2740 GPM:GPM_TDM\nMap:3 'ai_sample' Mod:vd2740 GPM:GPM_COOP\n");
     EXPECT_EQ(ask("game.packetDropRatio 1"), "Unauthorised method!");
 
     const auto both = [&] {

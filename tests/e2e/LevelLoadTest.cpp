@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
+#include "support/StagedLevel.h"
 #include "support/UdpPeer.h"
 
 // The level the server hosts, as its scripts build it: what the administrator finds in the world.
@@ -119,6 +121,61 @@ TEST(LevelTerrainTest, AMissingHeightMapEndsTheServerWithItsReport) {
     EXPECT_NE(r.err.find("Fatal error: HeightMap::load, nomap.raw does not exist"), std::string::npos)
         << r.out << r.err;
     EXPECT_NE(r.err.find("Current confile:vd2740/levels/broken/StaticObjects.con"), std::string::npos) << r.err;
+}
+#endif
+
+#ifdef VD_OKRPACK
+// A client's ghost ids are its own: a level whose always replicated objects would pass them at the server's player
+// limit says so once as it loads, naming their templates. The sample kit as shipped is scoped, so a full server of
+// armed players needs no more of them than the level's own; with its rifle and rounds always replicated and the
+// rounds flying twice as long (a reserve of 22), each player would bring 24 of them, and 64 players 1,536.
+TEST(LevelGhostIdsTest, ALevelWhosePermanentObjectsPassTheGhostIdsAtThePlayerLimitSaysSoOnce) {
+    struct Case {
+        const char* what;
+        bool permanentKit;
+        int maxPlayers;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"the kit as shipped, 64 players", false, 64, false},
+        {"an always replicated kit, 64 players", true, 64, true},
+        {"an always replicated kit, 16 players", true, 16, false},
+    };
+    const std::string warning = "Always replicated objects pass the 1023 ghost ids of a client";
+    for (const Case& c : cases) {
+        vdtest::Installation install;
+        vdtest::hostOnLoopback(install);
+        install.write(c_settings, install.read(c_settings) + "game.serverMaxPlayers " + std::to_string(c.maxPlayers) +
+                                      "\n");
+        std::filesystem::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage",
+                              std::filesystem::copy_options::recursive);
+        if (c.permanentKit) {
+            std::string kits = install.read("stage/objects/kits/kits.con");
+            for (const std::string& line : {std::string("NetworkableInfo.setBasePriority 1\n"),
+                                            std::string("ObjectTemplate.timeToLive CRD_NONE/1/0/0\n")}) {
+                for (size_t at = kits.find(line); at != std::string::npos; at = kits.find(line, at + 1))
+                    kits.replace(at, line.size(), line == "NetworkableInfo.setBasePriority 1\n"
+                                                      ? "NetworkableInfo.setBasePriority -1\n"
+                                                      : "ObjectTemplate.timeToLive CRD_NONE/2/0/0\n");
+            }
+            install.write("stage/objects/kits/kits.con", kits);
+        }
+        ASSERT_TRUE(vdtest::hostStagedLevel(install, "armed")) << c.what;
+        install.write(c_autoexec, "quit\n");
+        const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
+        ASSERT_TRUE(r.finished) << c.what << r.out << r.err;
+        EXPECT_EQ(r.err.find("Fatal error"), std::string::npos) << c.what << r.err;
+        const std::string log = install.read("mods/vd2740/logs/vdlog_local.log");
+        size_t count = 0;
+        for (size_t at = log.find(warning); at != std::string::npos; at = log.find(warning, at + 1)) ++count;
+        EXPECT_EQ(count, c.warns ? 1u : 0u) << c.what << "\n" << log;
+        if (c.warns) {
+            const size_t start = log.find(warning);
+            const std::string line = log.substr(start, log.find('\n', start) - start);
+            EXPECT_NE(line.find("at 64 players"), std::string::npos) << line;
+            EXPECT_NE(line.find("sample_rifle, sample_rifle_round"), std::string::npos) << line;
+        }
+    }
 }
 #endif
 

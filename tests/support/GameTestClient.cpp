@@ -181,7 +181,8 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
         auto known = m_runTimeTemplateClasses.find(templateId);
         if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
             known = m_runTimeTemplateClasses.emplace(templateId, m_runTimeClasses[m_runTimeHeld++]).first;
-        if (known == m_runTimeTemplateClasses.end()) return false;
+        // A class of 0 holds nothing of the template.
+        if (known == m_runTimeTemplateClasses.end() || known->second == 0) return false;
         kesk::orn2::world::IObject* tree = m_runTimeTree ? m_runTimeTree(known->second, networkId) : nullptr;
         if (tree)
             holdGhostTree(networkId, [tree] { return tree; });
@@ -358,7 +359,7 @@ uint16_t GameTestClient::holdGhostOfClass(uint16_t networkId, uint32_t networkab
     // A soldier's hit points go on the wire ranged by its armour's maximum, so its object has an armour of the
     // size the level's soldier template gives, as a real client's soldier has from that template.
     if (object && networkableClassId == world::VDSoldierNetworkableTraits::c_classId && m_soldierMaxHitPoints > 0.0f)
-        if (auto* armor = new world::Armor()) {
+        if (auto* armor = new world::Armor(nullptr)) {
             armor->setMaxHitPoints(m_soldierMaxHitPoints);
             armor->setHitPoints(m_soldierMaxHitPoints);
             object->setComponent(world::IID_IArmor, armor);

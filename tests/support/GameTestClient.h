@@ -111,7 +111,8 @@ public:
         // The networkable class of each template of the objects the server made at run time (automatic ids), in
         // the order the server first announces an object of the template: the client holds a replica of each such
         // object, on an object of its own, as it is told to create it; a later object of a template met before takes
-        // the same class, as a real client's replica comes from the template. Templates beyond the list are not held.
+        // the same class, as a real client's replica comes from the template. Templates beyond the list, and those
+        // given class 0, are not held.
         std::vector<uint32_t> runTimeClasses;
         // When set, the object a run-time replica of that class and network id is held on, made as a real client
         // makes it from its template (a weapon that knows its magazines, a projectile that keeps its flights), its
@@ -174,6 +175,9 @@ public:
     void holdInput(const kesk::vd::PlayerInput& input);
     // A tap: the next tick the client samples carries this input, the ticks after it the held input again.
     void tapInput(const kesk::vd::PlayerInput& input);
+    // The actions of the simulation ticks passed since the last call, of the held input, for the next packet: what
+    // `runUntil` does before each packet, for a caller that sends the packets itself.
+    void sampleInput();
     // The network id of the soldier the client's own player was last given as its default vehicle; 0 before.
     uint16_t ownSoldierId() const { return m_ownSoldierId; }
 
@@ -204,8 +208,6 @@ private:
         bool handleClientEvent(int32_t connectionId, kesk::vd::GameEvent* event) override;
     };
     ArrivalHandler m_arrival;
-    // The actions of the simulation ticks passed since the last call, of the held input.
-    void sampleInput();
     // A replica the client made of an object the server made at run time goes with the object.
     void dropRunTimeGhost(uint16_t networkId);
     // What an event tells the client to hold: the objects of templates it knows, its camera's template, the

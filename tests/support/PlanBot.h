@@ -1,12 +1,13 @@
 #pragma once
 // A bot for the plan language's tests and benchmarks: its input record takes every input unless the test says
-// otherwise; its level of detail, life, handles, fire target, path, obstacles and debugger are the test's to set,
-// and it records the paths asked of it.
+// otherwise; its level of detail, life, handles, fire target, path, obstacles, debugger and current plan are the
+// test's to set, and it records the paths asked of it.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
@@ -23,6 +24,7 @@ public:
         m_input = std::make_unique<kesk::vd::PlayerInput>();
         m_input->m_presentMask = inputMask;
     }
+    ~PlanBot() override { delete plan; }
 
     kesk::vd::PlayerInput& input() { return *m_input; }
     float value(uint32_t id) const { return m_input->m_values[id]; }
@@ -46,7 +48,7 @@ public:
         return false;
     }
     bool setupBehaviours() override { return false; }
-    bool hasPlan() const override { return false; }
+    bool hasPlan() const override { return running; }
     bool isPlanFromVehicleDefault() const override { return false; }
     void requestNewPlan() override {}
     bool isDead() const override { return dead; }
@@ -63,6 +65,8 @@ public:
     void setChangeTarget(uint32_t value) override { changeTarget = value; }
     void markScouting() override { scouting = true; }
     bool isScouting() const override { return scouting; }
+    kesk::vd::ai::BAPStatement* getCurrentPlan() const override { return plan; }
+    void setCurrentPlan(kesk::vd::ai::BAPStatement* value) override { plan = value; }
     bool isTurnLocked() const override { return turnLocked; }
     void setTurnLock(bool locked) override { turnLocked = locked; }
     void requestPose(uint32_t pose) override { poses.push_back(pose); }
@@ -131,6 +135,9 @@ public:
     float fireTargetTime = 0.0f;
     uint32_t index = 0;
     int cannotActAsks = 0;
+    // The current plan, which the bot owns, and whether it runs it.
+    kesk::vd::ai::BAPStatement* plan = nullptr;
+    bool running = false;
     // What the plan's interrupt controls and pose statements set.
     uint32_t changeTarget = kesk::vd::ai::c_noHandle;
     bool scouting = false;

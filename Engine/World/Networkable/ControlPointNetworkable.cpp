@@ -4,15 +4,19 @@
 
 namespace kesk::orn2::world {
 
-void ControlPointNetworkableTraits::capture(IObject* object, Record& r) {
-    if (IControlPointReplication* point = controlPointReplicationOf(object)) {
+IControlPointReplication* ControlPointNetworkableTraits::bind(IObject* object) {
+    return controlPointReplicationOf(object);
+}
+
+void ControlPointNetworkableTraits::capture(const View& v, Record& r) {
+    if (IControlPointReplication* point = v.bound) {
         r.team = point->getTeam();
         r.held = point->isHeld();
     }
 }
 
-void ControlPointNetworkableTraits::applyRead(IObject* object, const Record& r, uint32_t mask, bool, bool) {
-    IControlPointReplication* point = controlPointReplicationOf(object);
+void ControlPointNetworkableTraits::applyRead(const View& v, const Record& r, uint32_t mask, bool, bool) {
+    IControlPointReplication* point = v.bound;
     if (!point) return;
     if (has(mask, c_teamBit)) point->setTeam(r.team);
     if (has(mask, c_heldBit)) point->setHeld(r.held);

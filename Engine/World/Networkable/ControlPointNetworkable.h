@@ -16,8 +16,14 @@ struct ControlPointRecord {
 
 // The team goes as a sign and three bits of magnitude: a team beyond 7 loses its higher bits. What a broken read
 // held is applied all the same.
+class IControlPointReplication;
+
 struct ControlPointNetworkableTraits : NetworkableTraitsBase {
     using Record = ControlPointRecord;
+    using Binding = IControlPointReplication*;
+    using View = BoundView<IControlPointReplication>;
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding bound) { return {object, bound}; }
     static constexpr uint32_t c_classId = 39010;
     static constexpr const char* c_className = "kesk.orn2.world.Networkable.ControlPoint";
     static constexpr uint32_t c_fullUpdateMask = 0xFFFFFFFF;
@@ -35,8 +41,8 @@ struct ControlPointNetworkableTraits : NetworkableTraitsBase {
         {offsetof(Record, held), c_heldBit, FieldCoding::Bool},
     };
 
-    static void capture(IObject* object, Record& r);
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
+    static void capture(const View& v, Record& r);
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool applyLock);
 };
 
 using ControlPointNetworkable = NetworkableKind<ControlPointNetworkableTraits>;

@@ -6,8 +6,7 @@ namespace kesk::orn2::world {
 
 namespace {
 
-IFireArmsReplication* ammunitionSourceOf(IObject* object) {
-    IFireArmsReplication* weapon = fireArmsReplicationOf(object);
+IFireArmsReplication* ammunitionSourceOf(IFireArmsReplication* weapon) {
     IFireArmsReplication* source = weapon ? weapon->getAmmunitionSource() : nullptr;
     return source ? source : weapon;
 }
@@ -19,34 +18,36 @@ void captureMagazines(const IFireArmsReplication* weapon, int32_t numOfMag, Fire
 
 }  // namespace
 
-void FireArmsNetworkableTraits::captureInit(IObject* object, Record& r) {
-    if (IFireArmsReplication* weapon = fireArmsReplicationOf(object)) captureMagazines(weapon, weapon->getNumOfMag(), r);
+IFireArmsReplication* FireArmsNetworkableTraits::bind(IObject* object) { return fireArmsReplicationOf(object); }
+
+void FireArmsNetworkableTraits::captureInit(const View& v, Record& r) {
+    if (IFireArmsReplication* weapon = v.bound) captureMagazines(weapon, weapon->getNumOfMag(), r);
 }
 
-void FireArmsNetworkableTraits::captureSnapshot(IObject* object, Record& r) {
-    IFireArmsReplication* weapon = fireArmsReplicationOf(object);
-    if (IFireArmsReplication* source = ammunitionSourceOf(object)) captureMagazines(source, weapon->getNumOfMag(), r);
+void FireArmsNetworkableTraits::captureSnapshot(const View& v, Record& r) {
+    IFireArmsReplication* weapon = v.bound;
+    if (IFireArmsReplication* source = ammunitionSourceOf(weapon)) captureMagazines(source, weapon->getNumOfMag(), r);
 }
 
-FieldScope FireArmsNetworkableTraits::scope(IObject* object, uint32_t) {
+FieldScope FireArmsNetworkableTraits::scope(const View& v, uint32_t) {
     FieldScope scope;
-    IFireArmsReplication* weapon = fireArmsReplicationOf(object);
+    IFireArmsReplication* weapon = v.bound;
     scope.limit = weapon ? weapon->getMagSize() : c_unlimited;
     scope.secondLimit = weapon ? weapon->getNumOfMag() : c_unlimited;
     return scope;
 }
 
 void FireArmsNetworkableTraits::writeTrailer(Kind& kind, io::BitStream&) {
-    IFireArmsReplication* source = ammunitionSourceOf(kind.m_object);
+    IFireArmsReplication* source = ammunitionSourceOf(kind.m_object ? kind.m_binding : nullptr);
     if (!source) return;
     const int32_t rounds = source->getMagazineCount() > 0 ? source->getFirstMagazineRounds() : 0;
     if (rounds < 1) source->raiseEmptyMagazineFlag();
     else source->raiseLoadedMagazineFlag();
 }
 
-void FireArmsNetworkableTraits::applyRead(IObject* object, const Record& r, uint32_t mask, bool, bool) {
-    IFireArmsReplication* weapon = fireArmsReplicationOf(object);
-    IFireArmsReplication* source = ammunitionSourceOf(object);
+void FireArmsNetworkableTraits::applyRead(const View& v, const Record& r, uint32_t mask, bool, bool) {
+    IFireArmsReplication* weapon = v.bound;
+    IFireArmsReplication* source = ammunitionSourceOf(weapon);
     if (mask == 0 || !source) return;
     const int32_t magSize = weapon->getMagSize();
     if (has(mask, c_magazinesBit) && weapon->getNumOfMag() != c_unlimited && r.magazines >= 0 &&

@@ -16,8 +16,12 @@ struct FireArmsRecord {
 
 // Both values go one up, so -1 travels as 0; each write tells the weapon's fire states whether its magazine is
 // empty. What a broken read held is applied all the same.
+class IFireArmsReplication;
+
 struct FireArmsNetworkableTraits : NetworkableTraitsBase {
     using Record = FireArmsRecord;
+    using Binding = IFireArmsReplication*;
+    using View = BoundView<IFireArmsReplication>;
     using Kind = NetworkableKind<FireArmsNetworkableTraits>;
     static constexpr uint32_t c_classId = 39009;
     static constexpr const char* c_className = "kesk.orn2.world.Networkable.FireArms";
@@ -36,14 +40,16 @@ struct FireArmsNetworkableTraits : NetworkableTraitsBase {
         {offsetof(Record, magazines), c_magazinesBit, FieldCoding::RangedToLimit, 0, -1.0f, 0.0f, -1, 1},
     };
 
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding weapon) { return {object, weapon}; }
     // The first record is the weapon's own; later ones its ammunition source's.
-    static void captureInit(IObject* object, Record& r);
-    static void captureSnapshot(IObject* object, Record& r);
-    static FieldScope scope(IObject* object, uint32_t fields);
+    static void captureInit(const View& v, Record& r);
+    static void captureSnapshot(const View& v, Record& r);
+    static FieldScope scope(const View& v, uint32_t fields);
     // Raises the source's empty- or loaded-magazine flag.
     static void writeTrailer(Kind& kind, io::BitStream& stream);
     // Cuts or fills the source's magazine list and loads its current magazine.
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool applyLock);
 };
 
 using FireArmsNetworkable = FireArmsNetworkableTraits::Kind;

@@ -4,10 +4,12 @@
 
 namespace kesk::orn2::world {
 
-void CarriedNetworkableTraits::captureItem(IObject* object, Record& r, bool withType) {
-    const Mat4& m = placementOf(object);
+IItemReplication* CarriedNetworkableTraits::bind(IObject* object) { return itemReplicationOf(object); }
+
+void CarriedNetworkableTraits::captureItem(const View& v, Record& r, bool withType) {
+    const Mat4& m = placementOf(v);
     r.position = Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);
-    IItemReplication* item = itemReplicationOf(object);
+    IItemReplication* item = v.bound;
     if (!item) return;
     r.ownerId = item->getOwnerId();
     if (withType) r.itemType = item->getItemType();
@@ -15,7 +17,8 @@ void CarriedNetworkableTraits::captureItem(IObject* object, Record& r, bool with
     r.team = item->getTeam();
 }
 
-void CarriedNetworkableTraits::applyItem(IObject* object, const Record& r, uint32_t mask, const Bits& bits) {
+void CarriedNetworkableTraits::applyItem(const View& v, const Record& r, uint32_t mask, const Bits& bits) {
+    IObject* object = v;
     if (has(mask, bits.position)) {
         // The rotation it has, as its quaternion gives it back.
         Quat rotation;
@@ -23,7 +26,7 @@ void CarriedNetworkableTraits::applyItem(IObject* object, const Record& r, uint3
         captureTransform(object, rotation, position);
         applyTransform(object, rotation, r.position);
     }
-    IItemReplication* item = itemReplicationOf(object);
+    IItemReplication* item = v.bound;
     if (!item) return;
     if (has(mask, bits.owner)) item->setOwnerId(r.ownerId);
     if (has(mask, bits.type)) item->setItemType(r.itemType);

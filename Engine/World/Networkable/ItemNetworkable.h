@@ -19,16 +19,22 @@ struct ItemRecord {
 
 // What both kinds share: the record, its capture and its application; the received place is taken at once with
 // the rotation the object has.
+class IItemReplication;
+
 struct CarriedNetworkableTraits : NetworkableTraitsBase {
     using Record = ItemRecord;
+    using Binding = IItemReplication*;
+    using View = BoundView<IItemReplication>;
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding bound) { return {object, bound}; }
     static constexpr uint32_t c_fullUpdateMask = 0xFFFFFFFF;
     static constexpr bool c_snapshotWhenDisabled = true;
 
-    static void captureItem(IObject* object, Record& r, bool withType);
+    static void captureItem(const View& v, Record& r, bool withType);
     struct Bits {
         uint8_t position, owner, type, enabled, team;
     };
-    static void applyItem(IObject* object, const Record& r, uint32_t mask, const Bits& bits);
+    static void applyItem(const View& v, const Record& r, uint32_t mask, const Bits& bits);
 };
 
 // Raw floats and whole 32-bit values.
@@ -47,9 +53,9 @@ struct ItemNetworkableTraits : CarriedNetworkableTraits {
         {offsetof(Record, team), c_bits.team, FieldCoding::Bits, 32},
     };
 
-    static void capture(IObject* object, Record& r) { captureItem(object, r, true); }
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool, bool) {
-        applyItem(object, r, mask, c_bits);
+    static void capture(const View& v, Record& r) { captureItem(v, r, true); }
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool, bool) {
+        applyItem(v, r, mask, c_bits);
     }
 };
 
@@ -71,9 +77,9 @@ struct KitNetworkableTraits : CarriedNetworkableTraits {
         {offsetof(Record, team), c_bits.team, FieldCoding::Ranged, 0, -1.0f, 7.0f},
     };
 
-    static void capture(IObject* object, Record& r) { captureItem(object, r, false); }
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool, bool) {
-        applyItem(object, r, mask & ((1u << c_maskBits) - 1), c_bits);
+    static void capture(const View& v, Record& r) { captureItem(v, r, false); }
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool, bool) {
+        applyItem(v, r, mask & ((1u << c_maskBits) - 1), c_bits);
     }
 };
 

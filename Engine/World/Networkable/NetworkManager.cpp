@@ -1,6 +1,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,7 @@ void NetworkManager::clear() {
     // Ghosts may still point at the descriptors of the old level; they are freed with the manager.
     for (auto& [id, descriptor] : m_descriptors) {
         descriptor->prioritised = false;
+        descriptor->alwaysReplicated = false;
         descriptor->snapshotQueued = false;
         m_cleared.push_back(descriptor);
     }
@@ -128,6 +130,14 @@ uint16_t NetworkManager::allocateNetworkId(uint16_t requestedId) {
         return static_cast<uint16_t>(candidate);
     }
     return 0;
+}
+
+uint32_t NetworkManager::getFreeAutomaticIdCount() const {
+    // Counted below the automatic range, where at most the players' few hundred ids lie.
+    const auto below =
+        static_cast<size_t>(std::distance(m_descriptors.begin(), m_descriptors.lower_bound(c_firstAutomaticId)));
+    const auto held = static_cast<uint32_t>(m_descriptors.size() - below);
+    return held < c_automaticIdCount ? c_automaticIdCount - held : 0;
 }
 
 uint16_t NetworkManager::registerObject(world::IPlayer* player) {
@@ -307,6 +317,8 @@ void NetworkManager::createDescriptor(NetworkableDescriptor* descriptor, uint16_
     m_descriptors[id] = descriptor;
     if (!objectOf(first) || base->getBasePriority() < 0.0f) {
         m_always[id] = descriptor;
+        descriptor->alwaysReplicated = true;
+        queueSnapshot(descriptor);
         if (m_game) m_game->addGhostForAllClients(descriptor);
     } else {
         m_prioritised[id] = descriptor;
@@ -470,7 +482,8 @@ bool NetworkManager::snapshotDescriptor(NetworkableDescriptor* descriptor, uint3
 }
 
 void NetworkManager::queueSnapshot(NetworkableDescriptor* descriptor) {
-    if (!descriptor || !descriptor->prioritised || descriptor->snapshotQueued) return;
+    if (!descriptor || !(descriptor->prioritised || descriptor->alwaysReplicated) || descriptor->snapshotQueued)
+        return;
     descriptor->snapshotQueued = true;
     m_snapshotQueue.push_back(descriptor);
 }

@@ -40,8 +40,10 @@ struct NetworkableDescriptor {
     std::vector<std::vector<INetworkable*>> slots;
     bool root = false;
     uint32_t minimumBits = 0;
-    // Entered among the prioritised descriptors, and waiting in the manager's queue of snapshots.
+    // Entered among the prioritised or the always replicated descriptors, and waiting in the manager's queue of
+    // snapshots.
     bool prioritised = false;
+    bool alwaysReplicated = false;
     bool snapshotQueued = false;
 
     INetworkable* first() const { return slots.empty() || slots[0].empty() ? nullptr : slots[0][0]; }
@@ -59,6 +61,7 @@ class NetworkManager {
 public:
     // Players' ids are below this; automatic ids that wrap start again here.
     static constexpr uint16_t c_firstAutomaticId = 512;
+    static constexpr uint32_t c_automaticIdCount = 65536u - c_firstAutomaticId;
 
     NetworkManager() = default;
     virtual ~NetworkManager();
@@ -104,9 +107,10 @@ public:
     // ORs each slot's changes into masks[slot]; `masks` holds c_maxDescriptorSlots entries.
     virtual bool snapshotDescriptor(NetworkableDescriptor* descriptor, uint32_t* masks);
 
-    // The prioritised descriptors due for a snapshot, in no fixed order: the new ones, those queued again and
-    // those whose networkable was marked changed since the last call. Each is due once; what is not queued again
-    // (`queueSnapshot`) waits for its next mark. Valid until the next call, `clear` or `unregister`.
+    // The descriptors due for a snapshot (prioritised and always replicated alike), in no fixed order: the new
+    // ones, those queued again and those whose networkable was marked changed since the last call. Each is due
+    // once; what is not queued again (`queueSnapshot`) waits for its next mark. Valid until the next call, `clear`
+    // or `unregister`.
     const std::vector<NetworkableDescriptor*>& takeSnapshotsDue();
     void queueSnapshot(NetworkableDescriptor* descriptor);
     // Whether a snapshot without a mark since the last one would find nothing: one slot, whose networkable says
@@ -124,6 +128,8 @@ public:
 
     // 0 on failure: the requested id is taken, or every automatic id is.
     uint16_t allocateNetworkId(uint16_t requestedId);
+    // How many of the automatic ids no descriptor holds.
+    uint32_t getFreeAutomaticIdCount() const;
     PredictionMode getGlobalPredictionMode() const { return m_globalPredictionMode; }
     void setGlobalPredictionMode(PredictionMode mode) { m_globalPredictionMode = mode; }
     uint32_t getInterpolationTime() const { return m_interpolationTime; }

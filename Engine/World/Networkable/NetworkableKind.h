@@ -113,6 +113,16 @@ struct NetworkableTraitsBase {
     }
 };
 
+// An object with the interface it replicates through, looked up once when the networkable is bound (null when the
+// object does not have it): a kind's View for a Binding of `Interface*`.
+template <class Interface>
+struct BoundView {
+    IObject* object = nullptr;
+    Interface* bound = nullptr;
+    operator IObject*() const { return object; }
+    IObject* operator->() const { return object; }
+};
+
 // The object's transform relative to its parent when it has one, else the absolute one.
 void captureTransform(IObject* object, Quat& rotation, Vec3& position);
 void applyTransform(IObject* object, const Quat& rotation, const Vec3& position);

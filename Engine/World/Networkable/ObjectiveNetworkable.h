@@ -15,8 +15,14 @@ struct ObjectiveRecord {
 };
 
 // Received state is the objective's whatever the reset, the mode or the apply lock; even what a broken read left.
+class IObjectiveReplication;
+
 struct ObjectiveNetworkableTraits : NetworkableTraitsBase {
     using Record = ObjectiveRecord;
+    using Binding = IObjectiveReplication*;
+    using View = BoundView<IObjectiveReplication>;
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding bound) { return {object, bound}; }
     static constexpr uint32_t c_classId = 39012;
     static constexpr const char* c_className = "kesk.orn2.world.Networkable.Objective";
     static constexpr uint32_t c_fullUpdateMask = 0xFFFFFFFF;
@@ -34,9 +40,9 @@ struct ObjectiveNetworkableTraits : NetworkableTraitsBase {
         {offsetof(Record, progress), c_progressBit, FieldCoding::Scaled, c_progressBits, 1.0f},
     };
 
-    static void capture(IObject* object, Record& r);
+    static void capture(const View& v, Record& r);
     // The received position moves the objective without turning it.
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool applyLock);
 };
 
 using ObjectiveNetworkable = NetworkableKind<ObjectiveNetworkableTraits>;

@@ -26,26 +26,30 @@ uint32_t activationCountOf(int32_t counter) { return static_cast<uint32_t>(count
 
 }  // namespace
 
-void ProjectileNetworkableTraits::capture(IObject* object, Record& r) {
-    captureTransform(object, r.rotation, r.position);
-    if (IProjectileReplication* projectile = projectileReplicationOf(object)) {
+IProjectileReplication* ProjectileNetworkableTraits::bind(IObject* object) { return projectileReplicationOf(object); }
+
+bool ProjectileNetworkableTraits::marksEveryChange(const View& v) { return v.bound && (v->m_flags & disabled); }
+
+void ProjectileNetworkableTraits::capture(const View& v, Record& r) {
+    captureTransform(v, r.rotation, r.position);
+    if (IProjectileReplication* projectile = v.bound) {
         r.ended = projectile->isEnded();
         r.exploded = projectile->isExploded();
     }
 }
 
-void ProjectileNetworkableTraits::captureInit(IObject* object, Record& r) {
+void ProjectileNetworkableTraits::captureInit(const View& v, Record& r) {
     r.launchPosition = r.position;
     r.shooterId = -1;
     r.activationCount = 0;
     r.shooterTeam = 0;
-    IProjectileReplication* projectile = projectileReplicationOf(object);
+    IProjectileReplication* projectile = v.bound;
     const bool listed = projectile && projectile->getDamageType() == c_listedDamageType;
     r.enabledFields = listed ? 0xFFFFFFFFu : c_commonFields;
 }
 
-void ProjectileNetworkableTraits::captureSnapshot(IObject* object, Record& r) {
-    IProjectileReplication* projectile = projectileReplicationOf(object);
+void ProjectileNetworkableTraits::captureSnapshot(const View& v, Record& r) {
+    IProjectileReplication* projectile = v.bound;
     if (!projectile) return;
     r.activationCount = activationCountOf(projectile->getActivationCounter());
     r.launchPosition = projectile->getLaunchPosition();
@@ -53,8 +57,14 @@ void ProjectileNetworkableTraits::captureSnapshot(IObject* object, Record& r) {
     r.shooterTeam = static_cast<uint8_t>(projectile->getShooterTeam());
 }
 
-void ProjectileNetworkableTraits::applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool) {
-    IProjectileReplication* projectile = projectileReplicationOf(object);
+bool ProjectileNetworkableTraits::beforeRead(const View& v, uint32_t, bool& reset) {
+    if (reset && v.bound && !v.bound->isEnded()) v.bound->detonate();
+    return true;
+}
+
+void ProjectileNetworkableTraits::applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool) {
+    IObject* object = v;
+    IProjectileReplication* projectile = v.bound;
     if (!projectile) return;
     bool activated = false;
     if (reset) {
@@ -81,7 +91,7 @@ void ProjectileNetworkableTraits::predict(Kind& kind, float now) {
     IObject* object = kind.m_object;
     if (kind.m_resetPending || !kind.m_ring || !object) return;
     Record& newest = kind.m_ring[kind.m_newest];
-    IProjectileReplication* projectile = projectileReplicationOf(object);
+    IProjectileReplication* projectile = kind.m_binding;
     if (projectile ? projectile->isEnded() : newest.ended) return;
     const PredictionMode mode = kind.m_info ? kind.m_info->getPredictionMode() : io::PMNone;
     IPhysicsNode* node = objectPhysicsNode(object);

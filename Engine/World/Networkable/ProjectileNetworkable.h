@@ -28,8 +28,12 @@ struct ProjectileRecord {
     bool exploded = false;
 };
 
+class IProjectileReplication;
+
 struct ProjectileNetworkableTraits : NetworkableTraitsBase {
     using Record = ProjectileRecord;
+    using Binding = IProjectileReplication*;
+    using View = BoundView<IProjectileReplication>;
     using Kind = NetworkableKind<ProjectileNetworkableTraits>;
     static constexpr uint32_t c_classId = 39008;
     static constexpr const char* c_className = "kesk.orn2.world.Networkable.Projectile";
@@ -62,15 +66,22 @@ struct ProjectileNetworkableTraits : NetworkableTraitsBase {
         {offsetof(Record, shooterTeam), c_shooterTeamBit, FieldCoding::Bits, 2},
     };
 
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding projectile) { return {object, projectile}; }
     // The transform and how the flight ended.
-    static void capture(IObject* object, Record& r);
+    static void capture(const View& v, Record& r);
     // The first record starts a flight at its place, fired by nobody.
-    static void captureInit(IObject* object, Record& r);
-    static void captureSnapshot(IObject* object, Record& r);
+    static void captureInit(const View& v, Record& r);
+    static void captureSnapshot(const View& v, Record& r);
+    // A round at rest (disabled) changes only by its own steps, which mark it; one in flight moves every tick.
+    static bool marksEveryChange(const View& v);
     static uint32_t wireMask(const Record& r, uint32_t mask) { return mask & r.enabledFields; }
+    // A ghost given anew (its object out of the client's scope and back) may find the flight its last ghost left
+    // under way: that flight is over, and the one read starts.
+    static bool beforeRead(const View& v, uint32_t mask, bool& reset);
     static void beforeFields(Record& r) { r.previousActivationCount = r.activationCount; }
     // Starts, ends or explodes the local flight as the record says.
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool applyLock);
     // Linear or none; nothing moves an ended flight.
     static void predict(Kind& kind, float now);
 };

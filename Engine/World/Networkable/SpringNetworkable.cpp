@@ -5,10 +5,12 @@
 
 namespace kesk::orn2::world {
 
-void SpringNetworkableTraits::capture(IObject* object, Record& r) {
-    ISpringReplication* spring = springReplicationOf(object);
+ISpringReplication* SpringNetworkableTraits::bind(IObject* object) { return springReplicationOf(object); }
+
+void SpringNetworkableTraits::capture(const View& v, Record& r) {
+    ISpringReplication* spring = v.bound;
     if (!spring || !spring->hasSpringNode()) return;
-    const Mat4& m = placementOf(object);
+    const Mat4& m = placementOf(v);
     r.position = Vec3(m.m[3][0], m.m[3][1], m.m[3][2]);
     r.springVector = spring->getSpringVector();
 }
@@ -18,11 +20,11 @@ bool SpringNetworkableTraits::beforeRead(IObject*, uint32_t, bool& reset) {
     return true;
 }
 
-void SpringNetworkableTraits::applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool) {
+void SpringNetworkableTraits::applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool) {
     if (!reset || !has(mask, c_placeBit) || !enableSpringFix) return;
-    ISpringReplication* spring = springReplicationOf(object);
+    ISpringReplication* spring = v.bound;
     if (!spring || !spring->hasSpringNode()) return;
-    object->setRelativePosition(r.position);
+    v->setRelativePosition(r.position);
     spring->setSpringVector(r.springVector);
 }
 

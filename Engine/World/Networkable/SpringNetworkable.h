@@ -15,8 +15,14 @@ struct SpringRecord {
 };
 
 // Only the controlling client's full update carries a spring: other clients' ghosts get its mask bit alone.
+class ISpringReplication;
+
 struct SpringNetworkableTraits : NetworkableTraitsBase {
     using Record = SpringRecord;
+    using Binding = ISpringReplication*;
+    using View = BoundView<ISpringReplication>;
+    static Binding bind(IObject* object);
+    static View viewOf(IObject* object, Binding bound) { return {object, bound}; }
     static constexpr uint32_t c_classId = 39004;
     static constexpr const char* c_className = "kesk.orn2.world.Networkable.Spring";
     static constexpr uint32_t c_fullUpdateMask = 0;
@@ -34,11 +40,11 @@ struct SpringNetworkableTraits : NetworkableTraitsBase {
     };
 
     // Only a wheel with its node is recorded.
-    static void capture(IObject* object, Record& r);
+    static void capture(const View& v, Record& r);
     // Only the reset pending since construction, or the physics mode, starts the ring again.
     static bool beforeRead(IObject* object, uint32_t mask, bool& reset);
     // A reset puts the wheel where the sender has it, while the spring fix is on.
-    static void applyRead(IObject* object, const Record& r, uint32_t mask, bool reset, bool applyLock);
+    static void applyRead(const View& v, const Record& r, uint32_t mask, bool reset, bool applyLock);
 };
 
 using SpringNetworkable = NetworkableKind<SpringNetworkableTraits>;

@@ -1,5 +1,5 @@
-// What the game server lets a client do and when: the paces of the requests every client hears of, the quotas of
-// uploads, the cap of connections one address keeps waiting for their challenge and the join's time-out.
+// Which connections the game server keeps: the quotas of uploads, the cap of connections one address keeps waiting
+// for their challenge and the join's time-out.
 #include "Game/GameServer/ClientGate.h"
 
 #include <gtest/gtest.h>
@@ -24,95 +24,6 @@ using vdtest::GameTestClient;
 using vdtest::NetTestClient;
 
 constexpr std::chrono::milliseconds c_deadline{5000};
-
-// How many of `tries` requests the gate lets through at that moment.
-int allowed(ClientGate& gate, int32_t id, ClientRequest request, double now, int tries) {
-    int n = 0;
-    for (int i = 0; i < tries; ++i) n += gate.allowRequest(id, request, now) ? 1 : 0;
-    return n;
-}
-
-// Each request keeps to its own pace: a second's worth at once, then as the pace refills, never more than a
-// second's worth; the defaults are 4 renames, 4 team changes, 1 vote, 10 chat lines and 4 radio messages a second.
-TEST(ClientGateTest, EachRequestKeepsToItsPace) {
-    struct Case {
-        const char* name;
-        ClientRequest request;
-        int burst;         // at once
-        int afterQuarter;  // a quarter of a second later
-    };
-    const Case cases[] = {
-        {"rename", ClientRequest::Rename, 4, 1},    {"team change", ClientRequest::TeamChange, 4, 1},
-        {"vote", ClientRequest::Vote, 1, 0},        {"chat", ClientRequest::Chat, 10, 2},
-        {"radio", ClientRequest::Radio, 4, 1},
-    };
-    vdtest::LogCapture quiet({c_DTWarning});
-    vdtest::PumpedServer unconnected;
-    for (const Case& c : cases) {
-        ClientGate gate;
-        ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 3, 0x0100007F, 100.0));
-        EXPECT_EQ(allowed(gate, 3, c.request, 100.0, 20), c.burst) << c.name;
-        EXPECT_EQ(allowed(gate, 3, c.request, 100.25, 20), c.afterQuarter) << c.name;
-        // A long pause gives back a second's worth, not more.
-        EXPECT_EQ(allowed(gate, 3, c.request, 160.0, 20), c.burst) << c.name;
-    }
-}
-
-TEST(ClientGateTest, PacesAreEachClientsAndEachRequestsOwn) {
-    vdtest::LogCapture quiet({c_DTWarning});
-    vdtest::PumpedServer unconnected;
-    ClientGate gate;
-    ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 1, 1, 0.0));
-    ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 2, 1, 0.0));
-    EXPECT_EQ(allowed(gate, 1, ClientRequest::Rename, 0.0, 10), 4);
-    EXPECT_EQ(allowed(gate, 1, ClientRequest::Chat, 0.0, 20), 10) << "renames spend nothing of the chat";
-    EXPECT_EQ(allowed(gate, 2, ClientRequest::Rename, 0.0, 10), 4) << "another client's pace is its own";
-    // A new connection on the id starts afresh.
-    ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 1, 1, 0.5));
-    EXPECT_EQ(allowed(gate, 1, ClientRequest::Rename, 0.5, 10), 4);
-    // No id a connection can have.
-    EXPECT_FALSE(gate.allowRequest(-1, ClientRequest::Rename, 0.0));
-    EXPECT_FALSE(gate.allowRequest(256, ClientRequest::Rename, 0.0));
-}
-
-// A pace of 0 lifts it; a pace below one a second still lets one request through, then waits for the refill; a
-// pace changed while the client plays holds from the next request on.
-TEST(ClientGateTest, PacesFollowTheirSettings) {
-    vdtest::LogCapture quiet({c_DTWarning});
-    vdtest::PumpedServer unconnected;
-    ClientGate gate;
-    ClientLimits limits;
-    limits.renameRate = 0.0f;
-    limits.voteRate = 0.5f;
-    gate.setLimits(limits);
-    ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 7, 1, 10.0));
-    EXPECT_EQ(allowed(gate, 7, ClientRequest::Rename, 10.0, 1000), 1000);
-    EXPECT_EQ(allowed(gate, 7, ClientRequest::Vote, 10.0, 5), 1);
-    EXPECT_EQ(allowed(gate, 7, ClientRequest::Vote, 11.0, 5), 0) << "half of one";
-    EXPECT_EQ(allowed(gate, 7, ClientRequest::Vote, 12.0, 5), 1);
-    limits.chatRate = 2.0f;
-    gate.setLimits(limits);
-    EXPECT_EQ(allowed(gate, 7, ClientRequest::Chat, 12.0, 5), 2);
-}
-
-// A refused request is told in the log at most once a second for each client, as a warning.
-TEST(ClientGateTest, RefusalsAreWarnedOnceASecondPerClient) {
-    vdtest::PumpedServer unconnected;
-    ClientGate gate;
-    ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 4, 1, 0.0));
-    ASSERT_TRUE(gate.admitConnection(unconnected.pump(), 5, 1, 0.0));
-    vdtest::LogCapture log;
-    allowed(gate, 4, ClientRequest::Rename, 0.0, 50);
-    allowed(gate, 4, ClientRequest::Chat, 0.5, 50);
-    EXPECT_EQ(log.count(c_DTWarning), 1u);
-    EXPECT_TRUE(log.contains("Client 4: renames beyond 4 a second are refused"));
-    allowed(gate, 5, ClientRequest::Vote, 0.5, 50);
-    EXPECT_EQ(log.count(c_DTWarning), 2u) << "another client";
-    allowed(gate, 4, ClientRequest::Chat, 1.0, 50);
-    EXPECT_EQ(log.count(c_DTWarning), 3u) << "a second later";
-    EXPECT_TRUE(log.contains("Client 4: chat lines beyond 10 a second are refused"));
-    EXPECT_EQ(log.entries().size(), 3u) << "nothing at any other level";
-}
 
 // Each transfer counts its announced size against the client's quota and against the quota of all clients of
 // the process, which a client that leaves does not give back: the files it wrote stay.

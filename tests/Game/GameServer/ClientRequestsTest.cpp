@@ -17,7 +17,10 @@
 #include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/JoinedPlayers.h"
+#include "Game/GameServer/ShortNetworkIds.h"
 #include "Game/GameServer/SpawnWorld.h"
 #include "Game/Players/PlayerFakes.h"
 #include "support/RestoreGlobal.h"
@@ -232,6 +235,70 @@ TEST_F(ClientRequestsTest, ASuicideKillsOnlyTheSendersOwnPlayer) {
     EXPECT_FALSE(player(living)->isAlive());
     moveEveryoneToTheirCameras();
     playerless.reset();
+}
+
+// A kit change makes a kit and takes network ids: a standing soldier's flood gets two changes a second, one
+// warning and nothing at the error level; while the server's network ids run short a change is refused with a
+// warning and the soldier keeps its kit.
+TEST_F(ClientRequestsTest, KitChangesKeepToTheirPaceAndWaitWhileNetworkIdsRunShort) {
+    play();
+    vdtest::SpawnWorld spawns(*m_world->templates);
+    spawns.addPoint(1, orn2::Vec3(10.0f, 0.0f, 10.0f));
+    spawns.giveKits(*m_game);
+    const int32_t changer = join("changer", 1);
+    ASSERT_GE(changer, 0);
+    player(changer)->setSpawnGroup(1);
+    ASSERT_TRUE(m_game->performSpawn(player(changer)));
+    const int32_t made = spawns.kits->made;
+    vd::ChangeKitEvent change;
+    change.m_kit = 0;
+    for (int i = 0; i < 20; ++i) queue(client(0), change);
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    ASSERT_TRUE(deliver(client(0), changer, 20));
+    EXPECT_EQ(spawns.kits->made, made + 2);
+    EXPECT_EQ(log.count(orn2::c_DTWarning), 1u);
+    EXPECT_TRUE(log.contains("Client " + std::to_string(changer) + ": kit changes beyond 2 a second are refused"));
+
+    {
+        vdtest::ShortNetworkIds ids(vd::ClientEventBudget::c_networkIdReserve - 1);
+        const vdtest::RestoreGlobal<orn2::io::NetworkManager*> keepNet(orn2::io::networkManager, &ids.manager);
+        at(m_clock + 5.0);
+        queue(client(0), change);
+        ASSERT_TRUE(deliver(client(0), changer, 1));
+        EXPECT_EQ(spawns.kits->made, made + 2);
+        EXPECT_TRUE(log.contains("kit changes are refused while the server's network ids run short"));
+    }
+    EXPECT_EQ(log.count(orn2::c_DTError), 0u);
+    EXPECT_TRUE(player(changer)->isAlive());
+    moveEveryoneToTheirCameras();
+}
+
+// A client answers its challenge once: answered again after its join, rightly or not, the answer is refused with a
+// warning, so nobody is told the game status again and a wrong answer drops nobody.
+TEST_F(ClientRequestsTest, AChallengeIsAnsweredOncePerConnection) {
+    const int32_t joined = join("joined", 1);
+    ASSERT_GE(join("listener", 2), 0);
+    ASSERT_GE(joined, 0);
+    std::vector<std::unique_ptr<vd::GameEvent>> heard;
+    for (int i = 0; i < 10; ++i) pumpAll();
+    client(1).takeEvents(heard);
+    heard.clear();
+    const uint8_t response[73] = {};
+    const uint8_t identity[32] = {};
+    const uint32_t right = vd::challengeAnswer(find(joined)->getChallenge(), 658555102);
+    queue(client(0), vd::ChallengeResponseEvent(response, right, 0, 0, 0, identity));
+    queue(client(0), vd::ChallengeResponseEvent(response, right ^ 1, 0, 0, 0, identity));
+    vdtest::LogCapture log({orn2::c_DTWarning, orn2::c_DTError});
+    ASSERT_TRUE(deliver(client(0), joined, 2));
+    for (int i = 0; i < 10; ++i) pumpAll();
+    client(1).takeEvents(heard);
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                            [](const auto& e) { return e->getType() == vd::GEGameStatus; }),
+              0);
+    EXPECT_NE(find(joined), nullptr);
+    EXPECT_EQ(client(0).transport().countOfType(NetTestClient::c_disconnect), 0u);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Client " + std::to_string(joined) +
+                                                    ": challenge answers after the first are refused"});
 }
 
 // An artillery position, whose view follows what its occupant asks for.

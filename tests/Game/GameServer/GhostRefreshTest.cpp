@@ -144,6 +144,21 @@ protected:
             if (d->networkId == id) return true;
         return false;
     }
+    // A round of a weapon's reserve, made at rest (disabled) as the reserve makes it; its networkable tells, as a
+    // round's does, that only its own steps change it while it rests.
+    NetworkableDescriptor* restingRound(uint16_t id, const Vec3& at) {
+        world.objects.push_back(std::make_unique<nettest::ReplicatedObject>(&roundTemplate));
+        orn2::world::IObject* round = world.objects.back().get();
+        round->setPosition(at);
+        round->setFlags(orn2::world::disabled, 0);
+        world.networkables.push_back(std::make_unique<ghosttest::FakeNetworkable>(round));
+        world.networkables.back()->onlyWhenMarked = true;
+        auto* descriptor = new NetworkableDescriptor();
+        descriptor->slots.push_back({world.networkables.back().get()});
+        round->m_networkable = static_cast<orn2::world::INetworkable*>(world.networkables.back().get());
+        world.net.createDescriptor(descriptor, id);
+        return world.net.getDescriptor(id);
+    }
     const vd::DescriptorChange* changeOf(uint16_t id) const {
         for (const vd::DescriptorChange& c : m_game->getGhostChanges())
             if (c.m_descriptor->networkId == id) return &c;
@@ -152,6 +167,7 @@ protected:
 
     ghosttest::World world;
     nettest::ReplicatedTemplate kitTemplate{"kit", 2, orn2::world::CID_KitTemplate};
+    nettest::ReplicatedTemplate roundTemplate{"round", 3, orn2::world::CID_ProjectileTemplate};
     orn2::io::NetworkManager* m_savedNetworkManager = nullptr;
     orn2::world::IPlayerManager* m_savedPlayers = nullptr;
     orn2::world::PlayerManager* m_players = nullptr;
@@ -239,7 +255,8 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
 }
 
 // A still object's networkable says when it changed: the refresh snapshots it when it is new and when marked,
-// and its mark waits while the object is disabled. The others are snapshotted every frame; the scope weighs both.
+// and its mark waits while the object is disabled; so is one every client holds for good. The others are
+// snapshotted every frame; the scope weighs both.
 TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
     GameTestClient client;
     ASSERT_NE(joined(client), nullptr);
@@ -248,10 +265,30 @@ TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
     ghosttest::FakeNetworkable& still = world.first(600);
     ghosttest::FakeNetworkable& busy = world.first(601);
     still.onlyWhenMarked = true;
+    // Always replicated ones alike, every client's for good.
+    world.add(602, 1, true);
+    world.add(100);
+    world.first(602).setBasePriority(-1.0f);
+    world.first(602).onlyWhenMarked = true;
+    world.first(100).onlyWhenMarked = true;
     for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
     EXPECT_EQ(still.snapshots, 1);
     EXPECT_EQ(busy.snapshots, 5);
     EXPECT_TRUE(isCandidate(600));
+    for (uint16_t always : {602, 100}) {
+        ghosttest::FakeNetworkable& permanent = world.first(always);
+        EXPECT_EQ(permanent.snapshots, 1) << always;
+        permanent.changes = 0x8;
+        permanent.markChanged();
+        m_game->refreshGhosts();
+        EXPECT_EQ(permanent.snapshots, 2) << always;
+        ASSERT_NE(changeOf(always), nullptr) << always;
+        EXPECT_EQ(changeOf(always)->m_masks[0], 0x8u);
+        EXPECT_FALSE(isCandidate(always));
+        m_game->refreshGhosts();
+        EXPECT_EQ(permanent.snapshots, 2) << always;
+    }
+    EXPECT_EQ(still.snapshots, 1);
 
     still.changes = 0x2;
     still.markChanged();
@@ -416,6 +453,51 @@ TEST_F(GhostRefreshTest, AnObjectMadeInAClientsViewGoesToItAtOnce) {
     me.hasCamera = false;
     world.add(602, 1, true);
     EXPECT_EQ(ghosts->findByNetworkId(602), nullptr);
+}
+
+// A round resting in its weapon's reserve is no client's ghost and costs the refresh nothing; fired, it goes at once
+// to the clients that see it; its flight's end is still snapshotted as it is disabled, and the next scope pass takes
+// it off the clients.
+TEST_F(GhostRefreshTest, ARoundIsAGhostOnlyInFlightAndCostsNothingAtRest) {
+    GameTestClient client;
+    vd::ClientConnection* remote = joined(client);
+    vd::GhostManager* ghosts = ghostsOf(remote);
+    ASSERT_NE(ghosts, nullptr);
+    viewerOf(*remote);
+    restingRound(600, {0, 0, 10});
+    ghosttest::FakeNetworkable& round = world.first(600);
+    EXPECT_EQ(ghosts->findByNetworkId(600), nullptr) << "not offered as it is made";
+    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    EXPECT_EQ(round.snapshots, 1) << "once, when new";
+    EXPECT_FALSE(isCandidate(600));
+    m_game->scopeGhostsForConnection(*remote);
+    EXPECT_EQ(ghosts->findByNetworkId(600), nullptr);
+
+    // Fired: in flight it moves every tick, and is snapshotted every frame.
+    world.object(600)->setFlags(0, orn2::world::disabled);
+    round.onlyWhenMarked = false;
+    round.changes = 0x3;
+    round.markChanged();
+    m_game->refreshGhosts();
+    ASSERT_NE(ghosts->findByNetworkId(600), nullptr) << "before any scope pass";
+    EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostLive);
+    EXPECT_TRUE(isCandidate(600));
+    m_game->refreshGhosts();
+    EXPECT_EQ(round.snapshots, 3);
+
+    // Its flight ends: the end is taken though it is disabled, then it rests again.
+    world.object(600)->setFlags(orn2::world::disabled, 0);
+    round.onlyWhenMarked = true;
+    round.changes = 0x4;
+    round.markChanged();
+    m_game->refreshGhosts();
+    ASSERT_NE(changeOf(600), nullptr);
+    EXPECT_EQ(changeOf(600)->m_masks[0], 0x4u);
+    EXPECT_FALSE(isCandidate(600));
+    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    EXPECT_EQ(round.snapshots, 4);
+    m_game->scopeGhostsForConnection(*remote);
+    EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostRemoved);
 }
 
 TEST_F(GhostRefreshTest, AJoinedClientsDuePacketNamesItsVehicleAndRescopesEveryTenthOfASecond) {

@@ -91,6 +91,42 @@ TEST_F(GhostManagerTest, AFullSetOfIdsRefusesTheNextGhostAndReportsItOnce) {
     EXPECT_EQ(ghosts.findByNetworkId(5000)->m_ghostId, 0);
 }
 
+// A permanent descriptor is offered once, when it is made: refused for want of an id, it waits for the next ids
+// freed, in the order refused, unless it goes first.
+TEST_F(GhostManagerTest, APermanentDescriptorRefusedForWantOfAnIdTakesTheNextIdFreed) {
+    auto held = addGhosts(600, int(GhostManager::c_ghostIds));
+    vdtest::LogCapture log;
+    NetworkableDescriptor* first = world.add(5000);
+    NetworkableDescriptor* gone = world.add(5001);
+    NetworkableDescriptor* second = world.add(5002);
+    for (NetworkableDescriptor* d : {first, gone, second, first}) ghosts.addGhost(d, -1.0f, false);
+    EXPECT_EQ(ghosts.findByNetworkId(5000), nullptr);
+    EXPECT_EQ(ghosts.getWaitingPermanentCount(), 3u) << "each waits once";
+    ghosts.removeGhost(gone);
+    EXPECT_EQ(ghosts.getWaitingPermanentCount(), 2u);
+
+    // Two ids free as their removals go out: the first waiting takes the first, the second the next.
+    ghosts.removeGhost(held[10]);
+    ghosts.removeGhost(held[20]);
+    for (int i = 0; i < 40 && ghosts.getWaitingPermanentCount() > 0; ++i) driver.refreshAndSend();
+    ASSERT_NE(ghosts.findByNetworkId(5000), nullptr);
+    ASSERT_NE(ghosts.findByNetworkId(5002), nullptr);
+    EXPECT_EQ(ghosts.findByNetworkId(5000)->m_ghostId, 10);
+    EXPECT_EQ(ghosts.findByNetworkId(5002)->m_ghostId, 20);
+    EXPECT_TRUE(ghosts.findByNetworkId(5000)->m_permanent);
+    EXPECT_EQ(ghosts.findByNetworkId(5001), nullptr);
+    EXPECT_EQ(ghosts.getGhostCount(), GhostManager::c_ghostIds);
+    EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
+
+    // Every id taken again, a reset frees the prioritised ghosts and the next permanent one in line gets an id.
+    NetworkableDescriptor* late = world.add(5003);
+    ghosts.addGhost(late, -1.0f, false);
+    ASSERT_EQ(ghosts.getWaitingPermanentCount(), 1u);
+    ghosts.reset();
+    ASSERT_NE(ghosts.findByNetworkId(5003), nullptr);
+    EXPECT_EQ(ghosts.getGhostCount(), 3u);
+}
+
 TEST_F(GhostManagerTest, NewGhostsStartAtTheReplacedPriorityAndNegativeOnesArePermanent) {
     struct Case {
         float passed;
@@ -171,7 +207,7 @@ TEST_F(GhostManagerTest, OnlyGhostsWithSomethingToSendAgeAndAtMostFortyGoPerPack
     EXPECT_EQ(third.written, 0);
     EXPECT_EQ(third.bytes.size(), 1u);
     EXPECT_EQ(ghosts.getPacketsInFlight(), before);
-    EXPECT_EQ(ghosts.getSendHeapSize(), 0u);
+    EXPECT_EQ(ghosts.getDueCount(), 0u);
 
     // A change makes that one ghost due; its priority ages while it is not sent.
     ghosts.addGhost(made[7], 2.0f, false);
@@ -201,26 +237,31 @@ TEST_F(GhostManagerTest, AgeingSendsALowPriorityGhostAheadOfAHighOneJustSent) {
     EXPECT_EQ(order, "bbabbabb");
 }
 
-// Equal priorities leave the heap as its rules make them: pushed in ascending ghost id, each pop sifts the hole
-// down to the right child unless it is the lesser of the two, and the last entry rises into the hole.
-TEST_F(GhostManagerTest, EqualPrioritiesLeaveTheHeapInTheOrderItsRulesGive) {
-    addGhosts(600, 5);
-    const ParsedPart part = PacketDriver::parse(driver.refreshAndSend());
-    ASSERT_EQ(part.count, 5u);
-    std::vector<uint16_t> order;
-    for (const ParsedEntry& e : part.entries) order.push_back(e.networkId);
-    EXPECT_EQ(order, (std::vector<uint16_t>{600, 602, 604, 601, 603}));
+// Of two ghosts equally due the lower ghost id goes first, whatever their network ids: a full packet's last places go
+// to the lowest ids, and the ghosts left over go first in the next.
+TEST_F(GhostManagerTest, EqualPrioritiesGoLowerGhostIdFirst) {
+    // Network ids running down as the ghost ids run up.
+    std::vector<NetworkableDescriptor*> made;
+    for (int i = 0; i < 45; ++i) {
+        made.push_back(world.add(uint16_t(900 - i)));
+        ghosts.addGhost(made.back(), 1.0f, false);
+    }
+    const auto order = [this](const PacketDriver::Sent& sent) {
+        std::vector<uint16_t> ids;
+        for (const ParsedEntry& e : PacketDriver::parse(sent).entries)
+            ids.push_back(ghosts.findByNetworkId(e.networkId)->m_ghostId);
+        return ids;
+    };
+    std::vector<uint16_t> first(40);
+    for (uint16_t i = 0; i < 40; ++i) first[i] = i;
+    EXPECT_EQ(order(driver.refreshAndSend()), first);
+    EXPECT_EQ(order(driver.refreshAndSend()), (std::vector<uint16_t>{40, 41, 42, 43, 44}));
 }
 
 // Traffic of every kind (changes, scope passes that drop and bring back ghosts, removals, lost packets, packets
-// too small for all that is due) against a model of the rules: the due ghosts, in ascending ghost id, go onto a
-// standard heap with their aged priorities, and a packet carries its repeated removals and then the heap's pops.
-TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInTheOrderOfTheStandardHeap) {
-    struct LowerPriority {
-        bool operator()(const std::pair<float, uint16_t>& a, const std::pair<float, uint16_t>& b) const {
-            return a.first < b.first;
-        }
-    };
+// too small for all that is due) against a model of the rules: the due ghosts with their aged priorities, ordered by
+// priority and then ghost id, and a packet carries its repeated removals and then the first 40 of that order.
+TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInPriorityThenGhostIdOrder) {
     std::mt19937 random(118);
     const auto pick = [&random](uint32_t n) { return uint32_t(random() % n); };
     std::vector<NetworkableDescriptor*> made = addGhosts(600, 120);
@@ -236,23 +277,21 @@ TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInTheOrderOfTheStandardHeap
                 if (pick(5) != 0) ghosts.addGhost(d, priorities[pick(4)], false);
         }
         ghosts.refresh(uint32_t(packet + 1));
-        std::vector<std::pair<float, uint16_t>> heap;
+        // Negated, so that ascending order is the send order.
+        std::vector<std::pair<float, uint16_t>> due;
         for (uint16_t id = 0; id < GhostManager::c_ghostIds; ++id) {
             const GhostRecord* ghost = ghosts.findByGhostId(id);
             if (!ghost || !ghost->m_sendable) continue;
             const auto& masks = ghosts.getStateMasks(*ghost);
             const bool changed = std::any_of(std::begin(masks), std::end(masks), [](uint32_t m) { return m != 0; });
             if (ghost->m_state == c_ghostLive && !changed) continue;
-            heap.emplace_back(ghost->m_accumulatedPriority, id);
-            std::push_heap(heap.begin(), heap.end(), LowerPriority());
+            due.emplace_back(-ghost->m_accumulatedPriority, id);
         }
-        ASSERT_EQ(ghosts.getSendHeapSize(), heap.size());
+        ASSERT_EQ(ghosts.getDueCount(), due.size());
+        std::sort(due.begin(), due.end());
         std::vector<uint16_t> expected;
-        for (size_t n = 0; n < GhostManager::c_maxHeapGhostsPerPacket && !heap.empty(); ++n) {
-            std::pop_heap(heap.begin(), heap.end(), LowerPriority());
-            expected.push_back(ghosts.findByGhostId(heap.back().second)->m_networkId);
-            heap.pop_back();
-        }
+        for (size_t n = 0; n < GhostManager::c_maxHeapGhostsPerPacket && n < due.size(); ++n)
+            expected.push_back(ghosts.findByGhostId(due[n].second)->m_networkId);
         const size_t repeated = ghosts.getUrgentRemovalCount();
         // Every fifth packet has room for a few entries only: the pops that do not fit are left out.
         const bool small = packet % 5 == 4;
@@ -265,11 +304,11 @@ TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInTheOrderOfTheStandardHeap
         for (size_t i = std::min(removals, part.entries.size()); i < part.entries.size(); ++i)
             written.push_back(part.entries[i].networkId);
         if (small) {
-            // What went is the heap's order with some left out.
+            // What went is that order with some left out.
             size_t at = 0;
             for (uint16_t id : written) {
                 while (at < expected.size() && expected[at] != id) ++at;
-                ASSERT_LT(at, expected.size()) << id << " out of the heap's order";
+                ASSERT_LT(at, expected.size()) << id << " out of order";
                 ++at;
             }
         } else {
@@ -284,11 +323,12 @@ TEST_F(GhostManagerTest, EveryPacketTakesTheDueGhostsInTheOrderOfTheStandardHeap
 
 // A fixed traffic of every kind (300 ghosts of few distinct priorities, so that ties are the rule; changes, scope
 // passes that drop ghosts and bring them back, lost packets, packets too small for all that is due, a packet sent
-// without a refresh before it) makes exactly the ghost parts the writer has always made of it: their bytes, the
-// unused bits of each last byte too, folded in order, give the digest they gave before the send heap was written
-// out.
+// without a refresh before it) makes exactly the ghost parts recorded of it: their bytes, the unused bits of each
+// last byte too, folded in order. The digest is a recording of this writer's output, taken again whenever the wire
+// changes on purpose (last for the tie order); every random draw stands in a statement of its own, so that no
+// compiler's order of arguments changes the traffic.
 TEST_F(GhostManagerTest, AFixedTrafficMakesTheSamePacketsAsEver) {
-    constexpr uint64_t c_packetsAsEver = 0x25d42407c8456bc4ull;
+    constexpr uint64_t c_packetsAsEver = 0xd9f39bfb7750bddcull;
     std::mt19937 random(4077);
     const auto pick = [&random](uint32_t n) { return uint32_t(random() % n); };
     std::vector<NetworkableDescriptor*> made = addGhosts(600, 300);
@@ -299,7 +339,11 @@ TEST_F(GhostManagerTest, AFixedTrafficMakesTheSamePacketsAsEver) {
     };
     uint32_t entries = 0;
     for (int packet = 0; packet < 600; ++packet) {
-        for (int i = 0; i < 30; ++i) change(made[pick(uint32_t(made.size()))], 1u << pick(8));
+        for (int i = 0; i < 30; ++i) {
+            const uint32_t which = pick(uint32_t(made.size()));
+            const uint32_t field = pick(8);
+            change(made[which], 1u << field);
+        }
         if (packet % 7 == 3) {
             ghosts.markAllOutOfScope();
             for (NetworkableDescriptor* d : made)

@@ -584,42 +584,47 @@ std::vector<uint16_t> idsOf(const std::vector<NetworkableDescriptor*>& due) {
     return out;
 }
 
-// What the ghost refresh snapshots: a new prioritised descriptor once, then one that can wait for marks only
-// when marked, and the others whenever they are queued again; the always replicated ones are no part of it.
+// What the ghost refresh snapshots: a new descriptor once, then one that can wait for marks only when marked, and
+// the others whenever they are queued again; the always replicated ones alike.
 TEST_F(LayoutTest, SnapshotsAreDueWhenNewMarkedOrQueuedAgain) {
     ReplicatedObject still(&m_crate);
     ReplicatedObject busy(&m_crate);
     ReplicatedObject gone(&m_crate);
-    MarkedNetworkable waits(&still, true), everyPass(&busy, false), leaving(&gone, true);
+    ReplicatedObject kept(&m_crate);
+    MarkedNetworkable waits(&still, true), everyPass(&busy, false), leaving(&gone, true), keptForGood(&kept, true);
+    keptForGood.setBasePriority(-1.0f);
     RecordingNetworkable scores;
     manager.assignNetworkId(&scores, 100);
     ASSERT_EQ(manager.addObject(&still), 513);
     ASSERT_EQ(manager.addObject(&busy), 514);
     ASSERT_EQ(manager.addObject(&gone), 515);
+    ASSERT_EQ(manager.addObject(&kept), 516);
+    ASSERT_EQ(manager.getAlwaysReplicatedDescriptors().size(), 2u);
     const auto pass = [&] {
         std::vector<NetworkableDescriptor*> due = manager.takeSnapshotsDue();
         for (NetworkableDescriptor* d : due)
             if (d && !NetworkManager::snapshotsOnlyWhenMarked(d)) manager.queueSnapshot(d);
         return idsOf(due);
     };
-    EXPECT_EQ(pass(), (std::vector<uint16_t>{513, 514, 515}));
-    EXPECT_EQ(pass(), (std::vector<uint16_t>{514}));
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{100, 513, 514, 515, 516}));
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{100, 514}));
 
     waits.markChanged();
     waits.markChanged();
     scores.markChanged();
+    keptForGood.markChanged();
     EXPECT_TRUE(waits.isChangeMarked());
-    EXPECT_EQ(pass(), (std::vector<uint16_t>{513, 514})) << "twice marked, due once";
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{100, 513, 514, 516})) << "twice marked, due once";
     EXPECT_FALSE(waits.isChangeMarked());
-    EXPECT_EQ(pass(), (std::vector<uint16_t>{514}));
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{100, 514}));
 
     leaving.markChanged();
     manager.unregister(515);
-    EXPECT_EQ(pass(), (std::vector<uint16_t>{514})) << "marked, then gone";
+    EXPECT_EQ(pass(), (std::vector<uint16_t>{100, 514})) << "marked, then gone";
     waits.markChanged();
     const std::vector<NetworkableDescriptor*>& due = manager.takeSnapshotsDue();
     manager.unregister(513);
-    EXPECT_EQ(idsOf(due), (std::vector<uint16_t>{0, 514})) << "gone while due";
+    EXPECT_EQ(idsOf(due), (std::vector<uint16_t>{0, 100, 514})) << "gone while due";
 
     // A part's networkable is no descriptor's first: its mark leads nowhere.
     ReplicatedObject part(&m_crate);

@@ -182,6 +182,32 @@ TEST_F(WeaponNetworkablesTest, AProjectilesFlightsEndsAndExplosionsReachTheRecei
              t.send(from, to, 0);
              EXPECT_EQ(shown.calls, "activate ") << "the same flight: an activation that changes nothing";
          }},
+        {"given anew after its ghost went (out of scope and back): the flight left under way ends, the new starts",
+         [](WeaponNetworkablesTest& t) {
+             FakeProjectile sent(&t.shellTemplate), shown(&t.shellTemplate);
+             sent.activate();
+             auto* from = t.attach<ProjectileNetworkable>(&sent);
+             auto* to = t.attach<ProjectileNetworkable>(&shown);
+             t.snap(from);
+             t.send(from, to, 0xFF);
+             ASSERT_TRUE(shown.active);
+             // The ghost's removal reached the client mid-flight; the round flies again and comes back whole.
+             sent.detonate();
+             sent.activate();
+             t.snap(from);
+             shown.calls.clear();
+             t.send(from, to, 0xFF, 0.0f, true);
+             EXPECT_EQ(shown.calls, "detonate activate ");
+             EXPECT_TRUE(shown.active);
+             // A reset of the flight it shows already, ended, starts nothing.
+             sent.detonate();
+             t.snap(from);
+             shown.detonate();
+             shown.calls.clear();
+             t.send(from, to, 0xFF, 0.0f, true);
+             EXPECT_EQ(shown.calls, "detonate ");
+             EXPECT_FALSE(shown.active);
+         }},
         {"activation 16 goes as 0, and 17 after it is a change",
          [](WeaponNetworkablesTest& t) {
              FakeProjectile sent(&t.shellTemplate);
@@ -269,6 +295,25 @@ TEST_F(WeaponNetworkablesTest, AProjectilesFlightsEndsAndExplosionsReachTheRecei
 }
 
 // The receiver's projectile between and beyond its records, by its info's mode.
+// A round at rest changes only by its own steps, which mark it, so it is snapshotted only when marked; in flight it
+// moves every tick. An object that is no projectile has no flight to tell of, at rest or not.
+TEST_F(WeaponNetworkablesTest, AProjectileAtRestIsSnapshottedOnlyWhenMarked) {
+    FakeProjectile round(&shellTemplate);
+    ReplicatedObject plain(&shellTemplate);
+    auto* roundNetworkable = attach<ProjectileNetworkable>(&round);
+    auto* plainNetworkable = attach<ProjectileNetworkable>(&plain);
+    struct Case {
+        bool disabled;
+        bool roundOnlyWhenMarked;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        round.setFlags(c.disabled ? disabled : 0, c.disabled ? 0 : disabled);
+        plain.setFlags(c.disabled ? disabled : 0, c.disabled ? 0 : disabled);
+        EXPECT_EQ(roundNetworkable->snapshotsOnlyWhenMarked(), c.roundOnlyWhenMarked) << c.disabled;
+        EXPECT_FALSE(plainNetworkable->snapshotsOnlyWhenMarked()) << c.disabled;
+    }
+}
+
 TEST_F(WeaponNetworkablesTest, AProjectileIsPredictedLinearlyOrNotAtAllAndAnEndedOneStays) {
     const struct {
         const char* name;

@@ -316,9 +316,13 @@ TEST_F(FireArmsTest, TheNetworkableReadsAndLoadsTheMagazines) {
     const std::vector<ReplicaCase> cases = {
         {{}, 30, 3}, {{"startUnloaded 1"}, 0, 4}, {{"numOfMag -1"}, 30, -1}, {{"numOfMag 0"}, 0, 0},
     };
+    // The weapon as its networkable sees it, bound as it is attached.
+    const auto bound = [](FireArms* w) {
+        return FireArmsNetworkableTraits::viewOf(w, FireArmsNetworkableTraits::bind(w));
+    };
     for (const ReplicaCase& c : cases) {
         FireArmsRecord r;
-        FireArmsNetworkableTraits::captureInit(weapon(c.lines), r);
+        FireArmsNetworkableTraits::captureInit(bound(weapon(c.lines)), r);
         EXPECT_EQ(r.rounds, c.rounds) << c.rounds << " " << c.magazines;
         EXPECT_EQ(r.magazines, c.magazines) << c.rounds << " " << c.magazines;
     }
@@ -327,12 +331,12 @@ TEST_F(FireArmsTest, TheNetworkableReadsAndLoadsTheMagazines) {
     FireArmsRecord read;
     read.rounds = 12;
     read.magazines = 2;
-    FireArmsNetworkableTraits::applyRead(w, read, 3, false, false);
+    FireArmsNetworkableTraits::applyRead(bound(w), read, 3, false, false);
     EXPECT_EQ(w->getOwnMagazines(), (Magazines{12, 30}));
     EXPECT_TRUE(w->m_clipEjectable);
     read.rounds = 0;
     read.magazines = 3;
-    FireArmsNetworkableTraits::applyRead(w, read, 3, false, false);
+    FireArmsNetworkableTraits::applyRead(bound(w), read, 3, false, false);
     EXPECT_EQ(w->getOwnMagazines(), (Magazines{0, 30, 30}));
     EXPECT_TRUE(w->m_ejectRequested);
 }
