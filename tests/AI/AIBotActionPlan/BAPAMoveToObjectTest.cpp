@@ -116,6 +116,20 @@ TEST_F(BAPAMoveToObjectTest, AFarTargetIsApproachedAtItsPlaceOrTheNearestFreePoi
     }
 }
 
+// A target near the end of a long bar whose way toward the bot stays blocked beyond reach: the free point on the
+// way toward the nearest free cell of its strategic cell, within reach.
+TEST_F(BAPAMoveToObjectTest, ABlockedTargetIsApproachedTowardTheNearestFreeCellWhenTheWayToTheBotIsLong) {
+    const Vec3 t(150.5f, 0.0f, 100.5f);
+    Scene s(t, {{110, 96, 152, 104}});
+    s.move();
+    ASSERT_EQ(s.bot.pathRequests.size(), 1u);
+    const Vec3 goal = *s.requested();
+    const float dx = goal.x - t.x, dz = goal.z - t.z;
+    EXPECT_LE(dx * dx + dz * dz, c_reach * c_reach) << goal.x << "," << goal.z;
+    EXPECT_TRUE(s.g.service().isPositionValid(0, Vec2(goal.x, goal.z))) << goal.x << "," << goal.z;
+    EXPECT_GT(goal.x, 140.0f) << "not round the bar's far end toward the bot";
+}
+
 TEST_F(BAPAMoveToObjectTest, ThePathIsAskedOfItsKindWithinTheTargetsSizeOrTheReach) {
     {
         Scene s(Vec3(120.5f, 0.0f, 100.5f));
