@@ -16,7 +16,7 @@
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IAIGame.h"
 
 namespace kesk::vd::ai {
 
@@ -46,7 +46,7 @@ std::list<orn2::Vec3> firstPoints(int32_t count, const orn2::Vec3& first, const 
 // The kill and its report, for a bot found by index or by name.
 std::string kill(Bot& bot, const std::string& name, uint32_t index) {
     orn2::world::IPlayer* player = bot.getPlayerRef() ? bot.getPlayerRef()->getPlayer() : nullptr;
-    GameServer* server = aiGameServer();
+    IAIGame* server = aiGame();
     const std::string who = name + " id: " + std::to_string(index);
     if (player && server && server->killPlayer(player->getId())) return "Bot " + who + " has been killed.";
     return "Failed to kill bot " + who + ".";
@@ -114,7 +114,7 @@ std::string AIConsole::killBotName(const std::string& name) {
 
 void AIConsole::killAllBots() {
     BotManager* bots = manager();
-    GameServer* server = aiGameServer();
+    IAIGame* server = aiGame();
     if (!bots || !server) return;
     for (uint32_t i = 0; i < bots->getBotCount(); ++i) {
         const AIPlayerRef* ref = bots->getBot(i)->getPlayerRef();

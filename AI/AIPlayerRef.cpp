@@ -5,7 +5,7 @@
 #include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IAIGame.h"
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/PlayerInput.h"
 #include "Game/Players/VDPlayer.h"
@@ -72,14 +72,12 @@ void AIPlayerRef::submitInput(const PlayerInput& input) {
     actions->getActionBuffer().pushInput(packed);
 }
 
-GameServer* aiGameServer() {
-    return dynamic_cast<GameServer*>(orn2::queryAs<IGameNetworked>(game, IID_IGameNetworked));
-}
+IAIGame* aiGame() { return orn2::queryAs<IAIGame>(game, IID_IAIGame); }
 
 void AIPlayerRef::removeFromGame() {
     orn2::world::IPlayer* player = m_player;
     m_player = nullptr;
-    if (GameServer* server = player ? aiGameServer() : nullptr) server->destroyPlayer(player);
+    if (IAIGame* server = player ? aiGame() : nullptr) server->destroyPlayer(player);
 }
 
 }  // namespace kesk::vd::ai

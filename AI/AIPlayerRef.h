@@ -9,7 +9,7 @@ class IPlayer;
 }
 
 namespace kesk::vd {
-class GameServer;
+class IAIGame;
 struct PlayerInput;
 }
 
@@ -17,8 +17,9 @@ namespace kesk::vd::ai {
 
 class AIObject;
 
-// The game server the bots play in; null when the game is another kind or there is none.
-GameServer* aiGameServer();
+// The game as the bots reach it, asked of the running game; null when the game answers no such interface or there
+// is none.
+IAIGame* aiGame();
 
 // A bot's hold on its game player: what the bot reads of the player and the controls it gives it. The bot owns the
 // reference, the game the player; the reference adds no count, and an empty one answers neutral values and

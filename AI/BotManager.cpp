@@ -22,7 +22,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IAIGame.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd::ai {
@@ -77,7 +77,7 @@ bool removeFrom(std::list<uint32_t>& list, uint32_t index) {
 // The player sits in the vehicle, which it or an object above it makes one a player can control.
 bool enterVehicle(IPlayer* player, IObject* vehicle) {
     vd::VDPlayer* gamePlayer = vd::toVDPlayer(player);
-    vd::GameServer* server = aiGameServer();
+    vd::IAIGame* server = aiGame();
     if (!gamePlayer || !server) return false;
     if (player->getVehicle() != player->getDefaultVehicle()) server->exitVehicle(gamePlayer, false);
     if (!orn2::world::findControlObjectAbove(vehicle)) return false;

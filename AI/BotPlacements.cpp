@@ -8,7 +8,7 @@
 #include "AI/BotManager.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IAIGame.h"
 
 namespace kesk::vd::ai {
 
@@ -29,7 +29,7 @@ BotManager* manager() {
 }
 
 std::string randomNameForTeam(int32_t team) {
-    GameServer* server = aiGameServer();
+    IAIGame* server = aiGame();
     if (!server) return {};
     orn2::world::IPlayerManager* players = orn2::world::playerManager;
     return server->getRandomNameForTeam(team, [players](const std::string& name) {

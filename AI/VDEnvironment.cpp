@@ -17,8 +17,9 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
+#include "Engine/World/ArmorGame.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IAIGame.h"
 
 namespace kesk::vd::ai {
 
@@ -188,12 +189,13 @@ bool VDEnvironment::damageObject(Information* target, const AIPlayerRef* attacke
     AIObject* object = target ? target->getObject() : nullptr;
     IObject* owner = object ? object->getOwner() : nullptr;
     orn2::world::IPlayer* player = attacker ? attacker->getPlayer() : nullptr;
-    auto* server = dynamic_cast<GameServer*>(orn2::queryAs<IGameNetworked>(game, IID_IGameNetworked));
-    if (!owner || !player || !server) return false;
+    // Only a running game deals damage, through the world's damage road like any other.
+    orn2::world::IArmorGameServer* road = orn2::world::armorGameServer;
+    if (!owner || !player || !aiGame() || !road) return false;
     // The hit comes from where the attacker is, which gives the victim its direction.
     IObject* from = player->getVehicle();
     const Vec3 origin = from ? orn2::world::worldPositionOf(from) : Vec3();
-    server->damageObject(owner, amount, player->getId(), orn2::world::teamOf(player), -1, origin, -1, false, true);
+    road->damageObject(owner, amount, player->getId(), orn2::world::teamOf(player), -1, origin, -1, false, true);
     return true;
 }
 

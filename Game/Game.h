@@ -150,12 +150,12 @@ public:
     std::array<uint8_t, 256>& getKickVotes() { return m_kickVotes; }
     std::array<uint8_t, 256>& getTeamKickVotes() { return m_teamKickVotes; }
 
+    // Index of a team's names, tickets and rates; -1 for a team other than 1 and 2.
+    static int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
+
 protected:
     Game() = default;
     ~Game() override = default;
-
-    // Index of a team's names, tickets and rates; -1 for a team other than 1 and 2.
-    static int32_t teamIndex(int32_t team) { return team == 1 || team == 2 ? team - 1 : -1; }
 
     IGameServerOwner* m_owner = nullptr;
     double m_levelLoadStartTime = 0.0;

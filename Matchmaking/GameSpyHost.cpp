@@ -95,20 +95,16 @@ void GameSpyHost::reportRules(char* out, int32_t size) {
 }
 
 void GameSpyHost::writeKeyValues(const ReportTable::Map& map, char* out, int32_t size) {
-    if (!out || size <= 0) return;
-    if (m_done) {
-        m_done = false;
-        return;
-    }
-    size_t length = ::strnlen(out, static_cast<size_t>(size));
-    if (length >= static_cast<size_t>(size)) out[--length] = '\0';
-    bool wrote = false;
-    if (!writeMap(map, false, out, static_cast<size_t>(size), length, wrote)) return;
-    finishWalk(wrote);
+    writeMaps({&map}, false, out, size);
 }
 
 void GameSpyHost::writePlayersAndTeams(const ReportTable::Map& players, const ReportTable::Map& teams, char* out,
                                        int32_t size) {
+    writeMaps({&players, &teams}, true, out, size);
+}
+
+void GameSpyHost::writeMaps(std::initializer_list<const ReportTable::Map*> maps, bool indexed, char* out,
+                            int32_t size) {
     if (!out || size <= 0) return;
     if (m_done) {
         m_done = false;
@@ -117,8 +113,8 @@ void GameSpyHost::writePlayersAndTeams(const ReportTable::Map& players, const Re
     size_t length = ::strnlen(out, static_cast<size_t>(size));
     if (length >= static_cast<size_t>(size)) out[--length] = '\0';
     bool wrote = false;
-    if (!writeMap(players, true, out, static_cast<size_t>(size), length, wrote)) return;
-    if (!writeMap(teams, true, out, static_cast<size_t>(size), length, wrote)) return;
+    for (const ReportTable::Map* map : maps)
+        if (!writeMap(*map, indexed, out, static_cast<size_t>(size), length, wrote)) return;
     finishWalk(wrote);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "Matchmaking/Matchmaking.h"
@@ -43,6 +44,8 @@ public:
     static constexpr size_t c_maxPairLength = 1023;
 
 private:
+    // The maps' pairs in turn, from where the last call stopped.
+    void writeMaps(std::initializer_list<const ReportTable::Map*> maps, bool indexed, char* out, int32_t size);
     // False when the buffer filled up and the walk must resume later.
     bool writeMap(const ReportTable::Map& map, bool indexed, char* out, size_t size, size_t& length, bool& wrote);
     void finishWalk(bool wrote);

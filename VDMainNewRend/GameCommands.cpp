@@ -20,6 +20,7 @@
 #include "Engine/World/ObjectTreeSearch.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Ghosts/GhostManager.h"
+#include "VDMainNewRend/GameRuleCommands.h"
 #include "VDMainNewRend/ClientSettings.h"
 #include "VDMainNewRend/ServerSettings.h"
 #include "VDMainNewRend/Setup.h"
@@ -63,6 +64,12 @@ using orn2::ConsoleTypes;
 Setup* currentSetup() { return setup; }
 ClientSettings* clientSettings() { return setup ? &setup->getClientSettings() : nullptr; }
 Game* currentGame() { return runningGameServer(); }
+
+Combat* runningCombat() {
+    GameServer* server = runningGameServer();
+    return server ? &server->getCombat() : nullptr;
+}
+
 orn2::io::NetworkManager* currentNetworkManager() { return orn2::io::networkManager; }
 
 // The game's operations as the console calls them: answers the commands do not give are dropped, the local
@@ -152,7 +159,7 @@ ConsoleMethod<&Ops::changePlayerName> s_changePlayerName(list, "changePlayerName
 ConsoleProperty<&orn2::io::NetworkManager::getDumpNetworkDebugStats, &orn2::io::NetworkManager::setDumpNetworkDebugStats>
     s_dumpNetworkDebugStats(list, "dumpNetworkDebugStats", &currentNetworkManager);
 ConsoleProperty<&C::getUseHud, &C::setUseHud> s_useHud(list, "useHud", &clientSettings);
-ConsoleProperty<&G::getGameModeTest, &G::setGameModeTest> s_gameModeTest(list, "gameModeTest", &runningGameServer);
+RuleProperty<&GameRules::gameModeTest> s_gameModeTest(list, "gameModeTest", &GameRuleCommands::active);
 ConsoleMethod<&Ops::suicide> s_suicide(list, "suicide", &Ops::active);
 
 constexpr ConsoleTypes c_kitTypes{nullptr, {nullptr, "KitType"}};
@@ -179,10 +186,10 @@ ConsoleMethod<&Ops::setKit> s_setKit(list, "setKit", c_kitTypes, &Ops::active);
 // Without a position the bot waits at the origin.
 ConsoleMethod<&Ops::createAIPlayer> s_createAIPlayer(list, "createAIPlayer", c_botTypes, &Ops::active, orn2::Vec3());
 ConsoleMethod<&SetupCalls::reconnect> s_reconnect(list, "reconnect", &SetupCalls::active);
-ConsoleProperty<&G::getDebugDamage, &G::setDebugDamage> s_debugDamage(list, "debugDamage", &runningGameServer);
-ConsoleMethod<&G::clearDebugLines> s_clearDebugLines(list, "clearDebugLines", &runningGameServer);
-ConsoleProperty<&G::getDrawDebug, &G::setDrawDebug> s_drawDebug(list, "drawDebug", &runningGameServer);
-ConsoleMethod<&G::setGodMode> s_setGodMode(list, "setGodMode", &runningGameServer);
+RuleProperty<&GameRules::debugDamage> s_debugDamage(list, "debugDamage", &GameRuleCommands::active);
+ConsoleMethod<&Combat::clearDebugLines> s_clearDebugLines(list, "clearDebugLines", &runningCombat);
+RuleProperty<&GameRules::drawDebug> s_drawDebug(list, "drawDebug", &GameRuleCommands::active);
+RuleSetter<&GameRules::godMode> s_setGodMode(list, "setGodMode", &GameRuleCommands::active);
 ConsoleProperty<&getNumDeltasPerBaseLine, &setNumDeltasPerBaseLine> s_numDeltasPerBaseLine(list, "numDeltasPerBaseLine");
 ConsoleMethod<&Ops::addFirstNameOnTeam> s_addFirstNameOnTeam(list, "addFirstNameOnTeam", c_teamAndName, &Ops::active);
 ConsoleMethod<&Ops::addSecondNameOnTeam> s_addSecondNameOnTeam(list, "addSecondNameOnTeam", c_teamAndName,
@@ -190,7 +197,7 @@ ConsoleMethod<&Ops::addSecondNameOnTeam> s_addSecondNameOnTeam(list, "addSecondN
 ConsoleMethod<&Ops::getRandomNameForTeam> s_getRandomNameForTeam(list, "getRandomNameForTeam", c_teamAndName,
                                                                  &Ops::active);
 ConsoleProperty<&Game::getRandomNames, &Game::setRandomNames> s_randomNames(list, "randomNames", &currentGame);
-ConsoleProperty<&G::getAutoSpawnBots, &G::setAutoSpawnBots> s_autoSpawnBots(list, "autoSpawnBots", &runningGameServer);
+RuleProperty<&GameRules::autoSpawnBots> s_autoSpawnBots(list, "autoSpawnBots", &GameRuleCommands::active);
 ConsoleMethod<&Ops::setTeam> s_setTeam(list, "setTeam", &Ops::active);
 ConsoleProperty<&orn2::io::NetworkManager::getInterpolationTime, &orn2::io::NetworkManager::setInterpolationTime>
     s_interpolationTime(list, "interpolationTime", c_u32, &currentNetworkManager);

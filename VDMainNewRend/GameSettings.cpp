@@ -200,32 +200,25 @@ bool fitsSavedLine(std::string_view command, std::string_view text, bool quoted)
 template <typename V>
 using GamePush = void (*)(GameServer&, const V&);
 
-template <typename F>
-struct SetterArgument;
-template <typename A>
-struct SetterArgument<void (GameServer::*)(A)> {
-    using type = std::remove_cvref_t<A>;
-};
-
-// Hands a value to a setter of the game server, in the setter's type; a percentage goes over as a ratio.
-template <auto Set, bool Ratio>
-struct ToGame {
+// Hands a value to a rule of the game server's record, in the rule's type; a percentage goes over as a ratio.
+template <auto Rule, bool Ratio>
+struct ToRule {
     template <typename V>
     static void push(GameServer& game, const V& value) {
         if constexpr (Ratio)
-            (game.*Set)(static_cast<float>(value) / 100.0f);
+            game.setRule<Rule>(static_cast<float>(value) / 100.0f);
         else
-            (game.*Set)(static_cast<typename SetterArgument<decltype(Set)>::type>(value));
+            game.setRule<Rule>(static_cast<RuleValue<Rule>>(value));
     }
     template <typename V>
     operator GamePush<V>() const {
         return &push<V>;
     }
 };
-template <auto Set>
-constexpr ToGame<Set, false> toGame{};
-template <auto Set>
-constexpr ToGame<Set, true> toGameAsRatio{};
+template <auto Rule>
+constexpr ToRule<Rule, false> toRule{};
+template <auto Rule>
+constexpr ToRule<Rule, true> toRuleAsRatio{};
 
 // One setting of the record, declared once: console name, field, default, what a value set is held to, how it
 // is saved, whether a load's reset keeps it, and where the report and the game server take it.
@@ -471,19 +464,16 @@ private:
     std::string m_result;
 };
 
-// An "admin" vote property: read from the game server's vote record, set through the game server's setter, and
-// saved as one bare line of the admin settings. Active while a game server exists.
+// An "admin" vote property: one field of the votes of the game server's rules, read and written there, and saved
+// as one bare line of the admin settings. Active while a game server exists.
 template <typename V>
 class VoteSettingProperty final : public ConsoleBindingBase<GameServer>, public DeclaredVoteSetting {
 public:
-    using Setter = void (GameServer::*)(V);
-
-    VoteSettingProperty(ConsoleObjectList& list, const char* name, V AdminVoteSettings::*field, Setter set)
-        : ConsoleBindingBase<GameServer>(list, orn2::CBKProperty, name, ConsoleTarget<GameServer>(&runningGameServer), 0, 1,
-                                         ConsoleTypeName<V>::value,
+    VoteSettingProperty(ConsoleObjectList& list, const char* name, V AdminVoteSettings::*field)
+        : ConsoleBindingBase<GameServer>(list, orn2::CBKProperty, name, ConsoleTarget<GameServer>(&runningGameServer),
+                                         0, 1, ConsoleTypeName<V>::value,
                                          std::array<const char*, 1>{ConsoleTypeName<V>::value}.data()),
-          m_field(field),
-          m_set(set) {
+          m_field(field) {
         setConversion<V>(0);
     }
 
@@ -491,12 +481,14 @@ public:
         GameServer* target = m_target.get();
         if (!target) return nullptr;
         if (m_argumentCount == 0) {
-            m_result = target->getVoteSettings().*m_field;
+            m_result = target->getRules().votes.*m_field;
             m_hasResult = true;
             return &m_result;
         }
         m_hasResult = false;
-        (target->*m_set)(argument<V>(0));
+        AdminVoteSettings votes = target->getRules().votes;
+        votes.*m_field = argument<V>(0);
+        target->setRule<&GameRules::votes>(votes);
         return nullptr;
     }
 
@@ -516,7 +508,6 @@ public:
 
 private:
     V AdminVoteSettings::*m_field;
-    Setter m_set;
     V m_value{};
     V m_result{};
 };
@@ -537,7 +528,7 @@ using Float = SettingProperty<float>;
 using Text = SettingProperty<std::string>;
 using S = ServerSettings;
 using R = ServerReportSettings;
-using G = GameServer;
+using GR = GameRules;
 
 ConsoleObjectList& list = gameSettingsCommands();
 
@@ -554,24 +545,40 @@ Int s_serverMaxPlayers(list, {.name = "serverMaxPlayers", .field = &S::maxPlayer
 Int s_serverScoreLimit(list, {.name = "serverScoreLimit", .field = &S::scoreLimit, .report = &R::scoreLimit});
 Bool s_serverInternet(list, {.name = "serverInternet", .field = &S::internet, .initial = true,
                              .report = &R::internet});
-Int s_serverNumberOfRounds(list, {.name = "serverNumberOfRounds", .field = &S::numberOfRounds, .initial = 5,
-                                  .report = &R::numberOfRounds, .push = toGame<&G::setNrOfRounds>});
-Int s_serverSpawnTime(list, {.name = "serverSpawnTime", .field = &S::spawnTime, .initial = 20,
-                             .report = &R::spawnTime, .push = toGame<&G::setTimeToNextWave>});
-Int s_serverSpawnDelay(list, {.name = "serverSpawnDelay", .field = &S::spawnDelay, .initial = 3,
-                              .push = toGame<&G::setSpawnDelay>});
-Int s_serverGameStartDelay(list, {.name = "serverGameStartDelay", .field = &S::gameStartDelay, .initial = 20,
-                                  .report = &R::gameStartDelay, .push = toGame<&G::setDelayBeforeStartingGame>});
+Int s_serverNumberOfRounds(list, {.name = "serverNumberOfRounds",
+                                  .field = &S::numberOfRounds,
+                                  .initial = 5,
+                                  .report = &R::numberOfRounds,
+                                  .push = toRule<&GR::nrOfRounds>});
+Int s_serverSpawnTime(list, {.name = "serverSpawnTime",
+                             .field = &S::spawnTime,
+                             .initial = 20,
+                             .report = &R::spawnTime,
+                             .push = toRule<&GR::timeToNextWave>});
+Int s_serverSpawnDelay(
+    list, {.name = "serverSpawnDelay", .field = &S::spawnDelay, .initial = 3, .push = toRule<&GR::spawnDelay>});
+Int s_serverGameStartDelay(list, {.name = "serverGameStartDelay",
+                                  .field = &S::gameStartDelay,
+                                  .initial = 20,
+                                  .report = &R::gameStartDelay,
+                                  .push = toRule<&GR::delayBeforeStartingGame>});
 Int s_serverGameRoundStartDelay(list,
                                 {.name = "serverGameRoundStartDelay", .field = &S::gameRoundStartDelay, .initial = 10});
-Int s_serverSoldierFriendlyFire(list, {.name = "serverSoldierFriendlyFire", .field = &S::soldierFriendlyFire,
-                                       .initial = 100, .report = &R::soldierFriendlyFire,
-                                       .push = toGameAsRatio<&G::setSoldierFFRatio>});
-Int s_serverVehicleFriendlyFire(list, {.name = "serverVehicleFriendlyFire", .field = &S::vehicleFriendlyFire,
-                                       .initial = 100, .report = &R::vehicleFriendlyFire,
-                                       .push = toGameAsRatio<&G::setVehicleFFRatio>});
-Int s_serverTicketRatio(list, {.name = "serverTicketRatio", .field = &S::ticketRatio, .initial = 100,
-                               .report = &R::ticketRatio, .push = toGameAsRatio<&G::setTicketRatio>});
+Int s_serverSoldierFriendlyFire(list, {.name = "serverSoldierFriendlyFire",
+                                       .field = &S::soldierFriendlyFire,
+                                       .initial = 100,
+                                       .report = &R::soldierFriendlyFire,
+                                       .push = toRuleAsRatio<&GR::soldierFFRatio>});
+Int s_serverVehicleFriendlyFire(list, {.name = "serverVehicleFriendlyFire",
+                                       .field = &S::vehicleFriendlyFire,
+                                       .initial = 100,
+                                       .report = &R::vehicleFriendlyFire,
+                                       .push = toRuleAsRatio<&GR::vehicleFFRatio>});
+Int s_serverTicketRatio(list, {.name = "serverTicketRatio",
+                               .field = &S::ticketRatio,
+                               .initial = 100,
+                               .report = &R::ticketRatio,
+                               .push = toRuleAsRatio<&GR::ticketRatio>});
 Int s_serverAlliedTeamRatio(list, {.name = "serverAlliedTeamRatio", .field = &S::alliedTeamRatio, .initial = 1,
                                    .report = &R::alliedTeamRatio});
 Int s_serverAxisTeamRatio(list, {.name = "serverAxisTeamRatio", .field = &S::axisTeamRatio, .initial = 1,
@@ -587,32 +594,50 @@ Text s_serverReservedPassword(list, {.name = "serverReservedPassword", .field = 
 Int s_serverNumReservedSlots(list, {.name = "serverNumReservedSlots", .field = &S::numReservedSlots, .low = 0,
                                     .report = &R::numReservedSlots});
 WelcomeMessageCommand s_setServerWelcomeMessage(list);
-Int s_serverBandwidthChokeLimit(list, {.name = "serverBandwidthChokeLimit", .field = &S::bandwidthChokeLimit,
-                                       .report = &R::bandwidthChokeLimit, .push = toGame<&G::setBandwidthChokeLimit>});
-SettingProperty<ConnectionType> s_serverMaxAllowedConnectionType(
-    list, {.name = "serverMaxAllowedConnectionType", .field = &S::maxAllowedConnectionType, .initial = CTLanT1,
-           .set = &setConnectionType, .push = toGame<&G::setMaxAllowedConnectionType>});
-Bool s_serverAllowNoseCam(list, {.name = "serverAllowNoseCam", .field = &S::allowNoseCam, .initial = true,
-                                 .report = &R::allowNoseCam, .push = toGame<&G::setAllowNoseCam>});
+Int s_serverBandwidthChokeLimit(list, {.name = "serverBandwidthChokeLimit",
+                                       .field = &S::bandwidthChokeLimit,
+                                       .report = &R::bandwidthChokeLimit,
+                                       .push = toRule<&GR::bandwidthChokeLimit>});
+SettingProperty<ConnectionType> s_serverMaxAllowedConnectionType(list, {.name = "serverMaxAllowedConnectionType",
+                                                                        .field = &S::maxAllowedConnectionType,
+                                                                        .initial = CTLanT1,
+                                                                        .set = &setConnectionType,
+                                                                        .push = toRule<&GR::maxAllowedConnectionType>});
+Bool s_serverAllowNoseCam(list, {.name = "serverAllowNoseCam",
+                                 .field = &S::allowNoseCam,
+                                 .initial = true,
+                                 .report = &R::allowNoseCam,
+                                 .push = toRule<&GR::allowNoseCam>});
 Bool s_serverFreeCamera(list, {.name = "serverFreeCamera", .field = &S::freeCamera, .report = &R::freeCamera});
-Bool s_serverExternalViews(list, {.name = "serverExternalViews", .field = &S::externalViews, .initial = true,
-                                  .report = &R::externalViews, .push = toGame<&G::setExternalViews>});
-Bool s_serverAutoBalanceTeams(list, {.name = "serverAutoBalanceTeams", .field = &S::autoBalanceTeams,
-                                     .report = &R::autoBalanceTeams, .push = toGame<&G::setAutoBalanceTeam>});
+Bool s_serverExternalViews(list, {.name = "serverExternalViews",
+                                  .field = &S::externalViews,
+                                  .initial = true,
+                                  .report = &R::externalViews,
+                                  .push = toRule<&GR::externalViews>});
+Bool s_serverAutoBalanceTeams(list, {.name = "serverAutoBalanceTeams",
+                                     .field = &S::autoBalanceTeams,
+                                     .report = &R::autoBalanceTeams,
+                                     .push = toRule<&GR::autoBalanceTeam>});
 Int s_serverNameTagDistance(list, {.name = "serverNameTagDistance", .field = &S::nameTagDistance, .initial = 50,
                                    .report = &R::nameTagDistance});
 Int s_serverNameTagDistanceScope(list, {.name = "serverNameTagDistanceScope", .field = &S::nameTagDistanceScope,
                                         .initial = 300, .report = &R::nameTagDistanceScope});
-Float s_serverKickBack(list, {.name = "serverKickBack", .field = &S::kickBack, .report = &R::kickBack,
-                              .push = toGame<&G::setKickBack>});
-Float s_serverKickBackOnSplash(list, {.name = "serverKickBackOnSplash", .field = &S::kickBackOnSplash,
-                                      .report = &R::kickBackOnSplash, .push = toGame<&G::setKickBackOnSplash>});
-Int s_serverSoldierFriendlyFireOnSplash(
-    list, {.name = "serverSoldierFriendlyFireOnSplash", .field = &S::soldierFriendlyFireOnSplash, .initial = 100,
-           .report = &R::soldierFriendlyFireOnSplash, .push = toGameAsRatio<&G::setSoldierFFRatioOnSplash>});
-Int s_serverVehicleFriendlyFireOnSplash(
-    list, {.name = "serverVehicleFriendlyFireOnSplash", .field = &S::vehicleFriendlyFireOnSplash, .initial = 100,
-           .report = &R::vehicleFriendlyFireOnSplash, .push = toGameAsRatio<&G::setVehicleFFRatioOnSplash>});
+Float s_serverKickBack(
+    list, {.name = "serverKickBack", .field = &S::kickBack, .report = &R::kickBack, .push = toRule<&GR::kickBack>});
+Float s_serverKickBackOnSplash(list, {.name = "serverKickBackOnSplash",
+                                      .field = &S::kickBackOnSplash,
+                                      .report = &R::kickBackOnSplash,
+                                      .push = toRule<&GR::kickBackOnSplash>});
+Int s_serverSoldierFriendlyFireOnSplash(list, {.name = "serverSoldierFriendlyFireOnSplash",
+                                               .field = &S::soldierFriendlyFireOnSplash,
+                                               .initial = 100,
+                                               .report = &R::soldierFriendlyFireOnSplash,
+                                               .push = toRuleAsRatio<&GR::soldierFFRatioOnSplash>});
+Int s_serverVehicleFriendlyFireOnSplash(list, {.name = "serverVehicleFriendlyFireOnSplash",
+                                               .field = &S::vehicleFriendlyFireOnSplash,
+                                               .initial = 100,
+                                               .report = &R::vehicleFriendlyFireOnSplash,
+                                               .push = toRuleAsRatio<&GR::vehicleFFRatioOnSplash>});
 Text s_serverIP(list, {.name = "serverIP", .field = &S::serverIP, .clean = &cleanWordSettingText});
 Int s_serverPort(list, {.name = "serverPort", .field = &S::serverPort, .initial = 14567, .report = &R::serverPort});
 Int s_gameSpyLANPort(list, {.name = "gameSpyLANPort", .field = &S::gameSpyLANPort, .report = &R::gameSpyLANPort});
@@ -620,17 +645,22 @@ Int s_gameSpyPort(list, {.name = "gameSpyPort", .field = &S::gameSpyPort, .repor
 Int s_ASEPort(list, {.name = "ASEPort", .field = &S::ASEPort, .report = &R::ASEPort});
 Bool s_serverHitIndication(list, {.name = "serverHitIndication", .field = &S::hitIndication, .initial = true,
                                   .report = &R::hitIndication});
-Bool s_serverTKPunishMode(list, {.name = "serverTKPunishMode", .field = &S::tkPunishMode,
-                                 .report = &R::tkPunishMode, .push = toGame<&G::setTKPunishMode>});
-Bool s_serverCrossHairCenterPoint(list, {.name = "serverCrossHairCenterPoint", .field = &S::crossHairCenterPoint,
-                                         .initial = true, .push = toGame<&G::setCrossHairCenterPoint>});
+Bool s_serverTKPunishMode(list, {.name = "serverTKPunishMode",
+                                 .field = &S::tkPunishMode,
+                                 .report = &R::tkPunishMode,
+                                 .push = toRule<&GR::tkPunishMode>});
+Bool s_serverCrossHairCenterPoint(list, {.name = "serverCrossHairCenterPoint",
+                                         .field = &S::crossHairCenterPoint,
+                                         .initial = true,
+                                         .push = toRule<&GR::crossHairCenterPoint>});
 Int s_serverDeathCameraType(list, {.name = "serverDeathCameraType", .field = &S::deathCameraType, .initial = 1});
 Int s_serverContentCheck(list, {.name = "serverContentCheck", .field = &S::contentCheck, .get = &getContentCheck});
 Bool s_serverEventLogging(list, {.name = "serverEventLogging", .field = &S::eventLogging});
 Bool s_serverEventLogCompression(list, {.name = "serverEventLogCompression", .field = &S::eventLogCompression});
 Int s_objectiveAttackerTicketsMod(list, {.name = "objectiveAttackerTicketsMod",
-                                         .field = &S::objectiveAttackerTicketsMod, .initial = 100,
-                                         .push = toGameAsRatio<&G::setObjectiveTicketFactor>});
+                                         .field = &S::objectiveAttackerTicketsMod,
+                                         .initial = 100,
+                                         .push = toRuleAsRatio<&GR::objectiveTicketFactor>});
 UnpureModsProperty s_serverUnpureMods(list);
 // The list services' masters and key: not saved, so the settings script never carries them, and kept over the
 // settings script's reset, so the start-up script that sets them ("settings/default.con") runs before it.
@@ -735,19 +765,15 @@ ConsoleMethod<&LevelAdminCommands::setNextLevel> s_adminSetNextLevel(list, "setN
 // The game server's vote settings, in the order of their lines in the admin settings.
 using Votes = AdminVoteSettings;
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
-VoteSettingProperty<bool> s_enableMapVote(list, "enableMapVote", &Votes::enableMapVote, &G::setEnableMapVote);
-VoteSettingProperty<bool> s_enableKickPlayerVote(list, "enableKickPlayerVote", &Votes::enableKickPlayerVote,
-                                                 &G::setEnableKickPlayerVote);
+VoteSettingProperty<bool> s_enableMapVote(list, "enableMapVote", &Votes::enableMapVote);
+VoteSettingProperty<bool> s_enableKickPlayerVote(list, "enableKickPlayerVote", &Votes::enableKickPlayerVote);
 VoteSettingProperty<bool> s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote",
-                                                     &Votes::enableKickTeamPlayerVote, &G::setEnableKickTeamPlayerVote);
-VoteSettingProperty<float> s_voteMapMajority(list, "voteMapMajority", &Votes::voteMapMajority,
-                                             &G::setVoteMapMajority);
-VoteSettingProperty<float> s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &Votes::voteKickPlayerMajority,
-                                                    &G::setVoteKickPlayerMajority);
+                                                     &Votes::enableKickTeamPlayerVote);
+VoteSettingProperty<float> s_voteMapMajority(list, "voteMapMajority", &Votes::voteMapMajority);
+VoteSettingProperty<float> s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &Votes::voteKickPlayerMajority);
 VoteSettingProperty<float> s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority",
-                                                        &Votes::voteKickTeamPlayerMajority,
-                                                        &G::setVoteKickTeamPlayerMajority);
-VoteSettingProperty<float> s_votingTime(list, "votingTime", &Votes::votingTime, &G::setVotingTime);
+                                                        &Votes::voteKickTeamPlayerMajority);
+VoteSettingProperty<float> s_votingTime(list, "votingTime", &Votes::votingTime);
 
 }  // namespace
 }  // namespace gamesettings

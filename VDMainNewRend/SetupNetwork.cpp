@@ -162,7 +162,7 @@ void Setup::restartExecutable(const std::string& extraOptions) {
 
 bool Setup::saveAdminSettingsOfGame() {
     if (!m_game) return false;
-    writeAdminSettings(&m_game->getVoteSettings());
+    writeAdminSettings(&m_game->getRules().votes);
     return true;
 }
 
@@ -193,7 +193,8 @@ bool Setup::startNetwork() {
     m_settingsStore->pushTo(*server);
     server->setReconnectPassword(getReconnectPassword());
     server->setReconnectSlots(getReconnectSlots());
-    server->setTeamRatio(static_cast<float>(s.axisTeamRatio), static_cast<float>(s.alliedTeamRatio));
+    server->setRule<&GameRules::teamRatio1>(static_cast<float>(s.axisTeamRatio));
+    server->setRule<&GameRules::teamRatio2>(static_cast<float>(s.alliedTeamRatio));
     orn2::world::FreeCamera::m_enableFreeCamera = s.freeCamera;
 
     switch (m_gamePlayMode) {

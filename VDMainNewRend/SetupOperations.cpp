@@ -10,6 +10,7 @@
 #include "Engine/Tool/LevelListScanner.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "VDMainNewRend/GameRuleCommands.h"
 #include "VDMainNewRend/Setup.h"
 
 namespace kesk::orn2 {
@@ -383,7 +384,15 @@ public:
         return runningGameServer() ? &commands : nullptr;
     }
     static int32_t team(uint32_t number) { return number == 1 || number == 2 ? static_cast<int32_t>(number) : 0; }
-    void setTicketLostPerMin(uint32_t number, float rate) { server()->setTicketLostPerMin(team(number), rate); }
+    // Read as the countdown under way, which is the configured time until a round ends.
+    float getTimeBeforeRestartMap() const { return server()->getRestartMapCountdown(); }
+    void setTimeBeforeRestartMap(float seconds) { server()->setRule<&GameRules::timeBeforeRestartMap>(seconds); }
+    // Read as the rounds left.
+    int32_t getNrOfRounds() const { return server()->getNrOfRounds(); }
+    void setNrOfRounds(int32_t rounds) { server()->setRule<&GameRules::nrOfRounds>(rounds); }
+    void setTicketLostPerMin(uint32_t number, float rate) {
+        server()->getCombat().setTicketLostPerMin(team(number), rate);
+    }
     void setNumberOfTickets(uint32_t number, uint32_t tickets) { server()->setNumberOfTickets(team(number), tickets); }
     void setNumberOfTicketPerPlayer(uint32_t number, uint32_t tickets) {
         server()->setNumberOfTicketPerPlayer(team(number), tickets);
@@ -392,15 +401,18 @@ public:
         server()->setCurrentNumberOfTickets(team(number), tickets);
     }
     void setTeamRatio(uint32_t team1, uint32_t team2) {
-        server()->setTeamRatio(static_cast<float>(team1), static_cast<float>(team2));
+        server()->setRule<&GameRules::teamRatio1>(static_cast<float>(team1));
+        server()->setRule<&GameRules::teamRatio2>(static_cast<float>(team2));
     }
     int32_t getMaxNrOfPlayers() const { return server()->getMaxNrOfPlayers(); }
     void setMaxNrOfPlayers(int32_t count) { server()->setMaxNrOfPlayers(count); }
     uint32_t getTimeLimit() const { return server()->getTimeLimit(); }
     void setTimeLimit(uint32_t seconds) { server()->setTimeLimit(seconds); }
-    int32_t getBandwidthChokeLimit() const { return static_cast<int32_t>(server()->getBandwidthChokeLimit()); }
+    int32_t getBandwidthChokeLimit() const { return static_cast<int32_t>(server()->getRules().bandwidthChokeLimit); }
     // A negative limit reads as the largest one, which never slows a client.
-    void setBandwidthChokeLimit(int32_t limit) { server()->setBandwidthChokeLimit(static_cast<uint32_t>(limit)); }
+    void setBandwidthChokeLimit(int32_t limit) {
+        server()->setRule<&GameRules::bandwidthChokeLimit>(static_cast<uint32_t>(limit));
+    }
 
 private:
     static GameServer* server() { return runningGameServer(); }
@@ -414,44 +426,40 @@ constexpr orn2::ConsoleTypes c_oneU32{nullptr, {"U32"}};
 
 template <auto Get, auto Set>
 using GameRule = ConsoleProperty<Get, Set>;
+using GR = GameRules;
 
 ConsoleCategory s_rules("Game", orn2::c_fullAccess);
-GameRule<&G::getSpawnPlayers, &G::setSpawnPlayers> s_spawnPlayers(list, "spawnPlayers", &runningGameServer);
-GameRule<&G::getSpawnWaves, &G::setSpawnWaves> s_spawnWaves(list, "spawnWaves", &runningGameServer);
-GameRule<&G::getSpawnDelay, &G::setSpawnDelay> s_spawnDelay(list, "spawnDelay", &runningGameServer);
-GameRule<&G::getTimeToNextWave, &G::setTimeToNextWave> s_timeToNextWave(list, "timeToNextWave", &runningGameServer);
-GameRule<&G::getSpawnWaveTime, &G::setSpawnWaveTime> s_spawnWaveTime(list, "spawnWaveTime", &runningGameServer);
-GameRule<&G::getDamageForBeingOutSideWorld, &G::setDamageForBeingOutSideWorld> s_damageForBeingOutSideWorld(
-    list, "damageForBeingOutSideWorld", &runningGameServer);
-GameRule<&G::getMaterialToGiveDamage, &G::setMaterialToGiveDamage> s_materialToGiveDamage(
-    list, "materialToGiveDamage", &runningGameServer);
-GameRule<&G::getForcePlayerToTeam, &G::setForcePlayerToTeam> s_forcePlayerToTeam(list, "forcePlayerToTeam",
-                                                                                   &runningGameServer);
-GameRule<&G::getAutoBalanceTeam, &G::setAutoBalanceTeam> s_autoBalanceTeam(list, "autoBalanceTeam",
-                                                                             &runningGameServer);
-GameRule<&G::getScoreLimit, &G::setScoreLimit> s_scoreLimit(list, "scoreLimit",
-                                                              orn2::ConsoleTypes{"unsigned int"}, &runningGameServer);
-GameRule<&G::getTicketRatio, &G::setTicketRatio> s_ticketRatio(list, "ticketRatio", &runningGameServer);
-GameRule<&G::getKickBack, &G::setKickBack> s_kickBack(list, "kickBack", &runningGameServer);
-GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_kickBackOnSplash(list, "kickBackOnSplash",
-                                                                                &runningGameServer);
-GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_kickBackOnSplashAgain(list, "kickBackOnSplash",
-                                                                                     &runningGameServer);
-GameRule<&G::getSoldierFFRatio, &G::setSoldierFFRatio> s_soldierFFRatio(list, "soldierFFRatio", &runningGameServer);
-GameRule<&G::getVehicleFFRatio, &G::setVehicleFFRatio> s_vehicleFFRatio(list, "vehicleFFRatio", &runningGameServer);
-GameRule<&G::getSoldierFFRatioOnSplash, &G::setSoldierFFRatioOnSplash> s_soldierFFRatioOnSplash(
-    list, "soldierFFRatioOnSplash", &runningGameServer);
-GameRule<&G::getVehicleFFRatioOnSplash, &G::setVehicleFFRatioOnSplash> s_vehicleFFRatioOnSplash(
-    list, "vehicleFFRatioOnSplash", &runningGameServer);
-GameRule<&G::getAssultTeam, &G::setAssultTeam> s_assultTeam(list, "assultTeam", &runningGameServer);
-GameRule<&G::getDelayBeforeStartingGame, &G::setDelayBeforeStartingGame> s_delayBeforeStartingGame(
-    list, "delayBeforeStartingGame", &runningGameServer);
-GameRule<&G::getRoundDelayBeforeStartingGame, &G::setRoundDelayBeforeStartingGame> s_roundDelayBeforeStartingGame(
-    list, "roundDelayBeforeStartingGame", &runningGameServer);
+RuleProperty<&GR::spawnPlayers> s_spawnPlayers(list, "spawnPlayers", &GameRuleCommands::active);
+RuleProperty<&GR::spawnWaves> s_spawnWaves(list, "spawnWaves", &GameRuleCommands::active);
+RuleProperty<&GR::spawnDelay> s_spawnDelay(list, "spawnDelay", &GameRuleCommands::active);
+RuleProperty<&GR::timeToNextWave> s_timeToNextWave(list, "timeToNextWave", &GameRuleCommands::active);
+RuleProperty<&GR::spawnWaveTime> s_spawnWaveTime(list, "spawnWaveTime", &GameRuleCommands::active);
+RuleProperty<&GR::damageForBeingOutSideWorld> s_damageForBeingOutSideWorld(list, "damageForBeingOutSideWorld",
+                                                                           &GameRuleCommands::active);
+RuleProperty<&GR::materialToGiveDamage> s_materialToGiveDamage(list, "materialToGiveDamage", &GameRuleCommands::active);
+RuleProperty<&GR::forcePlayerToTeam> s_forcePlayerToTeam(list, "forcePlayerToTeam", &GameRuleCommands::active);
+RuleProperty<&GR::autoBalanceTeam> s_autoBalanceTeam(list, "autoBalanceTeam", &GameRuleCommands::active);
+RuleProperty<&GR::scoreLimit> s_scoreLimit(list, "scoreLimit", orn2::ConsoleTypes{"unsigned int"},
+                                           &GameRuleCommands::active);
+RuleProperty<&GR::ticketRatio> s_ticketRatio(list, "ticketRatio", &GameRuleCommands::active);
+RuleProperty<&GR::kickBack> s_kickBack(list, "kickBack", &GameRuleCommands::active);
+RuleProperty<&GR::kickBackOnSplash> s_kickBackOnSplash(list, "kickBackOnSplash", &GameRuleCommands::active);
+RuleProperty<&GR::kickBackOnSplash> s_kickBackOnSplashAgain(list, "kickBackOnSplash", &GameRuleCommands::active);
+RuleProperty<&GR::soldierFFRatio> s_soldierFFRatio(list, "soldierFFRatio", &GameRuleCommands::active);
+RuleProperty<&GR::vehicleFFRatio> s_vehicleFFRatio(list, "vehicleFFRatio", &GameRuleCommands::active);
+RuleProperty<&GR::soldierFFRatioOnSplash> s_soldierFFRatioOnSplash(list, "soldierFFRatioOnSplash",
+                                                                   &GameRuleCommands::active);
+RuleProperty<&GR::vehicleFFRatioOnSplash> s_vehicleFFRatioOnSplash(list, "vehicleFFRatioOnSplash",
+                                                                   &GameRuleCommands::active);
+RuleProperty<&GR::assultTeam> s_assultTeam(list, "assultTeam", &GameRuleCommands::active);
+RuleProperty<&GR::delayBeforeStartingGame> s_delayBeforeStartingGame(list, "delayBeforeStartingGame",
+                                                                     &GameRuleCommands::active);
+RuleProperty<&GR::roundDelayBeforeStartingGame> s_roundDelayBeforeStartingGame(list, "roundDelayBeforeStartingGame",
+                                                                               &GameRuleCommands::active);
 // Read as the countdown under way, which is the configured time until a round ends.
-GameRule<&G::getRestartMapCountdown, &G::setTimeBeforeRestartMap> s_timeBeforeRestartMap(
-    list, "timeBeforeRestartMap", &runningGameServer);
-GameRule<&G::getNrOfRounds, &G::setNrOfRounds> s_nrOfRounds(list, "nrOfRounds", &runningGameServer);
+GameRule<&Rules::getTimeBeforeRestartMap, &Rules::setTimeBeforeRestartMap> s_timeBeforeRestartMap(
+    list, "timeBeforeRestartMap", &Rules::active);
+GameRule<&Rules::getNrOfRounds, &Rules::setNrOfRounds> s_nrOfRounds(list, "nrOfRounds", &Rules::active);
 GameRule<&Rules::getMaxNrOfPlayers, &Rules::setMaxNrOfPlayers> s_maxNrOfPlayers(list, "maxNrOfPlayers",
                                                                                  &Rules::active);
 GameRule<&Rules::getTimeLimit, &Rules::setTimeLimit> s_timeLimit(list, "timeLimit", orn2::ConsoleTypes{"unsigned int"},
@@ -465,8 +473,8 @@ ConsoleMethod<&Rules::setCurrentNumberOfTickets> s_setCurrentNumberOfTickets(lis
                                                                               c_twoU32, &Rules::active);
 ConsoleMethod<&Rules::setTeamRatio> s_setTeamRatio(list, "setTeamRatio", c_twoU32, &Rules::active);
 ConsoleMethod<&G::setMinNrOfPlayers> s_setMinNrOfPlayers(list, "setMinNrOfPlayers", c_oneU32, &runningGameServer);
-ConsoleMethod<&G::setMinorVictory> s_setMinorVictory(list, "setMinorVictory", &runningGameServer);
-ConsoleMethod<&G::setMajorVictory> s_setMajorVictory(list, "setMajorVictory", &runningGameServer);
+RuleSetter<&GR::minorVictory> s_setMinorVictory(list, "setMinorVictory", &GameRuleCommands::active);
+RuleSetter<&GR::majorVictory> s_setMajorVictory(list, "setMajorVictory", &GameRuleCommands::active);
 ConsoleMethod<&G::setMaxNameTagDistance> s_setMaxNameTagDistance(list, "setMaxNameTagDistance", &runningGameServer);
 ConsoleMethod<&Game::setUseActiveCombatArea> s_setUseActiveCombatArea(list, "setUseActiveCombatArea", &runningGame);
 ConsoleMethod<&Game::setActiveCombatArea> s_setActiveCombatArea(list, "setActiveCombatArea", &runningGame);
@@ -475,54 +483,45 @@ ConsoleProperty<&Setup::getGamePlayMode, &Setup::setGamePlayMode> s_gamePlayMode
 
 // The twins reach the very same getters and setters at the end-user level.
 ConsoleCategory s_adminRules("Admin", orn2::c_endUserAccess);
-GameRule<&G::getAutoBalanceTeam, &G::setAutoBalanceTeam> s_adminAutoBalanceTeam(list, "autoBalanceTeam",
-                                                                                  &runningGameServer);
-GameRule<&G::getDelayBeforeStartingGame, &G::setDelayBeforeStartingGame> s_adminDelayBeforeStartingGame(
-    list, "delayBeforeStartingGame", &runningGameServer);
-GameRule<&G::getRoundDelayBeforeStartingGame, &G::setRoundDelayBeforeStartingGame>
-    s_adminRoundDelayBeforeStartingGame(list, "roundDelayBeforeStartingGame", &runningGameServer);
-GameRule<&G::getSoldierFFRatio, &G::setSoldierFFRatio> s_adminSoldierFFRatio(list, "soldierFFRatio",
-                                                                               &runningGameServer);
-GameRule<&G::getVehicleFFRatio, &G::setVehicleFFRatio> s_adminVehicleFFRatio(list, "vehicleFFRatio",
-                                                                               &runningGameServer);
-GameRule<&G::getSoldierFFRatioOnSplash, &G::setSoldierFFRatioOnSplash> s_adminSoldierFFRatioOnSplash(
-    list, "soldierFFRatioOnSplash", &runningGameServer);
-GameRule<&G::getVehicleFFRatioOnSplash, &G::setVehicleFFRatioOnSplash> s_adminVehicleFFRatioOnSplash(
-    list, "vehicleFFRatioOnSplash", &runningGameServer);
-GameRule<&G::getKickBack, &G::setKickBack> s_adminKickBack(list, "kickBack", &runningGameServer);
-GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_adminKickBackOnSplash(list, "kickBackOnSplash",
-                                                                                     &runningGameServer);
-GameRule<&G::getKickBackOnSplash, &G::setKickBackOnSplash> s_adminKickBackOnSplashAgain(list, "kickBackOnSplash",
-                                                                                          &runningGameServer);
+RuleProperty<&GR::autoBalanceTeam> s_adminAutoBalanceTeam(list, "autoBalanceTeam", &GameRuleCommands::active);
+RuleProperty<&GR::delayBeforeStartingGame> s_adminDelayBeforeStartingGame(list, "delayBeforeStartingGame",
+                                                                          &GameRuleCommands::active);
+RuleProperty<&GR::roundDelayBeforeStartingGame> s_adminRoundDelayBeforeStartingGame(list,
+                                                                                    "roundDelayBeforeStartingGame",
+                                                                                    &GameRuleCommands::active);
+RuleProperty<&GR::soldierFFRatio> s_adminSoldierFFRatio(list, "soldierFFRatio", &GameRuleCommands::active);
+RuleProperty<&GR::vehicleFFRatio> s_adminVehicleFFRatio(list, "vehicleFFRatio", &GameRuleCommands::active);
+RuleProperty<&GR::soldierFFRatioOnSplash> s_adminSoldierFFRatioOnSplash(list, "soldierFFRatioOnSplash",
+                                                                        &GameRuleCommands::active);
+RuleProperty<&GR::vehicleFFRatioOnSplash> s_adminVehicleFFRatioOnSplash(list, "vehicleFFRatioOnSplash",
+                                                                        &GameRuleCommands::active);
+RuleProperty<&GR::kickBack> s_adminKickBack(list, "kickBack", &GameRuleCommands::active);
+RuleProperty<&GR::kickBackOnSplash> s_adminKickBackOnSplash(list, "kickBackOnSplash", &GameRuleCommands::active);
+RuleProperty<&GR::kickBackOnSplash> s_adminKickBackOnSplashAgain(list, "kickBackOnSplash", &GameRuleCommands::active);
 GameRule<&Rules::getTimeLimit, &Rules::setTimeLimit> s_adminTimeLimit(list, "timeLimit",
                                                                       orn2::ConsoleTypes{"unsigned int"},
                                                                       &Rules::active);
-GameRule<&G::getScoreLimit, &G::setScoreLimit> s_adminScoreLimit(list, "scoreLimit",
-                                                                   orn2::ConsoleTypes{"unsigned int"},
-                                                                   &runningGameServer);
-GameRule<&G::getRestartMapCountdown, &G::setTimeBeforeRestartMap> s_adminTimeBeforeRestartMap(
-    list, "timeBeforeRestartMap", &runningGameServer);
-GameRule<&G::getTimeToNextWave, &G::setTimeToNextWave> s_adminTimeToNextWave(list, "timeToNextWave",
-                                                                               &runningGameServer);
-GameRule<&G::getSpawnWaveTime, &G::setSpawnWaveTime> s_adminSpawnWaveTime(list, "spawnWaveTime",
-                                                                            &runningGameServer);
-ConsoleMethod<&G::setTicketRatio> s_adminSetTicketRatio(list, "setTicketRatio", &runningGameServer);
-ConsoleMethod<&G::setNrOfRounds> s_adminSetNrOfRounds(list, "setNrOfRounds", &runningGameServer);
+RuleProperty<&GR::scoreLimit> s_adminScoreLimit(list, "scoreLimit", orn2::ConsoleTypes{"unsigned int"},
+                                                &GameRuleCommands::active);
+GameRule<&Rules::getTimeBeforeRestartMap, &Rules::setTimeBeforeRestartMap> s_adminTimeBeforeRestartMap(
+    list, "timeBeforeRestartMap", &Rules::active);
+RuleProperty<&GR::timeToNextWave> s_adminTimeToNextWave(list, "timeToNextWave", &GameRuleCommands::active);
+RuleProperty<&GR::spawnWaveTime> s_adminSpawnWaveTime(list, "spawnWaveTime", &GameRuleCommands::active);
+RuleSetter<&GR::ticketRatio> s_adminSetTicketRatio(list, "setTicketRatio", &GameRuleCommands::active);
+RuleSetter<&GR::nrOfRounds> s_adminSetNrOfRounds(list, "setNrOfRounds", &GameRuleCommands::active);
 // The live settings without a twin.
-GameRule<&G::getSpawnDelayPenaltyForTK, &G::setSpawnDelayPenaltyForTK> s_spawnDelayPenaltyForTK(
-    list, "spawnDelayPenaltyForTK", &runningGameServer);
-GameRule<&G::getNrOfTKToKick, &G::setNrOfTKToKick> s_nrOfTKToKick(list, "nrOfTKToKick", &runningGameServer);
-GameRule<&G::getBanPlayerOnTKKick, &G::setBanPlayerOnTKKick> s_banPlayerOnTKKick(list, "banPlayerOnTKKick",
-                                                                                   &runningGameServer);
-GameRule<&G::getTKPunishMode, &G::setTKPunishMode> s_TKPunishMode(list, "TKPunishMode", &runningGameServer);
-GameRule<&G::getMaxAllowedConnectionType, &G::setMaxAllowedConnectionType> s_maxAllowedConnectionType(
-    list, "maxAllowedConnectionType", &runningGameServer);
+RuleProperty<&GR::spawnDelayPenaltyForTK> s_spawnDelayPenaltyForTK(list, "spawnDelayPenaltyForTK",
+                                                                   &GameRuleCommands::active);
+RuleProperty<&GR::nrOfTKToKick> s_nrOfTKToKick(list, "nrOfTKToKick", &GameRuleCommands::active);
+RuleProperty<&GR::banPlayerOnTKKick> s_banPlayerOnTKKick(list, "banPlayerOnTKKick", &GameRuleCommands::active);
+RuleProperty<&GR::tkPunishMode> s_TKPunishMode(list, "TKPunishMode", &GameRuleCommands::active);
+RuleProperty<&GR::maxAllowedConnectionType> s_maxAllowedConnectionType(list, "maxAllowedConnectionType",
+                                                                       &GameRuleCommands::active);
 GameRule<&Rules::getBandwidthChokeLimit, &Rules::setBandwidthChokeLimit> s_bandwidthChokeLimit(
     list, "bandwidthChokeLimit", &Rules::active);
-GameRule<&G::getAllowNoseCam, &G::setAllowNoseCam> s_allowNoseCam(list, "allowNoseCam", &runningGameServer);
-GameRule<&G::getExternalViews, &G::setExternalViews> s_externalViews(list, "externalViews", &runningGameServer);
-GameRule<&G::getCrossHairCenterPoint, &G::setCrossHairCenterPoint> s_crossHairCenterPoint(
-    list, "crossHairCenterPoint", &runningGameServer);
+RuleProperty<&GR::allowNoseCam> s_allowNoseCam(list, "allowNoseCam", &GameRuleCommands::active);
+RuleProperty<&GR::externalViews> s_externalViews(list, "externalViews", &GameRuleCommands::active);
+RuleProperty<&GR::crossHairCenterPoint> s_crossHairCenterPoint(list, "crossHairCenterPoint", &GameRuleCommands::active);
 
 }  // namespace
 }  // namespace setupoperations

@@ -59,7 +59,7 @@ double SetupServerReportSource::getElapsedTime() const {
 
 float SetupServerReportSource::getSpawnDelay() const {
     const GameServer* server = setup ? setup->getGameServer() : nullptr;
-    return server ? server->getSpawnDelay() : 0.0f;
+    return server ? server->getRules().spawnDelay : 0.0f;
 }
 
 bool SetupServerReportSource::hasJoinPassword() const {

@@ -78,8 +78,8 @@ struct Battlefield {
 void BM_HandleExplosion(benchmark::State& state) {
     Battlefield field;
     for (auto _ : state) {
-        field.round.game->handleExplosion(c_centre, c_radius, 0, 100.0f, -1, nullptr, 2, -1, 0.0f, nullptr, 1.0f, true,
-                                          false);
+        field.round.game->getCombat().handleExplosion(c_centre, c_radius, 0, 100.0f, -1, nullptr, 2, -1, 0.0f, nullptr,
+                                                      1.0f, true, false);
         state.PauseTiming();
         field.round.game->updatePlayerUpkeep(1.0f / 30.0f);
         state.ResumeTiming();

@@ -149,7 +149,7 @@ void BM_ChokedBytesOnTheWire(benchmark::State& state) {
             hosted.clients().size() != size_t(clients)) {
             state.SkipWithError("the clients did not connect");
         } else {
-            hosted.game().setBandwidthChokeLimit(c_limit);
+            hosted.game().setRule<&kesk::vd::GameRules::bandwidthChokeLimit>(c_limit);
             double bytesPerSecond = 0.0;
             for (auto _ : state) {
                 for (auto& client : hosted.clients()) client->transport().log().clear();

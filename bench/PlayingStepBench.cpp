@@ -69,9 +69,9 @@ void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
         game->setGamePlayMode(vd::GPM_CQ);
         // Those waiting have reached the team-kill limit: each pass visits them all, and without a connection none
         // is kicked.
-        game->setNrOfTKToKick(1.0f);
-        game->setTicketLostPerMin(1, 10.0f);
-        game->setTicketLostPerMin(2, 10.0f);
+        game->setRule<&kesk::vd::GameRules::nrOfTKToKick>(1.0f);
+        game->getCombat().setTicketLostPerMin(1, 10.0f);
+        game->getCombat().setTicketLostPerMin(2, 10.0f);
         for (int i = 0; i < c_controlPoints; ++i) {
             points.push_back(std::make_unique<vdtest::FakeControlPoint>(&seatTemplate, 1 + i % 2, i % 5 != 0, 10, 10));
             players->objects->addControlPoint(points.back().get());
@@ -99,10 +99,10 @@ void BM_PlayingStep64Players50ControlPoints(benchmark::State& state) {
             scores->getTeamScore(1).setTickets(1000000);
             scores->getTeamScore(2).setTickets(1000000);
             for (size_t i = 0; i < 8 && i < soldiers.size(); ++i)
-                game->queueDeferredDamage(soldiers[i]->m_id, 0.0f, 1, 1, 3, Vec3());
+                game->getCombat().queueDeferredDamage(soldiers[i]->m_id, 0.0f, 1, 1, 3, Vec3());
             const auto start = std::chrono::steady_clock::now();
             game->updatePlayerUpkeep(c_tickSeconds);
-            game->updateTicketRules(c_tickSeconds);
+            game->getCombat().updateTicketRules(c_tickSeconds);
             ticking += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         const double perTick = ticking / static_cast<double>(state.iterations());

@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_host->spawns->giveKits(*g_host->game);
     g_host->vehicle = std::make_unique<ReachableJeep>();
     g_host->game->setEnoughPlayers(true);
-    g_host->game->setSpawnWaves(false);
+    g_host->game->setRule<&vd::GameRules::spawnWaves>(false);
     g_host->game->setGameStatus(vd::GameServer::c_statusPlaying);
     // Lines in chat reach the running game.
     vd::game = static_cast<vd::IGame*>(g_host->game);

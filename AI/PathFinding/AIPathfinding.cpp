@@ -13,7 +13,7 @@
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
-#include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IAIGame.h"
 
 namespace kesk::vd::ai {
 
@@ -101,7 +101,7 @@ AIPathfinding::AIPathfinding() { freeResources.reserve(c_maxAStarResources); }
 AIPathfinding::~AIPathfinding() { clearMaps(); }
 
 std::string AIPathfinding::mapFolder() {
-    const GameServer* server = aiGameServer();
+    const IAIGame* server = aiGame();
     return (server ? server->getGameLevelPath() : std::string()) + "Pathfinding/";
 }
 

@@ -18,6 +18,12 @@ constexpr float c_sameCentre = 1.4210855e-14f;
 uint32_t leavesOf(const BinTreeCuller::Node* node) { return node->isLeaf() ? 1u : node->leafCount; }
 uint32_t heightOf(const BinTreeCuller::Node* node) { return node->isLeaf() ? 1u : node->height; }
 
+void countBelow(BinTreeCuller::Node* node) {
+    node->leafCount = leavesOf(node->child[0]) + leavesOf(node->child[1]);
+    const uint32_t h0 = heightOf(node->child[0]);
+    const uint32_t h1 = heightOf(node->child[1]);
+    node->height = (h0 > h1 ? h0 : h1) + 1;
+}
 
 }  // namespace
 
@@ -156,12 +162,7 @@ uintptr_t BinTreeCuller::move(uintptr_t handle, const Vec3& position, float radi
 }
 
 void BinTreeCuller::updateCounts(Node* node) {
-    for (; node; node = node->parent) {
-        node->leafCount = leavesOf(node->child[0]) + leavesOf(node->child[1]);
-        const uint32_t h0 = heightOf(node->child[0]);
-        const uint32_t h1 = heightOf(node->child[1]);
-        node->height = (h0 > h1 ? h0 : h1) + 1;
-    }
+    for (; node; node = node->parent) countBelow(node);
 }
 
 void BinTreeCuller::build() {
@@ -178,13 +179,7 @@ void BinTreeCuller::build() {
         m_stack.push_back(node->child[0]);
         m_stack.push_back(node->child[1]);
     }
-    for (auto it = m_leafStack.rbegin(); it != m_leafStack.rend(); ++it) {
-        Node* node = *it;
-        node->leafCount = leavesOf(node->child[0]) + leavesOf(node->child[1]);
-        const uint32_t h0 = heightOf(node->child[0]);
-        const uint32_t h1 = heightOf(node->child[1]);
-        node->height = (h0 > h1 ? h0 : h1) + 1;
-    }
+    for (auto it = m_leafStack.rbegin(); it != m_leafStack.rend(); ++it) countBelow(*it);
     m_stack.clear();
     m_stack.push_back(m_root);
     while (!m_stack.empty()) {
@@ -265,24 +260,29 @@ void BinTreeCuller::appendLeaves(Node* node, std::vector<IObject*>& out, bool fi
     }
 }
 
-void BinTreeCuller::querySphere(const Vec3& centre, float radius, std::vector<IObject*>& out,
-                                ObjectPredicator* predicator) {
-    m_predicator = predicator;
+template <typename Enter>
+void BinTreeCuller::walk(Enter enter) {
     if (!m_root) return;
     m_stack.clear();
     m_stack.push_back(m_root);
     while (!m_stack.empty()) {
         Node* node = m_stack.back();
         m_stack.pop_back();
-        const float reach = radius + node->radius;
-        if (distanceSquared(node->centre, centre) > reach * reach) continue;
-        if (node->isLeaf()) {
-            if (accepts(node->object)) out.push_back(node->object);
-            continue;
-        }
+        if (!enter(node) || node->isLeaf()) continue;
         m_stack.push_back(node->child[1]);
         m_stack.push_back(node->child[0]);
     }
+}
+
+void BinTreeCuller::querySphere(const Vec3& centre, float radius, std::vector<IObject*>& out,
+                                ObjectPredicator* predicator) {
+    m_predicator = predicator;
+    walk([&](Node* node) {
+        const float reach = radius + node->radius;
+        if (distanceSquared(node->centre, centre) > reach * reach) return false;
+        if (node->isLeaf() && accepts(node->object)) out.push_back(node->object);
+        return true;
+    });
 }
 
 void BinTreeCuller::querySegment(const Vec3& start, const Vec3& movement,
@@ -290,56 +290,39 @@ void BinTreeCuller::querySegment(const Vec3& start, const Vec3& movement,
     const float length2 = dot(movement, movement);
     const float length = std::sqrt(length2);
     const float segmentRadius = 0.5f * length;
-    if (!m_root || !(segmentRadius > 0.001f)) return;
+    if (!(segmentRadius > 0.001f)) return;
     const Vec3 middle(start.x + 0.5f * movement.x, start.y + 0.5f * movement.y, start.z + 0.5f * movement.z);
     const Vec3 end(start.x + movement.x, start.y + movement.y, start.z + movement.z);
-    m_stack.clear();
-    m_stack.push_back(m_root);
-    while (!m_stack.empty()) {
-        Node* node = m_stack.back();
-        m_stack.pop_back();
+    walk([&](Node* node) {
         const float reach = segmentRadius + node->radius;
-        if (distanceSquared(node->centre, middle) > reach * reach) continue;
+        if (distanceSquared(node->centre, middle) > reach * reach) return false;
         const float r2 = node->radius * node->radius;
         const bool endInside = distanceSquared(start, node->centre) <= r2 || distanceSquared(end, node->centre) <= r2;
         if (!endInside) {
             const float t = dot(movement, sub(node->centre, start));
-            if (!(t > 0.0f)) continue;
+            if (!(t > 0.0f)) return false;
             const float k = t / length2;
             const Vec3 nearest(start.x + movement.x * k, start.y + movement.y * k, start.z + movement.z * k);
-            if (!(distanceSquared(nearest, node->centre) < r2)) continue;
+            if (!(distanceSquared(nearest, node->centre) < r2)) return false;
         }
-        if (node->isLeaf()) {
-            out.emplace_back(dot(sub(node->centre, start), movement) / length, node->object);
-            continue;
-        }
-        m_stack.push_back(node->child[1]);
-        m_stack.push_back(node->child[0]);
-    }
+        if (node->isLeaf()) out.emplace_back(dot(sub(node->centre, start), movement) / length, node->object);
+        return true;
+    });
 }
 
 void BinTreeCuller::queryView(const Frustum& view, std::vector<IObject*>& inside, std::vector<IObject*>& partial,
                               ObjectPredicator* predicator) {
     m_predicator = predicator && !(predicator->getFlags() & visible) ? predicator : nullptr;
-    if (!m_root) return;
-    m_stack.clear();
-    m_stack.push_back(m_root);
-    while (!m_stack.empty()) {
-        Node* node = m_stack.back();
-        m_stack.pop_back();
+    walk([&](Node* node) {
         const Frustum::SphereResult seen = view.testSphere(node->centre, node->radius);
-        if (seen == Frustum::outside) continue;
+        if (seen == Frustum::outside) return false;
         if (seen == Frustum::fullyInside) {
             appendLeaves(node, inside, true);
-            continue;
+            return false;
         }
-        if (node->isLeaf()) {
-            if (accepts(node->object)) partial.push_back(node->object);
-            continue;
-        }
-        m_stack.push_back(node->child[1]);
-        m_stack.push_back(node->child[0]);
-    }
+        if (node->isLeaf() && accepts(node->object)) partial.push_back(node->object);
+        return true;
+    });
     m_predicator = predicator;
 }
 

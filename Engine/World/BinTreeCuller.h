@@ -74,6 +74,10 @@ private:
     void balance(Node* node);
     bool accepts(IObject* object) const;
     void appendLeaves(Node* node, std::vector<IObject*>& out, bool filter);
+    // Depth first from the root, children in order: `enter` is shown each node reached and answers whether the
+    // walk goes on below it.
+    template <typename Enter>
+    void walk(Enter enter);
 
     uint32_t m_refCount = 1;
     Node* m_root = nullptr;

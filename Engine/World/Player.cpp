@@ -7,7 +7,7 @@
 #include "Engine/World/IEntryPointObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/ObjectMessages.h"
+#include "Engine/Object/ObjectMessages.h"
 
 namespace kesk::orn2::world {
 

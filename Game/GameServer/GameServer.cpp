@@ -43,9 +43,6 @@ IBase* game = nullptr;
 
 namespace {
 
-float clampFriendlyFire(float ratio) { return std::clamp(ratio, 0.0f, 2.0f); }
-
-
 // A player count times a factor, truncated toward zero; a product that no longer fits gives `otherwise`.
 int32_t scaledCount(int32_t count, float factor, int32_t otherwise) {
     const float scaled = static_cast<float>(count) * factor;
@@ -88,34 +85,35 @@ int32_t& GameServer::liveServers() {
 IBase* GameServer::queryInterface(uint32_t interfaceId) {
     if (interfaceId == IID_IBase || interfaceId == IID_IGame) return interfaceOf<IGame>(this);
     if (interfaceId == IID_IGameServer || interfaceId == IID_IGameNetworked) return interfaceOf<IGameServer>(this);
+    if (interfaceId == IID_IAIGame) return interfaceOf<IAIGame>(this);
     return nullptr;
 }
 
 bool GameServer::init() {
     Game::init();
-    m_delayBeforeStartingGame = 0.0f;
-    m_roundDelayBeforeStartingGame = 0.0f;
+    m_rules.delayBeforeStartingGame = 0.0f;
+    m_rules.roundDelayBeforeStartingGame = 0.0f;
     m_aiLevel = false;
     m_roundTickCount = 0;
     m_roundTime = 0.0;
     m_humanPlayerCount = 0;
     m_playerCount = 0;
     m_maxNrOfPlayers = 16;
-    m_scaledAlternateTicketLostPerMin = 1000.0f;
+    m_combat.resetTickets();
     m_playersCreated = 0;
     setGameStatus(3);
     m_waveCountdown = 0.0f;
     m_timeLimit = 0;
-    m_scoreLimit = 0;
-    m_spawnPlayers = true;
-    m_spawnWaves = true;
-    m_spawnDelay = 3.0f;
+    m_rules.scoreLimit = 0;
+    m_rules.spawnPlayers = true;
+    m_rules.spawnWaves = true;
+    m_rules.spawnDelay = 3.0f;
     m_currentWavePeriod = 5.0f;
-    m_spawnWaveTime = 5.0f;
-    m_timeToNextWave = 20.0f;
-    m_timeBeforeRestartMap = 10.0f;
+    m_rules.spawnWaveTime = 5.0f;
+    m_rules.timeToNextWave = 20.0f;
+    m_rules.timeBeforeRestartMap = 10.0f;
     m_restartMapCountdown = 10.0f;
-    m_damageForBeingOutSideWorld = 5.0f;
+    m_rules.damageForBeingOutSideWorld = 5.0f;
     m_maxTimeOutsideCombatArea = 10;
     setEnoughPlayers(false);
     // A restarted map starts every client over with only the permanent ghosts.
@@ -374,7 +372,7 @@ bool GameServer::setClientConnectionType(int32_t connectionId, ConnectionType ty
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
     // A client names its own type, so anything outside the table is refused here.
     if (!connection || !isConnectionType(type)) return false;
-    if (type > m_maxAllowedConnectionType) type = m_maxAllowedConnectionType;
+    if (type > m_rules.maxAllowedConnectionType) type = m_rules.maxAllowedConnectionType;
     connection->setConnectionType(type);
     const ConnectionTypeSettings& row = connection->getConnectionTypeSettings();
     connection->setUpdateRate(static_cast<int32_t>(row.updateRate()));
@@ -384,14 +382,14 @@ bool GameServer::setClientConnectionType(int32_t connectionId, ConnectionType ty
 }
 
 void GameServer::applyBandwidthChoke() {
-    if (m_bandwidthChokeLimit == 0 || !m_packetPump) return;
+    if (m_rules.bandwidthChokeLimit == 0 || !m_packetPump) return;
     const auto& connections = m_packetPump->getConnections();
     if (connections.empty()) return;
     int64_t total = 0;
     for (const auto& [id, connection] : connections)
         total += static_cast<int64_t>(connection->getUpdateRate()) * connection->getPacketSizeLimit();
-    if (static_cast<int64_t>(m_bandwidthChokeLimit) >= total) return;
-    const float share = static_cast<float>(m_bandwidthChokeLimit / static_cast<uint32_t>(connections.size()));
+    if (static_cast<int64_t>(m_rules.bandwidthChokeLimit) >= total) return;
+    const float share = static_cast<float>(m_rules.bandwidthChokeLimit / static_cast<uint32_t>(connections.size()));
     for (const auto& [id, connection] : connections) {
         const int32_t rate = connection->getUpdateRate();
         if (rate <= 0 || static_cast<float>(connection->getPacketSizeLimit()) * static_cast<float>(rate) <= share)
@@ -410,68 +408,24 @@ void GameServer::applyBandwidthChoke() {
 
 void GameServer::setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers) {
     m_timeLimit = timeLimit;
-    m_scoreLimit = scoreLimit;
-    m_rulesValue = value;
+    m_rules.scoreLimit = scoreLimit;
+    m_rules.rulesValue = value;
     m_maxNrOfPlayers = maxPlayers;
     broadcastRules();
 }
 
 GameRulesEvent GameServer::makeRules(float modeValue, uint32_t gameTime) const {
-    return GameRulesEvent(m_externalViews, m_allowNoseCam, m_soldierFFRatio, modeValue, m_timeLimit, gameTime,
-                          m_crossHairCenterPoint);
+    return GameRulesEvent(m_rules.externalViews, m_rules.allowNoseCam, m_rules.soldierFFRatio, modeValue, m_timeLimit,
+                          gameTime, m_rules.crossHairCenterPoint);
 }
 
 void GameServer::broadcastRules() {
-    sendEventToClients(makeRules(m_ticketRatio, static_cast<uint32_t>(m_roundTime)), true);
+    sendEventToClients(makeRules(m_rules.ticketRatio, static_cast<uint32_t>(m_roundTime)), true);
 }
 
 void GameServer::setTimeLimit(uint32_t seconds) {
     m_timeLimit = seconds;
     broadcastRules();
-}
-
-void GameServer::setAllowNoseCam(bool on) {
-    m_allowNoseCam = on;
-    broadcastRules();
-}
-
-void GameServer::setExternalViews(bool on) {
-    m_externalViews = on;
-    broadcastRules();
-}
-
-void GameServer::setCrossHairCenterPoint(bool on) {
-    m_crossHairCenterPoint = on;
-    broadcastRules();
-}
-
-void GameServer::setTicketLostPerMin(int32_t team, float rate) {
-    const int32_t i = teamIndex(team);
-    if (i < 0) return;
-    m_ticketLostPerMin[i] = rate;
-    m_scaledTicketLostPerMin[i] = scaledTicketRate(rate);
-    m_ticketLossInterval[i] = ticketPeriod(m_scaledTicketLostPerMin[i]);
-    m_ticketBleedTimer[i] = m_ticketLossInterval[i];
-}
-
-float GameServer::getTicketLostPerMin(int32_t team) const {
-    const int32_t i = teamIndex(team);
-    return i < 0 ? 0.0f : m_ticketLostPerMin[i];
-}
-
-float GameServer::getScaledTicketLostPerMin(int32_t team) const {
-    const int32_t i = teamIndex(team);
-    return i < 0 ? 0.0f : m_scaledTicketLostPerMin[i];
-}
-
-float GameServer::getTicketLossInterval(int32_t team) const {
-    const int32_t i = teamIndex(team);
-    return i < 0 ? 0.0f : m_ticketLossInterval[i];
-}
-
-void GameServer::setAlternateTicketLostPerMin(float rate) {
-    m_alternateTicketLostPerMin = rate;
-    m_scaledAlternateTicketLostPerMin = scaledTicketRate(rate);
 }
 
 void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {
@@ -488,50 +442,16 @@ void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t count) {
     const int32_t i = teamIndex(team);
     if (i < 0) return;
     const int32_t half = m_maxNrOfPlayers / 2;
-    const float ratio = team == 1 ? m_teamRatio1 / m_teamRatio2 : m_teamRatio2 / m_teamRatio1;
+    const float ratio = team == 1 ? m_rules.teamRatio1 / m_rules.teamRatio2 : m_rules.teamRatio2 / m_rules.teamRatio1;
     const float tickets = static_cast<float>(count) * ratio * static_cast<float>(half);
     // A ratio of zero over zero, or a negative maximum, gives no tickets rather than an undefined conversion.
     m_numberOfTickets[i] = tickets >= 0.0f && tickets < 4294967296.0f ? static_cast<uint32_t>(tickets) : 0;
 }
 
-void GameServer::setSpawnWaveTime(float seconds) {
-    m_spawnWaveTime = seconds;
-    m_currentWavePeriod = seconds;
-}
-
-void GameServer::setTeamRatio(float team1, float team2) {
-    m_teamRatio1 = team1;
-    m_teamRatio2 = team2;
-}
-
 void GameServer::setMaxNrOfPlayers(int32_t count) {
-    m_maxNrOfPlayers = std::min(scaledCount(count, m_playerCountFactor, c_maxPlayersCap), c_maxPlayersCap);
+    m_maxNrOfPlayers = std::min(scaledCount(count, m_rules.playerCountFactor, c_maxPlayersCap), c_maxPlayersCap);
     if (m_netServer) m_netServer->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));
 }
-
-void GameServer::setPlayerCountFactor(float factor) {
-    m_playerCountFactor = factor;
-    // No cap here; a count that no longer fits stays what it was.
-    m_maxNrOfPlayers = scaledCount(m_maxNrOfPlayers, factor, m_maxNrOfPlayers);
-}
-
-void GameServer::setDelayBeforeStartingGame(float seconds) {
-    m_delayBeforeStartingGame = seconds;
-    m_roundDelayBeforeStartingGame = seconds;
-}
-
-void GameServer::setTimeBeforeRestartMap(float seconds) {
-    m_timeBeforeRestartMap = std::clamp(seconds, 1.0f, 30.0f);
-    m_restartMapCountdown = m_timeBeforeRestartMap;
-}
-
-void GameServer::setSoldierFFRatio(float ratio) { m_soldierFFRatio = clampFriendlyFire(ratio); }
-
-void GameServer::setVehicleFFRatio(float ratio) { m_vehicleFFRatio = clampFriendlyFire(ratio); }
-
-void GameServer::setSoldierFFRatioOnSplash(float ratio) { m_soldierFFRatioOnSplash = clampFriendlyFire(ratio); }
-
-void GameServer::setVehicleFFRatioOnSplash(float ratio) { m_vehicleFFRatioOnSplash = clampFriendlyFire(ratio); }
 
 void GameServer::setMaxNameTagDistance(float distance, float scope) {
     m_maxNameTagDistance = distance;
@@ -539,24 +459,41 @@ void GameServer::setMaxNameTagDistance(float distance, float scope) {
     if (m_owner) m_owner->onMaxNameTagDistanceChanged();
 }
 
-void GameServer::setNrOfRounds(int32_t rounds) {
-    m_nrOfRounds = rounds;
-    m_roundsLeft = rounds;
-}
-
-void GameServer::setBandwidthChokeLimit(uint32_t limit) {
-    m_bandwidthChokeLimit = limit;
-    applyBandwidthChoke();
-}
-
-void GameServer::setMaxAllowedConnectionType(ConnectionType type) {
-    if (!isConnectionType(type)) return;
-    m_maxAllowedConnectionType = type;
-    if (!m_packetPump) return;
-    std::vector<int32_t> faster;
-    for (const auto& [id, connection] : m_packetPump->getConnections())
-        if (connection->getConnectionType() > type) faster.push_back(id);
-    for (int32_t id : faster) setClientConnectionType(id, type);
+void GameServer::applyRuleEffect(RuleEffect effect) {
+    switch (effect) {
+        case RuleEffect::None:
+            break;
+        case RuleEffect::TellClients:
+            broadcastRules();
+            break;
+        case RuleEffect::RestartWavePeriod:
+            m_currentWavePeriod = m_rules.spawnWaveTime;
+            break;
+        case RuleEffect::SetRoundDelay:
+            m_rules.roundDelayBeforeStartingGame = m_rules.delayBeforeStartingGame;
+            break;
+        case RuleEffect::RestartCountdown:
+            m_restartMapCountdown = m_rules.timeBeforeRestartMap;
+            break;
+        case RuleEffect::SetRoundsLeft:
+            m_roundsLeft = m_rules.nrOfRounds;
+            break;
+        case RuleEffect::ApplyChoke:
+            applyBandwidthChoke();
+            break;
+        case RuleEffect::LowerConnections: {
+            if (!m_packetPump) break;
+            std::vector<int32_t> faster;
+            for (const auto& [id, connection] : m_packetPump->getConnections())
+                if (connection->getConnectionType() > m_rules.maxAllowedConnectionType) faster.push_back(id);
+            for (int32_t id : faster) setClientConnectionType(id, m_rules.maxAllowedConnectionType);
+            break;
+        }
+        case RuleEffect::ScalePlayerMaximum:
+            // No cap here; a count that no longer fits stays what it was.
+            m_maxNrOfPlayers = scaledCount(m_maxNrOfPlayers, m_rules.playerCountFactor, m_maxNrOfPlayers);
+            break;
+    }
 }
 
 template <typename Change>

@@ -15,11 +15,12 @@
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
-#include "Game/GameServer/ArmorDamageRoad.h"
 #include "Game/GameServer/CameraFollow.h"
 #include "Game/GameServer/ClientEventBudget.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
-#include "Game/GameServer/DebugLines.h"
+#include "Game/GameServer/GameRules.h"
+#include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
@@ -28,6 +29,7 @@
 #include "Game/GameServer/ProjectileList.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
+#include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
 #include "Game/GameServer/SpawnPointView.h"
 #include "Game/GameServer/VoteBox.h"
@@ -67,8 +69,8 @@ constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
 
 // The dedicated server's game: the network server and its clients, the settings of the rounds that the game and
 // admin commands read and write, and the round clock. Both the game and its hosting interface are answered by
-// this one object, on one reference count.
-class GameServer : public Game, public IGameServer, public IClientEventHandler {
+// this one object, on one reference count, and so is the game as the bots reach it (IAIGame).
+class GameServer : public Game, public IGameServer, public IAIGame, public IClientEventHandler {
     VD_IMPLEMENT_REFCOUNT
 
 public:
@@ -154,6 +156,8 @@ public:
     void suicide(int32_t playerId);
     // The bots that died out of a team too big, each waiting to be removed once it is dead at the end of a frame.
     const std::vector<int32_t>& getBotRemovalQueue() const { return m_botRemovalQueue; }
+    // Queues the bot once.
+    void queueBotRemoval(int32_t playerId);
     // Kind 0 is the player's special signal, kind 1 its hit indication; other kinds do nothing.
     void sendSpecialGameEvent(int32_t kind, orn2::world::IPlayer* player);
     // Every admitted client triggers its object spawner of that index.
@@ -303,178 +307,49 @@ public:
     uint32_t getRoundTickCount() const { return m_roundTickCount; }
     double getRoundTime() const { return m_roundTime; }
     int32_t getTickCounter() const { return m_tickCounter; }
+    // The tick counter in seconds.
+    double getGameTime() const { return m_tickCounter / 30.0; }
 
+    // The round rules, read here; a rule is written through `setRule`.
+    const GameRules& getRules() const { return m_rules; }
+    // Writes one round rule, held to its bounds, and carries out what its change asks of the round or the clients
+    // (GameRules.h); a refused value changes nothing.
+    template <auto Rule>
+    void setRule(RuleValue<Rule> value) {
+        if (ruleRefuses<Rule>(value)) return;
+        m_rules.*Rule = heldRule<Rule>(value);
+        if constexpr (ruleEffect<Rule>() != RuleEffect::None) applyRuleEffect(ruleEffect<Rule>());
+    }
     // The rules every client is told of; each of these setters tells the admitted ones.
     void setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers);
     void setTimeLimit(uint32_t seconds) override;
-    void setAllowNoseCam(bool on);
-    bool getAllowNoseCam() const { return m_allowNoseCam; }
-    void setExternalViews(bool on);
-    bool getExternalViews() const { return m_externalViews; }
-    void setCrossHairCenterPoint(bool on);
-    bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
 
-    void setSpawnPlayers(bool on) { m_spawnPlayers = on; }
-    bool getSpawnPlayers() const { return m_spawnPlayers; }
-    void setScoreLimit(uint32_t score) { m_scoreLimit = score; }
-    uint32_t getScoreLimit() const { return m_scoreLimit; }
-    void setAutoBalanceTeam(bool on) { m_autoBalanceTeam = on; }
-    bool getAutoBalanceTeam() const { return m_autoBalanceTeam; }
-
-    // Tickets. Teams other than 1 and 2 are ignored. A loss rate is per minute at 16 players and scales with the
-    // player maximum of the moment it is set.
-    void setTicketLostPerMin(int32_t team, float rate);
-    float getTicketLostPerMin(int32_t team) const;
-    float getScaledTicketLostPerMin(int32_t team) const;
-    // Seconds between two lost tickets; 0 for a rate that takes none.
-    float getTicketLossInterval(int32_t team) const;
-    void setAlternateTicketLostPerMin(float rate);
-    float getAlternateTicketLostPerMin() const { return m_alternateTicketLostPerMin; }
-    float getScaledAlternateTicketLostPerMin() const { return m_scaledAlternateTicketLostPerMin; }
     void setNumberOfTickets(int32_t team, uint32_t count);
     // The team's tickets now; a count past the signed range is a negative one and leaves none.
     void setCurrentNumberOfTickets(int32_t team, uint32_t count);
     // Tickets per player, for half the player maximum, weighted by the team ratio.
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
-    void setTicketRatio(float ratio) { m_ticketRatio = ratio; }
-    float getTicketRatio() const { return m_ticketRatio; }
-    // Stands in for the ticket ratio in the objective mode.
-    void setObjectiveTicketFactor(float factor) { m_objectiveTicketFactor = factor; }
-    float getObjectiveTicketFactor() const { return m_objectiveTicketFactor; }
-    void setTicketsLostPerDeath(int32_t tickets) { m_ticketsLostPerDeath = tickets; }
-    int32_t getTicketsLostPerDeath() const { return m_ticketsLostPerDeath; }
 
-    // Spawning.
-    void setTimeToNextWave(float seconds) { m_timeToNextWave = seconds; }
-    float getTimeToNextWave() const { return m_timeToNextWave; }
-    // Also the period of the wave under way.
-    void setSpawnWaveTime(float seconds);
-    float getSpawnWaveTime() const { return m_spawnWaveTime; }
+    // The period of the spawn wave under way.
     float getCurrentWavePeriod() const { return m_currentWavePeriod; }
-    void setSpawnWaves(bool on) { m_spawnWaves = on; }
-    bool getSpawnWaves() const { return m_spawnWaves; }
-    void setSpawnDelay(float seconds) { m_spawnDelay = seconds; }
-    float getSpawnDelay() const { return m_spawnDelay; }
-
-    void setDebugDamage(bool on) { m_debugDamage = on; }
-    bool getDebugDamage() const { return m_debugDamage; }
-    void setForcePlayerToTeam(bool on) { m_forcePlayerToTeam = on; }
-    bool getForcePlayerToTeam() const { return m_forcePlayerToTeam; }
-    // Wanted players of team 1 to team 2.
-    void setTeamRatio(float team1, float team2);
-    float getTeamRatio1() const { return m_teamRatio1; }
-    float getTeamRatio2() const { return m_teamRatio2; }
 
     // Players: the maximum is the count times the factor, never above 64, and the network server takes it.
     void setMaxNrOfPlayers(int32_t count) override;
-    // Also scales the maximum of the moment, without the cap.
-    void setPlayerCountFactor(float factor);
-    float getPlayerCountFactor() const { return m_playerCountFactor; }
     void setMinNrOfPlayers(uint32_t count) { m_minNrOfPlayers = count; }
     void setEnoughPlayers(bool on) { m_minNrOfPlayersReached = on; }
 
-    // Delays. The start delay is also the delay of every later round until that one is set.
-    void setDelayBeforeStartingGame(float seconds);
-    float getDelayBeforeStartingGame() const { return m_delayBeforeStartingGame; }
-    void setRoundDelayBeforeStartingGame(float seconds) { m_roundDelayBeforeStartingGame = seconds; }
-    float getRoundDelayBeforeStartingGame() const { return m_roundDelayBeforeStartingGame; }
-    // Held to 1..30 seconds; also restarts the countdown under way.
-    void setTimeBeforeRestartMap(float seconds);
-    float getTimeBeforeRestartMap() const { return m_timeBeforeRestartMap; }
+    // The countdown to the map's restart once the round is over.
     float getRestartMapCountdown() const { return m_restartMapCountdown; }
 
-    // Friendly fire, each held to 0..2.
-    void setSoldierFFRatio(float ratio);
-    float getSoldierFFRatio() const { return m_soldierFFRatio; }
-    void setVehicleFFRatio(float ratio);
-    float getVehicleFFRatio() const { return m_vehicleFFRatio; }
-    void setSoldierFFRatioOnSplash(float ratio);
-    float getSoldierFFRatioOnSplash() const { return m_soldierFFRatioOnSplash; }
-    void setVehicleFFRatioOnSplash(float ratio);
-    float getVehicleFFRatioOnSplash() const { return m_vehicleFFRatioOnSplash; }
-    void setKickBack(float value) { m_kickBack = value; }
-    float getKickBack() const { return m_kickBack; }
-    void setKickBackOnSplash(float value) { m_kickBackOnSplash = value; }
-    float getKickBackOnSplash() const { return m_kickBackOnSplash; }
-
-    void setDamageForBeingOutSideWorld(float perSecond) { m_damageForBeingOutSideWorld = perSecond; }
-    float getDamageForBeingOutSideWorld() const { return m_damageForBeingOutSideWorld; }
     // The owner clamps its own name-tag distances again.
     void setMaxNameTagDistance(float distance, float scope);
-    void setGodMode(bool on) { m_godMode = on; }
-    bool getGodMode() const { return m_godMode; }
-    // Sets the rounds to play and the rounds left; the getter answers the rounds left.
-    void setNrOfRounds(int32_t rounds);
+    // The rounds left; writing the rule of the rounds to play starts them again.
     int32_t getNrOfRounds() const { return m_roundsLeft; }
-    void setMajorVictory(float share) { m_majorVictory = share; }
-    float getMajorVictory() const { return m_majorVictory; }
-    void setMinorVictory(float share) { m_minorVictory = share; }
-    float getMinorVictory() const { return m_minorVictory; }
-
-    // The single-player campaign's values; a dedicated server leaves them be.
-    void setCampaignScore(int32_t score) { m_campaignScore = score; }
-    int32_t getCampaignScore() const { return m_campaignScore; }
-    void setCampaignNumber(int32_t number) { m_campaignNumber = number; }
-    int32_t getCampaignNumber() const { return m_campaignNumber; }
-    void setMissionNumber(int32_t number) { m_missionNumber = number; }
-    int32_t getMissionNumber() const { return m_missionNumber; }
-
-    // Bytes per second for all clients together, 0 for none; applied at once.
-    void setBandwidthChokeLimit(uint32_t limit);
-    uint32_t getBandwidthChokeLimit() const { return m_bandwidthChokeLimit; }
-    // `CTNumTypes` is ignored; every faster client is lowered to the new type.
-    void setMaxAllowedConnectionType(ConnectionType type);
-    ConnectionType getMaxAllowedConnectionType() const { return m_maxAllowedConnectionType; }
 
     // Administration.
     // The tagged player counts as a flag carrier; -1 tags nobody. The id is kept even when nobody has it.
     void setTagPlayerId(int32_t id);
     int32_t getTagPlayerId() const { return m_tagPlayerId; }
-    // The vote settings, saved with the admin settings at a level change. A kick-team setting is the one of
-    // both teams.
-    void setEnableMapVote(bool on) { m_votes.enableMapVote = on; }
-    void setEnableKickPlayerVote(bool on) { m_votes.enableKickPlayerVote = on; }
-    void setEnableKickTeamPlayerVote(bool on) { m_votes.enableKickTeamPlayerVote = on; }
-    void setVoteMapMajority(float share) { m_votes.voteMapMajority = share; }
-    void setVoteKickPlayerMajority(float share) { m_votes.voteKickPlayerMajority = share; }
-    void setVoteKickTeamPlayerMajority(float share) { m_votes.voteKickTeamPlayerMajority = share; }
-    void setVotingTime(float seconds) { m_votes.votingTime = seconds; }
-    bool getEnableMapVote() const { return m_votes.enableMapVote; }
-    bool getEnableKickPlayerVote() const { return m_votes.enableKickPlayerVote; }
-    bool getEnableKickTeamPlayerVote() const { return m_votes.enableKickTeamPlayerVote; }
-    float getVoteMapMajority() const { return m_votes.voteMapMajority; }
-    float getVoteKickPlayerMajority() const { return m_votes.voteKickPlayerMajority; }
-    float getVoteKickTeamPlayerMajority() const { return m_votes.voteKickTeamPlayerMajority; }
-    float getVotingTime() const { return m_votes.votingTime; }
-    const AdminVoteSettings& getVoteSettings() const { return m_votes; }
-    void setSpawnDelayPenaltyForTK(float seconds) { m_spawnDelayPenaltyForTK = seconds; }
-    float getSpawnDelayPenaltyForTK() const { return m_spawnDelayPenaltyForTK; }
-    // A negative limit would never be reached by a count either: it is kept as 0, no limit.
-    void setNrOfTKToKick(float count) { m_nrOfTKToKick = count < 0.0f ? 0.0f : count; }
-    float getNrOfTKToKick() const { return m_nrOfTKToKick; }
-    void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
-    bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
-    void setTKPunishMode(bool on) { m_tkPunishMode = on; }
-    bool getTKPunishMode() const { return m_tkPunishMode; }
-
-    void setAutoSpawnBots(bool on) { m_autoSpawnBots = on; }
-    bool getAutoSpawnBots() const { return m_autoSpawnBots; }
-    // The terrain material outside the combat area.
-    void setMaterialToGiveDamage(uint8_t material) { m_materialToGiveDamage = material; }
-    uint8_t getMaterialToGiveDamage() const { return m_materialToGiveDamage; }
-    // The attacking team of the objective mode: 1, 2, or 0 for any other value.
-    void setAssultTeam(uint8_t team) { m_assultTeam = team == 1 || team == 2 ? team : 0; }
-    uint8_t getAssultTeam() const { return m_assultTeam; }
-    void setDrawDebug(bool on) { m_drawDebug = on; }
-    bool getDrawDebug() const { return m_drawDebug; }
-    // Empties what "game.drawDebug" recorded, and what the supply depots drew.
-    void clearDebugLines();
-    void setGameModeTest(bool on) { m_gameModeTest = on; }
-    bool getGameModeTest() const { return m_gameModeTest; }
-    void setSoldierExplosionPushFraction(float fraction) { m_soldierExplosionPushFraction = fraction; }
-    float getSoldierExplosionPushFraction() const { return m_soldierExplosionPushFraction; }
-    void setSoldierExplosionPush(float push) { m_soldierExplosionPush = push; }
-    float getSoldierExplosionPush() const { return m_soldierExplosionPush; }
 
     // Players. A new player gets a name no other has (cut to 23 characters, then with "_" and its id, then "_0",
     // "_1" and so on), a team, its respawn countdown and a spectator camera it sits in until it spawns. Null, or
@@ -492,7 +367,12 @@ public:
     // Team 0, or autobalance, lets the player manager choose; a living player that changes team dies.
     void setPlayerTeam(orn2::world::IPlayer* player, int32_t team);
     // Takes the player out of the game and deletes it; false for null.
-    bool destroyPlayer(orn2::world::IPlayer* player);
+    bool destroyPlayer(orn2::world::IPlayer* player) override;
+    // The bots' names come from the game's name lists.
+    std::string getRandomNameForTeam(int32_t team,
+                                     const std::function<bool(const std::string&)>& isTaken) const override {
+        return Game::getRandomNameForTeam(team, isTaken);
+    }
     // One line per player: "Id:%d - ", the name, where it plays from, and whether it is a bot.
     std::string listPlayers() const;
     int32_t getHumanPlayerCount() const { return m_humanPlayerCount; }
@@ -544,30 +424,11 @@ public:
     bool destroyObject(orn2::world::IObject* object);
     bool destroyObjectByNetworkId(uint16_t networkId);
 
-    // Entering and leaving. A player controls one object at a time: its soldier, a position of a vehicle, or its
-    // spectator camera while dead. Entering puts the player in the player-control object at or above `vehicle`
-    // (`isDefault`: it becomes the player's own object) and takes that tree out of the world's global passes; the
-    // admitted clients are told what it controls, and the event log while the player is alive. False without a
-    // player-control object, when the position refuses, and when no client can be told (the player sits in it).
-    bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override;
-    // Leaving puts the tree back and the player in its own object again; a dead player's body stays in its seat or
-    // goes with the vehicle that hid it, and a player that came back to a vehicle returns there. False without a
-    // player-control object. The machine's own player leaving an artillery position ends its camera's follow.
-    bool exitVehicle(VDPlayer* player, bool isFake) override;
-    // The object becomes the player's own, told to every connection; false without an object or a networkable.
-    bool setPlayerDefaultVehicle(VDPlayer* player, orn2::world::IObject* object);
-    // The use control: out of the vehicle when it lets the occupant out, or on foot into the nearest free position
-    // of the player's team or of none (a bot on an AI level: the one it chose, or with `botSearch` any within
-    // reach). A use within a second of the last one that took effect is ignored, whoever asks.
-    void useVehicle(VDPlayer* player, bool botSearch);
-
     // The buttons of an applied action that the game itself acts on, before the input reaches what the player
     // controls: use, fire and alternate fire, the kit pick-up, reload, the scoreboard, the item and seat keys, the
     // vehicle's next camera and, while external views are allowed, the view-mode keys. A seat is asked for only by
     // the keys, never by a number a client names.
     void handlePlayerActions(VDPlayer* player, const PlayerInput& input);
-    // Down in this input: present, and above half way.
-    static bool isButtonPressed(const PlayerInput& input, uint32_t inputId);
 
     // Cameras.
     //
@@ -586,9 +447,20 @@ public:
     // Every permanently replicated networkable to the connection's ghosts.
     void addAllGhosts(ClientConnection& connection);
 
-    // The playing step's rules, each run once per playing tick: the players' upkeep, then the tickets.
+    // An entry of the event log, through the owner; nothing while its log is closed.
+    void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
+    // Entering and leaving what a player controls, the game's own operations, are the seats' (Seats.h).
+    bool enterVehicle(VDPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) override {
+        return m_seats.enterVehicle(player, vehicle, isDefault, isFake);
+    }
+    bool exitVehicle(VDPlayer* player, bool isFake) override { return m_seats.exitVehicle(player, isFake); }
+    Seats& getSeats() { return m_seats; }
+    // The rules of a fight.
+    Combat& getCombat() { return m_combat; }
+    const Combat& getCombat() const { return m_combat; }
+    // The playing step's upkeep, once per playing tick: bots, respawn countdowns, spawns and waves, then the
+    // round's damage; the tickets follow.
     void updatePlayerUpkeep(float dt);
-    void updateTicketRules(float dt);
     // Puts a waiting player into the round at its spawn group (the spawner's work); true once its soldier lives
     // with its kit. A human spawns only while playing, and a player at the team-kill limit is kicked instead.
     bool performSpawn(VDPlayer* player) override;
@@ -596,85 +468,13 @@ public:
     bool spawnPlayer(int32_t playerId) override;
     // A living player's soldier to a point of its chosen group; true when moved.
     bool respawnPlayer(VDPlayer* player);
-    // An explosion's damage to an object, applied in the order queued by the next playing tick's upkeep.
-    void queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                             const orn2::Vec3& position);
-    size_t getQueuedDamageCount() const { return m_deferredDamage[m_deferredDamageBuffer].size(); }
     // Seconds to the next spawn window; 0 while one is open.
     float getWaveCountdown() const { return m_waveCountdown; }
-    // The objective mode's unscaled tickets, which the bleed and the deaths act on; the round start fills them.
-    void setObjectiveTickets(int32_t team, int32_t count);
-    int32_t getObjectiveTickets(int32_t team) const;
-    // Seconds to the team's next lost ticket while it bleeds.
-    float getTicketBleedTimer(int32_t team) const;
-    // Damage and scoring.
-    //
-    // Every hit point an object loses in play: nothing outside the playing status or without an armour on the
-    // object or above it. Attacker -1 credits the attacker the armour remembers. True when the attacker was told
-    // its hit landed.
-    bool damageObject(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                      int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool kickBackAllowed,
-                      bool countsAsTeamKill);
-    // The damage after god mode and the friendly-fire ratios of the object's side; only teams 1 and 2 scale.
-    float applyFriendlyFire(orn2::world::IObject* object, float damage, int32_t attackerTeam, bool splash);
-    // The damage itself: who hit from where, the occupants told, kills and team kills credited, the kick-back
-    // dealt, then the hit points taken.
-    void applyDamage(orn2::world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                     int32_t weapon, const orn2::Vec3& hitPosition, int32_t scoreExtra, bool splash,
-                     bool kickBackAllowed, bool countsAsTeamKill);
-    // An event of play that earns or costs points: logged while playing, counted, told to the admitted clients
-    // (not when the player is its own victim) and, in capture the flag and team deathmatch, checked against the
-    // score limit. The weapon is a template id, -1 for none.
-    void handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType kind,
-                          orn2::world::IPlayer* victim, int32_t weaponId, int32_t scoreExtra);
-    static bool isSoldier(orn2::world::IObject* object);
 
-    // Hits, collisions and explosions (Hits.cpp).
-    //
-    // A projectile touched an object, or the ground without one: its impact, its direct damage to live armour and
-    // its blast, which leaves out the armour it hit directly.
-    void handleProjectileCollision(orn2::world::IObject* projectile, orn2::world::IObject* other,
-                                   const orn2::Vec3& velocity, const orn2::Vec3& normal,
-                                   const orn2::Vec3& relativeContact, int32_t projectileMaterial, int32_t hitMaterial);
-    // An object that is not a projectile met another (null: the ground). The contact point is the object's
-    // position plus the relative contact.
-    void handleCollision(orn2::world::IObject* other, orn2::world::IObject* self, const orn2::Vec3& velocity,
-                         const orn2::Vec3& normal, const orn2::Vec3& relativeContact, int32_t hitMaterial,
-                         int32_t ownMaterial);
-    void handleTerrainCollision(orn2::world::IObject* self, const orn2::Vec3& velocity, const orn2::Vec3& normal,
-                                const orn2::Vec3& relativeContact, int32_t hitMaterial, int32_t ownMaterial);
-    void handleObjectCollision(orn2::world::IObject* other, orn2::world::IObject* self, const orn2::Vec3& velocity,
-                               const orn2::Vec3& normal, const orn2::Vec3& relativeContact, int32_t hitMaterial,
-                               int32_t ownMaterial);
-    // A blast: damage queued for the next playing tick for every armoured root within the radius and the crews
-    // inside them, falling off with the distance (the vertical part scaled by yMod) and, for soldiers, with how
-    // much of their body it sees; objects of their own are pushed. A radius that is not above 0 makes no blast.
-    // `teamKillable` is not used.
-    void handleExplosion(const orn2::Vec3& centre, float radius, int32_t material, float damage, int32_t attackerId,
-                         orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId, float push,
-                         orn2::world::IObject* ignoredObject, float yMod, bool teamKillable, bool noStatistics);
-    // One object's share; true when it belongs to a player-control object of another team than the attacker's.
-    bool applyExplosionToObject(orn2::world::IObject* object, const orn2::Vec3& centre, float inverseRadius,
-                                float radius, int32_t material, float damage, int32_t attackerId,
-                                orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId,
-                                float push, orn2::world::IObject* ignoredObject, float yMod);
-    // The share of a soldier's sample points (by its stance) that the blast sees: lying 3, crouching 9, standing
-    // the same 9 counted out of 18.
-    float explosionExposure(const orn2::Vec3& centre, float radius, orn2::world::IObject* soldier,
-                            orn2::world::IObject* ignoredObject);
-    // Whether nothing but the ignored object, and no ground, lies between the centre and centre + offset.
-    bool isPointExposedToExplosion(const orn2::Vec3& centre, const orn2::Vec3& offset, orn2::world::IObject* soldier,
-                                   orn2::world::IObject* ignoredObject);
-    // What "game.drawDebug" recorded of the projectiles' hits.
-    const DebugLines& getDebugLines() const { return m_debugLines; }
     // The projectiles in play.
     void addProjectile(orn2::world::IObject* projectile) { m_projectiles.add(projectile); }
     void removeProjectile(orn2::world::IObject* projectile) { m_projectiles.remove(projectile); }
     const std::list<orn2::world::IObject*>& getProjectiles() const { return m_projectiles.get(); }
-    // 0 straight ahead of the object, counting clockwise to 7, for a hit coming from that position.
-    static uint8_t hitDirectionSector(const orn2::Mat4& objectTransform, const orn2::Vec3& hitPosition);
-    // 0 for no damage up to 191 for three quarters of the maximum hit points or more.
-    static uint8_t hitStrength(float damage, float maxHitPoints);
 
     // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once. Nothing
     // for an id without a connection that has a player (a bot, an unknown id).
@@ -798,27 +598,10 @@ private:
     std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
     // Once per player, when the server holds both the player and the identity its client answered with.
     void logPlayerKeyHash(const VDPlayer& player);
-    // A living player dies: the death scored (without a message when a kill was scored for it), its camera at the
-    // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
-    void killPlayerInternal(VDPlayer& player, bool diedByKill);
-    void placeDeathCamera(VDPlayer& player, orn2::world::IObject* vehicle);
-    // The kit part the dying soldier held is let go; one it held in a vehicle goes.
-    void releaseHeldKitPart(VDPlayer& player, orn2::world::IObject* formerDefault);
-    float deathRespawnCountdown(VDPlayer& player);
-    void chargeDeathTickets(VDPlayer& player);
-    void balanceAfterDeath(VDPlayer& player);
     // Bots queued for removal that are dead go, with their spectator cameras.
     void removeQueuedBots();
-    // A living occupant of a destroyed object dies, credited to the attacker when there is one; a team killer at
-    // the limit dies too.
-    // One that came back to this vehicle by a fake entry first watches its wreck, and dies only when that left it
-    // inside.
-    void killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
-                      bool countsAsTeamKill, orn2::world::IObject* destroyed,
-                      orn2::world::IPlayerControlObject* destroyedControl);
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
-    void logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params);
     // The player of a connection, once it has one.
     VDPlayer* playerOfConnection(int32_t connectionId) const;
     static VDPlayer* playerOf(const ClientConnection& connection);
@@ -829,11 +612,9 @@ private:
     void updateSpectatorCamera(VDPlayer& player, float tickTime);
     // Frees every game player still listed; nothing is sent.
     void releaseAllPlayers();
-    void leaveVehicleForUse(VDPlayer& player, orn2::world::IObject* vehicle, float now);
     // The parts of the action buttons (PlayerButtons.cpp).
     void pickUpKit(VDPlayer& player);
     void pressMenuKeys(VDPlayer& player, const PlayerInput& input);
-    void changePosition(VDPlayer& player, int32_t positionId);
     void pressViewKeys(VDPlayer& player, const PlayerInput& input);
     // The camera's next view mode it accepts after its present one, each offered once.
     static void cycleViewMode(orn2::world::ICameraObject& camera);
@@ -841,7 +622,6 @@ private:
     // view is asked for only when the camera did not show it yet, else always, and the object is then kept.
     void followWithCamera(VDPlayer& player, orn2::world::IObject* object, bool scout);
     void endCameraFollow();
-    void enterVehicleForUse(VDPlayer& player, bool botSearch, float now);
     void applyControlledUpdate(orn2::world::IObject* object, float tickTime);
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
@@ -868,11 +648,10 @@ private:
     template <typename Change>
     void changeBanList(Change change);
     void broadcastRules();
+    void applyRuleEffect(RuleEffect effect);
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
     // score limit, as the caller decides.
     GameRulesEvent makeRules(float modeValue, uint32_t gameTime) const;
-    // A ticket loss rate per minute at 16 players, scaled to the player maximum of the moment.
-    float scaledTicketRate(float rate) const { return static_cast<float>(m_maxNrOfPlayers) * 0.0625f * rate; }
     // Tells the client that the simulation runs.
     void sendRunning(ClientConnection& connection);
 
@@ -907,104 +686,28 @@ private:
     bool m_campaignFailed = false;
     float m_campaignProgress = 0.0f;
 
-    bool m_spawnPlayers = true;
-    uint32_t m_scoreLimit = 0;
-    uint32_t m_rulesValue = 0;
-    bool m_autoBalanceTeam = false;
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
-    float m_ticketLostPerMin[2] = {};
-    float m_scaledTicketLostPerMin[2] = {};
-    float m_ticketLossInterval[2] = {};
-    float m_alternateTicketLostPerMin = 0.0f;
-    float m_scaledAlternateTicketLostPerMin = 1000.0f;
-    float m_ticketRatio = 1.0f;
-    float m_objectiveTicketFactor = 1.0f;
-    int32_t m_ticketsLostPerDeath = 1;
-    float m_timeToNextWave = 20.0f;
-    float m_spawnWaveTime = 5.0f;
     float m_currentWavePeriod = 5.0f;
     float m_waveCountdown = 0.0f;
-    bool m_spawnWaves = true;
-    float m_spawnDelay = 3.0f;
-    bool m_debugDamage = false;
-    bool m_forcePlayerToTeam = false;
-    float m_teamRatio1 = 1.0f;
-    float m_teamRatio2 = 1.0f;
-    float m_playerCountFactor = 1.0f;
-    float m_delayBeforeStartingGame = 0.0f;
-    float m_roundDelayBeforeStartingGame = 0.0f;
-    float m_timeBeforeRestartMap = 10.0f;
     float m_restartMapCountdown = 10.0f;
-    float m_soldierFFRatio = 0.3f;
-    float m_vehicleFFRatio = 0.8f;
-    float m_soldierFFRatioOnSplash = 1.0f;
-    float m_vehicleFFRatioOnSplash = 1.0f;
-    float m_kickBack = 0.0f;
-    float m_kickBackOnSplash = 0.0f;
-    float m_damageForBeingOutSideWorld = 5.0f;
-    bool m_godMode = false;
-    int32_t m_nrOfRounds = 0;
     int32_t m_roundsLeft = 0;
-    float m_majorVictory = 0.8f;
-    float m_minorVictory = 0.4f;
-    int32_t m_campaignNumber = 0;
-    int32_t m_missionNumber = -1;
-    int32_t m_campaignScore = 0;
-    uint32_t m_bandwidthChokeLimit = 0;
-    ConnectionType m_maxAllowedConnectionType = CTLanT1;
-    bool m_allowNoseCam = true;
-    bool m_externalViews = true;
-    bool m_crossHairCenterPoint = true;
     int32_t m_tagPlayerId = -1;
-    AdminVoteSettings m_votes;
+    GameRules m_rules;
     // Map, kick, and the team kicks of team 1 and team 2: the order the votes are decided in.
     VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
                               VoteBox(c_voteKickTeam)};
     std::vector<int32_t> m_kickList;
-    float m_spawnDelayPenaltyForTK = 1.0f;
-    float m_nrOfTKToKick = 5.0f;
-    bool m_banPlayerOnTKKick = false;
-    bool m_tkPunishMode = false;
-    bool m_autoSpawnBots = true;
-    uint8_t m_materialToGiveDamage = 7;
-    uint8_t m_assultTeam = 0;
-    bool m_drawDebug = false;
-    bool m_gameModeTest = false;
-    // The armours take damage while the server part of the game exists.
-    ArmorDamageRoad m_armorDamageRoad{*this};
-    float m_soldierExplosionPushFraction = 0.5f;
-    float m_soldierExplosionPush = 5.0f;
     FreeCameraView m_freeCameraView{*this};
     // The spawn groups decide by their points' rules while the server part of the game exists.
     SpawnPointView m_spawnPointView{*this};
     // What simple objects, control points and objectives ask of the game.
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;
-    DebugLines m_debugLines;
 
-    // The playing step's upkeep and tickets.
-    struct DeferredDamage {
-        uint32_t objectId;
-        float damage;
-        int32_t attacker;
-        int32_t attackerTeam;
-        int32_t weapon;
-        orn2::Vec3 position;
-    };
+    // The playing step's upkeep.
     void countDownRespawns(float dt);
     void runSpawnPass();
     void updateSpawnWaves(float dt);
-    void applyDeferredDamage();
-    void killPlayersOfDestroyedVehicles();
-    void damagePlayersOutsideArea(float dt);
-    void restoreObjectiveTickets();
-    void eliminateDeadTeams();
-    void bleedTickets(float dt);
-    void applyObjectiveProgress();
-    // The round is past its first spawn window, after which the elimination setting allows no second life.
-    bool isFirstSpawnWindowOver() const;
-    // Seconds per ticket at a rate per minute; 0 for a rate that takes none (0, negative or not a number).
-    static float ticketPeriod(float ratePerMinute);
 
     // The one camera follow of the game.
     CameraFollow m_cameraFollow;
@@ -1012,15 +715,14 @@ private:
     PlayerSpawner m_spawner{*this};
     // Flags and kits changing holder.
     PickupRules m_pickups{*this};
+    // The rules of a fight: hits, blasts, damage, deaths, score and tickets.
+    Combat m_combat{*this};
+    // Who sits where.
+    Seats m_seats{*this};
     // A pass every third tick; it runs on across rounds.
     uint32_t m_spawnPassCounter = 0;
-    // One buffer fills while the other is applied, so damage dealt while applying waits for the next tick.
-    std::vector<DeferredDamage> m_deferredDamage[2];
-    uint32_t m_deferredDamageBuffer = 0;
-    int32_t m_objectiveTickets[2] = {};
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
-    float m_ticketBleedTimer[2] = {};
 };
 
 }  // namespace kesk::vd

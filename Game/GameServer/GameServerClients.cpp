@@ -316,9 +316,9 @@ void GameServer::admitPlayer(int32_t connectionId) {
         for (size_t i = 0; i < lines.size(); ++i)
             sendGameEvent(events, WelcomeMsgEvent(static_cast<int32_t>(i), lines[i]));
     }
-    float modeValue = static_cast<float>(m_scoreLimit);
-    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) modeValue = m_ticketRatio;
-    if (m_gamePlayMode == GPM_OBJECTIVEMODE) modeValue = m_objectiveTicketFactor;
+    float modeValue = static_cast<float>(m_rules.scoreLimit);
+    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) modeValue = m_rules.ticketRatio;
+    if (m_gamePlayMode == GPM_OBJECTIVEMODE) modeValue = m_rules.objectiveTicketFactor;
     sendGameEvent(events, makeRules(modeValue, static_cast<uint32_t>(std::lround(m_roundTime))));
     // The whole admission is the server's own: its packets take as much of it as they have room for.
     events.packQueuedToTheLimit();

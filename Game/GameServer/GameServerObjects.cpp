@@ -251,7 +251,7 @@ bool GameServer::destroyObject(IObject* object) {
         for (orn2::world::IPlayerControlObject* position : seats->getOccupiedPositions())
             if (VDPlayer* player = toVDPlayer(position->getPlayer()); player && player->getReEntryId() == -1)
                 seated.push_back(player);
-        for (VDPlayer* player : seated) killPlayerInternal(*player, false);
+        for (VDPlayer* player : seated) m_combat.killPlayer(*player, false);
         // A death may finish the object itself.
         if (object->isKilled()) return true;
     }

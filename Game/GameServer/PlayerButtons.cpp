@@ -18,9 +18,11 @@
 #include "Engine/World/IItemObject.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectTemplate.h"
+#include "Engine/Object/ObjectMessages.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/Seats.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -28,14 +30,6 @@ namespace kesk::vd {
 using namespace kesk::orn2;
 
 namespace {
-
-// What the controlled object is told; their meaning is the soldier's or the vehicle's.
-constexpr uint32_t c_fireMessage = 6;
-constexpr uint32_t c_altFireMessage = 7;
-constexpr uint32_t c_reloadMessage = 9;
-// Item key n on foot is message 9 + n.
-constexpr uint32_t c_itemKeyMessageBase = 9;
-constexpr uint32_t c_menuKeyCount = 9;
 
 // View modes 0 to 18; the nose view is the inside view with its offset.
 constexpr int32_t c_viewModeCount = 19;
@@ -54,43 +48,36 @@ bool hasNosePosition(world::ICameraObject& camera) {
 
 }  // namespace
 
-bool GameServer::isButtonPressed(const PlayerInput& input, uint32_t inputId) {
-    return input.isInputSet(inputId) && input.m_values[inputId] > 0.5f;
-}
-
 void GameServer::handlePlayerActions(VDPlayer* player, const PlayerInput& input) {
     if (!player) return;
     const auto argument = static_cast<uint32_t>(player->getId());
 
-    // A dead player looks through its free camera, from which there is nothing to use but in debugging.
-    if (isButtonPressed(input, io::c_PIUse) &&
-        (player->getVehicle() != player->getFreeCamera() || getDebugFreeCameraEnter()))
-        useVehicle(player, false);
+    m_seats.pressUse(*player, input);
 
-    const bool fire = isButtonPressed(input, io::c_PIFire);
+    const bool fire = input.isPressed(io::c_PIFire);
     if (fire)
-        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(c_fireMessage, argument);
+        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(world::c_fireMessage, argument);
     player->setFireHeld(fire);
-    const bool altFire = isButtonPressed(input, io::c_PIAltFire);
+    const bool altFire = input.isPressed(io::c_PIAltFire);
     if (altFire)
-        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(c_altFireMessage, argument);
+        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(world::c_altFireMessage, argument);
     player->setAltFireHeld(altFire);
 
-    if (isButtonPressed(input, io::c_PIDrop)) pickUpKit(*player);
-    if (isButtonPressed(input, io::c_PIReload))
-        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(c_reloadMessage, argument);
-    player->setScoreboardShown(isButtonPressed(input, io::c_PIShowScoreBoard));
+    if (input.isPressed(io::c_PIDrop)) pickUpKit(*player);
+    if (input.isPressed(io::c_PIReload))
+        if (world::IObject* vehicle = player->getVehicle()) vehicle->handleMessage(world::c_reloadMessage, argument);
+    player->setScoreboardShown(input.isPressed(io::c_PIShowScoreBoard));
     pressMenuKeys(*player, input);
-    if (isButtonPressed(input, io::c_PIToggleCamera))
+    if (input.isPressed(io::c_PIToggleCamera))
         if (world::IPlayerControlObject* position = world::findControlObjectAbove(player->getVehicle()))
             position->nextCamera();
-    if (!m_externalViews) return;
+    if (!m_rules.externalViews) return;
     pressViewKeys(*player, input);
 }
 
 void GameServer::pickUpKit(VDPlayer& player) {
     world::IObject* soldier = player.getVehicle();
-    if (!isSoldier(soldier)) return;
+    if (!Combat::isSoldier(soldier)) return;
     if (world::IGameSoldier* ready = world::gameSoldierOf(soldier); ready && !ready->isReadyForAction()) return;
     // The pick-up time is kept in double seconds and compared as the round clock's float.
     if (!(static_cast<float>(m_roundTime - player.getLastKitPickupTime()) > PickupRules::c_kitPickupPause)) return;
@@ -106,64 +93,30 @@ void GameServer::pickUpKit(VDPlayer& player) {
 }
 
 void GameServer::pressMenuKeys(VDPlayer& player, const PlayerInput& input) {
-    world::IObject* vehicle = player.getVehicle();
-    if (vehicle && vehicle == player.getDefaultVehicle()) {
-        // On foot every key pressed counts: the soldier picks its item.
-        for (uint32_t n = 1; n <= c_menuKeyCount; ++n)
-            if (isButtonPressed(input, io::c_PIMenuSelect1 + n - 1))
-                vehicle->handleMessage(c_itemKeyMessageBase + n, static_cast<uint32_t>(player.getId()));
-        return;
-    }
-    for (uint32_t n = 1; n <= c_menuKeyCount; ++n)
-        if (isButtonPressed(input, io::c_PIMenuSelect1 + n - 1)) {
-            changePosition(player, static_cast<int32_t>(n) - 1);
-            return;
-        }
-}
-
-void GameServer::changePosition(VDPlayer& player, int32_t positionId) {
-    world::IObject* vehicle = player.getVehicle();
-    if (!vehicle) return;
-    world::IPlayerControlObject* root = world::findControlObjectAbove(world::getRootObject(vehicle));
-    world::IPlayerControlObject* current = world::findControlObjectAbove(vehicle);
-    if (!root || !current || current->getPcoId() == positionId) return;
-    const std::vector<int32_t>& allowed = current->getPcoPosIds();
-    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), positionId) == allowed.end()) return;
-    const std::map<int32_t, world::IPlayerControlObject*>& positions = root->getControlParts();
-    const auto wanted = positions.find(positionId);
-    if (wanted == positions.end() || !wanted->second) return;
-    world::IPlayerControlObject* target = wanted->second;
-    if (!target->isOccupied()) {
-        if (!m_eventBudget.admitPlayer(player.getId(), player.isNetwork(), ClientRequest::SeatChange)) return;
-        // A change of seats is no use of the vehicle: a use right after it is not held back.
-        player.setLastVehicleUseTime(0.0f);
-        exitVehicle(&player, false);
-        player.setLastVehicleUseTime(0.0f);
-        enterVehicle(&player, target, false, false);
-        return;
-    }
-    // A bot in the seat a human wants is asked to make room.
-    if (!m_aiLevel || player.isAi() || !world::aiMain) return;
-    VDPlayer* occupant = toVDPlayer(target->getPlayer());
-    if (occupant && occupant->isAi()) world::aiMain->requestPositionForPlayer(&player, occupant);
+    if (m_seats.pressPositionKeys(player, input)) return;
+    // On foot every key pressed counts: the soldier picks its item.
+    world::IObject* soldier = player.getVehicle();
+    for (uint32_t n = 1; n <= Seats::c_positionKeyCount; ++n)
+        if (input.isPressed(io::c_PIMenuSelect1 + n - 1))
+            soldier->handleMessage(world::c_itemKeyMessageBase + n, static_cast<uint32_t>(player.getId()));
 }
 
 void GameServer::pressViewKeys(VDPlayer& player, const PlayerInput& input) {
     world::ICameraObject* camera = player.getCamera();
     if (!camera) return;
-    if (isButtonPressed(input, io::c_PIToggleCameraMode)) {
-        if (m_allowNoseCam && camera->getViewMode() == c_insideViewMode && !camera->getUseHudOffset() &&
+    if (input.isPressed(io::c_PIToggleCameraMode)) {
+        if (m_rules.allowNoseCam && camera->getViewMode() == c_insideViewMode && !camera->getUseHudOffset() &&
             hasNosePosition(*camera))
             camera->setViewMode(c_insideViewMode, 0, true);
         else
             cycleViewMode(*camera);
     }
-    if (isButtonPressed(input, io::c_PICameraMode1)) {
-        const bool toggleNose = m_allowNoseCam && camera->getViewMode() == c_insideViewMode;
+    if (input.isPressed(io::c_PICameraMode1)) {
+        const bool toggleNose = m_rules.allowNoseCam && camera->getViewMode() == c_insideViewMode;
         camera->setViewMode(c_insideViewMode, 0, toggleNose && !camera->getUseHudOffset());
     }
     for (uint32_t key = 1; key < 4; ++key)
-        if (isButtonPressed(input, io::c_PICameraMode1 + key)) camera->setViewMode(c_cameraModeKeyViews[key], 0, false);
+        if (input.isPressed(io::c_PICameraMode1 + key)) camera->setViewMode(c_cameraModeKeyViews[key], 0, false);
 }
 
 void GameServer::cycleViewMode(world::ICameraObject& camera) {

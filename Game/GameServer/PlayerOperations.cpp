@@ -21,7 +21,7 @@ using namespace kesk::orn2;
 void GameServer::changePlayerKit(world::IPlayer* player, uint8_t kitType) {
     VDPlayer* own = toVDPlayer(player);
     world::IObject* soldier = own && own->isAlive() ? own->getVehicle() : nullptr;
-    if (!isSoldier(soldier)) return;
+    if (!Combat::isSoldier(soldier)) return;
     world::IObjectTemplate* kit = m_pickups.findKitTemplate(own->getTeam(), kitType);
     if (!kit) return;
     m_pickups.changeKit(*own, soldier, kit, kitType);
@@ -40,7 +40,7 @@ world::IObject* GameServer::findNearestKit(const Vec3& position, float radius) {
 }
 
 void GameServer::forgiveTeamKill(int32_t victimId) {
-    if (m_tkPunishMode) return;
+    if (m_rules.tkPunishMode) return;
     VDPlayer* victim = findVDPlayer(victimId);
     if (!victim || victim->getTeamKillPunishMarker() == -1) return;
     const int32_t marker = victim->getTeamKillPunishMarker();
@@ -53,7 +53,7 @@ void GameServer::forgiveTeamKill(int32_t victimId) {
 }
 
 bool GameServer::punishTeamKill(int32_t victimId) {
-    if (!m_tkPunishMode) return false;
+    if (!m_rules.tkPunishMode) return false;
     VDPlayer* victim = findVDPlayer(victimId);
     if (!victim || victim->getTeamKillPunishMarker() == -1) return false;
     const int32_t marker = victim->getTeamKillPunishMarker();
@@ -62,7 +62,8 @@ bool GameServer::punishTeamKill(int32_t victimId) {
     if (!killer) return false;
     killer->setTotalTeamKills(killer->getTotalTeamKills() + 1);
     killer->setTeamKillsSinceDeath(killer->getTeamKillsSinceDeath() + 1);
-    if (m_nrOfTKToKick == 0.0f || static_cast<float>(killer->getTotalTeamKills()) < m_nrOfTKToKick) return false;
+    if (m_rules.nrOfTKToKick == 0.0f || static_cast<float>(killer->getTotalTeamKills()) < m_rules.nrOfTKToKick)
+        return false;
     kickPlayer(killer->getId());
     return true;
 }

@@ -26,7 +26,7 @@
 #include "Engine/World/VDSpawnPoint.h"
 #include "Engine/World/VDSpawnPointManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
-#include "Game/GameServer/ArmorDamageRoad.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayEventLog.h"
 #include "Game/Players/VDPlayer.h"
@@ -130,7 +130,7 @@ bool PlayerSpawner::applyPointExtras(VDPlayer& player, world::IObject* soldier, 
     }
     if (options && (options->m_enterOnSpawn || (player.isAi() && options->m_aiEnterOnSpawn))) {
         // The vehicle-use pause was stamped away, so the request is taken now.
-        m_server.useVehicle(&player, true);
+        m_server.getSeats().useVehicle(&player, true);
         return true;
     }
     return false;
@@ -185,7 +185,7 @@ bool PlayerSpawner::spawn(VDPlayer& player) {
     player.setLastVehicleUseTime(c_longAgo);
     player.setRespawnCountdown(c_longAgo);
 
-    if (GameServer::isSoldier(soldier) && objectOfPoint(point) && !applyPointExtras(player, soldier, point)) {
+    if (Combat::isSoldier(soldier) && objectOfPoint(point) && !applyPointExtras(player, soldier, point)) {
         soldier->setPosition(Vec3(position.x, position.y + c_spawnLift, position.z));
         if (world::IPhysicsNode* node = physicsNodeOf(soldier)) node->setVelocity(carrierVelocity);
     }
@@ -193,7 +193,7 @@ bool PlayerSpawner::spawn(VDPlayer& player) {
     if (m_server.isAiLevel() && isAi && world::aiMain) world::aiMain->onBotSpawned(player.getId());
     if (!isAi)
         if (auto* camera = dynamic_cast<world::FreeCamera*>(player.getFreeCamera())) camera->setActive(false, nullptr);
-    if (world::IArmor* armor = ArmorDamageRoad::nearestArmor(soldier)) armor->setHighestPointSinceContact(position.y);
+    if (world::IArmor* armor = Combat::nearestArmor(soldier)) armor->setHighestPointSinceContact(position.y);
     return true;
 }
 
@@ -221,7 +221,7 @@ bool PlayerSpawner::respawn(VDPlayer& player) {
     }
     player.setSpawnGroup(0);
     player.setLastVehicleUseTime(c_longAgo);
-    if (GameServer::isSoldier(soldier)) applyPointExtras(player, soldier, point);
+    if (Combat::isSoldier(soldier)) applyPointExtras(player, soldier, point);
 
     tellSpawned(player);
     PlayEventLog(m_server.getOwner()).respawned(player);

@@ -96,11 +96,14 @@ VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, 
     VDPlayer* player = toVDPlayer(created);
     if (!player) return nullptr;
 
-    float countdown = m_spawnDelay;
-    if (m_spawnWaves) countdown = m_spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_spawnWaveTime + m_timeToNextWave;
+    float countdown = m_rules.spawnDelay;
+    if (m_rules.spawnWaves)
+        countdown =
+            m_rules.spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_rules.spawnWaveTime + m_rules.timeToNextWave;
     player->setRespawnCountdown(std::clamp(countdown, 0.0f, 127.0f));
 
-    player->setTeam(team == 0 || m_forcePlayerToTeam ? players->chooseTeam(m_teamRatio1, m_teamRatio2) : team);
+    player->setTeam(team == 0 || m_rules.forcePlayerToTeam ? players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2)
+                                                           : team);
 
     const uint16_t networkId = io::networkManager ? io::networkManager->registerObject(player) : 0;
     const uint32_t cameraNetworkId = (uint32_t(networkId) + 1) % 65536;
@@ -168,17 +171,18 @@ bool GameServer::changePlayerName(uint8_t playerId, const std::string& newName) 
 
 void GameServer::setPlayerTeam(WorldPlayer* player, int32_t team) {
     VDPlayer* vdPlayer = toVDPlayer(player);
-    if (!vdPlayer || m_forcePlayerToTeam || !world::playerManager) return;
+    if (!vdPlayer || m_rules.forcePlayerToTeam || !world::playerManager) return;
     const int32_t oldTeam = vdPlayer->getTeam();
-    const int32_t newTeam =
-        team == 0 || m_autoBalanceTeam ? world::playerManager->chooseTeam(m_teamRatio1, m_teamRatio2) : team;
+    const int32_t newTeam = team == 0 || m_rules.autoBalanceTeam
+                                ? world::playerManager->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2)
+                                : team;
     vdPlayer->setTeam(newTeam);
     SetTeamEvent event;
     event.m_playerId = static_cast<uint8_t>(vdPlayer->getId());
     event.m_team = static_cast<uint8_t>(newTeam);
     sendEventToClients(event, true);
     logEvent("setTeam", vdPlayer->getId(), {{"team", team, std::string(), false}});
-    if (vdPlayer->isAlive() && vdPlayer->getTeam() != oldTeam) killPlayerInternal(*vdPlayer, false);
+    if (vdPlayer->isAlive() && vdPlayer->getTeam() != oldTeam) m_combat.killPlayer(*vdPlayer, false);
 }
 
 std::unique_ptr<RenderView> GameServer::makePlayerRenderView(float viewDistance) {
@@ -257,7 +261,7 @@ std::string GameServer::removeConnectionPlayer(int32_t connectionId, bool droppe
     if (!player) return std::string();
     const std::string reason = player->getKickReason();
     if (dropped) logEvent("disconnectPlayer", player->getId(), {});
-    if (player->isAlive()) killPlayerInternal(*player, false);
+    if (player->isAlive()) m_combat.killPlayer(*player, false);
     exitVehicle(player, false);
     destroyObjectByNetworkId(world::networkIdOf(player->getFreeCamera()));
     destroyPlayer(player);
@@ -272,8 +276,8 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     // A kick vote against a player who leaves ends with it; the map vote goes on.
     for (VoteBox& box : m_voteBoxes)
         if (box.getKind() != c_voteMap && box.getTarget() == id) box.stop();
-    if (m_banPlayerOnTKKick && m_nrOfTKToKick > 0.0f &&
-        !(m_nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
+    if (m_rules.banPlayerOnTKKick && m_rules.nrOfTKToKick > 0.0f &&
+        !(m_rules.nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
         std::string address;
         if (m_packetPump && m_packetPump->findConnectionByPlayerId(id) && m_netServer->getAddressText(id, address))
             addAddressToBanList(address, std::string());
@@ -381,6 +385,42 @@ void GameServer::releaseAllPlayers() {
 
 void GameServer::logEvent(const std::string& name, int32_t playerId, const std::vector<GameLogParam>& params) {
     if (m_owner && m_owner->isEventLogOpen()) m_owner->logEvent(name, playerId, params);
+}
+
+void GameServer::queueBotRemoval(int32_t playerId) {
+    // A bot that came back and died again is queued once.
+    if (std::find(m_botRemovalQueue.begin(), m_botRemovalQueue.end(), playerId) == m_botRemovalQueue.end())
+        m_botRemovalQueue.push_back(playerId);
+}
+
+void GameServer::removeQueuedBots() {
+    for (auto it = m_botRemovalQueue.begin(); it != m_botRemovalQueue.end();) {
+        VDPlayer* bot = findVDPlayer(*it);
+        // Alive again: it goes at a later frame, once it is dead.
+        if (bot && bot->isAlive()) {
+            ++it;
+            continue;
+        }
+        it = m_botRemovalQueue.erase(it);
+        if (!bot) continue;
+        destroyObjectByNetworkId(world::networkIdOf(bot->getFreeCamera()));
+        destroyPlayer(bot);
+    }
+}
+
+bool GameServer::killPlayer(int32_t playerId) {
+    world::IPlayer* found = world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
+    if (VDPlayer* player = toVDPlayer(found)) m_combat.killPlayer(*player, false);
+    return found != nullptr;
+}
+
+void GameServer::suicide(int32_t playerId) {
+    if (getGameStatus() != c_statusPlaying) return;
+    VDPlayer* player = toVDPlayer(playerId == -1 ? findLocalPlayer() : findVDPlayer(playerId));
+    if (!player || !player->isAlive()) return;
+    // Points and counts only: nobody is told and nothing is logged.
+    if (world::scoreManager) world::scoreManager->addScoreEvent(player, world::SETK);
+    m_combat.killPlayer(*player, false);
 }
 
 }  // namespace kesk::vd

@@ -117,15 +117,15 @@ void GameServer::resetToPreGame() {
     m_roundTime = 0.0;
     setGameStatus(c_statusPreGame);
     broadcastRules();
-    m_delayBeforeStartingGame = m_roundDelayBeforeStartingGame;
-    m_currentWavePeriod = m_spawnWaveTime;
-    m_restartMapCountdown = m_timeBeforeRestartMap;
+    m_rules.delayBeforeStartingGame = m_rules.roundDelayBeforeStartingGame;
+    m_currentWavePeriod = m_rules.spawnWaveTime;
+    m_restartMapCountdown = m_rules.timeBeforeRestartMap;
     m_waveCountdown = 0.0f;
     m_roundEndPending = true;
     m_roundStartPending = true;
     m_roundInitPending = true;
     m_runNextLevel = false;
-    m_campaignScore = m_previousCampaignScore;
+    m_rules.campaignScore = m_previousCampaignScore;
     m_levelLoadStartTime = 0.0;
 }
 
@@ -134,7 +134,7 @@ void GameServer::clearRound() {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
         if (player->isAlive()) {
-            killPlayerInternal(*player, false);
+            m_combat.killPlayer(*player, false);
             if (player->isAi())
                 if (world::IObject* left = player->getVehicle()) left->setPosition(Vec3());
         }
@@ -167,10 +167,10 @@ void GameServer::initRound() {
     logEvent("roundInit", -1,
              {{"tickets_team1", teamTickets(1), std::string(), false},
               {"tickets_team2", teamTickets(2), std::string(), false}});
-    if (!m_gameModeTest) return;
+    if (!m_rules.gameModeTest) return;
     fillBots(false);
     // Everybody waiting starts at once, not one a pass as in the playing step.
-    if (m_spawnPlayers && world::playerManager)
+    if (m_rules.spawnPlayers && world::playerManager)
         for (world::IPlayer* listed : std::vector(world::playerManager->getPlayers()))
             if (VDPlayer* player = toVDPlayer(listed); player && player->getSpawnGroup() != 0 && !player->isAlive())
                 performSpawn(player);

@@ -74,16 +74,16 @@ void GameServer::updatePreGame(float dt) {
         beginRound();
         m_roundStartPending = false;
     }
-    m_delayBeforeStartingGame = std::max(m_delayBeforeStartingGame - dt, 0.0f);
-    if (m_delayBeforeStartingGame == 0.0f) setGameStatus(c_statusPlaying);
+    m_rules.delayBeforeStartingGame = std::max(m_rules.delayBeforeStartingGame - dt, 0.0f);
+    if (m_rules.delayBeforeStartingGame == 0.0f) setGameStatus(c_statusPlaying);
     fillBots(true);
     // Nobody spawns before the round starts, and everybody may once it does.
     for (world::IPlayer* listed : world::listPlayers())
-        if (VDPlayer* player = toVDPlayer(listed)) player->setRespawnCountdown(m_delayBeforeStartingGame);
+        if (VDPlayer* player = toVDPlayer(listed)) player->setRespawnCountdown(m_rules.delayBeforeStartingGame);
 }
 
 float GameServer::startingTicketRatio() const {
-    return m_gamePlayMode == GPM_OBJECTIVEMODE ? m_objectiveTicketFactor : m_ticketRatio;
+    return m_gamePlayMode == GPM_OBJECTIVEMODE ? m_rules.objectiveTicketFactor : m_rules.ticketRatio;
 }
 
 void GameServer::beginRound() {
@@ -104,7 +104,8 @@ void GameServer::beginRound() {
         if (m_gamePlayMode == GPM_OBJECTIVEMODE) {
             const int32_t defender = world::rootObjectives ? world::rootObjectives->getDefenderTeam() : 0;
             if (defender == 1 || defender == 2) world::scoreManager->getTeamScore(defender).setTickets(100);
-            for (int32_t team : {1, 2}) setObjectiveTickets(team, world::scoreManager->getTeamScore(team).tickets);
+            for (int32_t team : {1, 2})
+                m_combat.setObjectiveTickets(team, world::scoreManager->getTeamScore(team).tickets);
         }
     }
 }
@@ -123,9 +124,9 @@ RoundStanding GameServer::makeRoundStanding() const {
     }
     standing.timeLimit = m_timeLimit;
     standing.roundTime = m_roundTime;
-    standing.assaultTeam = m_assultTeam;
-    standing.minorVictory = m_minorVictory;
-    standing.majorVictory = m_majorVictory;
+    standing.assaultTeam = m_rules.assultTeam;
+    standing.minorVictory = m_rules.minorVictory;
+    standing.majorVictory = m_rules.majorVictory;
     return standing;
 }
 
@@ -139,7 +140,7 @@ void GameServer::updatePlaying(float dt) {
     if (VDPlayer* local = world::playerManager ? toVDPlayer(world::playerManager->getLocalPlayer()) : nullptr)
         local->setHitIndicationTime(std::max(local->getHitIndicationTime() - dt, 0.0f));
     updatePlayerUpkeep(dt);
-    updateTicketRules(dt);
+    m_combat.updateTicketRules(dt);
 
     const RoundStanding standing = makeRoundStanding();
     const int32_t decided = decideWinner(standing);
@@ -157,18 +158,18 @@ void GameServer::updatePlaying(float dt) {
 }
 
 void GameServer::campaignStep(int32_t winner, uint8_t victoryType) {
-    if (!m_owner || !m_owner->isSinglePlayerGame() || m_missionNumber < 1 || m_missionNumber > 16) return;
+    if (!m_owner || !m_owner->isSinglePlayerGame() || m_rules.missionNumber < 1 || m_rules.missionNumber > 16) return;
     if (world::IPlayer* local = world::playerManager ? world::playerManager->getLocalPlayer() : nullptr) {
-        m_previousCampaignScore = m_campaignScore;
+        m_previousCampaignScore = m_rules.campaignScore;
         world::IPlayerGameState* state = local->getGameState();
         const bool won = state && state->getTeam() == winner;
-        m_campaignScore += won ? victoryType : -2 * victoryType;
+        m_rules.campaignScore += won ? victoryType : -2 * victoryType;
     }
-    const int32_t lower = campaignLowerBound(m_missionNumber);
-    const int32_t upper = c_campaignUpperBounds[m_missionNumber - 1];
-    m_campaignFailed = m_campaignScore < lower;
-    m_campaignScore = std::min(m_campaignScore, upper);
-    m_campaignProgress = static_cast<float>(m_campaignScore - lower) / static_cast<float>(upper - lower);
+    const int32_t lower = campaignLowerBound(m_rules.missionNumber);
+    const int32_t upper = c_campaignUpperBounds[m_rules.missionNumber - 1];
+    m_campaignFailed = m_rules.campaignScore < lower;
+    m_rules.campaignScore = std::min(m_rules.campaignScore, upper);
+    m_campaignProgress = static_cast<float>(m_rules.campaignScore - lower) / static_cast<float>(upper - lower);
 }
 
 void GameServer::updateRoundOver(float dt) {

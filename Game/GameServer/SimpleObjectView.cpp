@@ -18,14 +18,15 @@ void SimpleObjectView::destroyObject(orn2::world::IObject* object) { m_server.de
 void SimpleObjectView::handleCollision(orn2::world::IObject* other, orn2::world::IObject* object,
                                        const orn2::Vec3& speed, const orn2::Vec3& normal,
                                        const orn2::Vec3& relativePosition, int32_t otherMaterial, int32_t material) {
-    m_server.handleCollision(other, object, speed, normal, relativePosition, otherMaterial, material);
+    m_server.getCombat().handleCollision(other, object, speed, normal, relativePosition, otherMaterial, material);
 }
 
 void SimpleObjectView::handleProjectileCollision(orn2::world::IObject* projectile, orn2::world::IObject* other,
                                                  const orn2::Vec3& speed, const orn2::Vec3& normal,
                                                  const orn2::Vec3& relativePosition, int32_t material,
                                                  int32_t otherMaterial) {
-    m_server.handleProjectileCollision(projectile, other, speed, normal, relativePosition, material, otherMaterial);
+    m_server.getCombat().handleProjectileCollision(projectile, other, speed, normal, relativePosition, material,
+                                                   otherMaterial);
 }
 
 void SimpleObjectView::addProjectile(orn2::world::IObject* projectile) { m_server.addProjectile(projectile); }
@@ -44,15 +45,15 @@ bool SimpleObjectView::exitVehicle(orn2::world::IPlayer* player, bool isFake) {
 
 void SimpleObjectView::handleScoreEvent(orn2::world::IPlayer* player, orn2::world::ScoreEventType type,
                                         orn2::world::IPlayer* victim, int32_t weaponId, int32_t extra) {
-    m_server.handleScoreEvent(player, type, victim, weaponId, extra);
+    m_server.getCombat().handleScoreEvent(player, type, victim, weaponId, extra);
 }
 
 void SimpleObjectView::setGameStatus(int32_t status) { m_server.setGameStatus(status); }
 
-float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getObjectiveTicketFactor(); }
+float SimpleObjectView::getObjectiveTicketFactor() { return m_server.getRules().objectiveTicketFactor; }
 
 // The simulation runs 30 ticks a second.
-double SimpleObjectView::getGameTime() { return m_server.getTickCounter() / 30.0; }
+double SimpleObjectView::getGameTime() { return m_server.getGameTime(); }
 
 int32_t SimpleObjectView::getInputTick() { return m_server.getInputTick(); }
 

@@ -16,7 +16,7 @@ bool SpawnPointView::getActiveCombatArea(float& x, float& z, float& width, float
     return true;
 }
 
-int32_t SpawnPointView::getMaterialToGiveDamage() { return m_server.getMaterialToGiveDamage(); }
+int32_t SpawnPointView::getMaterialToGiveDamage() { return m_server.getRules().materialToGiveDamage; }
 
 double SpawnPointView::getGameTime() { return m_server.getRoundTime(); }
 

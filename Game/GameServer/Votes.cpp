@@ -46,9 +46,9 @@ int32_t GameServer::computeRequiredVotes(int32_t kind, const VoteBox& box) const
     if (!players) return 0;
     const int32_t eligible =
         kind == c_voteKickTeam ? players->countConnectedHumansOfTeam(box.getTeam()) : players->countConnectedHumans();
-    const float majority = kind == c_voteMap    ? m_votes.voteMapMajority
-                           : kind == c_voteKick ? m_votes.voteKickPlayerMajority
-                                                : m_votes.voteKickTeamPlayerMajority;
+    const float majority = kind == c_voteMap    ? m_rules.votes.voteMapMajority
+                           : kind == c_voteKick ? m_rules.votes.voteKickPlayerMajority
+                                                : m_rules.votes.voteKickTeamPlayerMajority;
     // The default rounding mode takes halves to the even neighbour.
     return static_cast<int32_t>(std::nearbyint(double(majority) * eligible));
 }
@@ -63,9 +63,9 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
     const std::string name = c_voteNames[kind];
     const double now = io::getSystemTime();
     const bool running = box->isRunning(now);
-    const bool enabled = kind == c_voteMap    ? m_votes.enableMapVote
-                         : kind == c_voteKick ? m_votes.enableKickPlayerVote
-                                              : m_votes.enableKickTeamPlayerVote;
+    const bool enabled = kind == c_voteMap    ? m_rules.votes.enableMapVote
+                         : kind == c_voteKick ? m_rules.votes.enableKickPlayerVote
+                                              : m_rules.votes.enableKickTeamPlayerVote;
     const auto refuse = [&](const std::string& text) {
             sendPrivateMessage(voterId, text);
         return false;
@@ -92,7 +92,7 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
             getMapVotes().fill(0);
         else
             box->setTeam(targetPlayer->getTeam());
-        box->start(now, m_votes.votingTime, target, 0, 1, computeRequiredVotes(kind, *box));
+        box->start(now, m_rules.votes.votingTime, target, 0, 1, computeRequiredVotes(kind, *box));
         voter->setVoteClock(static_cast<uint32_t>(kind), static_cast<float>(now));
     }
     const bool cast = box->castVote(voterId, option);
@@ -105,7 +105,7 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
         event.m_secondCount = wireCount(box->countFor(1));
         event.m_needed = wireCount(box->getRequired());
         event.m_voterId = static_cast<uint8_t>(voterId);
-        event.m_votingTime = running ? 0.0f : m_votes.votingTime;
+        event.m_votingTime = running ? 0.0f : m_rules.votes.votingTime;
         event.m_state = running ? c_voteCounted : c_voteStarted;
         event.m_kind = static_cast<uint32_t>(kind);
         sendEventToClients(event, true);

@@ -14,7 +14,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/GameTemplateClassIds.h"
-#include "Engine/World/ObjectMessages.h"
+#include "Engine/Object/ObjectMessages.h"
 #include "Engine/World/Player.h"
 
 namespace kesk::vd {

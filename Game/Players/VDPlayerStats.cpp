@@ -53,8 +53,9 @@ bool VDPlayer::saveStats(const std::string& folder, int32_t number, const std::s
         const auto* server = dynamic_cast<GameServer*>(networked);
         const orn2::world::IScoreManager* scores = orn2::world::scoreManager;
         appendLine(text, "playerStats.setCurrentLevel", owner->getCurrentLevelName());
-        appendLine(text, "playerStats.setCampaignScores", std::to_string(server ? server->getCampaignScore() : 0));
-        appendLine(text, "playerStats.setMissionNr", std::to_string(server ? server->getMissionNumber() : -1));
+        appendLine(text, "playerStats.setCampaignScores",
+                   std::to_string(server ? server->getRules().campaignScore : 0));
+        appendLine(text, "playerStats.setMissionNr", std::to_string(server ? server->getRules().missionNumber : -1));
         appendLine(text, "playerStats.setVictoryType", std::to_string(scores ? scores->getVictoryType() : 0));
         appendLine(text, "playerStats.setWinner", std::to_string(scores ? scores->getWinner() : 0));
     }

@@ -98,8 +98,12 @@ TEST(AILandingZoneTest, EdgePointsLieOnTheEdgeMovedInwardAndEveryCallDrawsTwice)
         EXPECT_EQ(kesk::orn2::globalRandom.state(), expected.state()) << "two draws, edge " << c.edge;
         EXPECT_FLOAT_EQ(out.x, c.lowX + u1 * (c.highX - c.lowX)) << c.edge;
         EXPECT_FLOAT_EQ(out.y, c.lowZ + u2 * (c.highZ - c.lowZ)) << c.edge;
-        if (!std::isnan(c.fixedX)) EXPECT_FLOAT_EQ(out.x, c.fixedX);
-        if (!std::isnan(c.fixedZ)) EXPECT_FLOAT_EQ(out.y, c.fixedZ);
+        if (!std::isnan(c.fixedX)) {
+            EXPECT_FLOAT_EQ(out.x, c.fixedX);
+        }
+        if (!std::isnan(c.fixedZ)) {
+            EXPECT_FLOAT_EQ(out.y, c.fixedZ);
+        }
     }
     // Any other edge: no numbers, and the two draws all the same.
     kesk::orn2::RandomGenerator expected = kesk::orn2::globalRandom;

@@ -262,7 +262,7 @@ TEST_F(BotCreationTest, WithoutAMostBotsNothingIsBuiltAndNothingAdded) {
     EXPECT_FALSE(bots.addBot(seatedPlayer("p"), 1, nullptr, nullptr, nullptr));
     EXPECT_FALSE(AIMain::getInstance()->addUnspawnedBot(aiPlayer("q"), 1, nullptr, nullptr));
     game->setAiLevel(true);
-    game->setAutoSpawnBots(true);
+    game->setRule<&kesk::vd::GameRules::autoSpawnBots>(true);
     game->updatePlayerUpkeep(c_tick);
     EXPECT_EQ(bots.getBotCount(), 0u);
     EXPECT_EQ(ask("AI.addUnspawnedBot q 1 default Agg"), "-1");
@@ -369,7 +369,7 @@ TEST_F(BotCreationTest, ABotLetsGoOfAPlayerTheGameDestroys) {
 TEST_F(BotCreationTest, TheGamesFillRecordsItsBotPlayersAsBots) {
     runLines("aiSettings.setStandardPersonality Agg 1\naiSettings.setStandardPersonality Agg 2\n");
     game->setAiLevel(true);
-    game->setAutoSpawnBots(true);
+    game->setRule<&kesk::vd::GameRules::autoSpawnBots>(true);
     game->updatePlayerUpkeep(c_tick);
     BotManager& bots = *manager();
     ASSERT_EQ(bots.getBotCount(), 3u);
@@ -403,7 +403,7 @@ TEST_F(BotCreationTest, TheGamesBotsStartFromTheirSidesStandardSets) {
              "aiSettings.setStandardPersonality Agg 1\naiSettings.setStandardPersonality Calm 2\n"
              "aiSettings.setStandardMoralAdmin default 1\n");
     game->setAiLevel(true);
-    game->setAutoSpawnBots(true);
+    game->setRule<&kesk::vd::GameRules::autoSpawnBots>(true);
     game->updatePlayerUpkeep(c_tick);
     BotManager& bots = *manager();
     ASSERT_EQ(bots.getBotCount(), 3u);
@@ -437,7 +437,7 @@ TEST_F(BotCreationTest, TheGamesBotsStartFromTheirSidesStandardSets) {
 TEST_F(BotCreationTest, ABotTheTeamBalanceTakesOutIsGivenToTheFillsNextPlayer) {
     start("aiSettings.setMaxNBots 4\n");
     game->setAiLevel(true);
-    game->setAutoSpawnBots(true);
+    game->setRule<&kesk::vd::GameRules::autoSpawnBots>(true);
     game->setMaxNrOfPlayers(3);
     game->updatePlayerUpkeep(c_tick);
     BotManager& bots = *manager();

@@ -150,7 +150,9 @@ TEST_F(IdleBehaviourTest, TheManagerBuildsIdleFromTheScriptsKeysWithTheGroundAnd
         EXPECT_EQ(made->getModifiers(), modifiers.data());
         auto* builder = dynamic_cast<BBPIdle*>(made->getPlanGenerator());
         EXPECT_EQ(builder ? builder->getKind() : 0, c.kind) << c.pattern;
-        if (builder) EXPECT_EQ(builder->getBehaviourId(), 2);
+        if (builder) {
+            EXPECT_EQ(builder->getBehaviourId(), 2);
+        }
         EXPECT_EQ(log.count(kesk::orn2::c_DTWarning) > 0, c.warned) << c.pattern;
     }
 }

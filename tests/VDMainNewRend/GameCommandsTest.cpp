@@ -237,7 +237,7 @@ TEST_F(GameCommandsTest, LinesAnswerAtTheirCallersLevelAndReachTheirValues) {
     useFrustumGrid = false;
     useAutoPingAdjust = true;
     EXPECT_TRUE(g.getDebugFreeCameraEnter());
-    EXPECT_TRUE(g.getGodMode());
+    EXPECT_TRUE(g.getRules().godMode);
     EXPECT_TRUE(s().isHostServer());
     EXPECT_EQ(client.getJoinAddress(), "10.1.2.3");
     EXPECT_TRUE(client.isJoinRequested());

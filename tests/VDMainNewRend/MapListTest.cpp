@@ -218,7 +218,7 @@ public:
         run("game.setCurrentLevel sample GPM_CQ vd2740");
         s().setGame(orn2::RefPtr<GameServer>::adopt(new GameServer()));
         game().setGameLevelPath("vd2740/levels/sample/");
-        game().setNrOfRounds(3);
+        game().setRule<&GameRules::nrOfRounds>(3);
         game().setGameStatus(1);
     }
     void TearDown() override {

@@ -57,19 +57,19 @@ TEST_F(NetworkStartTest, PushesTheSettingsAndHostsOnTheConfiguredPort) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->getTimeLimit(), 180);
     EXPECT_EQ(g->getMaxNrOfPlayers(), 20);
-    EXPECT_FLOAT_EQ(g->getSoldierFFRatio(), 1.0f);
-    EXPECT_FLOAT_EQ(g->getVehicleFFRatio(), 0.4f);
-    EXPECT_FLOAT_EQ(g->getTicketRatio(), 0.5f);
-    EXPECT_FLOAT_EQ(g->getObjectiveTicketFactor(), 2.5f);
-    EXPECT_FLOAT_EQ(g->getSoldierFFRatioOnSplash(), 0.1f);
-    EXPECT_FLOAT_EQ(g->getVehicleFFRatioOnSplash(), 0.0f);
+    EXPECT_FLOAT_EQ(g->getRules().soldierFFRatio, 1.0f);
+    EXPECT_FLOAT_EQ(g->getRules().vehicleFFRatio, 0.4f);
+    EXPECT_FLOAT_EQ(g->getRules().ticketRatio, 0.5f);
+    EXPECT_FLOAT_EQ(g->getRules().objectiveTicketFactor, 2.5f);
+    EXPECT_FLOAT_EQ(g->getRules().soldierFFRatioOnSplash, 0.1f);
+    EXPECT_FLOAT_EQ(g->getRules().vehicleFFRatioOnSplash, 0.0f);
     // Team 1 is the axis.
-    EXPECT_FLOAT_EQ(g->getTeamRatio1(), 2.0f);
-    EXPECT_FLOAT_EQ(g->getTeamRatio2(), 3.0f);
+    EXPECT_FLOAT_EQ(g->getRules().teamRatio1, 2.0f);
+    EXPECT_FLOAT_EQ(g->getRules().teamRatio2, 3.0f);
     // The settings' pair replaces the one pushed before hosting.
     EXPECT_FLOAT_EQ(g->getMaxNameTagDistance(), 60.0f);
     EXPECT_FLOAT_EQ(g->getMaxNameTagDistanceScope(), 250.0f);
-    EXPECT_FLOAT_EQ(g->getKickBack(), 0.25f);
+    EXPECT_FLOAT_EQ(g->getRules().kickBack, 0.25f);
     EXPECT_EQ(g->getGameModeScript(), "tdm.con");
     EXPECT_EQ(g->getGamePlayMode(), GPM_TDM);
     EXPECT_TRUE(g->isHosting());

@@ -151,11 +151,11 @@ TEST_F(RoundRuleCommandsTest, TicketCommandsScaleWithThePlayersOfTheMoment) {
     GameServer& g = *server();
     run("game.maxNrOfPlayers 32");
     run("game.setTicketLostPerMin 1 4");
-    EXPECT_FLOAT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
-    EXPECT_FLOAT_EQ(g.getTicketLossInterval(1), 7.5f);
+    EXPECT_FLOAT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_FLOAT_EQ(g.getCombat().getTicketLossInterval(1), 7.5f);
     run("game.maxNrOfPlayers 64");
-    EXPECT_FLOAT_EQ(g.getScaledTicketLostPerMin(1), 8.0f) << "never rescaled";
-    EXPECT_FLOAT_EQ(g.getScaledTicketLostPerMin(2), 0.0f) << "a team no script set has no drain";
+    EXPECT_FLOAT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f) << "never rescaled";
+    EXPECT_FLOAT_EQ(g.getCombat().getScaledTicketLostPerMin(2), 0.0f) << "a team no script set has no drain";
 
     run("game.maxNrOfPlayers 24");
     run("game.setTeamRatio 1 2");
@@ -172,7 +172,7 @@ TEST_F(RoundRuleCommandsTest, TicketCommandsScaleWithThePlayersOfTheMoment) {
         EXPECT_EQ(ask(line), "") << line;
     EXPECT_EQ(g.getNumberOfTickets(2), 240u);
     EXPECT_EQ(g.getNumberOfTickets(1), 60u);
-    EXPECT_FLOAT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_FLOAT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f);
 
     orn2::world::IScoreManager* const saved = orn2::world::scoreManager;
     orn2::world::IScoreManager* scores = static_cast<orn2::world::IScoreManager*>(

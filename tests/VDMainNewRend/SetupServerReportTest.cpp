@@ -111,7 +111,7 @@ TEST_F(SetupServerReportTest, TheSettingsTheSetUpAndTheGameServerFillTheReport) 
     ASSERT_EQ(s().getMapId(), "mapBig");
     m_server->init();
     m_server->setRules(900, 0, 0, 31);
-    m_server->setSpawnDelay(4.5f);
+    m_server->setRule<&GameRules::spawnDelay>(4.5f);
 
     EXPECT_EQ(refresh(RCInfo), (Entries{
                                    {{0, "active_mods"}, ","},

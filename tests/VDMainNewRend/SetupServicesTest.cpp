@@ -15,6 +15,7 @@
 #include "VDMainNewRend/SetupCommands.h"
 #include "Engine/Core/RefPtr.h"
 #include "Game/GameServer/GameServer.h"
+#include "support/FreePort.h"
 
 namespace kesk::vd {
 namespace setupservicestest {
@@ -74,8 +75,12 @@ TEST(PriorityDaemonTest, BothMessagesReachALoopbackListener) {
 }
 
 TEST(PriorityDaemonTest, TheSetupSendsToPort2022) {
-    DaemonListener daemon(c_priorityDaemonPort);
-    if (!daemon.bound()) GTEST_SKIP() << "port 2022 is in use on this machine";
+    std::unique_ptr<DaemonListener> held;
+    ASSERT_TRUE(vdtest::awaitFixedPort([&] {
+        held = std::make_unique<DaemonListener>(c_priorityDaemonPort);
+        return held->bound();
+    })) << "port 2022 is in use on this machine";
+    DaemonListener& daemon = *held;
     SetupObject s;
     s.notifyPriorityDaemon(true);
     // A server that another test starts may tell the same port of itself meanwhile.

@@ -141,11 +141,17 @@ TEST_F(SetupSettingsFoldersTest, WritabilityProbeLeavesNothingBehind) {
     EXPECT_FALSE(exists("mods/vd2740/settings/tempfilename"));
 }
 
+// A file where the settings folder belongs takes no probe, whoever the server runs as; a folder without write
+// permission refuses it too, except to the superuser, whom folder modes do not bind.
 TEST_F(SetupSettingsFoldersTest, WritabilityProbeAnswersReadOnly) {
-    write("mods/vd2740/settings/maplist.con", "rem\n");
-    if (::geteuid() == 0) GTEST_SKIP() << "folder modes do not bind the superuser";
-    fs::permissions(m_dir.path() / "mods/vd2740/settings", fs::perms(0500));
+    write("mods/vd2740/settings", "a file, not a folder\n");
     EXPECT_TRUE(s().isSettingsFolderReadOnly());
+    EXPECT_EQ(read("mods/vd2740/settings"), "a file, not a folder\n");
+
+    fs::remove(m_dir.path() / "mods/vd2740/settings");
+    write("mods/vd2740/settings/maplist.con", "rem\n");
+    fs::permissions(m_dir.path() / "mods/vd2740/settings", fs::perms(0500));
+    EXPECT_EQ(s().isSettingsFolderReadOnly(), ::geteuid() != 0);
     fs::permissions(m_dir.path() / "mods/vd2740/settings", fs::perms(0700));
 }
 

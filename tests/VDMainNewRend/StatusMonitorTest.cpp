@@ -286,7 +286,7 @@ protected:
     }
     void startGameServer(int32_t roundsLeft, int32_t status) {
         m_server = new GameServer();
-        m_server->setNrOfRounds(roundsLeft);
+        m_server->setRule<&GameRules::nrOfRounds>(roundsLeft);
         m_server->setGameStatus(status);
         m_setup.setGame(orn2::RefPtr<GameServer>::adopt(m_server));
     }

@@ -94,9 +94,7 @@ class DrivingTest : public vdtest::HostedServerTest {};
 TEST_F(DrivingTest, AClientDrivesACarOutOfTheAreaAndLeavesItFarFromWhereItGotIn) {
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
     // The area ends 8 units past the spawn points; its damage is slight, so the driver lives through it.
-    // The sample level leaves the object grid to its scripts; without one no search finds the car.
-    install.write(c_autoexec, std::string("Object.initGrid 0/0 1024/1024 6 0/200/2000\n"
-                                          "game.spawnWaves 0\ngame.spawnDelay 1\n"
+    install.write(c_autoexec, std::string("game.spawnWaves 0\ngame.spawnDelay 1\n"
                                           "game.setActiveCombatArea 150 150 100 58\n"
                                           "game.damageForBeingOutSideWorld 1\n") +
                                   c_car);
@@ -198,8 +196,7 @@ std::vector<double> timesOf(const std::string& log, const std::string& name) {
 TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
                                                          "game.serverEventLogCompression 0\n");
-    install.write(c_autoexec, "Object.initGrid 0/0 1024/1024 6 0/200/2000\ngame.spawnWaves 0\ngame.spawnDelay 1\n" +
-                                  c_twoSeater);
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n" + c_twoSeater);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());

@@ -8,6 +8,7 @@
 
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "support/FreePort.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
@@ -123,8 +124,12 @@ TEST_F(HostingTest, RemoteCommandsRunOnlyUnderTheRemoteAdminPassword) {
 // With "+priorityDaemon 1" the server tells the daemon of its start, then asks it for a higher priority while
 // it starts hosting; with no daemon to answer it waits its two seconds and hosts all the same.
 TEST_F(HostingTest, ThePriorityDaemonIsToldOfTheStartAndAskedForPriority) {
-    const vdtest::UdpPeer daemon("127.0.0.1", 2022);
-    if (!daemon.ok()) GTEST_SKIP() << "port 2022 is in use on this machine";
+    std::unique_ptr<vdtest::UdpPeer> held;
+    ASSERT_TRUE(vdtest::awaitFixedPort([&] {
+        held = std::make_unique<vdtest::UdpPeer>("127.0.0.1", 2022);
+        return held->ok();
+    })) << "port 2022 is in use on this machine";
+    const vdtest::UdpPeer& daemon = *held;
     ASSERT_TRUE(server.start(install.root(), {"+priorityDaemon", "1"}));
     // Only this server's messages count: another test may send to the same port meanwhile.
     const std::string pid = std::to_string(server.pid());

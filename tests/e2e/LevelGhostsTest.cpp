@@ -14,7 +14,9 @@
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/LookoutReplica.h"
 #include "support/NetTestClient.h"
+#include "support/ReplicaControlPoint.h"
 
 // The replicated world of the sample level as a client that joins holds it: the level's own objects, the score
 // manager and the client's spectator camera, each decoded into the networkable of its class.
@@ -116,6 +118,37 @@ TEST_F(LevelGhostsTest, AJoinedClientHoldsTheLevelsObjectsTheScoresAndItsCamera)
     EXPECT_EQ(second.levelGhostIds(), crates) << "every client numbers the level alike";
     EXPECT_FALSE(client.readFailed());
     EXPECT_EQ(client.transport().countOfType(vdtest::NetTestClient::c_disconnect), 0u) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The level as it ships tells a joined client who holds each of its control points: after its crates, lookout and
+// signpost, the bases' points show teams 1 and 2, held, and the middle one no owner, not held.
+TEST_F(LevelGhostsTest, AJoinedClientIsToldWhoHoldsEachControlPoint) {
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+
+    vdtest::LookoutReplica lookout;
+    std::vector<vdtest::ReplicaControlPoint*> points;
+    vdtest::GameTestClient::JoinRequest request;
+    request.levelGhosts.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
+    request.levelGhosts.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
+    request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&] { return lookout.make(); }));
+    request.levelGhosts.push_back(kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
+    for (int i = 0; i < 3; ++i) request.levelGhosts.push_back(vdtest::replicaPointGhost(points));
+    vdtest::GameTestClient client;
+    Events received;
+    ASSERT_GE(join(client, request, received), 0) << server.err();
+    ASSERT_EQ(points.size(), 3u);
+    for (size_t i = 4; i < client.levelGhostIds().size(); ++i) EXPECT_NE(client.levelGhostIds()[i], 0) << i;
+    const auto told = [&] {
+        return points[0]->team == 1 && points[0]->held && points[1]->team == 2 && points[1]->held &&
+               points[2]->team == 0 && !points[2]->held;
+    };
+    EXPECT_TRUE(client.runUntil(told, 10s))
+        << "the points show teams " << points[0]->team << ", " << points[1]->team << " and " << points[2]->team
+        << "\n" << server.err();
+    EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 

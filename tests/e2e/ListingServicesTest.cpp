@@ -15,6 +15,7 @@
 
 #include "Platform/MasterStandIn.h"
 #include "Platform/VersionCheck.h"
+#include "support/FreePort.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -241,9 +242,12 @@ TEST(VersionCheckStartTest, ThePatchCheckAsksTheServiceAndEnds) {
     local.sin_family = AF_INET;
     local.sin_port = htons(kesk::vd::c_versionCheckPort);
     ::inet_pton(AF_INET, kesk::vd::c_versionCheckHost, &local.sin_addr);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 || ::listen(listener, 1) != 0) {
+    if (!vdtest::awaitFixedPort([&] {
+            return ::bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+                   ::listen(listener, 1) == 0;
+        })) {
         ::close(listener);
-        GTEST_SKIP() << "the version-check port is taken";
+        FAIL() << "the version-check port is taken";
     }
     std::string request;
     std::thread service([&] {

@@ -163,15 +163,10 @@ TEST_F(PartsAndPointsOnTheWireTest, AJoinedClientHoldsEachUnderItsKind) {
 }
 
 #ifdef VD_OKRPACK
-// The sample level with the neutral point replicated and team 1's spawn points inside it: a client spawned there
-// takes it after the point's five seconds, and the client's own point shows team 1 as its owner, held.
+// The sample level's neutral point as it ships, with team 1's spawn points inside it: a client spawned there takes
+// it after the point's five seconds, and the client's own point shows team 1 as its owner, held.
 TEST_F(PartsAndPointsOnTheWireTest, APointAClientTakesReachesItAsItsNewOwner) {
     fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-    const std::string points = "stage/objects/controlpoints/controlpoints.con";
-    install.write(points, install.read(points) +
-                              "NetworkableInfo.createNewInfo PointInfo\nNetworkableInfo.setBasePriority -1\n"
-                              "NetworkableInfo.setForceNetworkableId 1\n"
-                              "ObjectTemplate.active middle_point\nObjectTemplate.networkableInfo PointInfo\n");
     install.write("stage/staticobjects.con",
                   "Object.create terrain_carrier\n"
                   "Object.create spawnpoint_team1\nObject.absolutePosition 500/36/500\n"

@@ -18,7 +18,6 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/File/System.h"
-#include "Engine/World/Networkable/ControlPointNetworkable.h"
 #include "Engine/World/Networkable/ObjectiveNetworkable.h"
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/VDSpawnPointManager.h"
@@ -416,18 +415,13 @@ TEST_F(RoundGoalsTest, AMapRestartStartsTheDefendersTimerAfresh) {
     EXPECT_FALSE(client.readFailed()) << server.err();
 }
 
-// The sample level with its three points replicated and team 1's spawn points inside the neutral one: a client
+// The sample level's three points as they ship, with team 1's spawn points inside the neutral one: a client
 // spawned there takes it; after "admin.restartMap" over the remote console the client sees every point back at
 // its start team, the bases' teams 1 and 2 held and the middle one neutral, not held.
 TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
     packSampleWith(c_spawnsInTheMiddle + "Object.create base_point_team1\nObject.absolutePosition 205/36/200\n"
                                          "Object.create base_point_team2\nObject.absolutePosition 815/29/820\n"
-                                         "Object.create middle_point\nObject.absolutePosition 500/34/500\n",
-                   "NetworkableInfo.createNewInfo PointInfo\nNetworkableInfo.setBasePriority -1\n"
-                   "NetworkableInfo.setForceNetworkableId 1\n"
-                   "ObjectTemplate.active base_point_team1\nObjectTemplate.networkableInfo PointInfo\n"
-                   "ObjectTemplate.active base_point_team2\nObjectTemplate.networkableInfo PointInfo\n"
-                   "ObjectTemplate.active middle_point\nObjectTemplate.networkableInfo PointInfo\n");
+                                         "Object.create middle_point\nObject.absolutePosition 500/34/500\n");
     if (HasFatalFailure()) return;
     startForSpawning();
     if (HasFatalFailure()) return;
@@ -437,13 +431,7 @@ TEST_F(RoundGoalsTest, AMapRestartPutsEveryPointBackAtItsStartTeam) {
     std::vector<vdtest::ReplicaControlPoint*> shown;
     vdtest::GameTestClient client;
     vdtest::GameTestClient::JoinRequest request;
-    for (int i = 0; i < 3; ++i)
-        request.levelGhosts.push_back(vdtest::GameTestClient::LevelGhost([&]() -> kesk::orn2::world::IObject* {
-            shown.push_back(new vdtest::ReplicaControlPoint());
-            vdtest::GameTestClient::attachReplica(shown.back(),
-                                                  kesk::orn2::world::ControlPointNetworkableTraits::c_classId);
-            return shown.back();
-        }));
+    for (int i = 0; i < 3; ++i) request.levelGhosts.push_back(vdtest::replicaPointGhost(shown));
     Events heard;
     const int32_t id = join(client, request, heard);
     ASSERT_GE(id, 0) << server.err();

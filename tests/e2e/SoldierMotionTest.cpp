@@ -32,13 +32,10 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace world = kesk::orn2::world;
 
-// The sample soldier, a body the ground holds, sent to every client; one placed 6 above the sample level's ground
-// at 500/500.
+// The sample soldier as it ships, a body the ground holds, placed 6 above the sample level's ground at 500/500;
+// team 1's spectator camera waits beside it, so its client holds the soldier's ghost.
 const char* const c_script =
-    "NetworkableInfo.createNewInfo DropInfo\n"
-    "NetworkableInfo.setBasePriority -1\n"
-    "ObjectTemplate.active USSoldier\n"
-    "ObjectTemplate.networkableInfo DropInfo\n"
+    "game.setBeforeSpawnCameraPosition 1 500/38/495\n"
     "game.spawnObjectAt USSoldier 500/40/500 0/0/0\n";
 
 class SoldierMotionTest : public vdtest::HostedServerTest {};

@@ -42,11 +42,6 @@ protected:
     // at 200/32/150, facing the trench.
     void packTrenchLevel() {
         fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-        // The sample soldier has no drag; water slows a body only through its drag (25 times the air's scale once
-        // submerged), so this level's soldier gets some, as a soldier meant to swim needs.
-        std::string soldiers = install.read("stage/objects/soldiers/soldiers.con");
-        ASSERT_EQ(soldiers.rfind("ObjectTemplate.create "), soldiers.find("ObjectTemplate.create VDSoldier USSoldier"));
-        install.write("stage/objects/soldiers/soldiers.con", soldiers + "ObjectTemplate.drag 0.01\n");
         std::string init = install.read("stage/init.con");
         const size_t at = init.find("GeometryTemplate.waterLevel 8");
         ASSERT_NE(at, std::string::npos);

@@ -189,5 +189,29 @@ TEST_F(SpawningTest, AClientSpawnsAtItsGroupDiesByItsOwnHandAndSpawnsAgain) {
     EXPECT_NE(text.find(spawn, first + spawn.size()), std::string::npos) << "the second spawn is logged too";
 }
 
+// Under the shipped spawn waves (a window of 5 seconds every 25, a new player waiting for the next window after the
+// one under way) a client that asks for its group spawns with a wave, not after the three seconds of the spawn delay
+// alone, at one of the group's points.
+TEST_F(SpawningTest, UnderTheShippedSpawnWavesAClientSpawnsWithTheNextWave) {
+    install.write(c_autoexec, "");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    awaitListing();
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, "Waiter", 1, heard);
+    ASSERT_GE(id, 0) << server.err();
+    const auto joined = std::chrono::steady_clock::now();
+    askToSpawn(client, 1, 1);
+    ASSERT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 1, 40s)) << server.err();
+    const auto waited = std::chrono::steady_clock::now() - joined;
+    // The server's clock runs behind the wall's on a loaded machine, never ahead of it.
+    EXPECT_GE(waited, 4s) << "spawned before any wave";
+    expectAtGroupOne(client, client.ownSoldierId());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 }  // namespace
 }  // namespace spawningtest

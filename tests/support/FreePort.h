@@ -1,6 +1,8 @@
 #pragma once
-// A loopback port for a server the test is about to start.
+// A loopback port for a server the test is about to start, and the wait for a fixed one.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace vdtest {
 
@@ -8,5 +10,17 @@ namespace vdtest {
 // could be found. It lies below the system's ephemeral range, so that neither another test's outgoing connection
 // nor its port-0 bind takes it before the server binds it.
 uint16_t freeLoopbackPort(int socketType);
+
+// Tries `bind` until it succeeds or the deadline passes; its last answer. CTest's lock keeps the cases of one run
+// that use a fixed port apart, but the tests of another checkout on the same machine may hold it a while.
+template <typename Bind>
+bool awaitFixedPort(Bind bind, std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!bind()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
 
 }  // namespace vdtest

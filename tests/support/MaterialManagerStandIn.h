@@ -7,8 +7,9 @@
 
 namespace testsupport {
 
-// A material manager that answers 1.0 for the friction, elasticity and resistance of every material, unless the
-// test set a value for that id. It records the ids it was asked about.
+// A material manager that answers, for the friction, elasticity and resistance of every material, what the sample
+// mod's materials answer (its scripts make material 0, which every id without a record of its own falls back to:
+// a made material's start values), unless the test set a value for that id. It records the ids it was asked about.
 class MaterialManagerStandIn : public kesk::orn2::world::IMaterialManager {
 public:
     using Material = kesk::orn2::world::Material;
@@ -37,21 +38,23 @@ public:
     float getDamageMod(uint32_t, uint32_t) override { return 1.0f; }
     IObjectTemplate* getEffectTemplate(uint32_t, uint32_t, float) override { return nullptr; }
     float getMaterialDamage(uint32_t) override { return 0.0f; }
-    float getFriction(uint32_t id) override { return valueOf(friction, id); }
-    float getElasticity(uint32_t id) override { return valueOf(elasticity, id); }
-    float getResistance(uint32_t id) override { return valueOf(resistance, id); }
+    float getFriction(uint32_t id) override { return valueOf(friction, id, others.friction); }
+    float getElasticity(uint32_t id) override { return valueOf(elasticity, id, others.elasticity); }
+    float getResistance(uint32_t id) override { return valueOf(resistance, id, others.resistance); }
     void setCell(uint32_t, float) override {}
     void setCellWithEffect(uint32_t, float, const std::string&) override {}
     void dumpMaterialList() override {}
 
     std::map<uint32_t, float> friction, elasticity, resistance;
+    // What every id without a value of its own answers.
+    Material others;
     std::map<uint32_t, int> asked;
 
 private:
-    float valueOf(const std::map<uint32_t, float>& table, uint32_t id) {
+    float valueOf(const std::map<uint32_t, float>& table, uint32_t id, float made) {
         ++asked[id];
         const auto found = table.find(id);
-        return found == table.end() ? 1.0f : found->second;
+        return found == table.end() ? made : found->second;
     }
 };
 

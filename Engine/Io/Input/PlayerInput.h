@@ -15,6 +15,8 @@ struct PlayerInput {
     uint64_t m_analogMask = 0;
 
     bool isInputSet(uint32_t id) const { return id < c_playerInputCount && ((m_presentMask >> id) & 1u) != 0; }
+    // Down in this input: present, and above half way.
+    bool isPressed(uint32_t id) const { return isInputSet(id) && m_values[id] > 0.5f; }
     void setPresent(uint32_t id, bool present);
     // Stores 1 or 0, but only for an id that is present already. An id of the count or more is an error.
     void setInput(uint32_t id, bool on);

@@ -103,6 +103,22 @@ protected:
         return m_newest;
     }
 
+    // The 2-entry bracket (a, b) around t in a ring of records with a `timeStamp`, kept by this bookkeeping: b the
+    // first entry after the oldest that t does not pass.
+    template <typename Record>
+    bool findRingBracket(const Record* ring, float t, uint32_t& a, uint32_t& b) const {
+        if (m_ringCount < 2 || ring[m_oldest].timeStamp > t) return false;
+        for (uint32_t i = 1; i < m_ringCount; ++i) {
+            const uint32_t index = (m_oldest + i) % c_ringSize;
+            if (t <= ring[index].timeStamp) {
+                b = index;
+                a = (index + c_ringSize - 1) % c_ringSize;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // True once: the first read after construction is a reset whatever the caller says.
     bool takeResetPending() {
         const bool pending = m_resetPending;

@@ -325,18 +325,7 @@ public:
     Record* ringEntry(uint32_t index) { return m_ring ? &m_ring[index % c_ringSize] : nullptr; }
 
     // The 2-entry bracket (a, b) around t: b the first entry after the oldest that t does not pass.
-    bool findBracket(float t, uint32_t& a, uint32_t& b) const {
-        if (m_ringCount < 2 || m_ring[m_oldest].timeStamp > t) return false;
-        for (uint32_t i = 1; i < m_ringCount; ++i) {
-            const uint32_t index = (m_oldest + i) % c_ringSize;
-            if (t <= m_ring[index].timeStamp) {
-                b = index;
-                a = (index + c_ringSize - 1) % c_ringSize;
-                return true;
-            }
-        }
-        return false;
-    }
+    bool findBracket(float t, uint32_t& a, uint32_t& b) const { return findRingBracket(m_ring, t, a, b); }
 
     // The 4-entry bracket: the 2-entry one with an entry on each side inside the ring.
     bool findBracket4(float t, uint32_t (&p)[4]) const {

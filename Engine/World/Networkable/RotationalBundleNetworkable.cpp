@@ -225,19 +225,6 @@ void RotationalBundleNetworkable::predict(float now) {
     else if (mode == io::PMLinear) predictLinear(now - static_cast<float>(interpolationTime()));
 }
 
-bool RotationalBundleNetworkable::findBracket(float t, uint32_t& a, uint32_t& b) const {
-    if (m_ringCount < 2 || m_ring[m_oldest].timeStamp > t) return false;
-    for (uint32_t i = 1; i < m_ringCount; ++i) {
-        const uint32_t index = (m_oldest + i) % c_ringSize;
-        if (t <= m_ring[index].timeStamp) {
-            b = index;
-            a = (index + c_ringSize - 1) % c_ringSize;
-            return true;
-        }
-    }
-    return false;
-}
-
 void RotationalBundleNetworkable::predictLinear(float t) {
     const Record& newest = m_ring[m_newest];
     const Record* before = m_ringCount >= 2 ? &m_ring[(m_newest + c_ringSize - 1) % c_ringSize] : nullptr;
@@ -245,7 +232,7 @@ void RotationalBundleNetworkable::predictLinear(float t) {
     if (t <= newest.timeStamp) {
         uint32_t a = 0;
         uint32_t b = 0;
-        if (!findBracket(t, a, b)) {
+        if (!findRingBracket(m_ring, t, a, b)) {
             show(newest, 0);
             return;
         }

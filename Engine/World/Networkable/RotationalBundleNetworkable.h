@@ -76,7 +76,6 @@ private:
     // The bundle takes the record's angles and speeds and is placed from them.
     void show(const RotationalBundleRecord& r, int32_t outcome);
     void predictLinear(float t);
-    bool findBracket(float t, uint32_t& a, uint32_t& b) const;
 
     int32_t m_refCount = 1;
     uint32_t m_enabledFields = 0;

@@ -14,7 +14,6 @@
 
 namespace kesk::orn2::world {
 
-
 namespace {
 
 // Two parts smaller than this are never tested against each other.
@@ -31,6 +30,21 @@ float sweepAllowance(IPhysicsNode* rootNode, float dt) {
 }
 
 bool hasFewVertices(geom::ICollisionMesh* mesh) { return mesh && mesh->getVertexCount() < 4; }
+
+// Each part of each listed body whose root and own object are enabled and collide, with that object; a point body
+// is a chain of one.
+template <typename Visit>
+void forEachCollidingPart(ResponseList& list, Visit visit) {
+    for (ResponseListEntry *e = list.head(), *next = nullptr; e; e = next) {
+        next = e->m_listNext;  // a contact may take this body off the list
+        IObject* root = ownerOf(e);
+        if (!root || !isEnabled(root) || !isColliding(root)) continue;
+        for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {
+            IObject* owner = part->getOwner();
+            if (owner && isEnabled(owner) && isColliding(owner)) visit(part, owner);
+        }
+    }
+}
 
 }  // namespace
 
@@ -129,54 +143,28 @@ void ResponsePhysicsManager::updateObject(float dt, IObject* object) {
 }
 
 void ResponsePhysicsManager::update(float dt) {
-    for (ResponseListEntry *e = m_points.head(), *next = nullptr; e; e = next) {
-        next = e->m_listNext;  // a contact may take this body off the list
-        IObject* owner = ownerOf(e);
-        if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
+    // Every body is tested before any contact takes effect; points go first in both passes.
+    const auto test = [&](IResponsePhysics* part, IObject* owner, bool skipSleeping) {
         IPhysicsNode* node = responsephysics::nodeOf(owner);
         if (!node) {
             VD_LOG_FATAL << "no physicsNode!";
-            continue;
+            return;
         }
-        if (node->isDeactivated()) continue;
+        if (node->isDeactivated() || (skipSleeping && node->isSleeping())) return;
         resolvePair(dt, owner);
-        e->m_listed->collideWithTerrain(dt);
-    }
-    for (ResponseListEntry *e = m_full.head(), *next = nullptr; e; e = next) {
-        next = e->m_listNext;  // a contact may take this body off the list
-        IObject* root = ownerOf(e);
-        if (!root || !isEnabled(root) || !isColliding(root)) continue;
-        for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {
-            IObject* owner = part->getOwner();
-            if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
-            IPhysicsNode* node = responsephysics::nodeOf(owner);
-            if (!node) {
-                VD_LOG_FATAL << "no physicsNode!";
-                continue;
-            }
-            if (node->isDeactivated() || node->isSleeping()) continue;
-            resolvePair(dt, owner);
-            part->collideWithTerrain(dt);
-        }
-    }
-    for (ResponseListEntry *e = m_points.head(), *next = nullptr; e; e = next) {
-        next = e->m_listNext;  // a contact may take this body off the list
-        IObject* owner = ownerOf(e);
-        if (owner && isEnabled(owner) && isColliding(owner)) e->m_listed->applyContacts(responsephysics::nodeOf(owner));
-    }
-    for (ResponseListEntry *e = m_full.head(), *next = nullptr; e; e = next) {
-        next = e->m_listNext;  // a contact may take this body off the list
-        IObject* root = ownerOf(e);
-        if (!root || !isEnabled(root) || !isColliding(root)) continue;
-        for (IResponsePhysics* part = e->m_listed; part; part = part->getNextToCheck()) {
-            IObject* owner = part->getOwner();
-            if (!owner || !isEnabled(owner) || !isColliding(owner)) continue;
-            IPhysicsNode* node = responsephysics::nodeOf(owner);
-            if (!node || node->isDeactivated()) continue;
-            part->applyContacts(node);
-            part->applyFriction(node);
-        }
-    }
+        part->collideWithTerrain(dt);
+    };
+    forEachCollidingPart(m_points, [&](IResponsePhysics* part, IObject* owner) { test(part, owner, false); });
+    forEachCollidingPart(m_full, [&](IResponsePhysics* part, IObject* owner) { test(part, owner, true); });
+    forEachCollidingPart(m_points, [](IResponsePhysics* part, IObject* owner) {
+        part->applyContacts(responsephysics::nodeOf(owner));
+    });
+    forEachCollidingPart(m_full, [](IResponsePhysics* part, IObject* owner) {
+        IPhysicsNode* node = responsephysics::nodeOf(owner);
+        if (!node || node->isDeactivated()) return;
+        part->applyContacts(node);
+        part->applyFriction(node);
+    });
 }
 
 void ResponsePhysicsManager::collectCandidates(IObject* object, float radius, float dt) {

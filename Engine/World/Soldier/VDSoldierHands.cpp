@@ -16,6 +16,7 @@
 #include "Engine/World/IItemObject.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/Object/IObjectTemplate.h"
+#include "Engine/Object/ObjectMessages.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPlayerControlObjectTemplate.h"
@@ -34,10 +35,6 @@ namespace kesk::orn2::world {
 namespace vdsoldierhands {
 namespace {
 
-constexpr uint32_t c_fireMessage = 6;
-constexpr uint32_t c_altFireMessage = 7;
-constexpr uint32_t c_ejectMessage = 8;
-constexpr uint32_t c_reloadMessage = 9;
 constexpr uint32_t c_selectKeyFourMessage = 13;
 constexpr int32_t c_expPackSlot = 4;
 constexpr int32_t c_landmineSlot = 5;

@@ -14,6 +14,7 @@
 #include "Engine/World/IAIObject.h"
 #include "Engine/World/IItemObject.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/Object/ObjectMessages.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Kits/ActiveKitPart.h"
 #include "Engine/World/Kits/KitPart.h"
@@ -36,14 +37,14 @@ namespace {
 constexpr int32_t c_keptFlagSlot = 7;
 constexpr int32_t c_expPackKeySlot = 4;
 constexpr int32_t c_keyFourDetonatorSlot = 11;
-constexpr uint32_t c_firstSelectKeyMessage = 10;
+constexpr uint32_t c_firstSelectKeyMessage = c_itemKeyMessageBase + 1;
 constexpr uint32_t c_lastSelectKeyMessage = 17;
 constexpr uint32_t c_keyFourMessage = 13;
 constexpr uint32_t c_armourDestroyedMessage = 21;
 constexpr uint32_t c_contactGraceEndMessage = 22;
 // Fire, alternative fire, eject and reload; then the parachute.
-constexpr uint32_t c_firstHandsMessage = 6;
-constexpr uint32_t c_lastHandsMessage = 9;
+constexpr uint32_t c_firstHandsMessage = c_fireMessage;
+constexpr uint32_t c_lastHandsMessage = c_reloadMessage;
 constexpr uint32_t c_parachuteMessage = 18;
 constexpr float c_awayFromView = -1.0f;
 // The kit is laid where a segment this long straight down from the soldier meets a roof, or on the terrain.

@@ -257,7 +257,7 @@ int32_t FireArms::addAmmo(int32_t rounds) {
     }
     if (getFireTimer() <= 0.0f && getCurrentMagazine() == 0 && m_magazines.size() >= 2) {
         IObject* target = templateClassOf(m_parent) == CID_VDSoldierTemplate ? m_parent : this;
-        target->handleMessage(c_fireArmsReloadMessage, 0);
+        target->handleMessage(c_reloadMessage, 0);
     }
     notifyAmmoChange();
     return leftover;

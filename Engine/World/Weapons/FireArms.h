@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/Mat4.h"
+#include "Engine/Object/ObjectMessages.h"
 
 #include "Engine/World/AnimatedBundle.h"
 #include "Engine/World/IFireArmsReplication.h"
@@ -20,10 +21,6 @@ class IPlayer;
 constexpr uint32_t CID_FireArmsNetworkable = 39009;
 // The messages a weapon takes: fire, alternative fire, eject the clip, reload (also sent when picked-up rounds
 // make a reload worth it) and ready (after being drawn). The argument is the player's id, 0 for none.
-constexpr uint32_t c_fireArmsFireMessage = 6;
-constexpr uint32_t c_fireArmsAltFireMessage = 7;
-constexpr uint32_t c_fireArmsEjectMessage = 8;
-constexpr uint32_t c_fireArmsReloadMessage = 9;
 constexpr uint32_t c_fireArmsReadyMessage = 22;
 
 // Told after each shot that launched projectiles.

@@ -17,9 +17,6 @@ namespace {
 
 constexpr int32_t c_bundleDefaultInputFire = 8;
 constexpr int32_t c_bundleDefaultInputReload = 9;
-constexpr uint32_t c_bundleFireMessage = 6;
-constexpr uint32_t c_bundleAltFireMessage = 7;
-constexpr uint32_t c_bundleReloadMessage = 9;
 
 // A fire arms of the group: a part whose template is a fire-arms template exactly.
 FireArms* groupFireArms(IObject* part) {
@@ -104,7 +101,7 @@ void FireArmsBundle::update(float dt, uint32_t updateFlags) {
 
 void FireArmsBundle::handleMessage(uint32_t message, uint32_t argument) {
     const FireArmsBundleTemplate& t = *getFireArmsBundleTemplate();
-    if (message == c_bundleFireMessage || message == c_bundleAltFireMessage) {
+    if (message == c_fireMessage || message == c_altFireMessage) {
         if (isHeld()) return;
         const int32_t n = countFireArms();
         const int32_t turn = m_fireIndex;
@@ -117,7 +114,7 @@ void FireArmsBundle::handleMessage(uint32_t message, uint32_t argument) {
         m_groupFireTimer = t.m_roundOfFire != 0.0f ? 1.0f / t.m_roundOfFire : std::numeric_limits<float>::infinity();
         return;
     }
-    if (message == c_bundleReloadMessage) {
+    if (message == c_reloadMessage) {
         if (isHeld()) return;
         m_groupReloadTimer = t.m_reloadTime;
         m_fireIndex = 0;

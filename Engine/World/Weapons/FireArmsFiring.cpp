@@ -73,7 +73,7 @@ IPlayer* firingPlayerById(int32_t id) { return id >= 0 && playerManager ? player
 // there 0 is the first client's player; every other message (the object manager's posted ones, the weapon's own)
 // uses 0 for none.
 IPlayer* firingPlayerOfMessage(uint32_t message, uint32_t argument) {
-    const bool fromInput = message == c_fireArmsFireMessage || message == c_fireArmsAltFireMessage;
+    const bool fromInput = message == c_fireMessage || message == c_altFireMessage;
     return fromInput || argument != 0 ? firingPlayerById(static_cast<int32_t>(argument)) : nullptr;
 }
 uint32_t firingArgumentOf(IPlayer* player) {
@@ -180,7 +180,7 @@ void FireArms::handleMessage(uint32_t message, uint32_t argument) {
             return;
         }
         break;
-    case c_fireArmsAltFireMessage:
+    case c_altFireMessage:
         m_altFirePressTime = m_clock;
         if (m_altFireLatch) break;
         if (t.m_velocityDependentOnHeat) {
@@ -207,7 +207,7 @@ void FireArms::handleMessage(uint32_t message, uint32_t argument) {
         m_triggerHeld = true;
         if (getFireTimer() <= 0.0f && !t.m_autoFire) fire(player);
         break;
-    case c_fireArmsFireMessage:
+    case c_fireMessage:
         m_firePressTime = m_clock;
         if (m_fireLatch || t.m_inputFire != c_firingPrimaryInput) break;
         if (m_childFireArms && !m_childFireArms->canFireIgnoringChild()) break;
@@ -216,10 +216,10 @@ void FireArms::handleMessage(uint32_t message, uint32_t argument) {
         m_triggerHeld = true;
         if (getFireTimer() <= 0.0f && !t.m_autoFire) fire(player);
         break;
-    case c_fireArmsEjectMessage:
+    case c_ejectMessage:
         if (getEjectTimer() <= 0.0f && getFireTimer() <= 0.0f) ejectClip();
         break;
-    case c_fireArmsReloadMessage: {
+    case c_reloadMessage: {
         if (t.m_inputReload != c_reloadInput || (m_childFireArms && !m_childFireArms->canFire())) break;
         if (getReloadTimer() > 0.0f || getEjectTimer() > 0.0f || getFireTimer() > 0.0f) break;
         const std::vector<int32_t>& magazines = getMagazines();
@@ -231,7 +231,7 @@ void FireArms::handleMessage(uint32_t message, uint32_t argument) {
     default:
         break;
     }
-    if (message >= c_fireArmsFireMessage && message <= c_fireArmsReloadMessage) {
+    if (message >= c_fireMessage && message <= c_reloadMessage) {
         setFlags(hasUpdate, 0);
         m_keepUpdatingTimer = c_keepUpdatingAfterInput;
     }
@@ -241,14 +241,14 @@ void FireArms::handleMessage(uint32_t message, uint32_t argument) {
 void FireArms::sendReloadRequest(IPlayer* player) {
     IObject* current = player ? player->getVehicle() : nullptr;
     if (isSoldierPart(current)) {
-        current->handleMessage(c_fireArmsReloadMessage, firingArgumentOf(player));
+        current->handleMessage(c_reloadMessage, firingArgumentOf(player));
         return;
     }
     if (!current && isSoldierPart(m_parent)) {
-        m_parent->handleMessage(c_fireArmsReloadMessage, 0);
+        m_parent->handleMessage(c_reloadMessage, 0);
         return;
     }
-    handleMessage(c_fireArmsReloadMessage, !m_parent || !isSoldierPart(current) ? firingArgumentOf(player) : 0u);
+    handleMessage(c_reloadMessage, !m_parent || !isSoldierPart(current) ? firingArgumentOf(player) : 0u);
 }
 
 Mat4 FireArms::getFireTransform() {
@@ -581,7 +581,7 @@ void FireArms::update(float dt, uint32_t updateFlags) {
     IObject* root = getRootObject(this);
     if (!getRoundConsumed() && getFireTimer() == 0.0f && isSoldierPart(root)) {
         m_waitingForReady = false;
-        root->handleMessage(c_fireArmsReloadMessage, 0);
+        root->handleMessage(c_reloadMessage, 0);
     }
     const bool recoilOnly = (updateFlags & c_recoilOnlyPass) != 0;
     if (recoilOnly && t.m_hasRecoilForce)
@@ -623,12 +623,12 @@ void FireArms::update(float dt, uint32_t updateFlags) {
 
     if ((m_firedByLocalPlayer || m_ejectRequested) && t.m_ejectClipTime > 0.0f && m_clipEjectable && eject <= 0.0f &&
         fireTimer <= 0.0f && getCurrentMagazine() < 1) {
-        (m_parent ? m_parent : static_cast<IObject*>(this))->handleMessage(c_fireArmsEjectMessage, 0);
+        (m_parent ? m_parent : static_cast<IObject*>(this))->handleMessage(c_ejectMessage, 0);
         m_ejectRequested = false;
     }
     if (t.m_autoReload && eject <= 0.0f && reload <= 0.0f && fireTimer <= 0.0f && getCurrentMagazine() == 0 &&
         !getMagazines().empty())
-        (isSoldierPart(m_parent) ? m_parent : static_cast<IObject*>(this))->handleMessage(c_fireArmsReloadMessage, 0);
+        (isSoldierPart(m_parent) ? m_parent : static_cast<IObject*>(this))->handleMessage(c_reloadMessage, 0);
     if (m_delayedFirePending && m_fireDelayTimer > 0.0f) {
         m_fireDelayTimer -= dt;
         if (m_fireDelayTimer <= 0.0f) {

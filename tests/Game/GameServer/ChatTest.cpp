@@ -384,8 +384,8 @@ TEST_F(ChatTest, TeamKillVerdicts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_game->setTKPunishMode(c.punishMode);
-        m_game->setNrOfTKToKick(c.kickCount);
+        m_game->setRule<&kesk::vd::GameRules::tkPunishMode>(c.punishMode);
+        m_game->setRule<&kesk::vd::GameRules::nrOfTKToKick>(c.kickCount);
         victim->setTeamKillPunishMarker(c.marker);
         killer->setTotalTeamKills(c.total);
         killer->setTeamKillsSinceDeath(c.sinceDeath);
@@ -399,7 +399,7 @@ TEST_F(ChatTest, TeamKillVerdicts) {
     }
 
     // A verdict is given once per kill.
-    m_game->setTKPunishMode(false);
+    m_game->setRule<&kesk::vd::GameRules::tkPunishMode>(false);
     victim->setTeamKillPunishMarker(counted);
     killer->setTotalTeamKills(3);
     killer->setTeamKillsSinceDeath(3);
@@ -420,7 +420,7 @@ TEST_F(ChatTest, AClientJudgesTheKillAgainstItsOwnPlayer) {
     Peer* killer = addPeer("Killer", 1);
     Peer* victim = addPeer("Victim", 1);
     ASSERT_TRUE(killer && victim);
-    m_game->setTKPunishMode(false);
+    m_game->setRule<&kesk::vd::GameRules::tkPunishMode>(false);
     victim->player->setTeamKillPunishMarker(killer->id | 0x100);
     killer->player->setTeamKillPunishMarker(victim->id | 0x100);
     killer->player->setTotalTeamKills(1);

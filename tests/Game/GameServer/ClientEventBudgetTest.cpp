@@ -170,7 +170,9 @@ TEST(ClientEventBudgetTest, EveryEventTypeOnTheWireHasItsRowOrNone) {
     }
     EXPECT_EQ(rowTypes.size(), 18u) << "the events the dispatcher acts on";
     for (int32_t type = -1; type <= 128; ++type)
-        if (!rowTypes.count(type)) EXPECT_EQ(ClientEventBudget::findEvent(type), nullptr) << type;
+        if (!rowTypes.count(type)) {
+            EXPECT_EQ(ClientEventBudget::findEvent(type), nullptr) << type;
+        }
 }
 
 }  // namespace

@@ -120,14 +120,18 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
         // Written by the joins above; a client admitted before it acknowledges its player logs no connect.
         {"createPlayer", true, {"name=able", "is_ai=0", "team=1"}, nullptr},
         {"playerKeyHash", false, {"player_id=" + std::to_string(able), "keyhash=able-key"}, nullptr},
-        {"connectPlayer", false, {"player_id=" + std::to_string(earlyId)},
+        {"connectPlayer",
+         false,
+         {"player_id=" + std::to_string(earlyId)},
          [&] {
              vd::CreatePlayerAckEvent ack;
              ack.m_playerId = uint8_t(earlyId);
              queue(early, ack);
              ASSERT_TRUE(awaitEntry(early, "connectPlayer"));
          }},
-        {"spawnEvent", true, {"team=1"},
+        {"spawnEvent",
+         true,
+         {"team=1"},
          [&] {
              m_game->setGameStatus(1);
              m_spawns = std::make_unique<vdtest::SpawnWorld>(*m_world->templates);
@@ -136,36 +140,50 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
              player(able)->setSpawnGroup(1);
              ASSERT_TRUE(m_game->performSpawn(player(able)));
          }},
-        {"reSpawnEvent", true, {"team=1"},
+        {"reSpawnEvent",
+         true,
+         {"team=1"},
          [&] {
              player(able)->setSpawnGroup(1);
              ASSERT_TRUE(m_game->respawnPlayer(player(able)));
          }},
         // The seats' own tests drive these through a vehicle; the pick-ups have no cause yet. Here: their writer.
-        {"enterVehicle", true, {"vehicle=jeep <2>", "pco_id=3", "is_default=0", "is_fake=1"},
+        {"enterVehicle",
+         true,
+         {"vehicle=jeep <2>", "pco_id=3", "is_default=0", "is_fake=1"},
          [&] { vd::PlayEventLog(&m_owner).enteredVehicle(*player(able), "jeep <2>", 3, false, true); }},
-        {"exitVehicle", true, {"vehicle=jeep", "is_fake=0"},
+        {"exitVehicle",
+         true,
+         {"vehicle=jeep", "is_fake=0"},
          [&] { vd::PlayEventLog(&m_owner).exitedVehicle(*player(able), "jeep", false); }},
         {"pickupFlag", true, {}, [&] { vd::PlayEventLog(&m_owner).pickedUpFlag(*player(able)); }},
         {"pickupKit", true, {"kit=medic"}, [&] { vd::PlayEventLog(&m_owner).pickedUpKit(*player(able), "medic"); }},
-        {"changePlayerName", true, {"name=charlie"},
+        {"changePlayerName",
+         true,
+         {"name=charlie"},
          [&] {
              queue(ableClient, vd::SetPlayerNameEvent(0, "charlie"));
              ASSERT_TRUE(awaitEntry(ableClient, "changePlayerName"));
          }},
-        {"setTeam", true, {"team=0"},
+        {"setTeam",
+         true,
+         {"team=0"},
          [&] {
              vd::SetTeamEvent team;
              team.m_team = 0;
              queue(ableClient, team);
              ASSERT_TRUE(awaitEntry(ableClient, "setTeam"));
          }},
-        {"chat", true, {"team=0", "text=hello all"},
+        {"chat",
+         true,
+         {"team=0", "text=hello all"},
          [&] {
              queue(ableClient, chatLine("hello all", true));
              ASSERT_TRUE(awaitEntry(ableClient, "chat"));
          }},
-        {"radioMessage", true, {"message=7", "broadcast=1"},
+        {"radioMessage",
+         true,
+         {"message=7", "broadcast=1"},
          [&] {
              vd::RadioMessageEvent radio;
              radio.m_message = 7;
@@ -174,13 +192,17 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
              queue(ableClient, radio);
              ASSERT_TRUE(awaitEntry(ableClient, "radioMessage"));
          }},
-        {"scoreEvent", true, {"score_type=Kill", "victim_id=" + std::to_string(baker), "weapon=(none)"},
+        {"scoreEvent",
+         true,
+         {"score_type=Kill", "victim_id=" + std::to_string(baker), "weapon=(none)"},
          [&] {
              m_game->setGameStatus(1);
-             m_game->handleScoreEvent(player(able), orn2::world::SEKill, player(baker), -1, 12345);
+             m_game->getCombat().handleScoreEvent(player(able), orn2::world::SEKill, player(baker), -1, 12345);
          }},
         {"restartMap", false, {"tickets_team1=0", "tickets_team2=0"}, [&] { m_game->restartMap(); }},
-        {"disconnectPlayer", true, {},
+        {"disconnectPlayer",
+         true,
+         {},
          [&] {
              ableClient.transport().sendDisconnect(0);
              ASSERT_TRUE(awaitEntry(client(1), "disconnectPlayer"));

@@ -52,7 +52,7 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
     m_game->setGameLevelPath("mods/vd2740/levels/sample/");
     m_game->setGameModeScript("conquest.con");
     m_game->setGamePlayMode(vd::GPM_CQ);
-    m_game->setTicketRatio(1.5f);
+    m_game->setRule<&kesk::vd::GameRules::ticketRatio>(1.5f);
     m_game->setSessionIdPrefix("host");
     GameTestClient client;
     vd::ClientConnection* remote = connect(client);
@@ -110,7 +110,7 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
 // The rules' mode value in the modes that count a score.
 TEST_F(GameServerJoinTest, ScoreModesSendTheScoreLimitAsTheModeValue) {
     m_game->setGamePlayMode(vd::GPM_CTF);
-    m_game->setScoreLimit(20);
+    m_game->setRule<&kesk::vd::GameRules::scoreLimit>(20);
     GameTestClient client;
     ASSERT_NE(connect(client), nullptr);
     Events received;

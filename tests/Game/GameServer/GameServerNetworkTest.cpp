@@ -56,7 +56,7 @@ TEST_F(GameServerNetworkTest, ARulesChangeReachesTheAdmittedClientsOnly) {
     ASSERT_NE(waitingAtServer, nullptr);
     atServer->setGameServerFlag(0, true);
     m_game->setRules(1200, 0, 2, 32);
-    m_game->setAllowNoseCam(false);
+    m_game->setRule<&kesk::vd::GameRules::allowNoseCam>(false);
 
     // Each client reads its greeting (the server's identity and a challenge) first.
     const auto rulesOf = [](vdtest::GameTestClient& client, std::vector<std::unique_ptr<vd::GameEvent>>& rules,
@@ -118,8 +118,8 @@ TEST_F(GameServerNetworkTest, TheBandwidthChokeSharesItsLimitOut) {
             connection->setPacketSizeLimit(c.sizeBefore);
             queued[connection == b] = connection->getGameEventManager().getQueuedCount();
         }
-        m_game->setBandwidthChokeLimit(c.limit);
-        EXPECT_EQ(m_game->getBandwidthChokeLimit(), c.limit);
+        m_game->setRule<&kesk::vd::GameRules::bandwidthChokeLimit>(c.limit);
+        EXPECT_EQ(m_game->getRules().bandwidthChokeLimit, c.limit);
         for (vd::ClientConnection* connection : {a, b}) {
             EXPECT_EQ(connection->getUpdateRate(), c.rateAfter) << c.limit << " from rate " << c.rateBefore;
             EXPECT_EQ(connection->getPacketSizeLimit(), c.sizeAfter) << c.limit << " from rate " << c.rateBefore;
@@ -156,7 +156,7 @@ TEST_F(GameServerNetworkTest, TheAllowedConnectionTypeCapsEveryClient) {
     EXPECT_EQ(fast->getUpdateRate(), 20);
     EXPECT_EQ(fast->getPacketSizeLimit(), 640);
 
-    m_game->setMaxAllowedConnectionType(vd::CTModem56Kbps);
+    m_game->setRule<&kesk::vd::GameRules::maxAllowedConnectionType>(vd::CTModem56Kbps);
     EXPECT_EQ(fast->getConnectionType(), vd::CTModem56Kbps);
     EXPECT_EQ(fast->getUpdateRate(), 10);
     EXPECT_EQ(fast->getPacketSizeLimit(), 350);

@@ -107,61 +107,61 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         double expected;
     };
     const Case cases[] = {
-        {"spawnPlayers", double(g.getSpawnPlayers()), 1},
-        {"scoreLimit", double(g.getScoreLimit()), 0},
+        {"spawnPlayers", double(g.getRules().spawnPlayers), 1},
+        {"scoreLimit", double(g.getRules().scoreLimit), 0},
         {"timeLimit", double(g.getTimeLimit()), 0},
-        {"autoBalanceTeam", double(g.getAutoBalanceTeam()), 0},
-        {"ticketRatio", double(g.getTicketRatio()), 1.0},
-        {"objectiveTicketFactor", double(g.getObjectiveTicketFactor()), 1.0},
-        {"ticketsLostPerDeath", double(g.getTicketsLostPerDeath()), 1},
-        {"alternateScaled", double(g.getScaledAlternateTicketLostPerMin()), 1000},
-        {"timeToNextWave", double(g.getTimeToNextWave()), 20},
-        {"spawnWaveTime", double(g.getSpawnWaveTime()), 5},
+        {"autoBalanceTeam", double(g.getRules().autoBalanceTeam), 0},
+        {"ticketRatio", double(g.getRules().ticketRatio), 1.0},
+        {"objectiveTicketFactor", double(g.getRules().objectiveTicketFactor), 1.0},
+        {"ticketsLostPerDeath", double(g.getRules().ticketsLostPerDeath), 1},
+        {"alternateScaled", double(g.getCombat().getScaledAlternateTicketLostPerMin()), 1000},
+        {"timeToNextWave", double(g.getRules().timeToNextWave), 20},
+        {"spawnWaveTime", double(g.getRules().spawnWaveTime), 5},
         {"wavePeriod", double(g.getCurrentWavePeriod()), 5},
-        {"spawnWaves", double(g.getSpawnWaves()), 1},
-        {"spawnDelay", double(g.getSpawnDelay()), 3},
-        {"debugDamage", double(g.getDebugDamage()), 0},
-        {"forcePlayerToTeam", double(g.getForcePlayerToTeam()), 0},
-        {"teamRatio1", g.getTeamRatio1(), 1},
-        {"teamRatio2", g.getTeamRatio2(), 1},
+        {"spawnWaves", double(g.getRules().spawnWaves), 1},
+        {"spawnDelay", double(g.getRules().spawnDelay), 3},
+        {"debugDamage", double(g.getRules().debugDamage), 0},
+        {"forcePlayerToTeam", double(g.getRules().forcePlayerToTeam), 0},
+        {"teamRatio1", g.getRules().teamRatio1, 1},
+        {"teamRatio2", g.getRules().teamRatio2, 1},
         {"maxNrOfPlayers", double(g.getMaxNrOfPlayers()), 16},
         {"minNrOfPlayers", double(g.getMinNrOfPlayers()), 2},
         {"enoughPlayers", double(g.isMinNrOfPlayersReached()), 0},
-        {"delayBeforeStartingGame", double(g.getDelayBeforeStartingGame()), 0},
-        {"roundDelay", double(g.getRoundDelayBeforeStartingGame()), 0},
-        {"timeBeforeRestartMap", double(g.getTimeBeforeRestartMap()), 10},
+        {"delayBeforeStartingGame", double(g.getRules().delayBeforeStartingGame), 0},
+        {"roundDelay", double(g.getRules().roundDelayBeforeStartingGame), 0},
+        {"timeBeforeRestartMap", double(g.getRules().timeBeforeRestartMap), 10},
         {"restartCountdown", double(g.getRestartMapCountdown()), 10},
-        {"soldierFFRatio", double(g.getSoldierFFRatio()), 0.3f},
-        {"vehicleFFRatio", double(g.getVehicleFFRatio()), 0.8f},
-        {"soldierFFRatioOnSplash", double(g.getSoldierFFRatioOnSplash()), 1},
-        {"vehicleFFRatioOnSplash", double(g.getVehicleFFRatioOnSplash()), 1},
-        {"kickBack", double(g.getKickBack()), 0},
-        {"kickBackOnSplash", double(g.getKickBackOnSplash()), 0},
-        {"damageForBeingOutSideWorld", double(g.getDamageForBeingOutSideWorld()), 5},
+        {"soldierFFRatio", double(g.getRules().soldierFFRatio), 0.3f},
+        {"vehicleFFRatio", double(g.getRules().vehicleFFRatio), 0.8f},
+        {"soldierFFRatioOnSplash", double(g.getRules().soldierFFRatioOnSplash), 1},
+        {"vehicleFFRatioOnSplash", double(g.getRules().vehicleFFRatioOnSplash), 1},
+        {"kickBack", double(g.getRules().kickBack), 0},
+        {"kickBackOnSplash", double(g.getRules().kickBackOnSplash), 0},
+        {"damageForBeingOutSideWorld", double(g.getRules().damageForBeingOutSideWorld), 5},
         {"maxTimeOutsideCombatArea", double(g.getMaxTimeOutsideCombatArea()), 10},
-        {"godMode", double(g.getGodMode()), 0},
-        {"majorVictory", double(g.getMajorVictory()), 0.8f},
-        {"minorVictory", double(g.getMinorVictory()), 0.4f},
-        {"missionNumber", double(g.getMissionNumber()), -1},
-        {"bandwidthChokeLimit", double(g.getBandwidthChokeLimit()), 0},
-        {"maxAllowedConnectionType", double(g.getMaxAllowedConnectionType()), CTLanT1},
+        {"godMode", double(g.getRules().godMode), 0},
+        {"majorVictory", double(g.getRules().majorVictory), 0.8f},
+        {"minorVictory", double(g.getRules().minorVictory), 0.4f},
+        {"missionNumber", double(g.getRules().missionNumber), -1},
+        {"bandwidthChokeLimit", double(g.getRules().bandwidthChokeLimit), 0},
+        {"maxAllowedConnectionType", double(g.getRules().maxAllowedConnectionType), CTLanT1},
         {"connectionType", double(g.getConnectionType()), CTLanT1},
-        {"allowNoseCam", double(g.getAllowNoseCam()), 1},
-        {"externalViews", double(g.getExternalViews()), 1},
-        {"crossHairCenterPoint", double(g.getCrossHairCenterPoint()), 1},
+        {"allowNoseCam", double(g.getRules().allowNoseCam), 1},
+        {"externalViews", double(g.getRules().externalViews), 1},
+        {"crossHairCenterPoint", double(g.getRules().crossHairCenterPoint), 1},
         {"tagPlayerId", double(g.getTagPlayerId()), -1},
-        {"votingTime", double(g.getVotingTime()), 60},
-        {"spawnDelayPenaltyForTK", double(g.getSpawnDelayPenaltyForTK()), 1},
-        {"nrOfTKToKick", double(g.getNrOfTKToKick()), 5},
-        {"banPlayerOnTKKick", double(g.getBanPlayerOnTKKick()), 0},
-        {"TKPunishMode", double(g.getTKPunishMode()), 0},
-        {"autoSpawnBots", double(g.getAutoSpawnBots()), 1},
-        {"materialToGiveDamage", double(g.getMaterialToGiveDamage()), 7},
-        {"assultTeam", double(g.getAssultTeam()), 0},
-        {"drawDebug", double(g.getDrawDebug()), 0},
-        {"gameModeTest", double(g.getGameModeTest()), 0},
-        {"explosionPushFraction", double(g.getSoldierExplosionPushFraction()), 0.5},
-        {"explosionPush", double(g.getSoldierExplosionPush()), 5},
+        {"votingTime", double(g.getRules().votes.votingTime), 60},
+        {"spawnDelayPenaltyForTK", double(g.getRules().spawnDelayPenaltyForTK), 1},
+        {"nrOfTKToKick", double(g.getRules().nrOfTKToKick), 5},
+        {"banPlayerOnTKKick", double(g.getRules().banPlayerOnTKKick), 0},
+        {"TKPunishMode", double(g.getRules().tkPunishMode), 0},
+        {"autoSpawnBots", double(g.getRules().autoSpawnBots), 1},
+        {"materialToGiveDamage", double(g.getRules().materialToGiveDamage), 7},
+        {"assultTeam", double(g.getRules().assultTeam), 0},
+        {"drawDebug", double(g.getRules().drawDebug), 0},
+        {"gameModeTest", double(g.getRules().gameModeTest), 0},
+        {"explosionPushFraction", double(g.getRules().soldierExplosionPushFraction), 0.5},
+        {"explosionPush", double(g.getRules().soldierExplosionPush), 5},
         {"gamePlayMode", double(g.getGamePlayMode()), GPM_CTF},
         {"maxNameTagDistance", double(g.getMaxNameTagDistance()), 50},
         {"maxNameTagDistanceScope", double(g.getMaxNameTagDistanceScope()), 300},
@@ -174,44 +174,44 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
 TEST_F(GameServerTest, InitResetsTheRoundSettingsAndKeepsTheOthers) {
     GameServer& g = *m_server;
     g.setTimeLimit(600);
-    g.setScoreLimit(50);
-    g.setSpawnPlayers(false);
-    g.setSpawnWaves(false);
-    g.setSpawnDelay(9);
-    g.setSpawnWaveTime(12);
-    g.setTimeToNextWave(40);
-    g.setTimeBeforeRestartMap(25);
-    g.setDamageForBeingOutSideWorld(1);
-    g.setDelayBeforeStartingGame(30);
+    g.setRule<&GameRules::scoreLimit>(50);
+    g.setRule<&GameRules::spawnPlayers>(false);
+    g.setRule<&GameRules::spawnWaves>(false);
+    g.setRule<&GameRules::spawnDelay>(9);
+    g.setRule<&GameRules::spawnWaveTime>(12);
+    g.setRule<&GameRules::timeToNextWave>(40);
+    g.setRule<&GameRules::timeBeforeRestartMap>(25);
+    g.setRule<&GameRules::damageForBeingOutSideWorld>(1);
+    g.setRule<&GameRules::delayBeforeStartingGame>(30);
     g.setMaxNrOfPlayers(40);
     g.setEnoughPlayers(true);
     g.setAiLevel(true);
     g.setGameStatus(1);
-    g.setSoldierFFRatio(1.5f);
-    g.setTicketRatio(2.0f);
-    g.setNrOfRounds(4);
+    g.setRule<&GameRules::soldierFFRatio>(1.5f);
+    g.setRule<&GameRules::ticketRatio>(2.0f);
+    g.setRule<&GameRules::nrOfRounds>(4);
 
     ASSERT_TRUE(g.init());
     EXPECT_EQ(g.getTimeLimit(), 0u);
-    EXPECT_EQ(g.getScoreLimit(), 0u);
-    EXPECT_TRUE(g.getSpawnPlayers());
-    EXPECT_TRUE(g.getSpawnWaves());
-    EXPECT_EQ(g.getSpawnDelay(), 3.0f);
-    EXPECT_EQ(g.getSpawnWaveTime(), 5.0f);
+    EXPECT_EQ(g.getRules().scoreLimit, 0u);
+    EXPECT_TRUE(g.getRules().spawnPlayers);
+    EXPECT_TRUE(g.getRules().spawnWaves);
+    EXPECT_EQ(g.getRules().spawnDelay, 3.0f);
+    EXPECT_EQ(g.getRules().spawnWaveTime, 5.0f);
     EXPECT_EQ(g.getCurrentWavePeriod(), 5.0f);
-    EXPECT_EQ(g.getTimeToNextWave(), 20.0f);
-    EXPECT_EQ(g.getTimeBeforeRestartMap(), 10.0f);
+    EXPECT_EQ(g.getRules().timeToNextWave, 20.0f);
+    EXPECT_EQ(g.getRules().timeBeforeRestartMap, 10.0f);
     EXPECT_EQ(g.getRestartMapCountdown(), 10.0f);
-    EXPECT_EQ(g.getDamageForBeingOutSideWorld(), 5.0f);
-    EXPECT_EQ(g.getDelayBeforeStartingGame(), 0.0f);
-    EXPECT_EQ(g.getRoundDelayBeforeStartingGame(), 0.0f);
+    EXPECT_EQ(g.getRules().damageForBeingOutSideWorld, 5.0f);
+    EXPECT_EQ(g.getRules().delayBeforeStartingGame, 0.0f);
+    EXPECT_EQ(g.getRules().roundDelayBeforeStartingGame, 0.0f);
     EXPECT_EQ(g.getMaxNrOfPlayers(), 16);
     EXPECT_FALSE(g.isMinNrOfPlayersReached()) << "even on an AI level";
     EXPECT_FALSE(g.isAiLevel());
     EXPECT_EQ(g.getGameStatus(), 3);
     // Not round settings: a map restart keeps them.
-    EXPECT_EQ(g.getSoldierFFRatio(), 1.5f);
-    EXPECT_EQ(g.getTicketRatio(), 2.0f);
+    EXPECT_EQ(g.getRules().soldierFFRatio, 1.5f);
+    EXPECT_EQ(g.getRules().ticketRatio, 2.0f);
     EXPECT_EQ(g.getNrOfRounds(), 4);
 }
 
@@ -224,26 +224,28 @@ TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
         float value;
         float stored;
     };
-    auto ff = [&](void (GameServer::*set)(float), float (GameServer::*get)() const, const char* name, float v,
-                  float stored) {
-        return Case{name, [&g, set](float x) { (g.*set)(x); }, [&g, get] { return (g.*get)(); }, v, stored};
+    // A rule written, and what is read back: the rule itself or the round state its change starts.
+    auto rule = [&g]<auto Rule>(const char* name, float v, float stored, float (*read)(const GameServer&) = nullptr) {
+        return Case{name, [&g](float x) { g.setRule<Rule>(x); },
+                    [&g, read] { return read ? read(g) : g.getRules().*Rule; }, v, stored};
     };
+    using R = GameRules;
+    const auto countdown = [](const GameServer& s) { return s.getRestartMapCountdown(); };
+    const auto wavePeriod = [](const GameServer& s) { return s.getCurrentWavePeriod(); };
+    const auto roundDelay = [](const GameServer& s) { return s.getRules().roundDelayBeforeStartingGame; };
     const Case cases[] = {
-        ff(&GameServer::setSoldierFFRatio, &GameServer::getSoldierFFRatio, "soldier below", -1.0f, 0.0f),
-        ff(&GameServer::setSoldierFFRatio, &GameServer::getSoldierFFRatio, "soldier within", 1.25f, 1.25f),
-        ff(&GameServer::setVehicleFFRatio, &GameServer::getVehicleFFRatio, "vehicle above", 3.0f, 2.0f),
-        ff(&GameServer::setSoldierFFRatioOnSplash, &GameServer::getSoldierFFRatioOnSplash, "splash above", 2.5f, 2.0f),
-        ff(&GameServer::setVehicleFFRatioOnSplash, &GameServer::getVehicleFFRatioOnSplash, "splash below", -0.1f,
-           0.0f),
-        ff(&GameServer::setKickBack, &GameServer::getKickBack, "kick back unclamped", 7.5f, 7.5f),
-        ff(&GameServer::setTimeBeforeRestartMap, &GameServer::getTimeBeforeRestartMap, "restart below", 0.5f, 1.0f),
-        ff(&GameServer::setTimeBeforeRestartMap, &GameServer::getTimeBeforeRestartMap, "restart above", 45.0f,
-           30.0f),
-        ff(&GameServer::setTimeBeforeRestartMap, &GameServer::getRestartMapCountdown, "restart countdown", 12.0f,
-           12.0f),
-        ff(&GameServer::setSpawnWaveTime, &GameServer::getCurrentWavePeriod, "wave period follows", 8.0f, 8.0f),
-        ff(&GameServer::setDelayBeforeStartingGame, &GameServer::getRoundDelayBeforeStartingGame,
-           "round delay follows", 15.0f, 15.0f),
+        rule.operator()<&R::soldierFFRatio>("soldier below", -1.0f, 0.0f),
+        rule.operator()<&R::soldierFFRatio>("soldier within", 1.25f, 1.25f),
+        rule.operator()<&R::vehicleFFRatio>("vehicle above", 3.0f, 2.0f),
+        rule.operator()<&R::soldierFFRatioOnSplash>("splash above", 2.5f, 2.0f),
+        rule.operator()<&R::vehicleFFRatioOnSplash>("splash below", -0.1f, 0.0f),
+        rule.operator()<&R::kickBack>("kick back unclamped", 7.5f, 7.5f),
+        rule.operator()<&R::timeBeforeRestartMap>("restart below", 0.5f, 1.0f),
+        rule.operator()<&R::timeBeforeRestartMap>("restart above", 45.0f, 30.0f),
+        rule.operator()<&R::timeBeforeRestartMap>("restart countdown", 12.0f, 12.0f, countdown),
+        rule.operator()<&R::spawnWaveTime>("wave period follows", 8.0f, 8.0f, wavePeriod),
+        rule.operator()<&R::delayBeforeStartingGame>("round delay follows", 15.0f, 15.0f, roundDelay),
+        rule.operator()<&R::nrOfTKToKick>("team kills to kick below", -2.0f, 0.0f),
     };
     for (const Case& c : cases) {
         c.set(c.value);
@@ -255,17 +257,17 @@ TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
         uint8_t stored;
     };
     for (const TeamCase& c : {TeamCase{1, 1}, TeamCase{2, 2}, TeamCase{3, 0}, TeamCase{0, 0}, TeamCase{255, 0}}) {
-        g.setAssultTeam(c.team);
-        EXPECT_EQ(g.getAssultTeam(), c.stored) << int(c.team);
+        g.setRule<&GameRules::assultTeam>(c.team);
+        EXPECT_EQ(g.getRules().assultTeam, c.stored) << int(c.team);
     }
 
-    g.setNrOfRounds(3);
+    g.setRule<&GameRules::nrOfRounds>(3);
     EXPECT_EQ(g.getNrOfRounds(), 3) << "the rounds left";
 
-    g.setMaxAllowedConnectionType(CTModem56Kbps);
+    g.setRule<&GameRules::maxAllowedConnectionType>(CTModem56Kbps);
     for (ConnectionType ignored : {CTNumTypes, ConnectionType(-1), ConnectionType(9)}) {
-        g.setMaxAllowedConnectionType(ignored);
-        EXPECT_EQ(g.getMaxAllowedConnectionType(), CTModem56Kbps) << int(ignored);
+        g.setRule<&GameRules::maxAllowedConnectionType>(ignored);
+        EXPECT_EQ(g.getRules().maxAllowedConnectionType, CTModem56Kbps) << int(ignored);
     }
 }
 
@@ -279,13 +281,13 @@ TEST_F(GameServerTest, ThePlayerMaximumIsScaledAndCapped) {
                           {1.0f, std::numeric_limits<int32_t>::max(), 64}};
     for (const Case& c : cases) {
         orn2::RefPtr<GameServer> g = orn2::RefPtr<GameServer>::adopt(new GameServer());
-        g->setPlayerCountFactor(c.factor);
+        g->setRule<&GameRules::playerCountFactor>(c.factor);
         g->setMaxNrOfPlayers(c.count);
         EXPECT_EQ(g->getMaxNrOfPlayers(), c.stored) << c.count << " x " << c.factor;
     }
     // The factor also scales the maximum of the moment, without the cap.
     m_server->setRules(0, 0, 2, 100);
-    m_server->setPlayerCountFactor(1.5f);
+    m_server->setRule<&GameRules::playerCountFactor>(1.5f);
     EXPECT_EQ(m_server->getMaxNrOfPlayers(), 150);
 }
 
@@ -299,30 +301,31 @@ TEST_F(GameServerTest, TicketsFollowThePlayerMaximumAndTheTeamRatio) {
     };
     const Case cases[] = {{1, 1, 1, 80}, {1, 2, 1, 40}, {1, 2, 2, 160}, {0, 0, 1, 0}};
     for (const Case& c : cases) {
-        g.setTeamRatio(c.ratio1, c.ratio2);
+        g.setRule<&GameRules::teamRatio1>(c.ratio1);
+        g.setRule<&GameRules::teamRatio2>(c.ratio2);
         g.setNumberOfTicketPerPlayer(c.team, 10);
         EXPECT_EQ(g.getNumberOfTickets(c.team), c.tickets) << c.ratio1 << ":" << c.ratio2 << " team " << c.team;
     }
 
     g.setMaxNrOfPlayers(32);
-    g.setTicketLostPerMin(1, 4.0f);
-    EXPECT_EQ(g.getTicketLostPerMin(1), 4.0f);
-    EXPECT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
-    EXPECT_EQ(g.getTicketLossInterval(1), 7.5f);
-    g.setAlternateTicketLostPerMin(2.0f);
-    EXPECT_EQ(g.getScaledAlternateTicketLostPerMin(), 4.0f);
+    g.getCombat().setTicketLostPerMin(1, 4.0f);
+    EXPECT_EQ(g.getRules().ticketLostPerMin[0], 4.0f);
+    EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_EQ(g.getCombat().getTicketLossInterval(1), 7.5f);
+    g.getCombat().setAlternateTicketLostPerMin(2.0f);
+    EXPECT_EQ(g.getCombat().getScaledAlternateTicketLostPerMin(), 4.0f);
 
     // Teams other than 1 and 2 change nothing.
     g.setNumberOfTickets(2, 300);
     for (int32_t team : {0, 3, -1}) {
         g.setNumberOfTickets(team, 999);
         g.setNumberOfTicketPerPlayer(team, 10);
-        g.setTicketLostPerMin(team, 1.0f);
+        g.getCombat().setTicketLostPerMin(team, 1.0f);
         EXPECT_EQ(g.getNumberOfTickets(team), 0u) << team;
-        EXPECT_EQ(g.getScaledTicketLostPerMin(team), 0.0f) << team;
+        EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(team), 0.0f) << team;
     }
     EXPECT_EQ(g.getNumberOfTickets(2), 300u);
-    EXPECT_EQ(g.getScaledTicketLostPerMin(1), 8.0f);
+    EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(1), 8.0f);
 }
 
 TEST(JoinHandshakeTest, TheAnswerCombinesTheConstantWithTheChallengesFirstFourBytes) {

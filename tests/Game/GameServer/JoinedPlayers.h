@@ -68,7 +68,7 @@ protected:
     // The round in play, with players enough and no spawn waves.
     void play() {
         m_game->setEnoughPlayers(true);
-        m_game->setSpawnWaves(false);
+        m_game->setRule<&kesk::vd::GameRules::spawnWaves>(false);
         m_game->setGameStatus(kesk::vd::GameServer::c_statusPlaying);
     }
     // Every player back in its camera as its own object, as the game's last kills leave them: before a test's own

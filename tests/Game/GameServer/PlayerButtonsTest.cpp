@@ -464,7 +464,7 @@ TEST_F(PlayerButtonsTest, EachButtonActsAsItsRulesSay) {
         {"external views off: the vehicle's camera still switches, the view keys do nothing",
          [&](PlayerButtonsTest& t) {
              inDriver(t);
-             t.game->setExternalViews(false);
+             t.game->setRule<&GameRules::externalViews>(false);
          },
          {{0, {{c_PIToggleCamera, 1.0f}, {c_PIToggleCameraMode, 1.0f}, {c_PICameraMode2, 1.0f}}}},
          {"driver next camera"},
@@ -517,7 +517,7 @@ TEST_F(PlayerButtonsTest, EachButtonActsAsItsRulesSay) {
              EXPECT_EQ(t.driver->camera.offered, (std::vector<int32_t>{3, 3}));
              t.game->handlePlayerActions(t.player, press({{c_PICameraMode1, 1.0f}}));
              EXPECT_TRUE(t.driver->camera.nose);
-             t.game->setAllowNoseCam(false);
+             t.game->setRule<&GameRules::allowNoseCam>(false);
              t.game->handlePlayerActions(t.player, press({{c_PICameraMode1, 1.0f}}));
              EXPECT_FALSE(t.driver->camera.nose);
          }},
@@ -585,7 +585,7 @@ TEST_F(PlayerButtonsTest, TheNextModeFromInsideIsTheNoseViewWhereTheCameraHasOne
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cameraTemplate->m_outsideHudOffset = c.nosePosition;
-        game->setAllowNoseCam(c.allowed);
+        game->setRule<&GameRules::allowNoseCam>(c.allowed);
         driver->camera.viewMode = 3;
         driver->camera.nose = c.noseOn;
         game->handlePlayerActions(player, next);
@@ -741,7 +741,7 @@ TEST_F(PlayerButtonsTest, AnOccupantThatCameBackWatchesTheWreckAndDiesOnlyInside
         if (c.back == Truck) player->setReEntryId(static_cast<int32_t>(truck.m_id));
         if (c.back == TheWreck) player->setReEntryId(static_cast<int32_t>(driver->m_id));
         place(*driver, Vec3(10.0f, 2.0f, 30.0f));
-        game->damageObject(driver.get(), 1000.0f, -1, -1, -1, Vec3(), -1, false, false);
+        game->getCombat().damageObject(driver.get(), 1000.0f, -1, -1, -1, Vec3(), -1, false, false);
         EXPECT_EQ(player->isAlive(), !c.dies);
         EXPECT_EQ(truck.camera.traces.size(), c.watches ? 1u : 0u);
         if (!c.dies) {

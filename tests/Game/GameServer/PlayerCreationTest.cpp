@@ -113,8 +113,8 @@ TEST_F(PlayerCreationTest, ANewPlayerSitsInItsSpectatorCamera) {
     int32_t id = 10;
     for (const Case& c : {Case{true, 3.0f, 25.0f}, Case{false, 3.0f, 3.0f}, Case{false, 500.0f, 127.0f},
                           Case{false, -4.0f, 0.0f}}) {
-        m_game->setSpawnWaves(c.waves);
-        m_game->setSpawnDelay(c.delay);
+        m_game->setRule<&GameRules::spawnWaves>(c.waves);
+        m_game->setRule<&GameRules::spawnDelay>(c.delay);
         VDPlayer* next = human("n", id++);
         ASSERT_NE(next, nullptr);
         EXPECT_FLOAT_EQ(next->getRespawnCountdown(), c.countdown) << c.waves << " " << c.delay;
@@ -128,7 +128,7 @@ TEST_F(PlayerCreationTest, TeamZeroAndForcedTeamsAreChosen) {
     VDPlayer* chosen = human("c", 3, 0);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->getTeam(), 2) << "the smaller team";
-    m_game->setForcePlayerToTeam(true);
+    m_game->setRule<&GameRules::forcePlayerToTeam>(true);
     VDPlayer* forced = human("d", 4, 1);
     ASSERT_NE(forced, nullptr);
     EXPECT_EQ(forced->getTeam(), 2);
@@ -191,11 +191,11 @@ TEST_F(PlayerCreationTest, TeamChangesFollowTheBalanceSettings) {
     m_game->setPlayerTeam(b, 2);
     EXPECT_EQ(b->getTeam(), 2);
     EXPECT_EQ(b->getSpawnGroup(), 0) << "a new team has its own spawn groups";
-    m_game->setAutoBalanceTeam(true);
+    m_game->setRule<&GameRules::autoBalanceTeam>(true);
     m_game->setPlayerTeam(a, 2);
     EXPECT_EQ(a->getTeam(), 1) << "team 2 has two players already";
     EXPECT_EQ(m_owner.events.back(), "setTeam 1 team=2");
-    m_game->setForcePlayerToTeam(true);
+    m_game->setRule<&GameRules::forcePlayerToTeam>(true);
     const size_t logged = m_owner.events.size();
     m_game->setPlayerTeam(a, 2);
     EXPECT_EQ(a->getTeam(), 1);

@@ -154,8 +154,8 @@ TEST_F(PlayerSpawnerTest, ASpawnRefusesOrPlacesTheSoldierAndForgetsTheGroupWhenI
     const Vec3 lifted(10.0f, 1.0f, 10.0f);
     const std::vector<Case> cases = {
         {"spawned, lifted", [&](VDPlayer&) {}, true, true, 0, lifted, Vec3(), false},
-        {"human in pre-game", [&](VDPlayer&) { game->setGameStatus(GameServer::c_statusPreGame); }, false,
-         false, 1, Vec3(), Vec3(), false},
+        {"human in pre-game", [&](VDPlayer&) { game->setGameStatus(GameServer::c_statusPreGame); }, false, false, 1,
+         Vec3(), Vec3(), false},
         {"bot in pre-game",
          [&](VDPlayer& p) {
              game->setGameStatus(GameServer::c_statusPreGame);
@@ -164,33 +164,39 @@ TEST_F(PlayerSpawnerTest, ASpawnRefusesOrPlacesTheSoldierAndForgetsTheGroupWhenI
          true, true, 0, lifted, Vec3(), false},
         {"team kills at the limit",
          [&](VDPlayer& p) {
-             game->setNrOfTKToKick(3.0f);
+             game->setRule<&GameRules::nrOfTKToKick>(3.0f);
              p.setTotalTeamKills(3);
          },
          false, false, 1, Vec3(), Vec3(), false},
         {"no team-kill limit",
          [&](VDPlayer& p) {
-             game->setNrOfTKToKick(0.0f);
+             game->setRule<&GameRules::nrOfTKToKick>(0.0f);
              p.setTotalTeamKills(3);
          },
          true, true, 0, lifted, Vec3(), false},
-        {"no team", [&](VDPlayer& p) {
+        {"no team",
+         [&](VDPlayer& p) {
              p.setTeam(0);
              p.setSpawnGroup(1);
-         }, false, false, 1, Vec3(), Vec3(), false},
-        {"a team beyond the two", [&](VDPlayer& p) {
+         },
+         false, false, 1, Vec3(), Vec3(), false},
+        {"a team beyond the two",
+         [&](VDPlayer& p) {
              p.setTeam(5);
              p.setSpawnGroup(1);
-         }, false, false, 1, Vec3(), Vec3(), false},
+         },
+         false, false, 1, Vec3(), Vec3(), false},
         {"conquest without tickets",
          [&](VDPlayer&) {
              game->setGamePlayMode(GPM_CQ);
              tickets(1).setTickets(0);
          },
          false, false, 1, Vec3(), Vec3(), false},
-        {"deathmatch without tickets", [&](VDPlayer&) { tickets(1).setTickets(0); }, true, true, 0, lifted, Vec3(), false},
+        {"deathmatch without tickets", [&](VDPlayer&) { tickets(1).setTickets(0); }, true, true, 0, lifted, Vec3(),
+         false},
         {"a group of the other team", [&](VDPlayer& p) { p.setSpawnGroup(2); }, false, false, 0, Vec3(), Vec3(), false},
-        {"a group that does not exist", [&](VDPlayer& p) { p.setSpawnGroup(40); }, false, false, 0, Vec3(), Vec3(), false},
+        {"a group that does not exist", [&](VDPlayer& p) { p.setSpawnGroup(40); }, false, false, 0, Vec3(), Vec3(),
+         false},
         {"a group without points",
          [&](VDPlayer& p) {
              spawnWorld->spawns->setCurrentGroup(3);
@@ -202,14 +208,15 @@ TEST_F(PlayerSpawnerTest, ASpawnRefusesOrPlacesTheSoldierAndForgetsTheGroupWhenI
          [&](VDPlayer&) { addControlPoint(2, true, 0, 0).spawnGroup = 1; }, false, false, 0, Vec3(), Vec3(), false},
         {"a control point of the team hands the group out",
          [&](VDPlayer&) { addControlPoint(1, true, 0, 0).spawnGroup = 1; }, true, true, 0, lifted, Vec3(), false},
-        {"at the camera without a local player", [&](VDPlayer&) { game->setSpawnAtCameraPosition(true); },
-         false, false, 1, Vec3(), Vec3(), false},
-        {"a skin without its template", [&](VDPlayer&) { game->setTeamSkin(1, "NoSuchSoldier"); }, false,
-         false, 0, Vec3(), Vec3(), false},
-        {"the soldier cannot be made", [&](VDPlayer&) { spawnWorld->soldiers->refuse = true; }, false, false,
-          0, Vec3(), Vec3(), false},
+        {"at the camera without a local player", [&](VDPlayer&) { game->setSpawnAtCameraPosition(true); }, false, false,
+         1, Vec3(), Vec3(), false},
+        {"a skin without its template", [&](VDPlayer&) { game->setTeamSkin(1, "NoSuchSoldier"); }, false, false, 0,
+         Vec3(), Vec3(), false},
+        {"the soldier cannot be made", [&](VDPlayer&) { spawnWorld->soldiers->refuse = true; }, false, false, 0, Vec3(),
+         Vec3(), false},
         // The soldier lives, without a kit and before the point's extras.
-        {"no kit for the choice", [&](VDPlayer& p) { p.setKit(5); }, false, true, 1, Vec3(10.0f, 0.0f, 10.0f), Vec3(), false},
+        {"no kit for the choice", [&](VDPlayer& p) { p.setKit(5); }, false, true, 1, Vec3(10.0f, 0.0f, 10.0f), Vec3(),
+         false},
         {"a kit naming no template",
          [&](VDPlayer& p) {
              game->setKit(1, 6, "NoSuchKit");

@@ -77,7 +77,7 @@ TEST_F(PlayerUpkeepTest, AFailedSpawnLeavesThePassToTheNext) {
 
 // Only a dead player with a group and no countdown left is a candidate; nobody at all without spawning on.
 TEST_F(PlayerUpkeepTest, SpawnCandidates) {
-    game->setSpawnWaves(false);
+    game->setRule<&GameRules::spawnWaves>(false);
     struct Case {
         const char* name;
         int32_t group;
@@ -99,7 +99,7 @@ TEST_F(PlayerUpkeepTest, SpawnCandidates) {
         VDPlayer* player = addWaitingPlayer();
         player->setSpawnGroup(c.group);
         player->setAlive(c.alive);
-        game->setSpawnPlayers(c.spawnPlayers);
+        game->setRule<&GameRules::spawnPlayers>(c.spawnPlayers);
         offers.clear();
         spawnAllBut();
         // The countdown goes first; one past a tick stays above 0.
@@ -112,10 +112,10 @@ TEST_F(PlayerUpkeepTest, SpawnCandidates) {
 
 // With the elimination setting, nobody who has died spawns again once the first window is over.
 TEST_F(PlayerUpkeepTest, EliminationRefusesSecondLives) {
-    game->setGameModeTest(true);
-    game->setSpawnWaveTime(1.0f);
-    game->setTimeToNextWave(1.0f);
-    game->setSpawnWaves(false);
+    game->setRule<&GameRules::gameModeTest>(true);
+    game->setRule<&GameRules::spawnWaveTime>(1.0f);
+    game->setRule<&GameRules::timeToNextWave>(1.0f);
+    game->setRule<&GameRules::spawnWaves>(false);
     spawnAllBut();
 
     VDPlayer* early = addWaitingPlayer();
@@ -131,14 +131,14 @@ TEST_F(PlayerUpkeepTest, EliminationRefusesSecondLives) {
     EXPECT_FALSE(died->isAlive());
     EXPECT_TRUE(fresh->isAlive());
 
-    game->setGameModeTest(false);
+    game->setRule<&GameRules::gameModeTest>(false);
     for (int i = 0; i < 3; ++i) tick();
     EXPECT_TRUE(died->isAlive()) << "only the elimination setting refuses";
 }
 
 // Dead players' countdowns run down to 0 and stop there; the living keep theirs.
 TEST_F(PlayerUpkeepTest, RespawnCountdownsRunDownToZero) {
-    game->setSpawnPlayers(false);
+    game->setRule<&GameRules::spawnPlayers>(false);
     VDPlayer* dead = addPlayer(1);
     dead->setRespawnCountdown(1.2f);
     VDPlayer* alive = addLivingPlayer(2);
@@ -154,15 +154,15 @@ TEST_F(PlayerUpkeepTest, RespawnCountdownsRunDownToZero) {
 // A round opens with a window of the wave time; it closes on the first tick past it and opens again after the
 // time to the next wave; a closing window sends the dead that were ready to the next one.
 TEST_F(PlayerUpkeepTest, SpawnWavesOpenAndClose) {
-    const float waveTime = game->getSpawnWaveTime();
-    const float nextWave = game->getTimeToNextWave();
+    const float waveTime = game->getRules().spawnWaveTime;
+    const float nextWave = game->getRules().timeToNextWave;
     ASSERT_EQ(game->getWaveCountdown(), 0.0f) << "a reset round starts open";
     VDPlayer* ready = addWaitingPlayer();
     VDPlayer* waiting = addPlayer(1);
     waiting->setRespawnCountdown(100.0f);
     VDPlayer* alive = addLivingPlayer(1);
     alive->setRespawnCountdown(0.0f);
-    game->setSpawnPlayers(false);
+    game->setRule<&GameRules::spawnPlayers>(false);
 
     std::vector<int32_t> changes;
     bool open = true;
@@ -203,7 +203,7 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
         }
         void handleExplosion(const Vec3& at, float, int32_t, float damage, int32_t attacker, int32_t team,
                              int32_t weapon, int32_t, float, orn2::world::IObject*, float, bool, int32_t) override {
-            server->queueDeferredDamage(victim, damage, attacker, team, weapon, at);
+            server->getCombat().queueDeferredDamage(victim, damage, attacker, team, weapon, at);
         }
     } blast;
     blast.server = game.get();
@@ -213,19 +213,19 @@ TEST_F(PlayerUpkeepTest, DeferredDamageWaitsOneTick) {
     orn2::world::IArmorGameServer* saved = orn2::world::armorGameServer;
     orn2::world::armorGameServer = &blast;
 
-    game->queueDeferredDamage(tank.m_id, 4.0f, 3, 1, 21, Vec3(1, 2, 3));
-    game->queueDeferredDamage(999999, 50.0f, 3, 1, 21, Vec3());
-    game->queueDeferredDamage(tank.m_id, 8.0f, 5, 2, 22, Vec3(4, 5, 6));
+    game->getCombat().queueDeferredDamage(tank.m_id, 4.0f, 3, 1, 21, Vec3(1, 2, 3));
+    game->getCombat().queueDeferredDamage(999999, 50.0f, 3, 1, 21, Vec3());
+    game->getCombat().queueDeferredDamage(tank.m_id, 8.0f, 5, 2, 22, Vec3(4, 5, 6));
     EXPECT_EQ(tank.armor->getHitPoints(), 10.0f) << "nothing before the upkeep";
     tick();
     EXPECT_TRUE(tank.armor->isDestroyed());
     EXPECT_EQ(tank.armor->getLastAttacker(), 5) << "the entries in the order queued";
     EXPECT_EQ(tank.armor->getLastHitPosition(), Vec3(4, 5, 6));
     EXPECT_EQ(jeep.armor->getHitPoints(), 10.0f) << "the blast's damage waits";
-    EXPECT_EQ(game->getQueuedDamageCount(), 1u);
+    EXPECT_EQ(game->getCombat().getQueuedDamageCount(), 1u);
     tick();
     EXPECT_FLOAT_EQ(jeep.armor->getHitPoints(), 5.0f);
-    EXPECT_EQ(game->getQueuedDamageCount(), 0u);
+    EXPECT_EQ(game->getCombat().getQueuedDamageCount(), 0u);
     tick();
     EXPECT_FLOAT_EQ(jeep.armor->getHitPoints(), 5.0f) << "a worked buffer is emptied";
     orn2::world::armorGameServer = saved;
@@ -247,7 +247,7 @@ TEST_F(PlayerUpkeepTest, DestroyedVehiclesKillTheirPlayers) {
         {"parent's armour destroyed", true, false, true, true},
         {"both destroyed", true, true, false, true},
     };
-    game->setSpawnPlayers(false);
+    game->setRule<&GameRules::spawnPlayers>(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ArmouredSeat* soldier = nullptr;
@@ -297,8 +297,8 @@ class OutsideAreaTest : public PlayerUpkeepTest {
 protected:
     void SetUp() override {
         PlayerUpkeepTest::SetUp();
-        game->setSpawnPlayers(false);
-        game->setSpawnWaves(false);
+        game->setRule<&GameRules::spawnPlayers>(false);
+        game->setRule<&GameRules::spawnWaves>(false);
         player = addLivingPlayer(1, &soldier);
     }
     void placeAt(float x, float z) { soldier->setPosition(Vec3(x, 0.0f, z)); }
@@ -319,7 +319,7 @@ TEST_F(OutsideAreaTest, WhereAPlayerIsOutside) {
         int material;
         bool outside;
     };
-    const uint8_t damaging = game->getMaterialToGiveDamage();
+    const uint8_t damaging = game->getRules().materialToGiveDamage;
     const std::vector<Case> cases = {
         {"middle of the terrain", false, 50.0f, 100.0f, 1, false},
         {"terrain's near corner", false, 0.0f, 0.0f, 1, false},
@@ -350,7 +350,7 @@ TEST_F(OutsideAreaTest, WhereAPlayerIsOutside) {
 // stepping back in clears the time.
 TEST_F(OutsideAreaTest, DamageAfterTheGraceTime) {
     const float grace = game->getMaxTimeOutsideCombatArea();
-    const float perSecond = game->getDamageForBeingOutSideWorld();
+    const float perSecond = game->getRules().damageForBeingOutSideWorld;
     ASSERT_GT(grace, 0.0f);
     placeAt(-1.0f, 50.0f);
     const float full = soldier->armor->getHitPoints();
@@ -449,7 +449,7 @@ TEST_P(BotFillTest, BotsFillTheTeams) {
     const BotFill& c = GetParam();
     ai.maxBots = c.maxBots;
     game->setAiLevel(c.aiLevel);
-    game->setAutoSpawnBots(c.autoSpawn);
+    game->setRule<&GameRules::autoSpawnBots>(c.autoSpawn);
     game->setMaxNrOfPlayers(c.maxPlayers);
     for (int32_t i = 0; i < c.humans; ++i) addPlayer(1);
     tick();

@@ -100,8 +100,9 @@ protected:
     }
     // Hits hard enough to destroy anything here, friendly fire or not.
     void destroy(ArmouredSeat& seat, kesk::vd::VDPlayer* attacker, bool countsAsTeamKill = true, int32_t weapon = -1) {
-        game->damageObject(&seat, 1000.0f, attacker ? attacker->getId() : -1, attacker ? attacker->getTeam() : -1,
-                           weapon, kesk::orn2::Vec3(), -1, false, countsAsTeamKill);
+        game->getCombat().damageObject(&seat, 1000.0f, attacker ? attacker->getId() : -1,
+                                       attacker ? attacker->getTeam() : -1, weapon, kesk::orn2::Vec3(), -1, false,
+                                       countsAsTeamKill);
         ASSERT_TRUE(seat.armor->isDestroyed());
     }
     // The event log's entries of that name.
@@ -125,16 +126,16 @@ protected:
     kesk::orn2::world::TeamScore& tickets(int32_t team) { return m_round->scores->getTeamScore(team); }
     // Plays the round on with the upkeep's spawning switched off, so only the round clock moves.
     void playFor(float seconds) {
-        const bool spawning = game->getSpawnPlayers();
-        const bool waves = game->getSpawnWaves();
-        game->setSpawnPlayers(false);
-        game->setSpawnWaves(false);
+        const bool spawning = game->getRules().spawnPlayers;
+        const bool waves = game->getRules().spawnWaves;
+        game->setRule<&kesk::vd::GameRules::spawnPlayers>(false);
+        game->setRule<&kesk::vd::GameRules::spawnWaves>(false);
         const double end = game->getRoundTime() + seconds;
         // The clock only runs while the round does: a round that ends here would stop it for good.
         while (game->getRoundTime() < end && game->getGameStatus() == 1) game->simulateFrame(1.0f / 30.0f);
         EXPECT_EQ(game->getGameStatus(), 1) << "the round ended while playing on";
-        game->setSpawnPlayers(spawning);
-        game->setSpawnWaves(waves);
+        game->setRule<&kesk::vd::GameRules::spawnPlayers>(spawning);
+        game->setRule<&kesk::vd::GameRules::spawnWaves>(waves);
     }
 
     worldtest::ScopedArmorPool armorPool;

@@ -44,7 +44,7 @@ TEST_F(RoundClientsTest, TheLastRoundTellsTheClientsThenDropsThem) {
     for (uint32_t t = 25; t >= 1; --t) player->setVehicleDestroyed(t * 3, static_cast<uint16_t>(t));
     for (uint32_t t = 0; t < 10; ++t) player->setBulletsFired(100 + t, 7);
 
-    m_game->setNrOfRounds(1);
+    m_game->setRule<&kesk::vd::GameRules::nrOfRounds>(1);
     m_game->setGameStatus(2);
     m_game->updateGameStatus(1.0f / 30.0f);
     Events received;

@@ -76,13 +76,13 @@ TEST_F(RoundFlowTest, PreGameCountsDownToPlaying) {
         int32_t ticksToPlaying;
     };
     for (const Case c : {Case{0.0f, 1}, Case{0.02f, 1}, Case{0.05f, 2}, Case{0.52f, 16}}) {
-        m_game->setDelayBeforeStartingGame(c.delay);
+        m_game->setRule<&GameRules::delayBeforeStartingGame>(c.delay);
         m_game->setGameStatus(3);
         VDPlayer* waiting = human(1, 1);
         ticks(c.ticksToPlaying - 1);
         EXPECT_EQ(m_game->getGameStatus(), 3) << c.delay;
         if (c.ticksToPlaying > 1) {
-            EXPECT_FLOAT_EQ(waiting->getRespawnCountdown(), m_game->getDelayBeforeStartingGame());
+            EXPECT_FLOAT_EQ(waiting->getRespawnCountdown(), m_game->getRules().delayBeforeStartingGame);
         }
         ticks(1);
         EXPECT_EQ(m_game->getGameStatus(), 1) << c.delay;
@@ -105,17 +105,17 @@ TEST_F(RoundFlowTest, TheRoundStartDealsTheTicketsAndFillsTheObjectiveStore) {
         m_game->setMaxNrOfPlayers(16);
         m_game->setNumberOfTickets(1, 100);
         m_game->setNumberOfTickets(2, 80);
-        m_game->setTicketRatio(2.0f);
-        m_game->setObjectiveTicketFactor(0.5f);
-        m_game->setObjectiveTickets(1, 0);
-        m_game->setObjectiveTickets(2, 0);
-        m_game->setDelayBeforeStartingGame(10.0f);
+        m_game->setRule<&GameRules::ticketRatio>(2.0f);
+        m_game->setRule<&GameRules::objectiveTicketFactor>(0.5f);
+        m_game->getCombat().setObjectiveTickets(1, 0);
+        m_game->getCombat().setObjectiveTickets(2, 0);
+        m_game->setRule<&GameRules::delayBeforeStartingGame>(10.0f);
         m_game->restartMap();
         ticks(1);
         const int32_t expected1 = c.mode == GPM_OBJECTIVEMODE ? 50 : 200;
         EXPECT_EQ(team(1).tickets, expected1) << c.mode;
-        EXPECT_EQ(m_game->getObjectiveTickets(1), c.stored1) << c.mode;
-        EXPECT_EQ(m_game->getObjectiveTickets(2), c.stored2) << c.mode;
+        EXPECT_EQ(m_game->getCombat().getObjectiveTickets(1), c.stored1) << c.mode;
+        EXPECT_EQ(m_game->getCombat().getObjectiveTickets(2), c.stored2) << c.mode;
     }
 }
 
@@ -172,10 +172,10 @@ TEST_F(RoundFlowTest, RoundsLeftDecideRestartOrChange) {
         {3, true, {"change"}},
     };
     // A restarted round waits in pre-game, so the restart shows.
-    m_game->setDelayBeforeStartingGame(5.0f);
+    m_game->setRule<&GameRules::delayBeforeStartingGame>(5.0f);
     for (const Case& c : cases) {
         m_game->restartMap();
-        m_game->setNrOfRounds(c.rounds);
+        m_game->setRule<&GameRules::nrOfRounds>(c.rounds);
         m_owner.restarts.clear();
         std::vector<std::string> outcomes;
         while (outcomes.size() < c.outcomes.size() + 1 && m_owner.restarts.empty()) {
@@ -199,7 +199,7 @@ TEST_F(RoundFlowTest, RoundsLeftDecideRestartOrChange) {
 
 // The map change saves the settings and restarts the server with the password the round's end made.
 TEST_F(RoundFlowTest, TheLastRoundRestartsTheServerWithTheReconnectOptions) {
-    m_game->setNrOfRounds(1);
+    m_game->setRule<&GameRules::nrOfRounds>(1);
     m_game->setReconnectPassword("old");
     m_game->setGameStatus(2);
     ticks(1);
@@ -217,7 +217,7 @@ TEST_F(RoundFlowTest, TheLastRoundRestartsTheServerWithTheReconnectOptions) {
 // A level change asked for after a round closed as one of several still gives the clients a way back: a fresh
 // password goes with the restart.
 TEST_F(RoundFlowTest, ANextLevelAskedForInTheCountdownMakesThePassword) {
-    m_game->setNrOfRounds(3);
+    m_game->setRule<&GameRules::nrOfRounds>(3);
     m_game->setReconnectPassword("");
     m_game->setGameStatus(2);
     ticks(1);
@@ -231,14 +231,14 @@ TEST_F(RoundFlowTest, ANextLevelAskedForInTheCountdownMakesThePassword) {
 
 // A round end with rounds to come keeps the password; a single-player game waits in round over.
 TEST_F(RoundFlowTest, OnlyAMapChangeMakesAPasswordAndOnlyAServerRestarts) {
-    m_game->setNrOfRounds(3);
+    m_game->setRule<&GameRules::nrOfRounds>(3);
     m_game->setReconnectPassword("kept");
     m_game->setGameStatus(2);
     ticks(1);
     EXPECT_EQ(m_game->getReconnectPassword(), "kept");
 
     m_owner.singlePlayer = true;
-    m_game->setNrOfRounds(1);
+    m_game->setRule<&GameRules::nrOfRounds>(1);
     ticks(1000);
     EXPECT_EQ(m_game->getGameStatus(), 2);
     EXPECT_TRUE(m_owner.restarts.empty());
@@ -267,7 +267,7 @@ TEST_F(RoundFlowTest, TheMinimumOfPlayersRestartsARoundUnderWayOnce) {
 
 TEST_F(RoundFlowTest, TheMinimumReachedInPreGameOnlyLetsTheRoundRun) {
     m_game->setMinNrOfPlayers(1);
-    m_game->setDelayBeforeStartingGame(1.0f);
+    m_game->setRule<&GameRules::delayBeforeStartingGame>(1.0f);
     human(1, 1);
     ticks(1);
     EXPECT_TRUE(m_game->isEnoughPlayers());
@@ -425,7 +425,7 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
         bots.placements = c.placements;
         m_game->setAiLevel(c.aiLevel);
         m_game->setMaxNrOfPlayers(c.maxPlayers);
-        m_game->setDelayBeforeStartingGame(1.0f);
+        m_game->setRule<&GameRules::delayBeforeStartingGame>(1.0f);
         m_game->setGameStatus(3);
         ticks(3);
         EXPECT_EQ(m_game->getPlayerCount(), c.players) << c.name;
@@ -442,7 +442,7 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
 // server.
 TEST_F(RoundFlowTest, WithoutTheAINoBotsAreFilled) {
     m_game->setAiLevel(true);
-    m_game->setDelayBeforeStartingGame(1.0f);
+    m_game->setRule<&GameRules::delayBeforeStartingGame>(1.0f);
     orn2::world::IAIMain* saved = orn2::world::aiMain;
     orn2::world::aiMain = nullptr;
     vdtest::LogCapture errors({orn2::c_DTError});
@@ -476,13 +476,13 @@ TEST_F(RoundFlowTest, TheCampaignScoreFollowsTheLocalPlayersRounds) {
     for (const Case& c : cases) {
         VDPlayer* local = human(1, c.localTeam);
         orn2::world::playerManager->setLocalPlayer(local);
-        m_game->setMissionNumber(c.mission);
+        m_game->setRule<&GameRules::missionNumber>(c.mission);
         m_game->restartMap();
-        m_game->setCampaignScore(c.score);
+        m_game->setRule<&GameRules::campaignScore>(c.score);
         ASSERT_TRUE(tickUntil(1, 2)) << c.name;
         team(1).setTickets(0);
         ticks(1);
-        EXPECT_EQ(m_game->getCampaignScore(), c.newScore) << c.name;
+        EXPECT_EQ(m_game->getRules().campaignScore, c.newScore) << c.name;
         EXPECT_EQ(m_game->getPreviousCampaignScore(), c.score) << c.name;
         EXPECT_EQ(m_game->isCampaignFailed(), c.failed) << c.name;
         orn2::world::playerManager->setLocalPlayer(nullptr);

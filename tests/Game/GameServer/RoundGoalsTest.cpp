@@ -85,7 +85,7 @@ TEST_F(RoundGoalsTest, TheServerAnswersTheWorld) {
     orn2::world::ISimpleObjectGame* answers = orn2::world::simpleObjectGame;
     ASSERT_NE(answers, nullptr);
     EXPECT_FALSE(answers->isAiLevel());
-    m_game->setObjectiveTicketFactor(0.4f);
+    m_game->setRule<&GameRules::objectiveTicketFactor>(0.4f);
     EXPECT_FLOAT_EQ(answers->getObjectiveTicketFactor(), 0.4f);
 
     m_game->setGamePlayMode(GPM_CQ);
@@ -131,8 +131,8 @@ TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeam) {
         m_game->restartMap();
         ASSERT_TRUE(tickUntil(1, 2));
         // 6 a minute at 16 players: a ticket each 10 s.
-        m_game->setTicketLostPerMin(1, 6.0f);
-        m_game->setTicketLostPerMin(2, 6.0f);
+        m_game->getCombat().setTicketLostPerMin(1, 6.0f);
+        m_game->getCombat().setTicketLostPerMin(2, 6.0f);
         ticks(30 * 11);
         EXPECT_EQ(team(1).tickets, 100 - c.lost1);
         EXPECT_EQ(team(2).tickets, 100 - c.lost2);
@@ -173,15 +173,15 @@ TEST_F(RoundGoalsTest, TheDefendersStartOnAHundred) {
         m_game->setGamePlayMode(c.mode);
         m_game->setNumberOfTickets(1, 30);
         m_game->setNumberOfTickets(2, 40);
-        m_game->setObjectiveTicketFactor(1.0f);
-        m_game->setTicketRatio(1.0f);
+        m_game->setRule<&GameRules::objectiveTicketFactor>(1.0f);
+        m_game->setRule<&GameRules::ticketRatio>(1.0f);
         m_game->restartMap();
         ASSERT_TRUE(tickUntil(1, 2));
         EXPECT_EQ(team(1).tickets, c.tickets1);
         EXPECT_EQ(team(2).tickets, c.tickets2);
         if (c.mode == GPM_OBJECTIVEMODE) {
-            EXPECT_EQ(m_game->getObjectiveTickets(1), c.tickets1);
-            EXPECT_EQ(m_game->getObjectiveTickets(2), c.tickets2);
+            EXPECT_EQ(m_game->getCombat().getObjectiveTickets(1), c.tickets1);
+            EXPECT_EQ(m_game->getCombat().getObjectiveTickets(2), c.tickets2);
         }
     }
 }

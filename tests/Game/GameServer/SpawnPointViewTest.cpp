@@ -36,7 +36,7 @@ TEST_F(SpawnPointViewTest, TellsTheCombatAreaTheDamagingGroundAndTheRoundsTime) 
     EXPECT_FALSE(spawnPointGame->getActiveCombatArea(area[0], area[1], area[2], area[3]));
 
     EXPECT_EQ(spawnPointGame->getMaterialToGiveDamage(), 7);
-    game->setMaterialToGiveDamage(40);
+    game->setRule<&kesk::vd::GameRules::materialToGiveDamage>(40);
     EXPECT_EQ(spawnPointGame->getMaterialToGiveDamage(), 40);
 
     EXPECT_EQ(spawnPointGame->getGameTime(), 0.0);

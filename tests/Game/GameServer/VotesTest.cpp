@@ -25,6 +25,14 @@ using vdtest::GameTestClient;
 using vdtest::NetTestClient;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
+// Writes one vote setting of the game server's rules.
+template <typename V>
+void setVoteSetting(vd::GameServer& game, V vd::AdminVoteSettings::*field, V value) {
+    vd::AdminVoteSettings votes = game.getRules().votes;
+    votes.*field = value;
+    game.setRule<&vd::GameRules::votes>(votes);
+}
+
 TEST(VoteBoxTest, CountsTheLatestVoteOfEachVoterWhileOpen) {
     vd::VoteBox box(vd::c_voteKick);
     EXPECT_FALSE(box.castVote(1, 0)) << "closed";
@@ -119,9 +127,9 @@ TEST_F(VotesTest, TheRequiredCountIsTheRoundedMajorityOfJoinedHumans) {
     for (const Case& cs : {Case{0.6f, vd::c_voteKick, 2}, Case{0.5f, vd::c_voteKick, 2}, Case{1.0f, vd::c_voteMap, 3},
                            Case{0.1f, vd::c_voteKick, 0}, Case{0.75f, vd::c_voteKickTeam, 2},
                            Case{0.25f, vd::c_voteKickTeam, 0}, Case{0.3f, vd::c_voteKickTeam, 1}}) {
-        m_game->setVoteMapMajority(cs.majority);
-        m_game->setVoteKickPlayerMajority(cs.majority);
-        m_game->setVoteKickTeamPlayerMajority(cs.majority);
+        setVoteSetting(*m_game, &vd::AdminVoteSettings::voteMapMajority, cs.majority);
+        setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickPlayerMajority, cs.majority);
+        setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickTeamPlayerMajority, cs.majority);
         EXPECT_EQ(m_game->computeRequiredVotes(cs.kind, team1), cs.required) << cs.majority << " kind " << cs.kind;
     }
     EXPECT_EQ(m_game->getVoteBox(vd::c_voteKickTeam, 3), nullptr) << "no box for a third team";
@@ -141,10 +149,10 @@ TEST_F(VotesTest, RefusalsAreToldToTheVoterAlone) {
         std::string notice;
     };
     const std::vector<Case> cases = {
-        {"map votes off", [&] { m_game->setEnableMapVote(false); }, vd::c_voteMap, 0,
-         "Vote Failed: Map Vote is disabled on server."},
-        {"kick votes off", [&] { m_game->setEnableKickPlayerVote(false); }, vd::c_voteKick, c,
-         "Vote Failed: Kick Vote is disabled on server."},
+        {"map votes off", [&] { setVoteSetting(*m_game, &vd::AdminVoteSettings::enableMapVote, false); }, vd::c_voteMap,
+         0, "Vote Failed: Map Vote is disabled on server."},
+        {"kick votes off", [&] { setVoteSetting(*m_game, &vd::AdminVoteSettings::enableKickPlayerVote, false); },
+         vd::c_voteKick, c, "Vote Failed: Kick Vote is disabled on server."},
         {"another target", [&] { ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, b, b, 0, 0)); }, vd::c_voteKick, c,
          "Vote Failed: Kick Vote already in progress."},
         {"nobody", [] {}, vd::c_voteKick, 99, "Vote Failed: Target player not found."},
@@ -152,16 +160,18 @@ TEST_F(VotesTest, RefusalsAreToldToTheVoterAlone) {
         {"below the map list", [] {}, vd::c_voteMap, -1, "Vote Failed: Map id outside Map Cycle"},
         {"the other team", [] {}, vd::c_voteKickTeam, c,
          "Kick Vote (Team) Failed: Target player not on the same team."},
-        {"too soon", [&] { player(a)->setVoteClock(vd::c_voteKick, 900.0f); },
-         vd::c_voteKick, c, "Vote Failed: Minimum 180 seconds between issuing votes."},
+        {"too soon", [&] { player(a)->setVoteClock(vd::c_voteKick, 900.0f); }, vd::c_voteKick, c,
+         "Vote Failed: Minimum 180 seconds between issuing votes."},
         // Last: a list longer than the 256 vote counters; its entries past them cannot be voted for.
         {"past the vote counters",
-         [&] { m_owner.maps.resize(300, {"sample", vd::GPM_CQ, "vd2740"}); }, vd::c_voteMap, 256,
-         "Vote Failed: Map id outside Map Cycle"},
+         [&] {
+             m_owner.maps.resize(300, {"sample", vd::GPM_CQ, "vd2740"});
+         },
+         vd::c_voteMap, 256, "Vote Failed: Map id outside Map Cycle"},
     };
     for (const Case& cs : cases) {
-        m_game->setEnableMapVote(true);
-        m_game->setEnableKickPlayerVote(true);
+        setVoteSetting(*m_game, &vd::AdminVoteSettings::enableMapVote, true);
+        setVoteSetting(*m_game, &vd::AdminVoteSettings::enableKickPlayerVote, true);
         for (int32_t kind : {0, 1, 2})
             for (int32_t team : {1, 2}) m_game->getVoteBox(kind, team)->stop();
         for (int32_t id : {a, b, c})
@@ -284,7 +294,7 @@ TEST_F(VotesTest, APassedMapVoteMovesToItsEntry) {
 TEST_F(VotesTest, VotesOfPlayersWhoLeftDoNotCount) {
     const int32_t a = join("a", 1), b = join("b", 1), c = join("c", 2);
     ASSERT_TRUE(a >= 0 && b >= 0 && c >= 0);
-    m_game->setVoteKickPlayerMajority(0.1f);
+    setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickPlayerMajority, 0.1f);
     at(100.0);
     ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, a, c, 0, 0));
     vd::VoteBox& kick = *m_game->getVoteBox(vd::c_voteKick, 0);
@@ -327,7 +337,7 @@ TEST_F(VotesTest, AClientsVoteEventIsItsVote) {
     const int32_t a = join("a", 1), b = join("b", 2);
     ASSERT_TRUE(a >= 0 && b >= 0);
     at(100.0);
-    m_game->setVoteKickPlayerMajority(1.0f);
+    setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickPlayerMajority, 1.0f);
     for (uint32_t kind : {3u, 1u}) {
         vd::VoteEvent request;
         request.m_kind = kind;

@@ -72,8 +72,8 @@ protected:
         m_savedGame = game;
         m_templates.byId = {{4, &m_jeep}, {9, &m_rifle}};
         m_server->setOwner(&m_owner);
-        m_server->setCampaignScore(12);
-        m_server->setMissionNumber(3);
+        m_server->setRule<&GameRules::campaignScore>(12);
+        m_server->setRule<&GameRules::missionNumber>(3);
         m_local->setOwner(&m_owner);
     }
     void TearDown() override {

@@ -307,8 +307,10 @@ TEST_F(WeaponNetworkablesTest, AProjectileAtRestIsSnapshottedOnlyWhenMarked) {
         bool roundOnlyWhenMarked;
     };
     for (const Case& c : {Case{true, true}, Case{false, false}}) {
-        round.setFlags(c.disabled ? disabled : 0, c.disabled ? 0 : disabled);
-        plain.setFlags(c.disabled ? disabled : 0, c.disabled ? 0 : disabled);
+        const uint32_t on = c.disabled ? uint32_t(disabled) : 0u;
+        const uint32_t off = c.disabled ? 0u : uint32_t(disabled);
+        round.setFlags(on, off);
+        plain.setFlags(on, off);
         EXPECT_EQ(roundNetworkable->snapshotsOnlyWhenMarked(), c.roundOnlyWhenMarked) << c.disabled;
         EXPECT_FALSE(plainNetworkable->snapshotsOnlyWhenMarked()) << c.disabled;
     }

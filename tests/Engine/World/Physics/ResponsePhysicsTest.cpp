@@ -56,7 +56,9 @@ TEST_F(AccumulatorTest, AZeroNormalCountsWithoutPushOrCancel) {
     EXPECT_FLOAT_EQ(r->getFriction(), 0.7f);
 }
 
-TEST_F(AccumulatorTest, MaterialsAreMeansOfTheLastContactAndUnknownIdsAnswerOne) {
+// Each contact replaces the values with the means of its own two materials, a material without values of its own
+// answering the sample mod's (friction 1, elasticity 0, resistance 0.01); nothing of an earlier contact's stays.
+TEST_F(AccumulatorTest, MaterialsAreMeansOfTheLastContact) {
     CollisionObject jeep;
     ResponsePhysics* r = full(jeep);
     materials.friction[3] = 0.2f;
@@ -64,12 +66,12 @@ TEST_F(AccumulatorTest, MaterialsAreMeansOfTheLastContactAndUnknownIdsAnswerOne)
     materials.resistance[5] = 0.0f;
     r->addContact(Vec3(), Vec3(), Vec3(0, 1, 0), 0.0f, 3, 5);
     EXPECT_FLOAT_EQ(r->getFriction(), 0.6f);
-    EXPECT_FLOAT_EQ(r->getElasticity(), 0.8f);
-    EXPECT_FLOAT_EQ(r->getResistance(), 0.5f);
+    EXPECT_FLOAT_EQ(r->getElasticity(), 0.3f);
+    EXPECT_FLOAT_EQ(r->getResistance(), 0.005f);
     r->addContact(Vec3(), Vec3(), Vec3(0, 1, 0), 0.0f, 77, 12345);
     EXPECT_FLOAT_EQ(r->getFriction(), 1.0f);
-    EXPECT_FLOAT_EQ(r->getElasticity(), 1.0f);
-    EXPECT_FLOAT_EQ(r->getResistance(), 1.0f);
+    EXPECT_FLOAT_EQ(r->getElasticity(), 0.0f);
+    EXPECT_FLOAT_EQ(r->getResistance(), 0.01f);
     EXPECT_EQ(materials.asked.count(12345u), 1u);
 }
 

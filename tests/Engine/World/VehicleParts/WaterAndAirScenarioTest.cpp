@@ -31,7 +31,6 @@ protected:
     WaterAndAirTest() {
         hull->setPhysicsFlag(collisionPhysics, true);
         hull->m_mass = 1000.0f;
-        world.materials.resistance[0] = 0.01f;
         motor->m_maxSpeed = Vec3();
         world.terrain.waterLevel = c_water;
     }

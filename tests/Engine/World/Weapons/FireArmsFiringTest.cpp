@@ -439,10 +439,10 @@ TEST_F(FireArmsFiringTest, APlayersFireNamesHimByIdFromTheFirstOn) {
         int32_t owner;
     };
     const Case cases[] = {
-        {{"roundOfFire 10"}, c_fireArmsFireMessage, 0, 0},
-        {{"roundOfFire 10"}, c_fireArmsFireMessage, 3, 3},
-        {{"roundOfFire 10", "fireDelay 0.1"}, c_fireArmsFireMessage, 0, 0},
-        {{"roundOfFire 10", "inputFire 23"}, c_fireArmsAltFireMessage, 0, 0},
+        {{"roundOfFire 10"}, c_fireMessage, 0, 0},
+        {{"roundOfFire 10"}, c_fireMessage, 3, 3},
+        {{"roundOfFire 10", "fireDelay 0.1"}, c_fireMessage, 0, 0},
+        {{"roundOfFire 10", "inputFire 23"}, c_altFireMessage, 0, 0},
     };
     for (const Case& c : cases) {
         FireArms* w = weapon(c.lines);
@@ -459,17 +459,17 @@ TEST_F(FireArmsFiringTest, APlayersFireNamesHimByIdFromTheFirstOn) {
 // second pull does not fire; once it has run out the next pull does, and the interval's end takes the round.
 TEST_F(FireArmsFiringTest, TheRateOfFireSpacesTheShots) {
     FireArms* w = weapon({"roundOfFire 10"});
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 1);
     EXPECT_FLOAT_EQ(w->getFireTimer(), 0.1f);
     EXPECT_TRUE(w->canFire()) << "in the tick of the shot";
     tick(w);
     EXPECT_FALSE(w->canFire());
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 1);
     tick(w, 3);
     EXPECT_EQ(w->getCurrentMagazine(), 29);
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 2);
     EXPECT_TRUE(w->m_flags & hasUpdate) << "input keeps it updating";
 }
@@ -478,19 +478,19 @@ TEST_F(FireArmsFiringTest, TheRateOfFireSpacesTheShots) {
 TEST_F(FireArmsFiringTest, FireOnceNeedsTheTriggerReleased) {
     FireArms* w = weapon({"roundOfFire 10", "fireOnce 1"});
     for (int i = 0; i < 10; ++i) {
-        w->handleMessage(c_fireArmsFireMessage, 0);
+        w->handleMessage(c_fireMessage, 0);
         tick(w);
     }
     EXPECT_EQ(launches(w), 1);
     tick(w);
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 2);
 }
 
 // A fire delay of 0.5 s: the pull fires through the updates 0.5 s later, and the next pull waits as long again.
 TEST_F(FireArmsFiringTest, AFireDelayPostponesEveryPull) {
     FireArms* w = weapon({"roundOfFire 10", "fireDelay 0.5"});
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 0);
     EXPECT_TRUE(w->isFiring()) << "a delayed shot is pending";
     tick(w, 15);
@@ -498,7 +498,7 @@ TEST_F(FireArmsFiringTest, AFireDelayPostponesEveryPull) {
     tick(w);
     EXPECT_EQ(launches(w), 1) << "16 ticks of 1/32 s";
     tick(w, 5);
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     tick(w, 15);
     EXPECT_EQ(launches(w), 1);
     tick(w);
@@ -522,7 +522,7 @@ TEST_F(FireArmsFiringTest, AnOverheatedWeaponWaits) {
     const float hot = w->getHeat();
     tick(w, 10);
     EXPECT_EQ(w->getHeat(), hot);
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 1) << "refused while the wait runs";
     tick(w, 25);
     EXPECT_LT(w->getHeat(), hot);
@@ -533,7 +533,7 @@ TEST_F(FireArmsFiringTest, AnOverheatedWeaponWaits) {
 TEST_F(FireArmsFiringTest, AChargeReleasesAtItsShareOfTheVelocity) {
     FireArms* w = weapon({"velocity 80", "velocityDependentOnHeat 1", "heatAddWhenFire 0.05"});
     for (int i = 0; i < 10; ++i) {
-        w->handleMessage(c_fireArmsAltFireMessage, 0);
+        w->handleMessage(c_altFireMessage, 0);
         tick(w);
     }
     EXPECT_FLOAT_EQ(w->getHeat(), 0.5f);
@@ -548,8 +548,8 @@ TEST_F(FireArmsFiringTest, AChargeReleasesAtItsShareOfTheVelocity) {
 // it, and an empty magazine is reloaded when it may reload by itself.
 TEST_F(FireArmsFiringTest, AnAutomaticWeaponFiresByItself) {
     FireArms* manual = weapon({"autoFire 1", "roundOfFire 10"});
-    manual->handleMessage(c_fireArmsFireMessage, 0);
-    manual->handleMessage(c_fireArmsAltFireMessage, 0);
+    manual->handleMessage(c_fireMessage, 0);
+    manual->handleMessage(c_altFireMessage, 0);
     EXPECT_EQ(launches(manual), 0) << "messages never fire it";
 
     FireArms* w = weapon({"autoFire 1", "roundOfFire 10", "magSize 5", "numOfMag 2", "autoReload 1",
@@ -624,7 +624,7 @@ TEST_F(FireArmsFiringTest, TheSoldiersQuestionsHaveTheirAnswers) {
     w->m_waitingForReady = true;
     EXPECT_FALSE(w->isAltFireReady());
     EXPECT_FALSE(w->isIdle());
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(launches(w), 0) << "waiting for ready";
     w->handleMessage(c_fireArmsReadyMessage, 0);
     EXPECT_FALSE(w->m_waitingForReady);
@@ -675,7 +675,7 @@ TEST_F(FireArmsFiringTest, TheAlternativeFireZoomsTheView) {
     RenderView* saved = renderView;
     renderView = &view;
     FireArms* w = weapon({"zoomFov 0.5"});
-    w->handleMessage(c_fireArmsAltFireMessage, 0);
+    w->handleMessage(c_altFireMessage, 0);
     EXPECT_TRUE(w->isZoomed());
     EXPECT_TRUE(w->m_flags & hasSecondUpdate);
     w->frameUpdate(0.05f);

@@ -280,7 +280,7 @@ TEST_F(HandFireArmsTest, TheTotalSpreadAddsTheAccumulatorsAndAWeaponLyingFreeKee
 // nothing and posts no second message; put away, it sleeps again and drops a shot's interval.
 TEST_F(HandFireArmsTest, ADrawnWeaponFiresOnlyOnceItsReadyMessageHasCome) {
     HandFireArms* w = carried({"roundOfFire 2"});
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(w->getFireTimer(), 0.0f) << "a new weapon waits to be drawn";
 
     EXPECT_TRUE(w->enable());
@@ -288,13 +288,13 @@ TEST_F(HandFireArmsTest, ADrawnWeaponFiresOnlyOnceItsReadyMessageHasCome) {
     EXPECT_TRUE(objects->hasPendingMessage(w));
     EXPECT_FALSE(w->m_flags & disabled);
     pass(0.05f);
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_EQ(w->getFireTimer(), 0.0f) << "not ready yet";
     EXPECT_FALSE(w->isItem());
     pass(0.075f);
     EXPECT_TRUE(w->isItem()) << "ready, it can fire";
     EXPECT_FALSE(objects->hasPendingMessage(w)) << "one ready message for the two draws";
-    w->handleMessage(c_fireArmsFireMessage, 0);
+    w->handleMessage(c_fireMessage, 0);
     EXPECT_FLOAT_EQ(w->getFireTimer(), 0.5f) << "fired";
 
     w->disable();

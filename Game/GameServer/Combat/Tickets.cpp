@@ -1,6 +1,7 @@
 // The tickets while a round is being played: the objective mode's unscaled counts, the elimination setting, the
 // bleed of a team that is pressed or cut off, and the objectives' progress.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "Engine/World/ISpawnGroups.h"
 #include "Engine/World/ISpawnPointManager.h"
 #include "Engine/World/ScoreSystemModule.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -44,55 +46,57 @@ float rootObjectiveProgress(int32_t team) {
 
 }  // namespace
 
-float GameServer::ticketPeriod(float ratePerMinute) {
+float Combat::ticketPeriod(float ratePerMinute) {
     if (!(ratePerMinute > 0.0f)) return 0.0f;
     const float period = 60.0f / ratePerMinute;
     return std::isfinite(period) ? period : 0.0f;
 }
 
-void GameServer::setObjectiveTickets(int32_t team, int32_t count) {
-    const int32_t i = teamIndex(team);
+void Combat::setObjectiveTickets(int32_t team, int32_t count) {
+    const int32_t i = Game::teamIndex(team);
     if (i >= 0) m_objectiveTickets[i] = std::max(count, 0);
 }
 
-int32_t GameServer::getObjectiveTickets(int32_t team) const {
-    const int32_t i = teamIndex(team);
+int32_t Combat::getObjectiveTickets(int32_t team) const {
+    const int32_t i = Game::teamIndex(team);
     return i < 0 ? 0 : m_objectiveTickets[i];
 }
 
-float GameServer::getTicketBleedTimer(int32_t team) const {
-    const int32_t i = teamIndex(team);
+float Combat::getTicketBleedTimer(int32_t team) const {
+    const int32_t i = Game::teamIndex(team);
     return i < 0 ? 0.0f : m_ticketBleedTimer[i];
 }
 
-bool GameServer::isFirstSpawnWindowOver() const {
-    return m_roundTime > static_cast<double>(m_spawnWaveTime + m_timeToNextWave);
+bool Combat::isFirstSpawnWindowOver() const {
+    return m_server.getRoundTime() >
+           static_cast<double>(m_server.getRules().spawnWaveTime + m_server.getRules().timeToNextWave);
 }
 
-void GameServer::updateTicketRules(float dt) {
+void Combat::updateTicketRules(float dt) {
     if (!world::scoreManager) return;
-    const bool objectiveMode = m_gamePlayMode == GPM_OBJECTIVEMODE;
+    const bool objectiveMode = m_server.getGamePlayMode() == GPM_OBJECTIVEMODE;
     if (objectiveMode) restoreObjectiveTickets();
     eliminateDeadTeams();
-    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP || objectiveMode) bleedTickets(dt);
+    if (m_server.getGamePlayMode() == GPM_CQ || m_server.getGamePlayMode() == GPM_COOP || objectiveMode)
+        bleedTickets(dt);
     if (objectiveMode) applyObjectiveProgress();
 }
 
-void GameServer::restoreObjectiveTickets() {
+void Combat::restoreObjectiveTickets() {
     // The clients were shown the scaled counts; the rules act on the unscaled ones.
     for (int32_t team = 1; team <= 2; ++team)
         world::scoreManager->getTeamScore(team).setTickets(m_objectiveTickets[team - 1]);
 }
 
-void GameServer::eliminateDeadTeams() {
-    if (!m_gameModeTest || !isFirstSpawnWindowOver()) return;
+void Combat::eliminateDeadTeams() {
+    if (!m_server.getRules().gameModeTest || !isFirstSpawnWindowOver()) return;
     bool living[2];
     findLivingTeams(living);
     for (int32_t team = 1; team <= 2; ++team)
         if (!living[team - 1]) world::scoreManager->getTeamScore(team).setTickets(0);
 }
 
-void GameServer::bleedTickets(float dt) {
+void Combat::bleedTickets(float dt) {
     // Wide sums: fifty points of large template values must not wrap round to a small area.
     uint64_t heldArea[2] = {};
     if (world::objectManager) {
@@ -100,8 +104,10 @@ void GameServer::bleedTickets(float dt) {
             auto* point = queryAs<world::IControlPoint>(object, world::IID_IControlPoint);
             if (!point || !point->isHeld()) continue;
             const int32_t team = point->getTeam();
-            if (team == 1) heldArea[0] += point->getAreaValueTeam1();
-            else if (team == 2) heldArea[1] += point->getAreaValueTeam2();
+            if (team == 1)
+                heldArea[0] += point->getAreaValueTeam1();
+            else if (team == 2)
+                heldArea[1] += point->getAreaValueTeam2();
         }
     }
 
@@ -147,7 +153,7 @@ void GameServer::bleedTickets(float dt) {
     }
 }
 
-void GameServer::applyObjectiveProgress() {
+void Combat::applyObjectiveProgress() {
     world::TeamScore& team1 = world::scoreManager->getTeamScore(1);
     world::TeamScore& team2 = world::scoreManager->getTeamScore(2);
     m_objectiveTickets[0] = team1.tickets;
@@ -155,6 +161,36 @@ void GameServer::applyObjectiveProgress() {
     // Each team's count shrinks with the other team's progress.
     team1.setTickets(static_cast<int32_t>(m_objectiveTickets[0] * (1.0 - rootObjectiveProgress(2))));
     team2.setTickets(static_cast<int32_t>(m_objectiveTickets[1] * (1.0 - rootObjectiveProgress(1))));
+}
+
+void Combat::setTicketLostPerMin(int32_t team, float rate) {
+    const int32_t i = Game::teamIndex(team);
+    if (i < 0) return;
+    std::array<float, 2> rates = m_server.getRules().ticketLostPerMin;
+    rates[static_cast<size_t>(i)] = rate;
+    m_server.setRule<&GameRules::ticketLostPerMin>(rates);
+    m_scaledTicketLostPerMin[i] = scaledTicketRate(rate);
+    m_ticketLossInterval[i] = ticketPeriod(m_scaledTicketLostPerMin[i]);
+    m_ticketBleedTimer[i] = m_ticketLossInterval[i];
+}
+
+float Combat::getScaledTicketLostPerMin(int32_t team) const {
+    const int32_t i = Game::teamIndex(team);
+    return i < 0 ? 0.0f : m_scaledTicketLostPerMin[i];
+}
+
+float Combat::getTicketLossInterval(int32_t team) const {
+    const int32_t i = Game::teamIndex(team);
+    return i < 0 ? 0.0f : m_ticketLossInterval[i];
+}
+
+void Combat::setAlternateTicketLostPerMin(float rate) {
+    m_server.setRule<&GameRules::alternateTicketLostPerMin>(rate);
+    m_scaledAlternateTicketLostPerMin = scaledTicketRate(rate);
+}
+
+float Combat::scaledTicketRate(float rate) const {
+    return static_cast<float>(m_server.getMaxNrOfPlayers()) * 0.0625f * rate;
 }
 
 }  // namespace kesk::vd

@@ -29,7 +29,7 @@
 #include "support/PhysicsNodeFake.h"
 #include "support/RestoreGlobal.h"
 
-namespace vehiclestest {
+namespace seatstest {
 namespace {
 
 using namespace kesk;
@@ -71,7 +71,7 @@ struct RecordingAI final : world::IAIMain {
     std::vector<std::string> heard;
 };
 
-class VehiclesTest : public vdtest::JoinedPlayersTest {
+class SeatsTest : public vdtest::JoinedPlayersTest {
 protected:
     void SetUp() override {
         JoinedPlayersTest::SetUp();
@@ -161,7 +161,7 @@ private:
 
 // Each scenario starts from a fresh jeep and a player alive in its soldier; what the clients and the event log
 // are told, and what the player controls after.
-TEST_F(VehiclesTest, EnteringAndLeavingTellTheClientsAndTheLog) {
+TEST_F(SeatsTest, EnteringAndLeavingTellTheClientsAndTheLog) {
     struct Case {
         const char* name;
         bool gunnerSeat;
@@ -353,7 +353,7 @@ TEST_F(VehiclesTest, EnteringAndLeavingTellTheClientsAndTheLog) {
 }
 
 // The machine's own player sees through its soldier's eyes; bots and humans on an AI level are told to the AI.
-TEST_F(VehiclesTest, TheLocalSoldierAndTheAIAreToldOfTheMoves) {
+TEST_F(SeatsTest, TheLocalSoldierAndTheAIAreToldOfTheMoves) {
     Jeep& jeep = addJeep();
     VDPlayer* local = m_game->createRemotePlayer("local", 1, 90, Vec3(), Vec3(), false);
     ASSERT_NE(local, nullptr);
@@ -375,7 +375,7 @@ TEST_F(VehiclesTest, TheLocalSoldierAndTheAIAreToldOfTheMoves) {
 
 // The use control: out when the position lets its occupant out, on foot into what the finder offers; a second use
 // within the second is ignored, whoever asks.
-TEST_F(VehiclesTest, UseLeavesOrEntersAtMostOnceASecond) {
+TEST_F(SeatsTest, UseLeavesOrEntersAtMostOnceASecond) {
     struct Case {
         const char* name;
         bool seated;           // in the jeep's hull rather than on foot
@@ -408,7 +408,7 @@ TEST_F(VehiclesTest, UseLeavesOrEntersAtMostOnceASecond) {
         }
         const auto now = static_cast<float>(m_game->getRoundTime());
         actor->setLastVehicleUseTime(now - c.sinceLastUse);
-        m_game->useVehicle(actor, false);
+        m_game->getSeats().useVehicle(actor, false);
         EXPECT_EQ(actor->getVehicle() == &jeep.hull, c.entered);
         EXPECT_EQ(actor->getLastVehicleUseTime() == now, c.used);
         jeep.hull.m_template = &m_vehicleTemplate;
@@ -417,7 +417,7 @@ TEST_F(VehiclesTest, UseLeavesOrEntersAtMostOnceASecond) {
 
 // A soldier getting out takes the vehicle's speed, times the share its template gives; the finder is asked as a
 // human asks, and a bot as bots do; a bot in the only position a human wants is asked to make room.
-TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
+TEST_F(SeatsTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
     FakeFinder finder;
     RecordingAI ai;
     Jeep& jeep = addJeep();
@@ -428,7 +428,7 @@ TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
     jeep.soldier.give(soldierNode);
     m_vehicleTemplate.settings->m_exitSpeedMod = 0.5f;
     ASSERT_TRUE(enterVehicle(human, &jeep.hull, false, false));
-    m_game->useVehicle(human, false);
+    m_game->getSeats().useVehicle(human, false);
     EXPECT_EQ(human->getVehicle(), &jeep.soldier);
     EXPECT_EQ(soldierNode.velocity, Vec3(5, 0, 2));
     m_vehicleTemplate.settings->m_exitSpeedMod = 1.0f;
@@ -436,7 +436,7 @@ TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
     // Not ready for action: nothing is looked for.
     human->setLastVehicleUseTime(-10.0f);
     jeep.soldier.ready = false;
-    m_game->useVehicle(human, false);
+    m_game->getSeats().useVehicle(human, false);
     EXPECT_TRUE(finder.asked.empty());
     jeep.soldier.ready = true;
 
@@ -446,11 +446,11 @@ TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
     bot->setAi(true);
     ai.chosen = &botJeep.wheel;
     finder.free = &botJeep.hull;
-    m_game->useVehicle(bot, false);
+    m_game->getSeats().useVehicle(bot, false);
     EXPECT_EQ(bot->getVehicle(), &botJeep.hull) << "the chosen one, by its part";
     ASSERT_TRUE(m_game->exitVehicle(bot, false));
     bot->setLastVehicleUseTime(-10.0f);
-    m_game->useVehicle(bot, true);
+    m_game->getSeats().useVehicle(bot, true);
     EXPECT_EQ(bot->getVehicle(), &botJeep.hull);
     EXPECT_EQ(finder.asked, (std::vector<std::string>{"enterable 15", "15"}));
 
@@ -460,7 +460,7 @@ TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
     finder.occupied = &botJeep.hull;
     ai.heard.clear();
     human->setLastVehicleUseTime(-10.0f);
-    m_game->useVehicle(human, false);
+    m_game->getSeats().useVehicle(human, false);
     EXPECT_EQ(finder.asked, std::vector<std::string>{"3 reach +"});
     EXPECT_EQ(ai.heard, std::vector<std::string>{"room " + id(human) + " " + id(bot)});
     EXPECT_EQ(human->getVehicle(), &jeep.soldier);
@@ -468,7 +468,7 @@ TEST_F(VehiclesTest, UseGivesTheSpeedAndAsksTheFinderAndTheBots) {
 
 // A destroyed vehicle takes the players seated in it with it, but not one who came in for a moment and goes back
 // to where it was; each dead player leaves for its camera, its body going with the vehicle that hid it.
-TEST_F(VehiclesTest, DestroyingAVehicleKillsThoseSeatedButNotThoseGoingBack) {
+TEST_F(SeatsTest, DestroyingAVehicleKillsThoseSeatedButNotThoseGoingBack) {
     Jeep& jeep = addJeep();
     Jeep& other = addJeep();
     VDPlayer* driver = addActor(jeep);
@@ -491,17 +491,17 @@ TEST_F(VehiclesTest, DestroyingAVehicleKillsThoseSeatedButNotThoseGoingBack) {
 
 // Making an object a player's default vehicle tells the clients, without an entry or an exit; an object no client
 // can be told of, or no player, changes nothing.
-TEST_F(VehiclesTest, SettingTheDefaultVehicleTellsTheClients) {
+TEST_F(SeatsTest, SettingTheDefaultVehicleTellsTheClients) {
     Jeep& jeep = addJeep();
     VDPlayer* actor = addActor(jeep);
     hear();
     logged();
-    EXPECT_FALSE(m_game->setPlayerDefaultVehicle(actor, &jeep.wheel));
-    EXPECT_FALSE(m_game->setPlayerDefaultVehicle(nullptr, &jeep.hull));
+    EXPECT_FALSE(m_game->getSeats().setPlayerDefaultVehicle(actor, &jeep.wheel));
+    EXPECT_FALSE(m_game->getSeats().setPlayerDefaultVehicle(nullptr, &jeep.hull));
     EXPECT_EQ(actor->getDefaultVehicle(), &jeep.soldier);
     EXPECT_TRUE(hear().empty());
 
-    EXPECT_TRUE(m_game->setPlayerDefaultVehicle(actor, &jeep.hull));
+    EXPECT_TRUE(m_game->getSeats().setPlayerDefaultVehicle(actor, &jeep.hull));
     EXPECT_EQ(actor->getDefaultVehicle(), &jeep.hull);
     EXPECT_EQ(actor->getVehicle(), &jeep.soldier) << "it sits where it sat";
     EXPECT_EQ(hear(), std::vector<std::string>{"default " + id(actor) + " " + std::to_string(networkId(&jeep.hull))});
@@ -509,7 +509,7 @@ TEST_F(VehiclesTest, SettingTheDefaultVehicleTellsTheClients) {
 }
 
 // Shutting down lets every player go of what it controls.
-TEST_F(VehiclesTest, DetachingThePlayersLeavesEveryoneInNothing) {
+TEST_F(SeatsTest, DetachingThePlayersLeavesEveryoneInNothing) {
     Jeep& jeep = addJeep();
     VDPlayer* driver = addActor(jeep);
     ASSERT_TRUE(enterVehicle(driver, &jeep.hull, false, false));
@@ -520,7 +520,7 @@ TEST_F(VehiclesTest, DetachingThePlayersLeavesEveryoneInNothing) {
 // A tree a player controls is left out of the global object update and the global physics pass, and moved once a
 // tick by its player's steps; the nested position stays with the global passes. Left again, the tree is the global
 // passes' once more.
-TEST_F(VehiclesTest, ATickMovesAControlledTreeOnlyThroughItsPlayer) {
+TEST_F(SeatsTest, ATickMovesAControlledTreeOnlyThroughItsPlayer) {
     auto* nodes = static_cast<world::IPhysicsNodeManager*>(
         orn2::createObject<world::PhysicsNodeManager>(world::IID_IPhysicsNodeManager, 0));
     const std::unique_ptr<world::IPhysicsNodeManager, void (*)(world::IPhysicsNodeManager*)> ownNodes(
@@ -552,4 +552,4 @@ TEST_F(VehiclesTest, ATickMovesAControlledTreeOnlyThroughItsPlayer) {
 }
 
 }  // namespace
-}  // namespace vehiclestest
+}  // namespace seatstest

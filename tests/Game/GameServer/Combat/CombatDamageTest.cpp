@@ -16,7 +16,7 @@
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
-namespace damagetest {
+namespace combatdamagetest {
 namespace {
 
 namespace world = orn2::world;
@@ -24,25 +24,30 @@ namespace world = orn2::world;
 using orn2::Mat4;
 using orn2::Vec3;
 using vdtest::ArmouredSeat;
-using DamageTest = vdtest::PlayingRound;
+using CombatDamageTest = vdtest::PlayingRound;
 
-TEST_F(DamageTest, HitStrengthGrowsWithTheShareOfHitPointsUpToThreeQuarters) {
+TEST_F(CombatDamageTest, HitStrengthGrowsWithTheShareOfHitPointsUpToThreeQuarters) {
     struct Case {
         float damage;
         float maxHitPoints;
         uint8_t strength;
     };
     const std::vector<Case> cases = {
-        {40.0f, 100.0f, 102}, {90.0f, 100.0f, 191}, {75.0f, 100.0f, 191}, {-20.0f, 100.0f, 0}, {0.0f, 100.0f, 0},
+        {40.0f, 100.0f, 102},
+        {90.0f, 100.0f, 191},
+        {75.0f, 100.0f, 191},
+        {-20.0f, 100.0f, 0},
+        {0.0f, 100.0f, 0},
         // No hit points to share: any damage is the strongest, and nothing is nothing.
-        {1.0f, 0.0f, 191}, {0.0f, 0.0f, 0},
+        {1.0f, 0.0f, 191},
+        {0.0f, 0.0f, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GameServer::hitStrength(c.damage, c.maxHitPoints), c.strength) << c.damage << " of " << c.maxHitPoints;
+        EXPECT_EQ(Combat::hitStrength(c.damage, c.maxHitPoints), c.strength) << c.damage << " of " << c.maxHitPoints;
 }
 
 // The sectors count from the object's own forward axis, to its right first; the object's position is the eye.
-TEST_F(DamageTest, HitDirectionIsTheSectorOfTheObjectTheAttackCameFrom) {
+TEST_F(CombatDamageTest, HitDirectionIsTheSectorOfTheObjectTheAttackCameFrom) {
     Mat4 facingZ = Mat4::identity();
     // Turned a quarter to the right, at (10, 0, 10): forward is +x and right is -z.
     Mat4 facingX = Mat4::fromRows(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0));
@@ -65,12 +70,12 @@ TEST_F(DamageTest, HitDirectionIsTheSectorOfTheObjectTheAttackCameFrom) {
         {"turned, world +z is its left", &facingX, Vec3(10, 0, 30), 6},
         {"turned, world -z is its right", &facingX, Vec3(10, 0, -10), 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(GameServer::hitDirectionSector(*c.transform, c.from), c.sector) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Combat::hitDirectionSector(*c.transform, c.from), c.sector) << c.name;
 }
 
 // Damage to a soldier or vehicle of the attacker's own side is scaled by that kind's ratio; other sides, empty
 // vehicles and attackers of no team take it whole.
-TEST_F(DamageTest, FriendlyFireScalesDamageToTheAttackersSide) {
+TEST_F(CombatDamageTest, FriendlyFireScalesDamageToTheAttackersSide) {
     struct Case {
         const char* name;
         bool soldier;
@@ -92,19 +97,20 @@ TEST_F(DamageTest, FriendlyFireScalesDamageToTheAttackersSide) {
         ArmouredSeat& target = addSeat("target", 100.0f, c.soldier);
         if (c.occupantTeam != 0) target.occupant = addPlayer(c.occupantTeam);
         // The attacker is no player, so nothing but the ratio decides.
-        game->damageObject(&target, 50.0f, 200, c.attackerTeam, -1, Vec3(), -1, false, true);
+        game->getCombat().damageObject(&target, 50.0f, 200, c.attackerTeam, -1, Vec3(), -1, false, true);
         EXPECT_FLOAT_EQ(100.0f - target.armor->getHitPoints(), c.lost);
     }
     ArmouredSeat& soldier = addSeat("soldier", 100.0f, true);
     soldier.occupant = addPlayer(1);
-    game->setSoldierFFRatioOnSplash(0.5f);
-    EXPECT_FLOAT_EQ(game->applyFriendlyFire(&soldier, 50.0f, 1, true), 25.0f) << "splash has ratios of its own";
-    EXPECT_FLOAT_EQ(game->applyFriendlyFire(&soldier, 50.0f, 1, false), 15.0f);
+    game->setRule<&GameRules::soldierFFRatioOnSplash>(0.5f);
+    EXPECT_FLOAT_EQ(game->getCombat().applyFriendlyFire(&soldier, 50.0f, 1, true), 25.0f)
+        << "splash has ratios of its own";
+    EXPECT_FLOAT_EQ(game->getCombat().applyFriendlyFire(&soldier, 50.0f, 1, false), 15.0f);
 }
 
 // An enemy destroys a tank with a driver and a gunner: one kill each for the attacker, both die and watch the
 // attacker, the wreck is logged once; a player already dead in a seat is credited to nobody, and only taken out.
-TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
+TEST_F(CombatDamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
     for (const bool logOpen : {true, false}) {
         SCOPED_TRACE(logOpen ? "log open" : "log closed");
         restart();
@@ -154,9 +160,10 @@ TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
                           "scoreEvent " + gunnerId + " score_type=DeathNoMsg weapon=(none)"}));
             // Every one of the crew leaves the wreck: the living as they die, the dead one after them.
             const std::string deadId = std::to_string(dead->getId());
-            EXPECT_EQ(logged("exitVehicle"), (std::vector<std::string>{"exitVehicle " + driverId + " vehicle=seat is_fake=0",
-                                                                       "exitVehicle " + gunnerId + " vehicle=seat is_fake=0",
-                                                                       "exitVehicle " + deadId + " vehicle=seat is_fake=0"}));
+            EXPECT_EQ(logged("exitVehicle"),
+                      (std::vector<std::string>{"exitVehicle " + driverId + " vehicle=seat is_fake=0",
+                                                "exitVehicle " + gunnerId + " vehicle=seat is_fake=0",
+                                                "exitVehicle " + deadId + " vehicle=seat is_fake=0"}));
         } else {
             EXPECT_TRUE(m_owner.events.empty());
         }
@@ -165,7 +172,7 @@ TEST_F(DamageTest, DestroyingAVehicleKillsItsCrewForTheAttacker) {
 
 // A team kill counts against the attacker and marks the victim for forgiving or punishing, unless the victim
 // decides by request or a bot did it; a hit that is no team kill only kills.
-TEST_F(DamageTest, TeamKillsCountAgainstTheAttacker) {
+TEST_F(CombatDamageTest, TeamKillsCountAgainstTheAttacker) {
     struct Case {
         const char* name;
         bool punishMode;
@@ -184,7 +191,7 @@ TEST_F(DamageTest, TeamKillsCountAgainstTheAttacker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setTKPunishMode(c.punishMode);
+        game->setRule<&GameRules::tkPunishMode>(c.punishMode);
         VDPlayer* attacker = seated(1);
         attacker->setAi(c.botAttacker);
         ArmouredSeat* seat = nullptr;
@@ -202,8 +209,8 @@ TEST_F(DamageTest, TeamKillsCountAgainstTheAttacker) {
 }
 
 // With a limit of 2 the second team kill kills the attacker at once; its victim watches the attacker's camera.
-TEST_F(DamageTest, TheTeamKillAtTheLimitKillsTheAttacker) {
-    game->setNrOfTKToKick(2.0f);
+TEST_F(CombatDamageTest, TheTeamKillAtTheLimitKillsTheAttacker) {
+    game->setRule<&GameRules::nrOfTKToKick>(2.0f);
     VDPlayer* attacker = seated(1);
     ArmouredSeat* first = nullptr;
     ArmouredSeat* second = nullptr;
@@ -222,7 +229,7 @@ TEST_F(DamageTest, TheTeamKillAtTheLimitKillsTheAttacker) {
 
 // Damage to a team-mate's vehicle costs the attacker's soldier its share, credited to nobody new; a share of
 // 0.01 or less, a hit that allows none, and a hit on an enemy cost nothing.
-TEST_F(DamageTest, KickBackHurtsTheAttackerForTeamDamage) {
+TEST_F(CombatDamageTest, KickBackHurtsTheAttackerForTeamDamage) {
     struct Case {
         const char* name;
         float kickBack;
@@ -239,14 +246,14 @@ TEST_F(DamageTest, KickBackHurtsTheAttackerForTeamDamage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setKickBack(c.kickBack);
+        game->setRule<&GameRules::kickBack>(c.kickBack);
         // The vehicle takes the whole hit, so the share is of 40.
-        game->setVehicleFFRatio(1.0f);
+        game->setRule<&GameRules::vehicleFFRatio>(1.0f);
         ArmouredSeat* soldier = nullptr;
         VDPlayer* attacker = seated(1, &soldier);
         ArmouredSeat* vehicle = nullptr;
         seated(c.occupantTeam, &vehicle, false);
-        game->damageObject(vehicle, 40.0f, attacker->getId(), 1, 3, Vec3(), -1, c.allowed, true);
+        game->getCombat().damageObject(vehicle, 40.0f, attacker->getId(), 1, 3, Vec3(), -1, c.allowed, true);
         EXPECT_FLOAT_EQ(vehicle->armor->getHitPoints(), 60.0f);
         EXPECT_FLOAT_EQ(100.0f - soldier->armor->getHitPoints(), c.lost);
         EXPECT_EQ(soldier->armor->getLastAttacker(), -1);
@@ -254,14 +261,14 @@ TEST_F(DamageTest, KickBackHurtsTheAttackerForTeamDamage) {
 }
 
 // Damage without an attacker is the doing of the attacker the armour remembers; 2 seconds later it has forgotten.
-TEST_F(DamageTest, DamageWithoutAnAttackerCreditsTheRememberedOne) {
+TEST_F(CombatDamageTest, DamageWithoutAnAttackerCreditsTheRememberedOne) {
     for (const bool forgotten : {false, true}) {
         SCOPED_TRACE(forgotten ? "forgotten" : "remembered");
         restart();
         VDPlayer* attacker = seated(2);
         ArmouredSeat* jeep = nullptr;
         VDPlayer* driver = seated(1, &jeep, false);
-        game->damageObject(jeep, 10.0f, attacker->getId(), 2, 4, Vec3(), -1, false, true);
+        game->getCombat().damageObject(jeep, 10.0f, attacker->getId(), 2, 4, Vec3(), -1, false, true);
         EXPECT_EQ(jeep->armor->getLastAttacker(), attacker->getId());
         if (forgotten) {
             // Without a body it cannot lie upside down, which would need one.
@@ -276,31 +283,30 @@ TEST_F(DamageTest, DamageWithoutAnAttackerCreditsTheRememberedOne) {
 
 // Only a playing round logs a score event, and only the round's open states count it; a weapon that names no
 // template is "(none)".
-TEST_F(DamageTest, ScoreEventsAreLoggedAndCountedWhilePlaying) {
+TEST_F(CombatDamageTest, ScoreEventsAreLoggedAndCountedWhilePlaying) {
     world::IObjectTemplate* rifle = world::objectTemplateManager->createTemplateByTypeName("SimpleObject", "rifle");
     ASSERT_NE(rifle, nullptr);
     VDPlayer* player = addPlayer(1);
     VDPlayer* victim = addPlayer(2);
     const std::string by = "scoreEvent " + std::to_string(player->getId());
-    game->handleScoreEvent(player, world::SEKill, victim, static_cast<int32_t>(rifle->getId()), 5);
-    game->handleScoreEvent(player, world::SEFlagCapture, nullptr, 9999, -1);
-    EXPECT_EQ(logged("scoreEvent"),
-              (std::vector<std::string>{by + " score_type=Kill victim_id=" + std::to_string(victim->getId()) +
-                                            " weapon=rifle",
-                                        by + " score_type=FlagCapture weapon=(none)"}));
+    game->getCombat().handleScoreEvent(player, world::SEKill, victim, static_cast<int32_t>(rifle->getId()), 5);
+    game->getCombat().handleScoreEvent(player, world::SEFlagCapture, nullptr, 9999, -1);
+    EXPECT_EQ(logged("scoreEvent"), (std::vector<std::string>{by + " score_type=Kill victim_id=" +
+                                                                  std::to_string(victim->getId()) + " weapon=rifle",
+                                                              by + " score_type=FlagCapture weapon=(none)"}));
     EXPECT_EQ(count(player, world::SCKills), 1);
     EXPECT_EQ(count(player, world::SCCaptures), 1);
 
     game->setGameStatus(GameServer::c_statusRoundOver);
     m_owner.events.clear();
-    game->handleScoreEvent(player, world::SEKill, victim, -1, -1);
+    game->getCombat().handleScoreEvent(player, world::SEKill, victim, -1, -1);
     EXPECT_TRUE(logged("scoreEvent").empty());
     EXPECT_EQ(count(player, world::SCKills), 1) << "a closed round counts nothing";
 }
 
 // In capture the flag the captures and in team deathmatch the score end the round at the limit, team 1 first;
 // conquest and a limit of 0 never end it here.
-TEST_F(DamageTest, TheScoreLimitEndsTheRound) {
+TEST_F(CombatDamageTest, TheScoreLimitEndsTheRound) {
     struct Case {
         const char* name;
         GamePlayMode mode;
@@ -324,11 +330,11 @@ TEST_F(DamageTest, TheScoreLimitEndsTheRound) {
         SCOPED_TRACE(c.name);
         restart();
         game->setGamePlayMode(c.mode);
-        game->setScoreLimit(c.limit);
+        game->setRule<&GameRules::scoreLimit>(c.limit);
         for (int32_t team : {1, 2}) tickets(team).counters[c.counter] = c.before[team - 1];
         VDPlayer* scorer = addPlayer(c.scorerTeam);
         VDPlayer* victim = addPlayer(3 - c.scorerTeam);
-        game->handleScoreEvent(scorer, c.kind, victim, -1, -1);
+        game->getCombat().handleScoreEvent(scorer, c.kind, victim, -1, -1);
         EXPECT_EQ(game->getGameStatus(), c.winner ? GameServer::c_statusRoundOver : GameServer::c_statusPlaying);
         EXPECT_EQ(world::scoreManager->getWinner(), c.winner);
         if (c.winner) {
@@ -339,7 +345,7 @@ TEST_F(DamageTest, TheScoreLimitEndsTheRound) {
 
 // A spawn request is refused to a human outside the playing round, and a player at the team-kill limit is
 // refused (and kicked, when it has a connection); everybody else goes on to the spawn itself.
-TEST_F(DamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
+TEST_F(CombatDamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
     struct Case {
         const char* name;
         int32_t status;
@@ -361,7 +367,7 @@ TEST_F(DamageTest, ASpawnRequestChecksTheRoundAndTheTeamKillLimit) {
         restart();
         enableSpawns();
         game->setGameStatus(c.status);
-        game->setNrOfTKToKick(c.limit);
+        game->setRule<&GameRules::nrOfTKToKick>(c.limit);
         VDPlayer* player = addWaitingPlayer();
         player->setAi(c.bot);
         player->setTotalTeamKills(c.teamKills);
@@ -388,9 +394,9 @@ private:
 
 // The damage rules end in the object's own damage operation (where a soldier reacts to its hit and plays its death),
 // which puts it on the armour once: damage subtracts, a negative amount repairs.
-TEST_F(DamageTest, DamageEndsInTheObjectsOwnDamageOperation) {
-    auto* made = static_cast<world::IObjectTemplate*>(
-        world::SimpleObjectTemplate::create(world::IID_IObjectTemplate, 0));
+TEST_F(CombatDamageTest, DamageEndsInTheObjectsOwnDamageOperation) {
+    auto* made =
+        static_cast<world::IObjectTemplate*>(world::SimpleObjectTemplate::create(world::IID_IObjectTemplate, 0));
     ASSERT_NE(made, nullptr);
     auto* t = dynamic_cast<world::SimpleObjectTemplate*>(made);
     auto* target = new ReactingObject(t);
@@ -400,8 +406,8 @@ TEST_F(DamageTest, DamageEndsInTheObjectsOwnDamageOperation) {
     target->setComponent(world::IID_IArmor, armor);
     armor->release();
 
-    game->damageObject(target, 30.0f, -1, -1, -1, Vec3(), -1, false, true);
-    game->damageObject(target, -10.0f, -1, -1, -1, Vec3(), -1, false, true);
+    game->getCombat().damageObject(target, 30.0f, -1, -1, -1, Vec3(), -1, false, true);
+    game->getCombat().damageObject(target, -10.0f, -1, -1, -1, Vec3(), -1, false, true);
     EXPECT_EQ(target->taken, (std::vector<float>{30.0f, -10.0f}));
     EXPECT_FLOAT_EQ(armor->getHitPoints(), 80.0f);
     target->destroy();
@@ -409,5 +415,5 @@ TEST_F(DamageTest, DamageEndsInTheObjectsOwnDamageOperation) {
 }
 
 }  // namespace
-}  // namespace damagetest
+}  // namespace combatdamagetest
 }  // namespace kesk::vd

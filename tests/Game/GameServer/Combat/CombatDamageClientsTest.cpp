@@ -12,7 +12,7 @@
 #include "Game/GameServer/JoinedPlayers.h"
 #include "Game/GameServer/RoundRuleFakes.h"
 
-namespace damageclientstest {
+namespace combatdamageclientstest {
 namespace {
 
 using namespace kesk;
@@ -22,7 +22,7 @@ using vdtest::GameTestClient;
 using vdtest::NetTestClient;
 using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
-class DamageClientsTest : public vdtest::JoinedPlayersTest {
+class CombatDamageClientsTest : public vdtest::JoinedPlayersTest {
 protected:
     void SetUp() override {
         JoinedPlayersTest::SetUp();
@@ -75,16 +75,16 @@ private:
 
 // Every admitted client hears of a score event, with the victim, weapon and extra value for a kill; a player that
 // is its own victim is heard of by nobody.
-TEST_F(DamageClientsTest, ScoreMessagesGoToTheAdmittedClients) {
+TEST_F(CombatDamageClientsTest, ScoreMessagesGoToTheAdmittedClients) {
     const int32_t able = join("able", 1), baker = join("baker", 2);
     ASSERT_TRUE(able >= 0 && baker >= 0);
     Events received[2];
     for (size_t i = 0; i < 2; ++i) client(i).takeEvents(received[i]);
     for (auto& events : received) events.clear();
 
-    m_game->handleScoreEvent(player(able), orn2::world::SEKill, player(baker), 12, 3);
-    m_game->handleScoreEvent(player(baker), orn2::world::SETK, player(baker), 12, 3);
-    m_game->handleScoreEvent(player(baker), orn2::world::SEDeath, nullptr, -1, -1);
+    m_game->getCombat().handleScoreEvent(player(able), orn2::world::SEKill, player(baker), 12, 3);
+    m_game->getCombat().handleScoreEvent(player(baker), orn2::world::SETK, player(baker), 12, 3);
+    m_game->getCombat().handleScoreEvent(player(baker), orn2::world::SEDeath, nullptr, -1, -1);
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         // In order on a reliable channel: once the death is in, the team kill before it would be too.
@@ -103,7 +103,7 @@ TEST_F(DamageClientsTest, ScoreMessagesGoToTheAdmittedClients) {
 // A soldier is its own one position: destroying it kills the player inside, and that death's finishing damage
 // destroys its armour. A body that ends with its armour is gone by then, and the destruction stops there rather than
 // end it a second time; one that outlives its armour is ended by the destruction. Either way it ends once.
-TEST_F(DamageClientsTest, ASoldierDestroyedWithItsPlayerInsideEndsOnce) {
+TEST_F(CombatDamageClientsTest, ASoldierDestroyedWithItsPlayerInsideEndsOnce) {
     for (const bool endsWithItsArmour : {true, false}) {
         SCOPED_TRACE(endsWithItsArmour ? "ends with its armour" : "outlives its armour");
         const int32_t id = join(endsWithItsArmour ? "able" : "baker", 1);
@@ -122,25 +122,26 @@ TEST_F(DamageClientsTest, ASoldierDestroyedWithItsPlayerInsideEndsOnce) {
 
 // With a limit of 2 team kills the second kills the killer; when it asks to spawn again it is kicked, and with the
 // ban on team-kill kicks its address is banned for good. The victim's client is told where the hit came from.
-TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
-    m_game->setNrOfTKToKick(2.0f);
+TEST_F(CombatDamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
+    m_game->setRule<&kesk::vd::GameRules::nrOfTKToKick>(2.0f);
     // Off first: a ban refuses every later client of this host.
     for (const bool ban : {false, true}) {
         SCOPED_TRACE(ban ? "banned" : "kicked");
-        m_game->setBanPlayerOnTKKick(ban);
+        m_game->setRule<&kesk::vd::GameRules::banPlayerOnTKKick>(ban);
         const size_t first = m_clients.size();
         const int32_t killer = join(ban ? "killer2" : "killer", 1), victim = join(ban ? "victim2" : "victim", 1);
         ASSERT_TRUE(killer >= 0 && victim >= 0);
-        vd::VDPlayer* other = m_game->createRemotePlayer(ban ? "other2" : "other", 1, 100 + int32_t(ban), {}, {}, false);
+        vd::VDPlayer* other =
+            m_game->createRemotePlayer(ban ? "other2" : "other", 1, 100 + int32_t(ban), {}, {}, false);
         ASSERT_NE(other, nullptr);
         seat(player(killer));
         Events received;
         client(first + 1).takeEvents(received);
         received.clear();
 
-        m_game->damageObject(&seat(player(victim)), 1000.0f, killer, 1, -1, orn2::Vec3(), -1, false, true);
+        m_game->getCombat().damageObject(&seat(player(victim)), 1000.0f, killer, 1, -1, orn2::Vec3(), -1, false, true);
         EXPECT_TRUE(player(killer)->isAlive()) << "one team kill";
-        m_game->damageObject(&seat(other), 1000.0f, killer, 1, -1, orn2::Vec3(), -1, false, true);
+        m_game->getCombat().damageObject(&seat(other), 1000.0f, killer, 1, -1, orn2::Vec3(), -1, false, true);
         EXPECT_FALSE(player(killer)->isAlive()) << "the second";
         EXPECT_EQ(player(killer)->getTotalTeamKills(), 2);
         // Three tenths of the hit reach a team-mate's soldier, still three quarters of it and more.
@@ -171,12 +172,12 @@ TEST_F(DamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
         EXPECT_EQ(left[3].m_playerId, killer);
         EXPECT_NE(find(victim), nullptr);
         EXPECT_EQ(m_game->getGameStatus(), vd::GameServer::c_statusPlaying);
-        client(first).runUntil(
-            [&] { return client(first).transport().countOfType(NetTestClient::c_disconnect) > 0; }, c_deadline);
+        client(first).runUntil([&] { return client(first).transport().countOfType(NetTestClient::c_disconnect) > 0; },
+                               c_deadline);
         EXPECT_GT(client(first).transport().countOfType(NetTestClient::c_disconnect), 0u);
         EXPECT_EQ(m_game->listBannedAddresses(), ban ? "IP: " + address + " (host 127.0.0.1) Perm\n" : "");
     }
 }
 
 }  // namespace
-}  // namespace damageclientstest
+}  // namespace combatdamageclientstest

@@ -16,7 +16,7 @@
 #include "Game/GameServer/ProjectileList.h"
 
 namespace kesk::vd {
-namespace hitstest {
+namespace combathitstest {
 namespace {
 
 namespace world = orn2::world;
@@ -41,12 +41,12 @@ struct HeardByAI : world::IAICollisionHandler {
     std::vector<std::string> damages;
 };
 
-class HitsTest : public vdtest::HitWorld {
+class CombatHitsTest : public vdtest::HitWorld {
 protected:
     void SetUp() override {
         HitWorld::SetUp();
-        rocketTemplate = static_cast<world::ProjectileTemplate*>(static_cast<world::IObjectTemplate*>(
-            world::ProjectileTemplate::create(world::IID_IObjectTemplate, 0)));
+        rocketTemplate = static_cast<world::ProjectileTemplate*>(
+            static_cast<world::IObjectTemplate*>(world::ProjectileTemplate::create(world::IID_IObjectTemplate, 0)));
         rocketTemplate->m_damageType = 1;
         rocketTemplate->m_hasCollisionEffect = true;
         // Taken as a whole number.
@@ -62,11 +62,12 @@ protected:
 
     // A grenade's blast at the centre: radius 10, damage 100, no push.
     void grenade(const Vec3& centre, int32_t team = 2, float yMod = 1.0f, float radius = 10.0f) {
-        game->handleExplosion(centre, radius, 0, 100.0f, -1, nullptr, team, -1, 0.0f, nullptr, yMod, true, false);
+        game->getCombat().handleExplosion(centre, radius, 0, 100.0f, -1, nullptr, team, -1, 0.0f, nullptr, yMod, true,
+                                          false);
     }
 };
 
-TEST_F(HitsTest, ABlastQueuesItsShareByDistanceStanceAndCoverForTheNextTick) {
+TEST_F(CombatHitsTest, ABlastQueuesItsShareByDistanceStanceAndCoverForTheNextTick) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
@@ -107,7 +108,7 @@ TEST_F(HitsTest, ABlastQueuesItsShareByDistanceStanceAndCoverForTheNextTick) {
     }
 }
 
-TEST_F(HitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
+TEST_F(CombatHitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
     VDPlayer* attacker = addPlayer(1);
     VDPlayer* driver = addPlayer(2);
     HitTarget& jeep = add(Vehicle, Vec3(5, 1, 0));
@@ -119,8 +120,8 @@ TEST_F(HitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
     objects().updateCullers();
     jeep.occupant = driver;
     jeep.crew = &crew;
-    game->handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 100.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr, 1.0f,
-                          true, false);
+    game->getCombat().handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 100.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr,
+                                      1.0f, true, false);
     nextTick();
     EXPECT_FLOAT_EQ(jeep.lost(), 50.0f);
     EXPECT_NEAR(crew.lost(), 50.0f, 1e-3f) << "lying in full view";
@@ -128,8 +129,8 @@ TEST_F(HitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
     EXPECT_EQ(crew.armor->getLastAttacker(), attacker->getId());
 
     crew.setFlags(world::disabled, 0);
-    game->handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 10.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr, 1.0f,
-                          true, true);
+    game->getCombat().handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 10.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr,
+                                      1.0f, true, true);
     nextTick();
     EXPECT_NEAR(crew.lost(), 50.0f, 1e-3f) << "a disabled crew member";
     EXPECT_FLOAT_EQ(jeep.lost(), 55.0f);
@@ -137,9 +138,9 @@ TEST_F(HitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
 
     // Friendly fire on splash scales; the own side's vehicle counts as no enemy hit.
     jeep.occupant = attacker;
-    game->setVehicleFFRatioOnSplash(0.5f);
-    game->handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 10.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr, 1.0f,
-                          true, false);
+    game->setRule<&GameRules::vehicleFFRatioOnSplash>(0.5f);
+    game->getCombat().handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 10.0f, attacker->getId(), nullptr, 1, 7, 0.0f, nullptr,
+                                      1.0f, true, false);
     nextTick();
     EXPECT_FLOAT_EQ(jeep.lost(), 57.5f);
     EXPECT_EQ(attacker->getBulletsGivingDamage().at(7), 1);
@@ -147,13 +148,13 @@ TEST_F(HitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon) {
 
 // A destroyed armour with explosion values blasts its neighbours through the game's rules, credited to the one who
 // destroyed it.
-TEST_F(HitsTest, ADestroyedArmourBlastsItsNeighbours) {
+TEST_F(CombatHitsTest, ADestroyedArmourBlastsItsNeighbours) {
     VDPlayer* attacker = addPlayer(1);
     HitTarget& crate = add(Barrel, Vec3(0, 1, 0));
     HitTarget& neighbour = add(Barrel, Vec3(5, 1, 0));
     crate.armor->setExplosionRadius(10.0f);
     crate.armor->setExplosionDamage(80.0f);
-    game->damageObject(&crate, 1000.0f, attacker->getId(), 1, 3, Vec3(), -1, false, true);
+    game->getCombat().damageObject(&crate, 1000.0f, attacker->getId(), 1, 3, Vec3(), -1, false, true);
     ASSERT_TRUE(crate.armor->isDestroyed());
     EXPECT_FLOAT_EQ(neighbour.lost(), 0.0f);
     nextTick();
@@ -163,7 +164,7 @@ TEST_F(HitsTest, ADestroyedArmourBlastsItsNeighbours) {
 
 // The push: blast push factor × push / radius, capped, along the object's axis that points most towards it plus the
 // way away from the centre; soldiers close by are thrown up, those further off not pushed.
-TEST_F(HitsTest, ABlastPushesObjectsOfTheirOwnAlongTheirNearestAxis) {
+TEST_F(CombatHitsTest, ABlastPushesObjectsOfTheirOwnAlongTheirNearestAxis) {
     const float r = std::sqrt(0.5f);
     struct Case {
         const char* name;
@@ -196,8 +197,8 @@ TEST_F(HitsTest, ABlastPushesObjectsOfTheirOwnAlongTheirNearestAxis) {
         target.node.stateValue = c.stateValue;
         target.armor->setExplosionForceMod(1.0f);
         target.armor->setExplosionForceMax(c.forceMax);
-        game->handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 100.0f, -1, nullptr, 2, -1, 100.0f, nullptr, 1.0f, true,
-                              false);
+        game->getCombat().handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 100.0f, -1, nullptr, 2, -1, 100.0f, nullptr, 1.0f,
+                                          true, false);
         EXPECT_EQ(target.node.wakeUps, 1);
         EXPECT_NEAR(target.node.pushForce.x, c.force.x, 1e-4f);
         EXPECT_NEAR(target.node.pushForce.y, c.force.y, 1e-4f);
@@ -211,14 +212,15 @@ TEST_F(HitsTest, ABlastPushesObjectsOfTheirOwnAlongTheirNearestAxis) {
     onIt.givePhysics();
     onIt.armor->setExplosionForceMod(1.0f);
     onIt.armor->setExplosionForceMax(1000.0f);
-    game->handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 100.0f, -1, nullptr, 2, -1, 100.0f, nullptr, 1.0f, true, false);
+    game->getCombat().handleExplosion(Vec3(0, 1, 0), 10.0f, 0, 100.0f, -1, nullptr, 2, -1, 100.0f, nullptr, 1.0f, true,
+                                      false);
     EXPECT_EQ(onIt.node.pushForce, Vec3(0, 0, 10));
     EXPECT_EQ(onIt.node.pushPoint, Vec3(0, 1, 0));
 }
 
 // A rocket hits a tank: the hit scales with the tank's angle factor and the materials' damage mod; its blast then
 // reaches the neighbour a tick later but leaves the tank out.
-TEST_F(HitsTest, ARocketHitsDirectlyThenBlastsAllButWhatItHit) {
+TEST_F(CombatHitsTest, ARocketHitsDirectlyThenBlastsAllButWhatItHit) {
     struct Case {
         const char* name;
         Vec3 velocity;
@@ -254,7 +256,7 @@ TEST_F(HitsTest, ARocketHitsDirectlyThenBlastsAllButWhatItHit) {
         rocket.weaponId = 9;
         rocket.launch = Vec3(0, 50, 0);
         rocket.damage = k.damageAt;
-        game->handleProjectileCollision(&rocket, &tank, k.velocity, Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
+        game->getCombat().handleProjectileCollision(&rocket, &tank, k.velocity, Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
         EXPECT_NEAR(tank.lost(), k.lost, 1e-3f) << "at once";
         EXPECT_EQ(tank.armor->getLastAttacker(), k.lost > 0.0f ? gunner->getId() : -1);
         EXPECT_FLOAT_EQ(neighbour.lost(), 0.0f);
@@ -267,14 +269,14 @@ TEST_F(HitsTest, ARocketHitsDirectlyThenBlastsAllButWhatItHit) {
     }
 }
 
-TEST_F(HitsTest, ARocketOnTheGroundBlastsEverythingAndOnItsOwnTreeDoesNothing) {
+TEST_F(CombatHitsTest, ARocketOnTheGroundBlastsEverythingAndOnItsOwnTreeDoesNothing) {
     HeardByAI ai;
     HitTarget& tank = add(Vehicle, Vec3(0, 1, 0));
     vdtest::FakeProjectile rocket(rocketTemplate);
     rocket.setPosition(Vec3(0, 5, 0));
     rocket.attackerId = 4;
     rocket.damage = 40.0f;
-    game->handleProjectileCollision(&rocket, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -5, 0), 2, 3);
+    game->getCombat().handleProjectileCollision(&rocket, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -5, 0), 2, 3);
     EXPECT_EQ(ai.impacts, std::vector<std::string>{"4 at 0.000000"});
     EXPECT_TRUE(ai.hits.empty());
     nextTick();
@@ -282,7 +284,7 @@ TEST_F(HitsTest, ARocketOnTheGroundBlastsEverythingAndOnItsOwnTreeDoesNothing) {
 
     // Fired from the tank itself, the rocket touches its own tree: nothing happens at all.
     attach(tank, rocket);
-    game->handleProjectileCollision(&rocket, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(), 2, 3);
+    game->getCombat().handleProjectileCollision(&rocket, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(), 2, 3);
     nextTick();
     EXPECT_NEAR(tank.lost(), 91.0f, 1e-3f);
     EXPECT_TRUE(ai.hits.empty());
@@ -291,27 +293,27 @@ TEST_F(HitsTest, ARocketOnTheGroundBlastsEverythingAndOnItsOwnTreeDoesNothing) {
     // A rocket that does not explode on contact only hits.
     rocketTemplate->m_hasCollisionEffect = false;
     HitTarget& barrel = add(Barrel, Vec3(2, 1, 0));
-    game->handleProjectileCollision(&rocket, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -5, 0), 2, 3);
+    game->getCombat().handleProjectileCollision(&rocket, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -5, 0), 2, 3);
     nextTick();
     EXPECT_FLOAT_EQ(barrel.lost(), 0.0f);
 }
 
-TEST_F(HitsTest, DrawDebugRecordsEachHitFromItsLaunchRedOrGreen) {
+TEST_F(CombatHitsTest, DrawDebugRecordsEachHitFromItsLaunchRedOrGreen) {
     HitTarget& tank = add(Vehicle, Vec3(0, 0, 0));
     vdtest::FakeProjectile bullet(rocketTemplate);
     rocketTemplate->m_damageType = 0;
     bullet.setPosition(Vec3(0, 2, 0));
     bullet.launch = Vec3(0, 50, 0);
-    game->handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
-    EXPECT_TRUE(game->getDebugLines().getLines().empty()) << "only with game.drawDebug";
+    game->getCombat().handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
+    EXPECT_TRUE(game->getCombat().getDebugLines().getLines().empty()) << "only with game.drawDebug";
 
-    game->setDrawDebug(true);
-    game->handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
-    game->handleProjectileCollision(&bullet, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -2, 0), 2, 3);
+    game->setRule<&GameRules::drawDebug>(true);
+    game->getCombat().handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
+    game->getCombat().handleProjectileCollision(&bullet, nullptr, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -2, 0), 2, 3);
     tank.armor->setHitPoints(0.0f);
     ASSERT_TRUE(tank.armor->isDestroyed());
-    game->handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
-    const auto& lines = game->getDebugLines().getLines();
+    game->getCombat().handleProjectileCollision(&bullet, &tank, Vec3(0, -30, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), 2, 3);
+    const auto& lines = game->getCombat().getDebugLines().getLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].from, Vec3(0, 50, 0));
     EXPECT_EQ(lines[0].to, Vec3(0, 1, 0));
@@ -319,8 +321,8 @@ TEST_F(HitsTest, DrawDebugRecordsEachHitFromItsLaunchRedOrGreen) {
     EXPECT_EQ(lines[1].to, Vec3(0, 0, 0));
     EXPECT_EQ(lines[1].colour, DebugLines::c_red) << "the ground";
     EXPECT_EQ(lines[2].colour, DebugLines::c_red) << "destroyed armour";
-    game->clearDebugLines();
-    EXPECT_TRUE(game->getDebugLines().getLines().empty());
+    game->getCombat().clearDebugLines();
+    EXPECT_TRUE(game->getCombat().getDebugLines().getLines().empty());
 
     // Left on, the list keeps only its newest lines.
     DebugLines kept;
@@ -333,7 +335,7 @@ TEST_F(HitsTest, DrawDebugRecordsEachHitFromItsLaunchRedOrGreen) {
 // Falls and crashes onto the ground: soldiers shrug off the first 8 of speed, glancing impacts count less (by the
 // cube, in water by the square), a soldier's fall height and speed make the whole impact count, and the ground
 // only hurts past a bump where water always does.
-TEST_F(HitsTest, TheGroundHurtsByTheSpeedTheAngleAndTheFall) {
+TEST_F(CombatHitsTest, TheGroundHurtsByTheSpeedTheAngleAndTheFall) {
     const float sin60 = std::sqrt(3.0f) / 2.0f;
     struct Case {
         const char* name;
@@ -349,8 +351,7 @@ TEST_F(HitsTest, TheGroundHurtsByTheSpeedTheAngleAndTheFall) {
         {"soldier at 9: only the speed past 8", Soldier, Vec3(0, -9, 0), 3, 10.0f, false, 0.0f, 10.0f},
         {"soldier at 7", Soldier, Vec3(0, -7, 0), 3, 10.0f, false, 0.0f, 0.0f},
         {"barrel at 9", Barrel, Vec3(0, -9, 0), 3, 1.0f, false, 0.0f, 81.0f},
-        {"barrel at 4, 60 degrees off: a cube of a half", Barrel, Vec3(4 * sin60, -2, 0), 3, 10.0f, false, 0.0f,
-         20.0f},
+        {"barrel at 4, 60 degrees off: a cube of a half", Barrel, Vec3(4 * sin60, -2, 0), 3, 10.0f, false, 0.0f, 20.0f},
         {"a bump of 1 is nothing", Barrel, Vec3(0, -1, 0), 3, 1.0f, false, 0.0f, 0.0f},
         {"water hurts at any strength", Barrel, Vec3(0, -1, 0), 1, 0.5f, true, 0.0f, 0.5f},
         {"water, 60 degrees off: a square of a half", Barrel, Vec3(4 * sin60, -2, 0), 1, 1.0f, true, 0.0f, 4.0f},
@@ -369,20 +370,20 @@ TEST_F(HitsTest, TheGroundHurtsByTheSpeedTheAngleAndTheFall) {
         target.armor->setDamageFromWater(c.waterDamage);
         target.armor->setHighestPointSinceContact(1.0f + c.fallHeight);
         target.collisionDamageFactor = 0.5f;
-        game->handleCollision(nullptr, &target, c.velocity, Vec3(0, 1, 0), Vec3(0, -1, 0), c.material, 4);
+        game->getCombat().handleCollision(nullptr, &target, c.velocity, Vec3(0, 1, 0), Vec3(0, -1, 0), c.material, 4);
         EXPECT_NEAR(target.lost(), c.lost, 1e-2f);
     }
     // A velocity or normal that is not a number counts as none.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     HitTarget& barrel = add(Barrel, Vec3(0, 1, 0), 5000.0f);
-    game->handleCollision(nullptr, &barrel, Vec3(nan, -9, 0), Vec3(0, 1, 0), Vec3(), 3, 4);
-    game->handleCollision(nullptr, &barrel, Vec3(0, -9, 0), Vec3(0, nan, 0), Vec3(), 3, 4);
+    game->getCombat().handleCollision(nullptr, &barrel, Vec3(nan, -9, 0), Vec3(0, 1, 0), Vec3(), 3, 4);
+    game->getCombat().handleCollision(nullptr, &barrel, Vec3(0, -9, 0), Vec3(0, nan, 0), Vec3(), 3, 4);
     EXPECT_FLOAT_EQ(barrel.lost(), 0.0f);
 }
 
 // Who a crash is credited to: the driver of the other object, or the one who left it under 2 seconds ago; a
 // friendly driver only when he was the faster one, and then his kill is a team kill.
-TEST_F(HitsTest, ACrashIsCreditedToTheDriverWhoCausedIt) {
+TEST_F(CombatHitsTest, ACrashIsCreditedToTheDriverWhoCausedIt) {
     struct Case {
         const char* name;
         int32_t victimTeam;
@@ -423,7 +424,7 @@ TEST_F(HitsTest, ACrashIsCreditedToTheDriverWhoCausedIt) {
         victim->setVehicle(&soldier, 0);
         victim->setDefaultVehicle(&soldier);
         victim->setAlive(true);
-        game->handleCollision(&jeep, &soldier, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
+        game->getCombat().handleCollision(&jeep, &soldier, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
         EXPECT_NEAR(soldier.lost(), c.lost, 1e-3f);
         EXPECT_EQ(soldier.armor->getLastAttacker(), c.credited ? driver->getId() : -1);
     }
@@ -443,33 +444,33 @@ TEST_F(HitsTest, ACrashIsCreditedToTheDriverWhoCausedIt) {
     victim->setVehicle(&soldier, 0);
     victim->setDefaultVehicle(&soldier);
     victim->setAlive(true);
-    game->handleCollision(&jeep, &soldier, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
+    game->getCombat().handleCollision(&jeep, &soldier, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
     EXPECT_TRUE(soldier.armor->isDestroyed());
     EXPECT_FALSE(victim->isAlive());
     EXPECT_EQ(driver->getTotalTeamKills(), 1);
 }
 
-TEST_F(HitsTest, ACrashBetweenObjectsScalesByBothArmoursAndSparesItsOwnTree) {
+TEST_F(CombatHitsTest, ACrashBetweenObjectsScalesByBothArmoursAndSparesItsOwnTree) {
     setMaterialDamage(4, 2.0f);
     HitTarget& truck = add(Vehicle, Vec3(0, 1, 0));
     HitTarget& wall = add(Barrel, Vec3(2, 1, 0), 1000.0f);
     truck.armor->setDamageMod(0.5f);
     wall.armor->setSpeedMod(0.1f);
     // o × k × speedMod × s² × mod × md = 0.5 × 1 × 0.1 × 100 × 1 × 2.
-    game->handleCollision(&truck, &wall, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
+    game->getCombat().handleCollision(&truck, &wall, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
     EXPECT_NEAR(wall.lost(), 10.0f, 1e-4f);
     // Past a destroyed armour, and within one tree, a crash hurts nothing.
     HitTarget& part = add(Barrel, Vec3(1, 1, 0));
     attach(truck, part);
-    game->handleCollision(&truck, &part, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
+    game->getCombat().handleCollision(&truck, &part, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
     EXPECT_FLOAT_EQ(part.lost(), 0.0f);
     detach(part);
     wall.armor->setHitPoints(0.0f);
-    game->handleCollision(&truck, &wall, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
+    game->getCombat().handleCollision(&truck, &wall, Vec3(10, 0, 0), Vec3(-1, 0, 0), Vec3(), 4, 5);
     EXPECT_TRUE(wall.armor->isDestroyed());
 }
 
-TEST_F(HitsTest, ExplosionCoverIsAnyCollidingObjectOutsideTheSoldiersTreeButSoldiers) {
+TEST_F(CombatHitsTest, ExplosionCoverIsAnyCollidingObjectOutsideTheSoldiersTreeButSoldiers) {
     HitTarget& soldier = add(Soldier, Vec3(0, 1, 0));
     HitTarget& carried = add(Barrel, Vec3(0, 1, 0));
     attach(soldier, carried);
@@ -501,7 +502,7 @@ TEST(ProjectileListTest, KeepsEachProjectileOnceInTheOrderItLastJoined) {
 }
 
 // The sum over signed characters is taken modulo 255 as an unsigned byte after every character.
-TEST_F(HitsTest, TheTemplateChecksumSumsTheNamesModulo255) {
+TEST_F(CombatHitsTest, TheTemplateChecksumSumsTheNamesModulo255) {
     world::objectTemplateManager->removeAllTemplates();
     EXPECT_EQ(Game::computeTemplateChecksum(), 0);
     world::objectTemplateManager->createTemplateByTypeName("SimpleObject", "ab");
@@ -514,5 +515,5 @@ TEST_F(HitsTest, TheTemplateChecksumSumsTheNamesModulo255) {
 }
 
 }  // namespace
-}  // namespace hitstest
+}  // namespace combathitstest
 }  // namespace kesk::vd

@@ -9,10 +9,10 @@
 #include "Game/GameServer/PlayingRound.h"
 
 namespace kesk::vd {
-namespace ticketrulestest {
+namespace combatticketstest {
 namespace {
 
-class TicketRulesTest : public vdtest::PlayingRound {
+class CombatTicketsTest : public vdtest::PlayingRound {
 protected:
     static constexpr int32_t c_startTickets = 100;
 
@@ -24,7 +24,7 @@ protected:
         groups.groups[1] = {1};
         groups.groups[2] = {2};
     }
-    void tick(float dt = c_tick) { game->updateTicketRules(dt); }
+    void tick(float dt = c_tick) { game->getCombat().updateTicketRules(dt); }
     // The tickets a team has lost after this many ticks.
     int32_t lostAfter(int32_t team, int32_t ticks) {
         for (int32_t i = 0; i < ticks; ++i) tick();
@@ -37,7 +37,7 @@ protected:
 // Points held by team 1 worth 100 or more press team 2: with both teams owning groups its timer runs at the
 // tick's pace and a ticket goes every period of its own rate. Points not held, neutral ones or those of the
 // other team add nothing to team 1's area.
-TEST_F(TicketRulesTest, HeldAreaBleedsTheOtherTeam) {
+TEST_F(CombatTicketsTest, HeldAreaBleedsTheOtherTeam) {
     struct Point {
         int32_t team;
         bool held;
@@ -61,9 +61,9 @@ TEST_F(TicketRulesTest, HeldAreaBleedsTheOtherTeam) {
         SCOPED_TRACE(c.name);
         restart();
         for (const Point& p : c.points) addControlPoint(p.team, p.held, p.value1, p.value2);
-        game->setTicketLostPerMin(1, 6.0f);
-        game->setTicketLostPerMin(2, 6.0f);
-        const float period = game->getTicketLossInterval(2);
+        game->getCombat().setTicketLostPerMin(1, 6.0f);
+        game->getCombat().setTicketLostPerMin(2, 6.0f);
+        const float period = game->getCombat().getTicketLossInterval(2);
         ASSERT_FLOAT_EQ(period, 10.0f) << "6 a minute at 16 players";
         const int32_t perPeriod = static_cast<int32_t>(period / c_tick);
         if (c.pressed) {
@@ -73,22 +73,22 @@ TEST_F(TicketRulesTest, HeldAreaBleedsTheOtherTeam) {
             EXPECT_EQ(lostAfter(2, 1), 2);
         } else {
             EXPECT_EQ(lostAfter(2, 3 * perPeriod), 0);
-            EXPECT_EQ(game->getTicketBleedTimer(2), period) << "held at one full period";
+            EXPECT_EQ(game->getCombat().getTicketBleedTimer(2), period) << "held at one full period";
         }
         EXPECT_EQ(tickets(1).tickets, c_startTickets) << "team 2 holds nothing";
     }
 }
 
 // Once one team owns no group, a pressed team with a living player bleeds at the area's pace: 200 doubles it.
-TEST_F(TicketRulesTest, AreaSetsThePaceWhileATeamOwnsNoGroup) {
+TEST_F(CombatTicketsTest, AreaSetsThePaceWhileATeamOwnsNoGroup) {
     groups.groups[1] = {};
     groups.changeable[1] = true;
     addLivingPlayer(1);
     addLivingPlayer(2);
     addControlPoint(1, true, 200, 0);
-    game->setTicketLostPerMin(1, 6.0f);
-    game->setTicketLostPerMin(2, 6.0f);
-    const int32_t halfPeriod = static_cast<int32_t>(game->getTicketLossInterval(2) / 2 / c_tick);
+    game->getCombat().setTicketLostPerMin(1, 6.0f);
+    game->getCombat().setTicketLostPerMin(2, 6.0f);
+    const int32_t halfPeriod = static_cast<int32_t>(game->getCombat().getTicketLossInterval(2) / 2 / c_tick);
     EXPECT_EQ(lostAfter(2, halfPeriod), 0);
     EXPECT_EQ(lostAfter(2, 1), 1);
     EXPECT_EQ(lostAfter(2, halfPeriod), 2);
@@ -97,7 +97,7 @@ TEST_F(TicketRulesTest, AreaSetsThePaceWhileATeamOwnsNoGroup) {
 
 // A team without a group that has nobody alive, or cannot take a group, bleeds at the alternate rate, whatever
 // the control points.
-TEST_F(TicketRulesTest, ATeamOutOfPlayBleedsAtTheAlternateRate) {
+TEST_F(CombatTicketsTest, ATeamOutOfPlayBleedsAtTheAlternateRate) {
     struct Case {
         const char* name;
         bool living;
@@ -120,30 +120,30 @@ TEST_F(TicketRulesTest, ATeamOutOfPlayBleedsAtTheAlternateRate) {
         addLivingPlayer(1);
         if (c.area) addControlPoint(1, true, c.area, 0);
         // No rate of its own, so the first tick takes a ticket; then 4 a minute at 16 players, one every 15 s.
-        game->setAlternateTicketLostPerMin(4.0f);
+        game->getCombat().setAlternateTicketLostPerMin(4.0f);
         const int32_t perPeriod = static_cast<int32_t>(15.0f / c_tick);
         EXPECT_EQ(lostAfter(2, 1), c.out ? 1 : 0);
         EXPECT_EQ(lostAfter(2, perPeriod - 1), c.out ? 1 : 0);
         EXPECT_EQ(lostAfter(2, 1), c.out ? 2 : 0);
         if (c.out) {
-            EXPECT_FLOAT_EQ(game->getTicketBleedTimer(2), 15.0f - c_tick);
+            EXPECT_FLOAT_EQ(game->getCombat().getTicketBleedTimer(2), 15.0f - c_tick);
         }
     }
 }
 
 // A period shorter than a tick takes as many tickets as fit and leaves the rest in the timer.
-TEST_F(TicketRulesTest, SeveralTicketsInOneTick) {
+TEST_F(CombatTicketsTest, SeveralTicketsInOneTick) {
     addControlPoint(1, true, 100, 0);
     // 400 a minute: 0.15 s a ticket, so a tick of 0.5 s after a full period takes three and leaves 0.1 s.
-    game->setTicketLostPerMin(2, 400.0f);
-    const float period = game->getTicketLossInterval(2);
+    game->getCombat().setTicketLostPerMin(2, 400.0f);
+    const float period = game->getCombat().getTicketLossInterval(2);
     ASSERT_FLOAT_EQ(period, 0.15f);
     EXPECT_EQ(lostAfter(2, 1), 3);
-    EXPECT_NEAR(game->getTicketBleedTimer(2), 4 * period - c_tick, 1e-5);
+    EXPECT_NEAR(game->getCombat().getTicketBleedTimer(2), 4 * period - c_tick, 1e-5);
 }
 
 // A rate of 0, set or never set, takes no ticket; its period and timer stay finite.
-TEST_F(TicketRulesTest, ARateOfZeroTakesNothing) {
+TEST_F(CombatTicketsTest, ARateOfZeroTakesNothing) {
     struct Case {
         const char* name;
         bool setRate;
@@ -158,18 +158,18 @@ TEST_F(TicketRulesTest, ARateOfZeroTakesNothing) {
         SCOPED_TRACE(c.name);
         restart();
         addControlPoint(1, true, 1000, 0);
-        if (c.setRate) game->setTicketLostPerMin(2, 0.0f);
+        if (c.setRate) game->getCombat().setTicketLostPerMin(2, 0.0f);
         if (c.out) groups.groups[2] = {};
-        game->setAlternateTicketLostPerMin(0.0f);
+        game->getCombat().setAlternateTicketLostPerMin(0.0f);
         EXPECT_EQ(lostAfter(2, 100), 0);
-        EXPECT_TRUE(std::isfinite(game->getTicketBleedTimer(2)));
-        EXPECT_TRUE(std::isfinite(game->getTicketLossInterval(2)));
-        EXPECT_GE(game->getTicketBleedTimer(2), 0.0f);
+        EXPECT_TRUE(std::isfinite(game->getCombat().getTicketBleedTimer(2)));
+        EXPECT_TRUE(std::isfinite(game->getCombat().getTicketLossInterval(2)));
+        EXPECT_GE(game->getCombat().getTicketBleedTimer(2), 0.0f);
     }
 }
 
 // Only conquest, cooperative and objective rounds bleed; without a score manager nothing happens at all.
-TEST_F(TicketRulesTest, OnlyTicketModesBleed) {
+TEST_F(CombatTicketsTest, OnlyTicketModesBleed) {
     struct Case {
         GamePlayMode mode;
         bool bleeds;
@@ -181,36 +181,36 @@ TEST_F(TicketRulesTest, OnlyTicketModesBleed) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         restart();
         game->setGamePlayMode(c.mode);
-        game->setObjectiveTickets(1, c_startTickets);
-        game->setObjectiveTickets(2, c_startTickets);
+        game->getCombat().setObjectiveTickets(1, c_startTickets);
+        game->getCombat().setObjectiveTickets(2, c_startTickets);
         groups.groups[2] = {};
-        game->setAlternateTicketLostPerMin(60.0f);
+        game->getCombat().setAlternateTicketLostPerMin(60.0f);
         EXPECT_EQ(lostAfter(2, 10) > 0, c.bleeds);
     }
-    const float timer = game->getTicketBleedTimer(2);
+    const float timer = game->getCombat().getTicketBleedTimer(2);
     orn2::world::IScoreManager* saved = orn2::world::scoreManager;
     orn2::world::scoreManager = nullptr;
     tick();
     orn2::world::scoreManager = saved;
-    EXPECT_EQ(game->getTicketBleedTimer(2), timer) << "no score manager, no rules";
+    EXPECT_EQ(game->getCombat().getTicketBleedTimer(2), timer) << "no score manager, no rules";
 }
 
 // With the elimination setting, once the first spawn window is over, a team with nobody alive has no tickets.
-TEST_F(TicketRulesTest, EliminationEmptiesADeadTeam) {
-    game->setSpawnWaveTime(1.0f);
-    game->setTimeToNextWave(1.0f);
+TEST_F(CombatTicketsTest, EliminationEmptiesADeadTeam) {
+    game->setRule<&GameRules::spawnWaveTime>(1.0f);
+    game->setRule<&GameRules::timeToNextWave>(1.0f);
     addLivingPlayer(1);
     addPlayer(2);
-    game->setGameModeTest(true);
+    game->setRule<&GameRules::gameModeTest>(true);
     tick();
     EXPECT_EQ(tickets(2).tickets, c_startTickets) << "within the first window";
-    game->setGameModeTest(false);
+    game->setRule<&GameRules::gameModeTest>(false);
     playFor(2.1f);
     tickets(1).setTickets(c_startTickets);
     tickets(2).setTickets(c_startTickets);
     tick();
     EXPECT_EQ(tickets(2).tickets, c_startTickets) << "setting off";
-    game->setGameModeTest(true);
+    game->setRule<&GameRules::gameModeTest>(true);
     tick();
     EXPECT_EQ(tickets(2).tickets, 0);
     EXPECT_EQ(tickets(1).tickets, c_startTickets);
@@ -233,11 +233,11 @@ struct Objectives final : orn2::world::IRootObjectives {
 
 // In the objective mode the clients see each team's stored count shrink with the other team's progress, while
 // the store keeps the count the rules act on.
-TEST_F(TicketRulesTest, ObjectiveProgressScalesTheShownTickets) {
+TEST_F(CombatTicketsTest, ObjectiveProgressScalesTheShownTickets) {
     Objectives objectives;
     game->setGamePlayMode(GPM_OBJECTIVEMODE);
-    game->setObjectiveTickets(1, 80);
-    game->setObjectiveTickets(2, 30);
+    game->getCombat().setObjectiveTickets(1, 80);
+    game->getCombat().setObjectiveTickets(2, 30);
     struct Case {
         const char* name;
         float progress1;
@@ -262,25 +262,25 @@ TEST_F(TicketRulesTest, ObjectiveProgressScalesTheShownTickets) {
         tick();
         EXPECT_EQ(tickets(1).tickets, c.shown1);
         EXPECT_EQ(tickets(2).tickets, c.shown2);
-        EXPECT_EQ(game->getObjectiveTickets(1), 80);
-        EXPECT_EQ(game->getObjectiveTickets(2), 30);
+        EXPECT_EQ(game->getCombat().getObjectiveTickets(1), 80);
+        EXPECT_EQ(game->getCombat().getObjectiveTickets(2), 30);
     }
 }
 
 // The bleed takes its tickets from the stored count, not from the shrunk one the clients see.
-TEST_F(TicketRulesTest, ObjectiveBleedActsOnTheStore) {
+TEST_F(CombatTicketsTest, ObjectiveBleedActsOnTheStore) {
     Objectives objectives;
     objectives.progress[1] = 0.5f;
     game->setGamePlayMode(GPM_OBJECTIVEMODE);
-    game->setObjectiveTickets(1, 80);
-    game->setObjectiveTickets(2, 80);
+    game->getCombat().setObjectiveTickets(1, 80);
+    game->getCombat().setObjectiveTickets(2, 80);
     addControlPoint(2, true, 0, 100);
-    game->setTicketLostPerMin(1, 400.0f);
+    game->getCombat().setTicketLostPerMin(1, 400.0f);
     tick();
-    EXPECT_EQ(game->getObjectiveTickets(1), 77) << "three periods in the tick";
+    EXPECT_EQ(game->getCombat().getObjectiveTickets(1), 77) << "three periods in the tick";
     EXPECT_EQ(tickets(1).tickets, 38);
 }
 
 }  // namespace
-}  // namespace ticketrulestest
+}  // namespace combatticketstest
 }  // namespace kesk::vd

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Engine/World/ArmorGame.h"
-#include "Game/GameServer/ArmorDamageRoad.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/PlayingRound.h"
 
-namespace armordamageroadtest {
+namespace combattest {
 namespace {
 
 using namespace kesk::orn2;
@@ -12,13 +12,13 @@ using namespace kesk::orn2::world;
 
 using vdtest::ArmouredSeat;
 
-class ArmorDamageRoadTest : public vdtest::PlayingRound {};
+class CombatTest : public vdtest::PlayingRound {};
 
-TEST_F(ArmorDamageRoadTest, AnswersTheArmoursOnlyWhileItLives) {
+TEST_F(CombatTest, AnswersTheArmoursOnlyWhileItLives) {
     IArmorGameServer* own = armorGameServer;
-    ASSERT_NE(own, nullptr) << "the game server's own road";
+    ASSERT_NE(own, nullptr) << "the game server's combat";
     {
-        kesk::vd::ArmorDamageRoad other(*game);
+        kesk::vd::Combat other(*game);
         EXPECT_EQ(armorGameServer, &other);
     }
     EXPECT_EQ(armorGameServer, nullptr);
@@ -27,7 +27,7 @@ TEST_F(ArmorDamageRoadTest, AnswersTheArmoursOnlyWhileItLives) {
 
 // What an armour deals itself (water, burning, a destroying material) goes through the game server's rules: the
 // nearest armour at or above the object takes it, credited to the attacker it remembers, and only while playing.
-TEST_F(ArmorDamageRoadTest, DamageReachesTheGameServersRules) {
+TEST_F(CombatTest, DamageReachesTheGameServersRules) {
     kesk::vd::VDPlayer* attacker = addPlayer(2);
     ArmouredSeat& hull = addSeat("hull", 10.0f);
     ArmouredSeat& turret = addSeat("turret", 10.0f);
@@ -54,4 +54,4 @@ TEST_F(ArmorDamageRoadTest, DamageReachesTheGameServersRules) {
 }
 
 }  // namespace
-}  // namespace armordamageroadtest
+}  // namespace combattest

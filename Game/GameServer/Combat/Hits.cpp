@@ -25,6 +25,7 @@
 #include "Engine/World/VDMaterialSystemModule.h"
 #include "Engine/World/Weapons/ProjectileTemplate.h"
 #include "Game/GameServer/ExplosionPredicator.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -80,9 +81,8 @@ Impact impactOf(const Vec3& velocity, const Vec3& normal) {
 void impactEffect(Game& game, int32_t attacker, int32_t defender, float intensity, const Vec3& point,
                   const Impact& impact) {
     if (!world::materialManager) return;
-    if (world::IObjectTemplate* effect =
-            world::materialManager->getEffectTemplate(static_cast<uint32_t>(attacker), static_cast<uint32_t>(defender),
-                                                      intensity))
+    if (world::IObjectTemplate* effect = world::materialManager->getEffectTemplate(
+            static_cast<uint32_t>(attacker), static_cast<uint32_t>(defender), intensity))
         game.createHitEffect(point, effect, impact.normal, impact.squareness, impact.speed);
 }
 
@@ -172,9 +172,9 @@ constexpr float c_standingDivisor = 18.0f;
 }  // namespace
 }  // namespace hits
 
-void GameServer::handleProjectileCollision(world::IObject* projectile, world::IObject* other, const Vec3& velocity,
-                                           const Vec3& normal, const Vec3& relativeContact,
-                                           int32_t projectileMaterial, int32_t hitMaterial) {
+void Combat::handleProjectileCollision(world::IObject* projectile, world::IObject* other, const Vec3& velocity,
+                                       const Vec3& normal, const Vec3& relativeContact, int32_t projectileMaterial,
+                                       int32_t hitMaterial) {
     if (!projectile) return;
     world::IObject* root = world::getRootObject(projectile);
     auto* asProjectile = dynamic_cast<world::IProjectile*>(root);
@@ -185,10 +185,11 @@ void GameServer::handleProjectileCollision(world::IObject* projectile, world::IO
 
     world::IArmor* armor = other ? world::nearestArmor(other) : nullptr;
     const bool liveArmor = armor && !armor->isDestroyed();
-    if (m_drawDebug) m_debugLines.add(shot.launch, point, liveArmor ? DebugLines::c_green : DebugLines::c_red);
+    if (m_server.getRules().drawDebug)
+        m_debugLines.add(shot.launch, point, liveArmor ? DebugLines::c_green : DebugLines::c_red);
 
     const auto impactEffect = [&](float intensity) {
-        hits::impactEffect(*this, projectileMaterial, hitMaterial, intensity, point, impact);
+        hits::impactEffect(m_server, projectileMaterial, hitMaterial, intensity, point, impact);
     };
     // Only projectiles that explode on contact blast here; the others end their own way.
     const auto explode = [&](world::IArmor* excluded) {
@@ -197,8 +198,8 @@ void GameServer::handleProjectileCollision(world::IObject* projectile, world::IO
         handleExplosion(add(point, scale(impact.normal, hits::c_blastLift)),
                         static_cast<float>(shotTemplate->getRadiusInt()), blastMaterial,
                         hits::materialDamage(blastMaterial), shot.attackerId, excluded, shot.attackerTeam,
-                        shot.weaponId, asProjectile->getForceOnExplosion(), projectile,
-                        shotTemplate->m_YModOnExplosion, shot.countsForTeamKill, false);
+                        shot.weaponId, asProjectile->getForceOnExplosion(), projectile, shotTemplate->m_YModOnExplosion,
+                        shot.countsForTeamKill, false);
     };
 
     if (!other) {
@@ -227,9 +228,8 @@ void GameServer::handleProjectileCollision(world::IObject* projectile, world::IO
     if (world::aiCollisionHandler) world::aiCollisionHandler->onProjectileHit(projectile, other, point);
 }
 
-void GameServer::handleCollision(world::IObject* other, world::IObject* self, const Vec3& velocity,
-                                 const Vec3& normal, const Vec3& relativeContact, int32_t hitMaterial,
-                                 int32_t ownMaterial) {
+void Combat::handleCollision(world::IObject* other, world::IObject* self, const Vec3& velocity, const Vec3& normal,
+                             const Vec3& relativeContact, int32_t hitMaterial, int32_t ownMaterial) {
     if (!self) return;
     if (other)
         handleObjectCollision(other, self, velocity, normal, relativeContact, hitMaterial, ownMaterial);
@@ -237,8 +237,8 @@ void GameServer::handleCollision(world::IObject* other, world::IObject* self, co
         handleTerrainCollision(self, velocity, normal, relativeContact, hitMaterial, ownMaterial);
 }
 
-void GameServer::handleTerrainCollision(world::IObject* self, const Vec3& velocity, const Vec3& normal,
-                                        const Vec3& relativeContact, int32_t hitMaterial, int32_t ownMaterial) {
+void Combat::handleTerrainCollision(world::IObject* self, const Vec3& velocity, const Vec3& normal,
+                                    const Vec3& relativeContact, int32_t hitMaterial, int32_t ownMaterial) {
     if (!self) return;
     world::IObject* root = world::getRootObject(self);
     const hits::Impact impact = hits::impactOf(velocity, normal);
@@ -253,7 +253,7 @@ void GameServer::handleTerrainCollision(world::IObject* self, const Vec3& veloci
     const int32_t surface = water ? hits::c_waterMaterial : hitMaterial;
     const float c = impact.squareness;
     const float share = water ? c * c : c * c * c;
-    hits::impactEffect(*this, surface, ownMaterial, c, point, impact);
+    hits::impactEffect(m_server, surface, ownMaterial, c, point, impact);
 
     world::IArmor* armor = world::nearestArmor(self);
     if (!armor || (water && !armor->getDamageFromWater())) return;
@@ -269,14 +269,14 @@ void GameServer::handleTerrainCollision(world::IObject* self, const Vec3& veloci
         damageObject(root, damage, -1, -1, -1, point, hitMaterial, false, true);
 }
 
-void GameServer::handleObjectCollision(world::IObject* other, world::IObject* self, const Vec3& velocity,
-                                       const Vec3& normal, const Vec3& relativeContact, int32_t hitMaterial,
-                                       int32_t ownMaterial) {
+void Combat::handleObjectCollision(world::IObject* other, world::IObject* self, const Vec3& velocity,
+                                   const Vec3& normal, const Vec3& relativeContact, int32_t hitMaterial,
+                                   int32_t ownMaterial) {
     if (!other || !self) return;
     const hits::Impact impact = hits::impactOf(velocity, normal);
     const float c = impact.squareness;
     const Vec3 point = add(self->getPosition(), hits::finiteOrZero(relativeContact));
-    const auto impactEffect = [&] { hits::impactEffect(*this, hitMaterial, ownMaterial, c, point, impact); };
+    const auto impactEffect = [&] { hits::impactEffect(m_server, hitMaterial, ownMaterial, c, point, impact); };
     world::IArmor* armor = world::nearestArmor(self);
     if (!armor || armor->isDestroyed()) {
         impactEffect();
@@ -292,7 +292,7 @@ void GameServer::handleObjectCollision(world::IObject* other, world::IObject* se
     if (world::IPlayerControlObject* driven = world::findControlObjectAbove(otherRoot)) {
         world::IPlayer* driver = driven->getPlayer();
         if (!driver && driven->getLastPlayerId() != -1 &&
-            m_simpleObjectView.getGameTime() - driven->getLastExitTime() < hits::c_previousDriverBlame)
+            m_server.getGameTime() - driven->getLastExitTime() < hits::c_previousDriverBlame)
             driver = findVDPlayer(driven->getLastPlayerId());
         if (driver) {
             attacker = driver->getId();
@@ -331,10 +331,9 @@ void GameServer::handleObjectCollision(world::IObject* other, world::IObject* se
         damageObject(armor->getOwner(), damage, attacker, attackerTeam, -1, Vec3(), ownMaterial, true, true);
 }
 
-void GameServer::handleExplosion(const Vec3& centre, float radius, int32_t material, float damage,
-                                 int32_t attackerId, world::IArmor* excludedArmour, int32_t attackerTeam,
-                                 int32_t weaponId, float push, world::IObject* ignoredObject, float yMod, bool,
-                                 bool noStatistics) {
+void Combat::handleExplosion(const Vec3& centre, float radius, int32_t material, float damage, int32_t attackerId,
+                             world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId, float push,
+                             world::IObject* ignoredObject, float yMod, bool, bool noStatistics) {
     // The falloff divides by the radius.
     if (!(radius > 0.0f) || !std::isfinite(radius) || !isFinite(centre) || !world::objectManager) return;
     const float inverseRadius = 1.0f / radius;
@@ -357,13 +356,14 @@ void GameServer::handleExplosion(const Vec3& centre, float radius, int32_t mater
         }
     }
     if (enemyHit && !noStatistics && weaponId > 0)
-        if (VDPlayer* attacker = findVDPlayer(attackerId)) attacker->countBulletGivingDamage(static_cast<uint32_t>(weaponId));
+        if (VDPlayer* attacker = findVDPlayer(attackerId))
+            attacker->countBulletGivingDamage(static_cast<uint32_t>(weaponId));
 }
 
-bool GameServer::applyExplosionToObject(world::IObject* object, const Vec3& centre, float inverseRadius,
-                                        float radius, int32_t material, float damage, int32_t attackerId,
-                                        world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId,
-                                        float push, world::IObject* ignoredObject, float yMod) {
+bool Combat::applyExplosionToObject(world::IObject* object, const Vec3& centre, float inverseRadius, float radius,
+                                    int32_t material, float damage, int32_t attackerId, world::IArmor* excludedArmour,
+                                    int32_t attackerTeam, int32_t weaponId, float push, world::IObject* ignoredObject,
+                                    float yMod) {
     if (!object) return false;
     const bool soldier = isSoldier(object);
     // A soldier's exposure comes first: one that sees none of the blast is not looked at further.
@@ -416,8 +416,8 @@ bool GameServer::applyExplosionToObject(world::IObject* object, const Vec3& cent
                 if (soldier) {
                     // Soldiers near the blast are thrown up; those further off are not pushed at all.
                     const float share = dist / radius;
-                    if (share <= m_soldierExplosionPushFraction)
-                        away.y = (1.0f - share) * m_soldierExplosionPush;
+                    if (share <= m_server.getRules().soldierExplosionPushFraction)
+                        away.y = (1.0f - share) * m_server.getRules().soldierExplosionPush;
                     else
                         strength = 0.0f;
                 }
@@ -439,8 +439,7 @@ bool GameServer::applyExplosionToObject(world::IObject* object, const Vec3& cent
     return owner && owner->getTeam() != attackerTeam;
 }
 
-float GameServer::explosionExposure(const Vec3& centre, float, world::IObject* soldier,
-                                    world::IObject* ignoredObject) {
+float Combat::explosionExposure(const Vec3& centre, float, world::IObject* soldier, world::IObject* ignoredObject) {
     if (!soldier) return 0.0f;
     world::IGameSoldier* asSoldier = world::gameSoldierOf(soldier);
     const int32_t stance = asSoldier ? asSoldier->getStance() : 0;
@@ -456,8 +455,8 @@ float GameServer::explosionExposure(const Vec3& centre, float, world::IObject* s
     return visible(hits::c_uprightPoints) / hits::c_standingDivisor;
 }
 
-bool GameServer::isPointExposedToExplosion(const Vec3& centre, const Vec3& offset, world::IObject* soldier,
-                                           world::IObject* ignoredObject) {
+bool Combat::isPointExposedToExplosion(const Vec3& centre, const Vec3& offset, world::IObject* soldier,
+                                       world::IObject* ignoredObject) {
     if (world::objectManager) {
         ExplosionPredicator shields(soldier ? world::getRootObject(soldier) : nullptr);
         world::IObject* hit = nullptr;
@@ -467,8 +466,7 @@ bool GameServer::isPointExposedToExplosion(const Vec3& centre, const Vec3& offse
             hit != ignoredObject)
             return false;
     }
-    auto* ground =
-        geom::terrain ? queryAs<geom::IVectorCollider>(geom::terrain, geom::IID_IVectorCollider) : nullptr;
+    auto* ground = geom::terrain ? queryAs<geom::IVectorCollider>(geom::terrain, geom::IID_IVectorCollider) : nullptr;
     if (!ground) return true;
     // The ground stops what enters it from above: the segment is tried going down.
     const bool downwards = offset.y <= 0.0f;
@@ -483,7 +481,7 @@ bool GameServer::isPointExposedToExplosion(const Vec3& centre, const Vec3& offse
                             nullptr);
 }
 
-void GameServer::clearDebugLines() {
+void Combat::clearDebugLines() {
     m_debugLines.clear();
     if (world::objectManager)
         for (const auto& [id, object] : world::objectManager->getSupplyDepots())

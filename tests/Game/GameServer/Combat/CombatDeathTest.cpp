@@ -17,7 +17,7 @@
 #include "support/PhysicsNodeFake.h"
 
 namespace kesk::vd {
-namespace playerdeathtest {
+namespace combatdeathtest {
 namespace {
 
 namespace world = orn2::world;
@@ -55,7 +55,7 @@ struct ObjectiveManager final : world::IRootObjectives {
     bool defenderLoses = false;
 };
 
-class PlayerDeathTest : public vdtest::PlayingRound {
+class CombatDeathTest : public vdtest::PlayingRound {
 protected:
     VDPlayer* addBot(int32_t team) {
         VDPlayer* bot = game->createRemotePlayer("bot", team, m_nextBotId--, Vec3(), Vec3(), true);
@@ -70,7 +70,7 @@ protected:
 
 // The death is scored once, logged and counted, and costs a conquest ticket; a second kill of the dead player
 // changes nothing. A death a kill was scored for is scored without a message.
-TEST_F(PlayerDeathTest, ADeathIsScoredOnceAndADeadPlayerStaysAsItIs) {
+TEST_F(CombatDeathTest, ADeathIsScoredOnceAndADeadPlayerStaysAsItIs) {
     game->setGamePlayMode(GPM_CQ);
     tickets(1).setTickets(10);
     VDPlayer* player = seated(1);
@@ -102,7 +102,7 @@ TEST_F(PlayerDeathTest, ADeathIsScoredOnceAndADeadPlayerStaysAsItIs) {
 
 // A vehicle slower than 0.05 leaves the camera at its own transform; a faster one has the camera look along its
 // motion from a quarter of it behind. Either way the player leaves the vehicle and sits in its switched-on camera.
-TEST_F(PlayerDeathTest, TheDeathCameraLooksAlongTheMotionOfAMovingVehicle) {
+TEST_F(CombatDeathTest, TheDeathCameraLooksAlongTheMotionOfAMovingVehicle) {
     struct Case {
         const char* name;
         Vec3 velocity;
@@ -153,14 +153,15 @@ TEST_F(PlayerDeathTest, TheDeathCameraLooksAlongTheMotionOfAMovingVehicle) {
         EXPECT_EQ(player->getDefaultVehicle(), camera);
         EXPECT_EQ(cameraOf(player)->getDeathTime(), 0.0f) << "the death view starts at the vehicle";
         // Told of the death first (with no player), then of the player leaving it for the camera.
-        EXPECT_EQ(messages, (std::vector<std::string>{"jeep 5 0", "jeep 3 0", "jeep 5 " + std::to_string(player->getId()),
-                                                      "jeep 3 " + std::to_string(player->getId())}));
+        EXPECT_EQ(messages,
+                  (std::vector<std::string>{"jeep 5 0", "jeep 3 0", "jeep 5 " + std::to_string(player->getId()),
+                                            "jeep 3 " + std::to_string(player->getId())}));
     }
 }
 
 // The soldier a player was is finished off while the round goes on; a vehicle of its own, or a round that is
 // over, is left as it is.
-TEST_F(PlayerDeathTest, TheBodyOfADeadSoldierIsDestroyed) {
+TEST_F(CombatDeathTest, TheBodyOfADeadSoldierIsDestroyed) {
     struct Case {
         const char* name;
         bool soldier;
@@ -186,7 +187,7 @@ TEST_F(PlayerDeathTest, TheBodyOfADeadSoldierIsDestroyed) {
 
 // Without waves the countdown is the spawn delay; with waves it runs to the next window, plus whole waves for the
 // team kills since the last death; either way between 0 and 127. Only the waves' penalty starts the count again.
-TEST_F(PlayerDeathTest, TheRespawnCountdownFollowsTheDelayOrTheWavesWithTheTeamKillPenalty) {
+TEST_F(CombatDeathTest, TheRespawnCountdownFollowsTheDelayOrTheWavesWithTheTeamKillPenalty) {
     struct Case {
         const char* name;
         bool waves;
@@ -217,13 +218,13 @@ TEST_F(PlayerDeathTest, TheRespawnCountdownFollowsTheDelayOrTheWavesWithTheTeamK
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setSpawnWaves(c.waves);
-        game->setSpawnDelay(c.delay);
-        game->setSpawnWaveTime(c.waveTime);
-        game->setTimeToNextWave(c.gapWhileOpen);
-        game->setSpawnDelayPenaltyForTK(c.penalty);
+        game->setRule<&GameRules::spawnWaves>(c.waves);
+        game->setRule<&GameRules::spawnDelay>(c.delay);
+        game->setRule<&GameRules::spawnWaveTime>(c.waveTime);
+        game->setRule<&GameRules::timeToNextWave>(c.gapWhileOpen);
+        game->setRule<&GameRules::spawnDelayPenaltyForTK>(c.penalty);
         if (c.played > 0.0f) game->updatePlayerUpkeep(c.played);
-        game->setTimeToNextWave(c.gap);
+        game->setRule<&GameRules::timeToNextWave>(c.gap);
         VDPlayer* player = seated(1);
         player->setTeamKillsSinceDeath(c.teamKills);
         game->killPlayer(player->getId());
@@ -235,8 +236,8 @@ TEST_F(PlayerDeathTest, TheRespawnCountdownFollowsTheDelayOrTheWavesWithTheTeamK
 // With waves, the victims of a team killer who dies keep its id but no longer count among its team kills since
 // death: forgiving one afterwards lowers only the killer's total. Other killers' victims and unmarked players keep
 // their markers, even when the dying killer's id is 255, the low byte of "no marker".
-TEST_F(PlayerDeathTest, ADyingTeamKillerLeavesItsVictimsMarkersOnlyItsId) {
-    game->setSpawnWaves(true);
+TEST_F(CombatDeathTest, ADyingTeamKillerLeavesItsVictimsMarkersOnlyItsId) {
+    game->setRule<&GameRules::spawnWaves>(true);
     VDPlayer* killer = seated(1);
     VDPlayer* other = seated(1);
     ArmouredSeat* firstSeat = nullptr;
@@ -281,7 +282,7 @@ TEST_F(PlayerDeathTest, ADyingTeamKillerLeavesItsVictimsMarkersOnlyItsId) {
 // Conquest and cooperative rounds take one ticket a death, but a single-player game's human costs the tickets per
 // death, never leaving fewer than none; the objective mode takes the tickets per death from the unscaled count
 // of a side whose deaths cost tickets; the other modes and a round that is over take none.
-TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
+TEST_F(CombatDeathTest, ADeathCostsItsTeamTicketsByMode) {
     struct Case {
         const char* name;
         GamePlayMode mode;
@@ -307,7 +308,7 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
         SCOPED_TRACE(c.name);
         restart();
         game->setGamePlayMode(c.mode);
-        game->setTicketsLostPerDeath(3);
+        game->setRule<&GameRules::ticketsLostPerDeath>(3);
         m_owner.singlePlayer = c.singlePlayer;
         for (int32_t team : {1, 2}) tickets(team).setTickets(10);
         VDPlayer* player = seated(c.team);
@@ -320,7 +321,7 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
 
     restart();
     game->setGamePlayMode(GPM_CQ);
-    game->setTicketsLostPerDeath(3);
+    game->setRule<&GameRules::ticketsLostPerDeath>(3);
     m_owner.singlePlayer = true;
     tickets(1).setTickets(2);
     game->killPlayer(seated(1)->getId());
@@ -336,12 +337,9 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
         int32_t left;
     };
     const std::vector<ObjectiveCase> objectiveCases = {
-        {"attacker, attackers lose", 2, true, false, 1, 7},
-        {"attacker, only defenders lose", 2, false, true, 1, 10},
-        {"defender, defenders lose", 2, false, true, 2, 7},
-        {"defender, only attackers lose", 2, true, false, 2, 10},
-        {"no defender: team 2 attacks", 0, true, false, 2, 7},
-        {"no defender: nobody defends", 0, false, true, 2, 10},
+        {"attacker, attackers lose", 2, true, false, 1, 7},    {"attacker, only defenders lose", 2, false, true, 1, 10},
+        {"defender, defenders lose", 2, false, true, 2, 7},    {"defender, only attackers lose", 2, true, false, 2, 10},
+        {"no defender: team 2 attacks", 0, true, false, 2, 7}, {"no defender: nobody defends", 0, false, true, 2, 10},
     };
     for (const ObjectiveCase& c : objectiveCases) {
         SCOPED_TRACE(c.name);
@@ -351,27 +349,27 @@ TEST_F(PlayerDeathTest, ADeathCostsItsTeamTicketsByMode) {
         objectives.attackerLoses = c.attackerLoses;
         objectives.defenderLoses = c.defenderLoses;
         game->setGamePlayMode(GPM_OBJECTIVEMODE);
-        game->setTicketsLostPerDeath(3);
+        game->setRule<&GameRules::ticketsLostPerDeath>(3);
         for (int32_t team : {1, 2}) {
-            game->setObjectiveTickets(team, 10);
+            game->getCombat().setObjectiveTickets(team, 10);
             tickets(team).setTickets(100);
         }
         game->killPlayer(seated(c.team)->getId());
-        EXPECT_EQ(game->getObjectiveTickets(c.team), c.left);
-        EXPECT_EQ(game->getObjectiveTickets(3 - c.team), 10);
+        EXPECT_EQ(game->getCombat().getObjectiveTickets(c.team), c.left);
+        EXPECT_EQ(game->getCombat().getObjectiveTickets(3 - c.team), 10);
         EXPECT_EQ(tickets(c.team).tickets, 100) << "the shown count waits for the next tick";
     }
     restart();
     game->setGamePlayMode(GPM_OBJECTIVEMODE);
-    game->setObjectiveTickets(1, 10);
+    game->getCombat().setObjectiveTickets(1, 10);
     game->killPlayer(seated(1)->getId());
-    EXPECT_EQ(game->getObjectiveTickets(1), 10) << "without an objective manager no side loses";
+    EXPECT_EQ(game->getCombat().getObjectiveTickets(1), 10) << "without an objective manager no side loses";
 }
 
 // On an AI level a dying bot is reported; one of a team the next player would not join, while the server holds
 // more players than its maximum and the bots already queued, is deactivated and queued, and goes at the end of a
 // frame once it is dead.
-TEST_F(PlayerDeathTest, ABotOfATeamTooBigIsQueuedForRemoval) {
+TEST_F(CombatDeathTest, ABotOfATeamTooBigIsQueuedForRemoval) {
     struct Case {
         const char* name;
         int32_t maxPlayers;
@@ -430,7 +428,7 @@ TEST_F(PlayerDeathTest, ABotOfATeamTooBigIsQueuedForRemoval) {
 
 // With autobalance a dying human moves to the team the next player would join once the teams differ by more
 // than one; the move does not kill it again.
-TEST_F(PlayerDeathTest, AutobalanceMovesADyingHumanOfTheBiggerTeam) {
+TEST_F(CombatDeathTest, AutobalanceMovesADyingHumanOfTheBiggerTeam) {
     struct Case {
         const char* name;
         bool autoBalance;
@@ -448,7 +446,7 @@ TEST_F(PlayerDeathTest, AutobalanceMovesADyingHumanOfTheBiggerTeam) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
-        game->setAutoBalanceTeam(c.autoBalance);
+        game->setRule<&GameRules::autoBalanceTeam>(c.autoBalance);
         VDPlayer* dying = seated(c.dyingTeam);
         for (int32_t i = 1; i < (c.dyingTeam == 1 ? c.team1 : c.team2); ++i) addPlayer(c.dyingTeam);
         for (int32_t i = 0; i < (c.dyingTeam == 1 ? c.team2 : c.team1); ++i) addPlayer(3 - c.dyingTeam);
@@ -461,7 +459,7 @@ TEST_F(PlayerDeathTest, AutobalanceMovesADyingHumanOfTheBiggerTeam) {
 
 // A suicide while playing counts as a team kill, told to nobody, then the death; anywhere else, or of a dead
 // player or of the machine's own player when it has none, it does nothing.
-TEST_F(PlayerDeathTest, ASuicideCountsAsATeamKillWhilePlaying) {
+TEST_F(CombatDeathTest, ASuicideCountsAsATeamKillWhilePlaying) {
     VDPlayer* player = seated(1);
     const std::string id = std::to_string(player->getId());
     game->suicide(player->getId());
@@ -482,5 +480,5 @@ TEST_F(PlayerDeathTest, ASuicideCountsAsATeamKillWhilePlaying) {
 }
 
 }  // namespace
-}  // namespace playerdeathtest
+}  // namespace combatdeathtest
 }  // namespace kesk::vd

@@ -1,8 +1,12 @@
 // Damage in play: friendly fire, who hit what from where, the occupants of a destroyed soldier or vehicle killed
-// and credited, team killers counted, and the kick-back on the attacker.
+// and credited, team killers counted, and the kick-back on the attacker; then each playing tick's queued blasts,
+// the players of destroyed vehicles and those who stay outside the combat area.
 #include <vector>
 
+#include "Engine/Geom/TerrainHolder.h"
 #include "Engine/World/BCompositeObject.h"
+#include "Engine/World/FreeCamera.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IAICollisionHandler.h"
 #include "Engine/World/IArmor.h"
@@ -14,7 +18,9 @@
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerVisit.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -30,13 +36,18 @@ constexpr float c_strongestHitShare = 0.75f;
 // A kick-back this small is not worth a hit.
 constexpr float c_smallestKickBack = 0.01f;
 
+bool isDestroyed(world::IObject* object) {
+    world::IArmor* armor = Combat::nearestArmor(object);
+    return armor && armor->isDestroyed();
+}
+
 }  // namespace
 
-bool GameServer::isSoldier(world::IObject* object) {
+bool Combat::isSoldier(world::IObject* object) {
     return object && object->m_template && object->m_template->getClassId() == world::CID_VDSoldierTemplate;
 }
 
-uint8_t GameServer::hitStrength(float damage, float maxHitPoints) {
+uint8_t Combat::hitStrength(float damage, float maxHitPoints) {
     float share = maxHitPoints > 0.0f ? damage / maxHitPoints : (damage > 0.0f ? 1.0f : 0.0f);
     // Written so that a NaN gives no strength.
     if (!(share > 0.0f)) share = 0.0f;
@@ -44,7 +55,7 @@ uint8_t GameServer::hitStrength(float damage, float maxHitPoints) {
     return static_cast<uint8_t>(share * 255.0f);
 }
 
-uint8_t GameServer::hitDirectionSector(const Mat4& objectTransform, const Vec3& hitPosition) {
+uint8_t Combat::hitDirectionSector(const Mat4& objectTransform, const Vec3& hitPosition) {
     Mat4 look;
     Mat4::setLookAt(look, objectTransform.row(3), hitPosition, Vec3(0.0f, 1.0f, 0.0f));
     const Vec3 towardsAttack = look.row(2);
@@ -58,22 +69,21 @@ uint8_t GameServer::hitDirectionSector(const Mat4& objectTransform, const Vec3& 
     return 4;
 }
 
-bool GameServer::damageObject(world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam,
-                              int32_t weapon, const Vec3& hitPosition, int32_t scoreExtra, bool kickBackAllowed,
-                              bool countsAsTeamKill) {
-    if (!object || getGameStatus() != c_statusPlaying) return false;
-    world::IArmor* armor = ArmorDamageRoad::nearestArmor(object);
+bool Combat::damageObject(world::IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                          const Vec3& hitPosition, int32_t scoreExtra, bool kickBackAllowed, bool countsAsTeamKill) {
+    if (!object || m_server.getGameStatus() != GameServer::c_statusPlaying) return false;
+    world::IArmor* armor = nearestArmor(object);
     if (!armor) return false;
     bool indicated = false;
     if (attacker == -1) {
         // Damage without an attacker (kick-back, a dying body, the terrain) is the last hitter's doing.
         attacker = armor->getLastAttacker();
         weapon = armor->getLastAttackerWeapon();
-    } else if (m_owner && m_owner->isServerHitIndication() && weapon >= 0) {
+    } else if (m_server.getOwner() && m_server.getOwner()->isServerHitIndication() && weapon >= 0) {
         VDPlayer* hitter = findVDPlayer(attacker);
         world::IPlayerControlObject* target = world::findControlObjectAbove(object);
         if (hitter && target && target->getTeam() != 0) {
-            sendSpecialGameEvent(1, hitter);
+            m_server.sendSpecialGameEvent(1, hitter);
             hitter->countBulletGivingDamage(static_cast<uint32_t>(weapon));
             indicated = true;
         }
@@ -84,8 +94,8 @@ bool GameServer::damageObject(world::IObject* object, float damage, int32_t atta
     return indicated;
 }
 
-float GameServer::applyFriendlyFire(world::IObject* object, float damage, int32_t attackerTeam, bool splash) {
-    if (m_godMode)
+float Combat::applyFriendlyFire(world::IObject* object, float damage, int32_t attackerTeam, bool splash) {
+    if (m_server.getRules().godMode)
         if (VDPlayer* local = toVDPlayer(findLocalPlayer())) {
             world::IObject* vehicle = local->getVehicle();
             if (object == local->getDefaultVehicle() ||
@@ -96,14 +106,15 @@ float GameServer::applyFriendlyFire(world::IObject* object, float damage, int32_
     world::IObject* controlled = nullptr;
     world::IPlayerControlObject* control = world::findControlObjectAbove(object, &controlled);
     if (!control || control->getTeam() != attackerTeam) return damage;
-    if (isSoldier(controlled)) return damage * (splash ? m_soldierFFRatioOnSplash : m_soldierFFRatio);
-    return damage * (splash ? m_vehicleFFRatioOnSplash : m_vehicleFFRatio);
+    if (isSoldier(controlled))
+        return damage * (splash ? m_server.getRules().soldierFFRatioOnSplash : m_server.getRules().soldierFFRatio);
+    return damage * (splash ? m_server.getRules().vehicleFFRatioOnSplash : m_server.getRules().vehicleFFRatio);
 }
 
-void GameServer::applyDamage(world::IObject* object, float damage, int32_t attacker, int32_t, int32_t weapon,
-                             const Vec3& hitPosition, int32_t scoreExtra, bool splash, bool kickBackAllowed,
-                             bool countsAsTeamKill) {
-    world::IArmor* armor = ArmorDamageRoad::nearestArmor(object);
+void Combat::applyDamage(world::IObject* object, float damage, int32_t attacker, int32_t, int32_t weapon,
+                         const Vec3& hitPosition, int32_t scoreExtra, bool splash, bool kickBackAllowed,
+                         bool countsAsTeamKill) {
+    world::IArmor* armor = nearestArmor(object);
     if (!armor || armor->isDestroyed()) return;
     VDPlayer* hitter = attacker < 0 ? nullptr : findVDPlayer(attacker);
     if (hitter) {
@@ -120,8 +131,9 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
     if (world::IPlayerControlObject* control = world::findControlObjectAbove(object)) {
         const bool destroyed = armor->getHitPoints() - damage <= world::c_armorDestroyedHitPoints;
         if (destroyed)
-            logEvent("destroyVehicle", hitter ? hitter->getId() : -1,
-                     {{"vehicle", 0, object->m_template->getName(), true}, {"vehicle_pos", object->getPosition()}});
+            m_server.logEvent(
+                "destroyVehicle", hitter ? hitter->getId() : -1,
+                {{"vehicle", 0, object->m_template->getName(), true}, {"vehicle_pos", object->getPosition()}});
         const uint8_t sector = hitDirectionSector(object->getTransform(), hitPosition);
         const uint8_t strength = hitStrength(damage, armor->getMaxHitPoints());
         // Taken first: a death takes its player out of the seat.
@@ -135,10 +147,11 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
                 if (occupant->isAlive())
                     killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill, object, control);
                 else
-                    exitVehicle(occupant, false);
+                    m_server.exitVehicle(occupant, false);
             }
-            if (static_cast<world::IPlayer*>(occupant) != local && m_packetPump)
-                if (ClientConnection* connection = m_packetPump->findConnectionByPlayerId(occupant->getId()))
+            if (static_cast<world::IPlayer*>(occupant) != local && m_server.getPacketPump())
+                if (ClientConnection* connection =
+                        m_server.getPacketPump()->findConnectionByPlayerId(occupant->getId()))
                     sendGameEvent(connection->getGameEventManager(), HitFromPosEvent(sector, strength));
             if (hitter && hitter != occupant && hitter->getTeam() == occupant->getTeam()) teamDamage = true;
         }
@@ -148,7 +161,7 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
         world::aiCollisionHandler->onDamage(object, damage, attacker, weapon, hitPosition);
 
     if (teamDamage && kickBackAllowed) {
-        const float kickBack = damage * (splash ? m_kickBackOnSplash : m_kickBack);
+        const float kickBack = damage * (splash ? m_server.getRules().kickBackOnSplash : m_server.getRules().kickBack);
         // No attacker: the attacker's soldier is credited to whoever hit it last.
         if (kickBack > c_smallestKickBack)
             damageObject(hitter->getDefaultVehicle(), kickBack, -1, -1, -1, Vec3(), -1, false, countsAsTeamKill);
@@ -163,25 +176,25 @@ void GameServer::applyDamage(world::IObject* object, float damage, int32_t attac
         armor->repair(-damage);
 }
 
-void GameServer::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
-                              bool countsAsTeamKill, world::IObject* destroyed,
-                              world::IPlayerControlObject* destroyedControl) {
+void Combat::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
+                          bool countsAsTeamKill, world::IObject* destroyed,
+                          world::IPlayerControlObject* destroyedControl) {
     // A player that came back to this vehicle watches its wreck from the one it came from, and keeps that view:
     // it dies only if the way back left it in the wreck.
     const bool reEntered = occupant.getReEntryId() != -1;
     if (reEntered) {
-        sendVehicleDeathCamera(destroyed, &occupant, destroyedControl);
+        m_server.sendVehicleDeathCamera(destroyed, &occupant, destroyedControl);
         if (world::findControlObjectAbove(occupant.getVehicle()) != destroyedControl) return;
     }
     if (!attacker) {
-        killPlayerInternal(occupant, false);
+        killPlayer(occupant, false);
         return;
     }
     if (attacker->getTeam() != occupant.getTeam()) {
         handleScoreEvent(attacker, world::SEKill, &occupant, weapon, scoreExtra);
-        killPlayerInternal(occupant, true);
+        killPlayer(occupant, true);
     } else if (!countsAsTeamKill) {
-        killPlayerInternal(occupant, false);
+        killPlayer(occupant, false);
     } else {
         handleScoreEvent(attacker, world::SETK, &occupant, weapon, scoreExtra);
         const bool counted = !attacker->isAi() && !occupant.isAi() && attacker != &occupant &&
@@ -189,23 +202,103 @@ void GameServer::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t we
         if (counted) {
             occupant.setTeamKillPunishMarker(attacker->getId() + VDPlayer::c_markCountedSinceDeath);
             // With punishment by request the victim decides; otherwise every team kill counts.
-            if (!m_tkPunishMode) {
+            if (!m_server.getRules().tkPunishMode) {
                 attacker->setTotalTeamKills(attacker->getTotalTeamKills() + 1);
                 attacker->setTeamKillsSinceDeath(attacker->getTeamKillsSinceDeath() + 1);
                 // Killed now; the kick follows when it asks to spawn again.
-                if (m_nrOfTKToKick != 0.0f && static_cast<float>(attacker->getTotalTeamKills()) >= m_nrOfTKToKick) {
-                    killPlayerInternal(*attacker, false);
+                if (m_server.getRules().nrOfTKToKick != 0.0f &&
+                    static_cast<float>(attacker->getTotalTeamKills()) >= m_server.getRules().nrOfTKToKick) {
+                    killPlayer(*attacker, false);
                 }
             }
         }
-        killPlayerInternal(occupant, false);
+        killPlayer(occupant, false);
     }
     if (!reEntered) {
         // The victim watches its killer; a killer just killed is in its own spectator camera by now.
         world::IObject* killerAt = attacker->getVehicle();
-        if (world::FreeCamera* camera = m_freeCameraView.getFreeCamera(&occupant); camera && killerAt)
+        if (world::FreeCamera* camera = dynamic_cast<world::FreeCamera*>(occupant.getFreeCamera()); camera && killerAt)
             camera->setTargetObjectId(static_cast<int32_t>(killerAt->m_id));
     }
+}
+
+void Combat::updateDamage(float dt) {
+    applyDeferredDamage();
+    killPlayersOfDestroyedVehicles();
+    damagePlayersOutsideArea(dt);
+}
+
+void Combat::queueDeferredDamage(uint32_t objectId, float damage, int32_t attacker, int32_t attackerTeam,
+                                 int32_t weapon, const Vec3& position) {
+    m_deferredDamage[m_deferredDamageBuffer].push_back({objectId, damage, attacker, attackerTeam, weapon, position});
+}
+
+void Combat::applyDeferredDamage() {
+    // Damage dealt from here on, by what this damage sets off, goes to the other buffer and the next tick.
+    std::vector<DeferredDamage>& due = m_deferredDamage[m_deferredDamageBuffer];
+    m_deferredDamageBuffer ^= 1;
+    world::IObjectManager* objects = world::objectManager;
+    for (size_t i = 0; objects && i < due.size(); ++i) {
+        const DeferredDamage entry = due[i];
+        world::IObject* object = objects->getCollidingObjectById(entry.objectId);
+        if (!object) {
+            world::ObjectMap& all = objects->getAllObjects();
+            const auto found = all.find(entry.objectId);
+            object = found == all.end() ? nullptr : found->second;
+        }
+        if (object)
+            applyDamage(object, entry.damage, entry.attacker, entry.attackerTeam, entry.weapon, entry.position, -1,
+                        true, true, true);
+    }
+    due.clear();
+}
+
+void Combat::killPlayersOfDestroyedVehicles() {
+    forEachGamePlayer([this](VDPlayer& player) {
+        // A dead player is out of its vehicle already; this also kills a player found twice only once.
+        if (player.isAlive() && (isDestroyed(player.getVehicle()) || isDestroyed(player.getDefaultVehicle())))
+            killPlayer(player, false);
+        return true;
+    });
+}
+
+void Combat::damagePlayersOutsideArea(float dt) {
+    float minX = 0.0f, minZ = 0.0f, width = 0.0f, depth = 0.0f;
+    geom::ITerrain* ground = geom::terrain;
+    if (m_server.getUseActiveCombatArea()) {
+        m_server.getActiveCombatArea(minX, minZ, width, depth);
+    } else {
+        // Without a terrain of some extent there is no area to leave.
+        if (!ground || !(ground->getWorldSizeX() > 0.0f) || !(ground->getWorldSizeZ() > 0.0f)) return;
+        width = ground->getWorldSizeX();
+        depth = ground->getWorldSizeZ();
+    }
+    const float grace = static_cast<float>(m_server.getMaxTimeOutsideCombatArea());
+    forEachGamePlayer([&](VDPlayer& player) {
+        world::IObject* vehicle = player.getVehicle();
+        if (!player.isAlive() || !vehicle) return true;
+        const Vec3 at = vehicle->getPosition();
+        // The edges are inside.
+        const bool inside = at.x >= minX && at.x <= minX + width && at.z >= minZ && at.z <= minZ + depth;
+        const bool damagingGround =
+            ground && ground->getMaterial(at.x, at.z) == int(m_server.getRules().materialToGiveDamage);
+        if (inside && !damagingGround) {
+            player.setOutOfAreaTime(0.0f);
+            return true;
+        }
+        const float outside = player.getOutOfAreaTime() + dt;
+        if (outside <= grace) {
+            player.setOutOfAreaTime(outside);
+            return true;
+        }
+        world::IObject* target = player.getReEntryId() == -1 ? player.getDefaultVehicle() : vehicle;
+        if (target)
+            damageObject(target, dt * m_server.getRules().damageForBeingOutSideWorld, -1, -1, -1,
+                         Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
+        // From now on every tick outside deals damage again.
+        player.setOutOfAreaTime(grace);
+        return true;
+    });
 }
 
 }  // namespace kesk::vd
