@@ -409,18 +409,25 @@ bool BotMain::updatePathProgress() {
         const Vec2 ahead = bps::minus(bps::worldOf(record.m_points[i]), first);
         return bps::dot2(ahead, bps::minus(centre, first)) >= 0.0f ? 2 : 0;
     };
-    for (auto& record : m_paths) record->m_progress = progressOf(*record);
-    const bool progress = m_currentPath->m_progress != 0;
-    for (auto& path : m_paths) {
-        Path& record = *path;
-        if (record.m_progress == 0 || record.m_points.size() <= 1) continue;
-        const bool steeringAtFirst = record.m_progress == 2 && &record == m_currentPath && record.m_nextIndex == 0;
-        if (!steeringAtFirst) {
-            record.m_lastCell = record.m_points.front();
-            record.m_points.pop_front();
+    // Every point reached goes in one call, so that asking again without having moved changes nothing.
+    bool progress = false;
+    for (bool first = true, dropped = true; dropped; first = false) {
+        dropped = false;
+        for (auto& record : m_paths) record->m_progress = progressOf(*record);
+        if (first) progress = m_currentPath->m_progress != 0;
+        for (auto& path : m_paths) {
+            Path& record = *path;
+            if (record.m_progress == 0 || record.m_points.size() <= 1) continue;
+            const bool steeringAtFirst =
+                record.m_progress == 2 && &record == m_currentPath && record.m_nextIndex == 0;
+            if (!steeringAtFirst) {
+                record.m_lastCell = record.m_points.front();
+                record.m_points.pop_front();
+                dropped = true;
+            }
+            if (record.m_nextIndex > 0) --record.m_nextIndex;
+            record.m_progress = 0;
         }
-        if (record.m_nextIndex > 0) --record.m_nextIndex;
-        record.m_progress = 0;
     }
     return progress;
 }

@@ -603,7 +603,8 @@ bool AIPathfinding::getLocalSearchArea(int32_t vehicle, const Vec2& from, const 
         min = max = centre = from;
         return false;
     }
-    map->localSearch.setupFreeBox(getVehicleTask(vehicle), a, b);
+    // The box grows about `to` alone: kept while the same cell is asked again, as every driving bot does each step.
+    map->localSearch.freeBoxAround(getVehicleTask(vehicle), b);
     MapPos boxMin, boxMax;
     map->localSearch.getFreeBox(boxMin, boxMax);
     min = aipathfinding::worldOf(boxMin);
@@ -846,6 +847,29 @@ bool AIPathfinding::collectRegionsInRadius(int32_t vehicle, const MapPos& positi
     StrategicMap* strategic = strategicOf(vehicle);
     if (!strategic || !aipathfinding::isInside(position.x, position.z)) return false;
     if (radius > 0.0f) strategic->collectRegionsInRadius(position, out, radius);
+    return true;
+}
+
+bool AIPathfinding::collectCellsAround(int32_t vehicle, const MapPos& cell, float radius,
+                                       std::vector<MapPos>& out) const {
+    if (!aipathfinding::isInside(cell.x, cell.z)) return false;
+    const StrategicMap* strategic = strategicOf(vehicle);
+    const int32_t region = strategic && radius > 0.0f ? strategic->regionOf(cell) : -1;
+    if (region < 0) return true;
+    // A region lies within one strategic cell: the search goes no farther than the cell's own.
+    const int32_t side = StrategicMap::c_cellSize;
+    const int32_t cornerX = cell.x & ~(side - 1), cornerZ = cell.z & ~(side - 1);
+    const int32_t reach = int32_t(std::min(radius, float(side)));
+    const int32_t x0 = std::max(cornerX, cell.x - reach), z0 = std::max(cornerZ, cell.z - reach);
+    const int32_t x1 = std::min({cornerX + side - 1, cell.x + reach, AIMapGeometry::sizeX - 1});
+    const int32_t z1 = std::min({cornerZ + side - 1, cell.z + reach, AIMapGeometry::sizeZ - 1});
+    const float limit = radius * radius;
+    for (int32_t z = z0; z <= z1; ++z)
+        for (int32_t x = x0; x <= x1; ++x) {
+            const float dx = float(x - cell.x), dz = float(z - cell.z);
+            const MapPos candidate{x, 0, z};
+            if (dx * dx + dz * dz <= limit && strategic->regionOf(candidate) == region) out.push_back(candidate);
+        }
     return true;
 }
 

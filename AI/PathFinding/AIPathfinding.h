@@ -142,6 +142,8 @@ public:
     bool findValidCell(int32_t vehicle, const MapPos& position, MapPos& out) const override;
     bool collectRegionsInRadius(int32_t vehicle, const MapPos& position, float radius,
                                 std::vector<MapPos>& out) override;
+    bool collectCellsAround(int32_t vehicle, const MapPos& cell, float radius,
+                            std::vector<MapPos>& out) const override;
 
     // IAIPathfindingSetup
     bool setNumAStarResources(uint32_t count) override;

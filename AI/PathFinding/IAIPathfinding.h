@@ -155,6 +155,10 @@ public:
     // map.
     virtual bool collectRegionsInRadius(int32_t vehicle, const MapPos& position, float radius,
                                         std::vector<MapPos>& out) = 0;
+    // Appends the cells within the radius of the cell that lie in the cell's own region (the same strategic cell
+    // and region): none for a cell in no region or a radius that is not positive. False only outside the map.
+    virtual bool collectCellsAround(int32_t vehicle, const MapPos& cell, float radius,
+                                    std::vector<MapPos>& out) const = 0;
 
     virtual void reset() = 0;
     virtual uint32_t getPathfindingDebugLevel() const = 0;

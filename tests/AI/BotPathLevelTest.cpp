@@ -1,9 +1,7 @@
-// A bot's path across the AI sample level, on the path maps the level's script loaded from its archive, leads a
-// soldier from one spawn area to the other. Nothing in the server steers a bot along its path yet: the move
-// statements of the bot's plans (issue #140) will, and then this test drives the bot through its plan and a real
-// soldier on the hosted level. Until then the test itself asks for the path, runs the bot's path search and
-// progress each tick, and steers a kinematic soldier (it turns by a yaw input and moves along its heading by a
-// throttle) towards the point the bot's path following gives.
+// A bot walks across the AI sample level on the path maps the level's script loaded from its archive, through a
+// path-finding move of its plan: the bot's interpreter runs the move with a ground entry of the tests' that steers
+// it with the shared ground steering, and its soldier is kinematic (it turns by the bot's yaw input and moves along
+// its heading by the bot's throttle). The test runs the bot's path pass each tick, as the bot manager does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIHandleTable.h"
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlayerRef.h"
@@ -23,12 +24,15 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/BotMainPath.h"
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/Information.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "support/GroundMoveEntry.h"
 #include "support/KinematicSoldier.h"
 
 namespace botpathleveltest {
@@ -43,9 +47,22 @@ constexpr float c_topSpeed = 5.0f;
 constexpr float c_turnRate = 6.0f;
 constexpr uint32_t c_side = 1;
 
-// From one team's spawn area to the other's: the path is asked for once, and the test steers the soldier along it
-// until it has arrived.
-bool checkABotsPathLeadsBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
+// Within a unit of the goal, at the end of the path: the plan builders' kind of end condition.
+struct Goal {
+    Vec3 point;
+    float within;
+};
+bool reached(uintptr_t argument, Bot* bot) {
+    const Goal& goal = *reinterpret_cast<const Goal*>(argument);
+    const Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    if (!own || !bot->hasArrived()) return false;
+    const Vec3 at = own->getPosition();
+    return std::hypot(goal.point.x - at.x, goal.point.z - at.z) <= goal.within;
+}
+
+// From one team's spawn area to the other's: the move asks for the path once, with a radius of 0 so that it ends
+// on the goal itself, and is stepped until it reports finished.
+bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     std::ostringstream failures;
     aiTemplateManager->create("walkerAI");
     AITemplate& kind = *aiTemplateManager->findTemplate("walkerAI");
@@ -56,7 +73,8 @@ bool checkABotsPathLeadsBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     kind.addPlugIn(mobile);
     kind.m_types = int32_t(1u << ITSoldier);
 
-    const Vec3 start(200, 0, 200), goal(820, 0, 820);
+    const Vec3 start(200, 0, 200);
+    const Goal goal{Vec3(820, 0, 820), 1.0f};
     testsupport::KinematicSoldier soldier(start, c_topSpeed, c_turnRate);
     AIMain::getInstance()->attachAIData(&soldier, "walkerAI");
     aiObjectOf(&soldier)->setSide(int32_t(c_side));
@@ -71,61 +89,65 @@ bool checkABotsPathLeadsBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     player->setAlive(true);
     std::vector<float> weights(8, 1.0f);
     BotOrder order{weights.data(), 255};
+    // The kinematic soldier turns its yaw input times its turn rate in a tick: a whole heading error in one tick.
+    testsupport::GroundMoveEntry entry(1.0f / (c_turnRate * c_tick));
+    BAPInterpreter interpreter;
+    interpreter.addEntry(&entry);
     {
         BotMain bot(new AIPlayerRef(player), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
                     nullptr, c_side, nullptr, nullptr);
         bot.updateVehicle(nullptr);
-        if (!bot.requestPath(goal, 1, 2.0f))
-            failures << "the request was refused (handle " << bot.getAIHandle() << ", vehicle "
-                     << (player->getVehicle() == &soldier) << ", AI object " << (aiObjectOf(&soldier) != nullptr)
-                     << ", info " << aiObjectOf(&soldier)->getInformationHandle(int32_t(c_side)) << ")\n";
         kesk::vd::PlayerInput& input = *bot.getPlayerInput();
         input.setPresent(kesk::orn2::io::c_PIYaw, true);
         input.setPresent(kesk::orn2::io::c_PIThrottle, true);
+        std::unique_ptr<BAPAMoveToFinding> move(new BAPAMoveToFinding(
+            &bot, goal.point, c_topSpeed, c_topSpeed,
+            new BAPConGeneric1arg(reinterpret_cast<uintptr_t>(&goal), &reached), 0, 0, -1, false, 0.0f));
+        bool valid = false;
+        move->getWaypoint(&valid);
+        if (!valid) failures << "the move has no path (handle " << bot.getAIHandle() << ")\n";
         int tick = 0;
-        bool arrived = false;
+        bool finished = false;
         size_t searches = 0;
-        for (; tick < c_maxTicks && failures.str().empty() && !arrived; ++tick) {
-            // A share of the tick for the bot's path search, then the test's own steering.
+        for (; tick < c_maxTicks && failures.str().empty() && !finished; ++tick) {
+            // The path pass's share of a tick, then the plan's step.
             double budget = 0.002;
             bool started = false, retry = false;
             if (!bot.updatePathfinding(&budget, &started, &retry)) failures << "the path search failed\n";
             searches += started;
-            bot.updatePathProgress();
-            MapPos cell;
-            bool atEnd = false;
-            if (!bot.getNextPathPoint(&atEnd, &cell)) {
-                if (bot.getCurrentPath().m_state == BotMain::Path::Idle) failures << "the path failed\n";
-                continue;
-            }
-            const Vec3& at = soldier.getPosition();
-            const float dx = float(cell.x) - at.x, dz = float(cell.z) - at.z;
-            arrived = atEnd && std::hypot(goal.x - at.x, goal.z - at.z) < 3.0f;
-            float turn = std::atan2(dx, dz) - soldier.heading();
-            while (turn > float(M_PI)) turn -= 2.0f * float(M_PI);
-            while (turn < -float(M_PI)) turn += 2.0f * float(M_PI);
-            input.m_values[kesk::orn2::io::c_PIYaw] = turn / (c_turnRate * c_tick);
-            input.m_values[kesk::orn2::io::c_PIThrottle] = std::abs(turn) < 1.0f ? 1.0f : 0.2f;
+            bool ok = true;
+            interpreter.execute(move.get(), &bot, &ok, &finished);
+            if (!ok) failures << "the move failed at tick " << tick << "\n";
+            if (finished) break;
+            // A second look in the same step, the bot not moved, answers the same waypoint.
+            bool firstValid = false, secondValid = false;
+            const kesk::orn2::Vec2 first = *move->getWaypoint(&firstValid);
+            move->updatePath(&bot);
+            const kesk::orn2::Vec2 second = *move->getWaypoint(&secondValid);
+            if (!(first == second) || firstValid != secondValid)
+                failures << "two looks in one step disagree at tick " << tick << ": " << first << " then " << second
+                         << "\n";
             soldier.step(input, c_tick);
         }
         const Vec3& end = soldier.getPosition();
-        // No faster than the straight line at top speed: it was steered there along the path.
-        const float straight = std::hypot(goal.x - start.x, goal.z - start.z) - 3.0f;
-        if (arrived && float(tick) * c_tick * c_topSpeed < straight) failures << "arrived too soon\n";
-        if (!arrived)
+        const float left = std::hypot(goal.point.x - end.x, goal.point.z - end.z);
+        // No faster than the straight line at top speed: it walked there.
+        const float straight = std::hypot(goal.point.x - start.x, goal.point.z - start.z) - goal.within;
+        if (finished && float(tick) * c_tick * c_topSpeed < straight) failures << "arrived too soon\n";
+        if (!finished || left > goal.within)
             failures << "not arrived after " << tick << " ticks: at " << end.x << "," << end.z << ", path state "
                      << bot.getCurrentPath().m_state << "\n";
         std::cerr << "arrived after " << tick << " ticks (" << tick * c_tick << " s), " << searches
-                  << " slices that left a search running\n";
+                  << " slices that left a search running, " << entry.pathUpdates << " path steps\n";
     }
     // The bot's end took its player out of the game.
     std::cerr << failures.str();
     return failures.str().empty();
 }
 
-TEST(BotPathLevelTest, ABotsPathOnTheShippedMapsLeadsASteeredSoldierBetweenTheSpawnAreas) {
+TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotsPathLeadsBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
                 hostedaisamplelevel::c_answered);
 }
 

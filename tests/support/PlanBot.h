@@ -1,7 +1,7 @@
 #pragma once
 // A bot for the plan language's tests and benchmarks: its input record takes every input unless the test says
-// otherwise; its level of detail, life, handles, fire target, path end, debugger and current plan are the test's
-// to set.
+// otherwise; its level of detail, life, handles, fire target, path, obstacles, debugger and current plan are the
+// test's to set, and it records the paths asked of it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +83,24 @@ public:
     int32_t getFireTarget() const override { return fireTarget; }
     float getFireTargetTime() const override { return fireTargetTime; }
     bool hasArrived() const override { return arrived; }
+    bool requestPath(const Vec3& destination, int32_t kind, float radius) override {
+        pathRequests.push_back({destination, kind, radius});
+        return pathAccepted;
+    }
+    bool updatePathProgress() override {
+        ++progressUpdates;
+        return pathProgress;
+    }
+    bool getNextPathPoint(bool* flag, kesk::vd::ai::MapPos* cell) override {
+        if (flag) *flag = pathFlag;
+        if (cell) *cell = pathCell;
+        return pathValid;
+    }
+    float getBodyRadius() override { return bodyRadius; }
+    const kesk::orn2::Vec2* getPathEnd() const override { return &pathEnd; }
+    void getPotentialObstacles(std::vector<uint32_t>& out) const override {
+        out.insert(out.end(), obstacles.begin(), obstacles.end());
+    }
     bool cannotAct() override {
         ++cannotActAsks;
         return dead;
@@ -96,6 +114,22 @@ public:
     BotLodLevel lod = kesk::vd::ai::BLLFull;
     bool dead = false;
     bool arrived = false;
+    // The path: what was asked of it, and its answers.
+    struct PathRequest {
+        Vec3 destination;
+        int32_t kind;
+        float radius;
+    };
+    std::vector<PathRequest> pathRequests;
+    bool pathAccepted = true;
+    bool pathProgress = false;
+    int progressUpdates = 0;
+    bool pathValid = true;
+    bool pathFlag = false;
+    kesk::vd::ai::MapPos pathCell;
+    kesk::orn2::Vec2 pathEnd;
+    float bodyRadius = 0.5f;
+    std::vector<uint32_t> obstacles;
     uint32_t handle = kesk::vd::ai::c_noHandle;
     int32_t fireTarget = -1;
     float fireTargetTime = 0.0f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +134,47 @@ TEST_F(AIPathfindingQueriesTest, RegionQueriesAnswerFromTheStrategicMap) {
     EXPECT_TRUE(service.collectRegionsInRadius(c_tank, MapPos{10, 0, 10}, 10.0f, near));
     ASSERT_FALSE(near.empty());
     EXPECT_EQ(near.front(), (MapPos{34, 0, 34}));
+}
+
+// The cells about a cell that lie in its own region: within the radius, on its side of the wall and inside its own
+// strategic cell.
+TEST_F(AIPathfindingQueriesTest, TheCellsAroundACellAreThoseOfItsRegionWithinTheRadius) {
+    struct Case {
+        const char* name;
+        int32_t vehicle;
+        MapPos cell;
+        float radius;
+        bool onMap;
+        size_t count;
+        int32_t leastX, mostX;
+    };
+    const Case cases[] = {
+        // 55 cells of the disc of radius 5 lie west of the wall.
+        {"beside the wall: its far side left out", c_tank, {98, 0, 34}, 5.0f, true, 55, 93, 99},
+        // 64 of its 81 cells lie east of the strategic cell's edge at x = 64.
+        {"beside a strategic cell's edge: only its own cell's", c_tank, {66, 0, 34}, 5.0f, true, 64, 64, 71},
+        {"radius 0: none", c_tank, {98, 0, 34}, 0.0f, true, 0, 0, 0},
+        {"a negative radius: none", c_tank, {98, 0, 34}, -4.0f, true, 0, 0, 0},
+        {"a radius of no number: none", c_tank, {98, 0, 34}, std::nanf(""), true, 0, 0, 0},
+        {"a cell in no region: none", c_tank, {100, 0, 34}, 5.0f, true, 0, 0, 0},
+        {"a vehicle without a type: none", c_loose, {98, 0, 34}, 5.0f, true, 0, 0, 0},
+        {"off the map", c_tank, {-1, 0, 34}, 5.0f, false, 0, 0, 0},
+        {"far off the map", c_tank, {INT32_MIN, 0, INT32_MIN}, 5.0f, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<MapPos> cells{MapPos{1, 2, 3}};
+        EXPECT_EQ(service.collectCellsAround(c.vehicle, c.cell, c.radius, cells), c.onMap) << c.name;
+        ASSERT_FALSE(cells.empty()) << "appended to: " << c.name;
+        EXPECT_EQ(cells.front(), (MapPos{1, 2, 3})) << c.name;
+        cells.erase(cells.begin());
+        EXPECT_EQ(cells.size(), c.count) << c.name << " " << text(cells);
+        for (const MapPos& p : cells) {
+            const float dx = float(p.x - c.cell.x), dz = float(p.z - c.cell.z);
+            EXPECT_LE(dx * dx + dz * dz, c.radius * c.radius) << c.name << " " << text({p});
+            EXPECT_GE(p.x, c.leastX) << c.name << " " << text({p});
+            EXPECT_LE(p.x, c.mostX) << c.name << " " << text({p});
+        }
+    }
 }
 
 // The cell itself when valid; else a region point of its strategic cell (its own region's, the nearest of the
