@@ -234,12 +234,12 @@ TEST_F(BotManagerGameTest, TheChosenVehicleAndTheRequestForAPlaceReachOnlyTheirB
 // longer counts, and a disabled manager leaves every bot full.
 TEST_F(BotManagerGameTest, TheAIFrameGradesTheBotsByTheNearestHumanPlayer) {
     AILODManager lod(100.0f, 2.0f);
-    vdtest::ArmouredSeat* seats[3] = {};
+    vdtest::ArmouredSeat* bodies[3] = {};
     FakeBot* bots[3] = {};
     const float at[3] = {50.0f, 150.0f, 250.0f};
     for (int i = 0; i < 3; ++i) {
-        bots[i] = &livingBot(1, &seats[i]);
-        seats[i]->setPosition(kesk::orn2::Vec3(at[i], 0.0f, 0.0f));
+        bots[i] = &livingBot(1, &bodies[i]);
+        bodies[i]->setPosition(kesk::orn2::Vec3(at[i], 0.0f, 0.0f));
         bots[i]->lod = BLLNone;
     }
     vdtest::ArmouredSeat* soldier = nullptr;
