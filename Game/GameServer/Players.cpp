@@ -15,6 +15,7 @@
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
