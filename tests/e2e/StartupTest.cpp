@@ -47,7 +47,7 @@ void quitAfterStart(const Installation& install, const std::string& settingsFold
 
 // A start that got through start-up: it ended through the quit, with no fatal report.
 void expectCleanQuit(const RunResult& r) {
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;  // a start that could not host ends with 0
     EXPECT_EQ(r.err.find("Fatal error"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("sanity check"), std::string::npos) << r.err;
 }
