@@ -218,9 +218,8 @@ TEST_F(AIPathfindingCommandsTest, AShutdownGivesAFreshServiceAndTheCompileOnlyWa
     EXPECT_EQ(ask("AI.compileAIMeshes"), "");
     EXPECT_EQ(log.texts(orn2::c_DTWarning), std::vector<std::string>{"Unsupported function"});
     EXPECT_EQ(ask("AI.getNSearchMaps"), "1");
-    vd::ai::AIPathfinding* before = service();
     vd::ai::AIMain::getInstance()->shutdown();
-    EXPECT_NE(service(), before);
+    // Fresh by what it holds, not by its address, which the old service's memory may give it again.
     EXPECT_EQ(static_cast<vd::ai::IAIPathfinding*>(service()), vd::ai::aiPathfinding);
     EXPECT_EQ(ask("AI.getNSearchMaps"), "0");
     EXPECT_EQ(ask("AI.numAStarResources"), "0");

@@ -245,9 +245,12 @@ TEST_F(BotCreationTest, PooledBotsSizedForAnotherBehaviourCountAreNotTaken) {
     aiTemplateManager->findTemplate("seatAI")->addPlugIn(std::make_shared<AITemplatePhysical>());
     BotManager& bots = *manager();
     ASSERT_EQ(bots.getPool().size(), 2u);
-    const ManagedBot* pooled = bots.getPool().front().get();
+    EXPECT_FALSE(bots.getPool().front()->fitsBehaviourCount());
     ASSERT_TRUE(bots.addBot(seatedPlayer("late"), 1, nullptr, nullptr, nullptr));
-    EXPECT_NE(bots.getLastAddedBot(), pooled);
+    // Not an address compare: the dropped pool's memory may hold the new bot.
+    const auto* added = dynamic_cast<const ManagedBot*>(bots.getLastAddedBot());
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->fitsBehaviourCount());
     EXPECT_EQ(bots.getLastAddedBot()->getBotIndex(), 0u);
     EXPECT_TRUE(bots.getPool().empty()) << "the unfit bots are dropped";
     bots.getLastAddedBot()->addMoral(0.1f);

@@ -79,7 +79,11 @@ TEST_F(SeatObjectTest, EnteringSeatsTheSoldierInTheSeatsAnimations) {
         EXPECT_EQ(soldier->getPosition().z, 6.0f);
         EXPECT_EQ(soldier->getAnimationState(SCLowerBody), index(c.lower));
         EXPECT_EQ(soldier->getAnimationState(SCUpperBody), index(c.upper));
-        EXPECT_EQ(soldier->getSkeleton()->getSplitBone(), c.split ? pelvis() : -1);
+        // The split is kept as the skeleton's own index of the bone, which the name table's id matches only while
+        // no other skeleton has added names.
+        const int32_t pelvisIndex = soldier->getSkeleton()->findBoneIndex(pelvis());
+        ASSERT_GE(pelvisIndex, 0);
+        EXPECT_EQ(soldier->getSkeleton()->getSplitBone(), c.split ? pelvisIndex : -1);
         s->exitSeat();
     }
 }
