@@ -493,33 +493,6 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
     }
 }
 
-template <typename Change>
-void GameServer::changeBanList(Change change) {
-    if (!m_netServer) return;
-    change(*m_netServer);
-    if (m_owner) m_owner->onBanListChanged(m_netServer);
-}
-
-void GameServer::addAddressToBanList(const std::string& address, const std::string& time) {
-    changeBanList([&](io::INetServer& server) { server.addAddressToBanList(address, time); });
-}
-
-void GameServer::addKeyToBanList(const std::string& key, const std::string& time) {
-    changeBanList([&](io::INetServer& server) { server.addKeyToBanList(key, time); });
-}
-
-void GameServer::removeAddressFromBanList(const std::string& address) {
-    changeBanList([&](io::INetServer& server) { server.removeAddressFromBanList(address); });
-}
-
-void GameServer::removeKeyFromBanList(const std::string& key) {
-    changeBanList([&](io::INetServer& server) { server.removeKeyFromBanList(key); });
-}
-
-void GameServer::clearBanList() {
-    changeBanList([&](io::INetServer& server) { server.clearBanList(); });
-}
-
 void GameServer::setServerPassword(const std::string& password) {
     if (m_netServer) m_netServer->setPassword(password);
 }

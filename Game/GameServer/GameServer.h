@@ -15,6 +15,7 @@
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/Bans.h"
 #include "Game/GameServer/CameraFollow.h"
 #include "Game/GameServer/ClientEventBudget.h"
 #include "Game/GameServer/Combat/Combat.h"
@@ -278,16 +279,6 @@ public:
     // The CRC-32 of the base mod's (0) and the running mod's (1) object archive; false when it was not read.
     bool getContentCrc(int32_t which, uint32_t& crc) const;
 
-    // The network server's ban lists. Every change is saved by the owner, whatever the list
-    // answered; nothing happens without a network server. An empty time bans for good.
-    void addAddressToBanList(const std::string& address, const std::string& time);
-    void addKeyToBanList(const std::string& key, const std::string& time);
-    void removeAddressFromBanList(const std::string& address);
-    void removeKeyFromBanList(const std::string& key);
-    void clearBanList();
-    // The display lines, each ended by "\n"; empty without a network server.
-    std::string listBannedAddresses() const;
-    std::string listBannedKeys() const;
     // Reaches the network server, so it only takes effect once hosting has started.
     void setServerPassword(const std::string& password);
     // The network server's; empty without one.
@@ -475,19 +466,13 @@ public:
     void removeProjectile(orn2::world::IObject* projectile) { m_projectiles.remove(projectile); }
     const std::list<orn2::world::IObject*>& getProjectiles() const { return m_projectiles.get(); }
 
-    // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once. Nothing
-    // for an id without a connection that has a player (a bot, an unknown id).
-    void kickPlayer(int32_t playerId);
-    // The whole name, letters in any case.
-    void kickPlayerByName(const std::string& name);
-    // The peer is told the reason with its disconnect; queued even for a connection that has no player yet.
-    void kickPlayerWithReason(int32_t playerId, const std::string& reason);
-    // Works off the queued kicks; run by the game status step of every tick. A kicked player is announced to
-    // all and leaves with the game; its peer is dropped with 22 when its key is banned, else 21.
-    void processKicks();
-    // Queues the connection's kick once.
-    void queueKick(int32_t connectionId);
-    static constexpr uint32_t c_dropKicked = 21;
+    // Kicks, bans and the ban lists (Bans.h).
+    Bans& getBans() { return m_bans; }
+    // The player of a connection goes with it; the answer is the text its peer is told. Only a connection the
+    // receive reports `dropped` is logged as a disconnect: a kick or the end of hosting is the server's own doing.
+    std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
+    // The player of a connection, once it has one.
+    VDPlayer* playerOfConnection(int32_t connectionId) const;
 
     // Votes of the players: a map vote, a kick vote and a kick vote within a team. A request for the target of
     // the vote under way counts as a vote; a refusal is told to the voter alone. Only joined humans vote.
@@ -507,13 +492,6 @@ public:
     // Seconds a player waits between two votes it starts.
     static constexpr float c_voteStartInterval = 180.0f;
 
-    // Bans of connected players, by the address of the connection (its port included, every port of the host
-    // refused) or by the player's key, on an internet server only; either way the player is kicked. Nothing for
-    // an id without a connection.
-    void banPlayer(int32_t playerId, const std::string& time);
-    void banPlayerByName(const std::string& name, const std::string& time);
-    void banPlayerKey(int32_t playerId, const std::string& time);
-    bool isKeyBanned(const std::string& key) const;
     // The map list's entry (from 0) or the level, its mode's name and mod, as the next level, which follows at
     // once; nothing for an index out of the list or a level the map list refuses.
     void changeMapToIndex(int32_t index);
@@ -578,17 +556,12 @@ private:
     void queueDrop(int32_t connectionId, uint32_t reason);
 
     void createPlayerForConnection(ClientConnection& connection, const CreatePlayerEvent& event);
-    // The player of a connection goes with it; the answer is the text its peer is told. Only a connection the
-    // receive reports `dropped` is logged as a disconnect: a kick or the end of hosting is the server's own doing.
-    std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
     // Once per player, when the server holds both the player and the identity its client answered with.
     void logPlayerKeyHash(const VDPlayer& player);
     // Bots queued for removal that are dead go, with their spectator cameras.
     void removeQueuedBots();
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
-    // The player of a connection, once it has one.
-    VDPlayer* playerOfConnection(int32_t connectionId) const;
     static VDPlayer* playerOf(const ClientConnection& connection);
     // The action buffer of the game's player of that id; null without one.
     ActionBuffer* actionBufferOf(int32_t playerId) const;
@@ -629,9 +602,6 @@ private:
     // Waits, at most 2 seconds, for the priority daemon to change this process's priority.
     void waitForPriorityDaemon();
 
-    // Runs the change on the network server, then has the lists saved; nothing without a network server.
-    template <typename Change>
-    void changeBanList(Change change);
     void broadcastRules();
     void applyRuleEffect(RuleEffect effect);
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
@@ -681,7 +651,8 @@ private:
     // Map, kick, and the team kicks of team 1 and team 2: the order the votes are decided in.
     VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
                               VoteBox(c_voteKickTeam)};
-    std::vector<int32_t> m_kickList;
+    // Kicks, bans and the ban lists.
+    Bans m_bans{*this};
     // The one road up from the world: what its objects, armours, spawn points and cameras ask of the game.
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;

@@ -30,7 +30,7 @@ bool GameServer::performSpawn(VDPlayer* player) {
     if (!player->isAi() && getGameStatus() != c_statusPlaying) return false;
     // The team kill that reached the limit killed the player; it is kicked when it asks to come back.
     if (m_rules.nrOfTKToKick != 0.0f && static_cast<float>(player->getTotalTeamKills()) >= m_rules.nrOfTKToKick) {
-        kickPlayer(player->getId());
+        m_bans.kickPlayer(player->getId());
         return false;
     }
     // A client's spawn waits while the network ids its soldier and kit would take run short.

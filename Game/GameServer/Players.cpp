@@ -282,7 +282,7 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
         !(m_rules.nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
         std::string address;
         if (m_packetPump && m_packetPump->findConnectionByPlayerId(id) && m_netServer->getAddressText(id, address))
-            addAddressToBanList(address, std::string());
+            m_bans.addAddressToBanList(address, std::string());
     }
     if (!player->isAi() && m_humanPlayerCount > 0) --m_humanPlayerCount;
     if (m_playerCount > 0) --m_playerCount;

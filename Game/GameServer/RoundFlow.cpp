@@ -1,6 +1,8 @@
 // The game status from tick to tick: the countdown before a round, the round's play until a team wins or time
-// runs out, and the pause after it that ends in the same map again or in the next one.
+// runs out, and the pause after it that ends in the same map again or in the next one; and the map changes of
+// administrators and votes.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Engine/World/IAIMain.h"
@@ -12,6 +14,7 @@
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GamePlayMode.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -66,7 +69,7 @@ void GameServer::updateGameStatus(float dt) {
         case c_statusRestarting: updateRoundOver(dt); break;
         default: break;
     }
-    processKicks();
+    m_bans.processKicks();
 }
 
 void GameServer::updatePreGame(float dt) {
@@ -201,5 +204,17 @@ void GameServer::runNextLevel() {
     if (closedWithoutPassword) announceReconnect();
     setGameStatus(c_statusRoundOver);
 }
+
+void GameServer::changeMapToIndex(int32_t index) {
+    if (!m_owner || index < 0) return;
+    const std::list<MapListEntry>& maps = m_owner->getMapEntries();
+    if (static_cast<size_t>(index) >= maps.size()) return;
+    m_owner->moveToLevel(*std::next(maps.begin(), index));
+}
+
+void GameServer::changeMap(const std::string& level, const std::string& gameMode, const std::string& mod) {
+    if (m_owner) m_owner->moveToLevel(MapListEntry{level, parseGamePlayMode(gameMode), mod});
+}
+
 
 }  // namespace kesk::vd

@@ -141,7 +141,7 @@ void GameServer::updateVotes(float) {
         if (kind == c_voteMap)
             changeMapToIndex(box.getTarget());
         else
-            banPlayer(box.getTarget(), "Round");
+            m_bans.banPlayer(box.getTarget(), "Round");
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(GameServerJoinTest, FailedChecksDropTheClientWithTheirReason) {
         // acknowledgement of the world.
         {"content not listed", GameTestClient::JoinRequest{}, 2, c_failedCheck},
     };
-    m_game->addKeyToBanList("bannedkey", "");
+    m_game->getBans().addKeyToBanList("bannedkey", "");
     for (const Case& c : cases) {
         m_owner.contentCheck = c.contentCheck;
         GameTestClient client;

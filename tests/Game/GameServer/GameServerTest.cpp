@@ -48,13 +48,13 @@ TEST_F(GameServerTest, RemoteAdminRefusesAnEmptyOrOverlongPassword) {
 }
 
 TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
-    m_server->addAddressToBanList("10.0.0.1", "");
-    m_server->addKeyToBanList("abcdef", "");
-    m_server->removeAddressFromBanList("10.0.0.1");
-    m_server->removeKeyFromBanList("abcdef");
-    m_server->clearBanList();
+    m_server->getBans().addAddressToBanList("10.0.0.1", "");
+    m_server->getBans().addKeyToBanList("abcdef", "");
+    m_server->getBans().removeAddressFromBanList("10.0.0.1");
+    m_server->getBans().removeKeyFromBanList("abcdef");
+    m_server->getBans().clearBanList();
     EXPECT_TRUE(m_owner.heard.empty()) << "nothing to save";
-    EXPECT_EQ(m_server->listBannedAddresses(), "");
+    EXPECT_EQ(m_server->getBans().listBannedAddresses(), "");
     EXPECT_EQ(m_server->getLocalAddress(), "");
     EXPECT_EQ(m_server->getNetworkTimeMs(), 0u);
     m_server->setPacketDropRatio(0.5f);

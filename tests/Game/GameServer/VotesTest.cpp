@@ -273,7 +273,7 @@ TEST_F(VotesTest, VotesPassOnTheirVotesAndFailOnTheirTime) {
     EXPECT_TRUE(m_owner.levelsMovedTo.empty()) << "the map vote failed";
     EXPECT_EQ(m_game->getMapVotes()[1], 1);
     // The passed kick bans the target's address for the round and kicks it with the next step.
-    EXPECT_NE(m_game->listBannedAddresses().find(" Round\n"), std::string::npos) << m_game->listBannedAddresses();
+    EXPECT_NE(m_game->getBans().listBannedAddresses().find(" Round\n"), std::string::npos) << m_game->getBans().listBannedAddresses();
     frame(1);
     EXPECT_EQ(find(c), nullptr);
     EXPECT_EQ(m_owner.heard.back(), "message Player c was kicked from the server.\n");
@@ -306,7 +306,7 @@ TEST_F(VotesTest, VotesOfPlayersWhoLeftDoNotCount) {
     at(200.0);
     m_game->updateVotes(0.05f);
     EXPECT_FALSE(kick.isActive());
-    EXPECT_EQ(m_game->listBannedAddresses(), "") << "the vote failed";
+    EXPECT_EQ(m_game->getBans().listBannedAddresses(), "") << "the vote failed";
 
     m_owner.heard.clear();
     ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, c, b, 0, 0));
@@ -317,7 +317,7 @@ TEST_F(VotesTest, VotesOfPlayersWhoLeftDoNotCount) {
     m_game->updateVotes(0.05f);
     EXPECT_FALSE(kick.isActive());
     EXPECT_EQ(m_owner.heard, std::vector<std::string>{}) << "no \"Target not found\" for a target that left";
-    EXPECT_EQ(m_game->listBannedAddresses(), "");
+    EXPECT_EQ(m_game->getBans().listBannedAddresses(), "");
 
     // A target the game no longer finds while it has not left ends the vote with one notice to all.
     const int32_t d = join("d", 2);
