@@ -32,8 +32,8 @@
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
-#include "Game/GameServer/VoteBox.h"
 #include "Game/GameServer/VoteSettings.h"
+#include "Game/GameServer/Votes.h"
 #include "Game/Ghosts/GhostRecords.h"
 
 namespace kesk::orn2 {
@@ -474,23 +474,8 @@ public:
     // The player of a connection, once it has one.
     VDPlayer* playerOfConnection(int32_t connectionId) const;
 
-    // Votes of the players: a map vote, a kick vote and a kick vote within a team. A request for the target of
-    // the vote under way counts as a vote; a refusal is told to the voter alone. Only joined humans vote.
-    bool handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t option, int32_t team);
-    // Kind 1 the kick box, kind 2 the box of the team (null for a team other than 1 and 2), else the map box.
-    VoteBox* getVoteBox(int32_t kind, int32_t team);
-    // The majority of the joined humans, of the box's team for a team vote, rounded half to even.
-    int32_t computeRequiredVotes(int32_t kind, const VoteBox& box) const;
-    // Closes the votes whose time ran out or that have their votes, and carries out those that passed.
-    void updateVotes(float frameTime);
-    // Votes of the local player; a dedicated server has none, so they are refused.
-    bool voteMap(int32_t mapIndex);
-    bool voteKickPlayer(int32_t playerId);
-    bool voteKickPlayerByName(const std::string& name);
-    bool voteKickTeamPlayer(int32_t playerId);
-    bool voteKickTeamPlayerByName(const std::string& name);
-    // Seconds a player waits between two votes it starts.
-    static constexpr float c_voteStartInterval = 180.0f;
+    // The players' votes (Votes.h).
+    Votes& getVotes() { return m_votes; }
 
     // The map list's entry (from 0) or the level, its mode's name and mod, as the next level, which follows at
     // once; nothing for an index out of the list or a level the map list refuses.
@@ -648,9 +633,7 @@ private:
     int32_t m_roundsLeft = 0;
     int32_t m_tagPlayerId = -1;
     GameRules m_rules;
-    // Map, kick, and the team kicks of team 1 and team 2: the order the votes are decided in.
-    VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
-                              VoteBox(c_voteKickTeam)};
+    Votes m_votes{*this};
     // Kicks, bans and the ban lists.
     Bans m_bans{*this};
     // The one road up from the world: what its objects, armours, spawn points and cameras ask of the game.

@@ -216,7 +216,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         case GEVote: {
             // A client asks, or votes, for its own side; it cannot vote against.
             const auto& vote = static_cast<const VoteEvent&>(*event);
-            handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
+            m_votes.handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
             break;
         }
         default:

@@ -275,9 +275,7 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     if (!player) return false;
     const int32_t id = player->getId();
     logEvent("destroyPlayer", id, {});
-    // A kick vote against a player who leaves ends with it; the map vote goes on.
-    for (VoteBox& box : m_voteBoxes)
-        if (box.getKind() != c_voteMap && box.getTarget() == id) box.stop();
+    m_votes.onPlayerLeaving(id);
     if (m_rules.banPlayerOnTKKick && m_rules.nrOfTKToKick > 0.0f &&
         !(m_rules.nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
         std::string address;
