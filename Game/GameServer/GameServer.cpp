@@ -252,13 +252,13 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     server->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));
     server->setConnectKey(m_reconnectPassword, m_reconnectSlots);
     loadLevel();
-    prepareJoinCheck();
+    m_joinCheck.prepare(m_owner);
     registerLevelObjects();
     if (io::networkManager && world::objectTemplateManager && world::getNetworkableInfoManager())
         reportGhostIdBudget(countPermanentGhosts(*io::networkManager, *world::objectTemplateManager,
                                                  *world::getNetworkableInfoManager()),
                             std::clamp(m_maxNrOfPlayers, 0, c_maxPlayersCap));
-    m_templateChecksum = computeTemplateChecksum();
+    m_joinCheck.setTemplateChecksum(computeTemplateChecksum());
     waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {
         server->release();
@@ -272,13 +272,6 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     runSinglePlayerScripts(scriptMode);
     if (m_owner) m_owner->onServerStarted();
     return true;
-}
-
-void GameServer::prepareJoinCheck() {
-    m_handshakeConstant = c_joinHandshakeConstant;
-    m_contentCrcRead[0] = io::computeFileCrc32("Mods/VD2740/Archives/objects.okr", m_contentCrc[0], 0, 0);
-    m_contentCrcRead[1] =
-        m_owner && io::computeFileCrc32(m_owner->getModPath() + "/Archives/objects.okr", m_contentCrc[1], 0, 0);
 }
 
 void GameServer::registerLevelObjects() {
@@ -296,12 +289,6 @@ void GameServer::registerLevelObjects() {
             net->addObject(object);
         }
     }
-}
-
-bool GameServer::getContentCrc(int32_t which, uint32_t& crc) const {
-    if (which != 0 && which != 1) return false;
-    crc = m_contentCrc[which];
-    return m_contentCrcRead[which];
 }
 
 void GameServer::waitForPriorityDaemon() {

@@ -23,6 +23,7 @@
 #include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
+#include "Game/GameServer/JoinCheck.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/PickupRules.h"
@@ -199,8 +200,6 @@ public:
     // either step fails.
     bool startServer(const std::string& address, int32_t port, const std::string& password,
                      int32_t scriptMode);
-    // The template checksum the start stored; the joining clients get it with the level.
-    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
     // Stops and drops the network server; the game goes on without one.
     void disconnect();
     // The address text of the network server, empty while there is none.
@@ -263,21 +262,15 @@ public:
     // are acted on, and nothing of a connection queued for a drop; what every client hears of keeps to the
     // client's paces. Always true.
     bool handleClientEvent(int32_t connectionId, GameEvent* event) override;
-    // Whether the answer word, with the connection's challenge, gives the handshake constant.
-    bool checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const;
     // Sends the client what it needs to load the level and join the round; the connection is then admitted.
     // Nothing for an unknown connection.
     void admitPlayer(int32_t connectionId);
-    void setSessionIdPrefix(const std::string& prefix) { m_sessionIdPrefix = prefix; }
-    const std::string& getSessionIdPrefix() const { return m_sessionIdPrefix; }
     // Wrong passwords a client may send with remote commands before it is dropped.
     static constexpr int32_t c_maxRefusedCommands = 3;
 
-    // The value every client proves it knows when it answers the challenge; a version check, not a secret.
-    void setHandshakeConstant(uint32_t value) { m_handshakeConstant = value; }
-    uint32_t getHandshakeConstant() const { return m_handshakeConstant; }
-    // The CRC-32 of the base mod's (0) and the running mod's (1) object archive; false when it was not read.
-    bool getContentCrc(int32_t which, uint32_t& crc) const;
+    // What a joining client is checked against, and what it is handed with the level (JoinCheck.h).
+    JoinCheck& getJoinCheck() { return m_joinCheck; }
+    const JoinCheck& getJoinCheck() const { return m_joinCheck; }
 
     // Reaches the network server, so it only takes effect once hosting has started.
     void setServerPassword(const std::string& password);
@@ -532,7 +525,6 @@ private:
     // The first listed player that plays on this machine, bots excepted.
     VDPlayer* firstLocalPlayer() const;
     void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
-    void checkContent(ClientConnection& connection, uint32_t answer);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);
     void runRemoteCommand(ClientConnection& connection, const GameEvent& event);
     void sendMapList(ClientConnection& connection);
@@ -578,8 +570,6 @@ private:
     // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
     // tried first.
     void fillBots(bool usePlacements);
-    // Reads the handshake constant and the content check values a joining client is checked against.
-    void prepareJoinCheck();
     // The level's objects that replicate, from both object maps, take their network ids.
     void registerLevelObjects();
     // On an AI level, the level's bot or skirmish script; whether one ran.
@@ -605,12 +595,7 @@ private:
     ScopeCandidates m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
-    uint32_t m_handshakeConstant = c_joinHandshakeConstant;
-    // CRC-32 of the base mod's object archive and of the running mod's, with whether each could be read.
-    uint32_t m_contentCrc[2] = {};
-    bool m_contentCrcRead[2] = {};
-    uint8_t m_templateChecksum = 0;
-    std::string m_sessionIdPrefix;
+    JoinCheck m_joinCheck;
     int32_t m_reconnectSlots = 0;
     std::string m_gameLevelPath;
     std::string m_gameModeScript;

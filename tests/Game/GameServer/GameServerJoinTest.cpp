@@ -53,7 +53,7 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
     m_game->setGameModeScript("conquest.con");
     m_game->setGamePlayMode(vd::GPM_CQ);
     m_game->setRule<&kesk::vd::GameRules::ticketRatio>(1.5f);
-    m_game->setSessionIdPrefix("host");
+    m_game->getJoinCheck().setSessionIdPrefix("host");
     GameTestClient client;
     vd::ClientConnection* remote = connect(client);
     ASSERT_NE(remote, nullptr);

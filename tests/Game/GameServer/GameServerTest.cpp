@@ -166,7 +166,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"maxNameTagDistance", double(g.getMaxNameTagDistance()), 50},
         {"maxNameTagDistanceScope", double(g.getMaxNameTagDistanceScope()), 300},
         {"port", double(g.getPort()), 14567},
-        {"handshakeConstant", double(g.getHandshakeConstant()), 658555102},
+        {"handshakeConstant", double(g.getJoinCheck().getHandshakeConstant()), 658555102},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
 }
