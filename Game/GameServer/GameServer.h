@@ -17,6 +17,7 @@
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/Bans.h"
 #include "Game/GameServer/CameraFollow.h"
+#include "Game/GameServer/Campaign.h"
 #include "Game/GameServer/ClientEventBudget.h"
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
@@ -508,9 +509,8 @@ public:
     // The round over now is the level's last: it ends in the map change. Rounds left of -1 are not the last (the
     // map restarts, and -2 after it is).
     bool isLeavingLevel() const { return (m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel; }
-    int32_t getPreviousCampaignScore() const { return m_previousCampaignScore; }
-    bool isCampaignFailed() const { return m_campaignFailed; }
-    float getCampaignProgress() const { return m_campaignProgress; }
+    // The single-player campaign's score across the rounds (Campaign.h).
+    const Campaign& getCampaign() const { return m_campaign; }
 
 private:
     std::vector<orn2::world::IObject*> m_multipleObjects;
@@ -566,7 +566,6 @@ private:
     // The standing the end of the round is decided from.
     RoundStanding makeRoundStanding() const;
     float startingTicketRatio() const;
-    void campaignStep(int32_t winner, uint8_t victoryType);
     // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
     // tried first.
     void fillBots(bool usePlacements);
@@ -607,9 +606,7 @@ private:
     bool m_roundInitPending = true;
     bool m_roundEndPending = true;
     bool m_runNextLevel = false;
-    int32_t m_previousCampaignScore = 0;
-    bool m_campaignFailed = false;
-    float m_campaignProgress = 0.0f;
+    Campaign m_campaign;
 
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
     float m_currentWavePeriod = 5.0f;

@@ -125,7 +125,7 @@ void GameServer::resetToPreGame() {
     m_roundStartPending = true;
     m_roundInitPending = true;
     m_runNextLevel = false;
-    m_rules.campaignScore = m_previousCampaignScore;
+    m_rules.campaignScore = m_campaign.getPreviousScore();
     m_levelLoadStartTime = 0.0;
 }
 

@@ -26,10 +26,6 @@ namespace {
 
 constexpr float c_ticksPerSecond = 30.0f;
 
-// The single-player campaign's bounds of the campaign score, by mission 1 to 16.
-constexpr int32_t c_campaignUpperBounds[16] = {5, 7, 9, 11, 13, 15, 17, 17, 17, 19, 20, 21, 22, 23, 24, 25};
-
-int32_t campaignLowerBound(int32_t mission) { return mission <= 4 ? -2 : mission <= 8 ? -3 : -4; }
 
 GameServer* statusServer = nullptr;
 
@@ -156,23 +152,11 @@ void GameServer::updatePlaying(float dt) {
     }
     const uint8_t victoryType = decideVictoryType(standing, winner);
     if (world::scoreManager) world::scoreManager->setVictoryType(victoryType);
-    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) campaignStep(winner, victoryType);
+    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP)
+        m_campaign.roundEnded(m_rules, m_owner && m_owner->isSinglePlayerGame(),
+                              world::playerManager ? world::playerManager->getLocalPlayer() : nullptr, winner,
+                              victoryType);
     setGameStatus(c_statusRoundOver);
-}
-
-void GameServer::campaignStep(int32_t winner, uint8_t victoryType) {
-    if (!m_owner || !m_owner->isSinglePlayerGame() || m_rules.missionNumber < 1 || m_rules.missionNumber > 16) return;
-    if (world::IPlayer* local = world::playerManager ? world::playerManager->getLocalPlayer() : nullptr) {
-        m_previousCampaignScore = m_rules.campaignScore;
-        world::IPlayerGameState* state = local->getGameState();
-        const bool won = state && state->getTeam() == winner;
-        m_rules.campaignScore += won ? victoryType : -2 * victoryType;
-    }
-    const int32_t lower = campaignLowerBound(m_rules.missionNumber);
-    const int32_t upper = c_campaignUpperBounds[m_rules.missionNumber - 1];
-    m_campaignFailed = m_rules.campaignScore < lower;
-    m_rules.campaignScore = std::min(m_rules.campaignScore, upper);
-    m_campaignProgress = static_cast<float>(m_rules.campaignScore - lower) / static_cast<float>(upper - lower);
 }
 
 void GameServer::updateRoundOver(float dt) {
