@@ -99,13 +99,12 @@ bool GameServer::init() {
     m_combat.resetTickets();
     m_playersCreated = 0;
     setGameStatus(3);
-    m_waveCountdown = 0.0f;
     m_timeLimit = 0;
     m_rules.scoreLimit = 0;
     m_rules.spawnPlayers = true;
     m_rules.spawnWaves = true;
     m_rules.spawnDelay = 3.0f;
-    m_currentWavePeriod = 5.0f;
+    m_waves.reset(SpawnWaves::c_startPeriod);
     m_rules.spawnWaveTime = 5.0f;
     m_rules.timeToNextWave = 20.0f;
     m_rules.timeBeforeRestartMap = 10.0f;
@@ -451,7 +450,7 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
             broadcastRules();
             break;
         case RuleEffect::RestartWavePeriod:
-            m_currentWavePeriod = m_rules.spawnWaveTime;
+            m_waves.restartPeriod(m_rules.spawnWaveTime);
             break;
         case RuleEffect::SetRoundDelay:
             m_rules.roundDelayBeforeStartingGame = m_rules.delayBeforeStartingGame;

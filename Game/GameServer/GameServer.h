@@ -34,6 +34,7 @@
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
+#include "Game/GameServer/SpawnWaves.h"
 #include "Game/GameServer/VoteSettings.h"
 #include "Game/GameServer/Votes.h"
 #include "Game/Ghosts/GhostRecords.h"
@@ -314,8 +315,8 @@ public:
     // Tickets per player, for half the player maximum, weighted by the team ratio.
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
 
-    // The period of the spawn wave under way.
-    float getCurrentWavePeriod() const { return m_currentWavePeriod; }
+    // The spawn waves and the pace of the spawn passes (SpawnWaves.h).
+    const SpawnWaves& getSpawnWaves() const { return m_waves; }
 
     // Players: the maximum is the count times the factor, never above 64, and the network server takes it.
     void setMaxNrOfPlayers(int32_t count) override;
@@ -452,8 +453,6 @@ public:
     bool spawnPlayer(int32_t playerId) override;
     // A living player's soldier to a point of its chosen group; true when moved.
     bool respawnPlayer(VDPlayer* player);
-    // Seconds to the next spawn window; 0 while one is open.
-    float getWaveCountdown() const { return m_waveCountdown; }
 
     // The projectiles in play.
     void addProjectile(orn2::world::IObject* projectile) { m_projectiles.add(projectile); }
@@ -609,8 +608,7 @@ private:
     Campaign m_campaign;
 
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
-    float m_currentWavePeriod = 5.0f;
-    float m_waveCountdown = 0.0f;
+    SpawnWaves m_waves;
     float m_restartMapCountdown = 10.0f;
     int32_t m_roundsLeft = 0;
     int32_t m_tagPlayerId = -1;
@@ -623,9 +621,8 @@ private:
     ProjectileList m_projectiles;
 
     // The playing step's upkeep.
-    void countDownRespawns(float dt);
+    // One spawn, of the first player that can, when the pass is due.
     void runSpawnPass();
-    void updateSpawnWaves(float dt);
 
     // The one camera follow of the game.
     CameraFollow m_cameraFollow;
@@ -637,8 +634,6 @@ private:
     Combat m_combat{*this};
     // Who sits where.
     Seats m_seats{*this};
-    // A pass every third tick; it runs on across rounds.
-    uint32_t m_spawnPassCounter = 0;
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
 };

@@ -101,7 +101,8 @@ VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, 
     float countdown = m_rules.spawnDelay;
     if (m_rules.spawnWaves)
         countdown =
-            m_rules.spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_rules.spawnWaveTime + m_rules.timeToNextWave;
+            m_rules.spawnWaveTime < m_waves.getCountdown() ? m_waves.getCountdown()
+                                                           : m_rules.spawnWaveTime + m_rules.timeToNextWave;
     player->setRespawnCountdown(std::clamp(countdown, 0.0f, 127.0f));
 
     player->setTeam(team == 0 || m_rules.forcePlayerToTeam ? players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2)

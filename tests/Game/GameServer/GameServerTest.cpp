@@ -117,7 +117,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"alternateScaled", double(g.getCombat().getScaledAlternateTicketLostPerMin()), 1000},
         {"timeToNextWave", double(g.getRules().timeToNextWave), 20},
         {"spawnWaveTime", double(g.getRules().spawnWaveTime), 5},
-        {"wavePeriod", double(g.getCurrentWavePeriod()), 5},
+        {"wavePeriod", double(g.getSpawnWaves().getPeriod()), 5},
         {"spawnWaves", double(g.getRules().spawnWaves), 1},
         {"spawnDelay", double(g.getRules().spawnDelay), 3},
         {"debugDamage", double(g.getRules().debugDamage), 0},
@@ -198,7 +198,7 @@ TEST_F(GameServerTest, InitResetsTheRoundSettingsAndKeepsTheOthers) {
     EXPECT_TRUE(g.getRules().spawnWaves);
     EXPECT_EQ(g.getRules().spawnDelay, 3.0f);
     EXPECT_EQ(g.getRules().spawnWaveTime, 5.0f);
-    EXPECT_EQ(g.getCurrentWavePeriod(), 5.0f);
+    EXPECT_EQ(g.getSpawnWaves().getPeriod(), 5.0f);
     EXPECT_EQ(g.getRules().timeToNextWave, 20.0f);
     EXPECT_EQ(g.getRules().timeBeforeRestartMap, 10.0f);
     EXPECT_EQ(g.getRestartMapCountdown(), 10.0f);
@@ -231,7 +231,7 @@ TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
     };
     using R = GameRules;
     const auto countdown = [](const GameServer& s) { return s.getRestartMapCountdown(); };
-    const auto wavePeriod = [](const GameServer& s) { return s.getCurrentWavePeriod(); };
+    const auto wavePeriod = [](const GameServer& s) { return s.getSpawnWaves().getPeriod(); };
     const auto roundDelay = [](const GameServer& s) { return s.getRules().roundDelayBeforeStartingGame; };
     const Case cases[] = {
         rule.operator()<&R::soldierFFRatio>("soldier below", -1.0f, 0.0f),
