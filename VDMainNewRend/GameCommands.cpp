@@ -65,6 +65,11 @@ Setup* currentSetup() { return setup; }
 ClientSettings* clientSettings() { return setup ? &setup->getClientSettings() : nullptr; }
 Game* currentGame() { return runningGameServer(); }
 
+Votes* runningVotes() {
+    GameServer* server = runningGameServer();
+    return server ? &server->getVotes() : nullptr;
+}
+
 Combat* runningCombat() {
     GameServer* server = runningGameServer();
     return server ? &server->getCombat() : nullptr;
@@ -150,9 +155,9 @@ ConsoleMethod<&Game::setDebugFreeCameraEnter> s_setDebugFreeCameraEnter(list, "s
 ConsoleCategory s_endUser("Game", orn2::c_endUserAccess);
 ConsoleMethod<&Setup::sayAll> s_sayAll(list, "sayAll", &currentSetup);
 ConsoleMethod<&Game::listMaps> s_listMaps(list, "listMaps", &currentGame);
-ConsoleMethod<&G::voteMap> s_voteMap(list, "voteMap", &runningGameServer);
-ConsoleMethod<&G::voteKickPlayer> s_voteKickPlayer(list, "voteKickPlayer", &runningGameServer);
-ConsoleMethod<&G::voteKickTeamPlayer> s_voteKickTeamPlayer(list, "voteKickTeamPlayer", &runningGameServer);
+ConsoleMethod<&Votes::voteMap> s_voteMap(list, "voteMap", &runningVotes);
+ConsoleMethod<&Votes::voteKickPlayer> s_voteKickPlayer(list, "voteKickPlayer", &runningVotes);
+ConsoleMethod<&Votes::voteKickTeamPlayer> s_voteKickTeamPlayer(list, "voteKickTeamPlayer", &runningVotes);
 ConsoleMethod<&G::TKForgive> s_TKForgive(list, "TKForgive", &runningGameServer);
 ConsoleMethod<&G::TKPunish> s_TKPunish(list, "TKPunish", &runningGameServer);
 ConsoleMethod<&Ops::changePlayerName> s_changePlayerName(list, "changePlayerName", &Ops::active);

@@ -763,17 +763,17 @@ ConsoleMethod<&Setup::runNextLevel> s_adminRunNextLevel(list, "runNextLevel", &c
 ConsoleMethod<&LevelAdminCommands::setNextLevel> s_adminSetNextLevel(list, "setNextLevel", &LevelAdminCommands::active);
 
 // The game server's vote settings, in the order of their lines in the admin settings.
-using Votes = AdminVoteSettings;
+using VoteRules = AdminVoteSettings;
 ConsoleCategory s_admin("Admin", orn2::c_endUserAccess);
-VoteSettingProperty<bool> s_enableMapVote(list, "enableMapVote", &Votes::enableMapVote);
-VoteSettingProperty<bool> s_enableKickPlayerVote(list, "enableKickPlayerVote", &Votes::enableKickPlayerVote);
+VoteSettingProperty<bool> s_enableMapVote(list, "enableMapVote", &VoteRules::enableMapVote);
+VoteSettingProperty<bool> s_enableKickPlayerVote(list, "enableKickPlayerVote", &VoteRules::enableKickPlayerVote);
 VoteSettingProperty<bool> s_enableKickTeamPlayerVote(list, "enableKickTeamPlayerVote",
-                                                     &Votes::enableKickTeamPlayerVote);
-VoteSettingProperty<float> s_voteMapMajority(list, "voteMapMajority", &Votes::voteMapMajority);
-VoteSettingProperty<float> s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &Votes::voteKickPlayerMajority);
+                                                     &VoteRules::enableKickTeamPlayerVote);
+VoteSettingProperty<float> s_voteMapMajority(list, "voteMapMajority", &VoteRules::voteMapMajority);
+VoteSettingProperty<float> s_voteKickPlayerMajority(list, "voteKickPlayerMajority", &VoteRules::voteKickPlayerMajority);
 VoteSettingProperty<float> s_voteKickTeamPlayerMajority(list, "voteKickTeamPlayerMajority",
-                                                        &Votes::voteKickTeamPlayerMajority);
-VoteSettingProperty<float> s_votingTime(list, "votingTime", &Votes::votingTime);
+                                                        &VoteRules::voteKickTeamPlayerMajority);
+VoteSettingProperty<float> s_votingTime(list, "votingTime", &VoteRules::votingTime);
 
 }  // namespace
 }  // namespace gamesettings

@@ -82,6 +82,8 @@ Game* runningGame() { return runningGameServer(); }
 
 namespace {
 
+Bans* runningBans() { return runningGameServer() ? &runningGameServer()->getBans() : nullptr; }
+
 constexpr const char* c_vdGameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
 constexpr int c_worldGridLevels = 7;
 
@@ -345,24 +347,24 @@ ConsoleMethod<&GameAdminCommands::enable> s_enableRemoteAdmin(list, "enableRemot
 ConsoleMethod<&GameAdminCommands::disable> s_disableRemoteAdmin(list, "disableRemoteAdmin",
                                                                   &GameAdminCommands::active);
 ConsoleMethod<&GameAdminCommands::serverMessage> s_serverMessage(list, "serverMessage", &GameAdminCommands::active);
-ConsoleMethod<&GameServer::kickPlayer> s_kickPlayer(list, "kickPlayer", &runningGameServer);
-ConsoleMethod<&GameServer::kickPlayerByName> s_kickPlayerByName(list, "kickPlayerByName", &runningGameServer);
+ConsoleMethod<&Bans::kickPlayer> s_kickPlayer(list, "kickPlayer", &runningBans);
+ConsoleMethod<&Bans::kickPlayerByName> s_kickPlayerByName(list, "kickPlayerByName", &runningBans);
 // The bans take an optional time; their kicks, like the others, happen at the end of the next simulation step.
-ConsoleMethod<&GameServer::banPlayer> s_banPlayer(list, "banPlayer", &runningGameServer, std::string());
-ConsoleMethod<&GameServer::banPlayerKey> s_banPlayerKey(list, "banPlayerKey", &runningGameServer, std::string());
+ConsoleMethod<&Bans::banPlayer> s_banPlayer(list, "banPlayer", &runningBans, std::string());
+ConsoleMethod<&Bans::banPlayerKey> s_banPlayerKey(list, "banPlayerKey", &runningBans, std::string());
 ConsoleMethod<&GameServer::changeMap> s_changeMap(list, "changeMap", &runningGameServer);
 ConsoleProperty<&GameServer::getTagPlayerId, &GameServer::setTagPlayerId> s_tagPlayerId(list, "tagPlayerId",
                                                                                         &runningGameServer);
 // The ban lists need the game server's network server.
-ConsoleMethod<&GameServer::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &runningGameServer,
-                                                                      std::string());
-ConsoleMethod<&GameServer::removeAddressFromBanList> s_removeAddressFromBanList(list, "removeAddressFromBanList",
-                                                                                &runningGameServer);
-ConsoleMethod<&GameServer::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &runningGameServer);
-ConsoleMethod<&GameServer::clearBanList> s_clearBanList(list, "clearBanList", &runningGameServer);
-ConsoleMethod<&GameServer::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &runningGameServer, std::string());
-ConsoleMethod<&GameServer::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &runningGameServer);
-ConsoleMethod<&GameServer::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &runningGameServer);
+ConsoleMethod<&Bans::addAddressToBanList> s_addAddressToBanList(list, "addAddressToBanList", &runningBans,
+                                                                std::string());
+ConsoleMethod<&Bans::removeAddressFromBanList> s_removeAddressFromBanList(list, "removeAddressFromBanList",
+                                                                          &runningBans);
+ConsoleMethod<&Bans::listBannedAddresses> s_listBannedAddresses(list, "listBannedAddresses", &runningBans);
+ConsoleMethod<&Bans::clearBanList> s_clearBanList(list, "clearBanList", &runningBans);
+ConsoleMethod<&Bans::addKeyToBanList> s_addKeyToBanList(list, "addKeyToBanList", &runningBans, std::string());
+ConsoleMethod<&Bans::removeKeyFromBanList> s_removeKeyFromBanList(list, "removeKeyFromBanList", &runningBans);
+ConsoleMethod<&Bans::listBannedKeys> s_listBannedKeys(list, "listBannedKeys", &runningBans);
 ConsoleMethod<&AdminCommands::enableConsoleInfoServer> s_enableConsoleInfoServer(list, "enableConsoleInfoServer",
                                                                                   &AdminCommands::active);
 ConsoleMethod<&AdminCommands::disableConsoleInfoServer> s_disableConsoleInfoServer(list, "disableConsoleInfoServer",

@@ -209,6 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.takeEvents(received);
     leave(client, id);
     // A kick vote the input wins alone bans its loopback address for the round, which the next input joins from.
-    g_host->game->clearBanList();
+    g_host->game->getBans().clearBanList();
     return 0;
 }

@@ -1,11 +1,13 @@
-// Bans of connected players, the ban listings, and the map changes of administrators and votes.
+// Kicks and bans of connected players and the ban listings.
+#include <algorithm>
 #include <cctype>
 #include <iterator>
 
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Game/GamePlayMode.h"
+#include "Game/ClientConnection/ClientConnection.h"
+#include "Game/GameServer/Bans.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -60,42 +62,106 @@ std::string bannedLines(io::INetServer* server, bool keys) {
 }
 
 }  // namespace
+template <typename Change>
+void Bans::changeBanList(Change change) {
+    io::INetServer* server = m_server.getNetServer();
+    if (!server) return;
+    change(*server);
+    if (IGameServerOwner* owner = m_server.getOwner()) owner->onBanListChanged(server);
+}
 
-std::string GameServer::listBannedAddresses() const { return bannedLines(m_netServer, false); }
+void Bans::addAddressToBanList(const std::string& address, const std::string& time) {
+    changeBanList([&](io::INetServer& server) { server.addAddressToBanList(address, time); });
+}
 
-std::string GameServer::listBannedKeys() const { return bannedLines(m_netServer, true); }
+void Bans::addKeyToBanList(const std::string& key, const std::string& time) {
+    changeBanList([&](io::INetServer& server) { server.addKeyToBanList(key, time); });
+}
 
-bool GameServer::isKeyBanned(const std::string& key) const { return m_netServer && m_netServer->isKeyBanned(key); }
+void Bans::removeAddressFromBanList(const std::string& address) {
+    changeBanList([&](io::INetServer& server) { server.removeAddressFromBanList(address); });
+}
 
-void GameServer::banPlayer(int32_t playerId, const std::string& time) {
-    if (!m_netServer || !m_packetPump || !m_packetPump->findConnectionByPlayerId(playerId)) return;
+void Bans::removeKeyFromBanList(const std::string& key) {
+    changeBanList([&](io::INetServer& server) { server.removeKeyFromBanList(key); });
+}
+
+void Bans::clearBanList() {
+    changeBanList([&](io::INetServer& server) { server.clearBanList(); });
+}
+
+std::string Bans::listBannedAddresses() const { return bannedLines(m_server.getNetServer(), false); }
+
+std::string Bans::listBannedKeys() const { return bannedLines(m_server.getNetServer(), true); }
+
+bool Bans::isKeyBanned(const std::string& key) const {
+    io::INetServer* server = m_server.getNetServer();
+    return server && server->isKeyBanned(key);
+}
+
+void Bans::banPlayer(int32_t playerId, const std::string& time) {
+    io::INetServer* server = m_server.getNetServer();
+    PacketPump* pump = m_server.getPacketPump();
+    if (!server || !pump || !pump->findConnectionByPlayerId(playerId)) return;
     std::string address;
-    if (m_netServer->getAddressText(playerId, address)) addAddressToBanList(address, time);
+    if (server->getAddressText(playerId, address)) addAddressToBanList(address, time);
     kickPlayer(playerId);
 }
 
-void GameServer::banPlayerByName(const std::string& name, const std::string& time) {
+void Bans::banPlayerByName(const std::string& name, const std::string& time) {
     world::IPlayer* player = world::playerManager ? world::playerManager->findPlayerByName(name) : nullptr;
     if (player) banPlayer(player->getId(), time);
 }
 
-void GameServer::banPlayerKey(int32_t playerId, const std::string& time) {
-    if (!m_netServer || !m_owner || !m_owner->isInternetServer()) return;
-    if (!m_packetPump || !m_packetPump->findConnectionByPlayerId(playerId)) return;
+void Bans::banPlayerKey(int32_t playerId, const std::string& time) {
+    IGameServerOwner* owner = m_server.getOwner();
+    if (!m_server.getNetServer() || !owner || !owner->isInternetServer()) return;
+    PacketPump* pump = m_server.getPacketPump();
+    if (!pump || !pump->findConnectionByPlayerId(playerId)) return;
     // An empty key is refused by the list; the player is kicked all the same.
-    if (VDPlayer* player = playerOfConnection(playerId)) addKeyToBanList(player->getIdentity(), time);
+    if (VDPlayer* player = m_server.playerOfConnection(playerId)) addKeyToBanList(player->getIdentity(), time);
     kickPlayer(playerId);
 }
 
-void GameServer::changeMapToIndex(int32_t index) {
-    if (!m_owner || index < 0) return;
-    const std::list<MapListEntry>& maps = m_owner->getMapEntries();
-    if (static_cast<size_t>(index) >= maps.size()) return;
-    m_owner->moveToLevel(*std::next(maps.begin(), index));
+void Bans::queueKick(int32_t connectionId) {
+    // A second request before the step would only be passed over; the list stays as short as the connections.
+    if (std::find(m_kickList.begin(), m_kickList.end(), connectionId) == m_kickList.end())
+        m_kickList.push_back(connectionId);
 }
 
-void GameServer::changeMap(const std::string& level, const std::string& gameMode, const std::string& mod) {
-    if (m_owner) m_owner->moveToLevel(MapListEntry{level, parseGamePlayMode(gameMode), mod});
+void Bans::kickPlayer(int32_t playerId) {
+    if (m_server.playerOfConnection(playerId)) queueKick(playerId);
+}
+
+void Bans::kickPlayerByName(const std::string& name) {
+    world::IPlayer* player = world::playerManager ? world::playerManager->findPlayerByName(name) : nullptr;
+    if (player) kickPlayer(player->getId());
+}
+
+void Bans::kickPlayerWithReason(int32_t playerId, const std::string& reason) {
+    if (VDPlayer* player = m_server.playerOfConnection(playerId)) player->setKickReason(reason);
+    PacketPump* pump = m_server.getPacketPump();
+    if (pump && pump->findConnectionByPlayerId(playerId)) queueKick(playerId);
+}
+
+void Bans::processKicks() {
+    std::vector<int32_t> kicks;
+    kicks.swap(m_kickList);
+    PacketPump* pump = m_server.getPacketPump();
+    if (!pump) return;
+    for (int32_t id : kicks) {
+        ClientConnection* connection = pump->findConnectionByPlayerId(id);
+        if (!connection) continue;
+        VDPlayer* player = m_server.playerOfConnection(id);
+        const std::string& key = player ? player->getIdentity() : connection->getIdentity();
+        const bool keyBanned = !key.empty() && isKeyBanned(key);
+        std::string reason;
+        if (player) {
+            m_server.serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
+            reason = m_server.removeConnectionPlayer(id, false);
+        }
+        pump->dropConnection(id, keyBanned ? c_dropKeyBanned : c_dropKicked, reason);
+    }
 }
 
 }  // namespace kesk::vd

@@ -99,13 +99,12 @@ bool GameServer::init() {
     m_combat.resetTickets();
     m_playersCreated = 0;
     setGameStatus(3);
-    m_waveCountdown = 0.0f;
     m_timeLimit = 0;
     m_rules.scoreLimit = 0;
     m_rules.spawnPlayers = true;
     m_rules.spawnWaves = true;
     m_rules.spawnDelay = 3.0f;
-    m_currentWavePeriod = 5.0f;
+    m_waves.reset(SpawnWaves::c_startPeriod);
     m_rules.spawnWaveTime = 5.0f;
     m_rules.timeToNextWave = 20.0f;
     m_rules.timeBeforeRestartMap = 10.0f;
@@ -167,7 +166,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
     }
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
     refreshGhosts();
-    updateVotes(tickLength);
+    m_votes.updateVotes(tickLength);
     if (m_netServer) {
         m_netServer->expireBans();
         FrameTiming& timing = frameTiming();
@@ -252,13 +251,13 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     server->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));
     server->setConnectKey(m_reconnectPassword, m_reconnectSlots);
     loadLevel();
-    prepareJoinCheck();
+    m_joinCheck.prepare(m_owner);
     registerLevelObjects();
     if (io::networkManager && world::objectTemplateManager && world::getNetworkableInfoManager())
         reportGhostIdBudget(countPermanentGhosts(*io::networkManager, *world::objectTemplateManager,
                                                  *world::getNetworkableInfoManager()),
                             std::clamp(m_maxNrOfPlayers, 0, c_maxPlayersCap));
-    m_templateChecksum = computeTemplateChecksum();
+    m_joinCheck.setTemplateChecksum(computeTemplateChecksum());
     waitForPriorityDaemon();
     if (server->start(address, static_cast<uint32_t>(port), true) != io::PROk) {
         server->release();
@@ -272,13 +271,6 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     runSinglePlayerScripts(scriptMode);
     if (m_owner) m_owner->onServerStarted();
     return true;
-}
-
-void GameServer::prepareJoinCheck() {
-    m_handshakeConstant = c_joinHandshakeConstant;
-    m_contentCrcRead[0] = io::computeFileCrc32("Mods/VD2740/Archives/objects.okr", m_contentCrc[0], 0, 0);
-    m_contentCrcRead[1] =
-        m_owner && io::computeFileCrc32(m_owner->getModPath() + "/Archives/objects.okr", m_contentCrc[1], 0, 0);
 }
 
 void GameServer::registerLevelObjects() {
@@ -296,12 +288,6 @@ void GameServer::registerLevelObjects() {
             net->addObject(object);
         }
     }
-}
-
-bool GameServer::getContentCrc(int32_t which, uint32_t& crc) const {
-    if (which != 0 && which != 1) return false;
-    crc = m_contentCrc[which];
-    return m_contentCrcRead[which];
 }
 
 void GameServer::waitForPriorityDaemon() {
@@ -464,7 +450,7 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
             broadcastRules();
             break;
         case RuleEffect::RestartWavePeriod:
-            m_currentWavePeriod = m_rules.spawnWaveTime;
+            m_waves.restartPeriod(m_rules.spawnWaveTime);
             break;
         case RuleEffect::SetRoundDelay:
             m_rules.roundDelayBeforeStartingGame = m_rules.delayBeforeStartingGame;
@@ -491,33 +477,6 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
             m_maxNrOfPlayers = scaledCount(m_maxNrOfPlayers, m_rules.playerCountFactor, m_maxNrOfPlayers);
             break;
     }
-}
-
-template <typename Change>
-void GameServer::changeBanList(Change change) {
-    if (!m_netServer) return;
-    change(*m_netServer);
-    if (m_owner) m_owner->onBanListChanged(m_netServer);
-}
-
-void GameServer::addAddressToBanList(const std::string& address, const std::string& time) {
-    changeBanList([&](io::INetServer& server) { server.addAddressToBanList(address, time); });
-}
-
-void GameServer::addKeyToBanList(const std::string& key, const std::string& time) {
-    changeBanList([&](io::INetServer& server) { server.addKeyToBanList(key, time); });
-}
-
-void GameServer::removeAddressFromBanList(const std::string& address) {
-    changeBanList([&](io::INetServer& server) { server.removeAddressFromBanList(address); });
-}
-
-void GameServer::removeKeyFromBanList(const std::string& key) {
-    changeBanList([&](io::INetServer& server) { server.removeKeyFromBanList(key); });
-}
-
-void GameServer::clearBanList() {
-    changeBanList([&](io::INetServer& server) { server.clearBanList(); });
 }
 
 void GameServer::setServerPassword(const std::string& password) {

@@ -15,13 +15,16 @@
 #include "Game/ClientConnection/IClientEventHandler.h"
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
+#include "Game/GameServer/Bans.h"
 #include "Game/GameServer/CameraFollow.h"
+#include "Game/GameServer/Campaign.h"
 #include "Game/GameServer/ClientEventBudget.h"
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
+#include "Game/GameServer/JoinCheck.h"
 #include "Game/GameServer/JoinHandshake.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/PickupRules.h"
@@ -31,8 +34,9 @@
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
-#include "Game/GameServer/VoteBox.h"
+#include "Game/GameServer/SpawnWaves.h"
 #include "Game/GameServer/VoteSettings.h"
+#include "Game/GameServer/Votes.h"
 #include "Game/Ghosts/GhostRecords.h"
 
 namespace kesk::orn2 {
@@ -198,8 +202,6 @@ public:
     // either step fails.
     bool startServer(const std::string& address, int32_t port, const std::string& password,
                      int32_t scriptMode);
-    // The template checksum the start stored; the joining clients get it with the level.
-    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
     // Stops and drops the network server; the game goes on without one.
     void disconnect();
     // The address text of the network server, empty while there is none.
@@ -262,32 +264,16 @@ public:
     // are acted on, and nothing of a connection queued for a drop; what every client hears of keeps to the
     // client's paces. Always true.
     bool handleClientEvent(int32_t connectionId, GameEvent* event) override;
-    // Whether the answer word, with the connection's challenge, gives the handshake constant.
-    bool checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const;
     // Sends the client what it needs to load the level and join the round; the connection is then admitted.
     // Nothing for an unknown connection.
     void admitPlayer(int32_t connectionId);
-    void setSessionIdPrefix(const std::string& prefix) { m_sessionIdPrefix = prefix; }
-    const std::string& getSessionIdPrefix() const { return m_sessionIdPrefix; }
     // Wrong passwords a client may send with remote commands before it is dropped.
     static constexpr int32_t c_maxRefusedCommands = 3;
 
-    // The value every client proves it knows when it answers the challenge; a version check, not a secret.
-    void setHandshakeConstant(uint32_t value) { m_handshakeConstant = value; }
-    uint32_t getHandshakeConstant() const { return m_handshakeConstant; }
-    // The CRC-32 of the base mod's (0) and the running mod's (1) object archive; false when it was not read.
-    bool getContentCrc(int32_t which, uint32_t& crc) const;
+    // What a joining client is checked against, and what it is handed with the level (JoinCheck.h).
+    JoinCheck& getJoinCheck() { return m_joinCheck; }
+    const JoinCheck& getJoinCheck() const { return m_joinCheck; }
 
-    // The network server's ban lists. Every change is saved by the owner, whatever the list
-    // answered; nothing happens without a network server. An empty time bans for good.
-    void addAddressToBanList(const std::string& address, const std::string& time);
-    void addKeyToBanList(const std::string& key, const std::string& time);
-    void removeAddressFromBanList(const std::string& address);
-    void removeKeyFromBanList(const std::string& key);
-    void clearBanList();
-    // The display lines, each ended by "\n"; empty without a network server.
-    std::string listBannedAddresses() const;
-    std::string listBannedKeys() const;
     // Reaches the network server, so it only takes effect once hosting has started.
     void setServerPassword(const std::string& password);
     // The network server's; empty without one.
@@ -329,8 +315,8 @@ public:
     // Tickets per player, for half the player maximum, weighted by the team ratio.
     void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
 
-    // The period of the spawn wave under way.
-    float getCurrentWavePeriod() const { return m_currentWavePeriod; }
+    // The spawn waves and the pace of the spawn passes (SpawnWaves.h).
+    const SpawnWaves& getSpawnWaves() const { return m_waves; }
 
     // Players: the maximum is the count times the factor, never above 64, and the network server takes it.
     void setMaxNrOfPlayers(int32_t count) override;
@@ -467,53 +453,23 @@ public:
     bool spawnPlayer(int32_t playerId) override;
     // A living player's soldier to a point of its chosen group; true when moved.
     bool respawnPlayer(VDPlayer* player);
-    // Seconds to the next spawn window; 0 while one is open.
-    float getWaveCountdown() const { return m_waveCountdown; }
 
     // The projectiles in play.
     void addProjectile(orn2::world::IObject* projectile) { m_projectiles.add(projectile); }
     void removeProjectile(orn2::world::IObject* projectile) { m_projectiles.remove(projectile); }
     const std::list<orn2::world::IObject*>& getProjectiles() const { return m_projectiles.get(); }
 
-    // Queues a kick for the end of the next simulation step; the kicks wait in order, each player once. Nothing
-    // for an id without a connection that has a player (a bot, an unknown id).
-    void kickPlayer(int32_t playerId);
-    // The whole name, letters in any case.
-    void kickPlayerByName(const std::string& name);
-    // The peer is told the reason with its disconnect; queued even for a connection that has no player yet.
-    void kickPlayerWithReason(int32_t playerId, const std::string& reason);
-    // Works off the queued kicks; run by the game status step of every tick. A kicked player is announced to
-    // all and leaves with the game; its peer is dropped with 22 when its key is banned, else 21.
-    void processKicks();
-    // Queues the connection's kick once.
-    void queueKick(int32_t connectionId);
-    static constexpr uint32_t c_dropKicked = 21;
+    // Kicks, bans and the ban lists (Bans.h).
+    Bans& getBans() { return m_bans; }
+    // The player of a connection goes with it; the answer is the text its peer is told. Only a connection the
+    // receive reports `dropped` is logged as a disconnect: a kick or the end of hosting is the server's own doing.
+    std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
+    // The player of a connection, once it has one.
+    VDPlayer* playerOfConnection(int32_t connectionId) const;
 
-    // Votes of the players: a map vote, a kick vote and a kick vote within a team. A request for the target of
-    // the vote under way counts as a vote; a refusal is told to the voter alone. Only joined humans vote.
-    bool handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t option, int32_t team);
-    // Kind 1 the kick box, kind 2 the box of the team (null for a team other than 1 and 2), else the map box.
-    VoteBox* getVoteBox(int32_t kind, int32_t team);
-    // The majority of the joined humans, of the box's team for a team vote, rounded half to even.
-    int32_t computeRequiredVotes(int32_t kind, const VoteBox& box) const;
-    // Closes the votes whose time ran out or that have their votes, and carries out those that passed.
-    void updateVotes(float frameTime);
-    // Votes of the local player; a dedicated server has none, so they are refused.
-    bool voteMap(int32_t mapIndex);
-    bool voteKickPlayer(int32_t playerId);
-    bool voteKickPlayerByName(const std::string& name);
-    bool voteKickTeamPlayer(int32_t playerId);
-    bool voteKickTeamPlayerByName(const std::string& name);
-    // Seconds a player waits between two votes it starts.
-    static constexpr float c_voteStartInterval = 180.0f;
+    // The players' votes (Votes.h).
+    Votes& getVotes() { return m_votes; }
 
-    // Bans of connected players, by the address of the connection (its port included, every port of the host
-    // refused) or by the player's key, on an internet server only; either way the player is kicked. Nothing for
-    // an id without a connection.
-    void banPlayer(int32_t playerId, const std::string& time);
-    void banPlayerByName(const std::string& name, const std::string& time);
-    void banPlayerKey(int32_t playerId, const std::string& time);
-    bool isKeyBanned(const std::string& key) const;
     // The map list's entry (from 0) or the level, its mode's name and mod, as the next level, which follows at
     // once; nothing for an index out of the list or a level the map list refuses.
     void changeMapToIndex(int32_t index);
@@ -552,9 +508,8 @@ public:
     // The round over now is the level's last: it ends in the map change. Rounds left of -1 are not the last (the
     // map restarts, and -2 after it is).
     bool isLeavingLevel() const { return (m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel; }
-    int32_t getPreviousCampaignScore() const { return m_previousCampaignScore; }
-    bool isCampaignFailed() const { return m_campaignFailed; }
-    float getCampaignProgress() const { return m_campaignProgress; }
+    // The single-player campaign's score across the rounds (Campaign.h).
+    const Campaign& getCampaign() const { return m_campaign; }
 
 private:
     std::vector<orn2::world::IObject*> m_multipleObjects;
@@ -569,7 +524,6 @@ private:
     // The first listed player that plays on this machine, bots excepted.
     VDPlayer* firstLocalPlayer() const;
     void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
-    void checkContent(ClientConnection& connection, uint32_t answer);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);
     void runRemoteCommand(ClientConnection& connection, const GameEvent& event);
     void sendMapList(ClientConnection& connection);
@@ -578,17 +532,12 @@ private:
     void queueDrop(int32_t connectionId, uint32_t reason);
 
     void createPlayerForConnection(ClientConnection& connection, const CreatePlayerEvent& event);
-    // The player of a connection goes with it; the answer is the text its peer is told. Only a connection the
-    // receive reports `dropped` is logged as a disconnect: a kick or the end of hosting is the server's own doing.
-    std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
     // Once per player, when the server holds both the player and the identity its client answered with.
     void logPlayerKeyHash(const VDPlayer& player);
     // Bots queued for removal that are dead go, with their spectator cameras.
     void removeQueuedBots();
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
-    // The player of a connection, once it has one.
-    VDPlayer* playerOfConnection(int32_t connectionId) const;
     static VDPlayer* playerOf(const ClientConnection& connection);
     // The action buffer of the game's player of that id; null without one.
     ActionBuffer* actionBufferOf(int32_t playerId) const;
@@ -616,12 +565,9 @@ private:
     // The standing the end of the round is decided from.
     RoundStanding makeRoundStanding() const;
     float startingTicketRatio() const;
-    void campaignStep(int32_t winner, uint8_t victoryType);
     // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
     // tried first.
     void fillBots(bool usePlacements);
-    // Reads the handshake constant and the content check values a joining client is checked against.
-    void prepareJoinCheck();
     // The level's objects that replicate, from both object maps, take their network ids.
     void registerLevelObjects();
     // On an AI level, the level's bot or skirmish script; whether one ran.
@@ -629,9 +575,6 @@ private:
     // Waits, at most 2 seconds, for the priority daemon to change this process's priority.
     void waitForPriorityDaemon();
 
-    // Runs the change on the network server, then has the lists saved; nothing without a network server.
-    template <typename Change>
-    void changeBanList(Change change);
     void broadcastRules();
     void applyRuleEffect(RuleEffect effect);
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
@@ -650,12 +593,7 @@ private:
     ScopeCandidates m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
-    uint32_t m_handshakeConstant = c_joinHandshakeConstant;
-    // CRC-32 of the base mod's object archive and of the running mod's, with whether each could be read.
-    uint32_t m_contentCrc[2] = {};
-    bool m_contentCrcRead[2] = {};
-    uint8_t m_templateChecksum = 0;
-    std::string m_sessionIdPrefix;
+    JoinCheck m_joinCheck;
     int32_t m_reconnectSlots = 0;
     std::string m_gameLevelPath;
     std::string m_gameModeScript;
@@ -667,29 +605,24 @@ private:
     bool m_roundInitPending = true;
     bool m_roundEndPending = true;
     bool m_runNextLevel = false;
-    int32_t m_previousCampaignScore = 0;
-    bool m_campaignFailed = false;
-    float m_campaignProgress = 0.0f;
+    Campaign m_campaign;
 
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
-    float m_currentWavePeriod = 5.0f;
-    float m_waveCountdown = 0.0f;
+    SpawnWaves m_waves;
     float m_restartMapCountdown = 10.0f;
     int32_t m_roundsLeft = 0;
     int32_t m_tagPlayerId = -1;
     GameRules m_rules;
-    // Map, kick, and the team kicks of team 1 and team 2: the order the votes are decided in.
-    VoteBox m_voteBoxes[4] = {VoteBox(c_voteMap), VoteBox(c_voteKick), VoteBox(c_voteKickTeam),
-                              VoteBox(c_voteKickTeam)};
-    std::vector<int32_t> m_kickList;
+    Votes m_votes{*this};
+    // Kicks, bans and the ban lists.
+    Bans m_bans{*this};
     // The one road up from the world: what its objects, armours, spawn points and cameras ask of the game.
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;
 
     // The playing step's upkeep.
-    void countDownRespawns(float dt);
+    // One spawn, of the first player that can, when the pass is due.
     void runSpawnPass();
-    void updateSpawnWaves(float dt);
 
     // The one camera follow of the game.
     CameraFollow m_cameraFollow;
@@ -701,8 +634,6 @@ private:
     Combat m_combat{*this};
     // Who sits where.
     Seats m_seats{*this};
-    // A pass every third tick; it runs on across rounds.
-    uint32_t m_spawnPassCounter = 0;
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
 };

@@ -72,10 +72,6 @@ void GameServer::onConnectionCreated(ClientConnection& connection) {
     setClientConnectionType(id, CTConnecting);
 }
 
-bool GameServer::checkChallengeResponse(const ClientConnection& connection, uint32_t answer) const {
-    return (answer ^ challengeWord(connection.getChallenge())) == m_handshakeConstant;
-}
-
 void GameServer::sendRunning(ClientConnection& connection) {
     SimulationEvent running;
     running.m_flag = true;
@@ -104,7 +100,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
 
     switch (type) {
         case GEAckEvent:
-            checkContent(*connection, static_cast<const AckEvent&>(*event).m_value);
+            connection->setContentCheckPassed(
+                m_joinCheck.contentPasses(*connection, static_cast<const AckEvent&>(*event).m_value, m_owner));
             break;
         case GEDebugEvent: {
             const int32_t number = static_cast<const DebugEvent&>(*event).m_number;
@@ -216,7 +213,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         case GEVote: {
             // A client asks, or votes, for its own side; it cannot vote against.
             const auto& vote = static_cast<const VoteEvent&>(*event);
-            handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
+            m_votes.handleVote(int32_t(vote.m_kind), connectionId, vote.m_target, 0, 0);
             break;
         }
         default:
@@ -226,28 +223,10 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
     return true;
 }
 
-void GameServer::checkContent(ClientConnection& connection, uint32_t answer) {
-    answer ^= challengeWord(connection.getChallenge());
-    const int32_t level = m_owner ? m_owner->getServerContentCheck() : 0;
-    const bool dedicated = !m_owner || m_owner->isDedicatedServer();
-    bool passed = true;
-    if (level == 1 || level == 2) {
-        const bool ownWord = !dedicated && answer == (m_contentCrc[1] ^ c_contentCheckMixConstant);
-        const std::list<unsigned> listed = m_owner ? m_owner->getLevelContentCrcs() : std::list<unsigned>();
-        if (level == 1) {
-            passed = dedicated ? !listed.empty() && listed.front() == answer : ownWord;
-        } else {
-            passed = ownWord;
-            for (unsigned crc : listed) passed = passed || crc == answer;
-        }
-    }
-    connection.setContentCheckPassed(passed);
-}
-
 void GameServer::answerChallenge(ClientConnection& connection, const GameEvent& event) {
     const auto& response = static_cast<const ChallengeResponseEvent&>(event);
     const int32_t id = connection.getConnectionId();
-    if (!checkChallengeResponse(connection, response.m_sessionValues[0])) {
+    if (!m_joinCheck.checkChallengeResponse(connection, response.m_sessionValues[0])) {
         queueDrop(id, c_dropFailedCheck);
         return;
     }
@@ -303,10 +282,11 @@ void GameServer::admitPlayer(int32_t connectionId) {
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
     if (!connection) return;
     GameEventManager& events = connection->getGameEventManager();
-    const std::string sessionId = m_sessionIdPrefix + formatString("_ClientID_%d", connectionId);
+    const std::string sessionId = m_joinCheck.getSessionIdPrefix() + formatString("_ClientID_%d", connectionId);
     events.sendSetLevel(m_gameLevelPath, m_gameModeScript, sessionId, m_maxTimeOutsideCombatArea,
                         static_cast<uint8_t>(std::lround(m_maxNameTagDistance)),
-                        static_cast<uint16_t>(std::lround(m_maxNameTagDistanceScope)), m_templateChecksum,
+                        static_cast<uint16_t>(std::lround(m_maxNameTagDistanceScope)),
+                        m_joinCheck.getTemplateChecksum(),
                         static_cast<uint16_t>(m_numberOfTickets[0]), static_cast<uint16_t>(m_numberOfTickets[1]),
                         static_cast<uint8_t>(m_minNrOfPlayers), m_gamePlayMode, m_timeLimit);
     sendMapList(*connection);

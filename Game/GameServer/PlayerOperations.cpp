@@ -1,5 +1,5 @@
 // What the server does to single players on request: kits, the team-kill verdicts of the victims, and the small
-// signals that go to one client.
+// signals that go to one client, and the tagged player.
 #include <algorithm>
 
 #include "Engine/Core/LogMessage.h"
@@ -64,7 +64,7 @@ bool GameServer::punishTeamKill(int32_t victimId) {
     killer->setTeamKillsSinceDeath(killer->getTeamKillsSinceDeath() + 1);
     if (m_rules.nrOfTKToKick == 0.0f || static_cast<float>(killer->getTotalTeamKills()) < m_rules.nrOfTKToKick)
         return false;
-    kickPlayer(killer->getId());
+    m_bans.kickPlayer(killer->getId());
     return true;
 }
 
@@ -111,6 +111,14 @@ void GameServer::triggerObjectSpawner(uint32_t index) {
     event.m_spawnerIndex = index;
     sendEventToClients(event, true);
     // A machine with a player of its own triggers its spawner too; the object spawners come with the vehicles.
+}
+
+void GameServer::setTagPlayerId(int32_t id) {
+    if (m_tagPlayerId != -1)
+        if (VDPlayer* tagged = playerOfConnection(m_tagPlayerId)) tagged->setFlagCarrier(false);
+    if (id != -1)
+        if (VDPlayer* tagged = playerOfConnection(id)) tagged->setFlagCarrier(true);
+    m_tagPlayerId = id;
 }
 
 }  // namespace kesk::vd

@@ -1,5 +1,5 @@
 // The players' upkeep while a round is being played: bots to fill the teams, the respawn countdowns, a spawn every
-// third tick and the spawn waves; then the round's damage (Combat).
+// third tick and the spawn waves (SpawnWaves); then the round's damage (Combat).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -18,9 +18,9 @@ using namespace kesk::orn2;
 
 void GameServer::updatePlayerUpkeep(float dt) {
     fillBots(false);
-    countDownRespawns(dt);
-    if (m_rules.spawnPlayers) runSpawnPass();
-    if (m_rules.spawnWaves) updateSpawnWaves(dt);
+    SpawnWaves::countDownRespawns(dt);
+    if (m_rules.spawnPlayers && m_waves.spawnPassDue()) runSpawnPass();
+    if (m_rules.spawnWaves) m_waves.update(dt, m_rules);
     m_combat.updateDamage(dt);
 }
 
@@ -30,7 +30,7 @@ bool GameServer::performSpawn(VDPlayer* player) {
     if (!player->isAi() && getGameStatus() != c_statusPlaying) return false;
     // The team kill that reached the limit killed the player; it is kicked when it asks to come back.
     if (m_rules.nrOfTKToKick != 0.0f && static_cast<float>(player->getTotalTeamKills()) >= m_rules.nrOfTKToKick) {
-        kickPlayer(player->getId());
+        m_bans.kickPlayer(player->getId());
         return false;
     }
     // A client's spawn waits while the network ids its soldier and kit would take run short.
@@ -67,19 +67,7 @@ void GameServer::fillBots(bool usePlacements) {
     }
 }
 
-void GameServer::countDownRespawns(float dt) {
-    forEachGamePlayer([dt](VDPlayer& player) {
-        if (!player.isAlive()) player.setRespawnCountdown(std::max(player.getRespawnCountdown() - dt, 0.0f));
-        return true;
-    });
-}
-
 void GameServer::runSpawnPass() {
-    if (m_spawnPassCounter > 0) {
-        --m_spawnPassCounter;
-        return;
-    }
-    m_spawnPassCounter = 2;
     const bool secondLivesRefused = m_rules.gameModeTest && m_combat.isFirstSpawnWindowOver();
     // One spawn a pass; a player that cannot spawn leaves the pass to the next.
     forEachGamePlayer([this, secondLivesRefused](VDPlayer& player) {
@@ -87,24 +75,6 @@ void GameServer::runSpawnPass() {
         if (secondLivesRefused && player.getRoundStats()[world::SCDeaths] != 0) return true;
         performSpawn(&player);
         return !player.isAlive();
-    });
-}
-
-void GameServer::updateSpawnWaves(float dt) {
-    m_waveCountdown -= dt;
-    if (m_waveCountdown >= 0.0f) return;
-    // The overshoot comes off the open window, which stays open while any of it is left.
-    m_currentWavePeriod += m_waveCountdown;
-    if (m_currentWavePeriod >= 0.0f) {
-        m_waveCountdown = 0.0f;
-        return;
-    }
-    m_waveCountdown = m_rules.timeToNextWave;
-    m_currentWavePeriod = m_rules.spawnWaveTime;
-    const float nextWave = m_rules.timeToNextWave;
-    forEachGamePlayer([nextWave](VDPlayer& player) {
-        if (!player.isAlive() && player.getRespawnCountdown() == 0.0f) player.setRespawnCountdown(nextWave);
-        return true;
     });
 }
 

@@ -101,7 +101,8 @@ VDPlayer* GameServer::createRemotePlayer(const std::string& name, int32_t team, 
     float countdown = m_rules.spawnDelay;
     if (m_rules.spawnWaves)
         countdown =
-            m_rules.spawnWaveTime < m_waveCountdown ? m_waveCountdown : m_rules.spawnWaveTime + m_rules.timeToNextWave;
+            m_rules.spawnWaveTime < m_waves.getCountdown() ? m_waves.getCountdown()
+                                                           : m_rules.spawnWaveTime + m_rules.timeToNextWave;
     player->setRespawnCountdown(std::clamp(countdown, 0.0f, 127.0f));
 
     player->setTeam(team == 0 || m_rules.forcePlayerToTeam ? players->chooseTeam(m_rules.teamRatio1, m_rules.teamRatio2)
@@ -275,14 +276,12 @@ bool GameServer::destroyPlayer(WorldPlayer* target) {
     if (!player) return false;
     const int32_t id = player->getId();
     logEvent("destroyPlayer", id, {});
-    // A kick vote against a player who leaves ends with it; the map vote goes on.
-    for (VoteBox& box : m_voteBoxes)
-        if (box.getKind() != c_voteMap && box.getTarget() == id) box.stop();
+    m_votes.onPlayerLeaving(id);
     if (m_rules.banPlayerOnTKKick && m_rules.nrOfTKToKick > 0.0f &&
         !(m_rules.nrOfTKToKick > static_cast<float>(player->getTotalTeamKills())) && m_netServer) {
         std::string address;
         if (m_packetPump && m_packetPump->findConnectionByPlayerId(id) && m_netServer->getAddressText(id, address))
-            addAddressToBanList(address, std::string());
+            m_bans.addAddressToBanList(address, std::string());
     }
     if (!player->isAi() && m_humanPlayerCount > 0) --m_humanPlayerCount;
     if (m_playerCount > 0) --m_playerCount;

@@ -118,14 +118,13 @@ void GameServer::resetToPreGame() {
     setGameStatus(c_statusPreGame);
     broadcastRules();
     m_rules.delayBeforeStartingGame = m_rules.roundDelayBeforeStartingGame;
-    m_currentWavePeriod = m_rules.spawnWaveTime;
+    m_waves.reset(m_rules.spawnWaveTime);
     m_restartMapCountdown = m_rules.timeBeforeRestartMap;
-    m_waveCountdown = 0.0f;
     m_roundEndPending = true;
     m_roundStartPending = true;
     m_roundInitPending = true;
     m_runNextLevel = false;
-    m_rules.campaignScore = m_previousCampaignScore;
+    m_rules.campaignScore = m_campaign.getPreviousScore();
     m_levelLoadStartTime = 0.0;
 }
 

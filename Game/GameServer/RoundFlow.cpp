@@ -1,6 +1,8 @@
 // The game status from tick to tick: the countdown before a round, the round's play until a team wins or time
-// runs out, and the pause after it that ends in the same map again or in the next one.
+// runs out, and the pause after it that ends in the same map again or in the next one; and the map changes of
+// administrators and votes.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Engine/World/IAIMain.h"
@@ -12,6 +14,7 @@
 #include "Engine/World/ScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GamePlayMode.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -23,10 +26,6 @@ namespace {
 
 constexpr float c_ticksPerSecond = 30.0f;
 
-// The single-player campaign's bounds of the campaign score, by mission 1 to 16.
-constexpr int32_t c_campaignUpperBounds[16] = {5, 7, 9, 11, 13, 15, 17, 17, 17, 19, 20, 21, 22, 23, 24, 25};
-
-int32_t campaignLowerBound(int32_t mission) { return mission <= 4 ? -2 : mission <= 8 ? -3 : -4; }
 
 GameServer* statusServer = nullptr;
 
@@ -66,7 +65,7 @@ void GameServer::updateGameStatus(float dt) {
         case c_statusRestarting: updateRoundOver(dt); break;
         default: break;
     }
-    processKicks();
+    m_bans.processKicks();
 }
 
 void GameServer::updatePreGame(float dt) {
@@ -153,23 +152,11 @@ void GameServer::updatePlaying(float dt) {
     }
     const uint8_t victoryType = decideVictoryType(standing, winner);
     if (world::scoreManager) world::scoreManager->setVictoryType(victoryType);
-    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) campaignStep(winner, victoryType);
+    if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP)
+        m_campaign.roundEnded(m_rules, m_owner && m_owner->isSinglePlayerGame(),
+                              world::playerManager ? world::playerManager->getLocalPlayer() : nullptr, winner,
+                              victoryType);
     setGameStatus(c_statusRoundOver);
-}
-
-void GameServer::campaignStep(int32_t winner, uint8_t victoryType) {
-    if (!m_owner || !m_owner->isSinglePlayerGame() || m_rules.missionNumber < 1 || m_rules.missionNumber > 16) return;
-    if (world::IPlayer* local = world::playerManager ? world::playerManager->getLocalPlayer() : nullptr) {
-        m_previousCampaignScore = m_rules.campaignScore;
-        world::IPlayerGameState* state = local->getGameState();
-        const bool won = state && state->getTeam() == winner;
-        m_rules.campaignScore += won ? victoryType : -2 * victoryType;
-    }
-    const int32_t lower = campaignLowerBound(m_rules.missionNumber);
-    const int32_t upper = c_campaignUpperBounds[m_rules.missionNumber - 1];
-    m_campaignFailed = m_rules.campaignScore < lower;
-    m_rules.campaignScore = std::min(m_rules.campaignScore, upper);
-    m_campaignProgress = static_cast<float>(m_rules.campaignScore - lower) / static_cast<float>(upper - lower);
 }
 
 void GameServer::updateRoundOver(float dt) {
@@ -201,5 +188,17 @@ void GameServer::runNextLevel() {
     if (closedWithoutPassword) announceReconnect();
     setGameStatus(c_statusRoundOver);
 }
+
+void GameServer::changeMapToIndex(int32_t index) {
+    if (!m_owner || index < 0) return;
+    const std::list<MapListEntry>& maps = m_owner->getMapEntries();
+    if (static_cast<size_t>(index) >= maps.size()) return;
+    m_owner->moveToLevel(*std::next(maps.begin(), index));
+}
+
+void GameServer::changeMap(const std::string& level, const std::string& gameMode, const std::string& mod) {
+    if (m_owner) m_owner->moveToLevel(MapListEntry{level, parseGamePlayMode(gameMode), mod});
+}
+
 
 }  // namespace kesk::vd

@@ -9,6 +9,7 @@
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/Votes.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -35,25 +36,25 @@ uint8_t wireCount(int32_t count) { return static_cast<uint8_t>(count < 0 ? 0 : c
 
 }  // namespace
 
-VoteBox* GameServer::getVoteBox(int32_t kind, int32_t team) {
+VoteBox* Votes::getVoteBox(int32_t kind, int32_t team) {
     if (kind == c_voteKick) return &m_voteBoxes[1];
     if (kind == c_voteKickTeam) return team == 1 || team == 2 ? &m_voteBoxes[1 + team] : nullptr;
     return &m_voteBoxes[0];
 }
 
-int32_t GameServer::computeRequiredVotes(int32_t kind, const VoteBox& box) const {
+int32_t Votes::computeRequiredVotes(int32_t kind, const VoteBox& box) const {
     world::IPlayerManager* players = world::playerManager;
     if (!players) return 0;
     const int32_t eligible =
         kind == c_voteKickTeam ? players->countConnectedHumansOfTeam(box.getTeam()) : players->countConnectedHumans();
-    const float majority = kind == c_voteMap    ? m_rules.votes.voteMapMajority
-                           : kind == c_voteKick ? m_rules.votes.voteKickPlayerMajority
-                                                : m_rules.votes.voteKickTeamPlayerMajority;
+    const float majority = kind == c_voteMap    ? m_server.getRules().votes.voteMapMajority
+                           : kind == c_voteKick ? m_server.getRules().votes.voteKickPlayerMajority
+                                                : m_server.getRules().votes.voteKickTeamPlayerMajority;
     // The default rounding mode takes halves to the even neighbour.
     return static_cast<int32_t>(std::nearbyint(double(majority) * eligible));
 }
 
-bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t option, int32_t team) {
+bool Votes::handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t option, int32_t team) {
     if (kind < c_voteMap || kind > c_voteKickTeam) return false;
     VDPlayer* voter = findVDPlayer(voterId);
     if (!voter || !mayVote(voterId)) return false;
@@ -63,11 +64,11 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
     const std::string name = c_voteNames[kind];
     const double now = io::getSystemTime();
     const bool running = box->isRunning(now);
-    const bool enabled = kind == c_voteMap    ? m_rules.votes.enableMapVote
-                         : kind == c_voteKick ? m_rules.votes.enableKickPlayerVote
-                                              : m_rules.votes.enableKickTeamPlayerVote;
+    const bool enabled = kind == c_voteMap    ? m_server.getRules().votes.enableMapVote
+                         : kind == c_voteKick ? m_server.getRules().votes.enableKickPlayerVote
+                                              : m_server.getRules().votes.enableKickTeamPlayerVote;
     const auto refuse = [&](const std::string& text) {
-            sendPrivateMessage(voterId, text);
+        m_server.sendPrivateMessage(voterId, text);
         return false;
     };
     if (!enabled) return refuse("Vote Failed: " + name + " is disabled on server.");
@@ -75,7 +76,8 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
     VDPlayer* targetPlayer = nullptr;
     if (kind == c_voteMap) {
         // An entry past the 256 counters could be voted for but never counted.
-        const size_t maps = std::min(m_owner ? m_owner->getMapEntries().size() : 0, getMapVotes().size());
+        IGameServerOwner* owner = m_server.getOwner();
+        const size_t maps = std::min(owner ? owner->getMapEntries().size() : 0, m_server.getMapVotes().size());
         if (target < 0 || static_cast<size_t>(target) >= maps) return refuse("Vote Failed: Map id outside Map Cycle");
     } else if (!(targetPlayer = findVDPlayer(target))) {
         return refuse("Vote Failed: Target player not found.");
@@ -89,14 +91,14 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
             return refuse(formatString("Vote Failed: Minimum %d seconds between issuing votes.",
                                        static_cast<int32_t>(c_voteStartInterval)));
         if (kind == c_voteMap)
-            getMapVotes().fill(0);
+            m_server.getMapVotes().fill(0);
         else
             box->setTeam(targetPlayer->getTeam());
-        box->start(now, m_rules.votes.votingTime, target, 0, 1, computeRequiredVotes(kind, *box));
+        box->start(now, m_server.getRules().votes.votingTime, target, 0, 1, computeRequiredVotes(kind, *box));
         voter->setVoteClock(static_cast<uint32_t>(kind), static_cast<float>(now));
     }
     const bool cast = box->castVote(voterId, option);
-    if (kind == c_voteMap) ++getMapVotes()[target];
+    if (kind == c_voteMap) ++m_server.getMapVotes()[target];
     if (cast) {
         box->dropVoters(mayVote);
         VoteEvent event;
@@ -105,22 +107,22 @@ bool GameServer::handleVote(int32_t kind, int32_t voterId, int32_t target, int32
         event.m_secondCount = wireCount(box->countFor(1));
         event.m_needed = wireCount(box->getRequired());
         event.m_voterId = static_cast<uint8_t>(voterId);
-        event.m_votingTime = running ? 0.0f : m_rules.votes.votingTime;
+        event.m_votingTime = running ? 0.0f : m_server.getRules().votes.votingTime;
         event.m_state = running ? c_voteCounted : c_voteStarted;
         event.m_kind = static_cast<uint32_t>(kind);
-        sendEventToClients(event, true);
+        m_server.sendEventToClients(event, true);
     }
     return cast;
 }
 
-void GameServer::updateVotes(float) {
+void Votes::updateVotes(float) {
     const double now = io::getSystemTime();
     for (VoteBox& box : m_voteBoxes) {
         if (!box.isActive()) continue;
         const int32_t kind = box.getKind();
         if (kind != c_voteMap && !findVDPlayer(box.getTarget())) {
             box.stop();
-            serverMessage("Vote failed: Target not found");
+            m_server.serverMessage("Vote failed: Target not found");
             continue;
         }
         // A voter who left, or lost its client's world, no longer counts.
@@ -136,13 +138,18 @@ void GameServer::updateVotes(float) {
         event.m_needed = enough ? 0 : wireCount(std::max(box.getRequired(), 1) - votes);
         event.m_state = enough ? c_votePassed : c_voteFailed;
         event.m_kind = static_cast<uint32_t>(kind);
-        sendEventToClients(event, true);
+        m_server.sendEventToClients(event, true);
         if (!enough) continue;
         if (kind == c_voteMap)
-            changeMapToIndex(box.getTarget());
+            m_server.changeMapToIndex(box.getTarget());
         else
-            banPlayer(box.getTarget(), "Round");
+            m_server.getBans().banPlayer(box.getTarget(), "Round");
     }
+}
+
+void Votes::onPlayerLeaving(int32_t playerId) {
+    for (VoteBox& box : m_voteBoxes)
+        if (box.getKind() != c_voteMap && box.getTarget() == playerId) box.stop();
 }
 
 namespace {
@@ -159,24 +166,24 @@ int32_t playerIdByName(const std::string& name) {
 
 }  // namespace
 
-bool GameServer::voteMap(int32_t mapIndex) {
+bool Votes::voteMap(int32_t mapIndex) {
     const int32_t local = localPlayerId();
     return local >= 0 && handleVote(c_voteMap, local, mapIndex, 0, 0);
 }
 
-bool GameServer::voteKickPlayer(int32_t playerId) {
+bool Votes::voteKickPlayer(int32_t playerId) {
     const int32_t local = localPlayerId();
     return local >= 0 && handleVote(c_voteKick, local, playerId, 0, 0);
 }
 
-bool GameServer::voteKickPlayerByName(const std::string& name) { return voteKickPlayer(playerIdByName(name)); }
+bool Votes::voteKickPlayerByName(const std::string& name) { return voteKickPlayer(playerIdByName(name)); }
 
-bool GameServer::voteKickTeamPlayer(int32_t playerId) {
+bool Votes::voteKickTeamPlayer(int32_t playerId) {
     const int32_t local = localPlayerId();
     return local >= 0 && handleVote(c_voteKickTeam, local, playerId, 0, 0);
 }
 
-bool GameServer::voteKickTeamPlayerByName(const std::string& name) {
+bool Votes::voteKickTeamPlayerByName(const std::string& name) {
     return voteKickTeamPlayer(playerIdByName(name));
 }
 

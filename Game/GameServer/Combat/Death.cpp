@@ -116,10 +116,10 @@ float Combat::deathRespawnCountdown(VDPlayer& player) {
     float countdown = m_server.getRules().spawnDelay;
     if (m_server.getRules().spawnWaves) {
         // Inside the open window the player waits for the next one, after the window under way and the gap.
-        const float base =
-            m_server.getRules().spawnWaveTime < m_server.getWaveCountdown()
-                ? m_server.getWaveCountdown()
-                : m_server.getWaveCountdown() + m_server.getCurrentWavePeriod() + m_server.getRules().timeToNextWave;
+        const SpawnWaves& wave = m_server.getSpawnWaves();
+        const float base = m_server.getRules().spawnWaveTime < wave.getCountdown()
+                               ? wave.getCountdown()
+                               : wave.getCountdown() + wave.getPeriod() + m_server.getRules().timeToNextWave;
         const float waves =
             std::ceil(static_cast<float>(player.getTeamKillsSinceDeath()) * m_server.getRules().spawnDelayPenaltyForTK);
         countdown = base + waves * (m_server.getRules().spawnWaveTime + m_server.getRules().timeToNextWave);

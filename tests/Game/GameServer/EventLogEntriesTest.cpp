@@ -262,7 +262,7 @@ TEST_F(EventLogEntriesTest, AKickedPlayerIsDestroyedWithoutADisconnect) {
     const int32_t leaving = join("leaving", 2);
     ASSERT_GE(kicked, 0);
     ASSERT_GE(leaving, 0);
-    m_game->kickPlayer(kicked);
+    m_game->getBans().kickPlayer(kicked);
     frame(1);
     ASSERT_EQ(player(kicked), nullptr);
     EXPECT_EQ(logged("destroyPlayer"), std::vector<std::string>{"destroyPlayer " + std::to_string(kicked)});

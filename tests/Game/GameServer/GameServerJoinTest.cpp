@@ -53,7 +53,7 @@ TEST_F(GameServerJoinTest, ACorrectAnswerGetsTheWholeWorldInOrder) {
     m_game->setGameModeScript("conquest.con");
     m_game->setGamePlayMode(vd::GPM_CQ);
     m_game->setRule<&kesk::vd::GameRules::ticketRatio>(1.5f);
-    m_game->setSessionIdPrefix("host");
+    m_game->getJoinCheck().setSessionIdPrefix("host");
     GameTestClient client;
     vd::ClientConnection* remote = connect(client);
     ASSERT_NE(remote, nullptr);
@@ -146,7 +146,7 @@ TEST_F(GameServerJoinTest, FailedChecksDropTheClientWithTheirReason) {
         // acknowledgement of the world.
         {"content not listed", GameTestClient::JoinRequest{}, 2, c_failedCheck},
     };
-    m_game->addKeyToBanList("bannedkey", "");
+    m_game->getBans().addKeyToBanList("bannedkey", "");
     for (const Case& c : cases) {
         m_owner.contentCheck = c.contentCheck;
         GameTestClient client;

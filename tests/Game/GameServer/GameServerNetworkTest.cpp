@@ -298,12 +298,12 @@ TEST_F(GameServerNetworkTest, TheRoundClockIsSentEveryTenSeconds) {
 
 // Timed bans that have run out leave the list as the frames go by.
 TEST_F(GameServerNetworkTest, TheFrameDropsBansThatHaveRunOut) {
-    m_game->addAddressToBanList("10.1.2.3", ":1");
-    m_game->addAddressToBanList("10.1.2.4", "");
-    ASSERT_NE(m_game->listBannedAddresses().find("10.1.2.3"), std::string::npos);
+    m_game->getBans().addAddressToBanList("10.1.2.3", ":1");
+    m_game->getBans().addAddressToBanList("10.1.2.4", "");
+    ASSERT_NE(m_game->getBans().listBannedAddresses().find("10.1.2.3"), std::string::npos);
     frame();
-    EXPECT_EQ(m_game->listBannedAddresses().find("10.1.2.3"), std::string::npos);
-    EXPECT_NE(m_game->listBannedAddresses().find("10.1.2.4"), std::string::npos) << "a ban for good stays";
+    EXPECT_EQ(m_game->getBans().listBannedAddresses().find("10.1.2.3"), std::string::npos);
+    EXPECT_NE(m_game->getBans().listBannedAddresses().find("10.1.2.4"), std::string::npos) << "a ban for good stays";
 }
 
 // A client the transport no longer sends to is dropped with a warning; the server serves the others.

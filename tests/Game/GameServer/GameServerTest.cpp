@@ -48,13 +48,13 @@ TEST_F(GameServerTest, RemoteAdminRefusesAnEmptyOrOverlongPassword) {
 }
 
 TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
-    m_server->addAddressToBanList("10.0.0.1", "");
-    m_server->addKeyToBanList("abcdef", "");
-    m_server->removeAddressFromBanList("10.0.0.1");
-    m_server->removeKeyFromBanList("abcdef");
-    m_server->clearBanList();
+    m_server->getBans().addAddressToBanList("10.0.0.1", "");
+    m_server->getBans().addKeyToBanList("abcdef", "");
+    m_server->getBans().removeAddressFromBanList("10.0.0.1");
+    m_server->getBans().removeKeyFromBanList("abcdef");
+    m_server->getBans().clearBanList();
     EXPECT_TRUE(m_owner.heard.empty()) << "nothing to save";
-    EXPECT_EQ(m_server->listBannedAddresses(), "");
+    EXPECT_EQ(m_server->getBans().listBannedAddresses(), "");
     EXPECT_EQ(m_server->getLocalAddress(), "");
     EXPECT_EQ(m_server->getNetworkTimeMs(), 0u);
     m_server->setPacketDropRatio(0.5f);
@@ -117,7 +117,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"alternateScaled", double(g.getCombat().getScaledAlternateTicketLostPerMin()), 1000},
         {"timeToNextWave", double(g.getRules().timeToNextWave), 20},
         {"spawnWaveTime", double(g.getRules().spawnWaveTime), 5},
-        {"wavePeriod", double(g.getCurrentWavePeriod()), 5},
+        {"wavePeriod", double(g.getSpawnWaves().getPeriod()), 5},
         {"spawnWaves", double(g.getRules().spawnWaves), 1},
         {"spawnDelay", double(g.getRules().spawnDelay), 3},
         {"debugDamage", double(g.getRules().debugDamage), 0},
@@ -166,7 +166,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"maxNameTagDistance", double(g.getMaxNameTagDistance()), 50},
         {"maxNameTagDistanceScope", double(g.getMaxNameTagDistanceScope()), 300},
         {"port", double(g.getPort()), 14567},
-        {"handshakeConstant", double(g.getHandshakeConstant()), 658555102},
+        {"handshakeConstant", double(g.getJoinCheck().getHandshakeConstant()), 658555102},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;
 }
@@ -198,7 +198,7 @@ TEST_F(GameServerTest, InitResetsTheRoundSettingsAndKeepsTheOthers) {
     EXPECT_TRUE(g.getRules().spawnWaves);
     EXPECT_EQ(g.getRules().spawnDelay, 3.0f);
     EXPECT_EQ(g.getRules().spawnWaveTime, 5.0f);
-    EXPECT_EQ(g.getCurrentWavePeriod(), 5.0f);
+    EXPECT_EQ(g.getSpawnWaves().getPeriod(), 5.0f);
     EXPECT_EQ(g.getRules().timeToNextWave, 20.0f);
     EXPECT_EQ(g.getRules().timeBeforeRestartMap, 10.0f);
     EXPECT_EQ(g.getRestartMapCountdown(), 10.0f);
@@ -231,7 +231,7 @@ TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
     };
     using R = GameRules;
     const auto countdown = [](const GameServer& s) { return s.getRestartMapCountdown(); };
-    const auto wavePeriod = [](const GameServer& s) { return s.getCurrentWavePeriod(); };
+    const auto wavePeriod = [](const GameServer& s) { return s.getSpawnWaves().getPeriod(); };
     const auto roundDelay = [](const GameServer& s) { return s.getRules().roundDelayBeforeStartingGame; };
     const Case cases[] = {
         rule.operator()<&R::soldierFFRatio>("soldier below", -1.0f, 0.0f),

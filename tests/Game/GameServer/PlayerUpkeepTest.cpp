@@ -156,7 +156,7 @@ TEST_F(PlayerUpkeepTest, RespawnCountdownsRunDownToZero) {
 TEST_F(PlayerUpkeepTest, SpawnWavesOpenAndClose) {
     const float waveTime = game->getRules().spawnWaveTime;
     const float nextWave = game->getRules().timeToNextWave;
-    ASSERT_EQ(game->getWaveCountdown(), 0.0f) << "a reset round starts open";
+    ASSERT_EQ(game->getSpawnWaves().getCountdown(), 0.0f) << "a reset round starts open";
     VDPlayer* ready = addWaitingPlayer();
     VDPlayer* waiting = addPlayer(1);
     waiting->setRespawnCountdown(100.0f);
@@ -169,14 +169,14 @@ TEST_F(PlayerUpkeepTest, SpawnWavesOpenAndClose) {
     const int32_t ticks = static_cast<int32_t>((2 * waveTime + nextWave) / c_tick) + 4;
     for (int32_t i = 1; i <= ticks; ++i) {
         tick();
-        const bool nowOpen = game->getWaveCountdown() == 0.0f;
+        const bool nowOpen = game->getSpawnWaves().getCountdown() == 0.0f;
         if (nowOpen != open) changes.push_back(i);
         open = nowOpen;
         if (changes.size() == 1 && i == changes[0]) {
             EXPECT_EQ(ready->getRespawnCountdown(), nextWave) << "ready, but the window closed";
             EXPECT_FLOAT_EQ(waiting->getRespawnCountdown(), 100.0f - i * c_tick);
             EXPECT_EQ(alive->getRespawnCountdown(), 0.0f);
-            EXPECT_EQ(game->getCurrentWavePeriod(), waveTime);
+            EXPECT_EQ(game->getSpawnWaves().getPeriod(), waveTime);
         }
     }
     const int32_t windowTicks = static_cast<int32_t>(waveTime / c_tick);

@@ -483,8 +483,8 @@ TEST_F(RoundFlowTest, TheCampaignScoreFollowsTheLocalPlayersRounds) {
         team(1).setTickets(0);
         ticks(1);
         EXPECT_EQ(m_game->getRules().campaignScore, c.newScore) << c.name;
-        EXPECT_EQ(m_game->getPreviousCampaignScore(), c.score) << c.name;
-        EXPECT_EQ(m_game->isCampaignFailed(), c.failed) << c.name;
+        EXPECT_EQ(m_game->getCampaign().getPreviousScore(), c.score) << c.name;
+        EXPECT_EQ(m_game->getCampaign().isFailed(), c.failed) << c.name;
         orn2::world::playerManager->setLocalPlayer(nullptr);
         m_game->destroyPlayer(local);
     }

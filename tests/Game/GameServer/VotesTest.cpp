@@ -1,4 +1,4 @@
-// Votes as the game server runs them: the ballot box, the majority, the requests of joined clients with their
+// Votes as their own part runs them: the ballot box, the majority, the requests of joined clients with their
 // refusals, and the close of a vote on its time or its votes with what a passed vote does.
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST_F(VotesTest, TheRequiredCountIsTheRoundedMajorityOfJoinedHumans) {
     ASSERT_NE(late, nullptr);
     late->setNetwork(true);
 
-    vd::VoteBox& team1 = *m_game->getVoteBox(vd::c_voteKickTeam, 1);
+    vd::VoteBox& team1 = *m_game->getVotes().getVoteBox(vd::c_voteKickTeam, 1);
     team1.setTeam(1);
     struct Case {
         float majority;
@@ -130,10 +130,10 @@ TEST_F(VotesTest, TheRequiredCountIsTheRoundedMajorityOfJoinedHumans) {
         setVoteSetting(*m_game, &vd::AdminVoteSettings::voteMapMajority, cs.majority);
         setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickPlayerMajority, cs.majority);
         setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickTeamPlayerMajority, cs.majority);
-        EXPECT_EQ(m_game->computeRequiredVotes(cs.kind, team1), cs.required) << cs.majority << " kind " << cs.kind;
+        EXPECT_EQ(m_game->getVotes().computeRequiredVotes(cs.kind, team1), cs.required) << cs.majority << " kind " << cs.kind;
     }
-    EXPECT_EQ(m_game->getVoteBox(vd::c_voteKickTeam, 3), nullptr) << "no box for a third team";
-    EXPECT_EQ(m_game->getVoteBox(7, 1), m_game->getVoteBox(vd::c_voteMap, 0));
+    EXPECT_EQ(m_game->getVotes().getVoteBox(vd::c_voteKickTeam, 3), nullptr) << "no box for a third team";
+    EXPECT_EQ(m_game->getVotes().getVoteBox(7, 1), m_game->getVotes().getVoteBox(vd::c_voteMap, 0));
 }
 
 // Each refusal reaches the voter alone, as a notice, and opens nothing.
@@ -153,7 +153,7 @@ TEST_F(VotesTest, RefusalsAreToldToTheVoterAlone) {
          0, "Vote Failed: Map Vote is disabled on server."},
         {"kick votes off", [&] { setVoteSetting(*m_game, &vd::AdminVoteSettings::enableKickPlayerVote, false); },
          vd::c_voteKick, c, "Vote Failed: Kick Vote is disabled on server."},
-        {"another target", [&] { ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, b, b, 0, 0)); }, vd::c_voteKick, c,
+        {"another target", [&] { ASSERT_TRUE(m_game->getVotes().handleVote(vd::c_voteKick, b, b, 0, 0)); }, vd::c_voteKick, c,
          "Vote Failed: Kick Vote already in progress."},
         {"nobody", [] {}, vd::c_voteKick, 99, "Vote Failed: Target player not found."},
         {"past the map list", [] {}, vd::c_voteMap, 2, "Vote Failed: Map id outside Map Cycle"},
@@ -173,26 +173,26 @@ TEST_F(VotesTest, RefusalsAreToldToTheVoterAlone) {
         setVoteSetting(*m_game, &vd::AdminVoteSettings::enableMapVote, true);
         setVoteSetting(*m_game, &vd::AdminVoteSettings::enableKickPlayerVote, true);
         for (int32_t kind : {0, 1, 2})
-            for (int32_t team : {1, 2}) m_game->getVoteBox(kind, team)->stop();
+            for (int32_t team : {1, 2}) m_game->getVotes().getVoteBox(kind, team)->stop();
         for (int32_t id : {a, b, c})
             for (uint32_t kind : {0u, 1u, 2u}) player(id)->setVoteClock(kind, 0.0f);
         cs.before();
         notices(b);
-        EXPECT_FALSE(m_game->handleVote(cs.kind, a, cs.target, 0, 0)) << cs.what;
+        EXPECT_FALSE(m_game->getVotes().handleVote(cs.kind, a, cs.target, 0, 0)) << cs.what;
         EXPECT_EQ(notices(a), std::vector<std::string>{cs.notice}) << cs.what;
         EXPECT_TRUE(notices(b).empty()) << cs.what;
-        EXPECT_EQ(m_game->getVoteBox(cs.kind, 1)->getVote(a), -1) << cs.what;
+        EXPECT_EQ(m_game->getVotes().getVoteBox(cs.kind, 1)->getVote(a), -1) << cs.what;
     }
     // The last counter is still counted.
-    ASSERT_TRUE(m_game->handleVote(vd::c_voteMap, a, 255, 0, 0));
+    ASSERT_TRUE(m_game->getVotes().handleVote(vd::c_voteMap, a, 255, 0, 0));
     EXPECT_EQ(m_game->getMapVotes()[255], 1);
-    m_game->getVoteBox(vd::c_voteMap, 1)->stop();
+    m_game->getVotes().getVoteBox(vd::c_voteMap, 1)->stop();
     // Bots and unknown voters are not heard at all.
     vd::ai::AIMain ai;
     const int32_t bot = m_game->createUnspawnedAIPlayer("bot", 1);
-    EXPECT_FALSE(m_game->handleVote(vd::c_voteMap, bot, 0, 0, 0));
-    EXPECT_FALSE(m_game->handleVote(vd::c_voteMap, 77, 0, 0, 0));
-    EXPECT_FALSE(m_game->handleVote(3, a, 0, 0, 0));
+    EXPECT_FALSE(m_game->getVotes().handleVote(vd::c_voteMap, bot, 0, 0, 0));
+    EXPECT_FALSE(m_game->getVotes().handleVote(vd::c_voteMap, 77, 0, 0, 0));
+    EXPECT_FALSE(m_game->getVotes().handleVote(3, a, 0, 0, 0));
     EXPECT_TRUE(notices(a).empty());
 }
 
@@ -208,8 +208,8 @@ TEST_F(VotesTest, StartingVotesIsSpacedByThreeMinutes) {
     // The first vote fails at 160 with one vote of two; at 150 the voter only votes again in it.
     for (const Case& cs : {Case{100.0, a, true}, Case{150.0, a, true}, Case{250.0, a, false}, Case{281.0, a, true}}) {
         at(cs.time);
-        m_game->updateVotes(0.05f);
-        EXPECT_EQ(m_game->handleVote(vd::c_voteKick, cs.voter, c, 0, 0), cs.accepted) << cs.time;
+        m_game->getVotes().updateVotes(0.05f);
+        EXPECT_EQ(m_game->getVotes().handleVote(vd::c_voteKick, cs.voter, c, 0, 0), cs.accepted) << cs.time;
         notices(cs.voter);
     }
 }
@@ -250,10 +250,10 @@ TEST_F(VotesTest, VotesPassOnTheirVotesAndFailOnTheirTime) {
         for (const Action& action : cs.actions) {
             at(action.time);
             if (action.voter >= 0)
-                EXPECT_TRUE(m_game->handleVote(cs.kind, action.voter, cs.target, 0, 0)) << cs.what;
+                EXPECT_TRUE(m_game->getVotes().handleVote(cs.kind, action.voter, cs.target, 0, 0)) << cs.what;
             else
-                m_game->updateVotes(0.05f);
-            EXPECT_EQ(m_game->getVoteBox(cs.kind, 0)->isActive(), action.openAfter) << cs.what << " " << action.time;
+                m_game->getVotes().updateVotes(0.05f);
+            EXPECT_EQ(m_game->getVotes().getVoteBox(cs.kind, 0)->isActive(), action.openAfter) << cs.what << " " << action.time;
         }
         const std::vector<vd::VoteEvent> votes = votesSeen(client(2), {}, cs.seen.size());
         ASSERT_EQ(votes.size(), cs.seen.size()) << cs.what;
@@ -273,7 +273,7 @@ TEST_F(VotesTest, VotesPassOnTheirVotesAndFailOnTheirTime) {
     EXPECT_TRUE(m_owner.levelsMovedTo.empty()) << "the map vote failed";
     EXPECT_EQ(m_game->getMapVotes()[1], 1);
     // The passed kick bans the target's address for the round and kicks it with the next step.
-    EXPECT_NE(m_game->listBannedAddresses().find(" Round\n"), std::string::npos) << m_game->listBannedAddresses();
+    EXPECT_NE(m_game->getBans().listBannedAddresses().find(" Round\n"), std::string::npos) << m_game->getBans().listBannedAddresses();
     frame(1);
     EXPECT_EQ(find(c), nullptr);
     EXPECT_EQ(m_owner.heard.back(), "message Player c was kicked from the server.\n");
@@ -284,8 +284,8 @@ TEST_F(VotesTest, APassedMapVoteMovesToItsEntry) {
     const int32_t a = join("a", 1);
     ASSERT_GE(a, 0);
     at(500.0);
-    ASSERT_TRUE(m_game->handleVote(vd::c_voteMap, a, 1, 0, 0));
-    m_game->updateVotes(0.05f);
+    ASSERT_TRUE(m_game->getVotes().handleVote(vd::c_voteMap, a, 1, 0, 0));
+    m_game->getVotes().updateVotes(0.05f);
     EXPECT_EQ(m_owner.levelsMovedTo, std::vector<std::string>{"other 1 extra"});
 }
 
@@ -296,37 +296,37 @@ TEST_F(VotesTest, VotesOfPlayersWhoLeftDoNotCount) {
     ASSERT_TRUE(a >= 0 && b >= 0 && c >= 0);
     setVoteSetting(*m_game, &vd::AdminVoteSettings::voteKickPlayerMajority, 0.1f);
     at(100.0);
-    ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, a, c, 0, 0));
-    vd::VoteBox& kick = *m_game->getVoteBox(vd::c_voteKick, 0);
+    ASSERT_TRUE(m_game->getVotes().handleVote(vd::c_voteKick, a, c, 0, 0));
+    vd::VoteBox& kick = *m_game->getVotes().getVoteBox(vd::c_voteKick, 0);
     EXPECT_EQ(kick.getRequired(), 0);
     // Its player goes as a leaving client's does.
     ASSERT_TRUE(m_game->destroyPlayer(player(a)));
-    m_game->updateVotes(0.05f);
+    m_game->getVotes().updateVotes(0.05f);
     EXPECT_TRUE(kick.isActive()) << "no vote is in";
     at(200.0);
-    m_game->updateVotes(0.05f);
+    m_game->getVotes().updateVotes(0.05f);
     EXPECT_FALSE(kick.isActive());
-    EXPECT_EQ(m_game->listBannedAddresses(), "") << "the vote failed";
+    EXPECT_EQ(m_game->getBans().listBannedAddresses(), "") << "the vote failed";
 
     m_owner.heard.clear();
-    ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, c, b, 0, 0));
+    ASSERT_TRUE(m_game->getVotes().handleVote(vd::c_voteKick, c, b, 0, 0));
     ASSERT_TRUE(kick.isActive());
     ASSERT_TRUE(m_game->destroyPlayer(player(b)));
     EXPECT_FALSE(kick.isActive()) << "stopped with its target";
-    m_game->updateVotes(0.05f);
-    m_game->updateVotes(0.05f);
+    m_game->getVotes().updateVotes(0.05f);
+    m_game->getVotes().updateVotes(0.05f);
     EXPECT_FALSE(kick.isActive());
     EXPECT_EQ(m_owner.heard, std::vector<std::string>{}) << "no \"Target not found\" for a target that left";
-    EXPECT_EQ(m_game->listBannedAddresses(), "");
+    EXPECT_EQ(m_game->getBans().listBannedAddresses(), "");
 
     // A target the game no longer finds while it has not left ends the vote with one notice to all.
     const int32_t d = join("d", 2);
     ASSERT_GE(d, 0);
     at(400.0);
-    ASSERT_TRUE(m_game->handleVote(vd::c_voteKick, c, d, 0, 0));
+    ASSERT_TRUE(m_game->getVotes().handleVote(vd::c_voteKick, c, d, 0, 0));
     ASSERT_TRUE(m_world->players->detachPlayer(d));
-    m_game->updateVotes(0.05f);
-    m_game->updateVotes(0.05f);
+    m_game->getVotes().updateVotes(0.05f);
+    m_game->getVotes().updateVotes(0.05f);
     EXPECT_FALSE(kick.isActive());
     EXPECT_EQ(m_owner.heard, std::vector<std::string>{"message Vote failed: Target not found"});
     ASSERT_TRUE(m_world->players->reattachPlayer(d));
@@ -349,7 +349,7 @@ TEST_F(VotesTest, AClientsVoteEventIsItsVote) {
     EXPECT_EQ(votes[0].m_kind, 1u);
     EXPECT_EQ(votes[0].m_state, 0u);
     EXPECT_EQ(votes[0].m_voterId, a);
-    EXPECT_EQ(m_game->getVoteBox(vd::c_voteKick, 0)->getVote(a), 0);
+    EXPECT_EQ(m_game->getVotes().getVoteBox(vd::c_voteKick, 0)->getVote(a), 0);
 }
 
 }  // namespace

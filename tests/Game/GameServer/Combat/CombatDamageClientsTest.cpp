@@ -175,7 +175,7 @@ TEST_F(CombatDamageClientsTest, TheTeamKillerIsKickedAtItsNextSpawnRequest) {
         client(first).runUntil([&] { return client(first).transport().countOfType(NetTestClient::c_disconnect) > 0; },
                                c_deadline);
         EXPECT_GT(client(first).transport().countOfType(NetTestClient::c_disconnect), 0u);
-        EXPECT_EQ(m_game->listBannedAddresses(), ban ? "IP: " + address + " (host 127.0.0.1) Perm\n" : "");
+        EXPECT_EQ(m_game->getBans().listBannedAddresses(), ban ? "IP: " + address + " (host 127.0.0.1) Perm\n" : "");
     }
 }
 

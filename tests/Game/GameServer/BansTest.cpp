@@ -1,5 +1,5 @@
-// Kicks and bans of connected players as the game server carries them out, the ban listings, the map changes of
-// administrators and the tagged player.
+// Kicks and bans of connected players as Bans carries them out, and the ban listings; beside them the password,
+// the map changes of administrators and the tagged player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/JoinedPlayers.h"
 
-namespace kickstest {
+namespace banstest {
 namespace {
 
 using namespace kesk;
@@ -26,7 +26,7 @@ using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 constexpr uint32_t c_kicked = 21;
 constexpr uint32_t c_keyBanned = 22;
 
-class KicksTest : public vdtest::JoinedPlayersTest {
+class BansTest : public vdtest::JoinedPlayersTest {
 protected:
     // The reason and the text the client was disconnected with; reason 0 when it was not.
     std::pair<uint32_t, std::string> dropOf(GameTestClient& dropped) {
@@ -70,7 +70,7 @@ protected:
 
 // A kicked player stays for the rest of the step; at its end everybody hears of the kick and the client is
 // dropped with the reason it was given, told whether its key is banned.
-TEST_F(KicksTest, AKickWaitsForTheEndOfTheStepAndDropsWithItsReason) {
+TEST_F(BansTest, AKickWaitsForTheEndOfTheStepAndDropsWithItsReason) {
     struct Case {
         std::string name;
         std::function<void(int32_t id, const std::string& key)> kick;
@@ -78,13 +78,13 @@ TEST_F(KicksTest, AKickWaitsForTheEndOfTheStepAndDropsWithItsReason) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"plain", [&](int32_t id, const std::string&) { m_game->kickPlayer(id); }, c_kicked, ""},
-        {"told", [&](int32_t id, const std::string&) { m_game->kickPlayerWithReason(id, "cheating"); }, c_kicked,
+        {"plain", [&](int32_t id, const std::string&) { m_game->getBans().kickPlayer(id); }, c_kicked, ""},
+        {"told", [&](int32_t id, const std::string&) { m_game->getBans().kickPlayerWithReason(id, "cheating"); }, c_kicked,
          "cheating"},
         {"keyed",
          [&](int32_t id, const std::string& key) {
-             m_game->addKeyToBanList(key, "");
-             m_game->kickPlayer(id);
+             m_game->getBans().addKeyToBanList(key, "");
+             m_game->getBans().kickPlayer(id);
          },
          c_keyBanned, ""},
     };
@@ -105,19 +105,19 @@ TEST_F(KicksTest, AKickWaitsForTheEndOfTheStepAndDropsWithItsReason) {
 }
 
 // Requests before the step kick once; a bot, an unknown id or a name that is only the start of one kick nobody.
-TEST_F(KicksTest, KicksGoOncePerPlayerAndNeverToBotsOrStrangers) {
+TEST_F(BansTest, KicksGoOncePerPlayerAndNeverToBotsOrStrangers) {
     vd::ai::AIMain ai;
     const int32_t alpha = join("alpha", 1), bravo = join("bravo", 2);
     ASSERT_TRUE(alpha >= 0 && bravo >= 0);
     const int32_t bot = m_game->createUnspawnedAIPlayer("bot", 1);
     ASSERT_GE(bot, 0);
-    m_game->kickPlayer(alpha);
-    m_game->kickPlayer(alpha);
-    m_game->kickPlayerByName("ALPHA");
-    m_game->kickPlayer(bot);
-    m_game->kickPlayer(99);
-    m_game->kickPlayerByName("brav");
-    m_game->kickPlayerWithReason(98, "nobody");
+    m_game->getBans().kickPlayer(alpha);
+    m_game->getBans().kickPlayer(alpha);
+    m_game->getBans().kickPlayerByName("ALPHA");
+    m_game->getBans().kickPlayer(bot);
+    m_game->getBans().kickPlayer(99);
+    m_game->getBans().kickPlayerByName("brav");
+    m_game->getBans().kickPlayerWithReason(98, "nobody");
     m_owner.heard.clear();
     Events received;
     client(1).takeEvents(received);
@@ -135,11 +135,11 @@ TEST_F(KicksTest, KicksGoOncePerPlayerAndNeverToBotsOrStrangers) {
 
 // A ban enters the player's address with its port and kicks the player; a ban time with '-' enters nothing but
 // still kicks; a player's host stays refused on any port.
-TEST_F(KicksTest, ABanEntersTheAddressAndKicks) {
+TEST_F(BansTest, ABanEntersTheAddressAndKicks) {
     const int32_t first = join("first", 1), second = join("second", 1), third = join("third", 2);
     ASSERT_TRUE(first >= 0 && second >= 0 && third >= 0);
     m_owner.heard.clear();
-    m_game->banPlayer(99, "");
+    m_game->getBans().banPlayer(99, "");
     EXPECT_TRUE(m_owner.heard.empty()) << "no connection, no ban";
 
     struct Case {
@@ -155,9 +155,9 @@ TEST_F(KicksTest, ABanEntersTheAddressAndKicks) {
     };
     for (const Case& c : cases) {
         m_owner.heard.clear();
-        m_game->banPlayer(c.id, c.time);
+        m_game->getBans().banPlayer(c.id, c.time);
         EXPECT_EQ(m_owner.heard, std::vector<std::string>{"banList"}) << c.time << ": the list is saved";
-        EXPECT_EQ(m_game->listBannedAddresses(), c.listed) << c.time;
+        EXPECT_EQ(m_game->getBans().listBannedAddresses(), c.listed) << c.time;
         frame(1);
         EXPECT_EQ(dropOf(client(c.client)).first, c_kicked) << c.time;
     }
@@ -170,22 +170,22 @@ TEST_F(KicksTest, ABanEntersTheAddressAndKicks) {
 }
 
 // Keys are banned on an internet server only; the kicked player is then told its key is banned.
-TEST_F(KicksTest, KeyBansAreForInternetServers) {
+TEST_F(BansTest, KeyBansAreForInternetServers) {
     const int32_t id = join("keyed", 1, "feedface");
     ASSERT_GE(id, 0);
-    m_game->banPlayerKey(id, "");
+    m_game->getBans().banPlayerKey(id, "");
     frame(1);
     EXPECT_NE(find(id), nullptr);
-    EXPECT_EQ(m_game->listBannedKeys(), "");
+    EXPECT_EQ(m_game->getBans().listBannedKeys(), "");
     m_owner.internet = true;
-    m_game->banPlayerKey(id, "");
-    EXPECT_EQ(m_game->listBannedKeys(), "Key: feedface Perm\n");
+    m_game->getBans().banPlayerKey(id, "");
+    EXPECT_EQ(m_game->getBans().listBannedKeys(), "Key: feedface Perm\n");
     frame(1);
     EXPECT_EQ(dropOf(client(0)).first, c_keyBanned);
 }
 
 // The password is the network server's: the one the game server answers is what a joining client must give.
-TEST_F(KicksTest, TheServerPasswordIsTheOneAJoiningClientMustGive) {
+TEST_F(BansTest, TheServerPasswordIsTheOneAJoiningClientMustGive) {
     EXPECT_EQ(m_game->getServerPassword(), "");
     m_game->setServerPassword("sesame");
     EXPECT_EQ(m_game->getServerPassword(), "sesame");
@@ -203,21 +203,21 @@ TEST_F(KicksTest, TheServerPasswordIsTheOneAJoiningClientMustGive) {
 
 // An address listing names the host each entry refuses, whose numbers read in reverse of the entry's; a text
 // that is no dotted address is shown as given, and key lines are left alone.
-TEST_F(KicksTest, AddressListingsNameTheHostEachEntryRefuses) {
+TEST_F(BansTest, AddressListingsNameTheHostEachEntryRefuses) {
     struct Case {
         std::string address;
         std::string time;
     };
     for (const Case& c : {Case{"127.0.0.1", ""}, Case{"4.3.2.1:14567", "round"}, Case{"localhost", ""}})
-        m_game->addAddressToBanList(c.address, c.time);
-    m_game->addKeyToBanList("1.2.3.4", "");
-    EXPECT_EQ(m_game->listBannedAddresses(),
+        m_game->getBans().addAddressToBanList(c.address, c.time);
+    m_game->getBans().addKeyToBanList("1.2.3.4", "");
+    EXPECT_EQ(m_game->getBans().listBannedAddresses(),
               "IP: 127.0.0.1 (host 1.0.0.127) Perm\nIP: 4.3.2.1:14567 (host 1.2.3.4) Round\nIP: localhost Perm\n");
-    EXPECT_EQ(m_game->listBannedKeys(), "Key: 1.2.3.4 Perm\n");
+    EXPECT_EQ(m_game->getBans().listBannedKeys(), "Key: 1.2.3.4 Perm\n");
 }
 
 // A map change takes an entry of the map list, or a level the map list accepts, and nothing else.
-TEST_F(KicksTest, MapChangesStayWithinWhatTheMapListTakes) {
+TEST_F(BansTest, MapChangesStayWithinWhatTheMapListTakes) {
     for (int32_t index : {-1, 2, 1, 0}) m_game->changeMapToIndex(index);
     m_game->changeMap("refused", "GPM_CQ", "vd2740");
     m_game->changeMap("sample", "GPM_CTF", "vd2740");
@@ -225,7 +225,7 @@ TEST_F(KicksTest, MapChangesStayWithinWhatTheMapListTakes) {
 }
 
 // One player at a time carries the tag; the id is kept whoever has it.
-TEST_F(KicksTest, TheTagMarksOnePlayerAtATime) {
+TEST_F(BansTest, TheTagMarksOnePlayerAtATime) {
     const int32_t a = join("a", 1), b = join("b", 2);
     ASSERT_TRUE(a >= 0 && b >= 0);
     struct Case {
@@ -242,4 +242,4 @@ TEST_F(KicksTest, TheTagMarksOnePlayerAtATime) {
 }
 
 }  // namespace
-}  // namespace kickstest
+}  // namespace banstest
