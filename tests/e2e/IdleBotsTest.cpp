@@ -87,6 +87,8 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     EXPECT_TRUE(logged()) << server.out();
 
     // A client that joins now is told of the bot's soldier and follows it: once down on the ground it stays put.
+    // It joins the bot's team, whose soldiers are in its scope wherever they stand (team 2's base lies some 870 m
+    // off, beyond the view distance).
     // The soldier's replica reads its animation states by the sample level's state machine, which this one keeps.
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
