@@ -32,12 +32,10 @@ AIPool::~AIPool() {
     freeTail = nullptr;
 }
 
-void* AIPoolAllocate(AIPool& pool, size_t size) {
+void* AIPoolAllocateSlow(AIPool& pool, size_t size) {
     if (size != pool.blockSize) return std::malloc(size ? size : 1);
-    if (void** link = pool.freeHead) {
-        pool.freeHead = static_cast<void**>(*link);
-        return link + 1;
-    }
+    // Only a new chunk may reset the free list.
+    if (pool.freeHead) return AIPoolAllocate(pool, size);
     if (pool.maxChunks >= 0 && pool.chunkCount >= pool.maxChunks) return nullptr;
     const size_t stride = strideOf(pool);
     auto* chunk = static_cast<char*>(std::malloc(c_align + size_t(pool.blocksPerChunk) * stride));
@@ -60,17 +58,6 @@ void* AIPoolAllocate(AIPool& pool, size_t size) {
     return first;
 }
 
-void AIPoolFree(AIPool& pool, void* block, size_t size) {
-    if (!block) return;
-    if (size != pool.blockSize) {
-        std::free(block);
-        return;
-    }
-    void** link = linkOf(block);
-    *link = nullptr;
-    if (!pool.freeHead) pool.freeHead = link;
-    else *pool.freeTail = link;
-    pool.freeTail = link;
-}
+void AIPoolFreeOtherSize(void* block) { std::free(block); }
 
 }  // namespace kesk::vd::ai

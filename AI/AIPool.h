@@ -28,11 +28,37 @@ struct AIPool {
     void** freeTail = nullptr;  // followed only while the head is set
 };
 
+// What the inline paths below leave out of line: with the free list empty, a new chunk (or null at the limit) for
+// a block of the pool's size; the heap for any other size.
+void* AIPoolAllocateSlow(AIPool& pool, size_t size);
+void AIPoolFreeOtherSize(void* block);
+
 // A block of the pool's size from its free list, a new chunk when the list is empty, null once the pool has
-// `maxChunks` chunks (the caller reports "AI::Allocation failed"). Any other size comes from the heap.
-void* AIPoolAllocate(AIPool& pool, size_t size);
+// `maxChunks` chunks (the caller reports "AI::Allocation failed"). Any other size comes from the heap. Inline:
+// a plan is a handful of these, built and dropped many times a second, and the call would cost as much as the
+// block.
+inline void* AIPoolAllocate(AIPool& pool, size_t size) {
+    if (size == pool.blockSize)
+        if (void** link = pool.freeHead) {
+            pool.freeHead = static_cast<void**>(*link);
+            return link + 1;
+        }
+    return AIPoolAllocateSlow(pool, size);
+}
+
 // Gives a block back at the tail of the free list; another size goes back to the heap, and null is ignored.
-void AIPoolFree(AIPool& pool, void* block, size_t size);
+inline void AIPoolFree(AIPool& pool, void* block, size_t size) {
+    if (!block) return;
+    if (size != pool.blockSize) {
+        AIPoolFreeOtherSize(block);
+        return;
+    }
+    void** link = static_cast<void**>(block) - 1;
+    *link = nullptr;
+    if (!pool.freeHead) pool.freeHead = link;
+    else *pool.freeTail = link;
+    pool.freeTail = link;
+}
 
 // A pooled class derives from this with itself as `T`: its objects come from the class's own pool, and its
 // deleting destructor ends in `AIPoolFree` with the object's size. A class derived further and larger lives on

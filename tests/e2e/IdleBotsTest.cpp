@@ -1,23 +1,60 @@
 // Idle bots on the running server's AI sample level: the level's AI script makes the soldiers' AI template, which
 // the level's soldier template names, and configures idle as the soldiers' only behaviour, with the interpreter
 // kinds its loop runs. A bot whose player the administrator's script gives a spawn group spawns there (the event
-// log's spawn record) and takes up its soldier there, and the server ends cleanly.
+// log's spawn record) and takes up its soldier there: a joined client sees that soldier stand where it landed, and
+// the server ends cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "Engine/Core/Vec3.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "support/EventLogFiles.h"
+#include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
+#include "support/SampleLevelStates.h"
 
 namespace idlebotstest {
 namespace {
 
 using namespace std::chrono_literals;
+namespace world = kesk::orn2::world;
 
-class IdleBotsTest : public vdtest::ListedServerTest {};
+class IdleBotsTest : public vdtest::ListedServerTest {
+protected:
+    // The network id of the soldier the named bot's player was last given, as a client is told; 0 before.
+    static uint16_t soldierOfBot(const Events& heard, const std::string& name) {
+        int32_t player = -1;
+        uint16_t soldier = 0;
+        for (const auto& e : heard) {
+            if (e->getType() == kesk::vd::GECreatePlayer) {
+                const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
+                if (!created.m_isAI || created.getName() != name) continue;
+                player = created.m_playerId;
+                soldier = created.m_soldierNetworkId;
+            } else if (e->getType() == kesk::vd::GESetDefaultVehicle) {
+                const auto& set = static_cast<const kesk::vd::SetDefaultVehicleEvent&>(*e);
+                if (set.m_playerId == player) soldier = set.m_networkId;
+            }
+        }
+        return soldier;
+    }
+    // Where the client's replica of a soldier last put it; nothing before its first state.
+    static bool soldierPosition(vdtest::GameTestClient& client, uint16_t id, kesk::orn2::Vec3& at) {
+        auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(id));
+        const world::VDSoldierRecord* newest = soldier ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
+        if (!newest || soldier->getRingCount() == 0) return false;
+        at = newest->position;
+        return true;
+    }
+};
 
 TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     install.write("mods/vd2740/settings/maplist.con",
@@ -48,9 +85,44 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     while (std::chrono::steady_clock::now() < deadline && server.running() && !logged())
         std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(logged()) << server.out();
-    // A few seconds of the bot idling in its soldier.
-    std::this_thread::sleep_for(3s);
-    EXPECT_TRUE(server.running());
+
+    // A client that joins now is told of the bot's soldier and follows it: once down on the ground it stays put.
+    // It joins the bot's team, whose soldiers are in its scope wherever they stand (team 2's base lies some 870 m
+    // off, beyond the view distance).
+    // The soldier's replica reads its animation states by the sample level's state machine, which this one keeps.
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Watcher";
+    request.team = 1;
+    ASSERT_GE(join(client, request, heard), 0) << server.out();
+    const uint16_t soldier = soldierOfBot(heard, "bob");
+    ASSERT_NE(soldier, 0) << "the bot's soldier is its player's own object";
+    kesk::orn2::Vec3 at;
+    // Held as the client makes a soldier it is told of: the bots' cameras come first among the run-time objects,
+    // in an order the fill decides.
+    ASSERT_EQ(client.holdGhostOfClass(soldier, world::VDSoldierNetworkableTraits::c_classId, true), soldier);
+    ASSERT_TRUE(client.runUntil([&] { return soldierPosition(client, soldier, at); }, 10s)) << server.out();
+    client.runUntil([] { return false; }, 2s);
+    ASSERT_TRUE(soldierPosition(client, soldier, at));
+    const kesk::orn2::Vec3 landed = at;
+    // At one of group 1's two points, 200/38/200 and 210/38/200, down on the ground below.
+    EXPECT_NEAR(landed.x, std::abs(landed.x - 200.0f) < std::abs(landed.x - 210.0f) ? 200.0f : 210.0f, 1.0f);
+    EXPECT_NEAR(landed.z, 200.0f, 1.0f);
+    EXPECT_LT(landed.y, 38.0f);
+    float drift = 0.0f;
+    client.runUntil(
+        [&] {
+            if (soldierPosition(client, soldier, at))
+                drift = std::max({drift, std::abs(at.x - landed.x), std::abs(at.y - landed.y),
+                                  std::abs(at.z - landed.z)});
+            return false;
+        },
+        10s);
+    EXPECT_LT(drift, 0.05f) << "the idle bot's soldier stands still";
+    EXPECT_FALSE(client.readFailed());
+    client.transport().sendDisconnect(0);
 
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
