@@ -48,11 +48,29 @@ public:
     // created-with distance goes up to the smaller of them.
     void fitToViewDistance(float viewDistance);
 
+    // Camera positions axis by axis, so that the search for the nearest tests four cameras at a time.
+    struct CameraSet {
+        std::vector<float> x, y, z;
+        void clear() {
+            x.clear();
+            y.clear();
+            z.clear();
+        }
+        void add(const orn2::Vec3& at) {
+            x.push_back(at.x);
+            y.push_back(at.y);
+            z.push_back(at.z);
+        }
+        size_t size() const { return x.size(); }
+    };
+
     // The level a bot earns at that squared distance from its nearest camera.
     BotLodLevel levelAt(float squaredDistance) const;
     // The frame's step over the bot manager's bots.
     void update(const IBotManager& bots);
     // The level a bot at the position earns from the nearest of the cameras.
+    BotLodLevel levelFor(const orn2::Vec3& position, const CameraSet& cameras) const;
+    // The same from a plain array of camera positions.
     BotLodLevel levelFor(const orn2::Vec3& position, const orn2::Vec3* cameras, size_t cameraCount) const;
 
     void forgetPlayer(orn2::world::IPlayer* player) override;
@@ -68,8 +86,11 @@ private:
     float m_distanceFactor;
     bool m_enabled = true;
     std::vector<orn2::world::IPlayer*> m_players;
+    static constexpr size_t c_unmet = ~size_t(0);
+    // The size of the game's player list when its players were last met; c_unmet after a player was forgotten.
+    size_t m_metListSize = c_unmet;
     // Reused each frame: no allocation once they have grown to the frame's numbers.
-    std::vector<orn2::Vec3> m_cameras;
+    CameraSet m_cameras;
 };
 
 // Set while the manager exists.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AI/AILODManager.h"
 #include "AI/AIModuleConsole.h"
@@ -147,6 +148,20 @@ TEST(AILODManagerTest, LevelsFollowTheNearestCamerasDistance) {
     // Height counts as any other axis; with no camera at all every bot is far.
     EXPECT_EQ(manager.levelFor({0.0f, 150.0f, 0.0f}, cameras, 2), BLLMedium);
     EXPECT_EQ(manager.levelFor({0.0f, 0.0f, 0.0f}, cameras, 0), BLLLight);
+}
+
+// The cameras are searched four at a time and the rest one by one: the one camera near the bot counts wherever it
+// stands among far ones, in a group of four or after the last.
+TEST(AILODManagerTest, TheNearCameraCountsWhereverItStandsAmongMany) {
+    const AILODManager manager(100.0f, 2.0f);
+    for (size_t count : {size_t(4), size_t(5), size_t(7), size_t(8), size_t(9)})
+        for (size_t near = 0; near < count; ++near) {
+            std::vector<kesk::orn2::Vec3> cameras(count, kesk::orn2::Vec3(0.0f, 0.0f, 900.0f));
+            cameras[near] = kesk::orn2::Vec3(150.0f, 0.0f, 0.0f);
+            EXPECT_EQ(manager.levelFor({0.0f, 0.0f, 0.0f}, cameras.data(), count), BLLMedium) << count << " " << near;
+            cameras[near] = kesk::orn2::Vec3(0.0f, 60.0f, 0.0f);
+            EXPECT_EQ(manager.levelFor({0.0f, 0.0f, 0.0f}, cameras.data(), count), BLLFull) << count << " " << near;
+        }
 }
 
 }  // namespace

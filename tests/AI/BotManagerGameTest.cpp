@@ -262,6 +262,16 @@ TEST_F(BotManagerGameTest, TheAIFrameGradesTheBotsByTheNearestHumanPlayer) {
     ASSERT_TRUE(game->destroyPlayer(human));
     EXPECT_EQ(lod.getPlayerCount(), 0u);
     EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLLight, BLLLight, BLLLight}));
+    // Players who join later are met: one in the removed player's place, then a second beside the far bot.
+    vdtest::ArmouredSeat* second = nullptr;
+    seated(2, &second);
+    second->setPosition(kesk::orn2::Vec3(60.0f, 0.0f, 0.0f));
+    EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLFull, BLLFull, BLLMedium}));
+    vdtest::ArmouredSeat* third = nullptr;
+    seated(2, &third);
+    third->setPosition(kesk::orn2::Vec3(250.0f, 0.0f, 0.0f));
+    EXPECT_EQ(frame(), (std::vector<BotLodLevel>{BLLFull, BLLFull, BLLFull}));
+    EXPECT_EQ(lod.getPlayerCount(), 2u);
 }
 
 }  // namespace

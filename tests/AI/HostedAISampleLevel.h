@@ -4,6 +4,7 @@
 // held, with the line below on the error stream.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -33,7 +34,16 @@ private:
     kesk::vd::Setup& m_setup;
 };
 
-[[noreturn]] inline void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
+// What the installation adds to the shipped scripts: lines for the server settings, and the administrator's
+// start-up script, which runs once the level is loaded and before the first frame.
+struct Scripts {
+    std::string settings;
+    std::string autoexec;
+};
+
+// The checks are handed the set-up, whose frames they may run (a frame waits for the frame clock, as the server's
+// loop does).
+[[noreturn]] inline void hostAndCheck(const std::function<bool(kesk::vd::Setup&)>& checks, const Scripts& scripts) {
     using namespace kesk::vd::ai;
     int code = 2;
     {
@@ -42,7 +52,9 @@ private:
                       "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                    std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+                                    std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n" +
+                                    scripts.settings);
+        if (!scripts.autoexec.empty()) install.write("mods/vd2740/settings/serverautoexec.con", scripts.autoexec);
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(install.root());
         auto setup = std::make_unique<kesk::vd::Setup>();
@@ -55,7 +67,7 @@ private:
                 !vdEnvironment)
                 std::cerr << "the level did not load with the AI\n";
             else
-                code = checks(*setup->getGameServer()) ? 0 : 1;
+                code = checks(*setup) ? 0 : 1;
         }
         setup.reset();
         if (kesk::orn2::world::simpleObjectGame == &levelKind) kesk::orn2::world::simpleObjectGame = nullptr;
@@ -64,6 +76,10 @@ private:
     if (code == 0) std::cerr << c_answered << "\n";
     // What the set-up leaves in the process's globals is the process's end's to take.
     std::_Exit(code);
+}
+
+[[noreturn]] inline void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
+    hostAndCheck([checks](kesk::vd::Setup& setup) { return checks(*setup.getGameServer()); }, Scripts{});
 }
 
 }  // namespace hostedaisamplelevel
