@@ -1,6 +1,9 @@
-// The "aiStrategy.*" commands that make, select and edit strategies. The field commands are found only while a
-// strategy is active; those that link records by name and the registry's own commands whenever the strategy
-// manager exists (from start-up on), and they do nothing without an active strategy.
+// The "aiStrategy.*" commands: strategies, prerequisites and conditions made, selected and edited by name, a
+// strategy forced on a side, the debug flag and the maps' threshold speed. The field commands of a strategy or a
+// condition are found only while one is active; those that link records by name and the registry's own commands
+// whenever the strategy manager exists (from start-up on), and the links do nothing without an active record.
+// The threshold speed is the AI console's and goes with it.
+#include "AI/AIConsole.h"
 #include "AI/AIConsoleValues.h"
 #include "AI/Module.h"
 #include "AI/StrategicObjectTypes.h"
@@ -55,11 +58,15 @@ orn2::ConsoleObjectList& list = aiConsoleObjects();
 
 StrategyManager* manager() { return strategyManager; }
 Strategy* activeStrategy() { return strategyManager ? strategyManager->getActiveStrategy() : nullptr; }
+StrategyCondition* activeCondition() { return strategyManager ? strategyManager->getActiveCondition() : nullptr; }
+AIConsole* console() { return aiConsole; }
 
-// The commands whose console form differs from the registry's: creating answers nothing, and the status of the
-// strategic-object modifiers may be left out (all three statuses are set, or their mean read).
+// The commands whose console form differs from the registry's: creating a strategy or prerequisite answers
+// nothing, and the status of the strategic-object modifiers may be left out (all three statuses are set, or
+// their mean read).
 struct StrategyCommands {
     void createStrategy(const std::string& name) { strategyManager->createStrategy(name); }
+    void createPrerequisite(const std::string& name) { strategyManager->createPrerequisite(name); }
     void setStrategicObjectsModifier(StrategicObjectType type, float value, OptionalStatus status) {
         Strategy* strategy = strategyManager->getActiveStrategy();
         if (status.value < 0) strategy->setStrategicObjectsModifierAllStatuses(type, value);
@@ -111,6 +118,33 @@ ConsoleMethod<&S::clearAllStrategicObjectsModifiers> s_clearAllStrategicObjectsM
     list, "clearAllStrategicObjectsModifiers", &activeStrategy);
 ConsoleMethod<&M::addSpecificObjectModifier> s_addSpecificObjectModifier(list, "addSpecificObjectModifier", &manager);
 ConsoleMethod<&M::completeStrategies> s_completeStrategies(list, "completeStrategies", &manager);
+
+using C = StrategyCondition;
+ConsoleMethod<&StrategyCommands::createPrerequisite> s_createPrerequisite(list, "createPrerequisite", &registry);
+ConsoleMethod<&M::setActivePrerequisite> s_setActivePrerequisite(list, "setActivePrerequisite", &manager);
+ConsoleMethod<&M::getActivePrerequisiteName> s_getActivePrerequisiteName(list, "getActivePrerequisiteName",
+                                                                         &manager);
+ConsoleMethod<&M::listPrerequisites> s_listPrerequisites(list, "listPrerequisites", &manager);
+ConsoleMethod<&M::addCondition> s_addCondition(list, "addCondition", &manager, 1.0f);
+ConsoleMethod<&M::createConstantCondition> s_createConstantCondition(list, "createConstantCondition", &manager);
+ConsoleMethod<&M::createHomogenousCondition> s_createHomogenousCondition(list, "createHomogenousCondition",
+                                                                         &manager);
+ConsoleMethod<&M::createHeterogeneousCondition> s_createHeterogeneousCondition(list, "createHeterogeneousCondition",
+                                                                               &manager);
+ConsoleMethod<&M::createAreaCondition> s_createAreaCondition(list, "createAreaCondition", &manager);
+ConsoleMethod<&M::setActiveCondition> s_setActiveCondition(list, "setActiveCondition", &manager);
+ConsoleMethod<&M::getActiveConditionName> s_getActiveConditionName(list, "getActiveConditionName", &manager);
+ConsoleMethod<&M::listConditions> s_listConditions(list, "listConditions", &manager);
+ConsoleMethod<&C::setConditionStrength> s_setConditionStrength(list, "setConditionStrength", &activeCondition);
+ConsoleMethod<&C::getConditionStrength> s_getConditionStrength(list, "getConditionStrength", &activeCondition);
+ConsoleMethod<&C::setIsAbortCondition> s_setIsAbortCondition(list, "setIsAbortCondition", &activeCondition);
+ConsoleMethod<&C::isAbortCondition> s_isAbortCondition(list, "isAbortCondition", &activeCondition);
+ConsoleProperty<&C::getTargetValue, &C::setTargetValue> s_targetValue(list, "targetValue", &activeCondition);
+ConsoleMethod<&M::completeConditions> s_completeConditions(list, "completeConditions", &manager);
+ConsoleMethod<&M::forceStrategy> s_forceStrategy(list, "forceStrategy", &manager);
+ConsoleProperty<&M::isDebugEnabled, &M::setDebugEnabled> s_enableDebug(list, "enableDebug", &manager);
+ConsoleProperty<&AIConsole::getThresholdSpeed, &AIConsole::setThresholdSpeed> s_thresholdSpeed(
+    list, "thresholdSpeed", &console);
 
 }  // namespace
 }  // namespace strategycommands

@@ -4,8 +4,9 @@
 // the specific-object modifiers waiting for the strategic areas, the strategy forced on side 1 and side 2, and a
 // debug flag. Made with the AI module and never replaced: "AI.kill" and "AI.reset" only empty it.
 //
-// Seam: the strategic areas register a directory (strategicAreaDirectory) through which "completeStrategies"
-// looks their names up; until they do, no name resolves and every pending modifier is skipped.
+// Seam: the strategic areas register a directory (strategicAreaDirectory, StrategyCondition.h) through which
+// "completeStrategies" and "completeConditions" look their names up; until they do, no name resolves, every
+// pending modifier is skipped and every area condition keeps the id -1.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,19 +17,6 @@
 #include "AI/StrategyCondition.h"
 
 namespace kesk::vd::ai {
-
-// Looks a strategic area up by name and makes it the active area of the area commands (none for a name no area
-// has); answers its strategic object id, or -1.
-class IStrategicAreaDirectory {
-public:
-    virtual int32_t selectArea(const std::string& name) = 0;
-
-protected:
-    ~IStrategicAreaDirectory() = default;
-};
-
-// Set by the strategic-object registry while it exists.
-inline IStrategicAreaDirectory* strategicAreaDirectory = nullptr;
 
 class StrategyManager {
 public:
@@ -63,24 +51,61 @@ public:
     // queue stays, so a second run applies the same values again.
     void completeStrategies();
 
-    // A new name makes an empty prerequisite and makes it active; a name already held changes nothing.
+    // A new name makes an empty prerequisite and makes it active; a name already held changes nothing, the
+    // active prerequisite included.
     bool createPrerequisite(const std::string& name);
+    // None active (named "") for a name not held.
+    void setActivePrerequisite(const std::string& name);
     Prerequisite* findPrerequisite(const std::string& name) const;
     Prerequisite* getActivePrerequisite() const { return m_activePrerequisite; }
     const std::string& getActivePrerequisiteName() const { return m_activePrerequisiteName; }
+    std::string listPrerequisites() const;
+    // Appends the named condition to the active prerequisite; an unknown name, or no active prerequisite, adds
+    // nothing.
+    void addCondition(const std::string& conditionName, float weight);
+
+    // A new name makes the condition (target value 0) and makes it active (true); a name any condition holds
+    // makes nothing and leaves none active (false).
+    bool createConstantCondition(const std::string& name, StrategyCondition::Conditional conditional,
+                                 StrategyCondition::Compare compare, StrategyCondition::ConditionSide side,
+                                 StrategyCondition::CompareType compareType, float constant);
+    bool createHomogenousCondition(const std::string& name, StrategyCondition::Conditional conditional,
+                                   StrategyCondition::Compare compare, StrategyCondition::CompareType compareType);
+    bool createHeterogeneousCondition(const std::string& name, StrategyCondition::Conditional conditional,
+                                      StrategyCondition::Compare compare, StrategyCondition::ConditionSide side,
+                                      StrategyCondition::CompareType compareType,
+                                      StrategyCondition::CompareType secondCompareType);
+    // Also queued for completeConditions, the area named only then.
+    bool createAreaCondition(const std::string& name, const std::string& areaName, StatusMap::Status status);
+    // None active for a name not held.
+    void setActiveCondition(const std::string& name);
+    StrategyCondition* findCondition(const std::string& name) const;
+    StrategyCondition* getActiveCondition() const { return m_activeCondition; }
+    // Empty while none is active.
+    std::string getActiveConditionName() const;
+    std::string listConditions() const;
+    // Resolves every queued area condition again, in the order they were made.
+    void completeConditions();
 
     // Side 1 or 2; null for any other side.
     Strategy* getForcedStrategy(int32_t side) const;
-    void setForcedStrategy(int32_t side, Strategy* strategy);
+    // Forces the named strategy on side 1 or 2, or releases the side for a name no strategy has; answers what it
+    // did. Any other side changes nothing.
+    std::string forceStrategy(const std::string& strategyName, int32_t side);
 
     // Read by the scoring, which it does not change.
-    bool isDebug() const { return m_debug; }
-    void setDebug(bool on) { m_debug = on; }
+    bool isDebugEnabled() const { return m_debug; }
+    void setDebugEnabled(bool on) { m_debug = on; }
 
     // Every record deleted, nothing active or forced, both queues emptied, the debug flag off.
     virtual void clear();
 
 private:
+    // A name any condition holds leaves none active.
+    bool takenConditionName(const std::string& name);
+    // Under its name, made active.
+    bool registerCondition(std::unique_ptr<StrategyCondition> condition);
+
     struct PendingObjectModifier {
         std::string areaName;
         Strategy* strategy;
@@ -95,6 +120,8 @@ private:
     Prerequisite* m_activePrerequisite = nullptr;
     std::string m_activePrerequisiteName;
     std::map<std::string, std::unique_ptr<StrategyCondition>> m_conditions;
+    StrategyCondition* m_activeCondition = nullptr;
+    std::vector<SCArea*> m_pendingAreaConditions;
     Strategy* m_forced[2] = {};
     bool m_debug = false;
 };

@@ -1,6 +1,7 @@
-// The "aiStrategy.*" commands for strategies through the real console, as the AI scripts run them: the registry's
-// names and order, the active-strategy rules, a new strategy's values, the modifier tables, the links by name and
-// the specific-object modifiers that wait for the strategic areas.
+// The "aiStrategy.*" commands through the real console, as the AI scripts run them: the registries' names and
+// order, the active-record rules, a new strategy's and condition's values, the modifier tables, the links by name,
+// the modifiers and area conditions that wait for the strategic areas, forcing, the debug flag and the threshold
+// speed.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -142,6 +143,7 @@ public:
         auto it = ids.find(name);
         return it == ids.end() ? -1 : it->second;
     }
+    bool getAreaStatus(int32_t, int32_t, StatusMap::Status&) const override { return false; }
     std::map<std::string, int32_t> ids;
     std::vector<std::string> looked;
 };
@@ -185,8 +187,8 @@ TEST_F(AIStrategyCommandsTest, KillAndResetEmptyTheRegistry) {
             {"aiStrategy.addSpecificObjectModifier Area1 3", "1"},
         });
         ASSERT_TRUE(strategyManager->createPrerequisite("P"));
-        strategyManager->setForcedStrategy(2, strategyManager->findStrategy("A"));
-        strategyManager->setDebug(true);
+        strategyManager->forceStrategy("A", 2);
+        strategyManager->setDebugEnabled(true);
         ask(end);
         run({
             {"aiStrategy.getActiveStrategyName", "No Strategiws"},
@@ -198,12 +200,134 @@ TEST_F(AIStrategyCommandsTest, KillAndResetEmptyTheRegistry) {
         EXPECT_EQ(strategyManager->findPrerequisite("P"), nullptr) << end;
         EXPECT_EQ(strategyManager->getActivePrerequisiteName(), "No Prerequisites") << end;
         EXPECT_EQ(strategyManager->getForcedStrategy(2), nullptr) << end;
-        EXPECT_FALSE(strategyManager->isDebug()) << end;
+        EXPECT_FALSE(strategyManager->isDebugEnabled()) << end;
         strategicAreaDirectory = &areas;
         ask("aiStrategy.completeStrategies");
         strategicAreaDirectory = nullptr;
         EXPECT_TRUE(areas.looked.empty()) << end;
     }
+}
+
+// Prerequisites and conditions by name: a duplicate prerequisite changes nothing, a duplicate condition leaves none
+// to edit; the condition fields, and the conditions a prerequisite takes by name with their weights.
+TEST_F(AIStrategyCommandsTest, PrerequisitesTakeConditionsByName) {
+    run({
+        {"aiStrategy.getActivePrerequisiteName", ""},
+        {"aiStrategy.createPrerequisite P", ""},
+        {"aiStrategy.getActivePrerequisiteName", "P"},
+        {"aiStrategy.createPrerequisite Q", ""},
+        {"aiStrategy.setActivePrerequisite P", ""},
+        {"aiStrategy.createPrerequisite Q", ""},
+        {"aiStrategy.getActivePrerequisiteName", "P"},
+        {"aiStrategy.listPrerequisites", "P\nQ\n"},
+        {"aiStrategy.setActivePrerequisite Nope", ""},
+        {"aiStrategy.getActivePrerequisiteName", ""},
+        {"aiStrategy.targetValue", c_unknown},
+        {"aiStrategy.createConstantCondition C1 Crisp Equal Friendly Ticket 100", "1"},
+        // Without an active prerequisite nothing takes it.
+        {"aiStrategy.addCondition C1", ""},
+        {"aiStrategy.getActiveConditionName", "C1"},
+        {"aiStrategy.getConditionStrength", "Required"},
+        {"aiStrategy.isAbortCondition", "0"},
+        {"aiStrategy.targetValue", "0"},
+        {"aiStrategy.targetValue 0.5", ""},
+        {"aiStrategy.setIsAbortCondition 1", ""},
+        {"aiStrategy.createHomogenousCondition C1 Fuzzy EqualGreater Ticket", "0"},
+        {"aiStrategy.getActiveConditionName", ""},
+        {"aiStrategy.targetValue", c_unknown},
+        {"aiStrategy.createHomogenousCondition b Fuzzy >= Ticket", "1"},
+        {"aiStrategy.createHeterogeneousCondition A Crisp </ Enemy Air Bomber", "1"},
+        {"aiStrategy.createAreaCondition A1 Area7 Owned", "1"},
+        {"aiStrategy.createAreaCondition b Area7 Owned", "0"},
+        {"aiStrategy.listConditions", "A\nA1\nC1\nb\n"},
+        {"aiStrategy.setActiveCondition C1", ""},
+        {"aiStrategy.targetValue", "0.5"},
+        {"aiStrategy.isAbortCondition", "1"},
+        // A word no strength has stores the catch-all, which reads back as nothing and adds as advisory.
+        {"aiStrategy.setConditionStrength Vital", ""},
+        {"aiStrategy.getConditionStrength", ""},
+        {"aiStrategy.setActiveCondition Nope", ""},
+        {"aiStrategy.getActiveConditionName", ""},
+        {"aiStrategy.setActivePrerequisite P", ""},
+        {"aiStrategy.addCondition C1", ""},
+        {"aiStrategy.addCondition C1 2", ""},
+        {"aiStrategy.addCondition Nope", ""},
+    });
+    Prerequisite* p = strategyManager->findPrerequisite("P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getConditionCount(), 2u);
+    EXPECT_EQ(strategyManager->findPrerequisite("Q")->getConditionCount(), 0u);
+    // C1 misses (100 - 0 is not 0.5): -1 at weight 1 and at weight 2, counted only for the strategy in force.
+    float friendly[c_statisticsEntries] = {}, hostile[c_statisticsEntries] = {};
+    friendly[StrategyCondition::CTTicket] = 100.0f;
+    EXPECT_FLOAT_EQ(p->evaluate(friendly, hostile, true, 1), -3.0f);
+    EXPECT_FLOAT_EQ(p->evaluate(friendly, hostile, false, 1), 0.0f);
+    const auto* heterogeneous = dynamic_cast<SCHeterogeneous*>(strategyManager->findCondition("A"));
+    ASSERT_NE(heterogeneous, nullptr);
+    EXPECT_EQ(heterogeneous->getCompare(), StrategyCondition::QuotientSmaller);
+    EXPECT_EQ(heterogeneous->getSide(), StrategyCondition::Enemy);
+    EXPECT_EQ(heterogeneous->getCompareType(), parseCompareType("Air"));
+    EXPECT_EQ(heterogeneous->getSecondCompareType(), parseCompareType("Bomber"));
+    EXPECT_EQ(strategyManager->findCondition("b")->getType(), 1);
+    EXPECT_EQ(strategyManager->findCondition("b")->getSide(), StrategyCondition::Both);
+}
+
+// Area conditions are resolved at completeConditions, every time it runs: -1 for a name no area has.
+TEST_F(AIStrategyCommandsTest, AreaConditionsAreResolvedAtCompletion) {
+    FakeAreas areas;
+    run({
+        {"aiStrategy.createAreaCondition A1 Area7 Owned", "1"},
+        {"aiStrategy.createAreaCondition A2 Nowhere Hostile", "1"},
+        {"aiStrategy.completeConditions", ""},
+    });
+    auto* a1 = dynamic_cast<SCArea*>(strategyManager->findCondition("A1"));
+    auto* a2 = dynamic_cast<SCArea*>(strategyManager->findCondition("A2"));
+    ASSERT_TRUE(a1 && a2);
+    EXPECT_EQ(a1->getAreaId(), -1);
+    EXPECT_EQ(a2->getStatus(), StatusMap::Hostile);
+    strategicAreaDirectory = &areas;
+    ask("aiStrategy.completeConditions");
+    EXPECT_EQ(a1->getAreaId(), -1) << "no area has the name yet";
+    areas.ids["Area7"] = 5;
+    ask("aiStrategy.completeConditions");
+    strategicAreaDirectory = nullptr;
+    EXPECT_EQ(a1->getAreaId(), 5);
+    EXPECT_EQ(a2->getAreaId(), -1);
+    EXPECT_EQ(areas.looked, (std::vector<std::string>{"Area7", "Nowhere", "Area7", "Nowhere"}));
+}
+
+// Forcing answers what it did; a side other than 1 or 2 changes nothing. The debug flag and the threshold speed,
+// which reads -1 while side 1 has no strategic AI and goes with the AI console.
+TEST_F(AIStrategyCommandsTest, ForcingDebugAndThresholdSpeed) {
+    run({
+        {"aiStrategy.createStrategy b", ""},
+        {"aiStrategy.forceStrategy b 3", "Side must be 1 or 2, current side: 3"},
+        {"aiStrategy.forceStrategy b 0", "Side must be 1 or 2, current side: 0"},
+        {"aiStrategy.forceStrategy b 1", "Strategy is activated : b"},
+        {"aiStrategy.forceStrategy b 2", "Strategy is activated : b"},
+    });
+    EXPECT_EQ(strategyManager->getForcedStrategy(1), strategyManager->findStrategy("b"));
+    run({{"aiStrategy.forceStrategy Unknown 1", "No active strategy chosen : Unknown"}});
+    EXPECT_EQ(strategyManager->getForcedStrategy(1), nullptr);
+    EXPECT_EQ(strategyManager->getForcedStrategy(2), strategyManager->findStrategy("b"));
+    EXPECT_EQ(strategyManager->getForcedStrategy(0), nullptr);
+    run({
+        {"aiStrategy.enableDebug", "0"},
+        {"aiStrategy.enableDebug 1", ""},
+        {"aiStrategy.enableDebug", "1"},
+        {"aiStrategy.thresholdSpeed", "-1"},
+        {"aiStrategy.thresholdSpeed 30", ""},
+        {"aiStrategy.thresholdSpeed", "-1"},
+        {"AI.kill", "AI shut down."},
+        {"aiStrategy.thresholdSpeed", c_unknown},
+        {"aiStrategy.enableDebug", "0"},
+        {"AI.reset", "AI reseted."},
+        {"aiStrategy.thresholdSpeed", "-1"},
+        {"aiStrategy.getActivePrerequisiteName", "No Prerequisites"},
+        {"aiStrategy.listPrerequisites", ""},
+        {"aiStrategy.listConditions", ""},
+        {"aiStrategy.getActiveConditionName", ""},
+    });
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using kesk::vd::ai::StrategicObjectType;
 class FixedCondition final : public StrategyCondition {
 public:
     FixedCondition(float value, ConditionStrength strength, bool abort = false)
-        : StrategyCondition("fixed", Crisp, EqualGreater, Friendly, 47, 0.0f), m_value(value) {
+        : StrategyCondition("fixed", Crisp, EqualGreater, Friendly, CTUnitConstant, 0.0f), m_value(value) {
         setConditionStrength(strength);
         setIsAbortCondition(abort);
     }
