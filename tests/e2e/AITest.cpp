@@ -202,6 +202,50 @@ TEST(AIScriptTest, AScriptDefinesAndEditsStrategies) {
     EXPECT_NE(saved.find("game.serverReservedPassword \"No Strategiws\"\n"), std::string::npos) << saved;
 }
 
+// A mod's AI script makes a prerequisite and conditions of the four kinds, completes them, forces strategies on
+// the sides and reads the threshold speed before "AI.init": every reply is the console's own.
+TEST(AIScriptTest, AScriptMakesPrerequisitesConditionsAndForcesAStrategy) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(
+        install,
+        "aiStrategy.createConstantCondition C1 Crisp Equal Friendly Ticket 100 -> v_made\n"
+        "aiStrategy.createHomogenousCondition C2 Fuzzy >= AttackStrategicStrength\n"
+        "aiStrategy.createHeterogeneousCondition C3 FuzzySqr >/ Both Infantry Air\n"
+        "aiStrategy.createAreaCondition C4 Area7 Owned\n"
+        "aiStrategy.createAreaCondition C1 Area7 Owned -> v_again\n"
+        "aiStrategy.getActiveConditionName -> v_none\n"
+        "aiStrategy.setActiveCondition C2\n"
+        "aiStrategy.getConditionStrength -> v_strength\n"
+        "aiStrategy.targetValue -> v_target\n"
+        "aiStrategy.completeConditions\n"
+        "aiStrategy.createPrerequisite P\n"
+        "aiStrategy.addCondition C1\n"
+        "aiStrategy.addCondition C2 2\n"
+        "aiStrategy.createStrategy b\n"
+        "aiStrategy.setPrerequisite P\n"
+        "aiStrategy.forceStrategy b 3 -> v_side\n"
+        "aiStrategy.forceStrategy Unknown 1 -> v_released\n"
+        "aiStrategy.forceStrategy b 2 -> v_forced\n"
+        "aiStrategy.thresholdSpeed -> v_speed\n"
+        "echo v_made , v_again , v_none , v_strength , v_target , v_speed -> v_all\n"
+        "game.serverPassword v_all\n"
+        "game.setServerWelcomeMessage 0 v_side\n"
+        "game.setServerWelcomeMessage 1 v_released\n"
+        "game.serverReservedPassword v_forced\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
+    EXPECT_NE(saved.find("game.serverPassword \"1,0,,Required,0,-1\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.setServerWelcomeMessage 0 \"Side must be 1 or 2, current side: 3\"\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("game.setServerWelcomeMessage 1 \"No active strategy chosen : Unknown\"\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("game.serverReservedPassword \"Strategy is activated : b\"\n"), std::string::npos)
+        << saved;
+}
+
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
 // with bot players up to the count, and the server ends cleanly, with nothing leaked.
 class AILevelTest : public vdtest::HostedServerTest {};
