@@ -69,8 +69,15 @@ bool smoothGrid(const SAIMapGrid<float>& source, SAIMapGrid<float>& target, uint
                 row = r;
                 return false;
             }
+            const float* above = &source.at(0, r - 1);
+            const float* here = &source.at(0, r);
+            const float* below = &source.at(0, r + 1);
+            float* out = &target.at(0, r);
+            // Column by column, each column's rows in order, as the borders sum.
             for (int32_t c = 1; c < w - 1; ++c)
-                target.at(c, r) = blockSum(source, c - 1, c + 1, r - 1, r + 1) * c_ninth;
+                out[c] = (above[c - 1] + here[c - 1] + below[c - 1] + above[c] + here[c] + below[c] + above[c + 1] +
+                          here[c + 1] + below[c + 1]) *
+                         c_ninth;
         }
         row = -1;
         if (clock() >= deadlineMs) return false;
