@@ -153,7 +153,9 @@ TEST(StrategyConditionTest, ReadsAndWritesTheConsoleWords) {
     for (int32_t i = 0; i < c_statisticsEntries; ++i) {
         const std::string name = compareTypeName(SC::CompareType(i));
         ASSERT_FALSE(name.empty()) << i;
-        if (i != 1) EXPECT_EQ(parseCompareType(name), i) << name;
+        if (i != 1) {
+            EXPECT_EQ(parseCompareType(name), i) << name;
+        }
     }
     EXPECT_STREQ(compareTypeName(SC::CompareType(1)), "BattleShip");
     EXPECT_EQ(parseCompareType("HeavyNaval"), 1);
