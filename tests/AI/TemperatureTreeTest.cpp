@@ -42,6 +42,8 @@ TEST(TemperatureTreeTest, AValueEnteredAtANodeReachesTheUpperNodesOnItsPath) {
         {0, 1.0f, {5, 0, 0, 0, 0}, {0.5f, 1, 1, 1, 1}},
         // Ammunition supplies climb through the strategic branch: 40, 38, 6, 2, 0.
         {40, 1.0f, {5, 0, 5, 0, 0}, {0.5f, 1, 0.5f, 1, 1}},
+        // Defensive positions climb through the tactical branch: 29, 5, 2, 0.
+        {29, 1.0f, {5, 0, 5, 0, 0}, {0.5f, 1, 0.5f, 1, 1}},
         // Hostile ground passes through the shared ground-and-naval node to TTNHostile.
         {24, 1.0f, {5, 5, 0, 0, 5}, {0.5f, 0.5f, 1, 1, 0.5f}},
         {-1, 1.0f, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}},
