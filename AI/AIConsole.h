@@ -48,6 +48,13 @@ public:
 
     AIMain* getMain() const { return m_main.get(); }
 
+    // "aiStrategy.thresholdSpeed": the speed above which the sides' strategic maps count a unit as a fast attack,
+    // set on both sides' maps only when the AI main object and both sides' strategic AIs exist, and read from side
+    // 1's map (-1 while it has none). Seam: no side has a strategic AI until they come, so this reads -1 and a
+    // write changes nothing.
+    float getThresholdSpeed() const { return -1.0f; }
+    void setThresholdSpeed(float) {}
+
     // The entry registered under the name (exact, case included); null for none.
     BAPEntry* findEntry(const std::string& name) const;
     // The named entry goes to, or leaves, the named vehicle type's interpreter at the level; the kind is enabled

@@ -11,6 +11,7 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotInfo.h"
 #include "AI/KitTemplateManager.h"
+#include "AI/StrategyManager.h"
 #include "AI/WeaponTemplateManager.h"
 #include "Engine/Io/Console/ConsoleRegistry.h"
 #include "Game/GameEvents/IGameServer.h"
@@ -24,7 +25,8 @@ Module* s_running = nullptr;
 
 }  // namespace
 
-Module::Module() : m_landingZones(std::make_unique<AILandingZoneManager>()) {}
+Module::Module()
+    : m_landingZones(std::make_unique<AILandingZoneManager>()), m_strategies(std::make_unique<StrategyManager>()) {}
 
 Module::~Module() {
     kill();
@@ -71,6 +73,7 @@ void Module::build(Order order) {
 std::string Module::kill() {
     // Each registry empties itself first; registries that outlive the AI stay, empty.
     m_landingZones->clear();
+    m_strategies->clear();
     if (m_settings) m_settings->clear();
     // After the settings: the behaviours holding its curves are gone by then.
     if (m_behaviourManager) m_behaviourManager->clear();

@@ -15,6 +15,7 @@ class AILandingZoneManager;
 class AITemplateManager;
 class AITemplatePlugInManager;
 class KitTemplateManager;
+class StrategyManager;
 class WeaponTemplateManager;
 
 // The module of the AI. Its init builds the AI's start-up set and registers the AI's commands; "AI.kill" clears
@@ -26,9 +27,9 @@ class WeaponTemplateManager;
 // object that the bot queries answer through. "AI.reset" builds it in its own order: the handle table, the four
 // template managers, the behaviour manager, the settings, and the AI console last.
 //
-// The landing-zone manager is made with the module and only emptied by a kill; the level-of-detail manager,
-// once a script has made it, is only emptied and enabled again by a kill and goes with the module. Seam: the
-// strategy and strategic-object managers join the kill's list when they come.
+// The landing-zone and strategy managers are made with the module and only emptied by a kill; the level-of-detail
+// manager, once a script has made it, is only emptied and enabled again by a kill and goes with the module. Seam:
+// the strategic-object manager joins the kill's list when it comes.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     Module();
@@ -57,6 +58,7 @@ private:
 
     std::unique_ptr<AIHandleTable> m_handleTable;
     std::unique_ptr<AILandingZoneManager> m_landingZones;
+    std::unique_ptr<StrategyManager> m_strategies;
     std::unique_ptr<AITemplateManager> m_templates;
     std::unique_ptr<AITemplatePlugInManager> m_plugIns;
     std::unique_ptr<WeaponTemplateManager> m_weapons;

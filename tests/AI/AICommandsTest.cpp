@@ -219,9 +219,9 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         EXPECT_EQ(command->isDynamic(), !isStatic);
         EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
         if (!isStatic) {
-            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aIBotManager" ||
-                        object == "aILandingZone" || object == "aITemplate" || object == "aITemplatePlugIn" ||
-                        object == "weaponTemplate" || object == "kitTemplate");
+            EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aiStrategy" ||
+                        object == "aIBotManager" || object == "aILandingZone" || object == "aITemplate" ||
+                        object == "aITemplatePlugIn" || object == "weaponTemplate" || object == "kitTemplate");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);

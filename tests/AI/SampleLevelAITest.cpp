@@ -24,6 +24,7 @@
 #include "AI/IBotManager.h"
 #include "AI/KitTemplate.h"
 #include "AI/KitTemplateManager.h"
+#include "AI/StrategyManager.h"
 #include "AI/WeaponTemplate.h"
 #include "AI/WeaponTemplateManager.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
@@ -207,6 +208,34 @@ bool checkLevel(kesk::vd::GameServer& game) {
     }
     const KitTemplate* kit = kitTemplateManager ? kitTemplateManager->findTemplate("sample_assault") : nullptr;
     check.expect(kit && kit->getType() == kesk::vd::KTAssault, "no assault kit template sample_assault");
+
+    // The two strategies the level's AI script defines for the sides' strategic AIs, with the values it gave.
+    const Strategy* defend = strategyManager ? strategyManager->findStrategy("Defend") : nullptr;
+    const Strategy* attack = strategyManager ? strategyManager->findStrategy("Attack") : nullptr;
+    check.expect(defend && attack, "the level's strategies Defend and Attack are not both there");
+    if (defend && attack) {
+        check.expect(strategyManager->listStrategies() == "Attack\nDefend\n", "strategies besides the level's");
+        check.expect(defend->getNumberOfDefences() == 2 && defend->getNumberOfAttacks() == 0 &&
+                         defend->getStrategicObjectsModifier(SOTBase, StatusMap::Owned) == 2.0f,
+                     "Defend differs from the level's script");
+        check.expect(attack->getNumberOfAttacks() == 2 && attack->getAggression() == 0.8f &&
+                         attack->getTreeModifier(TTNHostile) == 1.5f &&
+                         attack->getStrategicObjectsModifier(SOTControlPoint, StatusMap::Neutral) == 2.0f,
+                     "Attack differs from the level's script");
+        // Each scored by its own prerequisite: on even tickets defending fits (its constant, and a quotient of 1
+        // that is no more), attacking does not.
+        const Prerequisite* defendWhen = strategyManager->findPrerequisite("DefendWhenBehind");
+        const Prerequisite* attackWhen = strategyManager->findPrerequisite("AttackWhenAhead");
+        check.expect(defend->getPrerequisite() == defendWhen && attack->getPrerequisite() == attackWhen &&
+                         defendWhen && attackWhen,
+                     "the strategies do not name their prerequisites");
+        float even[c_statisticsEntries] = {};
+        even[StrategyCondition::CTTicket] = 100.0f;
+        even[StrategyCondition::CTUnitConstant] = 1.0f;
+        check.expect(defend->computeScore(even, even, nullptr, 1) == 1.5f &&
+                         attack->computeScore(even, even, nullptr, 1) == 0.0f,
+                     "the prerequisites do not score even tickets as the script means");
+    }
 
     if (!check.passed()) std::cerr << check.failures();
     return check.passed();

@@ -161,6 +161,91 @@ TEST(AIScriptTest, AScriptMakesTemplatesPlugInsAndLandingZones) {
         << saved;
 }
 
+// A mod's AI script defines strategies as the strategic AIs will read them: names in byte order, a new
+// strategy's values, the mean of a type's three status modifiers, a setter that answers nothing, the links by
+// name; a second create of a name leaves no strategy to edit, and "AI.reset" empties the registry.
+TEST(AIScriptTest, AScriptDefinesAndEditsStrategies) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "aiStrategy.createStrategy b\n"
+                                                          "aiStrategy.createStrategy A\n"
+                                                          "aiStrategy.listStrategies -> v_list\n"
+                                                          "aiStrategy.aggression -> v_aggression\n"
+                                                          "aiStrategy.timeLimit -> v_time\n"
+                                                          "aiStrategy.setStrategicObjectsModifier Base 1 Owned\n"
+                                                          "aiStrategy.setStrategicObjectsModifier Base 2 Hostile\n"
+                                                          "aiStrategy.setStrategicObjectsModifier Base 6 Neutral\n"
+                                                          "aiStrategy.getStrategicObjectsModifier Base -> v_base\n"
+                                                          "echo none -> v_set\n"
+                                                          "aiStrategy.setTreeModifierCombatStrength TTNTop "
+                                                          "CSTNumberOfTypes 0.5 -> v_set\n"
+                                                          "aiStrategy.addRequiredPrecedingStrategy b -> v_first\n"
+                                                          "aiStrategy.addRequiredPrecedingStrategy b -> v_again\n"
+                                                          "aiStrategy.createStrategy A\n"
+                                                          "aiStrategy.getActiveStrategyName -> v_twice\n"
+                                                          "echo refused -> v_refused\n"
+                                                          "aiStrategy.aggression -> v_refused\n"
+                                                          "AI.reset\n"
+                                                          "aiStrategy.getActiveStrategyName -> v_reset\n"
+                                                          "echo < v_list > -> v_listed\n"
+                                                          "game.serverName v_listed\n"
+                                                          "echo v_twice , v_aggression , v_time , v_base , v_set -> v_a\n"
+                                                          "echo v_a , v_first , v_again , v_refused -> v_all\n"
+                                                          "game.serverPassword v_all\n"
+                                                          "game.serverReservedPassword v_reset\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
+    // The saved line keeps the names and drops their line feeds.
+    EXPECT_NE(saved.find("game.serverName \"<Ab>\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverPassword \"NULL,0.5,1e+09,3,,1,0,refused\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.serverReservedPassword \"No Strategiws\"\n"), std::string::npos) << saved;
+}
+
+// A mod's AI script makes a prerequisite and conditions of the four kinds, completes them, forces strategies on
+// the sides and reads the threshold speed before "AI.init": every reply is the console's own.
+TEST(AIScriptTest, AScriptMakesPrerequisitesConditionsAndForcesAStrategy) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(
+        install,
+        "aiStrategy.createConstantCondition C1 Crisp Equal Friendly Ticket 100 -> v_made\n"
+        "aiStrategy.createHomogenousCondition C2 Fuzzy >= AttackStrategicStrength\n"
+        "aiStrategy.createHeterogeneousCondition C3 FuzzySqr >/ Both Infantry Air\n"
+        "aiStrategy.createAreaCondition C4 Area7 Owned\n"
+        "aiStrategy.createAreaCondition C1 Area7 Owned -> v_again\n"
+        "aiStrategy.getActiveConditionName -> v_none\n"
+        "aiStrategy.setActiveCondition C2\n"
+        "aiStrategy.getConditionStrength -> v_strength\n"
+        "aiStrategy.targetValue -> v_target\n"
+        "aiStrategy.completeConditions\n"
+        "aiStrategy.createPrerequisite P\n"
+        "aiStrategy.addCondition C1\n"
+        "aiStrategy.addCondition C2 2\n"
+        "aiStrategy.createStrategy b\n"
+        "aiStrategy.setPrerequisite P\n"
+        "aiStrategy.forceStrategy b 3 -> v_side\n"
+        "aiStrategy.forceStrategy Unknown 1 -> v_released\n"
+        "aiStrategy.forceStrategy b 2 -> v_forced\n"
+        "aiStrategy.thresholdSpeed -> v_speed\n"
+        "echo v_made , v_again , v_none , v_strength , v_target , v_speed -> v_all\n"
+        "game.serverPassword v_all\n"
+        "game.setServerWelcomeMessage 0 v_side\n"
+        "game.setServerWelcomeMessage 1 v_released\n"
+        "game.serverReservedPassword v_forced\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
+    EXPECT_NE(saved.find("game.serverPassword \"1,0,,Required,0,-1\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.setServerWelcomeMessage 0 \"Side must be 1 or 2, current side: 3\"\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("game.setServerWelcomeMessage 1 \"No active strategy chosen : Unknown\"\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("game.serverReservedPassword \"Strategy is activated : b\"\n"), std::string::npos)
+        << saved;
+}
+
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
 // with bot players up to the count, and the server ends cleanly, with nothing leaked.
 class AILevelTest : public vdtest::HostedServerTest {};
@@ -258,6 +343,35 @@ TEST_F(AILevelTest, TheAILevelsScriptsMakeAndReadWeaponAndKitTemplates) {
                          "already exists/KitTemplate 'Sniper' successfully created/Error: Template 'Bad' is of type "
                          "'KTNoKit'/refused\"\n"),
               std::string::npos)
+        << saved << server.out();
+    EXPECT_TRUE(server.running()) << server.out();
+}
+
+// On the AI level, after its own scripts ran: the strategies its AI script defines for the sides are there with
+// the values it gave them, for the administrator's script to read.
+TEST_F(AILevelTest, TheAILevelsScriptDefinesItsStrategies) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_autoexec,
+                  "aiStrategy.listStrategies -> v_list\n"
+                  "aiStrategy.setActiveStrategy Attack\n"
+                  "aiStrategy.numberOfAttacks -> v_attacks\n"
+                  "aiStrategy.getStrategicObjectsModifier ControlPoint Neutral -> v_point\n"
+                  "aiStrategy.setActiveStrategy Defend\n"
+                  "aiStrategy.numberOfDefences -> v_defences\n"
+                  "aiStrategy.timeLimit -> v_time\n"
+                  "echo < v_list > , v_attacks , v_point , v_defences , v_time -> v_all\n"
+                  "game.serverName v_all\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    std::string saved;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && server.running()) {
+        saved = install.read(c_settings);
+        if (saved.find("game.serverName \"<") != std::string::npos) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_NE(saved.find("game.serverName \"<AttackDefend>,2,2,2,120\"\n"), std::string::npos)
         << saved << server.out();
     EXPECT_TRUE(server.running()) << server.out();
 }

@@ -1,0 +1,129 @@
+#pragma once
+// A side's strategic map: a grid of cells over the world rectangle on which the side's knowledge is summed cell
+// by cell, in two buffers, the current one that every reader uses and the back one that the update rebuilds.
+// Per buffer: one temperature record per cell, five smoothed float layers (presence balance, top and static
+// temperature, friendly and hostile strength), the cells' status and certainty, and the friendly and hostile
+// force-statistics tables that the strategy conditions read. The grid operations (smoothing resumable by rows,
+// the highest and the zero cells) are free functions.
+//
+// Seam: the update that rebuilds the back buffer and hands it over (and what one piece of information
+// contributes to it) comes with the strategic AI that owns the map; here are the map, its geometry and its grid
+// operations.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "AI/StrategyCondition.h"
+#include "AI/TemperatureTree.h"
+#include "Engine/Core/Vec2.h"
+#include "Engine/Core/Vec3.h"
+
+namespace kesk::vd::ai {
+
+// A rectangular array of width × height elements, row-major: column c of row r is element r × width + c.
+template <typename T>
+struct SAIMapGrid {
+    SAIMapGrid() = default;
+    SAIMapGrid(int32_t w, int32_t h) : width(w), height(h), data(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+    T& at(int32_t column, int32_t row) { return data[static_cast<size_t>(row) * width + column]; }
+    const T& at(int32_t column, int32_t row) const { return data[static_cast<size_t>(row) * width + column]; }
+    int32_t cells() const { return width * height; }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<T> data;
+};
+
+// The wall clock in whole milliseconds, as the smoothing's deadline is given.
+uint64_t wallClockMs();
+
+// Each cell of the target becomes the mean of its 3 × 3 neighbourhood in the source (edges 2 × 3, corners 2 × 2),
+// one interior row at a time: before each row the clock is read, and at or past the deadline the row to resume at
+// is stored and false answered. `row` is 0 for a new pass; true once the target is complete. A 1 × 1 grid is
+// complete at once and its target not written. Source and target are different grids of one size.
+bool smoothGrid(const SAIMapGrid<float>& source, SAIMapGrid<float>& target, uint64_t deadlineMs, int32_t& row,
+                uint64_t (*clock)() = &wallClockMs);
+// The indexes of the `count` highest cells, highest first; among equal values the lower index; -1 where fewer
+// cells are above -1e20.
+void findHighestCells(const SAIMapGrid<float>& grid, int32_t count, int32_t out[]);
+// Appends every cell whose value is 0, in index order.
+void findZeroCells(const SAIMapGrid<int32_t>& grid, std::vector<int32_t>& out);
+
+class SAIMap {
+public:
+    // The modifiers are not owned; without them the map uses one shared table of 1.0 throughout. A map of one
+    // column or one row but more than one cell is made 1 × 1, since the smoothing needs both neighbours.
+    SAIMap(int32_t side, int32_t xDimension, int32_t yDimension, float minX, float minZ, float maxX, float maxZ,
+           const TemperatureModifiers* modifiers);
+
+    int32_t getSide() const { return m_side; }
+    int32_t getXDimension() const { return m_xDimension; }
+    int32_t getYDimension() const { return m_yDimension; }
+    float getCellWidth() const { return m_cellWidth; }
+    float getCellHeight() const { return m_cellHeight; }
+    float getCellRadius() const { return m_cellRadius; }
+    const TemperatureModifiers* getModifiers() const { return m_modifiers; }
+    void setModifiers(const TemperatureModifiers* modifiers) {
+        m_modifiers = modifiers ? modifiers : &defaultModifiers();
+    }
+    // The largest float until a script sets it: nothing counts as a fast attack before.
+    float getThresholdSpeed() const { return m_thresholdSpeed; }
+    void setThresholdSpeed(float speed) { m_thresholdSpeed = speed; }
+    // The map keeps the dimensions it was made with.
+    void setXDimension(int32_t) {}
+    void setYDimension(int32_t) {}
+
+    // The centre (world x, z) of the cell of the index.
+    orn2::Vec2 getCellCentre(int32_t index) const;
+    // The cell under the position (x and z), truncated toward zero, written in any case; true when it lies on the
+    // map.
+    bool worldToCell(int32_t& column, int32_t& row, const orn2::Vec3& position) const;
+
+    // 0 everywhere but Security and UnitConstant, which are 1.
+    static void resetStatistics(float friendly[c_statisticsEntries], float hostile[c_statisticsEntries]);
+
+    int32_t getCurrent() const { return m_current; }
+    const float* getFriendlyStatistics() const { return m_friendlyStatistics[m_current]; }
+    const float* getHostileStatistics() const { return m_hostileStatistics[m_current]; }
+    // The current buffer's layers.
+    const SAIMapGrid<float>& getPresenceBalance() const { return m_presenceBalance[m_current]; }
+    const SAIMapGrid<float>& getTopTemperature() const { return m_topTemperature[m_current]; }
+    const SAIMapGrid<float>& getStaticTemperature() const { return m_staticTemperature[m_current]; }
+    const SAIMapGrid<float>& getFriendlyStrength() const { return m_friendlyStrength[m_current]; }
+    const SAIMapGrid<float>& getHostileStrength() const { return m_hostileStrength[m_current]; }
+    const SAIMapGrid<int32_t>& getStatus() const { return m_status[m_current]; }
+    const SAIMapGrid<float>& getCertainty() const { return m_certainty[m_current]; }
+    const std::vector<Temperature>& getTemperatures() const { return m_temperatures[m_current]; }
+
+    static const TemperatureModifiers& defaultModifiers();
+
+private:
+    using Layer = SAIMapGrid<float>;
+    SAIMap(int32_t side, std::pair<int32_t, int32_t> dimensions, float minX, float minZ, float maxX, float maxZ,
+           const TemperatureModifiers* modifiers);
+
+    int32_t m_side;
+    int32_t m_xDimension;
+    int32_t m_yDimension;
+    float m_minX, m_minZ, m_maxX, m_maxZ;
+    float m_cellWidth;
+    float m_cellHeight;
+    float m_cellRadius;
+    float m_friendlyStatistics[2][c_statisticsEntries];
+    float m_hostileStatistics[2][c_statisticsEntries];
+    float m_thresholdSpeed;
+    int32_t m_current = 0;
+    Layer m_presenceBalance[2];
+    Layer m_topTemperature[2];
+    Layer m_staticTemperature[2];
+    Layer m_friendlyStrength[2];
+    Layer m_hostileStrength[2];
+    Layer m_scratch;
+    SAIMapGrid<int32_t> m_status[2];
+    std::vector<Temperature> m_temperatures[2];
+    Layer m_certainty[2];
+    const TemperatureModifiers* m_modifiers;
+};
+
+}  // namespace kesk::vd::ai
