@@ -1,8 +1,8 @@
 // The bots' level of detail on the AI sample level hosted in this process (HostedAISampleLevel.h), with a test
 // client that joined and spawned a soldier: the administrator's script makes the level-of-detail manager (basic
 // distance 100, factor 2) and three bots; bots set down 50, 150 and 250 from the client's soldier are graded full,
-// medium and light by the AI's frame, and a bot the soldier walks up to (set a step nearer between frames) is full
-// by the first AI frame after the soldier came within 100 of it.
+// medium and light by the AI's frame, and a bot the client walks its soldier up to is full by the first AI frame
+// after the soldier came within 100 of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,9 @@
 #include "AI/IBotManager.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/Mat4.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObject.h"
+#include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerManager.h"
 #include "HostedAISampleLevel.h"
@@ -38,10 +40,12 @@ namespace world = kesk::orn2::world;
 constexpr float c_basic = 100.0f;
 const char* const c_bots[] = {"near", "middle", "far"};
 
-// Team 1's bots, spawned at its group 1 as the client will be, and no bots of the game's fill.
+// Team 1's bots, spawned at its group 1 as the client will be, no bots of the game's fill, and spawns a second
+// after they are asked for.
 const char* const c_autoexec =
     "aiSettings.createLODManager 100 2\n"
     "game.autoSpawnBots 0\n"
+    "game.spawnWaves 0\ngame.spawnDelay 1\n"
     "game.createUnspawnedAIPlayer near 1\nPlayer.spawnGroup 1\nAI.addUnspawnedBot near 1 default Basic\n"
     "game.createUnspawnedAIPlayer middle 1\nPlayer.spawnGroup 1\nAI.addUnspawnedBot middle 1 default Basic\n"
     "game.createUnspawnedAIPlayer far 1\nPlayer.spawnGroup 1\nAI.addUnspawnedBot far 1 default Basic\n";
@@ -60,9 +64,12 @@ world::IObject* bodyOf(Bot* bot) {
     return ref && ref->getPlayer() ? ref->getPlayer()->getVehicle() : nullptr;
 }
 
+// The client's soldier: what its player controls, once that is the level's soldier rather than its camera.
 world::IObject* humanSoldier() {
-    for (world::IPlayer* player : world::listPlayers())
-        if (player && !player->isAi() && player->getVehicle()) return player->getVehicle();
+    for (world::IPlayer* player : world::listPlayers()) {
+        world::IObject* vehicle = player && !player->isAi() ? player->getVehicle() : nullptr;
+        if (vehicle && vehicle->m_template && vehicle->m_template->getName() == "USSoldier") return vehicle;
+    }
     return nullptr;
 }
 
@@ -75,6 +82,13 @@ void setDown(world::IObject& body, float x, float z, world::IObject& reference) 
     kesk::orn2::Mat4 m = body.getTransform();
     m.setRow(3, Vec3(x, vdEnvironment->getHeight(x, z) + above, z));
     body.setTransform(m);
+}
+
+kesk::vd::PlayerInput throttle() {
+    kesk::vd::PlayerInput input;
+    input.setPresent(kesk::orn2::io::c_PIThrottle, true);
+    input.m_values[kesk::orn2::io::c_PIThrottle] = 1.0f;
+    return input;
 }
 
 const char* levelName(BotLodLevel level) {
@@ -96,6 +110,7 @@ bool checkLevels(kesk::vd::Setup& setup) {
         return false;
     }
     vdtest::askToSpawn(client, 1, 1);
+    const int32_t id = client.transport().connectionId();
 
     // Each bot steps off the spawn point as soon as it has spawned, so the next one and the client find it free.
     std::vector<bool> stepped(3, false);
@@ -110,7 +125,8 @@ bool checkLevels(kesk::vd::Setup& setup) {
                     stepped[i] = true;
                 }
             }
-            return humanSoldier() && stepped[0] && stepped[1] && stepped[2];
+            return vdtest::scoresOf(heard, vdtest::c_scoreSpawned, id) == 1 && humanSoldier() && stepped[0] &&
+                   stepped[1] && stepped[2];
         },
         60s);
     if (!spawned || !aiTimer) {
@@ -141,21 +157,29 @@ bool checkLevels(kesk::vd::Setup& setup) {
                      << levelName(expected[i]) << "\n";
     }
 
-    // The far bot set down a few steps beyond the basic distance from the soldier, which then walks up to it, a
-    // step between each two frames.
+    // The client walks; once its soldier's way is known the far bot is set down on it, a few steps beyond the
+    // basic distance ahead.
     Bot* farBot = botNamed("far");
     world::IObject& farBody = *bodyOf(farBot);
+    const Vec3 start = soldier.getPosition();
+    const auto moved = [&] {
+        const Vec3 at = soldier.getPosition();
+        return std::hypot(at.x - start.x, at.z - start.z);
+    };
+    client.holdInput(throttle());
+    if (!client.runUntil([&] { return moved() > 1.0f; }, 20s)) {
+        std::cerr << failures.str() << "the client's soldier does not walk\n";
+        return false;
+    }
     const Vec3 here = soldier.getPosition();
-    setDown(farBody, here.x, here.z + c_basic + 10.0f, soldier);
+    const float way = moved();
+    const Vec3 ahead((here.x - start.x) / way, 0.0f, (here.z - start.z) / way);
+    setDown(farBody, here.x + ahead.x * (c_basic + 6.0f), here.z + ahead.z * (c_basic + 6.0f), soldier);
     if (!aiFrames(2)) failures << "the AI ran no frame\n";
     const float medium = distanceOf(farBody, soldier);
     if (medium <= c_basic || farBot->getLodLevel() != BLLMedium)
-        failures << "the far bot, set down " << medium << " away, is " << levelName(farBot->getLodLevel())
+        failures << "the far bot, set down " << medium << " ahead, is " << levelName(farBot->getLodLevel())
                  << ", not medium\n";
-    const auto step = [&] {
-        const Vec3 at = soldier.getPosition();
-        setDown(soldier, at.x, std::min(at.z + 0.5f, farBody.getPosition().z - 2.0f), soldier);
-    };
     // The distance the soldier stood at when last looked at; once it was within the basic distance, the next AI
     // frame graded the bot by a position at least that near.
     float lastDistance = distanceOf(farBody, soldier);
@@ -171,12 +195,12 @@ bool checkLevels(kesk::vd::Setup& setup) {
                 graded = farBot->getLodLevel();
                 return true;
             }
-            step();
             lastDistance = distanceOf(farBody, soldier);
             closest = std::min(closest, lastDistance);
             return false;
         },
         30s);
+    client.holdInput(kesk::vd::PlayerInput());
     if (!walked)
         failures << "the soldier did not come within " << c_basic << " of the far bot: closest " << closest << "\n";
     else if (graded != BLLFull)
