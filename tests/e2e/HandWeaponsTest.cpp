@@ -57,6 +57,17 @@ void unlock(world::IObject* replica) {
     if (world::NetworkableBase* networkable = world::networkableOf(replica)) networkable->setApplyLock(false);
 }
 
+// The kit's weapon replicates under the id that follows the kit's, as the client's own kit gives it: its replica
+// becomes the rifle shown.
+void holdKitsRifle(vdtest::GameTestClient& client, uint16_t kitNetworkId, vdtest::ReplicaFireArms*& rifle) {
+    client.holdGhostTree(static_cast<uint16_t>(kitNetworkId + 1), [&rifle]() -> world::IObject* {
+        rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
+        vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
+        unlock(rifle);
+        return rifle;
+    });
+}
+
 // The newest decoded state shown on the replica, as a client shows it each frame.
 void show(world::IObject* replica) {
     world::NetworkableBase* held = world::networkableOf(replica);
@@ -98,13 +109,7 @@ TEST_F(HandWeaponsTest, ASpawnedSoldierFiresHisRifleAndTheClientSeesItsRoundsFly
                               world::CID_KitNetworkable};
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
         if (classId == world::CID_KitNetworkable) {
-            // The kit's weapon replicates under the id that follows the kit's, as the client's own kit gives it.
-            client.holdGhostTree(static_cast<uint16_t>(networkId + 1), [&]() -> world::IObject* {
-                rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
-                vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
-                unlock(rifle);
-                return rifle;
-            });
+            holdKitsRifle(client, networkId, rifle);
             return nullptr;
         }
         if (classId != world::CID_ProjectileNetworkable) return nullptr;
@@ -220,12 +225,7 @@ TEST_F(HandWeaponsTest, AReloadingSoldierTakesUpAKitOnlyOnceTheReloadIsDone) {
     // The rifle of the newest kit made: the spawn's, and the one taken up.
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
         if (classId != world::CID_KitNetworkable) return nullptr;
-        client.holdGhostTree(static_cast<uint16_t>(networkId + 1), [&]() -> world::IObject* {
-            rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
-            vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
-            unlock(rifle);
-            return rifle;
-        });
+        holdKitsRifle(client, networkId, rifle);
         return nullptr;
     };
     const int32_t id = join(client, request, heard);
