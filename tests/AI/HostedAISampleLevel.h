@@ -1,85 +1,35 @@
 #pragma once
-// Hosts the AI sample level in this process, as its scripts make it, and runs checks on it. The set-up takes the
-// process's globals for itself, so this runs in a process of its own (a death test) and ends it: 0 when every check
-// held, with the line below on the error stream.
-#include <cstdlib>
-#include <filesystem>
+// Hosts the AI sample level in this process, as its scripts make it, with the AI, and runs checks on it (see
+// HostedLevel.h: a process of its own, 0 when every check held).
 #include <functional>
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include "AI/AITemplateManager.h"
 #include "AI/VDEnvironment.h"
-#include "Engine/Object/IObjectManager.h"
-#include "Engine/Object/SimpleObjectGame.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
-#include "support/NetTestClient.h"
-#include "support/NeutralSimpleObjectGame.h"
-#include "support/ServerProcess.h"
+#include "support/HostedLevel.h"
 
 namespace hostedaisamplelevel {
 
-inline constexpr const char* c_answered = "the sample level answered as it stands";
+inline constexpr const char* c_answered = hostedlevel::c_answered;
+using hostedlevel::Scripts;
 
-// Tells the world's simple objects whether the hosted level is an AI level, for a game server that does not
-// answer them itself yet; a game that sets its own answer in its place is asked instead.
-class LevelKind final : public testsupport::NeutralSimpleObjectGame {
-public:
-    explicit LevelKind(kesk::vd::Setup& setup) : m_setup(setup) {}
-    bool isAiLevel() override { return m_setup.getGameServer() && m_setup.getGameServer()->isAiLevel(); }
-
-private:
-    kesk::vd::Setup& m_setup;
-};
-
-// What the installation adds to the shipped scripts: lines for the server settings, and the administrator's
-// start-up script, which runs once the level is loaded and before the first frame.
-struct Scripts {
-    std::string settings;
-    std::string autoexec;
-};
-
-// The checks are handed the set-up, whose frames they may run (a frame waits for the frame clock, as the server's
-// loop does).
 [[noreturn]] inline void hostAndCheck(const std::function<bool(kesk::vd::Setup&)>& checks, const Scripts& scripts) {
     using namespace kesk::vd::ai;
-    int code = 2;
-    {
-        vdtest::Installation install;
-        install.write("mods/vd2740/settings/maplist.con",
-                      "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
-        const std::string settings = "mods/vd2740/settings/serversettings.con";
-        install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                    std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n" +
-                                    scripts.settings);
-        if (!scripts.autoexec.empty()) install.write("mods/vd2740/settings/serverautoexec.con", scripts.autoexec);
-        const std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(install.root());
-        auto setup = std::make_unique<kesk::vd::Setup>();
-        LevelKind levelKind(*setup);
-        if (!kesk::orn2::world::simpleObjectGame) kesk::orn2::world::simpleObjectGame = &levelKind;
-        if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init() || !aiTemplateManager) {
-            std::cerr << "the set-up did not start with the AI's template manager\n";
-        } else {
-            if (!setup->startGame() || !setup->getGameServer() || !kesk::orn2::world::objectManager ||
-                !vdEnvironment)
-                std::cerr << "the level did not load with the AI\n";
-            else
-                code = checks(*setup) ? 0 : 1;
+    hostedlevel::hostAndCheck("ai_sample", "GPM_CQ", scripts, [&checks](kesk::vd::Setup& setup) {
+        if (!aiTemplateManager || !vdEnvironment) {
+            std::cerr << "the level did not load with the AI\n";
+            return false;
         }
-        setup.reset();
-        if (kesk::orn2::world::simpleObjectGame == &levelKind) kesk::orn2::world::simpleObjectGame = nullptr;
-        std::filesystem::current_path(before);
-    }
-    if (code == 0) std::cerr << c_answered << "\n";
-    // What the set-up leaves in the process's globals is the process's end's to take.
-    std::_Exit(code);
+        return checks(setup);
+    });
 }
 
-[[noreturn]] inline void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
-    hostAndCheck([checks](kesk::vd::Setup& setup) { return checks(*setup.getGameServer()); }, Scripts{});
+// `autoexec` is the administrator's start-up script.
+[[noreturn]] inline void hostAndCheck(bool (*checks)(kesk::vd::GameServer&), const std::string& autoexec = {}) {
+    hostAndCheck([checks](kesk::vd::Setup& setup) { return checks(*setup.getGameServer()); }, Scripts{{}, autoexec});
 }
 
 }  // namespace hostedaisamplelevel

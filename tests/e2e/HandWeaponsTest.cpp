@@ -1,6 +1,7 @@
 // A soldier's rifle as the running server serves it: a joined client spawned with the sample mod's assault kit
-// picks the rifle with its item key and fires it, and sees its rounds fly off and its magazine run down; kit data
-// whose weapons share a slot ends the server; the hand weapons' commands as the remote console reaches them.
+// picks the rifle with its item key and fires it, and sees its rounds fly off and its magazine run down; a soldier
+// reloading cannot take up a kit until the reload is done; kit data whose weapons share a slot ends the server; the
+// hand weapons' commands as the remote console reaches them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "Engine/World/Weapons/Projectile.h"
+#include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
@@ -53,6 +55,17 @@ kesk::vd::PlayerInput press(uint32_t id) {
 // What the client's game reads into the replica is shown on it.
 void unlock(world::IObject* replica) {
     if (world::NetworkableBase* networkable = world::networkableOf(replica)) networkable->setApplyLock(false);
+}
+
+// The kit's weapon replicates under the id that follows the kit's, as the client's own kit gives it: its replica
+// becomes the rifle shown.
+void holdKitsRifle(vdtest::GameTestClient& client, uint16_t kitNetworkId, vdtest::ReplicaFireArms*& rifle) {
+    client.holdGhostTree(static_cast<uint16_t>(kitNetworkId + 1), [&rifle]() -> world::IObject* {
+        rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
+        vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
+        unlock(rifle);
+        return rifle;
+    });
 }
 
 // The newest decoded state shown on the replica, as a client shows it each frame.
@@ -96,13 +109,7 @@ TEST_F(HandWeaponsTest, ASpawnedSoldierFiresHisRifleAndTheClientSeesItsRoundsFly
                               world::CID_KitNetworkable};
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
         if (classId == world::CID_KitNetworkable) {
-            // The kit's weapon replicates under the id that follows the kit's, as the client's own kit gives it.
-            client.holdGhostTree(static_cast<uint16_t>(networkId + 1), [&]() -> world::IObject* {
-                rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
-                vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
-                unlock(rifle);
-                return rifle;
-            });
+            holdKitsRifle(client, networkId, rifle);
             return nullptr;
         }
         if (classId != world::CID_ProjectileNetworkable) return nullptr;
@@ -188,6 +195,78 @@ TEST_F(HandWeaponsTest, ASpawnedSoldierFiresHisRifleAndTheClientSeesItsRoundsFly
     int32_t launched = 0;
     for (vdtest::ReplicaShell* round : rounds) launched += round->flights;
     EXPECT_GE(launched, 5);
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Busy reloading, a soldier takes up no kit: a kit lies at each of group 1's two points (at the ground), the
+// client's soldier spawns on one of them with the assault kit, fires a few rounds and reloads (a second, the
+// rifle's), and his drop key, pressed while the reload runs, takes nothing up. Once the rifle's ghost shows the
+// full magazine the same key takes up the kit at his feet.
+TEST_F(HandWeaponsTest, AReloadingSoldierTakesUpAKitOnlyOnceTheReloadIsDone) {
+    install.write(c_autoexec,
+                  "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n"
+                  "game.spawnObjectAt sample_assault 200/37.5/200 0/0/0\n"
+                  "game.spawnObjectAt sample_assault 210/37.5/200 0/0/0\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    awaitListing();
+    if (HasFatalFailure()) return;
+
+    vdtest::SampleLevelStates states;
+    vdtest::ReplicaFireArms* rifle = nullptr;
+    vdtest::GameTestClient client;
+    Events heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Reloader";
+    request.team = 1;
+    // In the order the server first announces an object of each template: the lying kits' reserves of rounds and
+    // the kits themselves, made as the level starts, then the soldier.
+    request.runTimeClasses = {world::CID_ProjectileNetworkable, world::CID_KitNetworkable,
+                              world::VDSoldierNetworkableTraits::c_classId};
+    // The rifle of the newest kit made: the spawn's, and the one taken up.
+    request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
+        if (classId != world::CID_KitNetworkable) return nullptr;
+        holdKitsRifle(client, networkId, rifle);
+        return nullptr;
+    };
+    const int32_t id = join(client, request, heard);
+    ASSERT_GE(id, 0) << server.err();
+    const auto pickups = [&] {
+        client.takeEvents(heard);
+        size_t n = 0;
+        for (const auto& e : heard)
+            n += e->getType() == kesk::vd::GEHandlePickup &&
+                 static_cast<const kesk::vd::HandlePickupEvent&>(*e).m_playerId == id;
+        return n;
+    };
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return rifle && !rifle->magazines.empty(); }, 20s)) << server.err();
+    ASSERT_EQ(pickups(), 1u) << "the spawn's kit";
+
+    client.holdInput(press(io::c_PIMenuSelect3));
+    client.runUntil([] { return false; }, 500ms);
+    client.holdInput(press(io::c_PIFire));
+    ASSERT_TRUE(client.runUntil([&] { return rifle->magazines.front() <= c_magSize - 3; }, 20s)) << server.err();
+    client.holdInput(kesk::vd::PlayerInput());
+    // The last shots over before the reload starts (a spawn's kit starts no pause between pick-ups).
+    client.runUntil([] { return false; }, 2500ms);
+    ASSERT_LT(rifle->magazines.front(), c_magSize);
+
+    client.holdInput(press(io::c_PIReload));
+    client.runUntil([] { return false; }, 150ms);
+    client.holdInput(press(io::c_PIDrop));
+    client.runUntil([] { return false; }, 300ms);
+    client.holdInput(kesk::vd::PlayerInput());
+    ASSERT_TRUE(client.runUntil([&] { return rifle->magazines.front() == c_magSize; }, 10s)) << server.err();
+    // The rifle takes a second to reload, whenever its ghost shows the new magazine.
+    client.runUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(pickups(), 1u) << "nothing taken up during the reload";
+
+    client.holdInput(press(io::c_PIDrop));
+    EXPECT_TRUE(client.runUntil([&] { return pickups() == 2; }, 10s)) << "the kit at his feet, once the reload is done\n"
+                                                                      << server.err() << server.out();
+    client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 

@@ -21,8 +21,10 @@
 #include "Game/GamePlayMode.h"
 #include "Game/GameServer/GameTemplateTypes.h"
 #include "Game/GameServer/JoinedPlayers.h"
+#include "Game/GameServer/PickupRules.h"
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/Players/PlayerFakes.h"
+#include "support/HostedLevel.h"
 #include "support/LogCapture.h"
 
 namespace kesk::vd {
@@ -336,6 +338,46 @@ TEST_F(NearestKitTest, TheNearestKitLyingFreeIsFound) {
         EXPECT_EQ(found, c.found < 0 ? nullptr : made[static_cast<size_t>(c.found)].get());
         EXPECT_TRUE(worldtest::FakeCuller::sphereAnswer.empty()) << "the radius query ran";
     }
+}
+
+// The shipped sample level's kit as the real object grid holds it: one placed by the settings' start-up script as
+// the level loads (in the static culler) and one made once the round runs (in a quad tree) are each found lying
+// where they were put. The grid's sphere query searches colliding objects only, so a kit template without
+// collision could never be picked up.
+bool findsTheShippedKitsWhereTheyLie(GameServer& server) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool madeAtRunTime;
+    };
+    const Case cases[] = {
+        {"placed as the level loads", Vec3(200.0f, 37.5f, 200.0f), false},
+        {"made while the round runs", Vec3(210.0f, 37.5f, 200.0f), true},
+    };
+    bool held = true;
+    for (const Case& c : cases) {
+        if (c.madeAtRunTime && !server.spawnObjectAt("sample_assault", c.at, Vec3())) {
+            std::cerr << c.name << ": the kit was not made\n";
+            held = false;
+            continue;
+        }
+        world::objectManager->updateCullers();
+        world::IObject* found = GameServer::findNearestKit(c.at, PickupRules::c_kitPickupReach);
+        if (!found || !found->m_template || found->m_template->getName() != "sample_assault" ||
+            orn2::distance(found->getPosition(), c.at) > 0.01f) {
+            std::cerr << c.name << ": no kit of sample_assault found where it lies\n";
+            held = false;
+        }
+    }
+    return held;
+}
+
+TEST(SampleLevelKitsTest, TheShippedKitIsFoundWhereItLies) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedlevel::hostAndCheck(
+                    "sample", "GPM_CQ", {{}, "game.spawnObjectAt sample_assault 200/37.5/200 0/0/0\n"},
+                    [](kesk::vd::Setup& setup) { return findsTheShippedKitsWhereTheyLie(*setup.getGameServer()); }),
+                ::testing::ExitedWithCode(0), hostedlevel::c_answered);
 }
 
 // ---- the kit change, the carrier's death and the restart
