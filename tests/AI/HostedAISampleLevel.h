@@ -2,6 +2,7 @@
 // Hosts the AI sample level in this process, as its scripts make it, and runs checks on it. The set-up takes the
 // process's globals for itself, so this runs in a process of its own (a death test) and ends it: 0 when every check
 // held, with the line below on the error stream.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +22,8 @@
 namespace hostedaisamplelevel {
 
 inline constexpr const char* c_answered = "the sample level answered as it stands";
+// The loopback port the hosted game listens on, for a check's clients.
+inline uint16_t gamePort = 0;
 
 // Tells the world's simple objects whether the hosted level is an AI level, for a game server that does not
 // answer them itself yet; a game that sets its own answer in its place is asked instead.
@@ -33,16 +36,19 @@ private:
     kesk::vd::Setup& m_setup;
 };
 
-[[noreturn]] inline void hostAndCheck(bool (*checks)(kesk::vd::GameServer&)) {
+// `autoexec` is the administrator's start-up script, run once the level is loaded and before the first frame.
+[[noreturn]] inline void hostAndCheck(bool (*checks)(kesk::vd::GameServer&), const std::string& autoexec = {}) {
     using namespace kesk::vd::ai;
     int code = 2;
     {
         vdtest::Installation install;
         install.write("mods/vd2740/settings/maplist.con",
                       "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+        if (!autoexec.empty()) install.write("mods/vd2740/settings/serverautoexec.con", autoexec);
         const std::string settings = "mods/vd2740/settings/serversettings.con";
+        gamePort = vdtest::freeLoopbackUdpPort();
         install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
-                                    std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
+                                    std::to_string(gamePort) + "\ngame.serverInternet 0\n");
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(install.root());
         auto setup = std::make_unique<kesk::vd::Setup>();
