@@ -254,4 +254,58 @@ Vec3 AIObjectCover::getCoverPointVector(uint32_t portal) const {
     return portal < m_template->m_coverPointVectors.size() ? m_template->m_coverPointVectors[portal] : Vec3();
 }
 
+// ---- control info ----
+
+namespace {
+
+struct AimAngles {
+    float yaw;
+    float pitch;
+};
+
+// The direction in the owner's axes (rows right, up, forward): its turn to the right and its dip below level.
+AimAngles aimAngles(const orn2::Mat4& owner, const Vec3& direction) {
+    const float x = orn2::dot(direction, owner.row(0));
+    const float y = orn2::dot(direction, owner.row(1));
+    const float z = orn2::dot(direction, owner.row(2));
+    return {std::atan2(x, z), -std::atan2(y, std::hypot(x, z))};
+}
+
+bool within(float angle, float least, float most) { return least <= angle && angle <= most; }
+
+float clampedAsin(float value) { return std::asin(std::clamp(value, -1.0f, 1.0f)); }
+
+}  // namespace
+
+AIObjectControlInfo::AIObjectControlInfo(AIObject& object, std::shared_ptr<AITemplateControlInfo> plugInTemplate)
+    : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+std::unique_ptr<InformationPlugIn> AIObjectControlInfo::createInformationPlugIn(Information& information) {
+    return makeMirror<IPIControlInfo>(information, *this);
+}
+
+bool AIObjectControlInfo::isValidYawAiming(const Vec3& direction) const {
+    const AimAngles a = aimAngles(getObject().getTransform(), direction);
+    return within(a.yaw, m_template->m_cameraRelativeMinRotation.x, m_template->m_cameraRelativeMaxRotation.x);
+}
+
+bool AIObjectControlInfo::isValidPitchAiming(const Vec3& direction) const {
+    const AimAngles a = aimAngles(getObject().getTransform(), direction);
+    return within(a.pitch, m_template->m_cameraRelativeMinRotation.y, m_template->m_cameraRelativeMaxRotation.y);
+}
+
+bool AIObjectControlInfo::isValidAiming(const Vec3& direction) const {
+    return isValidYawAiming(direction) && isValidPitchAiming(direction);
+}
+
+void AIObjectControlInfo::getRelativeRotation(Vec3& out) const {
+    const orn2::Mat4& part = getObject().getTransform();
+    const IObject* owner = getObject().getOwner();
+    const orn2::Mat4 mount = owner && owner->m_parent ? owner->m_parent->getTransform() : orn2::Mat4::identity();
+    const Vec3 forward = part.row(2);
+    float yaw = clampedAsin(orn2::dot(forward, mount.row(0)));
+    if (orn2::dot(forward, mount.row(2)) < 0.0f) yaw = (yaw < 0.0f ? -AITemplateControlInfo::c_pi : AITemplateControlInfo::c_pi) - yaw;
+    out = Vec3(yaw, -clampedAsin(orn2::dot(forward, mount.row(1))), 0.0f);
+}
+
 }  // namespace kesk::vd::ai

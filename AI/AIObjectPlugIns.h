@@ -157,6 +157,30 @@ private:
     int32_t m_currentWeapon = -1;
 };
 
+// How the owner, a controlled vehicle or mounted part, may aim: a world direction's yaw and pitch in the owner's
+// axes against its template's limits (first component yaw, to the right; second pitch, down positive; -pi..pi
+// leaves an angle free), and the owner's turn on what it is mounted on (its parent, or the world's axes).
+class AIObjectControlInfo final : public AIObjectPlugIn {
+public:
+    AIObjectControlInfo(AIObject& object, std::shared_ptr<AITemplateControlInfo> plugInTemplate);
+
+    AIObjectPlugInType getType() const override { return AIObjectPlugInType::ControlInfo; }
+    const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
+    std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
+    // The 3-D form for aircraft is the same plug-in over an `AITemplateControlInfo3d`.
+    AITemplateControlInfo& getTemplate() const { return *m_template; }
+
+    bool isValidAiming(const orn2::Vec3& direction) const;
+    bool isValidPitchAiming(const orn2::Vec3& direction) const;
+    bool isValidYawAiming(const orn2::Vec3& direction) const;
+    // Radians: the yaw of the owner's forward axis on its mount (past a quarter turn when it points backwards, so
+    // within -pi..pi), its pitch (down positive) and 0.
+    void getRelativeRotation(orn2::Vec3& out) const;
+
+private:
+    std::shared_ptr<AITemplateControlInfo> m_template;
+};
+
 // A shelter: the portals of its owner's portal mesh (none without one) and, per portal, the template's entrance
 // point and vector (zero for a portal the template gives none). It has no mirror in the information records yet.
 class AIObjectCover final : public AIObjectPlugIn, public ICoverPortals {

@@ -78,7 +78,9 @@ std::unique_ptr<AIObjectPlugIn> AITemplateCover::createObjectPlugIn(AIObject& ob
     return makeObjectPlugIn<AIObjectCover>(object, *this);
 }
 
-std::unique_ptr<AIObjectPlugIn> AITemplateControlInfo::createObjectPlugIn(AIObject&) { return nullptr; }
+std::unique_ptr<AIObjectPlugIn> AITemplateControlInfo::createObjectPlugIn(AIObject& object) {
+    return makeObjectPlugIn<AIObjectControlInfo>(object, *this);
+}
 
 namespace {
 

@@ -147,10 +147,8 @@ public:
 };
 
 // On which player inputs a bot drives, aims and looks with one kind of vehicle or weapon position, and how
-// strongly and how early it reacts on each axis.
-//
-// Seam: the object plug-in that the bots' vehicle, turret and aircraft controls read (with its camera transform
-// and aiming checks) comes with those controls; until then an AI object gets no plug-in from this one.
+// strongly and how early it reacts on each axis. Its object plug-in (`AIObjectControlInfo`) checks aiming
+// directions against the rotation limits.
 class AITemplateControlInfo : public AITemplatePlugIn {
 public:
     static constexpr float c_pi = 3.1415927f;

@@ -8,6 +8,7 @@
 namespace kesk::vd::ai {
 
 class AIObjectArmament;
+class AIObjectControlInfo;
 class AIObjectMobile;
 class AIObjectPhysical;
 class AIObjectUnit;
@@ -104,6 +105,18 @@ public:
 
 private:
     AIObjectArmament& m_source;
+};
+
+// The mirror of the aiming limits; the controls reach the template and the limits through its source.
+class IPIControlInfo final : public InformationPlugIn {
+public:
+    IPIControlInfo(Information& information, AIObjectControlInfo& source)
+        : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::ControlInfo; }
+    AIObjectControlInfo& getSource() const { return m_source; }
+
+private:
+    AIObjectControlInfo& m_source;
 };
 
 }  // namespace kesk::vd::ai

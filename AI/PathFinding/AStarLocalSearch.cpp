@@ -168,18 +168,32 @@ bool AStarLocalSearch::growFreeBox(const Vehicle& vehicle, const MapPos& p, MapP
         int64_t minX, minZ, maxX, maxZ;
     };
     const int64_t x0 = als::cornerOf(p.x, level), z0 = als::cornerOf(p.z, level);
-    const auto rowFree = [&](int64_t z, int64_t fromX, int64_t toX) {
-        for (int64_t x = fromX; x <= toX; x += s)
-            if (!als::isFreeAt(vehicle, x, z, level)) return false;
-        return true;
-    };
-    const auto columnFree = [&](int64_t x, int64_t fromZ, int64_t toZ) {
-        for (int64_t z = fromZ; z <= toZ; z += s)
-            if (!als::isFreeAt(vehicle, x, z, level)) return false;
-        return true;
+    // The four boxes read the same cells over and over: the map is fetched once and read without the virtual
+    // call, and the part of a row or column inside the largest box so far is free without a read.
+    const CellMap* map = vehicle.getLevelMap(level);
+    const auto freeAt = [map](int64_t x, int64_t z) {
+        return als::isInsideMap(x, z) && map->cellValue(MapPos{int32_t(x), 0, int32_t(z)}) == 0;
     };
     Box best{x0, z0, x0, z0};
     int64_t bestArea = -1;
+    const auto rowFree = [&](int64_t z, int64_t fromX, int64_t toX) {
+        const auto scan = [&](int64_t from, int64_t to) {
+            for (int64_t x = from; x <= to; x += s)
+                if (!freeAt(x, z)) return false;
+            return true;
+        };
+        if (bestArea < 0 || z < best.minZ || z > best.maxZ) return scan(fromX, toX);
+        return scan(fromX, std::min(toX, best.minX - s)) && scan(std::max(fromX, best.maxX + s), toX);
+    };
+    const auto columnFree = [&](int64_t x, int64_t fromZ, int64_t toZ) {
+        const auto scan = [&](int64_t from, int64_t to) {
+            for (int64_t z = from; z <= to; z += s)
+                if (!freeAt(x, z)) return false;
+            return true;
+        };
+        if (bestArea < 0 || x < best.minX || x > best.maxX) return scan(fromZ, toZ);
+        return scan(fromZ, std::min(toZ, best.minZ - s)) && scan(std::max(fromZ, best.maxZ + s), toZ);
+    };
     for (int firstSide = 0; firstSide < 4; ++firstSide) {
         Box b{x0, z0, x0, z0};
         bool failed[4] = {};

@@ -95,16 +95,6 @@ void CellMap::makeAllFree() {
     std::fill(m_tiles.begin(), m_tiles.end(), m_uniformTiles.front());
 }
 
-size_t CellMap::slotOf(const MapPos& point) const {
-    return size_t((point.z >> m_tileSizeLog2) << m_tilesXLog2) + size_t(point.x >> m_tileSizeLog2);
-}
-
-uint32_t CellMap::bitOf(const MapPos& point) const {
-    const uint32_t cz = uint32_t((point.z & m_tileMask) >> m_cellSizeLog2);
-    const uint32_t cx = uint32_t((point.x & m_tileMask) >> m_cellSizeLog2);
-    return (cz << (m_tileSizeLog2 - m_cellSizeLog2) | cx) << m_bitsPerCellLog2;
-}
-
 void CellMap::setValue(const MapPos& point, uint32_t value) {
     const uint32_t bit = bitOf(point);
     uint32_t& word = m_tiles[slotOf(point)][bit >> 5];
@@ -117,10 +107,7 @@ void CellMap::raiseValue(const MapPos& point, uint32_t value) {
     if (getValue(point) < value) setValue(point, value);
 }
 
-uint32_t CellMap::getValue(const MapPos& point) const {
-    const uint32_t bit = bitOf(point);
-    return (m_tiles[slotOf(point)][bit >> 5] >> (bit & 31u)) & m_valueMask;
-}
+uint32_t CellMap::getValue(const MapPos& point) const { return cellValue(point); }
 
 template <typename Visit>
 void CellMap::forTileRectangle(const MapPos& from, const MapPos& to, Visit visit) {

@@ -39,6 +39,11 @@ public:
     // Stores the value only when the cell holds less.
     virtual void raiseValue(const MapPos& point, uint32_t value);
     virtual uint32_t getValue(const MapPos& point) const;
+    // getValue without the virtual call, for scans that read many cells of one map in a row.
+    uint32_t cellValue(const MapPos& point) const {
+        const uint32_t bit = bitOf(point);
+        return (m_tiles[slotOf(point)][bit >> 5] >> (bit & 31u)) & m_valueMask;
+    }
 
     // Over the tile columns from.x >> t to to.x >> t and the rows from.z >> t to to.z >> t, inclusive. The
     // rectangle wraps around the map's edges: an end not beyond its start goes round once more, so from == to
@@ -80,8 +85,14 @@ public:
     const std::vector<uint32_t*>& getUniformTiles() const { return m_uniformTiles; }
 
 private:
-    size_t slotOf(const MapPos& point) const;
-    uint32_t bitOf(const MapPos& point) const;
+    size_t slotOf(const MapPos& point) const {
+        return size_t((point.z >> m_tileSizeLog2) << m_tilesXLog2) + size_t(point.x >> m_tileSizeLog2);
+    }
+    uint32_t bitOf(const MapPos& point) const {
+        const uint32_t cz = uint32_t((point.z & m_tileMask) >> m_cellSizeLog2);
+        const uint32_t cx = uint32_t((point.x & m_tileMask) >> m_cellSizeLog2);
+        return (cz << (m_tileSizeLog2 - m_cellSizeLog2) | cx) << m_bitsPerCellLog2;
+    }
     uint32_t* takeTile();
     void giveBack(uint32_t* tile);
     // Every tile back to the pool and the uniform list emptied.

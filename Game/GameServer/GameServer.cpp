@@ -193,6 +193,12 @@ void GameServer::readPlayerInputs(int32_t ticks) {
             it = m_playerInputs.erase(it);
             continue;
         }
+        // A bot commits its own action each tick (AIPlayerRef::submitInput); a neutral one here would be applied
+        // in its place.
+        if (const VDPlayer* player = findVDPlayer(it->first); player && player->isAi()) {
+            ++it;
+            continue;
+        }
         auto next = it->second.begin();
         for (int32_t t = 0; t < ticks; ++t) {
             const PlayerInput input = next != it->second.end() ? *next++ : PlayerInput();

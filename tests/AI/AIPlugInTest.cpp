@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
@@ -260,6 +261,97 @@ TEST_F(AIPlugInTest, WeaponsAreListedChosenByTheSidesKeyAndTheLastFiredIsTheLate
 }
 
 // ---- the record's own values ----
+
+// ---- control info ----
+
+// A direction the owner's axes turn by the yaw (to the right) and dip by the pitch (down positive), in world axes.
+Vec3 aimedAt(const kesk::orn2::Mat4& owner, float yawDegrees, float pitchDegrees) {
+    const float yaw = yawDegrees * 0.017453292f, pitch = pitchDegrees * 0.017453292f;
+    Vec3 d = kesk::orn2::scale(owner.row(0), std::sin(yaw) * std::cos(pitch));
+    d = kesk::orn2::add(d, kesk::orn2::scale(owner.row(1), -std::sin(pitch)));
+    return kesk::orn2::add(d, kesk::orn2::scale(owner.row(2), std::cos(yaw) * std::cos(pitch)));
+}
+
+// The aiming limits of the template's degrees hold in the owner's own axes (here turned a quarter to the right):
+// -180..180 accepts every direction, a yaw limit of 30 either way refuses 31, a pitch-only limit ignores the yaw.
+// The side's record mirrors the plug-in.
+TEST_F(AIPlugInTest, AimingIsCheckedAgainstTheLimitsInTheOwnersAxes) {
+    auto limits = std::make_shared<AITemplateControlInfo>();
+    w.aiTemplate("turretAI", {}).addPlugIn(limits);
+    w.objectTemplate("turret", "turretAI");
+    IObject* turret = w.place("turret", Vec3(10, 0, 10), 1);
+    kesk::orn2::Mat4 turned = kesk::orn2::Mat4::fromRows(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0));
+    turned.setRow(3, Vec3(10, 0, 10));
+    turret->setTransform(turned);
+    AIObject* ai = AIWorld::ai(turret);
+    ASSERT_NE(ai, nullptr);
+    auto* control = dynamic_cast<AIObjectControlInfo*>(ai->getPlugIn(AIObjectPlugInType::ControlInfo));
+    ASSERT_NE(control, nullptr);
+    auto* mirror = dynamic_cast<IPIControlInfo*>(w.info(ai, 2)->getPlugIn(InformationPlugInType::ControlInfo));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(&mirror->getSource(), control);
+
+    struct Case {
+        Vec3 minDegrees, maxDegrees;
+        float yaw, pitch;
+        bool yawValid, pitchValid;
+    };
+    const Vec3 free(-180, -180, -180), open(180, 180, 180);
+    const Case cases[] = {
+        {free, open, 179.0f, -80.0f, true, true},
+        {free, open, -120.0f, 45.0f, true, true},
+        {Vec3(-30, -180, -180), Vec3(30, 180, 180), 31.0f, 0.0f, false, true},
+        {Vec3(-30, -180, -180), Vec3(30, 180, 180), -29.0f, 60.0f, true, true},
+        {Vec3(-30, -180, -180), Vec3(30, 180, 180), -31.0f, 0.0f, false, true},
+        {Vec3(-180, -10, -180), Vec3(180, 20, 180), 150.0f, 15.0f, true, true},
+        {Vec3(-180, -10, -180), Vec3(180, 20, 180), 150.0f, 25.0f, true, false},
+        {Vec3(-180, -10, -180), Vec3(180, 20, 180), 0.0f, -11.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        limits->setCameraRelativeMinRotationDeg(c.minDegrees);
+        limits->setCameraRelativeMaxRotationDeg(c.maxDegrees);
+        const Vec3 direction = aimedAt(turned, c.yaw, c.pitch);
+        const std::string at = "yaw " + std::to_string(c.yaw) + ", pitch " + std::to_string(c.pitch);
+        EXPECT_EQ(control->isValidYawAiming(direction), c.yawValid) << at;
+        EXPECT_EQ(control->isValidPitchAiming(direction), c.pitchValid) << at;
+        EXPECT_EQ(control->isValidAiming(direction), c.yawValid && c.pitchValid) << at;
+    }
+}
+
+// Without a mount the owner turns on the world's axes: the yaw of its forward axis to the right, past a quarter turn
+// once it points backwards, and its pitch, down positive. An aircraft's 3-D template makes the same plug-in.
+TEST_F(AIPlugInTest, TheRelativeRotationIsTheForwardAxisOnTheMount) {
+    w.aiTemplate("turretAI", {}).addPlugIn(std::make_shared<AITemplateControlInfo3d>());
+    w.objectTemplate("turret", "turretAI");
+    IObject* turret = w.place("turret", Vec3(), 1);
+    AIObject* ai = AIWorld::ai(turret);
+    ASSERT_NE(ai, nullptr);
+    auto* control = dynamic_cast<AIObjectControlInfo*>(ai->getPlugIn(AIObjectPlugInType::ControlInfo));
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(dynamic_cast<AITemplateControlInfo3d*>(&control->getTemplate()), nullptr);
+    struct Case {
+        float yaw, pitch;
+        float expectedYaw, expectedPitch;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f},
+        {90.0f, 0.0f, 90.0f, 0.0f},
+        {135.0f, 0.0f, 135.0f, 0.0f},
+        {-135.0f, 0.0f, -135.0f, 0.0f},
+        {0.0f, 10.0f, 0.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        const Vec3 forward = aimedAt(kesk::orn2::Mat4::identity(), c.yaw, c.pitch);
+        Vec3 right = kesk::orn2::cross(Vec3(0, 1, 0), forward);
+        right.normalize();
+        turret->setTransform(kesk::orn2::Mat4::fromRows(right, kesk::orn2::cross(forward, right), forward));
+        Vec3 rotation;
+        control->getRelativeRotation(rotation);
+        EXPECT_NEAR(rotation.x, c.expectedYaw * 0.017453292f, 1e-4f) << c.yaw << "/" << c.pitch;
+        EXPECT_NEAR(rotation.y, c.expectedPitch * 0.017453292f, 1e-4f) << c.yaw << "/" << c.pitch;
+        EXPECT_EQ(rotation.z, 0.0f);
+    }
+}
 
 TEST_F(AIPlugInTest, TheWeightStartsAtTheKindsAndMovesWithBotsAndVehicles) {
     AITemplate& t = w.kind("jeep", {AIObjectPlugInType::Physical});

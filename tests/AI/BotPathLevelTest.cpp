@@ -1,9 +1,12 @@
 // A bot walks across the AI sample level on the path maps the level's script loaded from its archive, through a
 // path-finding move of its plan: the bot's interpreter runs the move with a ground entry of the tests' that steers
-// it with the shared ground steering, and its soldier is kinematic (it turns by the bot's yaw input and moves along
-// its heading by the bot's throttle). The test runs the bot's path pass each tick, as the bot manager does.
+// it with the shared ground steering. First in a kinematic soldier (it turns by the bot's yaw input and moves along
+// its heading by the bot's throttle), the test running the bot's path pass each tick as the bot manager does; then
+// on the hosted game, where the script's bot is spawned in its soldier by the round's spawn pass, the bot manager
+// runs it and a joined client watches its soldier walk.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -27,11 +30,19 @@
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/Information.h"
 #include "AI/PathFinding/IAIPathfinding.h"
+#include "AI/IAISettings.h"
+#include "AI/IBotManager.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Networkable/NetworkManager.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "support/BotFakes.h"
+#include "support/GameTestClient.h"
 #include "support/GroundMoveEntry.h"
 #include "support/KinematicSoldier.h"
 
@@ -145,10 +156,126 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     return failures.str().empty();
 }
 
+// The hosted game's bot walks from its team's spawn area to the middle of the level: its one behaviour's plan is a
+// path-finding move there, which ends within two of the goal.
+const Goal c_middle{Vec3(600, 0, 600), 2.0f};
+constexpr float c_gameTick = 1.0f / 30.0f;
+constexpr float c_soldierSpeed = 5.0f;
+// The longest walk in game time (the kinematic walk above takes 214 s), and in the test's own time.
+constexpr int c_gameTicks = int(300.0f / c_gameTick);
+constexpr std::chrono::seconds c_wallTime(240);
+
+// A behaviour hands over the plan the bot still holds, as the plan builders do; a fresh one once it is gone.
+BAPStatement* walkToTheMiddle(Bot* bot) {
+    if (BAPStatement* held = bot->getCurrentPlan(); held && held->getType() == BAPSTMoveTo) return held;
+    const uint32_t mask = uint32_t(resourceBit(kesk::orn2::io::c_PIThrottle) | resourceBit(kesk::orn2::io::c_PIMouseLookX));
+    return new BAPAMoveToFinding(bot, c_middle.point, c_soldierSpeed, c_soldierSpeed,
+                                 new BAPConGeneric1arg(reinterpret_cast<uintptr_t>(&c_middle), &reached), mask, 0,
+                                 -1, false, c_middle.within);
+}
+
+// Where the client's replica of a soldier last put it; false before its first state.
+bool replicaPosition(vdtest::GameTestClient& client, uint16_t id, Vec3& at) {
+    auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(id));
+    if (!soldier || soldier->getRingCount() == 0) return false;
+    const kesk::orn2::world::VDSoldierRecord* newest = soldier->getRingEntry(soldier->getNewestIndex());
+    if (!newest) return false;
+    at = newest->position;
+    return true;
+}
+
+bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    // The soldiers' one behaviour (also their fallback) gives the move, and the test's ground entry runs it at
+    // every level of detail: the soldier turns by its look and walks by its throttle.
+    IAISettingsModifier* settings = aiSettingsModifier;
+    testsupport::GroundMoveEntry entry(1.0f, BAPSTMoveTo, kesk::orn2::io::c_PIMouseLookX);
+    if (!settings || !settings->addInterpreterEntry(0, 0, &entry)) {
+        std::cerr << "no soldiers' interpreter for the ground entry\n";
+        return false;
+    }
+    auto* behaviour = new testsupport::FakeBehaviour(0, 0);
+    behaviour->urgency = 1.0f;
+    behaviour->botPlanMaker = &walkToTheMiddle;
+    settings->setVehicleBehaviour(0, 0, behaviour);
+
+    // The game steps as fast as it can, a tick at a time, while the client waits.
+    int ticks = 0;
+    vdtest::GameTestClient client;
+    client.setPump([&] {
+        game.update(1, c_gameTick);
+        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
+        ++ticks;
+    });
+    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "watcher";
+    request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
+    const uint16_t port = hostedlevel::gamePort;
+    if (port == 0 || !client.open(port) ||
+        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
+        std::cerr << "the client did not join on port " << port << "\n";
+        settings->removeInterpreterEntry(0, 0, &entry);
+        return false;
+    }
+    // The bot's soldier as the client is told of it: the one soldier made at run time.
+    uint16_t soldierId = 0;
+    const auto soldierKnown = [&] {
+        client.takeEvents(heard);
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
+            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
+                dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(created->m_networkId)))
+                soldierId = created->m_networkId;
+        return soldierId != 0;
+    };
+    Vec3 at;
+    if (!client.runUntil([&] { return soldierKnown() && replicaPosition(client, soldierId, at); },
+                         std::chrono::seconds(60)))
+        failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    const Vec3 spawnedAt = at;
+    const int spawnTick = ticks;
+    const auto nearTheGoal = [&] {
+        return replicaPosition(client, soldierId, at) &&
+               std::hypot(c_middle.point.x - at.x, c_middle.point.z - at.z) <= c_middle.within;
+    };
+    if (failures.str().empty()) {
+        client.runUntil([&] { return (entry.arrivals > 0 && nearTheGoal()) || ticks - spawnTick > c_gameTicks; },
+                        c_wallTime);
+        const float walked = float(ticks - spawnTick) * c_gameTick;
+        if (entry.arrivals == 0) failures << "the move did not report finished\n";
+        if (!nearTheGoal())
+            failures << "the replica is at " << at.x << "/" << at.y << "/" << at.z << " after " << walked
+                     << " s of game time, from " << spawnedAt.x << "/" << spawnedAt.z << "\n";
+        // No faster than the straight line at the soldier's speed: it walked there.
+        const float straight = std::hypot(c_middle.point.x - spawnedAt.x, c_middle.point.z - spawnedAt.z);
+        if (walked * 8.0f < straight) failures << "arrived too soon, after " << walked << " s\n";
+        std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked << " s of game time, "
+                  << entry.pathUpdates << " steps of the move\n";
+    }
+    settings->removeInterpreterEntry(0, 0, &entry);
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
                 hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArrive) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass;
+    // no fill bots beside it.
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksToTheMiddle,
+                                                  "game.autoSpawnBots 0\n"
+                                                  "game.setKit 1 KTAssault sample_assault\n"
+                                                  "game.createUnspawnedAIPlayer walker 1\n"
+                                                  "Player.spawnGroup 1\n"
+                                                  "Player.kit 1\n"
+                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 }  // namespace

@@ -100,9 +100,11 @@ public:
         if (m_journal) m_journal->push_back(full ? int(m_id) : -1 - int(m_id));
         return urgency;
     }
-    // The set plan, or a fresh one each time when `freshPlans` is set, or one of the maker's when there is one.
-    kesk::vd::ai::BAPStatement* getPlan(Bot*) override {
+    // The set plan, or a fresh one each time when `freshPlans` is set, or one of the maker's when there is one
+    // (made for the bot that asks, by the bot's maker).
+    kesk::vd::ai::BAPStatement* getPlan(Bot* bot) override {
         ++planAsks;
+        if (botPlanMaker) return botPlanMaker(bot);
         if (planMaker) return planMaker();
         if (freshPlans) return new FakePlan(planDeletions);
         return plan;
@@ -118,6 +120,7 @@ public:
     bool freshPlans = false;
     int* planDeletions = nullptr;
     kesk::vd::ai::BAPStatement* (*planMaker)() = nullptr;
+    kesk::vd::ai::BAPStatement* (*botPlanMaker)(Bot*) = nullptr;
 
     int commits = 0;
     int flagAsks = 0;

@@ -10,6 +10,8 @@
 #include "Game/GameServer/FakeGameServerOwner.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerWorld.h"
+#include "Game/PlayerActions/PlayerInput.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -165,6 +167,28 @@ TEST_F(PlayerCreationTest, BotsTakeTheHighestFreeIds) {
     EXPECT_EQ(m_game->getPlayerInputs().count(second), 0u);
     EXPECT_FALSE(m_game->destroyPlayer(nullptr));
     EXPECT_EQ(m_game->getPlayerCount(), 2);
+}
+
+// Each tick the game reads the players' raw inputs, but a bot's buffer holds only the actions the bot commits
+// itself, each applied on its tick: a neutral action beside it would be applied in its place.
+TEST_F(PlayerCreationTest, EachTickABotsOwnActionIsTheOneApplied) {
+    ai::AIMain ai;
+    VDPlayer* bot = toVDPlayer(m_players->getPlayer(m_game->createUnspawnedAIPlayer("bot", 1)));
+    ASSERT_NE(bot, nullptr);
+    const uint32_t throttle = orn2::io::c_PIThrottle;
+    for (int tick = 0; tick < 4; ++tick) {
+        PlayerInput committed;
+        committed.setPresent(throttle, true);
+        committed.m_values[throttle] = tick % 2 ? 0.5f : 1.0f;
+        PackedPlayerInput packed;
+        packPlayerInput(packed, committed);
+        bot->getActionBuffer().pushInput(packed);
+        m_game->update(1, 1.0f / 30.0f);
+        PlayerInput applied;
+        unpackPlayerInput(bot->getActionBuffer().getLastAppliedAction().m_input, applied);
+        EXPECT_EQ(applied.m_values[throttle], committed.m_values[throttle]) << "tick " << tick;
+        EXPECT_EQ(bot->getActionBuffer().getCount(), 0u) << "tick " << tick;
+    }
 }
 
 // Everybody hears the old name and the asked one; a name in use gets a suffix.
