@@ -259,5 +259,33 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The sample mod's kit of each role, as the administrator's start-up script names them in the kit table: a client of
+// team 1 that spawns with the role's kit type is handed that kit, which the event log names.
+TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
+    const struct {
+        uint8_t type;
+        const char* typeName;
+        const char* kit;
+    } roles[] = {{kesk::vd::KTAssault, "KTAssault", "sample_assault"},
+                 {kesk::vd::KTMedic, "KTMedic", "sample_medic"},
+                 {kesk::vd::KTEngineer, "KTEngineer", "sample_engineer"}};
+    std::string table = "game.spawnWaves 0\ngame.spawnDelay 1\n";
+    for (const auto& role : roles) table += std::string("game.setKit 1 ") + role.typeName + " " + role.kit + "\n";
+    startLogged(table);
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.kit);
+        Player* soldier = joinPlayer(role.kit, 1);
+        ASSERT_NE(soldier, nullptr) << server.err();
+        ASSERT_TRUE(spawn(*soldier, 1, 1, role.type)) << server.err();
+        const std::string named = std::string("<vd:param type=\"string\" name=\"kit\">") + role.kit + "</vd:param>";
+        EXPECT_TRUE(soldier->client.runUntil([&] { return eventLog().find(named) != std::string::npos; }, 10s))
+            << eventLog() << server.err();
+        EXPECT_FALSE(soldier->client.readFailed()) << server.err();
+    }
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 }  // namespace
 }  // namespace samplemodtest
