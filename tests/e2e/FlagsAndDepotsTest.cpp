@@ -11,6 +11,7 @@
 
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/Armor.h"
 #include "Engine/World/CompositeObject.h"
 #include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/Kits/Kit.h"
@@ -296,16 +297,24 @@ TEST_F(DepotVehiclesTest, ATruckAtTheDepotIsRepairedAndItsGunRefilledWhileItsTwi
     request.team = 1;
     // In the order the server first announces an object of each template: the trucks (made as the round starts),
     // then a soldier, his rifle's rounds and his kit.
-    request.runTimeClasses = {world::PlayerControlObjectNetworkableTraits::c_classId,
+    request.runTimeClasses = {world::SimpleObjectNetworkableTraits::c_classId,
                               world::VDSoldierNetworkableTraits::c_classId, world::CID_ProjectileNetworkable,
                               world::CID_KitNetworkable};
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
-        if (classId != world::PlayerControlObjectNetworkableTraits::c_classId) return nullptr;
+        if (classId != world::SimpleObjectNetworkableTraits::c_classId) return nullptr;
         // The truck's descriptor holds its root and its gun.
         client.holdGhostTree(networkId, [&]() -> world::IObject* {
             world::IObject* truck = new world::CompositeObject(nullptr);
             truck->m_template = &truckTemplate;
-            truck->setComponent(world::IID_IPhysicsNode, &nodes.emplace_back());
+            // The root replicates as a placed object does: a truck that stands still sends no motion, and its
+            // hit points go in the width its template's most gives.
+            testsupport::PhysicsNodeFake& standing = nodes.emplace_back();
+            standing.mobile = false;
+            truck->setComponent(world::IID_IPhysicsNode, &standing);
+            auto* armor = new world::Armor(nullptr);
+            armor->setMaxHitPoints(100.0f);
+            truck->setComponent(world::IID_IArmor, armor);
+            armor->release();
             vdtest::GameTestClient::attachReplica(truck, classId);
             auto* gun = new vdtest::ReplicaFireArms(c_gunPool, 1);
             gun->m_template = &gunTemplate;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
+#include "support/VehicleReplicas.h"
 
 namespace samplemodtest {
 namespace {
@@ -50,6 +53,8 @@ struct Player {
 
 class SampleModTest : public vdtest::HostedServerTest {
 protected:
+    // The jeeps each client holds; they outlive the clients, whose replicas rest on them.
+    std::map<const Player*, vdtest::JeepReplicas> jeeps;
     // The test's clients; each one that runs keeps the others talking.
     std::deque<Player> players;
 
@@ -63,8 +68,9 @@ protected:
         io::initSystemTimer();
     }
 
-    // Joins a client to the team; null when it could not join.
-    Player* joinPlayer(const std::string& name, uint8_t team) {
+    // Joins a client to the team, with what else the request asks; null when it could not join.
+    Player* joinPlayer(const std::string& name, uint8_t team,
+                       const std::function<void(Player&, vdtest::GameTestClient::JoinRequest&)>& ask = {}) {
         Player& p = players.emplace_back();
         for (Player& other : players)
             if (&other != &p) other.client.setPump([this, &other] { pumpAllBut(&other); });
@@ -72,6 +78,7 @@ protected:
         vdtest::GameTestClient::JoinRequest request;
         request.name = name;
         request.team = team;
+        if (ask) ask(p, request);
         p.id = join(p.client, request, p.heard);
         return p.id >= 0 ? &p : nullptr;
     }
@@ -180,6 +187,104 @@ TEST_F(SampleModRoundsTest, CaptureTheFlagEndsAtTheScoreLimitsCaptures) {
     EXPECT_TRUE(roundEndLogged(*runner, 1)) << eventLog() << server.err();
     EXPECT_NE(eventLog().find("pickupFlag"), std::string::npos);
     EXPECT_FALSE(runner->client.readFailed()) << server.err();
+}
+
+// The sample mod's jeep, as two clients of team 1 use it: the administrator's start-up script places its spawner
+// between their spawn points, the jeep stands there once the round starts, and both hold its replica. The first in takes the driver's seat and moves to the gunner's; the second
+// takes the free driver's seat. The driver's throttle takes the jeep away from where it stood, and the gunner's fire
+// spends the rounds of its gun, which every client's replica shows.
+TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create jeep_spawner\nObject.absolutePosition 205/38/200\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        jeeps[&p].ask(p.client, request);
+    };
+    Player* gunner = joinPlayer("Gunner", 1, holdJeeps);
+    ASSERT_NE(gunner, nullptr) << server.err();
+    Player* driver = joinPlayer("Driver", 1, holdJeeps);
+    ASSERT_NE(driver, nullptr) << server.err();
+    for (Player* p : {gunner, driver}) {
+        ASSERT_EQ(jeeps[p].size(), 1u) << "the spawner's jeep, held by each client\n" << server.err();
+        ASSERT_TRUE(spawn(*p, 1, 1, 0)) << server.err();
+    }
+    const vdtest::JeepReplica& seen = jeeps[driver].only();
+    // Settled on its wheels by the time the soldiers stand.
+    driver->client.runUntil([] { return false; }, 2s);
+    ASSERT_TRUE(seen.hull()) << server.err();
+    const kesk::orn2::Vec3 stood = seen.hull()->position;
+    EXPECT_LT(kesk::orn2::distance(stood, kesk::orn2::Vec3(205.0f, stood.y, 200.0f)), 2.0f)
+        << stood.x << "/" << stood.y << "/" << stood.z;
+
+    const auto seatedIn = [](Player& p) {
+        p.client.takeEvents(p.heard);
+        uint16_t in = 0;
+        for (const auto& e : p.heard)
+            if (e->getType() == kesk::vd::GESetVehicle &&
+                static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_playerId == p.id)
+                in = static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_networkId;
+        return in;
+    };
+    const auto press = [](Player& p, uint32_t button, const std::function<bool()>& done) {
+        p.client.holdInput(pressing(button));
+        const bool reached = p.client.runUntil(done, 10s);
+        p.client.holdInput(kesk::vd::PlayerInput());
+        p.client.runUntil([] { return false; }, 300ms);
+        return reached;
+    };
+    ASSERT_TRUE(press(*gunner, io::c_PIUse, [&] { return seatedIn(*gunner) == seen.rootId; }))
+        << "in the driver's seat\n" << server.err();
+    ASSERT_TRUE(press(*gunner, io::c_PIMenuSelect2, [&] { return seatedIn(*gunner) == seen.gunnerSeatId; }))
+        << "in the gunner's seat\n" << server.err();
+    ASSERT_TRUE(press(*driver, io::c_PIUse, [&] { return seatedIn(*driver) == seen.rootId; }))
+        << "the driver in the free seat\n" << server.err();
+
+    driver->client.holdInput(pressing(io::c_PIThrottle));
+    EXPECT_TRUE(driver->client.runUntil(
+        [&] { return seen.hull() && kesk::orn2::distance(seen.hull()->position, stood) > 10.0f; }, 30s))
+        << "driven from " << stood.x << "/" << stood.z << " to " << seen.hull()->position.x << "/"
+        << seen.hull()->position.z << "\n" << server.err();
+    driver->client.holdInput(kesk::vd::PlayerInput());
+
+    const vdtest::JeepReplica& gunnersView = jeeps[gunner].only();
+    ASSERT_TRUE(gunner->client.runUntil([&] { return gunnersView.rounds() == 100; }, 10s))
+        << "a full belt: " << gunnersView.rounds();
+    gunner->client.holdInput(pressing(io::c_PIFire));
+    EXPECT_TRUE(gunner->client.runUntil([&] { return gunnersView.rounds() >= 0 && gunnersView.rounds() < 90; }, 10s))
+        << "fired down to " << gunnersView.rounds() << "\n" << server.err();
+    gunner->client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_TRUE(driver->client.runUntil([&] { return seen.rounds() >= 0 && seen.rounds() < 90; }, 10s))
+        << "the driver's replica of the gun: " << seen.rounds();
+    for (Player* p : {gunner, driver}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The sample mod's kit of each role, as the administrator's start-up script names them in the kit table: a client of
+// team 1 that spawns with the role's kit type is handed that kit, which the event log names.
+TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
+    const struct {
+        uint8_t type;
+        const char* typeName;
+        const char* kit;
+    } roles[] = {{kesk::vd::KTAssault, "KTAssault", "sample_assault"},
+                 {kesk::vd::KTMedic, "KTMedic", "sample_medic"},
+                 {kesk::vd::KTEngineer, "KTEngineer", "sample_engineer"}};
+    std::string table = "game.spawnWaves 0\ngame.spawnDelay 1\n";
+    for (const auto& role : roles) table += std::string("game.setKit 1 ") + role.typeName + " " + role.kit + "\n";
+    startLogged(table);
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.kit);
+        Player* soldier = joinPlayer(role.kit, 1);
+        ASSERT_NE(soldier, nullptr) << server.err();
+        ASSERT_TRUE(spawn(*soldier, 1, 1, role.type)) << server.err();
+        const std::string named = std::string("<vd:param type=\"string\" name=\"kit\">") + role.kit + "</vd:param>";
+        EXPECT_TRUE(soldier->client.runUntil([&] { return eventLog().find(named) != std::string::npos; }, 10s))
+            << eventLog() << server.err();
+        EXPECT_FALSE(soldier->client.readFailed()) << server.err();
+    }
+    EXPECT_TRUE(server.running()) << server.err();
 }
 
 }  // namespace

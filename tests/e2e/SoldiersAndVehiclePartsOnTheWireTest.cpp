@@ -67,7 +67,8 @@ TEST(SoldiersAndVehiclePartsOnTheWireTest, TheKindsAreTheOnesTheClassesAskFor) {
 class SoldiersAndVehiclePartsOnTheWireHostedTest : public vdtest::HostedServerTest {};
 
 // Every client that joins holds the soldier, the vehicle root, the timer objective and the wheel the script
-// placed; the soldier and the objective arrive with their state, and nothing the server sends fails to read.
+// placed; the soldier, the vehicle root and the objective arrive with their state, and nothing the server sends
+// fails to read.
 TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderItsKind) {
     install.write(c_autoexec, c_script);
     ASSERT_TRUE(server.start(install.root(), {}));
@@ -82,7 +83,7 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
         ASSERT_EQ(joined.connect({}), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.err();
         vdtest::GameTestClient::JoinRequest request;
         request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId,
-                                  world::PlayerControlObjectNetworkableTraits::c_classId,
+                                  world::SimpleObjectNetworkableTraits::c_classId,
                                   world::ObjectiveNetworkableTraits::c_classId,
                                   world::SpringNetworkableTraits::c_classId};
         // The new soldier template has no armour.
@@ -93,19 +94,23 @@ TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderIt
         ASSERT_EQ(ids.size(), 4u) << server.err();
 
         auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(joined.ghostOf(ids[0]));
-        auto* vehicle = dynamic_cast<world::PlayerControlObjectNetworkable*>(joined.ghostOf(ids[1]));
+        auto* vehicle = dynamic_cast<world::SimpleObjectNetworkable*>(joined.ghostOf(ids[1]));
         auto* timer = dynamic_cast<world::ObjectiveNetworkable*>(joined.ghostOf(ids[2]));
         auto* wheel = dynamic_cast<world::SpringNetworkable*>(joined.ghostOf(ids[3]));
         ASSERT_NE(soldier, nullptr);
         ASSERT_NE(vehicle, nullptr);
         ASSERT_NE(timer, nullptr);
         ASSERT_NE(wheel, nullptr);
-        const auto decoded = [&] { return soldier->getRingCount() > 0 && timer->getRingCount() > 0; };
+        const auto decoded = [&] {
+            return soldier->getRingCount() > 0 && vehicle->getRingCount() > 0 && timer->getRingCount() > 0;
+        };
         EXPECT_TRUE(joined.runUntil(decoded, 10s)) << server.err();
         // Some more updates, which must read as well.
         joined.runUntil([] { return false; }, 500ms);
         EXPECT_FALSE(joined.readFailed()) << server.err();
-        EXPECT_EQ(vehicle->getRingCount(), 0u) << "a vehicle root keeps no ring";
+        const world::SimpleObjectRecord* placed = vehicle->getRingEntry(vehicle->getNewestIndex());
+        ASSERT_NE(placed, nullptr);
+        EXPECT_NEAR(placed->position.x, 510.0f, 0.01f) << "a vehicle root replicates where it stands";
         const world::ObjectiveRecord* progress = timer->getRingEntry(timer->getNewestIndex());
         ASSERT_NE(progress, nullptr);
         EXPECT_NEAR(progress->position.x, 520.0f, 0.01f);

@@ -18,6 +18,8 @@
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/ISeatObject.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/ObjTemplBaseModule.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/ObjectTreeSearch.h"
@@ -502,6 +504,12 @@ void PlayerControlObject::setSonarAwake(bool awake) {
 }
 
 // ---- initialisation
+
+bool PlayerControlObject::createNetworkable() {
+    if (!m_parent) return SimpleObject::createNetworkable();
+    if (!m_template || m_template->getNetworkableInfo().empty()) return false;
+    return attachNetworkable(this, PlayerControlObjectNetworkableTraits::c_classId);
+}
 
 void PlayerControlObject::init() {
     Bundle::init();

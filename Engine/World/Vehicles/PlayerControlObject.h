@@ -42,6 +42,9 @@ public:
                          int32_t material, int32_t otherMaterial) override;
     void handleInput(const vd::PlayerInput& input) override;
     void handleMessage(uint32_t message, uint32_t argument) override;
+    // A root replicates as a simple object does; a nested position only stands in for itself, since the root and
+    // the parts carry the vehicle's state. Neither replicates without its template's networkable info.
+    bool createNetworkable() override;
 
     // IPlayerControlObject.
     IPlayer* getPlayer() override { return m_player; }

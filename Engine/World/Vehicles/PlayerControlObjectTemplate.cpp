@@ -3,8 +3,6 @@
 #include <sstream>
 
 #include "Engine/World/BObject.h"
-#include "Engine/World/Networkable/NetworkableBase.h"
-#include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/Vehicles/PlayerControlObject.h"
 
 namespace kesk::orn2::world {
@@ -25,10 +23,7 @@ IObjectTemplate* PlayerControlObjectTemplate::queryClass(uint32_t classId) {
 }
 
 IObject* PlayerControlObjectTemplate::createObject() {
-    IObject* position = new PlayerControlObject(this);
-    // Attached before init, which then keeps it rather than giving the bundle's own.
-    if (position) attachNetworkable(position, PlayerControlObjectNetworkableTraits::c_classId);
-    return position;
+    return new PlayerControlObject(this);
 }
 
 bool PlayerControlObjectTemplate::saveAsScript(io::IStream* out) {

@@ -17,6 +17,7 @@
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/Vehicles/PlayerControlObjectTemplate.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/StandInTemplate.h"
 #include "support/TempDir.h"
 
@@ -357,8 +358,8 @@ TEST_F(NetworkableCommandsTest, ASimpleObjectTakesItsNetworkableAtInit) {
     }
 }
 
-// Until their classes are built, the soldier's and the objectives' stand-ins and the vehicle template's plain
-// bundles get the networkable those classes' objects ask for; the other stand-ins give none.
+// Until their classes are built, the soldier's and the objectives' stand-ins get the networkable those classes'
+// objects ask for; the other stand-ins give none.
 TEST_F(NetworkableCommandsTest, StandInsReplicateAsTheirClassesWill) {
     worldtest::ScopedObjectPool pool;
     run("NetworkableInfo.createNewInfo Placeholder");
@@ -381,8 +382,55 @@ TEST_F(NetworkableCommandsTest, StandInsReplicateAsTheirClassesWill) {
     EXPECT_EQ(classOf(standIn(StandInTemplate<CID_TimerObjectiveTemplate>::create(IID_IObjectTemplate, 0))), 39012u);
     EXPECT_EQ(classOf(standIn(StandInTemplate<CID_DestroyTargetObjectiveTemplate>::create(IID_IObjectTemplate, 0))),
               39012u);
-    EXPECT_EQ(classOf(standIn(PlayerControlObjectTemplate::create(IID_IObjectTemplate, 0))), 39007u);
     EXPECT_EQ(classOf(standIn(StandInTemplate<CID_KitTemplate>::create(IID_IObjectTemplate, 0))), 0u);
+}
+
+// A vehicle's root takes a simple object's networkable at init, so its place and hit points reach the clients; a
+// position nested in it (a gunner's seat) takes the position's own, which sends nothing, since the root and the
+// parts carry the vehicle. A template without info gives neither.
+TEST_F(NetworkableCommandsTest, AVehicleRootReplicatesAsASimpleObjectAndANestedPositionAsAPosition) {
+    worldtest::ScopedObjectPool pool;
+    run("NetworkableInfo.createNewInfo Jeep");
+    const auto classOf = [](IObject* object) -> uint32_t {
+        auto* n = static_cast<INetworkable*>(object->getComponent(IID_INetworkable, IID_INetworkable));
+        return !n                                                 ? 0
+               : dynamic_cast<PlayerControlObjectNetworkable*>(n) ? 39007
+               : dynamic_cast<SimpleObjectNetworkable*>(n)        ? 39000
+                                                                  : 1;
+    };
+    const struct {
+        const char* info;
+        uint32_t rootClass;
+        uint32_t seatClass;
+    } cases[] = {{"Jeep", 39000, 39007}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        const char* info = c.info;
+        const auto templateOf = [info] {
+            auto* t = static_cast<IObjectTemplate*>(PlayerControlObjectTemplate::create(IID_IObjectTemplate, 0));
+            t->setNetworkableInfo(info);
+            return t;
+        };
+        IObjectTemplate* jeep = templateOf();
+        IObjectTemplate* gunner = templateOf();
+        IObject* root = jeep->createObject();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(classOf(root), 0u) << "not before init";
+        IObject* seat = gunner->createObject();
+        ASSERT_NE(seat, nullptr);
+        testsupport::PhysicsNodeFake nodes[2];
+        root->setComponent(IID_IPhysicsNode, &nodes[0]);
+        seat->setComponent(IID_IPhysicsNode, &nodes[1]);
+        root->addChild(seat);
+        ASSERT_EQ(seat->m_parent, root);
+        seat->init();
+        root->init();
+        EXPECT_EQ(classOf(root), c.rootClass);
+        EXPECT_EQ(classOf(seat), c.seatClass);
+        root->destroy();
+        jeep->release();
+        gunner->release();
+    }
 }
 
 }  // namespace
