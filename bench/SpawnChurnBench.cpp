@@ -49,6 +49,15 @@ double residentKb(int pid) {
     return 0.0;
 }
 
+// Whether the server dropped the client since the last look. The transport logs every datagram it takes, and a
+// count walks the log: let go of it each look, or the clients' side slows down and grows over the run and the
+// server is churned less and less.
+bool droppedSinceLastLook(vdtest::NetTestClient& transport) {
+    const bool dropped = transport.countOfType(vdtest::NetTestClient::c_disconnect) > 0;
+    transport.log().clear();
+    return dropped;
+}
+
 struct Churner {
     std::unique_ptr<vdtest::GameTestClient> client;
     int32_t id = -1;
@@ -144,7 +153,7 @@ void BM_SpawnAndDieChurn(benchmark::State& state) {
             serve(nullptr);
             for (Churner& c : churners) {
                 if (c.id < 0) continue;
-                if (c.client->transport().countOfType(vdtest::NetTestClient::c_disconnect) > 0) {
+                if (droppedSinceLastLook(c.client->transport())) {
                     ++dropped;
                     c.id = -1;
                     continue;

@@ -115,6 +115,13 @@ public:
     // Whether what the request made possible earlier (the spawn a spawn request asked for) may take its network
     // ids now; a refusal is told as the request's would be.
     bool networkIdsFor(int32_t connectionId, ClientRequest request);
+    // Whether a failure of what a client's request asked for (the soldier of its spawn that could not be made) may
+    // be told in the log now: at most once a second for a client, within the allowance its refusals share. The
+    // server's own players' always are.
+    bool mayTellFailureOf(int32_t playerId, bool clientPlayer) {
+        if (!clientPlayer) return true;
+        return isValidId(playerId) && mayWarn(m_clients[size_t(playerId)], m_now);
+    }
 
 private:
     struct Client {

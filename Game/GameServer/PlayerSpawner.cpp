@@ -170,8 +170,10 @@ bool PlayerSpawner::spawn(VDPlayer& player) {
     world::IObject* soldier = m_server.createNetworkedObject(soldierTemplate, position.x, position.y, position.z,
                                                             rotation.x, rotation.y, rotation.z, true, 0);
     if (!soldier) {
-        // A full object pool is one cause, and players' actions fill it: not a reason to end the server.
-        VD_LOG(c_DTWarning) << "failed to spawn player";
+        // A full object pool is one cause, and players' actions fill it: not a reason to end the server, nor to
+        // fill the log at a client's pace.
+        if (m_server.getEventBudget().mayTellFailureOf(player.getId(), player.isNetwork()))
+            VD_LOG(c_DTWarning) << "failed to spawn player";
         return forget(player);
     }
     soldier->setName(soldierName);

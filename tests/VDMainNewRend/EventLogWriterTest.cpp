@@ -378,6 +378,16 @@ INSTANTIATE_TEST_SUITE_P(
                               w->endLog();
                           },
                           c_logStart + c_round + "</vd:round>\n" + c_round + "</vd:round>\n</vd:log>\n"},
+            // An error that ends the process while an event is being written closes the event with the round.
+            LifecycleCase{"EventCutShortInARound",
+                          [](auto& w) {
+                              w->beginLog();
+                              w->beginRound();
+                              w->beginEvent("chat", nullptr);
+                              w->endLog();
+                          },
+                          c_logStart + c_round +
+                              "<vd:event name=\"chat\" timestamp=\"87.4063\">\n</vd:event>\n</vd:round>\n</vd:log>\n"},
             LifecycleCase{"EventWithoutARound",
                           [](auto& w) {
                               w->beginLog();

@@ -267,9 +267,12 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
             if (received[i]->getType() == type) return static_cast<int>(i);
         return -1;
     };
-    if (!runUntil([&] { return takeEvents(received), has(GEChallenge, 0) >= 0 || dropped(); }, timeout) || dropped())
+    // What the list held before is another join's: its challenge and world are not this connection's.
+    const size_t start = received.size();
+    if (!runUntil([&] { return takeEvents(received), has(GEChallenge, start) >= 0 || dropped(); }, timeout) ||
+        dropped())
         return false;
-    const auto& challenge = static_cast<const ChallengeEvent&>(*received[size_t(has(GEChallenge, 0))]);
+    const auto& challenge = static_cast<const ChallengeEvent&>(*received[size_t(has(GEChallenge, start))]);
     const uint32_t challengeWord = kesk::orn2::loadLE32(challenge.m_challenge);
 
     m_handlesEvents = true;
@@ -293,7 +296,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
                                                  0, 0, challenge.m_modIdentifier, identity));
     sendGameEvent(events, AckEvent(request.contentWord ^ challengeWord));
 
-    if (!runUntil([&] { return takeEvents(received), has(GEDatabaseComplete, 0) >= 0 || dropped(); }, timeout) ||
+    if (!runUntil([&] { return takeEvents(received), has(GEDatabaseComplete, start) >= 0 || dropped(); }, timeout) ||
         dropped())
         return false;
     if (request.whileLoading) request.whileLoading();

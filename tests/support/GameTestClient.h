@@ -125,7 +125,8 @@ public:
     // After the transport's connect, the game's join: it waits for the server's challenge, answers it as a real
     // client does (connection type, player, challenge answer, content answer), and once the server's world
     // snapshot is complete acknowledges its player and the snapshot. Every event the server sent on the way is
-    // kept in `received`, in order. False when the server did not complete the snapshot in time.
+    // appended to `received`, in order; what it held before is not read. False when the server did not complete
+    // the snapshot in time.
     bool join(const JoinRequest& request, std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received,
               Duration timeout = Duration(10000));
     // The events the server has sent since, appended to `received`.

@@ -15,6 +15,7 @@
 #include "Game/GamePlayMode.h"
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/Players/PlayerFakes.h"
+#include "support/LogCapture.h"
 #include "support/PhysicsNodeFake.h"
 
 namespace kesk::vd {
@@ -302,6 +303,34 @@ TEST_F(PlayerSpawnerTest, ASoldierSpawnedOnACarrierMovesWithIt) {
     EXPECT_FLOAT_EQ(soldier->getPosition().y, 3.0f);
     EXPECT_FLOAT_EQ(soldier->body.velocity.x, 4.0f);
     EXPECT_FLOAT_EQ(soldier->body.velocity.z, -2.0f);
+}
+
+// A client that asks again and again for a spawn whose soldier cannot be made (the object pool full, say) is told
+// of in the log at most once a second, within the allowance its refusals share; the server's own bots every time.
+TEST_F(PlayerSpawnerTest, ASoldierThatCannotBeMadeIsToldOnceASecondForAClient) {
+    spawnWorld->soldiers->refuse = true;
+    ClientEventBudget& budget = game->getEventBudget();
+    VDPlayer* client = addWaitingPlayer(1);
+    client->setNetwork(true);
+    VDPlayer* bot = addWaitingPlayer(1);
+    bot->setNetwork(false);
+    bot->setAi(true);
+    budget.startConnection(client->getId(), 100.0);
+    vdtest::LogCapture log({orn2::c_DTWarning});
+    const auto tries = [&](VDPlayer* player, double now, int count) {
+        budget.setFrame(now, nullptr);
+        for (int i = 0; i < count; ++i) {
+            player->setSpawnGroup(1);
+            EXPECT_FALSE(game->performSpawn(player));
+        }
+        return log.count(orn2::c_DTWarning);
+    };
+    EXPECT_EQ(tries(client, 100.0, 4), 1u);
+    EXPECT_EQ(tries(client, 100.5, 4), 1u) << "within the second";
+    EXPECT_EQ(tries(client, 101.0, 4), 2u) << "a second later";
+    EXPECT_EQ(tries(bot, 101.0, 3), 5u) << "the server's own";
+    for (const std::string& text : log.texts(orn2::c_DTWarning)) EXPECT_EQ(text, "failed to spawn player");
+    EXPECT_FALSE(client->isAlive());
 }
 
 // A respawn moves the living player's soldier to a point of its group, without a lift, and keeps the soldier; a
