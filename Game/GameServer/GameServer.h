@@ -620,8 +620,7 @@ private:
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;
 
-    // The playing step's upkeep.
-    // One spawn, of the first player that can, when the pass is due.
+    // The playing step's spawn pass: one spawn, of the first player that can, when the pass is due.
     void runSpawnPass();
 
     // The one camera follow of the game.
