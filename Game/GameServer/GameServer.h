@@ -30,6 +30,7 @@
 #include "Game/GameServer/PickupRules.h"
 #include "Game/GameServer/PlayerSpawner.h"
 #include "Game/GameServer/ProjectileList.h"
+#include "Game/GameServer/RoundFlow.h"
 #include "Game/GameServer/RoundRules.h"
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
@@ -288,9 +289,9 @@ public:
     const std::string& getGameModeScript() const { return m_gameModeScript; }
     void setGameModeScript(const std::string& fileName) { m_gameModeScript = fileName; }
 
-    // The round clock: playing ticks of the round and their time in seconds.
-    uint32_t getRoundTickCount() const { return m_roundTickCount; }
-    double getRoundTime() const { return m_roundTime; }
+    // The game status from tick to tick, the round clock and the rounds left (RoundFlow.h).
+    RoundFlow& getRoundFlow() { return m_roundFlow; }
+    const RoundFlow& getRoundFlow() const { return m_roundFlow; }
     int32_t getTickCounter() const { return m_tickCounter; }
     // The tick counter in seconds.
     double getGameTime() const { return m_tickCounter / 30.0; }
@@ -323,13 +324,8 @@ public:
     void setMinNrOfPlayers(uint32_t count) { m_minNrOfPlayers = count; }
     void setEnoughPlayers(bool on) { m_minNrOfPlayersReached = on; }
 
-    // The countdown to the map's restart once the round is over.
-    float getRestartMapCountdown() const { return m_restartMapCountdown; }
-
     // The owner clamps its own name-tag distances again.
     void setMaxNameTagDistance(float distance, float scope);
-    // The rounds left; writing the rule of the rounds to play starts them again.
-    int32_t getNrOfRounds() const { return m_roundsLeft; }
 
     // Administration.
     // The tagged player counts as a flag carrier; -1 tags nobody. The id is kept even when nobody has it.
@@ -475,39 +471,14 @@ public:
     void changeMapToIndex(int32_t index);
     void changeMap(const std::string& level, const std::string& gameMode, const std::string& mod);
 
-    // The round flow, once per tick outside the pause: the minimum of players, the step of the status (pre-game,
-    // playing, round over), then the queued kicks.
-    void updateGameStatus(float dt);
-    void updatePreGame(float dt);
-    void beginRound();
-    void updatePlaying(float dt);
-    void updateRoundOver(float dt);
     // Every connection is told; the change to round over closes the round in the event log.
     void setGameStatus(int32_t status) override;
-    // The round is over now and the map changes after it, whatever the rounds left.
-    void runNextLevel();
-    bool isRunNextLevel() const { return m_runNextLevel; }
-    // Plays the level again in place: the round's objects go, scores and tickets start again, every client's
-    // world is reset, and the round waits in pre-game. The settings stay as they are.
-    void restartMap();
-    void resetToPreGame();
-    // Kills the players, puts the humans in their spectator cameras and takes soldiers, vehicles and kits away.
-    void clearRound();
-    void initRound();
-    void endRound();
-    // The three best players of the round each count one more place of theirs.
-    void awardTopThree();
-    // Each player's round tallies to the clients, ten entries to an event.
-    void sendRoundStatistics();
-    // The last step of this process: the settings saved, the clients told and dropped, the server executed
-    // anew. It returns only for an owner that does not restart.
-    void reexecuteOnNextLevel();
-    // A new reconnect password and slot count, told to the admitted clients with the next level's mod.
-    void announceReconnect();
     bool isEnoughPlayers() const { return m_minNrOfPlayersReached; }
-    // The round over now is the level's last: it ends in the map change. Rounds left of -1 are not the last (the
-    // map restarts, and -2 after it is).
-    bool isLeavingLevel() const { return (m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel; }
+    // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
+    // tried first.
+    void fillBots(bool usePlacements);
+    // The rules to every admitted client.
+    void broadcastRules();
     // The single-player campaign's score across the rounds (Campaign.h).
     const Campaign& getCampaign() const { return m_campaign; }
 
@@ -560,14 +531,6 @@ private:
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
 
-    // The score manager reads the round's status from the newest game server; a restart's newer one keeps it.
-    void claimStatusSource(bool claim);
-    // The standing the end of the round is decided from.
-    RoundStanding makeRoundStanding() const;
-    float startingTicketRatio() const;
-    // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
-    // tried first.
-    void fillBots(bool usePlacements);
     // The level's objects that replicate, from both object maps, take their network ids.
     void registerLevelObjects();
     // On an AI level, the level's bot or skirmish script; whether one ran.
@@ -575,7 +538,6 @@ private:
     // Waits, at most 2 seconds, for the priority daemon to change this process's priority.
     void waitForPriorityDaemon();
 
-    void broadcastRules();
     void applyRuleEffect(RuleEffect effect);
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
     // score limit, as the caller decides.
@@ -598,21 +560,13 @@ private:
     std::string m_gameLevelPath;
     std::string m_gameModeScript;
     int32_t m_tickCounter = 0;
-    uint32_t m_roundTickCount = 0;
-    double m_roundTime = 0.0;
-    // Each of the round's first pre-game, first playing and first round-over ticks runs once.
-    bool m_roundStartPending = true;
-    bool m_roundInitPending = true;
-    bool m_roundEndPending = true;
-    bool m_runNextLevel = false;
     Campaign m_campaign;
 
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
     SpawnWaves m_waves;
-    float m_restartMapCountdown = 10.0f;
-    int32_t m_roundsLeft = 0;
     int32_t m_tagPlayerId = -1;
     GameRules m_rules;
+    RoundFlow m_roundFlow{*this, m_rules, m_waves, m_campaign};
     Votes m_votes{*this};
     // Kicks, bans and the ban lists.
     Bans m_bans{*this};

@@ -140,7 +140,7 @@ void GameServer::onPacketDue(ClientConnection& connection) {
         scopeGhostsForConnection(connection);
         connection.serviceTimer() = c_ghostScopePeriod;
     }
-    ghosts->refresh(m_roundTickCount);
+    ghosts->refresh(m_roundFlow.getRoundTickCount());
 }
 
 bool GameServer::updateControlledObjectGhost(ClientConnection& connection) {
