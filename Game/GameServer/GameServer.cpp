@@ -167,7 +167,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
         m_packetPump->receiveNetwork();
     }
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
-    refreshGhosts();
+    m_ghostRefresh.refresh();
     m_votes.updateVotes(tickLength);
     if (m_netServer) {
         m_netServer->expireBans();

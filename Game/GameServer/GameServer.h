@@ -22,6 +22,7 @@
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/GameRules.h"
+#include "Game/GameServer/GhostRefresh.h"
 #include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinCheck.h"
@@ -32,7 +33,6 @@
 #include "Game/GameServer/ProjectileList.h"
 #include "Game/GameServer/RoundFlow.h"
 #include "Game/GameServer/RoundRules.h"
-#include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
 #include "Game/GameServer/SpawnWaves.h"
@@ -171,33 +171,19 @@ public:
     void onObjectCreated(int connectionId, int networkId) override;
     void onResetMapDelivered(int connectionId) override;
     // Permanent ghosts go to every admitted client and removals to all; a scoped descriptor goes at once to
-    // every admitted client whose player's view gives it a priority.
+    // every admitted client whose player's view gives it a priority (GhostRefresh.h).
     void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
-    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override;
-    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
-
-    // Once a frame, after the ticks: what changed in every replicated object, handed to every connection, and
-    // the scoped descriptors a client may ghost. Nothing at all without connections.
-    void refreshGhosts();
-    // The connection's ghosts leave scope and those near and in front of its player's camera come back.
-    void scopeGhostsForConnection(ClientConnection& connection);
-    // False without a player.
-    bool scopeGhosts(ClientConnection& connection, const orn2::Mat4& camera, float range);
-    // 0 for what the player itself controls or what lies out of range; more for what is ahead, near, fast, or
-    // a projectile, times the descriptor's own priority.
-    float computeGhostPriority(orn2::io::NetworkableDescriptor* descriptor, float viewThreshold,
-                               orn2::world::IPlayer* player, const orn2::Mat4& camera, float range, float rangeSquared);
-    // The player's controlled object becomes the connection's control object; false without a player or
-    // before the first tick.
-    bool updateControlledObjectGhost(ClientConnection& connection);
-    // Marks the ghosts of the object and of all its parts created (or not) for the connection's client.
-    void setGhostsCreated(ClientConnection& connection, orn2::world::IObject* object, bool created);
-    // Before a due packet of a joined client: its control object, its scope every 0.1 s, its send order.
-    void onPacketDue(ClientConnection& connection) override;
-    const std::vector<DescriptorChange>& getGhostChanges() const { return m_ghostChanges; }
-    // The prioritised descriptors a client's scope weighs, in ascending network id: those of enabled objects (and
-    // kits) whose scope flag is set and base priority above 0, as of the last refresh.
-    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates();
+    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override {
+        m_ghostRefresh.offerByPriority(descriptor);
+    }
+    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override {
+        m_ghostRefresh.remove(descriptor);
+    }
+    void onPacketDue(ClientConnection& connection) override { m_ghostRefresh.onPacketDue(connection); }
+    // What changed in the replicated objects and what each client ghosts (GhostRefresh.h).
+    GhostRefresh& getGhostRefresh() { return m_ghostRefresh; }
+    // Every connection's ghosts, or only the admitted connections'.
+    void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
     // either step fails.
@@ -494,7 +480,6 @@ private:
     static void receiveChatLine(const ChatRecord& line, const ChatFragmentEvent& fragment);
     // The first listed player that plays on this machine, bots excepted.
     VDPlayer* firstLocalPlayer() const;
-    void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);
     void runRemoteCommand(ClientConnection& connection, const GameEvent& event);
     void sendMapList(ClientConnection& connection);
@@ -549,10 +534,6 @@ private:
     std::unique_ptr<PacketPump> m_packetPump;
     ClientGate m_clientGate;
     ClientEventBudget m_eventBudget;
-    // Rebuilt by every ghost refresh.
-    std::vector<DescriptorChange> m_ghostChanges;
-    // Kept by every ghost refresh from the descriptors it looks at.
-    ScopeCandidates m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     JoinCheck m_joinCheck;
@@ -587,6 +568,7 @@ private:
     Combat m_combat{*this};
     // Who sits where.
     Seats m_seats{*this};
+    GhostRefresh m_ghostRefresh{*this};
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
 };
