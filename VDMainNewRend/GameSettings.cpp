@@ -745,10 +745,10 @@ ConsoleMethod<&Setup::restartServer> s_restartServer(list, "restartServer", &cur
 ConsoleProperty<&Setup::getGameLevelPath, &Setup::setGameLevelPath> s_gameLevelPath(list, "gameLevelPath",
                                                                                     &currentSetup);
 ConsoleMethod<&RoundFlow::restartMap> s_restartMap(list, "restartMap", &runningRoundFlow);
-ConsoleMethod<&GameServer::getStatsGatheringEnabled> s_getStatsGatheringEnabled(list, "getStatsGatheringEnabled",
-                                                                                &runningGameServer);
-ConsoleMethod<&GameServer::setStatsGatheringEnabled> s_setStatsGatheringEnabled(list, "setStatsGatheringEnabled",
-                                                                                &runningGameServer);
+ConsoleMethod<&NetworkFigures::getStatsGatheringEnabled> s_getStatsGatheringEnabled(list, "getStatsGatheringEnabled",
+                                                                                    &runningNetworkFigures);
+ConsoleMethod<&NetworkFigures::setStatsGatheringEnabled> s_setStatsGatheringEnabled(list, "setStatsGatheringEnabled",
+                                                                                    &runningNetworkFigures);
 ConsoleMethod<&GameServer::getGameLevelPath> s_getGameLevelPath(list, "getGameLevelPath", &runningGameServer);
 ConsoleProperty<&Game::isAiLevel, &Game::setAiLevel> s_isAiLevel(list, "isAiLevel",
                                                                  []() -> Game* { return runningGameServer(); });

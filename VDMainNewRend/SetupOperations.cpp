@@ -78,6 +78,9 @@ WorldSize worldSize;
 int32_t savedGameStatus = 0;
 
 GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullptr; }
+NetworkFigures* runningNetworkFigures() {
+    return runningGameServer() ? &runningGameServer()->getNetworkFigures() : nullptr;
+}
 Game* runningGame() { return runningGameServer(); }
 
 namespace {

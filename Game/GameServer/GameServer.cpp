@@ -333,26 +333,6 @@ void GameServer::sendEventToClients(const GameEvent& event, bool admittedOnly) {
     }
 }
 
-float GameServer::getPacketDropRatio() const { return m_netServer ? m_netServer->getPacketLoss() : 0.0f; }
-
-void GameServer::setPacketDropRatio(float ratio) {
-    if (m_netServer) m_netServer->setPacketLoss(ratio);
-}
-
-uint32_t GameServer::getNetworkTimeMs() const { return m_netServer ? m_netServer->getTimeMs() : 0; }
-
-void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool on) {
-    if (m_netServer) m_netServer->setStatsGathering(connectionId, on);
-}
-
-bool GameServer::getStatsGatheringEnabled(int32_t connectionId) const {
-    return m_netServer && m_netServer->getStatsGathering(connectionId);
-}
-
-bool GameServer::getConnectionStatistics(int32_t connectionId, float values[7]) const {
-    return m_netServer && m_netServer->getStatistics(connectionId, values);
-}
-
 bool GameServer::setClientConnectionType(int32_t connectionId, ConnectionType type) {
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
     // A client names its own type, so anything outside the table is refused here.

@@ -27,6 +27,7 @@
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinCheck.h"
 #include "Game/GameServer/JoinHandshake.h"
+#include "Game/GameServer/NetworkFigures.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/PickupRules.h"
 #include "Game/GameServer/PlayerSpawner.h"
@@ -207,12 +208,8 @@ public:
 
     void setConnectionType(ConnectionType) {}
     ConnectionType getConnectionType() const { return CTLanT1; }
-    float getPacketDropRatio() const;
-    void setPacketDropRatio(float ratio);
-    uint32_t getNetworkTimeMs() const;
-    void setStatsGatheringEnabled(int32_t connectionId, bool on);
-    bool getStatsGatheringEnabled(int32_t connectionId) const;
-    bool getConnectionStatistics(int32_t connectionId, float values[7]) const;
+    // The network server's figures; 0 without one (NetworkFigures.h).
+    NetworkFigures& getNetworkFigures() { return m_networkFigures; }
     // The connection's type, and with it its update rate and packet size, never above the allowed type. False
     // for an unknown connection or `CTNumTypes`.
     bool setClientConnectionType(int32_t connectionId, ConnectionType type);
@@ -569,6 +566,7 @@ private:
     // Who sits where.
     Seats m_seats{*this};
     GhostRefresh m_ghostRefresh{*this};
+    NetworkFigures m_networkFigures{*this};
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
 };

@@ -313,10 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
                          [](T& fixture) { fixture.expectUnchanged(); }},
         LevelCommandCase{"AddLevelUpwards", "game.addLevel ../sample GPM_CQ vd2740", "",
                          [](T& fixture) { fixture.expectUnchanged(); }},
-        LevelCommandCase{"StatisticsOfAnUnknownConnection", "game.getStatsGatheringEnabled 300", "0",
-                         [](T& fixture) { EXPECT_FALSE(fixture.game().getStatsGatheringEnabled(300)); }},
-        LevelCommandCase{"StatisticsWithoutANetworkServer", "game.setStatsGatheringEnabled 0 1", "",
-                         [](T& fixture) { EXPECT_FALSE(fixture.game().getStatsGatheringEnabled(0)); }},
+        LevelCommandCase{
+            "StatisticsOfAnUnknownConnection", "game.getStatsGatheringEnabled 300", "0",
+            [](T& fixture) { EXPECT_FALSE(fixture.game().getNetworkFigures().getStatsGatheringEnabled(300)); }},
+        LevelCommandCase{
+            "StatisticsWithoutANetworkServer", "game.setStatsGatheringEnabled 0 1", "",
+            [](T& fixture) { EXPECT_FALSE(fixture.game().getNetworkFigures().getStatsGatheringEnabled(0)); }},
         LevelCommandCase{"LevelPathOfTheGame", "game.getGameLevelPath", "vd2740/levels/sample/",
                          [](T& fixture) { EXPECT_EQ(fixture.game().getGameLevelPath(), "vd2740/levels/sample/"); }},
         LevelCommandCase{"AiLevelSet", "game.isAiLevel 1", "",

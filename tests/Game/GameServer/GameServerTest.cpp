@@ -56,11 +56,11 @@ TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
     EXPECT_TRUE(m_owner.heard.empty()) << "nothing to save";
     EXPECT_EQ(m_server->getBans().listBannedAddresses(), "");
     EXPECT_EQ(m_server->getLocalAddress(), "");
-    EXPECT_EQ(m_server->getNetworkTimeMs(), 0u);
-    m_server->setPacketDropRatio(0.5f);
-    EXPECT_EQ(m_server->getPacketDropRatio(), 0.0f);
+    EXPECT_EQ(m_server->getNetworkFigures().getNetworkTimeMs(), 0u);
+    m_server->getNetworkFigures().setPacketDropRatio(0.5f);
+    EXPECT_EQ(m_server->getNetworkFigures().getPacketDropRatio(), 0.0f);
     float figures[7] = {};
-    EXPECT_FALSE(m_server->getConnectionStatistics(1, figures));
+    EXPECT_FALSE(m_server->getNetworkFigures().getConnectionStatistics(1, figures));
     EXPECT_FALSE(m_server->setClientConnectionType(1, CTModem56Kbps));
     m_server->disconnect();
     EXPECT_FALSE(m_server->isHosting());
