@@ -41,6 +41,7 @@ public:
     // template. False when the file cannot be opened or written whole.
     bool writePrecache();
     double getLevelLoadStartTime() const { return m_levelLoadStartTime; }
+    void setLevelLoadStartTime(double time) { m_levelLoadStartTime = time; }
     // The object manager's cullers, then the collision pass over every root body.
     void updateCollisions(float dt);
     // The portals follow their objects only while the AI, which reads them, is set up.

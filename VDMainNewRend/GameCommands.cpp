@@ -211,8 +211,8 @@ ConsoleProperty<&orn2::io::NetworkManager::getExtrapolationTime, &orn2::io::Netw
 ConsoleProperty<&C::getShowAIStats, &C::setShowAIStats> s_showAIStats(list, "showAIStats", &clientSettings);
 ConsoleProperty<&G::getConnectionType, &G::setConnectionType> s_connectionType(list, "connectionType",
                                                                                &runningGameServer);
-ConsoleProperty<&G::getPacketDropRatio, &G::setPacketDropRatio> s_packetDropRatio(list, "packetDropRatio",
-                                                                                  &runningGameServer);
+ConsoleProperty<&NetworkFigures::getPacketDropRatio, &NetworkFigures::setPacketDropRatio> s_packetDropRatio(
+    list, "packetDropRatio", &runningNetworkFigures);
 ConsoleField<&useAutoPingAdjust> s_useAutoPingAdjust(list, "useAutoPingAdjust");
 ConsoleProperty<&Game::getSpawnAtCameraPosition, &Game::setSpawnAtCameraPosition> s_spawnAtCameraPosition(
     list, "spawnAtCameraPosition", &currentGame);

@@ -177,6 +177,7 @@ using orn2::ConsoleTypeName;
 
 // Every command here is active while the set-up exists.
 Setup* currentSetup() { return setup; }
+RoundFlow* runningRoundFlow() { return runningGameServer() ? &runningGameServer()->getRoundFlow() : nullptr; }
 
 void appendValue(std::string& out, int32_t value) { out += std::to_string(value); }
 void appendValue(std::string& out, bool value) { out += value ? '1' : '0'; }
@@ -743,11 +744,11 @@ ConsoleMethod<&Setup::runNextLevel> s_runNextLevel(list, "runNextLevel", &curren
 ConsoleMethod<&Setup::restartServer> s_restartServer(list, "restartServer", &currentSetup);
 ConsoleProperty<&Setup::getGameLevelPath, &Setup::setGameLevelPath> s_gameLevelPath(list, "gameLevelPath",
                                                                                     &currentSetup);
-ConsoleMethod<&GameServer::restartMap> s_restartMap(list, "restartMap", &runningGameServer);
-ConsoleMethod<&GameServer::getStatsGatheringEnabled> s_getStatsGatheringEnabled(list, "getStatsGatheringEnabled",
-                                                                                &runningGameServer);
-ConsoleMethod<&GameServer::setStatsGatheringEnabled> s_setStatsGatheringEnabled(list, "setStatsGatheringEnabled",
-                                                                                &runningGameServer);
+ConsoleMethod<&RoundFlow::restartMap> s_restartMap(list, "restartMap", &runningRoundFlow);
+ConsoleMethod<&NetworkFigures::getStatsGatheringEnabled> s_getStatsGatheringEnabled(list, "getStatsGatheringEnabled",
+                                                                                    &runningNetworkFigures);
+ConsoleMethod<&NetworkFigures::setStatsGatheringEnabled> s_setStatsGatheringEnabled(list, "setStatsGatheringEnabled",
+                                                                                    &runningNetworkFigures);
 ConsoleMethod<&GameServer::getGameLevelPath> s_getGameLevelPath(list, "getGameLevelPath", &runningGameServer);
 ConsoleProperty<&Game::isAiLevel, &Game::setAiLevel> s_isAiLevel(list, "isAiLevel",
                                                                  []() -> Game* { return runningGameServer(); });
@@ -758,7 +759,7 @@ ConsoleMethod<&Setup::setMissionNr> s_setMissionNr(list, "setMissionNr", orn2::C
                                                    &currentSetup);
 
 ConsoleCategory s_adminLevels("Admin", orn2::c_endUserAccess);
-ConsoleMethod<&GameServer::restartMap> s_adminRestartMap(list, "restartMap", &runningGameServer);
+ConsoleMethod<&RoundFlow::restartMap> s_adminRestartMap(list, "restartMap", &runningRoundFlow);
 ConsoleMethod<&Setup::runNextLevel> s_adminRunNextLevel(list, "runNextLevel", &currentSetup);
 ConsoleMethod<&LevelAdminCommands::setNextLevel> s_adminSetNextLevel(list, "setNextLevel", &LevelAdminCommands::active);
 

@@ -499,6 +499,8 @@ extern Setup* setup;
 
 // The game server of the one set-up; null before the network start and after the game stopped.
 GameServer* runningGameServer();
+// The running game server's network figures; null without a game server.
+NetworkFigures* runningNetworkFigures();
 
 // The log sink of every level once start-up has begun: prints, writes the text log, and ends the process with a
 // report for the levels Assert and Error.

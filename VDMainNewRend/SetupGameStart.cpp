@@ -81,7 +81,7 @@ void Setup::setCurrentLevelEntry(const MapListEntry& entry) {
 
 // The game server moves to the next level; before the network start there is none, and nothing happens.
 void Setup::runNextLevel() {
-    if (m_game) m_game->runNextLevel();
+    if (m_game) m_game->getRoundFlow().runNextLevel();
 }
 
 void Setup::restartServer() {

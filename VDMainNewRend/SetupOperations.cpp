@@ -78,6 +78,9 @@ WorldSize worldSize;
 int32_t savedGameStatus = 0;
 
 GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullptr; }
+NetworkFigures* runningNetworkFigures() {
+    return runningGameServer() ? &runningGameServer()->getNetworkFigures() : nullptr;
+}
 Game* runningGame() { return runningGameServer(); }
 
 namespace {
@@ -387,10 +390,10 @@ public:
     }
     static int32_t team(uint32_t number) { return number == 1 || number == 2 ? static_cast<int32_t>(number) : 0; }
     // Read as the countdown under way, which is the configured time until a round ends.
-    float getTimeBeforeRestartMap() const { return server()->getRestartMapCountdown(); }
+    float getTimeBeforeRestartMap() const { return server()->getRoundFlow().getRestartMapCountdown(); }
     void setTimeBeforeRestartMap(float seconds) { server()->setRule<&GameRules::timeBeforeRestartMap>(seconds); }
     // Read as the rounds left.
-    int32_t getNrOfRounds() const { return server()->getNrOfRounds(); }
+    int32_t getNrOfRounds() const { return server()->getRoundFlow().getRoundsLeft(); }
     void setNrOfRounds(int32_t rounds) { server()->setRule<&GameRules::nrOfRounds>(rounds); }
     void setTicketLostPerMin(uint32_t number, float rate) {
         server()->getCombat().setTicketLostPerMin(team(number), rate);

@@ -54,7 +54,7 @@ int32_t SetupServerReportSource::getTimeLimit() const {
 
 double SetupServerReportSource::getElapsedTime() const {
     const GameServer* server = setup ? setup->getGameServer() : nullptr;
-    return server ? server->getRoundTime() : 0.0;
+    return server ? server->getRoundFlow().getRoundTime() : 0.0;
 }
 
 float SetupServerReportSource::getSpawnDelay() const {

@@ -277,7 +277,7 @@ StatusValues readStatusValues() {
 
     if (const GameServer* server = setup ? setup->getGameServer() : nullptr) {
         v.networkedGame = true;
-        v.roundsLeft = server->getNrOfRounds();
+        v.roundsLeft = server->getRoundFlow().getRoundsLeft();
         v.gameStatus = server->getGameStatus();
         // The game server keeps no status counters: both stay 0.
     }

@@ -95,9 +95,9 @@ public:
     void frame() {
         for (int i = m_frame % 10; i < c_objects; i += 10) m_world.first(static_cast<uint16_t>(600 + i)).changes = 0x3;
         ++m_frame;
-        m_game->refreshGhosts();
+        m_game->getGhostRefresh().refresh();
         for (const auto& [id, connection] : m_game->getPacketPump()->getConnections())
-            m_game->scopeGhostsForConnection(*connection);
+            m_game->getGhostRefresh().scopeConnection(*connection);
     }
 
     double ghostsPerClient() const {
@@ -136,8 +136,8 @@ void BM_GhostRefreshAndScope64Clients2000Objects(benchmark::State& state) {
     scoped.frame();
     for (auto _ : state) scoped.frame();
     state.counters["ghosts_per_client"] = scoped.ghostsPerClient();
-    state.counters["candidates"] = double(scoped.game().getScopeCandidates().size());
-    state.counters["changes"] = double(scoped.game().getGhostChanges().size());
+    state.counters["candidates"] = double(scoped.game().getGhostRefresh().getScopeCandidates().size());
+    state.counters["changes"] = double(scoped.game().getGhostRefresh().getChanges().size());
 }
 BENCHMARK(BM_GhostRefreshAndScope64Clients2000Objects)->Unit(benchmark::kMillisecond);
 

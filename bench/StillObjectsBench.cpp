@@ -102,10 +102,10 @@ public:
 
     bool ready() const { return m_game->getPacketPump()->getConnectionCount() == 1; }
     void frame() {
-        m_game->refreshGhosts();
+        m_game->getGhostRefresh().refresh();
         m_objects->updateCullers();
     }
-    size_t changes() const { return m_game->getGhostChanges().size(); }
+    size_t changes() const { return m_game->getGhostRefresh().getChanges().size(); }
 
 private:
     vdtest::RestoreGlobal<IClassManager*> m_keepClasses{classManager};

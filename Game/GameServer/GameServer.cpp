@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <list>
 #include <vector>
 
 #include "Engine/Core/Crc32.h"
@@ -29,6 +31,8 @@
 #include "Game/PlayerActions/ActionBuffer.h"
 #include "Game/PlayerActions/IPlayer.h"
 #include "Game/GameEvents/GameEventRegistry.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GamePlayMode.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/Ghosts/GhostIdBudget.h"
 #include "Game/Ghosts/GhostManager.h"
@@ -58,12 +62,12 @@ GameServer::GameServer() {
     if (!createGhostPools()) VD_LOG_FATAL << "mem err";
     installGhostManager();
     ++liveServers();
-    claimStatusSource(true);
+    m_roundFlow.claimStatusSource(true);
     setChatMessageHandler(&receiveChatLine);
 }
 
 GameServer::~GameServer() {
-    claimStatusSource(false);
+    m_roundFlow.claimStatusSource(false);
     disconnect();
     // A newer game server of a restart already holds the players that are listed now.
     if (liveServers() == 1) releaseAllPlayers();
@@ -91,8 +95,7 @@ bool GameServer::init() {
     m_rules.delayBeforeStartingGame = 0.0f;
     m_rules.roundDelayBeforeStartingGame = 0.0f;
     m_aiLevel = false;
-    m_roundTickCount = 0;
-    m_roundTime = 0.0;
+    m_roundFlow.resetClock();
     m_humanPlayerCount = 0;
     m_playerCount = 0;
     m_maxNrOfPlayers = 16;
@@ -108,7 +111,6 @@ bool GameServer::init() {
     m_rules.spawnWaveTime = 5.0f;
     m_rules.timeToNextWave = 20.0f;
     m_rules.timeBeforeRestartMap = 10.0f;
-    m_restartMapCountdown = 10.0f;
     m_rules.damageForBeingOutSideWorld = 5.0f;
     m_maxTimeOutsideCombatArea = 10;
     setEnoughPlayers(false);
@@ -165,7 +167,7 @@ void GameServer::update(int32_t dueTicks, float tickLength) {
         m_packetPump->receiveNetwork();
     }
     for (int32_t i = 0; i < ticks; ++i) simulateFrame(tickLength);
-    refreshGhosts();
+    m_ghostRefresh.refresh();
     m_votes.updateVotes(tickLength);
     if (m_netServer) {
         m_netServer->expireBans();
@@ -218,7 +220,7 @@ void GameServer::syncTimeAndAcks(float frameTime) {
     if (timing.timeSyncCountdown <= 0.0f) {
         TimerSyncEvent sync;
         sync.m_timeLimit = m_timeLimit;
-        sync.m_gameTime = static_cast<uint32_t>(m_roundTime);
+        sync.m_gameTime = static_cast<uint32_t>(m_roundFlow.getRoundTime());
         sendEventToClients(sync, true);
         timing.timeSyncCountdown = 10.0f;
         applyBandwidthChoke();
@@ -337,26 +339,6 @@ void GameServer::sendEventToClients(const GameEvent& event, bool admittedOnly) {
     }
 }
 
-float GameServer::getPacketDropRatio() const { return m_netServer ? m_netServer->getPacketLoss() : 0.0f; }
-
-void GameServer::setPacketDropRatio(float ratio) {
-    if (m_netServer) m_netServer->setPacketLoss(ratio);
-}
-
-uint32_t GameServer::getNetworkTimeMs() const { return m_netServer ? m_netServer->getTimeMs() : 0; }
-
-void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool on) {
-    if (m_netServer) m_netServer->setStatsGathering(connectionId, on);
-}
-
-bool GameServer::getStatsGatheringEnabled(int32_t connectionId) const {
-    return m_netServer && m_netServer->getStatsGathering(connectionId);
-}
-
-bool GameServer::getConnectionStatistics(int32_t connectionId, float values[7]) const {
-    return m_netServer && m_netServer->getStatistics(connectionId, values);
-}
-
 bool GameServer::setClientConnectionType(int32_t connectionId, ConnectionType type) {
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
     // A client names its own type, so anything outside the table is refused here.
@@ -409,7 +391,7 @@ GameRulesEvent GameServer::makeRules(float modeValue, uint32_t gameTime) const {
 }
 
 void GameServer::broadcastRules() {
-    sendEventToClients(makeRules(m_rules.ticketRatio, static_cast<uint32_t>(m_roundTime)), true);
+    sendEventToClients(makeRules(m_rules.ticketRatio, static_cast<uint32_t>(m_roundFlow.getRoundTime())), true);
 }
 
 void GameServer::setTimeLimit(uint32_t seconds) {
@@ -462,10 +444,10 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
             m_rules.roundDelayBeforeStartingGame = m_rules.delayBeforeStartingGame;
             break;
         case RuleEffect::RestartCountdown:
-            m_restartMapCountdown = m_rules.timeBeforeRestartMap;
+            m_roundFlow.setRestartMapCountdown(m_rules.timeBeforeRestartMap);
             break;
         case RuleEffect::SetRoundsLeft:
-            m_roundsLeft = m_rules.nrOfRounds;
+            m_roundFlow.setRoundsLeft(m_rules.nrOfRounds);
             break;
         case RuleEffect::ApplyChoke:
             applyBandwidthChoke();
@@ -493,6 +475,24 @@ std::string GameServer::getServerPassword() const { return m_netServer ? m_netSe
 
 void GameServer::setReservedSlots(const std::string& password, int32_t count) {
     if (m_netServer) m_netServer->setReservedSlots(password, count);
+}
+
+void GameServer::setGameStatus(int32_t status) {
+    if (status == c_statusRoundOver && m_gameStatus != c_statusRoundOver && m_owner && m_owner->isEventLogOpen())
+        m_owner->closeEventLogRound();
+    m_gameStatus = status;
+    sendEventToClients(GameStatusEvent(static_cast<uint8_t>(status), std::string(), std::string()), false);
+}
+
+void GameServer::changeMapToIndex(int32_t index) {
+    if (!m_owner || index < 0) return;
+    const std::list<MapListEntry>& maps = m_owner->getMapEntries();
+    if (static_cast<size_t>(index) >= maps.size()) return;
+    m_owner->moveToLevel(*std::next(maps.begin(), index));
+}
+
+void GameServer::changeMap(const std::string& level, const std::string& gameMode, const std::string& mod) {
+    if (m_owner) m_owner->moveToLevel(MapListEntry{level, parseGamePlayMode(gameMode), mod});
 }
 
 }  // namespace kesk::vd

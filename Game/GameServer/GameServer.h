@@ -22,16 +22,18 @@
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
 #include "Game/GameServer/GameRules.h"
+#include "Game/GameServer/GhostRefresh.h"
 #include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinCheck.h"
 #include "Game/GameServer/JoinHandshake.h"
+#include "Game/GameServer/NetworkFigures.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/GameServer/PickupRules.h"
 #include "Game/GameServer/PlayerSpawner.h"
 #include "Game/GameServer/ProjectileList.h"
+#include "Game/GameServer/RoundFlow.h"
 #include "Game/GameServer/RoundRules.h"
-#include "Game/GameServer/ScopeCandidates.h"
 #include "Game/GameServer/Seats.h"
 #include "Game/GameServer/SimpleObjectView.h"
 #include "Game/GameServer/SpawnWaves.h"
@@ -170,33 +172,19 @@ public:
     void onObjectCreated(int connectionId, int networkId) override;
     void onResetMapDelivered(int connectionId) override;
     // Permanent ghosts go to every admitted client and removals to all; a scoped descriptor goes at once to
-    // every admitted client whose player's view gives it a priority.
+    // every admitted client whose player's view gives it a priority (GhostRefresh.h).
     void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
-    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override;
-    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
-
-    // Once a frame, after the ticks: what changed in every replicated object, handed to every connection, and
-    // the scoped descriptors a client may ghost. Nothing at all without connections.
-    void refreshGhosts();
-    // The connection's ghosts leave scope and those near and in front of its player's camera come back.
-    void scopeGhostsForConnection(ClientConnection& connection);
-    // False without a player.
-    bool scopeGhosts(ClientConnection& connection, const orn2::Mat4& camera, float range);
-    // 0 for what the player itself controls or what lies out of range; more for what is ahead, near, fast, or
-    // a projectile, times the descriptor's own priority.
-    float computeGhostPriority(orn2::io::NetworkableDescriptor* descriptor, float viewThreshold,
-                               orn2::world::IPlayer* player, const orn2::Mat4& camera, float range, float rangeSquared);
-    // The player's controlled object becomes the connection's control object; false without a player or
-    // before the first tick.
-    bool updateControlledObjectGhost(ClientConnection& connection);
-    // Marks the ghosts of the object and of all its parts created (or not) for the connection's client.
-    void setGhostsCreated(ClientConnection& connection, orn2::world::IObject* object, bool created);
-    // Before a due packet of a joined client: its control object, its scope every 0.1 s, its send order.
-    void onPacketDue(ClientConnection& connection) override;
-    const std::vector<DescriptorChange>& getGhostChanges() const { return m_ghostChanges; }
-    // The prioritised descriptors a client's scope weighs, in ascending network id: those of enabled objects (and
-    // kits) whose scope flag is set and base priority above 0, as of the last refresh.
-    const std::vector<orn2::io::NetworkableDescriptor*>& getScopeCandidates();
+    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override {
+        m_ghostRefresh.offerByPriority(descriptor);
+    }
+    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override {
+        m_ghostRefresh.remove(descriptor);
+    }
+    void onPacketDue(ClientConnection& connection) override { m_ghostRefresh.onPacketDue(connection); }
+    // What changed in the replicated objects and what each client ghosts (GhostRefresh.h).
+    GhostRefresh& getGhostRefresh() { return m_ghostRefresh; }
+    // Every connection's ghosts, or only the admitted connections'.
+    void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
 
     // Creates the network server through the class manager and starts hosting; false when one runs already or
     // either step fails.
@@ -220,12 +208,8 @@ public:
 
     void setConnectionType(ConnectionType) {}
     ConnectionType getConnectionType() const { return CTLanT1; }
-    float getPacketDropRatio() const;
-    void setPacketDropRatio(float ratio);
-    uint32_t getNetworkTimeMs() const;
-    void setStatsGatheringEnabled(int32_t connectionId, bool on);
-    bool getStatsGatheringEnabled(int32_t connectionId) const;
-    bool getConnectionStatistics(int32_t connectionId, float values[7]) const;
+    // The network server's figures; 0 without one (NetworkFigures.h).
+    NetworkFigures& getNetworkFigures() { return m_networkFigures; }
     // The connection's type, and with it its update rate and packet size, never above the allowed type. False
     // for an unknown connection or `CTNumTypes`.
     bool setClientConnectionType(int32_t connectionId, ConnectionType type);
@@ -288,9 +272,9 @@ public:
     const std::string& getGameModeScript() const { return m_gameModeScript; }
     void setGameModeScript(const std::string& fileName) { m_gameModeScript = fileName; }
 
-    // The round clock: playing ticks of the round and their time in seconds.
-    uint32_t getRoundTickCount() const { return m_roundTickCount; }
-    double getRoundTime() const { return m_roundTime; }
+    // The game status from tick to tick, the round clock and the rounds left (RoundFlow.h).
+    RoundFlow& getRoundFlow() { return m_roundFlow; }
+    const RoundFlow& getRoundFlow() const { return m_roundFlow; }
     int32_t getTickCounter() const { return m_tickCounter; }
     // The tick counter in seconds.
     double getGameTime() const { return m_tickCounter / 30.0; }
@@ -323,13 +307,8 @@ public:
     void setMinNrOfPlayers(uint32_t count) { m_minNrOfPlayers = count; }
     void setEnoughPlayers(bool on) { m_minNrOfPlayersReached = on; }
 
-    // The countdown to the map's restart once the round is over.
-    float getRestartMapCountdown() const { return m_restartMapCountdown; }
-
     // The owner clamps its own name-tag distances again.
     void setMaxNameTagDistance(float distance, float scope);
-    // The rounds left; writing the rule of the rounds to play starts them again.
-    int32_t getNrOfRounds() const { return m_roundsLeft; }
 
     // Administration.
     // The tagged player counts as a flag carrier; -1 tags nobody. The id is kept even when nobody has it.
@@ -475,39 +454,14 @@ public:
     void changeMapToIndex(int32_t index);
     void changeMap(const std::string& level, const std::string& gameMode, const std::string& mod);
 
-    // The round flow, once per tick outside the pause: the minimum of players, the step of the status (pre-game,
-    // playing, round over), then the queued kicks.
-    void updateGameStatus(float dt);
-    void updatePreGame(float dt);
-    void beginRound();
-    void updatePlaying(float dt);
-    void updateRoundOver(float dt);
     // Every connection is told; the change to round over closes the round in the event log.
     void setGameStatus(int32_t status) override;
-    // The round is over now and the map changes after it, whatever the rounds left.
-    void runNextLevel();
-    bool isRunNextLevel() const { return m_runNextLevel; }
-    // Plays the level again in place: the round's objects go, scores and tickets start again, every client's
-    // world is reset, and the round waits in pre-game. The settings stay as they are.
-    void restartMap();
-    void resetToPreGame();
-    // Kills the players, puts the humans in their spectator cameras and takes soldiers, vehicles and kits away.
-    void clearRound();
-    void initRound();
-    void endRound();
-    // The three best players of the round each count one more place of theirs.
-    void awardTopThree();
-    // Each player's round tallies to the clients, ten entries to an event.
-    void sendRoundStatistics();
-    // The last step of this process: the settings saved, the clients told and dropped, the server executed
-    // anew. It returns only for an owner that does not restart.
-    void reexecuteOnNextLevel();
-    // A new reconnect password and slot count, told to the admitted clients with the next level's mod.
-    void announceReconnect();
     bool isEnoughPlayers() const { return m_minNrOfPlayersReached; }
-    // The round over now is the level's last: it ends in the map change. Rounds left of -1 are not the last (the
-    // map restarts, and -2 after it is).
-    bool isLeavingLevel() const { return (m_roundsLeft <= 1 && m_roundsLeft != -1) || m_runNextLevel; }
+    // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
+    // tried first.
+    void fillBots(bool usePlacements);
+    // The rules to every admitted client.
+    void broadcastRules();
     // The single-player campaign's score across the rounds (Campaign.h).
     const Campaign& getCampaign() const { return m_campaign; }
 
@@ -523,7 +477,6 @@ private:
     static void receiveChatLine(const ChatRecord& line, const ChatFragmentEvent& fragment);
     // The first listed player that plays on this machine, bots excepted.
     VDPlayer* firstLocalPlayer() const;
-    void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);
     void answerChallenge(ClientConnection& connection, const GameEvent& event);
     void runRemoteCommand(ClientConnection& connection, const GameEvent& event);
     void sendMapList(ClientConnection& connection);
@@ -560,14 +513,6 @@ private:
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
 
-    // The score manager reads the round's status from the newest game server; a restart's newer one keeps it.
-    void claimStatusSource(bool claim);
-    // The standing the end of the round is decided from.
-    RoundStanding makeRoundStanding() const;
-    float startingTicketRatio() const;
-    // Bots join while the server has room and the AI wants more; before a round the level's bot placements are
-    // tried first.
-    void fillBots(bool usePlacements);
     // The level's objects that replicate, from both object maps, take their network ids.
     void registerLevelObjects();
     // On an AI level, the level's bot or skirmish script; whether one ran.
@@ -575,7 +520,6 @@ private:
     // Waits, at most 2 seconds, for the priority daemon to change this process's priority.
     void waitForPriorityDaemon();
 
-    void broadcastRules();
     void applyRuleEffect(RuleEffect effect);
     // The rules as a client is told them: the mode value stands for the ticket ratio, the objective factor or the
     // score limit, as the caller decides.
@@ -587,10 +531,6 @@ private:
     std::unique_ptr<PacketPump> m_packetPump;
     ClientGate m_clientGate;
     ClientEventBudget m_eventBudget;
-    // Rebuilt by every ghost refresh.
-    std::vector<DescriptorChange> m_ghostChanges;
-    // Kept by every ghost refresh from the descriptors it looks at.
-    ScopeCandidates m_scopeCandidates;
     int32_t m_port = c_defaultPort;
     uint32_t m_transportTime = 0;
     JoinCheck m_joinCheck;
@@ -598,21 +538,13 @@ private:
     std::string m_gameLevelPath;
     std::string m_gameModeScript;
     int32_t m_tickCounter = 0;
-    uint32_t m_roundTickCount = 0;
-    double m_roundTime = 0.0;
-    // Each of the round's first pre-game, first playing and first round-over ticks runs once.
-    bool m_roundStartPending = true;
-    bool m_roundInitPending = true;
-    bool m_roundEndPending = true;
-    bool m_runNextLevel = false;
     Campaign m_campaign;
 
     // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
     SpawnWaves m_waves;
-    float m_restartMapCountdown = 10.0f;
-    int32_t m_roundsLeft = 0;
     int32_t m_tagPlayerId = -1;
     GameRules m_rules;
+    RoundFlow m_roundFlow{*this, m_rules, m_waves, m_campaign};
     Votes m_votes{*this};
     // Kicks, bans and the ban lists.
     Bans m_bans{*this};
@@ -620,8 +552,7 @@ private:
     SimpleObjectView m_simpleObjectView{*this};
     ProjectileList m_projectiles;
 
-    // The playing step's upkeep.
-    // One spawn, of the first player that can, when the pass is due.
+    // The playing step's spawn pass: one spawn, of the first player that can, when the pass is due.
     void runSpawnPass();
 
     // The one camera follow of the game.
@@ -634,6 +565,8 @@ private:
     Combat m_combat{*this};
     // Who sits where.
     Seats m_seats{*this};
+    GhostRefresh m_ghostRefresh{*this};
+    NetworkFigures m_networkFigures{*this};
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
 };

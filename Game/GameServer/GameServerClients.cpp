@@ -75,7 +75,7 @@ void GameServer::onConnectionCreated(ClientConnection& connection) {
 void GameServer::sendRunning(ClientConnection& connection) {
     SimulationEvent running;
     running.m_flag = true;
-    running.m_gameTime = static_cast<float>(m_roundTime);
+    running.m_gameTime = static_cast<float>(m_roundFlow.getRoundTime());
     sendGameEvent(connection.getGameEventManager(), running);
 }
 
@@ -299,7 +299,7 @@ void GameServer::admitPlayer(int32_t connectionId) {
     float modeValue = static_cast<float>(m_rules.scoreLimit);
     if (m_gamePlayMode == GPM_CQ || m_gamePlayMode == GPM_COOP) modeValue = m_rules.ticketRatio;
     if (m_gamePlayMode == GPM_OBJECTIVEMODE) modeValue = m_rules.objectiveTicketFactor;
-    sendGameEvent(events, makeRules(modeValue, static_cast<uint32_t>(std::lround(m_roundTime))));
+    sendGameEvent(events, makeRules(modeValue, static_cast<uint32_t>(std::lround(m_roundFlow.getRoundTime()))));
     // The whole admission is the server's own: its packets take as much of it as they have room for.
     events.packQueuedToTheLimit();
 }

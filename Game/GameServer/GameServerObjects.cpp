@@ -152,7 +152,7 @@ bool GameServer::sendSetVehicle(orn2::world::IPlayer* player, int32_t connection
 }
 
 bool GameServer::sendSimulationEvent(int32_t connectionId, bool running) {
-    const SimulationEvent event = makeSimulationEvent(running, m_roundTime);
+    const SimulationEvent event = makeSimulationEvent(running, m_roundFlow.getRoundTime());
     if (connectionId == -1) {
         sendEventToClients(event, false);
         return true;

@@ -1,5 +1,8 @@
 // The game server's side of the ghosts: what changed in the replicated objects, which of them each client
-// ghosts and how urgently, and the ghost operations on every connection at once.
+// ghosts and how urgently, and the ghost operations on every connection at once (the game server's own ones, which
+// need no scope, stay at the end).
+#include "Game/GameServer/GhostRefresh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -80,9 +83,9 @@ float viewThresholdOf(world::IPlayer* player) {
 
 }  // namespace
 
-void GameServer::refreshGhosts() {
-    if (!m_packetPump || m_packetPump->getConnectionCount() == 0) return;
-    m_ghostChanges.clear();
+void GhostRefresh::refresh() {
+    if (!m_server.getPacketPump() || m_server.getPacketPump()->getConnectionCount() == 0) return;
+    m_changes.clear();
     io::NetworkManager* net = io::networkManager;
     if (!net) return;
     const auto collect = [this, net](NetworkableDescriptor* descriptor) {
@@ -95,7 +98,7 @@ void GameServer::refreshGhosts() {
         change.m_descriptor = descriptor;
         change.m_slotCount = static_cast<int32_t>(descriptor->slots.size());
         net->snapshotDescriptor(descriptor, change.m_masks);
-        if (anyMaskSet(change.m_masks)) m_ghostChanges.push_back(change);
+        if (anyMaskSet(change.m_masks)) m_changes.push_back(change);
     };
     // Only the descriptors that may have changed: one whose every change marks it (a round resting in its reserve,
     // an object standing still) costs nothing here until it is marked, and the scope candidates take what the
@@ -115,8 +118,7 @@ void GameServer::refreshGhosts() {
         const bool entered =
             m_scopeCandidates.update(descriptor, scoped, root ? root->getPosition() : Vec3(), root != object);
         // A round's flight is short: fired, it is offered at once, as a made object is, not at the next scope pass.
-        if (entered && hasTemplateClass(object, world::CID_ProjectileTemplate))
-            addGhostForAllClientsByPriority(descriptor);
+        if (entered && hasTemplateClass(object, world::CID_ProjectileTemplate)) offerByPriority(descriptor);
         // Its changes wait until it is enabled again.
         if (isSetAside(object)) {
             net->queueSnapshot(descriptor);
@@ -125,43 +127,42 @@ void GameServer::refreshGhosts() {
         collect(descriptor);
         if (!io::NetworkManager::snapshotsOnlyWhenMarked(descriptor)) net->queueSnapshot(descriptor);
     }
-    forEachGhostManager(false, [this](GhostManager& ghosts) { ghosts.applyChangeMasks(m_ghostChanges); });
+    m_server.forEachGhostManager(false, [this](GhostManager& ghosts) { ghosts.applyChangeMasks(m_changes); });
 }
 
-const std::vector<NetworkableDescriptor*>& GameServer::getScopeCandidates() { return m_scopeCandidates.list(); }
-
-void GameServer::onPacketDue(ClientConnection& connection) {
-    if (!connection.getGameServerFlag(c_joinedFlag) || !connection.getGameServerFlag(c_mapResetAcknowledgedFlag))
+void GhostRefresh::onPacketDue(ClientConnection& connection) {
+    if (!connection.getGameServerFlag(GameServer::c_joinedFlag) ||
+        !connection.getGameServerFlag(GameServer::c_mapResetAcknowledgedFlag))
         return;
     GhostManager* ghosts = ghostsOf(connection);
     if (!ghosts) return;
-    updateControlledObjectGhost(connection);
+    updateControlledObject(connection);
     if (connection.serviceTimer() <= 0.0f) {
-        scopeGhostsForConnection(connection);
-        connection.serviceTimer() = c_ghostScopePeriod;
+        scopeConnection(connection);
+        connection.serviceTimer() = GameServer::c_ghostScopePeriod;
     }
-    ghosts->refresh(m_roundTickCount);
+    ghosts->refresh(m_server.getRoundFlow().getRoundTickCount());
 }
 
-bool GameServer::updateControlledObjectGhost(ClientConnection& connection) {
+bool GhostRefresh::updateControlledObject(ClientConnection& connection) {
     GhostManager* ghosts = ghostsOf(connection);
     world::IPlayer* player = playerWithConnectionId(connection);
-    if (!ghosts || !player || m_tickCounter < 1) return false;
-    ghosts->setControlObject(player, m_tickCounter);
+    if (!ghosts || !player || m_server.getTickCounter() < 1) return false;
+    ghosts->setControlObject(player, m_server.getTickCounter());
     return true;
 }
 
-void GameServer::scopeGhostsForConnection(ClientConnection& connection) {
+void GhostRefresh::scopeConnection(ClientConnection& connection) {
     GhostManager* ghosts = ghostsOf(connection);
-    if (!m_netServer || !ghosts) return;
+    if (!m_server.getNetServer() || !ghosts) return;
     ghosts->markAllOutOfScope();
     Mat4 camera;
     if (!cameraTransform(playerWithConnectionId(connection), camera)) return;
-    const float viewDistance = m_owner ? m_owner->getViewDistance() : 0.0f;
-    scopeGhosts(connection, camera, viewDistance + c_scopeRangeMargin);
+    const float viewDistance = m_server.getOwner() ? m_server.getOwner()->getViewDistance() : 0.0f;
+    scope(connection, camera, viewDistance + GameServer::c_scopeRangeMargin);
 }
 
-bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, float range) {
+bool GhostRefresh::scope(ClientConnection& connection, const Mat4& camera, float range) {
     world::IPlayer* player = playerWithConnectionId(connection);
     GhostManager* ghosts = ghostsOf(connection);
     if (!player || !ghosts) return false;
@@ -171,7 +172,7 @@ bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, f
     if (!net) return true;
     // Only those in range can have a priority above 0.
     m_scopeCandidates.forEachWithin(camera.row(3), rangeSquared, *net, [&](NetworkableDescriptor* candidate) {
-        const float priority = computeGhostPriority(candidate, threshold, player, camera, range, rangeSquared);
+        const float priority = computePriority(candidate, threshold, player, camera, range, rangeSquared);
         if (priority > 0.0f) ghosts->addGhost(candidate, priority, false);
     });
     if (!world::playerManager) return true;
@@ -185,14 +186,13 @@ bool GameServer::scopeGhosts(ClientConnection& connection, const Mat4& camera, f
         NetworkableBase* networkable = world::networkableOf(other->getVehicle());
         if (!isScoped(networkable)) continue;
         if (NetworkableDescriptor* descriptor = net->getDescriptor(networkable->getNetworkId()))
-            ghosts->addGhost(descriptor, c_teamVehiclePriority, true);
+            ghosts->addGhost(descriptor, GameServer::c_teamVehiclePriority, true);
     }
     return true;
 }
 
-float GameServer::computeGhostPriority(NetworkableDescriptor* descriptor, float viewThreshold,
-                                       world::IPlayer* player, const Mat4& camera, float range,
-                                       float rangeSquared) {
+float GhostRefresh::computePriority(NetworkableDescriptor* descriptor, float viewThreshold, world::IPlayer* player,
+                                    const Mat4& camera, float range, float rangeSquared) {
     // A view distance set at or below the margin leaves nothing in range.
     if (!descriptor || !player || !(range > 0.0f)) return 0.0f;
     NetworkableObjectBase* part = world::networkableObjectPartOf(descriptor->first());
@@ -219,32 +219,29 @@ float GameServer::computeGhostPriority(NetworkableDescriptor* descriptor, float 
     return (inView + (1.0f - d / range) + speed + bonus) * world::networkableBaseOf(descriptor->first())->getBasePriority();
 }
 
-void GameServer::addGhostForAllClients(NetworkableDescriptor* descriptor) {
-    forEachGhostManager(true, [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
-}
-
-void GameServer::addGhostForAllClientsByPriority(NetworkableDescriptor* descriptor) {
+void GhostRefresh::offerByPriority(NetworkableDescriptor* descriptor) {
     // One made out of play (a weapon's reserve of rounds) is offered when it comes into play, by the scope passes.
-    if (!descriptor || !m_packetPump || isOutOfPlay(ownerOf(descriptor))) return;
-    const float range = (m_owner ? m_owner->getViewDistance() : 0.0f) + c_creationRangeMargin;
-    for (const auto& [id, connection] : m_packetPump->getConnections()) {
-        if (!connection->getGameServerFlag(c_admittedFlag)) continue;
+    if (!descriptor || !m_server.getPacketPump() || isOutOfPlay(ownerOf(descriptor))) return;
+    const float range =
+        (m_server.getOwner() ? m_server.getOwner()->getViewDistance() : 0.0f) + GameServer::c_creationRangeMargin;
+    for (const auto& [id, connection] : m_server.getPacketPump()->getConnections()) {
+        if (!connection->getGameServerFlag(GameServer::c_admittedFlag)) continue;
         GhostManager* ghosts = ghostsOf(*connection);
         world::IPlayer* player = playerWithConnectionId(*connection);
         Mat4 camera;
         if (!ghosts || !cameraTransform(player, camera)) continue;
         const float priority =
-            computeGhostPriority(descriptor, viewThresholdOf(player), player, camera, range, range * range);
+            computePriority(descriptor, viewThresholdOf(player), player, camera, range, range * range);
         if (priority > 0.0f) ghosts->addGhost(descriptor, priority, false);
     }
 }
 
-void GameServer::removeGhostForAllClients(NetworkableDescriptor* descriptor) {
+void GhostRefresh::remove(NetworkableDescriptor* descriptor) {
     m_scopeCandidates.remove(descriptor);
-    forEachGhostManager(false, [descriptor](GhostManager& ghosts) { ghosts.removeGhost(descriptor); });
+    m_server.forEachGhostManager(false, [descriptor](GhostManager& ghosts) { ghosts.removeGhost(descriptor); });
 }
 
-void GameServer::setGhostsCreated(ClientConnection& connection, IObject* object, bool created) {
+void GhostRefresh::setGhostsCreated(ClientConnection& connection, IObject* object, bool created) {
     GhostManager* ghosts = ghostsOf(connection);
     if (!ghosts || !object) return;
     // The tree by hand rather than by recursion: its depth is the level's to choose.
@@ -265,6 +262,10 @@ void GameServer::setGhostsCreated(ClientConnection& connection, IObject* object,
     }
 }
 
+void GameServer::addGhostForAllClients(NetworkableDescriptor* descriptor) {
+    forEachGhostManager(true, [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
+}
+
 void GameServer::onObjectCreated(int connectionId, int networkId) {
     ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
     GhostManager* ghosts = connection ? ghostsOf(*connection) : nullptr;
@@ -273,7 +274,7 @@ void GameServer::onObjectCreated(int connectionId, int networkId) {
     IObject* object = io::networkManager ? io::networkManager->getObject(static_cast<uint16_t>(networkId)) : nullptr;
     // The tree's walk confirms its root too.
     if (object)
-        setGhostsCreated(*connection, object, true);
+        GhostRefresh::setGhostsCreated(*connection, object, true);
     else
         ghosts->confirmCreation(static_cast<uint16_t>(networkId));
 }

@@ -80,7 +80,9 @@ void GameServer::pickUpKit(VDPlayer& player) {
     if (!Combat::isSoldier(soldier)) return;
     if (world::IGameSoldier* ready = world::gameSoldierOf(soldier); ready && !ready->isReadyForAction()) return;
     // The pick-up time is kept in double seconds and compared as the round clock's float.
-    if (!(static_cast<float>(m_roundTime - player.getLastKitPickupTime()) > PickupRules::c_kitPickupPause)) return;
+    if (!(static_cast<float>(m_roundFlow.getRoundTime() - player.getLastKitPickupTime()) >
+          PickupRules::c_kitPickupPause))
+        return;
     auto* container = queryAs<world::IItemContainerObject>(soldier, world::IID_IItemContainerObject);
     if (!container) return;
     world::IObject* kit = findNearestKit(soldier->getPosition(), PickupRules::c_kitPickupReach);
@@ -89,7 +91,7 @@ void GameServer::pickUpKit(VDPlayer& player) {
     if (!item || container->getContainerValue() != item->getItemType()) return;
     if (!m_eventBudget.admitPlayer(player.getId(), player.isNetwork(), ClientRequest::KitPickup)) return;
     handlePickup(kit, &player, soldier);
-    player.setLastKitPickupTime(m_roundTime);
+    player.setLastKitPickupTime(m_roundFlow.getRoundTime());
 }
 
 void GameServer::pressMenuKeys(VDPlayer& player, const PlayerInput& input) {

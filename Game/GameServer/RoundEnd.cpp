@@ -19,7 +19,11 @@
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Game/GameServer/Campaign.h"
+#include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/RoundFlow.h"
+#include "Game/GameServer/SpawnWaves.h"
 #include "Game/Ghosts/GhostManager.h"
 #include "Game/Players/VDPlayer.h"
 
@@ -67,12 +71,13 @@ int32_t teamTickets(int32_t team) { return world::scoreManager ? world::scoreMan
 
 }  // namespace
 
-void GameServer::restartMap() {
-    if (m_gamePlayMode == GPM_CTF && getGameStatus() == c_statusPlaying) m_pickups.dropFlagsInPlay();
+void RoundFlow::restartMap() {
+    if (m_server.getGamePlayMode() == GPM_CTF && m_server.getGameStatus() == GameServer::c_statusPlaying)
+        m_server.getPickupRules().dropFlagsInPlay();
     for (world::IObject* objective : objectsWhere([](world::IObject* o) {
              return isOfClass(o, world::CID_ObjectiveTemplate);
          }))
-        destroyObject(objective);
+        m_server.destroyObject(objective);
     clearRound();
     if (world::objectManager)
         for (world::IObject* object : world::objectManager->getControlPoints())
@@ -85,38 +90,40 @@ void GameServer::restartMap() {
              return isOfClass(o, world::CID_ObjectSpawnerTemplate) || isOfClass(o, world::CID_ProjectileTemplate);
          })) {
         if (!isOfClass(object, world::CID_ObjectSpawnerTemplate))
-            destroyObject(object);
+            m_server.destroyObject(object);
         else if (world::IRoundReset* reset = world::roundResetOf(object))
             reset->resetForRestart();
     }
     if (world::scoreManager) world::scoreManager->resetTeamScores();
-    if (m_gamePlayMode == GPM_OBJECTIVEMODE && world::objectiveManager) world::objectiveManager->clearObjectives();
+    if (m_server.getGamePlayMode() == GPM_OBJECTIVEMODE && world::objectiveManager)
+        world::objectiveManager->clearObjectives();
     for (world::IPlayer* listed : world::listPlayers())
         if (VDPlayer* player = toVDPlayer(listed)) player->resetRoundStatistics();
     const float ratio = startingTicketRatio();
     for (int32_t team : {1, 2})
-        setTeamTickets(team, startingTicketCount(m_numberOfTickets[team - 1], ratio, m_maxNrOfPlayers));
-    logEvent("restartMap", -1,
-             {{"tickets_team1", teamTickets(1), std::string(), false},
-              {"tickets_team2", teamTickets(2), std::string(), false}});
+        setTeamTickets(team,
+                       startingTicketCount(m_server.getNumberOfTickets(team), ratio, m_server.getMaxNrOfPlayers()));
+    m_server.logEvent("restartMap", -1,
+                      {{"tickets_team1", teamTickets(1), std::string(), false},
+                       {"tickets_team2", teamTickets(2), std::string(), false}});
     resetToPreGame();
     if (world::aiMain) world::aiMain->onRestartMap();
     if (world::objectManager) world::objectManager->deleteKilledObjects();
-    if (m_packetPump)
-        for (const auto& [id, connection] : m_packetPump->getConnections()) {
+    if (m_server.getPacketPump())
+        for (const auto& [id, connection] : m_server.getPacketPump()->getConnections()) {
             if (auto* ghosts = dynamic_cast<GhostManager*>(&connection->getGhostManager())) ghosts->reset();
             connection->setMapReady(false);
         }
     ResetMapEvent reset;
     reset.m_highestNetworkId = io::networkManager ? io::networkManager->recomputeNextNetworkId() : -1;
-    sendEventToClients(reset, true);
+    m_server.sendEventToClients(reset, true);
 }
 
-void GameServer::resetToPreGame() {
+void RoundFlow::resetToPreGame() {
     m_roundTickCount = 0;
     m_roundTime = 0.0;
-    setGameStatus(c_statusPreGame);
-    broadcastRules();
+    m_server.setGameStatus(GameServer::c_statusPreGame);
+    m_server.broadcastRules();
     m_rules.delayBeforeStartingGame = m_rules.roundDelayBeforeStartingGame;
     m_waves.reset(m_rules.spawnWaveTime);
     m_restartMapCountdown = m_rules.timeBeforeRestartMap;
@@ -125,15 +132,15 @@ void GameServer::resetToPreGame() {
     m_roundInitPending = true;
     m_runNextLevel = false;
     m_rules.campaignScore = m_campaign.getPreviousScore();
-    m_levelLoadStartTime = 0.0;
+    m_server.setLevelLoadStartTime(0.0);
 }
 
-void GameServer::clearRound() {
+void RoundFlow::clearRound() {
     for (world::IPlayer* listed : world::listPlayers()) {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
         if (player->isAlive()) {
-            m_combat.killPlayer(*player, false);
+            m_server.getCombat().killPlayer(*player, false);
             if (player->isAi())
                 if (world::IObject* left = player->getVehicle()) left->setPosition(Vec3());
         }
@@ -141,7 +148,8 @@ void GameServer::clearRound() {
         if (auto* camera = dynamic_cast<world::FreeCamera*>(player->getFreeCamera())) {
             camera->setActive(true, nullptr);
             camera->setTransform(Mat4::identity());
-            camera->setPosition(m_owner ? m_owner->getBeforeSpawnCameraPosition(player->getTeam()) : Vec3());
+            camera->setPosition(
+                m_server.getOwner() ? m_server.getOwner()->getBeforeSpawnCameraPosition(player->getTeam()) : Vec3());
         }
     }
     if (!world::objectManager) return;
@@ -151,7 +159,7 @@ void GameServer::clearRound() {
         destroyed = false;
         for (const auto& [id, object] : world::objectManager->getPlayerControlObjects())
             if (object && !object->m_parent && !object->isKilled()) {
-                destroyed = destroyObject(object);
+                destroyed = m_server.destroyObject(object);
                 if (destroyed) break;
             }
     }
@@ -159,70 +167,79 @@ void GameServer::clearRound() {
              return isOfClass(o, world::CID_KitTemplate) ||
                     (o->m_template && (o->m_template->getFlags() & world::removeAtRestart));
          }))
-        destroyObject(object);
+        m_server.destroyObject(object);
 }
 
-void GameServer::initRound() {
-    logEvent("roundInit", -1,
-             {{"tickets_team1", teamTickets(1), std::string(), false},
-              {"tickets_team2", teamTickets(2), std::string(), false}});
+void RoundFlow::initRound() {
+    m_server.logEvent("roundInit", -1,
+                      {{"tickets_team1", teamTickets(1), std::string(), false},
+                       {"tickets_team2", teamTickets(2), std::string(), false}});
     if (!m_rules.gameModeTest) return;
-    fillBots(false);
+    m_server.fillBots(false);
     // Everybody waiting starts at once, not one a pass as in the playing step.
     if (m_rules.spawnPlayers && world::playerManager)
         for (world::IPlayer* listed : std::vector(world::playerManager->getPlayers()))
             if (VDPlayer* player = toVDPlayer(listed); player && player->getSpawnGroup() != 0 && !player->isAlive())
-                performSpawn(player);
+                m_server.performSpawn(player);
 }
 
-void GameServer::endRound() {
+void RoundFlow::endRound() {
     sendRoundStatistics();
     clearRound();
     if (isLeavingLevel()) announceReconnect();
-    sendEventToClients(GameStatusEvent(c_statusRoundOver, std::string(), std::string()), false);
+    m_server.sendEventToClients(GameStatusEvent(GameServer::c_statusRoundOver, std::string(), std::string()), false);
     awardTopThree();
     m_roundEndPending = false;
 }
 
-void GameServer::announceReconnect() {
-    setReconnectPassword(makeReconnectPassword());
-    m_reconnectSlots = m_packetPump ? static_cast<int32_t>(m_packetPump->getConnectionCount()) : 0;
+void RoundFlow::announceReconnect() {
+    m_server.setReconnectPassword(makeReconnectPassword());
+    m_server.setReconnectSlots(
+        m_server.getPacketPump() ? static_cast<int32_t>(m_server.getPacketPump()->getConnectionCount()) : 0);
     // The password lets the players back in; only those admitted to this round hear it.
-    sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
-                                       m_owner ? m_owner->getNextLevelModName() : std::string()),
-                       true);
+    m_server.sendEventToClients(
+        GameStatusEvent(GameServer::c_statusRestarting, m_server.getReconnectPassword(),
+                        m_server.getOwner() ? m_server.getOwner()->getNextLevelModName() : std::string()),
+        true);
 }
 
-void GameServer::awardTopThree() {
-    if (!world::playerManager || !(m_minNrOfPlayersReached || (m_owner && m_owner->isSinglePlayerGame()))) return;
+void RoundFlow::awardTopThree() {
+    if (!world::playerManager ||
+        !(m_server.isEnoughPlayers() || (m_server.getOwner() && m_server.getOwner()->isSinglePlayerGame())))
+        return;
     const std::vector<world::IPlayer*> ranked = world::playerManager->getSortedPlayers();
     for (uint32_t place = 0; place < 3 && place < ranked.size(); ++place)
-        if (VDPlayer* player = toVDPlayer(ranked[place])) player->setPlaceCount(place, player->getPlaceCount(place) + 1);
+        if (VDPlayer* player = toVDPlayer(ranked[place]))
+            player->setPlaceCount(place, player->getPlaceCount(place) + 1);
 }
 
-void GameServer::sendRoundStatistics() {
+void RoundFlow::sendRoundStatistics() {
     for (world::IPlayer* listed : world::listPlayers()) {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
-        sendTally<StatsKillsEvent>(*this, player->getVehiclesDestroyed(), player->getId());
-        sendTally<StatsShotsEvent>(*this, player->getBulletsFired(), player->getId());
-        sendTally<StatsHitsEvent>(*this, player->getBulletsGivingDamage(), player->getId());
+        sendTally<StatsKillsEvent>(m_server, player->getVehiclesDestroyed(), player->getId());
+        sendTally<StatsShotsEvent>(m_server, player->getBulletsFired(), player->getId());
+        sendTally<StatsHitsEvent>(m_server, player->getBulletsGivingDamage(), player->getId());
     }
 }
 
-void GameServer::reexecuteOnNextLevel() {
-    if (m_owner) m_owner->writeCurrentServerSettings();
-    sendEventToClients(GameStatusEvent(c_statusRestarting, getReconnectPassword(),
-                                       m_owner ? m_owner->getNextLevelModName() : std::string()),
-                       true);
-    if (m_netServer && m_packetPump) {
+void RoundFlow::reexecuteOnNextLevel() {
+    if (m_server.getOwner()) m_server.getOwner()->writeCurrentServerSettings();
+    m_server.sendEventToClients(
+        GameStatusEvent(GameServer::c_statusRestarting, m_server.getReconnectPassword(),
+                        m_server.getOwner() ? m_server.getOwner()->getNextLevelModName() : std::string()),
+        true);
+    if (m_server.getNetServer() && m_server.getPacketPump()) {
         // The notice must leave before the drops take the connections and what they still hold.
-        m_packetPump->sendToClients(false);
-        while (!m_packetPump->getConnections().empty())
-            m_packetPump->dropConnection(m_packetPump->getConnections().begin()->first, c_serverRestartReason, "");
+        m_server.getPacketPump()->sendToClients(false);
+        while (!m_server.getPacketPump()->getConnections().empty())
+            m_server.getPacketPump()->dropConnection(m_server.getPacketPump()->getConnections().begin()->first,
+                                                     GameServer::c_serverRestartReason, "");
     }
-    const bool dedicated = !m_owner || m_owner->isDedicatedServer();
-    if (m_owner) m_owner->restartExecutable(buildReconnectOptions(dedicated, getReconnectPassword(), m_reconnectSlots));
+    const bool dedicated = !m_server.getOwner() || m_server.getOwner()->isDedicatedServer();
+    if (m_server.getOwner())
+        m_server.getOwner()->restartExecutable(
+            buildReconnectOptions(dedicated, m_server.getReconnectPassword(), m_server.getReconnectSlots()));
 }
 
 }  // namespace kesk::vd

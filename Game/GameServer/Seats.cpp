@@ -173,7 +173,7 @@ bool Seats::setPlayerDefaultVehicle(VDPlayer* player, world::IObject* object) {
 
 void Seats::useVehicle(VDPlayer* player, bool botSearch) {
     if (!player) return;
-    const auto now = static_cast<float>(m_server.getRoundTime());
+    const auto now = static_cast<float>(m_server.getRoundFlow().getRoundTime());
     if (now - player->getLastVehicleUseTime() < c_vehicleUsePause) return;
     world::IObject* vehicle = player->getVehicle();
     if (vehicle != player->getDefaultVehicle())

@@ -119,7 +119,7 @@ bool SimpleObjectView::getActiveCombatArea(float& x, float& z, float& width, flo
 
 int32_t SimpleObjectView::getMaterialToGiveDamage() { return m_server.getRules().materialToGiveDamage; }
 
-double SimpleObjectView::getRoundTime() { return m_server.getRoundTime(); }
+double SimpleObjectView::getRoundTime() { return m_server.getRoundFlow().getRoundTime(); }
 
 int32_t SimpleObjectView::getGameStatus() { return m_server.getGameStatus(); }
 

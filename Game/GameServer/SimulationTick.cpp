@@ -71,7 +71,7 @@ bool GameServer::simulateFrame(float tickTime) {
                 updateSpectatorCamera(*player, tickTime);
     }
     // The rules see the world as this tick left it.
-    if (m_gameStatus != c_statusPaused) updateGameStatus(tickTime);
+    if (m_gameStatus != c_statusPaused) m_roundFlow.update(tickTime);
     if (m_gameStatus != c_statusPaused) updatePortals(tickTime);
     ++m_tickCounter;
     return true;

@@ -383,10 +383,10 @@ TEST_F(GameCommandsTest, TheAdminTwinsRestartTheMapAndEndTheRound) {
     g.setGameStatus(GameServer::c_statusPlaying);
     EXPECT_EQ(remote("admin.restartMap"), "");
     EXPECT_EQ(g.getGameStatus(), GameServer::c_statusPreGame);
-    EXPECT_FALSE(g.isRunNextLevel());
+    EXPECT_FALSE(g.getRoundFlow().isRunNextLevel());
     g.setGameStatus(GameServer::c_statusPlaying);
     EXPECT_EQ(remote("admin.runNextLevel"), "");
-    EXPECT_TRUE(g.isRunNextLevel());
+    EXPECT_TRUE(g.getRoundFlow().isRunNextLevel());
     EXPECT_EQ(g.getGameStatus(), GameServer::c_statusRoundOver);
 }
 

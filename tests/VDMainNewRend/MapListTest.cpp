@@ -236,7 +236,7 @@ public:
     }
     // Nothing at all changed: no level change, no pending level, no file and the same list.
     void expectUnchanged() {
-        EXPECT_FALSE(game().isRunNextLevel());
+        EXPECT_FALSE(game().getRoundFlow().isRunNextLevel());
         EXPECT_EQ(game().getGameStatus(), 1);
         EXPECT_EQ(s().getPendingNextLevel().level, "");
         EXPECT_FALSE(exists(c_mapListFile));
@@ -267,34 +267,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LevelCommandCase{"RunNextLevelEndsTheRound", "game.runNextLevel", "",
                          [](T& fixture) {
-                             EXPECT_TRUE(fixture.game().isRunNextLevel());
+                             EXPECT_TRUE(fixture.game().getRoundFlow().isRunNextLevel());
                              EXPECT_EQ(fixture.game().getGameStatus(), 2);
-                             EXPECT_EQ(fixture.game().getNrOfRounds(), 3);
+                             EXPECT_EQ(fixture.game().getRoundFlow().getRoundsLeft(), 3);
                              EXPECT_FALSE(fixture.exists(c_mapListFile)) << "the rotation goes on as written at start";
                          }},
         LevelCommandCase{"RestartServerReplaysTheLevel", "game.restartServer", "",
                          [](T& fixture) {
-                             EXPECT_TRUE(fixture.game().isRunNextLevel());
+                             EXPECT_TRUE(fixture.game().getRoundFlow().isRunNextLevel());
                              EXPECT_EQ(fixture.game().getGameStatus(), 2);
                              EXPECT_EQ(fixture.s().getPendingNextLevel(), (MapListEntry{"sample", GPM_CQ, "vd2740"}));
                              EXPECT_EQ(fixture.fileCurrentLevel(), "game.setCurrentLevel sample GPM_CQ vd2740\n");
                          }},
         LevelCommandCase{"RestartMapKeepsTheRoundsLeft", "game.restartMap", "",
                          [](T& fixture) {
-                             EXPECT_EQ(fixture.game().getNrOfRounds(), 3);
+                             EXPECT_EQ(fixture.game().getRoundFlow().getRoundsLeft(), 3);
                              EXPECT_EQ(fixture.game().getGameStatus(), 3) << "a new round begins";
-                             EXPECT_FALSE(fixture.game().isRunNextLevel());
+                             EXPECT_FALSE(fixture.game().getRoundFlow().isRunNextLevel());
                          }},
         LevelCommandCase{"ChangeMapChecksAndChanges", "admin.changeMap sample GPM_TDM vd2740", "",
                          [](T& fixture) {
-                             EXPECT_TRUE(fixture.game().isRunNextLevel());
+                             EXPECT_TRUE(fixture.game().getRoundFlow().isRunNextLevel());
                              EXPECT_EQ(fixture.fileCurrentLevel(), "game.setCurrentLevel sample GPM_TDM vd2740\n");
                          }},
         LevelCommandCase{"ChangeMapToAModeTheLevelLacks", "admin.changeMap sample GPM_CTF vd2740", "",
                          [](T& fixture) { fixture.expectUnchanged(); }},
         LevelCommandCase{"AdminSetNextLevelOnlyChooses", "admin.setNextLevel sample tdm vd2740", "",
                          [](T& fixture) {
-                             EXPECT_FALSE(fixture.game().isRunNextLevel());
+                             EXPECT_FALSE(fixture.game().getRoundFlow().isRunNextLevel());
                              EXPECT_EQ(fixture.s().getPendingNextLevel(), (MapListEntry{"sample", GPM_TDM, "vd2740"}));
                              EXPECT_EQ(fixture.fileCurrentLevel(), "game.setCurrentLevel sample GPM_TDM vd2740\n");
                          }},
@@ -313,10 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
                          [](T& fixture) { fixture.expectUnchanged(); }},
         LevelCommandCase{"AddLevelUpwards", "game.addLevel ../sample GPM_CQ vd2740", "",
                          [](T& fixture) { fixture.expectUnchanged(); }},
-        LevelCommandCase{"StatisticsOfAnUnknownConnection", "game.getStatsGatheringEnabled 300", "0",
-                         [](T& fixture) { EXPECT_FALSE(fixture.game().getStatsGatheringEnabled(300)); }},
-        LevelCommandCase{"StatisticsWithoutANetworkServer", "game.setStatsGatheringEnabled 0 1", "",
-                         [](T& fixture) { EXPECT_FALSE(fixture.game().getStatsGatheringEnabled(0)); }},
+        LevelCommandCase{
+            "StatisticsOfAnUnknownConnection", "game.getStatsGatheringEnabled 300", "0",
+            [](T& fixture) { EXPECT_FALSE(fixture.game().getNetworkFigures().getStatsGatheringEnabled(300)); }},
+        LevelCommandCase{
+            "StatisticsWithoutANetworkServer", "game.setStatsGatheringEnabled 0 1", "",
+            [](T& fixture) { EXPECT_FALSE(fixture.game().getNetworkFigures().getStatsGatheringEnabled(0)); }},
         LevelCommandCase{"LevelPathOfTheGame", "game.getGameLevelPath", "vd2740/levels/sample/",
                          [](T& fixture) { EXPECT_EQ(fixture.game().getGameLevelPath(), "vd2740/levels/sample/"); }},
         LevelCommandCase{"AiLevelSet", "game.isAiLevel 1", "",

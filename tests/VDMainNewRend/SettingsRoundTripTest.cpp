@@ -457,7 +457,7 @@ TEST_P(SettingsPushTest, TheGameServerGetsTheValueInItsUnit) {
 INSTANTIATE_TEST_SUITE_P(
     Pushes, SettingsPushTest,
     ::testing::Values(PushCase{"Rounds", "game.serverNumberOfRounds 7",
-                               [](const GameServer& g) -> double { return g.getNrOfRounds(); }, 7},
+                               [](const GameServer& g) -> double { return g.getRoundFlow().getRoundsLeft(); }, 7},
                       PushCase{"SpawnTime", "game.serverSpawnTime 12",
                                [](const GameServer& g) -> double { return g.getRules().timeToNextWave; }, 12},
                       PushCase{"SpawnDelay", "game.serverSpawnDelay 6",

@@ -214,9 +214,10 @@ TEST_F(SetupServerReportTest, TeamsAndTimeLeftFollowTheRound) {
     s().setGamePlayMode(GPM_CQ);
     m_server->setRules(900, 0, 0, 31);
     m_server->setGameStatus(1);
-    for (int i = 0; i < 1000 && m_server->getRoundTime() < 2.5; ++i) m_server->simulateFrame(1.0f / 30.0f);
+    for (int i = 0; i < 1000 && m_server->getRoundFlow().getRoundTime() < 2.5; ++i)
+        m_server->simulateFrame(1.0f / 30.0f);
     ASSERT_EQ(m_server->getGameStatus(), 1);
-    ASSERT_LT(m_server->getRoundTime(), 2.6);
+    ASSERT_LT(m_server->getRoundFlow().getRoundTime(), 2.6);
     // 900 s less 2.5 and a little: the whole seconds left.
     EXPECT_EQ(refresh(RCInfo).at({0, "roundTimeRemain"}), "897");
 

@@ -68,7 +68,7 @@ float Combat::getTicketBleedTimer(int32_t team) const {
 }
 
 bool Combat::isFirstSpawnWindowOver() const {
-    return m_server.getRoundTime() >
+    return m_server.getRoundFlow().getRoundTime() >
            static_cast<double>(m_server.getRules().spawnWaveTime + m_server.getRules().timeToNextWave);
 }
 

@@ -199,7 +199,7 @@ TEST_F(EventLogEntriesTest, EachEntryNamesItsPlayerAndItsParametersInOrder) {
              m_game->setGameStatus(1);
              m_game->getCombat().handleScoreEvent(player(able), orn2::world::SEKill, player(baker), -1, 12345);
          }},
-        {"restartMap", false, {"tickets_team1=0", "tickets_team2=0"}, [&] { m_game->restartMap(); }},
+        {"restartMap", false, {"tickets_team1=0", "tickets_team2=0"}, [&] { m_game->getRoundFlow().restartMap(); }},
         {"disconnectPlayer",
          true,
          {},

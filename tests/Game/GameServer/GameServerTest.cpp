@@ -56,11 +56,11 @@ TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
     EXPECT_TRUE(m_owner.heard.empty()) << "nothing to save";
     EXPECT_EQ(m_server->getBans().listBannedAddresses(), "");
     EXPECT_EQ(m_server->getLocalAddress(), "");
-    EXPECT_EQ(m_server->getNetworkTimeMs(), 0u);
-    m_server->setPacketDropRatio(0.5f);
-    EXPECT_EQ(m_server->getPacketDropRatio(), 0.0f);
+    EXPECT_EQ(m_server->getNetworkFigures().getNetworkTimeMs(), 0u);
+    m_server->getNetworkFigures().setPacketDropRatio(0.5f);
+    EXPECT_EQ(m_server->getNetworkFigures().getPacketDropRatio(), 0.0f);
     float figures[7] = {};
-    EXPECT_FALSE(m_server->getConnectionStatistics(1, figures));
+    EXPECT_FALSE(m_server->getNetworkFigures().getConnectionStatistics(1, figures));
     EXPECT_FALSE(m_server->setClientConnectionType(1, CTModem56Kbps));
     m_server->disconnect();
     EXPECT_FALSE(m_server->isHosting());
@@ -130,7 +130,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"delayBeforeStartingGame", double(g.getRules().delayBeforeStartingGame), 0},
         {"roundDelay", double(g.getRules().roundDelayBeforeStartingGame), 0},
         {"timeBeforeRestartMap", double(g.getRules().timeBeforeRestartMap), 10},
-        {"restartCountdown", double(g.getRestartMapCountdown()), 10},
+        {"restartCountdown", double(g.getRoundFlow().getRestartMapCountdown()), 10},
         {"soldierFFRatio", double(g.getRules().soldierFFRatio), 0.3f},
         {"vehicleFFRatio", double(g.getRules().vehicleFFRatio), 0.8f},
         {"soldierFFRatioOnSplash", double(g.getRules().soldierFFRatioOnSplash), 1},
@@ -201,7 +201,7 @@ TEST_F(GameServerTest, InitResetsTheRoundSettingsAndKeepsTheOthers) {
     EXPECT_EQ(g.getSpawnWaves().getPeriod(), 5.0f);
     EXPECT_EQ(g.getRules().timeToNextWave, 20.0f);
     EXPECT_EQ(g.getRules().timeBeforeRestartMap, 10.0f);
-    EXPECT_EQ(g.getRestartMapCountdown(), 10.0f);
+    EXPECT_EQ(g.getRoundFlow().getRestartMapCountdown(), 10.0f);
     EXPECT_EQ(g.getRules().damageForBeingOutSideWorld, 5.0f);
     EXPECT_EQ(g.getRules().delayBeforeStartingGame, 0.0f);
     EXPECT_EQ(g.getRules().roundDelayBeforeStartingGame, 0.0f);
@@ -212,7 +212,7 @@ TEST_F(GameServerTest, InitResetsTheRoundSettingsAndKeepsTheOthers) {
     // Not round settings: a map restart keeps them.
     EXPECT_EQ(g.getRules().soldierFFRatio, 1.5f);
     EXPECT_EQ(g.getRules().ticketRatio, 2.0f);
-    EXPECT_EQ(g.getNrOfRounds(), 4);
+    EXPECT_EQ(g.getRoundFlow().getRoundsLeft(), 4);
 }
 
 TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
@@ -230,7 +230,7 @@ TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
                     [&g, read] { return read ? read(g) : g.getRules().*Rule; }, v, stored};
     };
     using R = GameRules;
-    const auto countdown = [](const GameServer& s) { return s.getRestartMapCountdown(); };
+    const auto countdown = [](const GameServer& s) { return s.getRoundFlow().getRestartMapCountdown(); };
     const auto wavePeriod = [](const GameServer& s) { return s.getSpawnWaves().getPeriod(); };
     const auto roundDelay = [](const GameServer& s) { return s.getRules().roundDelayBeforeStartingGame; };
     const Case cases[] = {
@@ -262,7 +262,7 @@ TEST_F(GameServerTest, HoldsEachSettingToItsRange) {
     }
 
     g.setRule<&GameRules::nrOfRounds>(3);
-    EXPECT_EQ(g.getNrOfRounds(), 3) << "the rounds left";
+    EXPECT_EQ(g.getRoundFlow().getRoundsLeft(), 3) << "the rounds left";
 
     g.setRule<&GameRules::maxAllowedConnectionType>(CTModem56Kbps);
     for (ConnectionType ignored : {CTNumTypes, ConnectionType(-1), ConnectionType(9)}) {

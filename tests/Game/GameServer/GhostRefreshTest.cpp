@@ -70,8 +70,8 @@ TEST(GhostPriorityTest, AheadNearFastAndProjectilesComeFirst) {
         }
         world.first(id).setControllingPlayer(c.controller);
         world.first(id).setBasePriority(c.basePriority);
-        EXPECT_NEAR(game->computeGhostPriority(descriptor, 0.5f, &viewer, camera, 100.0f, 10000.0f), c.expected,
-                    1e-4f)
+        EXPECT_NEAR(game->getGhostRefresh().computePriority(descriptor, 0.5f, &viewer, camera, 100.0f, 10000.0f),
+                    c.expected, 1e-4f)
             << c.what;
         ++id;
     }
@@ -82,9 +82,11 @@ TEST(GhostPriorityTest, AheadNearFastAndProjectilesComeFirst) {
     part.setPosition({0, 0, -500});
     NetworkableDescriptor partDescriptor;
     partDescriptor.slots = {{&partNetworkable}};
-    EXPECT_NEAR(game->computeGhostPriority(&partDescriptor, 0.5f, &viewer, camera, 100.0f, 10000.0f), 1.5f, 1e-4f);
+    EXPECT_NEAR(game->getGhostRefresh().computePriority(&partDescriptor, 0.5f, &viewer, camera, 100.0f, 10000.0f), 1.5f,
+                1e-4f);
     // A view distance at or below the margin leaves nothing in range, and divides by nothing.
-    EXPECT_EQ(game->computeGhostPriority(world.net.getDescriptor(606), 0.5f, &viewer, camera, 0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(game->getGhostRefresh().computePriority(world.net.getDescriptor(606), 0.5f, &viewer, camera, 0.0f, 0.0f),
+              0.0f);
     game->release();
 }
 
@@ -140,7 +142,7 @@ protected:
         return descriptor;
     }
     bool isCandidate(uint16_t id) const {
-        for (NetworkableDescriptor* d : m_game->getScopeCandidates())
+        for (NetworkableDescriptor* d : m_game->getGhostRefresh().getScopeCandidates())
             if (d->networkId == id) return true;
         return false;
     }
@@ -160,7 +162,7 @@ protected:
         return world.net.getDescriptor(id);
     }
     const vd::DescriptorChange* changeOf(uint16_t id) const {
-        for (const vd::DescriptorChange& c : m_game->getGhostChanges())
+        for (const vd::DescriptorChange& c : m_game->getGhostRefresh().getChanges())
             if (c.m_descriptor->networkId == id) return &c;
         return nullptr;
     }
@@ -221,7 +223,7 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
     ghosts->packetNotify(record, true);
     ASSERT_EQ(ghosts->getStateMasks(*manager)[0], 0u);
 
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     for (const Case& c : cases) {
         const vd::DescriptorChange* change = changeOf(c.id);
         EXPECT_EQ(change != nullptr, c.record) << c.what;
@@ -242,16 +244,16 @@ TEST_F(GhostRefreshTest, EachFrameGathersTheChangesOnceForAllClientsAndTheScopeC
     ASSERT_NE(changeOf(600), nullptr);
 
     // Without connections nothing is taken, and the lists stay as they were.
-    const size_t changes = m_game->getGhostChanges().size();
-    const size_t candidates = m_game->getScopeCandidates().size();
+    const size_t changes = m_game->getGhostRefresh().getChanges().size();
+    const size_t candidates = m_game->getGhostRefresh().getScopeCandidates().size();
     m_game->getPacketPump()->dropConnection(remote->getConnectionId(), 0, std::string());
     world.first(600).changes = 0x2;
     const int32_t snapshots = world.first(600).snapshots;
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(world.first(600).snapshots, snapshots);
     EXPECT_EQ(world.first(600).changes, 0x2u);
-    EXPECT_EQ(m_game->getGhostChanges().size(), changes);
-    EXPECT_EQ(m_game->getScopeCandidates().size(), candidates);
+    EXPECT_EQ(m_game->getGhostRefresh().getChanges().size(), changes);
+    EXPECT_EQ(m_game->getGhostRefresh().getScopeCandidates().size(), candidates);
 }
 
 // A still object's networkable says when it changed: the refresh snapshots it when it is new and when marked,
@@ -271,7 +273,7 @@ TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
     world.first(602).setBasePriority(-1.0f);
     world.first(602).onlyWhenMarked = true;
     world.first(100).onlyWhenMarked = true;
-    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    for (int frame = 0; frame < 5; ++frame) m_game->getGhostRefresh().refresh();
     EXPECT_EQ(still.snapshots, 1);
     EXPECT_EQ(busy.snapshots, 5);
     EXPECT_TRUE(isCandidate(600));
@@ -280,19 +282,19 @@ TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
         EXPECT_EQ(permanent.snapshots, 1) << always;
         permanent.changes = 0x8;
         permanent.markChanged();
-        m_game->refreshGhosts();
+        m_game->getGhostRefresh().refresh();
         EXPECT_EQ(permanent.snapshots, 2) << always;
         ASSERT_NE(changeOf(always), nullptr) << always;
         EXPECT_EQ(changeOf(always)->m_masks[0], 0x8u);
         EXPECT_FALSE(isCandidate(always));
-        m_game->refreshGhosts();
+        m_game->getGhostRefresh().refresh();
         EXPECT_EQ(permanent.snapshots, 2) << always;
     }
     EXPECT_EQ(still.snapshots, 1);
 
     still.changes = 0x2;
     still.markChanged();
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(still.snapshots, 2);
     ASSERT_NE(changeOf(600), nullptr);
     EXPECT_EQ(changeOf(600)->m_masks[0], 0x2u);
@@ -300,16 +302,16 @@ TEST_F(GhostRefreshTest, AnObjectThatSaysWhenItChangedIsSnapshottedOnlyThen) {
     world.object(600)->setFlags(orn2::world::disabled, 0);
     still.changes = 0x4;
     still.markChanged();
-    m_game->refreshGhosts();
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(still.snapshots, 2);
     EXPECT_FALSE(isCandidate(600));
     world.object(600)->setFlags(0, orn2::world::disabled);
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(still.snapshots, 3) << "the mark waited";
     ASSERT_NE(changeOf(600), nullptr);
     EXPECT_EQ(changeOf(600)->m_masks[0], 0x4u);
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(still.snapshots, 3);
 }
 
@@ -331,15 +333,15 @@ TEST_F(GhostRefreshTest, AStillObjectIsScopedWhereItsLastMarkLeftIt) {
     vd::GhostManager* ghosts = ghostsOf(remote);
     ASSERT_NE(ghosts, nullptr);
     viewerOf(*remote);
-    m_game->refreshGhosts();
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().refresh();
+    m_game->getGhostRefresh().scopeConnection(*remote);
     EXPECT_EQ(ghosts->findByNetworkId(600), nullptr) << "out of range";
     EXPECT_EQ(ghosts->findByNetworkId(601), nullptr) << "its root out of range";
 
     world.object(600)->setPosition({0, 0, 10});
     carrier.setPosition({0, 0, 20});
-    m_game->refreshGhosts();
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().refresh();
+    m_game->getGhostRefresh().scopeConnection(*remote);
     ASSERT_NE(ghosts->findByNetworkId(600), nullptr);
     EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostLive);
     EXPECT_EQ(world.first(600).snapshots, 2) << "when new, and when moved";
@@ -347,7 +349,7 @@ TEST_F(GhostRefreshTest, AStillObjectIsScopedWhereItsLastMarkLeftIt) {
     EXPECT_EQ(world.first(601).snapshots, 1) << "only when new";
 
     world.net.clear();
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
     EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostRemoved);
 }
 
@@ -359,7 +361,7 @@ TEST_F(GhostRefreshTest, OnlyACodingErrorReachesTheStateMaskLimit) {
     NetworkableDescriptor* cut = world.add(700, 13);
     ASSERT_EQ(cut->slots.size(), orn2::io::c_maxDescriptorSlots);
     world.first(700).changes = 0x1;
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(log.count(orn2::c_DTError), 0u);
     ASSERT_NE(changeOf(700), nullptr);
 
@@ -368,7 +370,7 @@ TEST_F(GhostRefreshTest, OnlyACodingErrorReachesTheStateMaskLimit) {
     ghosttest::FakeNetworkable extra;
     grown->slots.push_back({&extra});
     world.first(701).changes = 0x1;
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(log.count(orn2::c_DTError), 1u);
     EXPECT_TRUE(log.contains("To many statemasks"));
     EXPECT_EQ(changeOf(701), nullptr);
@@ -412,10 +414,10 @@ TEST_F(GhostRefreshTest, AClientsScopeIsWhatItsCameraSeesNearbyAndItsTeamMatesVe
         world.first(id).setBasePriority(o.vehiclePriority);
         other.vehicle = world.object(id);
     }
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     // A new ghost comes first whatever its priority; the second pass shows the priorities of the rule.
-    m_game->scopeGhostsForConnection(*remote);
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
 
     const auto priorityOf = [&](uint16_t id) {
         vd::GhostRecord* ghost = ghosts->findByNetworkId(id);
@@ -430,7 +432,7 @@ TEST_F(GhostRefreshTest, AClientsScopeIsWhatItsCameraSeesNearbyAndItsTeamMatesVe
 
     // Out of the camera's reach everything leaves scope but the permanent ghosts.
     me.camera.gives = false;
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
     EXPECT_EQ(priorityOf(600), 0.0f);
     EXPECT_EQ(priorityOf(700), 0.0f);
     EXPECT_FLOAT_EQ(priorityOf(100), vd::GhostManager::c_permanentPriority);
@@ -467,10 +469,10 @@ TEST_F(GhostRefreshTest, ARoundIsAGhostOnlyInFlightAndCostsNothingAtRest) {
     restingRound(600, {0, 0, 10});
     ghosttest::FakeNetworkable& round = world.first(600);
     EXPECT_EQ(ghosts->findByNetworkId(600), nullptr) << "not offered as it is made";
-    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    for (int frame = 0; frame < 5; ++frame) m_game->getGhostRefresh().refresh();
     EXPECT_EQ(round.snapshots, 1) << "once, when new";
     EXPECT_FALSE(isCandidate(600));
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
     EXPECT_EQ(ghosts->findByNetworkId(600), nullptr);
 
     // Fired: in flight it moves every tick, and is snapshotted every frame.
@@ -478,11 +480,11 @@ TEST_F(GhostRefreshTest, ARoundIsAGhostOnlyInFlightAndCostsNothingAtRest) {
     round.onlyWhenMarked = false;
     round.changes = 0x3;
     round.markChanged();
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     ASSERT_NE(ghosts->findByNetworkId(600), nullptr) << "before any scope pass";
     EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostLive);
     EXPECT_TRUE(isCandidate(600));
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     EXPECT_EQ(round.snapshots, 3);
 
     // Its flight ends: the end is taken though it is disabled, then it rests again.
@@ -490,13 +492,13 @@ TEST_F(GhostRefreshTest, ARoundIsAGhostOnlyInFlightAndCostsNothingAtRest) {
     round.onlyWhenMarked = true;
     round.changes = 0x4;
     round.markChanged();
-    m_game->refreshGhosts();
+    m_game->getGhostRefresh().refresh();
     ASSERT_NE(changeOf(600), nullptr);
     EXPECT_EQ(changeOf(600)->m_masks[0], 0x4u);
     EXPECT_FALSE(isCandidate(600));
-    for (int frame = 0; frame < 5; ++frame) m_game->refreshGhosts();
+    for (int frame = 0; frame < 5; ++frame) m_game->getGhostRefresh().refresh();
     EXPECT_EQ(round.snapshots, 4);
-    m_game->scopeGhostsForConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
     EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostRemoved);
 }
 
@@ -511,7 +513,7 @@ TEST_F(GhostRefreshTest, AJoinedClientsDuePacketNamesItsVehicleAndRescopesEveryT
     me.vehicle = world.object(600);
 
     // Before the first tick there is no input to name it with.
-    EXPECT_FALSE(m_game->updateControlledObjectGhost(*remote));
+    EXPECT_FALSE(m_game->getGhostRefresh().updateControlledObject(*remote));
     frame(1);
     // A client that has not joined gets none of it.
     EXPECT_EQ(ghosts->getControlNetworkId(), 0);
@@ -537,7 +539,7 @@ TEST_F(GhostRefreshTest, AJoinedClientsDuePacketNamesItsVehicleAndRescopesEveryT
 
     // Without its player the connection has no control object to name.
     m_players->removePlayer(&me);
-    EXPECT_FALSE(m_game->updateControlledObjectGhost(*remote));
+    EXPECT_FALSE(m_game->getGhostRefresh().updateControlledObject(*remote));
 }
 
 TEST_F(GhostRefreshTest, AWholeTreeIsMarkedCreatedOrNotForOneClient) {
@@ -555,13 +557,13 @@ TEST_F(GhostRefreshTest, AWholeTreeIsMarkedCreatedOrNotForOneClient) {
     partDescriptor.networkId = 701;
     partDescriptor.slots = {{&partNetworkable}};
 
-    m_game->setGhostsCreated(*remote, world.object(700), true);
-    m_game->setGhostsCreated(*remote, world.object(700), false);
+    m_game->getGhostRefresh().setGhostsCreated(*remote, world.object(700), true);
+    m_game->getGhostRefresh().setGhostsCreated(*remote, world.object(700), false);
     ghosts->addGhost(root, 1.0f, false);
     ghosts->addGhost(&partDescriptor, 1.0f, false);
     EXPECT_FALSE(ghosts->findByNetworkId(700)->m_sendable);
     EXPECT_FALSE(ghosts->findByNetworkId(701)->m_sendable);
-    m_game->setGhostsCreated(*remote, world.object(700), true);
+    m_game->getGhostRefresh().setGhostsCreated(*remote, world.object(700), true);
     EXPECT_TRUE(ghosts->findByNetworkId(700)->m_sendable);
     EXPECT_TRUE(ghosts->findByNetworkId(701)->m_sendable);
     ghosts->reset();

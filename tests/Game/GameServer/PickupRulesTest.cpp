@@ -555,7 +555,7 @@ TEST_F(KitChangeTest, ACaptureTheFlagRestartDropsEveryCarriedFlagFirst) {
         jeep.occupant = driver;
         for (VDPlayer* carrier : {walker, driver}) carrier->setFlagCarrier(true);
 
-        game->restartMap();
+        game->getRoundFlow().restartMap();
         const std::string walkerDrop = "detach " + std::to_string(walker->getId()) + " soldier";
         const std::string driverDrop = "detach " + std::to_string(driver->getId()) + " soldier";
         EXPECT_EQ(flags[0].notes, std::vector<std::string>{walkerDrop});

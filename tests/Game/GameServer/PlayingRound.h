@@ -130,9 +130,10 @@ protected:
         const bool waves = game->getRules().spawnWaves;
         game->setRule<&kesk::vd::GameRules::spawnPlayers>(false);
         game->setRule<&kesk::vd::GameRules::spawnWaves>(false);
-        const double end = game->getRoundTime() + seconds;
+        const double end = game->getRoundFlow().getRoundTime() + seconds;
         // The clock only runs while the round does: a round that ends here would stop it for good.
-        while (game->getRoundTime() < end && game->getGameStatus() == 1) game->simulateFrame(1.0f / 30.0f);
+        while (game->getRoundFlow().getRoundTime() < end && game->getGameStatus() == 1)
+            game->simulateFrame(1.0f / 30.0f);
         EXPECT_EQ(game->getGameStatus(), 1) << "the round ended while playing on";
         game->setRule<&kesk::vd::GameRules::spawnPlayers>(spawning);
         game->setRule<&kesk::vd::GameRules::spawnWaves>(waves);

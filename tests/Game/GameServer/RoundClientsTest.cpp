@@ -46,7 +46,7 @@ TEST_F(RoundClientsTest, TheLastRoundTellsTheClientsThenDropsThem) {
 
     m_game->setRule<&kesk::vd::GameRules::nrOfRounds>(1);
     m_game->setGameStatus(2);
-    m_game->updateGameStatus(1.0f / 30.0f);
+    m_game->getRoundFlow().update(1.0f / 30.0f);
     Events received;
     auto statuses = [&] {
         std::vector<int32_t> seen;
@@ -95,7 +95,7 @@ TEST_F(RoundClientsTest, TheLastRoundTellsTheClientsThenDropsThem) {
     EXPECT_EQ(notice->getReconnectText(), password);
     EXPECT_EQ(notice->getMapName(), "nextmod");
 
-    for (int32_t tick = 0; tick < 400 && m_rounds.restarts.empty(); ++tick) m_game->updateGameStatus(1.0f / 30.0f);
+    for (int32_t tick = 0; tick < 400 && m_rounds.restarts.empty(); ++tick) m_game->getRoundFlow().update(1.0f / 30.0f);
     EXPECT_EQ(m_rounds.restarts, std::vector<std::string>{"+reconnectPassword " + password + " +reconnectSlots 1"});
     EXPECT_TRUE(m_game->getPacketPump()->getConnections().empty());
     client.runUntil(

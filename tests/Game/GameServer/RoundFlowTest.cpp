@@ -110,7 +110,7 @@ TEST_F(RoundFlowTest, TheRoundStartDealsTheTicketsAndFillsTheObjectiveStore) {
         m_game->getCombat().setObjectiveTickets(1, 0);
         m_game->getCombat().setObjectiveTickets(2, 0);
         m_game->setRule<&GameRules::delayBeforeStartingGame>(10.0f);
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         ticks(1);
         const int32_t expected1 = c.mode == GPM_OBJECTIVEMODE ? 50 : 200;
         EXPECT_EQ(team(1).tickets, expected1) << c.mode;
@@ -135,9 +135,9 @@ TEST_F(RoundFlowTest, TicketsEndTheRoundWithWinnerAndTypeBeforeTheStatus) {
     EXPECT_EQ(m_game->getGameStatus(), 2);
     EXPECT_EQ(m_owner.rounds, (std::vector<std::string>{"begin", "close winner 2 type 3"}));
     EXPECT_EQ(m_owner.events, std::vector<std::string>{"roundInit -1 tickets_team1=100 tickets_team2=80"});
-    EXPECT_EQ(m_game->getRoundTickCount(), 31u) << "the clock stands outside play";
+    EXPECT_EQ(m_game->getRoundFlow().getRoundTickCount(), 31u) << "the clock stands outside play";
     ticks(5);
-    EXPECT_EQ(m_game->getRoundTickCount(), 31u);
+    EXPECT_EQ(m_game->getRoundFlow().getRoundTickCount(), 31u);
 }
 
 // The time limit ends a round on the first tick past it, and the first decision of a round is the one kept.
@@ -174,13 +174,13 @@ TEST_F(RoundFlowTest, RoundsLeftDecideRestartOrChange) {
     // A restarted round waits in pre-game, so the restart shows.
     m_game->setRule<&GameRules::delayBeforeStartingGame>(5.0f);
     for (const Case& c : cases) {
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         m_game->setRule<&GameRules::nrOfRounds>(c.rounds);
         m_owner.restarts.clear();
         std::vector<std::string> outcomes;
         while (outcomes.size() < c.outcomes.size() + 1 && m_owner.restarts.empty()) {
             if (c.runNextLevel)
-                m_game->runNextLevel();
+                m_game->getRoundFlow().runNextLevel();
             else
                 m_game->setGameStatus(2);
             // Ten seconds of round over change nothing yet; the tick after the countdown goes does.
@@ -222,7 +222,7 @@ TEST_F(RoundFlowTest, ANextLevelAskedForInTheCountdownMakesThePassword) {
     m_game->setGameStatus(2);
     ticks(1);
     ASSERT_EQ(m_game->getReconnectPassword(), "") << "rounds to come";
-    m_game->runNextLevel();
+    m_game->getRoundFlow().runNextLevel();
     const std::string password = m_game->getReconnectPassword();
     EXPECT_EQ(password.size(), 4u);
     for (int32_t i = 0; i < 400 && m_owner.restarts.empty(); ++i) ticks(1);
@@ -300,12 +300,12 @@ TEST_F(RoundFlowTest, RestartMapStartsTheSameRoundAgain) {
     team(1).setTickets(3);
 
     for (int32_t restart = 0; restart < 2; ++restart) {
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         EXPECT_EQ(team(1).tickets, 100);
         EXPECT_EQ(team(2).tickets, 80);
         EXPECT_EQ(m_scores->getVictoryType(), orn2::world::c_victoryTypeUndecided);
         EXPECT_EQ(m_game->getGameStatus(), 3);
-        EXPECT_EQ(m_game->getRoundTickCount(), 0u);
+        EXPECT_EQ(m_game->getRoundFlow().getRoundTickCount(), 0u);
         EXPECT_EQ(m_owner.events.back(), "restartMap -1 tickets_team1=100 tickets_team2=80");
     }
     EXPECT_EQ(countCrates(), 0);
@@ -313,7 +313,7 @@ TEST_F(RoundFlowTest, RestartMapStartsTheSameRoundAgain) {
     EXPECT_TRUE(player->getBulletsFired().empty());
     ASSERT_TRUE(tickUntil(1, 2));
     EXPECT_EQ(m_owner.rounds, (std::vector<std::string>{"begin", "begin"}));
-    EXPECT_EQ(m_game->getNrOfRounds(), 0) << "a restart by itself leaves the rounds left";
+    EXPECT_EQ(m_game->getRoundFlow().getRoundsLeft(), 0) << "a restart by itself leaves the rounds left";
 }
 
 // Every human, alive or not, looks from its team's camera position; a bot that was alive dies and what it is left
@@ -329,7 +329,7 @@ TEST_F(RoundFlowTest, ClearRoundPutsEverybodyOutOfPlay) {
     for (VDPlayer* player : {alive, dead})
         if (auto* camera = dynamic_cast<orn2::world::FreeCamera*>(player->getFreeCamera()))
             camera->setActive(false, nullptr);
-    m_game->clearRound();
+    m_game->getRoundFlow().clearRound();
     for (VDPlayer* player : {alive, dead}) {
         auto* camera = dynamic_cast<orn2::world::FreeCamera*>(player->getFreeCamera());
         ASSERT_NE(camera, nullptr);
@@ -357,12 +357,12 @@ TEST_F(RoundFlowTest, TheTopThreeCountTheirPlaces) {
     }
     const int32_t scores[] = {5, 9, 5, 1};
     for (size_t i = 0; i < players.size(); ++i) players[i]->getRoundStats()[orn2::world::SCScore] = scores[i];
-    m_game->awardTopThree();
+    m_game->getRoundFlow().awardTopThree();
     for (VDPlayer* player : players)
         EXPECT_EQ(player->getPlaceCount(0) + player->getPlaceCount(1) + player->getPlaceCount(2), 0)
             << "no places before the minimum of players";
     m_game->setEnoughPlayers(true);
-    m_game->awardTopThree();
+    m_game->getRoundFlow().awardTopThree();
     vdtest::fakeclock::uninstall();
     EXPECT_EQ(players[1]->getPlaceCount(0), 1);
     EXPECT_EQ(players[2]->getPlaceCount(1), 1) << "joined later than the other with 5";
@@ -431,7 +431,7 @@ TEST_F(RoundFlowTest, PreGameFillsBotsOnAnAiLevel) {
         EXPECT_EQ(m_game->getPlayerCount(), c.players) << c.name;
         EXPECT_EQ(int32_t(bots.handed.size()), c.handed) << c.name;
         for (const std::string& handed : bots.handed) EXPECT_NE(handed.find(" ai"), std::string::npos) << handed;
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         EXPECT_EQ(bots.restarts, 1) << c.name;
         for (orn2::world::IPlayer* player : std::vector(orn2::world::playerManager->getPlayers()))
             m_game->destroyPlayer(player);
@@ -477,7 +477,7 @@ TEST_F(RoundFlowTest, TheCampaignScoreFollowsTheLocalPlayersRounds) {
         VDPlayer* local = human(1, c.localTeam);
         orn2::world::playerManager->setLocalPlayer(local);
         m_game->setRule<&GameRules::missionNumber>(c.mission);
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         m_game->setRule<&GameRules::campaignScore>(c.score);
         ASSERT_TRUE(tickUntil(1, 2)) << c.name;
         team(1).setTickets(0);

@@ -128,7 +128,7 @@ TEST_F(RoundGoalsTest, AHeldPointBleedsTheOtherTeam) {
                                                                   "ObjectTemplate.areaValueTeam2 200"});
         ASSERT_NE(point, nullptr);
         EXPECT_EQ(point->isHeld(), c.owner != 0);
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         ASSERT_TRUE(tickUntil(1, 2));
         // 6 a minute at 16 players: a ticket each 10 s.
         m_game->getCombat().setTicketLostPerMin(1, 6.0f);
@@ -149,7 +149,7 @@ TEST_F(RoundGoalsTest, RestartMapPutsThePointsBack) {
     ASSERT_NE(neutral, nullptr);
     owned->changeTeam(2);
     neutral->changeTeam(1);
-    m_game->restartMap();
+    m_game->getRoundFlow().restartMap();
     EXPECT_EQ(owned->getTeam(), 1);
     EXPECT_TRUE(owned->isHeld());
     EXPECT_EQ(owned->getState(), orn2::world::CPSHeld);
@@ -175,7 +175,7 @@ TEST_F(RoundGoalsTest, TheDefendersStartOnAHundred) {
         m_game->setNumberOfTickets(2, 40);
         m_game->setRule<&GameRules::objectiveTicketFactor>(1.0f);
         m_game->setRule<&GameRules::ticketRatio>(1.0f);
-        m_game->restartMap();
+        m_game->getRoundFlow().restartMap();
         ASSERT_TRUE(tickUntil(1, 2));
         EXPECT_EQ(team(1).tickets, c.tickets1);
         EXPECT_EQ(team(2).tickets, c.tickets2);
@@ -200,7 +200,7 @@ TEST_F(RoundGoalsTest, AnObjectiveAwardEndsTheRound) {
     EXPECT_EQ(m_game->getGameStatus(), 2);
     EXPECT_EQ(m_owner.rounds, (std::vector<std::string>{"begin", "close winner 2 type 3"}));
     const orn2::world::ObjectId id = timer->m_id;
-    m_game->restartMap();
+    m_game->getRoundFlow().restartMap();
     EXPECT_EQ(m_round->world->objects->getAllObjects().count(id), 0u);
 }
 

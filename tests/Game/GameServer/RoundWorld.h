@@ -44,11 +44,11 @@ public:
 
     // Game status ticks of the length.
     void ticks(int32_t count, float dt) {
-        for (int32_t i = 0; i < count; ++i) game->updateGameStatus(dt);
+        for (int32_t i = 0; i < count; ++i) game->getRoundFlow().update(dt);
     }
     // Ticks until the status is reached; false when it is not within the count.
     bool tickUntil(int32_t status, int32_t count, float dt) {
-        for (int32_t i = 0; i < count && game->getGameStatus() != status; ++i) game->updateGameStatus(dt);
+        for (int32_t i = 0; i < count && game->getGameStatus() != status; ++i) game->getRoundFlow().update(dt);
         return game->getGameStatus() == status;
     }
 

@@ -406,7 +406,7 @@ TEST_F(SeatsTest, UseLeavesOrEntersAtMostOnceASecond) {
         if (c.seated) {
             ASSERT_TRUE(enterVehicle(actor, &jeep.hull, false, false));
         }
-        const auto now = static_cast<float>(m_game->getRoundTime());
+        const auto now = static_cast<float>(m_game->getRoundFlow().getRoundTime());
         actor->setLastVehicleUseTime(now - c.sinceLastUse);
         m_game->getSeats().useVehicle(actor, false);
         EXPECT_EQ(actor->getVehicle() == &jeep.hull, c.entered);

@@ -104,7 +104,7 @@ TEST_P(SimulationTickTest, RunsTheWorldStepsForTheStatus) {
     EXPECT_TRUE(server->simulateFrame(0.5f));
     EXPECT_EQ(log.steps, c.steps);
     EXPECT_EQ(server->getTickCounter(), before + 1) << "every status counts the tick";
-    EXPECT_EQ(server->getRoundTickCount(), c.roundTicks);
+    EXPECT_EQ(server->getRoundFlow().getRoundTickCount(), c.roundTicks);
 }
 
 // Bodies move before the collision pass, which sees them marked as moved, and they are marked again after it.
@@ -127,8 +127,8 @@ TEST(SimulationTickClockTest, RoundTimeCountsPlayedTicks) {
     for (int i = 0; i < 45; ++i) server->simulateFrame(0.01f);
     server->setGameStatus(4);
     for (int i = 0; i < 10; ++i) server->simulateFrame(0.01f);
-    EXPECT_EQ(server->getRoundTickCount(), 45u);
-    EXPECT_DOUBLE_EQ(server->getRoundTime(), 1.5);
+    EXPECT_EQ(server->getRoundFlow().getRoundTickCount(), 45u);
+    EXPECT_DOUBLE_EQ(server->getRoundFlow().getRoundTime(), 1.5);
     EXPECT_EQ(server->getTickCounter(), 55);
 }
 
