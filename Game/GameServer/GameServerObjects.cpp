@@ -255,6 +255,7 @@ bool GameServer::destroyObject(IObject* object) {
         // A death may finish the object itself.
         if (object->isKilled()) return true;
     }
+    m_pickups.removeCarriedKit(object);
     NetworkableBase* networkable = networkableOf(object);
     const uint16_t id = networkable ? networkable->getNetworkId() : 0;
     if (id != 0 && orn2::io::networkManager) {

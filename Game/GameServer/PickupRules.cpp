@@ -130,6 +130,12 @@ bool PickupRules::changeKit(VDPlayer& player, world::IObject* soldier, world::IO
     return true;
 }
 
+void PickupRules::removeCarriedKit(world::IObject* soldier) {
+    world::IGameSoldier* asSoldier = world::gameSoldierOf(soldier);
+    world::IObject* kit = asSoldier ? pickuprules::objectById(asSoldier->getKitObjectId()) : nullptr;
+    if (kit && kit != soldier) m_server.destroyObject(kit);
+}
+
 void PickupRules::dropCarriedFlag(VDPlayer& player, world::IObject* carrier) {
     auto* container = carrier ? queryAs<world::IItemContainerObject>(carrier, world::IID_IItemContainerObject) : nullptr;
     world::IObject* flag = container ? container->getItem(c_flagSlot) : nullptr;

@@ -58,6 +58,10 @@ public:
     // kit, when the kit cannot be made.
     bool changeKit(VDPlayer& player, orn2::world::IObject* soldier, orn2::world::IObjectTemplate* kitTemplate,
                    uint8_t kitType);
+    // The kit a soldier carries, emptied into it and kept disabled, is removed from the game with the soldier:
+    // nothing reaches it once the soldier is gone, and every spawn would leave one behind until the round
+    // restarts. Nothing for a soldier without a kit or for any other object.
+    void removeCarriedKit(orn2::world::IObject* soldier);
 
     // The item in the flag slot of the carrier, dropped for the player; nothing without a container or a flag.
     void dropCarriedFlag(VDPlayer& player, orn2::world::IObject* carrier);

@@ -479,6 +479,29 @@ TEST_F(KitChangeTest, ASoldiersKitIsReplacedAndEveryRefusalKeepsTheOldOne) {
     }
 }
 
+// A soldier removed from the game takes the empty kit it carries along; the kit another soldier carries and a kit
+// lying in the world stay, and a soldier without a kit takes nothing.
+TEST_F(KitChangeTest, ARemovedSoldierTakesTheKitItCarriesAlong) {
+    PackSoldier soldier(&m_soldierTemplate, "soldier"), other(&m_soldierTemplate, "other");
+    world::IObject* carried = kitNamed("Medic");
+    world::IObject* othersKit = kitNamed("Medic");
+    world::IObject* lying = kitNamed("Assault");
+    ASSERT_TRUE(carried && othersKit && lying);
+    soldier.kitId = static_cast<int32_t>(carried->m_id);
+    other.kitId = static_cast<int32_t>(othersKit->m_id);
+
+    EXPECT_TRUE(game->destroyObject(&soldier));
+    EXPECT_TRUE(soldier.isKilled());
+    EXPECT_TRUE(carried->isKilled());
+    EXPECT_FALSE(othersKit->isKilled());
+    EXPECT_FALSE(lying->isKilled());
+
+    other.kitId = -1;
+    EXPECT_TRUE(game->destroyObject(&other));
+    EXPECT_FALSE(othersKit->isKilled());
+    EXPECT_FALSE(lying->isKilled());
+}
+
 // A dying carrier drops the flag in slot 7 of its own object, whether it died in that object or in a vehicle; the
 // tagged player, marked as a carrier, drops nothing, and a carrier without a flag has nothing to drop.
 TEST_F(KitChangeTest, ADyingCarrierDropsItsFlagButTheTaggedPlayerDoesNot) {
