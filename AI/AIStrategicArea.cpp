@@ -1,5 +1,6 @@
 #include "AI/AIStrategicArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AI/AILandingZone.h"
@@ -15,6 +16,14 @@ namespace {
 int32_t searchMapCount() { return aiPathfinding ? static_cast<int32_t>(aiPathfinding->getNSearchMaps()) : 0; }
 
 orn2::Vec2 groundPoint(const orn2::Vec3& position) { return {position.x, position.z}; }
+
+bool holds(const std::vector<AIStrategicArea*>& areas, const AIStrategicArea* area) {
+    return std::find(areas.begin(), areas.end(), area) != areas.end();
+}
+
+bool anyWithStatus(const std::vector<AIStrategicArea*>& areas, StatusMap::Status status, int32_t side) {
+    return std::any_of(areas.begin(), areas.end(), [&](const AIStrategicArea* a) { return a->getStatus(side) == status; });
+}
 
 }  // namespace
 
@@ -61,28 +70,16 @@ float AIStrategicArea::modifyTemperature(const Strategy& strategy, int32_t side)
     return temperature;
 }
 
-bool AIStrategicArea::isNeighbour(const AIStrategicArea* area) const {
-    for (const AIStrategicArea* n : m_neighbours)
-        if (n == area) return true;
-    return false;
-}
+bool AIStrategicArea::isNeighbour(const AIStrategicArea* area) const { return holds(m_neighbours, area); }
 
 bool AIStrategicArea::hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const {
-    for (const AIStrategicArea* n : m_neighbours)
-        if (n->getStatus(side) == status) return true;
-    return false;
+    return anyWithStatus(m_neighbours, status, side);
 }
 
-bool AIStrategicArea::isNeighbourOf(const AIStrategicArea* area) const {
-    for (const AIStrategicArea* n : m_neighbourOf)
-        if (n == area) return true;
-    return false;
-}
+bool AIStrategicArea::isNeighbourOf(const AIStrategicArea* area) const { return holds(m_neighbourOf, area); }
 
 bool AIStrategicArea::hasNeighbourOfWithStatus(StatusMap::Status status, int32_t side) const {
-    for (const AIStrategicArea* n : m_neighbourOf)
-        if (n->getStatus(side) == status) return true;
-    return false;
+    return anyWithStatus(m_neighbourOf, status, side);
 }
 
 bool AIStrategicArea::hasObjectTypeFlag(int32_t type) const {
