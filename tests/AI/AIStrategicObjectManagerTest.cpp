@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AI/AILandingZone.h"
+#include "AI/AILandingZoneManager.h"
 #include "AI/AISettings.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/Strategy.h"
@@ -144,6 +146,28 @@ TEST(AIStrategicObjectManagerTest, NeighboursAreDirectedLinksKeptWithRepeats) {
     registry.removeAllNeighbours();
     EXPECT_EQ(registry.getNeighbours(), "");
     EXPECT_EQ(b->getNeighbourOf().size(), 2u);
+}
+
+TEST(AIStrategicObjectManagerTest, AreasAttachLandingZonesByNameUntilTheNeighboursAreRemoved) {
+    AILandingZoneManager zones;
+    zones.createLandingZone("North", Vec2(0, 100), Vec2(50, 150), LZZMin);
+    zones.createLandingZone("South", Vec2(0, -150), Vec2(50, -100), LZZMax);
+    AIStrategicObjectManager registry;
+    registry.createArea("Beach", Vec2(0, -10), Vec2(25, 0), 1.0f, "");
+    AIStrategicArea& beach = *registry.findArea("Beach");
+    EXPECT_EQ(beach.getNearestLandingZone(Vec2(0, 0)), nullptr);
+    EXPECT_EQ(beach.attachLandingZone("South"), "South");
+    EXPECT_EQ(beach.attachLandingZone("East"), AIStrategicArea::c_noZoneFound);
+    EXPECT_EQ(beach.attachLandingZone("North"), "North");
+    EXPECT_EQ(beach.listLandingZones(), "South\nNorth\n");
+    EXPECT_EQ(beach.getNearestLandingZone(Vec2(25, 90)), zones.findZone("North"));
+    EXPECT_EQ(beach.getNearestLandingZone(Vec3(25, 0, -90)), zones.findZone("South"));
+    // Of equal distances, the zone attached first.
+    EXPECT_EQ(beach.getNearestLandingZone(Vec2(25, 0)), zones.findZone("South"));
+
+    registry.removeAllNeighbours();
+    EXPECT_EQ(beach.listLandingZones(), "");
+    EXPECT_EQ(beach.getNearestLandingZone(Vec2(25, 90)), nullptr);
 }
 
 TEST(AIStrategicObjectManagerTest, AnObjectiveWeighsOnItsAreaWhileItIsThere) {
