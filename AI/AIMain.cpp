@@ -12,6 +12,7 @@
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AISettings.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AIPlayerRef.h"
@@ -181,6 +182,10 @@ float AIMain::getViewDistance() {
 }
 
 int32_t AIMain::getMaxNBots() { return aiSettings ? aiSettings->getMaxNBots() : -1; }
+
+void AIMain::onRestartMap() {
+    if (aiStrategicObjectManager) aiStrategicObjectManager->restart();
+}
 
 void AIMain::onBotDied(int32_t playerId) {
     if (m_botManager) m_botManager->onPlayerDied(playerId);

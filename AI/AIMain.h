@@ -99,6 +99,9 @@ public:
     // of vehicle (with the AI object of what the bot controls now), the vehicle the bot wants and a human of
     // its team asking for its place. Without a bot manager nothing happens (null).
     void onBotDied(int32_t playerId) override;
+    // The strategic areas take back the statuses the level gave them and drop the units they held. Seam: the
+    // sides' strategic AIs start their strategies again here when they come.
+    void onRestartMap() override;
     void onBotSpawned(int32_t playerId) override;
     void onBotVehicleChanged(int32_t playerId) override;
     orn2::world::IObject* getChosenVehicle(orn2::world::IPlayer* player) override;

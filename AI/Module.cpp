@@ -5,6 +5,7 @@
 #include "AI/AILODManager.h"
 #include "AI/AILandingZoneManager.h"
 #include "AI/AISettings.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugInManager.h"
 #include "AI/AIPlugInTypes.h"
@@ -26,7 +27,9 @@ Module* s_running = nullptr;
 }  // namespace
 
 Module::Module()
-    : m_landingZones(std::make_unique<AILandingZoneManager>()), m_strategies(std::make_unique<StrategyManager>()) {}
+    : m_landingZones(std::make_unique<AILandingZoneManager>()),
+      m_strategies(std::make_unique<StrategyManager>()),
+      m_strategicObjects(std::make_unique<AIStrategicObjectManager>()) {}
 
 Module::~Module() {
     kill();
@@ -71,7 +74,9 @@ void Module::build(Order order) {
 }
 
 std::string Module::kill() {
-    // Each registry empties itself first; registries that outlive the AI stay, empty.
+    // Each registry empties itself first; registries that outlive the AI stay, empty. The areas go with the
+    // landing zones they attach.
+    m_strategicObjects->reset();
     m_landingZones->clear();
     m_strategies->clear();
     if (m_settings) m_settings->clear();

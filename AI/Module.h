@@ -12,6 +12,7 @@ class AIHandleTable;
 class BotBehaviourManager;
 class AISettings;
 class AILandingZoneManager;
+class AIStrategicObjectManager;
 class AITemplateManager;
 class AITemplatePlugInManager;
 class KitTemplateManager;
@@ -27,9 +28,9 @@ class WeaponTemplateManager;
 // object that the bot queries answer through. "AI.reset" builds it in its own order: the handle table, the four
 // template managers, the behaviour manager, the settings, and the AI console last.
 //
-// The landing-zone and strategy managers are made with the module and only emptied by a kill; the level-of-detail
-// manager, once a script has made it, is only emptied and enabled again by a kill and goes with the module. Seam:
-// the strategic-object manager joins the kill's list when it comes.
+// The landing-zone, strategy and strategic-object managers are made with the module and only emptied by a kill;
+// the level-of-detail manager, once a script has made it, is only emptied and enabled again by a kill and goes
+// with the module.
 class Module : public ::kesk::orn2::ModuleBase {
 public:
     Module();
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<AIHandleTable> m_handleTable;
     std::unique_ptr<AILandingZoneManager> m_landingZones;
     std::unique_ptr<StrategyManager> m_strategies;
+    std::unique_ptr<AIStrategicObjectManager> m_strategicObjects;
     std::unique_ptr<AITemplateManager> m_templates;
     std::unique_ptr<AITemplatePlugInManager> m_plugIns;
     std::unique_ptr<WeaponTemplateManager> m_weapons;

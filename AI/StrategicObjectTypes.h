@@ -1,9 +1,8 @@
 #pragma once
 // What a side knows of a strategic object (its status) and the types an area may carry, with their console
 // texts. The strategies weigh objects by both (a row of type modifiers per status).
-//
-// Seam: the strategic objects (AIStrategicObject, with the areas) name `StrategicObjectType` as their own
-// member type when they come; until then the type lives here on its own.
+// AIStrategicObject names `StrategicObjectType` as its own member type; it lives here so that the strategies,
+// which only weigh objects by type, need not know the objects.
 #include <cstdint>
 #include <string>
 

@@ -142,8 +142,8 @@ private:
     CompareType m_secondCompareType;
 };
 
-// Seam: the strategic-object registry answers an object's status for a side through this when it comes; until
-// then no area condition resolves and each evaluates to -1.
+// The strategic-object registry answers area names and an object's status for a side through this; while none is
+// set no area condition resolves and each evaluates to -1.
 class IStrategicAreaDirectory {
 public:
     // Makes the area of the name the active area of the area commands (none for a name no area has) and answers

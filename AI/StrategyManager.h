@@ -4,9 +4,9 @@
 // the specific-object modifiers waiting for the strategic areas, the strategy forced on side 1 and side 2, and a
 // debug flag. Made with the AI module and never replaced: "AI.kill" and "AI.reset" only empty it.
 //
-// Seam: the strategic areas register a directory (strategicAreaDirectory, StrategyCondition.h) through which
-// "completeStrategies" and "completeConditions" look their names up; until they do, no name resolves, every
-// pending modifier is skipped and every area condition keeps the id -1.
+// "completeStrategies" and "completeConditions" look area names up in the strategic-object registry, through the
+// directory it registers (strategicAreaDirectory, StrategyCondition.h); without it no name resolves, every pending
+// modifier is skipped and every area condition keeps the id -1.
 #include <cstdint>
 #include <map>
 #include <memory>

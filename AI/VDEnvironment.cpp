@@ -9,6 +9,7 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/AIStrategicObject.h"
 #include "AI/Information.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
@@ -151,6 +152,17 @@ void VDEnvironment::getObjectsBelow(std::vector<uint32_t>& out, const Vec3& posi
         if (!information || (filter && !filter->accept(*information))) continue;
         out.push_back(handle);
     }
+}
+
+int32_t VDEnvironment::findControlPoint(const orn2::Vec2& corner, const orn2::Vec2& centre) const {
+    if (!orn2::world::objectManager) return -1;
+    const auto& points = orn2::world::objectManager->getControlPoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!points[i]) continue;
+        const orn2::Vec3& at = points[i]->getPosition();
+        if (cornerRectangleHolds(corner, centre, {at.x, at.z})) return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
 float VDEnvironment::getGravity() const {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AI/IAIEnvironment.h"
+#include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
@@ -55,6 +56,10 @@ public:
     // no object is given: a factor of 1.0 and a value of 0.0.
     float getAssignedAreaFactor(Bot*) const { return 1.0f; }
     float getAssignedAreaValue(Bot*) const { return 0.0f; }
+
+    // The index in the world's control-point list of the first point whose ground position lies in the
+    // rectangle from the corner to its mirror through the centre (edges inside); -1 for none.
+    int32_t findControlPoint(const orn2::Vec2& corner, const orn2::Vec2& centre) const;
 };
 
 // Set while the environment exists.

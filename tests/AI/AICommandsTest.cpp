@@ -221,7 +221,8 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         if (!isStatic) {
             EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aiStrategy" ||
                         object == "aIBotManager" || object == "aILandingZone" || object == "aITemplate" ||
-                        object == "aITemplatePlugIn" || object == "weaponTemplate" || object == "kitTemplate");
+                        object == "aITemplatePlugIn" || object == "weaponTemplate" || object == "kitTemplate" ||
+                        object == "aIStrategicArea");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);

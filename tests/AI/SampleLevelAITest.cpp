@@ -14,6 +14,7 @@
 
 #include "AI/AIConsole.h"
 #include "AI/AILandingZoneManager.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
@@ -34,6 +35,7 @@
 #include "AI/VDEnvironment.h"
 #include "Engine/Rend/Frustum.h"
 #include "Engine/World/IAIMain.h"
+#include "Engine/World/IControlPoint.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/PortalManager.h"
 #include "Engine/Object/SimpleObjectGame.h"
@@ -235,6 +237,41 @@ bool checkLevel(kesk::vd::GameServer& game) {
         check.expect(defend->computeScore(even, even, nullptr, 1) == 1.5f &&
                          attack->computeScore(even, even, nullptr, 1) == 0.0f,
                      "the prerequisites do not score even tickets as the script means");
+    }
+
+    // The strategic areas: each base held by its team from the start, the middle neutral, linked through the
+    // middle, and each rectangle over the control point of its part of the level, which the static objects
+    // placed after the script.
+    const AIStrategicObjectManager* areas = aiStrategicObjectManager;
+    check.expect(areas && areas->listAreas() == "Base1\nBase2\nMiddle\n",
+                 "the level's areas: " + (areas ? areas->listAreas() : std::string("no registry")));
+    const AIStrategicArea* base1 = areas ? areas->findArea("Base1") : nullptr;
+    const AIStrategicArea* base2 = areas ? areas->findArea("Base2") : nullptr;
+    const AIStrategicArea* middle = areas ? areas->findArea("Middle") : nullptr;
+    if (base1 && base2 && middle) {
+        check.expect(base1->getSide() == 1 && base2->getSide() == 2 && middle->getSide() == 0 &&
+                         middle->getStatus(1) == StatusMap::Neutral,
+                     "the areas' sides differ from the script's");
+        check.expect(middle->isNeighbour(base1) && middle->isNeighbour(base2) && base1->isNeighbour(middle) &&
+                         base2->isNeighbour(middle) && !base1->isNeighbour(base2),
+                     "the areas are not linked through the middle");
+        const uint32_t baseMask = (1u << SOTBase) | (1u << SOTSoldierSpawner) | (1u << SOTControlPoint);
+        check.expect(base1->getObjectTypeFlags() == baseMask && base2->getObjectTypeFlags() == baseMask &&
+                         middle->getObjectTypeFlags() == ((1u << SOTCentre) | (1u << SOTControlPoint)),
+                     "the areas' types differ from the script's");
+        const auto& points = kesk::orn2::world::objectManager->getControlPoints();
+        const auto pointTeam = [&](const AIStrategicArea* area) {
+            const int32_t index = vdEnvironment ? vdEnvironment->findControlPoint(area->getTopLeftCorner(),
+                                                                                  area->getPosition(1))
+                                                : -1;
+            auto* point = index >= 0 ? dynamic_cast<kesk::orn2::world::IControlPoint*>(
+                                           points[size_t(index)]->queryInterface(kesk::orn2::world::IID_IControlPoint))
+                                     : nullptr;
+            return point ? point->getTeam() : -1;
+        };
+        check.expect(pointTeam(base1) == 1 && pointTeam(base2) == 2 && pointTeam(middle) == 0,
+                     "an area's rectangle misses its control point: " + std::to_string(pointTeam(base1)) + " " +
+                         std::to_string(pointTeam(base2)) + " " + std::to_string(pointTeam(middle)));
     }
 
     if (!check.passed()) std::cerr << check.failures();

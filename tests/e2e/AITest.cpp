@@ -246,9 +246,76 @@ TEST(AIScriptTest, AScriptMakesPrerequisitesConditionsAndForcesAStrategy) {
         << saved;
 }
 
+// A mod's AI script lays out strategic areas after "AI.init": names in byte order, a second create of a name
+// leaving no area to edit, neighbours kept with repeats, the type flags' masks, status, takeability and a search
+// radius measured once; every reply is the console's own.
+TEST(AIScriptTest, AScriptLaysOutLinksAndFlagsStrategicAreas) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "AI.init 0\n"
+                                                          "AIStrategicArea.create b 0/0 10/10 1\n"
+                                                          "AIStrategicArea.create A 0/0 10/10 1\n"
+                                                          "AIStrategicArea.create Hill 0/0 30/40 1 -> v_made\n"
+                                                          "AIStrategicArea.getActive -> v_active\n"
+                                                          "AIStrategicArea.create Hill 5/5 6/6 1 -> v_again\n"
+                                                          "echo refused -> v_refused\n"
+                                                          "AIStrategicArea.setPosition 1/1 -> v_refused\n"
+                                                          "AIStrategicArea.setActive Hill -> v_selected\n"
+                                                          "AIStrategicArea.addNeighbour A\n"
+                                                          "AIStrategicArea.addNeighbour A\n"
+                                                          "AIStrategicArea.addNeighbour Nope -> v_nope\n"
+                                                          "AIStrategicArea.getNeighbours -> v_neighbours\n"
+                                                          "AIStrategicArea.list -> v_list\n"
+                                                          "AIStrategicArea.removeObjectTypeFlag Bridge -> v_bridge\n"
+                                                          "AIStrategicArea.removeObjectTypeFlag Bridge -> v_cleared\n"
+                                                          "AIStrategicArea.addObjectTypeFlag Front -> v_front\n"
+                                                          "AIStrategicArea.addObjectTypeFlag Foo -> v_foo\n"
+                                                          "AIStrategicArea.setObjectTypeFlags 0\n"
+                                                          "AIStrategicArea.addObjectTypeFlag ControlPoint -> v_point\n"
+                                                          "AIStrategicArea.setStatus 2 Hostile -> v_status\n"
+                                                          "AIStrategicArea.isTakeable 1 -> v_takeable\n"
+                                                          "AIStrategicArea.setTakeable 1 0\n"
+                                                          "AIStrategicArea.isTakeable 1 -> v_untakeable\n"
+                                                          "AIStrategicArea.setTopLeftCorner 10/10\n"
+                                                          "AIStrategicArea.vehicleSearchRadius -> v_radius\n"
+                                                          "AIStrategicArea.getPosition -> v_position\n"
+                                                          "echo v_made , v_active , v_again , v_refused , v_selected -> v_a\n"
+                                                          "echo v_a , v_nope , v_bridge , v_cleared , v_front -> v_b\n"
+                                                          "echo v_foo , v_point , v_status , v_takeable -> v_c\n"
+                                                          "echo v_untakeable , v_radius , v_position -> v_d\n"
+                                                          "echo v_c , v_d -> v_cd\n"
+                                                          "game.setServerWelcomeMessage 0 v_b\n"
+                                                          "game.setServerWelcomeMessage 1 v_cd\n"
+                                                          "echo < v_list > < v_neighbours > -> v_names\n"
+                                                          "game.serverName v_names\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    const std::string& saved = r.saved;
+    EXPECT_NE(saved.find("game.setServerWelcomeMessage 0 \"1,Hill,0,refused,1,0,4096,0,4194304\"\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("game.setServerWelcomeMessage 1 \"-1,65536,Hostile,1,0,50,30/40\"\n"), std::string::npos)
+        << saved;
+    // The saved line keeps the names and drops their line feeds.
+    EXPECT_NE(saved.find("game.serverName \"<AHillb><AA>\"\n"), std::string::npos) << saved;
+}
+
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
 // with bot players up to the count, and the server ends cleanly, with nothing leaked.
-class AILevelTest : public vdtest::HostedServerTest {};
+class AILevelTest : public vdtest::HostedServerTest {
+protected:
+    // The saved settings once they hold the text, within a minute of the start; what they held last otherwise.
+    std::string awaitSaved(const std::string& text) {
+        std::string saved;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline && server.running()) {
+            saved = install.read(c_settings);
+            if (saved.find(text) != std::string::npos) break;
+            std::this_thread::sleep_for(250ms);
+        }
+        return saved;
+    }
+};
 
 TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
     install.write("mods/vd2740/settings/maplist.con",
@@ -330,13 +397,7 @@ TEST_F(AILevelTest, TheAILevelsScriptsMakeAndReadWeaponAndKitTemplates) {
                   "game.serverReservedPassword v_replies\n"
                   "game.saveServerSettings\n");
     ASSERT_TRUE(server.start(install.root(), {}));
-    std::string saved;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline && server.running()) {
-        saved = install.read(c_settings);
-        if (saved.find("game.serverName \"100") != std::string::npos) break;
-        std::this_thread::sleep_for(250ms);
-    }
+    const std::string saved = awaitSaved("game.serverName \"100");
     EXPECT_NE(saved.find("game.serverName \"100,5,10,7,0,,KTScout,1,Sniper,35,1,2,Air,1,\"\n"), std::string::npos)
         << saved << server.out();
     EXPECT_NE(saved.find("game.serverReservedPassword \"WeaponTemplate 'Rifle' successfully created/Error: Template 'Rifle' "
@@ -364,14 +425,36 @@ TEST_F(AILevelTest, TheAILevelsScriptDefinesItsStrategies) {
                   "game.serverName v_all\n"
                   "game.saveServerSettings\n");
     ASSERT_TRUE(server.start(install.root(), {}));
-    std::string saved;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline && server.running()) {
-        saved = install.read(c_settings);
-        if (saved.find("game.serverName \"<") != std::string::npos) break;
-        std::this_thread::sleep_for(250ms);
-    }
+    const std::string saved = awaitSaved("game.serverName \"<");
     EXPECT_NE(saved.find("game.serverName \"<AttackDefend>,2,2,2,120\"\n"), std::string::npos)
+        << saved << server.out();
+    EXPECT_TRUE(server.running()) << server.out();
+}
+
+// On the AI level, after its own scripts ran: the strategic areas its AI script lays out, around each team's
+// spawn and the middle, linked through the middle and flagged, are there for the administrator's script to read.
+TEST_F(AILevelTest, TheAILevelsScriptLaysOutItsStrategicAreas) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_autoexec,
+                  "AIStrategicArea.list -> v_list\n"
+                  "AIStrategicArea.setActive Middle\n"
+                  "AIStrategicArea.getNeighbours -> v_neighbours\n"
+                  "AIStrategicArea.getObjectTypeFlags -> v_middle\n"
+                  "AIStrategicArea.setActive Base2\n"
+                  "AIStrategicArea.getObjectTypeFlags -> v_base\n"
+                  "AIStrategicArea.getPosition -> v_position\n"
+                  "AIStrategicArea.isTakeable 2 -> v_takeable\n"
+                  "echo < v_list > < v_neighbours > -> v_names\n"
+                  "game.serverName v_names\n"
+                  "echo v_middle , v_base , v_position , v_takeable -> v_all\n"
+                  "game.serverPassword v_all\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    const std::string saved = awaitSaved("game.serverName \"<");
+    EXPECT_NE(saved.find("game.serverName \"<Base1Base2Middle><Base1Base2>\"\n"), std::string::npos)
+        << saved << server.out();
+    EXPECT_NE(saved.find("game.serverPassword \"65540,66056,815/820,1\"\n"), std::string::npos)
         << saved << server.out();
     EXPECT_TRUE(server.running()) << server.out();
 }

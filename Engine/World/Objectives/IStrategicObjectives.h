@@ -4,8 +4,8 @@
 namespace kesk::orn2::world {
 
 // What the objectives of an AI level tell the AI's strategic planner: each open objective, by its template's name,
-// adds the weight of its strategic area, and leaves it again once accomplished or gone. The AI sets the holder
-// while its strategic object manager exists; until the strategic AI is built nothing listens.
+// adds the weight of its strategic area, and leaves it again once accomplished or gone. The AI's strategic-object
+// registry sets the holder while it exists.
 class IStrategicObjectives {
 public:
     virtual ~IStrategicObjectives() = default;

@@ -1,0 +1,114 @@
+#pragma once
+// A strategic area: a named rectangle of the ground plane (x and z) that the level's AI script lays over a base,
+// a control point, a bridge and the like, from its top-left corner to the mirror of that corner through its
+// position. It carries type bits, directed neighbour links, the control point inside it, attached landing zones,
+// which vehicle types must land on them, and one order position per path-finding search map.
+//
+// The radius (and the vehicle search radius taken from it) is the half diagonal at creation: later moves of the
+// corner or the position leave both as they were.
+//
+// Seam: the per-cycle assessment of the area for a side, and the reach between areas with the recruiting and
+// ordering of units, come with the sides' strategic AIs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AI/AIStrategicObject.h"
+
+namespace kesk::vd::ai {
+
+class AILandingZone;
+
+class AIStrategicArea final : public AIStrategicObject {
+public:
+    static constexpr const char* c_noZoneFound = "No zone by that name found";
+
+    // The order positions are one per search map of the path-finding service, none without it.
+    AIStrategicArea(std::string name, const orn2::Vec2& topLeftCorner, const orn2::Vec2& position,
+                    float basicTemperature);
+    ~AIStrategicArea() override;
+
+    int32_t getStrategicObjectKind() const override { return c_kindArea; }
+    // The search map's own position, or the side's position for an index outside them.
+    const orn2::Vec2& getOrderPosition(int32_t searchMap, int32_t side) const override;
+    float modifyTemperature(const Strategy& strategy, int32_t side) override;
+    bool isNeighbour(const AIStrategicArea* area) const override;
+    bool hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const override;
+    bool isNeighbourOf(const AIStrategicArea* area) const override;
+    bool hasNeighbourOfWithStatus(StatusMap::Status status, int32_t side) const override;
+    uint32_t getObjectTypeFlags() const override { return m_objectTypeFlags; }
+    bool hasObjectTypeFlag(int32_t type) const override;
+    bool hasAllObjectTypeFlags(uint32_t mask) const override { return (m_objectTypeFlags & mask) == mask; }
+    int32_t getSideLimit(int32_t side) const override;
+    float getInfluenceAt(const orn2::Vec3& position, int32_t side) const override;
+    float getInfluenceAtPoint(const orn2::Vec2& point, int32_t side) const override;
+    float getWidth(int32_t side) const override;
+    float getDepth(int32_t side) const override;
+    // The side's radius within a metre of the position, falling with the square of the distance beyond.
+    float influence(float distance, int32_t side) const;
+
+    const std::string& getName() const { return m_name; }
+    // Both sides' position.
+    bool setPosition(const orn2::Vec2& position);
+    bool setTopLeftCorner(const orn2::Vec2& corner);
+    const orn2::Vec2& getTopLeftCorner() const { return m_topLeftCorner; }
+    // False for an index outside the search maps.
+    bool setOrderPosition(int32_t searchMap, const orn2::Vec2& position);
+    int32_t getOrderPositionCount() const { return static_cast<int32_t>(m_orderPositions.size()); }
+
+    // Neither checks for repeats.
+    void addNeighbour(AIStrategicArea* area) { m_neighbours.push_back(area); }
+    void addNeighbourOf(AIStrategicArea* area) { m_neighbourOf.push_back(area); }
+    const std::vector<AIStrategicArea*>& getNeighbours() const { return m_neighbours; }
+    const std::vector<AIStrategicArea*>& getNeighbourOf() const { return m_neighbourOf; }
+    void removeNeighbours() { m_neighbours.clear(); }
+
+    // With the ControlPoint bit set, the control point inside the rectangle is looked up again.
+    uint32_t setObjectTypeFlags(uint32_t mask);
+    uint32_t addObjectTypeFlag(int32_t type);
+    // Flips the bit; the control point stays.
+    uint32_t toggleObjectTypeFlag(int32_t type);
+    bool containsPosition(const orn2::Vec3& position) const;
+    bool containsPoint(const orn2::Vec2& point) const;
+    // The index in the world's control-point list, -1 for none found or none looked for.
+    int32_t getControlPoint() const { return m_controlPoint; }
+
+    // The zone's name, or the text above for a name no zone has.
+    std::string attachLandingZone(const std::string& name);
+    std::string listLandingZones() const;
+    const std::vector<AILandingZone*>& getLandingZones() const { return m_landingZones; }
+    void detachLandingZones() { m_landingZones.clear(); }
+    void addLandingZoneUnit(int32_t vehicleType);
+    bool isLandingZoneUnit(int32_t vehicleType) const;
+    // Of equal distances the earlier zone; null with none attached.
+    AILandingZone* getNearestLandingZone(const orn2::Vec2& point) const;
+    AILandingZone* getNearestLandingZone(const orn2::Vec3& position) const;
+
+    void addObjectiveWeight(float weight) { m_objectiveValue += weight; }
+    void removeObjectiveWeight(float weight) { m_objectiveValue -= weight; }
+    float getObjectiveValue() const { return m_objectiveValue; }
+
+    float getVehicleSearchRadius() const { return m_vehicleSearchRadius; }
+    void setVehicleSearchRadius(float radius) { m_vehicleSearchRadius = radius; }
+    bool getShowNeighbours() const { return m_showNeighbours; }
+    void setShowNeighbours(bool show) { m_showNeighbours = show; }
+
+private:
+    void findControlPoint();
+
+    orn2::Vec2 m_topLeftCorner;
+    std::vector<orn2::Vec2> m_orderPositions;
+    std::vector<AIStrategicArea*> m_neighbours;
+    std::vector<AIStrategicArea*> m_neighbourOf;
+    std::string m_name;
+    uint32_t m_objectTypeFlags = 0;
+    int32_t m_controlPoint = -1;
+    int32_t m_sideLimit[2] = {25, 25};
+    std::vector<AILandingZone*> m_landingZones;
+    uint32_t m_landingZoneVehicleTypes = 0;
+    bool m_showNeighbours = false;
+    float m_vehicleSearchRadius;
+    float m_objectiveValue = 0.0f;
+};
+
+}  // namespace kesk::vd::ai
