@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/PathFinding/CellMap.h"
@@ -176,23 +177,24 @@ bool AStarLocalSearch::growFreeBox(const Vehicle& vehicle, const MapPos& p, MapP
     };
     Box best{x0, z0, x0, z0};
     int64_t bestArea = -1;
-    const auto rowFree = [&](int64_t z, int64_t fromX, int64_t toX) {
-        const auto scan = [&](int64_t from, int64_t to) {
-            for (int64_t x = from; x <= to; x += s)
-                if (!freeAt(x, z)) return false;
+    // Every cell from `from` to `to` along x (or z) at `at` on the other axis.
+    const auto lineFree = [&](auto alongXTag, int64_t at, int64_t from, int64_t to) {
+        constexpr bool alongX = decltype(alongXTag)::value;
+        const auto scan = [&](int64_t first, int64_t last) {
+            for (int64_t v = first; v <= last; v += s)
+                if (!(alongX ? freeAt(v, at) : freeAt(at, v))) return false;
             return true;
         };
-        if (bestArea < 0 || z < best.minZ || z > best.maxZ) return scan(fromX, toX);
-        return scan(fromX, std::min(toX, best.minX - s)) && scan(std::max(fromX, best.maxX + s), toX);
+        const int64_t acrossMin = alongX ? best.minZ : best.minX, acrossMax = alongX ? best.maxZ : best.maxX;
+        if (bestArea < 0 || at < acrossMin || at > acrossMax) return scan(from, to);
+        const int64_t knownMin = alongX ? best.minX : best.minZ, knownMax = alongX ? best.maxX : best.maxZ;
+        return scan(from, std::min(to, knownMin - s)) && scan(std::max(from, knownMax + s), to);
+    };
+    const auto rowFree = [&](int64_t z, int64_t fromX, int64_t toX) {
+        return lineFree(std::true_type{}, z, fromX, toX);
     };
     const auto columnFree = [&](int64_t x, int64_t fromZ, int64_t toZ) {
-        const auto scan = [&](int64_t from, int64_t to) {
-            for (int64_t z = from; z <= to; z += s)
-                if (!freeAt(x, z)) return false;
-            return true;
-        };
-        if (bestArea < 0 || x < best.minX || x > best.maxX) return scan(fromZ, toZ);
-        return scan(fromZ, std::min(toZ, best.minZ - s)) && scan(std::max(fromZ, best.maxZ + s), toZ);
+        return lineFree(std::false_type{}, x, fromZ, toZ);
     };
     for (int firstSide = 0; firstSide < 4; ++firstSide) {
         Box b{x0, z0, x0, z0};
