@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(MapList, ShippedLevelsTest, ::testing::ValuesIn(shipped
 TEST(ShippedMapListTest, HoldsTheModesOfTheShippedLevels) {
     std::set<std::string> modes;
     for (const Entry& entry : shippedEntries()) modes.insert(entry.mode);
-    EXPECT_EQ(modes, (std::set<std::string>{"GPM_CQ", "GPM_CTF", "GPM_TDM", "GPM_COOP"}));
+    EXPECT_EQ(modes, (std::set<std::string>{"GPM_CQ", "GPM_CTF", "GPM_TDM", "GPM_OBJECTIVEMODE", "GPM_COOP"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,14 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Mat4.h"
+#include "Engine/Core/Vec3.h"
 #include "Engine/Io/File/System.h"
+#include "Engine/Io/Net/NetworkableMath.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/ScoreManager.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameEvents/SessionEvents.h"
 #include "Game/PlayerActions/PlayerInput.h"
+#include "support/Aiming.h"
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
@@ -187,6 +193,59 @@ TEST_F(SampleModRoundsTest, CaptureTheFlagEndsAtTheScoreLimitsCaptures) {
     EXPECT_TRUE(roundEndLogged(*runner, 1)) << eventLog() << server.err();
     EXPECT_NE(eventLog().find("pickupFlag"), std::string::npos);
     EXPECT_FALSE(runner->client.readFailed()) << server.err();
+}
+
+// The objective mode on the skirmish field, as the map list plays it: team 2 defends the supply crate on a hundred
+// tickets, and team 1 is given its own by the level (a team given none could join but never spawn). Team 1's
+// soldier draws his rifle and fires at the crate, 10 ahead of his spawn point; team 2's tickets fall with the
+// crate's hit points, none of the round has ended before, and the crate's destruction wins team 1 the round.
+TEST_F(SampleModRoundsTest, TheObjectiveModeEndsWhenTheAttackersDestroyTheCrate) {
+    startAt("skirmish", "GPM_OBJECTIVEMODE", "", "game.setKit 1 KTAssault sample_assault\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* attacker = joinPlayer("Attacker", 1);
+    ASSERT_NE(attacker, nullptr) << server.err();
+    uint16_t scoresId = 0;
+    for (const auto& e : attacker->heard)
+        if (e->getType() == kesk::vd::GEDatabaseComplete)
+            scoresId = static_cast<const kesk::vd::DataBaseCompleteEvent&>(*e).m_scoreManagerId;
+    auto* scores = dynamic_cast<world::ScoreManager*>(attacker->client.ghostOf(scoresId));
+    ASSERT_NE(scores, nullptr) << server.err();
+    ASSERT_TRUE(spawn(*attacker, 1, 1, kesk::vd::KTAssault)) << server.err();
+    ASSERT_TRUE(attacker->client.runUntil([&] { return scores->getTeamScore(2).tickets == 100; }, 20s))
+        << "the defenders have " << scores->getTeamScore(2).tickets << "\n" << server.err();
+    EXPECT_EQ(eventLog().find("<vd:winningteam>"), std::string::npos) << "no end before the crate is hit";
+
+    attacker->client.holdInput(pressing(io::c_PIMenuSelect3));
+    attacker->client.runUntil([] { return false; }, 500ms);
+    // Turned toward the crate with the look axis, fire held once it is in line.
+    const kesk::orn2::Vec3 crate(360.0f, 32.4f, 650.0f);
+    float yaw = 180.0f;
+    kesk::orn2::Vec3 at;
+    const auto firingAtTheCrate = [&](const std::function<bool()>& done) {
+        return attacker->client.runUntil(
+            [&] {
+                const world::VDSoldierRecord* s = newestOf(*attacker);
+                if (!s) return false;
+                kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+                world::quaternionToMatrix(s->rotation, facing);
+                facing.setRow(3, s->position);
+                at = s->position;
+                yaw = vdtest::yawToward(facing, crate);
+                attacker->client.holdInput(vdtest::lookToward(
+                    facing, crate, std::fabs(yaw) < 2.0f ? pressing(io::c_PIFire) : kesk::vd::PlayerInput()));
+                return done();
+            },
+            30s);
+    };
+    EXPECT_TRUE(firingAtTheCrate(
+        [&] { return scores->getTeamScore(2).tickets < 100 && scores->getTeamScore(2).tickets > 0; }))
+        << "the defenders still have " << scores->getTeamScore(2).tickets << ", the soldier at " << at.x << "/"
+        << at.y << "/" << at.z << " " << yaw << " degrees off\n" << server.err();
+    // Fire held at the crate until it breaks; the round's end reaches the event log as the next level starts.
+    EXPECT_TRUE(roundEndLogged(*attacker, 1)) << eventLog() << server.err();
+    attacker->client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_FALSE(attacker->client.readFailed()) << server.err();
 }
 
 // The sample mod's jeep, as two clients of team 1 use it: the administrator's start-up script places its spawner
