@@ -58,7 +58,7 @@ TEST_F(StrategicAreaRoundTest, TheRoundsRestartGivesACapturedAreaItsStatusBack) 
     base.setCurrentStatus(2, StatusMap::Owned);
     base.addAvailableAttacker(3, 2);
     base.addAvailableDefender(4, 1);
-    game->restartMap();
+    game->getRoundFlow().restartMap();
     EXPECT_EQ(base.getStatus(1), StatusMap::Owned);
     EXPECT_EQ(base.getStatus(2), StatusMap::Hostile);
     EXPECT_EQ(base.getNumberOfAvailableAttackers(2), 0u);
