@@ -540,7 +540,7 @@ private:
     int32_t m_tickCounter = 0;
     Campaign m_campaign;
 
-    // Per team: the rate set, the rate at the player maximum of that moment, and the seconds per ticket.
+    // The spawn waves' window and the pace of the spawn passes.
     SpawnWaves m_waves;
     int32_t m_tagPlayerId = -1;
     GameRules m_rules;
