@@ -131,7 +131,9 @@ TEST_F(InGameCommandsTest, TheAdministratorVotesListsAndRestartsTheMap) {
 
     EXPECT_EQ(ask("game.voteMap 0"), "0");
     EXPECT_EQ(ask("game.listMaps"), "Map:0 'sample' Mod:vd2740 GPM:GPM_CQ\nMap:1 'skirmish' Mod:vd2740 GPM:GPM_CTF\n"
-                                    "Map:2 'skirmish' Mod:vd2740 GPM:GPM_TDM\nMap:3 'ai_sample' Mod:vd2740 GPM:GPM_COOP\n");
+                                    "Map:2 'skirmish' Mod:vd2740 GPM:GPM_TDM\n"
+                                    "Map:3 'skirmish' Mod:vd2740 GPM:GPM_OBJECTIVEMODE\n"
+                                    "Map:4 'ai_sample' Mod:vd2740 GPM:GPM_COOP\n");
     EXPECT_EQ(ask("game.packetDropRatio 1"), "Unauthorised method!");
 
     const auto both = [&] {
