@@ -104,21 +104,25 @@ world::IObjectTemplate* PickupRules::findKitTemplate(int32_t team, uint8_t kitTy
     return kitTemplate;
 }
 
-world::IObject* PickupRules::makeKit(world::IObjectTemplate* kitTemplate, const Vec3& position, const Vec3& rotation) {
+world::IObject* PickupRules::makeKit(world::IObjectTemplate* kitTemplate, const Vec3& position, const Vec3& rotation,
+                                     const VDPlayer* forPlayer) {
     world::IObject* made = m_server.createNetworkedObject(kitTemplate, position.x, position.y, position.z, rotation.x,
                                                           rotation.y, rotation.z, true, 0);
     auto* kit = dynamic_cast<world::Kit*>(made);
     const bool broken = kit && kit->isBroken();
     if (!broken && pickuprules::isOfClass(made, world::CID_KitTemplate)) return made;
-    if (broken) VD_LOG(c_DTWarning) << kit->getFaultReport();
-    VD_LOG(c_DTWarning) << "Unable to create the requested kit!";
+    // A full pool or no network id left is one cause, and a client's kit changes can ask for it at their pace.
+    if (!forPlayer || m_server.getEventBudget().mayTellFailureOf(forPlayer->getId(), forPlayer->isNetwork())) {
+        if (broken) VD_LOG(c_DTWarning) << kit->getFaultReport();
+        VD_LOG(c_DTWarning) << "Unable to create the requested kit!";
+    }
     if (made && !m_server.destroyObject(made)) made->kill();
     return nullptr;
 }
 
 bool PickupRules::changeKit(VDPlayer& player, world::IObject* soldier, world::IObjectTemplate* kitTemplate,
                             uint8_t kitType) {
-    world::IObject* kit = makeKit(kitTemplate, Vec3(), Vec3());
+    world::IObject* kit = makeKit(kitTemplate, Vec3(), Vec3(), &player);
     if (!kit) return false;
     world::IGameSoldier* asSoldier = world::gameSoldierOf(soldier);
     // Looked up before the hand-over: the soldier names the new kit afterwards.

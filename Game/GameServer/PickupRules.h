@@ -50,9 +50,10 @@ public:
     // names a template it does not have.
     orn2::world::IObjectTemplate* findKitTemplate(int32_t team, uint8_t kitType);
     // A networked kit of the template, at the place (all zero: the template's own), announced to admitted clients
-    // only. Null, with a warning and nothing left in the world, when it cannot be made or its data is broken.
+    // only. Null, with a warning and nothing left in the world, when it cannot be made or its data is broken; for a
+    // client's player the warning is told at most once a second, as its other failures are.
     orn2::world::IObject* makeKit(orn2::world::IObjectTemplate* kitTemplate, const orn2::Vec3& position,
-                                  const orn2::Vec3& rotation);
+                                  const orn2::Vec3& rotation, const VDPlayer* forPlayer = nullptr);
     // The soldier's kit becomes a new one of the template: made at the origin, handed over, the player's kit type
     // set, the soldier's present kit destroyed and its item selection made again. False, the player keeping its
     // kit, when the kit cannot be made.

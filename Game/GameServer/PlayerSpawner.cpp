@@ -112,7 +112,7 @@ bool PlayerSpawner::handOverKit(VDPlayer& player, const Vec3& position, const Ve
     PickupRules& pickups = m_server.getPickupRules();
     world::IObjectTemplate* kitTemplate = pickups.findKitTemplate(player.getTeam(), player.getKit());
     if (!kitTemplate) return false;
-    world::IObject* kit = pickups.makeKit(kitTemplate, position, rotation);
+    world::IObject* kit = pickups.makeKit(kitTemplate, position, rotation, &player);
     if (!kit) return false;
     m_server.handlePickup(kit, &player, player.getVehicle());
     return true;

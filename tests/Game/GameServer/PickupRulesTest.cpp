@@ -479,6 +479,31 @@ TEST_F(KitChangeTest, ASoldiersKitIsReplacedAndEveryRefusalKeepsTheOldOne) {
     }
 }
 
+// A client that asks again and again for a kit that cannot be made is told of in the log at most once a second,
+// within the allowance its refusals share; the server's own players every time.
+TEST_F(KitChangeTest, AKitThatCannotBeMadeIsToldOnceASecondForAClient) {
+    PackSoldier* clientSoldier = nullptr;
+    PackSoldier* botSoldier = nullptr;
+    VDPlayer* client = soldierPlayer(1, &clientSoldier);
+    client->setNetwork(true);
+    VDPlayer* bot = soldierPlayer(1, &botSoldier);
+    bot->setNetwork(false);
+    ClientEventBudget& budget = game->getEventBudget();
+    budget.startConnection(client->getId(), 100.0);
+    vdtest::LogCapture log({orn2::c_DTWarning});
+    // Kit type 4 is the hollow kit: each failure is told as its fault report and the refusal.
+    const auto tries = [&](VDPlayer* player, double now, int count) {
+        budget.setFrame(now, nullptr);
+        for (int i = 0; i < count; ++i) game->changePlayerKit(player, 4);
+        return log.count(orn2::c_DTWarning);
+    };
+    EXPECT_EQ(tries(client, 100.0, 4), 2u);
+    EXPECT_EQ(tries(client, 100.5, 4), 2u) << "within the second";
+    EXPECT_EQ(tries(client, 101.0, 4), 4u) << "a second later";
+    EXPECT_EQ(tries(bot, 101.0, 3), 10u) << "the server's own";
+    EXPECT_EQ(log.texts(orn2::c_DTWarning).back(), "Unable to create the requested kit!");
+}
+
 // A soldier removed from the game takes the empty kit it carries along; the kit another soldier carries and a kit
 // lying in the world stay, and a soldier without a kit takes nothing.
 TEST_F(KitChangeTest, ARemovedSoldierTakesTheKitItCarriesAlong) {
