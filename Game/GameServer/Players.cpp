@@ -8,6 +8,7 @@
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/INetServer.h"
 #include "Engine/Rend/RenderView.h"
+#include "Engine/World/FreeCamera.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IAIPlayerWatch.h"
 #include "Engine/Object/IObjectTemplate.h"
@@ -424,6 +425,16 @@ void GameServer::suicide(int32_t playerId) {
     // Points and counts only: nobody is told and nothing is logged.
     if (world::scoreManager) world::scoreManager->addScoreEvent(player, world::SETK);
     m_combat.killPlayer(*player, false);
+}
+
+// A player who drives no soldier steers the free camera he watches from; a dead one's follows what it follows.
+void GameServer::spectatorInput(VDPlayer& player, const PlayerInput& input, float tickTime) {
+    if (auto* camera = dynamic_cast<world::FreeCamera*>(player.getFreeCamera()))
+        camera->handlePlayerInput(&player, input.m_values, c_playerInputCount, input.m_presentMask, tickTime);
+}
+
+void GameServer::updateSpectatorCamera(VDPlayer& player, float) {
+    if (auto* camera = dynamic_cast<world::FreeCamera*>(player.getFreeCamera())) camera->updateAutoFollow();
 }
 
 }  // namespace kesk::vd
