@@ -68,7 +68,8 @@ TEST(ConsoleScriptsTest, SettingsScriptWithBlocksLoopsRunsAndAliases) {
                   "v_result = 1\n");
     // The aliases outlive the script that defined them.
     install.write(c_settings + "maplist.con",
-                  "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\nsave\nquit\n");
+                  "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\nsave\n" +
+                      vdtest::freeServerPortLine() + "quit\n");
 
     const RunResult r = runServer(install.root(), {}, std::chrono::seconds(20));
     ASSERT_TRUE(r.finished) << r.out << r.err;

@@ -156,9 +156,9 @@ TEST(GameStartTest, SavedSettingsScriptHoldsWhatTheScriptSet) {
                   "game.serverDedicated 0\n"
                   "game.serverOfficialStatsReporting 1\n"
                   "game.saveServerSettings\n");
-    // Saved once the settings are loaded; the run ends when the map list is done.
-    install.write(c_settings + "maplist.con",
-                  c_threeLevels + "game.setCurrentLevel A GPM_CQ vd2740\ngame.saveServerSettings\nquit\n");
+    // Saved once the settings are loaded; the run ends when the map list is done, on a port of its own.
+    install.write(c_settings + "maplist.con", c_threeLevels + "game.setCurrentLevel A GPM_CQ vd2740\ngame.saveServerSettings\n" +
+                                                  vdtest::freeServerPortLine() + "quit\n");
     const RunResult r = runToQuit(install);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 1);
@@ -182,8 +182,8 @@ TEST(GameStartTest, ConfigOptionReplacesTheSettingsScript) {
     Installation install;
     install.write(c_settings + "serversettings.con", "game.serverPort 17000\n");
     install.write(c_settings + "other.con", "game.serverPort 16000\n");
-    install.write(c_settings + "maplist.con",
-                  c_threeLevels + "game.setCurrentLevel A GPM_CQ vd2740\ngame.saveServerSettings\nquit\n");
+    install.write(c_settings + "maplist.con", c_threeLevels + "game.setCurrentLevel A GPM_CQ vd2740\ngame.saveServerSettings\n" +
+                                                  vdtest::freeServerPortLine() + "quit\n");
     const RunResult r = runToQuit(install, {"+config", "other.con"});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(linesOf(install.read(c_settings + "other.con")), savedLines({"game.serverPort 16000"}));
@@ -202,7 +202,8 @@ class GameStartEventLogTest : public ::testing::TestWithParam<EventLogCase> {};
 
 TEST_P(GameStartEventLogTest, OpensTheLogUnderPortAndTime) {
     Installation install;
-    install.write(c_settings + "serversettings.con", "game.serverPort 15001\n" + GetParam().settings);
+    const std::string port = std::to_string(vdtest::freeLoopbackUdpPort());
+    install.write(c_settings + "serversettings.con", "game.serverPort " + port + "\n" + GetParam().settings);
     install.write(c_settings + "maplist.con", c_threeLevels + "game.setCurrentLevel A GPM_CQ vd2740\nquit\n");
     const RunResult r = runToQuit(install);
     ASSERT_TRUE(r.finished);
@@ -220,10 +221,11 @@ TEST_P(GameStartEventLogTest, OpensTheLogUnderPortAndTime) {
     }
     ASSERT_EQ(logs.size(), 1u);
     const std::string& name = logs[0];
-    EXPECT_EQ(name.rfind("ev_15001-", 0), 0u) << name;
-    ASSERT_EQ(name.size(), std::string("ev_15001-YYYYmmdd_HHMM").size() + GetParam().extension.size()) << name;
+    const std::string prefix = "ev_" + port + "-";
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+    ASSERT_EQ(name.size(), prefix.size() + std::string("YYYYmmdd_HHMM").size() + GetParam().extension.size()) << name;
     EXPECT_EQ(name.substr(name.size() - GetParam().extension.size()), GetParam().extension);
-    EXPECT_EQ(name[17], '_') << name;
+    EXPECT_EQ(name[prefix.size() + 8], '_') << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameStartTest, OverlayPathHoldsTheSettingsFiles) {
     Installation install;
     install.write("overlay/settings/maplist.con", c_threeLevels + "game.setCurrentLevel B GPM_TDM vd2740\nquit\n");
-    install.write("overlay/settings/serversettings.con", "game.serverName Overlay\n");
+    install.write("overlay/settings/serversettings.con", "game.serverName Overlay\n" + vdtest::freeServerPortLine());
     const RunResult r = runToQuit(install, {"+overlayPath", "overlay"});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(linesOf(install.read("overlay/settings/maplist.con")),

@@ -21,7 +21,8 @@ TEST(MaterialListTest, SettingsScriptDumpsTheMaterialTable) {
                   "MaterialManager.materialAttGroup 3\n"
                   "MaterialManager.attGroup 3\n"
                   "MaterialManager.setCell 2 0.5\n"
-                  "MaterialManager.dumpMaterialList\n");
+                  "MaterialManager.dumpMaterialList\n" +
+                      vdtest::freeServerPortLine());
     install.write(c_settings + "maplist.con",
                   "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\nquit\n");
 

@@ -26,7 +26,8 @@ TEST(NetworkableInfoTest, FreshServerSettingsAndInfoCommands) {
                   "NetworkableInfo.setBasePriority 300\n"
                   "Player.create Player v_mode\n"
                   "Player.create Player v_fix\n"
-                  "Player.saveAll\n");
+                  "Player.saveAll\n" +
+                      vdtest::freeServerPortLine());
     install.write(c_settings + "maplist.con", "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\nquit\n");
 
     const RunResult r = runServer(install.root(), {}, std::chrono::seconds(20));

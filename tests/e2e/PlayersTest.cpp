@@ -30,7 +30,8 @@ TEST(PlayersTest, SettingsScriptCreatesAndSavesPlayers) {
                   "Player.create Player ALICE\n"
                   "Player.create nothing carol\n"
                   "Player.saveAll\n"
-                  "Player.saveAll ../outside.con\n");
+                  "Player.saveAll ../outside.con\n" +
+                      vdtest::freeServerPortLine());
     install.write(c_settings + "maplist.con", "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\nquit\n");
 
     const RunResult r = runServer(install.root(), {}, std::chrono::seconds(20));

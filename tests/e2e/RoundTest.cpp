@@ -91,7 +91,8 @@ TEST(RoundTest, ARoundRunsToItsTimeLimitAndTheLastOneEndsTheProcess) {
 // A second process of the same minute keeps the first one's event log and writes its own beside it.
 TEST(RoundTest, AnEarlierEventLogOfTheSameMinuteIsKept) {
     vdtest::Installation install;
-    install.write(c_settings + "serversettings.con", "game.serverPort 15003\ngame.serverEventLogging 1\n");
+    const std::string port = std::to_string(vdtest::freeLoopbackUdpPort());
+    install.write(c_settings + "serversettings.con", "game.serverPort " + port + "\ngame.serverEventLogging 1\n");
     install.write(c_settings + "maplist.con",
                   "game.addLevel sample GPM_CQ vd2740\ngame.setCurrentLevel sample GPM_CQ vd2740\nquit\n");
     // This minute's and the next one's: the server may start across the turn of the minute.
@@ -101,7 +102,7 @@ TEST(RoundTest, AnEarlierEventLogOfTheSameMinuteIsKept) {
         localtime_r(&t, &local);
         char stamp[32];
         std::strftime(stamp, sizeof(stamp), "%Y%m%d_%H%M", &local);
-        earlier.push_back(std::string("ev_15003-") + stamp);
+        earlier.push_back("ev_" + port + "-" + stamp);
         install.write("mods/vd2740/logs/" + earlier.back() + ".xml", "earlier process\n");
     }
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 30s);

@@ -42,7 +42,8 @@ std::string withoutCpuWarning(std::string text) {
 void quitAfterStart(const Installation& install, const std::string& settingsFolder = "mods/vd2740/settings",
                     const std::string& scriptName = "serversettings.con") {
     const std::string script = settingsFolder + "/" + scriptName;
-    install.write(script, install.read(script) + "\nquit\n");
+    // on a port of its own: a script that replaces the installation's settings hosts on the default one otherwise
+    install.write(script, install.read(script) + "\n" + vdtest::freeServerPortLine() + "quit\n");
 }
 
 // A start that got through start-up: it ended through the quit, with no fatal report.

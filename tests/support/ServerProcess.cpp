@@ -19,6 +19,8 @@ std::string serverExecutable() {
     return other && *other ? other : VD_SERVER_EXE;
 }
 
+std::string freeServerPortLine() { return "game.serverPort " + std::to_string(freeLoopbackUdpPort()) + "\n"; }
+
 Installation::Installation() {
     namespace fs = std::filesystem;
     fs::copy_file(serverExecutable(), root() / "vd2740_lnxded", fs::copy_options::overwrite_existing);
@@ -31,7 +33,7 @@ Installation::Installation() {
     const std::string settings = "mods/vd2740/settings/serversettings.con";
     std::string text = read(settings);
     if (!text.empty() && text.back() != '\n') text += '\n';
-    write(settings, text + "game.serverPort " + std::to_string(freeLoopbackUdpPort()) + "\n");
+    write(settings, text + freeServerPortLine());
 }
 
 namespace {
@@ -236,8 +238,7 @@ ScriptRun runSettingsScript(Installation& install, const std::string& script) {
     // map list gives the server ones it can start on, and the run ends after its first frame.
     install.write(settings + "maplist.con",
                   "game.addLevel A GPM_CQ vd2740\ngame.setCurrentLevel A GPM_CQ vd2740\n"
-                  "game.saveServerSettings\ngame.serverIP 127.0.0.1\ngame.serverPort " +
-                      std::to_string(freeLoopbackUdpPort()) + "\nquit\n");
+                  "game.saveServerSettings\ngame.serverIP 127.0.0.1\n" + freeServerPortLine() + "quit\n");
     ScriptRun run;
     run.result = runServer(install.root(), {}, std::chrono::seconds(20));
     run.saved = install.read(settings + "serversettings.con");

@@ -14,6 +14,11 @@ namespace vdtest {
 // such as the g++ server that scripts/run builds), else this tree's own.
 std::string serverExecutable();
 
+// The settings line that hosts the server on a port of its own. A script that names another port and runs to the
+// hosting step puts this after it: every run of the test suite binds its servers side by side, and a port any test
+// names could be the one another test's server was just given.
+std::string freeServerPortLine();
+
 // A temporary installation: the server executable beside a copy of the sample mod, as the server expects.
 class Installation {
 public:
