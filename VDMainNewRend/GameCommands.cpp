@@ -209,8 +209,8 @@ ConsoleProperty<&orn2::io::NetworkManager::getInterpolationTime, &orn2::io::Netw
 ConsoleProperty<&orn2::io::NetworkManager::getExtrapolationTime, &orn2::io::NetworkManager::setExtrapolationTime>
     s_extrapolationTime(list, "extrapolationTime", c_u32, &currentNetworkManager);
 ConsoleProperty<&C::getShowAIStats, &C::setShowAIStats> s_showAIStats(list, "showAIStats", &clientSettings);
-ConsoleProperty<&G::getConnectionType, &G::setConnectionType> s_connectionType(list, "connectionType",
-                                                                               &runningGameServer);
+ConsoleProperty<&ConnectionBandwidth::getConnectionType, &ConnectionBandwidth::setConnectionType> s_connectionType(
+    list, "connectionType", &runningPart<&GameServer::getConnectionBandwidth>);
 ConsoleProperty<&NetworkFigures::getPacketDropRatio, &NetworkFigures::setPacketDropRatio> s_packetDropRatio(
     list, "packetDropRatio", &runningNetworkFigures);
 ConsoleField<&useAutoPingAdjust> s_useAutoPingAdjust(list, "useAutoPingAdjust");

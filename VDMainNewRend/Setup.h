@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/RefPtr.h"
@@ -501,6 +502,13 @@ extern Setup* setup;
 GameServer* runningGameServer();
 // The running game server's network figures; null without a game server.
 NetworkFigures* runningNetworkFigures();
+// A part of the running game server, through the game server's getter of it; null without a game server.
+template <auto Getter>
+auto runningPart() -> decltype(&(std::declval<GameServer&>().*Getter)()) {
+    GameServer* server = runningGameServer();
+    if (!server) return nullptr;
+    return &(server->*Getter)();
+}
 
 // The log sink of every level once start-up has begun: prints, writes the text log, and ends the process with a
 // report for the levels Assert and Error.

@@ -74,7 +74,7 @@ public:
         }
         // LAN clients, as on a server of real players: 20 packets a second each.
         for (const auto& [id, connection] : m_game->getPacketPump()->getConnections())
-            m_game->setClientConnectionType(id, vd::CTLanT1);
+            m_game->getConnectionBandwidth().setClientConnectionType(id, vd::CTLanT1);
         return true;
     }
 

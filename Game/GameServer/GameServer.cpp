@@ -223,7 +223,7 @@ void GameServer::syncTimeAndAcks(float frameTime) {
         sync.m_gameTime = static_cast<uint32_t>(m_roundFlow.getRoundTime());
         sendEventToClients(sync, true);
         timing.timeSyncCountdown = 10.0f;
-        applyBandwidthChoke();
+        m_bandwidth.applyBandwidthChoke();
     }
     m_packetPump->syncTimeAndAcks(frameTime);
 }
@@ -339,44 +339,6 @@ void GameServer::sendEventToClients(const GameEvent& event, bool admittedOnly) {
     }
 }
 
-bool GameServer::setClientConnectionType(int32_t connectionId, ConnectionType type) {
-    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
-    // A client names its own type, so anything outside the table is refused here.
-    if (!connection || !isConnectionType(type)) return false;
-    if (type > m_rules.maxAllowedConnectionType) type = m_rules.maxAllowedConnectionType;
-    connection->setConnectionType(type);
-    const ConnectionTypeSettings& row = connection->getConnectionTypeSettings();
-    connection->setUpdateRate(static_cast<int32_t>(row.updateRate()));
-    connection->setPacketSizeLimit(static_cast<int32_t>(row.packetSizeLimit()));
-    applyBandwidthChoke();
-    return true;
-}
-
-void GameServer::applyBandwidthChoke() {
-    if (m_rules.bandwidthChokeLimit == 0 || !m_packetPump) return;
-    const auto& connections = m_packetPump->getConnections();
-    if (connections.empty()) return;
-    int64_t total = 0;
-    for (const auto& [id, connection] : connections)
-        total += static_cast<int64_t>(connection->getUpdateRate()) * connection->getPacketSizeLimit();
-    if (static_cast<int64_t>(m_rules.bandwidthChokeLimit) >= total) return;
-    const float share = static_cast<float>(m_rules.bandwidthChokeLimit / static_cast<uint32_t>(connections.size()));
-    for (const auto& [id, connection] : connections) {
-        const int32_t rate = connection->getUpdateRate();
-        if (rate <= 0 || static_cast<float>(connection->getPacketSizeLimit()) * static_cast<float>(rate) <= share)
-            continue;
-        const auto newSize = static_cast<int32_t>(share / static_cast<float>(rate));
-        if (newSize > 260) {
-            connection->setPacketSizeLimit(newSize);
-        } else if (rate > 10) {
-            connection->setUpdateRate(std::max(rate - 5, 10));
-            UpdateRateEvent event;
-            event.m_updateRate = static_cast<uint8_t>(connection->getUpdateRate());
-            sendGameEvent(connection->getGameEventManager(), event);
-        }
-    }
-}
-
 void GameServer::setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers) {
     m_timeLimit = timeLimit;
     m_rules.scoreLimit = scoreLimit;
@@ -450,16 +412,11 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
             m_roundFlow.setRoundsLeft(m_rules.nrOfRounds);
             break;
         case RuleEffect::ApplyChoke:
-            applyBandwidthChoke();
+            m_bandwidth.applyBandwidthChoke();
             break;
-        case RuleEffect::LowerConnections: {
-            if (!m_packetPump) break;
-            std::vector<int32_t> faster;
-            for (const auto& [id, connection] : m_packetPump->getConnections())
-                if (connection->getConnectionType() > m_rules.maxAllowedConnectionType) faster.push_back(id);
-            for (int32_t id : faster) setClientConnectionType(id, m_rules.maxAllowedConnectionType);
+        case RuleEffect::LowerConnections:
+            m_bandwidth.lowerToAllowedType();
             break;
-        }
         case RuleEffect::ScalePlayerMaximum:
             // No cap here; a count that no longer fits stays what it was.
             m_maxNrOfPlayers = scaledCount(m_maxNrOfPlayers, m_rules.playerCountFactor, m_maxNrOfPlayers);

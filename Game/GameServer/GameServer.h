@@ -21,6 +21,7 @@
 #include "Game/GameServer/ClientEventBudget.h"
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
+#include "Game/GameServer/ConnectionBandwidth.h"
 #include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/GhostRefresh.h"
 #include "Game/GameServer/IAIGame.h"
@@ -206,15 +207,10 @@ public:
     // Queues the event on every connection, or only on those that have their world; nothing while not hosting.
     void sendEventToClients(const GameEvent& event, bool admittedOnly);
 
-    void setConnectionType(ConnectionType) {}
-    ConnectionType getConnectionType() const { return CTLanT1; }
     // The network server's figures; 0 without one (NetworkFigures.h).
     NetworkFigures& getNetworkFigures() { return m_networkFigures; }
-    // The connection's type, and with it its update rate and packet size, never above the allowed type. False
-    // for an unknown connection or `CTNumTypes`.
-    bool setClientConnectionType(int32_t connectionId, ConnectionType type);
-    // Shares the choke limit out among the connections; nothing while it is 0.
-    void applyBandwidthChoke();
+    // Each client's connection type and the choke (ConnectionBandwidth.h).
+    ConnectionBandwidth& getConnectionBandwidth() { return m_bandwidth; }
 
     static constexpr uint32_t c_gameVersion = 1600;
     static constexpr int32_t c_statusPlaying = 1;
@@ -567,6 +563,7 @@ private:
     Seats m_seats{*this};
     GhostRefresh m_ghostRefresh{*this};
     NetworkFigures m_networkFigures{*this};
+    ConnectionBandwidth m_bandwidth{*this};
     // Player ids, so a bot that goes some other way leaves nothing dangling.
     std::vector<int32_t> m_botRemovalQueue;
 };

@@ -69,7 +69,7 @@ void GameServer::onConnectionCreated(ClientConnection& connection) {
     sendGameEvent(events, ServerInfoEvent(modName, baseGameName, mapId));
     sendGameEvent(events, ServerInfoEvent2(serverName));
     sendGameEvent(events, ChallengeEvent(connection.setChallenge(nullptr), std::string(), -1, nullptr));
-    setClientConnectionType(id, CTConnecting);
+    m_bandwidth.setClientConnectionType(id, CTConnecting);
 }
 
 void GameServer::sendRunning(ClientConnection& connection) {
@@ -112,8 +112,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             break;
         }
         case GEConnectionType:
-            setClientConnectionType(connectionId,
-                                    ConnectionType(static_cast<const ConnectionTypeEvent&>(*event).m_connectionType));
+            m_bandwidth.setClientConnectionType(
+                connectionId, ConnectionType(static_cast<const ConnectionTypeEvent&>(*event).m_connectionType));
             break;
         case GECreatePlayer:
             createPlayerForConnection(*connection, static_cast<const CreatePlayerEvent&>(*event));

@@ -203,7 +203,7 @@ TEST_F(RoundRuleCommandsTest, ConnectionLimitsActOnTheClientsAtOnce) {
                      std::chrono::seconds(5));
     ASSERT_NE(found, nullptr);
     ClientConnection& connection = *found;
-    ASSERT_TRUE(g.setClientConnectionType(id, CTLanT1));
+    ASSERT_TRUE(g.getConnectionBandwidth().setClientConnectionType(id, CTLanT1));
     const int32_t fastRate = connection.getUpdateRate();
     const int32_t fastSize = connection.getPacketSizeLimit();
 
@@ -218,7 +218,7 @@ TEST_F(RoundRuleCommandsTest, ConnectionLimitsActOnTheClientsAtOnce) {
 
     // The choke: a share that still fits 261 bytes shrinks the packets, a smaller one slows the rate.
     run("admin.maxAllowedConnectionType CTLanT1");
-    ASSERT_TRUE(g.setClientConnectionType(id, CTLanT1));
+    ASSERT_TRUE(g.getConnectionBandwidth().setClientConnectionType(id, CTLanT1));
     ASSERT_GT(fastSize, 300);
     ASSERT_GT(fastRate, 15);
     run("admin.bandwidthChokeLimit 0");

@@ -61,7 +61,7 @@ TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
     EXPECT_EQ(m_server->getNetworkFigures().getPacketDropRatio(), 0.0f);
     float figures[7] = {};
     EXPECT_FALSE(m_server->getNetworkFigures().getConnectionStatistics(1, figures));
-    EXPECT_FALSE(m_server->setClientConnectionType(1, CTModem56Kbps));
+    EXPECT_FALSE(m_server->getConnectionBandwidth().setClientConnectionType(1, CTModem56Kbps));
     m_server->disconnect();
     EXPECT_FALSE(m_server->isHosting());
 }
@@ -145,7 +145,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"missionNumber", double(g.getRules().missionNumber), -1},
         {"bandwidthChokeLimit", double(g.getRules().bandwidthChokeLimit), 0},
         {"maxAllowedConnectionType", double(g.getRules().maxAllowedConnectionType), CTLanT1},
-        {"connectionType", double(g.getConnectionType()), CTLanT1},
+        {"connectionType", double(m_server->getConnectionBandwidth().getConnectionType()), CTLanT1},
         {"allowNoseCam", double(g.getRules().allowNoseCam), 1},
         {"externalViews", double(g.getRules().externalViews), 1},
         {"crossHairCenterPoint", double(g.getRules().crossHairCenterPoint), 1},
