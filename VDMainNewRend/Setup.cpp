@@ -151,7 +151,7 @@ bool Setup::startRemoteConsole(const std::string& user, const std::string& passw
     if (m_remoteAdmin->isConsoleRunning()) return true;
     GameServer* server = m_game.get();
     if (!server) return false;
-    return m_remoteAdmin->start(server->getLocalAddress(), user, password, port);
+    return m_remoteAdmin->start(server->getHostSettings().getLocalAddress(), user, password, port);
 }
 
 Setup::~Setup() {

@@ -192,7 +192,7 @@ bool Setup::startNetwork() {
     // Every setting the game keeps one for one; the ones it takes together follow.
     m_settingsStore->pushTo(*server);
     server->setReconnectPassword(getReconnectPassword());
-    server->setReconnectSlots(getReconnectSlots());
+    server->getHostSettings().setReconnectSlots(getReconnectSlots());
     server->setRule<&GameRules::teamRatio1>(static_cast<float>(s.axisTeamRatio));
     server->setRule<&GameRules::teamRatio2>(static_cast<float>(s.alliedTeamRatio));
     orn2::world::FreeCamera::m_enableFreeCamera = s.freeCamera;
@@ -224,11 +224,12 @@ bool Setup::startNetwork() {
         closeEventLog();
         std::exit(0);
     }
-    server->setServerPassword(s.password);
-    if (s.numReservedSlots > 0) server->setReservedSlots(s.reservedPassword, s.numReservedSlots);
+    HostSettings& host = server->getHostSettings();
+    host.setServerPassword(s.password);
+    if (s.numReservedSlots > 0) host.setReservedSlots(s.reservedPassword, s.numReservedSlots);
 
     if (serverReporter) {
-        serverReporter->init(server->getLocalAddress());
+        serverReporter->init(host.getLocalAddress());
         serverReporter->setGamePort(s.serverPort);
     }
     if (s.internet) {

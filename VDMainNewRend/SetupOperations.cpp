@@ -326,7 +326,7 @@ ConsoleProperty<&Setup::getGameMode, &Setup::setGameMode> s_gameMode(list, "game
 ConsoleMethod<&Setup::setBeforeSpawnCameraPosition> s_setBeforeSpawnCameraPosition(
     list, "setBeforeSpawnCameraPosition", &currentSetup);
 ConsoleMethod<&HostingCommands::startServer> s_startServer(list, "startServer", &HostingCommands::active,
-                                                            std::string(), int32_t(GameServer::c_defaultPort));
+                                                            std::string(), int32_t(HostSettings::c_defaultPort));
 ConsoleMethod<&GameServer::disconnect> s_disconnect(list, "disconnect", &runningGameServer);
 ConsoleMethod<&Game::writePrecache> s_writePrecache(list, "writePrecache", &runningGame);
 ConsoleCategory s_endUserListPlayers("Game", orn2::c_endUserAccess);

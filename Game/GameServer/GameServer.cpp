@@ -257,7 +257,7 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     server->setBuildNumber(c_gameVersion);
     server->setPassword(password);
     server->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));
-    server->setConnectKey(m_reconnectPassword, m_reconnectSlots);
+    server->setConnectKey(m_reconnectPassword, m_host.getReconnectSlots());
     loadLevel();
     m_joinCheck.prepare(m_owner);
     registerLevelObjects();
@@ -274,8 +274,7 @@ bool GameServer::startServer(const std::string& address, int32_t port, const std
     m_netServer = server;
     m_packetPump = std::make_unique<PacketPump>(*server);
     m_packetPump->setEventHandler(this);
-    m_port = port;
-    m_transportTime = server->getTimeMs();
+    m_host.setPort(port);
     runSinglePlayerScripts(scriptMode);
     if (m_owner) m_owner->onServerStarted();
     return true;
@@ -328,8 +327,6 @@ void GameServer::disconnect() {
     m_netServer->release();
     m_netServer = nullptr;
 }
-
-std::string GameServer::getLocalAddress() const { return m_netServer ? m_netServer->getLocalAddressText() : ""; }
 
 void GameServer::sendEventToClients(const GameEvent& event, bool admittedOnly) {
     if (!m_netServer || !m_packetPump) return;
@@ -422,16 +419,6 @@ void GameServer::applyRuleEffect(RuleEffect effect) {
             m_maxNrOfPlayers = scaledCount(m_maxNrOfPlayers, m_rules.playerCountFactor, m_maxNrOfPlayers);
             break;
     }
-}
-
-void GameServer::setServerPassword(const std::string& password) {
-    if (m_netServer) m_netServer->setPassword(password);
-}
-
-std::string GameServer::getServerPassword() const { return m_netServer ? m_netServer->getPassword() : std::string(); }
-
-void GameServer::setReservedSlots(const std::string& password, int32_t count) {
-    if (m_netServer) m_netServer->setReservedSlots(password, count);
 }
 
 void GameServer::setGameStatus(int32_t status) {

@@ -24,6 +24,7 @@
 #include "Game/GameServer/ConnectionBandwidth.h"
 #include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/GhostRefresh.h"
+#include "Game/GameServer/HostSettings.h"
 #include "Game/GameServer/IAIGame.h"
 #include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/JoinCheck.h"
@@ -80,7 +81,6 @@ class GameServer : public Game, public IGameServer, public IAIGame, public IClie
     VD_IMPLEMENT_REFCOUNT
 
 public:
-    static constexpr int32_t c_defaultPort = 14567;
     static constexpr int32_t c_maxPlayersCap = 64;
 
     GameServer();
@@ -193,9 +193,8 @@ public:
                      int32_t scriptMode);
     // Stops and drops the network server; the game goes on without one.
     void disconnect();
-    // The address text of the network server, empty while there is none.
-    std::string getLocalAddress() const;
-    int32_t getPort() const { return m_port; }
+    // The network server's password, reserved slots and address, the port and the reconnect slots (HostSettings.h).
+    HostSettings& getHostSettings() { return m_host; }
     bool isHosting() const { return m_netServer != nullptr; }
     orn2::io::INetServer* getNetServer() const { return m_netServer; }
     PacketPump* getPacketPump() const { return m_packetPump.get(); }
@@ -253,14 +252,6 @@ public:
     // What a joining client is checked against, and what it is handed with the level (JoinCheck.h).
     JoinCheck& getJoinCheck() { return m_joinCheck; }
     const JoinCheck& getJoinCheck() const { return m_joinCheck; }
-
-    // Reaches the network server, so it only takes effect once hosting has started.
-    void setServerPassword(const std::string& password);
-    // The network server's; empty without one.
-    std::string getServerPassword() const;
-    void setReservedSlots(const std::string& password, int32_t count);
-    void setReconnectSlots(int32_t slots) { m_reconnectSlots = slots; }
-    int32_t getReconnectSlots() const { return m_reconnectSlots; }
 
     // The level and its mode's script; an empty level path means there is no level.
     const std::string& getGameLevelPath() const override { return m_gameLevelPath; }
@@ -367,8 +358,6 @@ public:
     std::string getPlayerAddressText(int32_t playerId) const;
     // Whether the player's client has acknowledged its world.
     bool isPlayerJoined(int32_t playerId) const;
-    std::string getServerAddressText() const { return getLocalAddress(); }
-    void getZeroPair(int32_t& a, int32_t& b) const { a = b = 0; }
     // The template by name, then `createObjectAt`; false for an unknown name or a refused creation.
     bool spawnObjectAt(const std::string& templateName, const orn2::Vec3& position, const orn2::Vec3& rotation);
     // Announced to admitted clients only; the others get it with their world.
@@ -527,10 +516,8 @@ private:
     std::unique_ptr<PacketPump> m_packetPump;
     ClientGate m_clientGate;
     ClientEventBudget m_eventBudget;
-    int32_t m_port = c_defaultPort;
-    uint32_t m_transportTime = 0;
+    HostSettings m_host{*this};
     JoinCheck m_joinCheck;
-    int32_t m_reconnectSlots = 0;
     std::string m_gameLevelPath;
     std::string m_gameModeScript;
     int32_t m_tickCounter = 0;

@@ -194,7 +194,7 @@ void RoundFlow::endRound() {
 
 void RoundFlow::announceReconnect() {
     m_server.setReconnectPassword(makeReconnectPassword());
-    m_server.setReconnectSlots(
+    m_server.getHostSettings().setReconnectSlots(
         m_server.getPacketPump() ? static_cast<int32_t>(m_server.getPacketPump()->getConnectionCount()) : 0);
     // The password lets the players back in; only those admitted to this round hear it.
     m_server.sendEventToClients(
@@ -239,7 +239,7 @@ void RoundFlow::reexecuteOnNextLevel() {
     const bool dedicated = !m_server.getOwner() || m_server.getOwner()->isDedicatedServer();
     if (m_server.getOwner())
         m_server.getOwner()->restartExecutable(
-            buildReconnectOptions(dedicated, m_server.getReconnectPassword(), m_server.getReconnectSlots()));
+            buildReconnectOptions(dedicated, m_server.getReconnectPassword(), m_server.getHostSettings().getReconnectSlots()));
 }
 
 }  // namespace kesk::vd

@@ -116,7 +116,6 @@ bool GameServer::applyPlayerInput(IPlayer& actions, float tickTime) {
         }
         player->setInputApplied(true);
     }
-    if (m_netServer) m_transportTime = m_netServer->getTimeMs();
     if (player && player->isNetwork() && !player->isAi())
         if (world::ICameraObject* camera = player->getCamera()) {
             Mat4 view;

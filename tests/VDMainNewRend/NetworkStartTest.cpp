@@ -73,10 +73,10 @@ TEST_F(NetworkStartTest, PushesTheSettingsAndHostsOnTheConfiguredPort) {
     EXPECT_EQ(g->getGameModeScript(), "tdm.con");
     EXPECT_EQ(g->getGamePlayMode(), GPM_TDM);
     EXPECT_TRUE(g->isHosting());
-    EXPECT_EQ(g->getLocalAddress(), "127.0.0.1");
+    EXPECT_EQ(g->getHostSettings().getLocalAddress(), "127.0.0.1");
 
     EXPECT_TRUE(m_reporter->isInitialized());
-    EXPECT_EQ(m_reporter->getLocalAddress(), g->getLocalAddress());
+    EXPECT_EQ(m_reporter->getLocalAddress(), g->getHostSettings().getLocalAddress());
     EXPECT_EQ(m_reporter->getGamePort(), settings.serverPort);
     EXPECT_TRUE(m_reporter->isServiceStarted("lan"));
     EXPECT_FALSE(m_reporter->isServiceStarted("gamespy"));

@@ -232,7 +232,7 @@ TEST_F(SetupServerReportTest, TheJoinPasswordIsTheNetworkServers) {
     ASSERT_TRUE(m_server->startServer("127.0.0.1", port, "", 0));
     refresh(RCInfo);
     EXPECT_EQ(m_reporter.getHost()->getReportTable().get(RCInfo, "password"), "0");
-    m_server->setServerPassword("letmein");
+    m_server->getHostSettings().setServerPassword("letmein");
     refresh(RCInfo);
     EXPECT_EQ(m_reporter.getHost()->getReportTable().get(RCInfo, "password"), "1");
 }

@@ -186,12 +186,12 @@ TEST_F(BansTest, KeyBansAreForInternetServers) {
 
 // The password is the network server's: the one the game server answers is what a joining client must give.
 TEST_F(BansTest, TheServerPasswordIsTheOneAJoiningClientMustGive) {
-    EXPECT_EQ(m_game->getServerPassword(), "");
-    m_game->setServerPassword("sesame");
-    EXPECT_EQ(m_game->getServerPassword(), "sesame");
+    EXPECT_EQ(m_game->getHostSettings().getServerPassword(), "");
+    m_game->getHostSettings().setServerPassword("sesame");
+    EXPECT_EQ(m_game->getHostSettings().getServerPassword(), "sesame");
     using Outcome = NetTestClient::ConnectOutcome;
     for (const auto& [given, outcome] : {std::pair{std::string("wrong"), Outcome::Refused},
-                                         std::pair{m_game->getServerPassword(), Outcome::Accepted}}) {
+                                         std::pair{m_game->getHostSettings().getServerPassword(), Outcome::Accepted}}) {
         GameTestClient client;
         client.setPump([this] { frame(); });
         ASSERT_TRUE(client.open(m_port));

@@ -611,9 +611,9 @@ TEST_F(GameServerObjectsTest, PlayerAddressesAndJoinedState) {
     EXPECT_TRUE(m_game->isPlayerJoined(joinedId));
     EXPECT_FALSE(m_game->isPlayerJoined(waitingId)) << "connected, not joined";
     EXPECT_FALSE(m_game->isPlayerJoined(99));
-    EXPECT_EQ(m_game->getServerAddressText(), m_game->getLocalAddress());
+    EXPECT_EQ(m_game->getHostSettings().getServerAddressText(), m_game->getHostSettings().getLocalAddress());
     int32_t a = 5, b = 6;
-    m_game->getZeroPair(a, b);
+    m_game->getHostSettings().getZeroPair(a, b);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 0);
 }

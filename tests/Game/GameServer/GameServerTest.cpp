@@ -55,7 +55,7 @@ TEST_F(GameServerTest, WithoutANetworkServerTheBanListsAndFiguresAreEmpty) {
     m_server->getBans().clearBanList();
     EXPECT_TRUE(m_owner.heard.empty()) << "nothing to save";
     EXPECT_EQ(m_server->getBans().listBannedAddresses(), "");
-    EXPECT_EQ(m_server->getLocalAddress(), "");
+    EXPECT_EQ(m_server->getHostSettings().getLocalAddress(), "");
     EXPECT_EQ(m_server->getNetworkFigures().getNetworkTimeMs(), 0u);
     m_server->getNetworkFigures().setPacketDropRatio(0.5f);
     EXPECT_EQ(m_server->getNetworkFigures().getPacketDropRatio(), 0.0f);
@@ -165,7 +165,7 @@ TEST_F(GameServerTest, StartsWithTheRoundDefaults) {
         {"gamePlayMode", double(g.getGamePlayMode()), GPM_CTF},
         {"maxNameTagDistance", double(g.getMaxNameTagDistance()), 50},
         {"maxNameTagDistanceScope", double(g.getMaxNameTagDistanceScope()), 300},
-        {"port", double(g.getPort()), 14567},
+        {"port", double(m_server->getHostSettings().getPort()), 14567},
         {"handshakeConstant", double(g.getJoinCheck().getHandshakeConstant()), 658555102},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.value, c.expected) << c.name;

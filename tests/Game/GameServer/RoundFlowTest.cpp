@@ -206,7 +206,7 @@ TEST_F(RoundFlowTest, TheLastRoundRestartsTheServerWithTheReconnectOptions) {
     const std::string password = m_game->getReconnectPassword();
     EXPECT_EQ(password.size(), 4u);
     EXPECT_NE(password, "old");
-    EXPECT_EQ(m_game->getReconnectSlots(), 0) << "no connection at the round's end";
+    EXPECT_EQ(m_game->getHostSettings().getReconnectSlots(), 0) << "no connection at the round's end";
     ticks(299);
     EXPECT_TRUE(m_owner.restarts.empty()) << "the countdown runs";
     for (int32_t i = 0; i < 3 && m_owner.restarts.empty(); ++i) ticks(1);
