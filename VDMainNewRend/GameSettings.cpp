@@ -177,7 +177,6 @@ using orn2::ConsoleTypeName;
 
 // Every command here is active while the set-up exists.
 Setup* currentSetup() { return setup; }
-RoundFlow* runningRoundFlow() { return runningGameServer() ? &runningGameServer()->getRoundFlow() : nullptr; }
 
 void appendValue(std::string& out, int32_t value) { out += std::to_string(value); }
 void appendValue(std::string& out, bool value) { out += value ? '1' : '0'; }

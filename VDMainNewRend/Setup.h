@@ -502,6 +502,8 @@ extern Setup* setup;
 GameServer* runningGameServer();
 // The running game server's network figures; null without a game server.
 NetworkFigures* runningNetworkFigures();
+// The running game server's round flow; null without a game server.
+RoundFlow* runningRoundFlow();
 // A part of the running game server, through the game server's getter of it; null without a game server.
 template <auto Getter>
 auto runningPart() -> decltype(&(std::declval<GameServer&>().*Getter)()) {

@@ -81,6 +81,7 @@ GameServer* runningGameServer() { return setup ? setup->getGameServer() : nullpt
 NetworkFigures* runningNetworkFigures() {
     return runningGameServer() ? &runningGameServer()->getNetworkFigures() : nullptr;
 }
+RoundFlow* runningRoundFlow() { return runningGameServer() ? &runningGameServer()->getRoundFlow() : nullptr; }
 Game* runningGame() { return runningGameServer(); }
 
 namespace {
@@ -355,7 +356,7 @@ ConsoleMethod<&Bans::kickPlayerByName> s_kickPlayerByName(list, "kickPlayerByNam
 // The bans take an optional time; their kicks, like the others, happen at the end of the next simulation step.
 ConsoleMethod<&Bans::banPlayer> s_banPlayer(list, "banPlayer", &runningBans, std::string());
 ConsoleMethod<&Bans::banPlayerKey> s_banPlayerKey(list, "banPlayerKey", &runningBans, std::string());
-ConsoleMethod<&GameServer::changeMap> s_changeMap(list, "changeMap", &runningGameServer);
+ConsoleMethod<&RoundFlow::changeMap> s_changeMap(list, "changeMap", &runningRoundFlow);
 ConsoleProperty<&GameServer::getTagPlayerId, &GameServer::setTagPlayerId> s_tagPlayerId(list, "tagPlayerId",
                                                                                         &runningGameServer);
 // The ban lists need the game server's network server.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <list>
 #include <vector>
 
@@ -426,17 +425,6 @@ void GameServer::setGameStatus(int32_t status) {
         m_owner->closeEventLogRound();
     m_gameStatus = status;
     sendEventToClients(GameStatusEvent(static_cast<uint8_t>(status), std::string(), std::string()), false);
-}
-
-void GameServer::changeMapToIndex(int32_t index) {
-    if (!m_owner || index < 0) return;
-    const std::list<MapListEntry>& maps = m_owner->getMapEntries();
-    if (static_cast<size_t>(index) >= maps.size()) return;
-    m_owner->moveToLevel(*std::next(maps.begin(), index));
-}
-
-void GameServer::changeMap(const std::string& level, const std::string& gameMode, const std::string& mod) {
-    if (m_owner) m_owner->moveToLevel(MapListEntry{level, parseGamePlayMode(gameMode), mod});
 }
 
 }  // namespace kesk::vd

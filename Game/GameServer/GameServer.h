@@ -434,11 +434,6 @@ public:
     // The players' votes (Votes.h).
     Votes& getVotes() { return m_votes; }
 
-    // The map list's entry (from 0) or the level, its mode's name and mod, as the next level, which follows at
-    // once; nothing for an index out of the list or a level the map list refuses.
-    void changeMapToIndex(int32_t index);
-    void changeMap(const std::string& level, const std::string& gameMode, const std::string& mod);
-
     // Every connection is told; the change to round over closes the round in the event log.
     void setGameStatus(int32_t status) override;
     bool isEnoughPlayers() const { return m_minNrOfPlayersReached; }

@@ -3,6 +3,8 @@
 #include "Game/GameServer/RoundFlow.h"
 
 #include <algorithm>
+#include <iterator>
+#include <list>
 #include <vector>
 
 #include "Engine/World/IAIMain.h"
@@ -17,6 +19,7 @@
 #include "Game/GamePlayMode.h"
 #include "Game/GameServer/Campaign.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/IGameServerOwner.h"
 #include "Game/GameServer/GameRules.h"
 #include "Game/GameServer/SpawnWaves.h"
 #include "Game/Players/VDPlayer.h"
@@ -191,6 +194,19 @@ void RoundFlow::runNextLevel() {
     m_runNextLevel = true;
     if (closedWithoutPassword) announceReconnect();
     m_server.setGameStatus(GameServer::c_statusRoundOver);
+}
+
+void RoundFlow::changeMapToIndex(int32_t index) {
+    IGameServerOwner* owner = m_server.getOwner();
+    if (!owner || index < 0) return;
+    const std::list<MapListEntry>& maps = owner->getMapEntries();
+    if (static_cast<size_t>(index) >= maps.size()) return;
+    owner->moveToLevel(*std::next(maps.begin(), index));
+}
+
+void RoundFlow::changeMap(const std::string& level, const std::string& gameMode, const std::string& mod) {
+    if (IGameServerOwner* owner = m_server.getOwner())
+        owner->moveToLevel(MapListEntry{level, parseGamePlayMode(gameMode), mod});
 }
 
 }  // namespace kesk::vd

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Game/GameServer/RoundRules.h"
 
@@ -13,7 +14,8 @@ struct GameRules;
 // The game status from tick to tick and the round clock: the countdown before a round, the round's play until a
 // team wins or time runs out, and the pause after it that ends in the same map again or in the next one. The
 // status itself and what the clients are told of it stay the game server's (`GameServer::setGameStatus`); this part
-// decides when it changes, and does what each change asks of the world, the players and the clients.
+// decides when it changes, and does what each change asks of the world, the players and the clients. A change of
+// map that an administrator or a vote asks for goes to the owner, which moves to the level.
 class RoundFlow {
 public:
     RoundFlow(GameServer& server, GameRules& rules, SpawnWaves& waves, Campaign& campaign)
@@ -29,6 +31,10 @@ public:
     // The round is over now and the map changes after it, whatever the rounds left.
     void runNextLevel();
     bool isRunNextLevel() const { return m_runNextLevel; }
+    // The map list's entry (from 0) or the level, its mode's name and mod, as the next level, which follows at
+    // once; nothing for an index out of the list or a level the map list refuses.
+    void changeMapToIndex(int32_t index);
+    void changeMap(const std::string& level, const std::string& gameMode, const std::string& mod);
     // Plays the level again in place: the round's objects go, scores and tickets start again, every client's
     // world is reset, and the round waits in pre-game. The settings stay as they are.
     void restartMap();

@@ -141,7 +141,7 @@ void Votes::updateVotes(float) {
         m_server.sendEventToClients(event, true);
         if (!enough) continue;
         if (kind == c_voteMap)
-            m_server.changeMapToIndex(box.getTarget());
+            m_server.getRoundFlow().changeMapToIndex(box.getTarget());
         else
             m_server.getBans().banPlayer(box.getTarget(), "Round");
     }

@@ -216,14 +216,6 @@ TEST_F(BansTest, AddressListingsNameTheHostEachEntryRefuses) {
     EXPECT_EQ(m_game->getBans().listBannedKeys(), "Key: 1.2.3.4 Perm\n");
 }
 
-// A map change takes an entry of the map list, or a level the map list accepts, and nothing else.
-TEST_F(BansTest, MapChangesStayWithinWhatTheMapListTakes) {
-    for (int32_t index : {-1, 2, 1, 0}) m_game->changeMapToIndex(index);
-    m_game->changeMap("refused", "GPM_CQ", "vd2740");
-    m_game->changeMap("sample", "GPM_CTF", "vd2740");
-    EXPECT_EQ(m_owner.levelsMovedTo, (std::vector<std::string>{"other 1 extra", "sample 2 vd2740", "sample 1 vd2740"}));
-}
-
 // One player at a time carries the tag; the id is kept whoever has it.
 TEST_F(BansTest, TheTagMarksOnePlayerAtATime) {
     const int32_t a = join("a", 1), b = join("b", 2);

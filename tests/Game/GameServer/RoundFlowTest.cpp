@@ -540,6 +540,16 @@ TEST_F(RoundFlowTest, PortalsMoveOnOutsideThePauseWithTheAI) {
     EXPECT_EQ(portals.updates, 1);
 }
 
+// A map change takes an entry of the map list, or a level the map list accepts, and nothing else.
+TEST_F(RoundFlowTest, MapChangesStayWithinWhatTheMapListTakes) {
+    m_owner.maps = {{"sample", GPM_CQ, "vd2740"}, {"other", GPM_CTF, "extra"}};
+    RoundFlow& flow = m_game->getRoundFlow();
+    for (int32_t index : {-1, 2, 1, 0}) flow.changeMapToIndex(index);
+    flow.changeMap("refused", "GPM_CQ", "vd2740");
+    flow.changeMap("sample", "GPM_CTF", "vd2740");
+    EXPECT_EQ(m_owner.levelsMovedTo, (std::vector<std::string>{"other 1 extra", "sample 2 vd2740", "sample 1 vd2740"}));
+}
+
 }  // namespace
 }  // namespace roundflowtest
 }  // namespace kesk::vd
