@@ -48,7 +48,7 @@ void Setup::setGame(orn2::RefPtr<GameServer> server) {
     game = static_cast<IGame*>(server.get());
     m_game = std::move(server);
     if (m_game) m_game->setOwner(this);
-    if (m_networkManager) m_networkManager->setGame(m_game.get());
+    if (m_networkManager) m_networkManager->setGame(m_game ? &m_game->getGhostRefresh() : nullptr);
 }
 
 void Setup::onServerStarted() {

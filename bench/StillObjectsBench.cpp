@@ -56,7 +56,7 @@ public:
         m_game = new vd::GameServer();
         m_game->setOwner(&m_owner);
         m_game->init();
-        m_net.setGame(m_game);
+        m_net.setGame(&m_game->getGhostRefresh());
         const uint16_t port = vdtest::hostOnLoopback(*m_game);
         vdtest::connectClients(port, 1, m_clients);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

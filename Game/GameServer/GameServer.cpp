@@ -84,7 +84,8 @@ int32_t& GameServer::liveServers() {
 
 IBase* GameServer::queryInterface(uint32_t interfaceId) {
     if (interfaceId == IID_IBase || interfaceId == IID_IGame) return interfaceOf<IGame>(this);
-    if (interfaceId == IID_IGameServer || interfaceId == IID_IGameNetworked) return interfaceOf<IGameServer>(this);
+    if (interfaceId == IID_IGameServer || interfaceId == IID_IGameNetworked)
+        return interfaceOf<IGameServer>(&m_ghostRefresh);
     if (interfaceId == IID_IAIGame) return interfaceOf<IAIGame>(this);
     return nullptr;
 }

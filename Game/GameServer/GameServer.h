@@ -75,9 +75,9 @@ constexpr uint32_t CID_GameServer = 121002;
 constexpr const char* c_gameServerClassName = "kesk.vd.gameServer";
 
 // The dedicated server's game: the network server and its clients, the settings of the rounds that the game and
-// admin commands read and write, and the round clock. Both the game and its hosting interface are answered by
-// this one object, on one reference count, and so is the game as the bots reach it (IAIGame).
-class GameServer : public Game, public IGameServer, public IAIGame, public IClientEventHandler {
+// admin commands read and write, and the round clock. The game, its hosting interface (the ghost refresh's) and
+// the game as the bots reach it (IAIGame) count on this one object's reference count.
+class GameServer : public Game, public IAIGame, public IClientEventHandler {
     VD_IMPLEMENT_REFCOUNT
 
 public:
@@ -169,20 +169,9 @@ public:
     // Every admitted client triggers its object spawner of that index.
     void triggerObjectSpawner(uint32_t index);
 
-    // The client holds the object now: its ghost, and those of the tree's parts, may take state.
-    void onObjectCreated(int connectionId, int networkId) override;
-    void onResetMapDelivered(int connectionId) override;
-    // Permanent ghosts go to every admitted client and removals to all; a scoped descriptor goes at once to
-    // every admitted client whose player's view gives it a priority (GhostRefresh.h).
-    void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
-    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override {
-        m_ghostRefresh.offerByPriority(descriptor);
-    }
-    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override {
-        m_ghostRefresh.remove(descriptor);
-    }
     void onPacketDue(ClientConnection& connection) override { m_ghostRefresh.onPacketDue(connection); }
-    // What changed in the replicated objects and what each client ghosts (GhostRefresh.h).
+    // What changed in the replicated objects and what each client ghosts, and the hosting interface that the
+    // network manager and the clients' acknowledgements reach (GhostRefresh.h).
     GhostRefresh& getGhostRefresh() { return m_ghostRefresh; }
     // Every connection's ghosts, or only the admitted connections'.
     void forEachGhostManager(bool admittedOnly, const std::function<void(GhostManager&)>& visit);

@@ -1,6 +1,6 @@
 // The game server's side of the ghosts: what changed in the replicated objects, which of them each client
-// ghosts and how urgently, and the ghost operations on every connection at once (the game server's own ones, which
-// need no scope, stay at the end).
+// ghosts and how urgently, and the ghost operations on every connection at once (the hosting interface's, which need
+// no scope, stay at the end).
 #include "Game/GameServer/GhostRefresh.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PacketPump.h"
 #include "Game/Ghosts/GhostManager.h"
 
 namespace kesk::vd {
@@ -262,25 +263,34 @@ void GhostRefresh::setGhostsCreated(ClientConnection& connection, IObject* objec
     }
 }
 
-void GameServer::addGhostForAllClients(NetworkableDescriptor* descriptor) {
-    forEachGhostManager(true, [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
+uint32_t GhostRefresh::addRef() { return m_server.addRef(); }
+
+uint32_t GhostRefresh::release() { return m_server.release(); }
+
+IBase* GhostRefresh::queryInterface(uint32_t interfaceId) { return m_server.queryInterface(interfaceId); }
+
+void GhostRefresh::addGhostForAllClients(NetworkableDescriptor* descriptor) {
+    m_server.forEachGhostManager(true,
+                                 [descriptor](GhostManager& ghosts) { ghosts.addGhost(descriptor, -1.0f, false); });
 }
 
-void GameServer::onObjectCreated(int connectionId, int networkId) {
-    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr;
+void GhostRefresh::onObjectCreated(int connectionId, int networkId) {
+    PacketPump* pump = m_server.getPacketPump();
+    ClientConnection* connection = pump ? pump->findConnectionByPlayerId(connectionId) : nullptr;
     GhostManager* ghosts = connection ? ghostsOf(*connection) : nullptr;
     // Both come from the client's acknowledgement.
     if (!ghosts || networkId < 0 || networkId > 0xFFFF) return;
     IObject* object = io::networkManager ? io::networkManager->getObject(static_cast<uint16_t>(networkId)) : nullptr;
     // The tree's walk confirms its root too.
     if (object)
-        GhostRefresh::setGhostsCreated(*connection, object, true);
+        setGhostsCreated(*connection, object, true);
     else
         ghosts->confirmCreation(static_cast<uint16_t>(networkId));
 }
 
-void GameServer::onResetMapDelivered(int connectionId) {
-    if (ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(connectionId) : nullptr)
+void GhostRefresh::onResetMapDelivered(int connectionId) {
+    PacketPump* pump = m_server.getPacketPump();
+    if (ClientConnection* connection = pump ? pump->findConnectionByPlayerId(connectionId) : nullptr)
         connection->setMapReady(true);
 }
 

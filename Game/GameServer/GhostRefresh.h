@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Engine/Core/Mat4.h"
+#include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/ScopeCandidates.h"
 #include "Game/Ghosts/GhostRecords.h"
 
@@ -16,14 +17,31 @@ class ClientConnection;
 class GameServer;
 
 // The game server's side of the ghosts: once a frame what changed in every replicated object, handed to every
-// connection, and which of the replicated objects each client ghosts and how urgently. The game server's own ghost
-// operations on all connections at once (`addGhostForAllClientsByPriority`, `removeGhostForAllClients`,
-// `onPacketDue`) are answered here.
-class GhostRefresh {
+// connection, and which of the replicated objects each client ghosts and how urgently. It is the game's hosting
+// interface too (`IGameServer`, and with it `IGameNetworked`): what the network manager asks of every client's
+// ghosts and what the clients acknowledge, on the game server's one reference count.
+class GhostRefresh final : public IGameServer {
 public:
     explicit GhostRefresh(GameServer& server) : m_server(server) {}
     GhostRefresh(const GhostRefresh&) = delete;
     GhostRefresh& operator=(const GhostRefresh&) = delete;
+    ~GhostRefresh() override = default;
+
+    // The game server's count and interfaces.
+    uint32_t addRef() override;
+    uint32_t release() override;
+    orn2::IBase* queryInterface(uint32_t interfaceId) override;
+
+    // Permanent ghosts go to every admitted client and removals to all; a scoped descriptor goes at once to
+    // every admitted client whose player's view gives it a priority.
+    void addGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override;
+    void addGhostForAllClientsByPriority(orn2::io::NetworkableDescriptor* descriptor) override {
+        offerByPriority(descriptor);
+    }
+    void removeGhostForAllClients(orn2::io::NetworkableDescriptor* descriptor) override { remove(descriptor); }
+    // The client holds the object now: its ghost, and those of the tree's parts, may take state.
+    void onObjectCreated(int connectionId, int networkId) override;
+    void onResetMapDelivered(int connectionId) override;
 
     // Once a frame, after the ticks: what changed in every replicated object, handed to every connection, and the
     // scoped descriptors a client may ghost. Nothing at all without connections.

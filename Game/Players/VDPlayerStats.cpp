@@ -49,8 +49,8 @@ bool VDPlayer::saveStats(const std::string& folder, int32_t number, const std::s
     if (!out.isOpen()) return false;
 
     std::string text;
-    if (auto* networked = orn2::queryAs<IGameNetworked>(game, IID_IGameNetworked)) {
-        const auto* server = dynamic_cast<GameServer*>(networked);
+    if (orn2::queryAs<IGameNetworked>(game, IID_IGameNetworked)) {
+        const auto* server = dynamic_cast<const GameServer*>(running);
         const orn2::world::IScoreManager* scores = orn2::world::scoreManager;
         appendLine(text, "playerStats.setCurrentLevel", owner->getCurrentLevelName());
         appendLine(text, "playerStats.setCampaignScores",

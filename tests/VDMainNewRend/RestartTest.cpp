@@ -343,7 +343,7 @@ TEST(ShutdownTest, StopGameRunsOnceAndOnlyAfterTheGameStarted) {
     };
     s.setGame(orn2::RefPtr<GameServer>::adopt(new CountingGame()));
     EXPECT_EQ(game, static_cast<IGame*>(s.getGameServer())) << "the set-up publishes the game it owns";
-    EXPECT_EQ(findGameServer(), static_cast<IGameServer*>(s.getGameServer())) << "the events reach it too";
+    EXPECT_EQ(findGameServer(), static_cast<IGameServer*>(&s.getGameServer()->getGhostRefresh())) << "the events reach it too";
     EXPECT_FALSE(s.stopGame()) << "no game was started";
     EXPECT_EQ(shutdowns, 0);
     s.setGameInitDone(true);

@@ -24,7 +24,7 @@ protected:
         HostedGameServerTest::SetUp();
         m_savedNetworkManager = orn2::io::networkManager;
         orn2::io::networkManager = &world.net;
-        world.net.setGame(m_game);
+        world.net.setGame(&m_game->getGhostRefresh());
     }
     void TearDown() override {
         world.net.setGame(nullptr);
@@ -96,14 +96,14 @@ TEST_F(GameServerGhostsTest, AClientsConfirmationMakesItsGhostSendable) {
     ASSERT_FALSE(ghosts->findByNetworkId(700)->m_sendable);
     ASSERT_FALSE(ghosts->findByNetworkId(701)->m_sendable);
 
-    m_game->onObjectCreated(remote->getConnectionId(), 700);
+    m_game->getGhostRefresh().onObjectCreated(remote->getConnectionId(), 700);
     EXPECT_TRUE(ghosts->findByNetworkId(700)->m_sendable);
     EXPECT_TRUE(ghosts->findByNetworkId(701)->m_sendable);
     ghosts->reset();
     part.m_networkable = nullptr;
     // Out of range or of another connection: nothing.
-    m_game->onObjectCreated(remote->getConnectionId() + 1, 701);
-    m_game->onObjectCreated(remote->getConnectionId(), 70000);
+    m_game->getGhostRefresh().onObjectCreated(remote->getConnectionId() + 1, 701);
+    m_game->getGhostRefresh().onObjectCreated(remote->getConnectionId(), 70000);
 }
 
 TEST_F(GameServerGhostsTest, AClientThatSendsAGhostPartIsDropped) {

@@ -136,7 +136,7 @@ protected:
         HostedGameServerTest::SetUp();
         m_savedNetworkManager = orn2::io::networkManager;
         orn2::io::networkManager = &net;
-        net.setGame(m_game);
+        net.setGame(&m_game->getGhostRefresh());
         players = m_world->players;
     }
     void TearDown() override {

@@ -78,7 +78,7 @@ TEST_F(GameServerTest, WithoutAnOwnerNothingIsTold) {
 TEST_F(GameServerTest, AnswersTheGameAndTheServerInterfacesOnOneCount) {
     GameServer* server = m_server.get();
     orn2::IBase* asGame = static_cast<IGame*>(server);
-    orn2::IBase* asServer = static_cast<IGameServer*>(server);
+    orn2::IBase* asServer = static_cast<IGameServer*>(&server->getGhostRefresh());
     ASSERT_NE(asGame, asServer) << "two sub-objects";
     struct Case {
         uint32_t id;

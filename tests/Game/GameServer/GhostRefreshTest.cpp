@@ -96,7 +96,7 @@ protected:
         HostedGameServerTest::SetUp();
         m_savedNetworkManager = orn2::io::networkManager;
         orn2::io::networkManager = &world.net;
-        world.net.setGame(m_game);
+        world.net.setGame(&m_game->getGhostRefresh());
         m_savedPlayers = orn2::world::playerManager;
         m_players = new orn2::world::PlayerManager();
         orn2::world::playerManager = m_players;
@@ -575,9 +575,9 @@ TEST_F(GhostRefreshTest, AnAcknowledgedMapResetMakesTheConnectionMapReady) {
     vd::ClientConnection* remote = joined(client);
     ASSERT_NE(remote, nullptr);
     remote->setMapReady(false);
-    m_game->onResetMapDelivered(remote->getConnectionId() + 1);
+    m_game->getGhostRefresh().onResetMapDelivered(remote->getConnectionId() + 1);
     EXPECT_FALSE(remote->isMapReady());
-    m_game->onResetMapDelivered(remote->getConnectionId());
+    m_game->getGhostRefresh().onResetMapDelivered(remote->getConnectionId());
     EXPECT_TRUE(remote->isMapReady());
 }
 
