@@ -247,8 +247,6 @@ public:
     }
     void enable(const std::string& password) { runningGameServer()->enableRemoteAdmin(password); }
     void disable() { runningGameServer()->disableRemoteAdmin(); }
-    // "admin.serverMessage": the game's message to all from the server.
-    void serverMessage(const std::string& text) { runningGameServer()->serverMessage(text); }
 };
 
 // The "game" commands that start and stop hosting.
@@ -350,7 +348,7 @@ ConsoleMethod<&Setup::disableRemoteConsole> s_disableRemoteConsole(list, "disabl
 ConsoleMethod<&GameAdminCommands::enable> s_enableRemoteAdmin(list, "enableRemoteAdmin", &GameAdminCommands::active);
 ConsoleMethod<&GameAdminCommands::disable> s_disableRemoteAdmin(list, "disableRemoteAdmin",
                                                                   &GameAdminCommands::active);
-ConsoleMethod<&GameAdminCommands::serverMessage> s_serverMessage(list, "serverMessage", &GameAdminCommands::active);
+ConsoleMethod<&Chat::serverMessage> s_serverMessage(list, "serverMessage", &runningPart<&GameServer::getChat>);
 ConsoleMethod<&Bans::kickPlayer> s_kickPlayer(list, "kickPlayer", &runningBans);
 ConsoleMethod<&Bans::kickPlayerByName> s_kickPlayerByName(list, "kickPlayerByName", &runningBans);
 // The bans take an optional time; their kicks, like the others, happen at the end of the next simulation step.

@@ -16,7 +16,7 @@ void Setup::showPorts() {
 }
 
 void Setup::sayAll(const std::string& text) {
-    if (m_game) m_game->sayAll(-1, text, 0, 0);
+    if (m_game) m_game->getChat().sayAll(-1, text, 0, 0);
 }
 
 void Setup::setServerMaxAllowedConnectionType(ConnectionType type) {

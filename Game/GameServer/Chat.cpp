@@ -1,5 +1,5 @@
-// Chat, radio and the server's own messages: who hears a line, what the server console and the event log keep of
-// it, and who hears a radio phrase.
+#include "Game/GameServer/Chat.h"
+
 #include <algorithm>
 #include <string>
 
@@ -15,6 +15,7 @@
 #include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PacketPump.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -47,12 +48,12 @@ std::string printableServerLine(const std::string& text) {
 
 }  // namespace
 
-void GameServer::receiveChatLine(const ChatRecord& line, const ChatFragmentEvent&) {
+void Chat::receiveChatLine(const ChatRecord& line, const ChatFragmentEvent&) {
     // The running game, not whichever game server happens to exist: a restart keeps two for a moment.
     if (auto* running = orn2::queryAs<IGame>(game, IID_IGame)) running->handleChatMessage(line);
 }
 
-void GameServer::handleChatMessage(const ChatRecord& record) {
+void Chat::handleChatMessage(const ChatRecord& record) {
     const size_t length = record.m_length < sizeof record.m_text ? record.m_length : sizeof record.m_text - 1;
     const bool fromServer = record.m_firstFlag != 0;
     const std::string text = fromServer ? printableServerLine(std::string(record.m_text, length))
@@ -61,26 +62,27 @@ void GameServer::handleChatMessage(const ChatRecord& record) {
     const bool global = record.m_kind == 0;
     const bool notice = record.m_secondFlag != 0;
     const int32_t sender = record.m_playerId;
+    PacketPump* pump = m_server.getPacketPump();
 
     int32_t team = -1;
     if (!fromServer && !notice && sender != -1) {
         // A client's line keeps to its pace before anybody hears it or the log keeps it.
-        if (m_packetPump && m_packetPump->findConnectionByPlayerId(sender) &&
-            !m_eventBudget.admit(sender, ClientRequest::ChatLine))
+        if (pump && pump->findConnectionByPlayerId(sender) &&
+            !m_server.getEventBudget().admit(sender, ClientRequest::ChatLine))
             return;
-        if (VDPlayer* speaker = playerOfConnection(sender)) {
+        if (VDPlayer* speaker = m_server.playerOfConnection(sender)) {
             team = speaker->getTeam();
             const char* prefix = global ? "-- [Global] " : team == 1 ? "-- [Axis] " : "-- [Allies] ";
             io::mainConsole.print(prefix + speaker->getName() + ": " + text + "\n");
-            logEvent("chat", speaker->getId(),
+            m_server.logEvent("chat", speaker->getId(),
                      {{"team", global ? 0 : team, std::string(), false}, {"text", 0, text, true}});
         }
     }
 
-    if (!m_packetPump) return;
-    for (const auto& [id, connection] : m_packetPump->getConnections()) {
+    if (!pump) return;
+    for (const auto& [id, connection] : pump->getConnections()) {
         if (!GameServer::isAdmitted(*connection)) continue;
-        VDPlayer* listener = playerOf(*connection);
+        VDPlayer* listener = GameServer::playerOf(*connection);
         if (sender != -1 && (!listener || listener->getId() == sender)) continue;
         if (!global && (team == -1 || !listener || listener->getTeam() != team)) continue;
         // A full queue loses the line for this listener only.
@@ -88,11 +90,11 @@ void GameServer::handleChatMessage(const ChatRecord& record) {
     }
 }
 
-void GameServer::sayAll(int32_t playerId, const std::string& text, bool teamOnly, bool notice) {
+void Chat::sayAll(int32_t playerId, const std::string& text, bool teamOnly, bool notice) {
     const std::string clean = playerId == -1 ? printableServerLine(text) : printableChatText(text);
     world::IPlayer* speaker =
         playerId != -1 && world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
-    if (m_owner) m_owner->onMessageToAll(speaker ? speaker->getName() : std::string(), clean);
+    if (IGameServerOwner* owner = m_server.getOwner()) owner->onMessageToAll(speaker ? speaker->getName() : std::string(), clean);
 
     if (clean.empty()) return;
     ChatRecord record;
@@ -105,30 +107,31 @@ void GameServer::sayAll(int32_t playerId, const std::string& text, bool teamOnly
     handleChatMessage(record);
 }
 
-void GameServer::serverMessage(const std::string& text) { sayAll(-1, text, false, true); }
+void Chat::serverMessage(const std::string& text) { sayAll(-1, text, false, true); }
 
-void GameServer::sendPrivateMessage(int32_t playerId, const std::string& text) {
+void Chat::sendPrivateMessage(int32_t playerId, const std::string& text) {
     if (world::IPlayer* local = findLocalPlayer(); local && local->getId() == playerId) return;
-    ClientConnection* connection = m_packetPump ? m_packetPump->findConnectionByPlayerId(playerId) : nullptr;
+    PacketPump* pump = m_server.getPacketPump();
+    ClientConnection* connection = pump ? pump->findConnectionByPlayerId(playerId) : nullptr;
     if (!connection || !GameServer::isAdmitted(*connection)) return;
     const std::string clean = printableServerLine(text);
     if (!clean.empty()) connection->getChatQueue().add(clean, 0, playerId, true, true);
 }
 
-VDPlayer* GameServer::firstLocalPlayer() const {
+VDPlayer* Chat::firstLocalPlayer() {
     if (world::playerManager)
         for (world::IPlayer* player : world::playerManager->getPlayers())
             if (!player->isNetwork()) return toVDPlayer(player);
     return nullptr;
 }
 
-bool GameServer::isNearPlayer(world::IPlayer& player, const Vec3& position, float radius) {
+bool Chat::isNearPlayer(world::IPlayer& player, const Vec3& position, float radius) {
     world::IObject* vehicle = player.getVehicle();
     return vehicle && distance(vehicle->getPosition(), position) <= radius;
 }
 
-void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broadcast) {
-    VDPlayer* speaker = senderId != -1 ? playerOfConnection(senderId) : nullptr;
+void Chat::sendRadioMessage(int32_t senderId, uint16_t message, bool broadcast) {
+    VDPlayer* speaker = senderId != -1 ? m_server.playerOfConnection(senderId) : nullptr;
     if (!speaker) speaker = firstLocalPlayer();
     if (speaker && !speaker->isAlive()) return;
     const int32_t team = speaker ? speaker->getTeam() : -1;
@@ -138,9 +141,9 @@ void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broad
     event.m_message = message;
     event.m_broadcast = broadcast;
     event.m_playerId = static_cast<uint8_t>(senderId);
-    if (m_packetPump) {
-        for (const auto& [id, connection] : m_packetPump->getConnections()) {
-            VDPlayer* listener = GameServer::isAdmitted(*connection) ? playerOf(*connection) : nullptr;
+    if (PacketPump* pump = m_server.getPacketPump()) {
+        for (const auto& [id, connection] : pump->getConnections()) {
+            VDPlayer* listener = GameServer::isAdmitted(*connection) ? GameServer::playerOf(*connection) : nullptr;
             if (!listener || listener->getId() == senderId) continue;
             // Near enough to hear it counts, whatever the team.
             const bool hears = broadcast ? listener->getTeam() == team
@@ -149,7 +152,7 @@ void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broad
             if (hears) sendGameEvent(connection->getGameEventManager(), event);
         }
     }
-    if (m_aiLevel && world::aiMain && speaker)
+    if (m_server.isAiLevel() && world::aiMain && speaker)
         world::aiMain->hearRadioMessage(message, team, speaker->getId(),
                                         speakerVehicle ? speakerVehicle->getPosition() : Vec3());
 }

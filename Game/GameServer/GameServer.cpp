@@ -62,7 +62,7 @@ GameServer::GameServer() {
     installGhostManager();
     ++liveServers();
     m_roundFlow.claimStatusSource(true);
-    setChatMessageHandler(&receiveChatLine);
+    setChatMessageHandler(&Chat::receiveChatLine);
 }
 
 GameServer::~GameServer() {

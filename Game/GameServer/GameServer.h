@@ -18,6 +18,7 @@
 #include "Game/GameServer/Bans.h"
 #include "Game/GameServer/CameraFollow.h"
 #include "Game/GameServer/Campaign.h"
+#include "Game/GameServer/Chat.h"
 #include "Game/GameServer/ClientEventBudget.h"
 #include "Game/GameServer/Combat/Combat.h"
 #include "Game/GameServer/ClientGate.h"
@@ -113,25 +114,9 @@ public:
     // At most 4 actions wait between frames; the older ones count as applied.
     void trimActionBuffers();
 
-    // Chat, radio and the server's messages.
-    //
-    // One line to its listeners: every admitted connection, but for a player's line neither the speaker's own nor
-    // those without a player, and for a team line only the team's. A player's line is also printed on the console
-    // and logged.
-    void handleChatMessage(const ChatRecord& record) override;
-    // A line in the name of a player, or of the server for -1, cut to 63 characters; the owner's remote consoles
-    // see it too, even when it is empty and goes nowhere else.
-    void sayAll(int32_t playerId, const std::string& text, bool teamOnly, bool notice);
-    // A notice from the server to every admitted connection, with or without a player.
-    void serverMessage(const std::string& text);
-    // A notice to that player's client alone, once its connection is admitted.
-    void sendPrivateMessage(int32_t playerId, const std::string& text);
-    // A broadcast reaches the speaker's team wherever they are; any other radio message reaches whoever is in
-    // range. A dead speaker says nothing.
-    void sendRadioMessage(int32_t senderId, uint16_t message, bool broadcast);
-    // Whether the player's vehicle is within the radius of the position.
-    static bool isNearPlayer(orn2::world::IPlayer& player, const orn2::Vec3& position, float radius);
-    static constexpr float c_radioRange = 70.0f;
+    // Chat, radio and the server's messages (Chat.h); the game's own chat operation hands its lines there.
+    void handleChatMessage(const ChatRecord& record) override { m_chat.handleChatMessage(record); }
+    Chat& getChat() { return m_chat; }
 
     // Operations on single players.
     //
@@ -419,6 +404,7 @@ public:
     std::string removeConnectionPlayer(int32_t connectionId, bool dropped);
     // The player of a connection, once it has one.
     VDPlayer* playerOfConnection(int32_t connectionId) const;
+    static VDPlayer* playerOf(const ClientConnection& connection);
 
     // The players' votes (Votes.h).
     Votes& getVotes() { return m_votes; }
@@ -442,10 +428,6 @@ protected:
 
 private:
     static int32_t& liveServers();
-    // Where the connections' chat channels hand the lines they put together.
-    static void receiveChatLine(const ChatRecord& line, const ChatFragmentEvent& fragment);
-    // The first listed player that plays on this machine, bots excepted.
-    VDPlayer* firstLocalPlayer() const;
     void answerChallenge(ClientConnection& connection, const GameEvent& event);
     void runRemoteCommand(ClientConnection& connection, const GameEvent& event);
     void sendMapList(ClientConnection& connection);
@@ -460,7 +442,6 @@ private:
     void removeQueuedBots();
     int32_t findFreePlayerId() const;
     static std::unique_ptr<orn2::RenderView> makePlayerRenderView(float viewDistance);
-    static VDPlayer* playerOf(const ClientConnection& connection);
     // The action buffer of the game's player of that id; null without one.
     ActionBuffer* actionBufferOf(int32_t playerId) const;
     // Outside the round a player's input and the tick move its spectator camera.
@@ -533,6 +514,7 @@ private:
     // Who sits where.
     Seats m_seats{*this};
     GhostRefresh m_ghostRefresh{*this};
+    Chat m_chat{*this};
     NetworkFigures m_networkFigures{*this};
     ConnectionBandwidth m_bandwidth{*this};
     // Player ids, so a bot that goes some other way leaves nothing dangling.

@@ -175,7 +175,7 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             // Only a client's own player speaks through it: the id it names is not taken on trust.
             if (playerOfConnection(connectionId)) {
                 const auto& radio = static_cast<const RadioMessageEvent&>(*event);
-                sendRadioMessage(connectionId, radio.m_message, radio.m_broadcast);
+                m_chat.sendRadioMessage(connectionId, radio.m_message, radio.m_broadcast);
                 // The sender: a dedicated server has no local player for the entry to name.
                 logEvent("radioMessage", connectionId,
                          {{"message", radio.m_message, std::string(), false},

@@ -163,7 +163,7 @@ bool GameServer::changePlayerName(uint8_t playerId, const std::string& newName) 
     WorldPlayer* player = world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
     if (!player || newName == player->getName()) return false;
     const std::string oldName = player->getName();
-    sayAll(-1, oldName + " = " + newName, 0, 0);
+    m_chat.sayAll(-1, oldName + " = " + newName, 0, 0);
     const std::string requested = printableName(newName);
     player->setName(requested);
     // Every suffix is a name not tried before, so one of them is free before the players run out.

@@ -68,7 +68,7 @@ bool Votes::handleVote(int32_t kind, int32_t voterId, int32_t target, int32_t op
                          : kind == c_voteKick ? m_server.getRules().votes.enableKickPlayerVote
                                               : m_server.getRules().votes.enableKickTeamPlayerVote;
     const auto refuse = [&](const std::string& text) {
-        m_server.sendPrivateMessage(voterId, text);
+        m_server.getChat().sendPrivateMessage(voterId, text);
         return false;
     };
     if (!enabled) return refuse("Vote Failed: " + name + " is disabled on server.");
@@ -122,7 +122,7 @@ void Votes::updateVotes(float) {
         const int32_t kind = box.getKind();
         if (kind != c_voteMap && !findVDPlayer(box.getTarget())) {
             box.stop();
-            m_server.serverMessage("Vote failed: Target not found");
+            m_server.getChat().serverMessage("Vote failed: Target not found");
             continue;
         }
         // A voter who left, or lost its client's world, no longer counts.

@@ -237,12 +237,12 @@ TEST_F(ChatTest, ServerLinesReachEveryAdmittedClient) {
     const size_t printedBefore = consoleLinesStartingWith("-- [");
     m_owner.heard.clear();
 
-    m_game->serverMessage("from the admin");
+    m_game->getChat().serverMessage("from the admin");
     ASSERT_TRUE(m_game->changePlayerName(uint8_t(able->id), "Alpha"));
-    m_game->sayAll(-1, seventy, false, true);
-    m_game->sayAll(-1, "", false, true);
-    m_game->sendPrivateMessage(baker->id, "only you");
-    m_game->sendPrivateMessage(dog->id, "not yet");
+    m_game->getChat().sayAll(-1, seventy, false, true);
+    m_game->getChat().sayAll(-1, "", false, true);
+    m_game->getChat().sendPrivateMessage(baker->id, "only you");
+    m_game->getChat().sendPrivateMessage(dog->id, "not yet");
     const std::vector<std::string> toAll = {"from the admin", "Able = Alpha", std::string(63, 'x')};
     ASSERT_TRUE(settle([&] {
         return vdtest::chatTextsOf(able->received).size() == 3 && vdtest::chatTextsOf(baker->received).size() == 4 &&
@@ -271,7 +271,7 @@ TEST_F(ChatTest, ServerLinesReachEveryAdmittedClient) {
 
     // In a player's name, the line is the player's: the speaker and those without a player do not get it.
     m_owner.heard.clear();
-    m_game->sayAll(able->id, "hi from\n the console", false, false);
+    m_game->getChat().sayAll(able->id, "hi from\n the console", false, false);
     ASSERT_TRUE(settle([&] { return heardCount(*baker, "hi from the console") == 1; }));
     idle();
     EXPECT_EQ(heardCount(*able, "hi from the console"), 0u);
@@ -344,11 +344,11 @@ TEST_F(ChatTest, NearnessIsTheDistanceToThePlayersVehicle) {
     Peer* able = addPeer("Able", 1);
     ASSERT_TRUE(able);
     able->player->getVehicle()->setPosition(orn2::Vec3(3.0f, 4.0f, 0.0f));
-    EXPECT_TRUE(vd::GameServer::isNearPlayer(*able->player, orn2::Vec3(), 5.0f)) << "the radius itself counts";
-    EXPECT_FALSE(vd::GameServer::isNearPlayer(*able->player, orn2::Vec3(), 4.99f));
+    EXPECT_TRUE(vd::Chat::isNearPlayer(*able->player, orn2::Vec3(), 5.0f)) << "the radius itself counts";
+    EXPECT_FALSE(vd::Chat::isNearPlayer(*able->player, orn2::Vec3(), 4.99f));
     orn2::world::IObject* camera = able->player->getVehicle();
     able->player->setVehicle(nullptr, -1);
-    EXPECT_FALSE(vd::GameServer::isNearPlayer(*able->player, orn2::Vec3(3.0f, 4.0f, 0.0f), 100.0f));
+    EXPECT_FALSE(vd::Chat::isNearPlayer(*able->player, orn2::Vec3(3.0f, 4.0f, 0.0f), 100.0f));
     able->player->setVehicle(camera, -1);
 }
 

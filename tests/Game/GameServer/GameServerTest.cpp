@@ -31,7 +31,7 @@ TEST_F(GameServerTest, TellsItsOwnerOfEachChange) {
     m_server->setMaxNameTagDistance(50.0f, 200.0f);
     EXPECT_TRUE(m_server->enableRemoteAdmin("pass8chr"));
     m_server->disableRemoteAdmin();
-    m_server->sayAll(-1, "hello", 0, 0);
+    m_server->getChat().sayAll(-1, "hello", 0, 0);
     const std::vector<std::string> expected = {"initialised", "nameTags", "admin on pass8chr", "admin off pass8chr",
                                                "message hello"};
     EXPECT_EQ(m_owner.heard, expected);
@@ -70,7 +70,7 @@ TEST_F(GameServerTest, WithoutAnOwnerNothingIsTold) {
     m_server->setOwner(nullptr);
     EXPECT_TRUE(m_server->init());
     EXPECT_TRUE(m_server->enableRemoteAdmin("pw"));
-    m_server->sayAll(-1, "nobody", 0, 0);
+    m_server->getChat().sayAll(-1, "nobody", 0, 0);
     EXPECT_EQ(m_server->listMaps(), "");
     EXPECT_TRUE(m_owner.heard.empty());
 }

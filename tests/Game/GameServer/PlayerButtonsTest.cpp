@@ -758,14 +758,14 @@ TEST_F(PlayerButtonsTest, AnOccupantThatCameBackWatchesTheWreckAndDiesOnlyInside
 TEST_F(PlayerButtonsTest, BotsHearTheRadioOnALevelWithBots) {
     RoomAI ai(log);
     player->setNetwork(false);
-    game->sendRadioMessage(-1, 12, true);
+    game->getChat().sendRadioMessage(-1, 12, true);
     EXPECT_TRUE(log.empty()) << "no bots on this level";
     game->setAiLevel(true);
-    game->sendRadioMessage(-1, 12, true);
+    game->getChat().sendRadioMessage(-1, 12, true);
     EXPECT_EQ(log, Log{"heard 12 team 1 from " + std::to_string(player->getId()) + " at 100"});
     log.clear();
     player->setAlive(false);
-    game->sendRadioMessage(-1, 13, false);
+    game->getChat().sendRadioMessage(-1, 13, false);
     EXPECT_TRUE(log.empty()) << "a dead speaker says nothing";
 }
 

@@ -114,7 +114,7 @@ protected:
     // What the watcher heard since the last call, as text; a line sent last marks the end of it.
     std::vector<std::string> hear() {
         const std::string mark = "mark " + std::to_string(++m_marks);
-        m_game->serverMessage(mark);
+        m_game->getChat().serverMessage(mark);
         Events received;
         client(0).runUntil(
             [&] {
