@@ -157,7 +157,8 @@ void Bans::processKicks() {
         const bool keyBanned = !key.empty() && isKeyBanned(key);
         std::string reason;
         if (player) {
-            m_server.getChat().serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
+            m_server.getChat().serverMessage(
+                formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
             reason = m_server.removeConnectionPlayer(id, false);
         }
         pump->dropConnection(id, keyBanned ? c_dropKeyBanned : c_dropKicked, reason);

@@ -1,5 +1,5 @@
-// The cameras the game server moves for a player: the wreck of the vehicle it was in, and the follow of an object
-// (the machine's own player's, or a client's scout request).
+#include "Game/GameServer/Cameras.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PacketPump.h"
 #include "Game/Players/VDPlayer.h"
 
 namespace kesk::vd {
@@ -42,12 +43,12 @@ world::IObject* objectOfId(int32_t objectId) {
 
 }  // namespace
 
-void GameServer::sendVehicleDeathCamera(world::IObject* destroyed, VDPlayer* player,
-                                        world::IPlayerControlObject* destroyedControl) {
+void Cameras::sendVehicleDeathCamera(world::IObject* destroyed, VDPlayer* player,
+                                     world::IPlayerControlObject* destroyedControl) {
     if (!destroyed || !player) return;
     const int32_t returnTo = player->getReEntryId();
     // A player that came back to this vehicle lands in the one it came from.
-    exitVehicle(player, false);
+    m_server.getSeats().exitVehicle(player, false);
     world::IPlayerControlObjectTemplate* settings = controlTemplateOf(destroyedControl);
     const float delay = settings ? settings->getCameraDelayTime() : 0.0f;
     if (!(delay > 0.0f)) return;
@@ -58,15 +59,15 @@ void GameServer::sendVehicleDeathCamera(world::IObject* destroyed, VDPlayer* pla
     Mat4 view = destroyed->getTransform();
     view.setRow(3, sub(view.row(3), scale(view.row(2), settings->getCameraDelayDistance())));
     position->getCameras().front()->startTrace(view, delay);
-    ClientConnection* connection =
-        m_packetPump ? m_packetPump->findConnectionByPlayerId(player->getId()) : nullptr;
-    if (!connection || !isAdmitted(*connection)) return;
+    PacketPump* pump = m_server.getPacketPump();
+    ClientConnection* connection = pump ? pump->findConnectionByPlayerId(player->getId()) : nullptr;
+    if (!connection || !GameServer::isAdmitted(*connection)) return;
     SetTempCameraEvent event;
     event.m_networkId = world::networkIdOf(back);
     sendGameEvent(connection->getGameEventManager(), event);
 }
 
-void GameServer::followObjectWithCamera(int32_t objectId) {
+void Cameras::followObjectWithCamera(int32_t objectId) {
     VDPlayer* local = toVDPlayer(findLocalPlayer());
     if (!local) return;
     if (world::IObject* object = objectOfId(objectId))
@@ -75,7 +76,7 @@ void GameServer::followObjectWithCamera(int32_t objectId) {
         endCameraFollow();
 }
 
-void GameServer::requestScoutCamera(uint16_t networkId, uint8_t playerId) {
+void Cameras::requestScoutCamera(uint16_t networkId, uint8_t playerId) {
     world::IObject* object = networkId != 0 && io::networkManager ? io::networkManager->getObject(networkId) : nullptr;
     if (!object) {
         endCameraFollow();
@@ -84,27 +85,27 @@ void GameServer::requestScoutCamera(uint16_t networkId, uint8_t playerId) {
     if (VDPlayer* player = findVDPlayer(playerId)) followWithCamera(*player, object, true);
 }
 
-void GameServer::followWithCamera(VDPlayer& player, world::IObject* object, bool scout) {
+void Cameras::followWithCamera(VDPlayer& player, world::IObject* object, bool scout) {
     world::IPlayerControlObject* position = world::findControlObjectAbove(player.getVehicle());
     world::ICameraObject* camera = player.getCamera();
     if (!position || !position->isArtPos() || !camera) return;
-    const bool saved = m_cameraFollow.follow(*camera, object->getTransform(), player.getRenderView());
+    const bool saved = m_follow.follow(*camera, object->getTransform(), player.getRenderView());
     if (scout) {
         if (saved) camera->setViewMode(CameraFollow::c_followViewMode, 0, false);
         return;
     }
     if (camera->setViewMode(CameraFollow::c_followViewMode, 0, false))
-        m_cameraFollow.setFollowedId(static_cast<int32_t>(object->m_id));
+        m_follow.setFollowedId(static_cast<int32_t>(object->m_id));
 }
 
-void GameServer::endCameraFollow() {
-    if (m_cameraFollow.getFollowedId() == CameraFollow::c_nothingFollowed) return;
+void Cameras::endCameraFollow() {
+    if (m_follow.getFollowedId() == CameraFollow::c_nothingFollowed) return;
     VDPlayer* local = toVDPlayer(findLocalPlayer());
     if (!local) return;
     world::IPlayerControlObject* position = world::findControlObjectAbove(local->getVehicle());
     world::ICameraObject* camera = local->getCamera();
     if (!position || !position->isArtPos() || !camera) return;
-    m_cameraFollow.restore(*camera, local->getRenderView());
+    m_follow.restore(*camera, local->getRenderView());
 }
 
 }  // namespace kesk::vd

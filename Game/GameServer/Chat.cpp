@@ -94,7 +94,8 @@ void Chat::sayAll(int32_t playerId, const std::string& text, bool teamOnly, bool
     const std::string clean = playerId == -1 ? printableServerLine(text) : printableChatText(text);
     world::IPlayer* speaker =
         playerId != -1 && world::playerManager ? world::playerManager->getPlayer(playerId) : nullptr;
-    if (IGameServerOwner* owner = m_server.getOwner()) owner->onMessageToAll(speaker ? speaker->getName() : std::string(), clean);
+    if (IGameServerOwner* owner = m_server.getOwner())
+        owner->onMessageToAll(speaker ? speaker->getName() : std::string(), clean);
 
     if (clean.empty()) return;
     ChatRecord record;

@@ -16,7 +16,7 @@
 #include "Game/Game.h"
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/Bans.h"
-#include "Game/GameServer/CameraFollow.h"
+#include "Game/GameServer/Cameras.h"
 #include "Game/GameServer/Campaign.h"
 #include "Game/GameServer/Chat.h"
 #include "Game/GameServer/ClientEventBudget.h"
@@ -353,20 +353,8 @@ public:
     // the keys, never by a number a client names.
     void handlePlayerActions(VDPlayer* player, const PlayerInput& input);
 
-    // Cameras.
-    //
-    // The occupant of a destroyed vehicle leaves it; one that came back to another vehicle and lands there again
-    // watches the wreck through that vehicle's first camera, from behind it, for the destroyed position's delay
-    // time, and its client is told which object shows it. Nothing more without a delay time.
-    void sendVehicleDeathCamera(orn2::world::IObject* destroyed, VDPlayer* player,
-                                orn2::world::IPlayerControlObject* destroyedControl);
-    // The machine's own player's camera follows the object of that id; an unknown id ends a follow under way.
-    // Nothing without a player of this machine (a dedicated server has none).
-    void followObjectWithCamera(int32_t objectId);
-    // The player's camera follows the object of that network id; the connection's own player only (the dispatcher
-    // passes its id). An unknown network id ends the machine's own player's follow under way.
-    void requestScoutCamera(uint16_t networkId, uint8_t playerId);
-    const CameraFollow& getCameraFollow() const { return m_cameraFollow; }
+    // The wreck's camera and the follow of an object (Cameras.h).
+    Cameras& getCameras() { return m_cameras; }
     // Every permanently replicated networkable to the connection's ghosts.
     void addAllGhosts(ClientConnection& connection);
 
@@ -455,10 +443,6 @@ private:
     void pressViewKeys(VDPlayer& player, const PlayerInput& input);
     // The camera's next view mode it accepts after its present one, each offered once.
     static void cycleViewMode(orn2::world::ICameraObject& camera);
-    // The follow of the player's camera: its position must show the player's camera; with `scout` the follow's
-    // view is asked for only when the camera did not show it yet, else always, and the object is then kept.
-    void followWithCamera(VDPlayer& player, orn2::world::IObject* object, bool scout);
-    void endCameraFollow();
     void applyControlledUpdate(orn2::world::IObject* object, float tickTime);
     void applyControlledPhysics(orn2::world::IObject* object, float tickTime);
     void applyControlledResponse(orn2::world::IObject* object, float tickTime);
@@ -503,8 +487,8 @@ private:
     // The playing step's spawn pass: one spawn, of the first player that can, when the pass is due.
     void runSpawnPass();
 
-    // The one camera follow of the game.
-    CameraFollow m_cameraFollow;
+    // The wreck's camera and the one camera follow of the game.
+    Cameras m_cameras{*this};
     // Puts players into the round at their spawn groups.
     PlayerSpawner m_spawner{*this};
     // Flags and kits changing holder.

@@ -185,8 +185,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
         case GEReqScoutCamera:
             // A client moves its own player's camera only: the player id it names is not taken on trust.
             if (playerOfConnection(connectionId))
-                requestScoutCamera(static_cast<const ReqScoutCameraEvent&>(*event).m_networkId,
-                                   static_cast<uint8_t>(connectionId));
+                m_cameras.requestScoutCamera(static_cast<const ReqScoutCameraEvent&>(*event).m_networkId,
+                                             static_cast<uint8_t>(connectionId));
             break;
         case GEChangeKit:
             if (VDPlayer* player = playerOfConnection(connectionId))

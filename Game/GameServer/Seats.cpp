@@ -116,7 +116,7 @@ bool Seats::exitVehicle(VDPlayer* player, bool isFake) {
     if (!position) return false;
     // Leaving an artillery position ends the machine's own player's camera follow; a dedicated server has none.
     if (position->isArtPos() && static_cast<world::IPlayer*>(player) == findLocalPlayer())
-        m_server.followObjectWithCamera(-1);
+        m_server.getCameras().followObjectWithCamera(-1);
     const int32_t id = player->getId();
 
     // A dead player's body stays where it died: in its seat, or gone with the vehicle that hid it.

@@ -183,7 +183,7 @@ void Combat::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon
     // it dies only if the way back left it in the wreck.
     const bool reEntered = occupant.getReEntryId() != -1;
     if (reEntered) {
-        m_server.sendVehicleDeathCamera(destroyed, &occupant, destroyedControl);
+        m_server.getCameras().sendVehicleDeathCamera(destroyed, &occupant, destroyedControl);
         if (world::findControlObjectAbove(occupant.getVehicle()) != destroyedControl) return;
     }
     if (!attacker) {

@@ -283,6 +283,7 @@ public:
     // The table's rows reach the round through the fixture.
     using vdtest::PlayingRound::addPlayer;
     using vdtest::PlayingRound::game;
+    vd::Cameras& cameras() { return game->getCameras(); }
 
 protected:
     PlayerButtonsTest() { m_realCullers = true; }
@@ -614,38 +615,43 @@ TEST_F(PlayerButtonsTest, TheCameraFollowsFromAPositionThatShowsItAndComesBack) 
     };
     constexpr float c_fov = 1.2f;
     const Case cases[] = {
-        {"found", true, [](PlayerButtonsTest& t, int32_t shell) { t.game->followObjectWithCamera(shell); }, 17, true,
-         -2, c_fov},
+        {"found", true, [](PlayerButtonsTest& t, int32_t shell) { t.cameras().followObjectWithCamera(shell); }, 17,
+         true, -2, c_fov},
         {"a position that does not show the player's camera", false,
-         [](PlayerButtonsTest& t, int32_t shell) { t.game->followObjectWithCamera(shell); }, 3, false, -1, c_fov},
+         [](PlayerButtonsTest& t, int32_t shell) { t.cameras().followObjectWithCamera(shell); }, 3, false, -1,
+         c_fov},
         {"not found, with a follow running: back to the mode and field of view kept", true,
          [](PlayerButtonsTest& t, int32_t shell) {
-             t.game->followObjectWithCamera(shell);
+             t.cameras().followObjectWithCamera(shell);
              t.player->getRenderView()->setFov(0.3f);
-             t.game->followObjectWithCamera(shell + 1000);
+             t.cameras().followObjectWithCamera(shell + 1000);
          },
          3, false, -1, c_fov},
         {"the machine's own player leaving the artillery position ends it", true,
          [](PlayerButtonsTest& t, int32_t shell) {
-             t.game->followObjectWithCamera(shell);
+             t.cameras().followObjectWithCamera(shell);
              t.player->getRenderView()->setFov(0.3f);
              EXPECT_TRUE(t.game->exitVehicle(t.player, false));
          },
          3, false, -1, c_fov},
         {"not found, nothing running", true,
-         [](PlayerButtonsTest& t, int32_t shell) { t.game->followObjectWithCamera(shell + 1000); }, 3, false, -1,
-         c_fov},
+         [](PlayerButtonsTest& t, int32_t shell) { t.cameras().followObjectWithCamera(shell + 1000); }, 3, false,
+         -1, c_fov},
         {"a scout request by network id", true,
-         [](PlayerButtonsTest& t, int32_t) { t.game->requestScoutCamera(42, static_cast<uint8_t>(t.player->getId())); },
+         [](PlayerButtonsTest& t, int32_t) {
+             t.cameras().requestScoutCamera(42, static_cast<uint8_t>(t.player->getId()));
+         },
          17, true, -1, c_fov},
         {"a scout request for an unknown network id", true,
-         [](PlayerButtonsTest& t, int32_t) { t.game->requestScoutCamera(43, static_cast<uint8_t>(t.player->getId())); },
+         [](PlayerButtonsTest& t, int32_t) {
+             t.cameras().requestScoutCamera(43, static_cast<uint8_t>(t.player->getId()));
+         },
          3, false, -1, c_fov},
         {"a second scout request keeps what the first kept", true,
          [](PlayerButtonsTest& t, int32_t) {
-             t.game->requestScoutCamera(42, static_cast<uint8_t>(t.player->getId()));
-             t.game->requestScoutCamera(42, static_cast<uint8_t>(t.player->getId()));
-             EXPECT_EQ(t.game->getCameraFollow().getSavedViewMode(), 3);
+             t.cameras().requestScoutCamera(42, static_cast<uint8_t>(t.player->getId()));
+             t.cameras().requestScoutCamera(42, static_cast<uint8_t>(t.player->getId()));
+             EXPECT_EQ(t.cameras().getCameraFollow().getSavedViewMode(), 3);
          },
          17, true, -1, c_fov},
     };
@@ -668,7 +674,7 @@ TEST_F(PlayerButtonsTest, TheCameraFollowsFromAPositionThatShowsItAndComesBack) 
         c.act(*this, shellId);
         EXPECT_EQ(driver->camera.viewMode, c.viewMode);
         EXPECT_EQ(driver->camera.matrix.row(3), c.followsShell ? shell.getPosition() : Vec3());
-        EXPECT_EQ(game->getCameraFollow().getFollowedId(), c.followedId == -2 ? shellId : c.followedId);
+        EXPECT_EQ(game->getCameras().getCameraFollow().getFollowedId(), c.followedId == -2 ? shellId : c.followedId);
         EXPECT_FLOAT_EQ(player->getRenderView()->getFov(), c.fov);
         net.getObjects().erase(42);
         world::playerManager->setLocalPlayer(nullptr);
@@ -690,7 +696,7 @@ TEST_F(PlayerButtonsTest, AReturnedOccupantWatchesTheWreckForTheDelayTime) {
         driver->setPosition(Vec3(10.0f, 2.0f, 30.0f));
         seat(*driver);
         player->setReEntryId(static_cast<int32_t>(truck.m_id));
-        game->sendVehicleDeathCamera(driver.get(), player, driver.get());
+        game->getCameras().sendVehicleDeathCamera(driver.get(), player, driver.get());
         EXPECT_EQ(player->getVehicle(), &truck) << "back where it came from";
         EXPECT_EQ(player->getReEntryId(), -1);
         if (delay == 0.0f) {
