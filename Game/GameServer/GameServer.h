@@ -126,8 +126,6 @@ public:
     // Items changing holder: flags and kits are logged and told to the admitted clients (PickupRules).
     void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
     void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
-    // The nearest kit lying within the radius; null for none.
-    static orn2::world::IObject* findNearestKit(const orn2::Vec3& position, float radius);
     PickupRules& getPickupRules() { return m_pickups; }
     // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
     // go down again. Once per kill.
@@ -380,10 +378,8 @@ public:
     // A living player's soldier to a point of its chosen group; true when moved.
     bool respawnPlayer(VDPlayer* player);
 
-    // The projectiles in play.
-    void addProjectile(orn2::world::IObject* projectile) { m_projectiles.add(projectile); }
-    void removeProjectile(orn2::world::IObject* projectile) { m_projectiles.remove(projectile); }
-    const std::list<orn2::world::IObject*>& getProjectiles() const { return m_projectiles.get(); }
+    // The projectiles in play, which the world lists and unlists through its one road up.
+    ProjectileList& getProjectiles() { return m_projectiles; }
 
     // Kicks, bans and the ban lists (Bans.h).
     Bans& getBans() { return m_bans; }

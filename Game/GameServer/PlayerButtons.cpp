@@ -85,7 +85,7 @@ void GameServer::pickUpKit(VDPlayer& player) {
         return;
     auto* container = queryAs<world::IItemContainerObject>(soldier, world::IID_IItemContainerObject);
     if (!container) return;
-    world::IObject* kit = findNearestKit(soldier->getPosition(), PickupRules::c_kitPickupReach);
+    world::IObject* kit = PickupRules::findNearestKit(soldier->getPosition(), PickupRules::c_kitPickupReach);
     auto* item = kit ? queryAs<world::IItemObject>(kit, world::IID_IItemObject) : nullptr;
     // The container's value is the item type it takes.
     if (!item || container->getContainerValue() != item->getItemType()) return;

@@ -35,10 +35,6 @@ void GameServer::handleDrop(world::IObject* item, world::IPlayer* player, world:
     m_pickups.handleDrop(item, player, carrier);
 }
 
-world::IObject* GameServer::findNearestKit(const Vec3& position, float radius) {
-    return PickupRules::findNearestKit(position, radius);
-}
-
 void GameServer::forgiveTeamKill(int32_t victimId) {
     if (m_rules.tkPunishMode) return;
     VDPlayer* victim = findVDPlayer(victimId);

@@ -30,9 +30,13 @@ void SimpleObjectView::handleProjectileCollision(orn2::world::IObject* projectil
                                                    otherMaterial);
 }
 
-void SimpleObjectView::addProjectile(orn2::world::IObject* projectile) { m_server.addProjectile(projectile); }
+void SimpleObjectView::addProjectile(orn2::world::IObject* projectile) {
+    m_server.getProjectiles().add(projectile);
+}
 
-void SimpleObjectView::removeProjectile(orn2::world::IObject* projectile) { m_server.removeProjectile(projectile); }
+void SimpleObjectView::removeProjectile(orn2::world::IObject* projectile) {
+    m_server.getProjectiles().remove(projectile);
+}
 
 bool SimpleObjectView::enterVehicle(orn2::world::IPlayer* player, orn2::IBase* vehicle, bool isDefault, bool isFake) {
     VDPlayer* held = toVDPlayer(player);

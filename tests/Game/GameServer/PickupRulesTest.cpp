@@ -334,7 +334,7 @@ TEST_F(NearestKitTest, TheNearestKitLyingFreeIsFound) {
             inRadius.push_back(made.back().get());
         }
         worldtest::FakeCuller::sphereAnswer = inRadius;
-        world::IObject* found = GameServer::findNearestKit(Vec3(10.0f, 0.0f, 10.0f), 1.1f);
+        world::IObject* found = PickupRules::findNearestKit(Vec3(10.0f, 0.0f, 10.0f), 1.1f);
         EXPECT_EQ(found, c.found < 0 ? nullptr : made[static_cast<size_t>(c.found)].get());
         EXPECT_TRUE(worldtest::FakeCuller::sphereAnswer.empty()) << "the radius query ran";
     }
@@ -362,7 +362,7 @@ bool findsTheShippedKitsWhereTheyLie(GameServer& server) {
             continue;
         }
         world::objectManager->updateCullers();
-        world::IObject* found = GameServer::findNearestKit(c.at, PickupRules::c_kitPickupReach);
+        world::IObject* found = PickupRules::findNearestKit(c.at, PickupRules::c_kitPickupReach);
         if (!found || !found->m_template || found->m_template->getName() != "sample_assault" ||
             orn2::distance(found->getPosition(), c.at) > 0.01f) {
             std::cerr << c.name << ": no kit of sample_assault found where it lies\n";
