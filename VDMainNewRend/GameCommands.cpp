@@ -158,8 +158,8 @@ ConsoleMethod<&Game::listMaps> s_listMaps(list, "listMaps", &currentGame);
 ConsoleMethod<&Votes::voteMap> s_voteMap(list, "voteMap", &runningVotes);
 ConsoleMethod<&Votes::voteKickPlayer> s_voteKickPlayer(list, "voteKickPlayer", &runningVotes);
 ConsoleMethod<&Votes::voteKickTeamPlayer> s_voteKickTeamPlayer(list, "voteKickTeamPlayer", &runningVotes);
-ConsoleMethod<&G::TKForgive> s_TKForgive(list, "TKForgive", &runningGameServer);
-ConsoleMethod<&G::TKPunish> s_TKPunish(list, "TKPunish", &runningGameServer);
+ConsoleMethod<&Combat::TKForgive> s_TKForgive(list, "TKForgive", &runningCombat);
+ConsoleMethod<&Combat::TKPunish> s_TKPunish(list, "TKPunish", &runningCombat);
 ConsoleMethod<&Ops::changePlayerName> s_changePlayerName(list, "changePlayerName", &Ops::active);
 ConsoleProperty<&orn2::io::NetworkManager::getDumpNetworkDebugStats, &orn2::io::NetworkManager::setDumpNetworkDebugStats>
     s_dumpNetworkDebugStats(list, "dumpNetworkDebugStats", &currentNetworkManager);

@@ -504,6 +504,8 @@ GameServer* runningGameServer();
 NetworkFigures* runningNetworkFigures();
 // The running game server's round flow; null without a game server.
 RoundFlow* runningRoundFlow();
+// The running game server's rules of a fight; null without a game server.
+Combat* runningCombat();
 // A part of the running game server, through the game server's getter of it; null without a game server.
 template <auto Getter>
 auto runningPart() -> decltype(&(std::declval<GameServer&>().*Getter)()) {

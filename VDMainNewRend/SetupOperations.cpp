@@ -82,6 +82,7 @@ NetworkFigures* runningNetworkFigures() {
     return runningGameServer() ? &runningGameServer()->getNetworkFigures() : nullptr;
 }
 RoundFlow* runningRoundFlow() { return runningGameServer() ? &runningGameServer()->getRoundFlow() : nullptr; }
+Combat* runningCombat() { return runningGameServer() ? &runningGameServer()->getCombat() : nullptr; }
 Game* runningGame() { return runningGameServer(); }
 
 namespace {

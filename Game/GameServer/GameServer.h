@@ -127,15 +127,6 @@ public:
     void handlePickup(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
     void handleDrop(orn2::world::IObject* item, orn2::world::IPlayer* player, orn2::world::IObject* carrier) override;
     PickupRules& getPickupRules() { return m_pickups; }
-    // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
-    // go down again. Once per kill.
-    void forgiveTeamKill(int32_t victimId);
-    // The victim asks for its last team-killer to be punished, when team kills are punished by request: the
-    // killer's counts go up, and at the kick count it is kicked, which the answer tells. Once per kill.
-    bool punishTeamKill(int32_t victimId);
-    // The same for the machine's own player; nothing without one.
-    void TKForgive();
-    void TKPunish();
     // Moves the machine's own player to the team; false, and nothing done, without one.
     bool setTeam(int32_t team);
     // The player of that id dies; false when there is none.

@@ -156,8 +156,8 @@ bool GameServer::handleClientEvent(int32_t connectionId, GameEvent* event) {
             if (kind == 0 || kind == 1) sendRunning(*connection);
             // A victim judges only the team kills against itself.
             if (VDPlayer* victim = kind == 2 || kind == 3 ? playerOfConnection(connectionId) : nullptr) {
-                if (kind == 2) forgiveTeamKill(victim->getId());
-                else punishTeamKill(victim->getId());
+                if (kind == 2) m_combat.forgiveTeamKill(victim->getId());
+                else m_combat.punishTeamKill(victim->getId());
             }
             break;
         }

@@ -35,43 +35,6 @@ void GameServer::handleDrop(world::IObject* item, world::IPlayer* player, world:
     m_pickups.handleDrop(item, player, carrier);
 }
 
-void GameServer::forgiveTeamKill(int32_t victimId) {
-    if (m_rules.tkPunishMode) return;
-    VDPlayer* victim = findVDPlayer(victimId);
-    if (!victim || victim->getTeamKillPunishMarker() == -1) return;
-    const int32_t marker = victim->getTeamKillPunishMarker();
-    victim->setTeamKillPunishMarker(-1);
-    VDPlayer* killer = findVDPlayer(marker & 0xFF);
-    if (!killer) return;
-    killer->setTotalTeamKills(std::max(0, killer->getTotalTeamKills() - 1));
-    if (marker & VDPlayer::c_markCountedSinceDeath)
-        killer->setTeamKillsSinceDeath(std::max(0, killer->getTeamKillsSinceDeath() - 1));
-}
-
-bool GameServer::punishTeamKill(int32_t victimId) {
-    if (!m_rules.tkPunishMode) return false;
-    VDPlayer* victim = findVDPlayer(victimId);
-    if (!victim || victim->getTeamKillPunishMarker() == -1) return false;
-    const int32_t marker = victim->getTeamKillPunishMarker();
-    victim->setTeamKillPunishMarker(-1);
-    VDPlayer* killer = findVDPlayer(marker & 0xFF);
-    if (!killer) return false;
-    killer->setTotalTeamKills(killer->getTotalTeamKills() + 1);
-    killer->setTeamKillsSinceDeath(killer->getTeamKillsSinceDeath() + 1);
-    if (m_rules.nrOfTKToKick == 0.0f || static_cast<float>(killer->getTotalTeamKills()) < m_rules.nrOfTKToKick)
-        return false;
-    m_bans.kickPlayer(killer->getId());
-    return true;
-}
-
-void GameServer::TKForgive() {
-    if (world::IPlayer* local = findLocalPlayer()) forgiveTeamKill(local->getId());
-}
-
-void GameServer::TKPunish() {
-    if (world::IPlayer* local = findLocalPlayer()) punishTeamKill(local->getId());
-}
-
 bool GameServer::setTeam(int32_t team) {
     world::IPlayer* local = findLocalPlayer();
     if (!local) return false;

@@ -115,6 +115,15 @@ public:
     // A living player dies: the death scored (without a message when a kill was scored for it), its camera at the
     // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
     void killPlayer(VDPlayer& player, bool diedByKill);
+    // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
+    // go down again. Once per kill.
+    void forgiveTeamKill(int32_t victimId);
+    // The victim asks for its last team-killer to be punished, when team kills are punished by request: the
+    // killer's counts go up, and at the kick count it is kicked, which the answer tells. Once per kill.
+    bool punishTeamKill(int32_t victimId);
+    // The same for the machine's own player; nothing without one.
+    void TKForgive();
+    void TKPunish();
 
     // An event of play that earns or costs points: logged while playing, counted, told to the admitted clients
     // (not when the player is its own victim) and, in capture the flag and team deathmatch, checked against the

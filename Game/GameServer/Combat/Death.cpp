@@ -184,4 +184,41 @@ void Combat::balanceAfterDeath(VDPlayer& player) {
                                players->chooseTeam(m_server.getRules().teamRatio1, m_server.getRules().teamRatio2));
 }
 
+void Combat::forgiveTeamKill(int32_t victimId) {
+    if (m_server.getRules().tkPunishMode) return;
+    VDPlayer* victim = findVDPlayer(victimId);
+    if (!victim || victim->getTeamKillPunishMarker() == -1) return;
+    const int32_t marker = victim->getTeamKillPunishMarker();
+    victim->setTeamKillPunishMarker(-1);
+    VDPlayer* killer = findVDPlayer(marker & 0xFF);
+    if (!killer) return;
+    killer->setTotalTeamKills(std::max(0, killer->getTotalTeamKills() - 1));
+    if (marker & VDPlayer::c_markCountedSinceDeath)
+        killer->setTeamKillsSinceDeath(std::max(0, killer->getTeamKillsSinceDeath() - 1));
+}
+
+bool Combat::punishTeamKill(int32_t victimId) {
+    if (!m_server.getRules().tkPunishMode) return false;
+    VDPlayer* victim = findVDPlayer(victimId);
+    if (!victim || victim->getTeamKillPunishMarker() == -1) return false;
+    const int32_t marker = victim->getTeamKillPunishMarker();
+    victim->setTeamKillPunishMarker(-1);
+    VDPlayer* killer = findVDPlayer(marker & 0xFF);
+    if (!killer) return false;
+    killer->setTotalTeamKills(killer->getTotalTeamKills() + 1);
+    killer->setTeamKillsSinceDeath(killer->getTeamKillsSinceDeath() + 1);
+    if (m_server.getRules().nrOfTKToKick == 0.0f || static_cast<float>(killer->getTotalTeamKills()) < m_server.getRules().nrOfTKToKick)
+        return false;
+    m_server.getBans().kickPlayer(killer->getId());
+    return true;
+}
+
+void Combat::TKForgive() {
+    if (world::IPlayer* local = findLocalPlayer()) forgiveTeamKill(local->getId());
+}
+
+void Combat::TKPunish() {
+    if (world::IPlayer* local = findLocalPlayer()) punishTeamKill(local->getId());
+}
+
 }  // namespace kesk::vd

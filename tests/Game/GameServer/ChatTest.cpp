@@ -390,8 +390,8 @@ TEST_F(ChatTest, TeamKillVerdicts) {
         killer->setTotalTeamKills(c.total);
         killer->setTeamKillsSinceDeath(c.sinceDeath);
         bool kicked = false;
-        if (c.verdict == Forgive) m_game->forgiveTeamKill(victim->getId());
-        else kicked = m_game->punishTeamKill(victim->getId());
+        if (c.verdict == Forgive) m_game->getCombat().forgiveTeamKill(victim->getId());
+        else kicked = m_game->getCombat().punishTeamKill(victim->getId());
         EXPECT_EQ(killer->getTotalTeamKills(), c.totalAfter);
         EXPECT_EQ(killer->getTeamKillsSinceDeath(), c.sinceDeathAfter);
         EXPECT_EQ(victim->getTeamKillPunishMarker(), c.markerAfter);
@@ -403,15 +403,15 @@ TEST_F(ChatTest, TeamKillVerdicts) {
     victim->setTeamKillPunishMarker(counted);
     killer->setTotalTeamKills(3);
     killer->setTeamKillsSinceDeath(3);
-    m_game->forgiveTeamKill(victim->getId());
-    m_game->forgiveTeamKill(victim->getId());
+    m_game->getCombat().forgiveTeamKill(victim->getId());
+    m_game->getCombat().forgiveTeamKill(victim->getId());
     EXPECT_EQ(killer->getTotalTeamKills(), 2);
     EXPECT_EQ(killer->getTeamKillsSinceDeath(), 2);
-    m_game->forgiveTeamKill(42);
+    m_game->getCombat().forgiveTeamKill(42);
     EXPECT_EQ(killer->getTotalTeamKills(), 2) << "nobody of that id";
     // Without a player of its own the machine judges nothing.
     victim->setTeamKillPunishMarker(counted);
-    m_game->TKForgive();
+    m_game->getCombat().TKForgive();
     EXPECT_EQ(victim->getTeamKillPunishMarker(), counted);
 }
 

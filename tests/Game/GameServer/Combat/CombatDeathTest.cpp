@@ -264,10 +264,10 @@ TEST_F(CombatDeathTest, ADyingTeamKillerLeavesItsVictimsMarkersOnlyItsId) {
     destroy(*thirdSeat, killer);
     ASSERT_EQ(third->getTeamKillPunishMarker(), killer->getId() + VDPlayer::c_markCountedSinceDeath);
     ASSERT_EQ(killer->getTotalTeamKills(), 3);
-    game->forgiveTeamKill(first->getId());
+    game->getCombat().forgiveTeamKill(first->getId());
     EXPECT_EQ(killer->getTotalTeamKills(), 2);
     EXPECT_EQ(killer->getTeamKillsSinceDeath(), 1) << "the kill of the earlier life no longer counts here";
-    game->forgiveTeamKill(third->getId());
+    game->getCombat().forgiveTeamKill(third->getId());
     EXPECT_EQ(killer->getTotalTeamKills(), 1);
     EXPECT_EQ(killer->getTeamKillsSinceDeath(), 0);
 
