@@ -164,6 +164,11 @@ uint32_t Game::getNumberOfTickets(int32_t team) const {
     return i >= 0 ? m_numberOfTickets[i] : 0;
 }
 
+void Game::setNumberOfTickets(int32_t team, uint32_t count) {
+    const int32_t i = teamIndex(team);
+    if (i >= 0) m_numberOfTickets[i] = count;
+}
+
 namespace {
 
 // The object as an item; null for none.

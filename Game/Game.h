@@ -106,8 +106,9 @@ public:
     void setRandomNames(bool on) override { m_randomNames = on; }
     bool getRandomNames() const override { return m_randomNames; }
 
-    // 0 for a team other than 1 and 2.
+    // 0 for a team other than 1 and 2, whose set does nothing.
     uint32_t getNumberOfTickets(int32_t team) const override;
+    void setNumberOfTickets(int32_t team, uint32_t count);
     uint32_t getMinNrOfPlayers() const override { return m_minNrOfPlayers; }
     bool isMinNrOfPlayersReached() const override { return m_minNrOfPlayersReached; }
     void setMaxNrOfPlayers(int32_t count) override { m_maxNrOfPlayers = count; }

@@ -400,10 +400,10 @@ public:
     }
     void setNumberOfTickets(uint32_t number, uint32_t tickets) { server()->setNumberOfTickets(team(number), tickets); }
     void setNumberOfTicketPerPlayer(uint32_t number, uint32_t tickets) {
-        server()->setNumberOfTicketPerPlayer(team(number), tickets);
+        server()->getCombat().setNumberOfTicketPerPlayer(team(number), tickets);
     }
     void setCurrentNumberOfTickets(uint32_t number, uint32_t tickets) {
-        server()->setCurrentNumberOfTickets(team(number), tickets);
+        server()->getCombat().setCurrentNumberOfTickets(team(number), tickets);
     }
     void setTeamRatio(uint32_t team1, uint32_t team2) {
         server()->setRule<&GameRules::teamRatio1>(static_cast<float>(team1));

@@ -358,26 +358,6 @@ void GameServer::setTimeLimit(uint32_t seconds) {
     broadcastRules();
 }
 
-void GameServer::setNumberOfTickets(int32_t team, uint32_t count) {
-    const int32_t i = teamIndex(team);
-    if (i >= 0) m_numberOfTickets[i] = count;
-}
-
-void GameServer::setCurrentNumberOfTickets(int32_t team, uint32_t count) {
-    if (teamIndex(team) < 0 || !world::scoreManager) return;
-    world::scoreManager->getTeamScore(team).setTickets(count > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(count));
-}
-
-void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t count) {
-    const int32_t i = teamIndex(team);
-    if (i < 0) return;
-    const int32_t half = m_maxNrOfPlayers / 2;
-    const float ratio = team == 1 ? m_rules.teamRatio1 / m_rules.teamRatio2 : m_rules.teamRatio2 / m_rules.teamRatio1;
-    const float tickets = static_cast<float>(count) * ratio * static_cast<float>(half);
-    // A ratio of zero over zero, or a negative maximum, gives no tickets rather than an undefined conversion.
-    m_numberOfTickets[i] = tickets >= 0.0f && tickets < 4294967296.0f ? static_cast<uint32_t>(tickets) : 0;
-}
-
 void GameServer::setMaxNrOfPlayers(int32_t count) {
     m_maxNrOfPlayers = std::min(scaledCount(count, m_rules.playerCountFactor, c_maxPlayersCap), c_maxPlayersCap);
     if (m_netServer) m_netServer->setMaxConnections(static_cast<uint32_t>(std::max(m_maxNrOfPlayers, 0)));

@@ -243,12 +243,6 @@ public:
     void setRules(uint32_t timeLimit, uint32_t scoreLimit, uint32_t value, int32_t maxPlayers);
     void setTimeLimit(uint32_t seconds) override;
 
-    void setNumberOfTickets(int32_t team, uint32_t count);
-    // The team's tickets now; a count past the signed range is a negative one and leaves none.
-    void setCurrentNumberOfTickets(int32_t team, uint32_t count);
-    // Tickets per player, for half the player maximum, weighted by the team ratio.
-    void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
-
     // The spawn waves and the pace of the spawn passes (SpawnWaves.h).
     const SpawnWaves& getSpawnWaves() const { return m_waves; }
 

@@ -137,6 +137,10 @@ public:
     // The playing step's tickets, once per playing tick after the players' upkeep.
     void updateTicketRules(float dt);
     void setTicketLostPerMin(int32_t team, float rate);
+    // The team's tickets now; a count past the signed range is a negative one and leaves none.
+    void setCurrentNumberOfTickets(int32_t team, uint32_t count);
+    // The team's starting tickets from a count per player, for half the player maximum, weighted by the team ratio.
+    void setNumberOfTicketPerPlayer(int32_t team, uint32_t count);
     float getScaledTicketLostPerMin(int32_t team) const;
     // Seconds between two lost tickets; 0 for a rate that takes none.
     float getTicketLossInterval(int32_t team) const;

@@ -193,4 +193,20 @@ float Combat::scaledTicketRate(float rate) const {
     return static_cast<float>(m_server.getMaxNrOfPlayers()) * 0.0625f * rate;
 }
 
+void Combat::setCurrentNumberOfTickets(int32_t team, uint32_t count) {
+    if (Game::teamIndex(team) < 0 || !world::scoreManager) return;
+    world::scoreManager->getTeamScore(team).setTickets(count > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(count));
+}
+
+void Combat::setNumberOfTicketPerPlayer(int32_t team, uint32_t count) {
+    if (Game::teamIndex(team) < 0) return;
+    const GameRules& rules = m_server.getRules();
+    const int32_t half = m_server.getMaxNrOfPlayers() / 2;
+    const float ratio = team == 1 ? rules.teamRatio1 / rules.teamRatio2 : rules.teamRatio2 / rules.teamRatio1;
+    const float tickets = static_cast<float>(count) * ratio * static_cast<float>(half);
+    // A ratio of zero over zero, or a negative maximum, gives no tickets rather than an undefined conversion.
+    const bool representable = tickets >= 0.0f && tickets < 4294967296.0f;
+    m_server.setNumberOfTickets(team, representable ? static_cast<uint32_t>(tickets) : 0);
+}
+
 }  // namespace kesk::vd

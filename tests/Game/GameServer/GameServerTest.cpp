@@ -303,7 +303,7 @@ TEST_F(GameServerTest, TicketsFollowThePlayerMaximumAndTheTeamRatio) {
     for (const Case& c : cases) {
         g.setRule<&GameRules::teamRatio1>(c.ratio1);
         g.setRule<&GameRules::teamRatio2>(c.ratio2);
-        g.setNumberOfTicketPerPlayer(c.team, 10);
+        g.getCombat().setNumberOfTicketPerPlayer(c.team, 10);
         EXPECT_EQ(g.getNumberOfTickets(c.team), c.tickets) << c.ratio1 << ":" << c.ratio2 << " team " << c.team;
     }
 
@@ -319,7 +319,7 @@ TEST_F(GameServerTest, TicketsFollowThePlayerMaximumAndTheTeamRatio) {
     g.setNumberOfTickets(2, 300);
     for (int32_t team : {0, 3, -1}) {
         g.setNumberOfTickets(team, 999);
-        g.setNumberOfTicketPerPlayer(team, 10);
+        g.getCombat().setNumberOfTicketPerPlayer(team, 10);
         g.getCombat().setTicketLostPerMin(team, 1.0f);
         EXPECT_EQ(g.getNumberOfTickets(team), 0u) << team;
         EXPECT_EQ(g.getCombat().getScaledTicketLostPerMin(team), 0.0f) << team;
