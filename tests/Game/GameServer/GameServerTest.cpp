@@ -86,7 +86,11 @@ TEST_F(GameServerTest, AnswersTheGameAndTheServerInterfacesOnOneCount) {
     };
     const Case cases[] = {{orn2::IID_IBase, asGame},     {IID_IGame, asGame},   {IID_IGameNetworked, asServer},
                           {IID_IGameServer, asServer},   {120002, nullptr},     {CID_GameServer, nullptr}};
-    for (const Case& c : cases) EXPECT_EQ(server->queryInterface(c.id), c.answer) << c.id;
+    // The hosting interface is the ghost refresh's, and answers for the whole game server just the same.
+    for (const Case& c : cases) {
+        EXPECT_EQ(server->queryInterface(c.id), c.answer) << c.id;
+        EXPECT_EQ(asServer->queryInterface(c.id), c.answer) << "through the hosting interface: " << c.id;
+    }
 
     // A reference taken through either part counts on the same object, and the last release through the server
     // part frees the whole of it (the sanitizers see a leak or a double free otherwise).
