@@ -55,6 +55,7 @@ public:
         transform.m[2][0] = s, transform.m[2][1] = 0.0f, transform.m[2][2] = c;
     }
     void setVelocity(const Vec3& velocity) { m_node.velocity = velocity; }
+    void setAngularVelocity(const Vec3& turning) { m_node.angularVelocity = turning; }
 
 private:
     PhysicsNodeFake m_node;
