@@ -43,7 +43,6 @@ constexpr uint32_t c_buttonInputs[] = {io::c_PIFire,        io::c_PIAltFire, io:
                                        io::c_PIMenuSelect2, io::c_PIMenuSelect3, io::c_PICrouch,
                                        io::c_PILie,         io::c_PIUse,     io::c_PIReload};
 
-float sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
 // The template is looked up anew for every write: the plug-in may change between them.
 AITemplateControlInfo& controls(IPIControlInfo& control) { return control.getSource().getTemplate(); }
@@ -79,16 +78,18 @@ float greatestBend(const Vec2& start, const Vec2& path) {
 }  // namespace
 }  // namespace tankcontrol
 
-using namespace tankcontrol;
+namespace tc = tankcontrol;
+using orn2::Vec2;
+using orn2::Vec3;
 
 bool resetVehicleControls(PlayerInput& input, bool steering, bool look, bool buttons) {
     const auto zero = [&input](const auto& ids) {
         for (uint32_t id : ids)
             if (input.isInputSet(id)) input.m_values[id] = 0.0f;
     };
-    if (steering) zero(c_steeringInputs);
-    if (look) zero(c_lookInputs);
-    if (buttons) zero(c_buttonInputs);
+    if (steering) zero(tc::c_steeringInputs);
+    if (look) zero(tc::c_lookInputs);
+    if (buttons) zero(tc::c_buttonInputs);
     return true;
 }
 
@@ -102,32 +103,33 @@ bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile,
     const Vec3 up = transform.row(1);
     const Vec3 forward3 = transform.row(2);
     const Vec3 position = transform.row(3);
-    drawAxis(position, direction, c_red);
-    drawAxis(position, right2, c_green);
-    drawAxis(position, forward2, c_blue);
+    tc::drawAxis(position, direction, tc::c_red);
+    tc::drawAxis(position, right2, tc::c_green);
+    tc::drawAxis(position, forward2, tc::c_blue);
 
     const Vec3& velocity = mobile.getVelocity();
     const float groundSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
 
     // Until the vehicle moves the way it is told to, the turn that direction asks for is the other way round.
     if (driveDirection != 0.0f && motionDirection != driveDirection) headingError = -headingError;
-    const float s = sign(headingError);
-    const float limit = std::min(std::fabs(fineSteeringLimit), 90.0f) * c_degreesToRadians;
+    const float s = signOf(headingError);
+    const float limit = std::min(std::fabs(fineSteeringLimit), 90.0f) * tc::c_degreesToRadians;
 
     if (driveDirection == 0.0f || std::fabs(headingError) > limit) {
-        writeAxis(input, controls(control).m_driveTurnControl.id, s);
-        const float throttle = groundSpeed > c_hardTurnSpeed ? 0.0f : (driveDirection != 0.0f ? driveDirection : 1.0f);
-        writeAxis(input, controls(control).m_driveThrottleControl.id, throttle);
+        tc::writeAxis(input, tc::controls(control).m_driveTurnControl.id, s);
+        const float crawl = driveDirection != 0.0f ? driveDirection : 1.0f;
+        const float throttle = groundSpeed > tc::c_hardTurnSpeed ? 0.0f : crawl;
+        tc::writeAxis(input, tc::controls(control).m_driveThrottleControl.id, throttle);
         return true;
     }
 
     // A vehicle at rest has no path ahead, so the ground reads as flat.
     float bendLeft = 0.0f, bendRight = 0.0f;
     if (groundSpeed > 0.0f) {
-        const Vec2 path(velocity.x / groundSpeed * c_probeLength, velocity.z / groundSpeed * c_probeLength);
+        const Vec2 path(velocity.x / groundSpeed * tc::c_probeLength, velocity.z / groundSpeed * tc::c_probeLength);
         const float* box = physical.getBoundingBox();
-        bendLeft = greatestBend(Vec2(pos2.x + right2.x * box[0], pos2.y + right2.y * box[0]), path);
-        bendRight = greatestBend(Vec2(pos2.x + right2.x * box[3], pos2.y + right2.y * box[3]), path);
+        bendLeft = tc::greatestBend(Vec2(pos2.x + right2.x * box[0], pos2.y + right2.y * box[0]), path);
+        bendRight = tc::greatestBend(Vec2(pos2.x + right2.x * box[3], pos2.y + right2.y * box[3]), path);
     }
 
     const Vec3& turning = mobile.getAngularVelocity();
@@ -135,8 +137,8 @@ bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile,
     const float q = std::clamp(static_cast<float>(yawRate / (30.0 * std::fabs(headingError) + 1.0)), -10.0f, 10.0f);
     const float steering = std::clamp(headingError - q, -1.0f, 1.0f);
 
-    const float bump = (bendLeft + bendRight) * controls(control).m_maxSpeedBumpinessFallOff;
-    float speedLimit = std::max(c_topSpeedOnFlatGround * (1.0f - sigmoidCurve(bump)), c_slowestSpeedLimit);
+    const float bump = (bendLeft + bendRight) * tc::controls(control).m_maxSpeedBumpinessFallOff;
+    float speedLimit = std::max(tc::c_topSpeedOnFlatGround * (1.0f - sigmoidCurve(bump)), tc::c_slowestSpeedLimit);
     const float rollRate = orn2::dot(turning, forward3);
     speedLimit = static_cast<float>(speedLimit / (10.0 * std::fabs(rollRate) + 1.0));
     const float target = maxSpeed <= speedLimit ? maxSpeed : speedLimit;
@@ -146,8 +148,8 @@ bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile,
     e -= std::clamp(static_cast<float>(groundSpeed / (30.0 * std::fabs(e) + 1.0)), -10.0f, 10.0f);
     const float throttle = std::clamp(2.0f * e, -1.0f, 1.0f);
 
-    writeAxis(input, controls(control).m_driveTurnControl.id, steering);
-    writeAxis(input, controls(control).m_driveThrottleControl.id, throttle);
+    tc::writeAxis(input, tc::controls(control).m_driveTurnControl.id, steering);
+    tc::writeAxis(input, tc::controls(control).m_driveThrottleControl.id, throttle);
     return true;
 }
 
@@ -155,15 +157,15 @@ void turnTank(float angleError, float /*tolerance*/, bool forward, Information& 
               IPIControlInfo& control, PlayerInput& input) {
     const orn2::Mat4& transform = vehicle.getTransform();
     const Vec3 position = transform.row(3);
-    drawAxis(position, Vec2(transform.m[0][0], transform.m[0][2]), c_green);
-    drawAxis(position, Vec2(transform.m[2][0], transform.m[2][2]), c_blue);
+    tc::drawAxis(position, Vec2(transform.m[0][0], transform.m[0][2]), tc::c_green);
+    tc::drawAxis(position, Vec2(transform.m[2][0], transform.m[2][2]), tc::c_blue);
 
     const Vec3& velocity = mobile.getVelocity();
     const float groundSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
     const float dirSign = forward ? 1.0f : -1.0f;
     const float speedLimit = std::min(0.3f * angleError * angleError, 1.0f);
-    writeAxis(input, controls(control).m_driveTurnControl.id, -sign(angleError) * dirSign);
-    writeAxis(input, controls(control).m_driveThrottleControl.id,
+    tc::writeAxis(input, tc::controls(control).m_driveTurnControl.id, -signOf(angleError) * dirSign);
+    tc::writeAxis(input, tc::controls(control).m_driveThrottleControl.id,
               groundSpeed <= speedLimit ? dirSign : dirSign * 0.4f);
 }
 
