@@ -25,6 +25,7 @@
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Game/GameServer/GameServer.h"
 #include "HostedAISampleLevel.h"
+#include "support/AircraftWorld.h"
 #include "support/FakeBot.h"
 #include "support/KinematicAircraft.h"
 #include "support/PlanBot.h"
@@ -43,11 +44,7 @@ constexpr int32_t c_side = 1;
 constexpr float c_reached = 80.0f;
 
 std::shared_ptr<AITemplateControlInfo3d> planeControls() {
-    auto controls = std::make_shared<AITemplateControlInfo3d>();
-    controls->m_driveTurnControl.id = io::c_PIYaw;
-    controls->m_drivePitchControl.id = io::c_PIPitch;
-    controls->m_driveRollControl.id = io::c_PIRoll;
-    controls->m_driveThrottleControl.id = io::c_PIThrottle;
+    auto controls = testsupport::flightControls();
     controls->m_maxClimbAngle = 0.5f;
     controls->m_maxRollAngle = 0.8f;
     // The regulator's gains with the signs of these inputs, as the line flight fixes them: a negative pitch input

@@ -19,18 +19,24 @@
 
 namespace testsupport {
 
+// The 3-D controls on inputs 0 to 3, climbing and banking as far as the law lets them (1.0).
+inline std::shared_ptr<kesk::vd::ai::AITemplateControlInfo3d> flightControls() {
+    namespace io = kesk::orn2::io;
+    auto controls = std::make_shared<kesk::vd::ai::AITemplateControlInfo3d>();
+    controls->m_driveTurnControl.id = io::c_PIYaw;
+    controls->m_drivePitchControl.id = io::c_PIPitch;
+    controls->m_driveRollControl.id = io::c_PIRoll;
+    controls->m_driveThrottleControl.id = io::c_PIThrottle;
+    controls->m_maxClimbAngle = 1.0f;
+    controls->m_maxRollAngle = 1.0f;
+    return controls;
+}
+
 class AircraftWorld {
 public:
     using Vec3 = kesk::orn2::Vec3;
 
     explicit AircraftWorld(const Vec3& at = Vec3(100, 100, 100)) {
-        namespace io = kesk::orn2::io;
-        controls->m_driveTurnControl.id = io::c_PIYaw;
-        controls->m_drivePitchControl.id = io::c_PIPitch;
-        controls->m_driveRollControl.id = io::c_PIRoll;
-        controls->m_driveThrottleControl.id = io::c_PIThrottle;
-        controls->m_maxClimbAngle = 1.0f;
-        controls->m_maxRollAngle = 1.0f;
         g.kind("planeAI", true).addPlugIn(controls);
         plane = &g.body("planeAI", at, 1.0f);
         info().getMobile()->getSource().getTemplate().m_maxSpeed = 60.0f;
@@ -47,8 +53,7 @@ public:
     }
 
     GroundMoveWorld g;
-    std::shared_ptr<kesk::vd::ai::AITemplateControlInfo3d> controls =
-        std::make_shared<kesk::vd::ai::AITemplateControlInfo3d>();
+    std::shared_ptr<kesk::vd::ai::AITemplateControlInfo3d> controls = flightControls();
     GroundBody* plane = nullptr;
     PlanBot bot;
     FakeAIClock clock;

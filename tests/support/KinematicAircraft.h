@@ -19,7 +19,7 @@ namespace testsupport {
 // negative; the roll input drops the right wing when positive; the turn input swings the nose to the right when
 // positive. It flies along its nose; below its take-off speed it stays on the ground, nose level. Its physics node
 // reports the velocity and the rotation of the last step, as a real body's would. Heading 0 looks along +z.
-class KinematicAircraft : public PhysicsOwnerFake {
+class KinematicAircraft : public AICarryingOwnerFake {
 public:
     struct Performance {
         float topSpeed = 60.0f;
@@ -39,18 +39,6 @@ public:
         m_right = Vec3(1, 0, 0), m_up = Vec3(0, 1, 0), m_forward = Vec3(0, 0, 1);
         m_at = at;
         settle();
-    }
-    ~KinematicAircraft() override {
-        if (m_aiObject) m_aiObject->release();
-        m_aiObject = nullptr;
-    }
-
-    bool setComponent(uint32_t iid, kesk::orn2::IBase* component) override {
-        if (iid != kesk::orn2::world::IID_IAIObject) return false;
-        if (component) component->addRef();
-        if (m_aiObject) m_aiObject->release();
-        m_aiObject = component;
-        return true;
     }
 
     void step(const kesk::vd::PlayerInput& input, float seconds) {

@@ -17,7 +17,7 @@ namespace testsupport {
 // way; no input, no change) and moves along its heading, standing on the terrain's height. It stays upright. Its
 // physics node reports the velocity and turn rate of the last step, as a real body's would. Heading 0 looks along
 // +z; its box is `halfWidth` to each side.
-class KinematicTank : public PhysicsOwnerFake {
+class KinematicTank : public AICarryingOwnerFake {
 public:
     KinematicTank(const Vec3& at, float halfWidth, float topSpeed, float turnRate, float acceleration)
         : m_topSpeed(topSpeed),
@@ -29,19 +29,6 @@ public:
         setGeometry(&m_box);
         face(0.0f);
         stand(at.x, at.z);
-    }
-    ~KinematicTank() override {
-        if (m_aiObject) m_aiObject->release();
-        m_aiObject = nullptr;
-    }
-
-    // It carries the AI object it is given.
-    bool setComponent(uint32_t iid, kesk::orn2::IBase* component) override {
-        if (iid != kesk::orn2::world::IID_IAIObject) return false;
-        if (component) component->addRef();
-        if (m_aiObject) m_aiObject->release();
-        m_aiObject = component;
-        return true;
     }
 
     void step(const kesk::vd::PlayerInput& input, uint32_t steeringInput, uint32_t throttleInput, float seconds) {

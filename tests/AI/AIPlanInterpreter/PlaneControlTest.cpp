@@ -11,15 +11,12 @@
 
 #include "AI/AIPlanInterpreter/PlaneControl.h"
 #include "AI/AITemplatePlugIn.h"
-#include "AI/IAITimer.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Input/PlayerInput.h"
-#include "support/FakeBot.h"
-#include "support/GroundMoveWorld.h"
-#include "support/PlanBot.h"
+#include "support/AircraftWorld.h"
 #include "support/RestoreGlobal.h"
 #include "support/TestTerrain.h"
 
@@ -60,46 +57,32 @@ struct HillTerrain final : testsupport::TestTerrain {
 class PlaneControlTest : public ::testing::Test {
 protected:
     PlaneControlTest() {
-        controls->m_driveTurnControl.id = io::c_PIYaw;
-        controls->m_drivePitchControl.id = io::c_PIPitch;
-        controls->m_driveRollControl.id = io::c_PIRoll;
-        controls->m_driveThrottleControl.id = io::c_PIThrottle;
-        controls->m_maxClimbAngle = 1.0f;
-        controls->m_maxRollAngle = 1.0f;
         controls->m_pitchSensitivity = controls->m_rollSensitivity = controls->m_yawSensitivity = 1.0f;
         controls->m_pitchLookAhead = controls->m_rollLookAhead = controls->m_yawLookAhead = 1.0f;
         controls->m_pitchScale = controls->m_rollScale = controls->m_yawScale = 1.0f;
-        testsupport::GroundMoveWorld::Vec3 at(100, 100, 100);
-        g.kind("planeAI", true).addPlugIn(controls);
-        plane = &g.body("planeAI", at, 1.0f);
-        mobileTemplate().m_maxSpeed = 60.0f;
-        bot.handle = g.handle(*plane);
-        bot.airborne = true;
         clearInputs();
     }
     void clearInputs() {
         for (float& value : bot.input().m_values) value = c_sentinel;
     }
-    Information& info() { return *g.info(*plane); }
+    Information& info() { return a.info(); }
     IPIMobile* mobile() { return info().getMobile(); }
     IPIControlInfo* control() {
         return dynamic_cast<IPIControlInfo*>(info().getPlugIn(InformationPlugInType::ControlInfo));
     }
-    AITemplateMobile& mobileTemplate() { return mobile()->getSource().getTemplate(); }
     bool steer(const Vec3& direction, const Mat4& transform, float shortfall, bool takingOff, float minimumThrottle,
                float speed, bool dive = false) {
         return steerPlane(direction, &bot.input(), transform, shortfall, 100.0f, takingOff, mobile(), control(),
                           minimumThrottle, speed, dive);
     }
-    float value(uint32_t id) const { return bot.value(id); }
-    float raw(uint32_t id) const { return uncurve(bot.value(id)); }
+    float value(uint32_t id) const { return a.bot.value(id); }
+    float raw(uint32_t id) const { return uncurve(a.bot.value(id)); }
 
-    testsupport::GroundMoveWorld g;
-    std::shared_ptr<AITemplateControlInfo3d> controls = std::make_shared<AITemplateControlInfo3d>();
-    testsupport::GroundBody* plane = nullptr;
-    testsupport::PlanBot bot;
-    testsupport::FakeAIClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepClock{aiTimer, &clock};
+    testsupport::AircraftWorld a;
+    testsupport::GroundMoveWorld& g = a.g;
+    std::shared_ptr<AITemplateControlInfo3d>& controls = a.controls;
+    testsupport::GroundBody*& plane = a.plane;
+    testsupport::PlanBot& bot = a.bot;
 };
 
 // Level at 50, fast enough that the nose limit (0.333) stays clear.
