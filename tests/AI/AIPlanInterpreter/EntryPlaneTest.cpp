@@ -143,10 +143,11 @@ TEST_F(EntryPlaneTest, TowardsAnObjectTheThrottleMatchesAFlyingTargetOnlyWithinT
         const Step step = run(entry, chase);
         EXPECT_TRUE(step.ok) << c.name;
         EXPECT_FALSE(step.finished) << c.name;
-        if (c.throttle < 0.0f)
+        if (c.throttle < 0.0f) {
             EXPECT_LT(value(io::c_PIThrottle), 0.5f) << c.name;
-        else
+        } else {
             EXPECT_EQ(value(io::c_PIThrottle), c.throttle) << c.name;
+        }
         EXPECT_EQ(chase.m_previousSpeed, c.speedRecorded ? 40.0f : 35.0f) << c.name;
     }
 }
@@ -224,8 +225,12 @@ TEST_F(EntryPlaneTest, TheLineFlightsPhasesAndErrorBands) {
         EXPECT_EQ(line.m_phase, c.phase) << c.name;
         EXPECT_EQ(line.m_lastClearance, 90.0f) << c.name;
         EXPECT_EQ(value(3), 1.0f) << c.name << ": full throttle always";
-        if (c.yawKept) EXPECT_EQ(value(0), 0.3f) << c.name;
-        if (c.pitchDown) EXPECT_LT(value(1), 0.3f) << c.name << ": the pull-up";
+        if (c.yawKept) {
+            EXPECT_EQ(value(0), 0.3f) << c.name;
+        }
+        if (c.pitchDown) {
+            EXPECT_LT(value(1), 0.3f) << c.name << ": the pull-up";
+        }
     }
 }
 

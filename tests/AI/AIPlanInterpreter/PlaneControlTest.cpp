@@ -13,10 +13,12 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
+#include "Engine/Core/LogMessage.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "support/AircraftWorld.h"
+#include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
 #include "support/TestTerrain.h"
 
@@ -269,6 +271,17 @@ TEST_F(PlaneControlTest, WithoutAMobileOrA3dControlPlugInNothingIsFlown) {
         EXPECT_FALSE(flyInDirection(&bot, record, Vec3(0, 0, 1), 1.0f, 50.0f, &bot.input()));
         for (float v : bot.input().m_values) EXPECT_EQ(v, c_sentinel);
     }
+}
+
+TEST_F(PlaneControlTest, AnUnsetFlightInputIsReportedAndTheOthersAreStillWritten) {
+    controls->m_driveRollControl = PlayerInputBinding{};
+    vdtest::LogCapture log;
+    EXPECT_TRUE(steer(Vec3(0.5f, 0, 0.8660254f), c_level, 0, false, 0.3f, 50.0f));
+    EXPECT_TRUE(log.contains("1 setInput out of range: 55"));
+    EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
+    EXPECT_EQ(value(io::c_PIRoll), c_sentinel);
+    EXPECT_EQ(value(io::c_PIThrottle), 0.3f);
+    EXPECT_NEAR(raw(io::c_PIYaw), 0.5f, 1e-4f);
 }
 
 // From straight and level flight, references taken from that attitude, as the roll statement takes them.

@@ -118,8 +118,11 @@ TEST_F(TankControlTest, SteersFinelyWithinTheLimitAndAtFullLockOtherwise) {
         EXPECT_TRUE(drive(c.maxSpeed, c.driveDirection, c.headingError, c.motionDirection, c.fineLimit)) << c.name;
         EXPECT_NEAR(steering(), c.steering, 1e-6f) << c.name;
         EXPECT_NEAR(throttle(), c.throttle, 1e-6f) << c.name;
-        for (uint32_t id = 0; id < kesk::vd::c_playerInputCount; ++id)
-            if (id != io::c_PIYaw && id != io::c_PIThrottle) EXPECT_EQ(input.m_values[id], c_sentinel) << c.name;
+        for (uint32_t id = 0; id < kesk::vd::c_playerInputCount; ++id) {
+            if (id != io::c_PIYaw && id != io::c_PIThrottle) {
+                EXPECT_EQ(input.m_values[id], c_sentinel) << c.name;
+            }
+        }
     }
 }
 
@@ -191,8 +194,11 @@ TEST_F(TankControlTest, AnInputTheTemplateLeavesUnsetIsReportedAndSkipped) {
     vdtest::LogCapture log;
     EXPECT_TRUE(drive(10, 1, 0.1f, 1, 30));
     EXPECT_EQ(throttle(), 1.0f);
-    for (uint32_t id = 0; id < kesk::vd::c_playerInputCount; ++id)
-        if (id != io::c_PIThrottle) EXPECT_EQ(input.m_values[id], c_sentinel) << id;
+    for (uint32_t id = 0; id < kesk::vd::c_playerInputCount; ++id) {
+        if (id != io::c_PIThrottle) {
+            EXPECT_EQ(input.m_values[id], c_sentinel) << id;
+        }
+    }
     EXPECT_TRUE(log.contains("1 setInput out of range: 55"));
     EXPECT_EQ(log.count(kesk::orn2::c_DTError), 0u);
 
