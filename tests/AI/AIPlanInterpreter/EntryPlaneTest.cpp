@@ -234,6 +234,33 @@ TEST_F(EntryPlaneTest, TheLineFlightsPhasesAndErrorBands) {
     }
 }
 
+// On the tangent leg towards a line along +z beside the aircraft's own circle: the tangent point lies 80 to the
+// right, 1,920 or 530 ahead, an error of 2.4 or 8.6 degrees. Below 5 degrees the error is squared, too small then
+// for the yaw regulator to move; between 5 and 12.5 it is taken as it is.
+TEST_F(EntryPlaneTest, WithinFiveDegreesTheHeadingErrorIsSquared) {
+    EntryPlaneMoveToDirection entry;
+    struct Case {
+        float ahead;
+        bool yawKept;
+    };
+    for (const Case& c : {Case{2000.0f, true}, Case{610.0f, false}}) {
+        BAPAMoveTo3dDirection line(Vec3(100, 100, 100 + c.ahead), 60.0f, 40.0f, Vec3(0, 0, 1), new BAPConFalse, 0, 0,
+                                   80.0f, -1);
+        line.m_phase = 1;
+        line.m_recorded.record(a.info().getTransform());
+        clearInputs();
+        a.bot.input().m_values[0] = 0.3f;
+        const Step step = run(entry, line);
+        EXPECT_TRUE(step.ok) << c.ahead;
+        EXPECT_EQ(line.m_phase, 1) << c.ahead;
+        if (c.yawKept) {
+            EXPECT_EQ(value(0), 0.3f) << c.ahead;
+        } else {
+            EXPECT_NE(value(0), 0.3f) << c.ahead;
+        }
+    }
+}
+
 TEST(EntryPlaneRegistrationTest, TheAIConsoleRegistersThePlaneEntriesByName) {
     vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
     AIConsole console;
