@@ -6,6 +6,7 @@
 #include "AI/AILODManager.h"
 #include "AI/AIMain.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
+#include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/AISettings.h"
@@ -42,6 +43,11 @@ AIConsole::AIConsole() {
     registerEntry("BAPSTTriggerContinously", std::make_unique<EntryTriggerContinously>());
     registerEntry("BAPSTSense", std::make_unique<EntrySense>());
     registerEntry("BAPSTSoldierPose", std::make_unique<EntrySoldierPose>());
+    registerEntry("PlaneMoveTo", std::make_unique<EntryPlaneMoveTo>());
+    registerEntry("PlaneMoveToObject", std::make_unique<EntryPlaneMoveToObject>());
+    registerEntry("PlaneMoveToDirection", std::make_unique<EntryPlaneMoveToDirection>());
+    registerEntry("PlaneRoll", std::make_unique<EntryPlaneRoll>());
+    registerEntry("PlaneResetControls", std::make_unique<EntryPlaneResetControls>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

@@ -19,6 +19,7 @@
 #include "Engine/Io/File/FileManager.h"
 #include "bench/BenchSequence.h"
 #include "bench/HillsHeightMap.h"
+#include "bench/HillsTerrain.h"
 #include "support/RestoreGlobal.h"
 #include "support/TempDir.h"
 
@@ -31,45 +32,7 @@ using benchsequence::Sequence;
 
 using benchhills::hills;
 
-// A 1024-sample map over a world of 4096 (cells of 4), loaded through the real file manager from a temporary
-// folder; the same samples kept as a plain array for the reference lookups. Its file manager, height map and
-// folder are the process's while it is made and while a run uses it (`Use`).
-struct World {
-    struct Use {
-        explicit Use(World& w) : files(io::fileManager, w.files), map(heightMap, w.map), folder(w.dir.path()) {}
-        vdtest::RestoreGlobal<io::IFileManager*> files;
-        vdtest::RestoreGlobal<IHeightMap*> map;
-        // The file manager takes names relative to the working folder.
-        vdtest::ScopedWorkingFolder folder;
-    };
-
-    World() {
-        dir.write("bench1024.raw", hills(1024));
-        dir.write("bench2048.raw", hills(2048));
-        auto* unixFs = new io::UnixFileSystem();
-        files = new io::FileManager();
-        files->setFileSystem(unixFs);
-        unixFs->release();
-        map = static_cast<HeightMap*>(static_cast<IHeightMap*>(createObject<HeightMap>(IID_IHeightMap, 0)));
-        const Use use(*this);
-        t = RefPtr<PatchTerrainTemplate>::adopt(static_cast<PatchTerrainTemplate*>(
-            static_cast<ITerrainTemplate*>(createObject<PatchTerrainTemplate>(IID_ITerrainTemplate, 0))));
-        t->setFile("bench1024");
-        t->setMaterialMap("none");
-        IGeometry* g = t->createGeometry();
-        if (!g) std::abort();
-        ground = RefPtr<PatchTerrain>::adopt(static_cast<PatchTerrain*>(g));
-        const uint16_t* s = map->getSamples();
-        samples.assign(s, s + 1024 * 1024);
-    }
-
-    vdtest::TempDir dir;
-    io::FileManager* files = nullptr;
-    HeightMap* map = nullptr;
-    RefPtr<PatchTerrainTemplate> t;
-    RefPtr<PatchTerrain> ground;
-    std::vector<uint16_t> samples;
-};
+using World = benchhills::TerrainWorld;
 
 World& world() {
     static World w;

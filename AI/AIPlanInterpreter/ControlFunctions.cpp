@@ -17,8 +17,6 @@ constexpr const char* c_unit = "AIPlanInterpreter/ControlFunctions";
 
 float frameTime() { return aiTimer ? aiTimer->getFrameTime() : 0.0f; }
 
-float sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
-
 bool write(PlayerInput& input, uint32_t index, float value, const char* report) {
     if (index >= c_playerInputCount) {
         // Template data reaches here; a warning, never a report that ends the server.
@@ -122,7 +120,7 @@ void regulateValue(float target, float current, float previous, float& control, 
     if (dt == 0.0f) return;
     const float rate = (current - previous) / dt;
     const float error = target - (current + lookAhead * rate);
-    const float s = sign(error);
+    const float s = signOf(error);
     const float e = std::fabs(error);
     const float rel = target != 0.0f ? e / std::fabs(target) : e;
     float k;
@@ -145,7 +143,7 @@ void regulateAngle(float error, float errorChange, float& control, float gain, f
     constexpr float fourDegrees = 0.06981317f;
     const float rate = errorChange / dt;
     const float ahead = error + lookAhead * rate;
-    const float s = sign(ahead);
+    const float s = signOf(ahead);
     const float e = std::fabs(ahead);
     float k;
     if (s * rate > 0.0f) {

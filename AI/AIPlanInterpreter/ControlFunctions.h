@@ -34,4 +34,7 @@ void regulateAngle(float error, float errorChange, float& control, float gain, f
 // a - b, clamped to [-1, 1].
 void clampDifference(float a, float b, float& out);
 
+// +1, -1, or 0 for 0 (and NaN): the sign the control laws steer by.
+constexpr float signOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
+
 }  // namespace kesk::vd::ai

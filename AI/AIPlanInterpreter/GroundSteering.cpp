@@ -43,7 +43,6 @@ float dot(const Vec2& a, const Vec2& b) { return a.x * b.x + a.y * b.y; }
 Vec2 plus(const Vec2& a, const Vec2& b) { return Vec2(a.x + b.x, a.y + b.y); }
 Vec2 minus(const Vec2& a, const Vec2& b) { return Vec2(a.x - b.x, a.y - b.y); }
 Vec2 scaled(const Vec2& a, float s) { return Vec2(a.x * s, a.y * s); }
-float sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 Vec2 unit(Vec2 v) {
     v.normalize();
     return v;
@@ -105,12 +104,12 @@ bool steerGround(Bot* bot, Information* vehicle, const Vec2* desiredDirection, B
     const float fwdDot = noDirection ? 1.0f : gs::dot(s.fwd, dir);
     const float theta = noDirection ? 1.0f : gs::sideAngle(s.right, dir);
     const float absTheta = std::fabs(theta);
-    const float fullAngle = fwdDot < 0.0f ? gs::sign(theta) * gs::c_pi - theta : theta;
+    const float fullAngle = fwdDot < 0.0f ? signOf(theta) * gs::c_pi - theta : theta;
     s.ray = noDirection ? s.fwd : dir;
     *headingError = theta;
 
     const Vec3& velocity = mobile->getVelocity();
-    const float motion = gs::sign(velocity.x * forward3.x + velocity.y * forward3.y + velocity.z * forward3.z);
+    const float motion = signOf(velocity.x * forward3.x + velocity.y * forward3.y + velocity.z * forward3.z);
     *motionDirection = motion;
     const float v = motion * mobile->getSpeed();
     const Vec2 moveDir = motion != 0.0f ? gs::scaled(s.fwd, motion) : s.fwd;

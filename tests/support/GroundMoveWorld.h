@@ -24,7 +24,7 @@
 
 namespace testsupport {
 
-class GroundBody final : public PhysicsOwnerFake {
+class GroundBody final : public AICarryingOwnerFake {
 public:
     GroundBody(const Vec3& at, float bodyRadius)
         : m_box(Vec3(-bodyRadius, 0.0f, -bodyRadius), Vec3(bodyRadius, 1.0f, bodyRadius)) {
@@ -35,18 +35,7 @@ public:
         setPosition(at);
         face(0.0f);
     }
-    ~GroundBody() override {
-        if (m_aiObject) m_aiObject->release();
-        m_aiObject = nullptr;
-    }
 
-    bool setComponent(uint32_t iid, kesk::orn2::IBase* component) override {
-        if (iid != kesk::orn2::world::IID_IAIObject) return false;
-        if (component) component->addRef();
-        if (m_aiObject) m_aiObject->release();
-        m_aiObject = component;
-        return true;
-    }
     // The rotation rows: side, up, forward.
     void face(float heading) {
         const float s = std::sin(heading), c = std::cos(heading);
@@ -55,6 +44,7 @@ public:
         transform.m[2][0] = s, transform.m[2][1] = 0.0f, transform.m[2][2] = c;
     }
     void setVelocity(const Vec3& velocity) { m_node.velocity = velocity; }
+    void setAngularVelocity(const Vec3& turning) { m_node.angularVelocity = turning; }
 
 private:
     PhysicsNodeFake m_node;

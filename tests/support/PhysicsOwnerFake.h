@@ -145,4 +145,20 @@ public:
     int transformsSet = 0;
 };
 
+// An owner that carries the AI object the AI gives it, holding a reference to it until it goes.
+class AICarryingOwnerFake : public PhysicsOwnerFake {
+public:
+    ~AICarryingOwnerFake() override {
+        if (m_aiObject) m_aiObject->release();
+        m_aiObject = nullptr;
+    }
+    bool setComponent(uint32_t iid, kesk::orn2::IBase* component) override {
+        if (iid != kesk::orn2::world::IID_IAIObject) return false;
+        if (component) component->addRef();
+        if (m_aiObject) m_aiObject->release();
+        m_aiObject = component;
+        return true;
+    }
+};
+
 }  // namespace testsupport

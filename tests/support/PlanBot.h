@@ -110,10 +110,19 @@ public:
         else if (!m_debugger) m_debugger = std::make_unique<kesk::vd::ai::BAPDebugger>();
     }
     kesk::vd::ai::BAPDebugger* getScriptDebugger() const override { return m_debugger.get(); }
+    // The refresh finds the record of the air type it has been told.
+    void updateAirFlag() override {
+        ++airFlagUpdates;
+        airborne = airborneOnRefresh;
+    }
+    bool getAirFlag() const override { return airborne; }
 
     BotLodLevel lod = kesk::vd::ai::BLLFull;
     bool dead = false;
     bool arrived = false;
+    bool airborne = false;
+    bool airborneOnRefresh = true;
+    int airFlagUpdates = 0;
     // The path: what was asked of it, and its answers.
     struct PathRequest {
         Vec3 destination;

@@ -1,0 +1,282 @@
+// The plane entries for an aircraft flying level along +z at 100 over ground at 10 (see AircraftWorld.h): the
+// end condition that still flies the step, the throttle towards an object, the roll's wrap, the reset of one
+// input, the line flight's phases and error bands, the failures, and their registration by name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIConsole.h"
+#include "AI/AIPlanInterpreter/EntryPlane.h"
+#include "AI/InformationPlugIns.h"
+#include "Engine/Core/LogMessage.h"
+#include "Engine/Core/Mat4.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "support/AircraftWorld.h"
+#include "support/LogCapture.h"
+#include "support/RestoreGlobal.h"
+
+namespace entryplanetest {
+namespace {
+
+using namespace kesk::vd::ai;
+using kesk::orn2::Mat4;
+using kesk::orn2::Vec3;
+namespace io = kesk::orn2::io;
+
+constexpr float c_sentinel = 7.0f;
+
+class EntryPlaneTest : public ::testing::Test {
+protected:
+    EntryPlaneTest() {
+        a.plane->setVelocity(Vec3(0, 0, 40));
+        clearInputs();
+    }
+    void clearInputs() {
+        for (float& value : a.bot.input().m_values) value = c_sentinel;
+    }
+    float value(uint32_t id) const { return a.bot.value(id); }
+    struct Step {
+        bool returned, ok, finished;
+    };
+    Step run(BAPEntry& entry, BAPStatement& statement) {
+        Step step{false, true, false};
+        step.returned = entry.execute(&statement, &a.bot, &step.ok, &step.finished);
+        return step;
+    }
+
+    testsupport::AircraftWorld a;
+};
+
+TEST_F(EntryPlaneTest, AnEndConditionThatHoldsStillFliesTheStep) {
+    EntryPlaneMoveTo entry;
+    BAPAMoveTo3d done(&a.bot, Vec3(100, 100, 500), 60.0f, 40.0f, new BAPConTrue, 0, 0, 30.0f, -1);
+    const Step step = run(entry, done);
+    EXPECT_TRUE(step.returned);
+    EXPECT_TRUE(step.ok);
+    EXPECT_TRUE(step.finished);
+    EXPECT_EQ(value(io::c_PIThrottle), 1.0f) << "flown, at the move's throttle floor";
+
+    // The attitude and height are recorded.
+    a.plane->setTransform(Mat4::fromRows(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0)));
+    a.plane->setPosition(Vec3(100, 120, 100));
+    BAPAMoveTo3d going(&a.bot, Vec3(100, 100, 500), 60.0f, 40.0f, new BAPConFalse, 0, 0, 30.0f, -1);
+    const Step next = run(entry, going);
+    EXPECT_TRUE(next.ok);
+    EXPECT_FALSE(next.finished);
+    EXPECT_EQ(going.m_recorded.forward, Vec3(1, 0, 0));
+    EXPECT_EQ(going.m_recorded.right, Vec3(0, 0, -1));
+    EXPECT_EQ(going.m_recorded.height, 120.0f);
+}
+
+TEST_F(EntryPlaneTest, TheStepFailsWithoutARecordOrWithoutAMobilePlugIn) {
+    // A flight whose end condition holds takes the flight's failure as its result.
+    a.g.kind("towerAI", false).addPlugIn(std::make_shared<AITemplateControlInfo3d>());
+    testsupport::PlanBot tower;
+    tower.handle = a.g.handle(a.g.body("towerAI", Vec3(50, 100, 50), 1.0f));
+    EntryPlaneMoveTo entry;
+    BAPAMoveTo3d done(&tower, Vec3(100, 100, 500), 60.0f, 40.0f, new BAPConTrue, 0, 0, 30.0f, -1);
+    bool ok = true, finished = false;
+    entry.execute(&done, &tower, &ok, &finished);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(finished);
+
+    testsupport::PlanBot stranger;
+    BAPAMoveTo3dObject chase(a.bot.handle, 50.0f, 0.0f, 20.0f, 100.0f, new BAPConFalse, 0, 0, -1);
+    BAPARoll3d roll(&a.bot, 1, 4.712389f, 60.0f, new BAPConFalse, 0, 0, 100.0f, -1);
+    EntryPlaneMoveToObject toObject;
+    EntryPlaneRoll rolling;
+    EntryPlaneMoveToDirection alongLine;
+    BAPAMoveTo3dDirection line(300.0f, 60.0f, 40.0f, new BAPConFalse, 0, 0, 150.0f, -1);
+    struct Case {
+        const char* name;
+        BAPEntry* entry;
+        BAPStatement* statement;
+        testsupport::PlanBot* bot;
+    };
+    for (const Case& c : {Case{"object, no record", &toObject, &chase, &stranger},
+                          Case{"object, no mobile", &toObject, &chase, &tower},
+                          Case{"roll, no record", &rolling, &roll, &stranger},
+                          Case{"roll, no mobile", &rolling, &roll, &tower},
+                          Case{"line, no record", &alongLine, &line, &stranger},
+                          Case{"move given another class's statement", &entry, &roll, &a.bot}}) {
+        ok = true;
+        finished = false;
+        EXPECT_TRUE(c.entry->execute(c.statement, c.bot, &ok, &finished)) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_TRUE(finished) << c.name;
+    }
+    // A target that is gone.
+    BAPAMoveTo3dObject lost(0x12345u, 50.0f, 0.0f, 20.0f, 100.0f, new BAPConFalse, 0, 0, -1);
+    const Step step = run(toObject, lost);
+    EXPECT_FALSE(step.ok);
+    EXPECT_TRUE(step.finished);
+}
+
+// Level flight with no shortfall: the throttle written is the entry's floor.
+TEST_F(EntryPlaneTest, TowardsAnObjectTheThrottleMatchesAFlyingTargetOnlyWithinTwiceTheFollowDistance) {
+    EntryPlaneMoveToObject entry;
+    struct Case {
+        const char* name;
+        bool flies;
+        Vec3 at;
+        float throttle;
+        bool speedRecorded;
+    };
+    const Case cases[] = {
+        {"a target on the ground: full throttle", false, {100, 10, 130}, 1.0f, false},
+        {"a flying target past twice the follow distance", true, {100, 100, 250}, 1.0f, true},
+        // Within the follow distance, at the target's own speed of 0 and the aircraft at 40: less throttle.
+        {"a flying target within the follow distance", true, {100, 100, 130}, -1.0f, true},
+    };
+    int kind = 0;
+    for (const Case& c : cases) {
+        testsupport::GroundBody& target = a.other("target" + std::to_string(kind++) + "AI", c.at, c.flies);
+        BAPAMoveTo3dObject chase(a.g.handle(target), 50.0f, 0.0f, 20.0f, 30.0f, new BAPConFalse, 0, 0, -1);
+        chase.m_previousSpeed = 35.0f;
+        clearInputs();
+        a.bot.input().m_values[io::c_PIThrottle] = 0.5f;
+        const Step step = run(entry, chase);
+        EXPECT_TRUE(step.ok) << c.name;
+        EXPECT_FALSE(step.finished) << c.name;
+        if (c.throttle < 0.0f) {
+            EXPECT_LT(value(io::c_PIThrottle), 0.5f) << c.name;
+        } else {
+            EXPECT_EQ(value(io::c_PIThrottle), c.throttle) << c.name;
+        }
+        EXPECT_EQ(chase.m_previousSpeed, c.speedRecorded ? 40.0f : 35.0f) << c.name;
+    }
+}
+
+// Rolled a hair left of level, after a step a hair right of it: measured against the up reference the roll
+// passed a whole turn in the roll's direction.
+TEST_F(EntryPlaneTest, ARollThatWrapsTakesAFullTurnOffTheAngleLeft) {
+    EntryPlaneRoll entry;
+    struct Case {
+        int32_t direction;
+        float angleAfter;
+    };
+    for (const Case& c : {Case{1, 4.712389f - 6.2831855f}, Case{0, 4.712389f}}) {
+        a.plane->setTransform(Mat4::fromRows(Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)));
+        a.plane->setPosition(Vec3(100, 100, 100));
+        BAPARoll3d roll(&a.bot, c.direction, 4.712389f, 60.0f, new BAPConFalse, 0, 0, 20.0f, -1);
+        const float e = 0.01f;
+        roll.m_recorded.right = Vec3(std::cos(e), -std::sin(e), 0);
+        roll.m_recorded.up = Vec3(std::sin(e), std::cos(e), 0);
+        const Vec3 right(std::cos(e), std::sin(e), 0), up(-std::sin(e), std::cos(e), 0);
+        a.plane->setTransform(Mat4::fromRows(right, up, Vec3(0, 0, 1)));
+        a.plane->setPosition(Vec3(100, 100, 100));
+        const Step step = run(entry, roll);
+        EXPECT_TRUE(step.ok);
+        EXPECT_FLOAT_EQ(roll.m_rollAngle, c.angleAfter) << c.direction;
+        EXPECT_EQ(roll.m_recorded.right, right);
+        EXPECT_EQ(value(io::c_PIThrottle), 1.0f);
+    }
+}
+
+TEST_F(EntryPlaneTest, TheResetOfOneUnsetInputReportsItAndFinishesOk) {
+    EntryPlaneResetControls entry;
+    BAPAResetControls single(55u, -1);
+    vdtest::LogCapture log;
+    const Step step = run(entry, single);
+    EXPECT_TRUE(step.ok);
+    EXPECT_TRUE(step.finished);
+    EXPECT_TRUE(log.contains("1 setInput out of range: 55"));
+    for (float v : a.bot.input().m_values) EXPECT_EQ(v, c_sentinel);
+
+    // The groups, flying: the axes are kept, the buttons released.
+    BAPAResetControls groups(true, false, true, -1);
+    run(entry, groups);
+    EXPECT_EQ(value(io::c_PIThrottle), c_sentinel);
+    EXPECT_EQ(value(io::c_PIFire), 0.0f);
+}
+
+// Level along +z at (100, 100, 100): its side circle is centred at (180, 100).
+TEST_F(EntryPlaneTest, TheLineFlightsPhasesAndErrorBands) {
+    EntryPlaneMoveToDirection entry;
+    struct Case {
+        const char* name;
+        Vec3 start, direction;
+        float altitude;
+        int32_t phase;
+        bool yawKept, pitchDown;
+    };
+    const Case cases[] = {
+        // The line's circle about the same centre: the circles meet.
+        {"flying along the line", {100, 100, 100}, {0, 0, 1}, 80.0f, 2, true, false},
+        // Far off the tangent: a turn by banking, no rudder, a full pull.
+        {"a line ahead across the heading", {100, 100, 600}, {1, 0, 0}, 80.0f, 0, true, true},
+        // 200 wanted, 90 below: no turning, the nose up towards 25 degrees.
+        {"too low ahead", {100, 100, 600}, {1, 0, 0}, 200.0f, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        BAPAMoveTo3dDirection line(c.start, 60.0f, 40.0f, c.direction, new BAPConFalse, 0, 0, c.altitude, -1);
+        // The previous step's axes are the aircraft's own, so the rates are 0.
+        line.m_recorded.record(a.info().getTransform());
+        clearInputs();
+        for (uint32_t id : {0u, 1u, 2u}) a.bot.input().m_values[id] = 0.3f;
+        const Step step = run(entry, line);
+        EXPECT_TRUE(step.ok) << c.name;
+        EXPECT_FALSE(step.finished) << c.name;
+        EXPECT_EQ(line.m_phase, c.phase) << c.name;
+        EXPECT_EQ(line.m_lastClearance, 90.0f) << c.name;
+        EXPECT_EQ(value(3), 1.0f) << c.name << ": full throttle always";
+        if (c.yawKept) {
+            EXPECT_EQ(value(0), 0.3f) << c.name;
+        }
+        if (c.pitchDown) {
+            EXPECT_LT(value(1), 0.3f) << c.name << ": the pull-up";
+        }
+    }
+}
+
+// On the tangent leg towards a line along +z beside the aircraft's own circle: the tangent point lies 80 to the
+// right, 1,920 or 530 ahead, an error of 2.4 or 8.6 degrees. Below 5 degrees the error is squared, too small then
+// for the yaw regulator to move; between 5 and 12.5 it is taken as it is.
+TEST_F(EntryPlaneTest, WithinFiveDegreesTheHeadingErrorIsSquared) {
+    EntryPlaneMoveToDirection entry;
+    struct Case {
+        float ahead;
+        bool yawKept;
+    };
+    for (const Case& c : {Case{2000.0f, true}, Case{610.0f, false}}) {
+        BAPAMoveTo3dDirection line(Vec3(100, 100, 100 + c.ahead), 60.0f, 40.0f, Vec3(0, 0, 1), new BAPConFalse, 0, 0,
+                                   80.0f, -1);
+        line.m_phase = 1;
+        line.m_recorded.record(a.info().getTransform());
+        clearInputs();
+        a.bot.input().m_values[0] = 0.3f;
+        const Step step = run(entry, line);
+        EXPECT_TRUE(step.ok) << c.ahead;
+        EXPECT_EQ(line.m_phase, 1) << c.ahead;
+        if (c.yawKept) {
+            EXPECT_EQ(value(0), 0.3f) << c.ahead;
+        } else {
+            EXPECT_NE(value(0), 0.3f) << c.ahead;
+        }
+    }
+}
+
+TEST(EntryPlaneRegistrationTest, TheAIConsoleRegistersThePlaneEntriesByName) {
+    vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
+    AIConsole console;
+    const std::pair<const char*, BAPStatementType> names[] = {
+        {"PlaneMoveTo", BAPSTMoveTo},
+        {"PlaneMoveToObject", BAPSTMoveToObject},
+        {"PlaneMoveToDirection", BAPSTMoveToDirection},
+        {"PlaneRoll", BAPSTRoll3d},
+        {"PlaneResetControls", BAPSTResetControls},
+    };
+    for (const auto& [name, type] : names) {
+        BAPEntry* entry = console.findEntry(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->getType(), type) << name;
+    }
+}
+
+}  // namespace
+}  // namespace entryplanetest
