@@ -151,7 +151,7 @@ void GameServer::sendRadioMessage(int32_t senderId, uint16_t message, bool broad
     }
     if (m_aiLevel && world::aiMain && speaker)
         world::aiMain->hearRadioMessage(message, team, speaker->getId(),
-                                        speakerVehicle ? speakerVehicle->getPosition() : Vec3());
+                                        speakerVehicle ? speakerVehicle->getPosition() : Vec3(), broadcast);
 }
 
 }  // namespace kesk::vd

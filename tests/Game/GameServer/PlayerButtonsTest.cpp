@@ -266,9 +266,10 @@ struct RoomAI final : world::IAIMain {
         m_log.push_back(std::string("room for ") + (human->isAi() ? "a bot" : "a human") + " from " +
                         (bot->isAi() ? "a bot" : "a human"));
     }
-    void hearRadioMessage(uint16_t message, int32_t team, int32_t sender, const Vec3& at) override {
+    void hearRadioMessage(uint16_t message, int32_t team, int32_t sender, const Vec3& at, bool broadcast) override {
         m_log.push_back("heard " + std::to_string(message) + " team " + std::to_string(team) + " from " +
-                        std::to_string(sender) + " at " + std::to_string(int(at.x)));
+                        std::to_string(sender) + " at " + std::to_string(int(at.x)) +
+                        (broadcast ? " to all" : ""));
     }
 
 private:
@@ -762,7 +763,11 @@ TEST_F(PlayerButtonsTest, BotsHearTheRadioOnALevelWithBots) {
     EXPECT_TRUE(log.empty()) << "no bots on this level";
     game->setAiLevel(true);
     game->sendRadioMessage(-1, 12, true);
-    EXPECT_EQ(log, Log{"heard 12 team 1 from " + std::to_string(player->getId()) + " at 100"});
+    EXPECT_EQ(log, Log{"heard 12 team 1 from " + std::to_string(player->getId()) + " at 100 to all"});
+    log.clear();
+    game->sendRadioMessage(-1, 44, false);
+    EXPECT_EQ(log, Log{"heard 44 team 1 from " + std::to_string(player->getId()) + " at 100"})
+        << "a message for those near is no broadcast";
     log.clear();
     player->setAlive(false);
     game->sendRadioMessage(-1, 13, false);
