@@ -12,6 +12,8 @@
 #include "AI/AIModuleConsole.h"
 #include "AI/AIObject.h"
 #include "AI/AIRadio.h"
+#include "AI/BBMoveTo.h"
+#include "AI/WaypointList.h"
 #include "AI/AISettings.h"
 #include "AI/BotFixture.h"
 #include "AI/IAISettings.h"
@@ -20,6 +22,7 @@
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/GameServer.h"
 #include "support/AIWorld.h"
+#include "support/BotFakes.h"
 #include "support/RestoreGlobal.h"
 
 namespace airadiotest {
@@ -283,6 +286,32 @@ TEST_F(AIRadioHearingTest, TheSpeakersTeamHearsWithinRangeOrWhereverOnABroadcast
     m_main->advanceTime(0.5f);
     m_main->update();
     EXPECT_FLOAT_EQ(aiRadio->getMessageLevel(RMLocalHoldPosition, near), 0.95f);
+}
+
+// From the game's radio to the bots' bids: a team-1 bot within earshot of a team-1 "hold position" stops bidding
+// for its move; a team-2 bot beside it, and a team-1 bot out of earshot, go on.
+TEST_F(AIRadioHearingTest, AHeldBotStopsBiddingForItsMove) {
+    aiRadio->subscribeToMessage(RMLocalHoldPosition, 10.0f, 1.0f);
+    const uint32_t rows[] = {botAt(1, {0.0f, 0.0f, 10.0f}), botAt(2, {0.0f, 0.0f, 12.0f}),
+                             botAt(1, {0.0f, 0.0f, 200.0f})};
+    auto* builder = new testsupport::FakePlanGenerator;
+    BBMoveTo move(2, 0, builder, nullptr, nullptr);
+    auto bid = [&](uint32_t row) {
+        Bot* bot = m_main->getBotManager()->getBot(row);
+        return move.updateUrge(bot, true, 1.0f);
+    };
+    for (uint32_t row : rows) {
+        Bot* bot = m_main->getBotManager()->getBot(row);
+        bot->updateVehicle(nullptr);
+        bot->setWaypointList(new WPMoveTo(5.0f, 0, {orn2::Vec3(300.0f, 0.0f, 300.0f)}, -1));
+        EXPECT_GT(bid(row), 0.0f) << row;
+    }
+    const int32_t speaker = botAt(1, {0.0f, 0.0f, 0.0f});
+    m_main->hearRadioMessage(RMLocalHoldPosition, 1, players[speaker]->getId(), {0.0f, 0.0f, 0.0f}, false);
+    EXPECT_EQ(aiRadio->getMessageLevel(RMLocalHoldPosition, rows[0]), 1.0f);
+    EXPECT_EQ(bid(rows[0]), 0.0f) << "held";
+    EXPECT_GT(bid(rows[1]), 0.0f) << "the other team";
+    EXPECT_GT(bid(rows[2]), 0.0f) << "out of earshot";
 }
 
 }  // namespace
