@@ -245,6 +245,8 @@ protected:
     void SetUp() override {
         BotFixture::SetUp();
         m_settings->setMaxNBots(8);
+        // The bot manager's bots size their weights by the settings' count.
+        m_settings->setNBehaviours(int32_t(c_behaviours));
         ASSERT_NE(aiRadio, nullptr);
         aiRadio->subscribeToMessage(RMLocalHoldPosition, 10.0f, 1.0f);
     }
