@@ -20,11 +20,10 @@ struct BBArguments;
 // waypoints' urgency again only when the strategic AI's area value and assigned object for the bot differ, and
 // otherwise scales the value it stored once more.
 //
-// Seams: the go-to-waypoint builders (`BBPGotoWaypoint2d`, `BBPGotoWaypointBoat`, `BBPGotoWaypoint3d`,
-// `BBPGotoWaypointSoldier`) come with the statements their plans hold: every ground, foot and water plan's root is
-// the move-to information wrapper `BAPIWMoveTo`, the patrol and close-to ends are the position and object-moved
-// conditions, the aircraft's move is `BAPAMoveTo3d` and the ground look-ahead `BAPALookAhead`. Until then the
-// factory builds `BBMoveTo` without a builder and it bids 0. The
+// Seams: of the go-to-waypoint builders (AI/BBPGotoWaypoint.h) only the soldier's exists; `BBPGotoWaypoint2d`,
+// `BBPGotoWaypointBoat` and `BBPGotoWaypoint3d` come with the statements their plans hold (the position and
+// object-moved conditions, the flying move `BAPAMoveTo3d`, the look-ahead `BAPALookAhead`). For their keys the
+// factory builds `BBMoveTo` without a builder, and it bids 0. The
 // strategic AI's two values come with the sides' strategic AIs: until then every side counts as keeping no
 // record for the bot, and `BBMoveToFixed` computes again on every full update.
 class BBMoveTo final : public BotBehaviour {

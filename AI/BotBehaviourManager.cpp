@@ -4,6 +4,7 @@
 
 #include "AI/BBIdle.h"
 #include "AI/BBMoveTo.h"
+#include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
 #include "AI/IAISettings.h"
 #include "AI/UrgeCurve.h"
@@ -126,7 +127,7 @@ BotBehaviourManager::BotBehaviourManager() {
         m_factories.emplace(row.kind, std::make_unique<KindFactory>(row));
     // The behaviour classes built so far.
     setBuilders("BBIdle", &BBIdle::build, &BBPIdle::build);
-    setBuilders("BBMoveTo", &BBMoveTo::build, nullptr);
+    setBuilders("BBMoveTo", &BBMoveTo::build, &BBPGotoWaypoint::build);
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
     botBehaviourManager = this;
 }

@@ -9,6 +9,7 @@
 
 #include "AI/AIRadio.h"
 #include "AI/BBMoveTo.h"
+#include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
@@ -229,7 +230,7 @@ TEST_F(MoveToBehaviourTest, WithoutAStrategicRecordTheFixedMoveComputesOnEveryFu
     EXPECT_EQ(list.asked.size(), 3u);
 }
 
-// The scripts build both from their kind names; the move without its go-to-waypoint builder yet.
+// The scripts build both from their kind names; the move with the soldier's builder, and none yet for a car's key.
 TEST_F(MoveToBehaviourTest, TheBehaviourManagerBuildsBothKinds) {
     BotBehaviourManager manager;
     manager.setBehaviour(c_id, "Move");
@@ -238,7 +239,11 @@ TEST_F(MoveToBehaviourTest, TheBehaviourManagerBuildsBothKinds) {
         manager.constructBehaviour("Move", "BBMoveTo", "BBPGotoWaypointInfantery", 0, 0, "", nullptr, error));
     ASSERT_NE(dynamic_cast<BBMoveTo*>(move.get()), nullptr) << error;
     EXPECT_EQ(move->getId(), c_id);
-    EXPECT_EQ(move->getPlanGenerator(), nullptr);
+    EXPECT_NE(dynamic_cast<BBPGotoWaypointSoldier*>(move->getPlanGenerator()), nullptr);
+    std::unique_ptr<BotBehaviour> driving(
+        manager.constructBehaviour("Move", "BBMoveTo", "BBPGotoWaypoint2d", 0, 0, "", nullptr, error));
+    ASSERT_NE(driving, nullptr) << error;
+    EXPECT_EQ(driving->getPlanGenerator(), nullptr);
     std::unique_ptr<BotBehaviour> fixed(
         manager.constructBehaviour("Move", "BBMoveToFixed", "", 0, 0, "", nullptr, error));
     ASSERT_NE(dynamic_cast<BBMoveToFixed*>(fixed.get()), nullptr) << error;
