@@ -189,6 +189,48 @@ bool replicaPosition(vdtest::GameTestClient& client, uint16_t id, Vec3& at) {
     return true;
 }
 
+// A client joined to the hosted game, which steps the game as fast as it can, a tick at a time, while the client
+// waits; and the bot's soldier as the client is told of it: the one soldier made at run time.
+struct Watcher {
+    explicit Watcher(kesk::vd::GameServer& game) {
+        client.setPump([this, &game] {
+            game.update(1, c_gameTick);
+            kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
+            ++ticks;
+        });
+    }
+    // False, said on the error stream, when the client could not join.
+    bool join() {
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = "watcher";
+        request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
+        const uint16_t port = hostedlevel::gamePort;
+        if (port != 0 && client.open(port) &&
+            client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted && client.join(request, heard))
+            return true;
+        std::cerr << "the client did not join on port " << port << "\n";
+        return false;
+    }
+    bool soldierKnown() {
+        client.takeEvents(heard);
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
+            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
+                dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(created->m_networkId)))
+                soldierId = created->m_networkId;
+        return soldierId != 0;
+    }
+    // Within a minute: the soldier known and where its replica stands.
+    bool awaitSoldier(Vec3& at) {
+        return client.runUntil([&] { return soldierKnown() && replicaPosition(client, soldierId, at); },
+                               std::chrono::seconds(60));
+    }
+
+    vdtest::GameTestClient client;
+    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
+    uint16_t soldierId = 0;
+    int ticks = 0;
+};
+
 bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     // The soldiers' one behaviour (also their fallback) gives the move, and the test's ground entry runs it at
@@ -204,39 +246,16 @@ bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     behaviour->botPlanMaker = &walkToTheMiddle;
     settings->setVehicleBehaviour(0, 0, behaviour);
 
-    // The game steps as fast as it can, a tick at a time, while the client waits.
-    int ticks = 0;
-    vdtest::GameTestClient client;
-    client.setPump([&] {
-        game.update(1, c_gameTick);
-        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
-        ++ticks;
-    });
-    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "watcher";
-    request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
-    const uint16_t port = hostedlevel::gamePort;
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
+    Watcher watcher(game);
+    if (!watcher.join()) {
         settings->removeInterpreterEntry(0, 0, &entry);
         return false;
     }
-    // The bot's soldier as the client is told of it: the one soldier made at run time.
-    uint16_t soldierId = 0;
-    const auto soldierKnown = [&] {
-        client.takeEvents(heard);
-        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
-            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
-                dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(created->m_networkId)))
-                soldierId = created->m_networkId;
-        return soldierId != 0;
-    };
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
     Vec3 at;
-    if (!client.runUntil([&] { return soldierKnown() && replicaPosition(client, soldierId, at); },
-                         std::chrono::seconds(60)))
-        failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
     const Vec3 spawnedAt = at;
     const int spawnTick = ticks;
     const auto nearTheGoal = [&] {
@@ -290,41 +309,20 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
     auto* move = new BBMoveTo(0, 0, builder, nullptr, nullptr);
     settings->setVehicleBehaviour(0, 0, move);
 
-    int ticks = 0;
-    vdtest::GameTestClient client;
-    client.setPump([&] {
-        game.update(1, c_gameTick);
-        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
-        ++ticks;
-    });
-    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "watcher";
-    request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
-    const uint16_t port = hostedlevel::gamePort;
     const auto cleanUp = [&] {
         settings->removeInterpreterEntry(0, 0, &entry);
         settings->removeInterpreterEntry(0, 0, pose);
     };
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
+    Watcher watcher(game);
+    if (!watcher.join()) {
         cleanUp();
         return false;
     }
-    uint16_t soldierId = 0;
-    const auto soldierKnown = [&] {
-        client.takeEvents(heard);
-        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
-            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
-                dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(created->m_networkId)))
-                soldierId = created->m_networkId;
-        return soldierId != 0;
-    };
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
     Vec3 at;
-    if (!client.runUntil([&] { return soldierKnown() && replicaPosition(client, soldierId, at); },
-                         std::chrono::seconds(60)))
-        failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
     IBotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
     Bot* bot = bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr;
     if (!bot) failures << "no bot\n";
