@@ -18,6 +18,9 @@
 #include "AI/PersonalityTableSet.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Console/ConsoleValue.h"
+#include "Engine/World/IPlayerManager.h"
+#include "Game/GameEvents/IGameServer.h"
+#include "Game/IGame.h"
 
 namespace kesk::vd::ai {
 
@@ -257,6 +260,18 @@ void AIConsole::init(int32_t argument) {
         return;
     }
     m_main->init(argument);
+}
+
+std::string AIConsole::cheat(const std::string&) {
+    orn2::world::IPlayer* local = orn2::world::playerManager ? orn2::world::playerManager->getLocalPlayer() : nullptr;
+    if (!local) return "Error, could not find local player.";
+    return "Error, unknown code.";
+}
+
+AIConsole* getCheatAIConsole() {
+    const auto* running = orn2::queryAs<IGame>(game, IID_IGame);
+    if (!running || !running->isAiLevel() || running->getGamePlayMode() == GPM_COOP) return nullptr;
+    return aiConsole;
 }
 
 }  // namespace kesk::vd::ai

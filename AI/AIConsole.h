@@ -48,6 +48,11 @@ public:
 
     AIMain* getMain() const { return m_main.get(); }
 
+    // The developer-mode codes ("aiCheats.code"), which act for the local player: every answer is a reply text.
+    // Seam: a dedicated server has no local player, so it answers "Error, could not find local player." and
+    // changes nothing; the modes a code switches for a local player come with a host that has one.
+    std::string cheat(const std::string& code);
+
     // "aiStrategy.thresholdSpeed": the speed above which the sides' strategic maps count a unit as a fast attack,
     // set on both sides' maps only when the AI main object and both sides' strategic AIs exist, and read from side
     // 1's map (-1 while it has none). Seam: no side has a strategic AI until they come, so this reads -1 and a
@@ -192,5 +197,9 @@ private:
 
 // Set while the AI console exists.
 inline AIConsole* aiConsole = nullptr;
+
+// The AI console for the developer-mode codes: only while the running game is an AI level in a mode other than
+// cooperative; null otherwise.
+AIConsole* getCheatAIConsole();
 
 }  // namespace kesk::vd::ai

@@ -16,6 +16,7 @@
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/AIRadio.h"
 #include "AI/Bot.h"
 #include "AI/BotManager.h"
 #include "AI/BotPlacements.h"
@@ -119,6 +120,7 @@ bool AIMain::update() {
     // With a strategic AI running, one side's would take aiTime × 0.95 × the SAI quotient first and the bots
     // aiTime × 0.95 × the bot-manager quotient; without one the bots have it all.
     m_botManagerTime = aiTime * c_componentsShare;
+    if (aiRadio) aiRadio->update(getTime());
     // The bots' shots in flight first, so their acts see how far each went.
     if (m_collisionHandler) m_collisionHandler->updateProjectiles();
     if (m_botManager) m_botManager->action(m_botManagerTime);
@@ -218,5 +220,21 @@ void AIMain::setAISystemComponentsQuotient(uint32_t botManagerWeight, uint32_t s
 }
 
 void AIMain::setBotStatisticUpdateSpeed(double speed) { m_botStatisticUpdateSpeed = std::fabs(speed); }
+
+void AIMain::hearRadioMessage(uint16_t message, int32_t team, int32_t senderId, const orn2::Vec3& at,
+                              bool broadcast) {
+    if (!aiRadio || !m_botManager || !aiRadio->isSubscribed(message)) return;
+    for (uint32_t index = 0; index < m_botManager->getBotCount(); ++index) {
+        Bot* bot = m_botManager->getBot(index);
+        IPlayer* player = bot && bot->getPlayerRef() ? bot->getPlayerRef()->getPlayer() : nullptr;
+        if (!player || bot->isDeactivated() || int64_t(bot->getSide()) != team || player->getId() == senderId)
+            continue;
+        if (!broadcast) {
+            orn2::world::IObject* vehicle = player->getVehicle();
+            if (!vehicle || orn2::distance(vehicle->getPosition(), at) > c_radioRange) continue;
+        }
+        aiRadio->receive(message, bot->getBotIndex(), 1.0f);
+    }
+}
 
 }  // namespace kesk::vd::ai

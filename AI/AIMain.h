@@ -35,6 +35,7 @@ public:
     static constexpr double c_defaultBotStatisticUpdateSpeed = 3.0;
     // The part of the AI's time its two big parts share; the rest is the frame's own upkeep.
     static constexpr double c_componentsShare = 0.95;
+    static constexpr float c_radioRange = 70.0f;
 
     AIMain();
     ~AIMain() override;
@@ -67,6 +68,7 @@ public:
     bool isInitialized() override { return m_initialized; }
     void advanceTime(float tickTime) override;
     // The frame's step: the AI's time is the frame time times the AI system quotient, and the bots get 0.95 of it.
+    // The radio's levels fade first, so the bots bid on what is left of them.
     bool update() override;
     void addPlayer(orn2::world::IPlayer* player) override;
     // A bot that still holds the player lets it go.
@@ -106,6 +108,11 @@ public:
     void onBotVehicleChanged(int32_t playerId) override;
     orn2::world::IObject* getChosenVehicle(orn2::world::IPlayer* player) override;
     void requestPositionForPlayer(orn2::world::IPlayer* human, orn2::world::IPlayer* bot) override;
+    // The bots of the speaker's team other than the speaker hear it on the radio with full strength: within
+    // `c_radioRange` of where it was spoken (as far as players hear one another), or wherever they are when it
+    // was broadcast. A bot without a vehicle hears only a broadcast.
+    void hearRadioMessage(uint16_t message, int32_t team, int32_t senderId, const orn2::Vec3& at,
+                          bool broadcast) override;
 
     double getAISystemQuotient() const { return m_aiSystemQuotient; }
     void setAISystemQuotient(double quotient) { m_aiSystemQuotient = quotient; }

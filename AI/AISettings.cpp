@@ -4,6 +4,7 @@
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/BotBehaviour.h"
 #include "AI/AILODManager.h"
+#include "AI/AIRadio.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/BotMain.h"
 #include "AI/IBotManager.h"
@@ -95,6 +96,8 @@ void AISettings::setNVehiclesTypes(int32_t count) {
 void AISettings::setMaxNBots(int32_t count) {
     if (!inRange("setMaxNBots", count, 0, c_maxBots)) return;
     m_maxNBots = count;
+    // Subscriptions made for the old count are gone with it.
+    AIRadio::rebuild(count);
 }
 
 void AISettings::setNBehaviours(int32_t count) {
@@ -184,6 +187,8 @@ void AISettings::clear() {
     m_defaultBehaviourIds.clear();
     m_ownedBehaviours.clear();
     m_interpreters.clear();
+    // The radio outlives the settings: only its subscriptions and levels go.
+    if (aiRadio) aiRadio->clear();
 }
 
 }  // namespace kesk::vd::ai

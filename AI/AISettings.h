@@ -21,9 +21,11 @@ namespace kesk::vd::ai {
 // A new view distance goes to the player of every bot that is not deactivated and keeps the level-of-detail
 // manager's basic distance within it (AILODManager::fitToViewDistance).
 //
-// Later work adds its tables and hand-overs here: the AI radio that each maximum bot count rebuilds and the
-// plan-generator table (built on first write, emptied by `clear`; nothing writes it yet, so the settings' report
-// shows no generator).
+// Each maximum bot count builds a new AI radio (AI/AIRadio.h) with a row per bot; `clear` empties the radio and
+// keeps it.
+//
+// Later work adds its tables and hand-overs here: the plan-generator table (built on first write, emptied by
+// `clear`; nothing writes it yet, so the settings' report shows no generator).
 class AISettings final : public IAISettings, public IAISettingsModifier {
 public:
     static constexpr float c_defaultViewDistance = 600.0f;
@@ -84,7 +86,7 @@ public:
     void addVehicleToVehicleGroup(int32_t vehicleType, const std::string& group) override;
     void setSAIUpdateFrequency(float seconds) override { m_saiUpdateFrequency = seconds; }
     void setRespawnAllowed(bool allowed) override { m_respawnAllowed = allowed; }
-    // The behaviours and interpreters go.
+    // The behaviours and interpreters go; the radio is emptied.
     void clear() override;
 
 private:

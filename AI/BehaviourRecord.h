@@ -10,6 +10,9 @@ struct BehaviourRecord {
     // -1 for none.
     int32_t m_behaviourId = 0;
     double m_time = 0.0;
+    // What an order multiplies the behaviour it names by, on top of the weights. Seam: 1.0 until the strategic
+    // AI's orders set it.
+    float m_orderWeight = 1.0f;
 
     // The time stays.
     void reset() { m_behaviourId = 0; }

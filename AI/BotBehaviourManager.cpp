@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "AI/BBIdle.h"
+#include "AI/BBMoveTo.h"
+#include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
 #include "AI/IAISettings.h"
 #include "AI/UrgeCurve.h"
@@ -125,6 +127,8 @@ BotBehaviourManager::BotBehaviourManager() {
         m_factories.emplace(row.kind, std::make_unique<KindFactory>(row));
     // The behaviour classes built so far.
     setBuilders("BBIdle", &BBIdle::build, &BBPIdle::build);
+    setBuilders("BBMoveTo", &BBMoveTo::build, &BBPGotoWaypoint::build);
+    setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
     botBehaviourManager = this;
 }
 

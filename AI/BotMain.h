@@ -200,6 +200,8 @@ public:
     void addMoveUrgency(float urgency) override { m_moveUrgencySum += urgency; }
     void addFireUrgency(float urgency) override { m_fireUrgencySum += urgency; }
     float getMoveUrgencyAverage() const override { return m_moveUrgencyAverage; }
+    // What the behaviours added since the last smoothing.
+    float getMoveUrgencySum() const { return m_moveUrgencySum; }
     float getFireUrgencyAverage() const override { return m_fireUrgencyAverage; }
     bool getPathWatch(uint32_t* out) const override;
     void updateBelowObjects() override;

@@ -4,6 +4,7 @@
 #include "AI/AIHandleTable.h"
 #include "AI/AILODManager.h"
 #include "AI/AILandingZoneManager.h"
+#include "AI/AIRadio.h"
 #include "AI/AISettings.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplateManager.h"
@@ -34,6 +35,7 @@ Module::Module()
 Module::~Module() {
     kill();
     AILODManager::destroy();
+    AIRadio::destroy();
     if (s_running == this) s_running = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 
 namespace kesk::vd::ai {
@@ -95,8 +96,12 @@ void PlanTreePrinter::printNode(Node& node) {
             plantreeprinter::triggerText(node.text, trigger.isHeld(), trigger.getPressCondition(), m_bot);
             break;
         }
-        // Seam: an info wrapper prints as the statement it wraps, at its own depth, once the info wrappers
-        // exist (not filed yet); until then it prints as its kind.
+        // A label of what the bot does, not a step of its own: the wrapped statement stands in its place.
+        case BAPSTInfoWrapper: {
+            node.statement = static_cast<const BAPInfoWrapper&>(*statement).getWrapped();
+            printNode(node);
+            break;
+        }
         default:
             break;
     }

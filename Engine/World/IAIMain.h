@@ -53,8 +53,10 @@ public:
     virtual IObject* getChosenVehicle(IPlayer*) { return nullptr; }
     // The human asks the bot, when it is of the human's team, to give up its position.
     virtual void requestPositionForPlayer(IPlayer*, IPlayer*) {}
-    // The bots hear a radio message of a speaker of that team and player id, spoken at that place.
-    virtual void hearRadioMessage(uint16_t /*message*/, int32_t /*team*/, int32_t /*senderId*/, const Vec3& /*at*/) {}
+    // The bots hear a radio message of a speaker of that team and player id, spoken at that place; a broadcast
+    // reaches the whole team.
+    virtual void hearRadioMessage(uint16_t /*message*/, int32_t /*team*/, int32_t /*senderId*/, const Vec3& /*at*/,
+                                  bool /*broadcast*/) {}
 
 protected:
     IAIMain() = default;

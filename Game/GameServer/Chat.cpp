@@ -155,7 +155,7 @@ void Chat::sendRadioMessage(int32_t senderId, uint16_t message, bool broadcast) 
     }
     if (m_server.isAiLevel() && world::aiMain && speaker)
         world::aiMain->hearRadioMessage(message, team, speaker->getId(),
-                                        speakerVehicle ? speakerVehicle->getPosition() : Vec3());
+                                        speakerVehicle ? speakerVehicle->getPosition() : Vec3(), broadcast);
 }
 
 }  // namespace kesk::vd

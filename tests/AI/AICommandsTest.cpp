@@ -209,7 +209,8 @@ TEST_F(AICommandsTest, AnEndUserMayNotRunThem) {
 }
 
 // "AI.reset" and "AI.kill" are registered under the object's own name and found whatever exists; every other
-// command carries the lowered name and is found only while its target exists.
+// command carries the lowered name and is found only while its target exists. Only the developer codes are open
+// to end users.
 TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
     for (orn2::ConsoleObject* command : vd::ai::aiConsoleObjects()) {
         const std::string object = command->getObjectName();
@@ -217,12 +218,14 @@ TEST_F(AICommandsTest, OnlyResetAndKillAreStatic) {
         SCOPED_TRACE(object + "." + method);
         const bool isStatic = object == "AI" && (method == "reset" || method == "kill");
         EXPECT_EQ(command->isDynamic(), !isStatic);
-        EXPECT_EQ(command->getAccessMask(), orn2::c_fullAccess);
+        // The developer codes alone are open to end users.
+        EXPECT_EQ(command->getAccessMask(), object == "aiCheats" ? orn2::c_endUserAccess : orn2::c_fullAccess);
         if (!isStatic) {
             EXPECT_TRUE(object == "aI" || object == "aiSettings" || object == "aiStrategy" ||
                         object == "aIBotManager" || object == "aILandingZone" || object == "aITemplate" ||
                         object == "aITemplatePlugIn" || object == "weaponTemplate" || object == "kitTemplate" ||
-                        object == "aIStrategicArea");
+                        object == "aIStrategicArea" || object == "aIRadio" || object == "aiCheats" ||
+                        object == "object");
         }
     }
     EXPECT_EQ(orn2::consoleRegistry.findActive("AIsetAISystemComponentsQuotient"), nullptr);

@@ -3,7 +3,8 @@
 // it with the shared ground steering. First in a kinematic soldier (it turns by the bot's yaw input and moves along
 // its heading by the bot's throttle), the test running the bot's path pass each tick as the bot manager does; then
 // on the hosted game, where the script's bot is spawned in its soldier by the round's spawn pass, the bot manager
-// runs it and a joined client watches its soldier walk.
+// runs it and a joined client watches its soldier walk, once with a plan of the test's and once with the move
+// behaviour's waypoint plan to the point an "AI.botMoveTo" gives it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIConsole.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
@@ -24,6 +26,8 @@
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/BBMoveTo.h"
+#include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/BotMainPath.h"
@@ -32,6 +36,7 @@
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
+#include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
@@ -184,6 +189,48 @@ bool replicaPosition(vdtest::GameTestClient& client, uint16_t id, Vec3& at) {
     return true;
 }
 
+// A client joined to the hosted game, which steps the game as fast as it can, a tick at a time, while the client
+// waits; and the bot's soldier as the client is told of it: the one soldier made at run time.
+struct Watcher {
+    explicit Watcher(kesk::vd::GameServer& game) {
+        client.setPump([this, &game] {
+            game.update(1, c_gameTick);
+            kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
+            ++ticks;
+        });
+    }
+    // False, said on the error stream, when the client could not join.
+    bool join() {
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = "watcher";
+        request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
+        const uint16_t port = hostedlevel::gamePort;
+        if (port != 0 && client.open(port) &&
+            client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted && client.join(request, heard))
+            return true;
+        std::cerr << "the client did not join on port " << port << "\n";
+        return false;
+    }
+    bool soldierKnown() {
+        client.takeEvents(heard);
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
+            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
+                dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(created->m_networkId)))
+                soldierId = created->m_networkId;
+        return soldierId != 0;
+    }
+    // Within a minute: the soldier known and where its replica stands.
+    bool awaitSoldier(Vec3& at) {
+        return client.runUntil([&] { return soldierKnown() && replicaPosition(client, soldierId, at); },
+                               std::chrono::seconds(60));
+    }
+
+    vdtest::GameTestClient client;
+    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
+    uint16_t soldierId = 0;
+    int ticks = 0;
+};
+
 bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     // The soldiers' one behaviour (also their fallback) gives the move, and the test's ground entry runs it at
@@ -199,39 +246,16 @@ bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     behaviour->botPlanMaker = &walkToTheMiddle;
     settings->setVehicleBehaviour(0, 0, behaviour);
 
-    // The game steps as fast as it can, a tick at a time, while the client waits.
-    int ticks = 0;
-    vdtest::GameTestClient client;
-    client.setPump([&] {
-        game.update(1, c_gameTick);
-        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
-        ++ticks;
-    });
-    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "watcher";
-    request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
-    const uint16_t port = hostedlevel::gamePort;
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
+    Watcher watcher(game);
+    if (!watcher.join()) {
         settings->removeInterpreterEntry(0, 0, &entry);
         return false;
     }
-    // The bot's soldier as the client is told of it: the one soldier made at run time.
-    uint16_t soldierId = 0;
-    const auto soldierKnown = [&] {
-        client.takeEvents(heard);
-        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
-            if (created->m_networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId &&
-                dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(created->m_networkId)))
-                soldierId = created->m_networkId;
-        return soldierId != 0;
-    };
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
     Vec3 at;
-    if (!client.runUntil([&] { return soldierKnown() && replicaPosition(client, soldierId, at); },
-                         std::chrono::seconds(60)))
-        failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
     const Vec3 spawnedAt = at;
     const int spawnTick = ticks;
     const auto nearTheGoal = [&] {
@@ -258,6 +282,82 @@ bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     return failures.str().empty();
 }
 
+// The hosted game's bot given "AI.botMoveTo" once it is spawned: its move behaviour, with the soldier's waypoint
+// builder, plans the pose and the path move to the goal, the client sees its soldier come within 5 of it, and the
+// move stops bidding there and withdraws its plan request. (The move is the soldiers' one behaviour here, so no
+// other plan takes the place of its last one.) The wrapper and the serial block run themselves.
+const Vec3 c_ordered(600, 0, 600);
+
+bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    IAISettingsModifier* settings = aiSettingsModifier;
+    testsupport::GroundMoveEntry entry(1.0f, BAPSTMoveTo, kesk::orn2::io::c_PIMouseLookX);
+    BAPEntry* pose = aiConsole ? aiConsole->findEntry("BAPSTSoldierPose") : nullptr;
+    AITemplate* soldierKind = aiTemplateManager ? aiTemplateManager->findTemplate("USSoldier") : nullptr;
+    if (!settings || !pose || !soldierKind || !settings->addInterpreterEntry(0, 0, &entry) ||
+        !settings->addInterpreterEntry(0, 0, pose) || !settings->activateDefaultInterpreter(0, BAPSTInfoWrapper, 0) ||
+        !settings->activateDefaultInterpreter(0, BAPSTSerial, 0)) {
+        std::cerr << "no soldiers' interpreter, pose entry or soldier template\n";
+        return false;
+    }
+    // The soldiers' controls, which the waypoint builder reads its drive mask from.
+    auto control = std::make_shared<AITemplateControlInfo>();
+    control->m_driveThrottleControl.id = int32_t(kesk::orn2::io::c_PIThrottle);
+    control->m_driveTurnControl.id = int32_t(kesk::orn2::io::c_PIMouseLookX);
+    soldierKind->addPlugIn(control);
+    PlanGenerator* builder = BBPGotoWaypoint::build("BBPGotoWaypointSoldier", 0);
+    auto* move = new BBMoveTo(0, 0, builder, nullptr, nullptr);
+    settings->setVehicleBehaviour(0, 0, move);
+
+    const auto cleanUp = [&] {
+        settings->removeInterpreterEntry(0, 0, &entry);
+        settings->removeInterpreterEntry(0, 0, pose);
+    };
+    Watcher watcher(game);
+    if (!watcher.join()) {
+        cleanUp();
+        return false;
+    }
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
+    Vec3 at;
+    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    IBotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
+    Bot* bot = bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr;
+    if (!bot) failures << "no bot\n";
+    const Vec3 spawnedAt = at;
+    const int spawnTick = ticks;
+    if (failures.str().empty()) {
+        std::string answer;
+        kesk::orn2::io::mainConsole.executeString("AI.botMoveTo 5 600/0/600 0\n", answer, false, false, false, true,
+                                                   true);
+        const auto nearTheGoal = [&] {
+            return replicaPosition(client, soldierId, at) && std::hypot(c_ordered.x - at.x, c_ordered.z - at.z) <= 5.0f;
+        };
+        bool planned = false;
+        client.runUntil([&] {
+            planned = planned || bot->getCurrentPlan() != nullptr;
+            return (planned && nearTheGoal() && !builder->isPlanRequested(bot)) || ticks - spawnTick > c_gameTicks;
+        }, c_wallTime);
+        const float walked = float(ticks - spawnTick) * c_gameTick;
+        if (!planned) failures << "the bot never had a waypoint plan\n";
+        if (!nearTheGoal())
+            failures << "the replica is at " << at.x << "/" << at.y << "/" << at.z << " after " << walked
+                     << " s of game time, from " << spawnedAt.x << "/" << spawnedAt.z << "\n";
+        if (move->getUrgency(bot) != 0.0f || builder->isPlanRequested(bot))
+            failures << "the move still bids at the goal\n";
+        const float straight = std::hypot(c_ordered.x - spawnedAt.x, c_ordered.z - spawnedAt.z) - 5.0f;
+        if (walked * 8.0f < straight) failures << "arrived too soon, after " << walked << " s\n";
+        std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked << " s of game time, "
+                  << entry.pathUpdates << " steps of the move\n";
+    }
+    cleanUp();
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
@@ -269,6 +369,18 @@ TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArriv
     // The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass;
     // no fill bots beside it.
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksToTheMiddle,
+                                                  "game.autoSpawnBots 0\n"
+                                                  "game.setKit 1 KTAssault sample_assault\n"
+                                                  "game.createUnspawnedAIPlayer walker 1\n"
+                                                  "Player.spawnGroup 1\n"
+                                                  "Player.kit 1\n"
+                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, AnOrderedBotWalksItsWaypointPlanToTheGoalWhereItsMoveStopsBidding) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotWalksToItsWaypoint,
                                                   "game.autoSpawnBots 0\n"
                                                   "game.setKit 1 KTAssault sample_assault\n"
                                                   "game.createUnspawnedAIPlayer walker 1\n"

@@ -470,5 +470,32 @@ TEST_F(AILevelTest, TheRemoteConsoleFindsTheBotManagersCommandsButMayNotRunThem)
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The developer codes are the AI's one command open to the remote console: on the AI level (conquest) they reach
+// the AI, which finds no local player on a dedicated server and changes nothing; the plain sample level has no
+// AI to reach.
+TEST_F(AILevelTest, TheRemoteConsolesDeveloperCodesReachTheAIOnlyOnTheAILevel) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && server.running()) {
+        answer = ask("aiCheats.code x");
+        if (answer != "Unknown object or method!") break;
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_EQ(answer, "Error, could not find local player.") << server.err();
+    EXPECT_EQ(ask("aiCheats.code god"), "Error, could not find local player.") << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+TEST_F(AILevelTest, ThePlainSampleLevelHasNoDeveloperCodes) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel sample GPM_CQ vd2740\ngame.setCurrentLevel sample GPM_CQ vd2740\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    EXPECT_EQ(ask("aiCheats.code x"), "Unknown object or method!") << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 }  // namespace
 }  // namespace aitest

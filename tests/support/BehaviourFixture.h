@@ -4,9 +4,7 @@
 // builder is made, so their per-bot cells have rows for every bot. What a behaviour reads of a bot's situation is
 // the test's to set: a contact (an enemy the bot has seen and remembers), a fire event near it, an order, a claim
 // of its vehicle by a player of its side, its level of detail. Plans are read as the plan tree printer outlines
-// them.
-//
-// Seam: the AI radio's message levels per bot come with the AI radio; there is nothing to set them on yet.
+// them. The bot capacity builds the AI radio, on which a test sets a bot's level of a message.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "AI/AIBotActionPlan/PlanTreePrinter.h"
 #include "AI/AIFireEvent.h"
 #include "AI/AIObject.h"
+#include "AI/AIRadio.h"
 #include "AI/BotFixture.h"
 #include "AI/BotMain.h"
 #include "AI/Information.h"
@@ -30,6 +29,16 @@ protected:
         BotFixture::SetUp();
         m_settings->setMaxNBots(c_capacity);
         m_settings->setNBehaviours(int32_t(c_behaviours));
+    }
+    void TearDown() override {
+        kesk::vd::ai::AIRadio::destroy();
+        BotFixture::TearDown();
+    }
+
+    // The bot has heard the message up to the level (from 0): subscribed at gain 1, heard at that strength.
+    static void hear(kesk::vd::ai::BotMain& bot, kesk::vd::ai::RadioMessage message, float level) {
+        kesk::vd::ai::aiRadio->subscribeToMessage(message, 10.0f, 1.0f);
+        kesk::vd::ai::aiRadio->receive(message, bot.getBotIndex(), level);
     }
 
     // A bot set up in the vehicle at the position.

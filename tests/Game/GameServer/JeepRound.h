@@ -266,9 +266,10 @@ struct RoomAI final : world::IAIMain {
         m_log.push_back(std::string("room for ") + (human->isAi() ? "a bot" : "a human") + " from " +
                         (bot->isAi() ? "a bot" : "a human"));
     }
-    void hearRadioMessage(uint16_t message, int32_t team, int32_t sender, const Vec3& at) override {
+    void hearRadioMessage(uint16_t message, int32_t team, int32_t sender, const Vec3& at, bool broadcast) override {
         m_log.push_back("heard " + std::to_string(message) + " team " + std::to_string(team) + " from " +
-                        std::to_string(sender) + " at " + std::to_string(int(at.x)));
+                        std::to_string(sender) + " at " + std::to_string(int(at.x)) +
+                        (broadcast ? " to all" : ""));
     }
 
 private:

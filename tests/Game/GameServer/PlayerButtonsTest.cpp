@@ -262,7 +262,11 @@ TEST_F(PlayerButtonsTest, BotsHearTheRadioOnALevelWithBots) {
     EXPECT_TRUE(log.empty()) << "no bots on this level";
     game->setAiLevel(true);
     game->getChat().sendRadioMessage(-1, 12, true);
-    EXPECT_EQ(log, Log{"heard 12 team 1 from " + std::to_string(player->getId()) + " at 100"});
+    EXPECT_EQ(log, Log{"heard 12 team 1 from " + std::to_string(player->getId()) + " at 100 to all"});
+    log.clear();
+    game->getChat().sendRadioMessage(-1, 44, false);
+    EXPECT_EQ(log, Log{"heard 44 team 1 from " + std::to_string(player->getId()) + " at 100"})
+        << "a message for those near is no broadcast";
     log.clear();
     player->setAlive(false);
     game->getChat().sendRadioMessage(-1, 13, false);
