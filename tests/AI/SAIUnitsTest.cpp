@@ -11,6 +11,7 @@
 #include "AI/SAI.h"
 #include "AI/WaypointList.h"
 #include "BotFixture.h"
+#include "support/FakeBot.h"
 
 namespace saiunitstest {
 namespace {
@@ -359,6 +360,55 @@ TEST_F(SAIUnitsTest, ReFilingAUnitWithoutARoleLeavesItWhereItIs) {
     EXPECT_TRUE(m_east->getAvailableAttackers(1).empty());
     EXPECT_TRUE(m_west->getAvailableAttackers(1).empty());
     EXPECT_TRUE(m_sai->unitsToDistribute().count(bot.getBotIndex()));
+}
+
+// The AI main object hands its side's bots to the side's strategic AI and passes on the game's notices.
+TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndRemoval) {
+    m_settings->setNSides(2);
+    m_main->createSAI();
+    m_main->setSaiEnabled(true);
+    SAI& sai = *m_main->getSAI(1);
+    // A bot added for a player joins its side's strategic AI, and leaves it with the player.
+    kesk::vd::VDPlayer* waiting = newPlayer();
+    ASSERT_TRUE(m_main->addUnspawnedBot(waiting, 1, nullptr, nullptr));
+    ASSERT_EQ(sai.getNewBots().size(), 1u);
+    EXPECT_TRUE(m_main->getSAI(2)->getNewBots().empty());
+    m_main->removePlayer(waiting);
+    EXPECT_TRUE(sai.getNewBots().empty());
+
+    // A bot the manager drives, in a soldier that West rates.
+    kesk::vd::VDPlayer* player = seatedBot("soldierAI", Vec3(8, 0, 10));
+    testsupport::FakeAIClock clock;
+    auto made = std::make_unique<testsupport::FakeBot>(clock, m_main->getBotManager()->getBotCount(), player);
+    made->handle = aiObjectOf(player->getVehicle())->getInformationHandle(1);
+    testsupport::FakeBot& bot = *made;
+    m_main->getBotManager()->enterBot(std::move(made), true);
+    m_main->announceBot(&bot);
+    const int32_t index = int32_t(bot.getBotIndex());
+    sai.update(1.0f);
+    EXPECT_EQ(sai.getUnitLocation(index), 0);
+
+    const int32_t id = player->getId();
+    bot.dead = true;
+    m_main->onBotDied(id);
+    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, -1}}));
+    EXPECT_EQ(sai.getUnitLocation(index), -1);
+    EXPECT_TRUE(present(m_west).empty());
+
+    bot.dead = false;
+    m_main->onBotSpawned(id);
+    EXPECT_TRUE(sai.getWaitingUnits().empty());
+    EXPECT_EQ(sai.getUnitLocation(index), 0);
+
+    m_main->onRestartMap();
+    EXPECT_EQ(sai.getPhase(), SAI::PStart);
+    EXPECT_EQ(sai.getLastStrategicTime(), SAI::c_startTime);
+    EXPECT_EQ(sai.getUnitLocation(index), 0);
+
+    m_main->removePlayer(player);
+    EXPECT_EQ(sai.getUnit(index), nullptr);
+    EXPECT_TRUE(present(m_west).empty());
+    m_main->getBotManager()->reset();
 }
 
 }  // namespace
