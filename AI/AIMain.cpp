@@ -91,6 +91,8 @@ std::string AIMain::init(int32_t) {
 }
 
 void AIMain::shutdown() {
+    // The strategic AIs hold the bots that go with the manager.
+    for (auto& sai : m_sais) sai.reset();
     setMapGeometry();
     // The old manager clears the pointers as it goes, the new one sets them.
     m_botManager.reset();

@@ -52,7 +52,7 @@ public:
     std::string init(int32_t);
     // Sets the path-map geometry again from the settings' world map size, as the constructor does, ends the bot
     // manager with its bots for a new one, reset, and the path-finding service for a fresh one, reset, so the
-    // scripts declare every map again.
+    // scripts declare every map again. Every side's strategic AI goes.
     void shutdown();
 
     // IAITimer
