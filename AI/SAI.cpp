@@ -111,7 +111,9 @@ void SAI::chooseKitAndSpawnGroup(int32_t, Bot&) {}
 bool SAI::spent(double start, double budget) const { return wallClock() - start > budget; }
 
 void SAI::update(float timeSlice) {
-    const double start = wallClock();
+    // A call that waits for the strategic interval checks no budget, so it need not read the wall clock.
+    const bool waiting = m_phase == PStrategic && !intervalPassed();
+    const double start = waiting ? 0.0 : wallClock();
     const double budget = c_budgetShare * double(timeSlice);
     crumb("SAIUpdate_4");
     const float step = frameTime();
@@ -120,9 +122,14 @@ void SAI::update(float timeSlice) {
     crumb("SAIUpdate_5");
     crumb("SAIUpdate_5_1");
     crumb("SAIUpdate_5_2");
-    while (runPhase(start, budget)) {
-    }
+    if (!waiting)
+        while (runPhase(start, budget)) {
+        }
     crumb("SAIUpdate_6");
+}
+
+bool SAI::intervalPassed() const {
+    return gameTime() - m_lastStrategicTime > (aiSettings ? aiSettings->getSAIUpdateFrequency() : 0.0f);
 }
 
 bool SAI::runPhase(double start, double budget) {
@@ -147,8 +154,7 @@ bool SAI::runPhase(double start, double budget) {
             break;
         }
         case PStrategic:
-            if (!(gameTime() - m_lastStrategicTime > (aiSettings ? aiSettings->getSAIUpdateFrequency() : 0.0f)))
-                return false;
+            if (!intervalPassed()) return false;
             m_lastStrategicTime = gameTime();
             updateUnitStates();
             m_phase = PObjects;
@@ -162,64 +168,52 @@ bool SAI::runPhase(double start, double budget) {
             m_phase = PStrategy;
             break;
         }
-        case PStrategy:
-            crumb("SAI::chooseStrategy Begin");
-            chooseStrategy();
-            crumb("SAI::chooseStrategy End");
-            m_phase = PTemperatures;
-            break;
-        case PTemperatures:
-            crumb("SAI::modifyStrategicObjectsTemperatures Begin");
-            modifyStrategicObjectsTemperatures();
-            crumb("SAI::modifyStrategicObjectsTemperatures End");
-            m_phase = PBotPositions;
-            break;
-        case PBotPositions:
-            crumb("SAI::updateBotPos Begin");
-            updateBotPos();
-            crumb("SAI::updateBotPos End");
-            m_phase = PDistribution;
-            break;
-        case PDistribution:
-            crumb("SAI::updateDistr Begin");
-            updateDistr();
-            crumb("SAI::updateDistr End");
-            m_phase = PResources;
-            break;
-        case PResources:
-            crumb("SAI::distributeResources Begin");
-            distributeResources();
-            crumb("SAI::distributeResources End");
-            m_phase = m_map->getFriendlyStatistics()[c_numberOfFriendlyAreas] == 0.0f ? PNoArea : PDefence;
-            break;
-        case PDefence:
-            crumb("SAI::distributeDefence Begin");
-            distributeDefence();
-            crumb("SAI::distributeDefence End");
-            m_phase = PAttack;
-            break;
-        case PAttack:
-            crumb("SAI::distributeAttack Begin");
-            distributeAttack();
-            crumb("SAI::distributeAttack End");
-            m_phase = PArtillery;
-            break;
-        case PArtillery:
-            crumb("SAI::distributeArtillery Begin");
-            distributeArtillery();
-            crumb("SAI::distributeArtillery End");
-            m_phase = PStart;
-            return false;
-        case PNoArea:
-            crumb("SAI::distributeWNA Begin");
-            distributeWNA();
-            crumb("SAI::distributeWNA End");
-            m_phase = PStart;
-            return false;
         default:
-            return false;
+            return runStep(start, budget);
     }
     return !spent(start, budget);
+}
+
+bool SAI::runStep(double start, double budget) {
+    // The phases that run one step between their breadcrumbs. The distribution's end goes to the defence when
+    // the side owns an area (the map counts them), else to the no-area pass; the last steps end the cycle.
+    struct Step {
+        int32_t phase;
+        void (SAI::*run)();
+        const char* begin;
+        const char* end;
+        int32_t next;
+    };
+    static constexpr int32_t c_byOwnedAreas = -1;
+    static constexpr Step c_steps[] = {
+        {PStrategy, &SAI::chooseStrategy, "SAI::chooseStrategy Begin", "SAI::chooseStrategy End", PTemperatures},
+        {PTemperatures, &SAI::modifyStrategicObjectsTemperatures, "SAI::modifyStrategicObjectsTemperatures Begin",
+         "SAI::modifyStrategicObjectsTemperatures End", PBotPositions},
+        {PBotPositions, &SAI::updateBotPos, "SAI::updateBotPos Begin", "SAI::updateBotPos End", PDistribution},
+        {PDistribution, &SAI::updateDistr, "SAI::updateDistr Begin", "SAI::updateDistr End", PResources},
+        {PResources, &SAI::distributeResources, "SAI::distributeResources Begin", "SAI::distributeResources End",
+         c_byOwnedAreas},
+        {PDefence, &SAI::distributeDefence, "SAI::distributeDefence Begin", "SAI::distributeDefence End", PAttack},
+        {PAttack, &SAI::distributeAttack, "SAI::distributeAttack Begin", "SAI::distributeAttack End", PArtillery},
+        {PArtillery, &SAI::distributeArtillery, "SAI::distributeArtillery Begin", "SAI::distributeArtillery End",
+         PStart},
+        {PNoArea, &SAI::distributeWNA, "SAI::distributeWNA Begin", "SAI::distributeWNA End", PStart},
+    };
+    for (const Step& step : c_steps) {
+        if (step.phase != m_phase) continue;
+        crumb(step.begin);
+        (this->*step.run)();
+        crumb(step.end);
+        if (step.next == PStart) {
+            m_phase = PStart;
+            return false;
+        }
+        m_phase = step.next != c_byOwnedAreas ? step.next
+                  : m_map->getFriendlyStatistics()[c_numberOfFriendlyAreas] == 0.0f ? PNoArea
+                                                                                     : PDefence;
+        return !spent(start, budget);
+    }
+    return false;
 }
 
 }  // namespace kesk::vd::ai

@@ -176,7 +176,11 @@ private:
     static bool bitOf(uint32_t mask, int32_t side) { return side >= 0 && side < 32 && ((mask >> side) & 1u) != 0; }
     // Runs the phases from `m_phase`; false when the call ends.
     bool runPhase(double start, double budget);
+    // The phases from the strategy choice on.
+    bool runStep(double start, double budget);
     bool spent(double start, double budget) const;
+    // More than the settings' strategic interval of AI game time since the last strategic step.
+    bool intervalPassed() const;
     // The bot's AI object when it is a unit; null otherwise.
     static AIObject* unitObjectOf(const Bot& bot);
     // The object the bot's position belongs to for this side; null when none rates it above 0.

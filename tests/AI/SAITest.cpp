@@ -13,6 +13,7 @@
 #include "AI/SAI.h"
 #include "AI/SAIMap.h"
 #include "AI/Strategy.h"
+#include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
 
 namespace saitest {
@@ -20,17 +21,8 @@ namespace {
 
 using namespace kesk::vd::ai;
 
-// Wall clock and game time the test sets; a step may spend wall-clock time.
-class TurnedClock final : public IAITimer {
-public:
-    float getTime() const override { return time; }
-    float getFrameTime() const override { return frame; }
-    double getWallClock() const override { return wall; }
-
-    float time = 0.0f;
-    float frame = 0.0f;
-    double wall = 0.0;
-};
+// The clock the test turns: wall clock and game time as it sets them.
+using TurnedClock = testsupport::FakeAIClock;
 
 // Each step writes its name and spends what the test gives it; the map and the object pass answer as told.
 class TracedSAI final : public SAI {
@@ -75,13 +67,17 @@ protected:
 private:
     void step(const std::string& name) {
         steps.push_back(name);
-        if (name == spendAfter) m_clock.wall += spend;
+        if (name == spendAfter) m_clock.wallClock += spend;
     }
     TurnedClock& m_clock;
 };
 
 class SAITest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        m_clock.wallClock = 0.0;
+        m_clock.frameTime = 0.0f;
+    }
     TurnedClock m_clock;
     vdtest::RestoreGlobal<IAITimer*> m_keepTimer{aiTimer, &m_clock};
     AISettings m_settings;
@@ -184,7 +180,7 @@ TEST_F(SAITest, ACallEndsAtTheFirstCheckPastTheBudgetAndTheNextResumesThere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.spendAfter) + " " + std::to_string(c.spend));
         // From 0, so that the elapsed time is exactly what the step spent.
-        m_clock.wall = 0.0;
+        m_clock.wallClock = 0.0;
         TracedSAI sai(1, m_clock);
         sai.spendAfter = c.spendAfter;
         sai.spend = c.spend;

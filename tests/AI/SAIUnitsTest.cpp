@@ -268,7 +268,9 @@ TEST_F(SAIUnitsTest, ATeleportedBotIsSentToItsSpawnGroupOnlyWhenOneIsChosen) {
         EXPECT_EQ(bot.isSpawnPending(), group != 0);
         EXPECT_EQ(m_sai->getWaitingUnits().size(), group != 0 ? 1u : 0u);
         EXPECT_EQ(m_sai->getUnitLocation(idx(bot)), group != 0 ? -1 : 0);
-        if (group != 0) EXPECT_EQ(bot.getPlayerRef()->getSpawnGroup(), group);
+        if (group != 0) {
+            EXPECT_EQ(bot.getPlayerRef()->getSpawnGroup(), group);
+        }
     }
 }
 
@@ -368,7 +370,9 @@ TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndR
     m_main->createSAI();
     m_main->setSaiEnabled(true);
     SAI& sai = *m_main->getSAI(1);
-    // A bot added for a player joins its side's strategic AI, and leaves it with the player.
+    // A bot added for a player joins its side's strategic AI, and leaves it with the player. The manager sizes
+    // its bots by the settings' behaviour count.
+    m_settings->setNBehaviours(int32_t(c_behaviours));
     kesk::vd::VDPlayer* waiting = newPlayer();
     ASSERT_TRUE(m_main->addUnspawnedBot(waiting, 1, nullptr, nullptr));
     ASSERT_EQ(sai.getNewBots().size(), 1u);
