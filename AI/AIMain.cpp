@@ -156,10 +156,12 @@ void AIMain::createSAI() {
     const int32_t sides = aiSettings ? aiSettings->getNSides() : 0;
     if (sides >= c_saiPlaces)
         VD_LOG(orn2::c_DTWarning) << "AI.createSAI: " << sides << " sides; strategic AIs are made for sides 1 and 2";
-    // The strategic maps lie over the world from its corner; the AI is not told the world's size.
+    // The strategic maps lie over the world from its corner. Seam: the AI is not told the world's size (the
+    // console's "worldsize"), so the maps take its default; only the map's update, still to come, reads it.
     constexpr float c_worldSize = 4096.0f;
     for (int32_t side = 1; side <= std::min(sides, c_saiPlaces - 1); ++side)
-        m_sais[side] = ai::createSAI(side, m_saiMapXDimension, m_saiMapYDimension, 0.0f, 0.0f, c_worldSize, c_worldSize);
+        m_sais[side] =
+            ai::createSAI(side, m_saiMapXDimension, m_saiMapYDimension, 0.0f, 0.0f, c_worldSize, c_worldSize);
 }
 
 void AIMain::announceBot(Bot* bot) {

@@ -125,7 +125,8 @@ public:
     double getBotManagerTime() const { return m_botManagerTime; }
     // Null for a side without one, and for any side but 1 and 2.
     SAI* getSAI(int32_t side) const;
-    // A new strategic AI for each side from 1 to the number of sides (2 at most), replacing the one there.
+    // A new strategic AI for each side from 1 to the number of sides (2 at most), replacing the one there; its
+    // map lies over 4096 × 4096 (seam: the world's own size is not the AI's to read yet).
     void createSAI();
     // The bot joins, or leaves, its side's strategic AI, when the side has one.
     void announceBot(Bot* bot);

@@ -35,7 +35,9 @@ constexpr int32_t c_numberOfFriendlyAreas = 23;
 using namespace saicore;
 
 SAI::SAI(int32_t side, int32_t, int32_t, float minX, float minZ, float maxX, float maxZ)
-    : m_side(side), m_friendlySideMask(side >= 0 && side < 32 ? 1u << side : 0u), m_hostileSideMask(side == 1 ? 4u : 2u) {
+    : m_side(side),
+      m_friendlySideMask(side >= 0 && side < 32 ? 1u << side : 0u),
+      m_hostileSideMask(side == 1 ? 4u : 2u) {
     m_map.reset(new (std::nothrow) SAIMap(side, 1, 1, minX, minZ, maxX, maxZ, nullptr));
     if (!m_map) VD_LOG_FATAL << "AI::Allocation failed";
     // Sized once the bot capacity is known; before it no unit is ever registered.

@@ -151,8 +151,8 @@ int32_t SAIUnit::reportPresent(int32_t objectId) {
 // ---- the strategic AI's unit operations ----
 
 SAIUnit* SAI::getUnit(int32_t botIndex) const {
-    return botIndex >= 0 && static_cast<size_t>(botIndex) < m_units.size() ? m_units[static_cast<size_t>(botIndex)].get()
-                                                                           : nullptr;
+    if (botIndex < 0 || static_cast<size_t>(botIndex) >= m_units.size()) return nullptr;
+    return m_units[static_cast<size_t>(botIndex)].get();
 }
 
 int32_t SAI::getUnitLocation(int32_t botIndex) const {
