@@ -2,7 +2,9 @@
 // and respawn, their report, the vehicle types' plan-interpreter entries, the level-of-detail manager, and the
 // AI's life cycle and time shares. Each command is found only while its target exists, so before "AI.init" the
 // shares answer "Unknown object or method!", "lodEnable" and "setBasicLODDistance" only once a manager is made, and
-// after "AI.kill" only "AI.reset", "AI.kill" and the level-of-detail commands are found.
+// after "AI.kill" only "AI.reset", "AI.kill" and the level-of-detail commands are found. The strategic AIs'
+// commands and the debug display's switches live with the AI main object, the strategies and camera queries with
+// the AI console.
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AILODManager.h"
 #include "AI/AIConsole.h"
@@ -195,6 +197,42 @@ ConsoleMethod<&AIMain::getBotManagerQuotient> s_getBotManagerQuotient(list, "get
 ConsoleMethod<&AIMain::getSAIQuotient> s_getSAIQuotient(list, "getSAIQuotient", &AIMain::getInstance);
 ConsoleProperty<&AIMain::getBotStatisticUpdateSpeed, &AIMain::setBotStatisticUpdateSpeed> s_botStatisticUpdateSpeed(
     list, "botStatisticUpdateSpeed", &AIMain::getInstance);
+
+// The strategic AIs, the debug display's switches and the camera that follows a bot.
+constexpr ConsoleTypes c_cameraVector{"orn2::Vec3", {}};
+ConsoleMethod<&AIMain::createSAI> s_createSAI(list, "createSAI", &AIMain::getInstance);
+ConsoleProperty<&AIMain::isSaiEnabled, &AIMain::setSaiEnabled> s_saiEnable(list, "saiEnable", &AIMain::getInstance);
+ConsoleProperty<&AIMain::getSaiMapXDimension, &AIMain::setSaiMapXDimension> s_saiMapXDimension(
+    list, "saiMapXDimension", &AIMain::getInstance);
+ConsoleProperty<&AIMain::getSaiMapYDimension, &AIMain::setSaiMapYDimension> s_saiMapYDimension(
+    list, "saiMapYDimension", &AIMain::getInstance);
+ConsoleMethod<&AIConsole::addSAIStrategy> s_addSAIStrategy(list, "addSAIStrategy", &console);
+ConsoleProperty<&AIMain::getRenderSide, &AIMain::setRenderSide> s_renderSide(list, "renderSide", &AIMain::getInstance);
+ConsoleProperty<&AIMain::getSnoopBot, &AIMain::setSnoopBot> s_snoopBot(list, "snoopBot", &AIMain::getInstance);
+ConsoleProperty<&AIMain::isValidateDataStructuresEnabled, &AIMain::setValidateDataStructuresEnabled>
+    s_validateDataStructuresEnabled(list, "validateDataStructuresEnabled", &AIMain::getInstance);
+ConsoleProperty<&AIMain::isShowBotUrgencies, &AIMain::setShowBotUrgencies> s_showBotUrgencies(
+    list, "showBotUrgencies", &AIMain::getInstance);
+ConsoleProperty<&AIMain::isShowBotSpawnCoord, &AIMain::setShowBotSpawnCoord> s_showBotSpawnCoord(
+    list, "showBotSpawnCoord", &AIMain::getInstance);
+ConsoleProperty<&AIMain::isShowStrategies, &AIMain::setShowStrategies> s_showStrategies(list, "showStrategies",
+                                                                                        &AIMain::getInstance);
+ConsoleProperty<&AIMain::isShowSAIStats, &AIMain::setShowSAIStats> s_showSAIStats(list, "showSAIStats",
+                                                                                  &AIMain::getInstance);
+ConsoleProperty<&AIMain::isShowBotStats, &AIMain::setShowBotStats> s_showBotStats(list, "showBotStats",
+                                                                                  &AIMain::getInstance);
+ConsoleProperty<&AIMain::isShowStrategicAreas, &AIMain::setShowStrategicAreas> s_showStrategicAreas(
+    list, "showStrategicAreas", &AIMain::getInstance);
+ConsoleMethod<&AIMain::showAll> s_showAll(list, "showAll", &AIMain::getInstance);
+ConsoleMethod<&AIMain::showStrategic> s_showStrategic(list, "showStrategic", &AIMain::getInstance);
+ConsoleMethod<&AIMain::showBot> s_showBot(list, "showBot", &AIMain::getInstance);
+ConsoleMethod<&AIConsole::getRendCameraPosition> s_getRendCameraPosition(list, "getRendCameraPosition",
+                                                                         c_cameraVector, &console);
+ConsoleMethod<&AIConsole::getRendCameraRotation> s_getRendCameraRotation(list, "getRendCameraRotation",
+                                                                         c_cameraVector, &console);
+ConsoleProperty<&AIMain::isAttachCamera, &AIMain::setAttachCamera> s_attachCamera(list, "attachCamera",
+                                                                                  &AIMain::getInstance);
+ConsoleMethod<&AIMain::attachCameraCycle> s_attachCameraCycle(list, "attachCameraCycle", &AIMain::getInstance);
 
 }  // namespace
 }  // namespace aicommands

@@ -55,10 +55,16 @@ public:
 
     // "aiStrategy.thresholdSpeed": the speed above which the sides' strategic maps count a unit as a fast attack,
     // set on both sides' maps only when the AI main object and both sides' strategic AIs exist, and read from side
-    // 1's map (-1 while it has none). Seam: no side has a strategic AI until they come, so this reads -1 and a
-    // write changes nothing.
-    float getThresholdSpeed() const { return -1.0f; }
-    void setThresholdSpeed(float) {}
+    // 1's map (-1 while it has none).
+    float getThresholdSpeed() const;
+    void setThresholdSpeed(float speed);
+    // The named strategy joins the side's candidates (again, when it is there) while the side has a strategic AI;
+    // otherwise nothing happens.
+    void addSAIStrategy(int32_t side, const std::string& name);
+    // The position, and the yaw, pitch and roll in degrees, of the first game player's own soldier; 0/0/0
+    // without one.
+    orn2::Vec3 getRendCameraPosition() const;
+    orn2::Vec3 getRendCameraRotation() const;
 
     // The entry registered under the name (exact, case included); null for none.
     BAPEntry* findEntry(const std::string& name) const;

@@ -13,6 +13,8 @@
 #include "AI/AIObject.h"
 #include "AI/AISettings.h"
 #include "AI/AIStrategicObjectManager.h"
+#include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/SAI.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AIPlayerRef.h"
@@ -57,8 +59,9 @@ AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clock
 }
 
 AIMain::~AIMain() {
-    // The bots go while the clock they read still runs.
+    // The bots go while the clock they read still runs, and before the strategic AIs that hold them.
     m_botManager.reset();
+    for (auto& sai : m_sais) sai.reset();
     m_pathfinding.reset();
     if (aiCollisionHandler == m_collisionHandler.get()) aiCollisionHandler = nullptr;
     if (m_collisionHandler && orn2::world::aiCollisionHandler == m_collisionHandler.get())
@@ -89,6 +92,8 @@ std::string AIMain::init(int32_t) {
 }
 
 void AIMain::shutdown() {
+    // The strategic AIs hold the bots that go with the manager.
+    for (auto& sai : m_sais) sai.reset();
     setMapGeometry();
     // The old manager clears the pointers as it goes, the new one sets them.
     m_botManager.reset();
@@ -117,10 +122,12 @@ void AIMain::advanceTime(float tickTime) {
 
 bool AIMain::update() {
     const double aiTime = double(m_frameTime) * m_aiSystemQuotient;
-    // With a strategic AI running, one side's would take aiTime × 0.95 × the SAI quotient first and the bots
-    // aiTime × 0.95 × the bot-manager quotient; without one the bots have it all.
     m_botManagerTime = aiTime * c_componentsShare;
     if (aiRadio) aiRadio->update(getTime());
+    if (m_saiEnabled) {
+        updateStrategicAI(aiTime);
+        m_botManagerTime *= m_botManagerQuotient;
+    }
     // The bots' shots in flight first, so their acts see how far each went.
     if (m_collisionHandler) m_collisionHandler->updateProjectiles();
     if (m_botManager) m_botManager->action(m_botManagerTime);
@@ -131,6 +138,80 @@ bool AIMain::update() {
     return true;
 }
 
+void AIMain::updateStrategicAI(double aiTime) {
+    const int32_t sides = std::min(aiSettings ? aiSettings->getNSides() : 0, c_saiPlaces - 1);
+    if (sides <= 0) return;
+    if (m_saiTurn >= sides) m_saiTurn = 0;
+    SAI* sai = getSAI(m_saiTurn + 1);
+    m_saiTurn = (m_saiTurn + 1) % sides;
+    if (!sai) return;
+    writeBreadcrumb("SAI::updateBegin", 0);
+    sai->update(static_cast<float>(aiTime * c_componentsShare * m_saiQuotient));
+    writeBreadcrumb("SAI::updateEnd", 0);
+}
+
+SAI* AIMain::getSAI(int32_t side) const {
+    return side >= 1 && side < c_saiPlaces ? m_sais[side].get() : nullptr;
+}
+
+void AIMain::createSAI() {
+    const int32_t sides = aiSettings ? aiSettings->getNSides() : 0;
+    if (sides >= c_saiPlaces)
+        VD_LOG(orn2::c_DTWarning) << "AI.createSAI: " << sides << " sides; strategic AIs are made for sides 1 and 2";
+    // The strategic maps lie over the world from its corner. Seam: the AI is not told the world's size (the
+    // console's "worldsize"), so the maps take its default; only the map's update, still to come, reads it.
+    constexpr float c_worldSize = 4096.0f;
+    for (int32_t side = 1; side <= std::min(sides, c_saiPlaces - 1); ++side)
+        m_sais[side] =
+            ai::createSAI(side, m_saiMapXDimension, m_saiMapYDimension, 0.0f, 0.0f, c_worldSize, c_worldSize);
+}
+
+void AIMain::announceBot(Bot* bot) {
+    if (SAI* sai = bot ? getSAI(static_cast<int32_t>(bot->getSide())) : nullptr) sai->addBot(bot);
+}
+
+void AIMain::withdrawBot(Bot* bot) {
+    if (SAI* sai = bot ? getSAI(static_cast<int32_t>(bot->getSide())) : nullptr) sai->removeBot(bot);
+}
+
+void AIMain::setSaiMapXDimension(int32_t size) {
+    m_saiMapXDimension = size;
+    for (auto& sai : m_sais)
+        if (sai) sai->setMapXDimension(size);
+}
+
+void AIMain::setSaiMapYDimension(int32_t size) {
+    m_saiMapYDimension = size;
+    for (auto& sai : m_sais)
+        if (sai) sai->setMapYDimension(size);
+}
+
+void AIMain::showAll(bool on) {
+    m_showBotUrgencies = m_showStrategies = m_showSAIStats = m_showBotStats = m_showStrategicAreas = on;
+}
+
+void AIMain::showStrategic(bool on) { m_showStrategies = m_showSAIStats = m_showStrategicAreas = on; }
+
+void AIMain::showBot(bool on) { m_showBotUrgencies = m_showBotStats = on; }
+
+void AIMain::setAttachCamera(bool on) {
+    if (!on) {
+        m_cameraAttached = false;
+        return;
+    }
+    if (m_cameraAttached) return;
+    const uint32_t bots = m_botManager ? m_botManager->getBotCount() : 0;
+    if (bots == 0) return;
+    if (m_cameraBotIndex >= bots) m_cameraBotIndex = 0;
+    m_cameraAttached = true;
+}
+
+void AIMain::attachCameraCycle() {
+    if (!m_cameraAttached) return;
+    const uint32_t bots = m_botManager ? m_botManager->getBotCount() : 0;
+    if (++m_cameraBotIndex >= bots) m_cameraBotIndex = 0;
+}
+
 void AIMain::addPlayer(IPlayer* player) {
     if (player && std::find(m_players.begin(), m_players.end(), player) == m_players.end())
         m_players.push_back(player);
@@ -138,7 +219,10 @@ void AIMain::addPlayer(IPlayer* player) {
 
 void AIMain::removePlayer(IPlayer* player) {
     m_players.erase(std::remove(m_players.begin(), m_players.end(), player), m_players.end());
-    if (m_botManager) m_botManager->forgetPlayer(player);
+    if (!m_botManager || !player) return;
+    // The bot keeps its record without a player; its unit goes.
+    withdrawBot(m_botManager->getBotByPlayerId(player->getId()));
+    m_botManager->forgetPlayer(player);
 }
 
 int32_t AIMain::getBotCount() { return m_botManager ? static_cast<int32_t>(m_botManager->getBotCount()) : 0; }
@@ -147,6 +231,7 @@ bool AIMain::addBot(IPlayer* player, int32_t team, PersonalityTableSet* moralTab
                     orn2::world::IObject* vehicle) {
     if (!m_botManager || !m_botManager->addBot(player, uint32_t(team), moralTable, baseWeights, vehicle)) return false;
     fitSearchResources();
+    announceBot(m_botManager->getLastAddedBot());
     return true;
 }
 
@@ -159,12 +244,17 @@ void AIMain::fitSearchResources() {
 bool AIMain::addUnspawnedBot(IPlayer* player, int32_t team, PersonalityTableSet* moralTable,
                              const float* baseWeights) {
     if (!m_botManager || int64_t(m_botManager->getBotCount()) >= int64_t(getMaxNBots())) return false;
-    return m_botManager->addUnspawnedBot(player, uint32_t(team), moralTable, baseWeights);
+    if (!m_botManager->addUnspawnedBot(player, uint32_t(team), moralTable, baseWeights)) return false;
+    announceBot(m_botManager->getLastAddedBot());
+    return true;
 }
 
 void AIMain::addBotForPlayer(IPlayer* player, int32_t team, const std::string& name) {
     if (!m_botManager || !player) return;
-    if (m_botManager->reuseDeactivatedBot(player, uint32_t(team), name)) return;
+    if (m_botManager->reuseDeactivatedBot(player, uint32_t(team), name)) {
+        announceBot(m_botManager->getBotByPlayerId(player->getId()));
+        return;
+    }
     addUnspawnedBot(player, team, aiConsole ? aiConsole->getStandardMoralAdmin(team) : nullptr,
                     aiConsole ? aiConsole->getStandardPersonality(team) : nullptr);
 }
@@ -172,11 +262,16 @@ void AIMain::addBotForPlayer(IPlayer* player, int32_t team, const std::string& n
 bool AIMain::spawnBot(int32_t team) { return botPlacements.spawnBot(team); }
 
 bool AIMain::deactivateBotOfPlayer(int32_t playerId) {
-    return m_botManager && m_botManager->deactivateBot(playerId) >= 0;
+    Bot* bot = m_botManager ? m_botManager->getBotByPlayerId(playerId) : nullptr;
+    if (!m_botManager || m_botManager->deactivateBot(playerId) < 0) return false;
+    withdrawBot(bot);
+    return true;
 }
 
 int32_t AIMain::releaseDeadBotOfSide(int32_t side) {
-    return m_botManager ? m_botManager->releaseDeadBotOfSide(uint32_t(side)) : -1;
+    const int32_t index = m_botManager ? m_botManager->releaseDeadBotOfSide(uint32_t(side)) : -1;
+    if (index >= 0) withdrawBot(m_botManager->getBotChecked(uint32_t(index)));
+    return index;
 }
 
 float AIMain::getViewDistance() {
@@ -187,6 +282,8 @@ int32_t AIMain::getMaxNBots() { return aiSettings ? aiSettings->getMaxNBots() : 
 
 void AIMain::onRestartMap() {
     if (aiStrategicObjectManager) aiStrategicObjectManager->restart();
+    for (auto& sai : m_sais)
+        if (sai) sai->reset();
 }
 
 void AIMain::onBotDied(int32_t playerId) {

@@ -1,6 +1,8 @@
 #include "AI/AIStrategicObject.h"
 
+#include "AI/AIMain.h"
 #include "AI/IAISettings.h"
+#include "AI/SAI.h"
 #include "Engine/Core/RandomGenerator.h"
 
 namespace kesk::vd::ai {
@@ -181,7 +183,14 @@ void AIStrategicObject::removePresentUnit(uint32_t bot, int32_t side) {
     if (isSide(side)) m_presentUnits[slot(side)].erase(bot);
 }
 
-void AIStrategicObject::releaseAssignedUnits(int32_t) {}
+void AIStrategicObject::removeAssignedUnit(uint32_t bot, int32_t side) {
+    if (isSide(side)) m_assignedUnits[slot(side)].erase(bot);
+}
+
+void AIStrategicObject::releaseAssignedUnits(int32_t side) {
+    AIMain* main = AIMain::getInstance();
+    if (ISAI* sai = main ? main->getSAI(side) : nullptr) sai->releaseAssignedUnits(m_id);
+}
 
 int32_t AIStrategicObject::getRequiredStrength(int32_t side) const {
     return isSide(side) ? m_requiredStrength[slot(side)] : 0;

@@ -6,8 +6,7 @@
 // changes nothing.
 //
 // Seam: the assessment of an object for a side (update, the defence and attack values) and the recruiting and
-// ordering of its units, with the release of the units assigned to it, come with the sides' strategic AIs; until
-// then `releaseAssignedUnits` has no strategic AI to ask and releases nothing.
+// ordering of its units (`orderPresentUnit`) come with the strategic AI's later phases.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -109,10 +108,14 @@ public:
     size_t getNumberOfAssignedUnits(int32_t side) const { return getAssignedUnits(side).size(); }
     size_t getNumberOfPresentUnits(int32_t side) const { return getPresentUnits(side).size(); }
     bool addAssignedUnit(uint32_t bot, int32_t side);
+    void removeAssignedUnit(uint32_t bot, int32_t side);
     bool addPresentUnit(uint32_t bot, int32_t side);
     bool isPresentUnit(uint32_t bot, int32_t side) const;
     void removePresentUnit(uint32_t bot, int32_t side);
+    // The side's strategic AI cancels every order it gave to this object.
     void releaseAssignedUnits(int32_t side);
+    // Seam: the order a unit standing in the object is given there comes with the areas' orders; false.
+    virtual bool orderPresentUnit(int32_t, uint32_t) { return false; }
 
     // The side's required and assigned strategic strength; the ratio is their whole quotient, 1.0 with nothing
     // required.

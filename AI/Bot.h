@@ -180,6 +180,9 @@ public:
     virtual void enableScriptDebugger(bool on) = 0;
     virtual BAPDebugger* getScriptDebugger() const = 0;
     BotScriptVariableList& getVariables() { return *m_variables; }
+    // The strategic AI asked for the bot's (re)spawn and it waits for it.
+    void setSpawnPending(bool pending) { m_spawnPending = pending; }
+    bool isSpawnPending() const { return m_spawnPending; }
     // The record the bot's plan writes its player's inputs into; null for none.
     PlayerInput* getPlayerInput() const { return m_input.get(); }
     // The bot takes the event, which the collision handler made for it.
@@ -242,6 +245,7 @@ protected:
     // The bot's control inputs (made by the implementation, which sets its mask) and its plans' variables.
     std::unique_ptr<PlayerInput> m_input;
     std::unique_ptr<BotScriptVariableList> m_variables;
+    bool m_spawnPending = false;
 };
 
 }  // namespace kesk::vd::ai

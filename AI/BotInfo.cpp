@@ -1,6 +1,7 @@
 #include "AI/BotInfo.h"
 
 #include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/BotBehaviour.h"
@@ -8,6 +9,8 @@
 #include "AI/BotMain.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
+#include "AI/SAI.h"
+#include "AI/Strategy.h"
 #include "AI/WaypointList.h"
 #include "Engine/Io/Console/ConsoleValue.h"
 #include "Engine/Object/IObject.h"
@@ -21,10 +24,16 @@ namespace {
 
 Bot* botOf(uint32_t id) { return botManager ? botManager->getBotChecked(id) : nullptr; }
 
+const SAI* saiOf(int32_t side) {
+    const AIMain* main = AIMain::getInstance();
+    return main ? main->getSAI(side) : nullptr;
+}
+
 }  // namespace
 }  // namespace botinfo
 
 using botinfo::botOf;
+using botinfo::saiOf;
 
 std::string BotInfo::getAllBots() const {
     std::string text;
@@ -106,8 +115,20 @@ int32_t BotInfo::getActiveBehaviour(uint32_t id) const {
     return current ? current->getId() : 0;
 }
 
-orn2::Vec2 BotInfo::getStrategyHeat(uint32_t, int32_t) const { return orn2::Vec2(); }
-std::string BotInfo::listSAIStrategies(int32_t) const { return "0"; }
-std::string BotInfo::getActiveStrategy(int32_t) const { return "0"; }
+orn2::Vec2 BotInfo::getStrategyHeat(uint32_t strategy, int32_t side) const {
+    const SAI* sai = saiOf(side);
+    return sai ? sai->getStrategyHeat(strategy) : orn2::Vec2();
+}
+
+std::string BotInfo::listSAIStrategies(int32_t side) const {
+    const SAI* sai = saiOf(side);
+    return sai ? sai->listStrategies() : "0";
+}
+
+std::string BotInfo::getActiveStrategy(int32_t side) const {
+    const SAI* sai = saiOf(side);
+    const Strategy* current = sai ? sai->getCurrentStrategy() : nullptr;
+    return current ? current->getName() : "0";
+}
 
 }  // namespace kesk::vd::ai

@@ -4,6 +4,7 @@
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AICollisionHandler.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
@@ -18,6 +19,7 @@
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/PlanGenerator.h"
+#include "AI/SAI.h"
 #include "AI/UrgencyMerger.h"
 #include "AI/VDEnvironment.h"
 #include "AI/WaypointList.h"
@@ -160,7 +162,8 @@ uint32_t BotMain::makeDecision(double* budget) {
             if (m_defaultPlanActive) {
                 setupBehaviours();
                 m_defaultPlanActive = false;
-                // Seam: the side's strategic AI re-files the bot's unit once there is one (`SAI::updateBotUnit`).
+                if (AIMain* main = AIMain::getInstance())
+                    if (SAI* sai = main->getSAI(int32_t(m_side))) sai->updateBotUnit(int32_t(m_botIndex));
             }
             m_vehicleCheckRequested = false;
         } else {

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/SAI.h"
 #include "AI/IAITimer.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
@@ -151,6 +153,11 @@ bool BotManager::addUnspawnedBot(IPlayer* player, uint32_t side, PersonalityTabl
                                           baseWeights, true),
              false);
     return true;
+}
+
+SAI* BotManager::runningSAIOf(const Bot& bot) {
+    AIMain* main = AIMain::getInstance();
+    return main && main->isSaiEnabled() ? main->getSAI(int32_t(bot.getSide())) : nullptr;
 }
 
 bool BotManager::reuseDeactivatedBot(IPlayer* player, uint32_t side, const std::string& name) {
@@ -299,7 +306,10 @@ void BotManager::onVehicleChanged(int32_t playerId, AIObject* object) {
 }
 
 void BotManager::onPlayerDied(int32_t playerId) {
-    if (BotRecord* record = recordOfPlayer(playerId)) record->bot->setDied(true);
+    BotRecord* record = recordOfPlayer(playerId);
+    if (!record) return;
+    record->bot->setDied(true);
+    if (SAI* sai = runningSAIOf(*record->bot)) sai->onBotDied(int32_t(record->bot->getBotIndex()));
 }
 
 void BotManager::onPlayerRespawned(int32_t playerId) {
@@ -309,6 +319,7 @@ void BotManager::onPlayerRespawned(int32_t playerId) {
     bot.setDied(false);
     bot.updateVehicle(nullptr);
     bot.setupBehaviours();
+    if (SAI* sai = runningSAIOf(bot)) sai->onBotRespawned(int32_t(bot.getBotIndex()));
 }
 
 void BotManager::addDamage(float amount, uint32_t botIndex, uint32_t attackerIndex) {

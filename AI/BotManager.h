@@ -15,6 +15,7 @@ class IAITimer;
 class Information;
 class ManagedBot;
 class PersonalityTableSet;
+class SAI;
 
 // The manager's view of one bot: the bot (owned), its scheduling state and its statistics. Made with the bot,
 // ended only by the manager's reset.
@@ -183,6 +184,8 @@ private:
     using Queue = std::vector<BotRecord*>;
 
     void setDefaults();
+    // The strategic AI of the bot's side while the strategic AI runs; null otherwise.
+    static SAI* runningSAIOf(const Bot& bot);
     double clock() const;
     Information* resolve(const Bot& bot) const;
     // The record of the player's bot, or null.

@@ -86,6 +86,11 @@ public:
     int32_t getCurrent() const { return m_current; }
     const float* getFriendlyStatistics() const { return m_friendlyStatistics[m_current]; }
     const float* getHostileStatistics() const { return m_hostileStatistics[m_current]; }
+    // An entry of the current friendly table, as the map's update leaves it; an entry outside the table is
+    // ignored.
+    void setFriendlyStatistic(int32_t entry, float value) {
+        if (entry >= 0 && entry < c_statisticsEntries) m_friendlyStatistics[m_current][entry] = value;
+    }
     // The current buffer's layers.
     const SAIMapGrid<float>& getPresenceBalance() const { return m_presenceBalance[m_current]; }
     const SAIMapGrid<float>& getTopTemperature() const { return m_topTemperature[m_current]; }

@@ -2,10 +2,13 @@
 // sample mod's AI level, whose own scripts start the AI, hosting a round with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
+#include "support/EventLogFiles.h"
 #include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
 
@@ -246,6 +249,39 @@ TEST(AIScriptTest, AScriptMakesPrerequisitesConditionsAndForcesAStrategy) {
         << saved;
 }
 
+// A mod's AI script makes the strategic AIs of its two sides and gives them strategies: before "AI.createSAI" a
+// side has no active strategy ("0"), after it the first strategy added; a strategy for side 0 reaches no side,
+// and the threshold speed reaches the sides' maps.
+TEST(AIScriptTest, AScriptMakesTheSidesStrategicAIsAndGivesThemStrategies) {
+    vdtest::Installation install;
+    const vdtest::ScriptRun r = vdtest::runSettingsScript(install,
+                                                          "AI.init 0\n"
+                                                          "aiSettings.setNSides 2\n"
+                                                          "aiStrategy.createStrategy Defend\n"
+                                                          "aiStrategy.createStrategy Attack\n"
+                                                          "AI.getActiveStrategy 1 -> v_before\n"
+                                                          "aiStrategy.thresholdSpeed -> v_noSpeed\n"
+                                                          "AI.createSAI\n"
+                                                          "AI.addSAIStrategy 0 Defend\n"
+                                                          "AI.getActiveStrategy 1 -> v_side0\n"
+                                                          "AI.addSAIStrategy 1 Defend\n"
+                                                          "AI.addSAIStrategy 1 Attack\n"
+                                                          "AI.addSAIStrategy 2 Attack\n"
+                                                          "AI.getActiveStrategy 1 -> v_one\n"
+                                                          "AI.getActiveStrategy 2 -> v_two\n"
+                                                          "aiStrategy.thresholdSpeed 12.5\n"
+                                                          "aiStrategy.thresholdSpeed -> v_speed\n"
+                                                          "AI.saiEnable -> v_on\n"
+                                                          "echo v_before , v_noSpeed , v_side0 , v_one , v_two -> v_a\n"
+                                                          "echo v_a , v_speed , v_on -> v_all\n"
+                                                          "game.serverPassword v_all\n");
+    ASSERT_TRUE(r.result.finished) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.exitCode, 1) << r.result.out << r.result.err;
+    EXPECT_NE(r.saved.find("game.serverPassword \"0,-1,0,Defend,Attack,12.5,0\"\n"),
+              std::string::npos)
+        << r.saved;
+}
+
 // A mod's AI script lays out strategic areas after "AI.init": names in byte order, a second create of a name
 // leaving no area to edit, neighbours kept with repeats, the type flags' masks, status, takeability and a search
 // radius measured once; every reply is the console's own.
@@ -457,6 +493,57 @@ TEST_F(AILevelTest, TheAILevelsScriptLaysOutItsStrategicAreas) {
     EXPECT_NE(saved.find("game.serverPassword \"65540,66056,815/820,1\"\n"), std::string::npos)
         << saved << server.out();
     EXPECT_TRUE(server.running()) << server.out();
+}
+
+// On the AI level, its AI script made both sides' strategic AIs with Defend and Attack and switched them on. Two
+// bots with spawn groups, one a side, spawn beside the fill's, and over two minutes of play with both strategic
+// AIs running every bot stays listed and the server runs on; it ends cleanly.
+TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec,
+                  "game.createUnspawnedAIPlayer bob 1\n"
+                  "Player.spawnGroup 1\n"
+                  "AI.addUnspawnedBot bob 1 default Basic\n"
+                  "game.createUnspawnedAIPlayer tom 2\n"
+                  "Player.spawnGroup 2\n"
+                  "AI.addUnspawnedBot tom 2 default Basic\n"
+                  "AI.saiEnable -> v_on\n"
+                  "AI.getActiveStrategy 1 -> v_one\n"
+                  "AI.getActiveStrategy 2 -> v_two\n"
+                  "echo v_on , v_one , v_two -> v_all\n"
+                  "game.serverName v_all\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    const std::string saved = awaitSaved("game.serverName \"1,");
+    EXPECT_NE(saved.find("game.serverName \"1,Defend,Defend\"\n"), std::string::npos)
+        << saved << server.out();
+
+    const std::string spawn = "<vd:event name=\"spawnEvent\"";
+    const auto spawns = [&] {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? size_t(0) : occurrencesIn(vdtest::fileBytes(file), spawn);
+    };
+    size_t fewestBots = 4;
+    size_t polls = 0;
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < end && server.running()) {
+        const std::string players = allLines("game.listPlayers");
+        // The fill reaches the level's four within its first frames.
+        if (polls++ > 4) fewestBots = std::min(fewestBots, occurrencesIn(players, " is an AI bot."));
+        std::this_thread::sleep_for(3s);
+    }
+    EXPECT_GT(polls, 20u);
+    EXPECT_EQ(fewestBots, 4u) << server.out();
+    EXPECT_EQ(spawns(), 2u) << "bob and tom, the bots with a group";
+    ASSERT_TRUE(server.running()) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    EXPECT_EQ(server.exitCode(), 1) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 
 // The remote console's lines run at the end-user level: once the AI runs, its bot manager's commands are found

@@ -1,0 +1,226 @@
+#pragma once
+// The strategic AI of one side: the side's strategic map, its force estimates, its units (one record per bot, by
+// bot index) and its candidate strategies. The AI main object gives it a slice of each of its turns; `update` is a
+// resumable phase machine that checks its budget (0.95 of the slice, on the AI's wall clock) after every phase and
+// resumes at the phase that is due on the next call. The bots and the strategic areas give and withdraw orders
+// through the unit operations (AI/SAIUnits.cpp).
+//
+// Seams, each a named step that does nothing yet (`SAIPhases` below lists them): the unit refresh and the map's
+// own update with the force estimates (the map step answers a finished update); the object pass (finished at
+// once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
+// the spawn choice for waiting and teleported units (no group: nobody is sent) and the game's respawn of a
+// teleported bot; and the orders an area gives a unit standing in it (`AIStrategicObject::orderPresentUnit`).
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AI/ISAI.h"
+#include "AI/SAIUnit.h"
+
+namespace kesk::vd::ai {
+
+class AIObject;
+class AIPlayerRef;
+class AIStrategicObject;
+
+// One candidate strategy of a side with its scores.
+struct SAIStrategyEntry {
+    float previousScore = 0.0f;
+    float score = 0.0f;
+    float chosenTime = 0.0f;
+    int32_t extensions = 1;
+    Strategy* strategy = nullptr;
+};
+
+class SAI : public ISAI {
+public:
+    using UnitSet = std::set<uint32_t>;
+    // (bot index, the object it was ordered to or -1).
+    using WaitingUnit = std::pair<int32_t, int32_t>;
+
+    static constexpr float c_startTime = -1000.0f;
+    static constexpr double c_budgetShare = 0.95;
+    // How long a unit standing in the area of its order waits before the area orders it again.
+    static constexpr float c_footReorderSeconds = 20.0f;
+    static constexpr float c_vehicleReorderSeconds = 35.0f;
+    static constexpr int32_t c_noRecordLocation = -22;
+    static constexpr int32_t c_noRecordTarget = -44;
+    static constexpr int32_t c_bestCellCount = 10;
+
+    // The phases of `update`, by the number `phase` holds.
+    enum Phase : int32_t {
+        PStart = 18,
+        PBegin = 0,
+        PUnits = 2,
+        PMap = 1,
+        PStrategic = 3,
+        PObjects = 5,
+        PStrategy = 6,
+        PTemperatures = 7,
+        PBotPositions = 8,
+        PDistribution = 9,
+        PResources = 10,
+        PDefence = 11,
+        PAttack = 12,
+        PArtillery = 13,
+        PNoArea = 14,
+    };
+
+    // The map always has one cell; the dimensions are taken and not used.
+    SAI(int32_t side, int32_t xDimension, int32_t yDimension, float minX, float minZ, float maxX, float maxZ);
+    ~SAI() override;
+    SAI(const SAI&) = delete;
+    SAI& operator=(const SAI&) = delete;
+
+    void addStrategy(Strategy* strategy) override;
+    void update(float timeSlice) override;
+    void selectBestCells() override;
+    void addBot(Bot* bot) override;
+    void requeueUnit(int32_t botIndex) override;
+    void placeUnit(int32_t botIndex) override;
+    // Also takes the bot off the new bots, so one added and removed before the next strategic step never
+    // becomes a unit.
+    void removeBot(Bot* bot) override;
+    void setMapXDimension(int32_t) override {}
+    void setMapYDimension(int32_t) override {}
+    SAIMap* getSAIMap() override { return m_map.get(); }
+    bool isHostileSide(int32_t side) const override { return bitOf(m_hostileSideMask, side); }
+    bool isFriendlySide(int32_t side) const override { return bitOf(m_friendlySideMask, side); }
+    float* getEnemyStrength() override { return m_enemyStrength; }
+    float* getEnemyClassCount() override { return m_enemyClassCount; }
+    // Seam: the statistics the strategic AI adds to the map's tables come with the force estimates.
+    void completeStatistics(float*, float*) override {}
+    void updateUnitLocation(int32_t botIndex) override;
+    int32_t releaseAssignedUnits(int32_t objectId) override;
+    bool releaseUnit(int32_t objectId, UnitIterator& at) override;
+    // Two sets nothing fills.
+    bool eraseMark(int32_t key) override { return m_marks.erase(key) != 0; }
+    bool hasFlag(int32_t key) const override { return m_flags.count(key) != 0; }
+    void eraseFlag(int32_t key) override { m_flags.erase(key); }
+    int32_t assignUnit(UnitIterator& at, int32_t objectId, int32_t botIndex, bool attack) override;
+    bool haveObjectsChanged() const override { return m_objectsChanged; }
+    void addTeleportedBot(int32_t botIndex) override { m_teleportedBots.push_back(botIndex); }
+    orn2::Vec2 getStrategyHeat(uint32_t index) const override;
+    std::string listStrategies() const override;
+    Strategy* getCurrentStrategy() const override;
+    void addPendingSpawn(int32_t spawnGroup) override { ++m_pendingSpawns[spawnGroup]; }
+    int32_t getPendingSpawns(int32_t spawnGroup) const override;
+    int32_t getUnitLocation(int32_t botIndex) const override;
+    int32_t getUnitTarget(int32_t botIndex) const override;
+    int32_t getAssignedArea(int32_t botIndex) const override;
+
+    // A map restart: scores and force estimates to 0 and a new cycle from the start; units and the strategy in
+    // force stay.
+    bool reset();
+
+    // The bot manager's notices: a dead bot waits for its spawn, a living one is placed again, and one whose
+    // vehicle changed is re-filed where it stands.
+    void onBotDied(int32_t botIndex) { requeueUnit(botIndex); }
+    void onBotRespawned(int32_t botIndex) { placeUnit(botIndex); }
+    void updateBotUnit(int32_t botIndex) { updateUnitLocation(botIndex); }
+
+    SAIMap* getMap() const { return m_map.get(); }
+    int32_t getSide() const { return m_side; }
+    int32_t getPhase() const { return m_phase; }
+    float getLastStrategicTime() const { return m_lastStrategicTime; }
+    bool isMapUpdateComplete() const { return m_mapUpdateComplete; }
+    bool hasDistributionChanged() const { return m_distributionChanged; }
+    int32_t getAttackStrength() const { return m_attackStrength; }
+    int32_t getDefenceStrength() const { return m_defenceStrength; }
+    const float* getOwnStrength() const { return m_ownStrength; }
+    const float* getOwnClassCount() const { return m_ownClassCount; }
+    uint32_t getFriendlySideMask() const { return m_friendlySideMask; }
+    uint32_t getHostileSideMask() const { return m_hostileSideMask; }
+    const int32_t* getBestCells() const { return m_bestCells; }
+    const std::vector<SAIStrategyEntry>& getStrategies() const { return m_strategies; }
+    // Null for an index outside the table or without a record.
+    SAIUnit* getUnit(int32_t botIndex) const;
+    size_t getUnitCapacity() const { return m_units.size(); }
+    const std::vector<Bot*>& getNewBots() const { return m_newBots; }
+    const std::list<WaitingUnit>& getWaitingUnits() const { return m_waitingUnits; }
+    const std::list<int32_t>& getTeleportedBots() const { return m_teleportedBots; }
+    UnitSet& unitsToDistribute() { return m_unitsToDistribute; }
+    UnitSet& committedUnits() { return m_committedUnits; }
+
+protected:
+    // The steps of the phases; those filled by later work do nothing here. A test may follow or steer them.
+    // The unit refresh with the force estimates.
+    virtual void updateUnits() {}
+    // True when the map finished a whole update within the budget (seconds of wall clock).
+    virtual bool updateMap(double budget);
+    // One step of the object pass; true when the pass is through.
+    virtual bool updateStrategicObjects() { return true; }
+    virtual void chooseStrategy() {}
+    virtual void modifyStrategicObjectsTemperatures() {}
+    virtual void updateUnitStates();
+    virtual void updateBotPos();
+    virtual void updateDistr() {}
+    virtual void distributeResources() {}
+    virtual void distributeDefence() {}
+    virtual void distributeAttack() {}
+    virtual void distributeArtillery() {}
+    virtual void distributeWNA() {}
+    // The spawn group a teleported bot of the side is sent to (counted as pending there); 0 sends none.
+    virtual int32_t chooseSpawnGroup();
+    // A waiting unit is given its kit and spawn group.
+    virtual void chooseKitAndSpawnGroup(int32_t lastTarget, Bot& bot);
+    // The game spawns the player of a teleported bot anew at its group.
+    virtual void respawnPlayer(AIPlayerRef&) {}
+
+private:
+    static bool bitOf(uint32_t mask, int32_t side) { return side >= 0 && side < 32 && ((mask >> side) & 1u) != 0; }
+    // Runs the phases from `m_phase`; false when the call ends.
+    bool runPhase(double start, double budget);
+    // The phases from the strategy choice on.
+    bool runStep(double start, double budget);
+    bool spent(double start, double budget) const;
+    // More than the settings' strategic interval of AI game time since the last strategic step.
+    bool intervalPassed() const;
+    // The bot's AI object when it is a unit; null otherwise.
+    static AIObject* unitObjectOf(const Bot& bot);
+    // The object the bot's position belongs to for this side; null when none rates it above 0.
+    AIStrategicObject* objectOfPosition(const Bot& bot) const;
+    void handOverTeleported(int32_t botIndex);
+    void eraseFirstWaiting(int32_t botIndex);
+    void reattributeArea(AIStrategicObject& area);
+    void reorderIdleUnits(AIStrategicObject& area, float now);
+
+    std::unique_ptr<SAIMap> m_map;
+    bool m_mapUpdateComplete = false;
+    int32_t m_bestCells[c_bestCellCount] = {};
+    UnitSet m_unitsToDistribute;
+    std::vector<std::unique_ptr<SAIUnit>> m_units;
+    std::list<WaitingUnit> m_waitingUnits;
+    std::vector<Bot*> m_newBots;
+    int32_t m_attackStrength = 0;
+    int32_t m_defenceStrength = 0;
+    UnitSet m_committedUnits;
+    std::list<int32_t> m_teleportedBots;
+    std::vector<SAIStrategyEntry> m_strategies;
+    size_t m_currentStrategy = 0;
+    float m_enemyStrength[6] = {};
+    float m_enemyClassCount[6] = {};
+    float m_ownStrength[6] = {};
+    float m_ownClassCount[6] = {};
+    int32_t m_phase = PStart;
+    float m_lastStrategicTime = c_startTime;
+    int32_t m_side;
+    uint32_t m_friendlySideMask;
+    uint32_t m_hostileSideMask;
+    bool m_distributionChanged = true;
+    bool m_objectsChanged = false;
+    std::map<int32_t, int32_t> m_pendingSpawns;
+    std::set<int32_t> m_marks;
+    std::set<int32_t> m_flags;
+};
+
+// Makes the strategic AI of a side.
+std::unique_ptr<SAI> createSAI(int32_t side, int32_t xDimension, int32_t yDimension, float minX, float minZ,
+                               float maxX, float maxZ);
+
+}  // namespace kesk::vd::ai
