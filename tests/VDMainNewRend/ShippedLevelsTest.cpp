@@ -18,19 +18,13 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/NetTestClient.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 
 namespace shippedlevelstest {
 namespace {
 
 constexpr const char* c_clean = "the level loaded without a refused line or a warning";
-// The administrator's start-up script the README gives: the sample level's vehicle spawners, each where its vehicle
-// stands (the level's templates are on every shipped level).
-constexpr const char* c_vehicles = "Object.create jeep_spawner\nObject.absolutePosition 205/38/200\n"
-                                   "Object.create tank_spawner\nObject.absolutePosition 205/38/185\n"
-                                   "Object.rotation 180/0/0\n"
-                                   "Object.create aircraft_spawner\nObject.absolutePosition 205/40/265\n"
-                                   "Object.create boat_spawner\nObject.absolutePosition 265/21/500\n";
 
 struct Entry {
     std::string level;
@@ -52,8 +46,9 @@ std::vector<Entry> shippedEntries() {
     return entries;
 }
 
-// Hosts the entry, with the vehicles placed, and ends the process: 0 when the copy of the main console shows no refused line ("Error") and
-// no warning ("Warning["), else 1 with the lines on the error stream.
+// Hosts the entry, with the vehicles placed as the README has the administrator place them, and ends the process:
+// 0 when the copy of the main console shows no refused line ("Error") and no warning ("Warning["), else 1 with the
+// lines on the error stream.
 [[noreturn]] void hostAndLook(const Entry& entry) {
     int code = 2;
     {
@@ -63,7 +58,7 @@ std::vector<Entry> shippedEntries() {
         install.write("mods/vd2740/settings/maplist.con", "game.addLevel " + entry.level + " " + entry.mode +
                                                               " vd2740\ngame.setCurrentLevel " + entry.level + " " +
                                                               entry.mode + " vd2740\n");
-        install.write("mods/vd2740/settings/serverautoexec.con", c_vehicles);
+        install.write("mods/vd2740/settings/serverautoexec.con", vdtest::c_sampleVehicleSpawners);
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
                                     std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
