@@ -43,13 +43,15 @@
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/ReplicaFireArms.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
 // The sample level hosted in this process as the server hosts it, with test clients joined over loopback and
 // crates made while it runs: the main thread's work per frame, the bytes each client is sent and how long a join
 // takes, against the same frame with no clients. And a full server of soldiers: clients that spawn with the sample
-// kit at their team's base, walk and fire, against the same number walking and a quarter as many.
+// kit at their team's base, walk and fire, against the same number walking and a quarter as many. And the level with
+// its vehicles standing against the level without them.
 namespace hostedlevelbench {
 namespace {
 
@@ -139,6 +141,7 @@ public:
     HostedLevel& operator=(const HostedLevel&) = delete;
 
     const std::filesystem::path& root() const { return m_install.root(); }
+    double loadSeconds() const { return m_loadSeconds; }
     vd::GameServer& game() { return *m_setup->getGameServer(); }
 
     // Crates made through the game, as a script makes them: on a grid over the level, or all of them in a corner
@@ -337,7 +340,8 @@ public:
         return seconds;
     }
 
-    bool start() {
+    // `autoexec` adds lines to the administrator's start-up script.
+    bool start(const std::string& autoexec = "") {
         const uint16_t port = vdtest::freeLoopbackUdpPort();
         if (port == 0) return false;
         m_port = port;
@@ -351,11 +355,13 @@ public:
         m_install.write("mods/vd2740/settings/serverautoexec.con",
                         "game.setBeforeSpawnCameraPosition 1 " + at + "\ngame.setBeforeSpawnCameraPosition 2 " + at +
                             "\ngame.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n"
-                            "game.setKit 2 KTAssault sample_assault\n");
+                            "game.setKit 2 KTAssault sample_assault\n" + autoexec);
         std::filesystem::current_path(root());
+        const Clock::time_point loading = Clock::now();
         m_setup = std::make_unique<vd::Setup>();
         if (!m_setup->applyCommandLineOptions("+dedicated 1") || !m_setup->init() || !m_setup->startGame())
             return false;
+        m_loadSeconds = std::chrono::duration<double>(Clock::now() - loading).count();
         // A view of 100 m: a few hundred of the crates spread over the level are in each client's scope.
         m_setup->setViewDistance(100.0f);
         m_nextFrame = Clock::now();
@@ -438,6 +444,8 @@ private:
 
     vdtest::Installation m_install;
     std::unique_ptr<vd::Setup> m_setup;
+    // From the set-up's start to hosting the level.
+    double m_loadSeconds = 0.0;
     uint16_t m_port = 0;
     std::vector<Client> m_clients;
     Events m_scratch;
@@ -535,10 +543,13 @@ void BM_HostedLevelMeasurement(benchmark::State& state) {
     for (auto _ : state) {
         HostedLevel level;
         Results results;
+        // "vehicles" is "served" with the sample level's four vehicles standing where the README places them.
+        const bool started = level.start(kind == "vehicles" ? vdtest::c_sampleVehicleSpawners : "");
+        results["load_s"] = level.loadSeconds();
         // For soldiers the second number is whether they fire.
-        const bool ok = level.start() && (kind == "still"      ? measureStill(level, crates, results)
-                                          : kind == "soldiers" ? measureSoldiers(level, clients, crates != 0, results)
-                                                               : measureServed(level, clients, crates, results));
+        const bool ok = started && (kind == "still"      ? measureStill(level, crates, results)
+                                    : kind == "soldiers" ? measureSoldiers(level, clients, crates != 0, results)
+                                                         : measureServed(level, clients, crates, results));
         {
             std::ofstream file(resultsPath ? resultsPath : "/dev/null");
             for (const auto& [name, value] : results) file << name << ' ' << value << '\n';
@@ -637,6 +648,29 @@ void BM_HostedSampleLevelSoldiers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HostedSampleLevelSoldiers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The sample level with its four vehicles standing (each spawner's vehicle made by the first frames) against the
+// level without them, each in a process of its own in this run, 8 clients joined: the load from the set-up's start
+// to hosting (aim: within 2x) and the main thread's frame (aim: within 1.1x).
+void BM_HostedSampleLevelVehicles(benchmark::State& state) {
+    for (auto _ : state) {
+        const Results none = runMeasurement("served 8 0");
+        const Results vehicles = runMeasurement("vehicles 8 0");
+        if (none.empty() || vehicles.empty()) {
+            state.SkipWithError("a measurement failed");
+            return;
+        }
+        state.SetIterationTime(vehicles.at("frame_us") * 1e-6);
+        state.counters["load_s"] = vehicles.at("load_s");
+        state.counters["load_s_no_vehicles"] = none.at("load_s");
+        state.counters["load_ratio"] = vehicles.at("load_s") / none.at("load_s");
+        state.counters["frame_us"] = vehicles.at("frame_us");
+        state.counters["frame_us_no_vehicles"] = none.at("frame_us");
+        state.counters["frame_ratio"] = vehicles.at("frame_us") / none.at("frame_us");
+        state.counters["dropped"] = vehicles.at("dropped");
+    }
+}
+BENCHMARK(BM_HostedSampleLevelVehicles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A frame with one client joined and 3,000 crates standing where nobody sees them, against the same frame with
 // none: what still objects cost the main thread.

@@ -3,6 +3,7 @@
 // console refuses is tests/VDMainNewRend/ShippedLevelsTest.cpp's.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +62,8 @@ class SampleModTest : public vdtest::HostedServerTest {
 protected:
     // The jeeps each client holds; they outlive the clients, whose replicas rest on them.
     std::map<const Player*, vdtest::JeepReplicas> jeeps;
+    // The hulls of the other vehicles each client holds, made by the join that asks for them.
+    std::map<const Player*, vdtest::HullReplicas> hulls;
     // The test's clients; each one that runs keeps the others talking.
     std::deque<Player> players;
 
@@ -108,6 +111,16 @@ protected:
         return soldier->getRingEntry(soldier->getNewestIndex());
     }
     std::string eventLog() const { return vdtest::fileBytes(vdtest::eventLogOf(install.root())); }
+    // The network id of the position the player was last seated in, as his client heard it; 0 before.
+    static uint16_t seatedIn(Player& p) {
+        p.client.takeEvents(p.heard);
+        uint16_t in = 0;
+        for (const auto& e : p.heard)
+            if (e->getType() == kesk::vd::GESetVehicle &&
+                static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_playerId == p.id)
+                in = static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_networkId;
+        return in;
+    }
 };
 
 // The rounds of the modes end by their own rules; each test hosts the shipped map list at the mode's entry, plays
@@ -275,15 +288,6 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_LT(kesk::orn2::distance(stood, kesk::orn2::Vec3(205.0f, stood.y, 200.0f)), 2.0f)
         << stood.x << "/" << stood.y << "/" << stood.z;
 
-    const auto seatedIn = [](Player& p) {
-        p.client.takeEvents(p.heard);
-        uint16_t in = 0;
-        for (const auto& e : p.heard)
-            if (e->getType() == kesk::vd::GESetVehicle &&
-                static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_playerId == p.id)
-                in = static_cast<const kesk::vd::SetVehicleEvent&>(*e).m_networkId;
-        return in;
-    };
     const auto press = [](Player& p, uint32_t button, const std::function<bool()>& done) {
         p.client.holdInput(pressing(button));
         const bool reached = p.client.runUntil(done, 10s);
@@ -318,6 +322,121 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The sample mod's vehicles that their driver moves alone, as the administrator's start-up script places one of
+// their spawners: the tank behind team 1's spawn points, turned away from the base, and the aircraft at the south end
+// of its strip north of them. A client of team 1 walks from his spawn point to the vehicle's door (back to the tank,
+// on to the strip's edge) with the use key held, which takes him into its driver's seat, and his throttle moves it:
+// the tank drives off along the ground, the aircraft gathers speed along its strip and climbs off it. A second
+// client of the team, standing where he spawned, sees it go.
+struct DrivenVehicleCase {
+    const char* name;
+    const char* placement;
+    // The most hit points of its armour, as its template gives them.
+    float maxHitPoints;
+    // The throttle that walks the soldier to its door.
+    float walk;
+    // How far the watcher sees it go from where it stood, and how far above that it climbs (below 0 for a vehicle
+    // that keeps to the ground, asked nothing of its height).
+    float distance;
+    float climb;
+};
+class SampleModDrivenVehiclesTest : public SampleModTest, public ::testing::WithParamInterface<DrivenVehicleCase> {};
+
+TEST_P(SampleModDrivenVehiclesTest, ItsDriverMovesItAndAnotherClientSeesIt) {
+    const DrivenVehicleCase& vehicle = GetParam();
+    startLogged(std::string("game.spawnWaves 0\ngame.spawnDelay 1\n") + vehicle.placement);
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    const auto holdIt = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        hulls.emplace(&p, vehicle.maxHitPoints).first->second.ask(p.client, request);
+    };
+    Player* driver = joinPlayer("Driver", 1, holdIt);
+    ASSERT_NE(driver, nullptr) << server.err();
+    Player* watcher = joinPlayer("Watcher", 1, holdIt);
+    ASSERT_NE(watcher, nullptr) << server.err();
+    for (Player* p : {driver, watcher}) {
+        ASSERT_EQ(hulls.at(p).size(), 1u) << "the spawner's vehicle, held by each client\n" << server.err();
+        ASSERT_TRUE(spawn(*p, 1, 1, 0)) << server.err();
+    }
+    const vdtest::HullReplica& seen = hulls.at(watcher).only();
+    // Settled where it was made by the time the soldiers stand.
+    watcher->client.runUntil([] { return false; }, 2s);
+    ASSERT_TRUE(seen.hull()) << server.err();
+    const kesk::orn2::Vec3 stood = seen.hull()->position;
+
+    kesk::vd::PlayerInput walking = pressing(io::c_PIThrottle, vehicle.walk);
+    walking.setPresent(io::c_PIUse, true);
+    walking.m_values[io::c_PIUse] = 1.0f;
+    driver->client.holdInput(walking);
+    ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == seen.rootId; }, 20s))
+        << "in the driver's seat\n" << server.err();
+    driver->client.holdInput(kesk::vd::PlayerInput());
+    driver->client.runUntil([] { return false; }, 300ms);
+
+    driver->client.holdInput(pressing(io::c_PIThrottle));
+    float highest = stood.y;
+    kesk::orn2::Vec3 at = stood;
+    EXPECT_TRUE(driver->client.runUntil(
+        [&] {
+            if (!seen.hull()) return false;
+            at = seen.hull()->position;
+            highest = std::max(highest, at.y);
+            return kesk::orn2::distance(at, stood) > vehicle.distance && highest - stood.y > vehicle.climb;
+        },
+        40s))
+        << "moved from " << stood.x << "/" << stood.y << "/" << stood.z << " to " << at.x << "/" << at.y << "/"
+        << at.z << ", " << highest - stood.y << " above at the highest\n" << server.err();
+    driver->client.holdInput(kesk::vd::PlayerInput());
+    for (Player* p : {driver, watcher}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, SampleModDrivenVehiclesTest,
+    ::testing::Values(
+        DrivenVehicleCase{"Tank",
+                          "Object.create tank_spawner\nObject.absolutePosition 205/38/185\nObject.rotation 180/0/0\n",
+                          400.0f, -1.0f, 10.0f, -100.0f},
+        DrivenVehicleCase{"Aircraft", "Object.create aircraft_spawner\nObject.absolutePosition 205/40/265\n", 100.0f,
+                          1.0f, 30.0f, 5.0f}),
+    [](const ::testing::TestParamInfo<DrivenVehicleCase>& item) { return std::string(item.param.name); });
+
+// The boat on the lake west of the middle, where the administrator's start-up script places its spawner: a client
+// that stands at his base sees it float there, on the water (at 20, the lake's floor near 16.5 below it), at a
+// steady height for seconds on end.
+TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create boat_spawner\n"
+                "Object.absolutePosition 265/21/500\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* watcher = joinPlayer("Watcher", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        hulls.emplace(&p, 100.0f).first->second.ask(p.client, request);
+    });
+    ASSERT_NE(watcher, nullptr) << server.err();
+    ASSERT_EQ(hulls.at(watcher).size(), 1u) << "the spawner's boat\n" << server.err();
+    ASSERT_TRUE(spawn(*watcher, 1, 1, 0)) << server.err();
+    const vdtest::HullReplica& seen = hulls.at(watcher).only();
+    watcher->client.runUntil([] { return false; }, 3s);
+    ASSERT_TRUE(seen.hull()) << server.err();
+    constexpr float c_water = 20.0f;
+    float low = seen.hull()->position.y, high = low;
+    watcher->client.runUntil(
+        [&] {
+            low = std::min(low, seen.hull()->position.y);
+            high = std::max(high, seen.hull()->position.y);
+            return false;
+        },
+        5s);
+    const kesk::orn2::Vec3 at = seen.hull()->position;
+    // The hull's bottom is 1 below its centre (the crate's half size).
+    EXPECT_GT(low - 1.0f, c_water - 0.5f) << "afloat, its hull's bottom near the surface";
+    EXPECT_LT(high - 1.0f, c_water + 0.5f) << "riding on the water";
+    EXPECT_LT(high - low, 0.3f) << "at a steady height";
+    EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(265.0f, at.y, 500.0f)), 3.0f) << at.x << "/" << at.z;
+    EXPECT_FALSE(watcher->client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 // The sample mod's kit of each role, as the administrator's start-up script names them in the kit table: a client of
 // team 1 that spawns with the role's kit type is handed that kit, which the event log names.
 TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
@@ -334,7 +453,6 @@ TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     for (const auto& role : roles) {
-        SCOPED_TRACE(role.kit);
         Player* soldier = joinPlayer(role.kit, 1);
         ASSERT_NE(soldier, nullptr) << server.err();
         ASSERT_TRUE(spawn(*soldier, 1, 1, role.type)) << server.err();

@@ -43,9 +43,9 @@ protected:
     void packTrenchLevel() {
         fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
         std::string init = install.read("stage/init.con");
-        const size_t at = init.find("GeometryTemplate.waterLevel 8");
+        const size_t at = init.find("GeometryTemplate.waterLevel 20");
         ASSERT_NE(at, std::string::npos);
-        init.replace(at, 29, "GeometryTemplate.waterLevel 29");
+        init.replace(at, 30, "GeometryTemplate.waterLevel 29");
         install.write("stage/init.con", init);
         // A sample's height is its value x 0.6 / 256.
         std::ofstream map(install.root() / "stage/heightmap.raw", std::ios::binary | std::ios::trunc);

@@ -28,7 +28,7 @@ TEST(TerrainTemplateTest, SampleLevelScriptSetsUpTheTerrainTemplate) {
     const std::string saved = install.read("geometry.con");
     for (const char* line : {"GeometryTemplate.create PatchTerrain Terrain\n", "GeometryTemplate.file heightmap\n",
                              "GeometryTemplate.worldSize 1024\n", "GeometryTemplate.yScale 0.6\n",
-                             "GeometryTemplate.waterLevel 8\n", "GeometryTemplate.seaFloorLevel 5\n"})
+                             "GeometryTemplate.waterLevel 20\n", "GeometryTemplate.seaFloorLevel 5\n"})
         EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
 }
 
