@@ -13,6 +13,7 @@
 #include "AI/IAISettings.h"
 #include "AI/Module.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
+#include "Engine/Io/ConsoleVectors.h"
 
 namespace kesk::vd::ai {
 

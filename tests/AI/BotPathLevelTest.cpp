@@ -31,6 +31,7 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/BotMainPath.h"
+#include "AI/BotManager.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/Information.h"
 #include "AI/PathFinding/IAIPathfinding.h"
