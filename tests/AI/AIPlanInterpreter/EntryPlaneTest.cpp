@@ -195,25 +195,42 @@ TEST_F(EntryPlaneTest, TheResetOfOneUnsetInputReportsItAndFinishesOk) {
     EXPECT_EQ(value(io::c_PIFire), 0.0f);
 }
 
-// Level along +z at (100, 100, 100): its side circle is centred at (180, 100).
+// Level along +z at (100, 100, 100): its side circle is centred at (180, 100). The regulator, at frames of 0.1,
+// moves the pitch by 0.1 x 45.8 of an error between 3 and 6 degrees; one of 25 degrees or more saturates it.
 TEST_F(EntryPlaneTest, TheLineFlightsPhasesAndErrorBands) {
     EntryPlaneMoveToDirection entry;
+    // Nose up by the angle, wings level.
+    const auto pitchedUp = [](float angle) {
+        return Mat4::fromRows(Vec3(1, 0, 0), Vec3(0, std::cos(angle), -std::sin(angle)),
+                              Vec3(0, std::sin(angle), std::cos(angle)));
+    };
+    constexpr float noCheck = 99.0f, fiveDegrees = 0.08726646f;
     struct Case {
         const char* name;
         Vec3 start, direction;
         float altitude;
+        float noseUp;
         int32_t phase;
-        bool yawKept, pitchDown;
+        bool yawKept;
+        float pitch;
     };
     const Case cases[] = {
         // The line's circle about the same centre: the circles meet.
-        {"flying along the line", {100, 100, 100}, {0, 0, 1}, 80.0f, 2, true, false},
+        {"flying along the line", {100, 100, 100}, {0, 0, 1}, 80.0f, 0.0f, 2, true, noCheck},
         // Far off the tangent: a turn by banking, no rudder, a full pull.
-        {"a line ahead across the heading", {100, 100, 600}, {1, 0, 0}, 80.0f, 0, true, true},
-        // 200 wanted, 90 below: no turning, the nose up towards 25 degrees.
-        {"too low ahead", {100, 100, 600}, {1, 0, 0}, 200.0f, 0, true, true},
+        {"a line ahead across the heading", {100, 100, 600}, {1, 0, 0}, 80.0f, 0.0f, 0, true, -1.0f},
+        // 200 wanted, 90 below: no turning, the nose towards 25 degrees: up from level as far as it goes, from 20
+        // and from 30 degrees by the 5 degrees between, at 25 left as it is.
+        {"too low ahead, level", {100, 100, 600}, {1, 0, 0}, 200.0f, 0.0f, 0, true, -1.0f},
+        {"too low ahead, nose at 20 degrees", {100, 100, 600}, {1, 0, 0}, 200.0f, 0.34906584f, 0, true,
+         0.3f - 0.1f * 45.83662f * fiveDegrees / 1.0001f},
+        {"too low ahead, nose at 30 degrees", {100, 100, 600}, {1, 0, 0}, 200.0f, 0.52359878f, 0, true,
+         0.3f + 0.1f * 45.83662f * fiveDegrees / 1.0001f},
+        {"too low ahead, nose at 25 degrees", {100, 100, 600}, {1, 0, 0}, 200.0f, 0.43633232f, 0, true, 0.3f},
     };
     for (const Case& c : cases) {
+        a.plane->setTransform(pitchedUp(c.noseUp));
+        a.plane->setPosition(Vec3(100, 100, 100));
         BAPAMoveTo3dDirection line(c.start, 60.0f, 40.0f, c.direction, new BAPConFalse, 0, 0, c.altitude, -1);
         // The previous step's axes are the aircraft's own, so the rates are 0.
         line.m_recorded.record(a.info().getTransform());
@@ -228,8 +245,8 @@ TEST_F(EntryPlaneTest, TheLineFlightsPhasesAndErrorBands) {
         if (c.yawKept) {
             EXPECT_EQ(value(0), 0.3f) << c.name;
         }
-        if (c.pitchDown) {
-            EXPECT_LT(value(1), 0.3f) << c.name << ": the pull-up";
+        if (c.pitch != noCheck) {
+            EXPECT_NEAR(value(1), c.pitch, 1e-4f) << c.name << ": the pitch";
         }
     }
 }

@@ -162,16 +162,36 @@ TEST_F(PlaneControlTest, RatesDampEveryAxis) {
     EXPECT_NEAR(raw(io::c_PIRoll), 0.2f - 0.05f, 1e-4f);
 }
 
+// The pitch wanted below the nose's line: the plain law pitches down by it, the dive by log10(1 + 18 x it) and
+// at least 0.3. The dive then meets the stall guard: nose up at a standstill the nose limit is -0.5 and the climb
+// bound (1 - N.y) x -0.5 only a hair below level, so the dive's floor of 0.3 gives way to the guard's
+// log10(9 x 0.55 + 1).
 TEST_F(PlaneControlTest, DivingIsForTheDirectionFlightOnly) {
-    // Wanted 0.2 below the nose's line: the plain law pitches down 0.2, the dive by log10(1 + 3.6) at least 0.3.
-    const Mat4 diving = pose(Vec3(1, 0, 0), Vec3(0, 0.9950372f, 0.0995037f), Vec3(0, -0.0995037f, 0.9950372f));
-    const Vec3 down(0, -0.3f, 0.9539392f);
-    steer(down, diving, 0, false, 0.3f, 50.0f, false);
-    const float plain = raw(io::c_PIPitch);
-    steer(down, diving, 0, false, 0.3f, 50.0f, true);
-    const float dive = raw(io::c_PIPitch);
-    EXPECT_GT(plain, 0.0f);
-    EXPECT_GT(dive, plain);
+    const Mat4 noseDown = pose(Vec3(1, 0, 0), Vec3(0, 0.9950372f, 0.0995037f), Vec3(0, -0.0995037f, 0.9950372f));
+    const Mat4 noseUp = pose(Vec3(1, 0, 0), Vec3(0, 0.9987492f, -0.05f), Vec3(0, 0.05f, 0.9987492f));
+    // 0.3 and 0.12 below level, 0.2036 and 0.0206 below the nose's line.
+    const Vec3 steep(0, -0.3f, 0.9539392f), shallow(0, -0.12f, 0.9927739f);
+    const float steepDrop = 0.3f * 0.9950372f - 0.9539392f * 0.0995037f;
+    const float shallowDrop = 0.12f * 0.9950372f - 0.9927739f * 0.0995037f;
+    struct Case {
+        const char* name;
+        Mat4 transform;
+        Vec3 direction;
+        float speed;
+        float plain, dive;
+    };
+    const Case cases[] = {
+        {"well below the nose", noseDown, steep, 50.0f, steepDrop, std::log10(1.0f + 18.0f * steepDrop)},
+        {"just below it: the dive's floor", noseDown, shallow, 50.0f, shallowDrop, 0.3f},
+        {"nose up at a standstill: the stall guard", noseUp, Vec3(0, 0.05f, 0.9987492f), 0.0f, std::log10(5.95f),
+         std::log10(5.95f)},
+    };
+    for (const Case& c : cases) {
+        steer(c.direction, c.transform, 0, false, 0.3f, c.speed, false);
+        EXPECT_NEAR(raw(io::c_PIPitch), c.plain, 1e-4f) << c.name;
+        steer(c.direction, c.transform, 0, false, 0.3f, c.speed, true);
+        EXPECT_NEAR(raw(io::c_PIPitch), c.dive, 1e-4f) << c.name << ", diving";
+    }
 }
 
 TEST_F(PlaneControlTest, FlyingToAPointClimbsTo200OnTakeOffAndAsksForTheFlagOnceHighAndFast) {
@@ -293,7 +313,7 @@ TEST_F(PlaneControlTest, TheFirstRollStepMovesOnlyTheRollAndARecoveryLevelsAndCl
     EXPECT_FALSE(wrapped);
     EXPECT_EQ(value(io::c_PIYaw), 0.2f);
     EXPECT_EQ(value(io::c_PIPitch), 0.2f);
-    EXPECT_NE(value(io::c_PIRoll), 0.2f);
+    EXPECT_EQ(value(io::c_PIRoll), 1.0f) << "a full roll towards three quarters of a turn";
     EXPECT_EQ(value(io::c_PIThrottle), 0.6f);
 
     // The ground too close while banked 60 right: full throttle, no turn, the wings back towards level and the
@@ -315,6 +335,24 @@ TEST_F(PlaneControlTest, TheFirstRollStepMovesOnlyTheRollAndARecoveryLevelsAndCl
     rollPlane(0.0f, &bot.input(), pose(Vec3(0, -1, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)), true, Vec3(0, 0, 1),
               Vec3(0, 1, 0), Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 1, 0), control(), 1.0f, true, &wrapped);
     EXPECT_EQ(value(io::c_PIPitch), 0.25f);
+}
+
+// Recovering with the right wing 30 degrees below level, once upright and once on its back: upside down the wings
+// are 150 degrees from level, not 30, and the roll error is five times the upright one. A soft roll regulator
+// shows the step unsaturated: the error -q, changing by q in a frame of 0.1, looks ahead 1 to 9q and moves the
+// roll by -(0.001 x 0.1 x 9q x 85.9).
+TEST_F(PlaneControlTest, ARecoveryOnItsBackRollsTheLongWayToLevel) {
+    controls->m_rollSensitivity = 0.001f;
+    struct Case {
+        const char* name;
+        float wingsFromLevel;
+    };
+    for (const Case& c : {Case{"upright", 0.5235988f}, Case{"on its back", 2.6179938f}}) {
+        bot.input().m_values[io::c_PIRoll] = 0.0f;
+        rollPlane(0.0f, &bot.input(), banked(c.wingsFromLevel), true, Vec3(0, 0, 1), Vec3(0, 1, 0), Vec3(0, 1, 0),
+                  Vec3(1, 0, 0), Vec3(0, 1, 0), control(), 0.6f, true, nullptr);
+        EXPECT_NEAR(value(io::c_PIRoll), -0.001f * 0.1f * 9.0f * c.wingsFromLevel * 85.943665f, 1e-4f) << c.name;
+    }
 }
 
 // The roll measured against the up reference runs through a whole turn; the quadrant reference (1, 0, 0) tells

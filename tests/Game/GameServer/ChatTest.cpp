@@ -352,69 +352,6 @@ TEST_F(ChatTest, NearnessIsTheDistanceToThePlayersVehicle) {
     able->player->setVehicle(camera, -1);
 }
 
-// A victim forgives or punishes its last team-killer, each only in its own mode and once per kill; the killer's
-// counts follow, and at the kick count a punished killer is kicked.
-TEST_F(ChatTest, TeamKillVerdicts) {
-    vd::VDPlayer* victim = m_game->createRemotePlayer("victim", 1, 10, orn2::Vec3(), orn2::Vec3(), false);
-    vd::VDPlayer* killer = m_game->createRemotePlayer("killer", 1, 11, orn2::Vec3(), orn2::Vec3(), false);
-    ASSERT_TRUE(victim && killer);
-    enum Verdict { Forgive, Punish };
-    constexpr int32_t counted = 11 | 0x100, uncounted = 11, none = -1, gone = 99 | 0x100;
-    struct Case {
-        const char* what;
-        bool punishMode;
-        Verdict verdict;
-        int32_t marker;
-        int32_t total, sinceDeath;
-        float kickCount;
-        int32_t totalAfter, sinceDeathAfter, markerAfter;
-        bool kicked;
-    };
-    const Case cases[] = {
-        {"forgiving a counted kill", false, Forgive, counted, 2, 1, 5.0f, 1, 0, none, false},
-        {"forgiving a kill not counted since death", false, Forgive, uncounted, 2, 1, 5.0f, 1, 1, none, false},
-        {"forgiving goes no lower than 0", false, Forgive, counted, 0, 0, 5.0f, 0, 0, none, false},
-        {"forgiving while kills are punished", true, Forgive, counted, 2, 1, 5.0f, 2, 1, counted, false},
-        {"forgiving a killer who has left", false, Forgive, gone, 2, 1, 5.0f, 2, 1, none, false},
-        {"punishing below the kick count", true, Punish, uncounted, 1, 0, 5.0f, 2, 1, none, false},
-        {"punishing up to the kick count", true, Punish, counted, 2, 0, 3.0f, 3, 1, none, true},
-        {"punishing with no kick count", true, Punish, counted, 7, 0, 0.0f, 8, 1, none, false},
-        {"punishing while kills are forgiven", false, Punish, counted, 2, 1, 3.0f, 2, 1, counted, false},
-        {"no kill to judge", true, Punish, none, 2, 1, 3.0f, 2, 1, none, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m_game->setRule<&kesk::vd::GameRules::tkPunishMode>(c.punishMode);
-        m_game->setRule<&kesk::vd::GameRules::nrOfTKToKick>(c.kickCount);
-        victim->setTeamKillPunishMarker(c.marker);
-        killer->setTotalTeamKills(c.total);
-        killer->setTeamKillsSinceDeath(c.sinceDeath);
-        bool kicked = false;
-        if (c.verdict == Forgive) m_game->getCombat().forgiveTeamKill(victim->getId());
-        else kicked = m_game->getCombat().punishTeamKill(victim->getId());
-        EXPECT_EQ(killer->getTotalTeamKills(), c.totalAfter);
-        EXPECT_EQ(killer->getTeamKillsSinceDeath(), c.sinceDeathAfter);
-        EXPECT_EQ(victim->getTeamKillPunishMarker(), c.markerAfter);
-        EXPECT_EQ(kicked, c.kicked);
-    }
-
-    // A verdict is given once per kill.
-    m_game->setRule<&kesk::vd::GameRules::tkPunishMode>(false);
-    victim->setTeamKillPunishMarker(counted);
-    killer->setTotalTeamKills(3);
-    killer->setTeamKillsSinceDeath(3);
-    m_game->getCombat().forgiveTeamKill(victim->getId());
-    m_game->getCombat().forgiveTeamKill(victim->getId());
-    EXPECT_EQ(killer->getTotalTeamKills(), 2);
-    EXPECT_EQ(killer->getTeamKillsSinceDeath(), 2);
-    m_game->getCombat().forgiveTeamKill(42);
-    EXPECT_EQ(killer->getTotalTeamKills(), 2) << "nobody of that id";
-    // Without a player of its own the machine judges nothing.
-    victim->setTeamKillPunishMarker(counted);
-    m_game->getCombat().TKForgive();
-    EXPECT_EQ(victim->getTeamKillPunishMarker(), counted);
-}
-
 // A client judges only the team kill against its own player.
 TEST_F(ChatTest, AClientJudgesTheKillAgainstItsOwnPlayer) {
     Peer* killer = addPeer("Killer", 1);

@@ -28,7 +28,8 @@ protected:
 };
 
 // Once hosting stops nothing reaches a network server: the password and the address read empty, the port stays
-// the last start's; the reconnect slots are the game's own and kept all the same.
+// the last start's, and reserved slots asked for meanwhile are not held for the next start; the reconnect slots
+// are the game's own and kept all the same.
 TEST_F(HostSettingsTest, AfterHostingNothingReachesANetworkServerButTheSlotsAreKept) {
     host().setServerPassword("sesame");
     EXPECT_EQ(host().getServerPassword(), "sesame");
@@ -42,6 +43,15 @@ TEST_F(HostSettingsTest, AfterHostingNothingReachesANetworkServerButTheSlotsAreK
     EXPECT_EQ(host().getPort(), m_port);
     host().setReconnectSlots(3);
     EXPECT_EQ(host().getReconnectSlots(), 3);
+
+    // Hosting again for two players: both places are open to anyone.
+    m_game->setMaxNrOfPlayers(2);
+    m_port = vdtest::hostOnLoopback(*m_game);
+    ASSERT_NE(m_port, 0);
+    EXPECT_EQ(host().getPort(), m_port);
+    NetTestClient first, second;
+    EXPECT_EQ(connectWith(first, ""), Outcome::Accepted);
+    EXPECT_EQ(connectWith(second, ""), Outcome::Accepted);
 }
 
 // Hosting, the port and address are the start's, and the reserved slot keeps its place for its own password.
