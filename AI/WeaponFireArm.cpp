@@ -3,6 +3,7 @@
 #include "AI/AIObject.h"
 #include "AI/IAITimer.h"
 #include "AI/WeaponTemplate.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IItemContainerObject.h"
 #include "Engine/World/Weapons/FireArmsTemplate.h"
@@ -36,8 +37,22 @@ void collectParts(IObject* object, HeldWeapons& out) {
 }  // namespace weaponfirearm
 
 WeaponFireArm* WeaponFireArm::create(const WeaponTemplate& weaponTemplate, IObject* owner) {
-    FireArms* fireArms = dynamic_cast<FireArms*>(owner);
-    return fireArms ? new WeaponFireArm(weaponTemplate, *fireArms) : nullptr;
+    // Asked while the owner is still being built: its template tells its kind, its class cannot yet.
+    const bool fireArm = owner && owner->m_template && owner->m_template->queryClass(orn2::world::CID_FireArmsTemplate);
+    return fireArm ? new WeaponFireArm(weaponTemplate, *owner) : nullptr;
+}
+
+void WeaponFireArm::onOwnerInit() {
+    if (m_fireArms || !m_owner) return;
+    m_fireArms = dynamic_cast<FireArms*>(m_owner);
+    if (!m_fireArms) return;
+    if (const orn2::world::FireArmsTemplate* t = m_fireArms->getFireArmsTemplate()) m_muzzleOffset = t->m_projectilePosition;
+    m_fireArms->addFireCallback(this);
+}
+
+void WeaponFireArm::onOwnerGone() {
+    m_owner = nullptr;
+    m_fireArms = nullptr;
 }
 
 WeaponFireArm* WeaponFireArm::of(IObject* object) {
@@ -45,11 +60,8 @@ WeaponFireArm* WeaponFireArm::of(IObject* object) {
     return dynamic_cast<WeaponFireArm*>(model);
 }
 
-WeaponFireArm::WeaponFireArm(const WeaponTemplate& weaponTemplate, FireArms& fireArms)
-    : m_template(weaponTemplate), m_fireArms(&fireArms) {
-    if (const orn2::world::FireArmsTemplate* t = fireArms.getFireArmsTemplate()) m_muzzleOffset = t->m_projectilePosition;
-    fireArms.addFireCallback(this);
-}
+WeaponFireArm::WeaponFireArm(const WeaponTemplate& weaponTemplate, IObject& owner)
+    : m_template(weaponTemplate), m_owner(&owner) {}
 
 orn2::IBase* WeaponFireArm::queryInterface(uint32_t interfaceId) {
     if (interfaceId == orn2::IID_IBase || interfaceId == orn2::world::IID_IAIWeaponModel)

@@ -28,9 +28,9 @@ public:
 
     orn2::IBase* queryInterface(uint32_t interfaceId) override;
 
-    // IAIWeaponModel
-    void onOwnerInit() override {}
-    void onOwnerGone() override { m_fireArms = nullptr; }
+    // IAIWeaponModel: the fire arm is read from its init on, and no longer once it has gone.
+    void onOwnerInit() override;
+    void onOwnerGone() override;
 
     // FireArmsCallback
     void onFire() override;
@@ -54,17 +54,18 @@ public:
     void setSimulated(bool simulated) override;
     const WeaponTemplate& getTemplate() const override { return m_template; }
 
-    // The fire arm while it is in the AI's world; null once it has gone.
+    // The fire arm from its init while it is in the AI's world; null before and once it has gone.
     orn2::world::FireArms* getFireArms() const { return m_fireArms; }
     float getRecordedSkill() const { return m_skill; }
     float getRecordedTargetTime() const { return m_targetTime; }
 
 private:
-    WeaponFireArm(const WeaponTemplate& weaponTemplate, orn2::world::FireArms& fireArms);
+    WeaponFireArm(const WeaponTemplate& weaponTemplate, orn2::world::IObject& owner);
     ~WeaponFireArm() override = default;
 
     const WeaponTemplate& m_template;
-    orn2::world::FireArms* m_fireArms;
+    orn2::world::IObject* m_owner;
+    orn2::world::FireArms* m_fireArms = nullptr;
     orn2::Mat4 m_muzzle = orn2::Mat4::identity();
     orn2::Vec3 m_muzzleOffset;
     orn2::Vec3 m_muzzleOffsetScale{1.0f, 1.0f, 1.0f};
