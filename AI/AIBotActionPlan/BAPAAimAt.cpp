@@ -33,13 +33,6 @@ void adopt(BAPCondition* condition, const void* parent) {
     if (condition) condition->setParent(parent);
 }
 
-// The muzzle transform with its translation moved to where the projectile starts.
-Mat4 muzzleAt(const Mat4& muzzle, const Vec3& offset) {
-    Mat4 placed = muzzle;
-    placed.setRow(3, orn2::transformPoint(offset, muzzle));
-    return placed;
-}
-
 // The bot's side holds information about the primary object above a part.
 void knowPrimaryOf(Information* information, Bot* bot) {
     AIObject* object = information ? information->getObject() : nullptr;
@@ -55,6 +48,44 @@ Vec3 normalised(Vec3 v) {
 
 }  // namespace
 }  // namespace bapaaimat
+
+// ---- the solution ----
+
+bool AimSolution::getDirection(Vec3& out) const {
+    if (valid) out = direction;
+    return valid;
+}
+
+bool AimSolution::getPoint(Vec3& out) const {
+    if (valid) out = point;
+    return valid;
+}
+
+bool AimSolution::getHitTime(float& out) const {
+    if (valid) out = hitTime;
+    return valid;
+}
+
+void AimSolution::projectilePosition(const Aimer& aimer, Vec3& out, float t) const {
+    aimer.projectilePosition(out, muzzle.row(2), t);
+    out = orn2::add(out, muzzle.row(3));
+}
+
+bool AimSolution::solve(Aimer& aimer, const Mat4& from, const Vec3& offset, const Vec3& target,
+                        const Vec3& relativeVelocity, float precision, float drag, float speed, float gravityModifier,
+                        bool lob) {
+    muzzle = from;
+    muzzle.setRow(3, orn2::transformPoint(offset, from));
+    const Vec3 start = muzzle.row(3);
+    aimer.drag = drag;
+    aimer.projectileSpeed = speed;
+    aimer.gravity = bapaaimat::gravity() * gravityModifier;
+    const float time = bapaaimat::now();
+    aimer.update(orn2::sub(target, start), relativeVelocity, time);
+    valid = speed > 0.0f && aimer.computeAim(time, precision, lob, direction, point, &hitTime);
+    point = orn2::add(point, start);
+    return valid;
+}
 
 // ---- the ground family ----
 
@@ -77,26 +108,6 @@ bool BAPAAimAt::execute(Bot*, bool* ok, bool* finished) {
     *ok = false;
     *finished = true;
     return false;
-}
-
-bool BAPAAimAt::getAimDirection(Vec3& out) const {
-    if (m_aimValid) out = m_aimDirection;
-    return m_aimValid;
-}
-
-bool BAPAAimAt::getAimPoint(Vec3& out) const {
-    if (m_aimValid) out = m_aimPoint;
-    return m_aimValid;
-}
-
-bool BAPAAimAt::getHitTime(float& out) const {
-    if (m_aimValid) out = m_hitTime;
-    return m_aimValid;
-}
-
-void BAPAAimAt::getProjectilePosition(Vec3& out, float t) const {
-    m_aimer.projectilePosition(out, m_muzzleTransform.row(2), t);
-    out = orn2::add(out, m_muzzleTransform.row(3));
 }
 
 Vec3 BAPAAimAt::motionOf(Information* information, Bot* bot) {
@@ -155,22 +166,15 @@ bool BAPAAimAt::solve(const Mat4& muzzle, const Vec3& muzzleOffset, const Vec3& 
     const Vec3 offset = scaleOffset ? Vec3(muzzleOffset.x * offsetScale.x, muzzleOffset.y * offsetScale.y,
                                            muzzleOffset.z * offsetScale.z)
                                     : muzzleOffset;
-    m_muzzleTransform = bapaaimat::muzzleAt(muzzle, offset);
-    const Vec3 muzzlePosition = m_muzzleTransform.row(3);
-    m_aimer.drag = drag;
-    m_aimer.projectileSpeed = speed;
-    m_aimer.gravity = bapaaimat::gravity() * gravityModifier;
-    const Vec3 relative = orn2::add(orn2::add(orn2::sub(aimPoint, muzzlePosition), m_aimOffset), correction);
-    const float time = bapaaimat::now();
-    m_aimer.update(relative, orn2::sub(targetVelocity, shooterVelocity), time);
-    // A weapon that launches nothing has no solution; the search is never started at speed 0.
-    m_aimValid = speed > 0.0f && m_aimer.computeAim(time, precision, lob, m_aimDirection, m_aimPoint, &m_hitTime);
-    m_aimPoint = orn2::sub(orn2::add(m_aimPoint, muzzlePosition), correction);
+    m_solution.solve(m_aimer, muzzle, offset, orn2::add(orn2::add(aimPoint, m_aimOffset), correction),
+                     orn2::sub(targetVelocity, shooterVelocity), precision, drag, speed, gravityModifier, lob);
+    // The stored aim point is where the target will be, without the correction that moved the shot.
+    m_solution.point = orn2::sub(m_solution.point, correction);
     // The followed shot is measured against where the target was aimed at, not where the correction sent it.
-    if (m_aimValid && m_bot)
-        if (ShotFeedback* shot = m_bot->getShotRecord()) shot->trackingPoint = m_aimPoint;
-    outDir = m_aimDirection;
-    return m_aimValid;
+    if (m_solution.valid && m_bot)
+        if (ShotFeedback* shot = m_bot->getShotRecord()) shot->trackingPoint = m_solution.point;
+    outDir = m_solution.direction;
+    return m_solution.valid;
 }
 
 BAPAAimAtObject::BAPAAimAtObject(Bot* bot, uint32_t targetHandle, const Vec3& aimOffset, BAPCondition* endCondition,
@@ -253,52 +257,24 @@ bool BAPAAimAt3d::execute(Bot*, bool* ok, bool* finished) {
     return false;
 }
 
-bool BAPAAimAt3d::getAimDirection(Vec3& out) const {
-    if (m_aimValid) out = m_aimDirection;
-    return m_aimValid;
-}
-
-bool BAPAAimAt3d::getAimPoint(Vec3& out) const {
-    if (m_aimValid) out = m_aimPoint;
-    return m_aimValid;
-}
-
-bool BAPAAimAt3d::getHitTime(float& out) const {
-    if (m_aimValid) out = m_hitTime;
-    return m_aimValid;
-}
-
-void BAPAAimAt3d::getProjectilePosition(Vec3& out, float t) const {
-    m_aimer.projectilePosition(out, m_muzzleTransform.row(2), t);
-    out = orn2::add(out, m_muzzleTransform.row(3));
-}
-
 bool BAPAAimAt3d::findClosestApproach(Vec3& outPosition, float& outTime) const {
-    if (!m_aimer.findClosestApproach(m_muzzleTransform.row(2), outPosition, outTime)) return false;
-    outPosition = orn2::add(outPosition, m_muzzleTransform.row(3));
+    if (!m_aimer.findClosestApproach(m_solution.muzzle.row(2), outPosition, outTime)) return false;
+    outPosition = orn2::add(outPosition, m_solution.muzzle.row(3));
     return true;
 }
 
 void BAPAAimAt3d::predictTargetPosition(float dt, Vec3& out) const {
     m_aimer.predictRelativePosition(bapaaimat::now() + dt, out);
-    out = orn2::add(out, m_muzzleTransform.row(3));
+    out = orn2::add(out, m_solution.muzzle.row(3));
 }
 
 bool BAPAAimAt3d::solve(const Mat4& muzzle, const Vec3& muzzleOffset, const Vec3& shooterVelocity,
                         const Vec3& aimPoint, const Vec3& targetVelocity, Vec3& outDir, float precision, float drag,
                         float speed, float gravityModifier, bool lob) {
-    m_muzzleTransform = bapaaimat::muzzleAt(muzzle, muzzleOffset);
-    const Vec3 muzzlePosition = m_muzzleTransform.row(3);
-    m_aimer.drag = drag;
-    m_aimer.projectileSpeed = speed;
-    m_aimer.gravity = bapaaimat::gravity() * gravityModifier;
-    const float time = bapaaimat::now();
-    m_aimer.update(orn2::add(orn2::sub(aimPoint, muzzlePosition), m_aimOffset),
-                   orn2::sub(targetVelocity, shooterVelocity), time);
-    m_aimValid = speed > 0.0f && m_aimer.computeAim(time, precision, lob, outDir, m_aimPoint, &m_hitTime);
-    m_aimDirection = outDir;
-    m_aimPoint = orn2::add(m_aimPoint, muzzlePosition);
-    return m_aimValid;
+    m_solution.solve(m_aimer, muzzle, muzzleOffset, orn2::add(aimPoint, m_aimOffset),
+                     orn2::sub(targetVelocity, shooterVelocity), precision, drag, speed, gravityModifier, lob);
+    outDir = m_solution.direction;
+    return m_solution.valid;
 }
 
 BAPAAimAtObject3d::BAPAAimAtObject3d(Bot* bot, uint32_t targetHandle, const Vec3& aimOffset,

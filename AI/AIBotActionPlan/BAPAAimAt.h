@@ -13,6 +13,29 @@ namespace kesk::vd::ai {
 class BAPCondition;
 class Information;
 
+// The last solution of an aim statement of either family and the muzzle it came from: the unit launch direction,
+// the predicted world point of the target at impact and the impact time, meaningful while `valid`.
+struct AimSolution {
+    orn2::Vec3 direction;
+    orn2::Vec3 point;
+    orn2::Mat4 muzzle = orn2::Mat4::identity();
+    float hitTime = 0.0f;
+    bool valid = false;
+
+    // Each false, and nothing written, while the solution is not valid.
+    bool getDirection(orn2::Vec3& out) const;
+    bool getPoint(orn2::Vec3& out) const;
+    bool getHitTime(float& out) const;
+    // Where a shot of the aimer's ballistics along the stored muzzle's forward axis is after t seconds.
+    void projectilePosition(const Aimer& aimer, orn2::Vec3& out, float t) const;
+    // The muzzle placed at the projectile's start (`offset` in its frame), the ballistics given to the aimer, the
+    // sample of the target `relative` to that start, and the solve: `direction` written by it, `point` made a
+    // world point again. The search is never started for a weapon that launches nothing.
+    bool solve(Aimer& aimer, const orn2::Mat4& from, const orn2::Vec3& offset, const orn2::Vec3& target,
+               const orn2::Vec3& relativeVelocity, float precision, float drag, float speed, float gravityModifier,
+               bool lob);
+};
+
 // What to aim a weapon at (kind BAPSTAimAt): an object or a point, a world offset added to it and an owned
 // condition that ends the aiming. The entry of the bot's vehicle kind carries it out: it asks the statement for a
 // solution from the weapon's muzzle and ballistics and turns that into inputs. The statement keeps the solution,
@@ -40,14 +63,16 @@ public:
                                      float speed, float gravityModifier, bool lob, Bot* bot) = 0;
     // From `from` to what is aimed at; false when the target has gone.
     virtual bool getTargetVector(const orn2::Vec3& from, orn2::Vec3& out) const = 0;
-    virtual const orn2::Mat4* getMuzzleTransform() const { return &m_muzzleTransform; }
-    virtual bool isAimValid() const { return m_aimValid; }
+    virtual const orn2::Mat4* getMuzzleTransform() const { return &m_solution.muzzle; }
+    virtual bool isAimValid() const { return m_solution.valid; }
     // Each false, and nothing written, while there is no valid solution.
-    virtual bool getAimDirection(orn2::Vec3& out) const;
-    virtual bool getAimPoint(orn2::Vec3& out) const;
-    virtual bool getHitTime(float& out) const;
+    virtual bool getAimDirection(orn2::Vec3& out) const { return m_solution.getDirection(out); }
+    virtual bool getAimPoint(orn2::Vec3& out) const { return m_solution.getPoint(out); }
+    virtual bool getHitTime(float& out) const { return m_solution.getHitTime(out); }
     // Where a shot along the stored muzzle's forward axis is after t seconds, in the world.
-    virtual void getProjectilePosition(orn2::Vec3& out, float t) const;
+    virtual void getProjectilePosition(orn2::Vec3& out, float t) const {
+        m_solution.projectilePosition(m_aimer, out, t);
+    }
 
     BAPCondition* getEndCondition() const { return m_endCondition; }
     const orn2::Vec3& getAimOffset() const { return m_aimOffset; }
@@ -82,11 +107,7 @@ protected:
     BAPVariable<bool>* m_validVariable;
     BAPVariable<orn2::Vec3>* m_directionVariable;
     Bot* m_bot;
-    orn2::Vec3 m_aimDirection;
-    orn2::Vec3 m_aimPoint;
-    orn2::Mat4 m_muzzleTransform = orn2::Mat4::identity();
-    float m_hitTime = 0.0f;
-    bool m_aimValid = false;
+    AimSolution m_solution;
 };
 
 class BAPAAimAtObject final : public BAPAAimAt, public AIPooled<BAPAAimAtObject, 10> {
@@ -145,12 +166,14 @@ public:
     virtual bool computeAimDirection(const orn2::Mat4& muzzle, const orn2::Vec3& muzzleOffset,
                                      const orn2::Vec3& shooterVelocity, orn2::Vec3& outDir, float precision,
                                      float drag, float speed, float gravityModifier, bool lob) = 0;
-    virtual const orn2::Mat4* getMuzzleTransform() const { return &m_muzzleTransform; }
-    virtual bool isAimValid() const { return m_aimValid; }
-    virtual bool getAimDirection(orn2::Vec3& out) const;
-    virtual bool getAimPoint(orn2::Vec3& out) const;
-    virtual bool getHitTime(float& out) const;
-    virtual void getProjectilePosition(orn2::Vec3& out, float t) const;
+    virtual const orn2::Mat4* getMuzzleTransform() const { return &m_solution.muzzle; }
+    virtual bool isAimValid() const { return m_solution.valid; }
+    virtual bool getAimDirection(orn2::Vec3& out) const { return m_solution.getDirection(out); }
+    virtual bool getAimPoint(orn2::Vec3& out) const { return m_solution.getPoint(out); }
+    virtual bool getHitTime(float& out) const { return m_solution.getHitTime(out); }
+    virtual void getProjectilePosition(orn2::Vec3& out, float t) const {
+        m_solution.projectilePosition(m_aimer, out, t);
+    }
     // When a shot along the stored muzzle's forward axis passes closest to the target, and where, in the world.
     virtual bool findClosestApproach(orn2::Vec3& outPosition, float& outTime) const;
     // The target's predicted world position dt seconds from now.
@@ -176,11 +199,7 @@ protected:
 
     BAPCondition* m_endCondition;
     orn2::Vec3 m_aimOffset;
-    orn2::Vec3 m_aimDirection;
-    orn2::Vec3 m_aimPoint;
-    orn2::Mat4 m_muzzleTransform = orn2::Mat4::identity();
-    float m_hitTime = 0.0f;
-    bool m_aimValid = false;
+    AimSolution m_solution;
     Aimer m_aimer;
     float m_minimumAltitude;
     float m_secondFlightValue;
