@@ -18,8 +18,9 @@ protected:
     ~IAIWeaponModel() override = default;
 };
 
+// The model a world object carries; null for none, and for a component of another kind stored under the id.
 inline IAIWeaponModel* aiWeaponModelOf(IObject* object) {
-    return object ? static_cast<IAIWeaponModel*>(
+    return object ? dynamic_cast<IAIWeaponModel*>(
                         static_cast<IBase*>(object->getComponent(IID_IAIWeaponModel, IID_IAIWeaponModel)))
                   : nullptr;
 }
