@@ -25,6 +25,8 @@
 #include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/PathFinding/AIPathfinding.h"
 #include "AI/VDEnvironment.h"
+#include "AI/WeaponFireArm.h"
+#include "AI/WeaponTemplateManager.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IAICollisionHandler.h"
 #include "Engine/Object/IObject.h"
@@ -106,11 +108,19 @@ void AIMain::shutdown() {
 }
 
 void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
-    AITemplate* found = owner && aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr;
-    AIObject* made = found ? found->createAIObject(0, owner) : nullptr;
-    if (!made) return;
-    owner->setComponent(orn2::world::IID_IAIObject, made);
-    made->release();
+    if (!owner) return;
+    if (AITemplate* found = aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr) {
+        AIObject* made = found->createAIObject(0, owner);
+        if (!made) return;
+        owner->setComponent(orn2::world::IID_IAIObject, made);
+        made->release();
+        return;
+    }
+    const WeaponTemplate* weapon = weaponTemplateManager ? weaponTemplateManager->findTemplate(aiTemplateName) : nullptr;
+    WeaponFireArm* model = weapon ? WeaponFireArm::create(*weapon, owner) : nullptr;
+    if (!model) return;
+    owner->setComponent(orn2::world::IID_IAIWeaponModel, model);
+    model->release();
 }
 
 double AIMain::getWallClock() const { return wallClockNow() - m_clockStart; }

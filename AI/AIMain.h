@@ -65,8 +65,8 @@ public:
     // The information grid that would follow moving objects is not built: bots find objects through the
     // environment's queries.
     void objectMoved(orn2::IBase*) override {}
-    // The AI template of that name gives the object its AI object. A weapon template of the name would give the
-    // AI's model of the weapon; the weapon templates come with that model.
+    // The AI template of that name gives the object its AI object; otherwise a weapon template of the name gives a
+    // fire arm the AI's model of it (component IID_IAIWeaponModel).
     void attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) override;
     bool isInitialized() override { return m_initialized; }
     void advanceTime(float tickTime) override;

@@ -7,6 +7,7 @@
 #include "AI/AIObject.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/Weapon.h"
+#include "AI/WeaponFireArm.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Geom/IPortalMesh.h"
@@ -164,6 +165,26 @@ AIObject* AIObjectUnit::getDriverAIObject() const {
 
 AIObjectArmament::AIObjectArmament(AIObject& object, std::shared_ptr<AITemplateArmament> plugInTemplate)
     : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
+
+AIObjectArmament::~AIObjectArmament() = default;
+
+void AIObjectArmament::refresh() {
+    HeldWeapons held = collectWeapons(getObject().getOwner());
+    if (held.models.empty() && m_models.empty()) return;
+    std::vector<Weapon*> weapons;
+    weapons.reserve(held.models.size());
+    for (const auto& model : held.models) weapons.push_back(model.get());
+    // The new list first: the models it replaces may go with the old holders.
+    setWeapons(std::move(weapons));
+    m_models = std::move(held.models);
+    if (held.active >= 0) m_currentWeapon = held.active;
+}
+
+int32_t AIObjectArmament::getCurrentWeaponIndex() const {
+    if (m_models.empty()) return m_currentWeapon;
+    int32_t inHands = 0;
+    return soldierWeaponInHands(getObject().getOwner(), m_weapons, inHands) ? inHands : m_currentWeapon;
+}
 
 std::unique_ptr<InformationPlugIn> AIObjectArmament::createInformationPlugIn(Information& information) {
     return makeMirror<IPIArmament>(information, *this);

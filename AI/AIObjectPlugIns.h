@@ -7,6 +7,7 @@
 #include "AI/AIPlugInTypes.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/PathFinding/ICoverPortals.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
@@ -15,6 +16,7 @@ class AIObject;
 class Information;
 class InformationPlugIn;
 class Weapon;
+class WeaponFireArm;
 
 // One aspect of one AI object, made by its template's plug-in of the same type; the object owns it. Its
 // operations read the owner world object as it is now.
@@ -126,22 +128,26 @@ private:
 class AIObjectArmament final : public AIObjectPlugIn {
 public:
     AIObjectArmament(AIObject& object, std::shared_ptr<AITemplateArmament> plugInTemplate);
+    ~AIObjectArmament() override;
 
     AIObjectPlugInType getType() const override { return AIObjectPlugInType::Armament; }
     const AITemplatePlugIn& getTemplatePlugIn() const override { return *m_template; }
     std::unique_ptr<InformationPlugIn> createInformationPlugIn(Information& information) override;
     AITemplateArmament& getTemplate() const { return *m_template; }
+    // The weapon models of the owner's fire arms become the list, in slot order, each held while listed; a list
+    // set by hand stays while the owner carries no model.
+    void onOwnerInit() override { refresh(); }
+    void refresh() override;
 
-    // The object's weapons in slot order (entries may be null); the plug-in does not own them. The weapon model
-    // hands them over, from the owner's items, when it refreshes the plug-in; until it exists the list stays as
-    // set here.
+    // The object's weapons in slot order (entries may be null); the plug-in does not own those set here.
     const std::vector<Weapon*>& getWeapons() const { return m_weapons; }
     void setWeapons(std::vector<Weapon*> weapons);
     Weapon* getWeapon(int32_t index) const;
     // The weapon with the latest last-fire time, the later one in the list on a tie; null without weapons.
     Weapon* getLastFiredWeapon() const;
-    // The weapon in use: -1 for none.
-    int32_t getCurrentWeaponIndex() const { return m_currentWeapon; }
+    // The weapon in use: -1 for none. For a soldier whose weapons are its fire arms' models, the one in its hands
+    // as they are now.
+    int32_t getCurrentWeaponIndex() const;
     // With the key of the AI object's side, the weapon at the index is the one in use (the first for an index
     // outside the list); another key changes nothing.
     void setActiveWeapon(int32_t index, int32_t key);
@@ -152,6 +158,8 @@ public:
 private:
     std::shared_ptr<AITemplateArmament> m_template;
     std::vector<Weapon*> m_weapons;
+    // The models behind the list when it came from the owner's fire arms.
+    std::vector<orn2::RefPtr<WeaponFireArm>> m_models;
     // The rounds each weapon is owed that do not yet make a whole one.
     std::vector<float> m_ammoOwed;
     int32_t m_currentWeapon = -1;

@@ -25,6 +25,7 @@ class BAPStatement;
 class BotBehaviour;
 class IBotManager;
 class Information;
+struct ShotFeedback;
 class PlanInterpreter;
 class WaypointList;
 struct BehaviourRecord;
@@ -236,6 +237,10 @@ public:
     // Adds to the notification count of the bot's sensing record of the object (its memory entry); false when it
     // senses none.
     virtual bool addSensedNotification(uint32_t /*handle*/, int32_t /*amount*/) { return false; }
+    // What the bot learnt of its last followed shot, which the aim statements correct their aim by; null for a
+    // bot that keeps none. The AI game time of its last shot.
+    virtual ShotFeedback* getShotRecord() { return nullptr; }
+    virtual float getLastShotTime() const { return 0.0f; }
 
 protected:
     Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}

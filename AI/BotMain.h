@@ -14,6 +14,7 @@
 #include "AI/NoiseRecord.h"
 #include "AI/PathFinding/AStarLocalSearch.h"
 #include "AI/PotentialObstacle.h"
+#include "AI/ShotFeedback.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec3.h"
 
@@ -31,35 +32,6 @@ class PersonalityTableSet;
 class PlanInterpreter;
 class UrgencyGenerator;
 class UrgencyMerger;
-
-// What a bot learns of the last projectile it fired, for the aimer, which reads it and keeps its correction in
-// it. The collision handler follows one projectile per bot at a time.
-struct ShotFeedback {
-    uint32_t projectileId = 0;
-    // The followed projectile struck the fire target's object.
-    bool targetHit = true;
-    // A newly fired projectile may be followed.
-    bool readyForShot = true;
-    bool following = false;
-    orn2::Vec3 launchPoint;
-    orn2::Vec3 impactPoint;
-    orn2::Vec3 aimCorrection;
-    // Handed to the collision handler, which measures a followed projectile's travel against the distance from
-    // its start to this point. Nothing sets it yet: the aimer that chooses it comes with the aiming statements.
-    orn2::Vec3 trackingPoint;
-    // -1.0 while there is none.
-    float impactTime = -1.0f;
-    // The world object of the current fire target; null for none.
-    const orn2::world::IObject* targetObject = nullptr;
-    // A result waits for the aimer, which clears it once used.
-    bool resultPending = false;
-    // The result came from the pass test: the projectile travelled farther than the tracking distance.
-    bool passedTracking = false;
-    orn2::Vec3 lastTrackedPoint;
-    orn2::Vec3 passPoint;
-    orn2::Vec3 trackedPoint;
-    float peakHeight = 0.0f;
-};
 
 // An object gathered by one sensing cycle: its squared distance from the bot and the bot's side's information
 // about it.
@@ -272,7 +244,8 @@ public:
 
     // For the aimer and for checks.
     ShotFeedback& getShotFeedback() { return *m_shotFeedback; }
-    float getLastShotTime() const { return m_lastShotTime; }
+    ShotFeedback* getShotRecord() override { return m_shotFeedback.get(); }
+    float getLastShotTime() const override { return m_lastShotTime; }
     const PlayerInput& getInput() const { return *m_input; }
     PlayerInput& getInput() { return *m_input; }
     uint32_t getRequestedPose() const { return m_requestedPose; }

@@ -59,8 +59,8 @@ struct BotRecord {
 // Each bot the action pass reaches refills its armed object's weapons by the bot skill (`IPIArmament::addAmmoTime`).
 //
 // Seams: the strategic AI, once there is one, hears of each bot's death, respawn and change of vehicle (and
-// `reuseDeactivatedBot` hands it the reused bot); no armed object has weapons to refill until the AI's weapon model
-// lists them in its armament plug-in.
+// `reuseDeactivatedBot` hands it the reused bot). The refill reaches the fire arms' magazines through their weapon
+// models, at the rate each model gives.
 class BotManager final : public IBotManager, public IBotManagerModifier {
 public:
     static constexpr double c_actionShare = 0.4;

@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "Engine/Core/Mat4.h"
+#include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
 
-// The AI's model of one weapon of an armed object: what bots read of it and the one thing they set. The weapon
-// model (fire arms, weapon bundles and their weapon templates) implements it; an armament plug-in lists the
-// weapons of its object.
-//
-// The rest of the model (magazines, muzzle, projectile speed and gravity, readiness, heat, the simulated flag and
-// the weapon template) comes with the weapon model and the AI's aimer.
+class WeaponTemplate;
+
+// The AI's model of one weapon of an armed object: what bots read of it and the few things they set. The weapon
+// model over a world fire arm (WeaponFireArm) implements it; an armament plug-in lists the weapons of its object.
+// A weapon whose world object has gone answers as an empty one: not ready, no rounds.
 class Weapon {
 public:
     virtual ~Weapon() = default;
@@ -22,6 +25,24 @@ public:
     virtual float getAmmoRefillRate() const = 0;
     // Gives the rounds back to the magazines as the fire arms' own refill does; the rounds not taken.
     virtual int32_t addAmmo(int32_t rounds) = 0;
+
+    // The magazines left, -1 for a weapon that counts none; their signed round counts, the one in use first.
+    virtual int32_t getMagazineCount() const = 0;
+    virtual const std::vector<int32_t>& getMagazines() const = 0;
+    // Where shots leave: rows right, up, forward, muzzle position. The pointer stays valid while the weapon lives.
+    virtual const orn2::Mat4* getMuzzleTransform() = 0;
+    // The projectile's start in the muzzle frame, and the per-axis factors on it when `isMuzzleOffsetScaled`.
+    virtual const orn2::Vec3* getMuzzleOffset() const = 0;
+    virtual const orn2::Vec3* getMuzzleOffsetScale() const = 0;
+    virtual bool isMuzzleOffsetScaled() const = 0;
+    // The launch speed (the weapon template's exit velocity) and the factor on gravity for its projectile.
+    virtual float getProjectileSpeed() const = 0;
+    virtual float getGravityModifier() const = 0;
+    virtual bool isReadyToFire() const = 0;
+    virtual float getHeat() const = 0;
+    // Shots of a simulated weapon launch nothing: the plan's fire wrapper decides their outcome.
+    virtual void setSimulated(bool simulated) = 0;
+    virtual const WeaponTemplate& getTemplate() const = 0;
 };
 
 }  // namespace kesk::vd::ai

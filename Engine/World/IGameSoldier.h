@@ -31,6 +31,8 @@ public:
     virtual bool isReadyForAction() { return true; }
     // The id of the kit object it carries; -1 for none.
     virtual int32_t getKitObjectId() { return -1; }
+    // The item slot in the hands; -1 for none.
+    virtual int32_t getActiveItemSlot() { return -1; }
     // After a kit change: the item selection is made again from the new kit.
     virtual void refreshItemSelection() {}
     // Shows hand sign `sign` (0 to 6) and queues the characters of `text` ("Debug.speak").

@@ -11,6 +11,7 @@
 #include "Engine/World/Effects/Decal.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IAIObject.h"
+#include "Engine/World/IAIWeaponModel.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IPortalManager.h"
@@ -74,7 +75,7 @@ SimpleObject::~SimpleObject() {
     SimpleObjectTemplate::detachResponsePhysics(this);
     SimpleObjectTemplate::detachPhysicsNode(this);
     setComponent(IID_IAIObject, nullptr);
-    setComponent(IID_IAIWeaponModel, nullptr);
+    dropAIWeaponModel();
     if (m_sound) {
         m_sound->release();
         m_sound = nullptr;
@@ -93,6 +94,13 @@ void SimpleObject::init() {
         auto* portals = queryAs<geom::IPortalMesh>(getPortalMesh(this, nullptr), geom::IID_IPortalMesh);
         if (portals && portals->getPortalCount() != 0) portalManager->addSector(this);
     }
+    if (IAIWeaponModel* weapon = aiWeaponModelOf(this)) weapon->onOwnerInit();
+}
+
+void SimpleObject::dropAIWeaponModel() {
+    // Whoever still lists the model learns that its weapon is gone before the object lets go of it.
+    if (IAIWeaponModel* weapon = aiWeaponModelOf(this)) weapon->onOwnerGone();
+    setComponent(IID_IAIWeaponModel, nullptr);
 }
 
 IArmor* SimpleObject::ownArmor() { return armorOf(this); }
@@ -269,7 +277,7 @@ void SimpleObject::handleMessage(uint32_t message, uint32_t) {
             break;
         case c_armorMessageDestroyed:
             // A destroyed object leaves the AI's world, whoever says so.
-            setComponent(IID_IAIWeaponModel, nullptr);
+            dropAIWeaponModel();
             setComponent(IID_IAIObject, nullptr);
             if (fromArmor) {
                 m_isDestroyed = true;

@@ -82,6 +82,8 @@ private:
     bool contactCore(IObject* other, uint32_t otherClass, bool mayBeProjectile, const Vec3& speed, const Vec3& normal,
                      const Vec3& relativePosition, int32_t material, int32_t otherMaterial);
     IArmor* ownArmor();
+    // The AI's weapon model is told that the weapon is gone, then let go.
+    void dropAIWeaponModel();
     // A vehicle still held at its own spawner does not collide with it.
     bool isHeldAgainstItsSpawner(IObject* other);
     // Through the game when there is one.

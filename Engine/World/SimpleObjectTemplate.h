@@ -7,6 +7,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ObjTemplBaseModule.h"
+#include "Engine/World/IAIWeaponModel.h"
 #include "Engine/World/ObjectTemplate.h"
 #include "Engine/World/Physics/ResponsePhysics.h"
 
@@ -15,8 +16,7 @@ namespace kesk::orn2::world {
 class IPhysicsNode;
 class IResponsePhysics;
 
-// Component ids a simple object may carry besides the fixed members.
-constexpr uint32_t IID_IAIWeaponModel = 9990004;
+// Component ids a simple object may carry besides the fixed members (and IID_IAIWeaponModel).
 constexpr uint32_t IID_IDecalEmitter = 50500;
 
 // Point and static bodies have no class of their own: they come straight from their pools. A maker that is null

@@ -21,6 +21,7 @@
 #include "Engine/World/Bundle.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/PositionFake.h"
+#include "support/NeutralWeapon.h"
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/RestoreGlobal.h"
@@ -210,7 +211,7 @@ TEST_F(AIPlugInTest, ASoldierInAVehicleKnowsItAndTheVehicleKnowsItsDriver) {
 
 // ---- weapons ----
 
-class FakeWeapon final : public Weapon {
+class FakeWeapon final : public testsupport::NeutralWeapon {
 public:
     explicit FakeWeapon(float fired) : lastFired(fired) {}
     float getLastFireTime() const override { return lastFired; }

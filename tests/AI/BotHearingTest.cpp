@@ -15,6 +15,7 @@
 #include "Game/GameServer/RoundRuleFakes.h"
 #include "Game/Players/PlayerFakes.h"
 #include "AI/BotSensesFixture.h"
+#include "support/NeutralWeapon.h"
 
 namespace bothearingtest {
 namespace {
@@ -23,7 +24,7 @@ using namespace botsenses;
 using kesk::vd::ai::AIObjectPlugInType;
 using kesk::vd::ai::BotMain;
 
-class FakeWeapon final : public kesk::vd::ai::Weapon {
+class FakeWeapon final : public testsupport::NeutralWeapon {
 public:
     float getLastFireTime() const override { return lastFired; }
     float getNoiseRadius() const override { return 50.0f; }

@@ -17,6 +17,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/Player.h"
 #include "Engine/World/PlayerManager.h"
+#include "support/NeutralWeapon.h"
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
@@ -39,7 +40,7 @@ public:
 };
 
 // A weapon heard for 50.0 after its last shot, which regains rounds at its rate and writes down what it is given.
-class LoudWeapon final : public Weapon {
+class LoudWeapon final : public testsupport::NeutralWeapon {
 public:
     float getLastFireTime() const override { return lastFired; }
     float getNoiseRadius() const override { return 50.0f; }

@@ -11,6 +11,8 @@
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
+#include "AI/MemoryEntry.h"
+#include "AI/ShotFeedback.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "support/NeutralBot.h"
 
@@ -74,6 +76,11 @@ public:
     void setScoutFactor(float factor) override { scoutFactor = factor; }
     float getDangerRecent() const override { return threat; }
     void requestVehicleCheck() override { vehicleCheckRequested = true; }
+    kesk::vd::ai::MemoryEntry* getMemoryEntry(uint32_t seenOne) const override {
+        return seenOne == seenHandle ? &seen : nullptr;
+    }
+    kesk::vd::ai::ShotFeedback* getShotRecord() override { return &shot; }
+    float getLastShotTime() const override { return lastShotTime; }
     bool addSensedNotification(uint32_t sensed, int32_t amount) override {
         if (sensed != sensedHandle) return false;
         notifications += amount;
@@ -159,6 +166,12 @@ public:
     // The one object the bot senses, and what notifications added to its record.
     uint32_t sensedHandle = kesk::vd::ai::c_noHandle;
     int32_t notifications = 0;
+    // The one object the bot remembers seeing, and where on it.
+    uint32_t seenHandle = kesk::vd::ai::c_noHandle;
+    mutable kesk::vd::ai::MemoryEntry seen;
+    // Its shot record and the time of its last shot.
+    kesk::vd::ai::ShotFeedback shot;
+    float lastShotTime = 0.0f;
 
 private:
     std::unique_ptr<kesk::vd::ai::BAPDebugger> m_debugger;

@@ -152,6 +152,7 @@ public:
     // Off while the player is missing, a bot or remote: always off on this server.
     void setFirstPerson(bool on) override;
     int32_t getKitObjectId() override { return m_kitObjectId; }
+    int32_t getActiveItemSlot() override { return m_activeItemIndex; }
     // The camera-shake channel in shake n of the template (-1 restarts it in state 0).
     void setPoseAnimationState(int32_t shake) override { startCameraShake(shake); }
     bool setPoseChannelState(int32_t animationState) override { return setCameraShakeState(animationState); }

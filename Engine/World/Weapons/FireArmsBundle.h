@@ -45,8 +45,9 @@ private:
 // for its reload time, starts the turn over at the first and reaches every part. Other messages pass to the parts.
 // It has no ammunition of its own: its queries answer from its fire arms.
 //
-// Seam: the AI's model of a weapon (component 9990004) is told of the bundle's init once that model exists; it will
-// reach the fire arms through addFireCallback, setNoProjectiles and setMiscDeviationAndUpdate below.
+// Seam: the AI's model of a weapon (component 9990004) exists for fire arms only; a bundle's model, told of its init
+// as every simple object's is, will reach the fire arms through addFireCallback, setNoProjectiles and
+// setMiscDeviationAndUpdate below.
 class FireArmsBundle final : public Bundle {
 public:
     explicit FireArmsBundle(FireArmsBundleTemplate* objectTemplate);

@@ -14,6 +14,7 @@
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/Weapon.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "support/NeutralWeapon.h"
 #include "support/AIWorld.h"
 #include "support/PlanBot.h"
 
@@ -142,7 +143,7 @@ TEST(EntryTriggerTest, AnInputTheObjectDoesNotTakeIsNotWrittenAndTheStepGoesOn) 
     EXPECT_TRUE(run(entry, trigger, bot, 14).finished);
 }
 
-class RecordingWeapon final : public Weapon {
+class RecordingWeapon final : public testsupport::NeutralWeapon {
 public:
     float getLastFireTime() const override { return 0.0f; }
     float getNoiseRadius() const override { return 0.0f; }

@@ -1,0 +1,44 @@
+#pragma once
+// A weapon that answers the weapon model's operations as an empty, unready weapon of a template of its own, for
+// fakes that care about a few operations only.
+#include <cstdint>
+#include <vector>
+
+#include "AI/Weapon.h"
+#include "AI/WeaponTemplate.h"
+
+namespace testsupport {
+
+class NeutralWeapon : public kesk::vd::ai::Weapon {
+public:
+    using Mat4 = kesk::orn2::Mat4;
+    using Vec3 = kesk::orn2::Vec3;
+
+    float getLastFireTime() const override { return -1000.0f; }
+    float getNoiseRadius() const override { return 0.0f; }
+    void setAimDeviation(float, float, float) override {}
+    float getAmmoRefillRate() const override { return 0.0f; }
+    int32_t addAmmo(int32_t rounds) override { return rounds; }
+    int32_t getMagazineCount() const override { return static_cast<int32_t>(magazines.size()); }
+    const std::vector<int32_t>& getMagazines() const override { return magazines; }
+    const Mat4* getMuzzleTransform() override { return &muzzle; }
+    const Vec3* getMuzzleOffset() const override { return &offset; }
+    const Vec3* getMuzzleOffsetScale() const override { return &offsetScale; }
+    bool isMuzzleOffsetScaled() const override { return false; }
+    float getProjectileSpeed() const override { return weaponTemplate.m_exitVelocity; }
+    float getGravityModifier() const override { return 1.0f; }
+    bool isReadyToFire() const override { return ready; }
+    float getHeat() const override { return 0.0f; }
+    void setSimulated(bool on) override { simulated = on; }
+    const kesk::vd::ai::WeaponTemplate& getTemplate() const override { return weaponTemplate; }
+
+    kesk::vd::ai::WeaponTemplate weaponTemplate{"neutral", 6};
+    std::vector<int32_t> magazines;
+    Mat4 muzzle = Mat4::identity();
+    Vec3 offset;
+    Vec3 offsetScale{1.0f, 1.0f, 1.0f};
+    bool ready = false;
+    bool simulated = false;
+};
+
+}  // namespace testsupport
