@@ -6,6 +6,7 @@
 #include "AI/AILODManager.h"
 #include "AI/AIMain.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
+#include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
@@ -48,6 +49,11 @@ AIConsole::AIConsole() {
     registerEntry("PlaneMoveToDirection", std::make_unique<EntryPlaneMoveToDirection>());
     registerEntry("PlaneRoll", std::make_unique<EntryPlaneRoll>());
     registerEntry("PlaneResetControls", std::make_unique<EntryPlaneResetControls>());
+
+    registerEntry("CarMoveTo", std::make_unique<EntryCarMoveTo>());
+    registerEntry("CarMoveToObject", std::make_unique<EntryCarMoveToObject>());
+    registerEntry("CarMoveToDirection", std::make_unique<EntryCarMoveToDirection>());
+    registerEntry("CarResetControls", std::make_unique<EntryCarResetControls>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {
