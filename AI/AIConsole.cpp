@@ -54,6 +54,10 @@ AIConsole::AIConsole() {
     registerEntry("CarMoveToObject", std::make_unique<EntryCarMoveToObject>());
     registerEntry("CarMoveToDirection", std::make_unique<EntryCarMoveToDirection>());
     registerEntry("CarResetControls", std::make_unique<EntryCarResetControls>());
+    registerEntry("TankMoveTo", std::make_unique<EntryTankMoveTo>());
+    registerEntry("TankMoveToObject", std::make_unique<EntryTankMoveToObject>());
+    registerEntry("TankMoveToDirection", std::make_unique<EntryTankMoveToDirection>());
+    registerEntry("TankResetControls", std::make_unique<EntryTankResetControls>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

@@ -24,12 +24,19 @@ namespace {
 
 using orn2::Vec2;
 
-void fail(bool* ok, bool* finished) {
-    *finished = true;
-    *ok = false;
+IPIControlInfo* controlInfo(const Information& info) {
+    return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
 }
 
-// A resting vehicle is woken before it is driven; the plug-in wakes the node only for its own object's key.
+}  // namespace
+
+bool fail(bool* ok, bool* finished) {
+    *finished = true;
+    *ok = false;
+    return true;
+}
+
+// The plug-in wakes the node only for its own object's key.
 void wake(Information& info) {
     AIObject* object = info.getObject();
     AIObjectPhysical* physical = object ? object->getPhysical() : nullptr;
@@ -42,17 +49,11 @@ float topSpeed(const Information& info) {
     return mobile ? mobile->getTemplate().m_maxSpeed : 0.0f;
 }
 
-IPIControlInfo* controlInfo(const Information& info) {
-    return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
-}
-
-}  // namespace
-
-void moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehicle, bool toObject) {
+bool moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehicle, bool toObject) {
     if (BAPCondition* end = move.getEndCondition(); end && end->evaluate(bot)) {
         *ok = true;
         *finished = true;
-        return;
+        return true;
     }
     *finished = false;
     Information* info = bot ? bapmove::resolve(bot->getAIHandle()) : nullptr;
@@ -75,7 +76,7 @@ void moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehi
     const Vec2 waypoint = *move.getWaypoint(ok);
     if (!*ok) {
         *finished = true;
-        return;
+        return true;
     }
     const Vec2 position = bapmove::ground(info->getPosition());
     const Vec2 d(waypoint.x - position.x, waypoint.y - position.y);
@@ -83,17 +84,17 @@ void moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehi
     if (move.getArrivalRadius() > distance) {
         *ok = resetVehicleControls(*input, true, false, false);
         *finished = !toObject && bot->hasArrived();
-        return;
+        return true;
     }
     const Vec2 direction(d.x / distance, d.y / distance);
     float driveDirection = 0.0f, headingError = 0.0f, motionDirection = 0.0f;
     *ok = steerGround(bot, info, &direction, &move, &driveDirection, &headingError, &motionDirection);
-    if (!*ok) return;
+    if (!*ok) return true;
     const float maxSpeed = topSpeed(*info);
     if (vehicle == Vehicle::Car) {
         *ok = driveCar(*info, *control, *mobile, *physical, *input, direction, maxSpeed, driveDirection,
                        headingError, motionDirection);
-        return;
+        return true;
     }
     const float fineLimit = !toObject && move.getOption() ? 60.0f : 30.0f;
     *ok = driveTank(*info, *control, *mobile, *physical, *input, direction, maxSpeed, driveDirection, headingError,
@@ -102,6 +103,7 @@ void moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehi
     heading.normalize();
     move.setSteeringHeading(heading);
     move.setSteeringValue(mobile->getSpeed());
+    return true;
 }
 
 void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
@@ -120,28 +122,38 @@ void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
 
 bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     auto* move = dynamic_cast<BAPAMoveTo*>(statement);
-    if (!move) {
-        *ok = false;
-        *finished = true;
-        return true;
-    }
-    groundentry::moveStep(*move, bot, ok, finished, groundentry::Vehicle::Car, false);
-    return true;
+    if (!move) return groundentry::fail(ok, finished);
+    return groundentry::moveStep(*move, bot, ok, finished, groundentry::Vehicle::Car, false);
 }
 
 bool EntryCarMoveToObject::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     auto* move = dynamic_cast<BAPAMoveToObject*>(statement);
-    if (!move) {
-        *ok = false;
-        *finished = true;
-        return true;
-    }
-    groundentry::moveStep(*move, bot, ok, finished, groundentry::Vehicle::Car, true);
-    return true;
+    if (!move) return groundentry::fail(ok, finished);
+    return groundentry::moveStep(*move, bot, ok, finished, groundentry::Vehicle::Car, true);
 }
 
 bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryCarResetControls", 22);
+    groundentry::resetStep(statement, bot, ok, finished);
+    return true;
+}
+
+bool EntryTankMoveTo::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    writeBreadcrumb("AIPlanInterpreter/EntryTankMoveTo", 74);
+    auto* move = dynamic_cast<BAPAMoveTo*>(statement);
+    if (!move) return groundentry::fail(ok, finished);
+    return groundentry::moveStep(*move, bot, ok, finished, groundentry::Vehicle::Tank, false);
+}
+
+bool EntryTankMoveToObject::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    writeBreadcrumb("AIPlanInterpreter/EntryTankMoveToObject", 75);
+    auto* move = dynamic_cast<BAPAMoveToObject*>(statement);
+    if (!move) return groundentry::fail(ok, finished);
+    return groundentry::moveStep(*move, bot, ok, finished, groundentry::Vehicle::Tank, true);
+}
+
+bool EntryTankResetControls::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    writeBreadcrumb("AIPlanInterpreter/EntryTankResetControls", 51);
     groundentry::resetStep(statement, bot, ok, finished);
     return true;
 }

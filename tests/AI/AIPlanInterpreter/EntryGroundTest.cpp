@@ -296,7 +296,52 @@ TEST_F(EntryGroundTest, TheResetReleasesOneInputOrTheGroupsAndAlwaysFinishesOk) 
     }
 }
 
-TEST(EntryGroundRegistrationTest, EveryCarEntryIsRegisteredByNameForItsKind) {
+TEST_F(EntryGroundTest, ATankSteersFinelyUpToSixtyDegreesOnlyWhereTheMoveAsksAndRecordsItsHeadingAndSpeed) {
+    EntryTankMoveTo toPoint;
+    EntryTankMoveToObject toObject;
+    // Pitched up, so the forward axis's ground part is 0.8 long; rolling forward at 3.
+    vehicle->transform.m[1][1] = 0.8f, vehicle->transform.m[1][2] = -0.6f;
+    vehicle->transform.m[2][1] = 0.6f, vehicle->transform.m[2][2] = 0.8f;
+    vehicle->setVelocity(Vec3(0.0f, 0.0f, 3.0f));
+    struct Case {
+        const char* name;
+        bool object, option;
+        bool fine;
+    };
+    const Case cases[] = {
+        {"a move with the option steers finely at 45 degrees", false, true, true},
+        {"without it, at full lock", false, false, false},
+        {"a move to an object ignores the option", true, true, false},
+    };
+    for (const Case& c : cases) {
+        clearInputs();
+        std::unique_ptr<BAPAMoveTo> move;
+        if (c.object) {
+            auto leg = objectLeg(g.handle(*rock));
+            leg->s.waypoint = Vec2(140.5f, 140.5f);
+            leg->s.option = c.option;
+            move = std::move(leg);
+        } else {
+            auto leg = pointLeg();
+            leg->s.waypoint = Vec2(140.5f, 140.5f);
+            leg->s.option = c.option;
+            move = std::move(leg);
+        }
+        const Step step = run(c.object ? static_cast<BAPEntry&>(toObject) : toPoint, *move);
+        EXPECT_TRUE(step.ok) << c.name;
+        EXPECT_FALSE(step.finished) << c.name;
+        if (c.fine) {
+            EXPECT_NEAR(value(io::c_PIYaw), 0.7853982f, 1e-3f) << c.name;
+        } else {
+            EXPECT_EQ(value(io::c_PIYaw), 1.0f) << c.name;
+        }
+        EXPECT_EQ(move->getSteeringHeading().x, 0.0f) << c.name;
+        EXPECT_EQ(move->getSteeringHeading().y, 1.0f) << c.name;
+        EXPECT_EQ(move->getSteeringValue(), 3.0f) << c.name;
+    }
+}
+
+TEST(EntryGroundRegistrationTest, EveryCarAndTankEntryIsRegisteredByNameForItsKind) {
     vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
     AIConsole console;
     struct Case {
@@ -305,7 +350,10 @@ TEST(EntryGroundRegistrationTest, EveryCarEntryIsRegisteredByNameForItsKind) {
     };
     for (const Case& c : {Case{"CarMoveTo", BAPSTMoveTo}, Case{"CarMoveToObject", BAPSTMoveToObject},
                           Case{"CarMoveToDirection", BAPSTMoveToDirection},
-                          Case{"CarResetControls", BAPSTResetControls}}) {
+                          Case{"CarResetControls", BAPSTResetControls}, Case{"TankMoveTo", BAPSTMoveTo},
+                          Case{"TankMoveToObject", BAPSTMoveToObject},
+                          Case{"TankMoveToDirection", BAPSTMoveToDirection},
+                          Case{"TankResetControls", BAPSTResetControls}}) {
         const BAPEntry* entry = console.findEntry(c.name);
         ASSERT_NE(entry, nullptr) << c.name;
         EXPECT_EQ(entry->getType(), c.type) << c.name;
