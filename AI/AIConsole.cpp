@@ -5,6 +5,7 @@
 
 #include "AI/AILODManager.h"
 #include "AI/AIMain.h"
+#include "AI/AIPlanInterpreter/EntryBoat.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
@@ -58,6 +59,10 @@ AIConsole::AIConsole() {
     registerEntry("TankMoveToObject", std::make_unique<EntryTankMoveToObject>());
     registerEntry("TankMoveToDirection", std::make_unique<EntryTankMoveToDirection>());
     registerEntry("TankResetControls", std::make_unique<EntryTankResetControls>());
+    registerEntry("BoatMoveTo", std::make_unique<EntryBoatMoveTo>());
+    registerEntry("BoatMoveToObject", std::make_unique<EntryBoatMoveToObject>());
+    registerEntry("BoatMoveToDirection", std::make_unique<EntryBoatMoveToDirection>());
+    registerEntry("BoatResetControls", std::make_unique<EntryBoatResetControls>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

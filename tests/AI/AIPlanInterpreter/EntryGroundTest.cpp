@@ -14,12 +14,14 @@
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIConsole.h"
+#include "AI/AIPlanInterpreter/EntryBoat.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AITemplatePlugIn.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/GroundMoveWorld.h"
 #include "support/LogCapture.h"
+#include "support/MoveLeg.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
 
@@ -34,43 +36,9 @@ namespace io = kesk::orn2::io;
 constexpr float c_sentinel = 7.0f;
 constexpr float c_topSpeed = 10.0f;
 
-// A move whose waypoint, arrival radius, validity and option the test sets; it counts the path updates.
-struct LegState {
-    Vec2 waypoint{100.5f, 150.5f};
-    float radius = 2.0f;
-    bool valid = true;
-    bool option = false;
-    int pathUpdates = 0;
-};
-
-template <typename Base>
-class Leg final : public Base {
-public:
-    template <typename... Args>
-    explicit Leg(Args&&... args) : Base(std::forward<Args>(args)...) {}
-    // A plain move takes its end condition here; a move to an object takes it with its target.
-    void ends(BAPCondition* end) { this->setMove(Vec3(), c_topSpeed, 5.0f, end, 0, 0, -1); }
-
-    bool execute(Bot*, bool*, bool*) override { return true; }
-    const Vec2* getTargetPoint() override { return &s.waypoint; }
-    const Vec2* getTargetArea(Vec2*, Vec2*, Bot*) override { return &s.waypoint; }
-    const Vec2* getWaypoint(bool* valid) override {
-        *valid = s.valid;
-        return &s.waypoint;
-    }
-    float getArrivalRadius() override { return s.radius; }
-    bool getOption() const override { return s.option; }
-    void resetPath() override {}
-    bool updatePath(Bot*) override {
-        ++s.pathUpdates;
-        return false;
-    }
-    bool usesPathfinding() const override { return false; }
-
-    LegState s;
-};
-using PointLeg = Leg<BAPAMoveTo>;
-using ObjectLeg = Leg<BAPAMoveToObject>;
+using PointLeg = testsupport::MoveLeg<BAPAMoveTo>;
+using ObjectLeg = testsupport::MoveLeg<BAPAMoveToObject>;
+using testsupport::LegState;
 
 class EntryGroundTest : public ::testing::Test {
 protected:
@@ -108,7 +76,7 @@ protected:
     }
     std::unique_ptr<PointLeg> pointLeg(BAPCondition* end = new BAPConFalse) {
         auto leg = std::make_unique<PointLeg>();
-        leg->ends(end);
+        leg->ends(end, c_topSpeed);
         return leg;
     }
     std::unique_ptr<ObjectLeg> objectLeg(uint32_t target, BAPCondition* end = new BAPConFalse) {
@@ -341,7 +309,7 @@ TEST_F(EntryGroundTest, ATankSteersFinelyUpToSixtyDegreesOnlyWhereTheMoveAsksAnd
     }
 }
 
-TEST(EntryGroundRegistrationTest, EveryCarAndTankEntryIsRegisteredByNameForItsKind) {
+TEST(EntryGroundRegistrationTest, EveryCarTankAndBoatEntryIsRegisteredByNameForItsKind) {
     vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
     AIConsole console;
     struct Case {
@@ -353,7 +321,10 @@ TEST(EntryGroundRegistrationTest, EveryCarAndTankEntryIsRegisteredByNameForItsKi
                           Case{"CarResetControls", BAPSTResetControls}, Case{"TankMoveTo", BAPSTMoveTo},
                           Case{"TankMoveToObject", BAPSTMoveToObject},
                           Case{"TankMoveToDirection", BAPSTMoveToDirection},
-                          Case{"TankResetControls", BAPSTResetControls}}) {
+                          Case{"TankResetControls", BAPSTResetControls}, Case{"BoatMoveTo", BAPSTMoveTo},
+                          Case{"BoatMoveToObject", BAPSTMoveToObject},
+                          Case{"BoatMoveToDirection", BAPSTMoveToDirection},
+                          Case{"BoatResetControls", BAPSTResetControls}}) {
         const BAPEntry* entry = console.findEntry(c.name);
         ASSERT_NE(entry, nullptr) << c.name;
         EXPECT_EQ(entry->getType(), c.type) << c.name;

@@ -20,6 +20,7 @@
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/FakeBot.h"
 #include "support/GroundMoveWorld.h"
+#include "support/MoveLeg.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
 
@@ -34,39 +35,18 @@ namespace io = kesk::orn2::io;
 constexpr float c_degrees = 0.017453292f;
 const Vec2 c_at(100.5f, 100.5f);
 
-// Points given relative to the tank; the next one is invalid past the last.
-class Track final : public BAPAMoveToDirection {
+// Points given relative to the tank.
+class Track final : public testsupport::DirectionTrack {
 public:
-    Track(std::vector<Vec2> offsets, BAPCondition* end, BAPCondition* follow = nullptr, Vec3 direction = Vec3()) {
-        for (const Vec2& offset : offsets) m_points.emplace_back(c_at.x + offset.x, c_at.y + offset.y);
-        m_endCondition = end;
-        m_followCondition = follow;
-        m_direction = direction;
-        m_maxSpeed = 10.0f;
-    }
-    bool execute(Bot*, bool*, bool*) override { return true; }
-    const Vec2* getStartPoint() override { return &m_points[m_at]; }
-    const Vec2* getTargetArea(Vec2*, Vec2*, Bot*) override { return &m_points[m_at]; }
-    const Vec2* getWaypoint(bool* valid) override {
-        *valid = m_at + 1 < m_points.size();
-        return &m_points[std::min(m_at + 1, m_points.size() - 1)];
-    }
-    void advance(Bot*, bool* moved) override {
-        ++advances;
-        *moved = m_at + 1 < m_points.size();
-        if (*moved) ++m_at;
-    }
-    bool getMode() const override { return turning; }
-    void setMode(bool value) override { turning = value; }
-    int32_t getPhase() const override { return 0; }
-    void setPhase(int32_t) override {}
-
-    int advances = 0;
-    bool turning = false;
+    Track(const std::vector<Vec2>& offsets, BAPCondition* end, BAPCondition* follow = nullptr, Vec3 direction = Vec3())
+        : DirectionTrack(placed(offsets), end, follow, direction, 10.0f) {}
 
 private:
-    std::vector<Vec2> m_points;
-    size_t m_at = 0;
+    static std::vector<Vec2> placed(const std::vector<Vec2>& offsets) {
+        std::vector<Vec2> points;
+        for (const Vec2& offset : offsets) points.emplace_back(c_at.x + offset.x, c_at.y + offset.y);
+        return points;
+    }
 };
 
 Vec2 bearing(float degreesRight, float distance) {
