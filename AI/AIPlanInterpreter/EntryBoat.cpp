@@ -37,6 +37,17 @@ bool endHolds(BAPCondition* end, Bot* bot, bool* ok, bool* finished) {
     return true;
 }
 
+// The boat's own record with its mobile and physical plug-ins, for a step the end condition has not decided; null
+// once the step is decided: finished ok by the end condition, or failed.
+Information* boatRecord(BAPCondition* end, Bot* bot, bool* ok, bool* finished) {
+    if (endHolds(end, bot, ok, finished)) return nullptr;
+    *finished = false;
+    Information* info = bot ? bapmove::resolve(bot->getAIHandle()) : nullptr;
+    if (info && bot->getPlayerInput() && info->getMobile() && info->getPhysical()) return info;
+    groundentry::fail(ok, finished);
+    return nullptr;
+}
+
 bool hasControlInfo(const Information& info) { return info.getPlugIn(InformationPlugInType::ControlInfo); }
 
 // Drives towards the waypoint beyond the arrival radius; within it brakes, and reports whether the boat is at
@@ -74,11 +85,8 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool* ok, bool*
     writeBreadcrumb("AIPlanInterpreter/EntryBoatMoveTo", 73);
     auto* move = dynamic_cast<BAPAMoveTo*>(statement);
     if (!move) return groundentry::fail(ok, finished);
-    if (eb::endHolds(move->getEndCondition(), bot, ok, finished)) return true;
-    *finished = false;
-    Information* info = bot ? bapmove::resolve(bot->getAIHandle()) : nullptr;
-    if (!info || !bot->getPlayerInput() || !info->getMobile() || !info->getPhysical())
-        return groundentry::fail(ok, finished);
+    Information* info = eb::boatRecord(move->getEndCondition(), bot, ok, finished);
+    if (!info) return true;
     groundentry::wake(*info);
     if (!eb::hasControlInfo(*info)) return groundentry::fail(ok, finished);
     bool stopped = false;
@@ -90,11 +98,8 @@ bool EntryBoatMoveToObject::execute(BAPStatement* statement, Bot* bot, bool* ok,
     writeBreadcrumb("AIPlanInterpreter/EntryBoatMoveToObject", 69);
     auto* move = dynamic_cast<BAPAMoveToObject*>(statement);
     if (!move) return groundentry::fail(ok, finished);
-    if (eb::endHolds(move->getEndCondition(), bot, ok, finished)) return true;
-    *finished = false;
-    Information* info = bot ? bapmove::resolve(bot->getAIHandle()) : nullptr;
-    if (!info || !bot->getPlayerInput() || !info->getMobile() || !info->getPhysical())
-        return groundentry::fail(ok, finished);
+    Information* info = eb::boatRecord(move->getEndCondition(), bot, ok, finished);
+    if (!info) return true;
     if (!bapmove::resolve(move->getTargetHandle())) {
         // The object is gone: nothing is left to follow.
         *ok = true;
