@@ -62,7 +62,8 @@ bool driveOrBrake(BAPAMoveTo& move, Bot* bot, Information& info, bool* ok, bool*
     const Vec2 position = bapmove::ground(info.getPosition());
     const Vec2 delta(target.x - position.x, target.y - position.y);
     const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y);
-    if (move.getArrivalRadius() <= distance) {
+    // Standing on the waypoint gives no direction to drive in: that counts as arrived whatever the radius.
+    if (move.getArrivalRadius() <= distance && distance > 0.0f) {
         *ok = steerAndDriveBoat(bot, &info, Vec2(delta.x / distance, delta.y / distance), &move,
                                 bot->getPlayerInput(), c_noLimit);
         return false;

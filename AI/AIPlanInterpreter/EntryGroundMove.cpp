@@ -81,7 +81,8 @@ bool moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehi
     const Vec2 position = bapmove::ground(info->getPosition());
     const Vec2 d(waypoint.x - position.x, waypoint.y - position.y);
     const float distance = std::sqrt(d.x * d.x + d.y * d.y);
-    if (move.getArrivalRadius() > distance) {
+    // Standing on the waypoint gives no direction to drive in: that counts as arrived whatever the radius.
+    if (move.getArrivalRadius() > distance || distance == 0.0f) {
         *ok = resetVehicleControls(*input, true, false, false);
         *finished = !toObject && bot->hasArrived();
         return true;

@@ -157,12 +157,14 @@ TEST_F(BoatControlTest, OnArrivalTheBoatBrakesAndAPlainMoveFinishesOnceAtRestAtT
         bool atPathEnd;
         float throttle;
         bool finished;
+        bool onWaypointWithNoRadius = false;
     };
     const Case cases[] = {
         {"drifting at 0.5 reverses", false, 0.5f, true, -0.74036f, false},
         {"at rest at the path's end finishes", false, 0.02f, true, 0.0f, true},
         {"at rest short of it goes on", false, 0.02f, false, 0.0f, false},
         {"a move to an object waits at rest", true, 0.02f, true, 0.0f, false},
+        {"on the waypoint with no radius it brakes", false, 0.5f, true, -0.74036f, false, true},
     };
     for (const Case& c : cases) {
         boat->setVelocity(Vec3(0.0f, 0.0f, c.drift));
@@ -173,6 +175,10 @@ TEST_F(BoatControlTest, OnArrivalTheBoatBrakesAndAPlainMoveFinishesOnceAtRestAtT
         BAPAMoveTo& move = c.object ? static_cast<BAPAMoveTo&>(chase) : plain;
         testsupport::LegState& state = c.object ? chase.s : plain.s;
         state.waypoint = Vec2(100.5f, 101.5f);  // within the radius of 2
+        if (c.onWaypointWithNoRadius) {
+            state.waypoint = Vec2(100.5f, 100.5f);
+            state.radius = 0.0f;
+        }
         bool ok = false, finished = !c.finished;
         EXPECT_TRUE((c.object ? static_cast<BAPEntry&>(toObject) : toPoint).execute(&move, &bot, &ok, &finished));
         EXPECT_TRUE(ok) << c.name;

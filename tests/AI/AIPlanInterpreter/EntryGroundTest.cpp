@@ -106,6 +106,7 @@ TEST_F(EntryGroundTest, CarsDriveUntilWithinTheArrivalRadiusWhereOnlyAPlainMoveF
         {"within it, the path not at its end", false, 50.5f, false, false, false},
         {"within it at the path's end", false, 50.5f, true, false, true},
         {"an object move at the arrival distance drives", true, 50.0f, true, true, false},
+        {"on the waypoint with no radius: arrived, not steered along no direction", false, 0.0f, true, false, true},
         {"an object move never finishes on arrival", true, 50.5f, true, false, false},
     };
     for (const Case& c : cases) {
@@ -123,6 +124,7 @@ TEST_F(EntryGroundTest, CarsDriveUntilWithinTheArrivalRadiusWhereOnlyAPlainMoveF
             move = std::move(leg);
         }
         state->radius = c.radius;
+        if (c.radius == 0.0f) state->waypoint = Vec2(100.5f, 100.5f);
         const Step step = run(c.object ? static_cast<BAPEntry&>(toObject) : toPoint, *move);
         EXPECT_TRUE(step.returned) << c.name;
         EXPECT_TRUE(step.ok) << c.name;
