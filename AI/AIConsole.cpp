@@ -5,7 +5,9 @@
 
 #include "AI/AILODManager.h"
 #include "AI/AIMain.h"
+#include "AI/AIPlanInterpreter/EntryBoat.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
+#include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
@@ -51,6 +53,19 @@ AIConsole::AIConsole() {
     registerEntry("PlaneMoveToDirection", std::make_unique<EntryPlaneMoveToDirection>());
     registerEntry("PlaneRoll", std::make_unique<EntryPlaneRoll>());
     registerEntry("PlaneResetControls", std::make_unique<EntryPlaneResetControls>());
+
+    registerEntry("CarMoveTo", std::make_unique<EntryCarMoveTo>());
+    registerEntry("CarMoveToObject", std::make_unique<EntryCarMoveToObject>());
+    registerEntry("CarMoveToDirection", std::make_unique<EntryCarMoveToDirection>());
+    registerEntry("CarResetControls", std::make_unique<EntryCarResetControls>());
+    registerEntry("TankMoveTo", std::make_unique<EntryTankMoveTo>());
+    registerEntry("TankMoveToObject", std::make_unique<EntryTankMoveToObject>());
+    registerEntry("TankMoveToDirection", std::make_unique<EntryTankMoveToDirection>());
+    registerEntry("TankResetControls", std::make_unique<EntryTankResetControls>());
+    registerEntry("BoatMoveTo", std::make_unique<EntryBoatMoveTo>());
+    registerEntry("BoatMoveToObject", std::make_unique<EntryBoatMoveToObject>());
+    registerEntry("BoatMoveToDirection", std::make_unique<EntryBoatMoveToDirection>());
+    registerEntry("BoatResetControls", std::make_unique<EntryBoatResetControls>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

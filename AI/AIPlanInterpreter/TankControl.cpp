@@ -36,6 +36,8 @@ constexpr float c_topSpeedOnFlatGround = 20.0f;
 constexpr float c_slowestSpeedLimit = 2.0f;
 // Above this ground speed a turn at full lock is taken with the throttle released.
 constexpr float c_hardTurnSpeed = 2.0f;
+// A car steers finely within 30 degrees, in radians.
+constexpr float c_carFineLimit = 0.5235988f;
 
 constexpr uint32_t c_steeringInputs[] = {io::c_PIYaw, io::c_PIRoll, io::c_PIPitch, io::c_PIThrottle};
 constexpr uint32_t c_lookInputs[] = {io::c_PIMouseLookX, io::c_PIMouseLookY};
@@ -93,9 +95,12 @@ bool resetVehicleControls(PlayerInput& input, bool steering, bool look, bool but
     return true;
 }
 
-bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile, IPIPhysical& physical,
-               PlayerInput& input, const Vec2& direction, float maxSpeed, float driveDirection, float headingError,
-               float motionDirection, float fineSteeringLimit) {
+namespace tankcontrol {
+namespace {
+
+bool driveLandVehicle(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile, IPIPhysical& physical,
+                      PlayerInput& input, const Vec2& direction, float maxSpeed, float driveDirection,
+                      float headingError, float motionDirection, float limit, bool clampFineSteering) {
     const orn2::Mat4& transform = vehicle.getTransform();
     const Vec2 right2(transform.m[0][0], transform.m[0][2]);
     const Vec2 forward2(transform.m[2][0], transform.m[2][2]);
@@ -113,7 +118,6 @@ bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile,
     // Until the vehicle moves the way it is told to, the turn that direction asks for is the other way round.
     if (driveDirection != 0.0f && motionDirection != driveDirection) headingError = -headingError;
     const float s = signOf(headingError);
-    const float limit = std::min(std::fabs(fineSteeringLimit), 90.0f) * tc::c_degreesToRadians;
 
     if (driveDirection == 0.0f || std::fabs(headingError) > limit) {
         tc::writeAxis(input, tc::controls(control).m_driveTurnControl.id, s);
@@ -135,7 +139,8 @@ bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile,
     const Vec3& turning = mobile.getAngularVelocity();
     const float yawRate = orn2::dot(turning, up);
     const float q = std::clamp(static_cast<float>(yawRate / (30.0 * std::fabs(headingError) + 1.0)), -10.0f, 10.0f);
-    const float steering = std::clamp(headingError - q, -1.0f, 1.0f);
+    const float fine = headingError - q;
+    const float steering = clampFineSteering ? std::clamp(fine, -1.0f, 1.0f) : fine;
 
     const float bump = (bendLeft + bendRight) * tc::controls(control).m_maxSpeedBumpinessFallOff;
     float speedLimit = std::max(tc::c_topSpeedOnFlatGround * (1.0f - sigmoidCurve(bump)), tc::c_slowestSpeedLimit);
@@ -151,6 +156,25 @@ bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile,
     tc::writeAxis(input, tc::controls(control).m_driveTurnControl.id, steering);
     tc::writeAxis(input, tc::controls(control).m_driveThrottleControl.id, throttle);
     return true;
+}
+
+}  // namespace
+}  // namespace tankcontrol
+
+bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile, IPIPhysical& physical,
+               PlayerInput& input, const Vec2& direction, float maxSpeed, float driveDirection, float headingError,
+               float motionDirection, float fineSteeringLimit) {
+    const float limit = std::min(std::fabs(fineSteeringLimit), 90.0f) * tc::c_degreesToRadians;
+    return tc::driveLandVehicle(vehicle, control, mobile, physical, input, direction, maxSpeed, driveDirection,
+                                headingError, motionDirection, limit, true);
+}
+
+bool driveCar(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile, IPIPhysical& physical,
+              PlayerInput& input, const Vec2& direction, float maxSpeed, float driveDirection, float headingError,
+              float motionDirection) {
+    // A car's fine steering is left unclamped: the yaw-rate term may push it past full lock.
+    return tc::driveLandVehicle(vehicle, control, mobile, physical, input, direction, maxSpeed, driveDirection,
+                                headingError, motionDirection, tc::c_carFineLimit, false);
 }
 
 void turnTank(float angleError, float /*tolerance*/, bool forward, Information& vehicle, IPIMobile& mobile,

@@ -13,8 +13,7 @@ class IPIPhysical;
 class Information;
 
 // How a bot drives a land vehicle through the steering and throttle axes its control-info template names. The
-// car control drives by the same law with a fixed fine limit; the ground entries that call these come with the
-// tank and car entries.
+// car drives by the same law with a fixed fine limit.
 
 // Zeroes the inputs of each group asked for (steering: yaw, roll, pitch, throttle; look: the two mouse-look axes;
 // buttons: fire, alternative fire, the first three menu selections, crouch, lie, use, reload), each only where
@@ -30,6 +29,11 @@ bool resetVehicleControls(PlayerInput& input, bool steering, bool look, bool but
 bool driveTank(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile, IPIPhysical& physical,
                PlayerInput& input, const orn2::Vec2& direction, float maxSpeed, float driveDirection,
                float headingError, float motionDirection, float fineSteeringLimit);
+
+// The drive law of a car: that of the tank with a fine limit of 30 degrees, the fine steering written unclamped.
+bool driveCar(Information& vehicle, IPIControlInfo& control, IPIMobile& mobile, IPIPhysical& physical,
+              PlayerInput& input, const orn2::Vec2& direction, float maxSpeed, float driveDirection,
+              float headingError, float motionDirection);
 
 // One step of turning towards an angle at full lock, at full throttle (forwards or in reverse) until the ground
 // speed passes 0.3 times the angle squared (at most 1), then 0.4. The tolerance is the caller's.

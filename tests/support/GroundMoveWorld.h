@@ -45,6 +45,7 @@ public:
     }
     void setVelocity(const Vec3& velocity) { m_node.velocity = velocity; }
     void setAngularVelocity(const Vec3& turning) { m_node.angularVelocity = turning; }
+    PhysicsNodeFake& node() { return m_node; }
 
 private:
     PhysicsNodeFake m_node;

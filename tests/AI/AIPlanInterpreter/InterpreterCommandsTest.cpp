@@ -64,7 +64,7 @@ TEST_F(InterpreterCommandsTest, EntriesGoToTheNamedVehicleTypeAtTheNamedLevel) {
 TEST_F(InterpreterCommandsTest, UnknownNamesAndLevelsChangeNothing) {
     const char* lines[] = {
         "aiSettings.addInterpreterEntry Boat BAPSTTrigger",
-        "aiSettings.addInterpreterEntry Tank TankMoveTo",
+        "aiSettings.addInterpreterEntry Tank TankHover",
         "aiSettings.addInterpreterEntry Tank BAPSTTrigger BLLNone",
         "aiSettings.addInterpreterEntry Tank BAPSTTrigger Fast",
         "aiSettings.activateDefaultInterpreter Tank NoSuchKind 0",

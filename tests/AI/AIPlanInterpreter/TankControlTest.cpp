@@ -187,6 +187,32 @@ TEST_F(TankControlTest, AHardTurnQueriesNoGround) {
     EXPECT_EQ(ground.normalQueries, 0);
 }
 
+// The car's law: the tank's with the fine limit fixed at 30 degrees and the fine steering left unclamped.
+TEST_F(TankControlTest, ACarSteersFinelyWithinThirtyDegreesAndWritesItsFineSteeringUnclamped) {
+    struct Case {
+        const char* name;
+        Vec3 turning;
+        float headingError;
+        float steering, throttle;
+    };
+    const Case cases[] = {
+        {"an error of exactly 30 degrees steers finely", {}, 0.5235988f, 0.5235988f, 1},
+        {"just past it: full lock, the throttle released above 2", {}, 0.524f, 1, 0},
+        {"a yaw rate against the turn pushes the fine value past 1", {0, -40, 0}, 0.5f, 3.0f, 1},
+        {"and the other way past -1", {0, 40, 0}, -0.5f, -3.0f, 1},
+    };
+    for (const Case& c : cases) {
+        tank->setVelocity(Vec3(0, 0, 5));
+        tank->setAngularVelocity(c.turning);
+        for (float& value : input.m_values) value = c_sentinel;
+        EXPECT_TRUE(driveCar(vehicle(), control(), mobile(), physical(), input, Vec2(0.0f, 1.0f), 10, 1,
+                             c.headingError, 1))
+            << c.name;
+        EXPECT_NEAR(steering(), c.steering, 1e-6f) << c.name;
+        EXPECT_NEAR(throttle(), c.throttle, 1e-6f) << c.name;
+    }
+}
+
 // An unset template input (55) is told and skipped; the other axis is still written and the step succeeds.
 TEST_F(TankControlTest, AnInputTheTemplateLeavesUnsetIsReportedAndSkipped) {
     controls->m_driveTurnControl = PlayerInputBinding{};
