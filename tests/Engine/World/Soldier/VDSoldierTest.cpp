@@ -334,7 +334,12 @@ TEST_F(VDSoldierTest, ResetAnimationStatesTakesTheSeatedStatesOrTheNamedOnes) {
     s->resetAnimationStates(0x11, "Lb_Stand", "Ub_Armed");
     EXPECT_EQ(s->getAnimationState(SCLowerBody), index("Lb_Stand"));
     EXPECT_EQ(s->getAnimationState(SCUpperBody), index("Ub_Armed"));
-    EXPECT_EQ(s->getSkeleton()->getSplitBone(), animationTools::BoneNameTable::getInstance()->findBone("Bip01 Pelvis"));
+    // The split is the skeleton's own index of the bone, which the name table's id matches only while no other
+    // skeleton has added names.
+    const int32_t pelvis =
+        s->getSkeleton()->findBoneIndex(animationTools::BoneNameTable::getInstance()->findBone("Bip01 Pelvis"));
+    ASSERT_GE(pelvis, 0);
+    EXPECT_EQ(s->getSkeleton()->getSplitBone(), pelvis);
     s->resetAnimationStates(0, "", "");
     EXPECT_EQ(s->getSkeleton()->getSplitBone(), -1) << "each reset clears the split first";
 }
