@@ -91,14 +91,15 @@ public:
     virtual void triggerObjectSpawner(uint32_t /*spawnerNumber*/) {}
 
     // The armours' damage road, on the server part only: every hit point an object loses, coming back to its
-    // armour through the object, and a blast of the armour's or a projectile's.
+    // armour through the object, and a blast of the armour's or a projectile's. A blast's slot after the attacker
+    // is the armour it spares, which no world caller names (0).
     virtual bool damageObject(IObject* /*object*/, float /*amount*/, int32_t /*attacker*/, int32_t /*team*/,
                               int32_t /*weapon*/, const Vec3& /*position*/, int32_t /*scoreDetail*/,
                               bool /*kickBack*/, bool /*countTeamKill*/) {
         return false;
     }
     virtual void handleExplosion(const Vec3& /*position*/, float /*radius*/, int32_t /*material*/, float /*damage*/,
-                                 int32_t /*attacker*/, int32_t /*team*/, int32_t /*weapon*/, int32_t /*detail*/,
+                                 int32_t /*attacker*/, int32_t /*sparedArmour*/, int32_t /*team*/, int32_t /*weapon*/,
                                  float /*force*/, IObject* /*source*/, float /*scale*/, bool /*countTeamKill*/,
                                  int32_t /*flags*/) {}
 

@@ -109,10 +109,11 @@ bool SimpleObjectView::damageObject(orn2::world::IObject* object, float amount, 
 }
 
 void SimpleObjectView::handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage,
-                                       int32_t attacker, int32_t team, int32_t weapon, int32_t detail, float force,
-                                       orn2::world::IObject* source, float scale, bool countTeamKill, int32_t flags) {
-    m_server.getCombat().handleExplosion(position, radius, material, damage, attacker, team, weapon, detail, force,
-                                         source, scale, countTeamKill, flags);
+                                       int32_t attacker, int32_t sparedArmour, int32_t team, int32_t weapon,
+                                       float force, orn2::world::IObject* source, float scale, bool countTeamKill,
+                                       int32_t flags) {
+    m_server.getCombat().handleExplosion(position, radius, material, damage, attacker, sparedArmour, team, weapon,
+                                         force, source, scale, countTeamKill, flags);
 }
 
 bool SimpleObjectView::getActiveCombatArea(float& x, float& z, float& width, float& depth) {

@@ -61,7 +61,7 @@ public:
     bool damageObject(orn2::world::IObject* object, float amount, int32_t attacker, int32_t team, int32_t weapon,
                       const orn2::Vec3& position, int32_t scoreDetail, bool kickBack, bool countTeamKill) override;
     void handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage, int32_t attacker,
-                         int32_t team, int32_t weapon, int32_t detail, float force, orn2::world::IObject* source,
+                         int32_t sparedArmour, int32_t team, int32_t weapon, float force, orn2::world::IObject* source,
                          float scale, bool countTeamKill, int32_t flags) override;
     // False while the game uses no combat area.
     bool getActiveCombatArea(float& x, float& z, float& width, float& depth) override;

@@ -105,10 +105,10 @@ public:
                                                 kickBack, countTeamKill);
     }
     void handleExplosion(const Vec3& position, float radius, int32_t material, float damage, int32_t attacker,
-                         int32_t team, int32_t weapon, int32_t detail, float force, IObject* source, float scale,
+                         int32_t sparedArmour, int32_t team, int32_t weapon, float force, IObject* source, float scale,
                          bool countTeamKill, int32_t flags) override {
         if (m_below)
-            m_below->handleExplosion(position, radius, material, damage, attacker, team, weapon, detail, force,
+            m_below->handleExplosion(position, radius, material, damage, attacker, sparedArmour, team, weapon, force,
                                      source, scale, countTeamKill, flags);
     }
     bool getActiveCombatArea(float& x, float& z, float& width, float& depth) override {

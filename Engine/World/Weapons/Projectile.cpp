@@ -174,8 +174,8 @@ void Projectile::applyEndEffect() {
     if ((t.m_damageType == c_blastDamageType || t.m_damageType == c_endBlastDamageType) && serverGame()) {
         const float damage =
             materialManager ? materialManager->getMaterialDamage(static_cast<uint32_t>(t.m_material2)) : 0.0f;
-        serverGame()->handleExplosion(position, t.m_radius, t.m_material2, damage, m_ownerPlayerId, m_ownerTeam,
-                                         m_firingTemplateId, -1, t.m_forceOnExplosion, this, t.m_YModOnExplosion,
+        serverGame()->handleExplosion(position, t.m_radius, t.m_material2, damage, m_ownerPlayerId, 0, m_ownerTeam,
+                                         m_firingTemplateId, t.m_forceOnExplosion, this, t.m_YModOnExplosion,
                                          countsForTeamKill(), 0);
     }
 }

@@ -64,11 +64,11 @@ public:
     void handleExplosion(const orn2::Vec3& centre, float radius, int32_t material, float damage, int32_t attackerId,
                          orn2::world::IArmor* excludedArmour, int32_t attackerTeam, int32_t weaponId, float push,
                          orn2::world::IObject* ignoredObject, float yMod, bool teamKillable, bool noStatistics);
-    // An armour's blast: the slot after the attacker holds the excluded armour, which an armour never names (0),
-    // then come the team and the weapon; the owner is the object the blast ignores, and the flags ask for no
-    // statistics.
+    // A blast of the world's (an armour's or a projectile's end): the slot after the attacker holds the excluded
+    // armour, which the world never names (0), then come the team and the weapon; the source is the object the
+    // blast ignores, and the flags ask for no statistics.
     void handleExplosion(const orn2::Vec3& position, float radius, int32_t material, float damage, int32_t attacker,
-                         int32_t team, int32_t weapon, int32_t detail, float force, orn2::world::IObject* source,
+                         int32_t sparedArmour, int32_t team, int32_t weapon, float force, orn2::world::IObject* source,
                          float scale, bool countTeamKill, int32_t flags);
     // One object's share; true when it belongs to a player-control object of another team than the attacker's.
     bool applyExplosionToObject(orn2::world::IObject* object, const orn2::Vec3& centre, float inverseRadius,

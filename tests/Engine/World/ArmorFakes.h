@@ -154,12 +154,12 @@ public:
         return true;
     }
     void handleExplosion(const Vec3& position, float radius, int32_t material, float damage, int32_t attacker,
-                         int32_t team, int32_t weapon, int32_t detail, float force, IObject*, float scale,
+                         int32_t sparedArmour, int32_t team, int32_t weapon, float force, IObject*, float scale,
                          bool countTeamKill, int32_t flags) override {
         m_log->push_back("explosion " + number(position.x) + "/" + number(position.y) + "/" + number(position.z) +
                          " r" + number(radius) + " m" + std::to_string(material) + " d" + number(damage) + " a" +
-                         std::to_string(attacker) + " " + std::to_string(team) + " " + std::to_string(weapon) +
-                         " " + std::to_string(detail) + " f" + number(force) + " s" + number(scale) + " tk" +
+                         std::to_string(attacker) + " " + std::to_string(sparedArmour) + " " + std::to_string(team) +
+                         " " + std::to_string(weapon) + " f" + number(force) + " s" + number(scale) + " tk" +
                          std::to_string(countTeamKill) + " " + std::to_string(flags));
     }
     void countDestroyedTemplate(int32_t playerId, uint32_t templateId) override {

@@ -199,7 +199,7 @@ TEST_F(ProjectileTest, ANetworkedProjectileExplodesAndIsRecycledForItsNextLaunch
     EXPECT_TRUE(p->isActive()) << "waiting the 0.2 s";
     EXPECT_EQ(game.calls, (std::vector<std::string>{"effect puff"}));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "explosion 1/2/3 r7 m3 d0 a4 2 77 -1 f150 s1 tk1 0");
+    EXPECT_EQ(log[0], "explosion 1/2/3 r7 m3 d0 a4 0 2 77 f150 s1 tk1 0");
 
     p->handleMessage(c_projectileTimeOutMessage, 0);
     EXPECT_EQ(log.size(), 1u) << "22 to an ended projectile";

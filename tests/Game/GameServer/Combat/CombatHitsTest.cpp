@@ -10,6 +10,8 @@
 #include "Engine/World/IAICollisionHandler.h"
 #include "Engine/Object/IObjectTemplate.h"
 #include "Engine/World/ObjectFlagPredicator.h"
+#include "Engine/World/Weapons/Projectile.h"
+#include "Engine/World/WorldFakes.h"
 #include "Game/GameServer/DebugLines.h"
 #include "Game/GameServer/ExplosionPredicator.h"
 #include "Game/GameServer/HitWorld.h"
@@ -144,6 +146,40 @@ TEST_F(CombatHitsTest, ABlastHurtsTheCrewInsideAndCountsOneEnemyHitForTheWeapon)
     nextTick();
     EXPECT_FLOAT_EQ(jeep.lost(), 57.5f);
     EXPECT_EQ(attacker->getBulletsGivingDamage().at(7), 1);
+}
+
+// A grenade's fuse running out blasts through the game's rules credited as the throw was: its thrower's team
+// scales the splash on his own side's jeep, and the enemy's jeep counts one enemy hit for the weapon that threw it.
+TEST_F(CombatHitsTest, AFuseEndBlastIsCreditedToTheThrowersTeamAndWeapon) {
+    worldtest::ScopedProjectilePool pool;
+    VDPlayer* thrower = addPlayer(1);
+    VDPlayer* friendDriver = addPlayer(1);
+    VDPlayer* enemyDriver = addPlayer(2);
+    HitTarget& friendJeep = add(Vehicle, Vec3(5, 1, 0));
+    HitTarget& enemyJeep = add(Vehicle, Vec3(-5, 1, 0));
+    friendJeep.occupant = friendDriver;
+    enemyJeep.occupant = enemyDriver;
+    game->setRule<&GameRules::vehicleFFRatioOnSplash>(0.5f);
+    rocketTemplate->m_damageType = 4;
+    rocketTemplate->m_hasCollisionEffect = false;
+    rocketTemplate->m_hasOnTimeEffect = true;
+    auto* grenade = dynamic_cast<world::Projectile*>(rocketTemplate->createObject());
+    ASSERT_NE(grenade, nullptr);
+    grenade->init();
+    grenade->activate();
+    grenade->m_ownerPlayerId = thrower->getId();
+    grenade->m_ownerTeam = 1;
+    grenade->m_firingTemplateId = 7;
+    grenade->setPosition(Vec3(0, 1, 0));
+    grenade->explode();
+    nextTick();
+    // Radius 10.7 at the end (not cut), 5 away: (10.7 - 5) / 10.7 of 100.
+    const float share = 100.0f * (10.7f - 5.0f) / 10.7f;
+    EXPECT_NEAR(enemyJeep.lost(), share, 1e-3f);
+    EXPECT_NEAR(friendJeep.lost(), 0.5f * share, 1e-3f) << "the thrower's own side";
+    EXPECT_EQ(enemyJeep.armor->getLastAttacker(), thrower->getId());
+    EXPECT_EQ(thrower->getBulletsGivingDamage().count(7), 1u) << "the throwing weapon's statistics";
+    world::objectManager->deleteKilledObjects();
 }
 
 // A destroyed armour with explosion values blasts its neighbours through the game's rules, credited to the one who
