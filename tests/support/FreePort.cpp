@@ -1,12 +1,19 @@
 #include "support/FreePort.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <system_error>
 
 namespace vdtest {
 namespace {
@@ -29,6 +36,36 @@ bool bindable(int socketType, uint16_t port) {
     const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
     return bound;
+}
+
+// A free port is only free until the server binds it, a second or more later: two test processes that drew the
+// same port in that time would host side by side on it (the server binds with the address reused), and one's
+// clients would meet the other's server. A draw therefore claims its port in a folder every test process of the
+// machine shares; a claim lapses after a few minutes, long after its server bound the port or ended.
+bool claim(int socketType, uint16_t port) {
+    constexpr std::time_t c_claimSeconds = 300;
+    std::error_code error;
+    const char* temp = std::getenv("TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(temp && *temp ? temp : "/tmp") / ("vdtest-ports-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(folder, error);
+    // Without a place to share, the draw alone has to do.
+    if (!std::filesystem::is_directory(folder, error)) return true;
+    const std::string path =
+        (folder / ((socketType == SOCK_STREAM ? "tcp-" : "udp-") + std::to_string(port))).string();
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || std::time(nullptr) - status.st_mtime < c_claimSeconds) return false;
+    // A lapsed claim is taken afresh.
+    ::unlink(path.c_str());
+    const int renewed = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (renewed < 0) return false;
+    ::close(renewed);
+    return true;
 }
 
 // What the system hands a port-0 bind: the fallback when its ephemeral range leaves no room below it.
@@ -59,7 +96,7 @@ uint16_t freeLoopbackPort(int socketType) {
     std::uniform_int_distribution<int> pick(c_first, end - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto port = static_cast<uint16_t>(pick(draw));
-        if (bindable(socketType, port)) return port;
+        if (bindable(socketType, port) && claim(socketType, port)) return port;
     }
     return 0;
 }

@@ -64,7 +64,7 @@ public:
     void setPump(std::function<void()> pump) { m_transport.setPump(std::move(pump)); }
     // The transport handshake; on an accept the connection takes the transport's id.
     NetTestClient::ConnectOutcome connect(const NetTestClient::ConnectRequest& request,
-                                          Duration timeout = Duration(3000));
+                                          Duration timeout = Duration(10000));
 
     // Builds one client packet and sends it, unless the loss filter drops it on the way (its sequence is used
     // all the same, so the server sees a gap). False when the connection refused to build a packet.

@@ -175,10 +175,19 @@ void NetTestClient::sendRaw(const Bytes& datagram) {
 NetTestClient::ConnectOutcome NetTestClient::connect(const ConnectRequest& request, Duration timeout) {
     m_connectionId = -1;
     m_refusalReason = 0;
-    sendRaw(connectRequest(request));
+    // As a game client does, the request is sent again while unanswered: one that reached the port before the
+    // server read it, or was lost, does not cost the whole wait.
+    constexpr Duration c_resendEvery(250);
+    const Bytes requestBytes = connectRequest(request);
+    sendRaw(requestBytes);
+    Clock::time_point lastSent = Clock::now();
     std::optional<NetDatagram> answer;
     const bool answered = waitUntil(
         [&] {
+            if (Clock::now() - lastSent >= c_resendEvery) {
+                sendRaw(requestBytes);
+                lastSent = Clock::now();
+            }
             for (auto it = m_log.begin(); it != m_log.end(); ++it) {
                 if (it->type() == c_accept || it->type() == c_refusal) {
                     answer = *it;

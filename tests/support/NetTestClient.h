@@ -81,8 +81,9 @@ public:
         sendRaw(disconnectDatagram(reason, text));
     }
 
-    // Request, then accept or refusal; on an accept it sends the acknowledgement. Sequences start afresh.
-    ConnectOutcome connect(const ConnectRequest& request, Duration timeout = Duration(3000));
+    // Request (sent again while unanswered), then accept or refusal; on an accept it sends the acknowledgement.
+    // Sequences start afresh.
+    ConnectOutcome connect(const ConnectRequest& request, Duration timeout = Duration(10000));
 
     // Takes every datagram waiting on the socket into the log. A data datagram that the loss filter drops is
     // logged but counts as never received; the others update the acknowledgement state and queue their payloads.
