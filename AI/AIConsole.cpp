@@ -53,6 +53,7 @@ AIConsole::AIConsole() {
     registerEntry("PlaneMoveToDirection", std::make_unique<EntryPlaneMoveToDirection>());
     registerEntry("PlaneRoll", std::make_unique<EntryPlaneRoll>());
     registerEntry("PlaneResetControls", std::make_unique<EntryPlaneResetControls>());
+    registerEntry("PlaneAimAt", std::make_unique<EntryPlaneAimAt>());
 
     registerEntry("CarMoveTo", std::make_unique<EntryCarMoveTo>());
     registerEntry("CarMoveToObject", std::make_unique<EntryCarMoveToObject>());

@@ -217,6 +217,7 @@ public:
                              const orn2::Vec3& shooterVelocity, orn2::Vec3& outDir, float precision, float drag,
                              float speed, float gravityModifier, bool lob) override;
     Bot* getBot() const { return m_bot; }
+    uint32_t getTargetHandle() const { return m_targetHandle; }
 
 private:
     Bot* m_bot;

@@ -10,7 +10,7 @@ class Information;
 // step reports ok and finished, and still flies this step), resolves the bot's own record, flies one step with
 // the plane control functions and records the aircraft's attitude in the statement. A bot without a record, or a
 // record without the mobile plug-in a step reads, or a statement of another class than the entry's, fails the
-// step (not ok, finished). The aiming entry, which needs the aimer, comes with the aim statements.
+// step (not ok, finished).
 
 // Flies to the point at a throttle of at least 1.
 class EntryPlaneMoveTo final : public BAPEntry {
@@ -51,6 +51,18 @@ class EntryPlaneMoveToDirection final : public BAPEntry {
 public:
     bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
     BAPStatementType getType() const override { return BAPSTMoveToDirection; }
+};
+
+// Aims the airframe's guns or bombs by flying, diving allowed: along the solution that takes the aircraft's own
+// velocity against a flying target or a point; diving along it against a ground target with a direct-fire weapon,
+// level along its ground track with bombs, the throttle then allowed down to 0.5. Without a solution it flies
+// towards the target (on the ground plane against the ground), else on along its own heading; it records how far
+// the muzzle is off the solution. A bot whose aircraft has no current weapon fails the step, as one without a
+// mobile plug-in does.
+class EntryPlaneAimAt final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTAimAt; }
 };
 
 namespace planeentry {

@@ -1,7 +1,8 @@
 #pragma once
 // An aircraft in the AI's view of a world (see GroundMoveWorld.h: ground at 10, no water in reach): a body whose
-// AI template has physical, mobile (top speed 60) and 3-D control-info plug-ins, the control's turn, pitch, roll
-// and throttle on inputs 0 to 3, flown by a plan bot that has taken off; and the AI clock at frames of 0.1.
+// AI template has physical, mobile (top speed 60), armament (no weapons until a test lists them) and 3-D
+// control-info plug-ins, the control's turn, pitch, roll and throttle on inputs 0 to 3, flown by a plan bot that
+// has taken off; and the AI clock at frames of 0.1.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ public:
     using Vec3 = kesk::orn2::Vec3;
 
     explicit AircraftWorld(const Vec3& at = Vec3(100, 100, 100)) {
-        g.kind("planeAI", true).addPlugIn(controls);
+        kesk::vd::ai::AITemplate& kind = g.kind("planeAI", true);
+        kind.addPlugIn(controls);
+        kind.addPlugIn(std::make_shared<kesk::vd::ai::AITemplateArmament>());
         plane = &g.body("planeAI", at, 1.0f);
         info().getMobile()->getSource().getTemplate().m_maxSpeed = 60.0f;
         bot.handle = g.handle(*plane);

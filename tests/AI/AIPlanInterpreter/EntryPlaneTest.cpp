@@ -1,16 +1,20 @@
 // The plane entries for an aircraft flying level along +z at 100 over ground at 10 (see AircraftWorld.h): the
 // end condition that still flies the step, the throttle towards an object, the roll's wrap, the reset of one
-// input, the line flight's phases and error bands, the failures, and their registration by name.
+// input, the line flight's phases and error bands, aiming guns and bombs by flying, the failures, and their
+// registration by name.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIConsole.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/InformationPlugIns.h"
 #include "Engine/Core/LogMessage.h"
@@ -18,6 +22,8 @@
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/AircraftWorld.h"
 #include "support/LogCapture.h"
+#include "support/NeutralWeapon.h"
+#include "support/RecordingAIDebugRenderer.h"
 #include "support/RestoreGlobal.h"
 
 namespace entryplanetest {
@@ -278,6 +284,204 @@ TEST_F(EntryPlaneTest, WithinFiveDegreesTheHeadingErrorIsSquared) {
     }
 }
 
+// A weapon fixed to the airframe: its muzzle is the aircraft's own frame, its gravity as the test sets it.
+class FixedWeapon final : public testsupport::NeutralWeapon {
+public:
+    float getGravityModifier() const override { return gravityModifier; }
+    float gravityModifier = 1.0f;
+};
+
+class EntryPlaneAimAtTest : public EntryPlaneTest {
+protected:
+    EntryPlaneAimAtTest() {
+        AIObjectArmament* armament = aiObjectOf(a.plane)->getArmament();
+        armament->setWeapons({&weapon});
+        armament->setActiveWeapon(0, 1);
+        weapon.muzzle = a.info().getTransform();
+        weapon.ready = true;
+    }
+    uint32_t target(const std::string& name, const Vec3& at, bool flies) {
+        return a.g.handle(a.other(name, at, flies));
+    }
+    // The direction flown: the entry's line from the muzzle, a tenth of it.
+    Vec3 flown() const {
+        if (lines.lines.empty()) return Vec3(99, 99, 99);
+        const auto& line = lines.lines.back();
+        EXPECT_EQ(line.from, weapon.muzzle.row(3));
+        return kesk::orn2::scale(kesk::orn2::sub(line.to, line.from), 0.1f);
+    }
+
+    EntryPlaneAimAt entry;
+    FixedWeapon weapon;
+    testsupport::RecordingAIDebugRenderer lines;
+};
+
+void expectNear(const Vec3& got, const Vec3& want, const char* name) {
+    EXPECT_NEAR(got.x, want.x, 1e-4f) << name;
+    EXPECT_NEAR(got.y, want.y, 1e-4f) << name;
+    EXPECT_NEAR(got.z, want.z, 1e-4f) << name;
+}
+
+// A target 300 to the right, the aircraft at 40 along +z, a shot of 100 without drop. Against what flies the
+// shot starts at the aircraft's velocity, so it meets the target after 300 / sqrt(100^2 - 40^2) s, led back
+// against the flight; against the ground it leaves at 140 and meets it after 300 / 140 s, aimed straight at it.
+TEST_F(EntryPlaneAimAtTest, AFlyingTargetIsLedWithTheOwnVelocityAndAGroundOneTakesTheOwnSpeedOnTheShot) {
+    weapon.weaponTemplate.m_exitVelocity = 100.0f;
+    weapon.gravityModifier = 0.0f;
+    const Vec3 at(400, 100, 100);
+    BAPAAimAtObject3d air(&a.bot, target("jetAI", at, true), Vec3(), new BAPConFalse, 0, 0, -1, 50.0f, 0.0f);
+    BAPAAimAtPoint3d point(at, Vec3(), new BAPConFalse, 0, 0, -1, 50.0f, 0.0f);
+    BAPAAimAtObject3d ground(&a.bot, target("towerAI", at, false), Vec3(), new BAPConFalse, 0, 0, -1, 50.0f, 0.0f);
+    const float led = 300.0f / std::sqrt(8400.0f);
+    struct Case {
+        const char* name;
+        BAPAAimAt3d* aim;
+        float hitTime;
+        float throttle;
+    };
+    for (const Case& c : {Case{"a flying target", &air, led, 1.0f}, Case{"a point", &point, led, 1.0f},
+                          Case{"a target on the ground", &ground, 300.0f / 140.0f, 0.5f}}) {
+        clearInputs();
+        const Step step = run(entry, *c.aim);
+        EXPECT_TRUE(step.ok) << c.name;
+        EXPECT_FALSE(step.finished) << c.name;
+        ASSERT_TRUE(c.aim->isAimValid()) << c.name;
+        float hit = 0.0f;
+        c.aim->getHitTime(hit);
+        EXPECT_NEAR(hit, c.hitTime, 0.02f) << c.name;
+        Vec3 solution;
+        c.aim->getAimDirection(solution);
+        expectNear(flown(), solution, c.name);
+        // Led back by the 40 the target seems to move against the flight, of the shot's 100.
+        EXPECT_NEAR(solution.z, c.hitTime == led ? -0.4f : 0.0f, 0.01f) << c.name;
+        EXPECT_EQ(value(io::c_PIThrottle), c.throttle) << c.name << ": the throttle floor, level with no shortfall";
+        // Level with the muzzle: no vertical error, to the solver's precision.
+        EXPECT_NEAR(c.aim->m_verticalError, 0.0f, 0.005f) << c.name;
+    }
+}
+
+// Targets on the ground at 10, 90 below the muzzle. The gun dives along its solution; bombs (leaving at the
+// aircraft's 40) fly level along theirs; a target the bombs cannot reach is flown at on the ground plane, and one
+// straight below, which no solve meets, leaves the aircraft on its own heading. The throttle floor is 0.5 against
+// the ground whatever came of the solve.
+TEST_F(EntryPlaneAimAtTest, AgainstTheGroundBombsFlyLevelAndAnUnsolvedRunFallsBackToTheTargetThenTheHeading) {
+    const Vec3 solved(0, 0, 0), heading(0, 0, 1);
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool bombs;
+        bool valid;
+        Vec3 direction;  // zero: the solution as it is
+    };
+    const Case cases[] = {
+        {"a gun's dive", {100, 10, 250}, false, true, solved},
+        {"a bombing run", {100, 10, 250}, true, true, heading},
+        {"bombs, straight below", {100, 10, 100}, true, false, heading},
+        // Solved at the steepest pitch the solver takes, whose ground track is still long enough to fly.
+        {"bombs, 0.5 aside of below", {100.5f, 10, 100}, true, true, {1, 0, 0}},
+        {"bombs, out of reach to the right", {2100, 10, 100}, true, false, {1, 0, 0}},
+        {"a gun, straight below", {100, 10, 100}, false, false, heading},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        weapon.weaponTemplate.m_indirect = c.bombs;
+        weapon.weaponTemplate.m_exitVelocity = c.bombs ? 0.0f : 300.0f;
+        BAPAAimAtObject3d aim(&a.bot, target("groundAI" + std::to_string(n++), c.at, false), Vec3(),
+                              new BAPConFalse, 0, 0, -1, 50.0f, 0.0f);
+        clearInputs();
+        const Step step = run(entry, aim);
+        EXPECT_TRUE(step.ok) << c.name;
+        EXPECT_FALSE(step.finished) << c.name;
+        EXPECT_EQ(aim.isAimValid(), c.valid) << c.name;
+        EXPECT_EQ(value(io::c_PIThrottle), 0.5f) << c.name;
+        Vec3 solution;
+        aim.getAimDirection(solution);
+        if (c.direction == solved) {
+            EXPECT_LT(solution.y, -0.2f) << c.name << ": a dive";
+            expectNear(flown(), solution, c.name);
+        } else {
+            expectNear(flown(), c.direction, c.name);
+        }
+        if (c.valid) {
+            // The errors are the solution's angles below and to the right of the muzzle's axis.
+            EXPECT_NEAR(aim.m_verticalError, std::asin(-solution.y), 1e-4f) << c.name;
+            EXPECT_NEAR(aim.m_horizontalError, -std::asin(solution.x), 1e-4f) << c.name;
+        } else {
+            EXPECT_EQ(aim.m_verticalError, 3.1415927f) << c.name;
+            EXPECT_EQ(aim.m_horizontalError, 3.1415927f) << c.name;
+        }
+    }
+}
+
+// A point 300 behind and 30 to one side: the horizontal error carries on past the half turn (near +-pi), where
+// measured against the right row alone it would mirror to a small one.
+TEST_F(EntryPlaneAimAtTest, ASolutionBehindTheMuzzleFoldsTheHorizontalErrorPastAHalfTurn) {
+    weapon.weaponTemplate.m_exitVelocity = 300.0f;
+    weapon.gravityModifier = 0.0f;
+    struct Case {
+        float side;
+        float sign;
+    };
+    for (const Case& c : {Case{30.0f, -1.0f}, Case{-30.0f, 1.0f}}) {
+        BAPAAimAtPoint3d behind(Vec3(100 + c.side, 100, -200), Vec3(), new BAPConFalse, 0, 0, -1, 50.0f, 0.0f);
+        const Step step = run(entry, behind);
+        EXPECT_TRUE(step.ok) << c.side;
+        ASSERT_TRUE(behind.isAimValid()) << c.side;
+        Vec3 solution;
+        behind.getAimDirection(solution);
+        ASSERT_LT(solution.z, 0.0f) << c.side;
+        // Off the backward axis by the angle whose tangent is x / -z.
+        const float off = std::atan2(std::fabs(solution.x), -solution.z);
+        EXPECT_NEAR(behind.m_horizontalError, c.sign * (3.1415927f - off), 1e-4f) << c.side;
+        EXPECT_GT(std::fabs(behind.m_horizontalError), 3.0f) << c.side;
+    }
+}
+
+TEST_F(EntryPlaneAimAtTest, TheStepFailsWithoutRecordWeaponOrTargetAndAnEndConditionStillFlies) {
+    weapon.weaponTemplate.m_exitVelocity = 300.0f;
+    const uint32_t jet = target("jetAI", Vec3(100, 100, 400), true);
+    testsupport::PlanBot stranger;
+    // An armed aircraft without a current weapon.
+    testsupport::PlanBot unarmed;
+    unarmed.handle = a.g.handle(a.g.body("planeAI", Vec3(50, 100, 50), 1.0f));
+    struct Case {
+        const char* name;
+        testsupport::PlanBot* bot;
+        uint32_t target;
+        float horizontalError;
+    };
+    for (const Case& c : {Case{"no record", &stranger, jet, 3.1415927f},
+                          Case{"no weapon", &unarmed, jet, 3.1415927f},
+                          Case{"a target that is gone", &a.bot, 0x12345u, 0.25f}}) {
+        BAPAAimAtObject3d aim(c.bot, c.target, Vec3(), new BAPConFalse, 0, 0, -1, 50.0f, 0.0f);
+        aim.m_horizontalError = aim.m_verticalError = aim.m_lastHeight = 0.25f;
+        for (float& v : c.bot->input().m_values) v = c_sentinel;
+        Step step{false, true, false};
+        step.returned = entry.execute(&aim, c.bot, &step.ok, &step.finished);
+        EXPECT_TRUE(step.returned) << c.name;
+        EXPECT_FALSE(step.ok) << c.name;
+        EXPECT_TRUE(step.finished) << c.name;
+        EXPECT_EQ(aim.m_horizontalError, c.horizontalError) << c.name;
+        EXPECT_EQ(aim.m_verticalError, 0.25f) << c.name;
+        EXPECT_EQ(aim.m_lastHeight, 0.25f) << c.name << ": no attitude written";
+        for (float v : c.bot->input().m_values) EXPECT_EQ(v, c_sentinel) << c.name;
+    }
+
+    // Holding at once, the step still flies, solves and records the attitude.
+    a.plane->setPosition(Vec3(100, 120, 100));
+    weapon.muzzle = a.info().getTransform();
+    BAPAAimAtObject3d done(&a.bot, jet, Vec3(), new BAPConTrue, 0, 0, -1, 50.0f, 0.0f);
+    const Step step = run(entry, done);
+    EXPECT_TRUE(step.ok);
+    EXPECT_TRUE(step.finished);
+    EXPECT_TRUE(done.isAimValid());
+    EXPECT_EQ(value(io::c_PIThrottle), 1.0f);
+    EXPECT_EQ(done.m_lastHeight, 120.0f);
+    EXPECT_EQ(done.m_lastForward, Vec3(0, 0, 1));
+    EXPECT_EQ(done.m_lastRight, Vec3(1, 0, 0));
+    EXPECT_EQ(done.m_lastUp, Vec3(0, 1, 0));
+}
+
 TEST(EntryPlaneRegistrationTest, TheAIConsoleRegistersThePlaneEntriesByName) {
     vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
     AIConsole console;
@@ -287,6 +491,7 @@ TEST(EntryPlaneRegistrationTest, TheAIConsoleRegistersThePlaneEntriesByName) {
         {"PlaneMoveToDirection", BAPSTMoveToDirection},
         {"PlaneRoll", BAPSTRoll3d},
         {"PlaneResetControls", BAPSTResetControls},
+        {"PlaneAimAt", BAPSTAimAt},
     };
     for (const auto& [name, type] : names) {
         BAPEntry* entry = console.findEntry(name);
