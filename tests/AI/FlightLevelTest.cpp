@@ -1,6 +1,6 @@
 // A bot flies over the AI sample level through the plane entries: a kinematic aircraft that its four flight
 // inputs drive takes off from team 1's spawn area, climbs out on its heading until its air flag is refreshed,
-// flies to a point to the side behind it and then rolls.
+// flies to a point to the side behind it and then rolls; and one flies out over the map's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,11 +59,9 @@ std::shared_ptr<AITemplateControlInfo3d> planeControls() {
 
 float heightAboveGround(const Vec3& at) { return at.y - kesk::orn2::geom::terrain->getHeight(at.x, at.z); }
 
-bool checkABotTakesOffFliesToAPointAndRolls(kesk::vd::GameServer&) {
-    std::ostringstream failures;
-    testsupport::FakeAIClock clock;
-    clock.frameTime = c_tick;
-    vdtest::RestoreGlobal<IAITimer*> keepClock{aiTimer, &clock};
+// The aircraft's AI template, made once: physical, mobile (top speed 60) and the 3-D controls, of the air type.
+void makeAircraftKind() {
+    if (aiTemplateManager->findTemplate("planeAI")) return;
     aiTemplateManager->create("planeAI");
     AITemplate& kind = *aiTemplateManager->findTemplate("planeAI");
     kind.addPlugIn(std::make_shared<AITemplatePhysical>());
@@ -72,8 +70,11 @@ bool checkABotTakesOffFliesToAPointAndRolls(kesk::vd::GameServer&) {
     kind.addPlugIn(mobile);
     kind.addPlugIn(planeControls());
     kind.m_types = int32_t(1u << ITAir);
+}
 
-    testsupport::KinematicAircraft plane(Vec3(200, 0, 200), {});
+// The aircraft's AI object of the side, flown by the bot; false, said why, when the AI makes no record of it.
+bool pilot(testsupport::KinematicAircraft& plane, testsupport::PlanBot& bot) {
+    makeAircraftKind();
     AIMain::getInstance()->attachAIData(&plane, "planeAI");
     AIObject* object = aiObjectOf(&plane);
     if (!object) {
@@ -81,14 +82,23 @@ bool checkABotTakesOffFliesToAPointAndRolls(kesk::vd::GameServer&) {
         return false;
     }
     object->setSide(c_side);
-    testsupport::PlanBot bot;
     bot.handle = object->getInformationHandle(c_side);
-    bot.airborne = false;
-    Information* info = aiHandleTable->resolve(bot.handle);
-    if (!info) {
+    if (!aiHandleTable->resolve(bot.handle)) {
         std::cerr << "no record of the aircraft\n";
         return false;
     }
+    return true;
+}
+
+bool checkABotTakesOffFliesToAPointAndRolls(kesk::vd::GameServer&) {
+    std::ostringstream failures;
+    testsupport::FakeAIClock clock;
+    clock.frameTime = c_tick;
+    vdtest::RestoreGlobal<IAITimer*> keepClock{aiTimer, &clock};
+    testsupport::KinematicAircraft plane(Vec3(200, 0, 200), {});
+    testsupport::PlanBot bot;
+    if (!pilot(plane, bot)) return false;
+    bot.airborne = false;
 
     // Behind and to the right of the take-off run, at 150.
     const Vec3 point(600, 150, 150);
@@ -145,10 +155,54 @@ bool checkABotTakesOffFliesToAPointAndRolls(kesk::vd::GameServer&) {
     return failures.str().empty();
 }
 
+// Low over the middle of the map's far edge, nose out along +z, a bot flies to a point 1,500 beyond it. The law's
+// clearance probe then asks the terrain for heights outside the map, which the terrain answers by repeating its
+// map; the flight must go on over that answer without a failed step or a descent into it.
+bool checkAFlightOverTheMapsEdgeTakesTheTerrainsAnswer(kesk::vd::GameServer&) {
+    std::ostringstream failures;
+    testsupport::FakeAIClock clock;
+    clock.frameTime = c_tick;
+    vdtest::RestoreGlobal<IAITimer*> keepClock{aiTimer, &clock};
+    kesk::orn2::geom::ITerrain& ground = *kesk::orn2::geom::terrain;
+    const float edge = ground.getWorldSizeZ(), middle = ground.getWorldSizeX() * 0.5f;
+    const Vec3 start(middle, ground.getHeight(middle, edge - 100.0f) + 80.0f, edge - 100.0f);
+    testsupport::KinematicAircraft plane(start, {});
+    testsupport::PlanBot bot;
+    if (!pilot(plane, bot)) return false;
+    bot.airborne = true;
+    EntryPlaneMoveTo move;
+    BAPAMoveTo3d flight(&bot, Vec3(middle, 150, edge + 1500.0f), 60.0f, 40.0f, new BAPConFalse, 0, 0, 60.0f, -1);
+    int beyond = 0;
+    float lowestBeyond = 1e9f;
+    for (int tick = 0; tick < 400; ++tick) {
+        bool ok = true, finished = false;
+        move.execute(&flight, &bot, &ok, &finished);
+        if (!ok) failures << "the move failed at tick " << tick << "\n";
+        plane.step(bot.input(), c_tick);
+        const Vec3 at = plane.getPosition();
+        if (at.z > edge) {
+            ++beyond;
+            lowestBeyond = std::min(lowestBeyond, heightAboveGround(at));
+        }
+    }
+    if (beyond < 100) failures << "flew only " << beyond << " ticks beyond the edge\n";
+    if (lowestBeyond < 20.0f) failures << "fell to " << lowestBeyond << " above the ground beyond the edge\n";
+    std::cerr << beyond << " ticks beyond the edge at " << edge << ", lowest " << lowestBeyond << "\n"
+              << failures.str();
+    return failures.str().empty();
+}
+
 TEST(FlightLevelTest, ABotTakesOffFromTheSampleLevelFliesToAPointAndRolls) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotTakesOffFliesToAPointAndRolls, "game.autoSpawnBots 0\n"),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(FlightLevelTest, AFlightOverTheMapsEdgeTakesTheTerrainsAnswerThere) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        hostedaisamplelevel::hostAndCheck(&checkAFlightOverTheMapsEdgeTakesTheTerrainsAnswer, "game.autoSpawnBots 0\n"),
+        ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 }  // namespace
