@@ -237,8 +237,19 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
     const float ownMaxSpeed = maxSpeedOf(own.mobile);
     const float ownSpeed = own.mobile ? own.mobile->getSpeed() : 0.0f;
     const Vec3 ownVelocity = own.mobile ? own.mobile->getVelocity() : Vec3();
+    // What the weapons bring to every candidate: their templates, rounds and together their reach.
     const std::vector<Weapon*>& weapons = own.armament->getWeapons();
     const size_t slots = std::min<size_t>(weapons.size(), c_scoredSlots);
+    const WeaponTemplate* templates[c_scoredSlots] = {};
+    float rounds[c_scoredSlots] = {};
+    float reach = 0.0f;
+    for (size_t i = 0; i < slots; ++i) {
+        if (!weapons[i]) continue;
+        templates[i] = &weapons[i]->getTemplate();
+        const int32_t ammo = weapons[i]->getAmmo();
+        rounds[i] = ammo == -1 ? c_unlimitedRounds : float(ammo);
+        reach = std::max(reach, templates[i]->m_maxRange);
+    }
 
     const BehaviourRecord* record = bot->getBehaviourRecord();
     const float orderWeight = record ? record->m_orderWeight : 1.0f;
@@ -305,18 +316,11 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         const int32_t tType = physical->getStrengthType();
         float bestScore = 0.0f;
         int32_t slot = -1;
-        float reach = 0.0f;
         for (size_t i = 0; i < slots; ++i) {
-            const Weapon* weapon = weapons[i];
-            if (!weapon) continue;
-            const WeaponTemplate& wt = weapon->getTemplate();
-            reach = std::max(reach, wt.m_maxRange);
-            const int32_t ammo = weapon->getAmmo();
-            const float rounds = ammo == -1 ? c_unlimitedRounds : float(ammo);
-            if (!(rounds > 0.0f)) continue;
-            const float strength = float(wt.getStrength(CombatStrengthType(tType)));
+            if (!templates[i] || !(rounds[i] > 0.0f)) continue;
+            const float strength = float(templates[i]->getStrength(CombatStrengthType(tType)));
             const float score =
-                strength / (((contact->fired[i] - contact->hit[i]) * 20.0f + 10.0f) / rounds + 1.0f);
+                strength / (((contact->fired[i] - contact->hit[i]) * 20.0f + 10.0f) / rounds[i] + 1.0f);
             if (score > bestScore) {
                 bestScore = score;
                 slot = int32_t(i);
@@ -400,7 +404,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
 
         const float fade = std::max(0.0f, 1.0f - dist / (1.5f * reach));
         value *= fade * bestScore * memory * engage * danger * placeFactor;
-        const WeaponTemplate& chosen = weapons[size_t(slot)]->getTemplate();
+        const WeaponTemplate& chosen = *templates[slot];
         const float reachShare = (chosen.m_minRange + 0.1f * (chosen.m_maxRange - chosen.m_minRange)) / dist;
         value *= m_preference.evaluate(drawPreference(ownHandle, handle), true) * reachShare;
         if (unitTarget && !(threat > threshold)) value *= c_threatFactor;
