@@ -14,6 +14,7 @@
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPFire.h"
+#include "AI/BBPIdle.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
@@ -143,6 +144,31 @@ TEST_F(BBFireTest, ASensedEnemyAt30mIsHandedOverWithTheRifleAndOutbidsIdle) {
     EXPECT_FALSE(m_builder->isPlanRequested(&bot));
     EXPECT_EQ(behaviour.getTargetSlot(&bot), -1);
     EXPECT_EQ(bot.getFireTarget(), -1);
+}
+
+TEST_F(BBFireTest, InTheBotsDecisionStepTheFireBehaviourBeatsAnIdleOfWeightPoint1OnlyWithAStrongWeapon) {
+    // Idle (id 0) weighs 0.1 for the bots, fire (id 3) 1.
+    std::vector<float> weights(c_behaviours, 1.0f);
+    weights[0] = 0.1f;
+    BotMain::setBasicWeights(weights.data());
+    m_settings->setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdleInfantery(0), nullptr, nullptr));
+    BBFire& behaviour = fire();
+    for (int32_t strength : {10, 0}) {
+        m_rifle.weaponTemplate.setStrength(CSTInfantry, strength);
+        BotMain& bot = shooter();
+        const uint32_t target = enemy(bot, Vec3(30, 0, 0));
+        double budget = 1e9;
+        bot.makeDecision(&budget);
+        if (strength > 0) {
+            EXPECT_EQ(bot.getCurrentBehaviour(), &behaviour) << "fire outbids idle";
+            EXPECT_EQ(m_builder->getTarget(&bot), target);
+            EXPECT_TRUE(m_builder->isPlanRequested(&bot));
+        } else {
+            EXPECT_NE(dynamic_cast<BBIdle*>(bot.getCurrentBehaviour()), nullptr) << "nothing to fire at";
+            EXPECT_FALSE(m_builder->isPlanRequested(&bot));
+        }
+    }
+    BotMain::setBasicWeights(nullptr);
 }
 
 TEST_F(BBFireTest, NoTargetOrNoUsableSelfTakesTheNoTargetExit) {
