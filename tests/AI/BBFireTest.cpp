@@ -235,7 +235,8 @@ TEST_F(BBFireTest, AStampUnder20sHoldsASlowPairBackButNotAFastOne) {
         m_bodyNode.setVelocity(c.velocity);
         bot.setPrecisionTime(-1.0f);
         EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f, c.scored) << c.age << " " << c.velocity.x;
-        if (c.age < 20.0f && c.scored) EXPECT_EQ(bot.getPrecisionTime(), m_main->getTime());
+        // Only a stamped target that the pair's speed lets through marks the bot's aim as precise.
+        EXPECT_EQ(bot.getPrecisionTime(), c.age < 20.0f && c.scored ? m_main->getTime() : -1.0f) << c.age;
     }
 }
 
