@@ -56,7 +56,8 @@ protected:
     void SetUp() override {
         BehaviourFixture::SetUp();
         AITemplate& soldier = *m_templates.findTemplate("soldierAI");
-        soldier.addPlugIn(std::make_shared<AITemplateMobile>());
+        m_soldierMobile = std::make_shared<AITemplateMobile>();
+        soldier.addPlugIn(m_soldierMobile);
         soldier.addPlugIn(std::make_shared<AITemplateArmament>());
         // Soldiers fight soldiers: a threat above the bots' threshold of 0.
         static_cast<AITemplateUnit*>(soldier.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
@@ -97,6 +98,7 @@ protected:
         return *made;
     }
 
+    std::shared_ptr<AITemplateMobile> m_soldierMobile;
     testsupport::NeutralWeapon m_rifle;
     std::deque<std::deque<testsupport::NeutralWeapon>> m_spare;
     testsupport::PhysicsNodeFake m_bodyNode;
@@ -296,6 +298,45 @@ TEST_F(BBFireTest, ThePreviousTargetStaysUntilAnotherIsWorth1Point2TimesAsMuch) 
         EXPECT_EQ(uint32_t(behaviour.getTargetSlot(&bot)), c.switched ? challenger : previous) << c.ratio;
         EXPECT_EQ(behaviour.getFlag(&bot), c.switched) << c.ratio;
         EXPECT_EQ(m_builder->getWeaponIndex(&bot), c.switched ? -1 : 0) << c.ratio;
+    }
+}
+
+TEST_F(BBFireTest, AFixedGunIgnoresLostContactsAndContactsBeyondItsReach) {
+    // A gun that cannot move: no mobile knowledge of its own; the ground lies below the line of fire.
+    kind("gunAI", 0);
+    AITemplate& gun = *m_templates.findTemplate("gunAI");
+    gun.addPlugIn(std::make_shared<AITemplateArmament>());
+    static_cast<AITemplateUnit*>(gun.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
+    m_ground.height = -10.0f;
+    m_ground.waterLevel = -20.0f;
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool lost;
+        bool scored;
+    };
+    const Case cases[] = {
+        {"in reach and in sight", Vec3(30, 0, 0), false, true},
+        {"lost", Vec3(30, 0, 0), true, false},
+        {"beyond its reach", Vec3(120, 0, 0), false, false},
+    };
+    for (const Case& c : cases) {
+        BotMain& bot = readyBot("gunAI");
+        ASSERT_EQ(own(bot)->getMobile(), nullptr);
+        own(bot)->getArmament()->getSource().setWeapons({&m_rifle});
+        BBFire& behaviour = fire();
+        const uint32_t target = enemy(bot, c.at);
+        bot.getMemoryEntry(target)->lost = c.lost;
+        EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f, c.scored) << c.what;
+        // A soldier bot beside it fires at a lost contact, and at one 20 beyond its reach when it runs 4 a second
+        // (it may close 5 times its top speed).
+        if (c.scored) continue;
+        m_soldierMobile->m_maxSpeed = 4.0f;
+        BotMain& walker = shooter();
+        BBFire& other = fire();
+        const uint32_t same = enemy(walker, c.at);
+        walker.getMemoryEntry(same)->lost = c.lost;
+        EXPECT_GT(other.updateUrge(&walker, true, 1.0f), 0.0f) << c.what << ": a soldier fires at it";
     }
 }
 
