@@ -25,7 +25,6 @@ struct MemoryEntry final : public AIPooled<MemoryEntry, 64> {
     // (a target given up) keeps the fire behaviours off it. The memory only makes them zero.
     bool flag = false;
     int32_t engagement = 0;
-    uint32_t word = 0;
     // Per weapon slot of the bot's armament: the weapon strength fired at the object, and the part of it that hit
     // (never more than was fired).
     float fired[8] = {};
