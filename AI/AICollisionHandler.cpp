@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "AI/AIFireEvent.h"
+#include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
@@ -11,6 +13,11 @@
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
 #include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
+#include "AI/MemoryEntry.h"
+#include "AI/Weapon.h"
+#include "AI/WeaponTemplate.h"
 #include "Engine/Geom/Collision/CollisionPrimitives.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectManager.h"
@@ -79,6 +86,7 @@ void AICollisionHandler::onProjectileFired(orn2::world::IObject* projectile) {
     forgetProjectile(id);
     Bot* bot = botOf(shot->getAttackerId());
     if (!bot) return;
+    tallyShot(*bot, id, shot->getAttackerId());
     bool follow = false;
     const orn2::Vec3 launch = shot->getLaunchPosition();
     const orn2::Vec3* trackingPoint = bot->reportShot(&follow, id, launch);
@@ -98,6 +106,7 @@ void AICollisionHandler::onProjectileHit(orn2::world::IObject* projectile, orn2:
                                          const orn2::Vec3& point) {
     const auto* shot = dynamic_cast<const orn2::world::IProjectile*>(projectile);
     if (!shot) return;
+    tallyHit(projectile->m_id, other);
     if (Bot* bot = botOf(shot->getAttackerId())) bot->reportContact(projectile->m_id, other, point);
     std::array<float, c_combatStrengthTypeCount> values{};
     const bool known = unitValues(shooterObjectOf(shot->getAttackerId()), values);
@@ -141,6 +150,46 @@ void AICollisionHandler::forgetProjectile(uint32_t projectileId) {
     m_followed.erase(std::remove_if(m_followed.begin(), m_followed.end(),
                                     [&](const Followed& f) { return f.projectile == projectileId; }),
                      m_followed.end());
+    m_tallies.erase(std::remove_if(m_tallies.begin(), m_tallies.end(),
+                                   [&](const Tally& t) { return t.projectile == projectileId; }),
+                    m_tallies.end());
+}
+
+void AICollisionHandler::tallyShot(Bot& bot, uint32_t projectileId, int32_t shooter) {
+    const int32_t target = bot.getFireTarget();
+    MemoryEntry* entry = target < 0 ? nullptr : bot.getMemoryEntry(uint32_t(target));
+    const AIPlayerRef* ref = bot.getPlayerRef();
+    const AIObject* body = ref ? ref->getVehicleAIObject() : nullptr;
+    const AIObjectArmament* armament = body ? body->getArmament() : nullptr;
+    Information* seen = entry && aiHandleTable ? aiHandleTable->resolve(uint32_t(target)) : nullptr;
+    const IPIPhysical* physical = seen ? seen->getPhysical() : nullptr;
+    Weapon* weapon = armament ? armament->getLastFiredWeapon() : nullptr;
+    if (!physical || !weapon) return;
+    const std::vector<Weapon*>& weapons = armament->getWeapons();
+    const size_t slot = size_t(std::find(weapons.begin(), weapons.end(), weapon) - weapons.begin());
+    if (slot >= std::size(entry->fired)) return;
+    const float strength = float(weapon->getTemplate().getStrength(CombatStrengthType(physical->getStrengthType())));
+    if (!(strength > 0.0f)) return;
+    entry->fired[slot] += strength;
+    m_tallies.push_back({projectileId, shooter, uint32_t(target), uint32_t(slot), strength});
+}
+
+void AICollisionHandler::tallyHit(uint32_t projectileId, orn2::world::IObject* other) {
+    const auto tally = std::find_if(m_tallies.begin(), m_tallies.end(),
+                                    [&](const Tally& t) { return t.projectile == projectileId; });
+    if (tally == m_tallies.end()) return;
+    const Tally shot = *tally;
+    // One hit a projectile.
+    m_tallies.erase(tally);
+    Bot* bot = botOf(shot.shooter);
+    AIObject* struck = aiObjectOf(other);
+    if (!bot || !struck) return;
+    const int32_t side = int32_t(bot->getSide());
+    AIObject* primary = struck->getPrimary();
+    const bool onTarget = struck->getInformationHandle(side) == shot.target ||
+                          (primary && primary->getInformationHandle(side) == shot.target);
+    MemoryEntry* entry = onTarget ? bot->getMemoryEntry(shot.target) : nullptr;
+    if (entry) entry->hit[shot.slot] = std::min(entry->fired[shot.slot], entry->hit[shot.slot] + shot.strength);
 }
 
 void AICollisionHandler::updateProjectiles() {

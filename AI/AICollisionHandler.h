@@ -24,8 +24,12 @@ class Bot;
 // shooter handle. The AI main object owns it and feeds it the followed projectiles' positions each frame.
 //
 // Of an impact the bots are also to learn which objects lie near it, by a rule given nowhere yet: only the bots near
-// the shot's line are told. A damage notice changes nothing here; the per-contact fired and hit tallies come with
-// the behaviours that read them.
+// the shot's line are told. A damage notice changes nothing here.
+//
+// A bot's shot at its fire target is tallied in the bot's memory entry of the target, per weapon slot (the first
+// eight of its armament; the slot is the weapon that fired last): the weapon's strength against the target's
+// combat-strength type goes to the fired sum at the launch, and to the hit sum when that projectile strikes the
+// target or a part of it, never past the fired sum. The fire behaviours read the two sums.
 class AICollisionHandler final : public orn2::world::IAICollisionHandler {
 public:
     // Bot indexes run below this (the most bots the AI builds); a record beyond it is never kept.
@@ -77,6 +81,9 @@ private:
     // The bots of other teams than `team` near the segment take a fire event of the values.
     void warnAlong(const orn2::Vec3& start, const orn2::Vec3& end, int32_t team, const float* values);
     void forgetProjectile(uint32_t projectileId);
+    // The bot's shot at its fire target goes to the fired sum, and is remembered for its hit.
+    void tallyShot(Bot& bot, uint32_t projectileId, int32_t shooter);
+    void tallyHit(uint32_t projectileId, orn2::world::IObject* other);
     // The shooter's bot, or null; the AI object of what the shooter controls, or null.
     static Bot* botOf(int32_t playerId);
     static AIObject* shooterObjectOf(int32_t playerId);
@@ -98,6 +105,15 @@ private:
     std::vector<Record> m_records;
     std::vector<Followed> m_followed;
     std::vector<Followed> m_walked;
+    // A tallied shot on its way.
+    struct Tally {
+        uint32_t projectile;
+        int32_t shooter;
+        uint32_t target;
+        uint32_t slot;
+        float strength;
+    };
+    std::vector<Tally> m_tallies;
 };
 
 // Set while the AI main object has one (and the world's holder with it).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIPlugInTypes.h"
 #include "AI/IAISettings.h"
 
 namespace kesk::vd::ai {
@@ -57,6 +58,7 @@ public:
     BotBehaviour* getVehicleDefaultBehaviour(uint32_t vehicleKind) const override;
     PlanInterpreter* getInterpreter(uint32_t vehicleKind) const override;
     float getBotSkill() const override { return m_botSkill; }
+    const float* getCategoryWeights() const override { return m_categoryWeights; }
     int32_t getNSides() const override { return m_nSides; }
     int32_t getNumberOfVehicleGroups() const override { return int32_t(m_vehicleGroups.size()); }
     std::string getVehicleGroupName(int32_t group) const override;
@@ -109,6 +111,7 @@ private:
     // Made on first use, also by a reader.
     mutable std::vector<std::unique_ptr<PlanInterpreter>> m_interpreters;
     float m_botSkill = c_defaultBotSkill;
+    float m_categoryWeights[c_combatStrengthTypeCount] = {1.0f, 3.0f, 8.0f, 15.0f, 1.0f, 6.0f};
     int32_t m_nSides = 0;
     std::vector<std::string> m_vehicleGroups;
     std::map<std::string, int32_t> m_vehicleGroupIds;

@@ -38,8 +38,8 @@ const PlanFrameRow& planFrameRow(const char* builder);
 // that lacks what it needs answers null after the release. The request byte is never cleared by a build.
 //
 // Every statement and condition comes from its class's pool, stamped with the behaviour id; a failed take is
-// fatal. Seam: the plan variables' own pools come with the plan variables; the builders that use them add them
-// to the bot's list after their own.
+// fatal. The plan variables come from their own pools (`createPlanVariable`, AI/AIBotActionPlan/BAPVariable.h),
+// each appended to the bot's list as it is made.
 class BBPPattern : public PlanGenerator {
 public:
     ~BBPPattern() override;

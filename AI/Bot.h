@@ -237,6 +237,13 @@ public:
     // Adds to the notification count of the bot's sensing record of the object (its memory entry); false when it
     // senses none.
     virtual bool addSensedNotification(uint32_t /*handle*/, int32_t /*amount*/) { return false; }
+    // The strength a target's threat must exceed for the fire behaviours to value it fully.
+    virtual int32_t getStrengthThreshold() const { return 0; }
+    // The AI time at which the bot's aim was last found precise.
+    virtual void setPrecisionTime(float) {}
+    // The AI time of the newest danger the bot holds from the source (its fire events under the source's handle):
+    // false, with -1000.0, for none.
+    bool getDangerTime(uint32_t source, float& out) const;
     // What the bot learnt of its last followed shot, which the aim statements correct their aim by; null for a
     // bot that keeps none. The AI game time of its last shot.
     virtual ShotFeedback* getShotRecord() { return nullptr; }

@@ -76,6 +76,7 @@ protected:
     void setKinds(const std::list<unsigned char>& kinds) { m_kinds.assign(kinds.begin(), kinds.end()); }
     // Target slots for the behaviours that use them, every one -1.
     void makeTargetSlots();
+    void setTargetSlot(int32_t row, int32_t slot) { m_targetSlots[row] = slot; }
 
     uint8_t m_id;
     uint8_t m_group;

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "AI/BBFire.h"
 #include "AI/BBIdle.h"
 #include "AI/BBMoveTo.h"
+#include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
 #include "AI/IAISettings.h"
@@ -129,6 +131,8 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBIdle", &BBIdle::build, &BBPIdle::build);
     setBuilders("BBMoveTo", &BBMoveTo::build, &BBPGotoWaypoint::build);
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
+    setBuilders("BBFire", &BBFire::build, &BBPFire::build);
+    setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     botBehaviourManager = this;
 }
 

@@ -174,6 +174,7 @@ public:
     float getMoveUrgencyAverage() const override { return m_moveUrgencyAverage; }
     // What the behaviours added since the last smoothing.
     float getMoveUrgencySum() const { return m_moveUrgencySum; }
+    float getFireUrgencySum() const { return m_fireUrgencySum; }
     float getFireUrgencyAverage() const override { return m_fireUrgencyAverage; }
     bool getPathWatch(uint32_t* out) const override;
     void updateBelowObjects() override;
@@ -210,7 +211,8 @@ public:
     void resetInputs(bool steering, bool look, bool buttons);
     // Where to aim at a sighted soldier: its position, lowered when it lies.
     orn2::Vec3 poseAimPoint(AIObject* target) const;
-    void setPrecisionTime(float time) { m_precisionTime = time; }
+    void setPrecisionTime(float time) override { m_precisionTime = time; }
+    int32_t getStrengthThreshold() const override { return m_combatParameter; }
     float getPrecisionTime() const { return m_precisionTime; }
     float getScoutFactor() const { return m_scoutFactor; }
     void setScoutFactor(float factor) override { m_scoutFactor = factor; }

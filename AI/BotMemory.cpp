@@ -312,3 +312,18 @@ void BotMain::clearMemory() {
 }
 
 }  // namespace kesk::vd::ai
+
+namespace kesk::vd::ai {
+
+bool Bot::getDangerTime(uint32_t source, float& out) const {
+    bool found = false;
+    out = -1000.0f;
+    for (const FireEventRef& ref : getFireEvents()) {
+        if (ref.key != source || !ref.event) continue;
+        if (!found || ref.event->m_time > out) out = ref.event->m_time;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace kesk::vd::ai

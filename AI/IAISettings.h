@@ -36,6 +36,8 @@ public:
     virtual PlanInterpreter* getInterpreter(uint32_t vehicleKind) const = 0;
     // The configured skill of the bots, which sets the inaccuracy of their fire.
     virtual float getBotSkill() const = 0;
+    // One weight per combat-strength type, by which the fire behaviours value a target of that type.
+    virtual const float* getCategoryWeights() const = 0;
     // The number of sides the scripts configured; 0 until set.
     virtual int32_t getNSides() const = 0;
     // The vehicle groups in creation order; a name made twice counts twice and keeps its first id.

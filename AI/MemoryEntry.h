@@ -21,11 +21,14 @@ struct MemoryEntry final : public AIPooled<MemoryEntry, 64> {
     orn2::Vec3 worldPoint;
     // What the bot's plans have told it of the object (`Bot::addSensedNotification`); the memory only makes it 0.
     int32_t notifications = 0;
-    // Kept for the behaviours and conditions that read an entry; the memory only makes them zero.
+    // The fire plans' mark of how the object was engaged: the flag says the mark is set, and a negative counter
+    // (a target given up) keeps the fire behaviours off it. The memory only makes them zero.
     bool flag = false;
-    uint32_t words[2] = {};
-    float valuesA[8] = {};
-    float valuesB[8] = {};
+    int32_t engagement = 0;
+    // Per weapon slot of the bot's armament: the weapon strength fired at the object, and the part of it that hit
+    // (never more than was fired).
+    float fired[8] = {};
+    float hit[8] = {};
 };
 
 }  // namespace kesk::vd::ai

@@ -26,6 +26,8 @@ public:
     // Gives the rounds back to the magazines as the fire arms' own refill does; the rounds not taken.
     virtual int32_t addAmmo(int32_t rounds) = 0;
 
+    // The rounds left in all its magazines: -1 when unlimited, 0 when empty.
+    virtual int32_t getAmmo() const = 0;
     // The magazines left, -1 for a weapon that counts none; their signed round counts, the one in use first.
     virtual int32_t getMagazineCount() const = 0;
     virtual const std::vector<int32_t>& getMagazines() const = 0;

@@ -41,6 +41,7 @@ public:
     void setAimDeviation(float skill, float targetTime, float extra) override;
     float getAmmoRefillRate() const override { return 0.0f; }
     int32_t addAmmo(int32_t rounds) override;
+    int32_t getAmmo() const override { return m_fireArms ? m_fireArms->getTotalAmmo() : 0; }
     int32_t getMagazineCount() const override;
     const std::vector<int32_t>& getMagazines() const override;
     const orn2::Mat4* getMuzzleTransform() override;

@@ -4,8 +4,8 @@
 
 namespace kesk::vd::ai {
 
-// A variable of a bot's plans. Seam: the variables and their expressions come with the plan language (#108 and
-// the plan variables of the behaviour plans); the bot keeps and owns its list.
+// A variable of a bot's plans (AI/AIBotActionPlan/BAPVariable.h), so the bot's list can hold and delete variables
+// of every type alike; the bot keeps and owns its list.
 class BotScriptVariable {
 public:
     virtual ~BotScriptVariable() = default;

@@ -19,6 +19,8 @@
 #include "Engine/World/IProjectile.h"
 #include "Engine/World/SimpleObject.h"
 #include "Engine/World/SimpleObjectTemplate.h"
+#include "AI/MemoryEntry.h"
+#include "support/NeutralWeapon.h"
 #include "support/RestoreGlobal.h"
 
 namespace aicollisionhandlertest {
@@ -249,6 +251,54 @@ TEST_F(ShotFeedTest, AHitOrAShotOfNoLengthWarnsFromWhereItWasFired) {
     TestShell* far = fire(7, 1, Vec3(0, c_ground, 40));
     handler().onProjectileImpact(7, far->m_id, Vec3(0, c_ground, 40));
     EXPECT_EQ(target.getFireEvents().size(), 2u);
+}
+
+// A weapon whose last shot the test dates.
+class DatedWeapon final : public testsupport::NeutralWeapon {
+public:
+    float getLastFireTime() const override { return firedAt; }
+    float firedAt = -1000.0f;
+};
+
+TEST_F(ShotFeedTest, AShotAtTheFireTargetIsTalliedForItsSlotAndItsHitNeverPastWhatWasFired) {
+    // A tank of side 1 with two weapons; the second fired last. Its target, a soldier of side 2, fights as infantry.
+    world::IObject* tank = boxed("tank", Vec3(0, c_ground, 0), 1);
+    BotMain& shooter = addBot(tank, 1);
+    DatedWeapon cannon;
+    DatedWeapon gun;
+    cannon.weaponTemplate.setStrength(CSTInfantry, 3);
+    gun.weaponTemplate.setStrength(CSTInfantry, 10);
+    gun.firedAt = 5.0f;
+    ai(tank)->getArmament()->setWeapons({&cannon, &gun});
+    world::IObject* enemy = boxed("soldier", Vec3(0, c_ground, 40), 2);
+    world::IObject* crate = boxed("crate", Vec3(5, c_ground, 20), 0);
+    const uint32_t target = handle(enemy, 1);
+    shooter.reportSighting(target, Vec3(), -1, info(enemy, 1));
+    MemoryEntry* entry = shooter.getMemoryEntry(target);
+    ASSERT_NE(entry, nullptr);
+
+    // Without a fire target nothing is tallied.
+    fire(shooter.getPlayerId(), 1, Vec3(0, c_ground + 1, 0));
+    EXPECT_EQ(entry->fired[1], 0.0f);
+
+    shooter.setFireTarget(int32_t(target));
+    TestShell* first = fire(shooter.getPlayerId(), 1, Vec3(0, c_ground + 1, 0));
+    TestShell* second = fire(shooter.getPlayerId(), 1, Vec3(0, c_ground + 1, 0));
+    EXPECT_EQ(entry->fired[1], 20.0f) << "the last fired weapon's strength against infantry, twice";
+    EXPECT_EQ(entry->fired[0], 0.0f);
+    handler().onProjectileHit(second, crate, Vec3(5, c_ground, 20));
+    EXPECT_EQ(entry->hit[1], 0.0f) << "a miss";
+    handler().onProjectileHit(first, enemy, Vec3(0, c_ground, 40));
+    EXPECT_EQ(entry->hit[1], 10.0f);
+    handler().onProjectileHit(first, enemy, Vec3(0, c_ground, 40));
+    EXPECT_EQ(entry->hit[1], 10.0f) << "one hit a projectile";
+
+    // Never more hit than fired.
+    entry->fired[1] = 12.0f;
+    TestShell* third = fire(shooter.getPlayerId(), 1, Vec3(0, c_ground + 1, 0));
+    entry->fired[1] = 12.0f;
+    handler().onProjectileHit(third, enemy, Vec3(0, c_ground, 40));
+    EXPECT_EQ(entry->hit[1], 12.0f);
 }
 
 }  // namespace

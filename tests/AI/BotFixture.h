@@ -45,13 +45,15 @@ public:
             return static_cast<kesk::orn2::world::IPlayerControlObject*>(this);
         return LoggedObject::queryInterface(iid);
     }
-    bool isOccupied() override { return false; }
+    bool isOccupied() override { return occupied; }
     const std::vector<kesk::orn2::world::ICameraObject*>& getCameras() override { return m_cameras; }
     kesk::orn2::world::IPlayer* getPlayer() override { return nullptr; }
     int32_t getStance() override { return stance; }
 
     // 0 standing, 1 crouching, 2 lying.
     int32_t stance = 0;
+    // A player controls it.
+    bool occupied = false;
 
 private:
     playertest::FakeCamera m_camera;

@@ -19,6 +19,7 @@ public:
     void setAimDeviation(float, float, float) override {}
     float getAmmoRefillRate() const override { return 0.0f; }
     int32_t addAmmo(int32_t rounds) override { return rounds; }
+    int32_t getAmmo() const override { return ammo; }
     int32_t getMagazineCount() const override { return static_cast<int32_t>(magazines.size()); }
     const std::vector<int32_t>& getMagazines() const override { return magazines; }
     const Mat4* getMuzzleTransform() override { return &muzzle; }
@@ -34,6 +35,7 @@ public:
 
     kesk::vd::ai::WeaponTemplate weaponTemplate{"neutral", 6};
     std::vector<int32_t> magazines;
+    int32_t ammo = 0;
     Mat4 muzzle = Mat4::identity();
     Vec3 offset;
     Vec3 offsetScale{1.0f, 1.0f, 1.0f};

@@ -1,0 +1,42 @@
+#include "AI/BBPFire.h"
+
+#include <new>
+
+#include "AI/AIHandleTable.h"
+#include "Engine/Core/LogMessage.h"
+
+namespace kesk::vd::ai {
+
+BBPFire::BBPFire(int32_t behaviourId, const char* builder)
+    : BBPPattern(behaviourId, builder),
+      m_targets(new (std::nothrow) uint32_t[getCapacity()]),
+      m_weaponIndexes(new (std::nothrow) int32_t[getCapacity()]) {
+    if (!m_targets || !m_weaponIndexes) VD_LOG_FATAL << "AI::Allocation failed";
+}
+
+BBPFire::~BBPFire() = default;
+
+uint32_t BBPFire::getTarget(Bot* bot) {
+    const int32_t row = rowOf(bot);
+    return row < 0 ? c_noHandle : m_targets[row];
+}
+
+int32_t BBPFire::getWeaponIndex(Bot* bot) {
+    const int32_t row = rowOf(bot);
+    return row < 0 ? -1 : m_weaponIndexes[row];
+}
+
+void BBPFire::store(Bot* bot, uint32_t target, int32_t weaponIndex) {
+    const int32_t row = rowOf(bot);
+    if (row < 0) return;
+    m_targets[row] = target;
+    m_weaponIndexes[row] = weaponIndex;
+    requestPlan(bot);
+}
+
+PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t) {
+    VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
+    return nullptr;
+}
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,163 @@
+// The ground fire behaviour at run time. BM_FireFullUpdate: one full update of one bot with 8 weapons against 50
+// remembered targets on the AI's view of a small world, interleaved in batches with a bare loop that reads the
+// same 50 memory entries (resolves each handle, reads its position and sums its weapon tallies); "update_ns" and
+// "bare_ns" per pass, their "ratio" (aimed within 10), "heap_calls" once every target has its time-stamp cell
+// (none), and "purges_per_minute" of AI time at 0.1 s a pass (one).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "MallocCount.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/AISettings.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/BBFire.h"
+#include "AI/BBPFire.h"
+#include "AI/BehaviourRecord.h"
+#include "AI/BotMain.h"
+#include "AI/IAITimer.h"
+#include "AI/InformationPlugIns.h"
+#include "AI/MemoryEntry.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/World/Player.h"
+#include "support/AIWorld.h"
+#include "support/FakeBot.h"
+#include "support/NeutralWeapon.h"
+#include "support/RestoreGlobal.h"
+
+namespace firebehaviourbench {
+namespace {
+
+using kesk::orn2::RefPtr;
+using kesk::orn2::Vec3;
+using kesk::orn2::world::IObject;
+using namespace kesk::vd::ai;
+
+constexpr uint32_t c_targets = 50;
+constexpr uint32_t c_weapons = 8;
+
+class SeatedPlayer final : public kesk::orn2::world::Player {
+public:
+    IObject* getVehicle() override { return vehicle; }
+    IObject* vehicle = nullptr;
+};
+
+// A fire builder that takes the hand-over and builds nothing.
+class TakingFire final : public BBPFire {
+public:
+    TakingFire() : BBPFire(0, "BBPFireInfantery") {}
+    void setTarget(Bot* bot, uint32_t target, int32_t weaponIndex, bool, bool) override {
+        store(bot, target, weaponIndex);
+    }
+
+protected:
+    BAPStatement* build(Bot*) override { return nullptr; }
+};
+
+// What the bare loop reads of each entry: where the target is and what was fired at it.
+float bareRead(const std::vector<MemoryEntry*>& entries, const AIHandleTable& table) {
+    float sum = 0.0f;
+    for (const MemoryEntry* entry : entries) {
+        const Information* info = table.resolve(entry->handle);
+        if (!info) continue;
+        const Vec3 at = info->getPosition();
+        sum += at.x + at.z;
+        for (uint32_t i = 0; i < c_weapons; ++i) sum += entry->fired[i] - entry->hit[i];
+    }
+    return sum;
+}
+
+void BM_FireFullUpdate(benchmark::State& state) {
+    constexpr int c_batch = 64;
+    using Clock = std::chrono::steady_clock;
+    testsupport::AIWorld world;
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
+    AISettings settings;
+    settings.setMaxNBots(1);
+    AITemplate& gunner = world.kind("gunner", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                               AIObjectPlugInType::Unit, AIObjectPlugInType::Armament});
+    static_cast<AITemplateUnit*>(gunner.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
+    // Targets valued by their worth: no unit to walk, no seat to ask.
+    AITemplate& bunker = world.kind("bunker", {AIObjectPlugInType::Physical});
+    bunker.m_types = int32_t(1u << ITTargetTemperature);
+    bunker.m_basicTemp = 5.0f;
+
+    RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
+    player->vehicle = world.place("gunner", Vec3(500.0f, 0.0f, 500.0f), 1);
+    std::deque<testsupport::NeutralWeapon> weapons(c_weapons);
+    std::vector<Weapon*> list;
+    for (uint32_t i = 0; i < c_weapons; ++i) {
+        weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
+        weapons[i].weaponTemplate.m_maxRange = 50.0f + 10.0f * float(i);
+        weapons[i].ammo = i % 2 ? -1 : 30;
+        list.push_back(&weapons[i]);
+    }
+    AIObject* own = testsupport::AIWorld::ai(player->vehicle);
+    own->getArmament()->setWeapons(list);
+    std::vector<float> weights(1, 1.0f);
+    BotOrder order{weights.data(), 255};
+    BotMain bot(new AIPlayerRef(player.get()), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
+                nullptr, 1, nullptr, nullptr);
+    bot.setAIHandle(own->getInformationHandle(1));
+    for (uint32_t i = 0; i < c_targets; ++i) {
+        const float angle = float(i) * 0.1256637f;
+        IObject* target = world.place("bunker", Vec3(500.0f + 60.0f * std::cos(angle), 0.0f,
+                                                     500.0f + 60.0f * std::sin(angle)), 2);
+        const uint32_t handle = testsupport::AIWorld::ai(target)->getInformationHandle(1);
+        bot.reportSighting(handle, Vec3(), -1, world.info(testsupport::AIWorld::ai(target), 1));
+    }
+    double none = 0.0;
+    bot.updateMemory(&none);
+    if (bot.getEnemyEntries().size() != c_targets) state.SkipWithError("the bot does not remember every target");
+    for (MemoryEntry* entry : bot.getEnemyEntries())
+        for (uint32_t i = 0; i < c_weapons; ++i) entry->fired[i] = float(i);
+
+    auto* builder = new TakingFire;
+    BBFire behaviour(0, 0, builder, {}, nullptr, nullptr);
+    // Warm: every target has its cell, and the first purge is behind.
+    clock.time = 61.0f;
+    for (int i = 0; i < 4; ++i) behaviour.updateUrge(&bot, true, 1.0f);
+    if (!(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f)) state.SkipWithError("the bot has no target");
+
+    double update = 0.0;
+    double bare = 0.0;
+    uint64_t passes = 0;
+    uint64_t calls = 0;
+    uint64_t purges = 0;
+    const float startTime = clock.time;
+    for (auto _ : state) {
+        const bool counting = startCountingAllocations();
+        const auto start = Clock::now();
+        for (int i = 0; i < c_batch; ++i) {
+            clock.time += 0.1f;
+            const float lastPurge = behaviour.getLastPurgeTime();
+            benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
+            if (behaviour.getLastPurgeTime() != lastPurge) ++purges;
+        }
+        const auto middle = Clock::now();
+        g_countAllocations = false;
+        if (counting) calls += g_allocations;
+        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(bareRead(bot.getEnemyEntries(), world.table));
+        const auto end = Clock::now();
+        update += std::chrono::duration<double, std::nano>(middle - start).count();
+        bare += std::chrono::duration<double, std::nano>(end - middle).count();
+        passes += c_batch;
+    }
+    state.counters["update_ns"] = update / double(passes);
+    state.counters["bare_ns"] = bare / double(passes);
+    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
+    state.counters["heap_calls"] = double(calls);
+    const double minutes = double(clock.time - startTime) / 60.0;
+    state.counters["purges_per_minute"] = minutes > 0.0 ? double(purges) / minutes : 0.0;
+    state.SetItemsProcessed(int64_t(passes));
+}
+BENCHMARK(BM_FireFullUpdate);
+
+}  // namespace
+}  // namespace firebehaviourbench
