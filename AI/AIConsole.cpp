@@ -10,6 +10,7 @@
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
+#include "AI/AIPlanInterpreter/EntryTurn.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/AISettings.h"
 #include "AI/Bot.h"
@@ -66,6 +67,8 @@ AIConsole::AIConsole() {
     registerEntry("BoatMoveToObject", std::make_unique<EntryBoatMoveToObject>());
     registerEntry("BoatMoveToDirection", std::make_unique<EntryBoatMoveToDirection>());
     registerEntry("BoatResetControls", std::make_unique<EntryBoatResetControls>());
+
+    registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {
