@@ -11,6 +11,7 @@
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/EntryTurn.h"
+#include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/AISettings.h"
 #include "AI/Bot.h"
@@ -69,6 +70,9 @@ AIConsole::AIConsole() {
     registerEntry("BoatResetControls", std::make_unique<EntryBoatResetControls>());
 
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
+    registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
+    registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());
+    registerEntry("MouseTurretLookAt", std::make_unique<EntryMouseTurretLookAt>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

@@ -190,7 +190,8 @@ TEST(EntryTurnRegistrationTest, TheLookTurnTurretAndInfantryEntriesAreRegistered
         const char* name;
         BAPStatementType type;
     };
-    for (const Case& c : {Case{"TankTurnTo", BAPSTTurn}}) {
+    for (const Case& c : {Case{"TankTurnTo", BAPSTTurn}, Case{"KeyTurretAimAt", BAPSTAimAt},
+                          Case{"MouseTurretAimAt", BAPSTAimAt}, Case{"MouseTurretLookAt", BAPSTLookAt}}) {
         const BAPEntry* entry = console.findEntry(c.name);
         ASSERT_NE(entry, nullptr) << c.name;
         EXPECT_EQ(entry->getType(), c.type) << c.name;
