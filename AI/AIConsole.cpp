@@ -8,6 +8,7 @@
 #include "AI/AIPlanInterpreter/EntryBoat.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
+#include "AI/AIPlanInterpreter/EntryInfantery.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/EntryTurn.h"
@@ -69,6 +70,10 @@ AIConsole::AIConsole() {
     registerEntry("BoatMoveToDirection", std::make_unique<EntryBoatMoveToDirection>());
     registerEntry("BoatResetControls", std::make_unique<EntryBoatResetControls>());
 
+    registerEntry("InfanteryMoveTo", std::make_unique<EntryInfanteryMoveTo>());
+    registerEntry("InfanteryMoveToDirection", std::make_unique<EntryInfanteryMoveToDirection>());
+    registerEntry("InfanteryMoveToObject", std::make_unique<EntryInfanteryMoveToObject>());
+    registerEntry("InfanteryResetControls", std::make_unique<EntryInfanteryResetControls>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

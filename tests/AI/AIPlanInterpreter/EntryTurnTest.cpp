@@ -191,7 +191,10 @@ TEST(EntryTurnRegistrationTest, TheLookTurnTurretAndInfantryEntriesAreRegistered
         BAPStatementType type;
     };
     for (const Case& c : {Case{"TankTurnTo", BAPSTTurn}, Case{"KeyTurretAimAt", BAPSTAimAt},
-                          Case{"MouseTurretAimAt", BAPSTAimAt}, Case{"MouseTurretLookAt", BAPSTLookAt}}) {
+                          Case{"MouseTurretAimAt", BAPSTAimAt}, Case{"MouseTurretLookAt", BAPSTLookAt},
+                          Case{"InfanteryMoveTo", BAPSTMoveTo}, Case{"InfanteryMoveToObject", BAPSTMoveToObject},
+                          Case{"InfanteryMoveToDirection", BAPSTMoveToDirection},
+                          Case{"InfanteryResetControls", BAPSTResetControls}}) {
         const BAPEntry* entry = console.findEntry(c.name);
         ASSERT_NE(entry, nullptr) << c.name;
         EXPECT_EQ(entry->getType(), c.type) << c.name;
