@@ -89,6 +89,8 @@ void BM_InfantryStep(benchmark::State& state) {
     uint64_t steps = 0, allocations = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        // The test bot records each pose asked of it; kept at its capacity, the record allocates nothing.
+        for (auto& b : bots) b->bot.poses.clear();
         const uint64_t before = processAllocationCount();
         const Clock::time_point a = Clock::now();
         for (auto& b : bots) step(*b);
