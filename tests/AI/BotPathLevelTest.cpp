@@ -7,6 +7,7 @@
 // behaviour's waypoint plan to the point an "AI.botMoveTo" gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -359,6 +360,91 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
     return failures.str().empty();
 }
 
+// The hosted game's bot walks to the middle through the soldiers' own entries, which the level's AI script is given
+// as an administrator would give them: the move's entry turns its view by the mouse law and walks it by the
+// throttle. Its soldier's controls name the mouse-look axes, and its top speed is the soldier's own. The client's
+// replica never steps further between two states than the soldier walks in their time.
+constexpr float c_soldierTopSpeed = 8.0f;
+
+bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    IAISettingsModifier* settings = aiSettingsModifier;
+    AITemplate* soldierKind = aiTemplateManager ? aiTemplateManager->findTemplate("USSoldier") : nullptr;
+    auto* mobile = soldierKind ? dynamic_cast<AITemplateMobile*>(soldierKind->getPlugIn(AIObjectPlugInType::Mobile))
+                               : nullptr;
+    if (!settings || !mobile) {
+        std::cerr << "no soldiers' settings or mobile template\n";
+        return false;
+    }
+    for (const char* line : {"aiSettings.addInterpreterEntry Soldier InfanteryMoveTo\n",
+                             "aiSettings.addInterpreterEntry Soldier InfanteryResetControls\n",
+                             "aiSettings.addInterpreterEntry Soldier MouseTurretAimAt\n"}) {
+        std::string answer;
+        kesk::orn2::io::mainConsole.executeString(line, answer, false, false, false, true, true);
+    }
+    mobile->m_maxSpeed = c_soldierSpeed;
+    auto control = std::make_shared<AITemplateControlInfo>();
+    control->m_lookHorizontalControl.id = int32_t(kesk::orn2::io::c_PIMouseLookX);
+    control->m_lookVerticalControl.id = int32_t(kesk::orn2::io::c_PIMouseLookY);
+    control->m_rollSensitivity = -1.0f;
+    control->m_rollScale = 1.0f;
+    control->m_pitchSensitivity = 1.0f;
+    control->m_pitchScale = 1.0f;
+    control->m_throttleSensitivity = c_soldierSpeed;
+    soldierKind->addPlugIn(control);
+    auto* behaviour = new testsupport::FakeBehaviour(0, 0);
+    behaviour->urgency = 1.0f;
+    behaviour->botPlanMaker = &walkToTheMiddle;
+    settings->setVehicleBehaviour(0, 0, behaviour);
+
+    Watcher watcher(game);
+    if (!watcher.join()) return false;
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
+    Vec3 at;
+    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    const Vec3 spawnedAt = at;
+    const int spawnTick = ticks;
+    float lastStamp = -1.0f, fastest = 0.0f;
+    Vec3 last = at;
+    // Each new state the client holds, against the one before it.
+    const auto watch = [&] {
+        auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldierId));
+        const kesk::orn2::world::VDSoldierRecord* newest =
+            soldier && soldier->getRingCount() > 0 ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
+        if (!newest || newest->timeStamp <= lastStamp) return;
+        const float step = std::hypot(newest->position.x - last.x, newest->position.z - last.z);
+        if (lastStamp >= 0.0f) {
+            const float seconds = (newest->timeStamp - lastStamp) / 1000.0f;  // the states' stamps are milliseconds
+            fastest = std::max(fastest, step / seconds);
+            if (step > c_soldierTopSpeed * seconds + 0.1f)
+                failures << "the replica stepped " << step << " in " << seconds << " s at tick " << ticks << "\n";
+        }
+        lastStamp = newest->timeStamp;
+        last = newest->position;
+    };
+    const auto nearTheGoal = [&] {
+        return replicaPosition(client, soldierId, at) &&
+               std::hypot(c_middle.point.x - at.x, c_middle.point.z - at.z) <= c_middle.within + 1.0f;
+    };
+    if (failures.str().empty()) {
+        client.runUntil([&] {
+            watch();
+            return nearTheGoal() || ticks - spawnTick > c_gameTicks || failures.str().size() > 400;
+        }, c_wallTime);
+        const float walked = float(ticks - spawnTick) * c_gameTick;
+        if (!nearTheGoal())
+            failures << "the replica is at " << at.x << "/" << at.y << "/" << at.z << " after " << walked
+                     << " s of game time, from " << spawnedAt.x << "/" << spawnedAt.z << "\n";
+        std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked
+                  << " s of game time, at most " << fastest << " a second between states\n";
+    }
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
@@ -382,6 +468,18 @@ TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArriv
 TEST(BotPathLevelTest, AnOrderedBotWalksItsWaypointPlanToTheGoalWhereItsMoveStopsBidding) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotWalksToItsWaypoint,
+                                                  "game.autoSpawnBots 0\n"
+                                                  "game.setKit 1 KTAssault sample_assault\n"
+                                                  "game.createUnspawnedAIPlayer walker 1\n"
+                                                  "Player.spawnGroup 1\n"
+                                                  "Player.kit 1\n"
+                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, TheHostedBotWalksToTheMiddleThroughTheInfantryEntriesAsTheClientSees) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksThroughTheInfantryEntries,
                                                   "game.autoSpawnBots 0\n"
                                                   "game.setKit 1 KTAssault sample_assault\n"
                                                   "game.createUnspawnedAIPlayer walker 1\n"
