@@ -23,6 +23,7 @@
 #include "support/GroundMoveWorld.h"
 #include "support/MoveLeg.h"
 #include "support/PlanBot.h"
+#include "support/SoldierControls.h"
 
 namespace infantrystepbench {
 namespace {
@@ -46,14 +47,7 @@ void BM_InfantryStep(benchmark::State& state) {
     testsupport::GroundMoveWorld g;
     AITemplate& kind = g.kind("soldierAI", true);
     static_cast<AITemplateMobile&>(*kind.getPlugIn(AIObjectPlugInType::Mobile)).m_maxSpeed = 5.0f;
-    auto controls = std::make_shared<AITemplateControlInfo>();
-    controls->m_lookHorizontalControl.id = io::c_PIMouseLookX;
-    controls->m_lookVerticalControl.id = io::c_PIMouseLookY;
-    controls->m_rollSensitivity = -1.0f;
-    controls->m_rollScale = 1.0f;
-    controls->m_pitchSensitivity = 1.0f;
-    controls->m_pitchScale = 1.0f;
-    controls->m_throttleSensitivity = 4.0f;
+    auto controls = testsupport::mouseLookControls(4.0f);
     kind.addPlugIn(controls);
 
     std::vector<std::unique_ptr<WalkingBot>> bots;

@@ -6,14 +6,13 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveToObject.h"
-#include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPMoveSupport.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlanInterpreter/ControlFunctions.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/InfanteryControl.h"
-#include "AI/AIPlayerRef.h"
+#include "AI/AIPlanInterpreter/MouseControl.h"
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
@@ -39,16 +38,6 @@ constexpr float c_turnScale = 0.17453292f;
 constexpr float c_throttleScale = 6.829f;
 constexpr uint32_t c_look = orn2::io::c_PIMouseLookX;
 constexpr uint32_t c_throttle = orn2::io::c_PIThrottle;
-
-IPIControlInfo* controlInfoOf(const Information& info) {
-    return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
-}
-
-const Mat4& viewOf(Bot* bot) {
-    static const Mat4 identity = Mat4::identity();
-    const AIPlayerRef* player = bot->getPlayerRef();
-    return player ? player->getViewMatrix() : identity;
-}
 
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
@@ -103,7 +92,7 @@ bool moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, bool toObjec
     }
     bool turning = false;
     *ok = moveInfantery(Vec3(delta.x / distance, 0.0f, delta.y / distance), *input, info->getTransform(),
-                        viewOf(bot), control, &turning, groundentry::topSpeed(*info));
+                        viewOf(*bot), control, &turning, groundentry::topSpeed(*info));
     if (!*ok) return true;
     bot->requestPose(uint32_t(move.update(bot->getDangerRecent(), areaValue(bot), now(), position)));
     move.setSteeringMode(turning ? 1 : 0);
@@ -205,16 +194,7 @@ bool EntryInfanteryMoveToDirection::execute(BAPStatement* statement, Bot* bot, b
 
 bool EntryInfanteryResetControls::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryInfanteryResetControls", 52);
-    auto* reset = dynamic_cast<BAPAResetControls*>(statement);
-    PlayerInput* input = bot ? bot->getPlayerInput() : nullptr;
-    if (reset && input) {
-        if (reset->isSingleInput())
-            setInput(*input, reset->getInput(), 0.0f);
-        else
-            resetInfanteryControls(*input, reset->resetsSteering(), reset->resetsLook(), reset->resetsButtons());
-    }
-    *ok = true;
-    *finished = true;
+    groundentry::resetStep(statement, bot, ok, finished, &resetInfanteryControls);
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlanInterpreter/ControlFunctions.h"
 #include "AI/AIPlanInterpreter/MouseControl.h"
-#include "AI/AIPlayerRef.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
 #include "AI/Information.h"
@@ -32,16 +31,6 @@ namespace {
 constexpr float c_pi = 3.1415927f;
 constexpr float c_halfPi = 1.5707964f;
 constexpr float c_precision = 0.5f;
-
-IPIControlInfo* controlInfoOf(const Information& info) {
-    return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
-}
-
-const Mat4& viewOf(Bot* bot) {
-    static const Mat4 identity = Mat4::identity();
-    const AIPlayerRef* player = bot->getPlayerRef();
-    return player ? player->getViewMatrix() : identity;
-}
 
 // What an aim step works on once its start has passed.
 struct Aim {
@@ -136,7 +125,7 @@ bool EntryMouseTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool* ok,
     if (ShotFeedback* record = bot->getShotRecord(); record && record->following) record->trackingPoint = aimPoint;
     *ok = true;
     float vertical = 0.0f, horizontal = 0.0f;
-    mouseControl(aim.direction, etu::viewOf(bot), vertical, horizontal, 0.0f, aim.control, *aim.input);
+    mouseControl(aim.direction, viewOf(*bot), vertical, horizontal, 0.0f, aim.control, *aim.input);
     aim.statement->m_verticalError = vertical;
     aim.statement->m_horizontalError = horizontal;
     return true;
@@ -159,7 +148,7 @@ bool EntryMouseTurretLookAt::execute(BAPStatement* statement, Bot* bot, bool* ok
     *finished = false;
     Information* info = bot ? bapmove::resolve(bot->getAIHandle()) : nullptr;
     PlayerInput* input = bot ? bot->getPlayerInput() : nullptr;
-    IPIControlInfo* control = info ? etu::controlInfoOf(*info) : nullptr;
+    IPIControlInfo* control = info ? controlInfoOf(*info) : nullptr;
     if (!info || !input || !control) {
         *ok = false;
         *finished = true;
@@ -169,7 +158,7 @@ bool EntryMouseTurretLookAt::execute(BAPStatement* statement, Bot* bot, bool* ok
     if (!*ok) return true;
     direction.normalize();
     *ok = true;
-    const Mat4& view = etu::viewOf(bot);
+    const Mat4& view = viewOf(*bot);
     float vertical = 0.0f, horizontal = 0.0f;
     mouseControl(direction, view, vertical, horizontal, look->getLookTolerance(), control, *input);
     look->m_lookError = horizontal;

@@ -7,8 +7,11 @@
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIGeometry.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlayerRef.h"
 #include "AI/AIPlanInterpreter/ControlFunctions.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/Bot.h"
+#include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "Engine/Io/Input/PlayerInput.h"
 
@@ -42,6 +45,16 @@ uint32_t index(const PlayerInputBinding& binding) { return static_cast<uint32_t>
 }  // namespace mousecontrol
 
 namespace mc = mousecontrol;
+
+IPIControlInfo* controlInfoOf(const Information& info) {
+    return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
+}
+
+const orn2::Mat4& viewOf(const Bot& bot) {
+    static const orn2::Mat4 identity = orn2::Mat4::identity();
+    const AIPlayerRef* player = bot.getPlayerRef();
+    return player ? player->getViewMatrix() : identity;
+}
 
 void mouseControl(const Vec3& direction, const orn2::Mat4& view, float& verticalAngle, float& horizontalAngle,
                   float deadZone, IPIControlInfo* controlInfo, PlayerInput& input) {

@@ -4,7 +4,8 @@
 // its heading by the bot's throttle), the test running the bot's path pass each tick as the bot manager does; then
 // on the hosted game, where the script's bot is spawned in its soldier by the round's spawn pass, the bot manager
 // runs it and a joined client watches its soldier walk, once with a plan of the test's and once with the move
-// behaviour's waypoint plan to the point an "AI.botMoveTo" gives it.
+// behaviour's waypoint plan to the point an "AI.botMoveTo" gives it. Both walks are made again through the soldiers'
+// own infantry entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +53,7 @@
 #include "support/GameTestClient.h"
 #include "support/GroundMoveEntry.h"
 #include "support/KinematicSoldier.h"
+#include "support/SoldierControls.h"
 
 namespace botpathleveltest {
 namespace {
@@ -159,6 +161,93 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
                   << " slices that left a search running, " << entry.pathUpdates << " path steps\n";
     }
     // The bot's end took its player out of the game.
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+// A soldier's AI template as the level's, with the controls a soldier turns and walks by.
+void makeInfantryKind() {
+    aiTemplateManager->create("infantryAI");
+    AITemplate& kind = *aiTemplateManager->findTemplate("infantryAI");
+    kind.addPlugIn(std::make_shared<AITemplatePhysical>());
+    auto mobile = std::make_shared<AITemplateMobile>();
+    mobile->m_vehicleNumber = 0;
+    mobile->m_maxSpeed = c_topSpeed;
+    kind.addPlugIn(mobile);
+    auto unit = std::make_shared<AITemplateUnit>();
+    unit->m_equipmentType = 0;  // the soldiers' vehicle type
+    kind.addPlugIn(unit);
+    kind.addPlugIn(testsupport::mouseLookControls(c_topSpeed));
+    kind.m_types = int32_t(1u << ITSoldier);
+}
+
+// The same walk through the soldiers' own move entry, given to their interpreter by the AI script's command: the
+// entry turns the bot's view by the mouse law and walks it by the throttle, and the kinematic soldier turns by the
+// horizontal look input (its view its own body). From team 1's spawn area to the middle of the level.
+constexpr float c_lookTurnRate = 3.0f;
+
+bool checkASoldierWalksItsPathThroughItsEntry(kesk::vd::GameServer& server) {
+    std::ostringstream failures;
+    std::string answer;
+    kesk::orn2::io::mainConsole.executeString("aiSettings.addInterpreterEntry Soldier InfanteryMoveTo\n", answer,
+                                              false, false, false, true, true);
+    makeInfantryKind();
+    const Vec3 start(200, 0, 200);
+    const Goal goal{Vec3(600, 0, 600), 1.0f};
+    testsupport::KinematicSoldier soldier(start, c_topSpeed, c_lookTurnRate);
+    AIMain::getInstance()->attachAIData(&soldier, "infantryAI");
+    aiObjectOf(&soldier)->setSide(int32_t(c_side));
+    const int32_t id = server.createUnspawnedAIPlayer("walker", int32_t(c_side));
+    kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
+    if (!player) {
+        std::cerr << "no player for the bot\n";
+        return false;
+    }
+    player->setVehicle(&soldier, 0);
+    player->setDefaultVehicle(&soldier);
+    player->setAlive(true);
+    std::vector<float> weights(8, 1.0f);
+    BotOrder order{weights.data(), 255};
+    {
+        BotMain bot(new AIPlayerRef(player), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
+                    nullptr, c_side, nullptr, nullptr);
+        bot.updateVehicle(nullptr);
+        bot.setupBehaviours();
+        if (!bot.getInterpreter()) failures << "the bot has no soldiers' interpreter\n";
+        kesk::vd::PlayerInput& input = *bot.getPlayerInput();
+        for (uint32_t index : {kesk::orn2::io::c_PIThrottle, kesk::orn2::io::c_PIMouseLookX, kesk::orn2::io::c_PIMouseLookY}) input.setPresent(index, true);
+        std::unique_ptr<BAPAMoveToFinding> move(new BAPAMoveToFinding(
+            &bot, goal.point, c_topSpeed, c_topSpeed,
+            new BAPConGeneric1arg(reinterpret_cast<uintptr_t>(&goal), &reached), 0, 0, -1, false, 0.0f));
+        bool valid = false;
+        move->getWaypoint(&valid);
+        if (!valid) failures << "the move has no path\n";
+        int tick = 0, walking = 0;
+        bool finished = false;
+        for (; tick < c_maxTicks && failures.str().empty() && !finished && bot.getInterpreter(); ++tick) {
+            double budget = 0.002;
+            bool started = false, retry = false;
+            if (!bot.updatePathfinding(&budget, &started, &retry)) failures << "the path search failed\n";
+            bool ok = true;
+            if (!bot.getInterpreter()->execute(move.get(), &bot, &ok, &finished))
+                failures << "no entry ran the move at tick " << tick << "\n";
+            if (!ok) failures << "the move failed at tick " << tick << "\n";
+            if (finished) break;
+            walking += input.m_values[kesk::orn2::io::c_PIThrottle] > 0.0f;
+            soldier.step(input, c_tick, kesk::orn2::io::c_PIMouseLookX);
+        }
+        const Vec3& end = soldier.getPosition();
+        const float left = std::hypot(goal.point.x - end.x, goal.point.z - end.z);
+        const float straight = std::hypot(goal.point.x - start.x, goal.point.z - start.z) - goal.within;
+        // No faster than the straight line at top speed: it walked there, and the throttle did it.
+        if (finished && float(walking) * c_tick * c_topSpeed < straight)
+            failures << "arrived after walking only " << walking << " ticks\n";
+        if (!finished || left > goal.within)
+            failures << "not arrived after " << tick << " ticks: at " << end.x << "," << end.z << ", path state "
+                     << bot.getCurrentPath().m_state << "\n";
+        std::cerr << "arrived after " << tick << " ticks (" << tick * c_tick << " s), walking in " << walking
+                  << "\n";
+    }
     std::cerr << failures.str();
     return failures.str().empty();
 }
@@ -383,15 +472,7 @@ bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game)
         kesk::orn2::io::mainConsole.executeString(line, answer, false, false, false, true, true);
     }
     mobile->m_maxSpeed = c_soldierSpeed;
-    auto control = std::make_shared<AITemplateControlInfo>();
-    control->m_lookHorizontalControl.id = int32_t(kesk::orn2::io::c_PIMouseLookX);
-    control->m_lookVerticalControl.id = int32_t(kesk::orn2::io::c_PIMouseLookY);
-    control->m_rollSensitivity = -1.0f;
-    control->m_rollScale = 1.0f;
-    control->m_pitchSensitivity = 1.0f;
-    control->m_pitchScale = 1.0f;
-    control->m_throttleSensitivity = c_soldierSpeed;
-    soldierKind->addPlugIn(control);
+    soldierKind->addPlugIn(testsupport::mouseLookControls(c_soldierSpeed));
     auto* behaviour = new testsupport::FakeBehaviour(0, 0);
     behaviour->urgency = 1.0f;
     behaviour->botPlanMaker = &walkToTheMiddle;
@@ -449,6 +530,12 @@ TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
                 hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, ASoldierBotWalksItsFoundPathOnTheShippedMapsThroughTheInfantryMoveEntry) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkASoldierWalksItsPathThroughItsEntry, "game.autoSpawnBots 0\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArrive) {

@@ -21,6 +21,7 @@
 #include "support/LogCapture.h"
 #include "support/MoveLeg.h"
 #include "support/PlanBot.h"
+#include "support/SoldierControls.h"
 
 namespace entryinfanterytest {
 namespace {
@@ -40,13 +41,6 @@ Vec2 ahead(float radiansRight, float distance) {
 class EntryInfanteryTest : public ::testing::Test {
 protected:
     EntryInfanteryTest() {
-        controls->m_lookHorizontalControl.id = io::c_PIMouseLookX;
-        controls->m_lookVerticalControl.id = io::c_PIMouseLookY;
-        controls->m_rollSensitivity = -1.0f;
-        controls->m_rollScale = 1.0f;
-        controls->m_pitchSensitivity = 1.0f;
-        controls->m_pitchScale = 1.0f;
-        controls->m_throttleSensitivity = 4.0f;
         AITemplate& kind = g.kind("soldierAI", true);
         kind.addPlugIn(controls);
         static_cast<AITemplateMobile&>(*kind.getPlugIn(AIObjectPlugInType::Mobile)).m_maxSpeed = 5.0f;
@@ -75,7 +69,7 @@ protected:
     float value(uint32_t index) const { return bot.value(index); }
 
     testsupport::GroundMoveWorld g;
-    std::shared_ptr<AITemplateControlInfo> controls = std::make_shared<AITemplateControlInfo>();
+    std::shared_ptr<AITemplateControlInfo> controls = testsupport::mouseLookControls(4.0f);
     testsupport::GroundBody* soldier = nullptr;
     testsupport::PlanBot bot;
     EntryInfanteryMoveTo moveEntry;

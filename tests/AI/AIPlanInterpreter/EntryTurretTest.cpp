@@ -20,6 +20,7 @@
 #include "support/GroundMoveWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/SoldierControls.h"
 
 namespace entryturrettest {
 namespace {
@@ -37,14 +38,8 @@ protected:
     EntryTurretTest() {
         controls->m_aimHorizontalControl.id = io::c_PIYaw;
         controls->m_aimVerticalControl.id = io::c_PIPitch;
-        controls->m_lookHorizontalControl.id = io::c_PIMouseLookX;
-        controls->m_lookVerticalControl.id = io::c_PIMouseLookY;
-        controls->m_pitchSensitivity = 1.0f;
-        controls->m_rollSensitivity = -1.0f;
         controls->m_pitchLookAhead = 0.5f;
         controls->m_rollLookAhead = 0.5f;
-        controls->m_pitchScale = 1.0f;
-        controls->m_rollScale = 1.0f;
         AITemplate& kind = g.kind("gunAI", false);
         kind.addPlugIn(controls);
         kind.addPlugIn(testsupport::AIWorld::plugIn(AIObjectPlugInType::Armament));
@@ -75,7 +70,7 @@ protected:
     }
 
     testsupport::GroundMoveWorld g;
-    std::shared_ptr<AITemplateControlInfo> controls = std::make_shared<AITemplateControlInfo>();
+    std::shared_ptr<AITemplateControlInfo> controls = testsupport::mouseLookControls(0.0f);
     testsupport::NeutralWeapon cannon;
     testsupport::GroundBody* gun = nullptr;
     testsupport::PlanBot bot;

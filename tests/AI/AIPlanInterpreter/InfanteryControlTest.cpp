@@ -18,6 +18,7 @@
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/GroundMoveWorld.h"
 #include "support/LogCapture.h"
+#include "support/SoldierControls.h"
 
 namespace infanterycontroltest {
 namespace {
@@ -35,13 +36,6 @@ Vec3 bearing(float degreesRight) { return Vec3(std::sin(degreesRight * c_degrees
 class InfanteryControlTest : public ::testing::Test {
 protected:
     InfanteryControlTest() {
-        controls->m_lookHorizontalControl.id = io::c_PIMouseLookX;
-        controls->m_lookVerticalControl.id = io::c_PIMouseLookY;
-        controls->m_rollSensitivity = -1.0f;
-        controls->m_rollScale = 1.0f;
-        controls->m_pitchSensitivity = 1.0f;
-        controls->m_pitchScale = 1.0f;
-        controls->m_throttleSensitivity = 4.0f;
         g.kind("soldierAI", true).addPlugIn(controls);
         soldier = &g.body("soldierAI", Vec3(100.5f, 0.0f, 100.5f));
         fill(~uint64_t(0));
@@ -68,7 +62,7 @@ protected:
     }
 
     testsupport::GroundMoveWorld g;
-    std::shared_ptr<AITemplateControlInfo> controls = std::make_shared<AITemplateControlInfo>();
+    std::shared_ptr<AITemplateControlInfo> controls = testsupport::mouseLookControls(4.0f);
     testsupport::GroundBody* soldier = nullptr;
     kesk::vd::PlayerInput input;
 };

@@ -13,6 +13,7 @@
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/GroundMoveWorld.h"
+#include "support/SoldierControls.h"
 
 namespace mousecontroltest {
 namespace {
@@ -31,12 +32,6 @@ Vec3 bearing(float radiansRight) { return Vec3(std::sin(radiansRight), 0.0f, std
 class MouseControlTest : public ::testing::Test {
 protected:
     MouseControlTest() {
-        controls->m_lookHorizontalControl.id = io::c_PIMouseLookX;
-        controls->m_lookVerticalControl.id = io::c_PIMouseLookY;
-        controls->m_pitchSensitivity = 1.0f;
-        controls->m_rollSensitivity = -1.0f;
-        controls->m_pitchScale = 1.0f;
-        controls->m_rollScale = 1.0f;
         g.kind("turretAI", false).addPlugIn(controls);
         turret = &g.body("turretAI", Vec3(100.5f, 0.0f, 100.5f));
         input.m_presentMask = ~uint64_t(0);
@@ -61,7 +56,7 @@ protected:
     }
 
     testsupport::GroundMoveWorld g;
-    std::shared_ptr<AITemplateControlInfo> controls = std::make_shared<AITemplateControlInfo>();
+    std::shared_ptr<AITemplateControlInfo> controls = testsupport::mouseLookControls(0.0f);
     testsupport::GroundBody* turret = nullptr;
     kesk::vd::PlayerInput input;
 };
