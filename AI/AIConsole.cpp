@@ -8,8 +8,11 @@
 #include "AI/AIPlanInterpreter/EntryBoat.h"
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
+#include "AI/AIPlanInterpreter/EntryInfantery.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
+#include "AI/AIPlanInterpreter/EntryTurn.h"
+#include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/AISettings.h"
 #include "AI/Bot.h"
@@ -67,6 +70,15 @@ AIConsole::AIConsole() {
     registerEntry("BoatMoveToObject", std::make_unique<EntryBoatMoveToObject>());
     registerEntry("BoatMoveToDirection", std::make_unique<EntryBoatMoveToDirection>());
     registerEntry("BoatResetControls", std::make_unique<EntryBoatResetControls>());
+
+    registerEntry("InfanteryMoveTo", std::make_unique<EntryInfanteryMoveTo>());
+    registerEntry("InfanteryMoveToDirection", std::make_unique<EntryInfanteryMoveToDirection>());
+    registerEntry("InfanteryMoveToObject", std::make_unique<EntryInfanteryMoveToObject>());
+    registerEntry("InfanteryResetControls", std::make_unique<EntryInfanteryResetControls>());
+    registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
+    registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
+    registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());
+    registerEntry("MouseTurretLookAt", std::make_unique<EntryMouseTurretLookAt>());
 }
 
 void AIConsole::registerEntry(const char* name, std::unique_ptr<BAPEntry> entry) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
+#include "AI/AIPlanInterpreter/TankControl.h"
 
 namespace kesk::vd::ai {
 
@@ -87,8 +88,9 @@ bool fail(bool* ok, bool* finished);
 void wake(Information& info);
 // The top speed of the record's mobile template; 0 without one.
 float topSpeed(const Information& info);
-// The reset step both vehicles share.
-void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished);
+// The reset step the land vehicles and soldiers share: the one input, or the groups through the kind's own reset.
+using GroupReset = bool (*)(PlayerInput& input, bool steering, bool look, bool buttons);
+void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, GroupReset groups = &resetVehicleControls);
 
 }  // namespace groundentry
 

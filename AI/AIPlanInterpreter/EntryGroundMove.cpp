@@ -107,7 +107,7 @@ bool moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehi
     return true;
 }
 
-void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, GroupReset groups) {
     auto* reset = dynamic_cast<BAPAResetControls*>(statement);
     PlayerInput* input = bot ? bot->getPlayerInput() : nullptr;
     *finished = true;
@@ -116,7 +116,7 @@ void resetStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     if (reset->isSingleInput())
         setInput(*input, reset->getInput(), 0.0f);
     else
-        *ok = resetVehicleControls(*input, reset->resetsSteering(), reset->resetsLook(), reset->resetsButtons());
+        *ok = groups(*input, reset->resetsSteering(), reset->resetsLook(), reset->resetsButtons());
 }
 
 }  // namespace groundentry

@@ -4,9 +4,11 @@
 // its heading by the bot's throttle), the test running the bot's path pass each tick as the bot manager does; then
 // on the hosted game, where the script's bot is spawned in its soldier by the round's spawn pass, the bot manager
 // runs it and a joined client watches its soldier walk, once with a plan of the test's and once with the move
-// behaviour's waypoint plan to the point an "AI.botMoveTo" gives it.
+// behaviour's waypoint plan to the point an "AI.botMoveTo" gives it. Both walks are made again through the soldiers'
+// own infantry entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -51,6 +53,7 @@
 #include "support/GameTestClient.h"
 #include "support/GroundMoveEntry.h"
 #include "support/KinematicSoldier.h"
+#include "support/SoldierControls.h"
 
 namespace botpathleveltest {
 namespace {
@@ -158,6 +161,93 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
                   << " slices that left a search running, " << entry.pathUpdates << " path steps\n";
     }
     // The bot's end took its player out of the game.
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+// A soldier's AI template as the level's, with the controls a soldier turns and walks by.
+void makeInfantryKind() {
+    aiTemplateManager->create("infantryAI");
+    AITemplate& kind = *aiTemplateManager->findTemplate("infantryAI");
+    kind.addPlugIn(std::make_shared<AITemplatePhysical>());
+    auto mobile = std::make_shared<AITemplateMobile>();
+    mobile->m_vehicleNumber = 0;
+    mobile->m_maxSpeed = c_topSpeed;
+    kind.addPlugIn(mobile);
+    auto unit = std::make_shared<AITemplateUnit>();
+    unit->m_equipmentType = 0;  // the soldiers' vehicle type
+    kind.addPlugIn(unit);
+    kind.addPlugIn(testsupport::mouseLookControls(c_topSpeed));
+    kind.m_types = int32_t(1u << ITSoldier);
+}
+
+// The same walk through the soldiers' own move entry, given to their interpreter by the AI script's command: the
+// entry turns the bot's view by the mouse law and walks it by the throttle, and the kinematic soldier turns by the
+// horizontal look input (its view its own body). From team 1's spawn area to the middle of the level.
+constexpr float c_lookTurnRate = 3.0f;
+
+bool checkASoldierWalksItsPathThroughItsEntry(kesk::vd::GameServer& server) {
+    std::ostringstream failures;
+    std::string answer;
+    kesk::orn2::io::mainConsole.executeString("aiSettings.addInterpreterEntry Soldier InfanteryMoveTo\n", answer,
+                                              false, false, false, true, true);
+    makeInfantryKind();
+    const Vec3 start(200, 0, 200);
+    const Goal goal{Vec3(600, 0, 600), 1.0f};
+    testsupport::KinematicSoldier soldier(start, c_topSpeed, c_lookTurnRate);
+    AIMain::getInstance()->attachAIData(&soldier, "infantryAI");
+    aiObjectOf(&soldier)->setSide(int32_t(c_side));
+    const int32_t id = server.createUnspawnedAIPlayer("walker", int32_t(c_side));
+    kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
+    if (!player) {
+        std::cerr << "no player for the bot\n";
+        return false;
+    }
+    player->setVehicle(&soldier, 0);
+    player->setDefaultVehicle(&soldier);
+    player->setAlive(true);
+    std::vector<float> weights(8, 1.0f);
+    BotOrder order{weights.data(), 255};
+    {
+        BotMain bot(new AIPlayerRef(player), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
+                    nullptr, c_side, nullptr, nullptr);
+        bot.updateVehicle(nullptr);
+        bot.setupBehaviours();
+        if (!bot.getInterpreter()) failures << "the bot has no soldiers' interpreter\n";
+        kesk::vd::PlayerInput& input = *bot.getPlayerInput();
+        for (uint32_t index : {kesk::orn2::io::c_PIThrottle, kesk::orn2::io::c_PIMouseLookX, kesk::orn2::io::c_PIMouseLookY}) input.setPresent(index, true);
+        std::unique_ptr<BAPAMoveToFinding> move(new BAPAMoveToFinding(
+            &bot, goal.point, c_topSpeed, c_topSpeed,
+            new BAPConGeneric1arg(reinterpret_cast<uintptr_t>(&goal), &reached), 0, 0, -1, false, 0.0f));
+        bool valid = false;
+        move->getWaypoint(&valid);
+        if (!valid) failures << "the move has no path\n";
+        int tick = 0, walking = 0;
+        bool finished = false;
+        for (; tick < c_maxTicks && failures.str().empty() && !finished && bot.getInterpreter(); ++tick) {
+            double budget = 0.002;
+            bool started = false, retry = false;
+            if (!bot.updatePathfinding(&budget, &started, &retry)) failures << "the path search failed\n";
+            bool ok = true;
+            if (!bot.getInterpreter()->execute(move.get(), &bot, &ok, &finished))
+                failures << "no entry ran the move at tick " << tick << "\n";
+            if (!ok) failures << "the move failed at tick " << tick << "\n";
+            if (finished) break;
+            walking += input.m_values[kesk::orn2::io::c_PIThrottle] > 0.0f;
+            soldier.step(input, c_tick, kesk::orn2::io::c_PIMouseLookX);
+        }
+        const Vec3& end = soldier.getPosition();
+        const float left = std::hypot(goal.point.x - end.x, goal.point.z - end.z);
+        const float straight = std::hypot(goal.point.x - start.x, goal.point.z - start.z) - goal.within;
+        // No faster than the straight line at top speed: it walked there, and the throttle did it.
+        if (finished && float(walking) * c_tick * c_topSpeed < straight)
+            failures << "arrived after walking only " << walking << " ticks\n";
+        if (!finished || left > goal.within)
+            failures << "not arrived after " << tick << " ticks: at " << end.x << "," << end.z << ", path state "
+                     << bot.getCurrentPath().m_state << "\n";
+        std::cerr << "arrived after " << tick << " ticks (" << tick * c_tick << " s), walking in " << walking
+                  << "\n";
+    }
     std::cerr << failures.str();
     return failures.str().empty();
 }
@@ -359,10 +449,93 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
     return failures.str().empty();
 }
 
+// The hosted game's bot walks to the middle through the soldiers' own entries, which the level's AI script is given
+// as an administrator would give them: the move's entry turns its view by the mouse law and walks it by the
+// throttle. Its soldier's controls name the mouse-look axes, and its top speed is the soldier's own. The client's
+// replica never steps further between two states than the soldier walks in their time.
+constexpr float c_soldierTopSpeed = 8.0f;
+
+bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    IAISettingsModifier* settings = aiSettingsModifier;
+    AITemplate* soldierKind = aiTemplateManager ? aiTemplateManager->findTemplate("USSoldier") : nullptr;
+    auto* mobile = soldierKind ? dynamic_cast<AITemplateMobile*>(soldierKind->getPlugIn(AIObjectPlugInType::Mobile))
+                               : nullptr;
+    if (!settings || !mobile) {
+        std::cerr << "no soldiers' settings or mobile template\n";
+        return false;
+    }
+    for (const char* line : {"aiSettings.addInterpreterEntry Soldier InfanteryMoveTo\n",
+                             "aiSettings.addInterpreterEntry Soldier InfanteryResetControls\n",
+                             "aiSettings.addInterpreterEntry Soldier MouseTurretAimAt\n"}) {
+        std::string answer;
+        kesk::orn2::io::mainConsole.executeString(line, answer, false, false, false, true, true);
+    }
+    mobile->m_maxSpeed = c_soldierSpeed;
+    soldierKind->addPlugIn(testsupport::mouseLookControls(c_soldierSpeed));
+    auto* behaviour = new testsupport::FakeBehaviour(0, 0);
+    behaviour->urgency = 1.0f;
+    behaviour->botPlanMaker = &walkToTheMiddle;
+    settings->setVehicleBehaviour(0, 0, behaviour);
+
+    Watcher watcher(game);
+    if (!watcher.join()) return false;
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
+    Vec3 at;
+    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+    const Vec3 spawnedAt = at;
+    const int spawnTick = ticks;
+    float lastStamp = -1.0f, fastest = 0.0f;
+    Vec3 last = at;
+    // Each new state the client holds, against the one before it.
+    const auto watch = [&] {
+        auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldierId));
+        const kesk::orn2::world::VDSoldierRecord* newest =
+            soldier && soldier->getRingCount() > 0 ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
+        if (!newest || newest->timeStamp <= lastStamp) return;
+        const float step = std::hypot(newest->position.x - last.x, newest->position.z - last.z);
+        if (lastStamp >= 0.0f) {
+            const float seconds = (newest->timeStamp - lastStamp) / 1000.0f;  // the states' stamps are milliseconds
+            fastest = std::max(fastest, step / seconds);
+            if (step > c_soldierTopSpeed * seconds + 0.1f)
+                failures << "the replica stepped " << step << " in " << seconds << " s at tick " << ticks << "\n";
+        }
+        lastStamp = newest->timeStamp;
+        last = newest->position;
+    };
+    const auto nearTheGoal = [&] {
+        return replicaPosition(client, soldierId, at) &&
+               std::hypot(c_middle.point.x - at.x, c_middle.point.z - at.z) <= c_middle.within + 1.0f;
+    };
+    if (failures.str().empty()) {
+        client.runUntil([&] {
+            watch();
+            return nearTheGoal() || ticks - spawnTick > c_gameTicks || failures.str().size() > 400;
+        }, c_wallTime);
+        const float walked = float(ticks - spawnTick) * c_gameTick;
+        if (!nearTheGoal())
+            failures << "the replica is at " << at.x << "/" << at.y << "/" << at.z << " after " << walked
+                     << " s of game time, from " << spawnedAt.x << "/" << spawnedAt.z << "\n";
+        std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked
+                  << " s of game time, at most " << fastest << " a second between states\n";
+    }
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkABotWalksBetweenTheSpawnAreas), ::testing::ExitedWithCode(0),
                 hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, ASoldierBotWalksItsFoundPathOnTheShippedMapsThroughTheInfantryMoveEntry) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkASoldierWalksItsPathThroughItsEntry, "game.autoSpawnBots 0\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArrive) {
@@ -382,6 +555,18 @@ TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArriv
 TEST(BotPathLevelTest, AnOrderedBotWalksItsWaypointPlanToTheGoalWhereItsMoveStopsBidding) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotWalksToItsWaypoint,
+                                                  "game.autoSpawnBots 0\n"
+                                                  "game.setKit 1 KTAssault sample_assault\n"
+                                                  "game.createUnspawnedAIPlayer walker 1\n"
+                                                  "Player.spawnGroup 1\n"
+                                                  "Player.kit 1\n"
+                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, TheHostedBotWalksToTheMiddleThroughTheInfantryEntriesAsTheClientSees) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksThroughTheInfantryEntries,
                                                   "game.autoSpawnBots 0\n"
                                                   "game.setKit 1 KTAssault sample_assault\n"
                                                   "game.createUnspawnedAIPlayer walker 1\n"

@@ -15,7 +15,8 @@ namespace testsupport {
 // A soldier without physics that its controller's input drives: each step it turns by the yaw input (times its
 // turn rate) and moves along its heading by the throttle (times its top speed), on flat ground. Its physics node
 // reports the velocity and turn rate of the last step, as a real body's would. Heading 0 looks along +z. A player
-// can sit in it (it has a camera).
+// can sit in it: its camera is the soldier itself, so the player's view looks where the soldier faces. It may turn
+// by another input than yaw, as a soldier turns by its mouse look.
 class KinematicSoldier : public PhysicsOwnerFake, public kesk::orn2::world::IPlayerControlObject {
 public:
     KinematicSoldier(const Vec3& at, float topSpeed, float turnRate)
@@ -25,6 +26,7 @@ public:
         setGeometry(&m_box);
         setPosition(at);
         face(0.0f);
+        m_camera.view = this;
     }
 
     uint32_t addRef() override { return 2; }
@@ -45,8 +47,8 @@ public:
         return true;
     }
 
-    void step(const kesk::vd::PlayerInput& input, float seconds) {
-        const float yaw = clampUnit(input.m_values[kesk::orn2::io::c_PIYaw]);
+    void step(const kesk::vd::PlayerInput& input, float seconds, uint32_t turnInput = kesk::orn2::io::c_PIYaw) {
+        const float yaw = clampUnit(input.m_values[turnInput]);
         const float throttle = clampUnit(input.m_values[kesk::orn2::io::c_PIThrottle]);
         face(m_heading + yaw * m_turnRate * seconds);
         const Vec3 velocity(std::sin(m_heading) * throttle * m_topSpeed, 0.0f,
