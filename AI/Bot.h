@@ -241,6 +241,8 @@ public:
     // bot that keeps none. The AI game time of its last shot.
     virtual ShotFeedback* getShotRecord() { return nullptr; }
     virtual float getLastShotTime() const { return 0.0f; }
+    // The AI game time at which the bot's aim was last precise, told by the precision conditions.
+    virtual void setPrecisionTime(float) {}
 
 protected:
     Bot() : m_variables(std::make_unique<BotScriptVariableList>()) {}

@@ -210,7 +210,7 @@ public:
     void resetInputs(bool steering, bool look, bool buttons);
     // Where to aim at a sighted soldier: its position, lowered when it lies.
     orn2::Vec3 poseAimPoint(AIObject* target) const;
-    void setPrecisionTime(float time) { m_precisionTime = time; }
+    void setPrecisionTime(float time) override { m_precisionTime = time; }
     float getPrecisionTime() const { return m_precisionTime; }
     float getScoutFactor() const { return m_scoutFactor; }
     void setScoutFactor(float factor) override { m_scoutFactor = factor; }

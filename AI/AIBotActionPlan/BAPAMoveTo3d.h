@@ -82,6 +82,8 @@ public:
     const orn2::Vec3& getStart() const { return m_start; }
     const orn2::Vec3& getDirection() const { return m_direction; }
     float getAltitude() const { return m_altitude; }
+    float getMaxSpeed() const { return m_maxSpeed; }
+    float getCruiseSpeed() const { return m_cruiseSpeed; }
     bool isStartPending() const { return m_startPending; }
 
     float m_lastClearance = 0.0f;
