@@ -22,12 +22,6 @@ using kesk::orn2::Vec3;
 using kesk::orn2::world::IObject;
 using namespace kesk::vd::ai;
 
-IObject* placed(const char* templateName) {
-    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
-        if (object->m_template && object->m_template->getName() == templateName && aiObjectOf(object)) return object;
-    return nullptr;
-}
-
 bool checkTheBones(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     const auto expect = [&](bool holds, const std::string& what) {
@@ -37,7 +31,7 @@ bool checkTheBones(kesk::vd::GameServer& game) {
         std::cerr << "no soldier was made\n";
         return false;
     }
-    IObject* soldier = placed("USSoldier");
+    IObject* soldier = hostedaisamplelevel::placedWithAI("USSoldier");
     AIObject* target = soldier ? aiObjectOf(soldier) : nullptr;
     kesk::orn2::animationTools::Skeleton* skeleton = kesk::orn2::world::soldierSkeletonOf(soldier);
     if (!target || !skeleton || skeleton->getBoneCount() < 2) {
