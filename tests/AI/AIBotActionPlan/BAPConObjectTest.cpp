@@ -207,9 +207,18 @@ TEST_F(BAPConObjectTest, TheLandingZoneIsTheBotsAndTheFrustumTheViewOfItsPlayer)
     EXPECT_TRUE(ahead.evaluate(&bot));
     EXPECT_FALSE(BAPConObjectInsideFrustum(outside, 0).evaluate(&bot));
     EXPECT_FALSE(BAPConObjectInsideFrustum(inside, 1).evaluate(&bot)) << "disabled";
-    EXPECT_TRUE(BAPConObjectInsideFrustum(target(Vec3(40, 0, 30)), 0).evaluate(&bot))
+    const uint32_t aside = target(Vec3(40, 0, 30));
+    EXPECT_TRUE(BAPConObjectInsideFrustum(aside, 0).evaluate(&bot))
         << "53 degrees aside: inside the wide view";
     EXPECT_FALSE(BAPConObjectInsideFrustum(target(Vec3(0, 0, 60)), 0).evaluate(&bot)) << "beyond the view";
+    // A bot whose view is obstructed sees a quarter turn wide: 53 degrees aside is out of it.
+    w.kind("lookout", {AIObjectPlugInType::Physical}).m_types = int32_t(1u << ITObstructedView);
+    PlanBot narrow;
+    narrow.handle = AIWorld::ai(w.place("lookout", Vec3(), 1))->getInformationHandle(1);
+    narrow.playerRef = &player;
+    EXPECT_FALSE(BAPConObjectInsideFrustum(aside, 0).evaluate(&narrow));
+    EXPECT_TRUE(BAPConObjectInsideFrustum(target(Vec3(20, 0, 30)), 0).evaluate(&narrow)) << "34 degrees aside";
+
     // The projection is built once, at the first evaluation: a longer view later is not seen.
     const uint32_t far = target(Vec3(0, 0, 60));
     BAPConObjectInsideFrustum early(far, 0);
