@@ -4,7 +4,8 @@
 // calls on values looked up beforehand, the two timed in alternating batches of one run. "condition_ns" is the
 // time per pair of evaluations, "ratio" the conditions' time over the bare loop's (the conditions' own
 // bookkeeping: handle lookups, the bot's information and player), "allocs_per_eval" the heap allocations of an
-// evaluation and "bare_allocs_per_eval" those of the bare calls (the line test's own; the conditions add none), and "blocked_share" the share of lines the crates block.
+// evaluation, "bare_allocs_per_eval" those of the bare calls (the line test's own; the conditions add none) and
+// "blocked_share" the share of lines the crates block.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -36,7 +36,9 @@ Vec3 targetPoint(const Information& target, bool useEstimate) {
 }
 
 // Whether the squared distance lies within the bounds; a NaN does not.
-bool within(float squared, float minSquared, float maxSquared) { return minSquared <= squared && squared <= maxSquared; }
+bool within(float squared, float minSquared, float maxSquared) {
+    return minSquared <= squared && squared <= maxSquared;
+}
 
 float squaredBetween(const Vec3& a, const Vec3& b, bool groundPlane) {
     return groundPlane ? distanceSquaredXZ(a, b) : orn2::distanceSquared(a, b);

@@ -49,7 +49,9 @@ TEST_F(SightConditionPlanTest, TheTriggerPressesOnlyOnceTheTargetStepsOutFromBeh
             ++presses;
             if (firstPress < 0) firstPress = step;
         }
-        if (step < 20) EXPECT_EQ(bot.getMemoryEntry(target), nullptr) << "seen through the wall at step " << step;
+        if (step < 20) {
+            EXPECT_EQ(bot.getMemoryEntry(target), nullptr) << "seen through the wall at step " << step;
+        }
         if (finished) break;
     }
     EXPECT_EQ(presses, 1);
