@@ -3,6 +3,7 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/VDEnvironment.h"
 
 namespace kesk::vd::ai {
 
@@ -15,6 +16,18 @@ const float* IPIPhysical::getBoundingBox() const { return m_source.getBoundingBo
 float IPIPhysical::getHealth() const { return m_source.getHealth(); }
 float IPIPhysical::getMaxHealth() const { return m_source.getMaxHealth(); }
 int32_t IPIPhysical::getStrengthType() const { return m_source.getStrengthType(); }
+
+bool IPIPhysical::isTouchingLand(Vec3& out) const {
+    const Vec3 position = m_source.getObject().getPosition();
+    if (!vdEnvironment) {
+        out = position;
+        return false;
+    }
+    const float ground = vdEnvironment->getHeight(position.x, position.z);
+    out = Vec3(position.x, ground, position.z);
+    const float bottom = position.y + m_source.getBoundingBox()[1];
+    return bottom - ground <= c_landContact && ground >= vdEnvironment->getWaterHeight(position.x, position.z);
+}
 
 const Vec3& IPIMobile::getVelocity() const { return m_source.getVelocity(); }
 const Vec3& IPIMobile::getAngularVelocity() const { return m_source.getAngularVelocity(); }

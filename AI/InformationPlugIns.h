@@ -49,6 +49,11 @@ public:
     float getHealth() const;
     float getMaxHealth() const;
     int32_t getStrengthType() const;
+    // The object rests on dry ground: the bottom of its box within `c_landContact` above the terrain (or below
+    // it), where the terrain is not under water. `out` is the terrain point under its origin.
+    bool isTouchingLand(orn2::Vec3& out) const;
+
+    static constexpr float c_landContact = 0.5f;
 
 private:
     AIObjectPhysical& m_source;

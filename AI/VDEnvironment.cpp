@@ -11,11 +11,13 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/AIStrategicObject.h"
 #include "AI/Information.h"
+#include "Engine/Animation/Skeleton.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Rend/Frustum.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/ISoldierSkeleton.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/Object/SimpleObjectGame.h"
@@ -138,6 +140,24 @@ void VDEnvironment::pickTargetPoint(Vec3& world, Vec3& local, const Vec3&, AIObj
     }
     for (float Vec3::*axis : orn2::c_vec3Axes) local.*axis = low.*axis + random.uniform() * (high.*axis - low.*axis);
     world = orn2::transformPoint(local, target->getTransform());
+}
+
+bool VDEnvironment::getSoldierBonePoint(Vec3& world, Vec3& local, AIObject* target, int32_t bone) {
+    orn2::animationTools::Skeleton* skeleton = target ? orn2::world::soldierSkeletonOf(target->getOwner()) : nullptr;
+    if (!skeleton || bone < 0 || bone >= skeleton->getBoneCount()) return false;
+    // The soldier poses its skeleton in its own frame.
+    local = skeleton->getBones()[bone].world.row(3);
+    world = orn2::transformPoint(local, target->getTransform());
+    return true;
+}
+
+bool VDEnvironment::pickSoldierBonePoint(Vec3& world, Vec3& local, AIObject* target, int32_t& bone) {
+    orn2::animationTools::Skeleton* skeleton = target ? orn2::world::soldierSkeletonOf(target->getOwner()) : nullptr;
+    const int32_t count = skeleton ? skeleton->getBoneCount() : 0;
+    if (count <= 0) return false;
+    const int32_t drawn = static_cast<int32_t>(orn2::globalRandom.uniform() * static_cast<float>(count));
+    bone = std::clamp(drawn, 0, count - 1);
+    return getSoldierBonePoint(world, local, target, bone);
 }
 
 void VDEnvironment::getObjectsBelow(std::vector<uint32_t>& out, const Vec3& position, float radius, int32_t side,

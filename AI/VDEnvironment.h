@@ -15,8 +15,8 @@ class Bot;
 // game's damage. The AI main object makes one at its init and owns it. Without a terrain the ground is flat at
 // 0 with no water and no material.
 //
-// Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot, the bones of soldiers (from the soldiers'
-// skeletons) and the lob trajectories of the AI's aimer.
+// Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot
+// and the lob trajectories of the AI's aimer.
 class VDEnvironment final : public IAIEnvironment {
 public:
     VDEnvironment();
@@ -33,9 +33,11 @@ public:
     // A point drawn at random (from the global generator) in the target's geometry box, or within half its radius
     // of its origin when it has no box.
     void pickTargetPoint(orn2::Vec3& world, orn2::Vec3& local, const orn2::Vec3& eye, AIObject* target) override;
-    // No soldier has bones for the AI yet.
-    bool pickSoldierBonePoint(orn2::Vec3&, orn2::Vec3&, AIObject*, int32_t&) override { return false; }
-    bool getSoldierBonePoint(orn2::Vec3&, orn2::Vec3&, AIObject*, int32_t) override { return false; }
+    // A bone of the target soldier's skeleton drawn from the global generator, and the current points of a given
+    // one: its joint in the soldier's frame (`local`) and in the world. False for a target that is no soldier or
+    // has no skeleton, and for a bone outside the skeleton.
+    bool pickSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t& bone) override;
+    bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) override;
 
     // The physics' gravity along y (negative downwards); 0 without a physics system.
     float getGravity() const;

@@ -2,12 +2,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIBotActionPlan/BotScriptVariable.h"
 #include "AI/AIPool.h"
 
 namespace kesk::vd::ai {
 
 class Bot;
+class Weapon;
 
 // The condition kind codes: alphabetical by class, but for the bomb precision, weapon heat and the plan
 // builders' comparison, which come last in their groups.
@@ -76,10 +78,31 @@ private:
     const void* m_parent = nullptr;
 };
 
-// Bases of the conditions that measure another statement, look at an object or at a weapon.
+// The base of the conditions that measure another statement of the same plan.
 class BAPConnectedCondition : public BAPCondition {};
-class BAPConObject : public BAPCondition {};
-class BAPConWeapon : public BAPCondition {};
+
+// The base of the conditions about one target object, named by its AI handle and looked up again at every
+// evaluation, so a deleted target is seen at once (AI/AIBotActionPlan/BAPConObject.h).
+class BAPConObject : public BAPCondition {
+public:
+    uint32_t getHandle() const { return m_handle; }
+
+protected:
+    explicit BAPConObject(uint32_t handle) : m_handle(handle) {}
+
+    uint32_t m_handle;
+};
+
+// The base of the conditions about a weapon, reached through a plan variable so that they follow the plan's
+// changes of weapon (AI/AIBotActionPlan/BAPConWeapon.h).
+class BAPConWeapon : public BAPCondition {
+protected:
+    explicit BAPConWeapon(BAPVariable<Weapon*>* weaponVariable) : m_weaponVariable(weaponVariable) {}
+    // Null for no variable or no weapon in it.
+    Weapon* getWeapon() const { return m_weaponVariable ? m_weaponVariable->value : nullptr; }
+
+    BAPVariable<Weapon*>* m_weaponVariable;
+};
 
 // An operator over an owned list of operands, deleted with it in list order.
 class BAPBoleanOp : public BAPCondition {

@@ -5,8 +5,10 @@
 #include <iostream>
 #include <string>
 
+#include "AI/AIObject.h"
 #include "AI/AITemplateManager.h"
 #include "AI/VDEnvironment.h"
+#include "Engine/Object/IObjectManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/HostedLevel.h"
@@ -25,6 +27,14 @@ using hostedlevel::Scripts;
         }
         return checks(setup);
     });
+}
+
+// The first object of the level of the template that has an AI object; null for none.
+inline kesk::orn2::world::IObject* placedWithAI(const std::string& templateName) {
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (object->m_template && object->m_template->getName() == templateName && kesk::vd::ai::aiObjectOf(object))
+            return object;
+    return nullptr;
 }
 
 // `autoexec` is the administrator's start-up script.

@@ -28,12 +28,7 @@ using kesk::orn2::world::IObject;
 using kesk::orn2::world::VDSoldier;
 using namespace kesk::vd::ai;
 
-VDSoldier* placedSoldier() {
-    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
-        if (object->m_template && object->m_template->getName() == "USSoldier" && aiObjectOf(object))
-            return dynamic_cast<VDSoldier*>(object);
-    return nullptr;
-}
+VDSoldier* placedSoldier() { return dynamic_cast<VDSoldier*>(hostedaisamplelevel::placedWithAI("USSoldier")); }
 
 bool checkTheRifleModel(kesk::vd::GameServer& game) {
     std::ostringstream failures;

@@ -60,7 +60,6 @@ public:
     void setAIHandle(uint32_t value) override { handle = value; }
     uint32_t getSide() const override { return 1; }
     uint32_t getBotIndex() const override { return index; }
-    kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return nullptr; }
     int32_t getPlayerId() const override { return -1; }
     std::string getName() const override { return "planBot"; }
     uint32_t getChangeTarget() const override { return changeTarget; }
@@ -81,6 +80,8 @@ public:
     }
     kesk::vd::ai::ShotFeedback* getShotRecord() override { return &shot; }
     float getLastShotTime() const override { return lastShotTime; }
+    void setPrecisionTime(float time) override { precisionTimes.push_back(time); }
+    kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return playerRef; }
     bool addSensedNotification(uint32_t sensed, int32_t amount) override {
         if (sensed != sensedHandle) return false;
         notifications += amount;
@@ -172,6 +173,9 @@ public:
     // Its shot record and the time of its last shot.
     kesk::vd::ai::ShotFeedback shot;
     float lastShotTime = 0.0f;
+    // Each time the precision conditions marked the aim precise; the player (none unless set).
+    std::vector<float> precisionTimes;
+    kesk::vd::ai::AIPlayerRef* playerRef = nullptr;
 
 private:
     std::unique_ptr<kesk::vd::ai::BAPDebugger> m_debugger;
