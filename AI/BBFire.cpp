@@ -9,6 +9,7 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/AIBotActionPlan/PlanWorld.h"
 #include "AI/AIRadio.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire.h"
@@ -56,11 +57,6 @@ float radioFactor(uint32_t row) {
            (1.0f - aiRadio->getMessageLevel(RMLocalHoldFire, row));
 }
 
-bool unitTaken(AIObject& object) {
-    const AIObjectUnit* unit = object.getUnit();
-    return unit && unit->isVehicleTaken();
-}
-
 // What the bot itself is and carries, for one full update.
 struct Own {
     Information* info = nullptr;
@@ -77,18 +73,6 @@ struct Own {
 }  // namespace bbfire
 
 using namespace bbfire;
-
-bool isVehicleTakenByHandle(uint32_t handle, int32_t) {
-    Information* info = resolve(handle);
-    AIObject* object = info ? info->getObject() : nullptr;
-    AIObject* primary = object ? object->getPrimary() : nullptr;
-    if (!primary) return false;
-    if (unitTaken(*primary)) return true;
-    int32_t walk = 0;
-    for (AIObject* part = primary->getFirstPart(walk); part; part = primary->getNextPart(walk))
-        if (unitTaken(*part)) return true;
-    return false;
-}
 
 float BBFire::preferenceFunction(float x) {
     return float(1.0 + double(1.012f) * std::pow(2.0 * double(x) - double(0.95f), 21));
@@ -377,7 +361,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         float threat = 0.0f;
         const bool unitTarget = !t->hasType(ITTargetTemperature);
         if (unitTarget) {
-            if (!t->getUnit() || !isVehicleTakenByHandle(handle, side)) continue;
+            if (!t->getUnit() || !planworld::isVehicleTaken(handle)) continue;
             AIObject* object = t->getObject();
             int32_t walk = -1;
             Information* part = t;

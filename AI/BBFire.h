@@ -92,8 +92,5 @@ public:
     void setFireTarget(Bot* bot, int32_t weaponSlot, bool firstFlag, bool secondFlag) override;
 };
 
-// Whether the object behind the handle, taken as its primary object, or one of its parts sits in a vehicle with
-// an occupant; false for a handle that does not resolve.
-bool isVehicleTakenByHandle(uint32_t handle, int32_t side);
 
 }  // namespace kesk::vd::ai

@@ -44,18 +44,6 @@ float squaredBetween(const Vec3& a, const Vec3& b, bool groundPlane) {
     return groundPlane ? distanceSquaredXZ(a, b) : orn2::distanceSquared(a, b);
 }
 
-// Someone sits in the vehicle of the primary object above the target, or of one of its parts.
-bool isVehicleTakenByHandle(uint32_t handle) {
-    Information* target = planworld::resolve(handle);
-    AIObject* object = target ? target->getObject() : nullptr;
-    AIObject* primary = object ? object->getPrimary() : nullptr;
-    if (!primary) return false;
-    if (AIObjectUnit* unit = primary->getUnit(); unit && unit->isVehicleTaken()) return true;
-    int32_t walk = 0;
-    for (AIObject* part = primary->getFirstPart(walk); part; part = primary->getNextPart(walk))
-        if (AIObjectUnit* unit = part->getUnit(); unit && unit->isVehicleTaken()) return true;
-    return false;
-}
 
 }  // namespace
 }  // namespace bapconobject
@@ -131,7 +119,7 @@ bool BAPConObjectDistanceToPoint::evaluate(Bot*) {
 
 bool BAPConObjectEnemyOccupied::evaluate(Bot* bot) {
     writeBreadcrumb("AIBotActionPlan/BAPConObjectEnemyOccupied", 51);
-    if (!bot || !bapconobject::isVehicleTakenByHandle(m_handle)) return false;
+    if (!bot || !planworld::isVehicleTaken(m_handle)) return false;
     Information* target = planworld::resolve(m_handle);
     return target && target->getSide() != static_cast<int32_t>(bot->getSide());
 }

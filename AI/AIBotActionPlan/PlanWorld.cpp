@@ -3,6 +3,7 @@
 #include "AI/AIBotActionPlan/Aimer.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
@@ -19,6 +20,18 @@ using orn2::Vec3;
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
 Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
+
+bool isVehicleTaken(uint32_t handle) {
+    Information* target = resolve(handle);
+    AIObject* object = target ? target->getObject() : nullptr;
+    AIObject* primary = object ? object->getPrimary() : nullptr;
+    if (!primary) return false;
+    if (AIObjectUnit* unit = primary->getUnit(); unit && unit->isVehicleTaken()) return true;
+    int32_t walk = 0;
+    for (AIObject* part = primary->getFirstPart(walk); part; part = primary->getNextPart(walk))
+        if (AIObjectUnit* unit = part->getUnit(); unit && unit->isVehicleTaken()) return true;
+    return false;
+}
 
 Information* ownInformation(Bot* bot) { return bot ? resolve(bot->getAIHandle()) : nullptr; }
 

@@ -31,6 +31,9 @@ MemoryEntry* sensed(Bot* bot, uint32_t handle);
 // The velocity of the primary object above (or at) the information's object, from the bot's side's information
 // about it; zero when that has no Mobile plug-in.
 orn2::Vec3 primaryVelocity(Information* information, Bot* bot);
+// Someone sits in the vehicle of the primary object above the handle's object, or of one of its parts; false for
+// a handle that does not resolve.
+bool isVehicleTaken(uint32_t handle);
 // The physics' gravity along y; 0 without the AI's environment.
 float gravity();
 

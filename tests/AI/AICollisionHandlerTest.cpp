@@ -11,6 +11,7 @@
 #include "AI/AICollisionHandler.h"
 #include "AI/AIFireEvent.h"
 #include "AI/AIMain.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/BotMain.h"
 #include "AI/BotSensesFixture.h"
 #include "AI/IAITimer.h"

@@ -8,6 +8,7 @@
 
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPCConPrecision.h"
+#include "AI/AIObjectPlugIns.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"

@@ -10,6 +10,7 @@
 #include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIBotActionPlan/BAPWrapper.h"
 #include "AI/AIBotActionPlan/PlanTreePrinter.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AITemplatePlugIn.h"
 #include "Engine/Core/LogMessage.h"
