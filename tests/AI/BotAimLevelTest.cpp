@@ -51,13 +51,15 @@ using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 constexpr float c_tick = 1.0f / 30.0f;
 constexpr float c_range = 40.0f;
 
-// The soldier the plan aims at, once the test has placed it.
-IObject* target = nullptr;
+// The player whose soldier the plan aims at, once the test has placed it: his soldier goes when he dies, the player
+// stays.
+world::IPlayer* targetPlayer = nullptr;
 
 int plansMade = 0, idlePlans = 0;
 BAPStatement* aimAndFire(Bot* bot) {
     ++plansMade;
     if (BAPStatement* held = bot->getCurrentPlan(); held && held->getType() == BAPSTSerial) return held;
+    IObject* target = targetPlayer ? targetPlayer->getVehicle() : nullptr;
     if (!target || !aiObjectOf(target)) return ++idlePlans, new BAPAResetControls(true, true, true, 0);
     const uint32_t handle = aiObjectOf(target)->getInformationHandle(int32_t(bot->getSide()));
     // The rifle drawn first, then aimed and fired.
@@ -173,7 +175,7 @@ bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
     Vec3 place;
     if (!levelPointAround(shooter->getVehicle()->getPosition(), place)) failures << "no level ground 40 around\n";
     victim->getVehicle()->setPosition(place);
-    target = victim->getVehicle();
+    targetPlayer = victim;
 
     bool hurt = false;
     float lowest = 1000.0f;
@@ -199,7 +201,7 @@ bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
         failures << "the event log holds no kill by the bot:\n" << log << "\n";
     if (!hurt) failures << "the client never saw its soldier hurt before its death\n";
     if (entry.solved == 0) failures << "the aim statement never solved\n";
-    target = nullptr;
+    targetPlayer = nullptr;
     settings->removeInterpreterEntry(0, 0, &entry);
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
