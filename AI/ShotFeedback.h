@@ -22,7 +22,8 @@ struct ShotFeedback {
     orn2::Vec3 impactPoint;
     orn2::Vec3 aimCorrection;
     // Handed to the collision handler, which measures a followed projectile's travel against the distance from
-    // its start to this point: the aim point of the aim statement's last solution, without its correction.
+    // its start to this point: the aim point of the aim statement's last solution, without its correction. Each
+    // solve overwrites it, so a result is measured against `trackedPoint`, the copy taken when the shot left.
     orn2::Vec3 trackingPoint;
     // -1.0 while there is none.
     float impactTime = -1.0f;
@@ -32,6 +33,8 @@ struct ShotFeedback {
     bool resultPending = false;
     // The result came from the pass test: the projectile travelled farther than the tracking distance.
     bool passedTracking = false;
+    // The followed projectile's last position, its position at the tracking distance, and the aim point it was
+    // fired at.
     orn2::Vec3 lastTrackedPoint;
     orn2::Vec3 passPoint;
     orn2::Vec3 trackedPoint;

@@ -128,7 +128,7 @@ Vec3 BAPAAimAt::updateAimCorrection(Bot* bot) {
     if (shot->resultPending) {
         if (shot->passedTracking) {
             const Vec3 a = orn2::sub(shot->passPoint, shot->launchPoint);
-            const Vec3 b = orn2::sub(shot->trackingPoint, shot->launchPoint);
+            const Vec3 b = orn2::sub(shot->trackedPoint, shot->launchPoint);
             Vec2 groundB(b.x, b.z);
             const float squared = groundB.x * groundB.x + groundB.y * groundB.y;
             if (squared < 1.4210855e-14f)
@@ -137,13 +137,17 @@ Vec3 BAPAAimAt::updateAimCorrection(Bot* bot) {
                 groundB = Vec2(groundB.x / std::sqrt(squared), groundB.y / std::sqrt(squared));
             Vec2 angle(a.x * groundB.x + a.z * groundB.y, a.z * groundB.x - a.x * groundB.y);
             angle.normalize();
+            // A shot at right angles to its aim on the ground, or one of them straight up or down, meets the aim
+            // point's distance nowhere along its line: it teaches no correction.
             const float along = orn2::length(b) / angle.x;
-            const Vec3 expected = orn2::add(shot->launchPoint, orn2::scale(bapaaimat::normalised(a), along));
-            shot->aimCorrection =
-                orn2::add(shot->aimCorrection, orn2::scale(orn2::sub(shot->trackingPoint, expected), 0.8f));
+            if (std::isfinite(along)) {
+                const Vec3 expected = orn2::add(shot->launchPoint, orn2::scale(bapaaimat::normalised(a), along));
+                shot->aimCorrection =
+                    orn2::add(shot->aimCorrection, orn2::scale(orn2::sub(shot->trackedPoint, expected), 0.8f));
+            }
         } else {
-            const float dx = shot->lastTrackedPoint.x - shot->trackingPoint.x;
-            const float dz = shot->lastTrackedPoint.z - shot->trackingPoint.z;
+            const float dx = shot->lastTrackedPoint.x - shot->trackedPoint.x;
+            const float dz = shot->lastTrackedPoint.z - shot->trackedPoint.z;
             shot->aimCorrection.y += 0.1f * std::sqrt(dx * dx + dz * dz);
         }
         shot->resultPending = false;

@@ -10,6 +10,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/IAITimer.h"
 #include "AI/WeaponFireArm.h"
 #include "AI/WeaponTemplate.h"
 #include "AI/WeaponTemplateManager.h"
@@ -65,10 +66,13 @@ bool checkTheRifleModel(kesk::vd::GameServer& game) {
     expect(rifle->getMuzzleTransform()->row(3) == fireFrom.row(3) && rifle->getMuzzleTransform()->row(2) == fireFrom.row(2),
            "the muzzle is not where the rifle fires from");
 
-    // A shot takes a round from the magazine in use; the heat is the fire arm's.
+    // A shot takes a round from the magazine in use and is timed by the AI's clock; the heat is the fire arm's.
+    const float unfired = rifle->getLastFireTime();
     arms->fire(nullptr);
     arms->roundFinished();
     expect(rifle->getMagazines().front() == 29, "rounds after a shot: " + std::to_string(rifle->getMagazines().front()));
+    expect(aiTimer && rifle->getLastFireTime() == aiTimer->getTime() && rifle->getLastFireTime() > unfired,
+           "the shot's time is not recorded: " + std::to_string(rifle->getLastFireTime()));
     arms->m_heat = 0.4f;
     expect(rifle->getHeat() == 0.4f, "the heat does not follow the fire arm's");
     expect(rifle->isReadyToFire() == arms->isReadyToFire(), "ready differs from the fire arm");

@@ -261,6 +261,60 @@ TEST_F(SampleModRoundsTest, TheObjectiveModeEndsWhenTheAttackersDestroyTheCrate)
     EXPECT_FALSE(attacker->client.readFailed()) << server.err();
 }
 
+// Team deathmatch on the skirmish field with a score limit of one: team 1's soldier walks up the field toward team
+// 2's standing soldier, turns to him and fires until he is killed; the kill's score reaches the limit, which wins
+// team 1 the round, and the event log holds the kill and the round's end.
+TEST_F(SampleModRoundsTest, TeamDeathmatchEndsAtTheScoreLimitsKills) {
+    startAt("skirmish", "GPM_TDM", "game.serverScoreLimit 1\n", "game.setKit 1 KTAssault sample_assault\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* shooter = joinPlayer("Shooter", 1);
+    ASSERT_NE(shooter, nullptr) << server.err();
+    Player* target = joinPlayer("Target", 2);
+    ASSERT_NE(target, nullptr) << server.err();
+    ASSERT_TRUE(spawn(*shooter, 1, 1, kesk::vd::KTAssault)) << server.err();
+    ASSERT_TRUE(spawn(*target, 2, 2, kesk::vd::KTAssault)) << server.err();
+    const world::VDSoldierRecord* standing = newestOf(*target);
+    ASSERT_NE(standing, nullptr);
+    const kesk::orn2::Vec3 enemy = standing->position;
+    shooter->client.runUntil([] { return false; }, 2s);
+    ASSERT_EQ(eventLog().find("<vd:winningteam>"), std::string::npos) << "no end before the kill\n" << eventLog();
+
+    shooter->client.holdInput(pressing(io::c_PIMenuSelect3));
+    shooter->client.runUntil([] { return false; }, 500ms);
+    float yaw = 0.0f;
+    float apart = 0.0f;
+    // The kill's score event names its victim; the log holds it once the round is over.
+    const std::string kill = "<vd:param type=\"string\" name=\"score_type\">Kill</vd:param>\n    "
+                             "<vd:param type=\"int\" name=\"victim_id\">" +
+                             std::to_string(target->id) + "</vd:param>";
+    const bool killed = shooter->client.runUntil(
+        [&] {
+            target->client.takeEvents(target->heard);
+            // The log first: the kill ends the round, and the shooter's soldier may be gone from his client before
+            // the log holds the kill.
+            if (eventLog().find(kill) != std::string::npos) return true;
+            const world::VDSoldierRecord* s = newestOf(*shooter);
+            if (!s) return false;
+            kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+            world::quaternionToMatrix(s->rotation, facing);
+            facing.setRow(3, s->position);
+            yaw = vdtest::yawToward(facing, enemy);
+            apart = std::hypot(enemy.x - s->position.x, enemy.z - s->position.z);
+            // Up the field to within 10, then fire once in line.
+            const kesk::vd::PlayerInput step = apart > 10.0f ? pressing(io::c_PIThrottle)
+                                               : std::fabs(yaw) < 2.0f ? pressing(io::c_PIFire)
+                                                                        : kesk::vd::PlayerInput();
+            shooter->client.holdInput(vdtest::lookToward(facing, enemy, step));
+            return false;
+        },
+        60s);
+    shooter->client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_TRUE(killed) << apart << " apart, " << yaw << " degrees off\n" << eventLog() << server.err();
+    EXPECT_TRUE(roundEndLogged(*shooter, 1)) << eventLog() << server.err();
+    EXPECT_FALSE(shooter->client.readFailed()) << server.err();
+}
+
 // The sample mod's jeep, as two clients of team 1 use it: the administrator's start-up script places its spawner
 // between their spawn points, the jeep stands there once the round starts, and both hold its replica. The first in takes the driver's seat and moves to the gunner's; the second
 // takes the free driver's seat. The driver's throttle takes the jeep away from where it stood, and the gunner's fire

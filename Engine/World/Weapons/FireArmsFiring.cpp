@@ -31,6 +31,14 @@ namespace kesk::orn2::world {
 
 namespace firearmsfiringcpp {
 
+// What a player views through: the player keeps his own object (his soldier) as his default, and a soldier looks
+// through his eye camera, which carries his look pitch; an object without a camera of its own is the view itself.
+IObject* viewThrough(IObject* object) {
+    auto* holder = object ? queryAs<IPlayerControlObject>(object, IID_IPlayerControlObject) : nullptr;
+    IObject* eye = holder ? dynamic_cast<IObject*>(holder->getCamera()) : nullptr;
+    return eye ? eye : object;
+}
+
 // A pass of the update that only re-applies the recoil of a replayed tick and the input latches.
 constexpr uint32_t c_recoilOnlyPass = 0x4;
 // What a shot tells the weapon's parts (visible barrels, the parts that move with each shot).
@@ -254,7 +262,7 @@ Mat4 FireArms::getFireTransform() {
     if (!m_fireArmsTemplate->m_fireInCameraDof) return getTransform();
     IPlayerControlObject* holder = findControlObjectAbove(this);
     IPlayer* player = holder ? holder->getPlayer() : nullptr;
-    IObject* camera = player ? player->getDefaultVehicle() : nullptr;
+    IObject* camera = player ? viewThrough(player->getDefaultVehicle()) : nullptr;
     return camera ? camera->getTransform() : getTransform();
 }
 
@@ -296,7 +304,7 @@ void FireArms::fire(IPlayer* player) {
     if (t.m_fireInCameraDof) {
         IObject* camera = nullptr;
         if (player) {
-            camera = player->getDefaultVehicle();
+            camera = viewThrough(player->getDefaultVehicle());
         } else if (IPlayerControlObject* holder = findControlObjectAbove(this)) {
             camera = dynamic_cast<IObject*>(holder->getCamera());
         }

@@ -65,6 +65,32 @@ TEST(AimerTest, AStillTargetAHundredAwayIsHitOnTheLowArcFromEitherStart) {
     }
 }
 
+// With drag the search's flight time shrinks to (1 - drag) · d / (cos · speed) and the height gains
+// drag · vy · T² / 2 / (1 - drag): the low arc to 100 level sits where 100 sin p cos p + 50 drag sin p = 4.905.
+TEST(AimerTest, DragShortensTheFlightAndFlattensTheArc) {
+    struct Case {
+        const char* what;
+        float drag;
+        float pitch;
+        float flight;
+    };
+    const Case cases[] = {{"drag 0.1", 0.1f, 0.04678f, 0.90099f},
+                          {"drag 0.5", 0.5f, 0.03927f, 0.50039f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Aimer aimer = ballistic(100.0f, c_gravity);
+        aimer.drag = c.drag;
+        aimer.update(Vec3(100, 0, 0), Vec3(), 5.0f);
+        Vec3 dir, target;
+        float hit = 0.0f;
+        // Precision 1: ten halvings of a step of pi / 65 leave the pitch within 5e-5.
+        ASSERT_TRUE(aimer.computeAim(5.0f, 1.0f, false, dir, target, &hit));
+        EXPECT_NEAR(std::asin(dir.y), c.pitch, 1e-4f);
+        EXPECT_NEAR(hit - 5.0f, c.flight, 1e-4f);
+        EXPECT_NEAR(aimer.getHalfFlightTime(), 0.5f * c.flight, 1e-3f);
+    }
+}
+
 TEST(AimerTest, ATargetBeyondReachIsNoSolutionAfterTheWholeSearch) {
     Aimer aimer = ballistic(10.0f, c_gravity);
     aimer.update(Vec3(1000, 0, 0), Vec3(), 0.0f);

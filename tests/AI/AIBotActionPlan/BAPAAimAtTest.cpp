@@ -160,12 +160,14 @@ TEST_F(BAPAAimAtTest, AnAircraftsStraightShotPassesClosestAtTheTarget) {
 }
 
 // The shot record's correction, one case a row: what the record holds, the time since the last shot and what
-// the correction becomes.
+// the correction becomes. The result is measured against the aim point the shot was fired at; the tracking point
+// stands elsewhere, as a later solve leaves it.
 TEST_F(BAPAAimAtTest, TheCorrectionFollowsTheShotRecordAndDecaysAfterTenSecondsWithoutAShot) {
     struct Case {
         const char* what;
         bool pending;
         bool reached;
+        Vec3 firedAt;
         Vec3 passPoint;
         Vec3 lastPoint;
         float sinceShot;
@@ -173,13 +175,20 @@ TEST_F(BAPAAimAtTest, TheCorrectionFollowsTheShotRecordAndDecaysAfterTenSecondsW
         Vec3 after;
     };
     const Case cases[] = {
-        {"short of the aim point, 20 away on the ground", true, false, Vec3(), Vec3(12, 5, 16), 0.0f, Vec3(1, 1, 1),
-         Vec3(1, 3, 1)},
-        {"reached the aim point's range one to the side", true, true, Vec3(1, 0, 100), Vec3(), 0.0f, Vec3(),
-         Vec3(-0.8f, 0, 0)},
-        {"no result, 10.5 s after the last shot", false, false, Vec3(), Vec3(), 10.5f, Vec3(1, 2, 3),
+        {"short of the aim point, 20 away on the ground", true, false, Vec3(0, 5, 0), Vec3(), Vec3(12, 5, 16), 0.0f,
+         Vec3(1, 1, 1), Vec3(1, 3, 1)},
+        {"reached the aim point's range one to the side", true, true, Vec3(0, 0, 100), Vec3(1, 0, 100), Vec3(), 0.0f,
+         Vec3(), Vec3(-0.8f, 0, 0)},
+        {"reached it at right angles to the aim", true, true, Vec3(0, 0, 100), Vec3(100, 0, 0), Vec3(), 0.0f,
+         Vec3(1, 2, 3), Vec3(1, 2, 3)},
+        {"reached it straight up", true, true, Vec3(0, 0, 100), Vec3(0, 100, 0), Vec3(), 0.0f, Vec3(1, 2, 3),
+         Vec3(1, 2, 3)},
+        {"fired straight down at its aim point", true, true, Vec3(0, -100, 0), Vec3(0, -100, 1), Vec3(), 0.0f,
+         Vec3(1, 2, 3), Vec3(1, 2, 3)},
+        {"no result, 10.5 s after the last shot", false, false, Vec3(), Vec3(), Vec3(), 10.5f, Vec3(1, 2, 3),
          Vec3(0.99f, 1.98f, 2.97f)},
-        {"no result, 10 s after the last shot", false, false, Vec3(), Vec3(), 10.0f, Vec3(1, 2, 3), Vec3(1, 2, 3)},
+        {"no result, 10 s after the last shot", false, false, Vec3(), Vec3(), Vec3(), 10.0f, Vec3(1, 2, 3),
+         Vec3(1, 2, 3)},
     };
     w.main.advanceTime(100.0f);
     for (const Case& c : cases) {
@@ -188,7 +197,8 @@ TEST_F(BAPAAimAtTest, TheCorrectionFollowsTheShotRecordAndDecaysAfterTenSecondsW
         bot.shot.resultPending = c.pending;
         bot.shot.passedTracking = c.reached;
         bot.shot.launchPoint = Vec3();
-        bot.shot.trackingPoint = c.reached ? Vec3(0, 0, 100) : Vec3(0, 5, 0);
+        bot.shot.trackedPoint = c.firedAt;
+        bot.shot.trackingPoint = Vec3(-30, 7, 45);
         bot.shot.passPoint = c.passPoint;
         bot.shot.lastTrackedPoint = c.lastPoint;
         bot.shot.aimCorrection = c.before;

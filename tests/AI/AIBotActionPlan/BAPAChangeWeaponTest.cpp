@@ -60,8 +60,7 @@ TEST_F(BAPAChangeWeaponTest, TheActivationIsPressedUntilTheWeaponIsCurrentAndThe
     EXPECT_TRUE(s.ran && s.ok);
     EXPECT_FALSE(s.finished);
     EXPECT_EQ(bot.value(io::c_PIMenuSelect3), 1.0f);
-    EXPECT_EQ(bot.value(io::c_PIFire), 0.0f);
-    EXPECT_EQ(bot.value(io::c_PIReload), 0.0f);
+    for (uint32_t input : {io::c_PIFire, io::c_PIAltFire, io::c_PIReload}) EXPECT_EQ(bot.value(input), 0.0f) << input;
 
     // Drawn, but its magazine in use is empty: released, and reloaded until ready.
     soldier->getArmament()->setActiveWeapon(1, 1);
