@@ -437,6 +437,76 @@ TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The engineer kit's grenade, as a client throws it: team 1's thrower turns to his team mate and walks up to within
+// 2.5 to 4 of him, takes the grenade (the fourth item key) and throws it once. It lands beside the mate and rests
+// on the ground, and its fuse, 3 s after the throw, blasts it there: the mate, whose hit points stood whole until
+// then, loses some tens of them.
+TEST_F(SampleModTest, AThrownGrenadeHurtsTheSoldierBesideItAtTheEndOfItsFuse) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTEngineer sample_engineer\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* thrower = joinPlayer("Thrower", 1);
+    ASSERT_NE(thrower, nullptr) << server.err();
+    Player* mate = joinPlayer("Mate", 1);
+    ASSERT_NE(mate, nullptr) << server.err();
+    ASSERT_TRUE(spawn(*thrower, 1, 1, kesk::vd::KTEngineer)) << server.err();
+    ASSERT_TRUE(spawn(*mate, 1, 1, 0)) << server.err();
+    thrower->client.runUntil([] { return false; }, 2s);
+    const world::VDSoldierRecord* standing = newestOf(*mate);
+    ASSERT_NE(standing, nullptr);
+    ASSERT_EQ(standing->hitPoints, 100);
+    const kesk::orn2::Vec3 at = standing->position;
+
+    float apart = 0.0f;
+    kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+    const auto face = [&] {
+        const world::VDSoldierRecord* s = newestOf(*thrower);
+        if (!s) return false;
+        facing = kesk::orn2::Mat4::identity();
+        world::quaternionToMatrix(s->rotation, facing);
+        facing.setRow(3, s->position);
+        apart = std::hypot(at.x - s->position.x, at.z - s->position.z);
+        return true;
+    };
+    // Turned toward him, 2.5 to 4 from him (walking up or backing off), then still and in line: a throw from there
+    // lands a few beyond him.
+    EXPECT_TRUE(thrower->client.runUntil(
+        [&] {
+            if (!face()) return false;
+            const bool inLine = std::fabs(vdtest::yawToward(facing, at)) < 2.0f;
+            const float step = !inLine ? 0.0f : apart > 4.0f ? 1.0f : apart < 2.5f ? -1.0f : 0.0f;
+            thrower->client.holdInput(vdtest::lookToward(
+                facing, at, step != 0.0f ? pressing(io::c_PIThrottle, step) : kesk::vd::PlayerInput()));
+            return step == 0.0f && inLine;
+        },
+        20s))
+        << apart << " apart\n" << server.err();
+    thrower->client.holdInput(pressing(io::c_PIMenuSelect4));
+    thrower->client.runUntil([] { return false; }, 500ms);
+    thrower->client.holdInput(kesk::vd::PlayerInput());
+    thrower->client.runUntil([] { return false; }, 500ms);
+    ASSERT_EQ(newestOf(*mate)->hitPoints, 100) << server.err();
+
+    const auto thrown = std::chrono::steady_clock::now();
+    thrower->client.holdInput(pressing(io::c_PIFire));
+    thrower->client.runUntil([] { return false; }, 300ms);
+    thrower->client.holdInput(kesk::vd::PlayerInput());
+    int32_t left = 100;
+    const bool hurt = mate->client.runUntil(
+        [&] {
+            const world::VDSoldierRecord* s = newestOf(*mate);
+            if (s) left = s->hitPoints;
+            return left < 100;
+        },
+        15s);
+    EXPECT_TRUE(hurt) << "the mate still has " << left << "\n" << server.err();
+    EXPECT_GE(std::chrono::steady_clock::now() - thrown, 2500ms) << "hurt by the fuse's blast, not at the throw";
+    // A few away, standing in full view: some tens of points, not all of them.
+    EXPECT_LT(left, 90) << "the blast beside him";
+    EXPECT_GT(left, 0) << "a blast beside him, not a hit";
+    for (Player* p : {thrower, mate}) EXPECT_FALSE(p->client.readFailed()) << server.err();
+}
+
 // The sample mod's kit of each role, as the administrator's start-up script names them in the kit table: a client of
 // team 1 that spawns with the role's kit type is handed that kit, which the event log names.
 TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
