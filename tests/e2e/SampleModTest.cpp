@@ -507,6 +507,74 @@ TEST_F(SampleModTest, AThrownGrenadeHurtsTheSoldierBesideItAtTheEndOfItsFuse) {
     for (Player* p : {thrower, mate}) EXPECT_FALSE(p->client.readFailed()) << server.err();
 }
 
+// The boat moored off the lake's east shore, where the administrator's start-up script places its spawner, and a
+// client of team 1 that spawns in the team's lakeside group: his soldier stands on the shore, walks down into the
+// shallows toward the boat's east door with the use key held, which takes him into its driver's seat, and his
+// throttle moves the boat off across the water.
+TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create boat_spawner\n"
+                "Object.absolutePosition 300/21/500\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* sailor = joinPlayer("Sailor", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        hulls.emplace(&p, 100.0f).first->second.ask(p.client, request);
+    });
+    ASSERT_NE(sailor, nullptr) << server.err();
+    ASSERT_EQ(hulls.at(sailor).size(), 1u) << "the spawner's boat\n" << server.err();
+    constexpr uint8_t c_lakeside = 4;
+    ASSERT_TRUE(spawn(*sailor, 1, c_lakeside, 0)) << server.err();
+    sailor->client.runUntil([] { return false; }, 2s);
+    const world::VDSoldierRecord* standing = newestOf(*sailor);
+    ASSERT_NE(standing, nullptr);
+    EXPECT_LT(std::hypot(standing->position.x - 335.0f, standing->position.z - 500.0f), 1.0f)
+        << "on the shore: " << standing->position.x << "/" << standing->position.z;
+    EXPECT_GT(standing->position.y, 20.0f) << "above the water";
+    const vdtest::HullReplica& seen = hulls.at(sailor).only();
+    ASSERT_TRUE(seen.hull()) << server.err();
+    const kesk::orn2::Vec3 moored = seen.hull()->position;
+    const kesk::orn2::Vec3 door(moored.x + 3.0f, moored.y, moored.z);
+
+    kesk::vd::PlayerInput walking = pressing(io::c_PIThrottle);
+    walking.setPresent(io::c_PIUse, true);
+    walking.m_values[io::c_PIUse] = 1.0f;
+    kesk::orn2::Vec3 at = standing->position;
+    EXPECT_TRUE(sailor->client.runUntil(
+        [&] {
+            if (const world::VDSoldierRecord* s = newestOf(*sailor)) {
+                kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+                world::quaternionToMatrix(s->rotation, facing);
+                facing.setRow(3, s->position);
+                at = s->position;
+                sailor->client.holdInput(vdtest::lookToward(facing, door, walking));
+            }
+            return seatedIn(*sailor) == seen.rootId;
+        },
+        40s))
+        << "in the boat's driver's seat; the soldier at " << at.x << "/" << at.y << "/" << at.z << "\n"
+        << server.err();
+    sailor->client.holdInput(kesk::vd::PlayerInput());
+    sailor->client.runUntil([] { return false; }, 300ms);
+
+    const kesk::orn2::Vec3 boarded = seen.hull()->position;
+    sailor->client.holdInput(pressing(io::c_PIThrottle));
+    kesk::orn2::Vec3 sailed = boarded;
+    float lowest = boarded.y;
+    EXPECT_TRUE(sailor->client.runUntil(
+        [&] {
+            sailed = seen.hull()->position;
+            lowest = std::min(lowest, sailed.y);
+            return kesk::orn2::distance(sailed, boarded) > 10.0f;
+        },
+        30s))
+        << "sailed from " << boarded.x << "/" << boarded.z << " to " << sailed.x << "/" << sailed.z << "\n"
+        << server.err();
+    sailor->client.holdInput(kesk::vd::PlayerInput());
+    // The hull's bottom is 1 below its centre.
+    EXPECT_GT(lowest - 1.0f, 19.0f) << "afloat all the way";
+    EXPECT_FALSE(sailor->client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 // The sample mod's kit of each role, as the administrator's start-up script names them in the kit table: a client of
 // team 1 that spawns with the role's kit type is handed that kit, which the event log names.
 TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
