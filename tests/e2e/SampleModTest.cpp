@@ -91,6 +91,12 @@ protected:
         p.id = join(p.client, request, p.heard);
         return p.id >= 0 ? &p : nullptr;
     }
+    // Joins a client to team 1 that holds the hull of the vehicle the start-up script placed, of those hit points.
+    Player* joinHoldingTheHull(const std::string& name, float maxHitPoints) {
+        return joinPlayer(name, 1, [this, maxHitPoints](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+            hulls.emplace(&p, maxHitPoints).first->second.ask(p.client, request);
+        });
+    }
     void pumpAllBut(Player* running) {
         for (Player& other : players)
             if (&other != running && other.id >= 0) {
@@ -347,12 +353,9 @@ TEST_P(SampleModDrivenVehiclesTest, ItsDriverMovesItAndAnotherClientSeesIt) {
     startLogged(std::string("game.spawnWaves 0\ngame.spawnDelay 1\n") + vehicle.placement);
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    const auto holdIt = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        hulls.emplace(&p, vehicle.maxHitPoints).first->second.ask(p.client, request);
-    };
-    Player* driver = joinPlayer("Driver", 1, holdIt);
+    Player* driver = joinHoldingTheHull("Driver", vehicle.maxHitPoints);
     ASSERT_NE(driver, nullptr) << server.err();
-    Player* watcher = joinPlayer("Watcher", 1, holdIt);
+    Player* watcher = joinHoldingTheHull("Watcher", vehicle.maxHitPoints);
     ASSERT_NE(watcher, nullptr) << server.err();
     for (Player* p : {driver, watcher}) {
         ASSERT_EQ(hulls.at(p).size(), 1u) << "the spawner's vehicle, held by each client\n" << server.err();
@@ -409,9 +412,7 @@ TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
                 "Object.absolutePosition 265/21/500\n");
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    Player* watcher = joinPlayer("Watcher", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        hulls.emplace(&p, 100.0f).first->second.ask(p.client, request);
-    });
+    Player* watcher = joinHoldingTheHull("Watcher", 100.0f);
     ASSERT_NE(watcher, nullptr) << server.err();
     ASSERT_EQ(hulls.at(watcher).size(), 1u) << "the spawner's boat\n" << server.err();
     ASSERT_TRUE(spawn(*watcher, 1, 1, 0)) << server.err();
@@ -516,9 +517,7 @@ TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
                 "Object.absolutePosition 300/21/500\n");
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    Player* sailor = joinPlayer("Sailor", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        hulls.emplace(&p, 100.0f).first->second.ask(p.client, request);
-    });
+    Player* sailor = joinHoldingTheHull("Sailor", 100.0f);
     ASSERT_NE(sailor, nullptr) << server.err();
     ASSERT_EQ(hulls.at(sailor).size(), 1u) << "the spawner's boat\n" << server.err();
     constexpr uint8_t c_lakeside = 4;
