@@ -16,6 +16,7 @@
 #include "AI/AILandingZoneManager.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/BehaviourRecord.h"
@@ -460,6 +461,51 @@ bool checkRoom(kesk::vd::GameServer& game) {
     return check.passed();
 }
 
+// The sample level's four vehicles, each set down on the hosted AI level as the game makes one: each gets the AI
+// object of the AI template its template names on this level, a moving body and a unit of the vehicle type of its
+// own name, whose controls drive it by the throttle input (the tank's also by its yaw input), with arms where it
+// carries a gun.
+bool checkVehicles(kesk::vd::GameServer& game) {
+    Checks check;
+    const struct {
+        const char* name;
+        const char* vehicleType;
+        bool steers;
+        bool armed;
+    } vehicles[] = {{"jeep", "Jeep", false, true},
+                    {"tank", "Tank", true, true},
+                    {"boat", "Boat", false, false},
+                    {"aircraft", "Aircraft", false, false}};
+    float x = 300.0f;
+    for (const auto& v : vehicles) {
+        const std::string name = v.name;
+        x += 20.0f;
+        const float y = vdEnvironment->getHeight(x, 300.0f) + 3.0f;
+        check.expect(game.spawnObjectAt(name, Vec3(x, y, 300.0f), Vec3()), name + " was not made");
+        AIObject* ai = nullptr;
+        for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+            if (object->m_template && object->m_template->getName() == name) ai = aiObjectOf(object);
+        check.expect(ai != nullptr, name + " has no AI object");
+        if (!ai) continue;
+        check.expect(ai->getPlugIn(AIObjectPlugInType::Physical) && ai->getPlugIn(AIObjectPlugInType::Mobile),
+                     name + " is not a moving body to the AI");
+        const auto* unit = dynamic_cast<const AIObjectUnit*>(ai->getPlugIn(AIObjectPlugInType::Unit));
+        check.expect(unit && unit->getTemplate().m_equipmentType == aiSettings->getVehicleType(v.vehicleType) &&
+                         aiSettings->getVehicleType(v.vehicleType) > 0,
+                     name + " is no unit of the vehicle type " + v.vehicleType);
+        const auto* controls =
+            dynamic_cast<const AIObjectControlInfo*>(ai->getPlugIn(AIObjectPlugInType::ControlInfo));
+        check.expect(controls && controls->getTemplate().m_driveThrottleControl.id == kesk::orn2::io::c_PIThrottle,
+                     name + " is not driven by its throttle");
+        check.expect(controls && (controls->getTemplate().m_driveTurnControl.id == kesk::orn2::io::c_PIYaw) == v.steers,
+                     name + (v.steers ? " does not steer by its yaw input" : " steers by an input it lacks"));
+        check.expect((ai->getPlugIn(AIObjectPlugInType::Armament) != nullptr) == v.armed,
+                     name + (v.armed ? " has no arms" : " has arms it lacks"));
+    }
+    if (!check.passed()) std::cerr << check.failures();
+    return check.passed();
+}
+
 TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
@@ -473,6 +519,11 @@ TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAH
 TEST(SampleLevelAITest, TheLevelsRoomIsASectorThatAVisitorEntersAndLeaves) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkRoom), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+TEST(SampleLevelAITest, TheLevelsVehiclesAreKnownToTheAIAsUnitsOfTheirVehicleTypes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkVehicles), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 }  // namespace

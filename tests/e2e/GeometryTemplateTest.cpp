@@ -39,7 +39,7 @@ TEST(GeometryTemplateTest, SaveAllWithoutTemplatesAndAnUnknownTypeOutsideAFolder
 // Once the level is loaded, the server's autoexec script makes a soldiers' hit-test template and saves every
 // template: it cannot write itself as script, so the file says so under its three comment lines. The crates' mesh
 // template, made from the object template's name, follows with its comment lines and no script of its own, and so
-// do the soldiers' body mesh and the aircraft strip's.
+// do the grenade's, the soldiers' body mesh and the aircraft strip's.
 TEST(GeometryTemplateTest, TheSkeletonCollisionMeshTemplateIsMadeAndSavedAsItsCommentLines) {
     vdtest::Installation install;
     const std::string settings = "mods/vd2740/settings/serversettings.con";
@@ -55,7 +55,8 @@ TEST(GeometryTemplateTest, TheSkeletonCollisionMeshTemplateIsMadeAndSavedAsItsCo
     // The level's templates are saved after it, in name order.
     const std::string saved = install.read("skeletons.con");
     EXPECT_EQ(saved.find("rem\nrem *** body ***\nrem\nrem Geometry template doesn't support saving to console!\n"
-                         "rem\nrem *** StandardMesh:crate ***\nrem\nrem\nrem *** StandardMesh:soldier ***\nrem\n"
+                         "rem\nrem *** StandardMesh:crate ***\nrem\nrem\nrem *** StandardMesh:grenade ***\nrem\n"
+                         "rem\nrem *** StandardMesh:soldier ***\nrem\n"
                          "rem\nrem *** StandardMesh:strip ***\nrem\nrem\nrem *** Terrain ***\n"),
               0u)
         << saved;

@@ -91,6 +91,12 @@ protected:
         p.id = join(p.client, request, p.heard);
         return p.id >= 0 ? &p : nullptr;
     }
+    // Joins a client to team 1 that holds the hull of the vehicle the start-up script placed, of those hit points.
+    Player* joinHoldingTheHull(const std::string& name, float maxHitPoints) {
+        return joinPlayer(name, 1, [this, maxHitPoints](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+            hulls.emplace(&p, maxHitPoints).first->second.ask(p.client, request);
+        });
+    }
     void pumpAllBut(Player* running) {
         for (Player& other : players)
             if (&other != running && other.id >= 0) {
@@ -401,12 +407,9 @@ TEST_P(SampleModDrivenVehiclesTest, ItsDriverMovesItAndAnotherClientSeesIt) {
     startLogged(std::string("game.spawnWaves 0\ngame.spawnDelay 1\n") + vehicle.placement);
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    const auto holdIt = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        hulls.emplace(&p, vehicle.maxHitPoints).first->second.ask(p.client, request);
-    };
-    Player* driver = joinPlayer("Driver", 1, holdIt);
+    Player* driver = joinHoldingTheHull("Driver", vehicle.maxHitPoints);
     ASSERT_NE(driver, nullptr) << server.err();
-    Player* watcher = joinPlayer("Watcher", 1, holdIt);
+    Player* watcher = joinHoldingTheHull("Watcher", vehicle.maxHitPoints);
     ASSERT_NE(watcher, nullptr) << server.err();
     for (Player* p : {driver, watcher}) {
         ASSERT_EQ(hulls.at(p).size(), 1u) << "the spawner's vehicle, held by each client\n" << server.err();
@@ -463,9 +466,7 @@ TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
                 "Object.absolutePosition 265/21/500\n");
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    Player* watcher = joinPlayer("Watcher", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        hulls.emplace(&p, 100.0f).first->second.ask(p.client, request);
-    });
+    Player* watcher = joinHoldingTheHull("Watcher", 100.0f);
     ASSERT_NE(watcher, nullptr) << server.err();
     ASSERT_EQ(hulls.at(watcher).size(), 1u) << "the spawner's boat\n" << server.err();
     ASSERT_TRUE(spawn(*watcher, 1, 1, 0)) << server.err();
@@ -488,6 +489,142 @@ TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
     EXPECT_LT(high - low, 0.3f) << "at a steady height";
     EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(265.0f, at.y, 500.0f)), 3.0f) << at.x << "/" << at.z;
     EXPECT_FALSE(watcher->client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The engineer kit's grenade, as a client throws it: team 1's thrower turns to his team mate and walks up to within
+// 2.5 to 4 of him, takes the grenade (the fourth item key) and throws it once. It lands beside the mate and rests
+// on the ground, and its fuse, 3 s after the throw, blasts it there: the mate, whose hit points stood whole until
+// then, loses some tens of them.
+TEST_F(SampleModTest, AThrownGrenadeHurtsTheSoldierBesideItAtTheEndOfItsFuse) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTEngineer sample_engineer\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* thrower = joinPlayer("Thrower", 1);
+    ASSERT_NE(thrower, nullptr) << server.err();
+    Player* mate = joinPlayer("Mate", 1);
+    ASSERT_NE(mate, nullptr) << server.err();
+    ASSERT_TRUE(spawn(*thrower, 1, 1, kesk::vd::KTEngineer)) << server.err();
+    ASSERT_TRUE(spawn(*mate, 1, 1, 0)) << server.err();
+    thrower->client.runUntil([] { return false; }, 2s);
+    const world::VDSoldierRecord* standing = newestOf(*mate);
+    ASSERT_NE(standing, nullptr);
+    ASSERT_EQ(standing->hitPoints, 100);
+    const kesk::orn2::Vec3 at = standing->position;
+
+    float apart = 0.0f;
+    kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+    const auto face = [&] {
+        const world::VDSoldierRecord* s = newestOf(*thrower);
+        if (!s) return false;
+        facing = kesk::orn2::Mat4::identity();
+        world::quaternionToMatrix(s->rotation, facing);
+        facing.setRow(3, s->position);
+        apart = std::hypot(at.x - s->position.x, at.z - s->position.z);
+        return true;
+    };
+    // Turned toward him, 2.5 to 4 from him (walking up or backing off), then still and in line: a throw from there
+    // lands a few beyond him.
+    EXPECT_TRUE(thrower->client.runUntil(
+        [&] {
+            if (!face()) return false;
+            const bool inLine = std::fabs(vdtest::yawToward(facing, at)) < 2.0f;
+            const float step = !inLine ? 0.0f : apart > 4.0f ? 1.0f : apart < 2.5f ? -1.0f : 0.0f;
+            thrower->client.holdInput(vdtest::lookToward(
+                facing, at, step != 0.0f ? pressing(io::c_PIThrottle, step) : kesk::vd::PlayerInput()));
+            return step == 0.0f && inLine;
+        },
+        20s))
+        << apart << " apart\n" << server.err();
+    thrower->client.holdInput(pressing(io::c_PIMenuSelect4));
+    thrower->client.runUntil([] { return false; }, 500ms);
+    thrower->client.holdInput(kesk::vd::PlayerInput());
+    thrower->client.runUntil([] { return false; }, 500ms);
+    ASSERT_EQ(newestOf(*mate)->hitPoints, 100) << server.err();
+
+    const auto thrown = std::chrono::steady_clock::now();
+    thrower->client.holdInput(pressing(io::c_PIFire));
+    thrower->client.runUntil([] { return false; }, 300ms);
+    thrower->client.holdInput(kesk::vd::PlayerInput());
+    int32_t left = 100;
+    const bool hurt = mate->client.runUntil(
+        [&] {
+            const world::VDSoldierRecord* s = newestOf(*mate);
+            if (s) left = s->hitPoints;
+            return left < 100;
+        },
+        15s);
+    EXPECT_TRUE(hurt) << "the mate still has " << left << "\n" << server.err();
+    EXPECT_GE(std::chrono::steady_clock::now() - thrown, 2500ms) << "hurt by the fuse's blast, not at the throw";
+    // A few away, standing in full view: some tens of points, not all of them.
+    EXPECT_LT(left, 90) << "the blast beside him";
+    EXPECT_GT(left, 0) << "a blast beside him, not a hit";
+    for (Player* p : {thrower, mate}) EXPECT_FALSE(p->client.readFailed()) << server.err();
+}
+
+// The boat moored off the lake's east shore, where the administrator's start-up script places its spawner, and a
+// client of team 1 that spawns in the team's lakeside group: his soldier stands on the shore, walks down into the
+// shallows toward the boat's east door with the use key held, which takes him into its driver's seat, and his
+// throttle moves the boat off across the water.
+TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create boat_spawner\n"
+                "Object.absolutePosition 300/21/500\n");
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* sailor = joinHoldingTheHull("Sailor", 100.0f);
+    ASSERT_NE(sailor, nullptr) << server.err();
+    ASSERT_EQ(hulls.at(sailor).size(), 1u) << "the spawner's boat\n" << server.err();
+    constexpr uint8_t c_lakeside = 4;
+    ASSERT_TRUE(spawn(*sailor, 1, c_lakeside, 0)) << server.err();
+    sailor->client.runUntil([] { return false; }, 2s);
+    const world::VDSoldierRecord* standing = newestOf(*sailor);
+    ASSERT_NE(standing, nullptr);
+    EXPECT_LT(std::hypot(standing->position.x - 335.0f, standing->position.z - 500.0f), 1.0f)
+        << "on the shore: " << standing->position.x << "/" << standing->position.z;
+    EXPECT_GT(standing->position.y, 20.0f) << "above the water";
+    const vdtest::HullReplica& seen = hulls.at(sailor).only();
+    ASSERT_TRUE(seen.hull()) << server.err();
+    const kesk::orn2::Vec3 moored = seen.hull()->position;
+    const kesk::orn2::Vec3 door(moored.x + 3.0f, moored.y, moored.z);
+
+    kesk::vd::PlayerInput walking = pressing(io::c_PIThrottle);
+    walking.setPresent(io::c_PIUse, true);
+    walking.m_values[io::c_PIUse] = 1.0f;
+    kesk::orn2::Vec3 at = standing->position;
+    EXPECT_TRUE(sailor->client.runUntil(
+        [&] {
+            if (const world::VDSoldierRecord* s = newestOf(*sailor)) {
+                kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+                world::quaternionToMatrix(s->rotation, facing);
+                facing.setRow(3, s->position);
+                at = s->position;
+                sailor->client.holdInput(vdtest::lookToward(facing, door, walking));
+            }
+            return seatedIn(*sailor) == seen.rootId;
+        },
+        40s))
+        << "in the boat's driver's seat; the soldier at " << at.x << "/" << at.y << "/" << at.z << "\n"
+        << server.err();
+    sailor->client.holdInput(kesk::vd::PlayerInput());
+    sailor->client.runUntil([] { return false; }, 300ms);
+
+    const kesk::orn2::Vec3 boarded = seen.hull()->position;
+    sailor->client.holdInput(pressing(io::c_PIThrottle));
+    kesk::orn2::Vec3 sailed = boarded;
+    float lowest = boarded.y;
+    EXPECT_TRUE(sailor->client.runUntil(
+        [&] {
+            sailed = seen.hull()->position;
+            lowest = std::min(lowest, sailed.y);
+            return kesk::orn2::distance(sailed, boarded) > 10.0f;
+        },
+        30s))
+        << "sailed from " << boarded.x << "/" << boarded.z << " to " << sailed.x << "/" << sailed.z << "\n"
+        << server.err();
+    sailor->client.holdInput(kesk::vd::PlayerInput());
+    // The hull's bottom is 1 below its centre.
+    EXPECT_GT(lowest - 1.0f, 19.0f) << "afloat all the way";
+    EXPECT_FALSE(sailor->client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 

@@ -93,7 +93,7 @@ TEST_F(SpawnGroupsTest, AJoinedClientDecodesTheSampleLevelsGroups) {
 }
 
 // The listing reaches the saved settings through a variable; the password setting keeps no line feeds.
-TEST_F(SpawnGroupsTest, TheLevelsFourSpawnPointsAreListed) {
+TEST_F(SpawnGroupsTest, TheLevelsFiveSpawnPointsAreListed) {
     install.write(c_autoexec,
                   "SpawnPointManager.listSpawnPoints -> v_list\ngame.serverPassword v_list\n"
                   "SpawnPointManager.group 2\nSpawnPointManager.groupTeam -> v_team\ngame.serverName v_team\n"
@@ -101,9 +101,10 @@ TEST_F(SpawnGroupsTest, TheLevelsFourSpawnPointsAreListed) {
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
     ASSERT_TRUE(r.finished) << r.err;
     const std::string saved = install.read(c_settings);
-    EXPECT_NE(saved.find("game.serverPassword \"id5id6id7id8\"\n"), std::string::npos)
-        << "the ground's carrier is object 1, the precached soldier and its two parts objects 2 to 4\n" << saved
-        << r.err;
+    EXPECT_NE(saved.find("game.serverPassword \"id5id6id7id8id22\"\n"), std::string::npos)
+        << "the ground's carrier is object 1, the precached soldier and its two parts objects 2 to 4, and the "
+           "lakeside's point is placed last\n"
+        << saved << r.err;
     EXPECT_NE(saved.find("game.serverName \"2\"\n"), std::string::npos) << saved;
 }
 
@@ -120,7 +121,8 @@ TEST_F(SpawnGroupsTest, ATeamWithoutAGroupBleedsAtTheAlternateRate) {
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
     vdtest::GameTestClient client;
     vdtest::GameTestClient::JoinRequest request;
-    request.spawnGroups = {1, 2};
+    // The level's lakeside spawn point makes its group 4 where the scripts made none, on the client as here.
+    request.spawnGroups = {1, 2, 4};
     uint16_t spawnsId = 0, scoresId = 0;
     ASSERT_TRUE(joinClient(client, request, spawnsId, scoresId)) << server.err();
     auto* scores = dynamic_cast<kesk::orn2::world::ScoreManager*>(client.ghostOf(scoresId));
