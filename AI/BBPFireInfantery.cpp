@@ -149,6 +149,107 @@ bool BBPFireInfantery::chooseMode(FireModeState& state, const FireModeDraw& draw
     return true;
 }
 
+bool BBPFireInfantery::runStage(FireModeState& state, const InfanteryFireChoice& choice, const FireStageView& view) {
+    bool finished = false;
+    bool keep = true;
+    bool counted = false;
+    const bool inRange =
+        view.currentMinRange < view.targetDistance && view.targetDistance < view.currentMaxRange;
+    // The rounds or throws of the stage: the fire counter is 16 bits, so a wrapped counter still counts on.
+    auto countTest = [&] {
+        if (choice.fireCount == -1) {
+            finished = view.targetHealth <= 0.0f || view.currentAmmo == 0;
+        } else {
+            const uint32_t rounds = (view.fireCounter - uint32_t(state.roundsAtStart)) & 0xFFFFu;
+            finished = int64_t(rounds) >= int64_t(choice.fireCount) || view.currentAmmo == 0;
+        }
+        counted = finished;
+        keep = !finished;
+    };
+    auto end = [&] {
+        finished = true;
+        keep = false;
+    };
+    const int32_t mode = state.mode;
+    const bool needsPrimary = mode == FMFire;
+    const bool needsThrown = mode == FMThrow || mode == FMThrowIntoShelter || mode == FMThrowShort;
+    if (mode == FMNone) {
+        end();
+    } else if ((needsPrimary && !view.primary) || (needsThrown && !view.thrown)) {
+        keep = false;
+    } else if (mode == FMFire && state.stage == 2 && view.mobile) {
+        if (!view.current)
+            finished = true;
+        else if (choice.moveTowardsTarget)
+            finished = view.targetDistance > view.currentMinRange + 1.0f;
+        else
+            end();
+    } else if (mode == FMFire && state.stage == 3) {
+        const bool reach = view.mobile ? view.targetDistance < view.currentMaxRange : inRange;
+        if (!view.current || !reach)
+            end();
+        else if (!view.visible && view.time - view.lostTime > 5.0f + 15.0f * uniformDraw())
+            end();
+        else
+            countTest();
+    } else if (mode == FMThrow && state.stage == 3) {
+        if (!view.current || (!view.mobile && !inRange))
+            end();
+        else
+            countTest();
+    } else if (mode == FMThrowIntoShelter && state.stage == 1 && view.mobile) {
+        if (!view.current) {
+            finished = true;
+        } else if (!view.coverPoint) {
+            // The shelter is gone: nothing left to throw into.
+            end();
+        } else {
+            const Vec3 toPoint = orn2::sub(*view.coverPoint, view.botPosition);
+            const float length = orn2::length(toPoint);
+            const float facing =
+                length > 0.0f ? orn2::dot(state.approachDirection, orn2::scale(toPoint, 1.0f / length)) : 0.0f;
+            finished = view.moveDistance < choice.positionRadius ||
+                       (facing > 0.94f && view.targetDistance > view.currentMinRange &&
+                        orn2::distance(*view.coverPoint, choice.position) > view.targetDistance);
+        }
+    } else if ((mode == FMThrowIntoShelter || mode == FMThrowShort) && state.stage == 3) {
+        if (!view.current)
+            end();
+        else
+            countTest();
+    } else if (mode == FMThrowShort && state.stage == 1 && view.mobile) {
+        finished = view.moveDistance < choice.positionRadius;
+    } else if (mode == FMCloseIn && state.stage == 1) {
+        finished = view.moveDistance < (view.visible ? choice.positionRadius : 2.0f * choice.positionRadius);
+        counted = finished;
+        keep = !finished;
+    } else if ((mode == FMGotoShelter || mode == FMTakeCover) && state.stage == 1) {
+        finished = view.moveDistance < choice.positionRadius;
+        counted = finished;
+        keep = !finished;
+    }
+    if (counted) state.history.insert(state.history.begin(), mode);
+    if (!keep) {
+        state.mode = FMNone;
+        state.stage = 0;
+    }
+    return finished;
+}
+
+bool BBPFireInfantery::needsRebuild(const InfanteryFireChoice& running, const InfanteryFireChoice& chosen,
+                                    bool ownPlan, bool primary, float primaryMinRange) {
+    const float aimMoved = orn2::distanceSquared(running.aimPoint, chosen.aimPoint);
+    const float positionMoved = orn2::distanceSquared(running.position, chosen.position);
+    return !ownPlan || running.target != chosen.target || running.weaponIndex != chosen.weaponIndex ||
+           (running.fireCount == 0 && chosen.fireCount != 0) ||
+           running.useFiringPosition != chosen.useFiringPosition ||
+           (chosen.aimAtPoint && (!running.aimAtPoint || aimMoved > 0.25f)) ||
+           (chosen.moveToPosition && (!running.moveToPosition || positionMoved > 0.25f)) ||
+           running.fireWrapperFlag != chosen.fireWrapperFlag ||
+           // A squared distance against a plain length, as the plans have always been rebuilt.
+           (primary && positionMoved < 1.55f * primaryMinRange + 1.0f);
+}
+
 int32_t BBPFireInfantery::roundCount(const WeaponTemplate& weapon, int32_t shotCount, float u) {
     if (!weapon.m_burst) return int32_t(2.0f + 3.0f * u);
     float shots = float(shotCount);

@@ -85,6 +85,29 @@ struct FireModeDraw {
     float ownCoverValue = 0.0f;
 };
 
+// What the running stage reads at one decision. The current weapon is the one of the choice's weapon index.
+struct FireStageView {
+    bool mobile = false;
+    bool visible = false;
+    bool primary = false;
+    bool thrown = false;
+    bool current = false;
+    float currentMinRange = 0.0f;
+    float currentMaxRange = 0.0f;
+    float targetDistance = 0.0f;
+    // Ground distance to the choice's position while it moves there, else 0.
+    float moveDistance = 0.0f;
+    orn2::Vec3 botPosition;
+    // The chosen cover point of the shelter in the world; null when the shelter no longer resolves.
+    const orn2::Vec3* coverPoint = nullptr;
+    float time = 0.0f;
+    float lostTime = 0.0f;
+    float targetHealth = 0.0f;
+    // The current weapon's rounds (-1 unlimited) and the player's 16-bit fire counter for it.
+    int32_t currentAmmo = -1;
+    uint32_t fireCounter = 0;
+};
+
 // The fire plan builder of soldiers on foot. Per bot it keeps the choice of the plan last built and a small
 // machine of fire modes: fire the primary weapon (stepping back from a target too close), three ways of throwing,
 // closing in on a target out of sight, going before a cover point of the target's shelter, taking cover in the
@@ -113,6 +136,14 @@ public:
     // mode runs, starts the chosen mode (or the first eligible one) at stage 0. True when it started one (which
     // may be FMNone). Draws come from the global generator, one per eligible candidate, until one wins.
     static bool chooseMode(FireModeState& state, const FireModeDraw& draw, float time);
+    // Advances the running stage of the mode against the choice of the running plan: true when the stage has
+    // finished. A stage that ends counted puts its mode at the front of the history; a mode that ends leaves the
+    // machine at FMNone, stage 0. A stage that fires out of sight draws once to give up.
+    static bool runStage(FireModeState& state, const InfanteryFireChoice& choice, const FireStageView& view);
+    // Whether the choice differs enough from the running plan's to build a new plan; `ownPlan` whether the bot
+    // runs a plan of this builder's behaviour.
+    static bool needsRebuild(const InfanteryFireChoice& running, const InfanteryFireChoice& chosen, bool ownPlan,
+                             bool primary, float primaryMinRange);
     // Rounds to fire at one go: 2 to 4 for a single-shot weapon, 1 to the template's shot count (10 when it is
     // below 1 or 10 and above) for a burst weapon, from the uniform draw u.
     static int32_t roundCount(const WeaponTemplate& weapon, int32_t shotCount, float u);

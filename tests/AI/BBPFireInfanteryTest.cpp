@@ -497,5 +497,189 @@ TEST(BBPFireInfanteryTest, RoundCountsAndPrecisionRadiiFollowTheWeaponAndTheTarg
     }
 }
 
+// The running stage of each mode against the running plan's choice: whether it finished, whether the mode goes on
+// and whether it counts in the history. A rifleman fires at a target 30 m away with a rifle reaching 5 to 100.
+TEST(BBPFireInfanteryTest, RunningStagesEndByReachSightCountsAndArrival) {
+    vdtest::RestoreGlobal<RandomGenerator> saved{kesk::orn2::globalRandom};
+    FireStageView base;
+    base.mobile = base.visible = base.primary = base.thrown = base.current = true;
+    base.currentMinRange = 5.0f;
+    base.currentMaxRange = 100.0f;
+    base.targetDistance = 30.0f;
+    base.time = 100.0f;
+    base.lostTime = 99.0f;
+    base.targetHealth = 1.0f;
+    base.currentAmmo = 20;
+    const Vec3 coverPoint(50, 0, 50);
+    struct Case {
+        const char* what;
+        int32_t mode, stage;
+        void (*change)(FireStageView&, InfanteryFireChoice&);
+        bool finished;
+        int32_t modeAfter;
+        bool counted;
+        int draws;
+    } const cases[] = {
+        {"no mode", FMNone, 0, [](FireStageView&, InfanteryFireChoice&) {}, true, FMNone, false, 0},
+        {"2 of 3 rounds", FMFire, 3, [](FireStageView& v, InfanteryFireChoice&) { v.fireCounter = 0; }, false,
+         FMFire, false, 0},
+        {"3 rounds past the counter's wrap", FMFire, 3, [](FireStageView& v, InfanteryFireChoice&) { v.fireCounter = 1; },
+         true, FMNone, true, 0},
+        {"the magazines are empty", FMFire, 3, [](FireStageView& v, InfanteryFireChoice&) { v.currentAmmo = 0; },
+         true, FMNone, true, 0},
+        {"unlimited rounds count on", FMFire, 3, [](FireStageView& v, InfanteryFireChoice&) { v.currentAmmo = -1; },
+         false, FMFire, false, 0},
+        {"no count: the target is dead", FMFire, 3,
+         [](FireStageView& v, InfanteryFireChoice& c) {
+             c.fireCount = -1;
+             v.targetHealth = 0.0f;
+         },
+         true, FMNone, true, 0},
+        {"out of reach", FMFire, 3, [](FireStageView& v, InfanteryFireChoice&) { v.targetDistance = 100.0f; }, true,
+         FMNone, false, 0},
+        {"too close for a fixed gun", FMFire, 3,
+         [](FireStageView& v, InfanteryFireChoice&) {
+             v.mobile = false;
+             v.targetDistance = 4.0f;
+         },
+         true, FMNone, false, 0},
+        // Lost 25 s ago: past 5 + 15 u whatever u is.
+        {"lost too long", FMFire, 3,
+         [](FireStageView& v, InfanteryFireChoice&) {
+             v.visible = false;
+             v.lostTime = 75.0f;
+         },
+         true, FMNone, false, 1},
+        {"lost a moment ago", FMFire, 3,
+         [](FireStageView& v, InfanteryFireChoice&) {
+             v.visible = false;
+             v.lostTime = 96.0f;
+         },
+         false, FMFire, false, 1},
+        {"the rifle is gone", FMFire, 3, [](FireStageView& v, InfanteryFireChoice&) { v.primary = false; }, false,
+         FMNone, false, 0},
+        {"stepped back far enough", FMFire, 2,
+         [](FireStageView& v, InfanteryFireChoice& c) {
+             c.moveTowardsTarget = true;
+             v.targetDistance = 6.5f;
+         },
+         true, FMFire, false, 0},
+        {"still stepping back", FMFire, 2,
+         [](FireStageView& v, InfanteryFireChoice& c) {
+             c.moveTowardsTarget = true;
+             v.targetDistance = 5.5f;
+         },
+         false, FMFire, false, 0},
+        {"a step back without moving", FMFire, 2, [](FireStageView&, InfanteryFireChoice&) {}, true, FMNone, false,
+         0},
+        {"a fixed thrower out of range", FMThrow, 3,
+         [](FireStageView& v, InfanteryFireChoice&) {
+             v.mobile = false;
+             v.targetDistance = 120.0f;
+         },
+         true, FMNone, false, 0},
+        {"thrown once", FMThrowShort, 3,
+         [](FireStageView& v, InfanteryFireChoice& c) {
+             c.fireCount = 1;
+             v.fireCounter = 65535;
+         },
+         true, FMNone, true, 0},
+        {"the shelter is gone", FMThrowIntoShelter, 1,
+         [](FireStageView& v, InfanteryFireChoice&) { v.coverPoint = nullptr; }, true, FMNone, false, 0},
+        {"arrived before the cover point", FMThrowIntoShelter, 1,
+         [](FireStageView& v, InfanteryFireChoice&) { v.moveDistance = 0.5f; }, true, FMThrowIntoShelter, false, 0},
+        {"on the way to the cover point", FMThrowIntoShelter, 1,
+         [](FireStageView& v, InfanteryFireChoice&) { v.moveDistance = 5.0f; }, false, FMThrowIntoShelter, false, 0},
+        {"closed in on sight", FMCloseIn, 1, [](FireStageView&, InfanteryFireChoice&) {}, true, FMNone, true, 0},
+        {"closing in, out of sight, within twice the radius", FMCloseIn, 1,
+         [](FireStageView& v, InfanteryFireChoice&) {
+             v.visible = false;
+             v.moveDistance = 1.5f;
+         },
+         true, FMNone, true, 0},
+        {"closing in with no radius never arrives", FMCloseIn, 1,
+         [](FireStageView&, InfanteryFireChoice& c) { c.positionRadius = 0.0f; }, false, FMCloseIn, false, 0},
+        {"on the way to cover", FMTakeCover, 1, [](FireStageView& v, InfanteryFireChoice&) { v.moveDistance = 2.0f; },
+         false, FMTakeCover, false, 0},
+        {"in cover", FMTakeCover, 1, [](FireStageView& v, InfanteryFireChoice&) { v.moveDistance = 0.5f; }, true,
+         FMNone, true, 0},
+    };
+    for (const Case& c : cases) {
+        kesk::orn2::globalRandom.setSeed(5);
+        RandomGenerator expected = kesk::orn2::globalRandom;
+        for (int i = 0; i < c.draws; ++i) expected.next();
+        FireStageView view = base;
+        view.coverPoint = &coverPoint;
+        InfanteryFireChoice choice;
+        choice.fireCount = 3;
+        choice.positionRadius = 1.0f;
+        c.change(view, choice);
+        FireModeState state;
+        state.mode = c.mode;
+        state.stage = c.stage;
+        state.roundsAtStart = 65534;
+        state.history = {FMTakeCover};
+        EXPECT_EQ(BBPFireInfantery::runStage(state, choice, view), c.finished) << c.what;
+        EXPECT_EQ(state.mode, c.modeAfter) << c.what;
+        if (c.modeAfter == FMNone) EXPECT_EQ(state.stage, 0) << c.what;
+        EXPECT_EQ(state.history.size(), c.counted ? 2u : 1u) << c.what;
+        if (c.counted) EXPECT_EQ(state.history.front(), c.mode) << c.what;
+        EXPECT_EQ(kesk::orn2::globalRandom.state(), expected.state()) << c.what << ": draws taken";
+    }
+}
+
+// Which changes of the choice build a new plan; with a primary weapon a position that stays within
+// 1.55 × minRange + 1 (squared) rebuilds too.
+TEST(BBPFireInfanteryTest, APlanIsRebuiltOnlyForAChangedChoice) {
+    InfanteryFireChoice running;
+    running.target = 4;
+    running.weaponIndex = 0;
+    running.fireCount = 3;
+    running.position = Vec3(10, 0, 10);
+    running.aimPoint = Vec3(30, 0, 10);
+    struct Case {
+        const char* what;
+        void (*change)(InfanteryFireChoice&);
+        bool ownPlan, primary, rebuild;
+    } const cases[] = {
+        {"the same choice", [](InfanteryFireChoice&) {}, true, false, false},
+        {"not this behaviour's plan", [](InfanteryFireChoice&) {}, false, false, true},
+        {"another target", [](InfanteryFireChoice& c) { c.target = 5; }, true, false, true},
+        {"another weapon", [](InfanteryFireChoice& c) { c.weaponIndex = 1; }, true, false, true},
+        {"another count", [](InfanteryFireChoice& c) { c.fireCount = 2; }, true, false, false},
+        {"firing after a move", [](InfanteryFireChoice& c) { c.fireWrapperFlag = true; }, true, false, true},
+        {"steering and aiming at once", [](InfanteryFireChoice& c) { c.useFiringPosition = true; }, true, false,
+         true},
+        {"aiming at a point", [](InfanteryFireChoice& c) { c.aimAtPoint = true; }, true, false, true},
+        {"moving to a position", [](InfanteryFireChoice& c) { c.moveToPosition = true; }, true, false, true},
+        {"moved 0.4 while not going anywhere", [](InfanteryFireChoice& c) { c.position.x += 0.4f; }, true, false,
+         false},
+        // 5 m minimum range: squared distances below 8.75 rebuild.
+        {"a rifleman 2.9 m on", [](InfanteryFireChoice& c) { c.position.x += 2.9f; }, true, true, true},
+        {"a rifleman 3 m on", [](InfanteryFireChoice& c) { c.position.x += 3.0f; }, true, true, false},
+    };
+    for (const Case& c : cases) {
+        InfanteryFireChoice chosen = running;
+        c.change(chosen);
+        EXPECT_EQ(BBPFireInfantery::needsRebuild(running, chosen, c.ownPlan, c.primary, 5.0f), c.rebuild) << c.what;
+    }
+    // From a moving plan to one that fires, and a point or position that moved more than 0.5.
+    InfanteryFireChoice moving = running;
+    moving.fireCount = 0;
+    moving.aimAtPoint = moving.moveToPosition = true;
+    InfanteryFireChoice chosen = moving;
+    chosen.aimPoint.z += 0.4f;
+    chosen.position.z += 0.4f;
+    EXPECT_FALSE(BBPFireInfantery::needsRebuild(moving, chosen, true, false, 5.0f));
+    chosen.fireCount = 2;
+    EXPECT_TRUE(BBPFireInfantery::needsRebuild(moving, chosen, true, false, 5.0f));
+    chosen = moving;
+    chosen.aimPoint.z += 0.6f;
+    EXPECT_TRUE(BBPFireInfantery::needsRebuild(moving, chosen, true, false, 5.0f));
+    chosen = moving;
+    chosen.position.z += 0.6f;
+    EXPECT_TRUE(BBPFireInfantery::needsRebuild(moving, chosen, true, false, 5.0f));
+}
+
 }  // namespace
 }  // namespace bbpfireinfanterytest
