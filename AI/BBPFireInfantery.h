@@ -108,6 +108,33 @@ struct FireStageView {
     uint32_t fireCounter = 0;
 };
 
+// What the stage set-ups read of one decision: the bot, its weapons, the target and both shelters, all resolved.
+struct FireStageContext {
+    Information* bot = nullptr;
+    // Null for a bot that is not mobile.
+    const IPIMobile* mobile = nullptr;
+    Information* target = nullptr;
+    orn2::Vec3 botPosition, targetPosition, aimPoint, seenPosition;
+    float targetDistance = 0.0f;
+    float time = 0.0f;
+    bool lineOfFireFlag = false;
+    bool useFiringPosition = false;
+    int32_t primaryIndex = -1, thrownIndex = -1;
+    const Weapon* primary = nullptr;
+    const Weapon* thrown = nullptr;
+    // The primary weapon's shot count for a burst, and the player's fire counters of both weapons.
+    int32_t primaryShotCount = 0;
+    uint32_t primaryFireCounter = 0, thrownFireCounter = 0;
+    uint32_t targetShelterHandle = ~0u;
+    Information* targetShelter = nullptr;
+    const AIObjectCover* targetShelterCover = nullptr;
+    Information* ownShelter = nullptr;
+    const AIObjectCover* ownShelterCover = nullptr;
+    // The shelter of the state's shelter handle, as it resolves now.
+    Information* chosenShelter = nullptr;
+    const AIObjectCover* chosenShelterCover = nullptr;
+};
+
 // The fire plan builder of soldiers on foot. Per bot it keeps the choice of the plan last built and a small
 // machine of fire modes: fire the primary weapon (stepping back from a target too close), three ways of throwing,
 // closing in on a target out of sight, going before a cover point of the target's shelter, taking cover in the
@@ -140,6 +167,11 @@ public:
     // finished. A stage that ends counted puts its mode at the front of the history; a mode that ends leaves the
     // machine at FMNone, stage 0. A stage that fires out of sight draws once to give up.
     static bool runStage(FireModeState& state, const InfanteryFireChoice& choice, const FireStageView& view);
+    // Sets up the current mode's stage in the working copy of the choice (which starts as the running plan's
+    // `previous` with the bot's position) from whether its stage has `finished`; answers whether it is still
+    // finished, in which case no plan serves it.
+    static bool setUpStage(FireModeState& state, const InfanteryFireChoice& previous, InfanteryFireChoice& choice,
+                           const FireStageContext& context, bool finished);
     // Whether the choice differs enough from the running plan's to build a new plan; `ownPlan` whether the bot
     // runs a plan of this builder's behaviour.
     static bool needsRebuild(const InfanteryFireChoice& running, const InfanteryFireChoice& chosen, bool ownPlan,

@@ -238,6 +238,136 @@ TEST_F(BBPFireInfanterySearchTest, ShelterPointsAreScoredAndTheLowerIndexWinsTie
         << "a shelter without portals has no point";
 }
 
+// The set-ups a rifleman and a grenadier 30 m from their target get, and the step back from a target too close.
+TEST_F(BBPFireInfanterySearchTest, StageSetUpsWriteTheChoiceAndTheMachine) {
+    Information& bot = mobileAt(Vec3(100, 0, 100));
+    Information& target = mobileAt(Vec3(130, 0, 100));
+    testsupport::NeutralWeapon rifle;
+    rifle.weaponTemplate.m_minRange = 5.0f;
+    rifle.weaponTemplate.m_maxRange = 100.0f;
+    testsupport::NeutralWeapon grenade;
+    grenade.weaponTemplate.m_minRange = 5.0f;
+    grenade.weaponTemplate.m_maxRange = 30.0f;
+    FireStageContext context;
+    context.bot = &bot;
+    context.mobile = bot.getMobile();
+    context.target = &target;
+    context.botPosition = bot.getPosition();
+    context.targetPosition = target.getPosition();
+    context.aimPoint = Vec3(130, 1, 100);
+    context.targetDistance = 30.0f;
+    context.time = 50.0f;
+    context.lineOfFireFlag = true;
+    context.useFiringPosition = true;
+    context.primaryIndex = 0;
+    context.primary = &rifle;
+    context.primaryFireCounter = 70;
+    context.thrownFireCounter = 9;
+
+    FireModeState state;
+    state.mode = FMFire;
+    InfanteryFireChoice previous, choice;
+    const float u = nextUniform();
+    EXPECT_FALSE(BBPFireInfantery::setUpStage(state, previous, choice, context, true));
+    EXPECT_EQ(choice.weaponIndex, 0);
+    EXPECT_EQ(choice.fireCount, int32_t(2.0f + 3.0f * u));
+    EXPECT_TRUE(choice.changePose);
+    EXPECT_EQ(choice.pose, 3) << "the line-of-fire flag takes lying";
+    EXPECT_TRUE(choice.moveTowardsTarget && choice.useFiringPosition && choice.checkLineOfFire);
+    EXPECT_FALSE(choice.moveToPosition || choice.aimAtPoint || choice.fireWrapperFlag);
+    EXPECT_EQ(state.stage, 3);
+    EXPECT_EQ(state.roundsAtStart, 70);
+    EXPECT_EQ(state.stageTime, 50.0f);
+
+    // The target comes within 6: a step back to about 2 × 5 + 5 from it, aiming where it stood.
+    context.targetPosition = Vec3(104, 0, 100);
+    context.targetDistance = 4.0f;
+    previous = choice;
+    EXPECT_FALSE(BBPFireInfantery::setUpStage(state, previous, choice, context, false));
+    EXPECT_EQ(state.stage, 2);
+    EXPECT_TRUE(choice.fireWrapperFlag);
+    EXPECT_TRUE(choice.aimAtPoint);
+    EXPECT_EQ(choice.aimPoint, context.targetPosition);
+    EXPECT_NEAR(kesk::orn2::distance(choice.position, context.targetPosition), 15.0f, 1.5f);
+    EXPECT_EQ(state.backOffPosition, choice.position);
+    // Once it is no longer that close: no plan this time, and the fire set-up at the next.
+    context.targetDistance = 20.0f;
+    previous = choice;
+    EXPECT_TRUE(BBPFireInfantery::setUpStage(state, previous, choice, context, false));
+    EXPECT_EQ(state.stage, 0);
+    EXPECT_FALSE(choice.fireWrapperFlag);
+
+    // A throw: one, from the thrown weapon's counter, and no other throw for 5 to 10 s.
+    context.primary = nullptr;
+    context.primaryIndex = -1;
+    context.thrown = &grenade;
+    context.thrownIndex = 1;
+    state = FireModeState();
+    state.mode = FMThrow;
+    const float pause = nextUniform();
+    EXPECT_FALSE(BBPFireInfantery::setUpStage(state, previous, choice, context, true));
+    EXPECT_EQ(choice.weaponIndex, 1);
+    EXPECT_EQ(choice.fireCount, 1);
+    EXPECT_FALSE(choice.checkLineOfFire || choice.aimAtPoint || choice.moveToPosition);
+    EXPECT_EQ(state.stage, 3);
+    EXPECT_EQ(state.roundsAtStart, 9);
+    EXPECT_EQ(state.throwTime, 50.0f);
+    EXPECT_FLOAT_EQ(state.throwPause, 5.0f + 5.0f * pause);
+
+    // A bot that cannot move throws short at the target itself.
+    state = FireModeState();
+    state.mode = FMThrowShort;
+    context.mobile = nullptr;
+    choice.aimPoint = Vec3();
+    EXPECT_FALSE(BBPFireInfantery::setUpStage(state, previous, choice, context, true));
+    EXPECT_TRUE(choice.aimAtPoint);
+    EXPECT_EQ(choice.aimPoint, context.targetPosition);
+    EXPECT_EQ(state.stage, 3);
+}
+
+// The shelter modes: a target's shelter without portals has no point, so its stage ends with no plan; taking
+// cover goes behind point 0 of the bot's own shelter.
+TEST_F(BBPFireInfanterySearchTest, ShelterStagesNeedAPointAndCoverTakesPointZero) {
+    Information& bot = mobileAt(Vec3(100, 0, 100));
+    Information& target = mobileAt(Vec3(130, 0, 100));
+    Information& bare = shelterAt(Vec3(130, 0, 100), mapbuildfakes::Entrances{});
+    Information& own = shelterAt(Vec3(100, 0, 100), mapbuildfakes::Entrances{{Vec3(0, 0, 2)}, {Vec3(0, 0, 1)}});
+    testsupport::NeutralWeapon grenade;
+    grenade.weaponTemplate.m_maxRange = 30.0f;
+    FireStageContext context;
+    context.bot = &bot;
+    context.mobile = bot.getMobile();
+    context.target = &target;
+    context.botPosition = bot.getPosition();
+    context.targetPosition = target.getPosition();
+    context.thrown = &grenade;
+    context.thrownIndex = 2;
+    context.targetShelterHandle = 0x00030001u;
+    context.targetShelter = &bare;
+    context.targetShelterCover = &coverOf(bare);
+    context.ownShelter = &own;
+    context.ownShelterCover = &coverOf(own);
+    for (int32_t mode : {FMThrowIntoShelter, FMGotoShelter}) {
+        FireModeState state;
+        state.mode = mode;
+        InfanteryFireChoice previous, choice;
+        EXPECT_TRUE(BBPFireInfantery::setUpStage(state, previous, choice, context, true)) << mode;
+        EXPECT_EQ(state.coverPointIndex, -1) << mode;
+        EXPECT_EQ(state.shelterHandle, 0x00030001u) << mode;
+        EXPECT_EQ(state.stage, 0) << mode;
+    }
+    FireModeState state;
+    state.mode = FMTakeCover;
+    InfanteryFireChoice previous, choice;
+    EXPECT_FALSE(BBPFireInfantery::setUpStage(state, previous, choice, context, true));
+    EXPECT_EQ(state.coverPointIndex, 0);
+    EXPECT_EQ(state.stage, 1);
+    EXPECT_TRUE(choice.moveToPosition);
+    EXPECT_EQ(choice.position, Vec3(100, 0, 102)) << "the free cell of the point itself";
+    EXPECT_EQ(choice.weaponIndex, 2);
+    EXPECT_EQ(choice.fireCount, 0);
+}
+
 // An environment whose line tests answer blocked for the first `blockedTests` and count them.
 class CountingEnvironment final : public IAIEnvironment {
 public:
@@ -621,9 +751,13 @@ TEST(BBPFireInfanteryTest, RunningStagesEndByReachSightCountsAndArrival) {
         state.history = {FMTakeCover};
         EXPECT_EQ(BBPFireInfantery::runStage(state, choice, view), c.finished) << c.what;
         EXPECT_EQ(state.mode, c.modeAfter) << c.what;
-        if (c.modeAfter == FMNone) EXPECT_EQ(state.stage, 0) << c.what;
+        if (c.modeAfter == FMNone) {
+            EXPECT_EQ(state.stage, 0) << c.what;
+        }
         EXPECT_EQ(state.history.size(), c.counted ? 2u : 1u) << c.what;
-        if (c.counted) EXPECT_EQ(state.history.front(), c.mode) << c.what;
+        if (c.counted) {
+            EXPECT_EQ(state.history.front(), c.mode) << c.what;
+        }
         EXPECT_EQ(kesk::orn2::globalRandom.state(), expected.state()) << c.what << ": draws taken";
     }
 }
