@@ -18,18 +18,13 @@
 #include "AI/PathFinding/AIPathfinding.h"
 #include "AI/PathFinding/CellMap.h"
 #include "AI/PathFinding/MapBuildFakes.h"
+#include "AI/PathFinding/PathServiceWorld.h"
 #include "AI/PathFinding/Vehicle.h"
 #include "AI/WeaponTemplate.h"
 #include "Engine/Core/RandomGenerator.h"
-#include "Engine/Geom/TerrainHolder.h"
-#include "Engine/Object/IObjectManager.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
-#include "support/ScopedFileManager.h"
-#include "support/ScopedMapGeometry.h"
-#include "support/ScopedModules.h"
-#include "support/TempDir.h"
 
 namespace bbpfireinfanterytest {
 namespace {
@@ -79,15 +74,8 @@ protected:
         return *static_cast<AIObjectCover*>(shelter.getObject()->getPlugIn(AIObjectPlugInType::Cover));
     }
 
-    vdtest::ScopedMapGeometry m_geometry{8};
-    vdtest::ScopedModules m_modules{std::initializer_list<kesk::orn2::IModule*>{}};
-    vdtest::TempDir m_dir;
-    vdtest::ScopedWorkingFolder m_working{m_dir.path()};
-    vdtest::ScopedFileManager m_files;
-    mapbuildfakes::MapTerrain terrain;
-    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> m_terrain{kesk::orn2::geom::terrain, &terrain};
-    vdtest::RestoreGlobal<kesk::orn2::world::IObjectManager*> m_objectManager{kesk::orn2::world::objectManager,
-                                                                             nullptr};
+    mapbuildfakes::PathServiceWorld m_world;
+    mapbuildfakes::MapTerrain& terrain = m_world.terrain;
     vdtest::RestoreGlobal<RandomGenerator> m_random{kesk::orn2::globalRandom};
     AIPathfinding service;
     std::vector<std::unique_ptr<mapbuildfakes::PortalBox>> m_meshes;
