@@ -275,6 +275,14 @@ Vec3 AIObjectCover::getCoverPointVector(uint32_t portal) const {
     return portal < m_template->m_coverPointVectors.size() ? m_template->m_coverPointVectors[portal] : Vec3();
 }
 
+float AIObjectCover::getCoverPointValueA(uint32_t portal) const {
+    return portal < m_template->m_coverPointValuesA.size() ? m_template->m_coverPointValuesA[portal] : 0.0f;
+}
+
+float AIObjectCover::getCoverPointValueB(uint32_t portal) const {
+    return portal < m_template->m_coverPointValuesB.size() ? m_template->m_coverPointValuesB[portal] : 0.0f;
+}
+
 // ---- control info ----
 
 namespace {

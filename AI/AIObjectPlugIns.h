@@ -206,6 +206,9 @@ public:
     orn2::Vec3 getPortalPoint(uint32_t portal, uint32_t point) const override;
     orn2::Vec3 getCoverPoint(uint32_t portal) const override;
     orn2::Vec3 getCoverPointVector(uint32_t portal) const override;
+    // 0 for a point the cover data do not hold.
+    float getCoverPointValueA(uint32_t portal) const;
+    float getCoverPointValueB(uint32_t portal) const;
 
 private:
     std::shared_ptr<AITemplateCover> m_template;

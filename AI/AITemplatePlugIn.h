@@ -144,6 +144,9 @@ public:
     float m_transparency = 0.0f;
     std::vector<orn2::Vec3> m_coverPoints;
     std::vector<orn2::Vec3> m_coverPointVectors;
+    // Per cover point, the widths used when the danger lies on the positive side of its vector and otherwise.
+    std::vector<float> m_coverPointValuesA;
+    std::vector<float> m_coverPointValuesB;
 };
 
 // On which player inputs a bot drives, aims and looks with one kind of vehicle or weapon position, and how

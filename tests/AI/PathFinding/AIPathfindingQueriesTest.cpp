@@ -20,6 +20,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Object/IObjectManager.h"
 #include "MapBuildFakes.h"
+#include "PathServiceWorld.h"
 #include "SearchMapsFixture.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScopedFileManager.h"
@@ -67,14 +68,8 @@ protected:
     ~AIPathfindingQueriesTest() override { service.releaseAStarResource(m_resource); }
 
     vdtest::RestoreGlobal<RandomGenerator> m_random{globalRandom};
-    vdtest::ScopedMapGeometry m_geometry{8};
-    vdtest::ScopedModules m_modules{std::initializer_list<kesk::orn2::IModule*>{}};
-    vdtest::TempDir m_dir;
-    vdtest::ScopedWorkingFolder m_working{m_dir.path()};
-    vdtest::ScopedFileManager m_files;
-    mapbuildfakes::MapTerrain terrain;
-    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> m_terrain{kesk::orn2::geom::terrain, &terrain};
-    vdtest::RestoreGlobal<kesk::orn2::world::IObjectManager*> m_objects{kesk::orn2::world::objectManager, nullptr};
+    mapbuildfakes::PathServiceWorld m_world;
+    mapbuildfakes::MapTerrain& terrain = m_world.terrain;
     AIPathfinding service;
     uint32_t m_resource = ~0u;
 };

@@ -23,6 +23,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Object/IObjectManager.h"
 #include "MapBuildFakes.h"
+#include "PathServiceWorld.h"
 #include "support/LogCapture.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScopedFileManager.h"
@@ -51,7 +52,7 @@ protected:
     // Whether the map folder holds the file; names reach the disk in lower case.
     bool written(std::string file) const {
         for (char& c : file) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return std::filesystem::exists(m_dir.path() / "pathfinding" / file);
+        return std::filesystem::exists(m_world.dir.path() / "pathfinding" / file);
     }
     // Blocks the cell at a level of the vehicle's map.
     void block(int32_t vehicle, int32_t x, int32_t z, uint32_t level) {
@@ -61,14 +62,8 @@ protected:
     }
 
     // A 256 world of cells of one world unit, as the AI sets it for such a world.
-    vdtest::ScopedMapGeometry m_geometry{8};
-    vdtest::ScopedModules m_modules{std::initializer_list<kesk::orn2::IModule*>{}};
-    vdtest::TempDir m_dir;
-    vdtest::ScopedWorkingFolder m_working{m_dir.path()};
-    vdtest::ScopedFileManager m_files;
-    mapbuildfakes::MapTerrain terrain;
-    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> m_terrain{kesk::orn2::geom::terrain, &terrain};
-    vdtest::RestoreGlobal<kesk::orn2::world::IObjectManager*> m_objects{kesk::orn2::world::objectManager, nullptr};
+    mapbuildfakes::PathServiceWorld m_world;
+    mapbuildfakes::MapTerrain& terrain = m_world.terrain;
     AIPathfinding service;
 };
 
@@ -508,7 +503,7 @@ TEST_F(AIPathfindingTest, BuildsWriteTheLevelFilesThatLoadsReadBack) {
     EXPECT_TRUE(loaded.loadMaps());
     EXPECT_TRUE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region));
     EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{70, 0, 70}, region));
-    std::filesystem::remove(m_dir.path() / "pathfinding" / "tankinfo.raw");
+    std::filesystem::remove(m_world.dir.path() / "pathfinding" / "tankinfo.raw");
     EXPECT_FALSE(loaded.loadSearchTypes()) << "the Info map is missing";
     EXPECT_FALSE(loaded.getRegionOfCell(0, MapPos{10, 0, 10}, region));
 }
