@@ -113,6 +113,10 @@ public:
     int32_t getUnitLocation(int32_t botIndex) const override;
     int32_t getUnitTarget(int32_t botIndex) const override;
     int32_t getAssignedArea(int32_t botIndex) const override;
+    // What the bot behaviours read of a unit: its location and the object it is ordered to (-22 and -44 without
+    // a record, so that a bot unknown here never looks settled).
+    int32_t getBotArea(int32_t botIndex) const { return getUnitLocation(botIndex); }
+    int32_t getAssignedObjectId(int32_t botIndex) const { return getUnitTarget(botIndex); }
 
     // A map restart: scores and force estimates to 0 and a new cycle from the start; units and the strategy in
     // force stay.
