@@ -225,7 +225,8 @@ void AIStrategicObject::getRandomPosition(int32_t side, float scale, orn2::Vec2&
 }
 
 void AIStrategicObject::addAllowedUnit(int32_t vehicleType) {
-    if (!aiSettings) return;
+    // The settings file an unknown type (-1) under group 0; it allows nothing.
+    if (!aiSettings || vehicleType < 0) return;
     uint32_t bit = 0;
     if (!bitOf(aiSettings->getVehicleGroup(vehicleType), bit)) return;
     if (m_allowedVehicleGroups == ~0u) m_allowedVehicleGroups = 0;

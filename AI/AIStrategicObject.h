@@ -77,6 +77,8 @@ public:
     StatusMap::Status getInitialStatus(int32_t side) const;
 
     float getBasicTemperature() const { return m_basicTemperature; }
+    // The base only: the sides' temperatures follow at their next assessment.
+    void setBasicTemperature(float temperature) { m_basicTemperature = temperature; }
     float getTemperature(int32_t side) const;
     void setTemperature(int32_t side, float temperature);
     float getRadius(int32_t side) const;
