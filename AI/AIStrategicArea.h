@@ -7,8 +7,11 @@
 // The radius (and the vehicle search radius taken from it) is the half diagonal at creation: later moves of the
 // corner or the position leave both as they were.
 //
-// Seam: the per-cycle assessment of the area for a side, and the reach between areas with the recruiting and
-// ordering of units, come with the sides' strategic AIs.
+// Each strategic cycle assesses the area for a side (AI/AIStrategicAreaAssessment.cpp): the units and objects in
+// its rectangle, its status by presence or by its control point's owner, its temperature and the strength the
+// side needs there.
+//
+// Seam: the reach between areas with the recruiting and ordering of units comes with the areas' orders.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +35,11 @@ public:
     // The search map's own position, or the side's position for an index outside them.
     const orn2::Vec2& getOrderPosition(int32_t searchMap, int32_t side) const override;
     float modifyTemperature(const Strategy& strategy, int32_t side) override;
+    // (AI/AIStrategicAreaAssessment.cpp)
+    void update(int32_t side, const ISAI& sai, bool& ownershipChanged) override;
+    float getDefenceValue(int32_t side) const override;
+    float getAttackValue(int32_t side) const override;
+    float getAttackCost(int32_t side) const override;
     bool isNeighbour(const AIStrategicArea* area) const override;
     bool hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const override;
     bool isNeighbourOf(const AIStrategicArea* area) const override;

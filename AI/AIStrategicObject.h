@@ -5,8 +5,7 @@
 // are 1 and 2; every per-side value is kept at side - 1, and a side outside 1..2 reads the type's default and
 // changes nothing.
 //
-// Seam: the assessment of an object for a side (update, the defence and attack values) and the recruiting and
-// ordering of its units (`orderPresentUnit`) come with the strategic AI's later phases.
+// Seam: the recruiting and ordering of its units (`orderPresentUnit`) come with the areas' orders.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -19,6 +18,7 @@
 namespace kesk::vd::ai {
 
 class AIStrategicArea;
+class ISAI;
 class Strategy;
 
 // The rectangle from the corner to its mirror through the centre (2 × centre − corner), every edge inside.
@@ -50,6 +50,13 @@ public:
     virtual const orn2::Vec2& getOrderPosition(int32_t searchMap, int32_t side) const = 0;
     // The side's temperature scaled by the strategy's modifiers for the object, plus what objectives add.
     virtual float modifyTemperature(const Strategy& strategy, int32_t side) = 0;
+    // One assessment for the side: who stands in the object, who holds it, how hot it is and what strength the
+    // side needs there; ownershipChanged when the side came to own it or lost it.
+    virtual void update(int32_t side, const ISAI& sai, bool& ownershipChanged) = 0;
+    virtual float getDefenceValue(int32_t side) const = 0;
+    // Less the attack cost.
+    virtual float getAttackValue(int32_t side) const = 0;
+    virtual float getAttackCost(int32_t side) const = 0;
     virtual bool isNeighbour(const AIStrategicArea* area) const = 0;
     virtual bool hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const = 0;
     virtual bool isNeighbourOf(const AIStrategicArea* area) const = 0;
@@ -83,6 +90,9 @@ public:
     void setTemperature(int32_t side, float temperature);
     float getRadius(int32_t side) const;
     float getPressure(int32_t side) const;
+    // Of the last assessment: the friendly share of the combat value seen, and the hostile value.
+    float getFriendlyRatio(int32_t side) const;
+    float getHostileStrength(int32_t side) const;
 
     bool getAttackMode(int32_t side) const;
     void setAttackMode(bool attack, int32_t side);
@@ -151,6 +161,7 @@ protected:
     // Side 1 or 2 to its slot; -1 for any other.
     static int32_t slot(int32_t side) { return isSide(side) ? side - 1 : -1; }
     static bool bitOf(int32_t index, uint32_t& bit);
+    void setAssessment(int32_t side, float friendlyRatio, float hostileStrength);
 
     float m_basicTemperature;
     float m_radius[2] = {};
@@ -167,6 +178,8 @@ private:
     orn2::Vec2 m_position[2];
     float m_temperature[2];
     float m_pressure[2] = {};
+    float m_friendlyRatio[2] = {};
+    float m_hostileStrength[2] = {};
     int32_t m_requiredStrength[2] = {};
     int32_t m_assignedStrength[2] = {};
     bool m_attackMode[2] = {true, true};
