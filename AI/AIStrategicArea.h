@@ -11,8 +11,15 @@
 // its rectangle, its status by presence or by its control point's owner, its temperature and the strength the
 // side needs there.
 //
-// Seam: the reach between areas with the recruiting and ordering of units comes with the areas' orders.
+// For each side and vehicle group it knows which areas reach it through the neighbour links and at what cost
+// (a neutral area's leg counts 1.1 times, a hostile one's 5 times), rebuilt only for groups marked dirty, and
+// gives up surplus assigned units (AI/AIStrategicAreaReach.cpp).
+//
+// Seam: recruiting units along the reach (`gatherUnits`, `gatherUnitCount`), the orders that move them
+// (`orderUnit`, `orderPresentUnit`) and the free-vehicle search come with the areas' orders.
 #include <cstdint>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +47,29 @@ public:
     float getDefenceValue(int32_t side) const override;
     float getAttackValue(int32_t side) const override;
     float getAttackCost(int32_t side) const override;
+    // (AI/AIStrategicAreaReach.cpp)
+    void markReachDirty(int32_t side) override;
+    bool releaseSurplusUnit(int32_t side) override;
+
+    // One reachable area by its travel cost from here; per side and vehicle group, ascending by cost, equal
+    // costs by area id.
+    struct Reach {
+        float cost;
+        AIStrategicArea* area;
+    };
+    // All groups' reach merged, one entry per distinct cost, with the groups that reach it at that cost.
+    struct MergedReach {
+        uint32_t groupMask;
+        AIStrategicArea* area;
+        float cost;
+    };
+    // The vehicle groups' reach data are built when dirty, then merged.
+    void updateReach(int32_t side);
+    const std::vector<Reach>& getReachList(int32_t side, int32_t group) const;
+    // The chain of areas from the reached area to this one (this one last); empty for an area not reached.
+    const std::vector<AIStrategicArea*>& getReachPath(int32_t side, int32_t group, const AIStrategicArea* to) const;
+    const std::list<MergedReach>& getMergedReach(int32_t side) const;
+    int32_t getReachGroupCount() const { return static_cast<int32_t>(m_reach[0].size()); }
     bool isNeighbour(const AIStrategicArea* area) const override;
     bool hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const override;
     bool isNeighbourOf(const AIStrategicArea* area) const override;
@@ -117,6 +147,17 @@ private:
     bool m_showNeighbours = false;
     float m_vehicleSearchRadius;
     float m_objectiveValue = 0.0f;
+
+    struct GroupReach {
+        bool dirty = true;
+        std::vector<Reach> list;
+        std::map<const AIStrategicArea*, std::vector<AIStrategicArea*>> paths;
+        std::map<const AIStrategicArea*, float> costs;
+    };
+    void searchReach(int32_t side, int32_t group);
+    // Per side, one entry per vehicle group (at least one).
+    std::vector<GroupReach> m_reach[2];
+    std::list<MergedReach> m_mergedReach[2];
 };
 
 }  // namespace kesk::vd::ai

@@ -128,6 +128,11 @@ public:
     void releaseAssignedUnits(int32_t side);
     // Seam: the order a unit standing in the object is given there comes with the areas' orders; false.
     virtual bool orderPresentUnit(int32_t, uint32_t) { return false; }
+    // The side's reach through the neighbour links is built again at the next use.
+    virtual void markReachDirty(int32_t side) = 0;
+    // Gives up one assigned unit while the rest still hold 1.1 times the required strength; false only while
+    // the assigned strength is below the required one.
+    virtual bool releaseSurplusUnit(int32_t side) = 0;
 
     // The side's required and assigned strategic strength; the ratio is their whole quotient, 1.0 with nothing
     // required.
