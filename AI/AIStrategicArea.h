@@ -15,8 +15,9 @@
 // (a neutral area's leg counts 1.1 times, a hostile one's 5 times), rebuilt only for groups marked dirty, and
 // gives up surplus assigned units (AI/AIStrategicAreaReach.cpp).
 //
-// Seam: recruiting units along the reach (`gatherUnits`, `gatherUnitCount`), the orders that move them
-// (`orderUnit`, `orderPresentUnit`) and the free-vehicle search come with the areas' orders.
+// It recruits units along that reach and orders them here with waypoint lists (AI/AIStrategicAreaOrders.cpp).
+//
+// Seam: the free-vehicle search (`findFreeVehicles`) comes with the spawn choice that asks for it.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -28,6 +29,7 @@
 namespace kesk::vd::ai {
 
 class AILandingZone;
+class Bot;
 
 class AIStrategicArea final : public AIStrategicObject {
 public:
@@ -50,6 +52,13 @@ public:
     // (AI/AIStrategicAreaReach.cpp)
     void markReachDirty(int32_t side) override;
     bool releaseSurplusUnit(int32_t side) override;
+    // (AI/AIStrategicAreaOrders.cpp)
+    bool orderPresentUnit(int32_t side, uint32_t bot) override;
+    bool gatherUnits(int32_t side, int32_t& recruited) override;
+    int32_t gatherUnitCount(int32_t maxUnits, int32_t side) override;
+    // The bot's new waypoint list: along the chain of areas (the first where it stands), or within this area
+    // for an empty chain; a unit that lands on this area's or a chain area's zones gets a beach landing.
+    void orderUnit(int32_t side, const std::vector<AIStrategicArea*>& chain, Bot& bot);
 
     // One reachable area by its travel cost from here; per side and vehicle group, ascending by cost, equal
     // costs by area id.
@@ -155,6 +164,9 @@ private:
         std::map<const AIStrategicArea*, float> costs;
     };
     void searchReach(int32_t side, int32_t group);
+    // Recruiting from the merged reach: with `untilRequired` it stops once the strength is met and does not
+    // order a unit already assigned here again; else up to `maxUnits`.
+    int32_t recruit(int32_t side, bool untilRequired, int32_t maxUnits, bool& satisfied);
     // Per side, one entry per vehicle group (at least one).
     std::vector<GroupReach> m_reach[2];
     std::list<MergedReach> m_mergedReach[2];

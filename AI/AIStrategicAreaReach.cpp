@@ -146,8 +146,8 @@ bool AIStrategicArea::releaseSurplusUnit(int32_t side) {
         const AIObjectUnit* unit = own && own->getObject() ? own->getObject()->getUnit() : nullptr;
         if (!unit) continue;
         const bool present = isPresentUnit(bot, side);
-        const float value =
-            static_cast<float>(unit->getTemplate().m_strategicStrength[attack ? c_attackCategory : c_defenceCategory]);
+        // An attacker weighs its attack strength, a defender one.
+        const float value = attack ? static_cast<float>(unit->getTemplate().m_strategicStrength[c_attackCategory]) : 1.0f;
         if ((!present || candidatePresent) && (value < static_cast<float>(best) || (!present && candidatePresent))) {
             best = static_cast<int32_t>(value);
             candidate = bot;

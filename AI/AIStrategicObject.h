@@ -126,8 +126,13 @@ public:
     void removePresentUnit(uint32_t bot, int32_t side);
     // The side's strategic AI cancels every order it gave to this object.
     void releaseAssignedUnits(int32_t side);
-    // Seam: the order a unit standing in the object is given there comes with the areas' orders; false.
-    virtual bool orderPresentUnit(int32_t, uint32_t) { return false; }
+    // A new move order for a unit already standing in the object; false when its record lacks the plug-ins.
+    virtual bool orderPresentUnit(int32_t side, uint32_t bot) = 0;
+    // Recruits from the areas that reach this one, cheapest first, until the assigned strength meets the
+    // required one (true then); `recruited` counts them.
+    virtual bool gatherUnits(int32_t side, int32_t& recruited) = 0;
+    // Up to that many units whatever the strengths; how many.
+    virtual int32_t gatherUnitCount(int32_t maxUnits, int32_t side) = 0;
     // The side's reach through the neighbour links is built again at the next use.
     virtual void markReachDirty(int32_t side) = 0;
     // Gives up one assigned unit while the rest still hold 1.1 times the required strength; false only while

@@ -125,6 +125,7 @@ public:
     // Kept for the order's issuer; the list does not read them.
     int32_t getTag() const { return m_tag; }
     float getExtra() const { return m_extra; }
+    const std::list<orn2::Vec3>& getPoints() const { return m_points; }
 
 private:
     float m_horizontal;

@@ -11,6 +11,8 @@
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/SAI.h"
+#include "AI/SAIUnit.h"
+#include "AI/WaypointList.h"
 #include "BotFixture.h"
 #include "support/RestoreGlobal.h"
 
@@ -200,6 +202,98 @@ TEST_F(AIStrategicAreaReleaseTest, AUnitGoesOnlyWhileTheRestHoldMoreThanTheRequi
     EXPECT_FALSE(m_east->getAssignedUnits(1).count(b));
     EXPECT_EQ(m_east->getAssignedStrength(1), 8);
     EXPECT_EQ(m_main->getSAI(1)->getUnitTarget(int32_t(b)), -1);
+}
+
+// The orders an area gives: a ground unit one point of the area (or of each area on its way), an aircraft the
+// areas' centres 75 above the ground, and recruiting along the reach through the side's strategic AI.
+class AIStrategicAreaOrdersTest : public AIStrategicAreaReleaseTest {
+protected:
+    void SetUp() override {
+        AIStrategicAreaReleaseTest::SetUp();
+        for (const char* name : {"walker", "flyer"}) {
+            m_templates.create(name);
+            AITemplate& made = *m_templates.findTemplate(name);
+            made.addPlugIn(std::make_shared<AITemplatePhysical>());
+            made.addPlugIn(std::make_shared<AITemplateMobile>());
+            auto unit = std::make_shared<AITemplateUnit>();
+            unit->setStrategicStrength(0, 2);
+            made.addPlugIn(unit);
+            if (std::string(name) == "flyer") made.m_types = int32_t(1u << ITAir);
+        }
+        // Big: 40 × 30 around its centre, radius 50.
+        ASSERT_TRUE(m_areas.createArea("Big", Vec2(0, 40), Vec2(40, 70), 1.0f, ""));
+        m_big = m_areas.findArea("Big");
+    }
+    AIStrategicArea* m_big = nullptr;
+};
+
+TEST_F(AIStrategicAreaOrdersTest, AGroundUnitIsSentToAPointOfTheAreaOrOfEachAreaOnItsWay) {
+    BotMain& bot = managedBot(seatedBot("walker", Vec3(5, 0, 5)));
+    for (int i = 0; i < 5; ++i) {
+        m_big->orderUnit(1, {}, bot);
+        auto* list = dynamic_cast<WPMoveTo*>(bot.getWaypointList());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->getPoints().size(), 1u);
+        const AreaPoint& point = list->getPoints().front();
+        EXPECT_EQ(point.area, m_big->getId());
+        // The part of the rectangle from its corner that covers 80 % of each side, 25 above the ground.
+        EXPECT_GE(point.position.x, 0.0f);
+        EXPECT_LE(point.position.x, 64.0f);
+        EXPECT_GE(point.position.z, 40.0f);
+        EXPECT_LE(point.position.z, 88.0f);
+        EXPECT_FLOAT_EQ(point.position.y, 25.0f);
+        EXPECT_FLOAT_EQ(list->getMinDist(), 0.25f * 50.0f);
+    }
+    // Along West, East, Big: the first area, where the unit stands, is passed over.
+    m_big->orderUnit(1, {m_west, m_east, m_big}, bot);
+    auto* list = dynamic_cast<WPMoveTo*>(bot.getWaypointList());
+    ASSERT_NE(list, nullptr);
+    std::vector<int32_t> areas;
+    for (const AreaPoint& p : list->getPoints()) areas.push_back(p.area);
+    EXPECT_EQ(areas, (std::vector<int32_t>{m_east->getId(), m_big->getId()}));
+    EXPECT_TRUE(m_big->orderPresentUnit(1, bot.getBotIndex()));
+    EXPECT_FALSE(m_big->orderPresentUnit(1, 7)) << "no bot";
+}
+
+TEST_F(AIStrategicAreaOrdersTest, AnAircraftFliesOverTheCentresOfItsWay) {
+    BotMain& bot = managedBot(seatedBot("flyer", Vec3(5, 0, 5)));
+    m_big->orderUnit(1, {m_west, m_east, m_big}, bot);
+    auto* list = dynamic_cast<WPAltitudeMoveTo*>(bot.getWaypointList());
+    ASSERT_NE(list, nullptr);
+    const std::vector<Vec3> points(list->getPoints().begin(), list->getPoints().end());
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_FLOAT_EQ(points[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(points[1].x, 30.0f);
+    EXPECT_FLOAT_EQ(points[2].z, 70.0f);
+    for (const Vec3& p : points) EXPECT_FLOAT_EQ(p.y, 75.0f);
+    EXPECT_FLOAT_EQ(list->getMinDist(), 40.0f) << "the radius, at most 40";
+}
+
+TEST_F(AIStrategicAreaOrdersTest, AnAreaRecruitsAlongItsReachUntilItHasWhatItNeeds) {
+    const uint32_t b = orderedToEast();
+    // Back to an attacker in West, which East reaches.
+    m_main->getSAI(1)->releaseAssignedUnits(m_east->getId());
+    SAI& sai = *m_main->getSAI(1);
+    auto waiting = sai.unitsToDistribute().find(b);
+    ASSERT_NE(waiting, sai.unitsToDistribute().end());
+    sai.getUnit(int32_t(b))->giveRole(waiting, true, sai);
+    m_east->addNeighbour(m_west);
+    int32_t recruited = -1;
+    m_east->setRequiredStrength(1, 0);
+    EXPECT_TRUE(m_east->gatherUnits(1, recruited)) << "nothing required";
+    EXPECT_EQ(recruited, 0);
+    m_east->setRequiredStrength(1, 1);
+    EXPECT_TRUE(m_east->gatherUnits(1, recruited));
+    EXPECT_EQ(recruited, 1);
+    EXPECT_EQ(m_east->getAssignedStrength(1), 1);
+    EXPECT_EQ(sai.getUnitTarget(int32_t(b)), m_east->getId());
+    EXPECT_TRUE(m_east->getAssignedUnits(1).count(b));
+    EXPECT_TRUE(m_west->getAvailableAttackers(1).empty());
+    // Nobody is left to recruit.
+    m_east->setRequiredStrength(1, 5);
+    EXPECT_FALSE(m_east->gatherUnits(1, recruited));
+    EXPECT_EQ(recruited, 0);
+    EXPECT_EQ(m_east->gatherUnitCount(3, 1), 0);
 }
 
 }  // namespace
