@@ -9,7 +9,7 @@
 // own update with the force estimates (the map step answers a finished update); the object pass (finished at
 // once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
 // the spawn choice for waiting and teleported units (no group: nobody is sent) and the game's respawn of a
-// teleported bot; and the orders an area gives a unit standing in it (`AIStrategicObject::orderPresentUnit`).
+// teleported bot.
 #include <cstdint>
 #include <list>
 #include <map>
