@@ -260,12 +260,12 @@ TEST_F(AIStrategicAreaOrdersTest, AnAircraftFliesOverTheCentresOfItsWay) {
     m_big->orderUnit(1, {m_west, m_east, m_big}, bot);
     auto* list = dynamic_cast<WPAltitudeMoveTo*>(bot.getWaypointList());
     ASSERT_NE(list, nullptr);
-    const std::vector<Vec3> points(list->getPoints().begin(), list->getPoints().end());
-    ASSERT_EQ(points.size(), 3u);
-    EXPECT_FLOAT_EQ(points[0].x, 10.0f);
-    EXPECT_FLOAT_EQ(points[1].x, 30.0f);
-    EXPECT_FLOAT_EQ(points[2].z, 70.0f);
-    for (const Vec3& p : points) EXPECT_FLOAT_EQ(p.y, 75.0f);
+    const std::vector<Vec3> flight(list->getPoints().begin(), list->getPoints().end());
+    ASSERT_EQ(flight.size(), 3u);
+    EXPECT_FLOAT_EQ(flight[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(flight[1].x, 30.0f);
+    EXPECT_FLOAT_EQ(flight[2].z, 70.0f);
+    for (const Vec3& p : flight) EXPECT_FLOAT_EQ(p.y, 75.0f);
     EXPECT_FLOAT_EQ(list->getMinDist(), 40.0f) << "the radius, at most 40";
 }
 
