@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AILandingZoneManager.h"
 #include "AI/AISettings.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplatePlugIn.h"
@@ -267,6 +268,29 @@ TEST_F(AIStrategicAreaOrdersTest, AnAircraftFliesOverTheCentresOfItsWay) {
     EXPECT_FLOAT_EQ(flight[2].z, 70.0f);
     for (const Vec3& p : flight) EXPECT_FLOAT_EQ(p.y, 75.0f);
     EXPECT_FLOAT_EQ(list->getMinDist(), 40.0f) << "the radius, at most 40";
+}
+
+// A boat whose way passes an area that lands boats moves to it and lands on that area's zone nearest to it; a
+// boat ordered within such an area lands at once.
+TEST_F(AIStrategicAreaOrdersTest, ABoatLandsOnTheFirstAreaOfItsWayThatLandsBoats) {
+    static_cast<AITemplateUnit*>(m_templates.findTemplate("walker")->getPlugIn(AIObjectPlugInType::Unit))
+        ->m_equipmentType = 1;
+    AILandingZoneManager zones;
+    zones.createLandingZone("Far", Vec2(200, 200), Vec2(210, 210), LZXMin);
+    zones.createLandingZone("Near", Vec2(20, 0), Vec2(30, 10), LZXMin);
+    m_east->attachLandingZone("Far");
+    m_east->attachLandingZone("Near");
+    m_east->addLandingZoneUnit(1);
+    BotMain& bot = managedBot(seatedBot("walker", Vec3(5, 0, 5)));
+    m_big->orderUnit(1, {m_west, m_east, m_big}, bot);
+    auto* landing = dynamic_cast<WPMoveToBeachLanding*>(bot.getWaypointList());
+    ASSERT_NE(landing, nullptr);
+    EXPECT_TRUE(landing->getPoints().empty()) << "the first area after the start lands it";
+    EXPECT_EQ(bot.getLandingZone(), zones.findZone("Near"));
+    bot.setLandingZone(nullptr);
+    m_big->orderUnit(1, {m_east}, bot);
+    EXPECT_NE(dynamic_cast<WPBeachLanding*>(bot.getWaypointList()), nullptr);
+    EXPECT_EQ(bot.getLandingZone(), zones.findZone("Near"));
 }
 
 TEST_F(AIStrategicAreaOrdersTest, AnAreaRecruitsAlongItsReachUntilItHasWhatItNeeds) {
