@@ -17,7 +17,7 @@
 //
 // It recruits units along that reach and orders them here with waypoint lists (AI/AIStrategicAreaOrders.cpp).
 //
-// Seam: the free-vehicle search (`findFreeVehicles`) comes with the spawn choice that asks for it.
+// Around itself it finds the free vehicles a spawning bot could take (`findFreeVehicles`, `FreeUnitPred`).
 #include <cstdint>
 #include <list>
 #include <map>
@@ -25,11 +25,22 @@
 #include <vector>
 
 #include "AI/AIStrategicObject.h"
+#include "AI/IAIEnvironment.h"
 
 namespace kesk::vd::ai {
 
 class AILandingZone;
 class Bot;
+
+// A vehicle for a bot to take: a mobile unit that is no boat and no soldier, whose own AI object or one of its
+// parts is a unit nobody sits in.
+class FreeUnitPred final : public InformationFilter {
+public:
+    explicit FreeUnitPred(int32_t forSide) : side(forSide) {}
+    bool accept(Information& information) override;
+
+    int32_t side;
+};
 
 class AIStrategicArea final : public AIStrategicObject {
 public:
@@ -59,6 +70,8 @@ public:
     // The bot's new waypoint list: along the chain of areas (the first where it stands), or within this area
     // for an empty chain; a unit that lands on this area's or a chain area's zones gets a beach landing.
     void orderUnit(int32_t side, const std::vector<AIStrategicArea*>& chain, Bot& bot);
+    // The side's information handles of the free vehicles within the vehicle search radius of the area.
+    void findFreeVehicles(std::vector<uint32_t>& out, int32_t side) const;
 
     // One reachable area by its travel cost from here; per side and vehicle group, ascending by cost, equal
     // costs by area id.

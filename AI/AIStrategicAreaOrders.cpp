@@ -181,6 +181,31 @@ int32_t AIStrategicArea::recruit(int32_t side, bool untilRequired, int32_t maxUn
     return recruited;
 }
 
+bool FreeUnitPred::accept(Information& information) {
+    if (!information.getUnit() || !information.getMobile()) return false;
+    if (information.hasType(ITNaval) || information.hasType(ITSoldier)) return false;
+    AIObject* object = information.getObject();
+    if (!object) return false;
+    auto free = [](const AIObject& candidate) {
+        const AIObjectUnit* unit = candidate.getUnit();
+        return unit && !unit->isVehicleTaken();
+    };
+    if (free(*object)) return true;
+    int32_t walk = 0;
+    for (AIObject* part = object->getFirstPart(walk); part; part = object->getNextPart(walk)) {
+        Information* partInformation = aiHandleTable ? aiHandleTable->resolve(part->getInformationHandle(side)) : nullptr;
+        if (partInformation && partInformation->getObject() && free(*partInformation->getObject())) return true;
+    }
+    return false;
+}
+
+void AIStrategicArea::findFreeVehicles(std::vector<uint32_t>& out, int32_t side) const {
+    if (!vdEnvironment || !isSide(side)) return;
+    FreeUnitPred free(side);
+    const orn2::Vec2& at = getPosition(side);
+    vdEnvironment->collectInformationInRadius(out, orn2::Vec3(at.x, 0.0f, at.y), m_vehicleSearchRadius, side, free);
+}
+
 bool AIStrategicArea::gatherUnits(int32_t side, int32_t& recruited) {
     recruited = 0;
     if (getAssignedStrength(side) >= getRequiredStrength(side)) return true;

@@ -187,6 +187,18 @@ void VDEnvironment::getInformationInRectangle(std::vector<uint32_t>& out, const 
     }
 }
 
+void VDEnvironment::collectInformationInRadius(std::vector<uint32_t>& out, const Vec3& position, float radius,
+                                               int32_t side, InformationFilter& filter) const {
+    if (!aiHandleTable) return;
+    for (AIObject* object : AIObject::getLiving()) {
+        if (isDisabled(*object) || !object->isPrimary()) continue;
+        if (!(distanceSquaredXZ(object->getPosition(), position) <= radius * radius)) continue;
+        const uint32_t handle = object->getInformationHandle(side);
+        Information* information = aiHandleTable->resolve(handle);
+        if (information && filter.accept(*information)) out.push_back(handle);
+    }
+}
+
 float VDEnvironment::getGravity() const {
     return orn2::world::basicPhysicsSystem ? orn2::world::basicPhysicsSystem->getGravity() : 0.0f;
 }

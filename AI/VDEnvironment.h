@@ -67,6 +67,11 @@ public:
     // information grids (the neutral and the side's, of units and of other objects), which come with the grids.
     void getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner, const orn2::Vec2& centre,
                                    int32_t side) const;
+    // Appends the handles of the side's information about every enabled primary AI object within the radius of
+    // the position on the ground plane that the filter accepts. Seam: a walk of the living objects in place of
+    // the information grids.
+    void collectInformationInRadius(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius,
+                                    int32_t side, InformationFilter& filter) const;
 };
 
 // Set while the environment exists.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AI/AILandingZoneManager.h"
+#include "AI/AIObject.h"
 #include "AI/AISettings.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplatePlugIn.h"
@@ -291,6 +292,35 @@ TEST_F(AIStrategicAreaOrdersTest, ABoatLandsOnTheFirstAreaOfItsWayThatLandsBoats
     m_big->orderUnit(1, {m_east}, bot);
     EXPECT_NE(dynamic_cast<WPBeachLanding*>(bot.getWaypointList()), nullptr);
     EXPECT_EQ(bot.getLandingZone(), zones.findZone("Near"));
+}
+
+// Free vehicles within the search radius: mobile units nobody sits in, neither boats nor soldiers.
+TEST_F(AIStrategicAreaOrdersTest, TheFreeVehiclesNearAnAreaAreMobileUnitsNobodySitsIn) {
+    m_templates.create("boat");
+    AITemplate& boat = *m_templates.findTemplate("boat");
+    boat.addPlugIn(std::make_shared<AITemplatePhysical>());
+    boat.addPlugIn(std::make_shared<AITemplateMobile>());
+    boat.addPlugIn(std::make_shared<AITemplateUnit>());
+    boat.m_types = int32_t(1u << ITNaval);
+    auto standing = [this](const char* kind, const Vec3& at) {
+        auto& seat = addSeat("vehicle");
+        seat.setPosition(at);
+        m_main->attachAIData(&seat, kind);
+        return aiObjectOf(&seat);
+    };
+    AIObject* jeep = standing("walker", Vec3(45, 0, 75));
+    standing("walker", Vec3(140, 0, 70));  // beyond the radius of 50
+    standing("light", Vec3(40, 0, 70));    // not mobile
+    standing("boat", Vec3(41, 0, 70));
+    ASSERT_NE(jeep, nullptr);
+    std::vector<uint32_t> found;
+    m_big->findFreeVehicles(found, 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front(), jeep->getInformationHandle(1));
+    m_big->setVehicleSearchRadius(200.0f);
+    found.clear();
+    m_big->findFreeVehicles(found, 1);
+    EXPECT_EQ(found.size(), 2u);
 }
 
 TEST_F(AIStrategicAreaOrdersTest, AnAreaRecruitsAlongItsReachUntilItHasWhatItNeeds) {
