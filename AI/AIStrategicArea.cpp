@@ -5,6 +5,7 @@
 
 #include "AI/AILandingZone.h"
 #include "AI/AILandingZoneManager.h"
+#include "AI/IAISettings.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/Strategy.h"
 #include "AI/VDEnvironment.h"
@@ -37,6 +38,9 @@ AIStrategicArea::AIStrategicArea(std::string name, const orn2::Vec2& topLeftCorn
     const float radius = std::hypot(topLeftCorner.x - position.x, topLeftCorner.y - position.y);
     m_radius[0] = m_radius[1] = radius;
     m_vehicleSearchRadius = radius;
+    // The vehicle groups the settings hold now, and at least one.
+    const int32_t groups = aiSettings ? aiSettings->getNumberOfVehicleGroups() : 0;
+    for (auto& perSide : m_reach) perSide.resize(static_cast<size_t>(groups > 1 ? groups : 1));
 }
 
 AIStrategicArea::~AIStrategicArea() = default;

@@ -7,17 +7,40 @@
 // The radius (and the vehicle search radius taken from it) is the half diagonal at creation: later moves of the
 // corner or the position leave both as they were.
 //
-// Seam: the per-cycle assessment of the area for a side, and the reach between areas with the recruiting and
-// ordering of units, come with the sides' strategic AIs.
+// Each strategic cycle assesses the area for a side (AI/AIStrategicAreaAssessment.cpp): the units and objects in
+// its rectangle, its status by presence or by its control point's owner, its temperature and the strength the
+// side needs there.
+//
+// For each side and vehicle group it knows which areas reach it through the neighbour links and at what cost
+// (a neutral area's leg counts 1.1 times, a hostile one's 5 times), rebuilt only for groups marked dirty, and
+// gives up surplus assigned units (AI/AIStrategicAreaReach.cpp).
+//
+// It recruits units along that reach and orders them here with waypoint lists (AI/AIStrategicAreaOrders.cpp).
+//
+// Around itself it finds the free vehicles a spawning bot could take (`findFreeVehicles`, `FreeUnitPred`).
 #include <cstdint>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "AI/AIStrategicObject.h"
+#include "AI/IAIEnvironment.h"
 
 namespace kesk::vd::ai {
 
 class AILandingZone;
+class Bot;
+
+// A vehicle for a bot to take: a mobile unit that is no boat and no soldier, whose own AI object or one of its
+// parts is a unit nobody sits in.
+class FreeUnitPred final : public InformationFilter {
+public:
+    explicit FreeUnitPred(int32_t forSide) : side(forSide) {}
+    bool accept(Information& information) override;
+
+    int32_t side;
+};
 
 class AIStrategicArea final : public AIStrategicObject {
 public:
@@ -32,6 +55,43 @@ public:
     // The search map's own position, or the side's position for an index outside them.
     const orn2::Vec2& getOrderPosition(int32_t searchMap, int32_t side) const override;
     float modifyTemperature(const Strategy& strategy, int32_t side) override;
+    // (AI/AIStrategicAreaAssessment.cpp)
+    void update(int32_t side, const ISAI& sai, bool& ownershipChanged) override;
+    float getDefenceValue(int32_t side) const override;
+    float getAttackValue(int32_t side) const override;
+    float getAttackCost(int32_t side) const override;
+    // (AI/AIStrategicAreaReach.cpp)
+    void markReachDirty(int32_t side) override;
+    bool releaseSurplusUnit(int32_t side) override;
+    // (AI/AIStrategicAreaOrders.cpp)
+    bool orderPresentUnit(int32_t side, uint32_t bot) override;
+    bool gatherUnits(int32_t side, int32_t& recruited) override;
+    int32_t gatherUnitCount(int32_t maxUnits, int32_t side) override;
+    // The bot's new waypoint list: along the chain of areas (the first where it stands), or within this area
+    // for an empty chain; a unit that lands on this area's or a chain area's zones gets a beach landing.
+    void orderUnit(int32_t side, const std::vector<AIStrategicArea*>& chain, Bot& bot);
+    // The side's information handles of the free vehicles within the vehicle search radius of the area.
+    void findFreeVehicles(std::vector<uint32_t>& out, int32_t side) const;
+
+    // One reachable area by its travel cost from here; per side and vehicle group, ascending by cost, equal
+    // costs by area id.
+    struct Reach {
+        float cost;
+        AIStrategicArea* area;
+    };
+    // All groups' reach merged, one entry per distinct cost, with the groups that reach it at that cost.
+    struct MergedReach {
+        uint32_t groupMask;
+        AIStrategicArea* area;
+        float cost;
+    };
+    // The vehicle groups' reach data are built when dirty, then merged.
+    void updateReach(int32_t side);
+    const std::vector<Reach>& getReachList(int32_t side, int32_t group) const;
+    // The chain of areas from the reached area to this one (this one last); empty for an area not reached.
+    const std::vector<AIStrategicArea*>& getReachPath(int32_t side, int32_t group, const AIStrategicArea* to) const;
+    const std::list<MergedReach>& getMergedReach(int32_t side) const;
+    int32_t getReachGroupCount() const { return static_cast<int32_t>(m_reach[0].size()); }
     bool isNeighbour(const AIStrategicArea* area) const override;
     bool hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const override;
     bool isNeighbourOf(const AIStrategicArea* area) const override;
@@ -109,6 +169,20 @@ private:
     bool m_showNeighbours = false;
     float m_vehicleSearchRadius;
     float m_objectiveValue = 0.0f;
+
+    struct GroupReach {
+        bool dirty = true;
+        std::vector<Reach> list;
+        std::map<const AIStrategicArea*, std::vector<AIStrategicArea*>> paths;
+        std::map<const AIStrategicArea*, float> costs;
+    };
+    void searchReach(int32_t side, int32_t group);
+    // Recruiting from the merged reach: with `untilRequired` it stops once the strength is met and does not
+    // order a unit already assigned here again; else up to `maxUnits`.
+    int32_t recruit(int32_t side, bool untilRequired, int32_t maxUnits, bool& satisfied);
+    // Per side, one entry per vehicle group (at least one).
+    std::vector<GroupReach> m_reach[2];
+    std::list<MergedReach> m_mergedReach[2];
 };
 
 }  // namespace kesk::vd::ai

@@ -96,6 +96,20 @@ void AIStrategicObject::setTemperature(int32_t side, float temperature) {
     if (isSide(side)) m_temperature[slot(side)] = temperature;
 }
 
+float AIStrategicObject::getFriendlyRatio(int32_t side) const {
+    return isSide(side) ? m_friendlyRatio[slot(side)] : 0.0f;
+}
+
+float AIStrategicObject::getHostileStrength(int32_t side) const {
+    return isSide(side) ? m_hostileStrength[slot(side)] : 0.0f;
+}
+
+void AIStrategicObject::setAssessment(int32_t side, float friendlyRatio, float hostileStrength) {
+    if (!isSide(side)) return;
+    m_friendlyRatio[slot(side)] = friendlyRatio;
+    m_hostileStrength[slot(side)] = hostileStrength;
+}
+
 float AIStrategicObject::getRadius(int32_t side) const { return isSide(side) ? m_radius[slot(side)] : 0.0f; }
 
 float AIStrategicObject::getPressure(int32_t side) const { return isSide(side) ? m_pressure[slot(side)] : 0.0f; }
@@ -225,7 +239,8 @@ void AIStrategicObject::getRandomPosition(int32_t side, float scale, orn2::Vec2&
 }
 
 void AIStrategicObject::addAllowedUnit(int32_t vehicleType) {
-    if (!aiSettings) return;
+    // The settings file an unknown type (-1) under group 0; it allows nothing.
+    if (!aiSettings || vehicleType < 0) return;
     uint32_t bit = 0;
     if (!bitOf(aiSettings->getVehicleGroup(vehicleType), bit)) return;
     if (m_allowedVehicleGroups == ~0u) m_allowedVehicleGroups = 0;

@@ -5,8 +5,7 @@
 // are 1 and 2; every per-side value is kept at side - 1, and a side outside 1..2 reads the type's default and
 // changes nothing.
 //
-// Seam: the assessment of an object for a side (update, the defence and attack values) and the recruiting and
-// ordering of its units (`orderPresentUnit`) come with the strategic AI's later phases.
+// Seam: the recruiting and ordering of its units (`orderPresentUnit`) come with the areas' orders.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -19,6 +18,7 @@
 namespace kesk::vd::ai {
 
 class AIStrategicArea;
+class ISAI;
 class Strategy;
 
 // The rectangle from the corner to its mirror through the centre (2 × centre − corner), every edge inside.
@@ -50,6 +50,13 @@ public:
     virtual const orn2::Vec2& getOrderPosition(int32_t searchMap, int32_t side) const = 0;
     // The side's temperature scaled by the strategy's modifiers for the object, plus what objectives add.
     virtual float modifyTemperature(const Strategy& strategy, int32_t side) = 0;
+    // One assessment for the side: who stands in the object, who holds it, how hot it is and what strength the
+    // side needs there; ownershipChanged when the side came to own it or lost it.
+    virtual void update(int32_t side, const ISAI& sai, bool& ownershipChanged) = 0;
+    virtual float getDefenceValue(int32_t side) const = 0;
+    // Less the attack cost.
+    virtual float getAttackValue(int32_t side) const = 0;
+    virtual float getAttackCost(int32_t side) const = 0;
     virtual bool isNeighbour(const AIStrategicArea* area) const = 0;
     virtual bool hasNeighbourWithStatus(StatusMap::Status status, int32_t side) const = 0;
     virtual bool isNeighbourOf(const AIStrategicArea* area) const = 0;
@@ -77,10 +84,15 @@ public:
     StatusMap::Status getInitialStatus(int32_t side) const;
 
     float getBasicTemperature() const { return m_basicTemperature; }
+    // The base only: the sides' temperatures follow at their next assessment.
+    void setBasicTemperature(float temperature) { m_basicTemperature = temperature; }
     float getTemperature(int32_t side) const;
     void setTemperature(int32_t side, float temperature);
     float getRadius(int32_t side) const;
     float getPressure(int32_t side) const;
+    // Of the last assessment: the friendly share of the combat value seen, and the hostile value.
+    float getFriendlyRatio(int32_t side) const;
+    float getHostileStrength(int32_t side) const;
 
     bool getAttackMode(int32_t side) const;
     void setAttackMode(bool attack, int32_t side);
@@ -114,8 +126,18 @@ public:
     void removePresentUnit(uint32_t bot, int32_t side);
     // The side's strategic AI cancels every order it gave to this object.
     void releaseAssignedUnits(int32_t side);
-    // Seam: the order a unit standing in the object is given there comes with the areas' orders; false.
-    virtual bool orderPresentUnit(int32_t, uint32_t) { return false; }
+    // A new move order for a unit already standing in the object; false when its record lacks the plug-ins.
+    virtual bool orderPresentUnit(int32_t side, uint32_t bot) = 0;
+    // Recruits from the areas that reach this one, cheapest first, until the assigned strength meets the
+    // required one (true then); `recruited` counts them.
+    virtual bool gatherUnits(int32_t side, int32_t& recruited) = 0;
+    // Up to that many units whatever the strengths; how many.
+    virtual int32_t gatherUnitCount(int32_t maxUnits, int32_t side) = 0;
+    // The side's reach through the neighbour links is built again at the next use.
+    virtual void markReachDirty(int32_t side) = 0;
+    // Gives up one assigned unit while the rest still hold 1.1 times the required strength; false only while
+    // the assigned strength is below the required one.
+    virtual bool releaseSurplusUnit(int32_t side) = 0;
 
     // The side's required and assigned strategic strength; the ratio is their whole quotient, 1.0 with nothing
     // required.
@@ -149,6 +171,7 @@ protected:
     // Side 1 or 2 to its slot; -1 for any other.
     static int32_t slot(int32_t side) { return isSide(side) ? side - 1 : -1; }
     static bool bitOf(int32_t index, uint32_t& bit);
+    void setAssessment(int32_t side, float friendlyRatio, float hostileStrength);
 
     float m_basicTemperature;
     float m_radius[2] = {};
@@ -165,6 +188,8 @@ private:
     orn2::Vec2 m_position[2];
     float m_temperature[2];
     float m_pressure[2] = {};
+    float m_friendlyRatio[2] = {};
+    float m_hostileStrength[2] = {};
     int32_t m_requiredStrength[2] = {};
     int32_t m_assignedStrength[2] = {};
     bool m_attackMode[2] = {true, true};

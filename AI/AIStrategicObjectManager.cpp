@@ -1,6 +1,10 @@
 #include "AI/AIStrategicObjectManager.h"
 
+#include <algorithm>
+
 #include "AI/IAISettings.h"
+#include "AI/PathFinding/IAIPathfinding.h"
+#include "Engine/Io/ConsoleVectors.h"
 
 namespace kesk::vd::ai {
 
@@ -229,6 +233,32 @@ bool AIStrategicObjectManager::getAreaStatus(int32_t objectId, int32_t side, Sta
     if (!area) return false;
     status = area->getStatus(side);
     return true;
+}
+
+int32_t AIStrategicObjectManager::namedOrderPositionCount(const AIStrategicArea& area) {
+    if (!aiPathfinding) return 0;
+    const uint32_t limit = std::min({aiPathfinding->getNSearchMaps(), aiPathfinding->getNVehicles(),
+                                     static_cast<uint32_t>(area.getOrderPositionCount())});
+    return static_cast<int32_t>(limit);
+}
+
+bool AIStrategicObjectManager::setOrderPosition(const std::string& vehicleName, const orn2::Vec2& position) {
+    if (!m_activeArea || !aiPathfinding) return false;
+    const int32_t vehicle = aiPathfinding->getVehicleIndex(vehicleName);
+    if (vehicle < 0 || !aiPathfinding->checkStrategicPosition(vehicle, position)) return false;
+    return m_activeArea->setOrderPosition(vehicle, position);
+}
+
+std::string AIStrategicObjectManager::listOrderPositions() const {
+    std::string text;
+    if (!m_activeArea || !aiPathfinding) return text;
+    const int32_t count = namedOrderPositionCount(*m_activeArea);
+    for (int32_t i = 0; i < count; ++i) {
+        text += std::to_string(i) + " " + aiPathfinding->getVehicleName(i) + " ";
+        orn2::ConsoleValueIo<orn2::Vec2>::write(text, m_activeArea->getOrderPosition(i, 1));
+        text += "\n";
+    }
+    return text;
 }
 
 }  // namespace kesk::vd::ai

@@ -89,6 +89,16 @@ public:
     AIStrategicObject* findObjectForUnit(const orn2::Vec3& position, int32_t vehicleType,
                                          int32_t landingVehicleType, int32_t side) const;
 
+    // The active area's order position for the path-finding vehicle of that name, when the service knows the
+    // vehicle, accepts the position for it and the area has an entry for its index.
+    bool setOrderPosition(const std::string& vehicleName, const orn2::Vec2& position);
+    // "<index> <vehicle name> <x>/<z>" a line for each order position of the active area that has a vehicle;
+    // empty without an active area or a path-finding service.
+    std::string listOrderPositions() const;
+    // How many order positions an area has that name a vehicle: the search maps, the area's entries and the
+    // vehicles, whichever is fewest; 0 without the service.
+    static int32_t namedOrderPositionCount(const AIStrategicArea& area);
+
     bool isDebugEnabled() const { return m_debugEnabled; }
     void setDebugEnabled(bool on) { m_debugEnabled = on; }
     bool getDrawVehicleSearchRadii() const { return m_drawVehicleSearchRadii; }

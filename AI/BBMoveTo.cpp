@@ -3,12 +3,14 @@
 #include <new>
 
 #include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
 #include "AI/AIRadio.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/Information.h"
 #include "AI/PlanGenerator.h"
+#include "AI/SAI.h"
 #include "AI/WaypointList.h"
 #include "Engine/Core/LogMessage.h"
 
@@ -98,9 +100,17 @@ float BBMoveToFixed::getFixedMoveUrge(Bot* bot) {
     return row < 0 ? 0.0f : m_fixedMoveUrge[row];
 }
 
-void BBMoveToFixed::getStrategicValues(Bot*, float& areaValue, float& assignedObject) {
-    areaValue = c_noAreaValue;
-    assignedObject = c_noAssignedObject;
+void BBMoveToFixed::getStrategicValues(Bot* bot, float& areaValue, float& assignedObject) {
+    const AIMain* main = AIMain::getInstance();
+    const SAI* sai = main ? main->getSAI(static_cast<int32_t>(bot->getSide())) : nullptr;
+    if (!sai) {
+        areaValue = c_noAreaValue;
+        assignedObject = c_noAssignedObject;
+        return;
+    }
+    const int32_t row = static_cast<int32_t>(bot->getBotIndex());
+    areaValue = static_cast<float>(sai->getBotArea(row));
+    assignedObject = static_cast<float>(sai->getAssignedObjectId(row));
 }
 
 float BBMoveToFixed::updateUrge(Bot* bot, bool full, float weight) {

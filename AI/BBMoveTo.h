@@ -23,9 +23,8 @@ struct BBArguments;
 // Seams: of the go-to-waypoint builders (AI/BBPGotoWaypoint.h) only the soldier's exists; `BBPGotoWaypoint2d`,
 // `BBPGotoWaypointBoat` and `BBPGotoWaypoint3d` come with the statements their plans hold (the position and
 // object-moved conditions, the flying move `BAPAMoveTo3d`, the look-ahead `BAPALookAhead`). For their keys the
-// factory builds `BBMoveTo` without a builder, and it bids 0. The
-// strategic AI's two values come with the sides' strategic AIs: until then every side counts as keeping no
-// record for the bot, and `BBMoveToFixed` computes again on every full update.
+// factory builds `BBMoveTo` without a builder, and it bids 0. A side without a strategic AI keeps no record
+// for the bot, so `BBMoveToFixed` computes again on every full update.
 class BBMoveTo final : public BotBehaviour {
 public:
     BBMoveTo(uint8_t id, uint8_t group, PlanGenerator* planGenerator, UrgeCurve* urgeCurve, const float* modifiers);
@@ -57,7 +56,8 @@ public:
     float getFixedMoveUrge(Bot* bot);
 
 protected:
-    // The strategic AI's area value for the bot and the id of the object it assigned the bot to.
+    // The area of the bot's side's strategic AI holds the unit in and the id of the object it ordered it to;
+    // -22 and -44 without a record or a strategic AI.
     virtual void getStrategicValues(Bot* bot, float& areaValue, float& assignedObject);
 
 private:

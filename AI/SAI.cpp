@@ -148,8 +148,8 @@ bool SAI::runPhase(double start, double budget) {
             break;
         case PMap: {
             crumb("SAIMap::update Begin");
-            // The map gets what is left of the budget, so one call keeps to its slice.
-            m_mapUpdateComplete = updateMap(std::max(0.0, budget - (wallClock() - start)));
+            // The map keeps its own clock against the whole budget, whatever the steps before it spent.
+            m_mapUpdateComplete = updateMap(budget);
             crumb("SAIMap::update End");
             if (!m_mapUpdateComplete) return false;
             m_phase = PStrategic;

@@ -9,7 +9,7 @@
 // own update with the force estimates (the map step answers a finished update); the object pass (finished at
 // once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
 // the spawn choice for waiting and teleported units (no group: nobody is sent) and the game's respawn of a
-// teleported bot; and the orders an area gives a unit standing in it (`AIStrategicObject::orderPresentUnit`).
+// teleported bot.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -113,6 +113,10 @@ public:
     int32_t getUnitLocation(int32_t botIndex) const override;
     int32_t getUnitTarget(int32_t botIndex) const override;
     int32_t getAssignedArea(int32_t botIndex) const override;
+    // What the bot behaviours read of a unit: its location and the object it is ordered to (-22 and -44 without
+    // a record, so that a bot unknown here never looks settled).
+    int32_t getBotArea(int32_t botIndex) const { return getUnitLocation(botIndex); }
+    int32_t getAssignedObjectId(int32_t botIndex) const { return getUnitTarget(botIndex); }
 
     // A map restart: scores and force estimates to 0 and a new cycle from the start; units and the strategy in
     // force stay.

@@ -16,6 +16,7 @@
 #include "Engine/Geom/TerrainHolder.h"
 #include "Engine/Rend/Frustum.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/IControlPoint.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ISoldierSkeleton.h"
 #include "Engine/World/ObjectPredicator.h"
@@ -183,6 +184,39 @@ int32_t VDEnvironment::findControlPoint(const orn2::Vec2& corner, const orn2::Ve
         if (cornerRectangleHolds(corner, centre, {at.x, at.z})) return static_cast<int32_t>(i);
     }
     return -1;
+}
+
+int32_t VDEnvironment::getControlPointTeam(int32_t index) const {
+    if (!orn2::world::objectManager || index < 0) return -1;
+    const auto& points = orn2::world::objectManager->getControlPoints();
+    if (static_cast<size_t>(index) >= points.size() || !points[static_cast<size_t>(index)]) return -1;
+    auto* point = orn2::queryAs<orn2::world::IControlPoint>(points[static_cast<size_t>(index)],
+                                                            orn2::world::IID_IControlPoint);
+    return point ? point->getTeam() : -1;
+}
+
+void VDEnvironment::getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner,
+                                              const orn2::Vec2& centre, int32_t side) const {
+    if (!aiHandleTable) return;
+    for (AIObject* object : AIObject::getLiving()) {
+        if (isDisabled(*object) || !object->isPrimary()) continue;
+        const Vec3 at = object->getPosition();
+        if (!cornerRectangleHolds(corner, centre, {at.x, at.z})) continue;
+        const uint32_t handle = object->getInformationHandle(side);
+        if (aiHandleTable->resolve(handle)) out.push_back(handle);
+    }
+}
+
+void VDEnvironment::collectInformationInRadius(std::vector<uint32_t>& out, const Vec3& position, float radius,
+                                               int32_t side, InformationFilter& filter) const {
+    if (!aiHandleTable) return;
+    for (AIObject* object : AIObject::getLiving()) {
+        if (isDisabled(*object) || !object->isPrimary()) continue;
+        if (!(distanceSquaredXZ(object->getPosition(), position) <= radius * radius)) continue;
+        const uint32_t handle = object->getInformationHandle(side);
+        Information* information = aiHandleTable->resolve(handle);
+        if (information && filter.accept(*information)) out.push_back(handle);
+    }
 }
 
 float VDEnvironment::getGravity() const {

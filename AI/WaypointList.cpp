@@ -6,12 +6,16 @@
 
 #include "AI/AIGeometry.h"
 #include "AI/AILandingZone.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/Bot.h"
 
 namespace kesk::vd::ai {
 
 namespace waypointlist {
 namespace {
+
+// The share of an area a blocked point is drawn again in.
+constexpr float c_redrawScale = 0.9f;
 
 // The front point goes to the back.
 void rotate(std::list<orn2::Vec3>& points) { points.splice(points.end(), points, points.begin()); }
@@ -65,21 +69,51 @@ float WPMoveTo::getUrgency(const orn2::Vec3& position, Bot* bot) {
         m_finished = true;
         return 0.0f;
     }
-    // Every point follows the no-area rules until the strategic areas land (see the header).
-    if (m_points.size() >= 2) {
-        passFront(m_points, m_minDistance, position, bot);
-        return 1.0f;
-    }
     const float radius = std::ceil(m_minDistance) + (bot ? bot->getBodyRadius() : 0.0f);
     const float r2 = radius * radius;
-    const float d = distanceSquaredXZ(position, m_points.front().position);
+    float d = distanceSquaredXZ(position, m_points.front().position);
+    const int32_t side = bot ? static_cast<int32_t>(bot->getSide()) : 0;
+    AIStrategicArea* area = aiStrategicObjectManager ? aiStrategicObjectManager->getArea(m_points.front().area) : nullptr;
+    // A blocked point of an area is drawn again inside it.
+    auto redraw = [&] {
+        orn2::Vec2 point;
+        area->getRandomPosition(side, waypointlist::c_redrawScale, point);
+        m_points.front().position.x = point.x;
+        m_points.front().position.z = point.y;
+        m_blocked = false;
+    };
+    if (m_points.size() >= 2) {
+        // Passed when reached, when its area holds the bot already, or when blocked with no area to look in.
+        if (d < r2 || (area ? area->containsPosition(position) : m_blocked)) {
+            m_points.pop_front();
+            m_changed = true;
+            m_blocked = false;
+        } else if (m_blocked) {
+            redraw();
+        }
+        return 1.0f;
+    }
     if (d < r2) {
         m_finished = true;
         m_blocked = false;
         return 0.0f;
     }
-    // Blocked without an area there is no other point to try: it stays blocked, with no urgency.
-    const float factor = m_blocked ? 0.0f : 1.0f;
+    // Blocked without an area there is no other point to try: it stays blocked, with no urgency. An area not held
+    // pulls twice as hard; one held counts as reached inside it and from its edge outside.
+    float factor = m_blocked ? 0.0f : 1.0f;
+    if (area) {
+        if (area->getStatus(side) != StatusMap::Owned) {
+            factor = 2.0f;
+        } else if (area->containsPosition(position)) {
+            d = 0.0f;
+            factor = 0.0f;
+        } else {
+            const float s = area->getRadius(side);
+            d -= s * s;
+            factor = 1.0f;
+        }
+        if (m_blocked) redraw();
+    }
     m_finished = d < 2.0f * r2;
     return std::min(std::max(d / (4.0f * r2), 0.1f), 1.0f) * factor;
 }

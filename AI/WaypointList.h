@@ -22,9 +22,12 @@ struct AreaPoint {
 // The beach landings are given their zone (AI/AILandingZone.h) and head for its points; a zone's distance is
 // squared, so `WPMoveToBeachLanding`'s 10.0 is a little over 3 units.
 //
-// Seams: `WPMoveTo` and `WPMoveToBeachLanding` keep their points' area ids, but until the strategic areas land no
-// id names an area, so every point follows the no-area rules; the forms that name a zone by its index
-// (`AILandingZoneManager::getZone`) come with the orders that use them.
+// A `WPMoveTo` point's area id names the strategic area it lies in (-1 none): a point is passed once the bot stands
+// in its area, a blocked one is drawn again inside the area, and the last point pulls twice as hard while the
+// bot's side does not hold its area and counts as reached inside a held one.
+//
+// Seams: `WPMoveToBeachLanding` keeps its points' area ids and follows the no-area rules; the forms that name a
+// zone by its index (`AILandingZoneManager::getZone`) come with the orders that use them.
 class WaypointList {
 public:
     enum Type : int32_t {
@@ -125,6 +128,7 @@ public:
     // Kept for the order's issuer; the list does not read them.
     int32_t getTag() const { return m_tag; }
     float getExtra() const { return m_extra; }
+    const std::list<orn2::Vec3>& getPoints() const { return m_points; }
 
 private:
     float m_horizontal;

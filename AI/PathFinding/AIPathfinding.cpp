@@ -774,6 +774,14 @@ bool AIPathfinding::checkStrategicPositionForAll(const MapPos& cell) const {
     return true;
 }
 
+bool AIPathfinding::checkStrategicPosition(int32_t vehicle, const Vec2& position) const {
+    if (vehicle == -1) return true;
+    const MapPos cell = aipathfinding::cellOf(position);
+    if (!aipathfinding::isInside(cell.x, cell.z)) return false;
+    const StrategicMap* strategic = strategicOf(vehicle);
+    return strategic && strategic->regionOf(cell) >= 0;
+}
+
 bool AIPathfinding::findValidCell(int32_t vehicle, const MapPos& position, MapPos& out) const {
     if (isCellValid(vehicle, position)) {
         out = position;

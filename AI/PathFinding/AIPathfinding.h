@@ -139,6 +139,7 @@ public:
     bool getRegionPointOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const override;
     bool getRegionOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const override;
     bool checkStrategicPositionForAll(const MapPos& cell) const override;
+    bool checkStrategicPosition(int32_t vehicle, const orn2::Vec2& position) const override;
     bool findValidCell(int32_t vehicle, const MapPos& position, MapPos& out) const override;
     bool collectRegionsInRadius(int32_t vehicle, const MapPos& position, float radius,
                                 std::vector<MapPos>& out) override;

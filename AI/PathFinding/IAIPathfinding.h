@@ -147,6 +147,9 @@ public:
     virtual bool getRegionOfCell(int32_t vehicle, const MapPos& cell, MapPos& out) const = 0;
     // Whether every search type's strategic map gives the cell a region (true with no search types).
     virtual bool checkStrategicPositionForAll(const MapPos& cell) const = 0;
+    // Whether a strategic order may name the position for the vehicle: true for -1; false outside the world map
+    // and for a vehicle without a search type; else whether its strategic map gives the position's cell a region.
+    virtual bool checkStrategicPosition(int32_t vehicle, const orn2::Vec2& position) const = 0;
     // The cell when it is valid; else a region point of its strategic cell (its own region's, or the nearest),
     // else one of a strategic cell drawn at random from the nearest ring of cells that have regions. False when
     // no cell has any.

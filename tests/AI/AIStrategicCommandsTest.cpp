@@ -10,9 +10,11 @@
 #include "AI/AIMain.h"
 #include "AI/AIModuleConsole.h"
 #include "AI/BotManager.h"
+#include "AI/IAITimer.h"
 #include "AI/SAI.h"
 #include "AI/SAIMap.h"
 #include "support/FakeBot.h"
+#include "support/RestoreGlobal.h"
 
 namespace aistrategiccommandstest {
 namespace {
@@ -138,7 +140,10 @@ TEST_F(AIStrategicCommandsTest, MoreSidesThanPlacesMakeOnlyTheFirstTwo) {
     EXPECT_NE(main.getSAI(2), nullptr);
     EXPECT_EQ(main.getSAI(3), nullptr);
     // One side a frame, in turn (its strategic step marks the time); the third side's turn runs none. While
-    // switched off none runs.
+    // switched off none runs. The strategic AIs read the test's clock, whose wall clock stands still, so no
+    // budget lapses mid-cycle however slow the machine.
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer(aiTimer, &clock);
     auto ran = [&main](int32_t side) { return main.getSAI(side)->getLastStrategicTime() != SAI::c_startTime; };
     main.advanceTime(0.05f);
     main.update();

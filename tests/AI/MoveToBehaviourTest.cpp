@@ -13,6 +13,8 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
+#include "AI/SAI.h"
+#include "AI/SAIUnit.h"
 #include "AI/WaypointList.h"
 #include "support/BehaviourFixture.h"
 #include "support/BotFakes.h"
@@ -228,6 +230,52 @@ TEST_F(MoveToBehaviourTest, WithoutAStrategicRecordTheFixedMoveComputesOnEveryFu
     m_settings->setVehicleBehaviour(0, c_id, fixed);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(added(bot, *fixed, true, 0.5f), 0.25f) << i;
     EXPECT_EQ(list.asked.size(), 3u);
+}
+
+// The bot's side's strategic AI gives the two values: its record's location and target. While they match the
+// stored value is scaled again (nothing stored yet: nothing to add); a record that differs, or a bot the side
+// keeps no record of, computes anew from the waypoints.
+TEST_F(MoveToBehaviourTest, TheFixedMoveReadsTheRecordOfTheBotsSideStrategicAI) {
+    BotMain& bot = botIn(Vehicle::Soldier);
+    SetUrge& list = waypoints(bot, 0.5f);
+    auto* fixed = new BBMoveToFixed(c_id, 0);
+    m_settings->setVehicleBehaviour(0, c_id, fixed);
+    m_settings->setNSides(2);
+    m_main->createSAI();
+    SAI* sai = m_main->getSAI(int32_t(bot.getSide()));
+    ASSERT_NE(sai, nullptr);
+    const int32_t row = int32_t(bot.getBotIndex());
+    sai->addBot(&bot);
+    // A slice no step outlasts: the first cycle registers the bot.
+    sai->update(100.0f);
+    SAIUnit* unit = sai->getUnit(row);
+    ASSERT_NE(unit, nullptr);
+
+    struct Case {
+        int32_t location, target;
+        float added;
+        size_t asked;
+    };
+    const Case cases[] = {
+        {3, 3, 0.0f, 0},
+        {3, 4, 0.25f, 1},
+        {3, 3, 0.125f, 1},
+        {-1, -1, 0.0625f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.location) + " " + std::to_string(c.target));
+        unit->location = c.location;
+        unit->target = c.target;
+        EXPECT_EQ(sai->getBotArea(row), c.location);
+        EXPECT_EQ(sai->getAssignedObjectId(row), c.target);
+        EXPECT_FLOAT_EQ(added(bot, *fixed, true, 0.5f), c.added);
+        EXPECT_EQ(list.asked.size(), c.asked);
+    }
+    sai->removeBot(&bot);
+    EXPECT_EQ(sai->getBotArea(row), -22);
+    EXPECT_EQ(sai->getAssignedObjectId(row), -44);
+    EXPECT_FLOAT_EQ(added(bot, *fixed, true, 0.5f), 0.25f);
+    EXPECT_EQ(list.asked.size(), 2u);
 }
 
 // The scripts build both from their kind names; the move with the soldier's builder, and none yet for a car's key.

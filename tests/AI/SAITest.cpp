@@ -197,7 +197,8 @@ TEST_F(SAITest, ACallEndsAtTheFirstCheckPastTheBudgetAndTheNextResumesThere) {
     }
 }
 
-TEST_F(SAITest, AMapThatHasNotFinishedKeepsTheMachineInItsStepWithTheRestOfTheBudget) {
+// The map is given the whole budget (0.95 of the slice), not what the steps before it left.
+TEST_F(SAITest, AMapThatHasNotFinishedKeepsTheMachineInItsStepWithTheWholeBudget) {
     TracedSAI sai(1, m_clock);
     sai.mapAnswers = {false, false};
     sai.spendAfter = "units";
@@ -206,7 +207,7 @@ TEST_F(SAITest, AMapThatHasNotFinishedKeepsTheMachineInItsStepWithTheRestOfTheBu
     EXPECT_EQ(sai.steps, (std::vector<std::string>{"units", "map"}));
     EXPECT_EQ(sai.getPhase(), 1);
     EXPECT_FALSE(sai.isMapUpdateComplete());
-    EXPECT_DOUBLE_EQ(sai.mapBudget, 0.95 - 0.25);
+    EXPECT_DOUBLE_EQ(sai.mapBudget, 0.95);
 
     sai.steps.clear();
     sai.update(1.0f);

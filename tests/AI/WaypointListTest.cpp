@@ -7,11 +7,13 @@
 #include <list>
 
 #include "AI/AILandingZone.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/BotFixture.h"
 #include "AI/BotMain.h"
 #include "AI/WaypointList.h"
 #include "Engine/Core/Vec3.h"
 #include "support/FakeBot.h"
+#include "support/RestoreGlobal.h"
 
 // The waypoint lists as the move behaviour evaluates them: their urgency laws, how they advance, and the changed,
 // finished and blocked flags.
@@ -100,6 +102,65 @@ TEST(WaypointListTest, AMoveToPassesItsPointsAndSkipsABlockedOne) {
     EXPECT_TRUE(empty.m_finished);
     Vec3 none;
     EXPECT_FALSE(empty.getCurrentWaypoint(none));
+}
+
+// Points that name strategic areas: a point is passed once the bot stands in its area, a blocked one is drawn
+// again inside it, and the last pulls twice as hard while the bot's side does not hold its area, and inside a held
+// one counts as reached (from its edge outside it).
+TEST(WaypointListTest, AMoveToThroughStrategicAreasFollowsTheirRules) {
+    RoundBot bot;
+    bot.bot.side = 1;
+    vdtest::RestoreGlobal<AIStrategicObjectManager*> keep{aiStrategicObjectManager};
+    AIStrategicObjectManager areas;
+    ASSERT_TRUE(areas.createArea("Hill", kesk::orn2::Vec2(0, 0), kesk::orn2::Vec2(10, 10), 1.0f, ""));
+    ASSERT_TRUE(areas.createArea("Ford", kesk::orn2::Vec2(100, 0), kesk::orn2::Vec2(110, 10), 1.0f, ""));
+    AIStrategicArea* ford = areas.findArea("Ford");
+
+    WPMoveTo list(5.0f, 2, std::list<AreaPoint>{{Vec3{10, 0, 10}, 0}, {Vec3{40, 0, 10}, 0}, {Vec3{110, 0, 10}, 1}});
+    list.m_changed = false;
+    EXPECT_EQ(list.getUrgency(Vec3{18, 0, 18}, bot), 1.0f) << "inside Hill, far from the point";
+    EXPECT_TRUE(list.m_changed);
+    EXPECT_TRUE(same(waypointOf(list), Vec3{40, 0, 10}));
+    // Blocked in an area: the point is drawn again within 90 % of Hill from its corner, and kept.
+    list.setBlocked(true);
+    EXPECT_EQ(list.getUrgency(Vec3{50, 0, 50}, bot), 1.0f);
+    EXPECT_FALSE(list.isBlocked());
+    const Vec3 drawn = waypointOf(list);
+    EXPECT_EQ(list.getPoints().size(), 2u);
+    EXPECT_GE(drawn.x, 0.0f);
+    EXPECT_LE(drawn.x, 18.0f);
+    EXPECT_GE(drawn.z, 0.0f);
+    EXPECT_LE(drawn.z, 18.0f);
+    EXPECT_EQ(drawn.y, 0.0f) << "the height stays";
+    EXPECT_EQ(list.getUrgency(Vec3{5, 0, 5}, bot), 1.0f);
+    ASSERT_EQ(list.getPoints().size(), 1u);
+
+    // The last point, Ford's (radius 200 squared; R2 16).
+    struct Case {
+        StatusMap::Status status;
+        float x;
+        float urgency;
+        bool finished;
+    };
+    const Case cases[] = {
+        {StatusMap::Neutral, 150.0f, 2.0f, false},  // not held: twice
+        {StatusMap::Hostile, 150.0f, 2.0f, false},
+        {StatusMap::Owned, 105.0f, 0.0f, true},     // held and inside
+        {StatusMap::Owned, 125.0f, 25.0f / 64.0f, true},  // held, 225 - 200 beyond its edge
+        {StatusMap::Owned, 150.0f, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        ford->setCurrentStatus(1, c.status);
+        EXPECT_NEAR(list.getUrgency(Vec3{c.x, 0, 10}, bot), c.urgency, 1e-5f) << c.x << " " << c.status;
+        EXPECT_EQ(list.m_finished, c.finished) << c.x << " " << c.status;
+    }
+    // Blocked at the last point of an area: drawn again there, with the urgency of the area's rule.
+    ford->setCurrentStatus(1, StatusMap::Neutral);
+    list.setBlocked(true);
+    EXPECT_EQ(list.getUrgency(Vec3{150, 0, 5}, bot), 2.0f);
+    EXPECT_FALSE(list.isBlocked());
+    EXPECT_GE(waypointOf(list).x, 100.0f);
+    EXPECT_LE(waypointOf(list).x, 118.0f);
 }
 
 TEST(WaypointListTest, PatrolsVisitTheirPointsInOrderAndStartAgain) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/EventLogFiles.h"
 #include "support/HostedServerTest.h"
@@ -334,6 +335,88 @@ TEST(AIScriptTest, AScriptLaysOutLinksAndFlagsStrategicAreas) {
         << saved;
     // The saved line keeps the names and drops their line feeds.
     EXPECT_NE(saved.find("game.serverName \"<AHillb><AA>\"\n"), std::string::npos) << saved;
+}
+
+// A settings script after "AI.init" builds two vehicle groups, a category, a landing zone and two areas and
+// saves them; before a level is loaded the level folder is empty, so the file lands below the install's root.
+// Run again, the file makes the same areas, which save to the same bytes.
+TEST(AIScriptTest, AScriptSavesTheStrategicAreasAndTheFileMakesThemAgain) {
+    const std::string build =
+        "AI.init 0\n"
+        "aiSettings.setNVehiclesTypes 2\n"
+        "aiSettings.setVehicle 0 Jeep\n"
+        "aiSettings.setVehicle 1 Boat\n"
+        "aiSettings.createVehicleGroup Land\n"
+        "aiSettings.createVehicleGroup Sea\n"
+        "aiSettings.addVehicleToVehicleGroup 0 Land\n"
+        "aiSettings.addVehicleToVehicleGroup 1 Sea\n";
+    const char* const c_expected =
+        "rem *** Create vehicle groups ***\n\n"
+        "aiSettings.createVehicleGroup Land\n"
+        "aiSettings.createVehicleGroup Sea\n"
+        "\n"
+        "rem * add vehicles to the groups *\n\n"
+        "aiSettings.addVehicleToVehicleGroup 0 Land\n"
+        "aiSettings.addVehicleToVehicleGroup 1 Sea\n"
+        "\n\n"
+        "rem *** Create categories ***\n\n"
+        "aiStrategicArea.createNewCategory Hills\n"
+        "\n"
+        "rem *** Create strategic areas ***\n"
+        "aiStrategicArea.create Beach 100/0 110/10 0.5 Hills\n\n"
+        "aiStrategicArea.create Hill 0/0 30/40 1 Hills\n\n"
+        "AILandingZone.createLandingZone Shore 0/0 10/20 LZXMin\n\n"
+        "aiStrategicArea.setActive Beach\n"
+        "AIStrategicArea.addAllowedVehicleGroup Sea\n"
+        "AIStrategicArea.addLandingZoneUnit Boat\n"
+        "AIStrategicArea.attachLandingZone Shore\n"
+        "AIStrategicArea.addNeighbour Hill\n"
+        "aiStrategicArea.setSide 2\n"
+        "\n"
+        "aiStrategicArea.setActive Hill\n"
+        "aiStrategicArea.setSide 1\n"
+        "\n";
+    vdtest::Installation install;
+    const vdtest::ScriptRun first = vdtest::runSettingsScript(
+        install, build +
+                     "AIStrategicArea.createNewCategory Hills\n"
+                     "AILandingZone.createLandingZone Shore 0/0 10/20 LZXMin\n"
+                     "AIStrategicArea.create Hill 0/0 30/40 1 Hills\n"
+                     "AIStrategicArea.setSide 1\n"
+                     "AIStrategicArea.create Beach 100/0 110/10 0.5 Hills\n"
+                     "AIStrategicArea.attachLandingZone Shore\n"
+                     "AIStrategicArea.addLandingZoneUnit Boat\n"
+                     "AIStrategicArea.addAllowedVehicleGroup Sea\n"
+                     "AIStrategicArea.addNeighbour Hill\n"
+                     "AIStrategicArea.setSide 2\n"
+                     "AIStrategicArea.saveAll -> v_saved\n"
+                     "game.serverPassword v_saved\n");
+    ASSERT_TRUE(first.result.finished) << first.result.out << first.result.err;
+    EXPECT_NE(first.saved.find("game.serverPassword \"1\"\n"), std::string::npos) << first.saved;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install.root()))
+        if (entry.path().filename() == "strategicareas.con") files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::relative(files.front(), install.root()), std::filesystem::path("ai/strategicareas.con"));
+    const std::string bytes = install.read("ai/strategicareas.con");
+    EXPECT_EQ(bytes, c_expected);
+
+    // The second run has no areas of its own: it makes them from the file and saves them again.
+    install.write("ai/strategicareas.con", bytes);
+    const vdtest::ScriptRun second = vdtest::runSettingsScript(
+        install, "AI.init 0\n"
+                 "aiSettings.setNVehiclesTypes 2\n"
+                 "aiSettings.setVehicle 0 Jeep\n"
+                 "aiSettings.setVehicle 1 Boat\n"
+                 "run /ai/strategicareas.con\n"
+                 "AIStrategicArea.list -> v_list\n"
+                 "game.serverName v_list\n"
+                 "AIStrategicArea.saveAll -> v_saved\n"
+                 "game.serverPassword v_saved\n");
+    ASSERT_TRUE(second.result.finished) << second.result.out << second.result.err;
+    EXPECT_NE(second.saved.find("game.serverName \"BeachHill\"\n"), std::string::npos) << second.saved;
+    EXPECT_NE(second.saved.find("game.serverPassword \"1\"\n"), std::string::npos) << second.saved;
+    EXPECT_EQ(install.read("ai/strategicareas.con"), bytes);
 }
 
 // The AI level's own scripts mark it an AI level, set its bot counts and start the AI; the game fills the teams
