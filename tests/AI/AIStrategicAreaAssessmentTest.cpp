@@ -14,6 +14,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/SAI.h"
 #include "AI/StrategicObjectTypes.h"
+#include "AI/VDEnvironment.h"
 #include "BotFixture.h"
 
 namespace aistrategicareaassessmenttest {
