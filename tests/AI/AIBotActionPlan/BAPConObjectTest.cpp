@@ -17,6 +17,8 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/VDEnvironment.h"
+#include "Engine/World/Bundle.h"
+#include "Engine/World/PositionFake.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
@@ -151,6 +153,50 @@ TEST_F(BAPConObjectTest, TheComparisonsKeepTheirBounds) {
         EXPECT_EQ(condition->evaluate(&bot), c.expected);
         last->destroy();
     }
+}
+
+// A vehicle someone sits in is occupied whatever its side; enemy occupied only when its side is not the bot's.
+TEST_F(BAPConObjectTest, ASeatedVehicleIsOccupiedAndEnemyOccupiedOnlyOfTheOtherSide) {
+    w.kind("soldier", {AIObjectPlugInType::Unit});
+    w.aiTemplate("jeepAI", {AIObjectPlugInType::Unit});
+    auto* seatTemplate = dynamic_cast<kesk::orn2::world::BundleTemplate*>(
+        w.world.templates->createTemplateByTypeName("Bundle", "jeep"));
+    ASSERT_NE(seatTemplate, nullptr);
+    auto* jeepObject = new worldtest::FakePosition(seatTemplate);
+    jeepObject->init();
+    w.main.attachAIData(jeepObject, "jeepAI");
+    w.world.objects->addPlayerControlObject(jeepObject);
+    AIObject* jeep = AIWorld::ai(jeepObject);
+    AIObject* driver = AIWorld::ai(w.place("soldier", Vec3(), 2));
+    ASSERT_NE(jeep, nullptr);
+    ASSERT_NE(driver, nullptr);
+    const uint32_t h = jeep->getInformationHandle(1);
+    BAPConObjectOccupied occupied(h);
+    BAPConObjectEnemyOccupied enemyOccupied(h);
+
+    struct Case {
+        const char* name;
+        bool taken;
+        int32_t side;
+        bool occupied;
+        bool enemyOccupied;
+    };
+    const Case cases[] = {
+        {"empty, of the other side", false, 2, false, false},
+        {"seated, of the other side", true, 2, true, true},
+        {"seated, of the bot's side", true, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jeep->setSide(c.side);
+        jeepObject->occupied = c.taken;
+        jeepObject->seated = c.taken ? driver->getOwner() : nullptr;
+        EXPECT_EQ(occupied.evaluate(&bot), c.occupied);
+        EXPECT_EQ(enemyOccupied.evaluate(&bot), c.enemyOccupied);
+    }
+    w.world.objects->removePlayerControlObject(jeepObject);
+    jeepObject->destroy();
+    EXPECT_FALSE(occupied.evaluate(&bot)) << "the vehicle is gone";
 }
 
 TEST_F(BAPConObjectTest, MovedHoldsOnlyPastItsDistanceFromWhereItLastHeld) {
