@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -289,6 +290,15 @@ bool checkLevel(kesk::vd::GameServer& game) {
 struct Ground {
     VDEnvironment& env;
     Vec3 at(float x, float z) const { return Vec3(x, env.getHeight(x, z) + 1.5f, z); }
+    // Whether `fits` holds at a point of the map's rows (every 50 from 100 to 900) along one of the four axes; it
+    // stops at the first.
+    bool anyRow(const std::function<bool(float x, float z, const Vec3& direction)>& fits) const {
+        for (float z = 100; z <= 900; z += 50)
+            for (float x = 100; x <= 900; x += 50)
+                for (const Vec3& direction : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)})
+                    if (fits(x, z, direction)) return true;
+        return false;
+    }
     float leastClearance(const Vec3& a, const Vec3& b) const {
         float least = 1e9f;
         for (int i = 1; i < 100; ++i) {
@@ -338,20 +348,17 @@ bool checkSight(kesk::vd::GameServer& game) {
     // Along a row of the map: a first point, one 30 on with open ground between, and one farther on in the same
     // direction with a hill between.
     Vec3 a, b, c;
-    bool found = false;
-    for (float z = 100; z <= 900 && !found; z += 50)
-        for (float x = 100; x <= 900 && !found; x += 50)
-            for (const Vec3& direction : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)}) {
-                const auto along = [&](float d) { return ground.at(x + d * direction.x, z + d * direction.z); };
-                a = along(0);
-                b = along(30);
-                if (ground.leastClearance(a, b) < 1.0f) continue;
-                for (float d = 60; d <= 400 && !found; d += 10) {
-                    c = along(d);
-                    found = ground.leastClearance(a, c) < -2.0f;
-                }
-                if (found) break;
-            }
+    const bool found = ground.anyRow([&](float x, float z, const Vec3& direction) {
+        const auto along = [&](float d) { return ground.at(x + d * direction.x, z + d * direction.z); };
+        a = along(0);
+        b = along(30);
+        if (ground.leastClearance(a, b) < 1.0f) return false;
+        for (float d = 60; d <= 400; d += 10) {
+            c = along(d);
+            if (ground.leastClearance(a, c) < -2.0f) return true;
+        }
+        return false;
+    });
     check.expect(found, "no open ground and hill along a row of the level");
     if (found)
         std::cerr << "bots at " << a.x << "/" << a.y << "/" << a.z << " and " << b.x << "/" << b.y << "/" << b.z
@@ -422,16 +429,12 @@ bool checkTriggerWaitsBehindACrate(kesk::vd::GameServer& game) {
     Ground ground{*vdEnvironment};
     // Open ground along a row of the map from the bot to the target 30 on, and to where the target steps out.
     Vec3 a, b, out;
-    bool found = false;
-    for (float z = 100; z <= 900 && !found; z += 50)
-        for (float x = 100; x <= 900 && !found; x += 50)
-            for (const Vec3& direction : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)}) {
-                a = ground.at(x, z);
-                b = ground.at(x + 30 * direction.x, z + 30 * direction.z);
-                out = ground.at(b.x + c_aside * direction.z, b.z - c_aside * direction.x);
-                found = ground.leastClearance(a, b) >= 1.0f && ground.leastClearance(a, out) >= 1.0f;
-                if (found) break;
-            }
+    const bool found = ground.anyRow([&](float x, float z, const Vec3& direction) {
+        a = ground.at(x, z);
+        b = ground.at(x + 30 * direction.x, z + 30 * direction.z);
+        out = ground.at(b.x + c_aside * direction.z, b.z - c_aside * direction.x);
+        return ground.leastClearance(a, b) >= 1.0f && ground.leastClearance(a, out) >= 1.0f;
+    });
     check.expect(found, "no open ground along a row of the level");
     // The bot in the level's soldier, whose unit makes it of the soldiers' kind; its target a crate.
     IObject* me = found ? bodyAt(game, a, 1, b, "USSoldier") : nullptr;

@@ -17,8 +17,6 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/VDEnvironment.h"
-#include "Engine/World/Bundle.h"
-#include "Engine/World/PositionFake.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
@@ -159,13 +157,8 @@ TEST_F(BAPConObjectTest, TheComparisonsKeepTheirBounds) {
 TEST_F(BAPConObjectTest, ASeatedVehicleIsOccupiedAndEnemyOccupiedOnlyOfTheOtherSide) {
     w.kind("soldier", {AIObjectPlugInType::Unit});
     w.aiTemplate("jeepAI", {AIObjectPlugInType::Unit});
-    auto* seatTemplate = dynamic_cast<kesk::orn2::world::BundleTemplate*>(
-        w.world.templates->createTemplateByTypeName("Bundle", "jeep"));
-    ASSERT_NE(seatTemplate, nullptr);
-    auto* jeepObject = new worldtest::FakePosition(seatTemplate);
-    jeepObject->init();
-    w.main.attachAIData(jeepObject, "jeepAI");
-    w.world.objects->addPlayerControlObject(jeepObject);
+    worldtest::FakePosition* jeepObject = w.controlObject("jeep", "jeepAI");
+    ASSERT_NE(jeepObject, nullptr);
     AIObject* jeep = AIWorld::ai(jeepObject);
     AIObject* driver = AIWorld::ai(w.place("soldier", Vec3(), 2));
     ASSERT_NE(jeep, nullptr);
