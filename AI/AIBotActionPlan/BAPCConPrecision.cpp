@@ -1,10 +1,14 @@
 #include "AI/AIBotActionPlan/BAPCConPrecision.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
+#include "AI/AIBotActionPlan/BAPALook.h"
+#include "AI/AIBotActionPlan/BAPATurn.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/PlanWorld.h"
+#include "AI/AIPlayerRef.h"
 #include "AI/Bot.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponTemplate.h"
@@ -49,6 +53,15 @@ bool afterClosest(float error, float& best, float precisionSquared, Bot* bot) {
     if (precise) markPrecise(bot);
     best = c_noBest;
     return precise;
+}
+
+constexpr float c_pi = 3.1415927f;
+
+float cosineOf(float maxAngle) { return std::cos(std::clamp(maxAngle, 0.0f, c_pi)); }
+
+// Rounding may carry the dot of two unit vectors just past -1; every direction is within pi.
+bool within(float minCosine, const Vec3& direction, float length, const Vec3& forward) {
+    return minCosine <= std::max(orn2::dot(orn2::scale(direction, 1.0f / length), forward), -1.0f);
 }
 
 }  // namespace
@@ -143,6 +156,40 @@ bool BAPCConBombPrecision3d::evaluate(Bot* bot) {
         return true;
     }
     return false;
+}
+
+BAPCConLookDeviation::BAPCConLookDeviation(BAPALook* statement, float maxAngle, bool groundPlane)
+    : m_minCosine(bapcconprecision::cosineOf(maxAngle)),
+      m_look(statement),
+      m_turn(nullptr),
+      m_groundPlane(groundPlane) {}
+
+BAPCConLookDeviation::BAPCConLookDeviation(BAPATurn* statement, float maxAngle, bool groundPlane)
+    : m_minCosine(bapcconprecision::cosineOf(maxAngle)),
+      m_look(nullptr),
+      m_turn(statement),
+      m_groundPlane(groundPlane) {}
+
+bool BAPCConLookDeviation::evaluate(Bot* bot) {
+    writeBreadcrumb("AIBotActionPlan/BAPCConLookDeviation", 59);
+    if (!planworld::ownInformation(bot) || (!m_look && !m_turn)) return false;
+    bool valid = false;
+    Vec3 v = m_look ? m_look->getDirection(&valid) : m_turn->getDirection(&valid);
+    AIPlayerRef* player = valid ? bot->getPlayerRef() : nullptr;
+    if (!player) return false;
+    Vec3 f = player->getViewMatrix().row(2);
+    if (!m_groundPlane) {
+        const float length = orn2::length(v);
+        if (length < 0.001f) return false;
+        // The view's axis is of unit length as the view object holds it.
+        return bapcconprecision::within(m_minCosine, v, length, f);
+    }
+    v.y = 0.0f;
+    f.y = 0.0f;
+    const float lengthV = orn2::length(v);
+    const float lengthF = orn2::length(f);
+    if (lengthV < 0.0001f || lengthF < 0.0001f) return false;
+    return bapcconprecision::within(m_minCosine, v, lengthV, orn2::scale(f, 1.0f / lengthF));
 }
 
 }  // namespace kesk::vd::ai

@@ -9,6 +9,8 @@ namespace kesk::vd::ai {
 
 class BAPAAimAt;
 class BAPAAimAt3d;
+class BAPALook;
+class BAPATurn;
 
 // The conditions connected to an aim statement of the same plan (built before them, outliving them, never owned):
 // whether a shot fired now along the weapon's current direction would land close enough to the point the
@@ -20,8 +22,8 @@ class BAPAAimAt3d;
 // evaluation after the best moment, whether that best was precise enough; then the best starts over. A trigger
 // so fires once per approach.
 //
-// Seam: the look-deviation condition (kind 0, `BAPCConLookDeviation`), which measures a look or turn statement,
-// comes with those statements.
+// The look-deviation condition measures a look or turn statement instead: whether the bot's view already points
+// within an angle of where the statement wants it to face.
 
 class BAPCConPrecision final : public BAPConnectedCondition, public AIPooled<BAPCConPrecision, 10> {
 public:
@@ -71,6 +73,25 @@ private:
     float m_bestSquared = std::numeric_limits<float>::max();
     float m_bestClosestSquared = std::numeric_limits<float>::max();
     bool m_waitForClosest;
+};
+
+// True while the forward axis of the bot's player's view lies within `maxAngle` (radians, taken in 0..pi) of the
+// measured statement's direction; on the ground plane both are flattened first. False without the bot's own
+// information, a player, or a direction from the statement.
+class BAPCConLookDeviation final : public BAPConnectedCondition, public AIPooled<BAPCConLookDeviation, 10> {
+public:
+    BAPCConLookDeviation(BAPALook* statement, float maxAngle, bool groundPlane);
+    BAPCConLookDeviation(BAPATurn* statement, float maxAngle, bool groundPlane);
+    bool evaluate(Bot* bot) override;
+    int32_t getType() const override { return BAPCTLookDeviation; }
+    float getMinCosine() const { return m_minCosine; }
+
+private:
+    float m_minCosine;
+    // One of the two, the other null.
+    BAPALook* m_look;
+    BAPATurn* m_turn;
+    bool m_groundPlane;
 };
 
 }  // namespace kesk::vd::ai

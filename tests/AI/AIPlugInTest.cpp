@@ -173,13 +173,8 @@ TEST_F(AIPlugInTest, HealthIsTheShareOfTheNearestArmourUpTheTree) {
 TEST_F(AIPlugInTest, ASoldierInAVehicleKnowsItAndTheVehicleKnowsItsDriver) {
     w.kind("soldier", {AIObjectPlugInType::Unit});
     w.aiTemplate("jeepAI", {AIObjectPlugInType::Unit});
-    auto* seatTemplate = dynamic_cast<kesk::orn2::world::BundleTemplate*>(
-        w.world.templates->createTemplateByTypeName("Bundle", "jeep"));
-    ASSERT_NE(seatTemplate, nullptr);
-    auto* jeepObject = new worldtest::FakePosition(seatTemplate);
-    jeepObject->init();
-    w.main.attachAIData(jeepObject, "jeepAI");
-    w.world.objects->addPlayerControlObject(jeepObject);
+    worldtest::FakePosition* jeepObject = w.controlObject("jeep", "jeepAI");
+    ASSERT_NE(jeepObject, nullptr);
     AIObject* jeep = AIWorld::ai(jeepObject);
     AIObject* soldier = AIWorld::ai(w.place("soldier", Vec3(), 1));
     ASSERT_NE(jeep, nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,11 @@
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPConObject.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPFlowControl.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/BehaviourRecord.h"
@@ -284,6 +290,15 @@ bool checkLevel(kesk::vd::GameServer& game) {
 struct Ground {
     VDEnvironment& env;
     Vec3 at(float x, float z) const { return Vec3(x, env.getHeight(x, z) + 1.5f, z); }
+    // Whether `fits` holds at a point of the map's rows (every 50 from 100 to 900) along one of the four axes; it
+    // stops at the first.
+    bool anyRow(const std::function<bool(float x, float z, const Vec3& direction)>& fits) const {
+        for (float z = 100; z <= 900; z += 50)
+            for (float x = 100; x <= 900; x += 50)
+                for (const Vec3& direction : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)})
+                    if (fits(x, z, direction)) return true;
+        return false;
+    }
     float leastClearance(const Vec3& a, const Vec3& b) const {
         float least = 1e9f;
         for (int i = 1; i < 100; ++i) {
@@ -294,9 +309,11 @@ struct Ground {
     }
 };
 
-// A bot's body: a crate of the level's kind set down at the point, of the side, looking along the direction.
-IObject* bodyAt(kesk::vd::GameServer& game, const Vec3& at, int32_t side, const Vec3& toward) {
-    if (!game.spawnObjectAt("crate", at, Vec3())) return nullptr;
+// A bot's body: a crate of the level's kind (or another template) set down at the point, of the side, looking along
+// the direction.
+IObject* bodyAt(kesk::vd::GameServer& game, const Vec3& at, int32_t side, const Vec3& toward,
+                const std::string& templateName = "crate") {
+    if (!game.spawnObjectAt(templateName, at, Vec3())) return nullptr;
     kesk::orn2::world::objectManager->updateCullers();
     IObject* found = nullptr;
     for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
@@ -312,6 +329,17 @@ IObject* bodyAt(kesk::vd::GameServer& game, const Vec3& at, int32_t side, const 
     return found;
 }
 
+// A bot of the side in the player's body, entered into the manager, seeing 500 far.
+BotMain& addBot(BotManager& manager, botsenses::SensingPlayer& player, IObject* body, uint32_t side) {
+    auto* ref = new AIPlayerRef(&player);
+    ref->setViewDistance(500.0f);
+    auto* bot = new BotMain(ref, manager.getBotCount(), nullptr, 1.0f, 0, 0.5f, nullptr, nullptr,
+                            new BehaviourRecord, nullptr, side, nullptr, nullptr);
+    bot->setAIHandle(aiObjectOf(body)->getInformationHandle(int32_t(side)));
+    manager.enterBot(std::unique_ptr<Bot>(bot), true);
+    return *bot;
+}
+
 // Two bots of opposite sides on the level's terrain see each other across open ground, and one loses the other
 // once it stands behind a hill; the lines they test are drawn in the colours of their answers.
 bool checkSight(kesk::vd::GameServer& game) {
@@ -320,20 +348,17 @@ bool checkSight(kesk::vd::GameServer& game) {
     // Along a row of the map: a first point, one 30 on with open ground between, and one farther on in the same
     // direction with a hill between.
     Vec3 a, b, c;
-    bool found = false;
-    for (float z = 100; z <= 900 && !found; z += 50)
-        for (float x = 100; x <= 900 && !found; x += 50)
-            for (const Vec3& direction : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0), Vec3(0, 0, -1)}) {
-                const auto along = [&](float d) { return ground.at(x + d * direction.x, z + d * direction.z); };
-                a = along(0);
-                b = along(30);
-                if (ground.leastClearance(a, b) < 1.0f) continue;
-                for (float d = 60; d <= 400 && !found; d += 10) {
-                    c = along(d);
-                    found = ground.leastClearance(a, c) < -2.0f;
-                }
-                if (found) break;
-            }
+    const bool found = ground.anyRow([&](float x, float z, const Vec3& direction) {
+        const auto along = [&](float d) { return ground.at(x + d * direction.x, z + d * direction.z); };
+        a = along(0);
+        b = along(30);
+        if (ground.leastClearance(a, b) < 1.0f) return false;
+        for (float d = 60; d <= 400; d += 10) {
+            c = along(d);
+            if (ground.leastClearance(a, c) < -2.0f) return true;
+        }
+        return false;
+    });
     check.expect(found, "no open ground and hill along a row of the level");
     if (found)
         std::cerr << "bots at " << a.x << "/" << a.y << "/" << a.z << " and " << b.x << "/" << b.y << "/" << b.z
@@ -347,17 +372,8 @@ bool checkSight(kesk::vd::GameServer& game) {
         return false;
     }
     botsenses::SensingPlayer seerPlayer(100, seer), seenPlayer(101, seen);
-    const auto addBot = [&](botsenses::SensingPlayer& player, IObject* body, uint32_t side) -> BotMain& {
-        auto* ref = new AIPlayerRef(&player);
-        ref->setViewDistance(500.0f);
-        auto* bot = new BotMain(ref, manager->getBotCount(), nullptr, 1.0f, 0, 0.5f, nullptr, nullptr,
-                                new BehaviourRecord, nullptr, side, nullptr, nullptr);
-        bot->setAIHandle(aiObjectOf(body)->getInformationHandle(int32_t(side)));
-        manager->enterBot(std::unique_ptr<Bot>(bot), true);
-        return *bot;
-    };
-    BotMain& seerBot = addBot(seerPlayer, seer, 1);
-    BotMain& seenBot = addBot(seenPlayer, seen, 2);
+    BotMain& seerBot = addBot(*manager, seerPlayer, seer, 1);
+    BotMain& seenBot = addBot(*manager, seenPlayer, seen, 2);
     manager->action(0.0);
     testsupport::RecordingAIDebugRenderer renderer;
     manager->setShowBotSense(true);
@@ -399,6 +415,84 @@ bool checkSight(kesk::vd::GameServer& game) {
     manager->setShowBotSense(false);
     manager->reset();
 
+    if (!check.passed()) std::cerr << check.failures();
+    return check.passed();
+}
+
+// A bot's serial plan on the level's terrain, waiting until its target is visible and in front and then pulling
+// the trigger, through its vehicle kind's interpreter: while the target stands behind a crate of the level's kind
+// the plan waits; once the target steps out beside the crate the bot sees it and presses.
+bool checkTriggerWaitsBehindACrate(kesk::vd::GameServer& game) {
+    constexpr uint32_t c_fire = kesk::orn2::io::c_PIFire;
+    constexpr float c_aside = 14.0f;
+    Checks check;
+    Ground ground{*vdEnvironment};
+    // Open ground along a row of the map from the bot to the target 30 on, and to where the target steps out.
+    Vec3 a, b, out;
+    const bool found = ground.anyRow([&](float x, float z, const Vec3& direction) {
+        a = ground.at(x, z);
+        b = ground.at(x + 30 * direction.x, z + 30 * direction.z);
+        out = ground.at(b.x + c_aside * direction.z, b.z - c_aside * direction.x);
+        return ground.leastClearance(a, b) >= 1.0f && ground.leastClearance(a, out) >= 1.0f;
+    });
+    check.expect(found, "no open ground along a row of the level");
+    // The bot in the level's soldier, whose unit makes it of the soldiers' kind; its target a crate.
+    IObject* me = found ? bodyAt(game, a, 1, b, "USSoldier") : nullptr;
+    IObject* target = found ? bodyAt(game, b, 2, a) : nullptr;
+    // The crate halfway, on the line between the two.
+    IObject* crate = found ? bodyAt(game, kesk::orn2::scale(kesk::orn2::add(a, b), 0.5f), 0, b) : nullptr;
+    auto* manager = dynamic_cast<BotManager*>(botManager);
+    check.expect(me && target && crate && manager, "the bodies, the crate or the bot manager are missing");
+    if (!check.passed()) {
+        std::cerr << check.failures();
+        return false;
+    }
+    std::cerr << "bot at " << a.x << "/" << a.y << "/" << a.z << ", target at " << b.x << "/" << b.y << "/" << b.z
+              << ", stepping out to " << out.x << "/" << out.y << "/" << out.z << "\n";
+    botsenses::SensingPlayer player(100, me);
+    BotMain& bot = addBot(*manager, player, me, 1);
+    manager->action(0.0);
+    // The level's AI script gives the soldiers their trigger entry.
+    auto* interpreter = bot.setupBehaviours() ? dynamic_cast<BAPInterpreter*>(bot.getInterpreter()) : nullptr;
+    check.expect(interpreter != nullptr, "the bot's vehicle kind has no interpreter");
+    if (!check.passed()) {
+        manager->reset();
+        std::cerr << check.failures();
+        return false;
+    }
+    for (uint32_t kind : {kesk::vd::ai::BAPSTSerial, kesk::vd::ai::BAPSTWait}) interpreter->activateDefault(kind, 0);
+    const uint32_t handle = aiObjectOf(target)->getInformationHandle(1);
+    kesk::vd::ai::BAPCombinerSerial plan(
+        {new kesk::vd::ai::BAPFlowCWait(new kesk::vd::ai::BAPConAnd({new kesk::vd::ai::BAPConObjectVisible(handle),
+                                                                     new kesk::vd::ai::BAPConObjectInFront(handle, 0)}),
+                                        -1),
+         new kesk::vd::ai::BAPATrigger(c_fire, new kesk::vd::ai::BAPConTrue, new kesk::vd::ai::BAPConFalse,
+                                       1u << c_fire, 0, -1)},
+        -1);
+
+    int firstPress = -1;
+    bool finished = false;
+    for (int step = 0; step < 40 && !finished; ++step) {
+        if (step == 20) {
+            Mat4 stepped = target->getTransform();
+            stepped.setRow(3, out);
+            target->setTransform(stepped);
+        }
+        double budget = 1.0;
+        bot.sense(&budget);
+        budget = 1.0;
+        bot.updateMemory(&budget);
+        bool ok = true;
+        plan.execute(&bot, &ok, &finished);
+        check.expect(ok, "the plan failed at step " + std::to_string(step));
+        if (firstPress < 0 && bot.getPlayerInput()->m_values[c_fire] == 1.0f) firstPress = step;
+        if (step < 20 && bot.getMemoryEntry(handle) && !bot.getMemoryEntry(handle)->lost)
+            check.expect(false, "the target was seen through the crate at step " + std::to_string(step));
+    }
+    check.expect(firstPress >= 20, "pressed while the target stood behind the crate: step " +
+                                       std::to_string(firstPress));
+    check.expect(firstPress >= 0 && firstPress < 30, "the bot did not press once the target stood in the open");
+    manager->reset();
     if (!check.passed()) std::cerr << check.failures();
     return check.passed();
 }
@@ -514,6 +608,12 @@ TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand)
 TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAHill) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkSight), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+TEST(SampleLevelAITest, ABotsPlanTriggersOnlyOnceItsTargetStepsOutFromBehindACrate) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTriggerWaitsBehindACrate), ::testing::ExitedWithCode(0),
+                "the sample level answered as it stands");
 }
 
 TEST(SampleLevelAITest, TheLevelsRoomIsASectorThatAVisitorEntersAndLeaves) {

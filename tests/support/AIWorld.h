@@ -17,6 +17,8 @@
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Information.h"
+#include "Engine/World/Bundle.h"
+#include "Engine/World/PositionFake.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/Object/SimpleObjectGame.h"
 #include "support/NeutralSimpleObjectGame.h"
@@ -84,6 +86,19 @@ public:
         return object;
     }
     static AIObject* ai(IObject* object) { return kesk::vd::ai::aiObjectOf(object); }
+    // A vehicle a player may sit in: a bundle of the world template's name whose seat the test fills through its
+    // `occupied` and `seated`, with the AI template's AI object, known to the world as a control object. The test
+    // removes it (`removePlayerControlObject`) and destroys it.
+    worldtest::FakePosition* controlObject(const std::string& templateName, const std::string& aiTemplateName) {
+        auto* seatTemplate = dynamic_cast<kesk::orn2::world::BundleTemplate*>(
+            world.templates->createTemplateByTypeName("Bundle", templateName));
+        if (!seatTemplate) return nullptr;
+        auto* vehicle = new worldtest::FakePosition(seatTemplate);
+        vehicle->init();
+        main.attachAIData(vehicle, aiTemplateName);
+        world.objects->addPlayerControlObject(vehicle);
+        return vehicle;
+    }
     // The side's information about the object, made on demand; null when there is none.
     Information* info(AIObject* object, int32_t side) {
         return object ? table.resolve(object->getInformationHandle(side)) : nullptr;

@@ -1,17 +1,23 @@
 // The precision conditions against aim statements whose error the test scripts: the precision's floor, the strict
 // and inclusive comparisons of the two forms, waiting for the closest approach, the aimer-only shortcut, a gone
-// target or missing solution, and the bomb's two errors.
+// target or missing solution, and the bomb's two errors; and the look deviation against the view of the bot's
+// player.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
+#include "AI/AIBotActionPlan/BAPALook.h"
+#include "AI/AIBotActionPlan/BAPATurn.h"
 #include "AI/AIBotActionPlan/BAPCConPrecision.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlayerRef.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/SensingWorld.h"
 
 namespace bapcconprecisiontest {
 namespace {
@@ -197,6 +203,85 @@ TEST_F(BAPCConPrecisionTest, AWaitingBombReleasesAfterThePreciseClosestApproach)
         aim3d.closestError = s.closest;
         EXPECT_EQ(run(bomb, aim3d, {far}), std::vector<bool>{s.released});
     }
+}
+
+// The default player's view has no object: it looks along +z.
+TEST_F(BAPCConPrecisionTest, TheLookDeviationComparesTheStatementsDirectionWithTheView) {
+    AIPlayerRef player;
+    bot.playerRef = &player;
+    const float pi = 3.1415927f;
+    struct Case {
+        const char* name;
+        float maxAngle;
+        bool groundPlane;
+        Vec3 direction;
+        bool within;
+    };
+    const Case cases[] = {
+        {"0: exactly along the view", 0.0f, false, Vec3(0, 0, 5), true},
+        {"0: a thousandth aside", 0.0f, false, Vec3(0.001f, 0, 1), false},
+        {"negative like 0: along", -0.5f, false, Vec3(0, 0, 2), true},
+        {"negative like 0: aside", -0.5f, false, Vec3(0.01f, 0, 1), false},
+        {"0.5: 0.4 aside", 0.5f, false, Vec3(std::sin(0.4f), 0, std::cos(0.4f)), true},
+        {"0.5: 0.6 aside", 0.5f, false, Vec3(std::sin(0.6f), 0, std::cos(0.6f)), false},
+        {"pi: behind", pi, false, Vec3(0, 0, -1), true},
+        {"pi: aside and below", pi, false, Vec3(0.3f, -0.2f, -0.9f), true},
+        {"above pi like pi", 4.0f, false, Vec3(0, 0, -3), true},
+        {"pi: too short to have a direction", pi, false, Vec3(0, 0, 0.0005f), false},
+        {"0.1 in 3-D: steeply up", 0.1f, false, Vec3(0, 5, 1), false},
+        {"0.1 on the ground: height ignored", 0.1f, true, Vec3(0, 5, 1), true},
+        {"0.1 on the ground: aside", 0.1f, true, Vec3(1, 0, 1), false},
+        {"pi on the ground: straight up has none", pi, true, Vec3(0, 1, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BAPALookInDir look(c.direction, 0.0f, new BAPConFalse, 0, 0, -1);
+        BAPATurnTowardsDirection turn(c.direction, 0.0f, new BAPConFalse, 0, 0, -1);
+        EXPECT_EQ(BAPCConLookDeviation(&look, c.maxAngle, c.groundPlane).evaluate(&bot), c.within);
+        EXPECT_EQ(BAPCConLookDeviation(&turn, c.maxAngle, c.groundPlane).evaluate(&bot), c.within);
+    }
+}
+
+TEST_F(BAPCConPrecisionTest, TheLookDeviationIsFalseWithoutADirectionAPlayerOrTheBotsOwnInformation) {
+    BAPALookAtObject atTarget(&bot, target, 0.0f, new BAPConFalse, 0, 0, -1);
+    BAPCConLookDeviation anyWay(&atTarget, 3.1415927f, false);
+    EXPECT_FALSE(anyWay.evaluate(&bot)) << "a bot without a player has no view";
+    AIPlayerRef player;
+    bot.playerRef = &player;
+    EXPECT_TRUE(anyWay.evaluate(&bot));
+    targetObject->destroy();
+    EXPECT_FALSE(anyWay.evaluate(&bot)) << "the target is gone";
+
+    BAPALookInDir ahead(Vec3(0, 0, 1), 0.0f, new BAPConFalse, 0, 0, -1);
+    BAPCConLookDeviation along(&ahead, 0.0f, false);
+    EXPECT_TRUE(along.evaluate(&bot));
+    bot.handle = c_noHandle;
+    EXPECT_FALSE(along.evaluate(&bot)) << "without the bot's own information";
+}
+
+// The view of a player in a body is the body's transform: turning it turns what the condition compares against.
+TEST_F(BAPCConPrecisionTest, TheLookDeviationFollowsTheViewOfThePlayersBody) {
+    kesk::orn2::world::IObject* body = w.place("target", Vec3(5, 0, 5), 1);
+    botsenses::SensingPlayer seated(0, body);
+    AIPlayerRef player(&seated);
+    bot.playerRef = &player;
+    BAPALookInDir east(Vec3(4, 0, 0), 0.0f, new BAPConFalse, 0, 0, -1);
+    BAPALookInDir north(Vec3(0, 0, 4), 0.0f, new BAPConFalse, 0, 0, -1);
+    const float quarter = 1.5707964f;
+
+    Mat4 facingEast = Mat4::fromRows(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0));
+    facingEast.setRow(3, Vec3(5, 0, 5));
+    body->setTransform(facingEast);
+    EXPECT_TRUE(BAPCConLookDeviation(&east, 0.0f, false).evaluate(&bot));
+    EXPECT_FALSE(BAPCConLookDeviation(&north, 1.5f, false).evaluate(&bot));
+    EXPECT_TRUE(BAPCConLookDeviation(&north, quarter, true).evaluate(&bot)) << "a quarter turn away";
+
+    // Looking straight up, the view has no direction on the ground, but one in 3-D.
+    Mat4 facingUp = Mat4::fromRows(Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 1, 0));
+    facingUp.setRow(3, Vec3(5, 0, 5));
+    body->setTransform(facingUp);
+    EXPECT_FALSE(BAPCConLookDeviation(&north, 3.1415927f, true).evaluate(&bot));
+    EXPECT_TRUE(BAPCConLookDeviation(&north, 3.1415927f, false).evaluate(&bot));
 }
 
 }  // namespace

@@ -153,6 +153,45 @@ TEST_F(BAPConObjectTest, TheComparisonsKeepTheirBounds) {
     }
 }
 
+// A vehicle someone sits in is occupied whatever its side; enemy occupied only when its side is not the bot's.
+TEST_F(BAPConObjectTest, ASeatedVehicleIsOccupiedAndEnemyOccupiedOnlyOfTheOtherSide) {
+    w.kind("soldier", {AIObjectPlugInType::Unit});
+    w.aiTemplate("jeepAI", {AIObjectPlugInType::Unit});
+    worldtest::FakePosition* jeepObject = w.controlObject("jeep", "jeepAI");
+    ASSERT_NE(jeepObject, nullptr);
+    AIObject* jeep = AIWorld::ai(jeepObject);
+    AIObject* driver = AIWorld::ai(w.place("soldier", Vec3(), 2));
+    ASSERT_NE(jeep, nullptr);
+    ASSERT_NE(driver, nullptr);
+    const uint32_t h = jeep->getInformationHandle(1);
+    BAPConObjectOccupied occupied(h);
+    BAPConObjectEnemyOccupied enemyOccupied(h);
+
+    struct Case {
+        const char* name;
+        bool taken;
+        int32_t side;
+        bool occupied;
+        bool enemyOccupied;
+    };
+    const Case cases[] = {
+        {"empty, of the other side", false, 2, false, false},
+        {"seated, of the other side", true, 2, true, true},
+        {"seated, of the bot's side", true, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jeep->setSide(c.side);
+        jeepObject->occupied = c.taken;
+        jeepObject->seated = c.taken ? driver->getOwner() : nullptr;
+        EXPECT_EQ(occupied.evaluate(&bot), c.occupied);
+        EXPECT_EQ(enemyOccupied.evaluate(&bot), c.enemyOccupied);
+    }
+    w.world.objects->removePlayerControlObject(jeepObject);
+    jeepObject->destroy();
+    EXPECT_FALSE(occupied.evaluate(&bot)) << "the vehicle is gone";
+}
+
 TEST_F(BAPConObjectTest, MovedHoldsOnlyPastItsDistanceFromWhereItLastHeld) {
     const uint32_t h = target(Vec3(0, 0, 10));
     BAPConObjectMoved moved(h, 3.0f);
