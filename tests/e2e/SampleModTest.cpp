@@ -625,6 +625,89 @@ TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
     // The hull's bottom is 1 below its centre.
     EXPECT_GT(lowest - 1.0f, 19.0f) << "afloat all the way";
     EXPECT_FALSE(sailor->client.readFailed()) << server.err();
+}
+
+// The sample mod's tank, aircraft and boat, each as the administrator's start-up script places its spawner: where it
+// stands at rest (the tank behind team 1's spawn points, the aircraft at the south end of its strip, the boat on the
+// lake) it stands for a whole minute, and let go 2 above the ground (the aircraft onto its wheels) it lands and
+// stands. The event log holds no destroyed vehicle, and a client of team 1 sees it where it was placed, at rest.
+struct StandingVehicleCase {
+    const char* name;
+    const char* spawner;
+    float x, z;
+    // The height of its centre as it stands there, and how far above that its spawner is placed.
+    float rest;
+    float drop;
+    // Its spawner's turn, when it has one.
+    const char* rotation;
+    // The most hit points of its armour, as its template gives them.
+    float maxHitPoints;
+    std::chrono::seconds watched;
+    // How far from its place it may come to rest: the aircraft's wheels roll it a little down the slope it lands on.
+    float roll = 3.0f;
+};
+class SampleModStandingVehicleTest : public SampleModTest, public ::testing::WithParamInterface<StandingVehicleCase> {
+protected:
+    // Hosts the sample level with the vehicle's spawner placed `drop` above where it rests, and joins a client of
+    // team 1 that holds the vehicle and stands at his base; null when that failed.
+    Player* placeAndWatch(const StandingVehicleCase& v, float drop) {
+        std::string placement = std::string("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create ") + v.spawner +
+                                "\nObject.absolutePosition " + std::to_string(v.x) + "/" +
+                                std::to_string(v.rest + drop) + "/" + std::to_string(v.z) + "\n";
+        if (v.rotation) placement += std::string("Object.rotation ") + v.rotation + "\n";
+        startLogged(placement);
+        if (HasFatalFailure()) return nullptr;
+        Player* watcher = joinPlayer("Watcher", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+            hulls.emplace(&p, v.maxHitPoints).first->second.ask(p.client, request);
+        });
+        if (!watcher || hulls.at(watcher).size() != 1 || !spawn(*watcher, 1, 1, 0)) return nullptr;
+        return watcher;
+    }
+    bool destroyedWithin(Player& watcher, std::chrono::seconds watched) {
+        return watcher.client.runUntil(
+            [&] { return eventLog().find("\"destroyVehicle\"") != std::string::npos; }, watched);
+    }
+};
+
+TEST_P(SampleModStandingVehicleTest, ItStandsUnharmedWhereItWasPlaced) {
+    const StandingVehicleCase& v = GetParam();
+    vdtest::SampleLevelStates states;
+    Player* watcher = placeAndWatch(v, v.drop);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(watcher, nullptr) << "the spawner's vehicle, held by the client\n" << server.err();
+    EXPECT_FALSE(destroyedWithin(*watcher, v.watched)) << eventLog();
+    const vdtest::HullReplica& seen = hulls.at(watcher).only();
+    ASSERT_TRUE(seen.hull()) << server.err();
+    const kesk::orn2::Vec3 at = seen.hull()->position;
+    EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(v.x, at.y, v.z)), v.roll) << at.x << "/" << at.z;
+    EXPECT_NEAR(at.y, v.rest, 0.5f) << "at rest on the ground or the water";
+    EXPECT_GT(seen.hull()->hitPoints, 0.5f * v.maxHitPoints) << "its armour as the client sees it";
+    EXPECT_FALSE(watcher->client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, SampleModStandingVehicleTest,
+    ::testing::Values(
+        StandingVehicleCase{"TankAtRest", "tank_spawner", 205.0f, 185.0f, 37.75f, 0.0f, "180/0/0", 400.0f, 60s},
+        StandingVehicleCase{"AircraftAtRest", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 60s},
+        StandingVehicleCase{"BoatAtRest", "boat_spawner", 265.0f, 500.0f, 21.15f, 0.0f, nullptr, 100.0f, 60s},
+        StandingVehicleCase{"TankDropped", "tank_spawner", 205.0f, 185.0f, 37.75f, 2.0f, "180/0/0", 400.0f, 10s},
+        StandingVehicleCase{"AircraftDropped", "aircraft_spawner", 205.0f, 185.0f, 37.2f, 2.0f, nullptr, 100.0f, 10s,
+                            15.0f},
+        StandingVehicleCase{"BoatDropped", "boat_spawner", 220.0f, 185.0f, 38.83f, 2.0f, nullptr, 100.0f, 10s}),
+    [](const ::testing::TestParamInfo<StandingVehicleCase>& item) { return std::string(item.param.name); });
+
+// What spares a landing still destroys a crash: the aircraft let go 20 above the ground, where it lands at some 20.
+TEST_F(SampleModStandingVehicleTest, TheAircraftIsDestroyedByAFallOf20) {
+    vdtest::SampleLevelStates states;
+    const StandingVehicleCase aircraft{"", "aircraft_spawner", 205.0f, 185.0f, 37.2f, 0.0f, nullptr, 100.0f, 10s};
+    Player* watcher = placeAndWatch(aircraft, 20.0f);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(watcher, nullptr) << server.err();
+    EXPECT_TRUE(destroyedWithin(*watcher, 10s)) << eventLog();
+    const std::string log = eventLog();
+    EXPECT_NE(log.find("<vd:param type=\"string\" name=\"vehicle\">aircraft</vd:param>"), std::string::npos) << log;
     EXPECT_TRUE(server.running()) << server.err();
 }
 
