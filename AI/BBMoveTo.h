@@ -21,9 +21,8 @@ struct BBArguments;
 // otherwise scales the value it stored once more.
 //
 // Seams: of the go-to-waypoint builders (AI/BBPGotoWaypoint.h) only the soldier's exists; `BBPGotoWaypoint2d`,
-// `BBPGotoWaypointBoat` and `BBPGotoWaypoint3d` come with the statements their plans hold (the position and
-// object-moved conditions, the flying move `BAPAMoveTo3d`, the look-ahead `BAPALookAhead`). For their keys the
-// factory builds `BBMoveTo` without a builder, and it bids 0. The
+// `BBPGotoWaypointBoat` and `BBPGotoWaypoint3d` are still to be written. For their keys the factory builds
+// `BBMoveTo` without a builder, and it bids 0. The
 // strategic AI's two values come with the sides' strategic AIs: until then every side counts as keeping no
 // record for the bot, and `BBMoveToFixed` computes again on every full update.
 class BBMoveTo final : public BotBehaviour {
