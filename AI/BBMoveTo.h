@@ -21,10 +21,9 @@ struct BBArguments;
 // otherwise scales the value it stored once more.
 //
 // Seams: of the go-to-waypoint builders (AI/BBPGotoWaypoint.h) only the soldier's exists; `BBPGotoWaypoint2d`,
-// `BBPGotoWaypointBoat` and `BBPGotoWaypoint3d` come with the statements their plans hold (the position and
-// object-moved conditions, the flying move `BAPAMoveTo3d`, the look-ahead `BAPALookAhead`). For their keys the
-// factory builds `BBMoveTo` without a builder, and it bids 0. A side without a strategic AI keeps no record
-// for the bot, so `BBMoveToFixed` computes again on every full update.
+// `BBPGotoWaypointBoat` and `BBPGotoWaypoint3d` are still to be written. For their keys the factory builds
+// `BBMoveTo` without a builder, and it bids 0. A side without a strategic AI keeps no record for the bot, so
+// `BBMoveToFixed` computes again on every full update.
 class BBMoveTo final : public BotBehaviour {
 public:
     BBMoveTo(uint8_t id, uint8_t group, PlanGenerator* planGenerator, UrgeCurve* urgeCurve, const float* modifiers);

@@ -17,10 +17,10 @@ class WaypointList;
 // resolve, or lacks its physical, mobile or control-info plug-in, gets no plan; a kind of list a builder does not
 // plan for gives none.
 //
-// Seams: the ground, boat and aircraft builders wait on the look-ahead, the flying move and the position
-// condition, so their keys build nothing yet and say so. The soldier's patrol ends on the position condition and
-// its approach to an object on the object-moved condition, which come later (with the close-to list): until
-// then only the soldier's move to a position is planned. The lists have no hold flag yet, so no list is held.
+// Seams: the ground, boat and aircraft builders (`BBPGotoWaypoint2d`, `BBPGotoWaypointBoat`, `BBPGotoWaypoint3d`)
+// are not written yet, though the statements their plans hold are there; their keys build nothing and say so.
+// The soldier's patrol and its approach to an object (with the close-to list) come with them: until then only
+// the soldier's move to a position is planned. The lists have no hold flag yet, so no list is held.
 class BBPGotoWaypoint : public BBPPattern {
 public:
     // The generator a pattern key of the move behaviour names; null (with a warning) for one not built yet.

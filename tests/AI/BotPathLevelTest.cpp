@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -31,11 +32,14 @@
 #include "AI/BBMoveTo.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
+#include "AI/BotBehaviour.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
 #include "AI/BotMainPath.h"
 #include "AI/BotManager.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/Information.h"
+#include "AI/PlanGenerator.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
@@ -316,11 +320,28 @@ struct Watcher {
                                std::chrono::seconds(60));
     }
 
+    // The soldier's replica awaited and the hosted game's first bot, each missing one told in the failures.
+    Bot* awaitBot(Vec3& at, std::ostringstream& failures) {
+        if (!awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
+        IBotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
+        Bot* bot = bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr;
+        if (!bot) failures << "no bot\n";
+        return bot;
+    }
+
     vdtest::GameTestClient client;
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
     uint16_t soldierId = 0;
     int ticks = 0;
 };
+
+// Takes the level's own soldier entries of these names out of the soldiers' interpreter, so that the test's entries
+// run their kinds in their place (the hosted level lives in a process of its own, so nothing is put back).
+void setAsideTheLevelsSoldierEntries(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (BAPEntry* shipped = aiConsole ? aiConsole->findEntry(name) : nullptr; shipped && aiSettingsModifier)
+            aiSettingsModifier->removeInterpreterEntry(0, 0, shipped);
+}
 
 bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     std::ostringstream failures;
@@ -328,6 +349,7 @@ bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
     // every level of detail: the soldier turns by its look and walks by its throttle.
     IAISettingsModifier* settings = aiSettingsModifier;
     testsupport::GroundMoveEntry entry(1.0f, BAPSTMoveTo, kesk::orn2::io::c_PIMouseLookX);
+    setAsideTheLevelsSoldierEntries({"InfanteryMoveTo"});
     if (!settings || !settings->addInterpreterEntry(0, 0, &entry)) {
         std::cerr << "no soldiers' interpreter for the ground entry\n";
         return false;
@@ -379,12 +401,21 @@ bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
 // other plan takes the place of its last one.) The wrapper and the serial block run themselves.
 const Vec3 c_ordered(600, 0, 600);
 
+// Bot 0 is sent there, as a level script's line sends it.
+void orderTheMove() {
+    std::string answer;
+    kesk::orn2::io::mainConsole.executeString("AI.botMoveTo 5 600/0/600 0\n", answer, false, false, false, true, true);
+}
+
 bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     IAISettingsModifier* settings = aiSettingsModifier;
     testsupport::GroundMoveEntry entry(1.0f, BAPSTMoveTo, kesk::orn2::io::c_PIMouseLookX);
     BAPEntry* pose = aiConsole ? aiConsole->findEntry("BAPSTSoldierPose") : nullptr;
     AITemplate* soldierKind = aiTemplateManager ? aiTemplateManager->findTemplate("USSoldier") : nullptr;
+    // The level's own move (behaviour 1) would bid for the same waypoints: this test's move is the soldiers' one.
+    setAsideTheLevelsSoldierEntries({"InfanteryMoveTo", "BAPSTSoldierPose"});
+    if (settings) settings->setVehicleBehaviour(0, 1, nullptr);
     if (!settings || !pose || !soldierKind || !settings->addInterpreterEntry(0, 0, &entry) ||
         !settings->addInterpreterEntry(0, 0, pose) || !settings->activateDefaultInterpreter(0, BAPSTInfoWrapper, 0) ||
         !settings->activateDefaultInterpreter(0, BAPSTSerial, 0)) {
@@ -413,16 +444,11 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
     const uint16_t& soldierId = watcher.soldierId;
     const int& ticks = watcher.ticks;
     Vec3 at;
-    if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
-    IBotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
-    Bot* bot = bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr;
-    if (!bot) failures << "no bot\n";
+    Bot* bot = watcher.awaitBot(at, failures);
     const Vec3 spawnedAt = at;
     const int spawnTick = ticks;
     if (failures.str().empty()) {
-        std::string answer;
-        kesk::orn2::io::mainConsole.executeString("AI.botMoveTo 5 600/0/600 0\n", answer, false, false, false, true,
-                                                   true);
+        orderTheMove();
         const auto nearTheGoal = [&] {
             return replicaPosition(client, soldierId, at) && std::hypot(c_ordered.x - at.x, c_ordered.z - at.z) <= 5.0f;
         };
@@ -454,6 +480,30 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
 // throttle. Its soldier's controls name the mouse-look axes, and its top speed is the soldier's own. The client's
 // replica never steps further between two states than the soldier walks in their time.
 constexpr float c_soldierTopSpeed = 8.0f;
+
+// Each new state the client holds of the soldier, against the one before it: a step longer than the soldier walks
+// in their time is a failure.
+struct StepWatch {
+    Vec3 last;
+    float lastStamp = -1.0f;
+    float fastest = 0.0f;
+
+    void look(vdtest::GameTestClient& client, uint16_t soldierId, int ticks, std::ostringstream& failures) {
+        auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldierId));
+        const kesk::orn2::world::VDSoldierRecord* newest =
+            soldier && soldier->getRingCount() > 0 ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
+        if (!newest || newest->timeStamp <= lastStamp) return;
+        const float step = std::hypot(newest->position.x - last.x, newest->position.z - last.z);
+        if (lastStamp >= 0.0f) {
+            const float seconds = (newest->timeStamp - lastStamp) / 1000.0f;  // the states' stamps are milliseconds
+            fastest = std::max(fastest, step / seconds);
+            if (step > c_soldierTopSpeed * seconds + 0.1f)
+                failures << "the replica stepped " << step << " in " << seconds << " s at tick " << ticks << "\n";
+        }
+        lastStamp = newest->timeStamp;
+        last = newest->position;
+    }
+};
 
 bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game) {
     std::ostringstream failures;
@@ -487,24 +537,8 @@ bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game)
     if (!watcher.awaitSoldier(at)) failures << "the client saw no soldier of the bot after " << ticks << " ticks\n";
     const Vec3 spawnedAt = at;
     const int spawnTick = ticks;
-    float lastStamp = -1.0f, fastest = 0.0f;
-    Vec3 last = at;
-    // Each new state the client holds, against the one before it.
-    const auto watch = [&] {
-        auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldierId));
-        const kesk::orn2::world::VDSoldierRecord* newest =
-            soldier && soldier->getRingCount() > 0 ? soldier->getRingEntry(soldier->getNewestIndex()) : nullptr;
-        if (!newest || newest->timeStamp <= lastStamp) return;
-        const float step = std::hypot(newest->position.x - last.x, newest->position.z - last.z);
-        if (lastStamp >= 0.0f) {
-            const float seconds = (newest->timeStamp - lastStamp) / 1000.0f;  // the states' stamps are milliseconds
-            fastest = std::max(fastest, step / seconds);
-            if (step > c_soldierTopSpeed * seconds + 0.1f)
-                failures << "the replica stepped " << step << " in " << seconds << " s at tick " << ticks << "\n";
-        }
-        lastStamp = newest->timeStamp;
-        last = newest->position;
-    };
+    StepWatch steps{at};
+    const auto watch = [&] { steps.look(client, soldierId, ticks, failures); };
     const auto nearTheGoal = [&] {
         return replicaPosition(client, soldierId, at) &&
                std::hypot(c_middle.point.x - at.x, c_middle.point.z - at.z) <= c_middle.within + 1.0f;
@@ -519,12 +553,83 @@ bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game)
             failures << "the replica is at " << at.x << "/" << at.y << "/" << at.z << " after " << walked
                      << " s of game time, from " << spawnedAt.x << "/" << spawnedAt.z << "\n";
         std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked
-                  << " s of game time, at most " << fastest << " a second between states\n";
+                  << " s of game time, at most " << steps.fastest << " a second between states\n";
     }
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
 }
+
+// The level's own settings alone: a bot given "AI.botMoveTo" as a level script gives it, once spawned, walks there
+// by the soldiers' move behaviour, its waypoint plan and the infantry entries through its soldier's own input
+// handling. The client sees its soldier come within 5 of the point with no step faster than the soldier walks;
+// there the move stops bidding and withdraws its request, and idle keeps the soldier where it stopped.
+bool checkAnOrderedBotWalksByTheLevelsOwnSettings(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    const int32_t moveId = botBehaviourManager ? botBehaviourManager->getBehaviourId("MoveTo") : -1;
+    BotBehaviour* move = aiSettings && moveId >= 0 ? aiSettings->getVehicleBehaviour(0, uint32_t(moveId)) : nullptr;
+    PlanGenerator* builder = move ? move->getPlanGenerator() : nullptr;
+    if (!builder) {
+        std::cerr << "the level gives its soldiers no move with a plan builder\n";
+        return false;
+    }
+    Watcher watcher(game);
+    if (!watcher.join()) return false;
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
+    Vec3 at;
+    Bot* bot = watcher.awaitBot(at, failures);
+    if (!failures.str().empty()) {
+        std::cerr << failures.str();
+        return false;
+    }
+    // Let the soldier land where it spawned before the order.
+    client.runUntil([] { return false; }, std::chrono::seconds(2));
+    replicaPosition(client, soldierId, at);
+    const Vec3 spawnedAt = at;
+    const int spawnTick = ticks;
+    StepWatch steps{at};
+    orderTheMove();
+    const auto nearTheGoal = [&] {
+        return replicaPosition(client, soldierId, at) && std::hypot(c_ordered.x - at.x, c_ordered.z - at.z) <= 5.0f;
+    };
+    bool planned = false;
+    client.runUntil([&] {
+        steps.look(client, soldierId, ticks, failures);
+        planned = planned || bot->getCurrentPlan() != nullptr;
+        return (nearTheGoal() && !builder->isPlanRequested(bot)) || ticks - spawnTick > c_gameTicks ||
+               failures.str().size() > 400;
+    }, c_wallTime);
+    const float walked = float(ticks - spawnTick) * c_gameTick;
+    if (!planned) failures << "the bot never had a plan\n";
+    if (!nearTheGoal())
+        failures << "the replica is at " << at.x << "/" << at.y << "/" << at.z << " after " << walked
+                 << " s of game time, from " << spawnedAt.x << "/" << spawnedAt.z << "\n";
+    if (move->getUrgency(bot) != 0.0f || builder->isPlanRequested(bot)) failures << "the move still bids at the goal\n";
+    const float straight = std::hypot(c_ordered.x - spawnedAt.x, c_ordered.z - spawnedAt.z) - 5.0f;
+    if (walked * c_soldierTopSpeed < straight) failures << "arrived too soon, after " << walked << " s\n";
+    // Idle after the goal: the soldier stays there.
+    const Vec3 stopped = at;
+    client.runUntil([&] { return false; }, std::chrono::seconds(3));
+    if (replicaPosition(client, soldierId, at) && std::hypot(stopped.x - at.x, stopped.z - at.z) > 1.0f)
+        failures << "the soldier walked on past the goal, to " << at.x << "/" << at.z << "\n";
+    std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked << " s of game time, at most "
+              << steps.fastest << " a second between states\n";
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+// The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass; no fill
+// bots beside it.
+constexpr const char* c_walkerScript =
+    "game.autoSpawnBots 0\n"
+    "game.setKit 1 KTAssault sample_assault\n"
+    "game.createUnspawnedAIPlayer walker 1\n"
+    "Player.spawnGroup 1\n"
+    "Player.kit 1\n"
+    "AI.addUnspawnedBot walker 1 default Basic\n";
 
 TEST(BotPathLevelTest, ABotWalksBetweenTheSpawnAreasOnTheShippedMaps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -540,39 +645,25 @@ TEST(BotPathLevelTest, ASoldierBotWalksItsFoundPathOnTheShippedMapsThroughTheInf
 
 TEST(BotPathLevelTest, TheHostedGamesBotWalksItsPlansMoveAndTheClientSeesItArrive) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass;
-    // no fill bots beside it.
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksToTheMiddle,
-                                                  "game.autoSpawnBots 0\n"
-                                                  "game.setKit 1 KTAssault sample_assault\n"
-                                                  "game.createUnspawnedAIPlayer walker 1\n"
-                                                  "Player.spawnGroup 1\n"
-                                                  "Player.kit 1\n"
-                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksToTheMiddle, c_walkerScript),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 TEST(BotPathLevelTest, AnOrderedBotWalksItsWaypointPlanToTheGoalWhereItsMoveStopsBidding) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotWalksToItsWaypoint,
-                                                  "game.autoSpawnBots 0\n"
-                                                  "game.setKit 1 KTAssault sample_assault\n"
-                                                  "game.createUnspawnedAIPlayer walker 1\n"
-                                                  "Player.spawnGroup 1\n"
-                                                  "Player.kit 1\n"
-                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotWalksToItsWaypoint, c_walkerScript),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 TEST(BotPathLevelTest, TheHostedBotWalksToTheMiddleThroughTheInfantryEntriesAsTheClientSees) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksThroughTheInfantryEntries,
-                                                  "game.autoSpawnBots 0\n"
-                                                  "game.setKit 1 KTAssault sample_assault\n"
-                                                  "game.createUnspawnedAIPlayer walker 1\n"
-                                                  "Player.spawnGroup 1\n"
-                                                  "Player.kit 1\n"
-                                                  "AI.addUnspawnedBot walker 1 default Basic\n"),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheHostedBotWalksThroughTheInfantryEntries, c_walkerScript),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(BotPathLevelTest, AnOrderedBotWalksToItsGoalByTheLevelsOwnSoldierSettings) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkAnOrderedBotWalksByTheLevelsOwnSettings, c_walkerScript),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 

@@ -25,7 +25,11 @@
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/BBMoveTo.h"
+#include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
+#include "AI/BotBehaviour.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
@@ -183,26 +187,63 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      std::string("view ") + view.name + ": " + std::to_string(seenCrates) + " level crates");
     }
 
-    // The level's AI script gives its soldiers' interpreter the trigger entries at every level of detail, and runs
-    // the idle loop's two kinds by their own steps.
+    // The level's AI script gives its soldiers' interpreter the trigger entries, the pose and the infantry moves at
+    // every level of detail, and runs the idle loop's two kinds and the waypoint plan's wrapper and serial block by
+    // their own steps.
     const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
     check.expect(soldiers == 0, "the soldiers' vehicle type: " + std::to_string(soldiers));
     auto* interpreter = soldiers >= 0 ? dynamic_cast<BAPInterpreter*>(aiSettings->getInterpreter(uint32_t(soldiers)))
                                       : nullptr;
     check.expect(interpreter != nullptr, "no interpreter of entries for the soldiers");
+    struct KindEntry {
+        uint32_t kind;
+        const char* entry;  // null: the kind runs its own step
+    };
+    const KindEntry kinds[] = {{BAPSTTrigger, "BAPSTTrigger"},
+                               {BAPSTTriggerContinously, "BAPSTTriggerContinously"},
+                               {BAPSTSoldierPose, "BAPSTSoldierPose"},
+                               {BAPSTMoveTo, "InfanteryMoveTo"},
+                               {BAPSTMoveToObject, "InfanteryMoveToObject"},
+                               {BAPSTMoveToDirection, "InfanteryMoveToDirection"},
+                               {BAPSTWhile, nullptr},
+                               {BAPSTResetControls, nullptr},
+                               {BAPSTInfoWrapper, nullptr},
+                               {BAPSTSerial, nullptr}};
     for (uint32_t level = 0; interpreter && aiConsole && level < BAPInterpreter::c_levelCount; ++level) {
-        check.expect(interpreter->getEntry(BAPSTTrigger, level) == aiConsole->findEntry("BAPSTTrigger"),
-                     "no trigger entry at level " + std::to_string(level));
-        check.expect(interpreter->getEntry(BAPSTTriggerContinously, level) ==
-                         aiConsole->findEntry("BAPSTTriggerContinously"),
-                     "no continuous trigger entry at level " + std::to_string(level));
-        check.expect(interpreter->getLevelMask(level) == ((1u << BAPSTTrigger) | (1u << BAPSTTriggerContinously) |
-                                                           (1u << BAPSTWhile) | (1u << BAPSTResetControls)),
-                     "other kinds enabled at level " + std::to_string(level));
-        check.expect(interpreter->getEntry(BAPSTWhile, level) == nullptr &&
-                         interpreter->getEntry(BAPSTResetControls, level) == nullptr,
-                     "an entry for the idle loop's kinds at level " + std::to_string(level));
+        uint32_t mask = 0;
+        for (const KindEntry& k : kinds) {
+            mask |= 1u << k.kind;
+            const BAPEntry* expected = k.entry ? aiConsole->findEntry(k.entry) : nullptr;
+            check.expect(!k.entry || expected, std::string("no entry named ") + (k.entry ? k.entry : ""));
+            check.expect(interpreter->getEntry(k.kind, level) == expected,
+                         std::string(k.entry ? k.entry : "an own step") + " is not what runs kind " +
+                             std::to_string(k.kind) + " at level " + std::to_string(level));
+        }
+        check.expect(interpreter->getLevelMask(level) == mask, "other kinds enabled at level " + std::to_string(level));
     }
+
+    // The soldiers' template walks at its top speed of 5 by its throttle, turned and looking by the mouse-look axes,
+    // and their move behaviour has the soldiers' waypoint plan builder and a weight above idle's.
+    AITemplate* soldierKind = aiTemplateManager ? aiTemplateManager->findTemplate("USSoldier") : nullptr;
+    const auto* mobile =
+        soldierKind ? dynamic_cast<const AITemplateMobile*>(soldierKind->getPlugIn(AIObjectPlugInType::Mobile)) : nullptr;
+    const auto* control = soldierKind ? dynamic_cast<const AITemplateControlInfo*>(
+                                            soldierKind->getPlugIn(AIObjectPlugInType::ControlInfo))
+                                      : nullptr;
+    check.expect(mobile && mobile->m_maxSpeed == 5.0f, "the soldiers' top speed is not 5");
+    check.expect(control && control->m_driveThrottleControl.id == kesk::orn2::io::c_PIThrottle &&
+                     control->m_driveTurnControl.id == kesk::orn2::io::c_PIMouseLookX &&
+                     control->m_lookHorizontalControl.id == kesk::orn2::io::c_PIMouseLookX &&
+                     control->m_lookVerticalControl.id == kesk::orn2::io::c_PIMouseLookY &&
+                     control->m_throttleSensitivity == 5.0f && control->m_rollSensitivity == -1.0f &&
+                     control->m_rollScale == 1.0f && control->m_pitchSensitivity == 1.0f &&
+                     control->m_pitchScale == 1.0f,
+                 "the soldiers' controls are not the throttle and the mouse-look axes by the mouse law");
+    const int32_t moveId = botBehaviourManager ? botBehaviourManager->getBehaviourId("MoveTo") : -1;
+    BotBehaviour* move = soldiers >= 0 && moveId >= 0 ? aiSettings->getVehicleBehaviour(soldiers, moveId) : nullptr;
+    check.expect(moveId == 1 && dynamic_cast<BBMoveTo*>(move) &&
+                     dynamic_cast<BBPGotoWaypointSoldier*>(move->getPlanGenerator()),
+                 "the soldiers' move is not behaviour 1 with the soldiers' waypoint builder");
 
     // The AI records of the soldier's rifle and kit, as their object templates have them.
     const WeaponTemplate* rifle = weaponTemplateManager ? weaponTemplateManager->findTemplate("sample_rifle") : nullptr;

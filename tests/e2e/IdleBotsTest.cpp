@@ -60,20 +60,23 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     addSettings("game.serverGameStartDelay 0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
-    // Before the bot spawns: its weight for idle is the level's set's, and it has no behaviours yet.
+    // Before the bot spawns: its weights for idle and for the move to its waypoints are the level's set's, and it
+    // has no behaviours yet.
     install.write(c_autoexec,
                   "game.createUnspawnedAIPlayer bob 1\n"
                   "Player.spawnGroup 1\n"
                   "AI.addUnspawnedBot bob 1 default Basic\n"
                   "AI.getBehaviourInfo 0 0 -> v_info\n"
                   "aiSettings.getBehaviour 0 -> v_name\n"
-                  "echo < v_info > , v_name -> v_answers\n"
+                  "AI.getBehaviourInfo 1 0 -> v_moveInfo\n"
+                  "aiSettings.getBehaviour 1 -> v_moveName\n"
+                  "echo < v_info > , v_name , < v_moveInfo > , v_moveName -> v_answers\n"
                   "game.serverName v_answers\n"
                   "game.saveServerSettings\n");
     // On a terminal, where the host types "quit".
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
-    EXPECT_NE(install.read(c_settings).find("game.serverName \"<0 1>,Idle\"\n"), std::string::npos)
+    EXPECT_NE(install.read(c_settings).find("game.serverName \"<0 1>,Idle,<0 2>,MoveTo\"\n"), std::string::npos)
         << install.read(c_settings);
 
     const std::string spawn = "<vd:event name=\"spawnEvent\"";
