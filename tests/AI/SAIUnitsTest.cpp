@@ -415,5 +415,52 @@ TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndR
     m_main->getBotManager()->reset();
 }
 
+// In play: the game's kill of a bot's player takes the unit out of its side's area and sets it waiting; the
+// round's spawn pass brings the bot back at its group's point, inside the same area, where it is the side's unit
+// again. The other side never holds it.
+TEST_F(SAIUnitsTest, ABotKilledInPlayLeavesItsSidesUnitsAndIsAUnitAgainOnceRespawned) {
+    m_settings->setNSides(2);
+    m_settings->setNBehaviours(int32_t(c_behaviours));
+    m_main->createSAI();
+    m_main->setSaiEnabled(true);
+    game->setAiLevel(true);
+    enableSpawns();
+    spawnWorld->soldiers->onMade = [this](kesk::orn2::world::IObject& soldier) {
+        m_main->attachAIData(&soldier, "soldierAI");
+        if (AIObject* object = aiObjectOf(&soldier)) object->setSide(int32_t(c_side));
+    };
+    SAI& sai = *m_main->getSAI(1);
+    kesk::vd::VDPlayer* player = seatedBot("soldierAI", Vec3(3, 0, 4));
+    BotMain& bot = managedBot(player);
+    m_main->announceBot(&bot);
+    const int32_t index = idx(bot);
+    sai.update(1.0f);
+    ASSERT_EQ(sai.getUnitLocation(index), 0);
+    ASSERT_TRUE(m_west->isPresentUnit(uint32_t(index), 1));
+
+    game->getCombat().killPlayer(*player, true);
+    EXPECT_FALSE(player->isAlive());
+    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, -1}}));
+    EXPECT_EQ(sai.getUnitLocation(index), -1);
+    EXPECT_EQ(sai.getUnitTarget(index), -1) << "still a record: the unit waits";
+    EXPECT_TRUE(present(m_west).empty());
+    EXPECT_FALSE(sai.unitsToDistribute().count(uint32_t(index)));
+
+    // Group 1's point stands at 10/0/10, inside West.
+    player->setSpawnGroup(1);
+    player->setRespawnCountdown(0.0f);
+    ASSERT_TRUE(game->performSpawn(player));
+    ASSERT_TRUE(player->isAlive());
+    ASSERT_EQ(spawnWorld->soldiers->made.size(), 1u);
+    EXPECT_EQ(player->getVehicle(), spawnWorld->soldiers->made.front());
+    EXPECT_TRUE(sai.getWaitingUnits().empty());
+    EXPECT_EQ(sai.getUnitLocation(index), 0);
+    EXPECT_TRUE(m_west->isPresentUnit(uint32_t(index), 1));
+    EXPECT_TRUE(sai.unitsToDistribute().count(uint32_t(index)));
+    EXPECT_EQ(m_main->getSAI(2)->getUnit(index), nullptr);
+    EXPECT_TRUE(m_west->getPresentUnits(2).empty());
+    m_main->getBotManager()->reset();
+}
+
 }  // namespace
 }  // namespace saiunitstest

@@ -4,6 +4,7 @@
 // their player, carry hit points (where the armours' pool exists) and a body, and keep the parachute they were given. Installed for the life of the
 // value, which must go before the round's managers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,11 +122,14 @@ public:
         if (refuse) return nullptr;
         auto* soldier = new SpawnedSoldier(this);
         made.push_back(soldier);
+        if (onMade) onMade(*soldier);
         return soldier;
     }
 
     // Makes nothing, as with a full object pool.
     bool refuse = false;
+    // Told of each new soldier, as the world tells the AI of an object whose template names an AI template.
+    std::function<void(kesk::orn2::world::IObject&)> onMade;
     std::vector<SpawnedSoldier*> made;
 };
 
