@@ -9,6 +9,7 @@
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryInfantery.h"
+#include "AI/AIPlanInterpreter/EntryLightMove.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/EntryTurn.h"
@@ -75,6 +76,8 @@ AIConsole::AIConsole() {
     registerEntry("InfanteryMoveToDirection", std::make_unique<EntryInfanteryMoveToDirection>());
     registerEntry("InfanteryMoveToObject", std::make_unique<EntryInfanteryMoveToObject>());
     registerEntry("InfanteryResetControls", std::make_unique<EntryInfanteryResetControls>());
+    registerEntry("MoveToLight", std::make_unique<EntryMoveToLight>());
+    registerEntry("MoveToLightSoldier", std::make_unique<EntryMoveToLightSoldier>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

@@ -1,0 +1,28 @@
+#pragma once
+#include "AI/AIPlanInterpreter/PlanInterpreter.h"
+
+namespace kesk::vd::ai {
+
+// The move entries of a bot far from every player, at light detail: no controls are driven. The bot's physics is
+// put to rest and the bot is placed by its transform each step, gliding from where it is towards the first point
+// of its own path at its height above the ground; the statement's target is not looked at. Only the end condition
+// finishes the move: a bot whose path has run out waits where it is. A bot without its own record fails the step.
+//
+// Seam: the medium-detail move entries (and the medium boats) are not built yet.
+
+// A vehicle glides at 0.65 of its top speed, its axes laid on the ground under it.
+class EntryMoveToLight final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveTo; }
+};
+
+// A soldier keeps the pose the move's component chooses (pressing the pose inputs itself), glides at its top speed
+// times 1.0 standing, 0.5 crouching and 0.25 lying, and stays upright. An unknown pose fails the step.
+class EntryMoveToLightSoldier final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveTo; }
+};
+
+}  // namespace kesk::vd::ai
