@@ -78,6 +78,7 @@ AIConsole::AIConsole() {
     registerEntry("InfanteryResetControls", std::make_unique<EntryInfanteryResetControls>());
     registerEntry("MoveToLight", std::make_unique<EntryMoveToLight>());
     registerEntry("MoveToLightSoldier", std::make_unique<EntryMoveToLightSoldier>());
+    registerEntry("MoveToMedium", std::make_unique<EntryMoveToMedium>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

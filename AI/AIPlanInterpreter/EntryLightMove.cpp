@@ -1,5 +1,8 @@
 #include "AI/AIPlanInterpreter/EntryLightMove.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPMoveSupport.h"
@@ -7,6 +10,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/InfanteryControl.h"
+#include "AI/AIPlanInterpreter/TankControl.h"
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
@@ -96,6 +100,27 @@ void glide(Information& info, Bot& bot, BAPAMoveTo& move, const Vec2& dir, float
 
 float frameTime() { return aiTimer ? aiTimer->getFrameTime() : 0.0f; }
 
+constexpr float c_pi = 3.1415927f;
+constexpr float c_halfPi = 1.5707964f;
+constexpr float c_fullTurn = 6.2831855f;
+constexpr float c_leastTurn = 0.003926991f;
+constexpr float c_mediumShare = 0.6f;
+constexpr float c_leastSpeedShare = 0.2f;
+
+float sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
+
+Vec3 rotateAboutVertical(const Vec3& in, float angle) {
+    angle = std::clamp(angle, -1000.0f, 1000.0f);
+    const float c = std::cos(angle), s = std::sin(angle);
+    return Vec3(in.x * c - in.z * s, 0.0f, in.x * s + in.z * c);
+}
+
+// The reduced-detail height: on (or within two radii of) the ground the bot sits its template's height above it;
+// higher, it sinks by one radius a step.
+float mediumHeight(float y0, float ground, float radius, float lodHeight) {
+    return y0 <= ground || y0 - ground <= 2.0f * radius ? ground + lodHeight : y0 - radius;
+}
+
 }  // namespace
 }  // namespace entrylightmove
 
@@ -135,6 +160,77 @@ bool EntryMoveToLightSoldier::execute(BAPStatement* statement, Bot* bot, bool* o
     if (!*ok) return true;
     const float step = elm::frameTime() * groundentry::topSpeed(*info) * elm::poseFactor(object->getPose());
     elm::glide(*info, *bot, *move, dir, step, true);
+    return true;
+}
+
+bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    writeBreadcrumb("AIPlanInterpreter/EntryMoveToMedium", 88);
+    auto* move = dynamic_cast<BAPAMoveTo*>(statement);
+    if (!move) return groundentry::fail(ok, finished);
+    Information* info = elm::begin(*move, bot, ok, finished);
+    if (!info) return true;
+    *ok = true;
+    AIObject& object = *info->getObject();
+    const AIObjectMobile* mobile = object.getMobile();
+    if (!mobile) return groundentry::fail(ok, finished);
+    if (PlayerInput* input = bot->getPlayerInput()) resetVehicleControls(*input, true, false, false);
+    Vec3 p = info->getPosition();
+    move->updatePath(bot);
+    const Vec2* waypoint = move->getWaypoint(ok);
+    if (!*ok || !waypoint) {
+        *ok = false;
+        *finished = true;
+        return true;
+    }
+    const Vec2 delta(waypoint->x - p.x, waypoint->y - p.z);
+    const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    if (dist < move->getArrivalRadius() || dist == 0.0f) {
+        *finished = bot->hasArrived();
+        return true;
+    }
+    Mat4 transform = info->getTransform();
+    const Vec3 row2 = transform.row(2);
+    Vec2 fwd(row2.x, row2.z);
+    fwd.normalize();
+    const Vec2 u(delta.x / dist, delta.y / dist);
+    const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
+    float angle = std::acos(c) - elm::c_halfPi;
+    const float g = fwd.x * u.x + fwd.y * u.y;
+    if (g < 0.0f) angle = elm::sign(angle) * elm::c_pi - angle;
+
+    const AITemplateMobile& kind = mobile->getTemplate();
+    const float v = std::max(elm::c_leastSpeedShare, g) * transform.m[1][1] * elm::c_mediumShare * kind.m_maxSpeed;
+    const float dt = elm::frameTime();
+    const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), elm::c_leastTurn);
+    Vec3 heading = turn >= elm::c_fullTurn || std::fabs(angle) <= turn
+                       ? Vec3(delta.x, 0.0f, delta.y)
+                       : elm::rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), elm::sign(angle) * turn);
+    const float step = dt * v;
+    if (step <= dist) {
+        p.x += u.x * step;
+        p.z += u.y * step;
+    } else if (dist <= 0.5f) {
+        p.x += row2.x * 0.5f;
+        p.z += row2.z * 0.5f;
+    } else {
+        p.x += delta.x;
+        p.z += delta.y;
+    }
+    heading.normalize();
+    Vec3 n;
+    const float ground = elm::groundAt(p.x, p.z, &n);
+    AIObjectPhysical* physical = object.getPhysical();
+    p.y = elm::mediumHeight(p.y, ground, physical ? physical->getRadius() : object.getRadius(), kind.m_lodHeight);
+    Vec3 right = orn2::cross(n, heading);
+    right.normalize();
+    Vec3 forward = orn2::cross(right, n);
+    forward.normalize();
+    transform.setRow(0, right);
+    transform.setRow(1, n);
+    transform.setRow(2, forward);
+    transform.setRow(3, p);
+    object.setTransform(transform, int32_t(bot->getSide()));
+    move->setSteeringMode(0);
     return true;
 }
 

@@ -1,9 +1,12 @@
 // The light-detail moves: a vehicle of top speed 10 and a soldier of top speed 4 at (100, 0, 100), their next
 // path point 20 ahead along +x, at a frame time of 0.1 on flat ground. The bot glides by its transform with its
 // physics at rest, whatever the statement's target; an empty path waits, the end condition ends the move, a bot
-// without its record fails, and a soldier's pose sets its share of its top speed.
+// without its record fails, and a soldier's pose sets its share of its top speed. At medium detail a vehicle slides
+// straight at the statement's target while its heading turns at a limited rate, and sits at its reduced-detail
+// height.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlanInterpreter/EntryLightMove.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IGameSoldier.h"
 #include "support/GroundMoveWorld.h"
@@ -166,12 +170,104 @@ TEST_F(EntryLightMoveTest, ASoldierOfAnUnknownPoseIsWarnedOfAndDoesNotMove) {
     EXPECT_EQ(soldier->transform.row(3), c_at);
 }
 
-// The AI scripts name both entries; put in the light column of an interpreter, they carry the moves of a bot at
+// The medium vehicle, top speed 10, facing +z on flat ground at a frame time of 0.1: a tank turning on a radius of
+// 100, so its least turn, pi/800, is more than its speed gives.
+class EntryMoveToMediumTest : public EntryLightMoveTest {
+protected:
+    EntryMoveToMediumTest() {
+        mobileOf(g.kind("tankAI", true, testsupport::GroundMoveWorld::c_walker, 100.0f)).m_maxSpeed = 10.0f;
+        tank = &g.body("tankAI", c_at);
+        bot.handle = g.handle(*tank);
+    }
+    std::unique_ptr<testsupport::MoveLeg<BAPAMoveTo>> toward(float dx, float dz) {
+        auto leg = move();
+        leg->s.waypoint = Vec2(c_at.x + dx, c_at.z + dz);
+        leg->s.radius = 0.01f;
+        return leg;
+    }
+    Vec3 at() const { return tank->transform.row(3); }
+    static float ground() { return vdEnvironment->getHeight(c_at.x, c_at.z); }
+
+    testsupport::GroundBody* tank = nullptr;
+    EntryMoveToMedium entry;
+};
+
+TEST_F(EntryMoveToMediumTest, ATargetBehindIsApproachedSlowlyWhileTheHeadingTurnsAtItsLeastRate) {
+    auto aside = toward(10.0f, -10.0f);
+    const Step step = run(entry, *aside);
+    EXPECT_TRUE(step.ok);
+    EXPECT_FALSE(step.finished);
+    // Straight at the target at 0.2 of 0.6 of top speed.
+    const float travelled = 0.2f * 0.6f * 10.0f * c_dt;
+    EXPECT_NEAR(at().x, c_at.x + travelled * 0.70710677f, 1e-4f);
+    EXPECT_NEAR(at().z, c_at.z - travelled * 0.70710677f, 1e-4f);
+    EXPECT_FLOAT_EQ(at().y, ground() + 0.75f) << "the reduced-detail height above the ground";
+    const float turn = 3.1415927f / 800.0f;
+    EXPECT_NEAR(tank->transform.m[2][0], std::sin(turn), 1e-5f) << "turned right, towards the target";
+    EXPECT_NEAR(tank->transform.m[2][2], std::cos(turn), 1e-5f);
+    EXPECT_EQ(tank->transform.row(1), Vec3(0, 1, 0));
+    EXPECT_TRUE(tank->node().isSleeping());
+    EXPECT_EQ(aside->getSteeringMode(), 0);
+    EXPECT_EQ(aside->s.pathUpdates, 1);
+
+    // Exactly behind there is no side to turn to: it faces the target at once.
+    tank->setPosition(c_at);
+    tank->face(0.0f);
+    auto behind = toward(0.0f, -20.0f);
+    run(entry, *behind);
+    EXPECT_NEAR(tank->transform.m[2][2], -1.0f, 1e-5f);
+    EXPECT_NEAR(tank->transform.m[2][0], 0.0f, 1e-5f);
+}
+
+TEST_F(EntryMoveToMediumTest, AStepPastTheTargetLandsOnItUnlessWithinHalfAUnitAndTheHeightFollowsTheGround) {
+    struct Case {
+        float ahead, y0;
+        float wantZ, wantY;
+    };
+    // Straight ahead the step is 0.6 of top speed times the frame time, 0.6. The body's radius is 0.5; heights
+    // are above the flat ground.
+    const Case cases[] = {
+        {0.55f, 0.0f, c_at.z + 0.55f, 0.75f},  // beyond half a unit: on the target
+        {0.3f, 0.0f, c_at.z + 0.5f, 0.75f},    // within it: half a unit along the heading
+        {20.0f, 1.5f, c_at.z + 0.6f, 1.0f},    // three radii up: sinks by one radius
+        {20.0f, 0.9f, c_at.z + 0.6f, 0.75f},   // within two radii: set on the ground
+    };
+    for (const Case& c : cases) {
+        tank->setPosition(Vec3(c_at.x, ground() + c.y0, c_at.z));
+        tank->face(0.0f);
+        auto leg = toward(0.0f, c.ahead);
+        const Step step = run(entry, *leg);
+        EXPECT_TRUE(step.ok);
+        EXPECT_NEAR(at().z, c.wantZ, 1e-4f) << c.ahead << " " << c.y0;
+        EXPECT_NEAR(at().x, c_at.x, 1e-4f);
+        EXPECT_NEAR(at().y, ground() + c.wantY, 1e-4f) << c.ahead << " " << c.y0;
+    }
+}
+
+TEST_F(EntryMoveToMediumTest, WithinTheArrivalRadiusItStopsAndFinishesAtTheEndOfItsPathAndAnInvalidTargetEnds) {
+    for (bool atEnd : {false, true}) {
+        bot.arrived = atEnd;
+        auto leg = toward(0.0f, 0.5f);
+        leg->s.radius = 1.0f;
+        const Step step = run(entry, *leg);
+        EXPECT_TRUE(step.ok);
+        EXPECT_EQ(step.finished, atEnd);
+        EXPECT_EQ(at(), c_at);
+    }
+    auto invalid = toward(0.0f, 5.0f);
+    invalid->s.valid = false;
+    const Step step = run(entry, *invalid);
+    EXPECT_FALSE(step.ok);
+    EXPECT_TRUE(step.finished);
+    EXPECT_EQ(at(), c_at);
+}
+
+// The AI scripts name the entries; the light one, put in the light column of an interpreter, they carry the moves of a bot at
 // light detail only.
 TEST_F(EntryLightMoveTest, TheEntriesAreRegisteredByNameAndRunInTheLightColumn) {
     vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
     AIConsole console;
-    for (const char* name : {"MoveToLight", "MoveToLightSoldier"}) {
+    for (const char* name : {"MoveToLight", "MoveToLightSoldier", "MoveToMedium"}) {
         const BAPEntry* entry = console.findEntry(name);
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_EQ(entry->getType(), BAPSTMoveTo) << name;
