@@ -44,10 +44,15 @@ float groundAt(float x, float z, Vec3* normal) {
     return 0.0f;
 }
 
-// The prologue every reduced-detail move shares: the end condition, the bot's own record, its physics at rest.
-// Null when the step is over.
-Information* begin(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished) {
-    if (BAPCondition* end = move.getEndCondition(); end && end->evaluate(bot)) {
+// The prologue every reduced-detail move shares: the statement a move, its end condition, the bot's own record,
+// its physics at rest; then ok. Null when the step is over.
+Information* begin(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, BAPAMoveTo*& move) {
+    move = dynamic_cast<BAPAMoveTo*>(statement);
+    if (!move) {
+        groundentry::fail(ok, finished);
+        return nullptr;
+    }
+    if (BAPCondition* end = move->getEndCondition(); end && end->evaluate(bot)) {
         *ok = true;
         *finished = true;
         return nullptr;
@@ -60,6 +65,7 @@ Information* begin(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished) {
     }
     AIObjectPhysical* physical = info->getObject()->getPhysical();
     if (physical && physical->isPhysicsEnabled()) physical->disablePhysics(info->getSide());
+    *ok = true;
     return info;
 }
 
@@ -128,11 +134,9 @@ namespace elm = entrylightmove;
 
 bool EntryMoveToLight::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryMoveToLight", 74);
-    auto* move = dynamic_cast<BAPAMoveTo*>(statement);
-    if (!move) return groundentry::fail(ok, finished);
-    Information* info = elm::begin(*move, bot, ok, finished);
+    BAPAMoveTo* move = nullptr;
+    Information* info = elm::begin(statement, bot, ok, finished, move);
     if (!info) return true;
-    *ok = true;
     Vec2 dir;
     if (!elm::pathDirection(*bot, info->getPosition(), dir)) return true;
     const float step = elm::frameTime() * groundentry::topSpeed(*info) * elm::c_vehicleShare;
@@ -142,11 +146,9 @@ bool EntryMoveToLight::execute(BAPStatement* statement, Bot* bot, bool* ok, bool
 
 bool EntryMoveToLightSoldier::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryMoveToLightSoldier", 75);
-    auto* move = dynamic_cast<BAPAMoveTo*>(statement);
-    if (!move) return groundentry::fail(ok, finished);
-    Information* info = elm::begin(*move, bot, ok, finished);
+    BAPAMoveTo* move = nullptr;
+    Information* info = elm::begin(statement, bot, ok, finished, move);
     if (!info) return true;
-    *ok = true;
     Vec2 dir;
     if (!elm::pathDirection(*bot, info->getPosition(), dir)) return true;
     PlayerInput* input = bot->getPlayerInput();
@@ -165,11 +167,9 @@ bool EntryMoveToLightSoldier::execute(BAPStatement* statement, Bot* bot, bool* o
 
 bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryMoveToMedium", 88);
-    auto* move = dynamic_cast<BAPAMoveTo*>(statement);
-    if (!move) return groundentry::fail(ok, finished);
-    Information* info = elm::begin(*move, bot, ok, finished);
+    BAPAMoveTo* move = nullptr;
+    Information* info = elm::begin(statement, bot, ok, finished, move);
     if (!info) return true;
-    *ok = true;
     AIObject& object = *info->getObject();
     const AIObjectMobile* mobile = object.getMobile();
     if (!mobile) return groundentry::fail(ok, finished);
