@@ -79,6 +79,7 @@ AIConsole::AIConsole() {
     registerEntry("MoveToLight", std::make_unique<EntryMoveToLight>());
     registerEntry("MoveToLightSoldier", std::make_unique<EntryMoveToLightSoldier>());
     registerEntry("MoveToMedium", std::make_unique<EntryMoveToMedium>());
+    registerEntry("MoveToObjectMedium", std::make_unique<EntryMoveToObjectMedium>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

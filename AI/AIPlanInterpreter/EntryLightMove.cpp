@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPMoveSupport.h"
 #include "AI/AIObject.h"
@@ -127,6 +128,91 @@ float mediumHeight(float y0, float ground, float radius, float lodHeight) {
     return y0 <= ground || y0 - ground <= 2.0f * radius ? ground + lodHeight : y0 - radius;
 }
 
+// One medium step of a vehicle to the move's waypoint or, `toObject`, to its object's position: the object entry
+// stays at the object until the end condition and drives along its turning heading, with no half-unit step.
+bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, bool toObject) {
+    BAPAMoveTo* move = nullptr;
+    Information* info = begin(statement, bot, ok, finished, move);
+    if (!info) return true;
+    AIObject& object = *info->getObject();
+    const AIObjectMobile* mobile = object.getMobile();
+    if (!mobile) return groundentry::fail(ok, finished);
+    if (PlayerInput* input = bot->getPlayerInput()) resetVehicleControls(*input, true, false, false);
+    Vec3 p = info->getPosition();
+    Vec2 target;
+    if (toObject) {
+        // The object gone counts as the move done.
+        Information* goal = bapmove::resolve(static_cast<BAPAMoveToObject*>(move)->getTargetHandle());
+        if (!goal) {
+            *finished = true;
+            return true;
+        }
+        target = bapmove::ground(goal->getPosition());
+    } else {
+        move->updatePath(bot);
+        const Vec2* waypoint = move->getWaypoint(ok);
+        if (!*ok || !waypoint) {
+            *ok = false;
+            *finished = true;
+            return true;
+        }
+        target = *waypoint;
+    }
+    const Vec2 delta(target.x - p.x, target.y - p.z);
+    const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    // Standing on the point gives no direction: that counts as arrived whatever the radius.
+    if (dist < move->getArrivalRadius() || dist == 0.0f) {
+        *finished = !toObject && bot->hasArrived();
+        return true;
+    }
+    Mat4 transform = info->getTransform();
+    const Vec3 row2 = transform.row(2);
+    Vec2 fwd(row2.x, row2.z);
+    fwd.normalize();
+    const Vec2 u(delta.x / dist, delta.y / dist);
+    const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
+    float angle = std::acos(c) - c_halfPi;
+    const float g = fwd.x * u.x + fwd.y * u.y;
+    if (g < 0.0f) angle = sign(angle) * c_pi - angle;
+
+    const AITemplateMobile& kind = mobile->getTemplate();
+    const float v = std::max(c_leastSpeedShare, g) * transform.m[1][1] * c_mediumShare * kind.m_maxSpeed;
+    const float dt = frameTime();
+    const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
+    const Vec3 toTarget = toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y);
+    Vec3 heading = turn >= c_fullTurn || std::fabs(angle) <= turn
+                       ? toTarget
+                       : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn);
+    const float step = dt * v;
+    if (step <= dist) {
+        const Vec2 along = toObject ? Vec2(heading.x, heading.z) : u;
+        p.x += along.x * step;
+        p.z += along.y * step;
+    } else if (dist <= 0.5f && !toObject) {
+        p.x += row2.x * 0.5f;
+        p.z += row2.z * 0.5f;
+    } else {
+        p.x += delta.x;
+        p.z += delta.y;
+    }
+    heading.normalize();
+    Vec3 n;
+    const float ground = groundAt(p.x, p.z, &n);
+    AIObjectPhysical* physical = object.getPhysical();
+    p.y = mediumHeight(p.y, ground, physical ? physical->getRadius() : object.getRadius(), kind.m_lodHeight);
+    Vec3 right = orn2::cross(n, heading);
+    right.normalize();
+    Vec3 forward = orn2::cross(right, n);
+    forward.normalize();
+    transform.setRow(0, right);
+    transform.setRow(1, n);
+    transform.setRow(2, forward);
+    transform.setRow(3, p);
+    object.setTransform(transform, int32_t(bot->getSide()));
+    move->setSteeringMode(0);
+    return true;
+}
+
 }  // namespace
 }  // namespace entrylightmove
 
@@ -167,71 +253,12 @@ bool EntryMoveToLightSoldier::execute(BAPStatement* statement, Bot* bot, bool* o
 
 bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryMoveToMedium", 88);
-    BAPAMoveTo* move = nullptr;
-    Information* info = elm::begin(statement, bot, ok, finished, move);
-    if (!info) return true;
-    AIObject& object = *info->getObject();
-    const AIObjectMobile* mobile = object.getMobile();
-    if (!mobile) return groundentry::fail(ok, finished);
-    if (PlayerInput* input = bot->getPlayerInput()) resetVehicleControls(*input, true, false, false);
-    Vec3 p = info->getPosition();
-    move->updatePath(bot);
-    const Vec2* waypoint = move->getWaypoint(ok);
-    if (!*ok || !waypoint) {
-        *ok = false;
-        *finished = true;
-        return true;
-    }
-    const Vec2 delta(waypoint->x - p.x, waypoint->y - p.z);
-    const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
-    if (dist < move->getArrivalRadius() || dist == 0.0f) {
-        *finished = bot->hasArrived();
-        return true;
-    }
-    Mat4 transform = info->getTransform();
-    const Vec3 row2 = transform.row(2);
-    Vec2 fwd(row2.x, row2.z);
-    fwd.normalize();
-    const Vec2 u(delta.x / dist, delta.y / dist);
-    const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
-    float angle = std::acos(c) - elm::c_halfPi;
-    const float g = fwd.x * u.x + fwd.y * u.y;
-    if (g < 0.0f) angle = elm::sign(angle) * elm::c_pi - angle;
+    return elm::mediumStep(statement, bot, ok, finished, false);
+}
 
-    const AITemplateMobile& kind = mobile->getTemplate();
-    const float v = std::max(elm::c_leastSpeedShare, g) * transform.m[1][1] * elm::c_mediumShare * kind.m_maxSpeed;
-    const float dt = elm::frameTime();
-    const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), elm::c_leastTurn);
-    Vec3 heading = turn >= elm::c_fullTurn || std::fabs(angle) <= turn
-                       ? Vec3(delta.x, 0.0f, delta.y)
-                       : elm::rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), elm::sign(angle) * turn);
-    const float step = dt * v;
-    if (step <= dist) {
-        p.x += u.x * step;
-        p.z += u.y * step;
-    } else if (dist <= 0.5f) {
-        p.x += row2.x * 0.5f;
-        p.z += row2.z * 0.5f;
-    } else {
-        p.x += delta.x;
-        p.z += delta.y;
-    }
-    heading.normalize();
-    Vec3 n;
-    const float ground = elm::groundAt(p.x, p.z, &n);
-    AIObjectPhysical* physical = object.getPhysical();
-    p.y = elm::mediumHeight(p.y, ground, physical ? physical->getRadius() : object.getRadius(), kind.m_lodHeight);
-    Vec3 right = orn2::cross(n, heading);
-    right.normalize();
-    Vec3 forward = orn2::cross(right, n);
-    forward.normalize();
-    transform.setRow(0, right);
-    transform.setRow(1, n);
-    transform.setRow(2, forward);
-    transform.setRow(3, p);
-    object.setTransform(transform, int32_t(bot->getSide()));
-    move->setSteeringMode(0);
-    return true;
+bool EntryMoveToObjectMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    if (!dynamic_cast<BAPAMoveToObject*>(statement)) return groundentry::fail(ok, finished);
+    return elm::mediumStep(statement, bot, ok, finished, true);
 }
 
 }  // namespace kesk::vd::ai

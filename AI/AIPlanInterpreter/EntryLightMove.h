@@ -12,7 +12,7 @@ namespace kesk::vd::ai {
 // speed (less to the side, never below a fifth of that, and less on a slope) while its heading turns at a limited
 // rate, and it sits at its reduced-detail height above the ground, sinking by its radius a step when higher.
 //
-// Seam: the medium-detail soldier and move-to-object entries, and the medium boats, are not built yet.
+// Seam: the medium-detail soldier entries and the medium boats are not built yet.
 
 // A vehicle glides at 0.65 of its top speed, its axes laid on the ground under it.
 class EntryMoveToLight final : public BAPEntry {
@@ -35,6 +35,14 @@ class EntryMoveToMedium final : public BAPEntry {
 public:
     bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
     BAPStatementType getType() const override { return BAPSTMoveTo; }
+};
+
+// The vehicle's medium move to an object: it drives along its turning heading and, at the object, stays there
+// until the end condition holds; the object gone ends the move as done.
+class EntryMoveToObjectMedium final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveToObject; }
 };
 
 }  // namespace kesk::vd::ai

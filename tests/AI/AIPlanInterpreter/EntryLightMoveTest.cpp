@@ -3,7 +3,7 @@
 // physics at rest, whatever the statement's target; an empty path waits, the end condition ends the move, a bot
 // without its record fails, and a soldier's pose sets its share of its top speed. At medium detail a vehicle slides
 // straight at the statement's target while its heading turns at a limited rate, and sits at its reduced-detail
-// height.
+// height; moving to an object it drives along its heading and stays at the object.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIConsole.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
@@ -24,6 +25,7 @@
 #include "support/MoveLeg.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
+#include "support/ScriptedStatement.h"
 
 namespace entrylightmovetest {
 namespace {
@@ -190,6 +192,7 @@ protected:
 
     testsupport::GroundBody* tank = nullptr;
     EntryMoveToMedium entry;
+    EntryMoveToObjectMedium objectEntry;
 };
 
 TEST_F(EntryMoveToMediumTest, ATargetBehindIsApproachedSlowlyWhileTheHeadingTurnsAtItsLeastRate) {
@@ -262,15 +265,65 @@ TEST_F(EntryMoveToMediumTest, WithinTheArrivalRadiusItStopsAndFinishesAtTheEndOf
     EXPECT_EQ(at(), c_at);
 }
 
+// To an object: it always lands on it when the step reaches it, holds there until the end condition, and counts
+// the object gone as the move done.
+TEST_F(EntryMoveToMediumTest, TheObjectMoveLandsOnItsObjectStaysThereAndEndsWhenItIsGone) {
+    g.kind("markerAI", false);
+    struct Case {
+        float ahead;
+        float wantZ;
+    };
+    for (const Case& c : {Case{0.3f, c_at.z + 0.3f}, Case{0.55f, c_at.z + 0.55f}, Case{20.0f, c_at.z + 0.6f}}) {
+        tank->setPosition(c_at);
+        tank->face(0.0f);
+        testsupport::GroundBody& marker = g.body("markerAI", Vec3(c_at.x, 0.0f, c_at.z + c.ahead));
+        testsupport::MoveLeg<BAPAMoveToObject> follow(g.handle(marker), 2.0f, 10.0f, 10.0f, new BAPConFalse, 0u, 0u,
+                                                      -1);
+        follow.s.radius = 0.01f;
+        const Step step = run(objectEntry, follow);
+        EXPECT_TRUE(step.ok);
+        EXPECT_FALSE(step.finished);
+        EXPECT_NEAR(at().z, c.wantZ, 1e-4f) << c.ahead;
+        EXPECT_EQ(follow.s.pathUpdates, 0) << "the object's own position is the target";
+    }
+
+    tank->setPosition(c_at);
+    testsupport::GroundBody& near = g.body("markerAI", Vec3(c_at.x, 0.0f, c_at.z + 0.5f));
+    bool ends = false;
+    testsupport::MoveLeg<BAPAMoveToObject> stay(g.handle(near), 2.0f, 10.0f, 10.0f,
+                                                new testsupport::SwitchCondition(ends), 0u, 0u, -1);
+    stay.s.radius = 1.0f;
+    bot.arrived = true;
+    for (int i = 0; i < 2; ++i) {
+        const Step step = run(objectEntry, stay);
+        EXPECT_TRUE(step.ok);
+        EXPECT_FALSE(step.finished) << "at the object it stays";
+        EXPECT_EQ(at(), c_at);
+    }
+    ends = true;
+    EXPECT_TRUE(run(objectEntry, stay).finished);
+
+    testsupport::MoveLeg<BAPAMoveToObject> gone(c_noHandle, 2.0f, 10.0f, 10.0f, new BAPConFalse, 0u, 0u, -1);
+    const Step step = run(objectEntry, gone);
+    EXPECT_TRUE(step.ok);
+    EXPECT_TRUE(step.finished);
+    EXPECT_EQ(at(), c_at);
+}
+
 // The AI scripts name the entries; the light one, put in the light column of an interpreter, they carry the moves of a bot at
 // light detail only.
 TEST_F(EntryLightMoveTest, TheEntriesAreRegisteredByNameAndRunInTheLightColumn) {
     vdtest::RestoreGlobal<AIConsole*> keepConsole{aiConsole};
     AIConsole console;
-    for (const char* name : {"MoveToLight", "MoveToLightSoldier", "MoveToMedium"}) {
-        const BAPEntry* entry = console.findEntry(name);
-        ASSERT_NE(entry, nullptr) << name;
-        EXPECT_EQ(entry->getType(), BAPSTMoveTo) << name;
+    struct Case {
+        const char* name;
+        BAPStatementType type;
+    };
+    for (const Case& c : {Case{"MoveToLight", BAPSTMoveTo}, Case{"MoveToLightSoldier", BAPSTMoveTo},
+                          Case{"MoveToMedium", BAPSTMoveTo}, Case{"MoveToObjectMedium", BAPSTMoveToObject}}) {
+        const BAPEntry* entry = console.findEntry(c.name);
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->getType(), c.type) << c.name;
     }
     BAPInterpreter interpreter;
     ASSERT_TRUE(interpreter.activateDefault(BAPSTMoveTo, BLLFull));
