@@ -80,6 +80,8 @@ AIConsole::AIConsole() {
     registerEntry("MoveToLightSoldier", std::make_unique<EntryMoveToLightSoldier>());
     registerEntry("MoveToMedium", std::make_unique<EntryMoveToMedium>());
     registerEntry("MoveToObjectMedium", std::make_unique<EntryMoveToObjectMedium>());
+    registerEntry("MoveToMediumSoldier", std::make_unique<EntryMoveToMediumSoldier>());
+    registerEntry("MoveToObjectMediumSoldier", std::make_unique<EntryMoveToObjectMediumSoldier>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

@@ -128,16 +128,21 @@ float mediumHeight(float y0, float ground, float radius, float lodHeight) {
     return y0 <= ground || y0 - ground <= 2.0f * radius ? ground + lodHeight : y0 - radius;
 }
 
-// One medium step of a vehicle to the move's waypoint or, `toObject`, to its object's position: the object entry
-// stays at the object until the end condition and drives along its turning heading, with no half-unit step.
-bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, bool toObject) {
+// One medium step to the move's waypoint or, `toObject`, to its object's position: the object moves stay at the
+// object until the end condition and have no half-unit step. A vehicle drives along its turning heading to an
+// object and slides straight at a waypoint; a soldier takes its pose and walks straight at either, upright unless
+// lying.
+bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, bool toObject, bool soldier) {
     BAPAMoveTo* move = nullptr;
     Information* info = begin(statement, bot, ok, finished, move);
     if (!info) return true;
     AIObject& object = *info->getObject();
     const AIObjectMobile* mobile = object.getMobile();
     if (!mobile) return groundentry::fail(ok, finished);
-    if (PlayerInput* input = bot->getPlayerInput()) resetVehicleControls(*input, true, false, false);
+    if (PlayerInput* input = bot->getPlayerInput()) {
+        if (soldier) resetInfanteryControls(*input, true, false, false);
+        else resetVehicleControls(*input, true, false, false);
+    }
     Vec3 p = info->getPosition();
     Vec2 target;
     if (toObject) {
@@ -167,25 +172,35 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
     }
     Mat4 transform = info->getTransform();
     const Vec3 row2 = transform.row(2);
-    Vec2 fwd(row2.x, row2.z);
-    fwd.normalize();
     const Vec2 u(delta.x / dist, delta.y / dist);
-    const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
-    float angle = std::acos(c) - c_halfPi;
-    const float g = fwd.x * u.x + fwd.y * u.y;
-    if (g < 0.0f) angle = sign(angle) * c_pi - angle;
-
     const AITemplateMobile& kind = mobile->getTemplate();
-    const float v = std::max(c_leastSpeedShare, g) * transform.m[1][1] * c_mediumShare * kind.m_maxSpeed;
     const float dt = frameTime();
-    const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
-    const Vec3 toTarget = toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y);
-    Vec3 heading = turn >= c_fullTurn || std::fabs(angle) <= turn
-                       ? toTarget
-                       : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn);
-    const float step = dt * v;
+    Vec3 heading;
+    float step = 0.0f;
+    if (soldier) {
+        const float area = vdEnvironment ? vdEnvironment->getAssignedAreaValue(bot) : 0.0f;
+        bot->requestPose(uint32_t(move->update(bot->getDangerRecent(), area, aiTimer ? aiTimer->getTime() : 0.0f, p)));
+        step = dt * kind.m_maxSpeed * poseFactor(object.getPose());
+        heading = step <= dist || toObject ? Vec3(u.x, 0.0f, u.y)
+                  : dist <= 0.5f           ? row2
+                                           : Vec3(delta.x, 0.0f, delta.y);
+    } else {
+        Vec2 fwd(row2.x, row2.z);
+        fwd.normalize();
+        const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
+        float angle = std::acos(c) - c_halfPi;
+        const float g = fwd.x * u.x + fwd.y * u.y;
+        if (g < 0.0f) angle = sign(angle) * c_pi - angle;
+        const float v = std::max(c_leastSpeedShare, g) * transform.m[1][1] * c_mediumShare * kind.m_maxSpeed;
+        const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
+        const Vec3 toTarget = toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y);
+        heading = turn >= c_fullTurn || std::fabs(angle) <= turn
+                      ? toTarget
+                      : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn);
+        step = dt * v;
+    }
     if (step <= dist) {
-        const Vec2 along = toObject ? Vec2(heading.x, heading.z) : u;
+        const Vec2 along = toObject && !soldier ? Vec2(heading.x, heading.z) : u;
         p.x += along.x * step;
         p.z += along.y * step;
     } else if (dist <= 0.5f && !toObject) {
@@ -200,13 +215,21 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
     const float ground = groundAt(p.x, p.z, &n);
     AIObjectPhysical* physical = object.getPhysical();
     p.y = mediumHeight(p.y, ground, physical ? physical->getRadius() : object.getRadius(), kind.m_lodHeight);
-    Vec3 right = orn2::cross(n, heading);
-    right.normalize();
-    Vec3 forward = orn2::cross(right, n);
-    forward.normalize();
-    transform.setRow(0, right);
-    transform.setRow(1, n);
-    transform.setRow(2, forward);
+    const bool lying = soldier && object.getPose() == 3;
+    if (lying) p.y -= 0.5f;
+    if (soldier && !lying) {
+        transform.setRow(0, Vec3(heading.z, 0.0f, -heading.x));
+        transform.setRow(1, Vec3(0.0f, 1.0f, 0.0f));
+        transform.setRow(2, heading);
+    } else {
+        Vec3 right = orn2::cross(n, heading);
+        right.normalize();
+        Vec3 forward = orn2::cross(right, n);
+        forward.normalize();
+        transform.setRow(0, right);
+        transform.setRow(1, n);
+        transform.setRow(2, forward);
+    }
     transform.setRow(3, p);
     object.setTransform(transform, int32_t(bot->getSide()));
     move->setSteeringMode(0);
@@ -253,12 +276,22 @@ bool EntryMoveToLightSoldier::execute(BAPStatement* statement, Bot* bot, bool* o
 
 bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryMoveToMedium", 88);
-    return elm::mediumStep(statement, bot, ok, finished, false);
+    return elm::mediumStep(statement, bot, ok, finished, false, false);
+}
+
+bool EntryMoveToMediumSoldier::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    writeBreadcrumb("AIPlanInterpreter/EntryMoveToMediumSoldier", 76);
+    return elm::mediumStep(statement, bot, ok, finished, false, true);
 }
 
 bool EntryMoveToObjectMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     if (!dynamic_cast<BAPAMoveToObject*>(statement)) return groundentry::fail(ok, finished);
-    return elm::mediumStep(statement, bot, ok, finished, true);
+    return elm::mediumStep(statement, bot, ok, finished, true, false);
+}
+
+bool EntryMoveToObjectMediumSoldier::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    if (!dynamic_cast<BAPAMoveToObject*>(statement)) return groundentry::fail(ok, finished);
+    return elm::mediumStep(statement, bot, ok, finished, true, true);
 }
 
 }  // namespace kesk::vd::ai

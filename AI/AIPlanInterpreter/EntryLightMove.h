@@ -12,7 +12,7 @@ namespace kesk::vd::ai {
 // speed (less to the side, never below a fifth of that, and less on a slope) while its heading turns at a limited
 // rate, and it sits at its reduced-detail height above the ground, sinking by its radius a step when higher.
 //
-// Seam: the medium-detail soldier entries and the medium boats are not built yet.
+// Seam: the medium boats are not built yet.
 
 // A vehicle glides at 0.65 of its top speed, its axes laid on the ground under it.
 class EntryMoveToLight final : public BAPEntry {
@@ -40,6 +40,20 @@ public:
 // The vehicle's medium move to an object: it drives along its turning heading and, at the object, stays there
 // until the end condition holds; the object gone ends the move as done.
 class EntryMoveToObjectMedium final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveToObject; }
+};
+
+// The soldier's medium moves: it asks for the pose the move chooses and walks straight at the target at its top
+// speed times its pose's share (no turn limit), upright, or lying 0.5 lower along the ground.
+class EntryMoveToMediumSoldier final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveTo; }
+};
+
+class EntryMoveToObjectMediumSoldier final : public BAPEntry {
 public:
     bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
     BAPStatementType getType() const override { return BAPSTMoveToObject; }

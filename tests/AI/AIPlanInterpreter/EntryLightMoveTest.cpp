@@ -310,6 +310,44 @@ TEST_F(EntryMoveToMediumTest, TheObjectMoveLandsOnItsObjectStaysThereAndEndsWhen
     EXPECT_EQ(at(), c_at);
 }
 
+// The soldier at medium detail asks for its pose and walks straight at the target at its pose's share of its top
+// speed, 0.5 lower when lying; to an object it lands on it whenever the step reaches it.
+TEST_F(EntryLightMoveTest, AMediumSoldierWalksAtItsPoseShareAndLiesHalfAUnitLower) {
+    bot.handle = aiObjectOf(soldier.get())->getInformationHandle(testsupport::GroundMoveWorld::c_side);
+    const float ground = vdEnvironment->getHeight(c_at.x, c_at.z);
+    EntryMoveToMediumSoldier walk;
+    struct Case {
+        int32_t stance;
+        float share, drop;
+    };
+    for (const Case& c : {Case{0, 1.0f, 0.0f}, Case{1, 0.5f, 0.0f}, Case{2, 0.25f, 0.5f}}) {
+        soldier->setPosition(c_at);
+        soldier->stance = c.stance;
+        bot.poses.clear();
+        auto leg = move();
+        leg->s.waypoint = Vec2(c_at.x + 20.0f, c_at.z);
+        const Step step = run(walk, *leg);
+        EXPECT_TRUE(step.ok);
+        EXPECT_FALSE(step.finished);
+        EXPECT_NEAR(soldier->transform.m[3][0], c_at.x + c.share * 4.0f * c_dt, 1e-4f) << c.stance;
+        EXPECT_NEAR(soldier->transform.m[3][1], ground + 0.75f - c.drop, 1e-4f) << c.stance;
+        EXPECT_EQ(soldier->transform.row(2), Vec3(1, 0, 0));
+        EXPECT_EQ(soldier->transform.row(1), Vec3(0, 1, 0));
+        EXPECT_EQ(bot.poses.size(), 1u) << "the move's pose is asked for";
+        EXPECT_EQ(leg->s.pathUpdates, 1);
+    }
+
+    g.kind("markerAI", false);
+    testsupport::GroundBody& marker = g.body("markerAI", Vec3(c_at.x, 0.0f, c_at.z + 0.3f));
+    EntryMoveToObjectMediumSoldier follow;
+    soldier->setPosition(c_at);
+    soldier->stance = 0;
+    testsupport::MoveLeg<BAPAMoveToObject> toMarker(g.handle(marker), 2.0f, 4.0f, 4.0f, new BAPConFalse, 0u, 0u, -1);
+    toMarker.s.radius = 0.01f;
+    EXPECT_FALSE(run(follow, toMarker).finished);
+    EXPECT_NEAR(soldier->transform.m[3][2], c_at.z + 0.3f, 1e-4f) << "on the object, no half-unit step";
+}
+
 // The AI scripts name the entries; the light one, put in the light column of an interpreter, they carry the moves of a bot at
 // light detail only.
 TEST_F(EntryLightMoveTest, TheEntriesAreRegisteredByNameAndRunInTheLightColumn) {
@@ -320,7 +358,9 @@ TEST_F(EntryLightMoveTest, TheEntriesAreRegisteredByNameAndRunInTheLightColumn) 
         BAPStatementType type;
     };
     for (const Case& c : {Case{"MoveToLight", BAPSTMoveTo}, Case{"MoveToLightSoldier", BAPSTMoveTo},
-                          Case{"MoveToMedium", BAPSTMoveTo}, Case{"MoveToObjectMedium", BAPSTMoveToObject}}) {
+                          Case{"MoveToMedium", BAPSTMoveTo}, Case{"MoveToObjectMedium", BAPSTMoveToObject},
+                          Case{"MoveToMediumSoldier", BAPSTMoveTo},
+                          Case{"MoveToObjectMediumSoldier", BAPSTMoveToObject}}) {
         const BAPEntry* entry = console.findEntry(c.name);
         ASSERT_NE(entry, nullptr) << c.name;
         EXPECT_EQ(entry->getType(), c.type) << c.name;
