@@ -222,13 +222,7 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
         transform.setRow(1, Vec3(0.0f, 1.0f, 0.0f));
         transform.setRow(2, heading);
     } else {
-        Vec3 right = orn2::cross(n, heading);
-        right.normalize();
-        Vec3 forward = orn2::cross(right, n);
-        forward.normalize();
-        transform.setRow(0, right);
-        transform.setRow(1, n);
-        transform.setRow(2, forward);
+        groundentry::layOnGround(transform, n, heading);
     }
     transform.setRow(3, p);
     object.setTransform(transform, int32_t(bot->getSide()));
