@@ -10,7 +10,6 @@
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/PlanWorld.h"
-#include "AI/AIPlugInTypes.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
@@ -77,7 +76,7 @@ BAPStatement* BBPIdle3d::build(Bot* bot) {
     const orn2::Vec3 position = own->getPosition();
     auto* serial = make<BAPCombinerSerial>(getBehaviourId());
     serial->addStatement(make<BAPAResetControls>(false, true, true, getBehaviourId()));
-    if (mobile->getSpeed() > 0.1f || own->hasType(ITAir)) {
+    if (mobile->getSpeed() > 0.1f || bot->getAirFlag()) {
         // The move's mask is the 32-bit drive mask widened with its sign.
         serial->addStatement(make<BAPAMoveTo3d>(bot, position, vehicle.speed, vehicle.speed, make<BAPConFalse>(),
                                                 uint32_t(vehicle.driveMask), uint32_t(vehicle.driveMask >> 32),

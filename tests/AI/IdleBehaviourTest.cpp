@@ -154,6 +154,8 @@ TEST_F(IdleBehaviourTest, TheAircraftBuilderFliesOnToWhereTheBotWasOnlyWhenAirbo
         EXPECT_EQ(builder.getKind(), 2);
         const Vec3 at(10.0f, 120.0f, -30.0f);
         BotMain& bot = botIn(c.vehicle, at);
+        // As the flight control refreshes it: airborne while the bot's record has the air type.
+        bot.updateAirFlag();
         EXPECT_FLOAT_EQ(builder.getFlightValue(&bot), 100.0f);
         EXPECT_FALSE(builder.isPlanRequested(&bot));
         double budget = 1e9;
