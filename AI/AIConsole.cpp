@@ -9,6 +9,7 @@
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryInfantery.h"
+#include "AI/AIPlanInterpreter/EntryLightMove.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
 #include "AI/AIPlanInterpreter/EntryTurn.h"
@@ -75,6 +76,12 @@ AIConsole::AIConsole() {
     registerEntry("InfanteryMoveToDirection", std::make_unique<EntryInfanteryMoveToDirection>());
     registerEntry("InfanteryMoveToObject", std::make_unique<EntryInfanteryMoveToObject>());
     registerEntry("InfanteryResetControls", std::make_unique<EntryInfanteryResetControls>());
+    registerEntry("MoveToLight", std::make_unique<EntryMoveToLight>());
+    registerEntry("MoveToLightSoldier", std::make_unique<EntryMoveToLightSoldier>());
+    registerEntry("MoveToMedium", std::make_unique<EntryMoveToMedium>());
+    registerEntry("MoveToObjectMedium", std::make_unique<EntryMoveToObjectMedium>());
+    registerEntry("MoveToMediumSoldier", std::make_unique<EntryMoveToMediumSoldier>());
+    registerEntry("MoveToObjectMediumSoldier", std::make_unique<EntryMoveToObjectMediumSoldier>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

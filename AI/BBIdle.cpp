@@ -36,6 +36,7 @@ float BBIdle::updateUrge(Bot* bot, bool, float weight) {
     if (auto* idle = dynamic_cast<BBPIdle*>(m_planGenerator)) {
         const int32_t kind = idle->getKind();
         if (kind == 1) static_cast<BBPIdle2d*>(idle)->request(bot);
+        else if (kind == 2) static_cast<BBPIdle3d*>(idle)->setFlightValue(50.0f, bot);
         else if (kind == 3) static_cast<BBPIdleInfantery*>(idle)->request(bot);
     }
     setUrgency(row, weight);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "AI/BBPPattern.h"
@@ -18,8 +19,7 @@ public:
     // 1 ground vehicles, 2 aircraft, 3 soldiers on foot.
     virtual int32_t getKind() const = 0;
 
-    // The plan generator a pattern key of the idle behaviour names; null (with a warning for the aircraft's) for
-    // any other.
+    // The plan generator a pattern key of the idle behaviour names; null (with a warning) for any other.
     static PlanGenerator* build(const std::string& generatorClass, uint8_t behaviourId);
 
 protected:
@@ -46,6 +46,28 @@ public:
 
 protected:
     BAPStatement* build(Bot*) override { return buildReleasingLoop(); }
+};
+
+// An aircraft idles under an idle label at the point where it was when the plan was built: its controls are reset
+// once (look and buttons, not steering) and, while it moves faster than 0.1 or is airborne, it flies on towards
+// that point with no end, at the bot's flight value as its minimum altitude (100 until the idle behaviour sets
+// 50). A running plan is handed back while its root is still an idle label. A bot whose own handle does not
+// resolve gets no tree.
+class BBPIdle3d final : public BBPIdle {
+public:
+    explicit BBPIdle3d(int32_t behaviourId);
+    int32_t getKind() const override { return 2; }
+    // Stores the bot's flight value and raises its request.
+    void setFlightValue(float value, Bot* bot);
+    // 0 for a bot beyond the rows.
+    float getFlightValue(Bot* bot);
+
+protected:
+    bool keepsPlan(Bot* bot, BAPStatement* plan) override;
+    BAPStatement* build(Bot* bot) override;
+
+private:
+    std::unique_ptr<float[]> m_flightValues;
 };
 
 }  // namespace kesk::vd::ai

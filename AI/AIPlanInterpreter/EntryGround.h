@@ -1,6 +1,8 @@
 #pragma once
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/AIPlanInterpreter/TankControl.h"
+#include "Engine/Core/Mat4.h"
+#include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
 
@@ -86,6 +88,9 @@ bool moveStep(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vehicle vehi
 bool fail(bool* ok, bool* finished);
 // Wakes a resting vehicle before it is driven.
 void wake(Information& info);
+// The axes of a body placed by hand on the ground: up the ground's normal, right and forward square to it with the
+// forward along the heading, both normalised; the position row stays.
+void layOnGround(orn2::Mat4& transform, const orn2::Vec3& normal, const orn2::Vec3& heading);
 // The top speed of the record's mobile template; 0 without one.
 float topSpeed(const Information& info);
 // The reset step the land vehicles and soldiers share: the one input, or the groups through the kind's own reset.

@@ -43,6 +43,16 @@ void wake(Information& info) {
     if (physical && !physical->isPhysicsEnabled()) physical->enablePhysics(info.getSide());
 }
 
+void layOnGround(orn2::Mat4& transform, const orn2::Vec3& normal, const orn2::Vec3& heading) {
+    orn2::Vec3 right = orn2::cross(normal, heading);
+    right.normalize();
+    orn2::Vec3 ahead = orn2::cross(right, normal);
+    ahead.normalize();
+    transform.setRow(0, right);
+    transform.setRow(1, normal);
+    transform.setRow(2, ahead);
+}
+
 float topSpeed(const Information& info) {
     const AIObject* object = info.getObject();
     const AIObjectMobile* mobile = object ? object->getMobile() : nullptr;

@@ -143,13 +143,7 @@ bool EntryTurnToMedium::execute(BAPStatement* statement, Bot* bot, bool* ok, boo
         }
         Vec3 normal;
         if (vdEnvironment) vdEnvironment->getHeightAndNormal(position.x, position.y, &normal);
-        Vec3 right = orn2::cross(normal, forward);
-        right.normalize();
-        Vec3 ahead = orn2::cross(right, normal);
-        ahead.normalize();
-        placed.setRow(0, right);
-        placed.setRow(1, normal);
-        placed.setRow(2, ahead);
+        groundentry::layOnGround(placed, normal, forward);
         object->setTransform(placed, static_cast<int32_t>(bot->getSide()));
     }
     et::record(turn, transform);

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AITemplatePlugIn.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPIdle.h"
 #include "AI/BotBehaviourManager.h"
@@ -126,7 +130,77 @@ TEST_F(IdleBehaviourTest, TheGroundAndFootBuildersHandTheRunningLoopBackToTheBot
     }
 }
 
-TEST_F(IdleBehaviourTest, TheManagerBuildsIdleFromTheScriptsKeysWithTheGroundAndFootBuildersOnly) {
+// The aircraft's idle: reset once, then (airborne or moving) fly on to where it was, at the flight value the idle
+// behaviour set. The car stands still on the ground: the reset alone.
+TEST_F(IdleBehaviourTest, TheAircraftBuilderFliesOnToWhereTheBotWasOnlyWhenAirborneOrMoving) {
+    for (const char* name : {"planeAI", "carAI"}) {
+        auto mobile = std::make_shared<AITemplateMobile>();
+        mobile->m_maxSpeed = 60.0f;
+        m_templates.findTemplate(name)->addPlugIn(mobile);
+        auto control = std::make_shared<AITemplateControlInfo3d>();
+        control->m_driveThrottleControl.id = 3;
+        control->m_driveTurnControl.id = 5;
+        control->m_driveRollControl.id = 6;
+        control->m_drivePitchControl.id = 7;
+        m_templates.findTemplate(name)->addPlugIn(control);
+    }
+    struct Case {
+        Vehicle vehicle;
+        bool moves;
+    };
+    for (const Case& c : {Case{Vehicle::Aircraft, true}, Case{Vehicle::Car, false}}) {
+        BBIdle& behaviour = idle("BBPIdle3d");
+        auto& builder = static_cast<BBPIdle3d&>(*behaviour.getPlanGenerator());
+        EXPECT_EQ(builder.getKind(), 2);
+        const Vec3 at(10.0f, 120.0f, -30.0f);
+        BotMain& bot = botIn(c.vehicle, at);
+        // As the flight control refreshes it: airborne while the bot's record has the air type.
+        bot.updateAirFlag();
+        EXPECT_FLOAT_EQ(builder.getFlightValue(&bot), 100.0f);
+        EXPECT_FALSE(builder.isPlanRequested(&bot));
+        double budget = 1e9;
+        bot.makeDecision(&budget);
+        EXPECT_FLOAT_EQ(builder.getFlightValue(&bot), 50.0f);
+        EXPECT_TRUE(builder.isPlanRequested(&bot));
+        BAPStatement* root = bot.getCurrentPlan();
+        ASSERT_NE(root, nullptr) << c.moves;
+        std::vector<std::string> outline{"BAPSTSerial", "BAPSTResetControls"};
+        if (c.moves) outline.push_back("BAPSTMoveTo");
+        EXPECT_EQ(tree(root, bot), outline);
+        ASSERT_EQ(root->getType(), BAPSTInfoWrapper);
+        auto& wrapper = static_cast<BAPIWIdle&>(*root);
+        EXPECT_EQ(wrapper.getInfoKind(), BAPInfoWrapper::c_idle);
+        EXPECT_EQ(wrapper.getPosition(), at);
+        EXPECT_EQ(root->getBehaviourId(), 0);
+        auto& serial = static_cast<BAPCombinerSerial&>(*wrapper.getWrapped());
+        ASSERT_EQ(serial.getChildren().size(), c.moves ? 2u : 1u);
+        auto& reset = static_cast<BAPAResetControls&>(*serial.getChildren()[0]);
+        EXPECT_FALSE(reset.resetsSteering());
+        EXPECT_TRUE(reset.resetsLook() && reset.resetsButtons());
+        if (c.moves) {
+            auto& move = static_cast<BAPAMoveTo3d&>(*serial.getChildren()[1]);
+            EXPECT_EQ(*move.getTarget(), at);
+            EXPECT_FLOAT_EQ(move.getMaxSpeed(), 60.0f);
+            EXPECT_FLOAT_EQ(move.getCruiseSpeed(), 60.0f);
+            EXPECT_FLOAT_EQ(move.getMinimumAltitude(), 50.0f);
+            ASSERT_NE(move.getEndCondition(), nullptr);
+            EXPECT_EQ(move.getEndCondition()->getType(), BAPCTFalse);
+            EXPECT_EQ(move.getResourceMask(), (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7));
+        }
+        // The running idle plan is handed back, not rebuilt.
+        bot.makeDecision(&budget);
+        EXPECT_EQ(bot.getCurrentPlan(), root);
+        EXPECT_EQ(behaviour.getPlan(&bot), root);
+
+        // Without its own information the bot gets no tree.
+        bot.setAIHandle(c_noHandle);
+        bot.setCurrentPlan(nullptr);
+        delete root;
+        EXPECT_EQ(builder.generatePlan(&bot), nullptr);
+    }
+}
+
+TEST_F(IdleBehaviourTest, TheManagerBuildsIdleFromTheScriptsKeysForEachKindOfVehicle) {
     BotBehaviourManager manager;
     manager.setBehaviour(2, "Idle");
     manager.createUCConstant("One", 1.0f);
@@ -136,7 +210,7 @@ TEST_F(IdleBehaviourTest, TheManagerBuildsIdleFromTheScriptsKeysWithTheGroundAnd
         int32_t kind;  // 0: no generator
         bool warned;
     };
-    const Case cases[] = {{"BBPIdle2d", 1, false}, {"BBPIdleInfantery", 3, false}, {"BBPIdle3d", 0, true},
+    const Case cases[] = {{"BBPIdle2d", 1, false}, {"BBPIdleInfantery", 3, false}, {"BBPIdle3d", 2, false},
                           {"BBPRoam2d", 0, true}};
     for (const Case& c : cases) {
         vdtest::LogCapture log;

@@ -91,6 +91,11 @@ public:
     int32_t getFireTarget() const override { return fireTarget; }
     float getFireTargetTime() const override { return fireTargetTime; }
     bool hasArrived() const override { return arrived; }
+    uint32_t getWaypointCount() const override { return uint32_t(waypoints.size()); }
+    int32_t getFirstWaypointIndex() const override { return waypoints.empty() ? -1 : 0; }
+    kesk::vd::ai::MapPos getWaypoint(int32_t i) const override {
+        return i >= 0 && size_t(i) < waypoints.size() ? waypoints[size_t(i)] : kesk::vd::ai::MapPos{};
+    }
     bool requestPath(const Vec3& destination, int32_t kind, float radius) override {
         pathRequests.push_back({destination, kind, radius});
         return pathAccepted;
@@ -144,6 +149,8 @@ public:
     bool pathValid = true;
     bool pathFlag = false;
     kesk::vd::ai::MapPos pathCell;
+    // The points of its path, the first one next.
+    std::vector<kesk::vd::ai::MapPos> waypoints;
     kesk::orn2::Vec2 pathEnd;
     float bodyRadius = 0.5f;
     std::vector<uint32_t> obstacles;
