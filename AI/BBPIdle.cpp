@@ -11,6 +11,7 @@
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/PlanWorld.h"
 #include "AI/BBPGotoWaypoint.h"
+#include "AI/Bot.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 
