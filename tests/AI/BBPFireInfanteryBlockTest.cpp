@@ -136,7 +136,9 @@ TEST_F(BBPFireInfanteryBlockTest, TheWeaponsBurstReloadAndHeatShapeTheBlock) {
 
         const auto& fire = firingParallel(block.get()).getChildren();
         ASSERT_EQ(fire.size(), reload ? 3u : 2u);
-        if (reload) EXPECT_EQ(fire[0]->getType(), BAPSTFinishedWrapper);
+        if (reload) {
+            EXPECT_EQ(fire[0]->getType(), BAPSTFinishedWrapper);
+        }
         auto* aim = dynamic_cast<BAPAAimAtObject*>(fire[reload ? 1 : 0]);
         ASSERT_NE(aim, nullptr);
         BAPStatement* trigger = fire.back();
