@@ -11,6 +11,9 @@ namespace kesk::vd::ai {
 class AIObjectCover;
 class IPIMobile;
 class Information;
+class InformationPlugIn;
+template <typename T>
+class BAPVariable;
 class Weapon;
 class WeaponTemplate;
 
@@ -140,9 +143,11 @@ struct FireStageContext {
 // closing in on a target out of sight, going before a cover point of the target's shelter, taking cover in the
 // bot's own. The searches below answer the geometric questions of those modes; they keep no state.
 //
-// Seams: the statement tree (`buildPlan`, with its firing block) turns the stored choice into a plan; until it
+// Seams: the statement tree (`buildPlan`) turns the stored choice into a plan around `buildFiringBlock`; until it
 // exists `build` answers null, so the shared frame answers null, and `generatePlan`'s look-ups and stage set-ups
-// that feed `chooseMode` are not wired. The fire behaviours' keys do not build this class yet (`BBPFire::build`).
+// that feed `chooseMode` are not wired (they wait for the sensed-object look-up, the player's fire counter, the
+// shelter handle, the line-of-fire test, the weapon's position and shot count and the bot's inner radius). The
+// fire behaviours' keys do not build this class yet (`BBPFire::build`).
 class BBPFireInfantery final : public BBPFire {
 public:
     explicit BBPFireInfantery(int32_t behaviourId);
@@ -209,6 +214,15 @@ public:
     // ground position when no line is free. Height 0.
     static void findFiringPosition(const orn2::Vec3& botPosition, const orn2::Vec3& targetPosition,
                                    int32_t vehicleNumber, orn2::Vec3& position, float distance);
+
+    // The block that shoots: reload or cool down, aim, fire under the precision condition and count each shot
+    // that left the magazine; the plan ends once the record's `fireCount` shots are counted or the target is dead.
+    // Its variables are appended to the bot's. The weapon is not null; a fire input the trigger cannot press
+    // leaves a block that only aims.
+    BAPStatement* buildFiringBlock(Bot* bot, InfanteryFireChoice& record, BAPVariable<Weapon*>* weaponVariable,
+                                   BAPVariable<uint32_t>* targetVariable, Weapon* weapon, Information* botInformation,
+                                   InformationPlugIn* controlPlugIn, Information* targetInformation,
+                                   InformationPlugIn* targetPhysical);
 
 protected:
     BAPStatement* build(Bot* bot) override;

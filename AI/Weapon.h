@@ -42,6 +42,9 @@ public:
     virtual float getGravityModifier() const = 0;
     virtual bool isReadyToFire() const = 0;
     virtual float getHeat() const = 0;
+    // Whether the weapon reloads by itself, and whether its heat can build up at all (never for a thrown one).
+    virtual bool isAutoReload() const = 0;
+    virtual bool canOverheat() const = 0;
     // Shots of a simulated weapon launch nothing: the plan's fire wrapper decides their outcome.
     virtual void setSimulated(bool simulated) = 0;
     virtual const WeaponTemplate& getTemplate() const = 0;

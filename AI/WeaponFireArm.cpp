@@ -107,6 +107,16 @@ bool WeaponFireArm::isReadyToFire() const { return m_fireArms && m_fireArms->isR
 
 float WeaponFireArm::getHeat() const { return m_fireArms ? m_fireArms->getHeat() : 0.0f; }
 
+bool WeaponFireArm::isAutoReload() const {
+    const orn2::world::FireArmsTemplate* t = m_fireArms ? m_fireArms->getFireArmsTemplate() : nullptr;
+    return t && t->m_autoReload;
+}
+
+bool WeaponFireArm::canOverheat() const {
+    const orn2::world::FireArmsTemplate* t = m_fireArms ? m_fireArms->getFireArmsTemplate() : nullptr;
+    return t && !m_template.isThrown() && t->m_heatAddWhenFire > t->m_coolDownPerTick;
+}
+
 void WeaponFireArm::setSimulated(bool simulated) {
     if (m_fireArms) m_fireArms->setNoProjectiles(simulated);
 }

@@ -52,6 +52,8 @@ public:
     float getGravityModifier() const override;
     bool isReadyToFire() const override;
     float getHeat() const override;
+    bool isAutoReload() const override;
+    bool canOverheat() const override;
     void setSimulated(bool simulated) override;
     const WeaponTemplate& getTemplate() const override { return m_template; }
 

@@ -33,6 +33,7 @@ public:
     bool evaluate(Bot* bot) override;
     int32_t getType() const override { return BAPCTPrecision; }
     float getPrecisionSquared() const { return m_precisionSquared; }
+    bool waitsForClosest() const { return m_waitForClosest; }
 
 private:
     uint32_t m_handle;

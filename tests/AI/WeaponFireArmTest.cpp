@@ -18,6 +18,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "Engine/World/Soldier/VDSoldier.h"
+#include "Engine/World/Weapons/FireArmsTemplate.h"
 #include "Game/GameServer/GameServer.h"
 #include "HostedAISampleLevel.h"
 
@@ -75,6 +76,20 @@ bool checkTheRifleModel(kesk::vd::GameServer& game) {
            "the shot's time is not recorded: " + std::to_string(rifle->getLastFireTime()));
     arms->m_heat = 0.4f;
     expect(rifle->getHeat() == 0.4f, "the heat does not follow the fire arm's");
+    // The sample rifle neither reloads by itself nor heats up; its template's settings decide both.
+    kesk::orn2::world::FireArmsTemplate& armsTemplate = *arms->getFireArmsTemplate();
+    expect(!rifle->isAutoReload() && !rifle->canOverheat(), "the sample rifle reloads itself or overheats");
+    const bool keptReload = armsTemplate.m_autoReload;
+    const float keptHeat = armsTemplate.m_heatAddWhenFire, keptCooling = armsTemplate.m_coolDownPerTick;
+    armsTemplate.m_autoReload = true;
+    armsTemplate.m_heatAddWhenFire = 0.1f;
+    armsTemplate.m_coolDownPerTick = 0.01f;
+    expect(rifle->isAutoReload() && rifle->canOverheat(), "the template's reload and heat are not followed");
+    armsTemplate.m_coolDownPerTick = 0.1f;
+    expect(!rifle->canOverheat(), "a shot's heat that cools within a tick overheats");
+    armsTemplate.m_autoReload = keptReload;
+    armsTemplate.m_heatAddWhenFire = keptHeat;
+    armsTemplate.m_coolDownPerTick = keptCooling;
     expect(rifle->isReadyToFire() == arms->isReadyToFire(), "ready differs from the fire arm");
     if (arms->startReload())
         expect(!rifle->isReadyToFire(), "ready while reloading");

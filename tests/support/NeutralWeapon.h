@@ -30,6 +30,8 @@ public:
     float getGravityModifier() const override { return 1.0f; }
     bool isReadyToFire() const override { return ready; }
     float getHeat() const override { return 0.0f; }
+    bool isAutoReload() const override { return autoReload; }
+    bool canOverheat() const override { return overheats; }
     void setSimulated(bool on) override { simulated = on; }
     const kesk::vd::ai::WeaponTemplate& getTemplate() const override { return weaponTemplate; }
 
@@ -41,6 +43,8 @@ public:
     Vec3 offsetScale{1.0f, 1.0f, 1.0f};
     bool ready = false;
     bool simulated = false;
+    bool autoReload = false;
+    bool overheats = false;
 };
 
 }  // namespace testsupport
