@@ -102,15 +102,8 @@ bool checkABotWalksBetweenTheSpawnAreas(kesk::vd::GameServer& server) {
     testsupport::KinematicSoldier soldier(start, c_topSpeed, c_turnRate);
     AIMain::getInstance()->attachAIData(&soldier, "walkerAI");
     aiObjectOf(&soldier)->setSide(int32_t(c_side));
-    const int32_t id = server.createUnspawnedAIPlayer("walker", int32_t(c_side));
-    kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
-    if (!player) {
-        std::cerr << "no player for the bot\n";
-        return false;
-    }
-    player->setVehicle(&soldier, 0);
-    player->setDefaultVehicle(&soldier);
-    player->setAlive(true);
+    kesk::vd::VDPlayer* player = hostedaisamplelevel::seatedBotPlayer(server, "walker", int32_t(c_side), soldier);
+    if (!player) return false;
     std::vector<float> weights(8, 1.0f);
     BotOrder order{weights.data(), 255};
     // The kinematic soldier turns its yaw input times its turn rate in a tick: a whole heading error in one tick.
@@ -201,15 +194,8 @@ bool checkASoldierWalksItsPathThroughItsEntry(kesk::vd::GameServer& server) {
     testsupport::KinematicSoldier soldier(start, c_topSpeed, c_lookTurnRate);
     AIMain::getInstance()->attachAIData(&soldier, "infantryAI");
     aiObjectOf(&soldier)->setSide(int32_t(c_side));
-    const int32_t id = server.createUnspawnedAIPlayer("walker", int32_t(c_side));
-    kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
-    if (!player) {
-        std::cerr << "no player for the bot\n";
-        return false;
-    }
-    player->setVehicle(&soldier, 0);
-    player->setDefaultVehicle(&soldier);
-    player->setAlive(true);
+    kesk::vd::VDPlayer* player = hostedaisamplelevel::seatedBotPlayer(server, "walker", int32_t(c_side), soldier);
+    if (!player) return false;
     std::vector<float> weights(8, 1.0f);
     BotOrder order{weights.data(), 255};
     {

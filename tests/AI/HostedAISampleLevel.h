@@ -9,7 +9,9 @@
 #include "AI/AITemplateManager.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/IPlayerManager.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/HostedLevel.h"
 
@@ -35,6 +37,22 @@ inline kesk::orn2::world::IObject* placedWithAI(const std::string& templateName)
         if (object->m_template && object->m_template->getName() == templateName && kesk::vd::ai::aiObjectOf(object))
             return object;
     return nullptr;
+}
+
+// A bot's player that the game makes unspawned on the side, seated alive in the vehicle as its own; null, told on the
+// error stream, when the game made none.
+inline kesk::vd::VDPlayer* seatedBotPlayer(kesk::vd::GameServer& server, const char* name, int32_t side,
+                                           kesk::orn2::world::IObject& vehicle) {
+    const int32_t id = server.createUnspawnedAIPlayer(name, side);
+    kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
+    if (!player) {
+        std::cerr << "no player for the bot\n";
+        return nullptr;
+    }
+    player->setVehicle(&vehicle, 0);
+    player->setDefaultVehicle(&vehicle);
+    player->setAlive(true);
+    return player;
 }
 
 // `autoexec` is the administrator's start-up script.

@@ -103,15 +103,8 @@ bool checkTheGunnerTurnsItsTurretOntoThePoint(kesk::vd::GameServer& server) {
     object->getArmament()->setWeapons({&cannon});
     object->getArmament()->setActiveWeapon(0, object->getId());
 
-    const int32_t id = server.createUnspawnedAIPlayer("gunner", int32_t(c_side));
-    kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(kesk::orn2::world::playerManager->getPlayer(id));
-    if (!player) {
-        std::cerr << "no player for the bot\n";
-        return false;
-    }
-    player->setVehicle(&turret, 0);
-    player->setDefaultVehicle(&turret);
-    player->setAlive(true);
+    kesk::vd::VDPlayer* player = hostedaisamplelevel::seatedBotPlayer(server, "gunner", int32_t(c_side), turret);
+    if (!player) return false;
     std::vector<float> weights(8, 1.0f);
     BotOrder order{weights.data(), 255};
     {
