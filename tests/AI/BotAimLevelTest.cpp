@@ -2,6 +2,8 @@
 // plan that draws its rifle and then aims at the client's standing soldier 40 away beside a held fire input; the
 // test's aim entry turns and pitches it by the solution from its rifle's model and the trigger entry fires. The
 // client sees its soldier hurt and killed, hears the kill with the bot as the killer, and the event log holds it.
+// A bot whose trigger waits for a line of fire and stops on an empty magazine holds its fire while the client's
+// soldier stands behind a crate, and fires its magazine empty, and no more, once the soldier steps out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,15 +22,21 @@
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPConObject.h"
+#include "AI/AIBotActionPlan/BAPConWeapon.h"
+#include "AI/AIBotActionPlan/BAPVariable.h"
+#include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IAISettings.h"
 #include "AI/VDEnvironment.h"
+#include "AI/WeaponFireArm.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Weapons/FireArms.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "HostedAISampleLevel.h"
@@ -72,6 +80,38 @@ BAPStatement* aimAndFire(Bot* bot) {
                                            0, 0, true, nullptr, nullptr));
     fight->addStatement(new BAPATriggerContinously(io::c_PIFire, new BAPConTrue, nullptr, new BAPConFalse,
                                                   uint32_t(resourceBit(io::c_PIFire)), 0, 0));
+    return plan;
+}
+
+// The bot whose plan fires only while it sees its target in the open, and stops once its rifle's magazine is
+// empty: the rifle drawn, then an aim beside a held trigger, the two ending with the trigger. Made once; the bot
+// stands idle after it.
+Bot* guardedShooter = nullptr;
+int guardedPlans = 0;
+BAPStatement* aimAndFireInTheOpen(Bot* bot) {
+    if (BAPStatement* held = bot->getCurrentPlan(); held && held->getType() == BAPSTSerial) return held;
+    IObject* target = targetPlayer ? targetPlayer->getVehicle() : nullptr;
+    Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    IPIArmament* armament = own ? own->getArmament() : nullptr;
+    Weapon* rifle = armament ? armament->getWeapon(0) : nullptr;
+    if (guardedPlans > 0 || !target || !aiObjectOf(target) || !rifle) return new BAPAResetControls(true, true, true, 0);
+    ++guardedPlans;
+    guardedShooter = bot;
+    const uint32_t handle = aiObjectOf(target)->getInformationHandle(int32_t(bot->getSide()));
+    auto* weapon = createPlanVariable<Weapon*>(bot->getVariables(), rifle);
+    auto* empty = createPlanVariable<int32_t>(bot->getVariables(), 0);
+    auto* plan = new BAPCombinerSerial(0);
+    plan->addStatement(new BAPAChangeWeapon(bot, 0, 0));
+    auto* fight = new BAPCombinerParallel(0, false);
+    plan->addStatement(fight);
+    fight->addStatement(new BAPAAimAtObject(bot, handle, Vec3(), new BAPConFalse,
+                                           uint32_t(resourceBit(io::c_PIMouseLookX) | resourceBit(io::c_PIMouseLookY)),
+                                           0, 0, true, nullptr, nullptr));
+    fight->addStatement(new BAPATriggerContinously(
+        io::c_PIFire,
+        new BAPConAnd({new BAPConObjectVisible(handle), new BAPConObjectInFront(handle, 0),
+                       new BAPConObjectLineOfFire(handle, true)}),
+        nullptr, new BAPConWeaponMagAmmo(weapon, empty, false), uint32_t(resourceBit(io::c_PIFire)), 0, 0));
     return plan;
 }
 
@@ -123,58 +163,85 @@ bool levelPointAround(const Vec3& from, Vec3& out) {
     return false;
 }
 
+// The bot and a joined client's soldier, both spawned with the sample assault kit and settled on the ground, the
+// client's soldier then standing on level ground 40 from the bot's; the aim entry stands in for the soldiers' aiming
+// entries and `maker` makes the bot's plans. False, with the reason on stderr, when any of it failed.
+struct Staged {
+    testsupport::AimEntry entry;
+    vdtest::GameTestClient client;
+    Events heard;
+    world::IPlayer* shooter = nullptr;
+    world::IPlayer* victim = nullptr;
+    int ticks = 0;
+    IAISettingsModifier* settings = nullptr;
+
+    bool stage(kesk::vd::GameServer& game, BAPStatement* (*maker)(Bot*)) {
+        settings = aiSettingsModifier;
+        if (!settings || !settings->addInterpreterEntry(0, 0, &entry)) {
+            std::cerr << "no soldiers' interpreter for the aim entry\n";
+            settings = nullptr;
+            return false;
+        }
+        auto* behaviour = new testsupport::FakeBehaviour(0, 0);
+        behaviour->urgency = 1.0f;
+        behaviour->botPlanMaker = maker;
+        settings->setVehicleBehaviour(0, 0, behaviour);
+        client.setPump([&game, this] {
+            game.update(1, c_tick);
+            world::objectManager->frameUpdateObjects(c_tick);
+            ++ticks;
+        });
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = "target";
+        request.team = 2;
+        // The first template the server makes at run time is the bot's soldier: the client holds the soldiers alone.
+        request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId};
+        if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
+            client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
+            std::cerr << "the client did not join\n";
+            return false;
+        }
+        vdtest::askToSpawn(client, 2, 2, kesk::vd::KTAssault);
+        shooter = world::playerManager->findPlayerByName("shooter");
+        victim = world::playerManager->findPlayerByName("target");
+        const auto bothSpawned = [&] {
+            client.takeEvents(heard);
+            return shooter && victim && shooter->getVehicle() && victim->getVehicle() && client.ownSoldierId() != 0 &&
+                   newestOf(client.ghostOf(client.ownSoldierId()));
+        };
+        if (!client.runUntil(bothSpawned, std::chrono::seconds(60))) {
+            std::cerr << "the bot and the client were not both spawned after " << ticks << " ticks: shooter "
+                      << (shooter && shooter->getVehicle()) << ", target " << (victim && victim->getVehicle())
+                      << ", own soldier " << client.ownSoldierId() << "\n";
+            return false;
+        }
+        // Settled on the ground first, then the client's soldier stands 40 away from the bot's.
+        client.runUntil([] { return false; }, std::chrono::milliseconds(1500));
+        Vec3 place;
+        if (!levelPointAround(shooter->getVehicle()->getPosition(), place)) {
+            std::cerr << "no level ground 40 around\n";
+            return false;
+        }
+        victim->getVehicle()->setPosition(place);
+        return true;
+    }
+    ~Staged() {
+        targetPlayer = nullptr;
+        if (settings) settings->removeInterpreterEntry(0, 0, &entry);
+        client.transport().sendDisconnect(0);
+    }
+};
+
 bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
     std::ostringstream failures;
-    IAISettingsModifier* settings = aiSettingsModifier;
-    testsupport::AimEntry entry;
-    if (!settings || !settings->addInterpreterEntry(0, 0, &entry)) {
-        std::cerr << "no soldiers' interpreter for the aim entry\n";
-        return false;
-    }
-    auto* behaviour = new testsupport::FakeBehaviour(0, 0);
-    behaviour->urgency = 1.0f;
-    behaviour->botPlanMaker = &aimAndFire;
-    settings->setVehicleBehaviour(0, 0, behaviour);
-
-    int ticks = 0;
-    vdtest::GameTestClient client;
-    client.setPump([&] {
-        game.update(1, c_tick);
-        world::objectManager->frameUpdateObjects(c_tick);
-        ++ticks;
-    });
-    Events heard;
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "target";
-    request.team = 2;
-    // The first template the server makes at run time is the bot's soldier: the client holds the soldiers alone.
-    request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId};
-    if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join\n";
-        settings->removeInterpreterEntry(0, 0, &entry);
-        return false;
-    }
-    vdtest::askToSpawn(client, 2, 2, kesk::vd::KTAssault);
-    world::IPlayer* shooter = world::playerManager->findPlayerByName("shooter");
-    world::IPlayer* victim = world::playerManager->findPlayerByName("target");
-    const auto bothSpawned = [&] {
-        client.takeEvents(heard);
-        return shooter && victim && shooter->getVehicle() && victim->getVehicle() && client.ownSoldierId() != 0 &&
-               newestOf(client.ghostOf(client.ownSoldierId()));
-    };
-    if (!client.runUntil(bothSpawned, std::chrono::seconds(60))) {
-        std::cerr << "the bot and the client were not both spawned after " << ticks << " ticks: shooter "
-                  << (shooter && shooter->getVehicle()) << ", target " << (victim && victim->getVehicle())
-                  << ", own soldier " << client.ownSoldierId() << "\n";
-        settings->removeInterpreterEntry(0, 0, &entry);
-        return false;
-    }
-    // Settled on the ground first, then the client's soldier stands 40 away from the bot's.
-    client.runUntil([] { return false; }, std::chrono::milliseconds(1500));
-    Vec3 place;
-    if (!levelPointAround(shooter->getVehicle()->getPosition(), place)) failures << "no level ground 40 around\n";
-    victim->getVehicle()->setPosition(place);
+    Staged staged;
+    if (!staged.stage(game, &aimAndFire)) return false;
+    testsupport::AimEntry& entry = staged.entry;
+    vdtest::GameTestClient& client = staged.client;
+    Events& heard = staged.heard;
+    world::IPlayer* const shooter = staged.shooter;
+    world::IPlayer* const victim = staged.victim;
+    const int& ticks = staged.ticks;
     targetPlayer = victim;
 
     bool hurt = false;
@@ -201,30 +268,138 @@ bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
         failures << "the event log holds no kill by the bot:\n" << log << "\n";
     if (!hurt) failures << "the client never saw its soldier hurt before its death\n";
     if (entry.solved == 0) failures << "the aim statement never solved\n";
-    targetPlayer = nullptr;
-    settings->removeInterpreterEntry(0, 0, &entry);
-    client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
 }
 
+// The bot's rifle, read on the server: its magazine in use.
+world::FireArms* fireArmsOf(Bot* bot) {
+    Information* own = bot && aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    IPIArmament* armament = own ? own->getArmament() : nullptr;
+    auto* rifle = armament ? dynamic_cast<WeaponFireArm*>(armament->getWeapon(0)) : nullptr;
+    return rifle ? rifle->getFireArms() : nullptr;
+}
+
+// The client's soldier stands behind a crate set down between it and the bot, 1.5 in front of it, while the bot
+// aims at it for three seconds: the bot sees no line of fire, its rifle keeps its rounds and the client sees its
+// soldier unhurt. The soldier then steps 5 aside into the open: the bot fires the last two rounds its rifle holds
+// (two hits would leave a soldier of the sample kit alive), and the bot, its plan ended by the empty magazine,
+// releases the trigger and fires no more: the magazine stays empty and unreloaded.
+bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    Staged staged;
+    if (!staged.stage(game, &aimAndFireInTheOpen)) return false;
+    // A bot added unspawned is made with a view distance of 0, as BotManager::addUnspawnedBot leaves it, and would
+    // sense nothing: the setting, applied to the bots in play, gives it the settings' sight.
+    staged.settings->setViewDistance(aiSettings->getViewDistance());
+    vdtest::GameTestClient& client = staged.client;
+    IObject* soldier = staged.victim->getVehicle();
+    IObject* bot = staged.shooter->getVehicle();
+
+    // The crate rests on the ground 1.5 in front of the client's soldier, toward the bot; its side is 2.
+    const Vec3 place = soldier->getPosition();
+    Vec3 toBot = kesk::orn2::sub(bot->getPosition(), place);
+    toBot.y = 0.0f;
+    toBot = kesk::orn2::scale(toBot, 1.0f / kesk::orn2::length(toBot));
+    const Vec3 cratePoint = kesk::orn2::add(place, kesk::orn2::scale(toBot, 1.5f));
+    const float crateGround = vdEnvironment->getHeight(cratePoint.x, cratePoint.z);
+    if (!game.spawnObjectAt("crate", Vec3(cratePoint.x, crateGround + 1.02f, cratePoint.z), Vec3()))
+        failures << "the crate was not made\n";
+    world::objectManager->updateCullers();
+    targetPlayer = staged.victim;
+    world::FireArms* serverRifle = nullptr;
+    const auto armed = [&] {
+        serverRifle = fireArmsOf(guardedShooter);
+        return serverRifle != nullptr;
+    };
+    if (failures.str().empty() && !client.runUntil(armed, std::chrono::seconds(10)))
+        failures << "the bot made no plan with its rifle: " << guardedPlans << " plans\n";
+    if (!failures.str().empty()) return std::cerr << failures.str(), false;
+    // The rifle holds its last two rounds.
+    serverRifle->getCurrentMagazine() = 2;
+
+    // What the client sees of its own soldier: its hit points, which a round of the rifle takes 35 of.
+    const auto hitPointsSeen = [&] {
+        const world::VDSoldierRecord* own = newestOf(client.ghostOf(client.ownSoldierId()));
+        return own ? float(own->hitPoints) : -1.0f;
+    };
+    const auto roundsLeft = [&] { return serverRifle->getCurrentMagazine(); };
+    const size_t magazines = serverRifle->getMagazines().size();
+    const int stepsBefore = staged.entry.steps;
+    // Set down where he stands, the soldier may have lost a point or so; a hit takes far more.
+    const float standing = hitPointsSeen();
+    const auto hit = [&] { return hitPointsSeen() < standing - 10.0f; };
+    BAPConObjectLineOfFire lineOfFire(aiObjectOf(soldier)->getInformationHandle(int32_t(guardedShooter->getSide())),
+                                      true);
+    int openLines = 0, behindTicks = 0;
+    const auto behind = [&] {
+        ++behindTicks;
+        openLines += lineOfFire.evaluate(guardedShooter);
+        return roundsLeft() != 2 || hit();
+    };
+    if (client.runUntil(behind, std::chrono::seconds(3)))
+        failures << "the bot fired while the client's soldier stood behind the crate: " << roundsLeft()
+                 << " rounds left, " << hitPointsSeen() << " hit points seen\n";
+    if (openLines != 0) failures << "a line of fire through the crate in " << openLines << " of " << behindTicks
+                                 << " ticks\n";
+    if (staged.entry.steps == stepsBefore) failures << "the bot did not aim while its target stood behind the crate\n";
+
+    // Out into the open, beside the crate.
+    const Vec3 aside(-toBot.z, 0.0f, toBot.x);
+    Vec3 out = kesk::orn2::add(place, kesk::orn2::scale(aside, 5.0f));
+    out.y = vdEnvironment->getHeight(out.x, out.z) + (place.y - vdEnvironment->getHeight(place.x, place.z));
+    soldier->setPosition(out);
+    const auto emptied = [&] { return roundsLeft() == 0; };
+    if (failures.str().empty() && !client.runUntil(emptied, std::chrono::seconds(15)))
+        failures << "in the open: " << roundsLeft() << " rounds left, " << staged.entry.solved << " solves\n";
+    // Two hits leave the soldier standing: no further shot would be for want of a target.
+    if (hitPointsSeen() <= 0.0f) failures << "the client's soldier died of two rounds\n";
+    const auto refilled = [&] {
+        return roundsLeft() != 0 || serverRifle->getMagazines().size() != magazines ||
+               guardedShooter->getPlayerInput()->m_values[io::c_PIFire] != 0.0f;
+    };
+    if (failures.str().empty() && client.runUntil(refilled, std::chrono::seconds(2)))
+        failures << "after the empty magazine: " << roundsLeft() << " rounds in " << serverRifle->getMagazines().size()
+                 << " magazines, fire input " << guardedShooter->getPlayerInput()->m_values[io::c_PIFire] << "\n";
+    if (guardedPlans != 1) failures << guardedPlans << " plans fired\n";
+    guardedShooter = nullptr;
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+// The bot of side 1 in the sample assault kit, and the soldiers' interpreter for the plans' statements.
+hostedlevel::Scripts botScripts() {
+    return {"game.serverEventLogging 1\ngame.serverEventLogCompression 0\n",
+            "game.autoSpawnBots 0\n"
+            "game.setKit 1 KTAssault sample_assault\n"
+            "game.setKit 2 KTAssault sample_assault\n"
+            "game.createUnspawnedAIPlayer shooter 1\n"
+            "Player.spawnGroup 1\n"
+            "Player.kit 1\n"
+            "AI.addUnspawnedBot shooter 1 default Basic\n"
+            "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
+            "aiSettings.activateDefaultInterpreter Soldier BAPSTSerial 0\n"
+            "aiSettings.activateDefaultInterpreter Soldier BAPSTChangeWeapon 0\n"};
+}
+
 TEST(BotAimLevelTest, ABotAimsItsRifleAtAJoinedClientsSoldierAndKillsIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const hostedlevel::Scripts scripts{"game.serverEventLogging 1\ngame.serverEventLogCompression 0\n",
-                                       "game.autoSpawnBots 0\n"
-                                       "game.setKit 1 KTAssault sample_assault\n"
-                                       "game.setKit 2 KTAssault sample_assault\n"
-                                       "game.createUnspawnedAIPlayer shooter 1\n"
-                                       "Player.spawnGroup 1\n"
-                                       "Player.kit 1\n"
-                                       "AI.addUnspawnedBot shooter 1 default Basic\n"
-                                       "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-                                       "aiSettings.activateDefaultInterpreter Soldier BAPSTSerial 0\n"
-                                       "aiSettings.activateDefaultInterpreter Soldier BAPSTChangeWeapon 0\n"};
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
-                    [](kesk::vd::Setup& setup) { return checkTheBotShootsTheClient(*setup.getGameServer()); }, scripts),
+                    [](kesk::vd::Setup& setup) { return checkTheBotShootsTheClient(*setup.getGameServer()); },
+                    botScripts()),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(BotAimLevelTest, ABotFiresOnlyOnceItsTargetLeavesACratesShadowAndStopsWithAnEmptyMagazine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                    [](kesk::vd::Setup& setup) {
+                        return checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(*setup.getGameServer());
+                    },
+                    botScripts()),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 }  // namespace
 }  // namespace botaimleveltest
+
