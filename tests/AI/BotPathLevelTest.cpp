@@ -577,8 +577,10 @@ bool checkAnOrderedBotWalksByTheLevelsOwnSettings(kesk::vd::GameServer& game) {
     const int spawnTick = ticks;
     StepWatch steps{at};
     orderTheMove();
+    // The move lets go once the bot's own soldier stands within 5 of the goal; the client's last state of him may be
+    // the one sent a step before he stopped.
     const auto nearTheGoal = [&] {
-        return replicaPosition(client, soldierId, at) && std::hypot(c_ordered.x - at.x, c_ordered.z - at.z) <= 5.0f;
+        return replicaPosition(client, soldierId, at) && std::hypot(c_ordered.x - at.x, c_ordered.z - at.z) <= 5.5f;
     };
     bool planned = false;
     client.runUntil([&] {
