@@ -1,17 +1,21 @@
-// The AI's console commands: the settings' counts, sizes, distances, vehicle names and groups, strategic interval
-// and respawn, their report, the vehicle types' plan-interpreter entries, the level-of-detail manager, and the
-// AI's life cycle and time shares. Each command is found only while its target exists, so before "AI.init" the
-// shares answer "Unknown object or method!", "lodEnable" and "setBasicLODDistance" only once a manager is made, and
-// after "AI.kill" only "AI.reset", "AI.kill" and the level-of-detail commands are found. The strategic AIs'
-// commands and the debug display's switches live with the AI main object, the strategies and camera queries with
-// the AI console.
-#include "AI/AIBotActionPlan/BAPStatement.h"
-#include "AI/AILODManager.h"
+// The "AI.*" commands: the AI's life cycle and time shares, the bots (counts, adding, deactivating, updating and
+// killing them, orders, waypoints and movement for one bot), the strategic AIs, the debug display's switches, the
+// camera that follows a bot, the path-finding maps, search maps, search types and vehicles, the bot queries and
+// the placements with their spawn. Each command is found only while its target exists: "AI.reset" and "AI.kill"
+// always; the AI console's from start-up until "AI.kill"; the time shares, the strategic AIs, the switches and
+// "AI.deactivateBot" with the AI main object, the counts and the sight switch with the bot manager, the
+// path-finding set-up's commands with the service (all three after "AI.init"); the bot queries from the AI's
+// first start-up on; the placements always.
+#include <string>
+
 #include "AI/AIConsole.h"
 #include "AI/AIMain.h"
-#include "AI/Bot.h"
-#include "AI/IAISettings.h"
+#include "AI/AIPathfindingConsoleValues.h"
+#include "AI/BotInfo.h"
+#include "AI/BotPlacements.h"
+#include "AI/IBotManager.h"
 #include "AI/Module.h"
+#include "AI/PathFinding/IAIPathfinding.h"
 #include "Engine/Io/Console/ConsoleBinding.h"
 #include "Engine/Io/ConsoleVectors.h"
 
@@ -20,102 +24,20 @@ namespace kesk::vd::ai {
 namespace aicommands {
 namespace {
 
-BotLodLevel parseBotLodLevel(const std::string& word) {
-    if (word == "BLLFull" || word == "Full" || word == "0") return BLLFull;
-    if (word == "BLLMedium" || word == "Medium" || word == "1") return BLLMedium;
-    if (word == "BLLLight" || word == "Light" || word == "2") return BLLLight;
-    return BLLNone;
-}
-
-const char* getBotLodLevelName(BotLodLevel level) {
-    static constexpr const char* names[] = {"BLLFull", "BLLMedium", "BLLLight", "BLLNone"};
-    return level <= BLLNone ? names[level] : "";
-}
-
-// "aiSettings.lodEnable"'s optional argument: without it the command reads the flag.
-struct LodSwitch {
-    int8_t value = -1;
-};
-
-BAPStatementType parseStatementTypeValue(const std::string& word) { return BAPStatementType(parseStatementType(word)); }
-const char* statementTypeName(BAPStatementType type) { return getStatementTypeName(type); }
-
-}  // namespace
-}  // namespace aicommands
-
-}  // namespace kesk::vd::ai
-
-namespace kesk::orn2 {
-
-template <>
-struct ConsoleTypeName<vd::ai::BotLodLevel> {
-    static constexpr const char* value = "BotLodLevel";
-};
-template <>
-struct ConsoleValueIo<vd::ai::BotLodLevel>
-    : NamedValueIo<vd::ai::BotLodLevel, &vd::ai::aicommands::parseBotLodLevel,
-                   &vd::ai::aicommands::getBotLodLevelName> {};
-template <>
-struct ConsoleTypeName<vd::ai::BAPStatementType> {
-    static constexpr const char* value = "BAPStatementType";
-};
-template <>
-struct ConsoleValueIo<vd::ai::BAPStatementType>
-    : NamedValueIo<vd::ai::BAPStatementType, &vd::ai::aicommands::parseStatementTypeValue,
-                   &vd::ai::aicommands::statementTypeName> {};
-
-template <>
-struct ConsoleTypeName<vd::ai::aicommands::LodSwitch> {
-    static constexpr const char* value = "bool";
-};
-template <>
-struct ConsoleValueIo<vd::ai::aicommands::LodSwitch> {
-    static bool read(std::string_view text, vd::ai::aicommands::LodSwitch& value) {
-        bool on = false;
-        if (!consolevalue::read(text, on)) return false;
-        value.value = on ? 1 : 0;
-        return true;
-    }
-};
-
-}  // namespace kesk::orn2
-
-namespace kesk::vd::ai {
-
-orn2::ConsoleObjectList& aiConsoleObjects() {
-    static orn2::ConsoleObjectList list;
-    return list;
-}
-
-namespace aicommands {
-namespace {
-
 using orn2::ConsoleCategory;
 using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 using orn2::ConsoleTypes;
+using S = IAIPathfindingSetup;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGAI);
 
-IAISettings* settings() { return aiSettings; }
-IAISettingsModifier* modifier() { return aiSettingsModifier; }
 AIConsole* console() { return aiConsole; }
-
-// The level-of-detail commands as the console shows them: the manager's message is not passed on, and one
-// command both reads and sets the flag.
-struct LodCommands {
-    std::string create(float basicDistance, float distanceFactor) {
-        aiConsole->createLODManager(basicDistance, distanceFactor);
-        return {};
-    }
-    bool enable(LodSwitch to) {
-        return to.value < 0 ? aiLodManager->isLodEnabled() : aiLodManager->lodEnable(to.value != 0);
-    }
-};
-LodCommands s_lodCommands;
-LodCommands* lodCreator() { return aiConsole ? &s_lodCommands : nullptr; }
-LodCommands* lodSwitch() { return aiLodManager ? &s_lodCommands : nullptr; }
-AILODManager* lodManager() { return aiLodManager; }
+IBotManager* bots() { return botManager; }
+BotInfo* info() { return botInfo; }
+BotPlacements* placements() { return &botPlacements; }
+S* setup() { return aiPathfindingSetup; }
+IAIPathfinding* queries() { return aiPathfinding; }
 
 // Always found, whatever of the AI exists.
 std::string killAI() {
@@ -127,62 +49,25 @@ std::string resetAI() {
     return module ? module->reset() : std::string("AI reseted.");
 }
 
-using R = IAISettings;
-using W = IAISettingsModifier;
-ConsoleCategory s_aiSettings("aiSettings", orn2::c_fullAccess);
-ConsoleMethod<&W::setNVehiclesTypes> s_setNVehiclesTypes(list, "setNVehiclesTypes", &modifier);
-ConsoleMethod<&W::setMaxNBots> s_setMaxNBots(list, "setMaxNBots", &modifier);
-ConsoleMethod<&W::setNBehaviours> s_setNBehaviours(list, "setNBehaviours", &modifier);
-ConsoleMethod<&W::setWorldMapSize> s_setWorldMapSize(list, "setWorldMapSize", &modifier);
-ConsoleMethod<&W::setViewDistance> s_setViewDistance(list, "setViewDistance", &modifier);
-ConsoleMethod<&W::setStatsViewDistance> s_setStatsViewDistance(list, "setStatsViewDistance", &modifier);
-ConsoleMethod<&W::setInformationGridDimension> s_setInformationGridDimension(list, "setInformationGridDimension",
-                                                                             &modifier);
-ConsoleMethod<&R::getInformationGridDimension> s_getInformationGridDimension(list, "getInformationGridDimension",
-                                                                             &settings);
-ConsoleMethod<&R::getViewDistance> s_getViewDistance(list, "getViewDistance", &settings);
-ConsoleMethod<&R::getStatsViewDistance> s_getStatsViewDistance(list, "getStatsViewDistance", &settings);
-ConsoleMethod<&W::setVehicle> s_setVehicle(list, "setVehicle", &modifier);
-ConsoleMethod<&R::getVehicle> s_getVehicle(list, "getVehicle", &settings);
-ConsoleMethod<&AIConsole::addInterpreterEntry> s_addInterpreterEntry(list, "addInterpreterEntry", &console, BLLFull);
-ConsoleMethod<&AIConsole::removeInterpreterEntry> s_removeInterpreterEntry(list, "removeInterpreterEntry", &console);
-ConsoleMethod<&AIConsole::activateDefaultInterpreter> s_activateDefaultInterpreter(list, "activateDefaultInterpreter",
-                                                                                   &console);
-ConsoleMethod<&AIConsole::setVehicleBehaviour> s_setVehicleBehaviour(list, "setVehicleBehaviour", &console);
-ConsoleMethod<&AIConsole::setVehicleDefaultBehaviour> s_setVehicleDefaultBehaviour(list, "setVehicleDefaultBehaviour",
-                                                                                   &console);
-ConsoleMethod<&AIConsole::setBasicBotWeights> s_setBasicBotWeights(list, "setBasicBotWeights", &console);
-ConsoleMethod<&AIConsole::setBehaviour> s_setBehaviour(list, "setBehaviour", &console);
-ConsoleMethod<&AIConsole::getBehaviour> s_getBehaviour(list, "getBehaviour", &console);
-ConsoleMethod<&AIConsole::createBehaviourModifiers> s_createBehaviourModifiers(list, "createBehaviourModifiers",
-                                                                               &console);
-ConsoleProperty<&AIConsole::getActiveBehaviourModifiers, &AIConsole::setActiveBehaviourModifiers>
-    s_activeBehaviourModifiers(list, "activeBehaviourModifiers", &console);
-ConsoleMethod<&AIConsole::setBehaviourModifier> s_setBehaviourModifier(list, "setBehaviourModifier", &console);
-ConsoleMethod<&AIConsole::getBehaviourModifier> s_getBehaviourModifier(list, "getBehaviourModifier", &console);
-ConsoleMethod<&AIConsole::listBehaviourModifiers> s_listBehaviourModifiers(list, "listBehaviourModifiers", &console);
-ConsoleMethod<&AIConsole::createUCConstant> s_createUCConstant(list, "createUCConstant", &console);
-ConsoleMethod<&AIConsole::createUCLinear> s_createUCLinear(list, "createUCLinear", &console);
-ConsoleMethod<&AIConsole::createUCXInverse> s_createUCXInverse(list, "createUCXInverse", &console);
-ConsoleMethod<&AIConsole::setStandardPersonality> s_setStandardPersonality(list, "setStandardPersonality", &console);
-ConsoleMethod<&AIConsole::setStandardMoralAdmin> s_setStandardMoralAdmin(list, "setStandardMoralAdmin", &console);
-ConsoleMethod<&W::setNSides> s_setNSides(list, "setNSides", &modifier);
-ConsoleMethod<&R::getNSides> s_getNSides(list, "getNSides", &settings);
-ConsoleMethod<&W::setBotSkill> s_setBotSkill(list, "setBotSkill", &modifier);
-ConsoleMethod<&R::getBotSkill> s_getBotSkill(list, "getBotSkill", &settings);
-ConsoleMethod<&AIConsole::showAISettings> s_showAISettings(list, "showAISettings", &console);
-ConsoleMethod<&LodCommands::create> s_createLODManager(list, "createLODManager", &lodCreator);
-ConsoleMethod<&LodCommands::enable> s_lodEnable(list, "lodEnable", &lodSwitch, LodSwitch{});
-ConsoleMethod<&AILODManager::setBasicLODDistance> s_setBasicLODDistance(list, "setBasicLODDistance", &lodManager);
-ConsoleMethod<&R::getNumberOfVehicleGroups> s_getNumberOfVehicleGroups(list, "getNumberOfVehicleGroups", &settings);
-ConsoleMethod<&R::getVehicleGroup> s_getVehicleGroup(list, "getVehicleGroup", &settings);
-ConsoleMethod<&R::getVehicleGroupName> s_getVehicleGroupName(list, "getVehicleGroupName", &settings);
-ConsoleMethod<&W::createVehicleGroup> s_createVehicleGroup(list, "createVehicleGroup", &modifier);
-ConsoleMethod<&W::addVehicleToVehicleGroup> s_addVehicleToVehicleGroup(list, "addVehicleToVehicleGroup", &modifier);
-ConsoleMethod<&R::getSAIUpdateFrequency> s_getSAIUpdateFrequency(list, "getSAIUpdateFrequency", &settings);
-ConsoleMethod<&W::setSAIUpdateFrequency> s_setSAIUpdateFrequency(list, "setSAIUpdateFrequency", &modifier);
-ConsoleMethod<&W::setRespawnAllowed> s_setRespawnAllowed(list, "setRespawnAllowed", &modifier);
-ConsoleMethod<&R::isRespawnAllowed> s_isRespawnAllowed(list, "isRespawnAllowed", &settings);
+// Type texts the declarations spell their own way.
+constexpr ConsoleTypes c_cameraVector{"orn2::Vec3", {}};
+constexpr ConsoleTypes c_counts{"orn2::uint", {}};
+constexpr ConsoleTypes c_patrolTypes{nullptr, {nullptr, nullptr, nullptr, "orn2::Pos3", "orn2::Pos3", "orn2::Pos3"}};
+constexpr ConsoleTypes c_moveToTypes{nullptr, {nullptr, "orn2::Pos3", nullptr}};
+constexpr ConsoleTypes c_flyToTypes{nullptr, {nullptr, nullptr, nullptr, nullptr, "orn2::Pos3"}};
+constexpr ConsoleTypes c_mapIndex{nullptr, {"orn2::uint"}};
+constexpr ConsoleTypes c_mapValue{nullptr, {"orn2::uint", nullptr}};
+constexpr ConsoleTypes c_vehicle{nullptr, {"unsigned int"}};
+constexpr ConsoleTypes c_vehicleValue{nullptr, {"unsigned int", "unsigned int"}};
+constexpr ConsoleTypes c_vehicleGet{"unsigned int", {"unsigned int"}};
+constexpr ConsoleTypes c_vehicleCosts{nullptr, {"unsigned int", nullptr}};
+constexpr ConsoleTypes c_debugLevel{"orn2::uint", {}};
+constexpr ConsoleTypes c_botId{nullptr, {"orn2::uint"}};
+constexpr ConsoleTypes c_botVec3{"Vec3", {"orn2::uint"}};
+constexpr ConsoleTypes c_botKit{"KitType", {"orn2::uint"}};
+constexpr ConsoleTypes c_behaviourAndBot{nullptr, {"orn2::uint", "orn2::uint"}};
+constexpr ConsoleTypes c_heat{"Vec2", {"orn2::uint", nullptr}};
+constexpr ConsoleTypes c_placement{nullptr, {nullptr, "orn2::Pos3", "orn2::Vec3", nullptr, nullptr, nullptr}};
 
 ConsoleCategory s_ai("AI", orn2::c_fullAccess);
 ConsoleMethod<&AIConsole::init> s_init(list, "init", &console);
@@ -198,9 +83,25 @@ ConsoleMethod<&AIMain::getBotManagerQuotient> s_getBotManagerQuotient(list, "get
 ConsoleMethod<&AIMain::getSAIQuotient> s_getSAIQuotient(list, "getSAIQuotient", &AIMain::getInstance);
 ConsoleProperty<&AIMain::getBotStatisticUpdateSpeed, &AIMain::setBotStatisticUpdateSpeed> s_botStatisticUpdateSpeed(
     list, "botStatisticUpdateSpeed", &AIMain::getInstance);
-
-// The strategic AIs, the debug display's switches and the camera that follows a bot.
-constexpr ConsoleTypes c_cameraVector{"orn2::Vec3", {}};
+ConsoleMethod<&IBotManager::getBotCount> s_getBotCount(list, "getBotCount", c_counts, &bots);
+ConsoleMethod<&IBotManager::getNumberOfActiveBots> s_getNumberOfActiveBots(list, "getNumberOfActiveBots", c_counts,
+                                                                           &bots);
+ConsoleMethod<&IBotManager::getNumberOfDeactivedBots> s_getNumberOfDeactivedBots(list, "getNumberOfDeactivedBots",
+                                                                                 c_counts, &bots);
+ConsoleMethod<&AIConsole::addBot> s_addBot(list, "addBot", &console);
+ConsoleMethod<&AIConsole::addUnspawnedBot> s_addUnspawnedBot(list, "addUnspawnedBot", &console);
+ConsoleMethod<&AIMain::deactivateBotOfPlayer> s_deactivateBot(list, "deactivateBot", &AIMain::getInstance);
+ConsoleMethod<&AIConsole::updateBot> s_updateBot(list, "updateBot", &console);
+ConsoleMethod<&AIConsole::killBotId> s_killBotId(list, "killBotId", &console);
+ConsoleMethod<&AIConsole::killBotName> s_killBotName(list, "killBotName", &console);
+ConsoleMethod<&AIConsole::killAllBots> s_killAllBots(list, "killAllBots", &console);
+ConsoleMethod<&AIConsole::botGiveOrder> s_botGiveOrder(list, "botGiveOrder", &console);
+ConsoleMethod<&AIConsole::botSetWaypoints_Patrol> s_botSetWaypointsPatrol(list, "botSetWaypoints_Patrol",
+                                                                          c_patrolTypes, &console, orn2::Vec3());
+ConsoleMethod<&AIConsole::botSetWaypoints_Patrol3d> s_botSetWaypointsPatrol3d(list, "botSetWaypoints_Patrol3d",
+                                                                              c_patrolTypes, &console, orn2::Vec3());
+ConsoleMethod<&AIConsole::botMoveTo> s_botMoveTo(list, "botMoveTo", c_moveToTypes, &console);
+ConsoleMethod<&AIConsole::botFlyTo> s_botFlyTo(list, "botFlyTo", c_flyToTypes, &console);
 ConsoleMethod<&AIMain::createSAI> s_createSAI(list, "createSAI", &AIMain::getInstance);
 ConsoleProperty<&AIMain::isSaiEnabled, &AIMain::setSaiEnabled> s_saiEnable(list, "saiEnable", &AIMain::getInstance);
 ConsoleProperty<&AIMain::getSaiMapXDimension, &AIMain::setSaiMapXDimension> s_saiMapXDimension(
@@ -222,6 +123,8 @@ ConsoleProperty<&AIMain::isShowSAIStats, &AIMain::setShowSAIStats> s_showSAIStat
                                                                                   &AIMain::getInstance);
 ConsoleProperty<&AIMain::isShowBotStats, &AIMain::setShowBotStats> s_showBotStats(list, "showBotStats",
                                                                                   &AIMain::getInstance);
+ConsoleProperty<&IBotManager::isShowBotSense, &IBotManager::setShowBotSense> s_showBotSense(list, "showBotSense",
+                                                                                        &bots);
 ConsoleProperty<&AIMain::isShowStrategicAreas, &AIMain::setShowStrategicAreas> s_showStrategicAreas(
     list, "showStrategicAreas", &AIMain::getInstance);
 ConsoleMethod<&AIMain::showAll> s_showAll(list, "showAll", &AIMain::getInstance);
@@ -234,6 +137,73 @@ ConsoleMethod<&AIConsole::getRendCameraRotation> s_getRendCameraRotation(list, "
 ConsoleProperty<&AIMain::isAttachCamera, &AIMain::setAttachCamera> s_attachCamera(list, "attachCamera",
                                                                                   &AIMain::getInstance);
 ConsoleMethod<&AIMain::attachCameraCycle> s_attachCameraCycle(list, "attachCameraCycle", &AIMain::getInstance);
+ConsoleProperty<&AIConsole::getNumAStarResources, &AIConsole::setNumAStarResources> s_numAStarResources(
+    list, "numAStarResources", &console);
+ConsoleMethod<&AIConsole::getNSearchMaps> s_getNSearchMaps(list, "getNSearchMaps", &console);
+ConsoleMethod<&AIConsole::getNSearchTypes> s_getNSearchTypes(list, "getNSearchTypes", &console);
+ConsoleMethod<&AIConsole::getNVehicles> s_getNVehicles(list, "getNVehicles", &console);
+ConsoleMethod<&IAIPathfinding::checkStrategicPositionForAll> s_checkStrategicPositionForAll(
+    list, "checkStrategicPositionForAll", &queries);
+ConsoleProperty<&S::isAIMeshRendering, &S::setAIMeshRendering> s_aiMeshRendering(list, "aiMeshRendering", &setup);
+ConsoleProperty<&S::isMapLandscapeRendering, &S::setMapLandscapeRendering> s_mapLandscapeRendering(
+    list, "mapLandscapeRendering", &setup);
+ConsoleProperty<&S::isMapFloodingRendering, &S::setMapFloodingRendering> s_mapFloodingRendering(
+    list, "mapFloodingRendering", &setup);
+ConsoleProperty<&S::isMapObjectsRendering, &S::setMapObjectsRendering> s_mapObjectsRendering(
+    list, "mapObjectsRendering", &setup);
+ConsoleProperty<&S::isMapTriRemovalRendering, &S::setMapTriRemovalRendering> s_mapTriRemovalRendering(
+    list, "mapTriRemovalRendering", &setup);
+ConsoleProperty<&S::isMapObjectLocalRendering, &S::setMapObjectLocalRendering> s_mapObjectLocalRendering(
+    list, "mapObjectLocalRendering", &setup);
+ConsoleMethod<&S::setSearchMapMaxSlope> s_setSearchMapMaxSlope(list, "setSearchMapMaxSlope", c_mapValue, &setup);
+ConsoleMethod<&S::getSearchMapMaxSlope> s_getSearchMapMaxSlope(list, "getSearchMapMaxSlope", c_mapIndex, &setup);
+ConsoleMethod<&S::setWaterDepth> s_setWaterDepth(list, "setWaterDepth", c_mapValue, &setup);
+ConsoleMethod<&S::getWaterDepth> s_getWaterDepth(list, "getWaterDepth", c_mapIndex, &setup);
+ConsoleMethod<&S::setWaterCutOffDepth> s_setWaterCutOffDepth(list, "setWaterCutOffDepth", c_mapValue, &setup);
+ConsoleMethod<&S::getWaterCutOffDepth> s_getWaterCutOffDepth(list, "getWaterCutOffDepth", c_mapIndex, &setup);
+ConsoleMethod<&S::setBrush> s_setBrush(list, "setBrush", c_mapValue, &setup);
+ConsoleMethod<&S::getBrush> s_getBrush(list, "getBrush", c_mapIndex, &setup);
+ConsoleMethod<&S::compileAIMeshes> s_compileAIMeshes(list, "compileAIMeshes", &setup);
+ConsoleProperty<&S::getPathfindingDebugLevel, &S::setPathfindingDebugLevel> s_pathfindingDebugLevel(
+    list, "pathfindingDebugLevel", c_debugLevel, &setup);
+ConsoleMethod<&AIConsole::getVehicleName> s_getVehicleName(list, "getVehicleName", &console);
+ConsoleMethod<&AIConsole::getVehicleLocalMapName> s_getVehicleLocalMapName(list, "getVehicleLocalMapName", &console);
+ConsoleMethod<&AIConsole::getVehicleStrategicMapName> s_getVehicleStrategicMapName(list, "getVehicleStrategicMapName",
+                                                                                   &console);
+ConsoleMethod<&AIConsole::addSearchType> s_addSearchType(list, "addSearchType", &console, -1, -1);
+ConsoleMethod<&AIConsole::addSearchMap> s_addSearchMap(list, "addSearchMap", &console, 0, 2);
+ConsoleMethod<&AIConsole::clearMaps> s_clearMaps(list, "clearMaps", &console);
+ConsoleMethod<&AIConsole::createAllMaps> s_createAllMaps(list, "createAllMaps", &console);
+ConsoleMethod<&AIConsole::createAllSearchMaps> s_createAllSearchMaps(list, "createAllSearchMaps", &console);
+ConsoleMethod<&AIConsole::createAllSearchTypes> s_createAllSearchTypes(list, "createAllSearchTypes", &console);
+ConsoleMethod<&AIConsole::createMaps> s_createMaps(list, "createMaps", c_vehicle, &console);
+ConsoleMethod<&AIConsole::createSearchMaps> s_createSearchMaps(list, "createSearchMaps", c_vehicle, &console);
+ConsoleMethod<&AIConsole::createSearchTypes> s_createSearchTypes(list, "createSearchTypes", c_vehicle, &console);
+ConsoleMethod<&AIConsole::validateMaps> s_validateMaps(list, "validateMaps", &console);
+ConsoleMethod<&AIConsole::loadMaps> s_loadMaps(list, "loadMaps", &console);
+ConsoleMethod<&AIConsole::loadSearchMaps> s_loadSearchMaps(list, "loadSearchMaps", &console);
+ConsoleMethod<&AIConsole::loadSearchTypes> s_loadSearchTypes(list, "loadSearchTypes", &console);
+ConsoleMethod<&AIConsole::setSmoothing> s_setSmoothing(list, "setSmoothing", c_vehicleValue, &console);
+ConsoleMethod<&AIConsole::getSmoothing> s_getSmoothing(list, "getSmoothing", c_vehicleGet, &console);
+ConsoleMethod<&AIConsole::setSmoothingLevel> s_setSmoothingLevel(list, "setSmoothingLevel", c_vehicleValue, &console);
+ConsoleMethod<&AIConsole::getSmoothingLevel> s_getSmoothingLevel(list, "getSmoothingLevel", c_vehicleGet, &console);
+ConsoleMethod<&AIConsole::setLocalLevelCost> s_setLocalLevelCost(list, "setLocalLevelCost", c_vehicleCosts, &console);
+ConsoleMethod<&AIConsole::setMapSpawnPoints> s_setMapSpawnPoints(list, "setMapSpawnPoints", &console);
+ConsoleMethod<&BotInfo::getAllBots> s_getAllBots(list, "getAllBots", &info);
+ConsoleMethod<&BotInfo::getBotPosition> s_getBotPosition(list, "getBotPosition", c_botVec3, &info);
+ConsoleMethod<&BotInfo::getBotGoalPosition> s_getBotGoalPosition(list, "getBotGoalPosition", c_botVec3, &info);
+ConsoleMethod<&BotInfo::getBotSide> s_getBotSide(list, "getBotSide", c_botId, &info);
+ConsoleMethod<&BotInfo::getBotVitals> s_getBotVitals(list, "getBotVitals", c_botId, &info);
+ConsoleMethod<&BotInfo::getBotVehicle> s_getBotVehicle(list, "getBotVehicle", c_botId, &info);
+ConsoleMethod<&BotInfo::getBotKit> s_getBotKit(list, "getBotKit", c_botKit, &info);
+ConsoleMethod<&BotInfo::getBotBehaviourList> s_getBotBehaviourList(list, "getBotBehaviourList", &info);
+ConsoleMethod<&BotInfo::getBehaviourInfo> s_getBehaviourInfo(list, "getBehaviourInfo", c_behaviourAndBot, &info);
+ConsoleMethod<&BotInfo::getActiveBehaviour> s_getActiveBehaviour(list, "getActiveBehaviour", c_botId, &info);
+ConsoleMethod<&BotInfo::getStrategyHeat> s_getStrategyHeat(list, "getStrategyHeat", c_heat, &info);
+ConsoleMethod<&BotInfo::listSAIStrategies> s_listSAIStrategies(list, "listSAIStrategies", &info);
+ConsoleMethod<&BotInfo::getActiveStrategy> s_getActiveStrategy(list, "getActiveStrategy", &info);
+ConsoleMethod<&BotPlacements::addPlacement> s_addPlacement(list, "addPlacement", c_placement, &placements);
+ConsoleMethod<&BotPlacements::spawnBot> s_spawnBot(list, "spawnBot", &placements);
 
 }  // namespace
 }  // namespace aicommands

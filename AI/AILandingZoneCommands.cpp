@@ -20,7 +20,7 @@ using orn2::ConsoleProperty;
 using orn2::ConsoleTarget;
 using orn2::ConsoleTypes;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGLandingZone);
 
 AILandingZoneManager* zones() { return aiLandingZoneManager; }
 AILandingZone* activeZone() { return aiLandingZoneManager ? aiLandingZoneManager->getActiveZone() : nullptr; }

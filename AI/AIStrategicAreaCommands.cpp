@@ -26,7 +26,7 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 using orn2::ConsoleTypes;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGStrategicArea);
 
 AIStrategicObjectManager* registry() { return aiStrategicObjectManager; }
 AIStrategicArea* activeArea() { return aiStrategicObjectManager ? aiStrategicObjectManager->getActiveArea() : nullptr; }

@@ -54,7 +54,7 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 using orn2::ConsoleTypes;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGStrategy);
 
 StrategyManager* manager() { return strategyManager; }
 Strategy* activeStrategy() { return strategyManager ? strategyManager->getActiveStrategy() : nullptr; }
@@ -86,25 +86,26 @@ constexpr ConsoleTypes c_answersNothing{"float", {}};
 
 using M = StrategyManager;
 using S = Strategy;
+using C = StrategyCondition;
 ConsoleCategory s_aiStrategy("aiStrategy", orn2::c_fullAccess);
 ConsoleMethod<&StrategyCommands::createStrategy> s_createStrategy(list, "createStrategy", &registry);
 ConsoleMethod<&M::setActiveStrategy> s_setActiveStrategy(list, "setActiveStrategy", &manager);
 ConsoleMethod<&M::getActiveStrategyName> s_getActiveStrategyName(list, "getActiveStrategyName", &manager);
-ConsoleMethod<&M::listStrategies> s_listStrategies(list, "listStrategies", &manager);
 ConsoleProperty<&S::getAggression, &S::setAggression> s_aggression(list, "aggression", &activeStrategy);
 ConsoleProperty<&S::getTimeLimit, &S::setTimeLimit> s_timeLimit(list, "timeLimit", &activeStrategy);
 ConsoleMethod<&S::getPrerequisiteWeight> s_getPrerequisiteWeight(list, "getPrerequisiteWeight", &activeStrategy);
 ConsoleMethod<&S::setPrerequisiteWeight> s_setPrerequisiteWeight(list, "setPrerequisiteWeight", &activeStrategy);
-ConsoleProperty<&S::getNumberOfAttacks, &S::setNumberOfAttacks> s_numberOfAttacks(list, "numberOfAttacks",
-                                                                                   &activeStrategy);
-ConsoleProperty<&S::getNumberOfDefences, &S::setNumberOfDefences> s_numberOfDefences(list, "numberOfDefences",
-                                                                                      &activeStrategy);
+ConsoleMethod<&M::listStrategies> s_listStrategies(list, "listStrategies", &manager);
 ConsoleMethod<&S::setTreeModifier> s_setTreeModifier(list, "setTreeModifier", c_answersNothing, &activeStrategy);
 ConsoleMethod<&S::getTreeModifier> s_getTreeModifier(list, "getTreeModifier", &activeStrategy);
 ConsoleMethod<&S::setTreeModifierCombatStrength> s_setTreeModifierCombatStrength(
     list, "setTreeModifierCombatStrength", c_answersNothing, &activeStrategy);
 ConsoleMethod<&S::getTreeModifierCombatStrength> s_getTreeModifierCombatStrength(
     list, "getTreeModifierCombatStrength", &activeStrategy);
+ConsoleProperty<&S::getNumberOfAttacks, &S::setNumberOfAttacks> s_numberOfAttacks(list, "numberOfAttacks",
+                                                                                   &activeStrategy);
+ConsoleProperty<&S::getNumberOfDefences, &S::setNumberOfDefences> s_numberOfDefences(list, "numberOfDefences",
+                                                                                      &activeStrategy);
 ConsoleMethod<&M::setPrerequisite> s_setPrerequisite(list, "setPrerequisite", &manager);
 ConsoleMethod<&M::addRequiredPrecedingStrategy> s_addRequiredPrecedingStrategy(list, "addRequiredPrecedingStrategy",
                                                                                &manager);
@@ -118,29 +119,27 @@ ConsoleMethod<&S::clearAllStrategicObjectsModifiers> s_clearAllStrategicObjectsM
     list, "clearAllStrategicObjectsModifiers", &activeStrategy);
 ConsoleMethod<&M::addSpecificObjectModifier> s_addSpecificObjectModifier(list, "addSpecificObjectModifier", &manager);
 ConsoleMethod<&M::completeStrategies> s_completeStrategies(list, "completeStrategies", &manager);
-
-using C = StrategyCondition;
 ConsoleMethod<&StrategyCommands::createPrerequisite> s_createPrerequisite(list, "createPrerequisite", &registry);
 ConsoleMethod<&M::setActivePrerequisite> s_setActivePrerequisite(list, "setActivePrerequisite", &manager);
 ConsoleMethod<&M::getActivePrerequisiteName> s_getActivePrerequisiteName(list, "getActivePrerequisiteName",
                                                                          &manager);
 ConsoleMethod<&M::listPrerequisites> s_listPrerequisites(list, "listPrerequisites", &manager);
 ConsoleMethod<&M::addCondition> s_addCondition(list, "addCondition", &manager, 1.0f);
+ConsoleMethod<&M::setActiveCondition> s_setActiveCondition(list, "setActiveCondition", &manager);
+ConsoleMethod<&M::getActiveConditionName> s_getActiveConditionName(list, "getActiveConditionName", &manager);
+ConsoleMethod<&M::listConditions> s_listConditions(list, "listConditions", &manager);
 ConsoleMethod<&M::createConstantCondition> s_createConstantCondition(list, "createConstantCondition", &manager);
 ConsoleMethod<&M::createHomogenousCondition> s_createHomogenousCondition(list, "createHomogenousCondition",
                                                                          &manager);
 ConsoleMethod<&M::createHeterogeneousCondition> s_createHeterogeneousCondition(list, "createHeterogeneousCondition",
                                                                                &manager);
 ConsoleMethod<&M::createAreaCondition> s_createAreaCondition(list, "createAreaCondition", &manager);
-ConsoleMethod<&M::setActiveCondition> s_setActiveCondition(list, "setActiveCondition", &manager);
-ConsoleMethod<&M::getActiveConditionName> s_getActiveConditionName(list, "getActiveConditionName", &manager);
-ConsoleMethod<&M::listConditions> s_listConditions(list, "listConditions", &manager);
 ConsoleMethod<&C::setConditionStrength> s_setConditionStrength(list, "setConditionStrength", &activeCondition);
 ConsoleMethod<&C::getConditionStrength> s_getConditionStrength(list, "getConditionStrength", &activeCondition);
 ConsoleMethod<&C::setIsAbortCondition> s_setIsAbortCondition(list, "setIsAbortCondition", &activeCondition);
 ConsoleMethod<&C::isAbortCondition> s_isAbortCondition(list, "isAbortCondition", &activeCondition);
-ConsoleProperty<&C::getTargetValue, &C::setTargetValue> s_targetValue(list, "targetValue", &activeCondition);
 ConsoleMethod<&M::completeConditions> s_completeConditions(list, "completeConditions", &manager);
+ConsoleProperty<&C::getTargetValue, &C::setTargetValue> s_targetValue(list, "targetValue", &activeCondition);
 ConsoleMethod<&M::forceStrategy> s_forceStrategy(list, "forceStrategy", &manager);
 ConsoleProperty<&M::isDebugEnabled, &M::setDebugEnabled> s_enableDebug(list, "enableDebug", &manager);
 ConsoleProperty<&AIConsole::getThresholdSpeed, &AIConsole::setThresholdSpeed> s_thresholdSpeed(

@@ -18,7 +18,7 @@ using orn2::ConsoleField;
 using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGTemplate);
 
 AITemplateManager* templates() { return aiTemplateManager; }
 AITemplate* activeTemplate() { return aiTemplateManager ? aiTemplateManager->getActiveTemplate() : nullptr; }

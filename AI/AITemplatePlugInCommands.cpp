@@ -19,7 +19,7 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 using orn2::ConsoleReadOnlyProperty;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGTemplatePlugIn);
 
 AITemplatePlugInManager* registry() { return aiTemplatePlugInManager; }
 

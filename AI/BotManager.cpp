@@ -737,7 +737,7 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleTypes;
 using M = IBotManagerModifier;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGBotManager);
 
 IBotManagerModifier* modifier() { return botManagerModifier; }
 

@@ -27,6 +27,23 @@ Module* s_running = nullptr;
 
 }  // namespace
 
+orn2::ConsoleObjectList& aiCommandGroup(AICommandGroup group) {
+    static orn2::ConsoleObjectList groups[ACGCount];
+    return groups[group];
+}
+
+const orn2::ConsoleObjectList& aiConsoleObjects() {
+    static const orn2::ConsoleObjectList joined = [] {
+        orn2::ConsoleObjectList all;
+        for (int32_t g = 0; g < ACGCount; ++g) {
+            const orn2::ConsoleObjectList& group = aiCommandGroup(AICommandGroup(g));
+            all.insert(all.end(), group.begin(), group.end());
+        }
+        return all;
+    }();
+    return joined;
+}
+
 Module::Module()
     : m_landingZones(std::make_unique<AILandingZoneManager>()),
       m_strategies(std::make_unique<StrategyManager>()),

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,31 @@ private:
     std::unique_ptr<AIConsole> m_console;
 };
 
-// The AI's commands ("aiSettings.*", "AI.*"), registered by the module's init.
-orn2::ConsoleObjectList& aiConsoleObjects();
+// The AI's console objects in the order their commands register. Each has one declaration file, which fills
+// the object's list during static initialisation; the lists are apart so that the order of the files in the link
+// never decides the order of the commands.
+enum AICommandGroup : int32_t {
+    ACGSettings,        // "aiSettings", AI/AISettingsCommands.cpp
+    ACGStrategy,        // "aiStrategy", AI/AIStrategyCommands.cpp
+    ACGAI,              // "AI", AI/AICommands.cpp
+    ACGBotManager,      // "AIBotManager", AI/BotManager.cpp
+    ACGStrategicArea,   // "AIStrategicArea", AI/AIStrategicAreaCommands.cpp
+    ACGLandingZone,     // "AILandingZone", AI/AILandingZoneCommands.cpp
+    ACGTemplate,        // "AITemplate", AI/AITemplateCommands.cpp
+    ACGTemplatePlugIn,  // "AITemplatePlugIn", AI/AITemplatePlugInCommands.cpp
+    ACGRadio,           // "AIRadio", AI/AIRadioCommands.cpp
+    ACGWeaponTemplate,  // "weaponTemplate", AI/WeaponTemplateCommands.cpp
+    ACGKitTemplate,     // "kitTemplate", AI/KitTemplateCommands.cpp
+    ACGCheats,          // "aiCheats", AI/AICheatsCommands.cpp
+    ACGObject,          // "Object" (the world's object, one AI command), AI/AIObjectCommands.cpp
+    ACGCount
+};
+
+// The commands of one console object, in declaration order.
+orn2::ConsoleObjectList& aiCommandGroup(AICommandGroup group);
+
+// Every AI command, the groups one after the other, as the module's init registers them. Complete once static
+// initialisation is done; joined at the first call.
+const orn2::ConsoleObjectList& aiConsoleObjects();
 
 }  // namespace kesk::vd::ai

@@ -90,6 +90,10 @@ public:
     std::pair<std::string, std::string> getAnnotationTexts() override { return annotationTexts(); }
     bool hasResult() const override { return m_hasResult; }
     bool isDynamic() const override { return m_dynamic; }
+    // 0 when argument `i` is handed over as its text, -1 when the command converts it.
+    int32_t getConversionFlag(int32_t i) const {
+        return (i >= 0 && i < c_consoleMaxArguments) ? m_conversionFlags[i] : -1;
+    }
     std::string invoke(const std::string* arguments, int32_t count) override;
     int32_t tryInvoke(const std::string* arguments, int32_t count, std::string& result) override;
 

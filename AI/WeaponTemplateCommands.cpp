@@ -1,9 +1,7 @@
-// The "weaponTemplate.*" and "kitTemplate.*" commands: the AI scripts describe each weapon and kit of the mod to
-// the bots. "create" and "active" are found while their manager exists (after "AI.kill" only once "AI.reset" has
-// made a new one), every other command only while a template is active.
+// The "weaponTemplate.*" commands: the AI scripts describe each weapon of the mod to the bots. "create" and
+// "active" are found while the weapon-template manager exists (after "AI.kill" only once "AI.reset" has made a new
+// one), every other command only while a template is active.
 #include "AI/AIConsoleValues.h"
-#include "AI/KitTemplate.h"
-#include "AI/KitTemplateManager.h"
 #include "AI/Module.h"
 #include "AI/WeaponTemplate.h"
 #include "AI/WeaponTemplateManager.h"
@@ -11,7 +9,7 @@
 
 namespace kesk::vd::ai {
 
-namespace weaponkitcommands {
+namespace weapontemplatecommands {
 namespace {
 
 using orn2::ConsoleCategory;
@@ -20,15 +18,12 @@ using orn2::ConsoleMethod;
 using orn2::ConsoleProperty;
 using orn2::ConsoleTypes;
 
-orn2::ConsoleObjectList& list = aiConsoleObjects();
+orn2::ConsoleObjectList& list = aiCommandGroup(ACGWeaponTemplate);
 
 WeaponTemplateManager* weapons() { return weaponTemplateManager; }
 WeaponTemplate* activeWeapon() { return weaponTemplateManager ? weaponTemplateManager->getActiveTemplate() : nullptr; }
-KitTemplateManager* kits() { return kitTemplateManager; }
-KitTemplate* activeKit() { return kitTemplateManager ? kitTemplateManager->getActiveTemplate() : nullptr; }
 
 constexpr const char* c_inputType = "orn2::io::PlayerInputMap";
-constexpr const char* c_kitType = "KitType";
 
 using W = WeaponTemplate;
 using WM = WeaponTemplateManager;
@@ -54,20 +49,8 @@ ConsoleField<&W::m_exitVelocity> s_exitVelocity(list, "exitVelocity", &activeWea
 ConsoleMethod<&W::getStrength> s_getStrength(list, "getStrength", &activeWeapon);
 ConsoleMethod<&W::setStrength> s_setStrength(list, "setStrength", &activeWeapon);
 
-using K = KitTemplate;
-using KM = KitTemplateManager;
-ConsoleCategory s_kitTemplate("kitTemplate", orn2::c_fullAccess);
-ConsoleMethod<&KM::create> s_kitCreate(list, "create", ConsoleTypes{nullptr, {nullptr, c_kitType}}, &kits);
-ConsoleProperty<&KM::getActiveName, &KM::setActive> s_kitActive(list, "active", &kits);
-ConsoleMethod<&K::getStrategicStrength> s_getStrategicStrength(list, "getStrategicStrength", &activeKit);
-ConsoleMethod<&K::setStrategicStrength> s_setStrategicStrength(list, "setStrategicStrength", &activeKit);
-ConsoleMethod<&K::getBattleStrength> s_getBattleStrength(list, "getBattleStrength", &activeKit);
-ConsoleMethod<&K::setBattleStrength> s_setBattleStrength(list, "setBattleStrength", &activeKit);
-ConsoleMethod<&K::getType> s_getType(list, "getType", ConsoleTypes{c_kitType}, &activeKit);
-ConsoleField<&K::m_allowedAllied> s_allowedAllied(list, "allowedAllied", &activeKit);
-ConsoleField<&K::m_allowedAxis> s_allowedAxis(list, "allowedAxis", &activeKit);
 
 }  // namespace
-}  // namespace weaponkitcommands
+}  // namespace weapontemplatecommands
 
 }  // namespace kesk::vd::ai
