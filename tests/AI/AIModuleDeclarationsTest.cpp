@@ -556,7 +556,9 @@ TEST_F(AIModuleDeclarationsTest, TheConsoleReportsAndEnforcesTheDeclarations) {
             for (int32_t i = 0; i < count; ++i) text += " 1";
             return text;
         };
-        if (b.min > 0) EXPECT_EQ(ask(line(b.min - 1)), tooFew + std::to_string(b.min) + "!") << b.command;
+        if (b.min > 0) {
+            EXPECT_EQ(ask(line(b.min - 1)), tooFew + std::to_string(b.min) + "!") << b.command;
+        }
         EXPECT_EQ(ask(line(b.max + 1)), tooMany + std::to_string(b.max) + "!") << b.command;
         for (int32_t count : {b.min, b.max}) {
             const std::string answer = ask(line(count));
