@@ -58,7 +58,9 @@ protected:
 // the lines stops the round or the bots.
 TEST_F(AIDeclarationsLevelTest, TheAILevelRefusesTheRemoteConsoleEveryAIObjectButTheDeveloperCodes) {
     playLevel("ai_sample");
+    // The round starts after the lines, so the bot's spawn comes after them.
     install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 20\n"
                                   "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
     install.write(c_autoexec,
                   "game.createUnspawnedAIPlayer bob 1\n"
