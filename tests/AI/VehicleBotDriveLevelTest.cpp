@@ -17,7 +17,6 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
-#include "AI/AIHandleTable.h"
 #include "AI/AIMain.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
@@ -30,6 +29,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "PlanGoal.h"
 #include "support/BotFakes.h"
 #include "support/GameTestClient.h"
 #include "support/VehicleReplicas.h"
@@ -51,21 +51,10 @@ constexpr int c_gameTicks = int(20.0f / c_gameTick);
 constexpr std::chrono::seconds c_wallTime(120);
 constexpr float c_offAtLeast = 30.0f;
 
-struct Goal {
-    Vec3 point;
-    float within;
-};
+using plangoal::Goal;
+using plangoal::reached;
 // Some 300 m from the tank's spawner, over the hills towards the middle.
 const Goal c_goal{Vec3(420, 0, 400), 5.0f};
-
-// At the end of its path within the goal's radius: the plan builders' kind of end condition.
-bool reached(uintptr_t argument, Bot* bot) {
-    const Goal& goal = *reinterpret_cast<const Goal*>(argument);
-    const Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
-    if (!own || !bot->hasArrived()) return false;
-    const Vec3 at = own->getPosition();
-    return std::hypot(goal.point.x - at.x, goal.point.z - at.z) <= goal.within;
-}
 
 // The move the bot still holds, as the plan builders hand it over; a fresh one once it is gone (counted). The tank
 // drives by its throttle and turns by its yaw, the drive inputs of its AI template.
