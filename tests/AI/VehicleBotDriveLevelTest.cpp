@@ -1,9 +1,8 @@
 // A bot drives the sample mod's own tank on the hosted AI sample level: the administrator's script places the tank's
 // spawner beside team 1's spawn points and has those points seat the bots spawned there, so the round's spawn pass
 // puts the script's bot in the tank; the tank's one behaviour plans a path-finding move to a goal 300 m off, which
-// the level's own tank entry drives through the tank's engine, and a joined client sees the tank's hull move off.
-// Not shown: the arrival. The shipped tank does not turn by its yaw input (its engine's type steers nothing yet), so
-// the bot, holding full yaw towards the goal behind it, drives straight on.
+// the level's own tank entry drives through the tank's engine and tracks, and a joined client sees the tank's hull
+// arrive.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,10 +45,9 @@ constexpr float c_gameTick = 1.0f / 30.0f;
 constexpr int32_t c_tankType = 2;
 constexpr float c_tankSpeed = 10.0f;
 constexpr float c_tankHitPoints = 400.0f;
-// The drive watched, in game time and in the test's own, and how far the tank goes in it at least.
-constexpr int c_gameTicks = int(20.0f / c_gameTick);
-constexpr std::chrono::seconds c_wallTime(120);
-constexpr float c_offAtLeast = 30.0f;
+// The drive's longest time in game time (it takes some 40 s), and in the test's own.
+constexpr int c_gameTicks = int(200.0f / c_gameTick);
+constexpr std::chrono::seconds c_wallTime(180);
 
 using plangoal::Goal;
 using plangoal::reached;
@@ -75,7 +73,7 @@ bool inTheTank(kesk::vd::VDPlayer& player) {
     return root && root->m_template && root->m_template->getName() == "tank";
 }
 
-bool checkTheSeatedBotDrivesTheTankOff(kesk::vd::GameServer& game) {
+bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     IAISettingsModifier* settings = aiSettingsModifier;
     if (!settings) {
@@ -134,18 +132,22 @@ bool checkTheSeatedBotDrivesTheTankOff(kesk::vd::GameServer& game) {
     Vec3 at;
     if (failures.str().empty() && hullAt(start)) {
         const int startTick = ticks;
-        client.runUntil([&] { return g_moves > 1 || ticks - startTick > c_gameTicks; }, c_wallTime);
-        hullAt(at);
+        const auto nearTheGoal = [&] {
+            return hullAt(at) && std::hypot(c_goal.point.x - at.x, c_goal.point.z - at.z) <= c_goal.within;
+        };
+        // Arrived once the move ended (the next plan is a fresh move) with the hull within the radius.
+        client.runUntil([&] { return (g_moves > 1 && nearTheGoal()) || ticks - startTick > c_gameTicks; },
+                        c_wallTime);
         const float drove = float(ticks - startTick) * c_gameTick;
-        const float moved = std::hypot(at.x - start.x, at.z - start.z);
-        // A move that found no path ends at once, and the next plan is a fresh move.
-        if (g_moves != 1) failures << g_moves << " moves after " << drove << " s of game time\n";
-        if (moved < c_offAtLeast)
-            failures << "the tank's hull moved " << moved << " in " << drove << " s of game time, from " << start.x
-                     << "/" << start.z << "\n";
+        if (!nearTheGoal())
+            failures << "the tank's hull is at " << at.x << "/" << at.y << "/" << at.z << " after " << drove
+                     << " s of game time, from " << start.x << "/" << start.z << "\n";
+        if (g_moves < 2) failures << "the move did not end\n";
+        // No faster than the straight line at the tank's top speed, and then some: it drove there.
+        const float straight = std::hypot(c_goal.point.x - start.x, c_goal.point.z - start.z);
+        if (drove * c_tankSpeed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
         if (!driver || !driver->isAlive() || !inTheTank(*driver)) failures << "the bot left the tank\n";
-        std::cerr << "drove " << moved << " from " << start.x << "/" << start.z << " in " << drove
-                  << " s of game time\n";
+        std::cerr << "drove from " << start.x << "/" << start.z << " in " << drove << " s of game time\n";
     }
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
@@ -169,9 +171,9 @@ constexpr const char* c_driverScript =
     "Player.kit 1\n"
     "AI.addUnspawnedBot driver 1 default Basic\n";
 
-TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedTankOffAlongItsFoundPathAsTheClientSees) {
+TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedTankToItsGoalAsTheClientSees) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedBotDrivesTheTankOff, c_driverScript),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedBotDrivesTheTankToItsGoal, c_driverScript),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
