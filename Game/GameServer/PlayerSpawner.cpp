@@ -130,7 +130,7 @@ bool PlayerSpawner::applyPointExtras(VDPlayer& player, world::IObject* soldier, 
     }
     if (options && (options->m_enterOnSpawn || (player.isAi() && options->m_aiEnterOnSpawn))) {
         // The vehicle-use pause was stamped away, so the request is taken now.
-        m_server.getSeats().useVehicle(&player, true);
+        m_server.getSeats().useVehicleOnSpawn(player);
         return true;
     }
     return false;

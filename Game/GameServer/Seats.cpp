@@ -171,7 +171,11 @@ bool Seats::setPlayerDefaultVehicle(VDPlayer* player, world::IObject* object) {
     return true;
 }
 
-void Seats::useVehicle(VDPlayer* player, bool botSearch) {
+void Seats::useVehicle(VDPlayer* player, bool botSearch) { use(player, botSearch, true); }
+
+void Seats::useVehicleOnSpawn(VDPlayer& player) { use(&player, true, false); }
+
+void Seats::use(VDPlayer* player, bool botSearch, bool waitForReadiness) {
     if (!player) return;
     const auto now = static_cast<float>(m_server.getRoundFlow().getRoundTime());
     if (now - player->getLastVehicleUseTime() < c_vehicleUsePause) return;
@@ -179,7 +183,7 @@ void Seats::useVehicle(VDPlayer* player, bool botSearch) {
     if (vehicle != player->getDefaultVehicle())
         leaveVehicleForUse(*player, vehicle, now);
     else
-        enterVehicleForUse(*player, botSearch, now);
+        enterVehicleForUse(*player, botSearch, waitForReadiness, now);
 }
 
 void Seats::leaveVehicleForUse(VDPlayer& player, world::IObject* vehicle, float now) {
@@ -197,10 +201,12 @@ void Seats::leaveVehicleForUse(VDPlayer& player, world::IObject* vehicle, float 
     if (from && to) to->setVelocity(scale(from->getVelocity(), exitSpeedModOf(vehicle)));
 }
 
-void Seats::enterVehicleForUse(VDPlayer& player, bool botSearch, float now) {
+void Seats::enterVehicleForUse(VDPlayer& player, bool botSearch, bool waitForReadiness, float now) {
     world::IObject* onFoot = player.getVehicle();
     if (!onFoot) return;
-    if (world::IGameSoldier* soldier = world::gameSoldierOf(onFoot); soldier && !soldier->isReadyForAction()) return;
+    if (world::IGameSoldier* soldier = world::gameSoldierOf(onFoot);
+        waitForReadiness && soldier && !soldier->isReadyForAction())
+        return;
     const Vec3 at = onFoot->getPosition();
     const int32_t team = player.getTeam();
     world::IPlayerControlObject* occupied = nullptr;

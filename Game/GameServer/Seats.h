@@ -43,6 +43,9 @@ public:
     // of the player's team or of none (a bot on an AI level: the one it chose, or with `botSearch` any within
     // reach). A use within a second of the last one that took effect is ignored, whoever asks.
     void useVehicle(VDPlayer* player, bool botSearch);
+    // The spawn's own use at a point that seats its soldiers, with the bot search: the soldier made this tick still
+    // draws the weapon its kit handed it, so the readiness a pressed use waits for would turn every such spawn away.
+    void useVehicleOnSpawn(VDPlayer& player);
     // The position of that id of the vehicle the player sits in, when its present one lets it go there: taken when
     // free, and a bot sitting in it is asked to make room for a human.
     void changePosition(VDPlayer& player, int32_t positionId);
@@ -56,7 +59,8 @@ public:
 
 private:
     void leaveVehicleForUse(VDPlayer& player, orn2::world::IObject* vehicle, float now);
-    void enterVehicleForUse(VDPlayer& player, bool botSearch, float now);
+    void use(VDPlayer* player, bool botSearch, bool waitForReadiness);
+    void enterVehicleForUse(VDPlayer& player, bool botSearch, bool waitForReadiness, float now);
 
     GameServer& m_server;
 };

@@ -53,6 +53,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "PlanGoal.h"
 #include "support/BotFakes.h"
 #include "support/GameTestClient.h"
 #include "support/GroundMoveEntry.h"
@@ -72,17 +73,8 @@ constexpr float c_turnRate = 6.0f;
 constexpr uint32_t c_side = 1;
 
 // Within a unit of the goal, at the end of the path: the plan builders' kind of end condition.
-struct Goal {
-    Vec3 point;
-    float within;
-};
-bool reached(uintptr_t argument, Bot* bot) {
-    const Goal& goal = *reinterpret_cast<const Goal*>(argument);
-    const Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
-    if (!own || !bot->hasArrived()) return false;
-    const Vec3 at = own->getPosition();
-    return std::hypot(goal.point.x - at.x, goal.point.z - at.z) <= goal.within;
-}
+using plangoal::Goal;
+using plangoal::reached;
 
 // From one team's spawn area to the other's: the move asks for the path once, with a radius of 0 so that it ends
 // on the goal itself, and is stepped until it reports finished.

@@ -2,11 +2,15 @@
 // tank, the boat and the aircraft AI templates, places them at rest on the ground (the boat on the dry floor of
 // the lake, the level's water lying below it) and adds a bot in each. The aircraft is not held to its landing:
 // placed at rest it is destroyed within a second of the round's start, which the vehicle parts have yet to mend.
+// Bots spawned at points that seat bots take the vehicles standing beside them.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/EventLogFiles.h"
@@ -40,17 +44,30 @@ std::string vehicleAI(const std::string& name, const std::string& type, const st
            "ObjectTemplate.aiTemplate " + name + "AI\n";
 }
 
+// The text of the named parameter in one event of the log; empty when it has none.
+std::string paramOf(const std::string& event, const std::string& name) {
+    const std::string key = "name=\"" + name + "\">";
+    const size_t from = event.find(key);
+    if (from == std::string::npos) return {};
+    const size_t start = from + key.size();
+    return event.substr(start, event.find('<', start) - start);
+}
+
+// The log's events of that name, in order, each as its player and the vehicle it names.
+std::vector<std::pair<std::string, std::string>> loggedEvents(const std::string& log, const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::string head = "<vd:event name=\"" + name + "\"";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        const std::string event = log.substr(at, log.find("</vd:event>", at) - at);
+        found.emplace_back(paramOf(event, "player_id"), paramOf(event, "vehicle"));
+    }
+    return found;
+}
+
 // The vehicle names of the log's "destroyVehicle" events, in order.
 std::vector<std::string> destroyedIn(const std::string& log) {
     std::vector<std::string> names;
-    const std::string head = "<vd:event name=\"destroyVehicle\"";
-    const std::string name = "name=\"vehicle\">";
-    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
-        const size_t from = log.find(name, at);
-        if (from == std::string::npos) break;
-        const size_t start = from + name.size();
-        names.push_back(log.substr(start, log.find('<', start) - start));
-    }
+    for (const auto& [player, vehicle] : loggedEvents(log, "destroyVehicle")) names.push_back(vehicle);
     return names;
 }
 
@@ -98,6 +115,54 @@ TEST_F(VehicleBotsTest, AddingABotWithAVehicleSeatsItInEachShippedVehicle) {
     const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
     for (const std::string& destroyed : destroyedIn(log))
         EXPECT_EQ(destroyed, "aircraft") << log;
+}
+
+// A spawn point that seats bots puts each bot spawned there in the shipped vehicle its spawner stands beside, alive
+// (the log's entries are a living player's), and there it stays: the tank at team 1's base, the jeep at team 2's,
+// the boat off the lakeside point (its lake is dry on this level). The soldier made at the spawn still draws the
+// rifle of his kit, and without a kit no spawn completes, so the script's players take the sample kit.
+TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicleBesideIt) {
+    install.write(c_autoexec,
+                  "game.autoSpawnBots 0\n"
+                  "game.setKit 1 KTAssault sample_assault\n"
+                  "game.setKit 2 KTAssault sample_assault\n"
+                  "ObjectTemplate.active spawnpoint_team1\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                  "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                  "ObjectTemplate.active spawnpoint_lakeside\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                  "Object.create tank_spawner\nObject.absolutePosition 205/38/192\nObject.rotation 180/0/0\n"
+                  "Object.create jeep_spawner\nObject.absolutePosition 815/31/812\n"
+                  "Object.create boat_spawner\nObject.absolutePosition 325/22/500\n"
+                  "game.createAIPlayer Driver 1 KTAssault 200/40/200\nPlayer.spawnGroup 1\n"
+                  "AI.addUnspawnedBot Driver 1 default Basic\n"
+                  "game.createAIPlayer Rider 2 KTAssault 800/40/800\nPlayer.spawnGroup 2\n"
+                  "AI.addUnspawnedBot Rider 2 default Basic\n"
+                  "game.createAIPlayer Skipper 1 KTAssault 330/40/500\nPlayer.spawnGroup 4\n"
+                  "AI.addUnspawnedBot Skipper 1 default Basic\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    const auto log = [&] {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? std::string() : vdtest::fileBytes(file);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline && server.running() &&
+           loggedEvents(log(), "enterVehicle").size() < 3)
+        std::this_thread::sleep_for(100ms);
+    // Then they stay: no exit, no second spawn into a fresh soldier.
+    std::this_thread::sleep_for(3s);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    const std::string written = log();
+
+    // The bots' players take the ids from 255 down, in the order the script made them.
+    std::map<std::string, std::string> seated;
+    for (const auto& [player, vehicle] : loggedEvents(written, "enterVehicle")) seated[player] = vehicle;
+    const std::map<std::string, std::string> expected = {{"255", "tank"}, {"254", "jeep"}, {"253", "boat"}};
+    EXPECT_EQ(seated, expected) << written;
+    EXPECT_EQ(loggedEvents(written, "enterVehicle").size(), 3u) << written;
+    EXPECT_EQ(loggedEvents(written, "spawnEvent").size(), 3u) << written;
+    EXPECT_TRUE(loggedEvents(written, "exitVehicle").empty()) << written;
+    EXPECT_TRUE(destroyedIn(written).empty()) << written;
 }
 
 }  // namespace

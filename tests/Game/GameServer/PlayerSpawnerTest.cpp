@@ -232,6 +232,17 @@ TEST_F(PlayerSpawnerTest, ASpawnRefusesOrPlacesTheSoldierAndForgetsTheGroupWhenI
              p.setSpawnGroup(7);
          },
          true, true, 0, Vec3(30.0f, 0.0f, 30.0f), Vec3(), false},
+        // As a real soldier is made: the rifle of his kit waits for the end of its draw.
+        {"an enter-on-spawn point, the soldier's weapon still drawn",
+         [&](VDPlayer& p) {
+             spawnWorld->addPoint(7, Vec3(30.0f, 0.0f, 30.0f), false, true);
+             spawnWorld->group(7)->team = 1;
+             p.setSpawnGroup(7);
+             spawnWorld->soldiers->onMade = [](orn2::world::IObject& made) {
+                 static_cast<vdtest::SpawnedSoldier&>(made).ready = false;
+             };
+         },
+         true, true, 0, Vec3(30.0f, 0.0f, 30.0f), Vec3(), false},
         {"a paratrooper point",
          [&](VDPlayer& p) {
              spawnWorld->addPoint(4, Vec3(50.0f, 80.0f, 50.0f), true);
@@ -248,6 +259,7 @@ TEST_F(PlayerSpawnerTest, ASpawnRefusesOrPlacesTheSoldierAndForgetsTheGroupWhenI
         game->setGamePlayMode(GPM_TDM);
         VDPlayer* player = addWaitingPlayer(1);
         player->setKit(0);
+        spawnWorld->soldiers->onMade = nullptr;
         c.arrange(*player);
         const size_t madeBefore = spawnWorld->soldiers->made.size();
         const size_t loggedBefore = logged("spawnEvent").size();
@@ -263,7 +275,7 @@ TEST_F(PlayerSpawnerTest, ASpawnRefusesOrPlacesTheSoldierAndForgetsTheGroupWhenI
         vdtest::SpawnedSoldier* soldier = lastSoldier();
         ASSERT_NE(soldier, nullptr);
         EXPECT_EQ(player->getVehicle(), jeep.occupant ? static_cast<orn2::world::IObject*>(&jeep) : soldier);
-        EXPECT_EQ(jeep.occupant != nullptr, std::string(c.name) == "an enter-on-spawn point");
+        EXPECT_EQ(jeep.occupant != nullptr, std::string(c.name).starts_with("an enter-on-spawn point"));
         EXPECT_EQ(player->getDefaultVehicle(), soldier);
         EXPECT_EQ(soldier->getName(), "playerUSSoldier");
         EXPECT_EQ(player->getSoldierTemplateName(), "USSoldier");

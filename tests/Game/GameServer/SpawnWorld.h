@@ -73,9 +73,12 @@ public:
         return nullptr;
     }
     void setParachute(bool open) override { parachute = open; }
+    bool isReadyForAction() override { return ready; }
 
     kesk::orn2::world::IPlayer* occupant = nullptr;
     bool parachute = false;
+    // False while the weapon it was handed is still being drawn, as for a real soldier just made.
+    bool ready = true;
     testsupport::PhysicsNodeFake body;
 
 private:
