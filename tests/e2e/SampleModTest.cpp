@@ -629,8 +629,9 @@ TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
 
 // The sample mod's tank, aircraft and boat, each as the administrator's start-up script places its spawner: where it
 // stands at rest (the tank behind team 1's spawn points, the aircraft at the south end of its strip, the boat on the
-// lake) it stands for a whole minute, and let go 2 above the ground (the aircraft onto its wheels) it lands and
-// stands. The event log holds no destroyed vehicle, and a client of team 1 sees it where it was placed, at rest.
+// lake) it stands and keeps its armour, so even a slow drain at rest shows, and let go 2 above the ground (the
+// aircraft onto its wheels) it lands and stands. The event log holds no destroyed vehicle, and a client of team 1
+// sees it where it was placed, at rest.
 struct StandingVehicleCase {
     const char* name;
     const char* spawner;
@@ -663,9 +664,15 @@ protected:
         if (!watcher || hulls.at(watcher).size() != 1 || !spawn(*watcher, 1, 1, 0)) return nullptr;
         return watcher;
     }
-    bool destroyedWithin(Player& watcher, std::chrono::seconds watched) {
+    // Whether the event log names a destroyed vehicle within the time; `each` looks at the client's state on every
+    // step.
+    bool destroyedWithin(Player& watcher, std::chrono::seconds watched, const std::function<void()>& each = {}) {
         return watcher.client.runUntil(
-            [&] { return eventLog().find("\"destroyVehicle\"") != std::string::npos; }, watched);
+            [&] {
+                if (each) each();
+                return eventLog().find("\"destroyVehicle\"") != std::string::npos;
+            },
+            watched);
     }
 };
 
@@ -675,13 +682,25 @@ TEST_P(SampleModStandingVehicleTest, ItStandsUnharmedWhereItWasPlaced) {
     Player* watcher = placeAndWatch(v, v.drop);
     if (HasFatalFailure()) return;
     ASSERT_NE(watcher, nullptr) << "the spawner's vehicle, held by the client\n" << server.err();
-    EXPECT_FALSE(destroyedWithin(*watcher, v.watched)) << eventLog();
     const vdtest::HullReplica& seen = hulls.at(watcher).only();
+    // The hit points of the hull's first state the client saw; -1 before one arrived.
+    int32_t firstSeen = -1;
+    EXPECT_FALSE(destroyedWithin(*watcher, v.watched, [&] {
+        if (firstSeen < 0 && seen.hull()) firstSeen = seen.hull()->hitPoints;
+    })) << eventLog();
     ASSERT_TRUE(seen.hull()) << server.err();
     const kesk::orn2::Vec3 at = seen.hull()->position;
     EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(v.x, at.y, v.z)), v.roll) << at.x << "/" << at.z;
     EXPECT_NEAR(at.y, v.rest, 0.5f) << "at rest on the ground or the water";
-    EXPECT_GT(seen.hull()->hitPoints, 0.5f * v.maxHitPoints) << "its armour as the client sees it";
+    if (v.drop == 0.0f) {
+        // Placed where it rests it loses at most a twentieth settling onto its wheels (the tank's track wheels bump
+        // the ground as it appears), and nothing while it stands: the server sends whole hit points, rounded up, so
+        // a drain of one point in the watch shows.
+        EXPECT_GE(firstSeen, 0.95f * v.maxHitPoints) << "its armour as it came to rest";
+        EXPECT_EQ(seen.hull()->hitPoints, firstSeen) << "its armour, unchanged while it stood";
+    } else {
+        EXPECT_GT(seen.hull()->hitPoints, 0.5f * v.maxHitPoints) << "its armour as the client sees it";
+    }
     EXPECT_FALSE(watcher->client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
@@ -689,9 +708,9 @@ TEST_P(SampleModStandingVehicleTest, ItStandsUnharmedWhereItWasPlaced) {
 INSTANTIATE_TEST_SUITE_P(
     Vehicles, SampleModStandingVehicleTest,
     ::testing::Values(
-        StandingVehicleCase{"TankAtRest", "tank_spawner", 205.0f, 185.0f, 37.75f, 0.0f, "180/0/0", 400.0f, 60s},
-        StandingVehicleCase{"AircraftAtRest", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 60s},
-        StandingVehicleCase{"BoatAtRest", "boat_spawner", 265.0f, 500.0f, 21.15f, 0.0f, nullptr, 100.0f, 60s},
+        StandingVehicleCase{"TankAtRest", "tank_spawner", 205.0f, 185.0f, 37.75f, 0.0f, "180/0/0", 400.0f, 20s},
+        StandingVehicleCase{"AircraftAtRest", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 20s},
+        StandingVehicleCase{"BoatAtRest", "boat_spawner", 265.0f, 500.0f, 21.15f, 0.0f, nullptr, 100.0f, 20s},
         StandingVehicleCase{"TankDropped", "tank_spawner", 205.0f, 185.0f, 37.75f, 2.0f, "180/0/0", 400.0f, 10s},
         StandingVehicleCase{"AircraftDropped", "aircraft_spawner", 205.0f, 185.0f, 37.2f, 2.0f, nullptr, 100.0f, 10s,
                             15.0f},
