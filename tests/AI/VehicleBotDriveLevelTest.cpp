@@ -17,6 +17,7 @@
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIMain.h"
+#include "AI/AIPlayerRef.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
