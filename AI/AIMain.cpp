@@ -107,6 +107,11 @@ void AIMain::shutdown() {
     m_pathfinding->reset();
 }
 
+void AIMain::objectMoved(orn2::IBase* aiObject) {
+    AIObject* object = dynamic_cast<AIObject*>(aiObject);
+    if (m_environment && object) m_environment->objectMoved(*object);
+}
+
 void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
     if (!owner) return;
     if (AITemplate* found = aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr) {

@@ -9,6 +9,7 @@ namespace kesk::vd::ai {
 
 class AIObjectArmament;
 class AIObjectControlInfo;
+class AIObjectCover;
 class AIObjectMobile;
 class AIObjectPhysical;
 class AIObjectUnit;
@@ -122,6 +123,17 @@ public:
 
 private:
     AIObjectControlInfo& m_source;
+};
+
+// The mirror of a cover object: its worth, portals and cover points are read through its source.
+class IPICover final : public InformationPlugIn {
+public:
+    IPICover(Information& information, AIObjectCover& source) : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::Cover; }
+    AIObjectCover& getSource() const { return m_source; }
+
+private:
+    AIObjectCover& m_source;
 };
 
 }  // namespace kesk::vd::ai

@@ -10,6 +10,8 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/AIStrategicObject.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/Bot.h"
 #include "AI/Information.h"
 #include "Engine/Animation/Skeleton.h"
 #include "Engine/Core/RandomGenerator.h"
@@ -83,6 +85,22 @@ bool groundCuts(const Vec3& from, const Vec3& to) {
     }
     return false;
 }
+
+// What may hide a bot of the side: cover that is a structure, or that is its side's or nobody's and no aircraft
+// or ship.
+class CoverPredicate final : public IAIInformationGridPredicate {
+public:
+    explicit CoverPredicate(int32_t side) : m_side(side) {}
+    bool accept(Information& information) override {
+        if (!information.hasType(ITCover) || !information.getPlugIn(InformationPlugInType::Cover)) return false;
+        if (information.hasType(ITStructure)) return true;
+        const int32_t side = information.getSide();
+        return (side == 0 || side == m_side) && !information.hasType(ITAir) && !information.hasType(ITNaval);
+    }
+
+private:
+    int32_t m_side;
+};
 
 }  // namespace
 
@@ -172,6 +190,21 @@ void VDEnvironment::getObjectsBelow(std::vector<uint32_t>& out, const Vec3& posi
         Information* information = aiHandleTable->resolve(handle);
         if (!information || (filter && !filter->accept(*information))) continue;
         out.push_back(handle);
+    }
+}
+
+void VDEnvironment::findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const Vec3&) {
+    Information* own = bot && aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    AIObjectMobile* mobile = own ? own->getObject()->getMobile() : nullptr;
+    if (!mobile) return;
+    const int32_t side = static_cast<int32_t>(bot->getSide());
+    const float radius = mobile->getTemplate().m_coverSearchRadius;
+    const Vec3 at = own->getPosition();
+    CoverPredicate cover(side);
+    for (const int32_t gridSide : {0, side}) {
+        for (const bool units : {true, false})
+            if (IAIInformationGrid* grid = getInformationGrid(gridSide, units)) grid->collect(at.x, at.z, radius, out, &cover);
+        if (side == 0) break;
     }
 }
 
