@@ -66,6 +66,9 @@ public:
     // that are `ITStructure`, or of side 0 or the bot's side and neither `ITAir` nor `ITNaval`. Nothing for a bot
     // whose object is not known or has no mobile plug-in; the position is not read.
     virtual void findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const orn2::Vec3& position) = 0;
+    // The side's (team's) tickets, and the number of the world's control points it holds.
+    virtual int32_t getTickets(int32_t side) const = 0;
+    virtual int32_t getNumberOfControlPoints(int32_t side) const = 0;
 };
 
 // The environment the bots' senses ask: set while the AI's environment exists (a test may put its own in place).

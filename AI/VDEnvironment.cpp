@@ -20,6 +20,8 @@
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IControlPoint.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/ISoldierSkeleton.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
@@ -226,6 +228,21 @@ int32_t VDEnvironment::getControlPointTeam(int32_t index) const {
     auto* point = orn2::queryAs<orn2::world::IControlPoint>(points[static_cast<size_t>(index)],
                                                             orn2::world::IID_IControlPoint);
     return point ? point->getTeam() : -1;
+}
+
+int32_t VDEnvironment::getTickets(int32_t side) const {
+    // Only the two teams keep a score.
+    if (!orn2::world::scoreManager || (side != 1 && side != 2)) return 0;
+    return orn2::world::scoreManager->getTeamScore(side).tickets;
+}
+
+int32_t VDEnvironment::getNumberOfControlPoints(int32_t side) const {
+    if (!orn2::world::objectManager) return 0;
+    const auto& points = orn2::world::objectManager->getControlPoints();
+    int32_t held = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (getControlPointTeam(static_cast<int32_t>(i)) == side) ++held;
+    return held;
 }
 
 void VDEnvironment::getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner,

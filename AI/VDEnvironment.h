@@ -42,6 +42,9 @@ public:
     bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) override;
     IAIInformationGrid* getInformationGrid(int32_t side, bool units) override { return m_grids.get(side, units); }
     void findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const orn2::Vec3& position) override;
+    // 0 while no score manager (or no object manager) exists.
+    int32_t getTickets(int32_t side) const override;
+    int32_t getNumberOfControlPoints(int32_t side) const override;
     // The world tells the AI main object of a moved object, which tells the grids.
     void objectMoved(AIObject& object) { m_grids.objectMoved(object); }
     // A handle an AI object gives back as it goes.
