@@ -28,10 +28,13 @@ public:
     bool accept(Information& information) override { return information.getCertainty() < c_securityCertainty; }
 };
 
-// A negative, NaN or too large budget is held to what a 64-bit count of milliseconds can take.
+// A negative, NaN or too large budget is held to what a 64-bit count of milliseconds can take. A budget under one
+// millisecond (the AI's share of a frame on the default quotients) is one: truncated to none, it would let no
+// call do anything, and the map would never finish.
 uint64_t budgetMs(float budget) {
     const double ms = double(budget) * 1000.0;
     if (!(ms > 0.0)) return 0;
+    if (ms < 1.0) return 1;
     if (ms >= 1.8e19) return UINT64_MAX / 2;
     return static_cast<uint64_t>(ms);
 }

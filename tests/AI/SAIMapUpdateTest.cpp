@@ -498,6 +498,20 @@ TEST(SAIMapUpdateTest, AOneCellMapsStatusReadsTheWholeWorldsBalance) {
     EXPECT_EQ(map.getStatus().at(0, 0), StatusMap::Owned);
 }
 
+// The AI's share of a frame is often under a millisecond; truncated to whole milliseconds it would be none, and no
+// call would ever get past the first row.
+TEST(SAIMapUpdateTest, ABudgetUnderAMillisecondStillLetsACallWork) {
+    MapWorld m;
+    populate(m);
+    SAI sai(1, 1, 1, 0, 0, 1024, 1024);
+    SAIMap map(1, 4, 4, 0.0f, 0.0f, 1024.0f, 1024.0f, nullptr);
+    EXPECT_TRUE(map.update(sai, 0.00075f)) << "the clock stood still within the call";
+    m.clock.onRead = [&] { m.clock.wallClock += 0.0004; };
+    int calls = 1;
+    while (!map.update(sai, 0.00075f)) ASSERT_LT(++calls, 10000);
+    EXPECT_EQ(map.getCurrent(), 0) << "a second cycle, in small steps";
+}
+
 TEST(SAIMapUpdateTest, APhaseOutOfRangeAnswersFalseWithoutWork) {
     MapWorld m;
     SAI sai(1, 1, 1, 0, 0, 1024, 1024);
