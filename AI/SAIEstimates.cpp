@@ -98,13 +98,8 @@ void SAI::updateUnits() {
         float* strength = ownSide ? m_ownStrength : m_enemyStrength;
         float* classCount = ownSide ? m_ownClassCount : m_enemyClassCount;
         addManned(*information, strength, classCount);
-        AIObject* object = information->getObject();
-        int32_t walk = -1;
-        for (AIObject* part = object ? object->getFirstPart(walk) : nullptr; part; part = object->getNextPart(walk)) {
-            Information* known = knownAs(part->getInformationHandle(m_side));
-            if (!known) break;
-            addManned(*known, strength, classCount);
-        }
+        if (AIObject* object = information->getObject())
+            object->forEachPartInformation(m_side, [&](Information& part) { addManned(part, strength, classCount); });
     }
     for (float* values : {m_enemyStrength, m_enemyClassCount, m_ownStrength, m_ownClassCount})
         for (int32_t k = 0; k < c_estimatedStrengths; ++k) values[k] *= c_decay;
@@ -124,30 +119,24 @@ void SAI::completeStatistics(float* f, float* h) {
                                 SC::CTFrontNeutral, SC::CTFront, SC::CTSafe, SC::CTEnemyObject, SC::CTUnReachable})
         f[entry] = h[entry] = 0.0f;
 
+    // An area one side holds: counted for it in `mine` and against it in `theirs`, at the front when it borders
+    // an area of the other side.
+    const auto held = [s](const AIStrategicObject& area, float* mine, float* theirs, StatusMap::Status other) {
+        mine[SC::CTNumberOfFriendlyAreas] += 1.0f;
+        theirs[SC::CTNumberOfHostileAreas] += 1.0f;
+        const bool front = area.hasNeighbourWithStatus(other, s);
+        (front ? mine[SC::CTFront] : mine[SC::CTSafe]) += 1.0f;
+        (front ? theirs[SC::CTEnemyObject] : theirs[SC::CTUnReachable]) += 1.0f;
+        countKinds(area, front, mine);
+    };
     std::set<int32_t> attacks, defences;
     if (aiStrategicObjectManager)
         for (const AIStrategicObject* object : aiStrategicObjectManager->getObjects()) {
             if (!object) continue;
             if (object->getStrategicObjectKind() == AIStrategicObject::c_kindArea) {
                 switch (object->getStatus(s)) {
-                    case StatusMap::Owned: {
-                        f[SC::CTNumberOfFriendlyAreas] += 1.0f;
-                        h[SC::CTNumberOfHostileAreas] += 1.0f;
-                        const bool front = object->hasNeighbourWithStatus(StatusMap::Hostile, s);
-                        (front ? f[SC::CTFront] : f[SC::CTSafe]) += 1.0f;
-                        (front ? h[SC::CTEnemyObject] : h[SC::CTUnReachable]) += 1.0f;
-                        countKinds(*object, front, f);
-                        break;
-                    }
-                    case StatusMap::Hostile: {
-                        f[SC::CTNumberOfHostileAreas] += 1.0f;
-                        h[SC::CTNumberOfFriendlyAreas] += 1.0f;
-                        const bool front = object->hasNeighbourWithStatus(StatusMap::Owned, s);
-                        (front ? h[SC::CTFront] : h[SC::CTSafe]) += 1.0f;
-                        (front ? f[SC::CTEnemyObject] : f[SC::CTUnReachable]) += 1.0f;
-                        countKinds(*object, front, h);
-                        break;
-                    }
+                    case StatusMap::Owned: held(*object, f, h, StatusMap::Hostile); break;
+                    case StatusMap::Hostile: held(*object, h, f, StatusMap::Owned); break;
                     case StatusMap::Neutral:
                         f[SC::CTNumberOfNeutralAreas] += 1.0f;
                         h[SC::CTNumberOfNeutralAreas] += 1.0f;

@@ -207,14 +207,10 @@ bool SAIMap::contribute(ISAI& sai, int32_t b, uint64_t deadline) {
         // Only knowledge that is certainly gone is left out here; a part must be at all certain.
         if (information->getCertainty() == 0.0f) continue;
         addInformation(*information, sai, b);
-        AIObject* object = information->getObject();
-        int32_t walk = -1;
-        for (AIObject* part = object ? object->getFirstPart(walk) : nullptr; part; part = object->getNextPart(walk)) {
-            Information* known = resolveHandle(part->getInformationHandle(m_side));
-            if (!known) break;
-            if (known->hasType(ITNoTemperature) || !(known->getCertainty() > 0.0f)) continue;
-            addInformation(*known, sai, b);
-        }
+        if (AIObject* object = information->getObject())
+            object->forEachPartInformation(m_side, [&](Information& part) {
+                if (!part.hasType(ITNoTemperature) && part.getCertainty() > 0.0f) addInformation(part, sai, b);
+            });
     }
     state.handles.clear();
     return true;

@@ -22,6 +22,7 @@
 #include "AI/StrategyCondition.h"
 #include "AI/VDEnvironment.h"
 #include "support/AIWorld.h"
+#include "support/StrategicWorld.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
 
@@ -42,43 +43,14 @@ public:
     using SAI::updateUnits;
 };
 
-class UnitWorld {
+class UnitWorld : public testsupport::StrategicWorld {
 public:
     UnitWorld() {
-        settings.setNSides(2);
-        settings.setWorldMapSize(1024, 1024);
         w.aiTemplate("tankAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
         AITemplate& tank = *w.templates.findTemplate("tankAI");
         static_cast<AITemplatePhysical&>(*tank.getPlugIn(AIObjectPlugInType::Physical)).m_strType = CSTHeavyArmour;
         static_cast<AITemplateUnit&>(*tank.getPlugIn(AIObjectPlugInType::Unit)).m_battleStrength = {2, 0, 0, 0, 0, 0};
-        w.kind("parked", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
     }
-    ~UnitWorld() {
-        for (IObject* vehicle : m_vehicles) {
-            w.world.objects->removePlayerControlObject(vehicle);
-            vehicle->destroy();
-        }
-    }
-    // A tank of the side, with a player in it or empty, as side 1 knows it.
-    Information& tank(int32_t side, const Vec3& at, bool manned = true) {
-        auto* vehicle = w.controlObject("tank", "tankAI");
-        m_vehicles.push_back(vehicle);
-        vehicle->occupied = manned;
-        vehicle->setPosition(at);
-        AIWorld::ai(vehicle)->setSide(side);
-        w.world.objects->updateCullers();
-        return *w.info(AIWorld::ai(vehicle), 1);
-    }
-
-    testsupport::FakeAIClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    AIWorld w;
-
-private:
-    std::vector<IObject*> m_vehicles;
 };
 
 std::array<float, 6> values(const float* six) { return {six[0], six[1], six[2], six[3], six[4], six[5]}; }
@@ -107,7 +79,7 @@ TEST(SAIEstimatesTest, TheUnitRefreshAddsWhatTheSideIsSureOfAndHalves) {
         sai.getEnemyStrength()[0] = 4.0f;
         sai.getEnemyClassCount()[CSTHeavyArmour] = 2.0f;
         if (c.tank != 0) {
-            Information& tank = u.tank(c.tank > 0 ? c.tank : -c.tank, Vec3(500, 12, 500), c.tank > 0);
+            Information& tank = u.vehicle("tankAI", Vec3(500, 12, 500), c.tank > 0 ? c.tank : -c.tank, c.tank > 0);
             if (c.certaintyAt >= 0.0f) {
                 u.clock.time = c.certaintyAt;
                 tank.remember(0.0f, 10.0f);
@@ -241,7 +213,7 @@ TEST_F(SAIStatisticsTest, TicketsControlPointsAndTime) {
 // once its duration has passed.
 TEST(InformationCertaintyTest, RememberedKnowledgeFadesOverItsDuration) {
     UnitWorld u;
-    Information& tank = u.tank(2, Vec3(100, 12, 100));
+    Information& tank = u.vehicle("tankAI", Vec3(100, 12, 100), 2);
     u.clock.time = 30.0f;
     EXPECT_EQ(tank.getCertainty(), 1.0f);
     EXPECT_EQ(tank.getTemperature(), tank.getBasicTemperature()) << "until a map has seen it";

@@ -17,14 +17,13 @@
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/IAIInformationGrid.h"
-#include "AI/IAITimer.h"
 #include "AI/Information.h"
 #include "AI/SAI.h"
 #include "AI/SAIMap.h"
 #include "AI/StrategyCondition.h"
 #include "AI/VDEnvironment.h"
 #include "support/AIWorld.h"
-#include "support/RestoreGlobal.h"
+#include "support/StrategicWorld.h"
 
 namespace saimapupdatetest {
 namespace {
@@ -34,21 +33,6 @@ using kesk::orn2::Vec3;
 using kesk::orn2::world::IObject;
 using testsupport::AIWorld;
 using SC = StrategyCondition;
-
-// The AI's clock; each read of the wall clock first calls the test's hook, which may move it on.
-class HookedClock final : public IAITimer {
-public:
-    float getTime() const override { return time; }
-    float getFrameTime() const override { return 0.1f; }
-    double getWallClock() const override {
-        if (onRead) onRead();
-        return wallClock;
-    }
-
-    std::function<void()> onRead;
-    double wallClock = 100.0;
-    float time = 0.0f;
-};
 
 // Node modifiers that differ from node to node, so that a contribution entered at the wrong node shows in the
 // sums; the strengths weighed apart by type.
@@ -60,12 +44,10 @@ TemperatureModifiers distinctModifiers() {
     return m;
 }
 
-// The sample AI level's shape, two sides over 1,024 units, with the kinds of object the cases need.
-class MapWorld {
+// The kinds of object the cases need, each also as a vehicle a player sits in ("<kind>MannedAI").
+class MapWorld : public testsupport::StrategicWorld {
 public:
     MapWorld() {
-        settings.setNSides(2);
-        settings.setWorldMapSize(1024, 1024);
         unitKind("tank", {ITGround}, CSTHeavyArmour, {1, 2, 6, 0, 0, 3}, {4, 2}, 15.0f, 8.0f);
         unitKind("carrier", {ITAirfield, ITNaval}, CSTNavalArmour, {0, 0, 1, 5, 0, 2}, {3, 5}, 9.0f, 20.0f);
         unitKind("rifleman", {ITSoldier, ITGround}, CSTInfantry, {-3, 2, 0, 0, 0, 1}, {1, 1}, 4.0f, 2.0f);
@@ -75,13 +57,6 @@ public:
         plainKind("wall", {ITFixed, ITCover}, 7.0f);
         plainKind("rock", {ITTargetTemperature}, 3.0f).m_commonKnowledge = true;
     }
-    ~MapWorld() {
-        for (IObject* vehicle : m_vehicles) {
-            w.world.objects->removePlayerControlObject(vehicle);
-            vehicle->destroy();
-        }
-    }
-
     AITemplate& unitKind(const std::string& name, std::vector<InformationType> types, int32_t strengthType,
                          std::array<int32_t, 6> battle, std::array<int32_t, 2> strategic, float maxSpeed,
                          float basic) {
@@ -107,34 +82,6 @@ public:
         return t;
     }
 
-    // Side 1's information about a new object of the kind.
-    Information& known(const std::string& kind, const Vec3& at, int32_t side) {
-        Information* made = w.info(AIWorld::ai(w.place(kind, at, side)), 1);
-        EXPECT_NE(made, nullptr) << kind;
-        return *made;
-    }
-    // The same of a vehicle of the kind with a player in it.
-    Information& manned(const std::string& kind, const Vec3& at, int32_t side) {
-        auto* vehicle = w.controlObject(kind + "Vehicle", kind + "MannedAI");
-        m_vehicles.push_back(vehicle);
-        vehicle->occupied = true;
-        vehicle->setPosition(at);
-        AIObject* object = AIWorld::ai(vehicle);
-        object->setSide(side);
-        return *w.info(object, 1);
-    }
-    // The grids learn where the objects stand.
-    void settle() { w.world.objects->updateCullers(); }
-
-    HookedClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    AIWorld w;
-
-private:
-    std::vector<IObject*> m_vehicles;
 };
 
 using Entries = std::map<int32_t, float>;
@@ -191,7 +138,7 @@ TEST(SAIMapUpdateTest, OneInformationAddsToItsCellByItsSideTypesAndCrew) {
           {SC::CTAverageStrategicStrength, 3}, {SC::CTAttackStrategicStrength, 4}, {SC::CTDefenceStrategicStrength, 2}},
          {}},
         {"a manned enemy tank counts in full against the side", false,
-         [&](MapWorld& m) -> Information& { return m.manned("tank", at, 2); },
+         [&](MapWorld& m) -> Information& { return m.vehicle("tankMannedAI", at, 2); },
          [&](Temperature& t) { t.addCombatStrength(modifiers, TTNHostileGroundMobile, s0, 1.0f, 1.0f); }, -2.0f, 0,
          12.0f, 0, 1, {},
          {{SC::CTAntiAir, 3}, {SC::CTAntiTank, 6}, {SC::CTHeavyAttack, 6}, {SC::CTFastAttack, 12},
@@ -218,7 +165,7 @@ TEST(SAIMapUpdateTest, OneInformationAddsToItsCellByItsSideTypesAndCrew) {
          {{SC::CTInfantery, 3}, {SC::CTAntiAir, 1}, {SC::CTAverageStrategicStrength, 1},
           {SC::CTAttackStrategicStrength, 1}, {SC::CTDefenceStrategicStrength, 1}},
          {}},
-        {"an own aircraft", false, [&](MapWorld& m) -> Information& { return m.manned("plane", at, 1); },
+        {"an own aircraft", false, [&](MapWorld& m) -> Information& { return m.vehicle("planeMannedAI", at, 1); },
          [&](Temperature& t) { t.addCombatStrength(modifiers, TTNFriendAirMobile, planeStrengths, 1.0f, 1.0f); },
          1.0f, 6.0f, 0, 1, 0,
          {{SC::CTBomber, 2}, {SC::CTAir, 6}, {SC::CTAntiAir, 4}, {SC::CTAntiTank, 2},
