@@ -293,6 +293,20 @@ std::vector<Information*> populate(MapWorld& m) {
     return made;
 }
 
+// The snapshots after each of that many cycles, each made in a single call, of a fresh world populated alike.
+std::vector<std::vector<float>> wholeCycles(int32_t dimension, int count) {
+    MapWorld reference;
+    const std::vector<Information*> informations = populate(reference);
+    SAI sai(1, 1, 1, 0, 0, 1024, 1024);
+    SAIMap map(1, dimension, dimension, 0.0f, 0.0f, 1024.0f, 1024.0f, nullptr);
+    std::vector<std::vector<float>> snapshots;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(map.update(sai, 1000.0f));
+        snapshots.push_back(snapshot(map, informations));
+    }
+    return snapshots;
+}
+
 TEST(SAIMapUpdateTest, AStoppedUpdateResumesWhereItStopped) {
     enum Stop { atTheFirstRow, afterPhase2, after40Handles };
     struct Case {
@@ -310,15 +324,7 @@ TEST(SAIMapUpdateTest, AStoppedUpdateResumesWhereItStopped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<float> whole;
-        {
-            MapWorld reference;
-            const std::vector<Information*> informations = populate(reference);
-            SAI sai(1, 1, 1, 0, 0, 1024, 1024);
-            SAIMap map(1, c.dimension, c.dimension, 0.0f, 0.0f, 1024.0f, 1024.0f, nullptr);
-            cycle(map, sai);
-            whole = snapshot(map, informations);
-        }
+        const std::vector<float> whole = wholeCycles(c.dimension, 1).front();
         MapWorld m;
         const std::vector<Information*> informations = populate(m);
         SAI sai(1, 1, 1, 0, 0, 1024, 1024);
@@ -365,25 +371,14 @@ TEST(SAIMapUpdateTest, AStoppedUpdateResumesWhereItStopped) {
 TEST(SAIMapUpdateTest, ACycleCutIntoManyCallsEqualsOneCall) {
     for (const int32_t dimension : {1, 8}) {
         SCOPED_TRACE(dimension);
-        std::vector<float> whole;
-        std::vector<float> secondWhole;
-        {
-            MapWorld reference;
-            const std::vector<Information*> informations = populate(reference);
-            SAI sai(1, 1, 1, 0, 0, 1024, 1024);
-            SAIMap map(1, dimension, dimension, 0.0f, 0.0f, 1024.0f, 1024.0f, nullptr);
-            cycle(map, sai);
-            whole = snapshot(map, informations);
-            cycle(map, sai);
-            secondWhole = snapshot(map, informations);
-        }
+        const std::vector<std::vector<float>> whole = wholeCycles(dimension, 2);
         MapWorld m;
         const std::vector<Information*> informations = populate(m);
         SAI sai(1, 1, 1, 0, 0, 1024, 1024);
         SAIMap map(1, dimension, dimension, 0.0f, 0.0f, 1024.0f, 1024.0f, nullptr);
         // Every read of the clock takes a millisecond; a call has three.
         m.clock.onRead = [&] { m.clock.wallClock += 0.001; };
-        for (const std::vector<float>* expected : {&whole, &secondWhole}) {
+        for (const std::vector<float>* expected : {&whole[0], &whole[1]}) {
             int calls = 1;
             while (!map.update(sai, 0.0035f)) ASSERT_LT(++calls, 10000);
             EXPECT_GT(calls, 20) << "the cycle was cut";
