@@ -107,6 +107,11 @@ void AIMain::shutdown() {
     m_pathfinding->reset();
 }
 
+void AIMain::objectMoved(orn2::IBase* aiObject) {
+    AIObject* object = dynamic_cast<AIObject*>(aiObject);
+    if (m_environment && object) m_environment->objectMoved(*object);
+}
+
 void AIMain::attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) {
     if (!owner) return;
     if (AITemplate* found = aiTemplateManager ? aiTemplateManager->findTemplate(aiTemplateName) : nullptr) {
@@ -169,7 +174,7 @@ void AIMain::createSAI() {
     if (sides >= c_saiPlaces)
         VD_LOG(orn2::c_DTWarning) << "AI.createSAI: " << sides << " sides; strategic AIs are made for sides 1 and 2";
     // The strategic maps lie over the world from its corner. Seam: the AI is not told the world's size (the
-    // console's "worldsize"), so the maps take its default; only the map's update, still to come, reads it.
+    // console's "worldsize"), so the maps take its default, over which their update finds each information's cell.
     constexpr float c_worldSize = 4096.0f;
     for (int32_t side = 1; side <= std::min(sides, c_saiPlaces - 1); ++side)
         m_sais[side] =

@@ -62,9 +62,8 @@ public:
     double getWallClock() const override;
 
     // IAIMain
-    // The information grid that would follow moving objects is not built: bots find objects through the
-    // environment's queries.
-    void objectMoved(orn2::IBase*) override {}
+    // The environment's information grids follow the AI object of the moved world object.
+    void objectMoved(orn2::IBase* aiObject) override;
     // The AI template of that name gives the object its AI object; otherwise a weapon template of the name gives a
     // fire arm the AI's model of it (component IID_IAIWeaponModel).
     void attachAIData(orn2::world::IObject* owner, const std::string& aiTemplateName) override;

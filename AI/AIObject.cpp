@@ -3,6 +3,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplate.h"
 #include "AI/Information.h"
+#include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/Object/IObject.h"
@@ -40,8 +41,10 @@ AIObject::~AIObject() {
     for (SideRecord& record : m_records) {
         if (!record.information) continue;
         // A handle of a table made since, or given back, names something else now.
-        if (aiHandleTable && aiHandleTable->resolve(record.handle) == record.information)
+        if (aiHandleTable && aiHandleTable->resolve(record.handle) == record.information) {
+            if (vdEnvironment) vdEnvironment->handleReleased(record.handle);
             aiHandleTable->release(record.handle);
+        }
         delete record.information;
     }
     std::vector<AIObject*>& living = livingObjects();

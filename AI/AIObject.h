@@ -76,6 +76,9 @@ public:
     // next until null, which leaves the walk at -1 (as does any AI object that is not primary).
     AIObject* getFirstPart(int32_t& walk);
     AIObject* getNextPart(int32_t& walk);
+    // The side's information about each part in turn, up to the first part whose information does not resolve.
+    template <typename Visit>
+    void forEachPartInformation(int32_t side, const Visit& visit);
 
     // The soldier sits in an object a player controls; the AI object of that object (or of the nearest above it
     // that has one).
@@ -126,6 +129,16 @@ private:
     int32_t m_side = 0;
     size_t m_livingIndex;
 };
+
+template <typename Visit>
+void AIObject::forEachPartInformation(int32_t side, const Visit& visit) {
+    int32_t walk = -1;
+    for (AIObject* part = getFirstPart(walk); part; part = getNextPart(walk)) {
+        Information* known = aiHandleTable ? aiHandleTable->resolve(part->getInformationHandle(side)) : nullptr;
+        if (!known) return;
+        visit(*known);
+    }
+}
 
 // The four kinds, each from its own pool: primary or a part, and knowledge per side or shared by all.
 template <bool Primary, bool Shared>

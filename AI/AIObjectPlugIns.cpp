@@ -248,7 +248,9 @@ orn2::geom::IPortalMesh* coverPortalMeshOf(const AIObject& object) {
 AIObjectCover::AIObjectCover(AIObject& object, std::shared_ptr<AITemplateCover> plugInTemplate)
     : AIObjectPlugIn(object), m_template(std::move(plugInTemplate)) {}
 
-std::unique_ptr<InformationPlugIn> AIObjectCover::createInformationPlugIn(Information&) { return nullptr; }
+std::unique_ptr<InformationPlugIn> AIObjectCover::createInformationPlugIn(Information& information) {
+    return makeMirror<IPICover>(information, *this);
+}
 
 uint32_t AIObjectCover::getPortalCount() const {
     orn2::geom::IPortalMesh* mesh = coverPortalMeshOf(getObject());

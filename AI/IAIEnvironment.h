@@ -11,6 +11,8 @@ struct Frustum;
 namespace kesk::vd::ai {
 
 class AIObject;
+class Bot;
+class IAIInformationGrid;
 class Information;
 
 // A test on an AI object that a query of the environment keeps those it accepts of.
@@ -56,6 +58,17 @@ public:
     // false for any target that is not a soldier.
     virtual bool pickSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t& bone) = 0;
     virtual bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) = 0;
+    // One of the two information grids of a side from 0 to the number of sides: of the informations whose AI
+    // template has the unit plug-in (`units`), or of the others; null for any other side.
+    virtual IAIInformationGrid* getInformationGrid(int32_t side, bool units) = 0;
+    // Appends the handles of the cover objects within the "coverSearchRadius" of the bot's mobile template
+    // around the bot, from the grids of side 0 and of the bot's side: those of `ITCover` with a cover plug-in
+    // that are `ITStructure`, or of side 0 or the bot's side and neither `ITAir` nor `ITNaval`. Nothing for a bot
+    // whose object is not known or has no mobile plug-in; the position is not read.
+    virtual void findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const orn2::Vec3& position) = 0;
+    // The side's (team's) tickets, and the number of the world's control points it holds.
+    virtual int32_t getTickets(int32_t side) const = 0;
+    virtual int32_t getNumberOfControlPoints(int32_t side) const = 0;
 };
 
 // The environment the bots' senses ask: set while the AI's environment exists (a test may put its own in place).

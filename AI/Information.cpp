@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "AI/AIGeometry.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplate.h"
+#include "AI/IAITimer.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/VDEnvironment.h"
 
@@ -17,7 +19,9 @@ Information::Information(AIObject& object)
     : m_object(&object),
       m_side(object.getId()),
       m_types(static_cast<uint32_t>(object.getTemplate().m_types)),
-      m_weight(object.getTemplate().m_basicTemp) {
+      m_weight(object.getTemplate().m_basicTemp),
+      m_basicTemperature(object.getTemplate().m_basicTemp),
+      m_temperature(m_basicTemperature) {
     for (uint32_t t = 0; t < c_plugInTypeCount; ++t) {
         AIObjectPlugIn* source = object.getPlugIn(static_cast<AIObjectPlugInType>(t));
         if (!source) continue;
@@ -80,6 +84,16 @@ void Information::takeOver(const Information& previous) {
     m_lastSeenTime = previous.m_lastSeenTime;
     m_lastHeardTime = previous.m_lastHeardTime;
     m_heardWeight = previous.m_heardWeight;
+    m_temperature = previous.m_temperature;
+    m_remembered = previous.m_remembered;
+    m_referenceTime = previous.m_referenceTime;
+    m_duration = previous.m_duration;
+}
+
+float Information::getCertainty() const {
+    if (!m_remembered) return 1.0f;
+    const float now = aiTimer ? aiTimer->getTime() : 0.0f;
+    return 1.0f - sigmoidCurve((now - m_referenceTime) / m_duration);
 }
 
 }  // namespace kesk::vd::ai

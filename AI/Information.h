@@ -72,6 +72,24 @@ public:
     float getLastHeardTime() const { return m_lastHeardTime; }
     float getHeardWeight() const { return m_heardWeight; }
 
+    // How sure the side is of what it holds: 1.0 for live knowledge; for remembered knowledge 1 at its reference
+    // time, falling along the shared S curve to 0 once its duration has passed (AI game time).
+    float getCertainty() const;
+    bool isRemembered() const { return m_remembered; }
+    // From now on the record is remembered from that AI time on, for that long. Seam: the memory that turns a
+    // side's live knowledge into remembered knowledge (and keeps its last position) is not built yet; nothing but
+    // tests calls this.
+    void remember(float referenceTime, float duration) {
+        m_remembered = true;
+        m_referenceTime = referenceTime;
+        m_duration = duration;
+    }
+    // The template's basic temperature, and how much the record raised its cell's top temperature on the side's
+    // strategic map at the map's last update (the basic temperature until then).
+    float getBasicTemperature() const { return m_basicTemperature; }
+    float getTemperature() const { return m_temperature; }
+    void setTemperature(float temperature) { m_temperature = temperature; }
+
     // What a record made again for the same object keeps of this one.
     void takeOver(const Information& previous);
 
@@ -87,6 +105,11 @@ private:
     uint32_t m_plugInMask = 0;
     std::unique_ptr<InformationPlugIn> m_plugIns[c_plugInTypeCount];
     float m_weight;
+    float m_basicTemperature;
+    float m_temperature;
+    bool m_remembered = false;
+    float m_referenceTime = 0.0f;
+    float m_duration = 0.0f;
     float m_lastSeenTime = c_never;
     float m_lastHeardTime = c_never;
     float m_heardWeight = 0.0f;

@@ -40,6 +40,19 @@ uint32_t IPIUnit::getVehicleHandle(int32_t side) const {
     return vehicle ? vehicle->getInformationHandle(side) : c_noHandle;
 }
 
+float IPIUnit::getCombatStrength(int32_t type) const {
+    const auto& strengths = m_source.getTemplate().m_battleStrength;
+    return type >= 0 && static_cast<size_t>(type) < strengths.size() ? static_cast<float>(strengths[size_t(type)])
+                                                                     : 0.0f;
+}
+
+float IPIUnit::getStrategicStrength(int32_t category) const {
+    const auto& strengths = m_source.getTemplate().m_strategicStrength;
+    return category >= 0 && static_cast<size_t>(category) < strengths.size()
+               ? static_cast<float>(strengths[size_t(category)])
+               : 0.0f;
+}
+
 uint32_t IPIUnit::getDriverHandle(int32_t side) const {
     AIObject* driver = m_source.getDriverAIObject();
     return driver ? driver->getInformationHandle(side) : c_noHandle;

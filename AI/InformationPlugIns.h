@@ -9,6 +9,7 @@ namespace kesk::vd::ai {
 
 class AIObjectArmament;
 class AIObjectControlInfo;
+class AIObjectCover;
 class AIObjectMobile;
 class AIObjectPhysical;
 class AIObjectUnit;
@@ -49,6 +50,8 @@ public:
     float getHealth() const;
     float getMaxHealth() const;
     int32_t getStrengthType() const;
+    // The class the strategic AI counts the object by: its combat-strength type.
+    int32_t getPhysicalClass() const { return getStrengthType(); }
     // The object rests on dry ground: the bottom of its box within `c_landContact` above the terrain (or below
     // it), where the terrain is not under water. `out` is the terrain point under its origin.
     bool isTouchingLand(orn2::Vec3& out) const;
@@ -87,6 +90,10 @@ public:
     // `c_noHandle` when there is none.
     uint32_t getVehicleHandle(int32_t side) const;
     uint32_t getDriverHandle(int32_t side) const;
+    // The template's battle strength of the combat-strength type, and its strategic strength of the category
+    // (0 attack, 1 defence); 0 outside the tables.
+    float getCombatStrength(int32_t type) const;
+    float getStrategicStrength(int32_t category) const;
 
 private:
     AIObjectUnit& m_source;
@@ -122,6 +129,17 @@ public:
 
 private:
     AIObjectControlInfo& m_source;
+};
+
+// The mirror of a cover object: its worth, portals and cover points are read through its source.
+class IPICover final : public InformationPlugIn {
+public:
+    IPICover(Information& information, AIObjectCover& source) : InformationPlugIn(information), m_source(source) {}
+    InformationPlugInType getType() const override { return InformationPlugInType::Cover; }
+    AIObjectCover& getSource() const { return m_source; }
+
+private:
+    AIObjectCover& m_source;
 };
 
 }  // namespace kesk::vd::ai

@@ -104,8 +104,6 @@ bool SAI::reset() {
     return true;
 }
 
-bool SAI::updateMap(double) { return true; }
-
 int32_t SAI::chooseSpawnGroup() { return 0; }
 
 void SAI::chooseKitAndSpawnGroup(int32_t, Bot&) {}

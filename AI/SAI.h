@@ -5,9 +5,8 @@
 // resumes at the phase that is due on the next call. The bots and the strategic areas give and withdraw orders
 // through the unit operations (AI/SAIUnits.cpp).
 //
-// Seams, each a named step that does nothing yet (`SAIPhases` below lists them): the unit refresh and the map's
-// own update with the force estimates (the map step answers a finished update); the object pass (finished at
-// once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
+// The unit refresh (the force estimates) and the map's own update run in full. Seams, each a named step that does
+// nothing yet: the object pass (finished at once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
 // the spawn choice for waiting and teleported units (no group: nobody is sent) and the game's respawn of a
 // teleported bot.
 #include <cstdint>
@@ -93,8 +92,8 @@ public:
     bool isFriendlySide(int32_t side) const override { return bitOf(m_friendlySideMask, side); }
     float* getEnemyStrength() override { return m_enemyStrength; }
     float* getEnemyClassCount() override { return m_enemyClassCount; }
-    // Seam: the statistics the strategic AI adds to the map's tables come with the force estimates.
-    void completeStatistics(float*, float*) override {}
+    // Entries 17 to 46 of the map's new tables (AI/SAIEstimates.cpp).
+    void completeStatistics(float* friendly, float* hostile) override;
     void updateUnitLocation(int32_t botIndex) override;
     int32_t releaseAssignedUnits(int32_t objectId) override;
     bool releaseUnit(int32_t objectId, UnitIterator& at) override;
@@ -153,8 +152,8 @@ public:
 
 protected:
     // The steps of the phases; those filled by later work do nothing here. A test may follow or steer them.
-    // The unit refresh with the force estimates.
-    virtual void updateUnits() {}
+    // The force estimates from the side's unit grid, halved each cycle (AI/SAIEstimates.cpp).
+    virtual void updateUnits();
     // True when the map finished a whole update within the budget (seconds of wall clock).
     virtual bool updateMap(double budget);
     // One step of the object pass; true when the pass is through.
@@ -195,6 +194,8 @@ private:
     void reorderIdleUnits(AIStrategicObject& area, float now);
 
     std::unique_ptr<SAIMap> m_map;
+    // The unit refresh's list, kept from cycle to cycle.
+    std::vector<uint32_t> m_unitHandles;
     bool m_mapUpdateComplete = false;
     int32_t m_bestCells[c_bestCellCount] = {};
     UnitSet m_unitsToDistribute;

@@ -6,9 +6,10 @@
 // force-statistics tables that the strategy conditions read. The grid operations (smoothing resumable by rows,
 // the highest and the zero cells) are free functions.
 //
-// Seam: the update that rebuilds the back buffer and hands it over (and what one piece of information
-// contributes to it) comes with the strategic AI that owns the map; here are the map, its geometry and its grid
-// operations.
+// The update (AI/SAIMapUpdate.cpp) rebuilds the back buffer in 25 resumable phases under a deadline on the AI's
+// wall clock: it collects what the side knows from the information grids, purges the side's own grids of what has
+// grown too uncertain, lets each information add itself to its cell (AI/SAIMapContributions.cpp), smooths the
+// layers, recomputes each cell's status and hands the statistics tables to the strategic AI before the swap.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -20,6 +21,9 @@
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
+
+class ISAI;
+class Information;
 
 // A rectangular array of width × height elements, row-major: column c of row r is element r × width + c.
 template <typename T>
@@ -37,6 +41,20 @@ struct SAIMapGrid {
 
 // The wall clock in whole milliseconds, as the smoothing's deadline is given.
 uint64_t wallClockMs();
+// The AI's wall clock in whole milliseconds (the process's while no AI clock is set): what the map's update
+// measures its budget on.
+uint64_t aiWallClockMs();
+
+// Where an unfinished update of a map resumes. The handle list keeps its room from cycle to cycle; the two count
+// arrays (units of each side per cell, saturating at 255) exist from phase 5 and 6 to the end of a cycle.
+struct SAIMapUpdateState {
+    int32_t phase = 0;
+    // The row, handle position or smoothing row the phase resumes at; 0 when a phase starts.
+    int32_t cursor = 0;
+    std::vector<uint32_t> handles;
+    std::unique_ptr<uint8_t[]> friendlyCounts;
+    std::unique_ptr<uint8_t[]> hostileCounts;
+};
 
 // Each cell of the target becomes the mean of its 3 × 3 neighbourhood in the source (edges 2 × 3, corners 2 × 2),
 // one interior row at a time: before each row the clock is read, and at or past the deadline the row to resume at
@@ -80,6 +98,20 @@ public:
     // map.
     bool worldToCell(int32_t& column, int32_t& row, const orn2::Vec3& position) const;
 
+    // Rebuilds the back buffer for the strategic AI within the budget (seconds of the AI's wall clock); true when
+    // this call finished the cycle and made it current. False when the deadline stopped it (the next call goes on
+    // where it stopped) or when the phase is out of range.
+    bool update(ISAI& sai, float budget);
+    // What one information adds to its cell of buffer b: temperatures, and for a side's own or enemy
+    // information its layers, counts and statistics; its temperature becomes the rise of the cell's top
+    // temperature. An information off the map changes nothing.
+    void addInformation(Information& information, const ISAI& sai, int32_t buffer);
+    // A cell's next status from its last one, its smoothed balance and whether own or enemy units stand in it;
+    // false (nothing to write) for a last status outside Owned, Hostile and Neutral.
+    static bool nextStatus(int32_t previous, float balance, bool own, bool enemy, int32_t& next);
+    SAIMapUpdateState& getUpdateState() { return m_updateState; }
+    const SAIMapUpdateState& getUpdateState() const { return m_updateState; }
+
     // 0 everywhere but Security and UnitConstant, which are 1.
     static void resetStatistics(float friendly[c_statisticsEntries], float hostile[c_statisticsEntries]);
 
@@ -100,6 +132,13 @@ public:
     const SAIMapGrid<int32_t>& getStatus() const { return m_status[m_current]; }
     const SAIMapGrid<float>& getCertainty() const { return m_certainty[m_current]; }
     const std::vector<Temperature>& getTemperatures() const { return m_temperatures[m_current]; }
+    // The same of either buffer (0 or 1): the one that is being rebuilt is the other than `getCurrent`.
+    const float* getFriendlyStatistics(int32_t buffer) const { return m_friendlyStatistics[buffer & 1]; }
+    const float* getHostileStatistics(int32_t buffer) const { return m_hostileStatistics[buffer & 1]; }
+    const SAIMapGrid<float>& getPresenceBalance(int32_t buffer) const { return m_presenceBalance[buffer & 1]; }
+    const SAIMapGrid<float>& getFriendlyStrength(int32_t buffer) const { return m_friendlyStrength[buffer & 1]; }
+    const SAIMapGrid<float>& getHostileStrength(int32_t buffer) const { return m_hostileStrength[buffer & 1]; }
+    const std::vector<Temperature>& getTemperatures(int32_t buffer) const { return m_temperatures[buffer & 1]; }
 
     static const TemperatureModifiers& defaultModifiers();
 
@@ -107,6 +146,14 @@ private:
     using Layer = SAIMapGrid<float>;
     SAIMap(int32_t side, std::pair<int32_t, int32_t> dimensions, float minX, float minZ, float maxX, float maxZ,
            const TemperatureModifiers* modifiers);
+    // One phase of the update, or as much of it as the deadline allows: true when the phase is through.
+    bool runPhase(ISAI& sai, int32_t buffer, uint64_t deadlineMs);
+    // The rows of a row phase from the cursor; false when the deadline stopped them.
+    template <typename Cell>
+    bool forRows(uint64_t deadlineMs, const Cell& cell);
+    bool contribute(ISAI& sai, int32_t buffer, uint64_t deadlineMs);
+    // The smoothing of phases 9 to 22: which layer goes into which grid.
+    bool smoothPhase(int32_t buffer, uint64_t deadlineMs);
 
     int32_t m_side;
     int32_t m_xDimension;
@@ -128,6 +175,7 @@ private:
     SAIMapGrid<int32_t> m_status[2];
     std::vector<Temperature> m_temperatures[2];
     Layer m_certainty[2];
+    SAIMapUpdateState m_updateState;
     const TemperatureModifiers* m_modifiers;
 };
 

@@ -10,6 +10,8 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/AIStrategicObject.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/Bot.h"
 #include "AI/Information.h"
 #include "Engine/Animation/Skeleton.h"
 #include "Engine/Core/RandomGenerator.h"
@@ -18,6 +20,8 @@
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IControlPoint.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/ISoldierSkeleton.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
@@ -83,6 +87,22 @@ bool groundCuts(const Vec3& from, const Vec3& to) {
     }
     return false;
 }
+
+// What may hide a bot of the side: cover that is a structure, or that is its side's or nobody's and no aircraft
+// or ship.
+class CoverPredicate final : public IAIInformationGridPredicate {
+public:
+    explicit CoverPredicate(int32_t side) : m_side(side) {}
+    bool accept(Information& information) override {
+        if (!information.hasType(ITCover) || !information.getPlugIn(InformationPlugInType::Cover)) return false;
+        if (information.hasType(ITStructure)) return true;
+        const int32_t side = information.getSide();
+        return (side == 0 || side == m_side) && !information.hasType(ITAir) && !information.hasType(ITNaval);
+    }
+
+private:
+    int32_t m_side;
+};
 
 }  // namespace
 
@@ -175,6 +195,21 @@ void VDEnvironment::getObjectsBelow(std::vector<uint32_t>& out, const Vec3& posi
     }
 }
 
+void VDEnvironment::findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const Vec3&) {
+    Information* own = bot && aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    AIObjectMobile* mobile = own ? own->getObject()->getMobile() : nullptr;
+    if (!mobile) return;
+    const int32_t side = static_cast<int32_t>(bot->getSide());
+    const float radius = mobile->getTemplate().m_coverSearchRadius;
+    const Vec3 at = own->getPosition();
+    CoverPredicate cover(side);
+    for (const int32_t gridSide : {0, side}) {
+        for (const bool units : {true, false})
+            if (IAIInformationGrid* grid = getInformationGrid(gridSide, units)) grid->collect(at.x, at.z, radius, out, &cover);
+        if (side == 0) break;
+    }
+}
+
 int32_t VDEnvironment::findControlPoint(const orn2::Vec2& corner, const orn2::Vec2& centre) const {
     if (!orn2::world::objectManager) return -1;
     const auto& points = orn2::world::objectManager->getControlPoints();
@@ -193,6 +228,21 @@ int32_t VDEnvironment::getControlPointTeam(int32_t index) const {
     auto* point = orn2::queryAs<orn2::world::IControlPoint>(points[static_cast<size_t>(index)],
                                                             orn2::world::IID_IControlPoint);
     return point ? point->getTeam() : -1;
+}
+
+int32_t VDEnvironment::getTickets(int32_t side) const {
+    // Only the two teams keep a score.
+    if (!orn2::world::scoreManager || (side != 1 && side != 2)) return 0;
+    return orn2::world::scoreManager->getTeamScore(side).tickets;
+}
+
+int32_t VDEnvironment::getNumberOfControlPoints(int32_t side) const {
+    if (!orn2::world::objectManager) return 0;
+    const auto& points = orn2::world::objectManager->getControlPoints();
+    int32_t held = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (getControlPointTeam(static_cast<int32_t>(i)) == side) ++held;
+    return held;
 }
 
 void VDEnvironment::getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner,

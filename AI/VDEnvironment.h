@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AI/IAIEnvironment.h"
+#include "AI/InformationGrid.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 
@@ -13,7 +14,8 @@ class Bot;
 
 // The game world as the AI sees it: its AI objects, the terrain, the water and the physics' gravity, and the
 // game's damage. The AI main object makes one at its init and owns it. Without a terrain the ground is flat at
-// 0 with no water and no material.
+// 0 with no water and no material. It keeps the information grids, which the AI main object feeds with the
+// objects the world reports moved.
 //
 // Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot
 // and the lob trajectories of the AI's aimer.
@@ -38,6 +40,15 @@ public:
     // has no skeleton, and for a bone outside the skeleton.
     bool pickSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t& bone) override;
     bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) override;
+    IAIInformationGrid* getInformationGrid(int32_t side, bool units) override { return m_grids.get(side, units); }
+    void findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const orn2::Vec3& position) override;
+    // 0 while no score manager (or no object manager) exists.
+    int32_t getTickets(int32_t side) const override;
+    int32_t getNumberOfControlPoints(int32_t side) const override;
+    // The world tells the AI main object of a moved object, which tells the grids.
+    void objectMoved(AIObject& object) { m_grids.objectMoved(object); }
+    // A handle an AI object gives back as it goes.
+    void handleReleased(uint32_t handle) { m_grids.handleReleased(handle); }
 
     // The physics' gravity along y (negative downwards); 0 without a physics system.
     float getGravity() const;
@@ -74,6 +85,9 @@ public:
     // the information grids.
     void collectInformationInRadius(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius,
                                     int32_t side, InformationFilter& filter) const;
+
+private:
+    InformationGrids m_grids;
 };
 
 // Set while the environment exists.

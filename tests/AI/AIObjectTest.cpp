@@ -47,7 +47,8 @@ TEST_F(AIObjectTest, EachPlugInHasItsPlaceInBothNumberings) {
         uint32_t objectSlot;
         uint32_t informationSlot;
     };
-    const Case cases[] = {{AIObjectPlugInType::Physical, 1, 0},
+    const Case cases[] = {{AIObjectPlugInType::Cover, 0, 1},
+                          {AIObjectPlugInType::Physical, 1, 0},
                           {AIObjectPlugInType::Mobile, 2, 2},
                           {AIObjectPlugInType::Unit, 3, 3},
                           {AIObjectPlugInType::Armament, 4, 4}};

@@ -56,6 +56,7 @@ public:
             case AIObjectPlugInType::Mobile: return std::make_shared<kesk::vd::ai::AITemplateMobile>();
             case AIObjectPlugInType::Unit: return std::make_shared<kesk::vd::ai::AITemplateUnit>();
             case AIObjectPlugInType::Armament: return std::make_shared<kesk::vd::ai::AITemplateArmament>();
+            case AIObjectPlugInType::Cover: return std::make_shared<kesk::vd::ai::AITemplateCover>();
             default: return nullptr;
         }
     }

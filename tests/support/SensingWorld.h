@@ -73,6 +73,14 @@ public:
                          kesk::vd::ai::InformationFilter* filter) override {
         m_real.getObjectsBelow(out, position, radius, side, units, filter);
     }
+    kesk::vd::ai::IAIInformationGrid* getInformationGrid(int32_t side, bool units) override {
+        return m_real.getInformationGrid(side, units);
+    }
+    void findCoverCandidates(kesk::vd::ai::Bot* bot, std::vector<uint32_t>& out, const Vec3& position) override {
+        m_real.findCoverCandidates(bot, out, position);
+    }
+    int32_t getTickets(int32_t side) const override { return m_real.getTickets(side); }
+    int32_t getNumberOfControlPoints(int32_t side) const override { return m_real.getNumberOfControlPoints(side); }
     void pickTargetPoint(Vec3& world, Vec3& local, const Vec3& eye, AIObject* target) override {
         ++targetPicks;
         m_real.pickTargetPoint(world, local, eye, target);
