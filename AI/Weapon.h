@@ -48,6 +48,8 @@ public:
     // Shots of a simulated weapon launch nothing: the plan's fire wrapper decides their outcome.
     virtual void setSimulated(bool simulated) = 0;
     virtual const WeaponTemplate& getTemplate() const = 0;
+    // 0 a fire arm, 1 a bundle of weapons, 2 any other kind; the fire plans label their wrapper with it.
+    virtual int32_t getKind() const = 0;
 };
 
 }  // namespace kesk::vd::ai

@@ -56,6 +56,7 @@ public:
     bool canOverheat() const override;
     void setSimulated(bool simulated) override;
     const WeaponTemplate& getTemplate() const override { return m_template; }
+    int32_t getKind() const override { return 0; }
 
     // The fire arm from its init while it is in the AI's world; null before and once it has gone.
     orn2::world::FireArms* getFireArms() const { return m_fireArms; }
