@@ -3,6 +3,7 @@
 #include <new>
 
 #include "AI/AIHandleTable.h"
+#include "AI/BBPFireInfantery.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -34,7 +35,12 @@ void BBPFire::store(Bot* bot, uint32_t target, int32_t weaponIndex) {
     requestPlan(bot);
 }
 
-PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t) {
+PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t behaviourId) {
+    if (generatorClass == "BBPFireInfantery") {
+        auto* made = new (std::nothrow) BBPFireInfantery(behaviourId);
+        if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+        return made;
+    }
     VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
     return nullptr;
 }

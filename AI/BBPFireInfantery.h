@@ -143,12 +143,12 @@ struct FireStageContext {
 // closing in on a target out of sight, going before a cover point of the target's shelter, taking cover in the
 // bot's own. The searches below answer the geometric questions of those modes; they keep no state.
 //
-// The statement tree (`buildPlan`) turns the stored choice into a plan around `buildFiringBlock`.
+// One decision (`build`, inside the shared frame) resolves the bot, its target and the bot's memory entry of it,
+// chooses the weapons, runs the machine one step and keeps the running plan, answers null for a stage without a
+// plan, or stores the new choice and builds its tree (`buildPlan`) around `buildFiringBlock`.
 //
-// Seams: `build` answers null, so the shared frame answers null, and `generatePlan`'s look-ups and stage set-ups
-// that feed `chooseMode` are not wired (they wait for the sensed-object look-up, the player's fire counter, the
-// shelter handle, the line-of-fire test, the weapon's position and shot count). The fire behaviours' keys do not
-// build this class yet (`BBPFire::build`).
+// Seam: the weapon template keeps no shot count of the world weapon it is bound to, so a burst weapon fires the
+// 1 to 10 rounds of a template without one.
 class BBPFireInfantery final : public BBPFire {
 public:
     explicit BBPFireInfantery(int32_t behaviourId);

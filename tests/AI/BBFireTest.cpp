@@ -12,6 +12,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
 #include "AI/BBFire.h"
+#include "AI/BBPFireInfantery.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPIdle.h"
@@ -387,12 +388,21 @@ TEST_F(BBFireTest, TheScriptsBuildBothClassesAndAKeyOfNoFireBuilderBidsNothing) 
             manager.constructBehaviour("Fire", kind, "BBPFireInfantery", 0, 0, "", nullptr, error));
         ASSERT_NE(made, nullptr) << kind << error;
         EXPECT_NE(dynamic_cast<BBFire*>(made.get()), nullptr) << kind;
-        EXPECT_EQ(made->getPlanGenerator(), nullptr) << kind << ": its builders come with the fire plans";
-        BotMain& bot = shooter();
-        enemy(bot, Vec3(30, 0, 0));
-        EXPECT_EQ(made->updateUrge(&bot, true, 1.0f), 0.0f) << kind;
-        EXPECT_EQ(bot.getFireTarget(), -1) << kind;
+        auto* soldiers = dynamic_cast<BBPFireInfantery*>(made->getPlanGenerator());
+        ASSERT_NE(soldiers, nullptr) << kind << ": the soldiers' fire plans";
+        EXPECT_EQ(soldiers->getBehaviour(), made.get()) << kind;
+        EXPECT_EQ(soldiers->getBehaviourId(), c_id) << kind;
     }
+    // The ground gunners' builder comes with its plans: until then its key builds a behaviour that bids nothing.
+    std::string error;
+    std::unique_ptr<BotBehaviour> made(
+        manager.constructBehaviour("Fire", "BBFire", "BBPFire2d", 0, 0, "", nullptr, error));
+    ASSERT_NE(made, nullptr) << error;
+    EXPECT_EQ(made->getPlanGenerator(), nullptr);
+    BotMain& bot = shooter();
+    enemy(bot, Vec3(30, 0, 0));
+    EXPECT_EQ(made->updateUrge(&bot, true, 1.0f), 0.0f);
+    EXPECT_EQ(bot.getFireTarget(), -1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIHandleTable.h"
+#include "AI/AIPlayerRef.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
@@ -355,6 +356,93 @@ TEST_F(BBPFireInfanteryPlanTest, TheWrapperNamesTargetKindAndStepBackAndTheWeapo
         auto* target = dynamic_cast<BAPVariable<uint32_t>*>(bot.getVariables()[1].get());
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->value, targetHandle);
+    }
+}
+
+// The decision in front of the tree: the bot remembers the crate it sees 30 away in the open.
+class BBPFireInfanteryDecisionTest : public BBPFireInfanteryPlanTest {
+protected:
+    BBPFireInfanteryDecisionTest() {
+        rifle.ammo = 60;
+        rifle.weaponTemplate.setStrength(CSTInfantry, 10);
+        bot.playerRef = &player;
+        bot.seenHandle = targetHandle;
+        bot.seen.handle = targetHandle;
+        bot.seen.worldPoint = Vec3(0, 0, 30);
+        *record = InfanteryFireChoice();
+        generator.clearPlanRequest(&bot);
+    }
+    // What the bot's act step does with the answer: a new plan replaces the old.
+    BAPStatement* decide() {
+        BAPStatement* answer = generator.generatePlan(&bot);
+        if (answer != bot.plan) {
+            delete bot.plan;
+            bot.plan = answer;
+        }
+        return answer;
+    }
+
+    AIPlayerRef player;
+};
+
+TEST_F(BBPFireInfanteryDecisionTest, ASeenTargetInTheOpenIsFiredAtAndThePlanKeptUntilTheChoiceChanges) {
+    generator.setTarget(&bot, targetHandle, 0, true, true);
+    BAPStatement* first = decide();
+    ASSERT_NE(first, nullptr);
+    const FireModeState& state = *generator.getModeState(&bot);
+    EXPECT_EQ(state.mode, FMFire);
+    EXPECT_EQ(state.stage, 3);
+    EXPECT_EQ(record->target, targetHandle);
+    EXPECT_EQ(record->weaponIndex, 0);
+    EXPECT_GE(record->fireCount, 2);
+    EXPECT_LE(record->fireCount, 4);
+    EXPECT_TRUE(record->moveTowardsTarget);
+    EXPECT_TRUE(record->useFiringPosition) << "steering and aiming share no input";
+    EXPECT_TRUE(record->checkLineOfFire);
+    EXPECT_FLOAT_EQ(record->positionRadius, botInfo->getPhysical()->getRadius() + bot.bodyRadius);
+    EXPECT_EQ(static_cast<BAPIWFire&>(*first).getTarget(), targetHandle);
+    EXPECT_FALSE(static_cast<BAPIWFire&>(*first).getFlagA()) << "the hand-over's flags are not the soldier's";
+    EXPECT_TRUE(bot.seen.flag) << "the engagement marks start at zero";
+
+    EXPECT_EQ(decide(), first) << "the same choice keeps the running plan";
+    EXPECT_EQ(generator.getModeState(&bot)->mode, FMFire);
+
+    // The target now stands inside the rifle's reach plus one: the soldier steps back, in a new plan that says so.
+    rifle.weaponTemplate.m_minRange = 40.0f;
+    BAPStatement* back = decide();
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, first);
+    EXPECT_EQ(generator.getModeState(&bot)->stage, 2);
+    EXPECT_TRUE(static_cast<BAPIWFire&>(*back).getFlagB());
+    EXPECT_TRUE(record->aimAtPoint);
+    EXPECT_LT(record->position.z, 0.0f) << "away from the target";
+}
+
+TEST_F(BBPFireInfanteryDecisionTest, FailedLookUpsKeepTheCurrentPlanAndNoWeaponMarksTheTargetGivenUp) {
+    struct Case {
+        const char* what;
+        bool targetGone, noPlayer, unarmed;
+        bool requestKept;
+        int32_t engagement;
+    };
+    const std::vector<Case> cases{
+        {"target given up", true, false, false, false, 0},
+        {"no player reference", false, true, false, false, 0},
+        {"no weapon fits", false, false, true, true, -100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* running = new BAPCombinerSerial(7);
+        delete bot.plan;
+        bot.plan = running;
+        bot.seen.engagement = 0;
+        bot.playerRef = c.noPlayer ? nullptr : &player;
+        rifle.weaponTemplate.setStrength(CSTInfantry, c.unarmed ? 0 : 10);
+        generator.setTarget(&bot, c.targetGone ? c_noHandle : targetHandle, 0, false, false);
+        EXPECT_EQ(decide(), running) << "the current plan, whoever built it";
+        EXPECT_EQ(generator.isPlanRequested(&bot), c.requestKept);
+        EXPECT_EQ(bot.seen.engagement, c.engagement);
+        generator.clearPlanRequest(&bot);
     }
 }
 

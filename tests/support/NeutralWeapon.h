@@ -37,6 +37,7 @@ public:
     void setSimulated(bool on) override { simulated = on; }
     const kesk::vd::ai::WeaponTemplate& getTemplate() const override { return weaponTemplate; }
     int32_t getKind() const override { return kind; }
+    uint16_t getShotCounter() const override { return shots; }
 
     kesk::vd::ai::WeaponTemplate weaponTemplate{"neutral", 6};
     std::vector<int32_t> magazines;
@@ -49,6 +50,7 @@ public:
     bool autoReload = false;
     bool overheats = false;
     int32_t kind = 0;
+    uint16_t shots = 0;
     // False: a weapon that keeps no count of magazines (-1).
     bool countsMagazines = true;
 };
