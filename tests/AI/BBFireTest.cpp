@@ -12,7 +12,6 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
 #include "AI/BBFire.h"
-#include "AI/BBPFireInfantery.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPIdle.h"
@@ -379,30 +378,26 @@ TEST_F(BBFireTest, StampsOfGoneHandlesArePurgedAtMostOnceAMinute) {
     EXPECT_EQ(behaviour.getStampCount(), 1u);
 }
 
-TEST_F(BBFireTest, TheScriptsBuildBothClassesAndAKeyOfNoFireBuilderBidsNothing) {
+TEST_F(BBFireTest, TheScriptsBuildBothClassesWithTheFireBuilderTheirKeyNames) {
     BotBehaviourManager manager;
     manager.setBehaviour(c_id, "Fire");
     for (const char* kind : {"BBFire", "BBFireInfantery"}) {
-        std::string error;
-        std::unique_ptr<BotBehaviour> made(
-            manager.constructBehaviour("Fire", kind, "BBPFireInfantery", 0, 0, "", nullptr, error));
-        ASSERT_NE(made, nullptr) << kind << error;
-        EXPECT_NE(dynamic_cast<BBFire*>(made.get()), nullptr) << kind;
-        auto* soldiers = dynamic_cast<BBPFireInfantery*>(made->getPlanGenerator());
-        ASSERT_NE(soldiers, nullptr) << kind << ": the soldiers' fire plans";
-        EXPECT_EQ(soldiers->getBehaviour(), made.get()) << kind;
-        EXPECT_EQ(soldiers->getBehaviourId(), c_id) << kind;
+        for (const char* key : {"BBPFireInfantery", "BBPFire2d"}) {
+            SCOPED_TRACE(std::string(kind) + " " + key);
+            const bool soldiers = std::string(key) == "BBPFireInfantery";
+            // The soldiers' kind takes no gunner's key.
+            if (!soldiers && std::string(kind) == "BBFireInfantery") continue;
+            std::string error;
+            std::unique_ptr<BotBehaviour> made(manager.constructBehaviour("Fire", kind, key, 0, 0, "", nullptr, error));
+            ASSERT_NE(made, nullptr) << error;
+            EXPECT_NE(dynamic_cast<BBFire*>(made.get()), nullptr);
+            auto* fire = dynamic_cast<BBPFire*>(made->getPlanGenerator());
+            ASSERT_NE(fire, nullptr);
+            EXPECT_EQ(fire->getFireType(), soldiers ? 5 : 2);
+            EXPECT_EQ(fire->getBehaviour(), made.get());
+            EXPECT_EQ(fire->getBehaviourId(), c_id);
+        }
     }
-    // The ground gunners' builder comes with its plans: until then its key builds a behaviour that bids nothing.
-    std::string error;
-    std::unique_ptr<BotBehaviour> made(
-        manager.constructBehaviour("Fire", "BBFire", "BBPFire2d", 0, 0, "", nullptr, error));
-    ASSERT_NE(made, nullptr) << error;
-    EXPECT_EQ(made->getPlanGenerator(), nullptr);
-    BotMain& bot = shooter();
-    enemy(bot, Vec3(30, 0, 0));
-    EXPECT_EQ(made->updateUrge(&bot, true, 1.0f), 0.0f);
-    EXPECT_EQ(bot.getFireTarget(), -1);
 }
 
 }  // namespace
