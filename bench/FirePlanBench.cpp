@@ -23,23 +23,13 @@
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/SoldierControls.h"
 
 namespace fireplanbench {
 namespace {
 
 using kesk::orn2::Vec3;
 using namespace kesk::vd::ai;
-
-std::shared_ptr<AITemplateControlInfo> controls() {
-    auto control = std::make_shared<AITemplateControlInfo>();
-    control->m_driveThrottleControl.id = 0;
-    control->m_driveTurnControl.id = 1;
-    control->m_aimHorizontalControl.id = 3;
-    control->m_aimVerticalControl.id = 4;
-    control->m_lookHorizontalControl.id = 5;
-    control->m_lookVerticalControl.id = 6;
-    return control;
-}
 
 void BM_FirePlanBuild(benchmark::State& state) {
     constexpr int c_batch = 64;
@@ -50,7 +40,7 @@ void BM_FirePlanBuild(benchmark::State& state) {
     settings.setMaxNBots(1);
     AITemplate& kind = world.kind("shooter", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
                                               AIObjectPlugInType::Armament});
-    kind.addPlugIn(controls());
+    kind.addPlugIn(testsupport::numberedControls());
     auto* motion = static_cast<AITemplateMobile*>(kind.getPlugIn(AIObjectPlugInType::Mobile));
     motion->m_maxSpeed = 5.0f;
     motion->m_isTurnable = true;

@@ -27,6 +27,7 @@
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
+#include "support/SoldierControls.h"
 
 namespace bbpfire2dtest {
 namespace {
@@ -56,29 +57,18 @@ public:
     std::vector<Vec3> asked;
 };
 
-std::shared_ptr<AITemplateControlInfo> gunnerControls(int32_t aimHorizontal) {
-    auto control = std::make_shared<AITemplateControlInfo>();
-    control->m_driveThrottleControl.id = 0;
-    control->m_driveTurnControl.id = 1;
-    control->m_aimHorizontalControl.id = aimHorizontal;
-    control->m_aimVerticalControl.id = 4;
-    control->m_lookHorizontalControl.id = 5;
-    control->m_lookVerticalControl.id = 6;
-    return control;
-}
-
 class BBPFire2dTest : public ::testing::Test {
 protected:
     BBPFire2dTest() {
         AITemplate& truck = w.kind("truck", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
                                              AIObjectPlugInType::Armament});
-        truck.addPlugIn(gunnerControls(3));
+        truck.addPlugIn(testsupport::numberedControls(3));
         static_cast<AITemplateMobile*>(truck.getPlugIn(AIObjectPlugInType::Mobile))->m_maxSpeed = 10.0f;
         AITemplate& gun = w.kind("gun", {AIObjectPlugInType::Physical, AIObjectPlugInType::Armament});
-        gun.addPlugIn(gunnerControls(3));
+        gun.addPlugIn(testsupport::numberedControls(3));
         // Aims by turning: its aim shares the drive-turn input.
         AITemplate& turret = w.kind("turret", {AIObjectPlugInType::Physical, AIObjectPlugInType::Armament});
-        turret.addPlugIn(gunnerControls(1));
+        turret.addPlugIn(testsupport::numberedControls(1));
         w.kind("crate", {AIObjectPlugInType::Physical});
         cannon.weaponTemplate.m_maxRange = 100.0f;
         cannon.weaponTemplate.m_weaponActivate.id = 20;
@@ -175,7 +165,9 @@ TEST_F(BBPFire2dTest, TheFireModeFollowsRangeSightAndTheLineOfFire) {
         EXPECT_EQ(wrapper.getValueA(), 0u) << "the weapon's index";
         EXPECT_EQ(wrapper.getOwner(), &generator);
         ASSERT_EQ(environment.asked.size(), c.lineTests);
-        if (!c.record && c.lineTests) EXPECT_EQ(environment.asked[0], Vec3(0, 0, c.distance)) << "at its position";
+        if (!c.record && c.lineTests) {
+            EXPECT_EQ(environment.asked[0], Vec3(0, 0, c.distance)) << "at its position";
+        }
         if (c.mode == 0) {
             EXPECT_EQ(typesOf(bodyOf(plan)), (Types{BAPSTMoveToObject, BAPSTLookAt}));
             auto& move = static_cast<BAPAMoveToObjectFinding&>(*bodyOf(plan).getChildren()[0]);

@@ -27,6 +27,7 @@
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/SoldierControls.h"
 
 namespace bbpfireinfanteryplantest {
 namespace {
@@ -38,27 +39,16 @@ using Types = std::vector<BAPStatementType>;
 
 constexpr float c_maxSpeed = 4.0f;
 
-std::shared_ptr<AITemplateControlInfo> makeControls() {
-    auto control = std::make_shared<AITemplateControlInfo>();
-    control->m_driveThrottleControl.id = 0;
-    control->m_driveTurnControl.id = 1;
-    control->m_aimHorizontalControl.id = 3;
-    control->m_aimVerticalControl.id = 4;
-    control->m_lookHorizontalControl.id = 5;
-    control->m_lookVerticalControl.id = 6;
-    return control;
-}
-
 class BBPFireInfanteryPlanTest : public ::testing::Test {
 protected:
     BBPFireInfanteryPlanTest() {
         AITemplate& soldier = w.kind("soldier", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
                                                  AIObjectPlugInType::Armament});
-        soldier.addPlugIn(makeControls());
+        soldier.addPlugIn(testsupport::numberedControls());
         mobile = static_cast<AITemplateMobile*>(soldier.getPlugIn(AIObjectPlugInType::Mobile));
         mobile->m_maxSpeed = c_maxSpeed;
         AITemplate& gun = w.kind("gun", {AIObjectPlugInType::Physical, AIObjectPlugInType::Armament});
-        gun.addPlugIn(makeControls());
+        gun.addPlugIn(testsupport::numberedControls());
         w.kind("unarmed", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile, AIObjectPlugInType::Armament});
         w.kind("crate", {AIObjectPlugInType::Physical});
         AIObject* crate = AIWorld::ai(w.place("crate", Vec3(0, 0, 30), 2));
