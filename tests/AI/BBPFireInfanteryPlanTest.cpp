@@ -24,6 +24,8 @@
 #include "AI/BBPFireInfantery.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/World/PortalManager.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
@@ -347,6 +349,23 @@ TEST_F(BBPFireInfanteryPlanTest, TheWrapperNamesTargetKindAndStepBackAndTheWeapo
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->value, targetHandle);
     }
+}
+
+// A moving object's shelter is the sector the portals follow it into, as the side knows it.
+TEST_F(BBPFireInfanteryPlanTest, TheShelterIsTheSectorThePortalsFollowTheBotInto) {
+    namespace world = kesk::orn2::world;
+    world::IObject* hut = w.place("crate", Vec3(0, 0, 5), 0);
+    world::IObject* body = botInfo->getObject()->getOwner();
+    const IPIMobile& mobile = *botInfo->getMobile();
+    EXPECT_EQ(mobile.getShelterHandle(1), c_noHandle) << "not followed through portals";
+    auto portals = kesk::orn2::RefPtr<world::PortalManager>::adopt(new world::PortalManager());
+    portals->addPortalPassingObject(body, Vec3());
+    EXPECT_EQ(mobile.getShelterHandle(1), c_noHandle) << "followed, but in no sector";
+    world::portalPassingOf(body)->setUserValue(hut);
+    EXPECT_EQ(mobile.getShelterHandle(1), AIWorld::ai(hut)->getInformationHandle(1));
+    EXPECT_EQ(mobile.getShelterHandle(2), AIWorld::ai(hut)->getInformationHandle(2)) << "for the side asking";
+    world::portalPassingOf(body)->setUserValue(nullptr);
+    portals->removePortalPassingObject(body);
 }
 
 // The decision in front of the tree: the bot remembers the crate it sees 30 away in the open.
