@@ -43,6 +43,7 @@ public:
                                 BAPVariable<Weapon*>* weaponVariable, BAPVariable<uint32_t>* targetVariable);
 
 protected:
+    // Never asked: `generatePlan` runs its own frame, since its reuse test needs the fire mode it works out.
     BAPStatement* build(Bot*) override { return nullptr; }
 
 private:
