@@ -356,14 +356,14 @@ TEST_F(BBPFireInfanteryPlanTest, TheShelterIsTheSectorThePortalsFollowTheBotInto
     namespace world = kesk::orn2::world;
     world::IObject* hut = w.place("crate", Vec3(0, 0, 5), 0);
     world::IObject* body = botInfo->getObject()->getOwner();
-    const IPIMobile& mobile = *botInfo->getMobile();
-    EXPECT_EQ(mobile.getShelterHandle(1), c_noHandle) << "not followed through portals";
+    const IPIMobile& moving = *botInfo->getMobile();
+    EXPECT_EQ(moving.getShelterHandle(1), c_noHandle) << "not followed through portals";
     auto portals = kesk::orn2::RefPtr<world::PortalManager>::adopt(new world::PortalManager());
     portals->addPortalPassingObject(body, Vec3());
-    EXPECT_EQ(mobile.getShelterHandle(1), c_noHandle) << "followed, but in no sector";
+    EXPECT_EQ(moving.getShelterHandle(1), c_noHandle) << "followed, but in no sector";
     world::portalPassingOf(body)->setUserValue(hut);
-    EXPECT_EQ(mobile.getShelterHandle(1), AIWorld::ai(hut)->getInformationHandle(1));
-    EXPECT_EQ(mobile.getShelterHandle(2), AIWorld::ai(hut)->getInformationHandle(2)) << "for the side asking";
+    EXPECT_EQ(moving.getShelterHandle(1), AIWorld::ai(hut)->getInformationHandle(1));
+    EXPECT_EQ(moving.getShelterHandle(2), AIWorld::ai(hut)->getInformationHandle(2)) << "for the side asking";
     world::portalPassingOf(body)->setUserValue(nullptr);
     portals->removePortalPassingObject(body);
 }
