@@ -1,6 +1,7 @@
 #include "AI/AIPlayerRef.h"
 
 #include "AI/AIObject.h"
+#include "AI/Weapon.h"
 #include "Engine/World/ICameraObject.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayer.h"
@@ -62,6 +63,10 @@ const orn2::Mat4& AIPlayerRef::getViewMatrix() const {
     orn2::world::ICameraObject* camera = m_player ? m_player->getCamera() : nullptr;
     auto* view = orn2::queryAs<orn2::world::IObject>(camera, orn2::world::IID_IObject);
     return view ? view->getTransform() : identity;
+}
+
+uint16_t AIPlayerRef::getFireCounter(const Weapon* weapon) const {
+    return m_player && weapon ? weapon->getShotCounter() : 0;
 }
 
 void AIPlayerRef::submitInput(const PlayerInput& input) {

@@ -16,6 +16,7 @@ struct PlayerInput;
 namespace kesk::vd::ai {
 
 class AIObject;
+class Weapon;
 
 // The game as the bots reach it, asked of the running game; null when the game answers no such interface or there
 // is none.
@@ -50,6 +51,8 @@ public:
     float getViewDistance() const { return m_viewDistance; }
     // The transform of the player's view object (third row forward, last row the eye); the identity without one.
     const orn2::Mat4& getViewMatrix() const;
+    // The player's 16-bit count of the weapon's shots; 0 without a player or a weapon.
+    uint16_t getFireCounter(const Weapon* weapon) const;
 
     // The record, packed, goes to the end of the player's actions for the game to apply.
     void submitInput(const PlayerInput& input);

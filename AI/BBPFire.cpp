@@ -3,6 +3,8 @@
 #include <new>
 
 #include "AI/AIHandleTable.h"
+#include "AI/BBPFire2d.h"
+#include "AI/BBPFireInfantery.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -34,9 +36,18 @@ void BBPFire::store(Bot* bot, uint32_t target, int32_t weaponIndex) {
     requestPlan(bot);
 }
 
-PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t) {
-    VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
-    return nullptr;
+PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t behaviourId) {
+    BBPFire* made = nullptr;
+    if (generatorClass == "BBPFireInfantery")
+        made = new (std::nothrow) BBPFireInfantery(behaviourId);
+    else if (generatorClass == "BBPFire2d")
+        made = new (std::nothrow) BBPFire2d(behaviourId);
+    else {
+        VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
+        return nullptr;
+    }
+    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+    return made;
 }
 
 }  // namespace kesk::vd::ai

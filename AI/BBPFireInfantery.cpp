@@ -82,8 +82,6 @@ void BBPFireInfantery::setTarget(Bot* bot, uint32_t target, int32_t weaponIndex,
     store(bot, target, weaponIndex);
 }
 
-BAPStatement* BBPFireInfantery::build(Bot*) { return nullptr; }
-
 void BBPFireInfantery::resetForDecision(FireModeState& state, const InfanteryFireChoice& choice, uint32_t target,
                                         float time) {
     if (choice.target == target && !(time - state.lastTime > c_staleDecision)) return;

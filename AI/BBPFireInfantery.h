@@ -143,11 +143,12 @@ struct FireStageContext {
 // closing in on a target out of sight, going before a cover point of the target's shelter, taking cover in the
 // bot's own. The searches below answer the geometric questions of those modes; they keep no state.
 //
-// Seams: the statement tree (`buildPlan`) turns the stored choice into a plan around `buildFiringBlock`; until it
-// exists `build` answers null, so the shared frame answers null, and `generatePlan`'s look-ups and stage set-ups
-// that feed `chooseMode` are not wired (they wait for the sensed-object look-up, the player's fire counter, the
-// shelter handle, the line-of-fire test, the weapon's position and shot count and the bot's inner radius). The
-// fire behaviours' keys do not build this class yet (`BBPFire::build`).
+// One decision (`build`, inside the shared frame) resolves the bot, its target and the bot's memory entry of it,
+// chooses the weapons, runs the machine one step and keeps the running plan, answers null for a stage without a
+// plan, or stores the new choice and builds its tree (`buildPlan`) around `buildFiringBlock`.
+//
+// Seam: the weapon template keeps no shot count of the world weapon it is bound to, so a burst weapon fires the
+// 1 to 10 rounds of a template without one.
 class BBPFireInfantery final : public BBPFire {
 public:
     explicit BBPFireInfantery(int32_t behaviourId);
@@ -215,6 +216,16 @@ public:
     static void findFiringPosition(const orn2::Vec3& botPosition, const orn2::Vec3& targetPosition,
                                    int32_t vehicleNumber, orn2::Vec3& position, float distance);
 
+    // The bot's plan for its stored choice, under a fire wrapper that names the target, the weapon's kind and the
+    // step-back flag: the bot's debugger, variables and plan are released first. Reset, change weapon and reload,
+    // then by the choice's flags fire in place, walk to `position` and fire, close in until in range and aimed,
+    // or close in toward a firing position (refreshed when the bot stands within 5 of the old one). Null when a
+    // look-up fails, or for a plan that would neither move nor fire. Without a weapon only the walk and the
+    // in-place branches are built.
+    BAPStatement* buildPlan(Bot* bot, bool lineOfFireFlag);
+    // The distance the bot closes in to: minRange plus half the span, at most 50 more.
+    static float preferredDistance(float minRange, float maxRange);
+
     // The block that shoots: reload or cool down, aim, fire under the precision condition and count each shot
     // that left the magazine; the plan ends once the record's `fireCount` shots are counted or the target is dead.
     // Its variables are appended to the bot's. The weapon is not null; a fire input the trigger cannot press
@@ -228,6 +239,9 @@ protected:
     BAPStatement* build(Bot* bot) override;
 
 private:
+    // The high half of a 32-bit input mask widened to a resource mask.
+    static uint32_t highHalf(int32_t mask) { return mask < 0 ? ~0u : 0u; }
+
     std::unique_ptr<InfanteryFireChoice[]> m_choices;
     std::unique_ptr<FireModeState[]> m_modeStates;
 };

@@ -36,9 +36,6 @@ namespace {
 constexpr float c_turnTolerance = 0.08726646f;
 constexpr uint32_t c_reloadInput = 24;
 
-// The high half of a 32-bit input mask widened to a resource mask.
-uint32_t highHalf(int32_t mask) { return mask < 0 ? ~0u : 0u; }
-
 // A fire input a trigger may press; "no input" and unknown names leave the block aiming only.
 bool isPressable(PlayerInputBinding input) { return input.id >= 0 && input.id < PlayerInputBinding::c_none; }
 

@@ -14,6 +14,7 @@ class AIObject;
 class Bot;
 class IAIInformationGrid;
 class Information;
+class Weapon;
 
 // A test on an AI object that a query of the environment keeps those it accepts of.
 class AIObjectFilter {
@@ -46,6 +47,11 @@ public:
     // exist.
     virtual bool isLineBlocked(const orn2::Vec3& from, const orn2::Vec3& to, const std::vector<AIObject*>& exclude,
                                bool reducedDetail, float threshold, int32_t mode) = 0;
+    // The weapon's shot from `start` reaches the point: its arc, solved with the weapon's launch speed, drag and
+    // gravity, is tested as two lines (start to the arc's middle, middle to the point) as `isLineBlocked` tests a
+    // ray. False when no arc reaches the point.
+    virtual bool hasLineOfFire(Weapon* weapon, const orn2::Vec3& start, const orn2::Vec3& point,
+                               const std::vector<AIObject*>& exclude) = 0;
     // Appends, for `side`, the handles of the information about the AI objects of that side whose template has
     // a unit plug-in (or has none, for `units` false), whose owner stands within `radius` of the position on the
     // ground plane and no higher than it, and that the filter (when given) accepts.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "AI/AIBotActionPlan/Aimer.h"
 #include "AI/AIGeometry.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
@@ -13,6 +14,8 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
 #include "AI/Information.h"
+#include "AI/Weapon.h"
+#include "AI/WeaponTemplate.h"
 #include "Engine/Animation/Skeleton.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
@@ -124,6 +127,25 @@ void VDEnvironment::getObjectsInFrustum(std::vector<AIObject*>& out, const orn2:
         if (filter && !filter->accept(*object)) continue;
         out.push_back(object);
     }
+}
+
+bool VDEnvironment::hasLineOfFire(Weapon* weapon, const Vec3& start, const Vec3& point,
+                                  const std::vector<AIObject*>& exclude) {
+    if (!weapon) return false;
+    const WeaponTemplate& ballistics = weapon->getTemplate();
+    Aimer aimer;
+    aimer.drag = ballistics.m_drag;
+    aimer.projectileSpeed = weapon->getProjectileSpeed();
+    aimer.gravity = getGravity() * weapon->getGravityModifier();
+    aimer.update(orn2::sub(point, start), Vec3(), 0.0f);
+    Vec3 direction, reached;
+    if (!aimer.computeAim(0.0f, 0.5f, ballistics.m_indirect || ballistics.isThrown(), direction, reached, nullptr))
+        return false;
+    Vec3 offset;
+    aimer.projectilePosition(offset, direction, aimer.getHalfFlightTime());
+    const Vec3 middle = orn2::add(start, offset);
+    return !isLineBlocked(start, middle, exclude, false, 0.75f, 1) &&
+           !isLineBlocked(middle, point, exclude, false, 0.75f, 1);
 }
 
 bool VDEnvironment::isLineBlocked(const Vec3& from, const Vec3& to, const std::vector<AIObject*>& exclude,

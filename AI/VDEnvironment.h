@@ -28,6 +28,8 @@ public:
 
     void getObjectsInFrustum(std::vector<AIObject*>& out, const orn2::Frustum& frustum,
                              AIObjectFilter* filter) override;
+    bool hasLineOfFire(Weapon* weapon, const orn2::Vec3& start, const orn2::Vec3& point,
+                       const std::vector<AIObject*>& exclude) override;
     bool isLineBlocked(const orn2::Vec3& from, const orn2::Vec3& to, const std::vector<AIObject*>& exclude,
                        bool reducedDetail, float threshold, int32_t mode) override;
     void getObjectsBelow(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius, int32_t side,

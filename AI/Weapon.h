@@ -48,6 +48,15 @@ public:
     // Shots of a simulated weapon launch nothing: the plan's fire wrapper decides their outcome.
     virtual void setSimulated(bool simulated) = 0;
     virtual const WeaponTemplate& getTemplate() const = 0;
+    // 0 a fire arm, 1 a bundle of weapons, 2 any other kind; the fire plans label their wrapper with it.
+    virtual int32_t getKind() const = 0;
+    // The shots it has fired, in 16 bits that wrap: the player's fire counter for it.
+    virtual uint16_t getShotCounter() const = 0;
+    // Where its shots and throws leave from: the muzzle's position.
+    orn2::Vec3 getPosition() {
+        const orn2::Mat4* muzzle = getMuzzleTransform();
+        return muzzle ? muzzle->row(3) : orn2::Vec3();
+    }
 };
 
 }  // namespace kesk::vd::ai

@@ -69,7 +69,10 @@ orn2::IBase* WeaponFireArm::queryInterface(uint32_t interfaceId) {
     return nullptr;
 }
 
-void WeaponFireArm::onFire() { m_lastFireTime = aiTimer ? aiTimer->getTime() : 0.0f; }
+void WeaponFireArm::onFire() {
+    m_lastFireTime = aiTimer ? aiTimer->getTime() : 0.0f;
+    ++m_shotCounter;
+}
 
 float WeaponFireArm::getNoiseRadius() const { return m_template.m_soundSphereRadius; }
 

@@ -56,6 +56,8 @@ public:
     bool canOverheat() const override;
     void setSimulated(bool simulated) override;
     const WeaponTemplate& getTemplate() const override { return m_template; }
+    int32_t getKind() const override { return 0; }
+    uint16_t getShotCounter() const override { return m_shotCounter; }
 
     // The fire arm from its init while it is in the AI's world; null before and once it has gone.
     orn2::world::FireArms* getFireArms() const { return m_fireArms; }
@@ -73,6 +75,7 @@ private:
     orn2::Vec3 m_muzzleOffset;
     orn2::Vec3 m_muzzleOffsetScale{1.0f, 1.0f, 1.0f};
     float m_lastFireTime = -1000.0f;
+    uint16_t m_shotCounter = 0;
     float m_skill = 0.0f;
     float m_targetTime = 0.0f;
 };

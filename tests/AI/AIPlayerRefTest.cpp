@@ -20,6 +20,7 @@
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/PlayerActions/PlayerInput.h"
 #include "Game/Players/VDPlayer.h"
+#include "support/NeutralWeapon.h"
 #include "support/RestoreGlobal.h"
 
 namespace aiplayerreftest {
@@ -67,6 +68,16 @@ TEST_F(AIPlayerRefTest, AnEmptyReferenceAnswersNeutrallyAndChangesNothing) {
     empty.submitInput(kesk::vd::PlayerInput());
     empty.removeFromGame();
     EXPECT_EQ(game->getPlayerCount(), players);
+}
+
+TEST_F(AIPlayerRefTest, TheFireCounterIsTheWeaponsShotsWhileThereIsAPlayer) {
+    testsupport::NeutralWeapon rifle;
+    rifle.shots = 65535;
+    AIPlayerRef ref(bot(1));
+    EXPECT_EQ(ref.getFireCounter(&rifle), 65535);
+    EXPECT_EQ(ref.getFireCounter(nullptr), 0);
+    ref.setPlayer(nullptr);
+    EXPECT_EQ(ref.getFireCounter(&rifle), 0);
 }
 
 TEST_F(AIPlayerRefTest, TheReferenceReadsAndSetsItsPlayer) {

@@ -3,17 +3,23 @@
 // plan builder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPFire.h"
+#include "AI/BBPFireInfantery.h"
 #include "AI/BBPIdle.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/InformationPlugIns.h"
@@ -25,6 +31,7 @@
 #include "support/NeutralWeapon.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/RestoreGlobal.h"
+#include "support/SoldierControls.h"
 #include "support/TestTerrain.h"
 
 namespace bbfiretest {
@@ -378,21 +385,81 @@ TEST_F(BBFireTest, StampsOfGoneHandlesArePurgedAtMostOnceAMinute) {
     EXPECT_EQ(behaviour.getStampCount(), 1u);
 }
 
-TEST_F(BBFireTest, TheScriptsBuildBothClassesAndAKeyOfNoFireBuilderBidsNothing) {
+TEST_F(BBFireTest, TheScriptsBuildBothClassesWithTheFireBuilderTheirKeyNames) {
     BotBehaviourManager manager;
     manager.setBehaviour(c_id, "Fire");
     for (const char* kind : {"BBFire", "BBFireInfantery"}) {
-        std::string error;
-        std::unique_ptr<BotBehaviour> made(
-            manager.constructBehaviour("Fire", kind, "BBPFireInfantery", 0, 0, "", nullptr, error));
-        ASSERT_NE(made, nullptr) << kind << error;
-        EXPECT_NE(dynamic_cast<BBFire*>(made.get()), nullptr) << kind;
-        EXPECT_EQ(made->getPlanGenerator(), nullptr) << kind << ": its builders come with the fire plans";
-        BotMain& bot = shooter();
-        enemy(bot, Vec3(30, 0, 0));
-        EXPECT_EQ(made->updateUrge(&bot, true, 1.0f), 0.0f) << kind;
-        EXPECT_EQ(bot.getFireTarget(), -1) << kind;
+        for (const char* key : {"BBPFireInfantery", "BBPFire2d"}) {
+            SCOPED_TRACE(std::string(kind) + " " + key);
+            const bool soldiers = std::string(key) == "BBPFireInfantery";
+            // The soldiers' kind takes no gunner's key.
+            if (!soldiers && std::string(kind) == "BBFireInfantery") continue;
+            std::string error;
+            std::unique_ptr<BotBehaviour> made(manager.constructBehaviour("Fire", kind, key, 0, 0, "", nullptr, error));
+            ASSERT_NE(made, nullptr) << error;
+            EXPECT_NE(dynamic_cast<BBFire*>(made.get()), nullptr);
+            auto* fire = dynamic_cast<BBPFire*>(made->getPlanGenerator());
+            ASSERT_NE(fire, nullptr);
+            EXPECT_EQ(fire->getFireType(), soldiers ? 5 : 2);
+            EXPECT_EQ(fire->getBehaviour(), made.get());
+            EXPECT_EQ(fire->getBehaviourId(), c_id);
+        }
     }
+}
+
+// The triggers of a plan, depth first.
+void collectTriggers(BAPStatement* statement, std::vector<BAPATrigger*>& out) {
+    if (!statement) return;
+    if (auto* trigger = dynamic_cast<BAPATrigger*>(statement)) out.push_back(trigger);
+    if (auto* combiner = dynamic_cast<BAPCombiner*>(statement))
+        for (BAPStatement* child : combiner->getChildren()) collectTriggers(child, out);
+    if (auto* branch = dynamic_cast<BAPFlowCIf*>(statement)) {
+        collectTriggers(branch->getThen(), out);
+        collectTriggers(branch->getElse(), out);
+    }
+    if (auto* wrapper = dynamic_cast<BAPInfoWrapper*>(statement)) collectTriggers(wrapper->getWrapped(), out);
+}
+
+TEST_F(BBFireTest, ASoldierThatOutbidsIdleGetsTheFirePlanOfTheRealBuilderForItsSensedEnemy) {
+    std::vector<float> weights(c_behaviours, 1.0f);
+    weights[0] = 0.1f;
+    BotMain::setBasicWeights(weights.data());
+    m_templates.findTemplate("soldierAI")->addPlugIn(testsupport::numberedControls());
+    m_settings->setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdleInfantery(0), nullptr, nullptr));
+    auto* builder = static_cast<BBPFireInfantery*>(BBPFire::build("BBPFireInfantery", c_id));
+    auto* behaviour = new BBFire(c_id, 0, builder, {}, nullptr, nullptr);
+    m_settings->setVehicleBehaviour(0, c_id, behaviour);
+    m_rifle.weaponTemplate.m_weaponFire.id = kesk::orn2::io::c_PIFire;
+    m_rifle.magazines = {30, 30};
+    BotMain& bot = shooter();
+    const uint32_t target = enemy(bot, Vec3(30, 0, 0));
+    double budget = 1e9;
+    bot.makeDecision(&budget);
+    ASSERT_EQ(bot.getCurrentBehaviour(), behaviour);
+
+    // The bot's plan step asks its behaviour as the bot does, and the bot owns the answer.
+    BAPStatement* plan = behaviour->getPlan(&bot);
+    ASSERT_NE(plan, nullptr);
+    if (plan != bot.getCurrentPlan()) {
+        delete bot.getCurrentPlan();
+        bot.setCurrentPlan(plan);
+    }
+    auto* wrapper = dynamic_cast<BAPIWFire*>(plan);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->getTarget(), target);
+    EXPECT_EQ(builder->getModeState(&bot)->mode, FMFire);
+    const InfanteryFireChoice& choice = *builder->getChoice(&bot);
+    EXPECT_EQ(choice.weaponIndex, 0);
+    EXPECT_GE(choice.fireCount, 2);
+    EXPECT_LE(choice.fireCount, 4);
+    std::vector<BAPATrigger*> triggers;
+    collectTriggers(plan, triggers);
+    std::vector<uint32_t> inputs;
+    for (BAPATrigger* trigger : triggers) inputs.push_back(trigger->getInput());
+    // The reload presses at the plan's start, and the rifle's fire input in the firing block.
+    EXPECT_EQ(std::count(inputs.begin(), inputs.end(), uint32_t(kesk::orn2::io::c_PIFire)), 1);
+    EXPECT_EQ(std::count(inputs.begin(), inputs.end(), 24u), 2);
+    BotMain::setBasicWeights(nullptr);
 }
 
 }  // namespace

@@ -366,6 +366,9 @@ public:
         lastThreshold = threshold;
         return tests++ < blockedTests;
     }
+    bool hasLineOfFire(Weapon*, const Vec3& start, const Vec3& point, const std::vector<AIObject*>& exclude) override {
+        return !isLineBlocked(start, point, exclude, false, 0.75f, 1);
+    }
     void getObjectsBelow(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, InformationFilter*) override {}
     void pickTargetPoint(Vec3&, Vec3&, const Vec3&, AIObject*) override {}
     bool pickSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t&) override { return false; }

@@ -16,6 +16,7 @@
 #include "Engine/Rend/Frustum.h"
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
+#include "support/NeutralWeapon.h"
 #include "support/RestoreGlobal.h"
 
 namespace vdenvironmenttest {
@@ -91,6 +92,44 @@ TEST_F(VDEnvironmentTest, ALineIsBlockedByTheGroundAndByObjectsNotExcluded) {
         if (c.exclude == aNullEntry) exclude.push_back(nullptr);
         EXPECT_EQ(env().isLineBlocked(c.from, c.to, exclude, c.reduced, 1.0f, 0), c.blocked) << c.name;
     }
+}
+
+TEST_F(VDEnvironmentTest, AShotsArcHasALineOfFireWhereNeitherOfItsHalvesIsBlocked) {
+    w.kind("wall", {AIObjectPlugInType::Physical}, {"hasCollisionPhysics 1"});
+    // The wall of the line test above, 2 wide and deep from y 15 to 25 at the origin, and a low crate from y 10 to
+    // 12 on the ground at z 40.
+    AIObject* wall = AIWorld::ai(boxed("wall", Vec3(0, 20, 0), Vec3(1, 5, 1)));
+    boxed("wall", Vec3(0, 11, 40), Vec3(1, 1, 1));
+    w.world.objects->updateCullers();
+    ASSERT_NE(wall, nullptr);
+    struct Case {
+        const char* name;
+        float speed;
+        bool thrown;
+        Vec3 from, to;
+        bool excludeWall;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"a fast shot over open ground", 100, false, Vec3(-10, 12, 20), Vec3(10, 12, 20), false, true},
+        {"a fast shot into the wall", 100, false, Vec3(-10, 20, 0), Vec3(10, 20, 0), false, false},
+        {"a fast shot through the excluded wall", 100, false, Vec3(-10, 20, 0), Vec3(10, 20, 0), true, true},
+        {"a fast shot into the low crate", 100, false, Vec3(-10, 11, 40), Vec3(10, 11, 40), false, false},
+        // At 20 a second under the world's gravity a throw over 20 rises 2 or more at its middle: both halves pass
+        // over the crate.
+        {"a throw over the low crate", 20, true, Vec3(-10, 11, 40), Vec3(10, 11, 40), false, true},
+        {"a throw too slow to reach", 5, true, Vec3(-10, 20, 60), Vec3(10, 20, 60), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::NeutralWeapon weapon;
+        weapon.weaponTemplate.m_exitVelocity = c.speed;
+        weapon.weaponTemplate.setThrown(c.thrown);
+        std::vector<AIObject*> exclude;
+        if (c.excludeWall) exclude.push_back(wall);
+        EXPECT_EQ(env().hasLineOfFire(&weapon, c.from, c.to, exclude), c.clear);
+    }
+    EXPECT_FALSE(env().hasLineOfFire(nullptr, Vec3(-10, 12, 20), Vec3(10, 12, 20), {}));
 }
 
 TEST_F(VDEnvironmentTest, ExcludingAVehicleExcludesItsParts) {

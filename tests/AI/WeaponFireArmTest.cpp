@@ -69,9 +69,12 @@ bool checkTheRifleModel(kesk::vd::GameServer& game) {
 
     // A shot takes a round from the magazine in use and is timed by the AI's clock; the heat is the fire arm's.
     const float unfired = rifle->getLastFireTime();
+    const uint16_t shotsBefore = rifle->getShotCounter();
     arms->fire(nullptr);
     arms->roundFinished();
     expect(rifle->getMagazines().front() == 29, "rounds after a shot: " + std::to_string(rifle->getMagazines().front()));
+    expect(rifle->getShotCounter() == uint16_t(shotsBefore + 1), "the shot is not counted");
+    expect(rifle->getPosition() == fireFrom.row(3), "shots do not leave from the muzzle");
     expect(aiTimer && rifle->getLastFireTime() == aiTimer->getTime() && rifle->getLastFireTime() > unfired,
            "the shot's time is not recorded: " + std::to_string(rifle->getLastFireTime()));
     arms->m_heat = 0.4f;

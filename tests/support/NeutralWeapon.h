@@ -20,7 +20,9 @@ public:
     float getAmmoRefillRate() const override { return 0.0f; }
     int32_t addAmmo(int32_t rounds) override { return rounds; }
     int32_t getAmmo() const override { return ammo; }
-    int32_t getMagazineCount() const override { return static_cast<int32_t>(magazines.size()); }
+    int32_t getMagazineCount() const override {
+        return countsMagazines ? static_cast<int32_t>(magazines.size()) : -1;
+    }
     const std::vector<int32_t>& getMagazines() const override { return magazines; }
     const Mat4* getMuzzleTransform() override { return &muzzle; }
     const Vec3* getMuzzleOffset() const override { return &offset; }
@@ -34,6 +36,8 @@ public:
     bool canOverheat() const override { return overheats; }
     void setSimulated(bool on) override { simulated = on; }
     const kesk::vd::ai::WeaponTemplate& getTemplate() const override { return weaponTemplate; }
+    int32_t getKind() const override { return kind; }
+    uint16_t getShotCounter() const override { return shots; }
 
     kesk::vd::ai::WeaponTemplate weaponTemplate{"neutral", 6};
     std::vector<int32_t> magazines;
@@ -45,6 +49,10 @@ public:
     bool simulated = false;
     bool autoReload = false;
     bool overheats = false;
+    int32_t kind = 0;
+    uint16_t shots = 0;
+    // False: a weapon that keeps no count of magazines (-1).
+    bool countsMagazines = true;
 };
 
 }  // namespace testsupport

@@ -69,6 +69,10 @@ public:
         m_clock.wallClock += lineCost;
         return blocked;
     }
+    bool hasLineOfFire(kesk::vd::ai::Weapon* weapon, const Vec3& start, const Vec3& point,
+                       const std::vector<AIObject*>& exclude) override {
+        return m_real.hasLineOfFire(weapon, start, point, exclude);
+    }
     void getObjectsBelow(std::vector<uint32_t>& out, const Vec3& position, float radius, int32_t side, bool units,
                          kesk::vd::ai::InformationFilter* filter) override {
         m_real.getObjectsBelow(out, position, radius, side, units, filter);

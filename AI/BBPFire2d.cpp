@@ -1,0 +1,185 @@
+#include "AI/BBPFire2d.h"
+
+#include <new>
+#include <vector>
+
+#include "AI/AIBotActionPlan/BAPALook.h"
+#include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPConObject.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIBotActionPlan/BAPVariable.h"
+#include "AI/AIHandleTable.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlanInterpreter/BAPDebugger.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/Bot.h"
+#include "AI/BotMain.h"
+#include "AI/IAIEnvironment.h"
+#include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
+#include "AI/MemoryEntry.h"
+#include "AI/PathFinding/IAIPathfinding.h"
+#include "AI/Weapon.h"
+#include "AI/WeaponChoice.h"
+#include "AI/WeaponTemplate.h"
+#include "Engine/Core/Mat4.h"
+#include "Engine/Core/Vec2.h"
+
+namespace kesk::vd::ai {
+
+using orn2::Vec2;
+using orn2::Vec3;
+
+namespace bbpfire2d {
+namespace {
+
+constexpr int32_t c_approach = 0;
+constexpr int32_t c_inSight = 1;
+constexpr int32_t c_lineOfFire = 2;
+constexpr int32_t c_giveUp = 3;
+constexpr float c_lookTolerance = 0.03490658f;
+
+Information* resolveHandle(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
+
+}  // namespace
+}  // namespace bbpfire2d
+
+BBPFire2d::BBPFire2d(int32_t behaviourId)
+    : BBPFire(behaviourId, "BBPFire2d"), m_aimFallback(new (std::nothrow) bool[getCapacity()]()) {
+    if (!m_aimFallback) VD_LOG_FATAL << "AI::Allocation failed";
+}
+
+BBPFire2d::~BBPFire2d() = default;
+
+void BBPFire2d::setTarget(Bot* bot, uint32_t target, int32_t weaponIndex, bool firstFlag, bool secondFlag,
+                          bool aimFallback) {
+    store(bot, target, weaponIndex);
+    const int32_t row = rowOf(bot);
+    if (row >= 0) m_aimFallback[row] = aimFallback;
+    storeFlags(firstFlag, secondFlag);
+}
+
+bool BBPFire2d::getAimFallback(Bot* bot) {
+    const int32_t row = rowOf(bot);
+    return row >= 0 && m_aimFallback[row];
+}
+
+BAPStatement* BBPFire2d::generatePlan(Bot* bot) {
+    using namespace bbpfire2d;
+    if (!bot) return nullptr;
+    // Without a request the shared frame releases the plan and keeps the variables.
+    if (!isPlanRequested(bot)) return BBPPattern::generatePlan(bot);
+    if (auto* main = dynamic_cast<BotMain*>(bot)) main->resetInputs(true, false, true);
+
+    Information* own = resolveHandle(bot->getAIHandle());
+    const uint32_t targetHandle = getTarget(bot);
+    Information* target = resolveHandle(targetHandle);
+    IPIArmament* armament = own ? own->getArmament() : nullptr;
+    IPIPhysical* targetPhysical = target ? target->getPhysical() : nullptr;
+    if (!armament || !own->getPlugIn(InformationPlugInType::ControlInfo) || !targetPhysical) return nullptr;
+
+    const float dist0 = orn2::distance(own->getPosition(), target->getPosition());
+    const int32_t index = chooseWeapon(&armament->getWeapons(), getWeaponIndex(bot), dist0,
+                                       targetPhysical->getStrengthType(), false, false);
+    Weapon* weapon = armament->getWeapon(index);
+    if (!weapon) {
+        if (AIObject* object = own->getObject()) object->refreshPlugIns();
+        return nullptr;
+    }
+    armament->getSource().setActiveWeapon(index, int32_t(bot->getSide()));
+
+    const bool mobile = own->getMobile() != nullptr;
+    const float dist = orn2::distance(own->getPosition(), target->getPosition());
+    // Not a number counts as in range.
+    const bool inRange = !(double(dist) > 0.95 * double(weapon->getTemplate().m_maxRange));
+    MemoryEntry* record = bot->getMemoryEntry(targetHandle);
+    int32_t mode = mobile ? c_approach : c_giveUp;
+    if (inRange && record && !record->lost) {
+        mode = c_inSight;
+    } else if (inRange) {
+        const Vec3 aimPoint =
+            record ? orn2::transformPoint(record->localPoint, target->getTransform()) : target->getPosition();
+        const std::vector<AIObject*> ignore{own->getObject(), target->getObject()};
+        if (aiEnvironment && aiEnvironment->hasLineOfFire(weapon, weapon->getPosition(), aimPoint, ignore))
+            mode = c_lineOfFire;
+    }
+
+    BAPStatement* current = bot->getCurrentPlan();
+    if (bot->hasPlan() && current && current->getBehaviourId() == getBehaviourId() &&
+        current->getType() == BAPSTInfoWrapper) {
+        auto* wrapper = static_cast<BAPInfoWrapper*>(current);
+        auto* fire = wrapper->getInfoKind() == BAPInfoWrapper::c_fire ? static_cast<BAPIWFire*>(wrapper) : nullptr;
+        if (fire && fire->getTarget() == targetHandle && fire->m_fireMode == mode) return current;
+    }
+    if (BAPDebugger* debugger = bot->getScriptDebugger()) debugger->reset();
+    delete current;
+    bot->setCurrentPlan(nullptr);
+    BotScriptVariableList& variables = bot->getVariables();
+    clearBotScriptVariables(variables);
+
+    BAPWeaponVariable* weaponVariable = createPlanVariable<Weapon*>(variables, weapon);
+    BAPUnsignedVariable* targetVariable = createPlanVariable<uint32_t>(variables, targetHandle);
+    BAPStatement* body = nullptr;
+    if (mode == c_giveUp) {
+        if (!record) {
+            bot->reportSighting(targetHandle, Vec3(), -1, target);
+            record = bot->getMemoryEntry(targetHandle);
+        }
+        if (record) {
+            record->engagement = -100;
+            record->flag = true;
+        }
+        return nullptr;
+    }
+    body = mode == c_approach ? buildApproach(bot, *own, *target, *weapon, dist)
+                              : buildFireTree(bot, *own, *target, *weapon, index, weaponVariable, targetVariable);
+    auto* root = make<BAPIWFire>(targetHandle, getFirstFlag(), false, uint32_t(index), ~0u, body, getBehaviourId());
+    root->m_fireMode = mode;
+    root->setOwner(this);
+    return root;
+}
+
+BAPStatement* BBPFire2d::buildApproach(Bot* bot, Information& own, Information& target, const Weapon& weapon,
+                                       float dist) {
+    using namespace bbpfire2d;
+    const int32_t id = getBehaviourId();
+    const uint32_t targetHandle = getTarget(bot);
+    const IPIMobile* mobile = own.getMobile();
+    const AITemplateMobile& motion = mobile->getSource().getTemplate();
+    const AITemplateControlInfo& controls =
+        static_cast<IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo))->getSource().getTemplate();
+    const int32_t driveMask = controls.getDriveControls();
+    const int32_t lookMask = controls.getLookControls();
+    const WeaponTemplate& ranges = weapon.getTemplate();
+    const Vec3 targetPosition = target.getPosition();
+    const Vec2 targetGround(targetPosition.x, targetPosition.z);
+
+    auto* approach = make<BAPCombinerParallel>(id);
+    const int32_t vehicle = motion.m_vehicleNumber;
+    if (!aiPathfinding || aiPathfinding->isPositionValid(vehicle, targetGround)) {
+        const float reach = 0.95f * ranges.m_maxRange;
+        const float closer = 0.75f * dist;
+        approach->addStatement(make<BAPAMoveToObjectFinding>(
+            bot, targetHandle, closer < reach ? closer : reach, motion.m_maxSpeed, motion.m_maxSpeed,
+            make<BAPConFalse>(), uint32_t(driveMask), highHalf(driveMask), id, false,
+            make<BAPConObjectMoved>(targetHandle, 10.0f), 0.0f));
+    } else {
+        const Vec3 botPosition = own.getPosition();
+        // No free cell on the line: the bot stays where it is rather than head for the map's corner.
+        Vec2 free(botPosition.x, botPosition.z);
+        aiPathfinding->findValidOnLine(vehicle, targetGround, Vec2(botPosition.x, botPosition.z), free);
+        approach->addStatement(make<BAPAMoveToFinding>(
+            bot, Vec3(free.x, 0.0f, free.y), motion.m_maxSpeed, motion.m_maxSpeed, make<BAPConFalse>(),
+            uint32_t(driveMask), highHalf(driveMask), id, false,
+            ranges.m_minRange + 0.1f * (ranges.m_maxRange - ranges.m_minRange)));
+    }
+    approach->addStatement(make<BAPALookAtObject>(bot, targetHandle, c_lookTolerance, make<BAPConFalse>(),
+                                                  uint32_t(lookMask), highHalf(lookMask), id));
+    return approach;
+}
+
+}  // namespace kesk::vd::ai

@@ -1,0 +1,296 @@
+// The gunners' fire plan over a small AI world: the fire mode from range, sight and line of fire, the reuse of a
+// running plan, giving up with a fixed gun, the approach, the fire tree's shape by the weapon's properties and the
+// driving and aiming masks, and the precision formula.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI/AIBotActionPlan/BAPALook.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIBotActionPlan/BAPVariable.h"
+#include "AI/AIHandleTable.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AISettings.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/BBPFire2d.h"
+#include "AI/IAIEnvironment.h"
+#include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
+#include "support/AIWorld.h"
+#include "support/NeutralWeapon.h"
+#include "support/PlanBot.h"
+#include "support/RestoreGlobal.h"
+#include "support/SoldierControls.h"
+
+namespace bbpfire2dtest {
+namespace {
+
+using kesk::orn2::Vec3;
+using namespace kesk::vd::ai;
+using testsupport::AIWorld;
+using Types = std::vector<BAPStatementType>;
+
+// Line-of-fire answers of the test's choosing, with the points asked about.
+class LineOfFireEnvironment final : public IAIEnvironment {
+public:
+    void getObjectsInFrustum(std::vector<AIObject*>&, const kesk::orn2::Frustum&, AIObjectFilter*) override {}
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<AIObject*>&, bool, float, int32_t) override {
+        return false;
+    }
+    bool hasLineOfFire(Weapon*, const Vec3&, const Vec3& point, const std::vector<AIObject*>&) override {
+        asked.push_back(point);
+        return open;
+    }
+    void getObjectsBelow(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, InformationFilter*) override {}
+    void pickTargetPoint(Vec3&, Vec3&, const Vec3&, AIObject*) override {}
+    bool pickSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t&) override { return false; }
+    bool getSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t) override { return false; }
+
+    bool open = false;
+    std::vector<Vec3> asked;
+};
+
+class BBPFire2dTest : public ::testing::Test {
+protected:
+    BBPFire2dTest() {
+        AITemplate& truck = w.kind("truck", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                             AIObjectPlugInType::Armament});
+        truck.addPlugIn(testsupport::numberedControls(3));
+        static_cast<AITemplateMobile*>(truck.getPlugIn(AIObjectPlugInType::Mobile))->m_maxSpeed = 10.0f;
+        AITemplate& gun = w.kind("gun", {AIObjectPlugInType::Physical, AIObjectPlugInType::Armament});
+        gun.addPlugIn(testsupport::numberedControls(3));
+        // Aims by turning: its aim shares the drive-turn input.
+        AITemplate& turret = w.kind("turret", {AIObjectPlugInType::Physical, AIObjectPlugInType::Armament});
+        turret.addPlugIn(testsupport::numberedControls(1));
+        w.kind("crate", {AIObjectPlugInType::Physical});
+        cannon.weaponTemplate.m_maxRange = 100.0f;
+        cannon.weaponTemplate.m_weaponActivate.id = 20;
+        cannon.weaponTemplate.m_weaponFire.id = 8;
+        cannon.weaponTemplate.setStrength(CSTInfantry, 10);
+        cannon.ammo = 50;
+        cannon.magazines = {10, 10};
+        placeBot("truck");
+        placeTarget(Vec3(0, 0, 50));
+    }
+
+    void placeBot(const char* kind) {
+        AIObject* own = AIWorld::ai(w.place(kind, Vec3(0, 0, 0), 1));
+        botInfo = w.info(own, 1);
+        bot.handle = own->getInformationHandle(1);
+        botInfo->getArmament()->getSource().setWeapons({&cannon});
+    }
+    void placeTarget(const Vec3& at) {
+        AIObject* crate = AIWorld::ai(w.place("crate", at, 2));
+        targetHandle = crate->getInformationHandle(1);
+        bot.seenHandle = targetHandle;
+        bot.seen = MemoryEntry();
+        bot.seen.handle = targetHandle;
+    }
+    BAPStatement* decide() {
+        generator.setTarget(&bot, targetHandle, 0, false, false, fallback);
+        BAPStatement* answer = generator.generatePlan(&bot);
+        if (answer != bot.plan) {
+            delete bot.plan;
+            bot.plan = answer;
+        }
+        return answer;
+    }
+    static BAPCombiner& bodyOf(BAPStatement* plan) {
+        return static_cast<BAPCombiner&>(*static_cast<BAPIWFire&>(*plan).getWrapped());
+    }
+    static Types typesOf(const BAPCombiner& combiner) {
+        Types out;
+        for (const BAPStatement* child : combiner.getChildren()) out.push_back(child->getType());
+        return out;
+    }
+    // The fire tree's sequence and the cycle its loop runs.
+    static BAPCombiner& sequenceOf(BAPStatement* plan) {
+        return static_cast<BAPCombiner&>(*bodyOf(plan).getChildren()[1]);
+    }
+    static BAPCombiner& cycleOf(BAPStatement* plan) {
+        auto& loop = static_cast<BAPFlowCWhile&>(*sequenceOf(plan).getChildren().back());
+        return static_cast<BAPCombiner&>(*loop.getBody());
+    }
+
+    AIWorld w;
+    LineOfFireEnvironment environment;
+    vdtest::RestoreGlobal<IAIEnvironment*> useIt{aiEnvironment, &environment};
+    Information* botInfo = nullptr;
+    uint32_t targetHandle = c_noHandle;
+    testsupport::PlanBot bot;
+    testsupport::NeutralWeapon cannon;
+    bool fallback = false;
+    AISettings settings;
+    // The settings' bot capacity must stand before the builder sizes its rows by it.
+    BBPFire2d generator{(settings.setMaxNBots(2), 5)};
+};
+
+TEST_F(BBPFire2dTest, TheFireModeFollowsRangeSightAndTheLineOfFire) {
+    struct Case {
+        const char* what;
+        const char* botKind;
+        float distance;
+        bool record, lost, open;
+        int32_t mode;
+        size_t lineTests;
+    };
+    const std::vector<Case> cases{
+        {"in sight", "truck", 50, true, false, false, 1, 0},
+        {"in sight at exactly 0.95 of the reach", "truck", 95, true, false, false, 1, 0},
+        {"out of sight, open line", "truck", 50, true, true, true, 2, 1},
+        {"never seen, open line", "truck", 50, false, false, true, 2, 1},
+        {"out of sight, no line", "truck", 50, true, true, false, 0, 1},
+        {"beyond the reach", "truck", 96, true, false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        placeBot(c.botKind);
+        placeTarget(Vec3(0, 0, c.distance));
+        if (!c.record) bot.seenHandle = c_noHandle;
+        bot.seen.lost = c.lost;
+        environment.open = c.open;
+        environment.asked.clear();
+        BAPStatement* plan = decide();
+        ASSERT_NE(plan, nullptr);
+        auto& wrapper = static_cast<BAPIWFire&>(*plan);
+        EXPECT_EQ(wrapper.m_fireMode, c.mode);
+        EXPECT_EQ(wrapper.getTarget(), targetHandle);
+        EXPECT_EQ(wrapper.getValueA(), 0u) << "the weapon's index";
+        EXPECT_EQ(wrapper.getOwner(), &generator);
+        ASSERT_EQ(environment.asked.size(), c.lineTests);
+        if (!c.record && c.lineTests) {
+            EXPECT_EQ(environment.asked[0], Vec3(0, 0, c.distance)) << "at its position";
+        }
+        if (c.mode == 0) {
+            EXPECT_EQ(typesOf(bodyOf(plan)), (Types{BAPSTMoveToObject, BAPSTLookAt}));
+            auto& move = static_cast<BAPAMoveToObjectFinding&>(*bodyOf(plan).getChildren()[0]);
+            EXPECT_FLOAT_EQ(move.getReachDistance(), std::min(95.0f, 0.75f * c.distance));
+            EXPECT_FLOAT_EQ(move.getMaxSpeed(), 10.0f);
+            EXPECT_FLOAT_EQ(move.getCruiseSpeed(), 10.0f);
+            EXPECT_FLOAT_EQ(static_cast<BAPALook&>(*bodyOf(plan).getChildren()[1]).getLookTolerance(), 0.03490658f);
+        }
+        generator.clearPlanRequest(&bot);
+    }
+}
+
+TEST_F(BBPFire2dTest, ARunningPlanIsKeptForTheSameTargetAndModeAndReleasedWithoutARequest) {
+    bot.running = true;
+    BAPStatement* first = decide();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(decide(), first) << "same target and mode";
+    bot.seen.lost = true;
+    environment.open = true;
+    BAPStatement* unseen = decide();
+    EXPECT_NE(unseen, first) << "the mode changed";
+    EXPECT_EQ(static_cast<BAPIWFire&>(*unseen).m_fireMode, 2);
+
+    // A target given up: no plan, and the running one stays.
+    generator.setTarget(&bot, c_noHandle, 0, false, false, false);
+    EXPECT_EQ(generator.generatePlan(&bot), nullptr);
+    EXPECT_EQ(bot.plan, unseen);
+
+    // No request: the plan goes, its variables stay for whoever builds next.
+    const size_t variables = bot.getVariables().size();
+    ASSERT_GT(variables, 2u);
+    generator.clearPlanRequest(&bot);
+    EXPECT_EQ(generator.generatePlan(&bot), nullptr);
+    EXPECT_EQ(bot.plan, nullptr);
+    EXPECT_EQ(bot.getVariables().size(), variables);
+}
+
+TEST_F(BBPFire2dTest, AFixedGunGivesUpATargetBeyondItsReachAndNoWeaponGivesNothing) {
+    placeBot("gun");
+    placeTarget(Vec3(0, 0, 150));
+    EXPECT_EQ(decide(), nullptr);
+    EXPECT_EQ(bot.seen.engagement, -100);
+    EXPECT_TRUE(bot.seen.flag);
+    EXPECT_EQ(bot.getVariables().size(), 2u) << "the weapon and target variables stay";
+
+    placeTarget(Vec3(0, 0, 50));
+    cannon.weaponTemplate.setStrength(CSTInfantry, 0);
+    auto* running = new BAPCombinerSerial(5);
+    bot.plan = running;
+    generator.setTarget(&bot, targetHandle, 0, false, false, false);
+    EXPECT_EQ(generator.generatePlan(&bot), nullptr);
+    EXPECT_EQ(bot.plan, running) << "nothing released";
+}
+
+TEST_F(BBPFire2dTest, TheFireTreeFollowsTheWeaponAndTheMasks) {
+    struct Case {
+        const char* what;
+        const char* botKind;
+        int32_t activate;
+        bool autoReload, overheats, burst;
+        Types sequence, cycle;
+        BAPStatementType container;
+    };
+    const Types shotAndCount{BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot};
+    const std::vector<Case> cases{
+        {"no activate key", "truck", 55, false, true, false, {BAPSTIf, BAPSTWhile},
+         {BAPSTWhile, BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot}, BAPSTParallel},
+        {"reloads itself and overheats", "truck", 20, true, true, true,
+         {BAPSTChangeWeapon, BAPSTIf, BAPSTWhile}, shotAndCount, BAPSTParallel},
+        {"manual reload, never hot", "truck", 20, false, false, false,
+         {BAPSTChangeWeapon, BAPSTIf, BAPSTWhile},
+         {BAPSTWhile, BAPSTIf, BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot}, BAPSTParallel},
+        {"aims by turning", "turret", 20, true, true, false, {BAPSTChangeWeapon, BAPSTIf, BAPSTWhile},
+         shotAndCount, BAPSTSerial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        placeBot(c.botKind);
+        placeTarget(Vec3(0, 0, 50));
+        cannon.weaponTemplate.m_weaponActivate.id = c.activate;
+        cannon.autoReload = c.autoReload;
+        cannon.overheats = c.overheats;
+        cannon.weaponTemplate.m_burst = c.burst;
+        BAPStatement* plan = decide();
+        ASSERT_NE(plan, nullptr);
+        BAPCombiner& body = bodyOf(plan);
+        EXPECT_EQ(body.getType(), c.container);
+        EXPECT_EQ(typesOf(body), (Types{BAPSTResetControls, BAPSTSerial}));
+        EXPECT_EQ(typesOf(sequenceOf(plan)), c.sequence);
+        EXPECT_EQ(typesOf(cycleOf(plan)), c.cycle);
+        const auto& shot = static_cast<BAPCombiner&>(*cycleOf(plan).getChildren()[c.cycle.size() - 2]).getChildren();
+        ASSERT_EQ(shot.size(), 3u);
+        EXPECT_EQ(shot[0]->getType(), BAPSTAimAt);
+        EXPECT_EQ(shot[2]->getType(), c.burst ? BAPSTTriggerContinously : BAPSTWhile);
+        EXPECT_EQ(shot[2]->getResourceMask(), uint64_t(1) << 8);
+        generator.clearPlanRequest(&bot);
+    }
+}
+
+TEST_F(BBPFire2dTest, ThePrecisionGrowsWithTheDistanceAndTheTargetsSize) {
+    const float box[6] = {0, 0, 0, 4, 2, 6};
+    const float tiny[6] = {0, 0, 0, 0.1f, 0.1f, 0.1f};
+    struct Case {
+        const char* what;
+        float distance, minRange, maxRange;
+        const float* box;
+        bool air, fallback;
+        float expected;
+    };
+    const std::vector<Case> cases{
+        {"air at the reach", 300, 10, 300, box, true, false, 24.0f},
+        {"ground at the reach", 300, 10, 300, box, false, false, 45.0f},
+        {"ground with the fallback", 300, 10, 300, box, false, true, 75.0f},
+        {"small ground target at the minimum", 10, 10, 300, tiny, false, false, 0.5f},
+        {"small air target at the minimum", 10, 10, 300, tiny, true, false, 0.05f},
+        {"no span", 50, 0, 0, box, false, false, 0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(BBPFire2d::precision(c.distance, c.minRange, c.maxRange, c.box, c.air, c.fallback),
+                        c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace bbpfire2dtest
