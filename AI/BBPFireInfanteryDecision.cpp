@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"

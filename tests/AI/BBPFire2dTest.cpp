@@ -52,6 +52,10 @@ public:
     void pickTargetPoint(Vec3&, Vec3&, const Vec3&, AIObject*) override {}
     bool pickSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t&) override { return false; }
     bool getSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t) override { return false; }
+    IAIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
+    void findCoverCandidates(Bot*, std::vector<uint32_t>&, const Vec3&) override {}
+    int32_t getTickets(int32_t) const override { return 0; }
+    int32_t getNumberOfControlPoints(int32_t) const override { return 0; }
 
     bool open = false;
     std::vector<Vec3> asked;
