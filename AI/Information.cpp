@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplate.h"
@@ -80,6 +81,21 @@ void Information::takeOver(const Information& previous) {
     m_lastSeenTime = previous.m_lastSeenTime;
     m_lastHeardTime = previous.m_lastHeardTime;
     m_heardWeight = previous.m_heardWeight;
+}
+
+bool isVehicleTakenByHandle(uint32_t handle, int32_t) {
+    Information* information = aiHandleTable ? aiHandleTable->resolve(handle) : nullptr;
+    AIObject* primary = information ? information->getObject()->getPrimary() : nullptr;
+    if (!primary) return false;
+    auto taken = [](const AIObject& object) {
+        const AIObjectUnit* unit = object.getUnit();
+        return unit && unit->isVehicleTaken();
+    };
+    if (taken(*primary)) return true;
+    int32_t walk = -1;
+    for (AIObject* part = primary->getFirstPart(walk); part; part = primary->getNextPart(walk))
+        if (taken(*part)) return true;
+    return false;
 }
 
 }  // namespace kesk::vd::ai

@@ -18,7 +18,8 @@ class Bot;
 // objects the world reports moved.
 //
 // Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot
-// and the lob trajectories of the AI's aimer.
+// and the lob trajectories of the AI's aimer, and the enemy strengths and presence the strategic AI keeps (six
+// zeros until then).
 class VDEnvironment final : public IAIEnvironment {
 public:
     VDEnvironment();
@@ -42,6 +43,13 @@ public:
     bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) override;
     IAIInformationGrid* getInformationGrid(int32_t side, bool units) override { return m_grids.get(side, units); }
     void findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, const orn2::Vec3& position) override;
+    float findVehicleCandidates(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) override;
+    void findInVolume(std::vector<uint32_t>& out, const orn2::Frustum& volume, int32_t side, bool units,
+                      InformationFilter* predicate) override;
+    void getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* bot, float radius) override;
+    // Seam: the strategic AI keeps no picture of the enemy's strengths yet; six zeros until it does.
+    CombatStrengths getEnemyStrengths(Bot*) override { return {}; }
+    CombatStrengths getEnemyPresence(Bot*) override { return {}; }
     // The world tells the AI main object of a moved object, which tells the grids.
     void objectMoved(AIObject& object) { m_grids.objectMoved(object); }
     // A handle an AI object gives back as it goes.

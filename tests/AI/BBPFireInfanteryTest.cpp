@@ -372,6 +372,14 @@ public:
     bool getSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t) override { return false; }
     IAIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
     void findCoverCandidates(Bot*, std::vector<uint32_t>&, const Vec3&) override {}
+    float findVehicleCandidates(std::vector<uint32_t>& out, const Vec3&, Bot*) override {
+        out.clear();
+        return 0.0f;
+    }
+    void findInVolume(std::vector<uint32_t>&, const kesk::orn2::Frustum&, int32_t, bool, InformationFilter*) override {}
+    void getNearbyEnemyInformation(std::vector<uint32_t>&, Bot*, float) override {}
+    CombatStrengths getEnemyStrengths(Bot*) override { return {}; }
+    CombatStrengths getEnemyPresence(Bot*) override { return {}; }
 
     int blockedTests = 0;
     int tests = 0;
