@@ -84,7 +84,6 @@ int32_t strengthTypeOf(const IPIPhysical* physical) {
 }  // namespace
 }  // namespace vehiclechangehelper
 
-using namespace vehiclechangehelper;
 
 ChangeShares VehicleChangeHelper::shares(const Bot& bot) {
     return shares(bot.getMoveUrgencyAverage(), bot.getFireUrgencyAverage());
@@ -99,9 +98,9 @@ ChangeShares VehicleChangeHelper::shares(float m, float f) {
 
 Information* VehicleChangeHelper::primaryOf(Information* place, int32_t side) {
     if (!place) return nullptr;
-    if (isPrimary(place)) return place;
+    if (vehiclechangehelper::isPrimary(place)) return place;
     AIObject* primary = place->getObject()->getPrimary();
-    return primary ? resolve(primary->getInformationHandle(side)) : nullptr;
+    return primary ? vehiclechangehelper::resolve(primary->getInformationHandle(side)) : nullptr;
 }
 
 uint32_t VehicleChangeHelper::primaryHandleOf(Information* place, int32_t side) {
@@ -122,7 +121,7 @@ Information* VehicleChangeHelper::soldierOf(Bot* bot, int32_t side, uint32_t* ha
     if (!soldier) return nullptr;
     const uint32_t found = soldier->getInformationHandle(side);
     if (handle) *handle = found;
-    return resolve(found);
+    return vehiclechangehelper::resolve(found);
 }
 
 float VehicleChangeHelper::battleStrength(const Information* place, int32_t type) {
@@ -137,27 +136,27 @@ float VehicleChangeHelper::maxSpeedOf(const Information* place) {
 }
 
 float VehicleChangeHelper::engineHeatFactor(Information* primary) {
-    const float heat = engineHeat(primary);
-    return heat > c_heatLimit ? 1.0f - (heat - c_heatLimit) * c_heatSlope : 1.0f;
+    const float heat = vehiclechangehelper::engineHeat(primary);
+    return heat > vehiclechangehelper::c_heatLimit ? 1.0f - (heat - vehiclechangehelper::c_heatLimit) * vehiclechangehelper::c_heatSlope : 1.0f;
 }
 
 bool VehicleChangeHelper::isOverheatedAircraft(Information* option, int32_t side) {
     Information* primary = primaryOf(option, side);
-    return primary && primary->getMobile() && primary->hasType(ITAir) && engineHeat(primary) >= 1.0f;
+    return primary && primary->getMobile() && primary->hasType(ITAir) && vehiclechangehelper::engineHeat(primary) >= 1.0f;
 }
 
 float VehicleChangeHelper::speedValue(Information* option, int32_t side, uint32_t row, bool checkOccupancy,
                                       Information* current) {
     if (!option) return 0.0f;
-    if (isPrimary(option))
-        return option->getMobile() ? maxSpeedOf(option) * c_speedWeight * engineHeatFactor(option) : 0.0f;
+    if (vehiclechangehelper::isPrimary(option))
+        return option->getMobile() ? maxSpeedOf(option) * vehiclechangehelper::c_speedWeight * engineHeatFactor(option) : 0.0f;
     Information* p = primaryOf(option, side);
     if (!p || !p->getMobile() || (p == current && checkOccupancy) || !isOccupied(p)) return 0.0f;
     Bot* driver = botManager ? botManager->getBotByAIObject(p->getObject()) : nullptr;
     // A driver sent elsewhere by the strategic AI takes the gunner where the gunner is not wanted.
-    if (driver && assignedId(side, row) != assignedId(side, driver->getBotIndex()))
-        return maxSpeedOf(p) * c_otherAssignmentSpeedWeight * engineHeatFactor(p);
-    return maxSpeedOf(p) * c_speedWeight * engineHeatFactor(p);
+    if (driver && vehiclechangehelper::assignedId(side, row) != vehiclechangehelper::assignedId(side, driver->getBotIndex()))
+        return maxSpeedOf(p) * vehiclechangehelper::c_otherAssignmentSpeedWeight * engineHeatFactor(p);
+    return maxSpeedOf(p) * vehiclechangehelper::c_speedWeight * engineHeatFactor(p);
 }
 
 float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t side,
@@ -165,7 +164,7 @@ float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t si
                                        bool checkOccupancy, Information* current) {
     if (!option) return 0.0f;
     const bool own = option != current || !checkOccupancy;
-    const bool primary = isPrimary(option);
+    const bool primary = vehiclechangehelper::isPrimary(option);
     Information* p = primary ? option : primaryOf(option, side);
 
     const IPIMobile* mobility = nullptr;
@@ -178,13 +177,13 @@ float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t si
         immobile = false;
     }
 
-    const int32_t type = strengthTypeOf(option->getPhysical());
+    const int32_t type = vehiclechangehelper::strengthTypeOf(option->getPhysical());
     const IPIUnit* unit = option->getUnit();
     const bool exposed = unit && unit->getSource().getTemplate().m_hasExposedSoldier;
     int32_t secondType = type;
     if (exposed) {
         const Information* soldier = soldierOf(bot, side);
-        secondType = strengthTypeOf(soldier ? soldier->getPhysical() : nullptr);
+        secondType = vehiclechangehelper::strengthTypeOf(soldier ? soldier->getPhysical() : nullptr);
     }
     const int32_t against = std::max(type, secondType);
 
@@ -192,19 +191,19 @@ float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t si
     for (uint32_t i = 0; i < c_combatStrengthTypeCount; ++i) strength[i] = own ? battleStrength(option, int32_t(i)) : 0.0f;
 
     // The crew that would fight beside the bot.
-    float crewWeight = c_seatCrewWeight;
+    float crewWeight = vehiclechangehelper::c_seatCrewWeight;
     if (!primary) {
         if (p && (p != current || !checkOccupancy) && isOccupied(p))
             for (uint32_t i = 0; i < c_combatStrengthTypeCount; ++i)
-                strength[i] += c_seatCrewWeight * battleStrength(p, int32_t(i));
+                strength[i] += vehiclechangehelper::c_seatCrewWeight * battleStrength(p, int32_t(i));
     } else {
-        crewWeight = option->getArmament() ? c_armedCrewWeight : c_unarmedCrewWeight;
+        crewWeight = option->getArmament() ? vehiclechangehelper::c_armedCrewWeight : vehiclechangehelper::c_unarmedCrewWeight;
     }
     if (p) {
         AIObject* vehicle = p->getObject();
         int32_t walk = -1;
         for (AIObject* part = vehicle->getFirstPart(walk); part; part = vehicle->getNextPart(walk)) {
-            Information* seat = resolve(part->getInformationHandle(side));
+            Information* seat = vehiclechangehelper::resolve(part->getInformationHandle(side));
             if (!seat || seat == option) continue;
             if ((seat != current || !checkOccupancy) && isOccupied(seat))
                 for (uint32_t i = 0; i < c_combatStrengthTypeCount; ++i)
@@ -217,17 +216,17 @@ float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t si
     bool found = false;
     float best = 0.0f;
     for (const MemoryEntry* contact : contacts) {
-        Information* x = resolve(contact->handle);
+        Information* x = vehiclechangehelper::resolve(contact->handle);
         if (!x || !x->getUnit()) continue;
-        Information* xPrimary = isPrimary(x) ? x : primaryOf(x, side);
+        Information* xPrimary = vehiclechangehelper::isPrimary(x) ? x : primaryOf(x, side);
         const IPIPhysical* physical = xPrimary ? xPrimary->getPhysical() : nullptr;
         if (!physical) continue;
-        const int32_t t = strengthTypeOf(physical);
+        const int32_t t = vehiclechangehelper::strengthTypeOf(physical);
         const float v = battleStrength(x, exposed ? against : type);
         bool aimed = true;
         if (!mobility) {
             aimed = false;
-            if (acceptsAim(option, orn2::sub(x->getPosition(), option->getPosition()))) {
+            if (vehiclechangehelper::acceptsAim(option, orn2::sub(x->getPosition(), option->getPosition()))) {
                 immobile = false;
                 aimed = true;
             }
@@ -251,13 +250,13 @@ float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t si
             if (aiEnvironment) aiEnvironment->getNearbyEnemyInformation(nearby, bot, reach);
             if (nearby.empty()) {
                 // No enemy in reach: a gun that can cover the way into its area is worth manning.
-                const auto* area = dynamic_cast<const AIStrategicArea*>(assignedObject(side, bot->getBotIndex()));
+                const auto* area = dynamic_cast<const AIStrategicArea*>(vehiclechangehelper::assignedObject(side, bot->getBotIndex()));
                 if (area) {
                     const orn2::Vec2& at = area->getPosition(side);
                     for (const AIStrategicArea* neighbour : area->getNeighbours()) {
                         if (!neighbour) continue;
                         const orn2::Vec2& to = neighbour->getPosition(side);
-                        if (acceptsAim(option, Vec3(to.x - at.x, 0.0f, to.y - at.y))) immobile = false;
+                        if (vehiclechangehelper::acceptsAim(option, Vec3(to.x - at.x, 0.0f, to.y - at.y))) immobile = false;
                     }
                 }
                 if (!immobile) return c_gunWorth;
@@ -298,10 +297,10 @@ float VehicleChangeHelper::scoreOption(Bot* bot, Information* option, const Comb
     const float health = physical ? physical->getHealth() : 0.0f;
     float score = sigmoidCurve(health) * (c * (combatShare + c_combatFloor) + s * travelShare) + option->getWeight();
 
-    const float time = now();
+    const float time = vehiclechangehelper::now();
     const float claimAge = time - bot->getAddressedTime();
     if (claimAge >= c_penaltyHold) bot->clearAddressed();
-    else if (resolve(uint32_t(bot->getAddressedHandle())) == option) score *= claimAge * c_penaltyRate;
+    else if (vehiclechangehelper::resolve(uint32_t(bot->getAddressedHandle())) == option) score *= claimAge * c_penaltyRate;
 
     const IPIUnit* unit = option->getUnit();
     if (unit && option->getSide() == side) {

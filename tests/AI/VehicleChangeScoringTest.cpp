@@ -14,8 +14,7 @@
 #include "AI/VehicleChangeHelper.h"
 #include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/IPlayerControlObject.h"
-#include "Engine/World/VehicleParts/Engine.h"
-#include "support/BehaviourFixture.h"
+#include "AI/VehicleChangeFixture.h"
 #include "support/NeutralSimpleObjectGame.h"
 #include "support/RestoreGlobal.h"
 
@@ -23,91 +22,20 @@ namespace vehiclechangescoringtest {
 namespace {
 
 using namespace kesk::vd::ai;
+using vdtest::VehicleChangeFixture;
+using ChangeSeat = vdtest::ChangeSeat;
 using kesk::orn2::Vec3;
 namespace world = kesk::orn2::world;
 
-// A vehicle a player may take: occupied, its team and its last exit as the test sets them.
-class ChangeSeat final : public playertest::LoggedObject, public world::IPlayerControlObject {
-public:
-    explicit ChangeSeat(world::IObjectTemplate* objectTemplate) : LoggedObject(objectTemplate, "vehicle", nullptr) {}
-    uint32_t addRef() override { return 2; }
-    uint32_t release() override { return 1; }
-    kesk::orn2::IBase* queryInterface(uint32_t iid) override {
-        if (iid == world::IID_IPlayerControlObject) return static_cast<world::IPlayerControlObject*>(this);
-        return LoggedObject::queryInterface(iid);
-    }
-    bool isOccupied() override { return occupied; }
-    int32_t getTeam() override { return team; }
-    double getLastExitTime() override { return lastExit; }
+constexpr float c_whole = VehicleChangeFixture::c_whole;
 
-    bool occupied = false;
-    int32_t team = 0;
-    double lastExit = -1.0;
-};
-
-class VehicleChangeScoringTest : public vdtest::BehaviourFixture {
+// A bot in a car, scoring the places around it.
+class VehicleChangeScoringTest : public VehicleChangeFixture {
 protected:
-    static constexpr float c_jeepSpeed = 20.0f;
-    static constexpr float c_aircraftSpeed = 60.0f;
-    static constexpr int32_t c_strength = 10;
-
     void SetUp() override {
-        BehaviourFixture::SetUp();
-        for (const auto& [name, speed] : {std::pair{"carAI", c_jeepSpeed}, std::pair{"planeAI", c_aircraftSpeed}}) {
-            AITemplate& made = *m_templates.findTemplate(name);
-            auto mobile = std::make_shared<AITemplateMobile>();
-            mobile->m_maxSpeed = speed;
-            made.addPlugIn(mobile);
-            static_cast<AITemplateUnit*>(made.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] =
-                c_strength;
-        }
-        m_main->advanceTime(100.0f);
+        VehicleChangeFixture::SetUp();
         m_bot = &botIn(Vehicle::Car);
     }
-    void TearDown() override {
-        for (world::IObject* engine : m_engines) engine->release();
-        if (m_motor) m_motor->release();
-        m_vehicles.clear();
-        BehaviourFixture::TearDown();
-    }
-
-    // A free vehicle of the AI template at the position, of the side.
-    ChangeSeat& vehicle(const std::string& aiTemplate, const Vec3& at, int32_t side = 0) {
-        m_vehicles.push_back(std::make_unique<ChangeSeat>(&m_vehicleTemplate));
-        ChangeSeat& made = *m_vehicles.back();
-        made.setPosition(at);
-        m_main->attachAIData(&made, aiTemplate);
-        aiObjectOf(&made)->setSide(side);
-        return made;
-    }
-    Information* info(world::IObject& object) {
-        return m_table.resolve(aiObjectOf(&object)->getInformationHandle(int32_t(c_side)));
-    }
-    // An engine of that heat under the vehicle.
-    void heat(ChangeSeat& vehicle, float heat) {
-        if (!m_motor)
-            m_motor = dynamic_cast<world::EngineTemplate*>(
-                world::EngineTemplate::create(world::IID_IObjectTemplate, 0));
-        ASSERT_NE(m_motor, nullptr);
-        auto* engine = dynamic_cast<world::Engine*>(m_motor->createObject());
-        ASSERT_NE(engine, nullptr);
-        engine->m_heat = heat;
-        vehicle.addChild(engine);
-        m_engines.push_back(engine);
-    }
-    float score(Information* option, bool check, const ChangeShares& shares = {}, const CombatStrengths& strengths = {},
-                const CombatStrengths& presence = {}) {
-        return VehicleChangeHelper::scoreOption(m_bot, option, strengths, presence, check, own(*m_bot), shares.combat,
-                                                shares.travel, int32_t(c_side));
-    }
-    // Combat 50 (half of 10 squared, no enemy presence) at 0.5 + 0.15, speed 4 × 20 at 0.5, health whole.
-    static constexpr float c_whole = 50.0f * 0.65f + 80.0f * 0.5f;
-
-    BotMain* m_bot = nullptr;
-    vdtest::DamageableTemplate m_vehicleTemplate{"changeVehicle", 37999};
-    std::vector<std::unique_ptr<ChangeSeat>> m_vehicles;
-    std::vector<world::IObject*> m_engines;
-    world::EngineTemplate* m_motor = nullptr;
 };
 
 TEST(VehicleChangeSharesTest, TheSharesFollowTheSmoothedUrges) {

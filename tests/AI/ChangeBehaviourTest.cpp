@@ -1,0 +1,227 @@
+// The change behaviour: which place a bot on foot, at the wheel or at a gun of a car chooses among the cars around
+// it, what it hands its change plan builder and how urgently it bids, on real bots in fake soldiers and cars.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AI/AIObject.h"
+#include "AI/BBChange.h"
+#include "AI/BBPChange.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/Information.h"
+#include "AI/ResponseCurve.h"
+#include "AI/VehicleChangeFixture.h"
+
+namespace changebehaviourtest {
+namespace {
+
+using namespace kesk::vd::ai;
+using kesk::orn2::Vec3;
+using vdtest::ChangeSeat;
+
+class ChangeBehaviourTest : public vdtest::VehicleChangeFixture {
+protected:
+    static constexpr uint8_t c_id = 2;
+
+    // The behaviour under id 2 with its change builder; the settings own both.
+    BBChange& change() {
+        auto* made = new BBChange(c_id, 0, new BBPChange(c_id), nullptr, nullptr);
+        m_settings->setVehicleBehaviour(0, c_id, made);
+        return *made;
+    }
+    // A bot on foot in its soldier at the position.
+    BotMain& walker(const Vec3& at = {}) {
+        m_bot = &botIn(Vehicle::Soldier, at);
+        return *m_bot;
+    }
+    // A bot of side 1 in the seat, its soldier (of its own) standing by.
+    BotMain& seatedIn(ChangeSeat& seat) {
+        seat.occupied = true;
+        seat.team = int32_t(c_side);
+        m_stanceSeats.push_back(std::make_unique<vdtest::StanceSeat>(&m_soldierTemplate));
+        kesk::orn2::world::IObject* soldier = m_stanceSeats.back().get();
+        soldier->setPosition(seat.getPosition());
+        m_main->attachAIData(soldier, "soldierAI");
+        aiObjectOf(soldier)->setSide(int32_t(c_side));
+        kesk::vd::VDPlayer* player = newPlayer();
+        player->setVehicle(&seat, 0);
+        player->setDefaultVehicle(soldier);
+        player->setAlive(true);
+        BotMain& made = makeBot(player);
+        made.updateVehicle(nullptr);
+        made.setupBehaviours();
+        m_bot = &made;
+        return made;
+    }
+    BotMain& driver(const Vec3& at, ChangeSeat** carOut = nullptr) {
+        ChangeSeat& car = vehicle("carAI", at, int32_t(c_side));
+        if (carOut) *carOut = &car;
+        return seatedIn(car);
+    }
+    // A full update ten seconds on, when the bot's ramp is whole.
+    float settledFull(BBChange& behaviour, BotMain& bot) {
+        m_main->advanceTime(10.0f);
+        return behaviour.updateUrge(&bot, true, 1.0f);
+    }
+    uint32_t soldierHandle(BotMain& bot) {
+        uint32_t handle = c_noHandle;
+        VehicleChangeHelper::soldierOf(&bot, int32_t(c_side), &handle);
+        return handle;
+    }
+    // fastRiseCurve(0.5 × best / stay) × 4 at weight 1, ramp whole.
+    static float bid(float best, float stay) { return fastRiseCurve(stay != 0.0f ? 0.5f * best / stay : 0.5f * best) * 4.0f; }
+};
+
+TEST_F(ChangeBehaviourTest, TheChangeKindBuildsTheBehaviourWithItsChangePlanBuilder) {
+    BotBehaviourManager owned;
+    BotBehaviourManager* manager = &owned;
+    manager->setBehaviour(c_id, "Change");
+    std::string error;
+    std::unique_ptr<BotBehaviour> built(
+        manager->constructBehaviour("Change", "BBChange", "BBPChange", 0, 0, "", nullptr, error));
+    ASSERT_NE(dynamic_cast<BBChange*>(built.get()), nullptr) << error;
+    EXPECT_NE(dynamic_cast<BBPChange*>(built->getPlanGenerator()), nullptr);
+    EXPECT_EQ(built->getId(), c_id);
+}
+
+TEST_F(ChangeBehaviourTest, ADriverWithNothingBetterDropsAndWithdrawsItsRequest) {
+    BBChange& behaviour = change();
+    BotMain& bot = driver(Vec3(100, 0, 100));
+    BBPChange& plans = *behaviour.getChangeGenerator();
+    plans.setTarget(soldierHandle(bot), false, &bot);
+    EXPECT_EQ(settledFull(behaviour, bot), 0.0f) << "its soldier on foot is worth less than 1.25 times its car";
+    EXPECT_EQ(behaviour.getUrgency(&bot), 0.0f);
+    EXPECT_FALSE(plans.isPlanRequested(&bot));
+    EXPECT_TRUE(behaviour.getFlag(&bot)) << "a withdrawn request asks for a decision";
+    EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f) << "a light update keeps nothing without a request";
+}
+
+TEST_F(ChangeBehaviourTest, AGunnerIsHandedTheFreeDriverSeatOfItsOwnCarAsTheSameVehicle) {
+    BBChange& behaviour = change();
+    // A gun of no strength: the seat is worth nothing without a driver.
+    unitOf(*m_templates.findTemplate("gunnerAI")).m_battleStrength[CSTInfantry] = 0;
+    ChangeSeat& car = vehicle("carAI", Vec3(100, 0, 100), int32_t(c_side));
+    ChangeSeat& gun = gunnerSeat(car);
+    BotMain& bot = seatedIn(gun);
+    ASSERT_EQ(bot.getAIHandle(), handleOf(gun));
+    EXPECT_GT(settledFull(behaviour, bot), 0.0f);
+    BBPChange& plans = *behaviour.getChangeGenerator();
+    EXPECT_EQ(plans.getTarget(&bot), handleOf(car));
+    EXPECT_TRUE(plans.isSeatChange(&bot));
+    EXPECT_TRUE(plans.isPlanRequested(&bot));
+    EXPECT_EQ(uint32_t(behaviour.getTargetSlot(&bot)), handleOf(car));
+}
+
+TEST_F(ChangeBehaviourTest, AFreeCarNearByIsChosenAndTheBidRampsInOverTenSecondsAfterEntering) {
+    BBChange& behaviour = change();
+    BotMain& bot = walker();
+    ChangeSeat& car = vehicle("carAI", Vec3(10, 0, 0));
+    const float stay = score(own(bot), false) * 1.25f;
+    const float best = score(info(car), true);
+    ASSERT_GT(best, stay);
+    m_main->advanceTime(2.0f);
+    const float early = behaviour.updateUrge(&bot, true, 1.0f);
+    BBPChange& plans = *behaviour.getChangeGenerator();
+    EXPECT_EQ(plans.getTarget(&bot), handleOf(car));
+    EXPECT_FALSE(plans.isSeatChange(&bot));
+    EXPECT_TRUE(behaviour.getFlag(&bot)) << "a new target";
+    m_main->advanceTime(8.0f);
+    const float settled = behaviour.updateUrge(&bot, true, 1.0f);
+    EXPECT_NEAR(settled, bid(best, stay), 1e-4f);
+    EXPECT_NEAR(early, 0.2f * settled, 1e-4f) << "2 s after entering: a fifth";
+    EXPECT_FALSE(behaviour.getFlag(&bot)) << "the same target again";
+
+    // Light updates keep the bid while the car stays free and the request stands, and drop it once it is taken.
+    EXPECT_FLOAT_EQ(behaviour.updateUrge(&bot, false, 1.0f), settled);
+    car.occupied = true;
+    EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f);
+    EXPECT_FALSE(plans.isPlanRequested(&bot));
+}
+
+TEST_F(ChangeBehaviourTest, TheProximityOfACandidateIsHalfAt50mAndWholeWithin35m) {
+    BBChange& behaviour = change();
+    BotMain& bot = walker();
+    struct Case {
+        float distance;
+        float proximity;
+    };
+    for (const Case& c : {Case{50.0f, 0.5f}, Case{40.0f, 0.5f + (2500.0f - 1600.0f) / 2500.0f}, Case{30.0f, 1.0f}}) {
+        ChangeSeat& car = vehicle("carAI", Vec3(c.distance, 0, 0));
+        car.radius = 1.0f;
+        kesk::vd::ai::vdEnvironment->objectMoved(*aiObjectOf(&car));
+        const float stay = score(own(bot), false) * 1.25f;
+        const float best = score(info(car), true) * c.proximity;
+        EXPECT_NEAR(settledFull(behaviour, bot), best > stay ? bid(best, stay) : 0.0f, 1e-4f) << c.distance;
+        EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), best > stay ? handleOf(car) : c_noHandle)
+            << c.distance;
+        car.setPosition(Vec3(500, 0, 500));
+        kesk::vd::ai::vdEnvironment->objectMoved(*aiObjectOf(&car));
+    }
+}
+
+TEST_F(ChangeBehaviourTest, ACarOnItsSideIsNeverChosenAndTheBotsOwnTiltedCarCountsNothing) {
+    BBChange& behaviour = change();
+    BotMain& bot = walker();
+    ChangeSeat& lying = vehicle("carAI", Vec3(10, 0, 0));
+    layOnItsSide(lying);
+    EXPECT_EQ(settledFull(behaviour, bot), 0.0f);
+    EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), c_noHandle);
+
+    ChangeSeat* car = nullptr;
+    BotMain& inCar = driver(Vec3(200, 0, 200), &car);
+    EXPECT_EQ(settledFull(behaviour, inCar), 0.0f) << "upright, its car is worth staying in";
+    layOnItsSide(*car);
+    m_bot = &inCar;
+    const float stay = score(info(*car), false) * 1.25f;
+    const float out = score(info(*m_stanceSeats.back()), false);
+    EXPECT_NEAR(settledFull(behaviour, inCar), 2.0f * bid(out, stay), 1e-4f)
+        << "tilted, the car and its seats count nothing and getting out is chosen, doubled";
+    EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&inCar), soldierHandle(inCar));
+    EXPECT_FALSE(behaviour.getChangeGenerator()->isSeatChange(&inCar));
+}
+
+TEST_F(ChangeBehaviourTest, ANeutralCarWithATakenSeatIsSkippedWhileAnOwnSideOneIsExaminedSeatBySeat) {
+    BBChange& behaviour = change();
+    BotMain& bot = walker();
+    struct Case {
+        const char* what;
+        int32_t side;
+        bool chosen;
+    };
+    for (const Case& c : {Case{"neutral", 0, false}, Case{"own side", int32_t(c_side), true}}) {
+        ChangeSeat& car = vehicle("carAI", Vec3(10, 0, 0), c.side);
+        ChangeSeat& gun = gunnerSeat(car);
+        gun.occupied = true;
+        gun.team = 2;
+        const float urgency = settledFull(behaviour, bot);
+        EXPECT_EQ(urgency > 0.0f, c.chosen) << c.what;
+        const uint32_t target = behaviour.getChangeGenerator()->getTarget(&bot);
+        EXPECT_EQ(target == handleOf(car) || target == handleOf(gun), c.chosen) << c.what;
+        car.setPosition(Vec3(500, 0, 500));
+        kesk::vd::ai::vdEnvironment->objectMoved(*aiObjectOf(&car));
+    }
+}
+
+TEST_F(ChangeBehaviourTest, ATeamMatesClaimBidsSixAndTwelveWhenGettingOutIsTheChoice) {
+    BBChange& behaviour = change();
+    struct Case {
+        const char* what;
+        bool withGun;
+        float urgency;
+    };
+    for (const Case& c : {Case{"to the car's own gun", true, 6.0f}, Case{"out on foot", false, 12.0f}}) {
+        ChangeSeat* car = nullptr;
+        BotMain& bot = driver(Vec3(100, 0, 100 + 100 * float(c.withGun)), &car);
+        ChangeSeat* gun = c.withGun ? &gunnerSeat(*car) : nullptr;
+        m_main->advanceTime(10.0f);
+        claim(bot);
+        EXPECT_FLOAT_EQ(behaviour.updateUrge(&bot, true, 1.0f), c.urgency) << c.what;
+        const uint32_t expected = gun ? handleOf(*gun) : soldierHandle(bot);
+        EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), expected) << c.what;
+        EXPECT_EQ(behaviour.getChangeGenerator()->isSeatChange(&bot), c.withGun) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace changebehaviourtest
