@@ -2,11 +2,19 @@
 // it, what it hands its change plan builder and how urgently it bids, on real bots in fake soldiers and cars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/AIObject.h"
+#include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/BBChange.h"
+#include "AI/BBIdle.h"
+#include "AI/BBPIdle.h"
 #include "AI/BBPChange.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/Information.h"
@@ -221,6 +229,57 @@ TEST_F(ChangeBehaviourTest, ATeamMatesClaimBidsSixAndTwelveWhenGettingOutIsTheCh
         EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), expected) << c.what;
         EXPECT_EQ(behaviour.getChangeGenerator()->isSeatChange(&bot), c.withGun) << c.what;
     }
+}
+
+// The bot's own decision step among idle (weight 0.1) and change, with the real builders: a free car 8 m away
+// is taken on foot by pressing Use where the bot stands, one 40 m away is walked to first, and one lying on its
+// side leaves the bot idling.
+TEST_F(ChangeBehaviourTest, InItsDecisionStepABotOnFootGoesForAFreeCarUnlessItLiesOnItsSide) {
+    std::vector<float> weights(c_behaviours, 1.0f);
+    weights[0] = 0.1f;
+    BotMain::setBasicWeights(weights.data());
+    m_settings->setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdleInfantery(0), nullptr, nullptr));
+    BBChange& behaviour = change();
+    struct Case {
+        const char* what;
+        float distance;
+        bool onItsSide;
+        bool walks;
+    };
+    const Case cases[] = {
+        {"8 m away", 8.0f, false, false},
+        {"40 m away", 40.0f, false, true},
+        {"on its side", 8.0f, true, false},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        x += 200.0f;
+        BotMain& bot = walker(Vec3(x, 0, 0));
+        ChangeSeat& car = vehicle("carAI", Vec3(x, 0, c.distance));
+        if (c.onItsSide) layOnItsSide(car);
+        m_main->advanceTime(10.0f);
+        double budget = 1e9;
+        bot.makeDecision(&budget);
+        if (c.onItsSide) {
+            EXPECT_NE(dynamic_cast<BBIdle*>(bot.getCurrentBehaviour()), nullptr) << c.what;
+            continue;
+        }
+        ASSERT_EQ(bot.getCurrentBehaviour(), &behaviour) << c.what;
+        auto* root = dynamic_cast<BAPIWChange*>(bot.getCurrentPlan());
+        ASSERT_NE(root, nullptr) << c.what;
+        EXPECT_EQ(root->getValue(), handleOf(car)) << c.what;
+        const std::vector<std::string> outline = tree(root, bot);
+        EXPECT_EQ(std::count_if(outline.begin(), outline.end(),
+                                [](const std::string& line) { return line == "BAPSTMoveToObject"; }),
+                  c.walks ? 1 : 0)
+            << c.what;
+        // The press of Use, last beside the walk: it holds where the bot stands only within reach.
+        auto* serial = static_cast<BAPCombinerSerial*>(static_cast<BAPCombinerParallel*>(root->getWrapped())->getChildren()[1]);
+        auto* press = dynamic_cast<BAPATrigger*>(static_cast<BAPCombinerParallel*>(serial->getChildren()[0])->getChildren().back());
+        ASSERT_NE(press, nullptr) << c.what;
+        EXPECT_EQ(press->getStartCondition()->evaluate(&bot), !c.walks) << c.what;
+    }
+    BotMain::setBasicWeights(nullptr);
 }
 
 }  // namespace
