@@ -43,25 +43,6 @@ protected:
         m_bot = &botIn(Vehicle::Soldier, at);
         return *m_bot;
     }
-    // A bot of side 1 in the seat, its soldier (of its own) standing by.
-    BotMain& seatedIn(ChangeSeat& seat) {
-        seat.occupied = true;
-        seat.team = int32_t(c_side);
-        m_stanceSeats.push_back(std::make_unique<vdtest::StanceSeat>(&m_soldierTemplate));
-        kesk::orn2::world::IObject* soldier = m_stanceSeats.back().get();
-        soldier->setPosition(seat.getPosition());
-        m_main->attachAIData(soldier, "soldierAI");
-        aiObjectOf(soldier)->setSide(int32_t(c_side));
-        kesk::vd::VDPlayer* player = newPlayer();
-        player->setVehicle(&seat, 0);
-        player->setDefaultVehicle(soldier);
-        player->setAlive(true);
-        BotMain& made = makeBot(player);
-        made.updateVehicle(nullptr);
-        made.setupBehaviours();
-        m_bot = &made;
-        return made;
-    }
     BotMain& driver(const Vec3& at, ChangeSeat** carOut = nullptr) {
         ChangeSeat& car = vehicle("carAI", at, int32_t(c_side));
         if (carOut) *carOut = &car;

@@ -120,14 +120,7 @@ TEST_F(ChangePlanTest, OnFootTheBotWalksBeyond12Point5AndPressesUseWithin12Point
 TEST_F(ChangePlanTest, ADrivingBotMovesFiveCloserThanItIsAndThenPressesUseLocked) {
     ChangeSeat& target = vehicle("carAI", Vec3(103, 0, 100));
     ChangeSeat& car = vehicle("carAI", Vec3(100, 0, 100), int32_t(c_side));
-    car.occupied = true;
-    m_stanceSeats.push_back(std::make_unique<vdtest::StanceSeat>(&m_soldierTemplate));
-    kesk::vd::VDPlayer* player = newPlayer();
-    player->setVehicle(&car, 0);
-    player->setDefaultVehicle(m_stanceSeats.back().get());
-    player->setAlive(true);
-    BotMain& bot = makeBot(player);
-    bot.updateVehicle(nullptr);
+    BotMain& bot = seatedIn(car);
     ASSERT_EQ(bot.getAIHandle(), handleOf(car));
 
     BAPStatement* root = plan(bot, handleOf(target));
@@ -159,14 +152,7 @@ TEST_F(ChangePlanTest, ADrivingBotMovesFiveCloserThanItIsAndThenPressesUseLocked
 TEST_F(ChangePlanTest, ASeatChangePressesThePositionsSelectKeyForOneStep) {
     ChangeSeat& car = vehicle("carAI", Vec3(100, 0, 100), int32_t(c_side));
     ChangeSeat& gun = gunnerSeat(car);
-    car.occupied = true;
-    m_stanceSeats.push_back(std::make_unique<vdtest::StanceSeat>(&m_soldierTemplate));
-    kesk::vd::VDPlayer* player = newPlayer();
-    player->setVehicle(&car, 0);
-    player->setDefaultVehicle(m_stanceSeats.back().get());
-    player->setAlive(true);
-    BotMain& bot = makeBot(player);
-    bot.updateVehicle(nullptr);
+    BotMain& bot = seatedIn(car);
     AITemplateUnit& seatUnit = unitOf(*m_templates.findTemplate("gunnerAI"));
     struct Case {
         int32_t key;

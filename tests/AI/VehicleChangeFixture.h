@@ -124,6 +124,25 @@ protected:
         kesk::vd::ai::aiObjectOf(&made)->setSide(kesk::vd::ai::aiObjectOf(&vehicle)->getId());
         return made;
     }
+    // A bot of side 1 in the seat, its soldier (of its own) standing by.
+    kesk::vd::ai::BotMain& seatedIn(ChangeSeat& seat) {
+        seat.occupied = true;
+        seat.team = int32_t(c_side);
+        m_stanceSeats.push_back(std::make_unique<StanceSeat>(&m_soldierTemplate));
+        kesk::orn2::world::IObject* soldier = m_stanceSeats.back().get();
+        soldier->setPosition(seat.getPosition());
+        m_main->attachAIData(soldier, "soldierAI");
+        kesk::vd::ai::aiObjectOf(soldier)->setSide(int32_t(c_side));
+        kesk::vd::VDPlayer* player = newPlayer();
+        player->setVehicle(&seat, 0);
+        player->setDefaultVehicle(soldier);
+        player->setAlive(true);
+        kesk::vd::ai::BotMain& made = makeBot(player);
+        made.updateVehicle(nullptr);
+        made.setupBehaviours();
+        m_bot = &made;
+        return made;
+    }
     kesk::vd::ai::Information* info(kesk::orn2::world::IObject& object) {
         return m_table.resolve(kesk::vd::ai::aiObjectOf(&object)->getInformationHandle(int32_t(c_side)));
     }
