@@ -19,6 +19,8 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/Information.h"
 #include "AI/ResponseCurve.h"
+#include "AI/VDEnvironment.h"
+#include "Engine/Rend/Frustum.h"
 #include "AI/VehicleChangeFixture.h"
 
 namespace changebehaviourtest {
@@ -209,6 +211,66 @@ TEST_F(ChangeBehaviourTest, ATeamMatesClaimBidsSixAndTwelveWhenGettingOutIsTheCh
         const uint32_t expected = gun ? handleOf(*gun) : soldierHandle(bot);
         EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), expected) << c.what;
         EXPECT_EQ(behaviour.getChangeGenerator()->isSeatChange(&bot), c.withGun) << c.what;
+    }
+}
+
+// The environment's queries behind the change: the taken enemy units around a bot (75 m on the ground by default)
+// and the units in a placed box.
+TEST_F(ChangeBehaviourTest, TheEnvironmentFindsTakenEnemiesNearByAndUnitsInsideAPlacedBox) {
+    BotMain& bot = walker(Vec3(300, 0, 300));
+    struct Near {
+        const char* what;
+        Vec3 at;
+        int32_t side;
+        bool occupied;
+        bool found;
+    };
+    const Near near[] = {
+        {"a taken enemy car at 70 m", Vec3(370, 0, 300), 2, true, true},
+        {"a taken enemy car at 80 m", Vec3(380, 0, 300), 2, true, false},
+        {"a free enemy car", Vec3(310, 0, 300), 2, false, false},
+        {"a taken car of the bot's side", Vec3(300, 0, 310), int32_t(c_side), true, false},
+    };
+    for (const Near& c : near) {
+        ChangeSeat& car = vehicle("carAI", c.at, c.side);
+        car.occupied = c.occupied;
+        std::vector<uint32_t> found;
+        vdEnvironment->getNearbyEnemyInformation(found, &bot, 0.0f);
+        EXPECT_EQ(std::count(found.begin(), found.end(), handleOf(car)), c.found ? 1 : 0) << c.what;
+        std::vector<uint32_t> wide;
+        vdEnvironment->getNearbyEnemyInformation(wide, &bot, 200.0f);
+        EXPECT_EQ(std::count(wide.begin(), wide.end(), handleOf(car)), c.side == 2 && c.occupied ? 1 : 0) << c.what;
+        car.setPosition(Vec3(900, 0, 900));
+        vdEnvironment->objectMoved(*aiObjectOf(&car));
+    }
+
+    // A box 10 wide and high from 2 behind to 20 ahead of (600, 0, 600), facing +z.
+    kesk::orn2::Frustum box;
+    box.setOrthographic(10.0f, 10.0f, -2.0f, 20.0f);
+    kesk::orn2::Mat4 frame = kesk::orn2::Mat4::identity();
+    frame.setRow(3, Vec3(600, 0, 600));
+    box.setTransform(frame);
+    box.computeCorners();
+    struct Inside {
+        const char* what;
+        Vec3 at;
+        bool found;
+    };
+    const Inside inside[] = {
+        {"ahead", Vec3(600, 0, 610), true},
+        {"just behind", Vec3(600, 0, 599), true},
+        {"past the far face", Vec3(600, 0, 625), false},
+        {"beside", Vec3(610, 0, 610), false},
+    };
+    for (const Inside& c : inside) {
+        ChangeSeat& car = vehicle("carAI", c.at, int32_t(c_side));
+        car.radius = 1.0f;
+        vdEnvironment->objectMoved(*aiObjectOf(&car));
+        std::vector<uint32_t> found;
+        vdEnvironment->findInVolume(found, box, int32_t(c_side), true, nullptr);
+        EXPECT_EQ(std::count(found.begin(), found.end(), handleOf(car)), c.found ? 1 : 0) << c.what;
+        car.setPosition(Vec3(900, 0, 900));
+        vdEnvironment->objectMoved(*aiObjectOf(&car));
     }
 }
 
