@@ -162,7 +162,7 @@ float VehicleChangeHelper::speedValue(Information* option, int32_t side, uint32_
 float VehicleChangeHelper::combatValue(Bot* bot, Information* option, int32_t side,
                                        const CombatStrengths& enemyStrengths, const CombatStrengths& enemyPresence,
                                        bool checkOccupancy, Information* current) {
-    if (!option) return 0.0f;
+    if (!bot || !option) return 0.0f;
     const bool own = option != current || !checkOccupancy;
     const bool primary = vehiclechangehelper::isPrimary(option);
     Information* p = primary ? option : primaryOf(option, side);
