@@ -21,6 +21,7 @@
 #include "AI/ResponseCurve.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Rend/Frustum.h"
+#include "support/PhysicsOwnerFake.h"
 #include "AI/VehicleChangeFixture.h"
 
 namespace changebehaviourtest {
@@ -212,6 +213,42 @@ TEST_F(ChangeBehaviourTest, ATeamMatesClaimBidsSixAndTwelveWhenGettingOutIsTheCh
         EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), expected) << c.what;
         EXPECT_EQ(behaviour.getChangeGenerator()->isSeatChange(&bot), c.withGun) << c.what;
     }
+}
+
+// An aircraft's runway: a box 1.5 times its length wide, 1.3 times its height high, from 0.6 of its width behind
+// it to 12 widths ahead along its level heading. Another vehicle in it keeps the aircraft from being chosen, not
+// its seats.
+TEST_F(ChangeBehaviourTest, AnAircraftWithAnotherVehicleOnItsRunwayIsNotChosenButItsSeatsStillAre) {
+    BBChange& behaviour = change();
+    BotMain& bot = walker(Vec3(300, 0, 300));
+    AITemplateUnit& seatUnit = unitOf(*m_templates.findTemplate("gunnerAI"));
+    seatUnit.m_battleStrength[CSTInfantry] = 0;
+    ChangeSeat& aircraft = vehicle("planeAI", Vec3(300, 0, 310));
+    testsupport::BoxGeometryFake shape(Vec3(-1, -1, -2), Vec3(1, 1, 2));
+    aircraft.m_geometry = &shape;
+    ChangeSeat& gun = gunnerSeat(aircraft);
+    ChangeSeat& truck = vehicle("carAI", Vec3(320, 0, 330));
+    truck.radius = 1.0f;
+    struct Case {
+        const char* what;
+        Vec3 truckAt;
+        int32_t seatStrength;
+        ChangeSeat* chosen;
+    };
+    const Case cases[] = {
+        {"runway clear", Vec3(320, 0, 330), 0, &aircraft},
+        {"a truck 20 ahead", Vec3(300, 0, 330), 0, &truck},
+        {"a truck 20 ahead, a strong gun seat", Vec3(300, 0, 330), 100, &gun},
+    };
+    for (const Case& c : cases) {
+        truck.setPosition(c.truckAt);
+        vdEnvironment->objectMoved(*aiObjectOf(&truck));
+        seatUnit.m_battleStrength[CSTInfantry] = c.seatStrength;
+        EXPECT_GT(settledFull(behaviour, bot), 0.0f) << c.what;
+        EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), handleOf(*c.chosen)) << c.what;
+        EXPECT_EQ(behaviour.isRunwayClear(info(aircraft), int32_t(c_side)), c.chosen == &aircraft) << c.what;
+    }
+    aircraft.m_geometry = nullptr;
 }
 
 // The environment's queries behind the change: the taken enemy units around a bot (75 m on the ground by default)
