@@ -251,6 +251,33 @@ TEST_F(ChangeBehaviourTest, AnAircraftWithAnotherVehicleOnItsRunwayIsNotChosenBu
     aircraft.m_geometry = nullptr;
 }
 
+// A driver whose car finds its paths (search type 1, on no maps here: nothing passes) reaches a fixed gun 12 m
+// away or nearer without a path test, and none farther.
+TEST_F(ChangeBehaviourTest, ADriverReachesACandidateWithin12mWithoutAPathTest) {
+    BBChange& behaviour = change();
+    static_cast<AITemplateMobile*>(m_templates.findTemplate("carAI")->getPlugIn(AIObjectPlugInType::Mobile))
+        ->m_vehicleNumber = 1;
+    m_templates.create("postAI");
+    AITemplate& post = *m_templates.findTemplate("postAI");
+    post.addPlugIn(std::make_shared<AITemplatePhysical>());
+    auto unit = std::make_shared<AITemplateUnit>();
+    unit->m_battleStrength[CSTInfantry] = 100;
+    post.addPlugIn(unit);
+    post.addPlugIn(std::make_shared<AITemplateArmament>());
+    struct Case {
+        float distance;
+        bool reached;
+    };
+    float z = 0.0f;
+    for (const Case& c : {Case{12.0f, true}, Case{12.1f, false}}) {
+        z += 200.0f;
+        BotMain& bot = driver(Vec3(300, 0, z));
+        ChangeSeat& gun = vehicle("postAI", Vec3(300, 0, z + c.distance), int32_t(c_side));
+        EXPECT_EQ(settledFull(behaviour, bot) > 0.0f, c.reached) << c.distance;
+        EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot) == handleOf(gun), c.reached) << c.distance;
+    }
+}
+
 // The environment's queries behind the change: the taken enemy units around a bot (75 m on the ground by default)
 // and the units in a placed box.
 TEST_F(ChangeBehaviourTest, TheEnvironmentFindsTakenEnemiesNearByAndUnitsInsideAPlacedBox) {
