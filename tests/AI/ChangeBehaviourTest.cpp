@@ -20,6 +20,7 @@
 #include "AI/Information.h"
 #include "AI/ResponseCurve.h"
 #include "AI/VDEnvironment.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Rend/Frustum.h"
 #include "support/PhysicsOwnerFake.h"
 #include "AI/VehicleChangeFixture.h"
@@ -276,6 +277,38 @@ TEST_F(ChangeBehaviourTest, ADriverReachesACandidateWithin12mWithoutAPathTest) {
         EXPECT_EQ(settledFull(behaviour, bot) > 0.0f, c.reached) << c.distance;
         EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot) == handleOf(gun), c.reached) << c.distance;
     }
+}
+
+// Once the game tells the AI that a bot got into the car it went for, the bot's next decision step finds its
+// vehicle as it knows it and goes on with its behaviours; a change it was not told of installs the built-in
+// press of the first menu key instead.
+TEST_F(ChangeBehaviourTest, AfterTheGameReportsTheBotInItsCarTheDecisionStepKeepsItsBehaviours) {
+    std::vector<float> weights(c_behaviours, 1.0f);
+    weights[0] = 0.1f;
+    BotMain::setBasicWeights(weights.data());
+    m_settings->setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdleInfantery(0), nullptr, nullptr));
+    change();
+    for (const bool told : {true, false}) {
+        kesk::vd::VDPlayer* player = seatedBot("soldierAI", Vec3(told ? 400.0f : 600.0f, 0, 0));
+        BotMain& bot = managedBot(player);
+        ChangeSeat& car = vehicle("carAI", Vec3(told ? 400.0f : 600.0f, 0, 8), int32_t(c_side));
+        car.occupied = true;
+        car.team = int32_t(c_side);
+        player->setVehicle(&car, 0);
+        if (told) m_main->onBotVehicleChanged(player->getId());
+        EXPECT_EQ(bot.getAIHandle() == handleOf(car), told);
+        m_main->advanceTime(10.0f);
+        double budget = 1e9;
+        bot.makeDecision(&budget);
+        BAPStatement* plan = bot.getCurrentPlan();
+        ASSERT_NE(plan, nullptr) << told;
+        auto* press = dynamic_cast<BAPATrigger*>(plan);
+        const bool builtIn = press && press->getInput() == uint32_t(kesk::orn2::io::c_PIMenuSelect1) &&
+                             plan->getBehaviourId() == -1;
+        EXPECT_EQ(builtIn, !told) << told;
+        if (told) EXPECT_NE(dynamic_cast<BBIdle*>(bot.getCurrentBehaviour()), nullptr) << "staying in: idle";
+    }
+    BotMain::setBasicWeights(nullptr);
 }
 
 // The environment's queries behind the change: the taken enemy units around a bot (75 m on the ground by default)
