@@ -306,7 +306,9 @@ TEST_F(ChangeBehaviourTest, AfterTheGameReportsTheBotInItsCarTheDecisionStepKeep
         const bool builtIn = press && press->getInput() == uint32_t(kesk::orn2::io::c_PIMenuSelect1) &&
                              plan->getBehaviourId() == -1;
         EXPECT_EQ(builtIn, !told) << told;
-        if (told) EXPECT_NE(dynamic_cast<BBIdle*>(bot.getCurrentBehaviour()), nullptr) << "staying in: idle";
+        if (told) {
+            EXPECT_NE(dynamic_cast<BBIdle*>(bot.getCurrentBehaviour()), nullptr) << "staying in: idle";
+        }
     }
     BotMain::setBasicWeights(nullptr);
 }
