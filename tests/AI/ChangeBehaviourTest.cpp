@@ -90,6 +90,24 @@ TEST_F(ChangeBehaviourTest, ADriverWithNothingBetterDropsAndWithdrawsItsRequest)
     EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f) << "a light update keeps nothing without a request";
 }
 
+// A light update weighs only the place held (1.25 times) against the soldier on foot: a car whose engine has
+// burnt out (speed worth 0) is left for the soldier, a sound one is kept.
+TEST_F(ChangeBehaviourTest, ALightUpdateGetsOutOfACarWorthLessThanTheSoldierOnFoot) {
+    BBChange& behaviour = change();
+    ChangeSeat* car = nullptr;
+    BotMain& bot = driver(Vec3(100, 0, 100), &car);
+    m_main->advanceTime(10.0f);
+    EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f) << "a sound car is kept";
+    heat(*car, 1.0f);
+    const float stay = score(own(bot), false) * 1.25f;
+    const float out = score(info(*m_stanceSeats.back()), false);
+    ASSERT_LE(stay, out);
+    EXPECT_NEAR(behaviour.updateUrge(&bot, false, 1.0f), bid(out, stay), 1e-4f);
+    EXPECT_EQ(behaviour.getChangeGenerator()->getTarget(&bot), soldierHandle(bot));
+    EXPECT_FALSE(behaviour.getChangeGenerator()->isSeatChange(&bot));
+    EXPECT_TRUE(behaviour.getFlag(&bot));
+}
+
 TEST_F(ChangeBehaviourTest, AGunnerIsHandedTheFreeDriverSeatOfItsOwnCarAsTheSameVehicle) {
     BBChange& behaviour = change();
     // A gun of no strength: the seat is worth nothing without a driver.
