@@ -16,6 +16,9 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/Object/SimpleObjectGame.h"
+#include "Engine/World/VehicleParts/Engine.h"
+#include "AI/IAITimer.h"
 
 namespace kesk::vd::ai {
 
@@ -142,6 +145,25 @@ bool AIObjectMobile::getLastValidPosition(Vec3* out) const {
     return true;
 }
 
+namespace aiobjectplugins {
+namespace {
+
+const orn2::world::Engine* findEngine(IObject* object) {
+    if (!object) return nullptr;
+    if (auto* engine = dynamic_cast<const orn2::world::Engine*>(object)) return engine;
+    for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
+        if (const orn2::world::Engine* engine = findEngine(child)) return engine;
+    return nullptr;
+}
+
+}  // namespace
+}  // namespace aiobjectplugins
+
+float AIObjectMobile::getEngineHeat() const {
+    const orn2::world::Engine* engine = aiobjectplugins::findEngine(getObject().getOwner());
+    return engine ? engine->getHeat() : 0.0f;
+}
+
 // ---- unit ----
 
 AIObjectUnit::AIObjectUnit(AIObject& object, std::shared_ptr<AITemplateUnit> plugInTemplate)
@@ -159,6 +181,21 @@ bool AIObjectUnit::isVehicleTaken() const {
 AIObject* AIObjectUnit::getDriverAIObject() const {
     orn2::world::IPlayerControlObject* vehicle = orn2::world::findControlObjectAbove(getObject().getOwner());
     return vehicle && vehicle->isOccupied() ? aiObjectOf(vehicle->getPlayerObject()) : nullptr;
+}
+
+int32_t AIObjectUnit::getVehicleTeam() const {
+    orn2::world::IPlayerControlObject* vehicle = orn2::world::findControlObjectAbove(getObject().getOwner());
+    return vehicle ? vehicle->getTeam() : 0;
+}
+
+float AIObjectUnit::getLastExitTime() const {
+    orn2::world::IPlayerControlObject* vehicle = orn2::world::findControlObjectAbove(getObject().getOwner());
+    const double exit = vehicle ? vehicle->getLastExitTime() : -1.0;
+    if (exit < 0.0) return c_neverLeft;
+    // The vehicle keeps game time, the AI its own clock: the same age on both.
+    const double gameNow = orn2::world::simpleObjectGame ? orn2::world::simpleObjectGame->getGameTime() : exit;
+    const float aiNow = aiTimer ? aiTimer->getTime() : 0.0f;
+    return aiNow - float(gameNow - exit);
 }
 
 // ---- armament ----

@@ -100,6 +100,8 @@ public:
         m_hasLastValidPosition = true;
     }
     bool getLastValidPosition(orn2::Vec3* out) const;
+    // The heat of the first engine in the owner's tree, 0 to 1; 0 without an engine.
+    float getEngineHeat() const;
 
 private:
     std::shared_ptr<AITemplateMobile> m_template;
@@ -120,6 +122,12 @@ public:
     bool isVehicleTaken() const;
     // The AI object of that occupant's soldier; null when the vehicle is empty or the soldier has none.
     AIObject* getDriverAIObject() const;
+    // That object's team (its last occupant's, 0 once the vehicle is left); 0 without one.
+    int32_t getVehicleTeam() const;
+    // The AI time of the last exit from that object; `c_neverLeft` when nobody has left it.
+    float getLastExitTime() const;
+
+    static constexpr float c_neverLeft = -1000000.0f;
 
 private:
     std::shared_ptr<AITemplateUnit> m_template;

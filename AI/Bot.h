@@ -141,6 +141,14 @@ public:
     virtual uint32_t getSide() const = 0;
     // False: the change behaviour ramps its urgency in after a change of vehicle.
     virtual bool skipsChangeRamp() const { return true; }
+    // The AI time at which the bot last changed the object it controls.
+    virtual float getVehicleChangeTime() const { return 0.0f; }
+    // The handles of the objects without a mobile plug-in under the bot's current object (within its radius on the
+    // ground), of its side and side 0, looked up afresh.
+    virtual const std::vector<uint32_t>& getObjectsBelow() {
+        static const std::vector<uint32_t> none;
+        return none;
+    }
     virtual uint32_t getBotIndex() const = 0;
     virtual BehaviourRecord* getBehaviourRecord() const = 0;
     virtual std::string getName() const = 0;

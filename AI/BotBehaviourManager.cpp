@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
 #include "AI/BBMoveTo.h"
+#include "AI/BBPChange.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
@@ -133,6 +135,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
     setBuilders("BBFire", &BBFire::build, &BBPFire::build);
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
+    setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     botBehaviourManager = this;
 }
 

@@ -254,7 +254,11 @@ public:
     bool isPoseChangePending() const { return m_poseChangePending; }
     const std::vector<uint32_t>& getBelowObjects() const { return m_belowObjects; }
     float getBelowObjectsTime() const { return m_belowObjectsTime; }
-    float getVehicleChangeTime() const { return m_vehicleChangeTime; }
+    float getVehicleChangeTime() const override { return m_vehicleChangeTime; }
+    const std::vector<uint32_t>& getObjectsBelow() override {
+        updateBelowObjects();
+        return m_belowObjects;
+    }
     float getLastSensingTime() const { return static_cast<float>(m_lastSensingTime); }
     uint32_t getSensingPhase() const { return m_sensingPhase; }
     uint32_t getSensingShell() const { return m_sensingShell; }

@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "AI/AIPlugInTypes.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2 {
@@ -15,6 +17,9 @@ class Bot;
 class IAIInformationGrid;
 class Information;
 class Weapon;
+
+// One value per `CombatStrengthType`.
+using CombatStrengths = std::array<float, c_combatStrengthTypeCount>;
 
 // A test on an AI object that a query of the environment keeps those it accepts of.
 class AIObjectFilter {
@@ -75,6 +80,21 @@ public:
     // The side's (team's) tickets, and the number of the world's control points it holds.
     virtual int32_t getTickets(int32_t side) const = 0;
     virtual int32_t getNumberOfControlPoints(int32_t side) const = 0;
+    // Clears the list and, when the bot's own information resolves, appends the handles of the unit informations
+    // of the bot's side and of side 0 standing on the ground plane within 50 plus their object's radius of the
+    // position, the bot's own left out, and answers 50; otherwise answers 0.
+    virtual float findVehicleCandidates(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) = 0;
+    // Appends the handles of the informations of side 0 and of the side (their unit grids, or the others) whose
+    // object's sphere meets the placed volume and that the predicate (when given) accepts.
+    virtual void findInVolume(std::vector<uint32_t>& out, const orn2::Frustum& volume, int32_t side, bool units,
+                              InformationFilter* predicate) = 0;
+    // Appends the handles of the unit informations the bot's side holds (its grids and side 0's) of objects of
+    // other sides around the bot's own position, within the radius, whose vehicle is taken; a radius of 0 or less reaches 600 for a bot in an aircraft and 75 otherwise.
+    virtual void getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* bot, float radius) = 0;
+    // What the strategic AI of the bot's side knows of the enemy units with an occupant: their battle strength
+    // against each type, and their weight by their own type.
+    virtual CombatStrengths getEnemyStrengths(Bot* bot) = 0;
+    virtual CombatStrengths getEnemyPresence(Bot* bot) = 0;
 };
 
 // The environment the bots' senses ask: set while the AI's environment exists (a test may put its own in place).

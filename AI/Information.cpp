@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "AI/AIGeometry.h"
+#include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplate.h"
@@ -94,6 +95,21 @@ float Information::getCertainty() const {
     if (!m_remembered) return 1.0f;
     const float now = aiTimer ? aiTimer->getTime() : 0.0f;
     return 1.0f - sigmoidCurve((now - m_referenceTime) / m_duration);
+}
+
+bool isVehicleTakenByHandle(uint32_t handle, int32_t) {
+    Information* information = aiHandleTable ? aiHandleTable->resolve(handle) : nullptr;
+    AIObject* primary = information ? information->getObject()->getPrimary() : nullptr;
+    if (!primary) return false;
+    auto taken = [](const AIObject& object) {
+        const AIObjectUnit* unit = object.getUnit();
+        return unit && unit->isVehicleTaken();
+    };
+    if (taken(*primary)) return true;
+    int32_t walk = -1;
+    for (AIObject* part = primary->getFirstPart(walk); part; part = primary->getNextPart(walk))
+        if (taken(*part)) return true;
+    return false;
 }
 
 }  // namespace kesk::vd::ai

@@ -115,4 +115,8 @@ private:
     float m_heardWeight = 0.0f;
 };
 
+// The object behind the handle, taken as its primary object, or one of that object's parts is a vehicle with an
+// occupant; false for a handle that does not resolve. The side names whose knowledge the handle is.
+bool isVehicleTakenByHandle(uint32_t handle, int32_t side);
+
 }  // namespace kesk::vd::ai

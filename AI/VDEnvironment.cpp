@@ -7,6 +7,7 @@
 #include "AI/AIBotActionPlan/Aimer.h"
 #include "AI/AIGeometry.h"
 #include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
@@ -14,6 +15,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
 #include "AI/Information.h"
+#include "AI/SAI.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponTemplate.h"
 #include "Engine/Animation/Skeleton.h"
@@ -228,6 +230,124 @@ void VDEnvironment::findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, co
     for (const int32_t gridSide : {0, side}) {
         for (const bool units : {true, false})
             if (IAIInformationGrid* grid = getInformationGrid(gridSide, units)) grid->collect(at.x, at.z, radius, out, &cover);
+        if (side == 0) break;
+    }
+}
+
+namespace vdenvironment {
+namespace {
+
+constexpr float c_candidateReach = 50.0f;
+constexpr float c_enemyReachAir = 600.0f;
+constexpr float c_enemyReachGround = 75.0f;
+
+// Unit informations near a point on the ground plane, within the reach plus their object's radius.
+class NearVehiclePredicate final : public InformationFilter {
+public:
+    NearVehiclePredicate(const Vec3& at, const Information* own) : m_at(at), m_own(own) {}
+    bool accept(Information& information) override {
+        if (&information == m_own || !information.getUnit()) return false;
+        const Vec3 p = information.getPosition();
+        const float dx = p.x - m_at.x, dz = p.z - m_at.z;
+        const float reach = c_candidateReach + information.getObject()->getRadius();
+        return dx * dx + dz * dz < reach * reach;
+    }
+
+private:
+    Vec3 m_at;
+    const Information* m_own;
+};
+
+// Inside the placed volume, and what the caller's predicate accepts.
+class VolumePredicate final : public InformationFilter {
+public:
+    VolumePredicate(const orn2::Frustum& volume, InformationFilter* next) : m_volume(volume), m_next(next) {}
+    bool accept(Information& information) override {
+        if (!m_volume.acceptsSphere(information.getPosition(), information.getObject()->getRadius())) return false;
+        return !m_next || m_next->accept(information);
+    }
+
+private:
+    const orn2::Frustum& m_volume;
+    InformationFilter* m_next;
+};
+
+// Units of another side whose vehicle is taken.
+class InfoEnemyPredicate final : public InformationFilter {
+public:
+    explicit InfoEnemyPredicate(int32_t side) : m_side(side) {}
+    bool accept(Information& information) override {
+        return information.getUnit() && information.getSide() != m_side &&
+               isVehicleTakenByHandle(information.getObject()->getInformationHandle(m_side), m_side);
+    }
+
+private:
+    int32_t m_side;
+};
+
+}  // namespace
+}  // namespace vdenvironment
+
+float VDEnvironment::findVehicleCandidates(std::vector<uint32_t>& out, const Vec3& position, Bot* bot) {
+    out.clear();
+    Information* own = bot && aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    if (!own) return 0.0f;
+    const int32_t side = static_cast<int32_t>(bot->getSide());
+    vdenvironment::NearVehiclePredicate near(position, own);
+    // The square meets every entry's own square within the reach; the predicate measures the distance.
+    const float reach = vdenvironment::c_candidateReach;
+    const orn2::Vec2 low(position.x - reach, position.z - reach), high(position.x + reach, position.z + reach);
+    for (const int32_t gridSide : {0, side}) {
+        if (IAIInformationGrid* grid = getInformationGrid(gridSide, true)) grid->getObjectsInRectangle(low, high, out, &near);
+        if (side == 0) break;
+    }
+    return vdenvironment::c_candidateReach;
+}
+
+void VDEnvironment::findInVolume(std::vector<uint32_t>& out, const orn2::Frustum& volume, int32_t side, bool units,
+                                 InformationFilter* predicate) {
+    orn2::Vec2 low(volume.m_worldCorners[0].x, volume.m_worldCorners[0].z);
+    orn2::Vec2 high = low;
+    for (const Vec3& corner : volume.m_worldCorners) {
+        low = orn2::Vec2(std::min(low.x, corner.x), std::min(low.y, corner.z));
+        high = orn2::Vec2(std::max(high.x, corner.x), std::max(high.y, corner.z));
+    }
+    vdenvironment::VolumePredicate inside(volume, predicate);
+    for (const int32_t gridSide : {0, side}) {
+        if (IAIInformationGrid* grid = getInformationGrid(gridSide, units)) grid->getObjectsInRectangle(low, high, out, &inside);
+        if (side == 0) break;
+    }
+}
+
+namespace {
+
+// The side's own estimate (strength or presence per type) as the change scoring reads it.
+CombatStrengths sideEstimate(Bot* bot, float* (ISAI::*estimate)()) {
+    CombatStrengths out{};
+    const AIMain* main = AIMain::getInstance();
+    SAI* sai = main && bot ? main->getSAI(static_cast<int32_t>(bot->getSide())) : nullptr;
+    if (!sai) return out;
+    const float* values = (sai->*estimate)();
+    std::copy(values, values + out.size(), out.begin());
+    return out;
+}
+
+}  // namespace
+
+CombatStrengths VDEnvironment::getEnemyStrengths(Bot* bot) { return sideEstimate(bot, &ISAI::getEnemyStrength); }
+
+CombatStrengths VDEnvironment::getEnemyPresence(Bot* bot) { return sideEstimate(bot, &ISAI::getEnemyClassCount); }
+
+void VDEnvironment::getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* bot, float radius) {
+    Information* own = bot && aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    if (!own) return;
+    const int32_t side = static_cast<int32_t>(bot->getSide());
+    if (!(radius > 0.0f))
+        radius = own->hasType(ITAir) ? vdenvironment::c_enemyReachAir : vdenvironment::c_enemyReachGround;
+    const Vec3 at = own->getPosition();
+    vdenvironment::InfoEnemyPredicate enemy(side);
+    for (const int32_t gridSide : {0, side}) {
+        if (IAIInformationGrid* grid = getInformationGrid(gridSide, true)) grid->collect(at.x, at.z, radius, out, &enemy);
         if (side == 0) break;
     }
 }

@@ -18,7 +18,8 @@ class Bot;
 // objects the world reports moved.
 //
 // Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot
-// and the lob trajectories of the AI's aimer.
+// and the lob trajectories of the AI's aimer, and the enemy strengths and presence the strategic AI keeps (six
+// zeros until then).
 class VDEnvironment final : public IAIEnvironment {
 public:
     VDEnvironment();
@@ -47,6 +48,13 @@ public:
     // 0 while no score manager (or no object manager) exists.
     int32_t getTickets(int32_t side) const override;
     int32_t getNumberOfControlPoints(int32_t side) const override;
+    float findVehicleCandidates(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) override;
+    void findInVolume(std::vector<uint32_t>& out, const orn2::Frustum& volume, int32_t side, bool units,
+                      InformationFilter* predicate) override;
+    void getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* bot, float radius) override;
+    // The estimates of the strategic AI of the bot's side; six zeros without one.
+    CombatStrengths getEnemyStrengths(Bot* bot) override;
+    CombatStrengths getEnemyPresence(Bot* bot) override;
     // The world tells the AI main object of a moved object, which tells the grids.
     void objectMoved(AIObject& object) { m_grids.objectMoved(object); }
     // A handle an AI object gives back as it goes.

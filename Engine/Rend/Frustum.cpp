@@ -35,6 +35,37 @@ void Frustum::setPerspective(float fov, float aspect, float nearPlane, float far
     setTransform(m_transform);
 }
 
+void Frustum::setOrthographic(float width, float height, float nearPlane, float farPlane) {
+    m_fov = 0.0f;
+    m_nearPlane = nearPlane;
+    m_farPlane = farPlane;
+    const float hx = 0.5f * width;
+    const float hy = 0.5f * height;
+    m_localPlanes[0] = Plane{0.0f, 0.0f, -1.0f, nearPlane};
+    m_localPlanes[1] = Plane{0.0f, 0.0f, 1.0f, -farPlane};
+    m_localPlanes[2] = Plane{-1.0f, 0.0f, 0.0f, -hx};
+    m_localPlanes[3] = Plane{1.0f, 0.0f, 0.0f, -hx};
+    m_localPlanes[4] = Plane{0.0f, -1.0f, 0.0f, -hy};
+    m_localPlanes[5] = Plane{0.0f, 1.0f, 0.0f, -hy};
+    int i = 0;
+    for (float z : {nearPlane, farPlane})
+        for (float sy : {-1.0f, 1.0f})
+            for (float sx : {-1.0f, 1.0f}) m_localCorners[i++] = Vec3(sx * hx, sy * hy, z);
+    setTransform(m_transform);
+}
+
+void Frustum::computeCorners() {
+    const Vec3 r0 = m_transform.row(0);
+    const Vec3 r1 = m_transform.row(1);
+    const Vec3 r2 = m_transform.row(2);
+    const Vec3 t = m_transform.row(3);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3& c = m_localCorners[i];
+        m_worldCorners[i] = Vec3(c.x * r0.x + c.y * r1.x + c.z * r2.x + t.x, c.x * r0.y + c.y * r1.y + c.z * r2.y + t.y,
+                                 c.x * r0.z + c.y * r1.z + c.z * r2.z + t.z);
+    }
+}
+
 void Frustum::setTransform(const Mat4& transform) {
     m_transform = transform;
     const Vec3 r0 = transform.row(0);
@@ -49,11 +80,7 @@ void Frustum::setTransform(const Mat4& transform) {
         const Vec3 n = toWorld(local.a, local.b, local.c);
         m_worldPlanes[i] = Plane{n.x, n.y, n.z, local.d - dot(n, t)};
     }
-    for (int i = 0; i < 8; ++i) {
-        const Vec3& c = m_localCorners[i];
-        const Vec3 w = toWorld(c.x, c.y, c.z);
-        m_worldCorners[i] = Vec3(w.x + t.x, w.y + t.y, w.z + t.z);
-    }
+    computeCorners();
 }
 
 Frustum::SphereResult Frustum::testSphere(const Vec3& centre, float radius) const {

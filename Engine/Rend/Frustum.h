@@ -31,8 +31,14 @@ struct Frustum {
     // fov is the horizontal angle in radians; aspect is height over width. Half the angle is held to -1000 to
     // 1000 before its tangent is taken.
     void setPerspective(float fov, float aspect, float nearPlane, float farPlane);
+    // A box: half the width across x, half the height across y, from near to far along +z (near may be negative,
+    // reaching behind the frame's origin).
+    void setOrthographic(float width, float height, float nearPlane, float farPlane);
     // Places the volume: the world planes and corners follow the transform.
     void setTransform(const Mat4& transform);
+    // The world corners again from the local ones and the transform: near rectangle, then far, each with y then x
+    // rising.
+    void computeCorners();
     Vec3 eyePosition() const { return m_transform.row(3); }
 
     // Outside when the centre lies farther than r beyond any plane; fully inside when the whole sphere is on the

@@ -56,6 +56,14 @@ public:
     void findCoverCandidates(Bot*, std::vector<uint32_t>&, const Vec3&) override {}
     int32_t getTickets(int32_t) const override { return 0; }
     int32_t getNumberOfControlPoints(int32_t) const override { return 0; }
+    float findVehicleCandidates(std::vector<uint32_t>& out, const Vec3&, Bot*) override {
+        out.clear();
+        return 0.0f;
+    }
+    void findInVolume(std::vector<uint32_t>&, const kesk::orn2::Frustum&, int32_t, bool, InformationFilter*) override {}
+    void getNearbyEnemyInformation(std::vector<uint32_t>&, Bot*, float) override {}
+    CombatStrengths getEnemyStrengths(Bot*) override { return {}; }
+    CombatStrengths getEnemyPresence(Bot*) override { return {}; }
 
     bool open = false;
     std::vector<Vec3> asked;

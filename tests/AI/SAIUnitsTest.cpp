@@ -9,6 +9,7 @@
 #include "AI/AIObject.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/SAI.h"
+#include "AI/VDEnvironment.h"
 #include "AI/WaypointList.h"
 #include "BotFixture.h"
 #include "support/FakeBot.h"
@@ -362,6 +363,27 @@ TEST_F(SAIUnitsTest, ReFilingAUnitWithoutARoleLeavesItWhereItIs) {
     EXPECT_TRUE(m_east->getAvailableAttackers(1).empty());
     EXPECT_TRUE(m_west->getAvailableAttackers(1).empty());
     EXPECT_TRUE(m_sai->unitsToDistribute().count(bot.getBotIndex()));
+}
+
+// What a bot's vehicle-change scoring reads of the enemy is its own side's estimate; a bot of a side without a
+// strategic AI reads zeros.
+TEST_F(SAIUnitsTest, ABotReadsTheEnemyStrengthsAndPresenceItsSidesStrategicAIEstimates) {
+    m_settings->setNSides(2);
+    m_main->createSAI();
+    for (int32_t side = 1; side <= 2; ++side)
+        for (int32_t i = 0; i < 6; ++i) {
+            m_main->getSAI(side)->getEnemyStrength()[i] = float(10 * side + i);
+            m_main->getSAI(side)->getEnemyClassCount()[i] = float(100 * side + i);
+        }
+    testsupport::FakeAIClock clock;
+    testsupport::FakeBot bot(clock, 0);
+    VDEnvironment environment;
+    bot.side = 2;
+    EXPECT_EQ(environment.getEnemyStrengths(&bot), (CombatStrengths{20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(environment.getEnemyPresence(&bot), (CombatStrengths{200, 201, 202, 203, 204, 205}));
+    bot.side = 3;
+    EXPECT_EQ(environment.getEnemyStrengths(&bot), CombatStrengths{});
+    EXPECT_EQ(environment.getEnemyPresence(nullptr), CombatStrengths{});
 }
 
 // The AI main object hands its side's bots to the side's strategic AI and passes on the game's notices.

@@ -85,6 +85,22 @@ public:
     }
     int32_t getTickets(int32_t side) const override { return m_real.getTickets(side); }
     int32_t getNumberOfControlPoints(int32_t side) const override { return m_real.getNumberOfControlPoints(side); }
+    float findVehicleCandidates(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        return m_real.findVehicleCandidates(out, position, bot);
+    }
+    void findInVolume(std::vector<uint32_t>& out, const kesk::orn2::Frustum& volume, int32_t side, bool units,
+                      kesk::vd::ai::InformationFilter* predicate) override {
+        m_real.findInVolume(out, volume, side, units, predicate);
+    }
+    void getNearbyEnemyInformation(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot, float radius) override {
+        m_real.getNearbyEnemyInformation(out, bot, radius);
+    }
+    kesk::vd::ai::CombatStrengths getEnemyStrengths(kesk::vd::ai::Bot* bot) override {
+        return m_real.getEnemyStrengths(bot);
+    }
+    kesk::vd::ai::CombatStrengths getEnemyPresence(kesk::vd::ai::Bot* bot) override {
+        return m_real.getEnemyPresence(bot);
+    }
     void pickTargetPoint(Vec3& world, Vec3& local, const Vec3& eye, AIObject* target) override {
         ++targetPicks;
         m_real.pickTargetPoint(world, local, eye, target);

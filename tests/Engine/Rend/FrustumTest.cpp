@@ -84,5 +84,49 @@ TEST(FrustumTest, TheWorldPlanesFollowTheTransform) {
     EXPECT_FALSE(view.acceptsSphere(Vec3(50, 10, -40), 1));
 }
 
+// The runway box of an aircraft: 1.5 wide, 1.3 high, from 0.6 behind its origin to 12 ahead (its extents 1 by 1
+// by 1), turned to look along +x from (50, 2, 10).
+TEST(FrustumTest, AnOrthographicBoxHasParallelSidesAndItsCornersFollowTheTransform) {
+    Frustum box;
+    box.setOrthographic(1.5f, 1.3f, -0.6f, 12.0f);
+    const Vec3 localCorners[8] = {{-0.75f, -0.65f, -0.6f}, {0.75f, -0.65f, -0.6f}, {-0.75f, 0.65f, -0.6f},
+                                  {0.75f, 0.65f, -0.6f},   {-0.75f, -0.65f, 12},   {0.75f, -0.65f, 12},
+                                  {-0.75f, 0.65f, 12},     {0.75f, 0.65f, 12}};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(box.m_localCorners[i], localCorners[i]) << i;
+
+    Mat4 t = Mat4::fromRows(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0));
+    t.m[3][0] = 50;
+    t.m[3][1] = 2;
+    t.m[3][2] = 10;
+    box.setTransform(t);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3& c = localCorners[i];
+        const Vec3 expected(50 + c.z, 2 + c.y, 10 - c.x);
+        EXPECT_NEAR(box.m_worldCorners[i].x, expected.x, 1e-4f) << i;
+        EXPECT_NEAR(box.m_worldCorners[i].y, expected.y, 1e-4f) << i;
+        EXPECT_NEAR(box.m_worldCorners[i].z, expected.z, 1e-4f) << i;
+    }
+    struct Case {
+        const char* what;
+        Vec3 at;
+        Frustum::SphereResult expected;
+    };
+    const Case cases[] = {
+        {"just behind the origin", Vec3(49.5f, 2, 10), Frustum::partlyInside},
+        {"behind the near face", Vec3(49, 2, 10), Frustum::outside},
+        {"far ahead, as wide as near", Vec3(61, 2, 10.7f), Frustum::partlyInside},
+        {"past the far face", Vec3(62.5f, 2, 10), Frustum::outside},
+        {"beside the box at 6 ahead", Vec3(56, 2, 11.2f), Frustum::outside},
+        {"above the box", Vec3(56, 3.2f, 10), Frustum::outside},
+        {"well inside", Vec3(56, 2, 10), Frustum::fullyInside},
+    };
+    for (const Case& c : cases) EXPECT_EQ(box.testSphere(c.at, 0.25f), c.expected) << c.what;
+
+    // Corners worked out again from a transform changed in place.
+    box.m_transform.m[3][1] = 5;
+    box.computeCorners();
+    EXPECT_NEAR(box.m_worldCorners[0].y, 5 - 0.65f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace frustumtest
