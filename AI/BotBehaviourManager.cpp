@@ -4,6 +4,8 @@
 
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
+#include "AI/BBPTakeCover.h"
+#include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
@@ -133,6 +135,9 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
     setBuilders("BBFire", &BBFire::build, &BBPFire::build);
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
+    setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
+    // The aircraft's behaviour comes with its own work; its plan builder is here.
+    setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;
 }
 

@@ -4,6 +4,8 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/VDEnvironment.h"
+#include "Engine/Object/IObject.h"
+#include "Engine/World/IPortalManager.h"
 
 namespace kesk::vd::ai {
 
@@ -34,6 +36,15 @@ const Vec3& IPIMobile::getAngularVelocity() const { return m_source.getAngularVe
 float IPIMobile::getSpeed() const { return m_source.getSpeed(); }
 void IPIMobile::getCurrentPosition(Vec3& out) const { out = m_source.getObject().getPosition(); }
 bool IPIMobile::getLastPassablePosition(Vec3* out) const { return m_source.getLastValidPosition(out); }
+
+uint32_t IPIMobile::getInteriorHandle(int32_t side) const {
+    orn2::world::IObject* owner = m_source.getObject().getOwner();
+    void* found = owner ? owner->getComponent(orn2::world::IID_IPortalPassing, orn2::world::IID_IPortalPassing)
+                        : nullptr;
+    auto* passing = found ? static_cast<orn2::world::IPortalPassing*>(static_cast<orn2::IBase*>(found)) : nullptr;
+    AIObject* sector = passing ? aiObjectOf(passing->getUserValue()) : nullptr;
+    return sector ? sector->getInformationHandle(side) : c_noHandle;
+}
 
 uint32_t IPIUnit::getVehicleHandle(int32_t side) const {
     AIObject* vehicle = m_source.getObject().getVehicleObject();

@@ -73,6 +73,8 @@ public:
     void getCurrentPosition(orn2::Vec3& out) const;
     // The last place it stood on a passable cell of its path map; false while none is known.
     bool getLastPassablePosition(orn2::Vec3* out) const;
+    // For that side, the handle of the object whose portal sector the object is in; `c_noHandle` outside any.
+    uint32_t getInteriorHandle(int32_t side) const;
 
 private:
     AIObjectMobile& m_source;

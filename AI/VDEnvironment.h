@@ -47,6 +47,11 @@ public:
     // A handle an AI object gives back as it goes.
     void handleReleased(uint32_t handle) { m_grids.handleReleased(handle); }
 
+    // A point drawn (from the global generator) on the surface of the object: one of its owner and the owner's
+    // children that have a collision mesh, then a uniform point of a random face of that mesh (a random vertex of
+    // a mesh without faces), in the world and in the object's frame. Without a mesh: its position and zero.
+    void getRandomSurfacePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* object);
+
     // The physics' gravity along y (negative downwards); 0 without a physics system.
     float getGravity() const;
     float getHeight(float x, float z) const;
