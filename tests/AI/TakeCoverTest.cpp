@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +21,16 @@
 #include "AI/CoverDestination.h"
 #include "AI/DangerObject.h"
 #include "AI/Information.h"
+#include "AI/MemoryEntry.h"
+#include "AI/PathFinding/AIPathfinding.h"
+#include "AI/PathFinding/CellMap.h"
+#include "AI/PathFinding/Vehicle.h"
+#include "AI/ResponseCurve.h"
+#include "AI/VDEnvironment.h"
 #include "support/AIWorld.h"
+#include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
+#include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
 
 namespace takecovertest {
@@ -38,19 +47,35 @@ using testsupport::AIWorld;
 class TakeCoverTest : public ::testing::Test {
 protected:
     TakeCoverTest() {
-        settings.setMaxNBots(4);
-        settings.setNSides(2);
-        settings.setWorldMapSize(1024, 1024);
         AITemplate& tank = w.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
         mobile = std::make_shared<AITemplateMobile>();
         mobile->m_maxSpeed = 10.0f;
         mobile->m_turnRadius = 20.0f;
+        mobile->m_coverSearchRadius = 50.0f;
+        mobile->m_vehicleNumber = 0;
         tank.addPlugIn(mobile);
         tank.addPlugIn(std::make_shared<AITemplateControlInfo>());
-        w.kind("crate", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover});
-        own = w.place("tank", Vec3(100, 12, 100), 1);
+        w.kind("crate", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover}).addType(ITCover);
+        paths().addSearchMap("land", false, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 0, 2);
+        paths().addSearchType("tank", 0, 0);
+        // A tank 4 wide, 2 high and 6 long; a crate of 2 a side 20 east of it.
+        own = boxed("tank", Vec3(100, 12, 100), Vec3(2, 1, 3), 1);
         bot.handle = AIWorld::ai(own)->getInformationHandle(1);
-        crate = AIWorld::ai(w.place("crate", Vec3(120, 12, 100), 0))->getInformationHandle(1);
+        crateObject = boxed("crate", Vec3(120, 12, 100), Vec3(1, 1, 1), 0);
+        crate = AIWorld::ai(crateObject)->getInformationHandle(1);
+        w.world.objects->updateCullers();
+    }
+    AIPathfinding& paths() { return *w.main.getPathfinding(); }
+    IObject* boxed(const std::string& kind, const Vec3& at, const Vec3& half, int32_t side) {
+        IObject* object = w.place(kind, at, side);
+        object->m_geometry = kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(&shapes.emplace_back(half));
+        object->setFlags(kesk::orn2::world::radiusChanged, 0);
+        return object;
+    }
+    void block(int32_t x, int32_t z) {
+        CellMap* map = paths().getVehicleTask(0)->getLevelMap(0);
+        map->makeTilesPrivate(MapPos{x, 0, z}, MapPos{x, 0, z});
+        map->setValue(MapPos{x, 0, z}, 1);
     }
     ~TakeCoverTest() override { bot.plan = nullptr; }
 
@@ -68,9 +93,20 @@ protected:
     vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
     vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
     AISettings settings;
+    // Before the AI main object, which lays its path maps over the world map.
+    struct Shape {
+        explicit Shape(AISettings& s) {
+            s.setMaxNBots(4);
+            s.setNSides(2);
+            s.setWorldMapSize(1024, 1024);
+        }
+    } shape{settings};
+    // Before the world, which still reads its objects' shapes as it ends.
+    std::deque<testsupport::BoxCollisionMesh> shapes;
     AIWorld w;
     std::shared_ptr<AITemplateMobile> mobile;
     IObject* own = nullptr;
+    IObject* crateObject = nullptr;
     uint32_t crate = c_noHandle;
     testsupport::PlanBot bot;
 };
@@ -231,6 +267,127 @@ TEST_F(TakeCoverTest, AnAircraftRollsAndTurnsAsideByTwoTurnRadii) {
     // A running plan of its behaviour is kept whatever it is.
     BAPStatement* running = bot.plan;
     EXPECT_EQ(run(builder), running);
+}
+
+// The danger of 28 fire events and enemies, in the table's order: each case a fresh behaviour, and the bid it
+// makes with the crate 20 east as the one cover (score 1 / (20 × 0.39), so a gain of 1.3).
+TEST_F(TakeCoverTest, TheBidFollowsTheStrongestDangerBehindTheBestCover) {
+    w.aiTemplate("enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    auto* strengths = static_cast<AITemplateUnit*>(
+        w.templates.findTemplate("enemyAI")->getPlugIn(AIObjectPlugInType::Unit));
+    ASSERT_NE(strengths, nullptr);
+    strengths->m_battleStrength[0] = 1;
+    struct Shot {
+        Vec3 from;
+        float value;
+        bool hit;
+        float time;
+    };
+    struct Enemy {
+        Vec3 at;
+        bool manned;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Shot> shots;
+        std::vector<Enemy> enemies;
+        float total;  // before the gain; 0: no bid
+        bool fromShot;
+        Vec3 danger;
+    };
+    const Case cases[] = {
+        {"a hit from the east", {{Vec3(150, 12, 100), 0.1f, true, 0}}, {}, 0.1f, true, Vec3(150, 12, 100)},
+        {"a near pass counts 0.8", {{Vec3(150, 12, 100), 0.1f, false, 0}}, {}, 0.08f, true, Vec3(150, 12, 100)},
+        {"a second old at decay 1, half", {{Vec3(150, 12, 100), 0.1f, true, -1}}, {}, 0.05f, true, Vec3(150, 12, 100)},
+        {"small fire bids below zero", {{Vec3(150, 12, 100), 0.01f, true, 0}}, {}, 0.01f, true, Vec3(150, 12, 100)},
+        // North lies in sectors 1 and 4, south in 2 and 6: the tie goes to sector 1.
+        {"equal sums: the lower sector",
+         {{Vec3(100, 12, 40), 0.1f, true, 0}, {Vec3(100, 12, 160), 0.1f, true, 0}}, {}, 0.2f, true,
+         Vec3(100, 12, 160)},
+        {"the stronger of two", {{Vec3(150, 12, 100), 0.1f, true, 0}, {Vec3(50, 12, 100), 0.2f, true, 0}}, {}, 0.3f,
+         true, Vec3(50, 12, 100)},
+        {"a manned enemy at 20 m", {}, {{Vec3(80, 12, 100), true}}, 1.0f / 20.0f, false, Vec3(80, 12, 100)},
+        {"one at 2 m weighs as at 5 m", {}, {{Vec3(98, 12, 100), true}}, 1.0f / 5.0f, false, Vec3(98, 12, 100)},
+        {"an unmanned one adds nothing", {}, {{Vec3(98, 12, 100), false}}, 0.0f, false, Vec3()},
+    };
+    std::vector<worldtest::FakePosition*> vehicles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BBTakeCover behaviour(2, 0, new BBPTakeCover(2), {}, nullptr, nullptr);
+        auto& builder = static_cast<BBPTakeCover&>(*behaviour.getPlanGenerator());
+        std::vector<std::unique_ptr<AIFireEvent>> shots;
+        std::vector<std::unique_ptr<MemoryEntry>> seen;
+        bot.fireEvents.clear();
+        bot.enemies.clear();
+        for (const Shot& s : c.shots) {
+            const std::vector<float> value(6, s.value);
+            shots.emplace_back(AIFireEvent::create(s.from, Vec3(100, 12, 100), value.data(), 6, s.hit, s.time, 1.0f));
+            bot.fireEvents.push_back(FireEventRef{shots.back().get(), 7});
+        }
+        for (const Enemy& e : c.enemies) {
+            worldtest::FakePosition* vehicle =
+                w.controlObject("enemy" + std::to_string(vehicles.size()), "enemyAI");
+            ASSERT_NE(vehicle, nullptr);
+            vehicles.push_back(vehicle);
+            vehicle->setPosition(e.at);
+            vehicle->occupied = e.manned;
+            AIWorld::ai(vehicle)->setSide(2);
+            seen.push_back(std::make_unique<MemoryEntry>());
+            seen.back()->handle = AIWorld::ai(vehicle)->getInformationHandle(1);
+            bot.enemies.push_back(seen.back().get());
+        }
+        const float urgency = behaviour.updateUrge(&bot, true, 0.5f);
+        if (c.total == 0.0f) {
+            EXPECT_EQ(urgency, 0.0f);
+            EXPECT_FALSE(builder.isPlanRequested(&bot));
+            continue;
+        }
+        EXPECT_NEAR(urgency, (fastRiseCurve(c.total * 1.3f) - 0.19f) * 0.5f, 1e-5f);
+        EXPECT_EQ(behaviour.getUrgency(&bot), urgency);
+        EXPECT_TRUE(builder.isPlanRequested(&bot));
+        EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(crate));
+        const DangerObject* danger = behaviour.getDanger(&bot);
+        ASSERT_NE(danger, nullptr);
+        EXPECT_EQ(danger->isFireDanger(), c.fromShot);
+        Vec3 at;
+        ASSERT_TRUE(danger->getPosition(at));
+        EXPECT_EQ(at.x, c.danger.x);
+        EXPECT_EQ(at.z, c.danger.z);
+        // A light update keeps the bid while the request stands.
+        EXPECT_EQ(behaviour.updateUrge(&bot, false, 0.9f), urgency);
+        EXPECT_FALSE(behaviour.getFlag(&bot));
+        // The plan records the danger as it came: a point for a shot, the object for an enemy.
+        BAPStatement* plan = run(builder);
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(static_cast<BAPIWTakeCover*>(plan)->hasObject(), !c.fromShot);
+    }
+    for (worldtest::FakePosition* vehicle : vehicles) {
+        w.world.objects->removePlayerControlObject(vehicle);
+        vehicle->destroy();
+    }
+}
+
+// Heavy fire and no cover with a free point behind it: no bid and no request; with the points behind the crate
+// blocked, and with no cover near at all.
+TEST_F(TakeCoverTest, WithoutAFreePointBehindCoverThereIsNoBidEvenUnderHeavyFire) {
+    const float values[] = {100, 100, 100, 100, 100, 100};
+    std::unique_ptr<AIFireEvent> shot(AIFireEvent::create(Vec3(50, 12, 100), Vec3(100, 12, 100), values, 6, true, 0, 1));
+    bot.fireEvents = {FireEventRef{shot.get(), 3}};
+    // Behind the crate as seen from the west: from 0.75 to 3 of its radius east of it.
+    for (int32_t x = 120; x <= 130; ++x) block(x, 100);
+    BBTakeCover behaviour(2, 0, new BBPTakeCover(2), {}, nullptr, nullptr);
+    EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+    EXPECT_FALSE(behaviour.getPlanGenerator()->isPlanRequested(&bot));
+    EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f);
+
+    crateObject->setPosition(Vec3(500, 12, 500));
+    w.world.objects->updateCullers();
+    for (int32_t x = 120; x <= 130; ++x) {
+        CellMap* map = paths().getVehicleTask(0)->getLevelMap(0);
+        map->setValue(MapPos{x, 0, 100}, 0);
+    }
+    EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+    EXPECT_FALSE(behaviour.getPlanGenerator()->isPlanRequested(&bot));
 }
 
 }  // namespace
