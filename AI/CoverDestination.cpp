@@ -29,7 +29,11 @@ constexpr int32_t c_groundStep = 4;
 Vec3 normalised(const Vec3& v, float limit) {
     const float q = orn2::dot(v, v);
     if (std::fabs(q - 1.0f) < c_unitTolerance) return v;
-    if (std::fabs(q) >= limit) return orn2::scale(v, 1.0f / std::sqrt(q));
+    // Divided, not scaled by the reciprocal: a diagonal then comes out at exactly 0.70710677.
+    if (std::fabs(q) >= limit) {
+        const float size = std::sqrt(q);
+        return Vec3(v.x / size, v.y / size, v.z / size);
+    }
     return Vec3();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,12 +19,14 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/CoverDestination.h"
 #include "AI/DangerObject.h"
 #include "AI/Information.h"
 #include "AI/MemoryEntry.h"
 #include "AI/PathFinding/AIPathfinding.h"
 #include "AI/PathFinding/CellMap.h"
+#include "AI/PathFinding/MapBuildFakes.h"
 #include "AI/PathFinding/Vehicle.h"
 #include "AI/ResponseCurve.h"
 #include "AI/VDEnvironment.h"
@@ -32,6 +35,8 @@
 #include "support/PlanBot.h"
 #include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
+#include "support/TestTerrain.h"
+#include "Engine/Geom/TerrainHolder.h"
 
 namespace takecovertest {
 namespace {
@@ -103,6 +108,7 @@ protected:
     } shape{settings};
     // Before the world, which still reads its objects' shapes as it ends.
     std::deque<testsupport::BoxCollisionMesh> shapes;
+    std::deque<mapbuildfakes::PortalBox> portalShapes;
     AIWorld w;
     std::shared_ptr<AITemplateMobile> mobile;
     IObject* own = nullptr;
@@ -390,5 +396,149 @@ TEST_F(TakeCoverTest, WithoutAFreePointBehindCoverThereIsNoBidEvenUnderHeavyFire
     EXPECT_FALSE(behaviour.getPlanGenerator()->isPlanRequested(&bot));
 }
 
+// The scripts' kinds: the vehicle behaviour with its plan builder; the aircraft's plan builder, whose behaviour
+// is not built yet.
+TEST_F(TakeCoverTest, TheFactoriesBuildTheVehicleBehaviourAndBothPlanBuilders) {
+    settings.setNBehaviours(6);
+    vdtest::RestoreGlobal<BotBehaviourManager*> keepManager{botBehaviourManager};
+    BotBehaviourManager manager;
+    manager.setBehaviour(2, "TakeCover");
+    std::string error;
+    std::unique_ptr<BotBehaviour> made(
+        manager.constructBehaviour("TakeCover", "BBTakeCover", "BBPTakeCover", 0, 0, "", nullptr, error));
+    ASSERT_NE(dynamic_cast<BBTakeCover*>(made.get()), nullptr) << error;
+    EXPECT_EQ(made->getId(), 2);
+    EXPECT_NE(dynamic_cast<BBPTakeCover*>(made->getPlanGenerator()), nullptr);
+    EXPECT_EQ(manager.constructBehaviour("TakeCover", "BBTakeCover3d", "BBPTakeCover3d", 0, 0, "", nullptr, error),
+              nullptr);
+    std::unique_ptr<PlanGenerator> aircraft(BBPTakeCover::build("BBPTakeCover3d", 5));
+    EXPECT_NE(dynamic_cast<BBPTakeCover3d*>(aircraft.get()), nullptr);
+    EXPECT_EQ(BBPTakeCover::build("BBPTakeCoverInfantry", 5), nullptr);
+}
+
+// A crate at (300, 100) turned a quarter (its +z facing world +x) with two cover points 2 m to either side on
+// its east face, both facing east; widths A 1 and B 3.
+class CoverSpotTest : public TakeCoverTest {
+protected:
+    CoverSpotTest() {
+        w.kind("shelter", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover});
+        shelter = w.place("shelter", Vec3(300, 12, 100), 0);
+        // Two portals: one cover point each.
+        shelter->m_geometry = kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(&portalShapes.emplace_back(
+            Vec3(1, 1, 1), std::vector<std::vector<Vec3>>(2, {Vec3(0, 0, 0), Vec3(0, 1, 0)})));
+        Mat4 turned = Mat4::identity();
+        turned.setRow(0, Vec3(0, 0, -1));
+        turned.setRow(2, Vec3(1, 0, 0));
+        turned.setRow(3, Vec3(300, 12, 100));
+        shelter->setTransform(turned);
+        data = static_cast<AIObjectCover*>(AIWorld::ai(shelter)->getPlugIn(AIObjectPlugInType::Cover));
+        AITemplateCover& points = data->getTemplate();
+        points.m_coverPoints = {Vec3(-2, 0, 2), Vec3(2, 0, 2)};
+        points.m_coverPointVectors = {Vec3(0, 0, 1), Vec3(0, 0, 1)};
+        points.m_coverPointValuesA = {1, 1};
+        points.m_coverPointValuesB = {3, 3};
+    }
+    Information& known() { return *w.info(AIWorld::ai(shelter), 1); }
+
+    IObject* shelter = nullptr;
+    AIObjectCover* data = nullptr;
+};
+
+TEST_F(CoverSpotTest, TheSpotLiesBesideTheCoverPointFacingTheDanger) {
+    // In the world the points stand at (302, 102) and (302, 98), facing +x; the side step runs along -z for A.
+    struct Case {
+        const char* name;
+        Vec3 danger;
+        std::vector<kesk::orn2::Vec2> blocked;
+        kesk::orn2::Vec2 spot;
+    };
+    const Case cases[] = {
+        // Straight east both points face it alike: the earlier, (302, 102); the danger lies 2 on the side of -z,
+        // the perpendicular: width A, a step of 2 to (302, 100). The later point would give B and (302, 92).
+        {"equal scores take the earlier point", Vec3(400, 12, 100), {}, {302, 100}},
+        {"a danger on the point's line takes width B", Vec3(400, 12, 102), {}, {302, 96}},
+        // South-east the second point, (302, 98), faces it better; width A again.
+        {"the point facing the danger most nearly", Vec3(400, 12, 40), {}, {302, 96}},
+        {"the step stops before a blocked cell", Vec3(400, 12, 100), {{302, 101}}, {302, 102}},
+        // Nothing free from the point to 2 m behind it: the spot is the point itself.
+        {"no free point behind it", Vec3(400, 12, 100), {{302, 102}, {301, 102}, {300, 102}}, {302, 102}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& cell : c.blocked) block(int32_t(cell.x), int32_t(cell.y));
+        kesk::orn2::Vec2 spot;
+        ASSERT_TRUE(coverSpotAtPoints(paths(), 0, known(), *data, c.danger, spot));
+        EXPECT_NEAR(spot.x, c.spot.x, 1.0f);
+        EXPECT_NEAR(spot.y, c.spot.y, 1.0f);
+        for (const auto& cell : c.blocked) {
+            CellMap* map = paths().getVehicleTask(0)->getLevelMap(0);
+            map->setValue(MapPos{int32_t(cell.x), 0, int32_t(cell.y)}, 0);
+        }
+    }
+    // Cover data read only as far as they go: none, no spot.
+    data->getTemplate().m_coverPoints.clear();
+    kesk::orn2::Vec2 spot;
+    EXPECT_FALSE(coverSpotAtPoints(paths(), 0, known(), *data, Vec3(400, 12, 100), spot));
+}
+// Flat at 10 but for the dips the test digs.
+class DipTerrain final : public testsupport::TestTerrain {
+public:
+    float getHeight(float x, float z) override {
+        const auto found = dips.find({x, z});
+        return found == dips.end() ? 10.0f : found->second;
+    }
+    std::map<std::pair<float, float>, float> dips;
+};
+
+TEST_F(TakeCoverTest, TheLowestGroundIsSoughtInTheBoxAwayFromTheDanger) {
+    DipTerrain ground;
+    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> keepGround{kesk::orn2::geom::terrain, &ground};
+    struct Dip {
+        float x, z, height;
+        bool blocked;
+    };
+    struct Case {
+        const char* name;
+        Vec3 own, danger;
+        std::vector<Dip> dips;
+        Vec3 lowest;
+    };
+    const Vec3 bot(500.7f, 12, 500.2f);
+    const Case cases[] = {
+        // The box from x 400 to 500 and z 450 to 550, in steps of 4 from its low corner.
+        {"east danger: the box west", bot, Vec3(600, 12, 500),
+         {{440, 470, 5, false}, {540, 500, 2, false}, {441, 470, 1, false}}, Vec3(440, 5, 470)},
+        {"a blocked dip is passed over", bot, Vec3(600, 12, 500),
+         {{440, 470, 5, true}, {480, 522, 7, false}}, Vec3(480, 7, 522)},
+        {"ties keep the first in scan order, z outer", bot, Vec3(600, 12, 500),
+         {{440, 470, 5, false}, {420, 490, 5, false}, {480, 466, 5, false}}, Vec3(480, 5, 466)},
+        // From x 450 and z 500.
+        {"south danger: the box north", bot, Vec3(500, 12, 400), {{462, 560, 5, false}}, Vec3(462, 5, 560)},
+        // On the diagonal |dir.x| is 0.70710677 and the box is the z-deep one, here south of the bot.
+        {"a diagonal danger takes the z-deep box", bot, Vec3(600.7f, 12, 600.2f),
+         {{462, 420, 5, false}, {404, 462, 2, false}}, Vec3(462, 5, 420)},
+        {"no direction: the z-deep box south", bot, bot, {{462, 420, 5, false}, {404, 462, 2, false}},
+         Vec3(462, 5, 420)},
+        {"the low edge clamps to 0", Vec3(20.5f, 12, 500), Vec3(200, 12, 500), {{8, 470, 5, false}},
+         Vec3(8, 5, 470)},
+        {"the high edge clamps to the world", Vec3(1000, 12, 500), Vec3(900, 12, 500),
+         {{1020, 470, 5, false}, {1024, 470, 1, false}}, Vec3(1020, 5, 470)},
+        {"nothing lower: the bot's own place", bot, Vec3(600, 12, 500), {{540, 500, 2, false}}, bot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ground.dips.clear();
+        for (const Dip& d : c.dips) {
+            ground.dips[{d.x, d.z}] = d.height;
+            if (d.blocked) block(int32_t(d.x), int32_t(d.z));
+        }
+        const Vec3 lowest = lowestGroundAwayFrom(paths(), 0, c.own, c.danger);
+        EXPECT_EQ(lowest.x, c.lowest.x);
+        EXPECT_EQ(lowest.y, c.lowest.y);
+        EXPECT_EQ(lowest.z, c.lowest.z);
+        for (const Dip& d : c.dips)
+            if (d.blocked) paths().getVehicleTask(0)->getLevelMap(0)->setValue(MapPos{int32_t(d.x), 0, int32_t(d.z)}, 0);
+    }
+}
 }  // namespace
 }  // namespace takecovertest
