@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "AI/AIBotActionPlan/PlanWorld.h"
 #include "AI/AIFireEvent.h"
@@ -33,7 +34,7 @@ using orn2::Vec3;
 namespace bbtakecover {
 namespace {
 
-constexpr int32_t c_sectors = 8;
+constexpr int32_t c_sectors = BBTakeCover::c_sectorCount;
 constexpr float c_diagonal = 0.70710677f;
 constexpr float c_leastMeasure = 0.01f;
 
@@ -153,7 +154,8 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     const float time = now();
 
     float sum[c_sectors] = {}, strongest[c_sectors] = {};
-    std::unique_ptr<DangerObject> source[c_sectors];
+    // Each sector's source this update; the objects behind them are kept from update to update.
+    bool sourced[c_sectors] = {};
     float total = 0.0f;
 
     const BehaviourRecord* record = bot->getBehaviourRecord();
@@ -175,7 +177,8 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
             sum[s] += value;
             if (value > strongest[s]) {
                 strongest[s] = value;
-                becomeSource(source[s]);
+                becomeSource(m_sources[s]);
+                sourced[s] = true;
             }
         }
     };
@@ -224,13 +227,16 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     Vec3 danger;
     Vec3 chosenCover;
     if (total > 0.0f) {
-        previous = std::move(m_dangers[row]);
         float best = 0.0f;
+        int32_t chosen = -1;
         for (int32_t s = 0; s < c_sectors; ++s)
-            if (sum[s] > best && source[s]) {
+            if (sum[s] > best && sourced[s]) {
                 best = sum[s];
-                m_dangers[row] = std::move(source[s]);
+                chosen = s;
             }
+        // The bot's last danger takes the chosen one's place among the kept objects.
+        previous = std::move(m_dangers[row]);
+        if (chosen >= 0) m_dangers[row] = std::exchange(m_sources[chosen], std::move(previous));
         if (!m_dangers[row] || !m_dangers[row]->getPosition(danger)) return nothing(bot, row);
         AIObject* dangerInterior = nullptr;
         if (m_dangers[row]->isInfoDanger())
@@ -267,7 +273,8 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
             measure(*physical, width, height);
             const float coverage = 0.25f * std::clamp(0.2f * width / ownWidth, 0.0f, 1.0f) +
                                    0.75f * std::clamp(0.5f * height / ownHeight, 0.0f, 1.0f);
-            float cost = std::max(orn2::length(orn2::sub(place, at)), c_leastMeasure) * coverage;
+            // A cover without a shape would cost nothing and make every later gain not a number.
+            float cost = std::max(std::max(orn2::length(orn2::sub(place, at)), c_leastMeasure) * coverage, c_leastMeasure);
             if (coverPlugIn->getSource().getPortalCount() != 0) cost *= c_portalCostShare;
             float score = coverPlugIn->getSource().getTemplate().m_coverValue / cost;
             if (std::isnan(score)) continue;

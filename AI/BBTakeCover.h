@@ -30,6 +30,7 @@ public:
     static constexpr float c_leastDistance = 5.0f;
     static constexpr float c_urgencyOffset = 0.19f;
     static constexpr float c_portalCostShare = 0.1f;
+    static constexpr int32_t c_sectorCount = 8;
 
     // The behaviour takes the generator.
     BBTakeCover(uint8_t id, uint8_t group, BBPTakeCover* generator, const std::list<unsigned char>& kinds,
@@ -59,6 +60,8 @@ private:
     BBPTakeCover* m_cover;
     std::unique_ptr<BBPTakeCover> m_ownedGenerator;
     std::unique_ptr<std::unique_ptr<DangerObject>[]> m_dangers;
+    // Reused by every full update, so a steady danger costs no allocation.
+    std::unique_ptr<DangerObject> m_sources[c_sectorCount];
     std::vector<uint32_t> m_candidates;
 };
 
