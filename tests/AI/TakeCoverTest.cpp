@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPALook.h"
+#include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
@@ -77,6 +79,8 @@ protected:
         object->setFlags(kesk::orn2::world::radiusChanged, 0);
         return object;
     }
+    // The last box its faces, so its surface points lie on its sides.
+    void giveFaces() { shapes.back().faceLevels = {testsupport::BoxCollisionMesh::faces()}; }
     void block(int32_t x, int32_t z) {
         CellMap* map = paths().getVehicleTask(0)->getLevelMap(0);
         map->makeTilesPrivate(MapPos{x, 0, z}, MapPos{x, 0, z});
@@ -394,6 +398,55 @@ TEST_F(TakeCoverTest, WithoutAFreePointBehindCoverThereIsNoBidEvenUnderHeavyFire
     }
     EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
     EXPECT_FALSE(behaviour.getPlanGenerator()->isPlanRequested(&bot));
+}
+
+// A tank that has seen a manned enemy tank 100 m east, with a building 8 wide between them (its cells blocked on
+// the path map) and the crate moved away: it takes cover behind the building, and each plan drives to a spot on
+// its west side, away from the danger, while looking at the enemy.
+TEST_F(TakeCoverTest, ATankDrivesToTheFarSideOfABuildingWhileLookingAtTheDanger) {
+    crateObject->setPosition(Vec3(900, 12, 900));
+    w.kind("building", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover}).addType(ITCover);
+    IObject* building = boxed("building", Vec3(150, 12, 100), Vec3(4, 4, 4), 0);
+    giveFaces();
+    for (int32_t x = 146; x < 154; ++x)
+        for (int32_t z = 96; z < 104; ++z) block(x, z);
+    w.aiTemplate("enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    static_cast<AITemplateUnit*>(w.templates.findTemplate("enemyAI")->getPlugIn(AIObjectPlugInType::Unit))
+        ->m_battleStrength[0] = 20;
+    worldtest::FakePosition* enemy = w.controlObject("enemyTank", "enemyAI");
+    ASSERT_NE(enemy, nullptr);
+    enemy->setPosition(Vec3(200, 12, 100));
+    enemy->occupied = true;
+    AIWorld::ai(enemy)->setSide(2);
+    w.world.objects->updateCullers();
+    MemoryEntry seen;
+    seen.handle = AIWorld::ai(enemy)->getInformationHandle(1);
+    bot.enemies = {&seen};
+
+    BBTakeCover behaviour(2, 0, new BBPTakeCover(2), {}, nullptr, nullptr);
+    const uint32_t buildingHandle = AIWorld::ai(building)->getInformationHandle(1);
+    EXPECT_GT(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+    EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(buildingHandle));
+    auto& builder = static_cast<BBPTakeCover&>(*behaviour.getPlanGenerator());
+    for (int i = 0; i < 10; ++i) {
+        bot.running = false;
+        BAPStatement* plan = run(builder);
+        ASSERT_NE(plan, nullptr);
+        const auto& wrapper = static_cast<BAPIWTakeCover&>(*plan);
+        EXPECT_EQ(wrapper.getObject(), seen.handle);
+        const auto* root = static_cast<const BAPCombinerSerial*>(wrapper.getWrapped());
+        ASSERT_EQ(root->getChildren().size(), 2u);
+        const auto* both = static_cast<const BAPCombinerParallel*>(root->getChildren()[1]);
+        ASSERT_EQ(both->getChildren().size(), 2u);
+        const Vec3& spot = *static_cast<const BAPAMoveToFinding*>(both->getChildren()[0])->getTarget();
+        // West of the building, within reach of it.
+        EXPECT_LT(spot.x, 146.0f);
+        EXPECT_GT(spot.x, 130.0f);
+        EXPECT_NEAR(spot.z, 100.0f, 6.0f);
+        EXPECT_EQ(static_cast<const BAPALookAtObject*>(both->getChildren()[1])->getTargetHandle(), seen.handle);
+    }
+    w.world.objects->removePlayerControlObject(enemy);
+    enemy->destroy();
 }
 
 // The scripts' kinds: the vehicle behaviour with its plan builder; the aircraft's plan builder, whose behaviour
