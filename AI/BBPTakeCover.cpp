@@ -74,15 +74,14 @@ std::unique_ptr<T[]> rows(uint32_t capacity) {
 }  // namespace
 }  // namespace bbptakecover
 
-using namespace bbptakecover;
 
 BBPTakeCover::BBPTakeCover(int32_t behaviourId)
     : BBPPattern(behaviourId, "BBPTakeCover"),
-      m_coverInformation(rows<uint32_t>(getCapacity())),
-      m_coverPosition(rows<Vec3>(getCapacity())),
-      m_dangerPosition(rows<Vec3>(getCapacity())),
-      m_dangerObject(rows<uint32_t>(getCapacity())),
-      m_dangerIsObject(rows<uint8_t>(getCapacity())) {}
+      m_coverInformation(bbptakecover::rows<uint32_t>(getCapacity())),
+      m_coverPosition(bbptakecover::rows<Vec3>(getCapacity())),
+      m_dangerPosition(bbptakecover::rows<Vec3>(getCapacity())),
+      m_dangerObject(bbptakecover::rows<uint32_t>(getCapacity())),
+      m_dangerIsObject(bbptakecover::rows<uint8_t>(getCapacity())) {}
 
 BBPTakeCover::~BBPTakeCover() = default;
 
@@ -100,26 +99,29 @@ PlanGenerator* BBPTakeCover::build(const std::string& generatorClass, uint8_t be
     return made;
 }
 
-void BBPTakeCover::setCoverPosition(Bot* bot, const Vec3& dangerPosition, const Vec3& coverPosition,
-                                    uint32_t coverInformation) {
+int32_t BBPTakeCover::recordCover(Bot* bot, const Vec3& coverPosition, uint32_t coverInformation, bool dangerIsObject) {
     const int32_t row = rowOf(bot);
-    if (row < 0) return;
-    m_dangerPosition[row] = dangerPosition;
+    if (row < 0) return row;
     m_coverPosition[row] = coverPosition;
     m_coverInformation[row] = coverInformation;
-    m_dangerIsObject[row] = 0;
+    m_dangerIsObject[row] = dangerIsObject ? 1 : 0;
+    return row;
+}
+
+void BBPTakeCover::setCoverPosition(Bot* bot, const Vec3& dangerPosition, const Vec3& coverPosition,
+                                    uint32_t coverInformation) {
+    const int32_t row = recordCover(bot, coverPosition, coverInformation, false);
+    if (row < 0) return;
+    m_dangerPosition[row] = dangerPosition;
     requestPlan(bot);
 }
 
 void BBPTakeCover::setCoverObject(Bot* bot, uint32_t dangerObject, const Vec3& coverPosition,
                                   uint32_t coverInformation) {
-    const int32_t row = rowOf(bot);
+    const int32_t row = recordCover(bot, coverPosition, coverInformation, true);
     if (row < 0) return;
     m_dangerObject[row] = dangerObject;
-    m_coverPosition[row] = coverPosition;
-    m_coverInformation[row] = coverInformation;
-    m_dangerIsObject[row] = 1;
-    Information* danger = resolve(dangerObject);
+    Information* danger = bbptakecover::resolve(dangerObject);
     if (!danger) {
         clearPlanRequest(bot);
         return;
@@ -134,25 +136,26 @@ bool BBPTakeCover::keepsPlan(Bot* bot, BAPStatement* plan) {
     const auto* wrapper = static_cast<const BAPInfoWrapper*>(plan);
     if (wrapper->getInfoKind() != BAPInfoWrapper::c_takeCover) return false;
     const auto* cover = static_cast<const BAPIWTakeCover*>(wrapper);
-    if (!m_dangerIsObject[row]) return !cover->hasObject() && squaredDistance(cover->getPosition(), m_dangerPosition[row]) < 9.0f;
+    if (!m_dangerIsObject[row])
+        return !cover->hasObject() && bbptakecover::squaredDistance(cover->getPosition(), m_dangerPosition[row]) < 9.0f;
     if (!cover->hasObject()) return false;
-    Information* danger = resolve(m_dangerObject[row]);
-    Information* recorded = resolve(cover->getObject());
+    Information* danger = bbptakecover::resolve(m_dangerObject[row]);
+    Information* recorded = bbptakecover::resolve(cover->getObject());
     return danger && recorded && danger->getObject() == recorded->getObject() &&
-           squaredDistance(cover->getPosition(), recorded->getPosition()) < 1.0f;
+           bbptakecover::squaredDistance(cover->getPosition(), recorded->getPosition()) < 1.0f;
 }
 
 BAPStatement* BBPTakeCover::build(Bot* bot) {
     const int32_t row = rowOf(bot);
-    Information* own = resolve(bot->getAIHandle());
-    OwnVehicle vehicle;
-    if (row < 0 || !own || !readVehicle(*own, vehicle)) return nullptr;
-    Information* cover = resolve(m_coverInformation[row]);
+    Information* own = bbptakecover::resolve(bot->getAIHandle());
+    bbptakecover::OwnVehicle vehicle;
+    if (row < 0 || !own || !bbptakecover::readVehicle(*own, vehicle)) return nullptr;
+    Information* cover = bbptakecover::resolve(m_coverInformation[row]);
     if (!cover || !cover->getPlugIn(InformationPlugInType::Physical)) return nullptr;
     const bool dangerIsObject = m_dangerIsObject[row] != 0;
     Vec3 danger = m_dangerPosition[row];
     if (dangerIsObject) {
-        Information* source = resolve(m_dangerObject[row]);
+        Information* source = bbptakecover::resolve(m_dangerObject[row]);
         if (!source) return nullptr;
         danger = source->getPosition();
     }
@@ -167,16 +170,20 @@ BAPStatement* BBPTakeCover::build(Bot* bot) {
     const int32_t id = getBehaviourId();
     const Vec3 origin = own->getPosition();
 
-    auto* arrived = make<BAPConAnd>(std::vector<BAPCondition*>{make<BAPConEndOfPath>(), make<BAPConPosition>(spot, radius)});
+    auto* arrived =
+        make<BAPConAnd>(std::vector<BAPCondition*>{make<BAPConEndOfPath>(), make<BAPConPosition>(spot, radius)});
     auto* move = make<BAPAMoveToFinding>(bot, Vec3(spot.x, 0.0f, spot.y), vehicle.maxSpeed, vehicle.maxSpeed, arrived,
-                                         maskLow(vehicle.driveMask), maskHigh(vehicle.driveMask), id, false, 0.0f);
+                                         bbptakecover::maskLow(vehicle.driveMask),
+                                         bbptakecover::maskHigh(vehicle.driveMask), id, false, 0.0f);
     BAPStatement* look = nullptr;
     if (dangerIsObject)
         look = make<BAPALookAtObject>(bot, m_dangerObject[row], c_lookTolerance, make<BAPConFalse>(),
-                                      maskLow(vehicle.lookMask), maskHigh(vehicle.lookMask), id);
+                                      bbptakecover::maskLow(vehicle.lookMask), bbptakecover::maskHigh(vehicle.lookMask),
+                                      id);
     else
-        look = make<BAPALookInDir>(orn2::sub(danger, origin), c_lookTolerance, make<BAPConFalse>(),
-                                   maskLow(vehicle.lookMask), maskHigh(vehicle.lookMask), id);
+        look =
+            make<BAPALookInDir>(orn2::sub(danger, origin), c_lookTolerance, make<BAPConFalse>(),
+                                bbptakecover::maskLow(vehicle.lookMask), bbptakecover::maskHigh(vehicle.lookMask), id);
     // The look never ends: the move's arrival ends the block.
     BAPStatement* moving = move;
     BAPStatement* both = make<BAPCombinerParallel>(std::vector<BAPStatement*>{moving, look}, id, false);
@@ -187,9 +194,9 @@ BAPStatement* BBPTakeCover::build(Bot* bot) {
 }
 
 BAPStatement* BBPTakeCover3d::build(Bot* bot) {
-    Information* own = resolve(bot->getAIHandle());
-    OwnVehicle vehicle;
-    if (!own || !readVehicle(*own, vehicle)) return nullptr;
+    Information* own = bbptakecover::resolve(bot->getAIHandle());
+    bbptakecover::OwnVehicle vehicle;
+    if (!own || !bbptakecover::readVehicle(*own, vehicle)) return nullptr;
     const Vec3 forward = own->getForward();
     Vec2 aside(forward.z, -forward.x);
     int32_t roll = 0;
@@ -201,7 +208,7 @@ BAPStatement* BBPTakeCover3d::build(Bot* bot) {
     const float reach = 2.0f * vehicle.turnRadius;
     const Vec3 target(at.x + reach * aside.x, at.y, at.z + reach * aside.y);
     const int32_t id = getBehaviourId();
-    const uint32_t low = maskLow(vehicle.driveMask), high = maskHigh(vehicle.driveMask);
+    const uint32_t low = bbptakecover::maskLow(vehicle.driveMask), high = bbptakecover::maskHigh(vehicle.driveMask);
     BAPStatement* release = make<BAPAResetControls>(false, true, true, id);
     BAPStatement* rolling = make<BAPARoll3d>(bot, roll, c_rollAngle, vehicle.maxSpeed, make<BAPConFalse>(), low, high,
                                              c_minimumClearance, id);

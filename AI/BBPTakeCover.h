@@ -36,6 +36,9 @@ protected:
     BAPStatement* build(Bot* bot) override;
 
 private:
+    // The bot's row with the cover and the danger's kind written; -1 beyond the rows.
+    int32_t recordCover(Bot* bot, const orn2::Vec3& coverPosition, uint32_t coverInformation, bool dangerIsObject);
+
     std::unique_ptr<uint32_t[]> m_coverInformation;
     std::unique_ptr<orn2::Vec3[]> m_coverPosition;
     std::unique_ptr<orn2::Vec3[]> m_dangerPosition;

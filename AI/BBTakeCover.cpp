@@ -70,7 +70,6 @@ float battleStrength(const IPIUnit& unit, int32_t type) {
 }  // namespace
 }  // namespace bbtakecover
 
-using namespace bbtakecover;
 
 BBTakeCover::BBTakeCover(uint8_t id, uint8_t group, BBPTakeCover* generator, const std::list<unsigned char>& kinds,
                          UrgeCurve* curve, const float* modifiers)
@@ -112,8 +111,8 @@ const DangerObject* BBTakeCover::getDanger(Bot* bot) {
 
 void BBTakeCover::sectorsOf(float dx, float dz, int32_t out[2]) {
     out[0] = dz >= 0.0f ? (dx < 0.0f ? 0 : 1) : (dx >= 0.0f ? 2 : 3);
-    const bool ahead = c_diagonal * dx + c_diagonal * dz >= 0.0f;
-    const bool right = c_diagonal * dx - c_diagonal * dz >= 0.0f;
+    const bool ahead = bbtakecover::c_diagonal * dx + bbtakecover::c_diagonal * dz >= 0.0f;
+    const bool right = bbtakecover::c_diagonal * dx - bbtakecover::c_diagonal * dz >= 0.0f;
     out[1] = ahead ? (right ? 5 : 4) : (right ? 6 : 7);
 }
 
@@ -141,7 +140,7 @@ float BBTakeCover::updateUrge(Bot* bot, bool full, float weight) {
 
 float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     const int32_t side = int32_t(bot->getSide());
-    Information* own = resolve(bot->getAIHandle());
+    Information* own = bbtakecover::resolve(bot->getAIHandle());
     IPIPhysical* ownPhysical = own ? own->getPhysical() : nullptr;
     // Without its own shape, moves and controls the bot has no plan to take cover by.
     if (!ownPhysical || !own->getMobile() || !own->getPlugIn(InformationPlugInType::ControlInfo))
@@ -151,11 +150,11 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     const std::vector<FireEventRef>& events = bot->getFireEvents();
     if (contacts.empty() && events.empty()) return nothing(bot, row);
     const Vec3 at = own->getPosition();
-    const float time = now();
+    const float time = bbtakecover::now();
 
-    float sum[c_sectors] = {}, strongest[c_sectors] = {};
+    float sum[bbtakecover::c_sectors] = {}, strongest[bbtakecover::c_sectors] = {};
     // Each sector's source this update; the objects behind them are kept from update to update.
-    bool sourced[c_sectors] = {};
+    bool sourced[bbtakecover::c_sectors] = {};
     float total = 0.0f;
 
     const BehaviourRecord* record = bot->getBehaviourRecord();
@@ -186,7 +185,8 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     for (const FireEventRef& held : events) {
         const AIFireEvent* event = held.event;
         if (!event) continue;
-        float value = event->getValue(uint32_t(std::max(type, 0))) / ((time - event->m_time) * event->m_decayRate + 1.0f);
+        float value =
+            event->getValue(uint32_t(std::max(type, 0))) / ((time - event->m_time) * event->m_decayRate + 1.0f);
         if (!event->m_flag) value *= c_nearPassShare;
         weigh(event->m_start, value, [&](std::unique_ptr<DangerObject>& slot) {
             if (slot && slot->isFireDanger()) static_cast<FireDanger&>(*slot).setEvent(event);
@@ -194,26 +194,26 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
         });
     }
 
-    AIObject* ownInterior = interiorOf(*own, side);
+    AIObject* ownInterior = bbtakecover::interiorOf(*own, side);
     for (const MemoryEntry* contact : contacts) {
         const uint32_t handle = contact ? contact->handle : c_noHandle;
-        Information* enemy = resolve(handle);
+        Information* enemy = bbtakecover::resolve(handle);
         if (!enemy || enemy->getSide() == side || !planworld::isVehicleTaken(handle)) continue;
         if (!(enemy->getPlugInMask() & (1u << indexOf(InformationPlugInType::Unit)))) continue;
         const Vec3 there = enemy->getPosition();
         float dist = std::max(c_leastDistance, orn2::length(orn2::sub(at, there)));
-        if (ownInterior && interiorOf(*enemy, side) == ownInterior) dist *= 0.5f;
+        if (ownInterior && bbtakecover::interiorOf(*enemy, side) == ownInterior) dist *= 0.5f;
         float threat = 0.0f;
         auto add = [&](const Information& known, uint32_t knownHandle) {
             if (const IPIUnit* unit = known.getUnit())
-                threat += battleStrength(*unit, type) / dist * orderFactor(knownHandle);
+                threat += bbtakecover::battleStrength(*unit, type) / dist * orderFactor(knownHandle);
         };
         add(*enemy, handle);
         AIObject* object = enemy->getObject();
         int32_t walk = -1;
         for (AIObject* part = object ? object->getFirstPart(walk) : nullptr; part; part = object->getNextPart(walk)) {
             const uint32_t partHandle = part->getInformationHandle(side);
-            Information* known = resolve(partHandle);
+            Information* known = bbtakecover::resolve(partHandle);
             if (!known) break;
             add(*known, partHandle);
         }
@@ -229,7 +229,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     if (total > 0.0f) {
         float best = 0.0f;
         int32_t chosen = -1;
-        for (int32_t s = 0; s < c_sectors; ++s)
+        for (int32_t s = 0; s < bbtakecover::c_sectors; ++s)
             if (sum[s] > best && sourced[s]) {
                 best = sum[s];
                 chosen = s;
@@ -241,40 +241,41 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
         AIObject* dangerInterior = nullptr;
         if (m_dangers[row]->isInfoDanger())
             if (Information* known = static_cast<InfoDanger&>(*m_dangers[row]).getInformation())
-                dangerInterior = interiorOf(*known, side);
+                dangerInterior = bbtakecover::interiorOf(*known, side);
 
         // The cover search.
         float bestScore = 0.0f, gain = 1.0f;
         float ownWidth, ownHeight;
-        measure(*ownPhysical, ownWidth, ownHeight);
-        ownWidth = std::max(ownWidth, c_leastMeasure);
-        ownHeight = std::max(ownHeight, c_leastMeasure);
+        bbtakecover::measure(*ownPhysical, ownWidth, ownHeight);
+        ownWidth = std::max(ownWidth, bbtakecover::c_leastMeasure);
+        ownHeight = std::max(ownHeight, bbtakecover::c_leastMeasure);
         const int32_t searchType = own->getMobile()->getSource().getTemplate().m_vehicleNumber;
         m_candidates.clear();
         if (aiEnvironment) aiEnvironment->findCoverCandidates(bot, m_candidates, danger);
         constexpr uint32_t c_coverMask =
             (1u << indexOf(InformationPlugInType::Physical)) | (1u << indexOf(InformationPlugInType::Cover));
         for (const uint32_t candidate : m_candidates) {
-            Information* cover = resolve(candidate);
+            Information* cover = bbtakecover::resolve(candidate);
             if (!cover || (cover->getPlugInMask() & c_coverMask) != c_coverMask) continue;
             IPIPhysical* physical = cover->getPhysical();
             const auto* coverPlugIn = static_cast<const IPICover*>(cover->getPlugIn(InformationPlugInType::Cover));
             if (!physical || !coverPlugIn || cover->getObject() == dangerInterior || !aiPathfinding) continue;
             const Vec3 place = cover->getPosition();
-            const Vec3 dir = unit(orn2::sub(place, danger));
+            const Vec3 dir = bbtakecover::unit(orn2::sub(place, danger));
             const float r = physical->getRadius();
             const Vec3 nearPoint = orn2::add(place, orn2::scale(dir, 0.75f * r));
             const Vec3 farPoint = orn2::add(place, orn2::scale(dir, 3.0f * r));
             Vec2 free;
-            if (!aiPathfinding->findValidOnLine(searchType, Vec2(nearPoint.x, nearPoint.z), Vec2(farPoint.x, farPoint.z),
-                                                free))
+            if (!aiPathfinding->findValidOnLine(searchType, Vec2(nearPoint.x, nearPoint.z),
+                                                Vec2(farPoint.x, farPoint.z), free))
                 continue;
             float width, height;
-            measure(*physical, width, height);
+            bbtakecover::measure(*physical, width, height);
             const float coverage = 0.25f * std::clamp(0.2f * width / ownWidth, 0.0f, 1.0f) +
                                    0.75f * std::clamp(0.5f * height / ownHeight, 0.0f, 1.0f);
             // A cover without a shape would cost nothing and make every later gain not a number.
-            float cost = std::max(std::max(orn2::length(orn2::sub(place, at)), c_leastMeasure) * coverage, c_leastMeasure);
+            float cost = std::max(std::max(orn2::length(orn2::sub(place, at)), bbtakecover::c_leastMeasure) * coverage,
+                                  bbtakecover::c_leastMeasure);
             if (coverPlugIn->getSource().getPortalCount() != 0) cost *= c_portalCostShare;
             float score = coverPlugIn->getSource().getTemplate().m_coverValue / cost;
             if (std::isnan(score)) continue;

@@ -15,6 +15,7 @@ namespace kesk::vd::ai {
 using orn2::Vec2;
 using orn2::Vec3;
 
+namespace coverdestination {
 namespace {
 
 constexpr float c_unitTolerance = 1.1920929e-07f;
@@ -38,6 +39,7 @@ Vec3 normalised(const Vec3& v, float limit) {
 }
 
 }  // namespace
+}  // namespace coverdestination
 
 float coverArrivalRadius(float maxSpeed) { return maxSpeed >= 4.0f ? 0.5f * maxSpeed : 4.0f; }
 
@@ -50,6 +52,7 @@ Vec2 coverSpotTowards(const IAIPathfinding& paths, int32_t searchType, const Vec
 
 bool coverSpotAtPoints(const IAIPathfinding& paths, int32_t searchType, const Information& cover,
                        const AIObjectCover& data, const Vec3& danger, Vec2& spot) {
+    using namespace coverdestination;
     const AITemplateCover& points = data.getTemplate();
     const uint32_t count = std::min<uint32_t>(data.getPortalCount(), uint32_t(points.m_coverPoints.size()));
     if (count == 0) return false;
@@ -84,6 +87,7 @@ bool coverSpotAtPoints(const IAIPathfinding& paths, int32_t searchType, const In
 }
 
 Vec3 lowestGroundAwayFrom(const IAIPathfinding& paths, int32_t searchType, const Vec3& own, const Vec3& danger) {
+    using namespace coverdestination;
     const Vec3 dir = normalised(Vec3(danger.x - own.x, 0.0f, danger.z - own.z), c_groundDirectionLimit);
     const int32_t cx = int32_t(own.x), cz = int32_t(own.z);
     int32_t x0, x1, z0, z1;

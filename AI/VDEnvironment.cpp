@@ -247,7 +247,8 @@ void VDEnvironment::findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, co
     CoverPredicate cover(side);
     for (const int32_t gridSide : {0, side}) {
         for (const bool units : {true, false})
-            if (IAIInformationGrid* grid = getInformationGrid(gridSide, units)) grid->collect(at.x, at.z, radius, out, &cover);
+            if (IAIInformationGrid* grid = getInformationGrid(gridSide, units))
+                grid->collect(at.x, at.z, radius, out, &cover);
         if (side == 0) break;
     }
 }

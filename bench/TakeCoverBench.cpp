@@ -147,7 +147,6 @@ struct Battle {
         crates.world.world.objects->updateCullers();
     }
     ~Battle() {
-        bot.plan = nullptr;
         for (auto* vehicle : vehicles) {
             crates.world.world.objects->removePlayerControlObject(vehicle);
             vehicle->destroy();

@@ -86,7 +86,6 @@ protected:
         map->makeTilesPrivate(MapPos{x, 0, z}, MapPos{x, 0, z});
         map->setValue(MapPos{x, 0, z}, 1);
     }
-    ~TakeCoverTest() override { bot.plan = nullptr; }
 
     // The bot runs what the builder answered, as the bot's decision step installs it.
     BAPStatement* run(PlanGenerator& builder) {
@@ -381,7 +380,8 @@ TEST_F(TakeCoverTest, TheBidFollowsTheStrongestDangerBehindTheBestCover) {
 // blocked, and with no cover near at all.
 TEST_F(TakeCoverTest, WithoutAFreePointBehindCoverThereIsNoBidEvenUnderHeavyFire) {
     const float values[] = {100, 100, 100, 100, 100, 100};
-    std::unique_ptr<AIFireEvent> shot(AIFireEvent::create(Vec3(50, 12, 100), Vec3(100, 12, 100), values, 6, true, 0, 1));
+    std::unique_ptr<AIFireEvent> shot(
+        AIFireEvent::create(Vec3(50, 12, 100), Vec3(100, 12, 100), values, 6, true, 0, 1));
     bot.fireEvents = {FireEventRef{shot.get(), 3}};
     // Behind the crate as seen from the west: from 0.75 to 3 of its radius east of it.
     for (int32_t x = 120; x <= 130; ++x) block(x, 100);
@@ -590,7 +590,8 @@ TEST_F(TakeCoverTest, TheLowestGroundIsSoughtInTheBoxAwayFromTheDanger) {
         EXPECT_EQ(lowest.y, c.lowest.y);
         EXPECT_EQ(lowest.z, c.lowest.z);
         for (const Dip& d : c.dips)
-            if (d.blocked) paths().getVehicleTask(0)->getLevelMap(0)->setValue(MapPos{int32_t(d.x), 0, int32_t(d.z)}, 0);
+            if (d.blocked)
+                paths().getVehicleTask(0)->getLevelMap(0)->setValue(MapPos{int32_t(d.x), 0, int32_t(d.z)}, 0);
     }
 }
 }  // namespace
