@@ -226,8 +226,11 @@ TEST_F(TakeCoverTest, ARunningPlanIsKeptWhileTheDangerStaysWhereItWas) {
         // A rebuild deletes the running plan first, so the bot's current plan tells which it was.
         BAPStatement* second = builder.generatePlan(&bot);
         EXPECT_EQ(bot.plan == first, c.kept);
-        if (c.kept) EXPECT_EQ(second, first);
-        else EXPECT_NE(second, nullptr);
+        if (c.kept) {
+            EXPECT_EQ(second, first);
+        } else {
+            EXPECT_NE(second, nullptr);
+        }
         if (second != bot.plan) bot.plan = second;
     }
 }
@@ -556,27 +559,27 @@ TEST_F(TakeCoverTest, TheLowestGroundIsSoughtInTheBoxAwayFromTheDanger) {
         std::vector<Dip> dips;
         Vec3 lowest;
     };
-    const Vec3 bot(500.7f, 12, 500.2f);
+    const Vec3 home(500.7f, 12, 500.2f);
     const Case cases[] = {
         // The box from x 400 to 500 and z 450 to 550, in steps of 4 from its low corner.
-        {"east danger: the box west", bot, Vec3(600, 12, 500),
+        {"east danger: the box west", home, Vec3(600, 12, 500),
          {{440, 470, 5, false}, {540, 500, 2, false}, {441, 470, 1, false}}, Vec3(440, 5, 470)},
-        {"a blocked dip is passed over", bot, Vec3(600, 12, 500),
+        {"a blocked dip is passed over", home, Vec3(600, 12, 500),
          {{440, 470, 5, true}, {480, 522, 7, false}}, Vec3(480, 7, 522)},
-        {"ties keep the first in scan order, z outer", bot, Vec3(600, 12, 500),
+        {"ties keep the first in scan order, z outer", home, Vec3(600, 12, 500),
          {{440, 470, 5, false}, {420, 490, 5, false}, {480, 466, 5, false}}, Vec3(480, 5, 466)},
         // From x 450 and z 500.
-        {"south danger: the box north", bot, Vec3(500, 12, 400), {{462, 560, 5, false}}, Vec3(462, 5, 560)},
+        {"south danger: the box north", home, Vec3(500, 12, 400), {{462, 560, 5, false}}, Vec3(462, 5, 560)},
         // On the diagonal |dir.x| is 0.70710677 and the box is the z-deep one, here south of the bot.
-        {"a diagonal danger takes the z-deep box", bot, Vec3(600.7f, 12, 600.2f),
+        {"a diagonal danger takes the z-deep box", home, Vec3(600.7f, 12, 600.2f),
          {{462, 420, 5, false}, {404, 462, 2, false}}, Vec3(462, 5, 420)},
-        {"no direction: the z-deep box south", bot, bot, {{462, 420, 5, false}, {404, 462, 2, false}},
+        {"no direction: the z-deep box south", home, home, {{462, 420, 5, false}, {404, 462, 2, false}},
          Vec3(462, 5, 420)},
         {"the low edge clamps to 0", Vec3(20.5f, 12, 500), Vec3(200, 12, 500), {{8, 470, 5, false}},
          Vec3(8, 5, 470)},
         {"the high edge clamps to the world", Vec3(1000, 12, 500), Vec3(900, 12, 500),
          {{1020, 470, 5, false}, {1024, 470, 1, false}}, Vec3(1020, 5, 470)},
-        {"nothing lower: the bot's own place", bot, Vec3(600, 12, 500), {{540, 500, 2, false}}, bot},
+        {"nothing lower: the bot's own place", home, Vec3(600, 12, 500), {{540, 500, 2, false}}, home},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -295,11 +295,15 @@ TEST_F(VDEnvironmentTest, ASurfacePointLiesOnTheObjectsCollisionMesh) {
                 if (std::fabs(l[a]) <= h[a] + 1e-4f) ++inside;
             }
             EXPECT_EQ(inside, 3);
-            if (mesh == faces) EXPECT_GE(onSides, 1);
-            else EXPECT_EQ(onSides, 3);
+            if (mesh == faces) {
+                EXPECT_GE(onSides, 1);
+            } else {
+                EXPECT_EQ(onSides, 3);
+            }
         }
-        if (mesh == faces)
+        if (mesh == faces) {
             for (bool saw : sawEachSide) EXPECT_TRUE(saw) << "each side comes up";
+        }
     }
 }
 
