@@ -235,6 +235,38 @@ TEST_F(TakeCoverTest, ARunningPlanIsKeptWhileTheDangerStaysWhereItWas) {
     }
 }
 
+// The spot lies on the line from the cover position towards the crate's surface, as far as the way is free; a
+// cover position that is not free is the spot itself.
+TEST_F(TakeCoverTest, TheSpotStopsWhereTheWayToTheCoverIsBlocked) {
+    BBPTakeCover builder(3);
+    const Vec3 cover(110.5f, 0, 100.5f);
+    struct Case {
+        const char* name;
+        bool coverBlocked;
+        float leastX, mostX;
+    };
+    // The crate's box has no faces: its surface points are its corners, at x 119 or 121. The cells from 115 on
+    // are blocked.
+    const Case cases[] = {{"stops before the blocked cells", false, 114.0f, 115.0f},
+                          {"a blocked cover position is the spot", true, 110.5f, 110.5f}};
+    for (int32_t x = 115; x < 125; ++x)
+        for (int32_t z = 95; z < 106; ++z) block(x, z);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.coverBlocked) block(110, 100);
+        builder.setCoverPosition(&bot, Vec3(200, 12, 100), cover, crate);
+        bot.running = false;
+        BAPStatement* plan = run(builder);
+        ASSERT_NE(plan, nullptr);
+        const auto* root = static_cast<const BAPCombinerSerial*>(static_cast<BAPIWTakeCover*>(plan)->getWrapped());
+        const auto* both = static_cast<const BAPCombinerParallel*>(root->getChildren()[1]);
+        const Vec3& spot = *static_cast<const BAPAMoveToFinding*>(both->getChildren()[0])->getTarget();
+        EXPECT_GE(spot.x, c.leastX);
+        EXPECT_LE(spot.x, c.mostX);
+        EXPECT_EQ(spot.y, 0.0f);
+    }
+}
+
 // A danger object that is gone takes the request back; a cover that is gone gives no plan.
 TEST_F(TakeCoverTest, WithoutADangerOrACoverThereIsNoPlan) {
     IObject* doomed = w.place("tank", Vec3(300, 12, 300), 2);
