@@ -198,7 +198,7 @@ private:
 };
 
 // A shelter: the portals of its owner's portal mesh (none without one) and, per portal, the template's entrance
-// point and vector (zero for a portal the template gives none). It has no mirror in the information records yet.
+// point and vector (zero for a portal the template gives none). Its mirror in the information records reads it.
 class AIObjectCover final : public AIObjectPlugIn, public ICoverPortals {
 public:
     AIObjectCover(AIObject& object, std::shared_ptr<AITemplateCover> plugInTemplate);

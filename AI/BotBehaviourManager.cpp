@@ -5,6 +5,8 @@
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
+#include "AI/BBPTakeCover.h"
+#include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPChange.h"
 #include "AI/BBPFire.h"
@@ -136,6 +138,9 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFire", &BBFire::build, &BBPFire::build);
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
+    setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
+    // The aircraft's behaviour comes with its own work; its plan builder is here.
+    setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;
 }
 

@@ -11,9 +11,12 @@
 
 namespace kesk::vd::ai {
 
+namespace informationgrid {
 namespace {
 
-float usableSize(float size) { return size >= 1.0f && std::isfinite(size) ? size : InformationGrid::c_fallbackWorldSize; }
+float usableSize(float size) {
+    return size >= 1.0f && std::isfinite(size) ? size : InformationGrid::c_fallbackWorldSize;
+}
 
 // The cell of a coordinate along one axis, held to the grid (not-a-number goes to the first cell).
 int32_t cellAlong(float at, float cell, int32_t dimension) {
@@ -24,20 +27,21 @@ int32_t cellAlong(float at, float cell, int32_t dimension) {
 }
 
 }  // namespace
+}  // namespace informationgrid
 
 InformationGrid::InformationGrid(float sizeX, float sizeZ, int32_t dimension) { reset(sizeX, sizeZ, dimension); }
 
 void InformationGrid::reset(float sizeX, float sizeZ, int32_t dimension) {
     m_dimension = std::clamp(dimension, 1, c_mostDimension);
-    m_cellX = usableSize(sizeX) / static_cast<float>(m_dimension);
-    m_cellZ = usableSize(sizeZ) / static_cast<float>(m_dimension);
+    m_cellX = informationgrid::usableSize(sizeX) / static_cast<float>(m_dimension);
+    m_cellZ = informationgrid::usableSize(sizeZ) / static_cast<float>(m_dimension);
     m_mostRadius = 0.0f;
     m_cells.assign(static_cast<size_t>(m_dimension * m_dimension), {});
     m_where.clear();
 }
 
-int32_t InformationGrid::cellX(float x) const { return cellAlong(x, m_cellX, m_dimension); }
-int32_t InformationGrid::cellZ(float z) const { return cellAlong(z, m_cellZ, m_dimension); }
+int32_t InformationGrid::cellX(float x) const { return informationgrid::cellAlong(x, m_cellX, m_dimension); }
+int32_t InformationGrid::cellZ(float z) const { return informationgrid::cellAlong(z, m_cellZ, m_dimension); }
 
 void InformationGrid::place(uint32_t handle, float x, float z, float radius) {
     if (!(radius >= 0.0f) || !std::isfinite(radius)) radius = 0.0f;

@@ -102,7 +102,9 @@ private:
     void follow();
     void enter(AIObject& object);
 
-    InformationGrid& grid(int32_t side, bool units) { return *m_grids[static_cast<size_t>(side * 2 + (units ? 0 : 1))]; }
+    InformationGrid& grid(int32_t side, bool units) {
+        return *m_grids[static_cast<size_t>(side * 2 + (units ? 0 : 1))];
+    }
 
     Shape m_shape{};
     bool m_made = false;

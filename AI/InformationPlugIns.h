@@ -78,6 +78,8 @@ public:
     // For that side: the handle of the object whose portal sector the object is in; `c_noHandle` outside every
     // sector (or where nothing follows it through portals).
     uint32_t getShelterHandle(int32_t side) const;
+    // The same handle, by the name the take-cover code asks it.
+    uint32_t getInteriorHandle(int32_t side) const { return getShelterHandle(side); }
 
 private:
     AIObjectMobile& m_source;

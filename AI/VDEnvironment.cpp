@@ -28,7 +28,9 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ScoreSystemModule.h"
 #include "Engine/World/ISoldierSkeleton.h"
+#include "Engine/World/ObjectLookups.h"
 #include "Engine/World/ObjectPredicator.h"
+#include "Engine/Geom/ICollisionMesh.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/Object/SimpleObjectGame.h"
 #include "Game/GameEvents/IGameServer.h"
@@ -187,6 +189,48 @@ void VDEnvironment::pickTargetPoint(Vec3& world, Vec3& local, const Vec3&, AIObj
     world = orn2::transformPoint(local, target->getTransform());
 }
 
+void VDEnvironment::getRandomSurfacePoint(Vec3& world, Vec3& local, AIObject* object) {
+    world = object ? object->getPosition() : Vec3();
+    local = Vec3();
+    IObject* owner = object ? object->getOwner() : nullptr;
+    if (!owner) return;
+    std::vector<std::pair<IObject*, orn2::geom::ICollisionMesh*>> parts;
+    auto consider = [&](IObject* part) {
+        auto* mesh = orn2::queryAs<orn2::geom::ICollisionMesh>(orn2::world::getCollisionMesh(part, nullptr),
+                                                               orn2::geom::IID_ICollisionMesh);
+        if (mesh && mesh->getVertexCount() > 0 && mesh->getVertices()) parts.emplace_back(part, mesh);
+    };
+    consider(owner);
+    for (IObject* child = owner->getFirstChild(); child; child = child->m_nextSibling) consider(child);
+    if (parts.empty()) return;
+    orn2::RandomGenerator& random = orn2::globalRandom;
+    auto draw = [&](uint32_t count) {
+        return std::min(count - 1, static_cast<uint32_t>(random.uniform() * static_cast<float>(count)));
+    };
+    const auto& [part, mesh] = parts[draw(static_cast<uint32_t>(parts.size()))];
+    const uint32_t vertexCount = mesh->getVertexCount();
+    const orn2::geom::CollisionVertex* vertices = mesh->getVertices();
+    auto vertex = [&](uint32_t i) {
+        const orn2::geom::CollisionVertex& v = vertices[std::min(i, vertexCount - 1)];
+        return Vec3(v.x, v.y, v.z);
+    };
+    Vec3 onMesh;
+    const orn2::geom::CollisionFace* faces = mesh->getFaces();
+    if (mesh->getFaceCount() > 0 && faces) {
+        const orn2::geom::CollisionFace& face = faces[draw(mesh->getFaceCount())];
+        // Uniform over the triangle: the square root folds the drawn pair into it.
+        const float r = std::sqrt(random.uniform()), t = random.uniform();
+        const Vec3 a = vertex(face.a), b = vertex(face.b), c = vertex(face.c);
+        onMesh = orn2::add(orn2::scale(a, 1.0f - r), orn2::add(orn2::scale(b, r * (1.0f - t)), orn2::scale(c, r * t)));
+    } else {
+        onMesh = vertex(draw(vertexCount));
+    }
+    world = orn2::transformPoint(onMesh, part->getTransform());
+    orn2::Mat4 inverse;
+    inverse.invertOrthonormal(object->getTransform());
+    local = orn2::transformPoint(world, inverse);
+}
+
 bool VDEnvironment::getSoldierBonePoint(Vec3& world, Vec3& local, AIObject* target, int32_t bone) {
     orn2::animationTools::Skeleton* skeleton = target ? orn2::world::soldierSkeletonOf(target->getOwner()) : nullptr;
     if (!skeleton || bone < 0 || bone >= skeleton->getBoneCount()) return false;
@@ -229,7 +273,8 @@ void VDEnvironment::findCoverCandidates(Bot* bot, std::vector<uint32_t>& out, co
     CoverPredicate cover(side);
     for (const int32_t gridSide : {0, side}) {
         for (const bool units : {true, false})
-            if (IAIInformationGrid* grid = getInformationGrid(gridSide, units)) grid->collect(at.x, at.z, radius, out, &cover);
+            if (IAIInformationGrid* grid = getInformationGrid(gridSide, units))
+                grid->collect(at.x, at.z, radius, out, &cover);
         if (side == 0) break;
     }
 }

@@ -60,6 +60,11 @@ public:
     // A handle an AI object gives back as it goes.
     void handleReleased(uint32_t handle) { m_grids.handleReleased(handle); }
 
+    // A point drawn (from the global generator) on the surface of the object: one of its owner and the owner's
+    // children that have a collision mesh, then a uniform point of a random face of that mesh (a random vertex of
+    // a mesh without faces), in the world and in the object's frame. Without a mesh: its position and zero.
+    void getRandomSurfacePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* object);
+
     // The physics' gravity along y (negative downwards); 0 without a physics system.
     float getGravity() const;
     float getHeight(float x, float z) const;
@@ -86,13 +91,13 @@ public:
     // The team that holds the control point of that index in the world's list; -1 for none there.
     int32_t getControlPointTeam(int32_t index) const;
     // The handles of the side's information about every enabled primary AI object standing in the rectangle
-    // from the corner to its mirror through the centre. Seam: this walks the living objects in place of the
-    // information grids (the neutral and the side's, of units and of other objects), which come with the grids.
+    // from the corner to its mirror through the centre. Seam: this walks the living objects; answering it from the
+    // information grids (the neutral and the side's, of units and of other objects) is left to the strategic
+    // areas' own work, whose tests pin the walk's answers.
     void getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner, const orn2::Vec2& centre,
                                    int32_t side) const;
     // Appends the handles of the side's information about every enabled primary AI object within the radius of
-    // the position on the ground plane that the filter accepts. Seam: a walk of the living objects in place of
-    // the information grids.
+    // the position on the ground plane that the filter accepts. Seam: a walk of the living objects, as above.
     void collectInformationInRadius(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius,
                                     int32_t side, InformationFilter& filter) const;
 

@@ -3,23 +3,40 @@
 // that resolves and accepts each entry, among 5,000 crates spread over the sample AI level's 1,024 × 1,024 (cells
 // of 32); the centre walks the map. BM_InformationScanQuery: the same query answered by walking every living AI
 // object, as the environment's radius query did before the grids. "found" is the handles per query.
+// BM_TakeCoverFullUpdate: one full update of the take-cover behaviour for a tank bot holding 20 manned enemy
+// contacts, with 40 crates of cover within its search radius among the 5,000; BM_TakeCoverCandidateQuery: the
+// cover candidate query of that update alone. "allocations" counts the heap allocations per update after the
+// first.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "AI/AISettings.h"
+#include "AI/AITemplatePlugIn.h"
+#include "AI/BBPTakeCover.h"
+#include "AI/BBTakeCover.h"
+#include "AI/MemoryEntry.h"
+#include "AI/PathFinding/AIPathfinding.h"
 #include "AI/IAIInformationGrid.h"
 #include "AI/Information.h"
 #include "AI/VDEnvironment.h"
+#include "MallocCount.h"
 #include "support/AIWorld.h"
+#include "support/BoxCollisionMesh.h"
+#include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
 
 namespace takecoverbench {
 namespace {
 
 using kesk::orn2::Vec3;
+using kesk::orn2::world::IObject;
 using kesk::vd::ai::AIObjectPlugInType;
 using kesk::vd::ai::Information;
 
@@ -34,8 +51,6 @@ public:
 // 5,000 crates of side 2 over the sample AI level's ground plane.
 struct Crates {
     Crates() {
-        settings.setNSides(2);
-        settings.setWorldMapSize(1024, 1024);
         world.kind("crate", {AIObjectPlugInType::Physical});
         std::mt19937 random(5000);
         std::uniform_real_distribution<float> along(0.0f, 1024.0f);
@@ -47,6 +62,14 @@ struct Crates {
     vdtest::RestoreGlobal<kesk::vd::ai::IAISettings*> keepSettings{kesk::vd::ai::aiSettings};
     vdtest::RestoreGlobal<kesk::vd::ai::IAISettingsModifier*> keepModifier{kesk::vd::ai::aiSettingsModifier};
     kesk::vd::ai::AISettings settings;
+    // Before the AI main object, which lays its path maps over the world map.
+    struct Shape {
+        explicit Shape(kesk::vd::ai::AISettings& s) {
+            s.setMaxNBots(4);
+            s.setNSides(2);
+            s.setWorldMapSize(1024, 1024);
+        }
+    } shape{settings};
     testsupport::AIWorld world;
     std::vector<Vec3> centres;
 };
@@ -82,6 +105,98 @@ void BM_InformationScanQuery(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_InformationScanQuery);
+
+// A tank of side 1 at the middle of the map with a cover search radius of 60, 40 crates of cover within it,
+// 20 manned enemy vehicles 30 to 80 away, and the 5,000 crates of the grid query besides.
+struct Battle {
+    Battle() {
+        using kesk::vd::ai::AIObjectPlugInType;
+        kesk::vd::ai::AITemplate& tank =
+            crates.world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+        auto mobile = std::make_shared<kesk::vd::ai::AITemplateMobile>();
+        mobile->m_maxSpeed = 10.0f;
+        mobile->m_coverSearchRadius = 60.0f;
+        mobile->m_vehicleNumber = 0;
+        tank.addPlugIn(mobile);
+        tank.addPlugIn(std::make_shared<kesk::vd::ai::AITemplateControlInfo>());
+        crates.world.kind("cover", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover})
+            .addType(kesk::vd::ai::ITCover);
+        auto& unit = static_cast<kesk::vd::ai::AITemplateUnit&>(
+            *crates.world.aiTemplate("enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit})
+                 .getPlugIn(AIObjectPlugInType::Unit));
+        unit.m_battleStrength[0] = 1;
+        paths().addSearchMap("land", false, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 0, 2);
+        paths().addSearchType("tank", 0, 0);
+        const Vec3 at(512, 12, 512);
+        bot.handle = testsupport::AIWorld::ai(boxed("tank", at, Vec3(2, 1, 3), 1))->getInformationHandle(1);
+        for (int i = 0; i < 40; ++i) {
+            const float angle = 0.157f * float(i), reach = 10.0f + float(i);
+            boxed("cover", Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)), Vec3(1, 1, 1), 0);
+        }
+        for (int i = 0; i < 20; ++i) {
+            const float angle = 0.31f * float(i), reach = 30.0f + 2.5f * float(i);
+            auto* vehicle = crates.world.controlObject("enemy" + std::to_string(i), "enemyAI");
+            vehicle->setPosition(Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)));
+            vehicle->occupied = true;
+            testsupport::AIWorld::ai(vehicle)->setSide(2);
+            vehicles.push_back(vehicle);
+            seen.push_back(std::make_unique<kesk::vd::ai::MemoryEntry>());
+            seen.back()->handle = testsupport::AIWorld::ai(vehicle)->getInformationHandle(1);
+            bot.enemies.push_back(seen.back().get());
+        }
+        crates.world.world.objects->updateCullers();
+    }
+    ~Battle() {
+        for (auto* vehicle : vehicles) {
+            crates.world.world.objects->removePlayerControlObject(vehicle);
+            vehicle->destroy();
+        }
+    }
+    kesk::vd::ai::AIPathfinding& paths() { return *crates.world.main.getPathfinding(); }
+    IObject* boxed(const char* kind, const Vec3& at, const Vec3& half, int32_t side) {
+        IObject* object = crates.world.place(kind, at, side);
+        object->m_geometry = kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(&shapes.emplace_back(half));
+        object->setFlags(kesk::orn2::world::radiusChanged, 0);
+        return object;
+    }
+
+    // Before the world, which still reads its objects' shapes as it ends.
+    std::deque<testsupport::BoxCollisionMesh> shapes;
+    Crates crates;
+    testsupport::PlanBot bot;
+    std::vector<worldtest::FakePosition*> vehicles;
+    std::vector<std::unique_ptr<kesk::vd::ai::MemoryEntry>> seen;
+};
+
+void BM_TakeCoverFullUpdate(benchmark::State& state) {
+    Battle battle;
+    kesk::vd::ai::BBTakeCover behaviour(2, 0, new kesk::vd::ai::BBPTakeCover(2), {}, nullptr, nullptr);
+    float urgency = behaviour.updateUrge(&battle.bot, true, 1.0f);
+    const bool counting = startCountingAllocations();
+    uint64_t updates = 0;
+    for (auto _ : state) {
+        urgency = behaviour.updateUrge(&battle.bot, true, 1.0f);
+        benchmark::DoNotOptimize(urgency);
+        ++updates;
+    }
+    g_countAllocations = false;
+    if (counting && updates) state.counters["allocations"] = double(g_allocations) / double(updates);
+    state.counters["urgency"] = urgency;
+}
+BENCHMARK(BM_TakeCoverFullUpdate);
+
+void BM_TakeCoverCandidateQuery(benchmark::State& state) {
+    Battle battle;
+    std::vector<uint32_t> out;
+    out.reserve(64);
+    for (auto _ : state) {
+        out.clear();
+        kesk::vd::ai::vdEnvironment->findCoverCandidates(&battle.bot, out, Vec3());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["found"] = double(out.size());
+}
+BENCHMARK(BM_TakeCoverCandidateQuery);
 
 }  // namespace
 }  // namespace takecoverbench

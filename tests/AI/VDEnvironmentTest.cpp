@@ -299,6 +299,53 @@ TEST_F(VDEnvironmentTest, BelowAPointAreTheSidesObjectsWithinTheRadiusAndNoHighe
     }
 }
 
+// ---- points on a surface ----
+
+// A box 2 × 4 × 6 at (50, 20, 30): with its twelve faces every point lies on one of its sides, with only its
+// corners a corner, and without a mesh the object's place; the local point is the world point in its frame.
+TEST_F(VDEnvironmentTest, ASurfacePointLiesOnTheObjectsCollisionMesh) {
+    w.kind("crate", {AIObjectPlugInType::Physical});
+    const Vec3 at(50, 20, 30), half(1, 2, 3);
+    enum Mesh { faces, cornersOnly, none };
+    for (const Mesh mesh : {faces, cornersOnly, none}) {
+        SCOPED_TRACE(int(mesh));
+        IObject* object = mesh == none ? w.place("crate", at) : boxed("crate", at, half);
+        if (mesh == faces) m_shapes.back().faceLevels = {BoxCollisionMesh::faces()};
+        AIObject* ai = AIWorld::ai(object);
+        bool sawEachSide[6] = {};
+        for (int i = 0; i < 200; ++i) {
+            Vec3 world, local;
+            env().getRandomSurfacePoint(world, local, ai);
+            EXPECT_NEAR(world.x, local.x + at.x, 1e-4f);
+            EXPECT_NEAR(world.y, local.y + at.y, 1e-4f);
+            EXPECT_NEAR(world.z, local.z + at.z, 1e-4f);
+            if (mesh == none) {
+                EXPECT_EQ(local.x, 0.0f);
+                EXPECT_EQ(world.y, at.y);
+                continue;
+            }
+            const float l[3] = {local.x, local.y, local.z}, h[3] = {half.x, half.y, half.z};
+            int onSides = 0, inside = 0;
+            for (int a = 0; a < 3; ++a) {
+                if (std::fabs(std::fabs(l[a]) - h[a]) < 1e-4f) {
+                    ++onSides;
+                    sawEachSide[2 * a + (l[a] > 0 ? 1 : 0)] = true;
+                }
+                if (std::fabs(l[a]) <= h[a] + 1e-4f) ++inside;
+            }
+            EXPECT_EQ(inside, 3);
+            if (mesh == faces) {
+                EXPECT_GE(onSides, 1);
+            } else {
+                EXPECT_EQ(onSides, 3);
+            }
+        }
+        if (mesh == faces) {
+            for (bool saw : sawEachSide) EXPECT_TRUE(saw) << "each side comes up";
+        }
+    }
+}
+
 // ---- the ground ----
 
 TEST_F(VDEnvironmentTest, TheGroundWaterAndGravityComeFromTheWorldOrAFlatDefault) {

@@ -78,6 +78,8 @@ public:
     kesk::vd::ai::MemoryEntry* getMemoryEntry(uint32_t seenOne) const override {
         return seenOne == seenHandle ? &seen : nullptr;
     }
+    const std::vector<kesk::vd::ai::MemoryEntry*>& getEnemyEntries() const override { return enemies; }
+    const std::vector<kesk::vd::ai::FireEventRef>& getFireEvents() const override { return fireEvents; }
     kesk::vd::ai::ShotFeedback* getShotRecord() override { return &shot; }
     float getLastShotTime() const override { return lastShotTime; }
     void setPrecisionTime(float time) override { precisionTimes.push_back(time); }
@@ -177,6 +179,9 @@ public:
     // The one object the bot remembers seeing, and where on it.
     uint32_t seenHandle = kesk::vd::ai::c_noHandle;
     mutable kesk::vd::ai::MemoryEntry seen;
+    // The remembered enemies and the fire events held, the test's.
+    std::vector<kesk::vd::ai::MemoryEntry*> enemies;
+    std::vector<kesk::vd::ai::FireEventRef> fireEvents;
     // Its shot record and the time of its last shot.
     kesk::vd::ai::ShotFeedback shot;
     float lastShotTime = 0.0f;
