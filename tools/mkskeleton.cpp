@@ -2,9 +2,14 @@
 //
 //   mkskeleton FILE
 //
-// A small standing figure about 1.8 high: a root at the feet, the pelvis, two spine bones, the neck and head, and
-// an arm and a leg on each side, every bone placed relative to its parent with the identity axes. Parents come
-// before their bones, as the format asks. The folders above the file are made.
+// A small standing figure about 1.8 high: a root at the pelvis, the pelvis, two spine bones, the neck and head,
+// and on each side an arm hanging from the shoulder and a leg down to the knee, every bone placed relative to its
+// parent. The AI aims its shots at a soldier's bones, so every bone lies inside the sample soldier's body (a box
+// 0.6 wide, 1.8 high and 0.6 deep) and half a metre or more above the ground, where a shot skimming uneven ground
+// still meets the body: the figure has no feet. The figure is drawn upright (y up, z forward); the
+// soldier poses a skeleton under a quarter turn about x that takes the skeleton's y forward and its z down, so the
+// root carries the opposite turn, and every other bone the identity axes. Parents come before their bones, as the
+// format asks. The folders above the file are made.
 // Exit status: 0 written, 1 failed, 2 bad arguments.
 #include <cstdint>
 #include <cstring>
@@ -26,28 +31,26 @@ struct Bone {
     float z;
 };
 
-// Indexes into this table are the parents.
+// Indexes into this table are the parents. The root's place is above the feet.
 constexpr Bone c_bones[] = {
-    {"Bip01", c_noParent, 0.0f, 0.0f, 0.0f},
-    {"Bip01 Pelvis", 0, 0.0f, 0.95f, 0.0f},
+    {"Bip01", c_noParent, 0.0f, 0.95f, 0.0f},
+    {"Bip01 Pelvis", 0, 0.0f, 0.0f, 0.0f},
     {"Bip01 Spine", 1, 0.0f, 0.1f, 0.0f},
     {"Bip01 Spine1", 2, 0.0f, 0.25f, 0.0f},
     {"Bip01 Neck", 3, 0.0f, 0.3f, 0.0f},
     {"Bip01 Head", 4, 0.0f, 0.12f, 0.0f},
     {"Bip01 L Clavicle", 4, -0.05f, 0.0f, 0.0f},
     {"Bip01 L UpperArm", 6, -0.15f, 0.0f, 0.0f},
-    {"Bip01 L Forearm", 7, -0.28f, 0.0f, 0.0f},
-    {"Bip01 L Hand", 8, -0.25f, 0.0f, 0.0f},
+    {"Bip01 L Forearm", 7, 0.0f, -0.28f, 0.0f},
+    {"Bip01 L Hand", 8, 0.0f, -0.25f, 0.0f},
     {"Bip01 R Clavicle", 4, 0.05f, 0.0f, 0.0f},
     {"Bip01 R UpperArm", 10, 0.15f, 0.0f, 0.0f},
-    {"Bip01 R Forearm", 11, 0.28f, 0.0f, 0.0f},
-    {"Bip01 R Hand", 12, 0.25f, 0.0f, 0.0f},
+    {"Bip01 R Forearm", 11, 0.0f, -0.28f, 0.0f},
+    {"Bip01 R Hand", 12, 0.0f, -0.25f, 0.0f},
     {"Bip01 L Thigh", 1, -0.1f, -0.05f, 0.0f},
-    {"Bip01 L Calf", 14, 0.0f, -0.45f, 0.0f},
-    {"Bip01 L Foot", 15, 0.0f, -0.42f, 0.0f},
+    {"Bip01 L Calf", 14, 0.0f, -0.4f, 0.0f},
     {"Bip01 R Thigh", 1, 0.1f, -0.05f, 0.0f},
-    {"Bip01 R Calf", 17, 0.0f, -0.45f, 0.0f},
-    {"Bip01 R Foot", 18, 0.0f, -0.42f, 0.0f},
+    {"Bip01 R Calf", 16, 0.0f, -0.4f, 0.0f},
 };
 
 void put16(std::string& out, uint32_t v) {
@@ -78,8 +81,12 @@ std::string encode() {
         out += '\0';
         put16(out, bone.parent);
         // The local transform column by column: for x, y and z in turn, that component of the three axes and
-        // of the position.
-        const float rows[3][4] = {{1.0f, 0.0f, 0.0f, bone.x}, {0.0f, 1.0f, 0.0f, bone.y}, {0.0f, 0.0f, 1.0f, bone.z}};
+        // of the position. The root's axes are x, -z and y, and its place (x, y, z) is (x, z, -y) in the
+        // skeleton's space, which the soldier's quarter turn brings back upright.
+        const bool root = bone.parent == c_noParent;
+        const float rows[3][4] = {{1.0f, 0.0f, 0.0f, bone.x},
+                                  {0.0f, root ? 0.0f : 1.0f, root ? 1.0f : 0.0f, root ? bone.z : bone.y},
+                                  {0.0f, root ? -1.0f : 0.0f, root ? 0.0f : 1.0f, root ? -bone.y : bone.z}};
         for (const auto& row : rows)
             for (float v : row) putFloat(out, v);
     }

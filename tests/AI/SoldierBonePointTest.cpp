@@ -1,8 +1,11 @@
-// The bones the AI aims at on the hosted AI sample level: a soldier's drawn bone lies within its skeleton, its
-// world point is its local point placed by the soldier's transform and follows the soldier, and an object that is
-// no soldier, or a bone outside the skeleton, gives none.
+// The bones the AI aims at on the hosted AI sample level: the sample soldier's bones stand upright inside its body,
+// from its knees to its head, a drawn bone lies within its skeleton, its world point is its local point placed by
+// the soldier's transform and follows the soldier, and an object that is no soldier, or a bone outside the
+// skeleton, gives none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -39,6 +42,28 @@ bool checkTheBones(kesk::vd::GameServer& game) {
         return false;
     }
     const int32_t count = skeleton->getBoneCount();
+    // A second of the server's frames poses the soldier as it stands (its hit volumes refresh within 1.5 s).
+    for (int tick = 0; tick < 30; ++tick) {
+        game.update(1, 1.0f / 30.0f);
+        kesk::orn2::world::objectManager->frameUpdateObjects(1.0f / 30.0f);
+    }
+    // The sample soldier's body is a box 0.6 wide, 1.8 high and 0.6 deep about its origin, its eye 0.75 above it:
+    // standing, its bones run from the knees to the head inside the body, where the shots aimed at them land.
+    float lowest = 1.0e6f, highest = -1.0e6f;
+    for (int32_t b = 0; b < count; ++b) {
+        Vec3 world, local;
+        if (!vdEnvironment->getSoldierBonePoint(world, local, target, b)) {
+            failures << "bone " << b << " has no point\n";
+            continue;
+        }
+        lowest = std::min(lowest, local.y);
+        highest = std::max(highest, local.y);
+        expect(std::fabs(local.x) <= 0.3f && std::fabs(local.y) <= 0.9f && std::fabs(local.z) <= 0.3f,
+               "bone " + std::to_string(b) + " outside the standing body at " + std::to_string(local.x) + "/" +
+                   std::to_string(local.y) + "/" + std::to_string(local.z));
+    }
+    expect(lowest < -0.3f, "no bone down the legs: the lowest at " + std::to_string(lowest));
+    expect(highest > 0.7f, "no bone at the head, by the eye: the highest at " + std::to_string(highest));
     bool drewAnother = false;
     int32_t first = -1;
     for (int i = 0; i < 40; ++i) {
