@@ -5,11 +5,13 @@
 // resumes at the phase that is due on the next call. The bots and the strategic areas give and withdraw orders
 // through the unit operations (AI/SAIUnits.cpp).
 //
-// Seams, each a named step that does nothing yet (`SAIPhases` below lists them): the unit refresh and the map's
-// own update with the force estimates (the map step answers a finished update); the object pass (finished at
-// once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
-// the spawn choice for waiting and teleported units (no group: nobody is sent) and the game's respawn of a
-// teleported bot.
+// The spawn choice (AI/SAISpawnChoice.cpp) gives waiting units their kit and group, which the game's spawn pass
+// then uses, and answers the game's question for a new bot player's group.
+//
+// Seams, each a named step that does nothing yet: the unit refresh and the map's own update with the force
+// estimates (the map step answers a finished update, and the enemy class counts the kit choice weighs stay 0
+// until the estimates fill them); the object pass (finished at once), the strategy choice and the temperatures;
+// the distribution of forces (defence, attack, no-area pass); the game's respawn of a teleported bot.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -118,6 +120,19 @@ public:
     int32_t getBotArea(int32_t botIndex) const { return getUnitLocation(botIndex); }
     int32_t getAssignedObjectId(int32_t botIndex) const { return getUnitTarget(botIndex); }
 
+    // The spawn choice. A group drawn over the side's usable groups, each weighed by the temperature of the object
+    // of most influence there, five bases more per free vehicle of its area less the spawns already pending there,
+    // and at least a base (a tenth of the highest temperature); it counts one pending spawn. 0 when no group is
+    // usable. A teleported bot is sent to it, and the game gives it to a new bot player.
+    virtual int32_t chooseSpawnGroup();
+    // A kit drawn over the kit templates the side may take, weighed by `computeKitWeight` against the six enemy
+    // counts, and a group: the bot's own when it has one (nothing changes), after a draw above 0.5 the usable
+    // group nearest to the object (squared ground distance below 1e9), else `chooseSpawnGroup`. False, with
+    // group -1 and the kit, when the side owns no group. A side without an allowed kit keeps the bot's kit.
+    bool chooseKitAndSpawnGroup(const float* enemyCounts, int32_t objectId, Bot& bot);
+    // 1 + the sum over the six classes of (strength × enemies × the class's weight) squared.
+    static float computeKitWeight(const float* enemyCounts, const int32_t* battleStrengths);
+
     // A map restart: scores and force estimates to 0 and a new cycle from the start; units and the strategy in
     // force stay.
     bool reset();
@@ -169,10 +184,10 @@ protected:
     virtual void distributeAttack() {}
     virtual void distributeArtillery() {}
     virtual void distributeWNA() {}
-    // The spawn group a teleported bot of the side is sent to (counted as pending there); 0 sends none.
-    virtual int32_t chooseSpawnGroup();
-    // A waiting unit is given its kit and spawn group.
-    virtual void chooseKitAndSpawnGroup(int32_t lastTarget, Bot& bot);
+    // A waiting unit is given its kit and spawn group from the side's estimate of the enemy classes.
+    virtual void chooseKitAndSpawnGroup(int32_t lastTarget, Bot& bot) {
+        chooseKitAndSpawnGroup(m_enemyClassCount, lastTarget, bot);
+    }
     // The game spawns the player of a teleported bot anew at its group.
     virtual void respawnPlayer(AIPlayerRef&) {}
 
@@ -193,6 +208,8 @@ private:
     void eraseFirstWaiting(int32_t botIndex);
     void reattributeArea(AIStrategicObject& area);
     void reorderIdleUnits(AIStrategicObject& area, float now);
+    // The kit drawn over the kit table; `keep` when the side may take none.
+    int32_t drawKit(const float* enemyCounts, int32_t keep);
 
     std::unique_ptr<SAIMap> m_map;
     bool m_mapUpdateComplete = false;
@@ -221,6 +238,20 @@ private:
     std::map<int32_t, int32_t> m_pendingSpawns;
     std::set<int32_t> m_marks;
     std::set<int32_t> m_flags;
+    // The spawn choice's tables, refilled by every choice.
+    struct KitChoice {
+        float weight;
+        int32_t kitType;
+    };
+    struct SpawnCandidate {
+        int32_t spawnGroup;
+        float temperature;
+        int32_t unitCount;
+    };
+    std::vector<KitChoice> m_kitTable;
+    std::vector<SpawnCandidate> m_spawnCandidates;
+    std::vector<int32_t> m_sideGroups;
+    std::vector<uint32_t> m_freeVehicles;
 };
 
 // Makes the strategic AI of a side.

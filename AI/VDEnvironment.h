@@ -38,6 +38,10 @@ public:
     // has no skeleton, and for a bone outside the skeleton.
     bool pickSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t& bone) override;
     bool getSoldierBonePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* target, int32_t bone) override;
+    // The game's spawn groups (none without its spawn point manager).
+    void getSpawnGroupsOfSide(int32_t side, std::vector<int32_t>& out) override;
+    bool canSideSpawnAt(int32_t side, int32_t group) override;
+    orn2::Vec3 getSpawnGroupPosition(int32_t group) override;
 
     // The physics' gravity along y (negative downwards); 0 without a physics system.
     float getGravity() const;

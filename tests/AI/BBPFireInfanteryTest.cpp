@@ -370,6 +370,9 @@ public:
     void pickTargetPoint(Vec3&, Vec3&, const Vec3&, AIObject*) override {}
     bool pickSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t&) override { return false; }
     bool getSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t) override { return false; }
+    void getSpawnGroupsOfSide(int32_t, std::vector<int32_t>& out) override { out.clear(); }
+    bool canSideSpawnAt(int32_t, int32_t) override { return false; }
+    Vec3 getSpawnGroupPosition(int32_t) override { return Vec3(); }
 
     int blockedTests = 0;
     int tests = 0;
