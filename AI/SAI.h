@@ -10,8 +10,8 @@
 //
 // Seams, each a named step that does nothing yet: the unit refresh and the map's own update with the force
 // estimates (the map step answers a finished update, and the enemy class counts the kit choice weighs stay 0
-// until the estimates fill them); the object pass (finished at once), the strategy choice and the temperatures;
-// the distribution of forces (defence, attack, no-area pass); the game's respawn of a teleported bot.
+// until the estimates fill them; the strategy scores read the map's statistics as they stand); the distribution
+// of forces (defence, attack, no-area pass); the game's respawn of a teleported bot.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -136,6 +136,9 @@ public:
     // A map restart: scores and force estimates to 0 and a new cycle from the start; units and the strategy in
     // force stay.
     bool reset();
+    // The entry becomes the strategy in force: the map takes its modifiers and every order and role of the side
+    // is withdrawn. Nothing for the entry already in force.
+    void selectStrategy(size_t entry);
 
     // The bot manager's notices: a dead bot waits for its spawn, a living one is placed again, and one whose
     // vehicle changed is re-filed where it stands.
@@ -172,10 +175,11 @@ protected:
     virtual void updateUnits() {}
     // True when the map finished a whole update within the budget (seconds of wall clock).
     virtual bool updateMap(double budget);
-    // One step of the object pass; true when the pass is through.
-    virtual bool updateStrategicObjects() { return true; }
-    virtual void chooseStrategy() {}
-    virtual void modifyStrategicObjectsTemperatures() {}
+    // One object's assessment for the side; true when the pass is through (AI/SAIStrategy.cpp).
+    virtual bool updateStrategicObjects();
+    // A forced strategy with an entry wins; otherwise the scores decide (see the file).
+    virtual void chooseStrategy();
+    virtual void modifyStrategicObjectsTemperatures();
     virtual void updateUnitStates();
     virtual void updateBotPos();
     virtual void updateDistr() {}
@@ -235,6 +239,8 @@ private:
     uint32_t m_hostileSideMask;
     bool m_distributionChanged = true;
     bool m_objectsChanged = false;
+    bool m_restartObjectPass = true;
+    size_t m_objectCursor = 0;
     std::map<int32_t, int32_t> m_pendingSpawns;
     std::set<int32_t> m_marks;
     std::set<int32_t> m_flags;
