@@ -5,13 +5,15 @@
 // resumes at the phase that is due on the next call. The bots and the strategic areas give and withdraw orders
 // through the unit operations (AI/SAIUnits.cpp).
 //
-// The spawn choice (AI/SAISpawnChoice.cpp) gives waiting units their kit and group, which the game's spawn pass
-// then uses, and answers the game's question for a new bot player's group.
+// The object pass and strategy choice (AI/SAIStrategy.cpp) and the distribution of forces (AI/SAIDistribution.cpp)
+// make the strategic step; the spawn choice (AI/SAISpawnChoice.cpp) gives waiting units their kit and group, which
+// the game's spawn pass then uses, and answers the game's question for a new bot player's group.
 //
 // Seams, each a named step that does nothing yet: the unit refresh and the map's own update with the force
-// estimates (the map step answers a finished update, and the enemy class counts the kit choice weighs stay 0
-// until the estimates fill them; the strategy scores read the map's statistics as they stand); the distribution
-// of forces (defence, attack, no-area pass); the game's respawn of a teleported bot.
+// estimates and statistics (the map step answers a finished update; until the estimates fill them the enemy class
+// counts the kit choice weighs stay 0, and the map's statistics that the strategy scores and the distribution's
+// shares read stay 0, so the side counts as owning no area and runs the no-area pass); the game's respawn of a
+// teleported bot.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -154,6 +156,9 @@ public:
     bool hasDistributionChanged() const { return m_distributionChanged; }
     int32_t getAttackStrength() const { return m_attackStrength; }
     int32_t getDefenceStrength() const { return m_defenceStrength; }
+    int32_t getFreeStrength() const { return m_freeStrength; }
+    bool isSurplusAttack() const { return m_surplusAttack; }
+    bool isSurplusDefence() const { return m_surplusDefence; }
     const float* getOwnStrength() const { return m_ownStrength; }
     const float* getOwnClassCount() const { return m_ownClassCount; }
     uint32_t getFriendlySideMask() const { return m_friendlySideMask; }
@@ -182,12 +187,13 @@ protected:
     virtual void modifyStrategicObjectsTemperatures();
     virtual void updateUnitStates();
     virtual void updateBotPos();
-    virtual void updateDistr() {}
-    virtual void distributeResources() {}
-    virtual void distributeDefence() {}
-    virtual void distributeAttack() {}
+    // The distribution's phases (AI/SAIDistribution.cpp); the artillery's does nothing.
+    virtual void updateDistr();
+    virtual void distributeResources();
+    virtual void distributeDefence();
+    virtual void distributeAttack();
     virtual void distributeArtillery() {}
-    virtual void distributeWNA() {}
+    virtual void distributeWNA();
     // A waiting unit is given its kit and spawn group from the side's estimate of the enemy classes.
     virtual void chooseKitAndSpawnGroup(int32_t lastTarget, Bot& bot) {
         chooseKitAndSpawnGroup(m_enemyClassCount, lastTarget, bot);
@@ -212,6 +218,23 @@ private:
     void eraseFirstWaiting(int32_t botIndex);
     void reattributeArea(AIStrategicObject& area);
     void reorderIdleUnits(AIStrategicObject& area, float now);
+    // A unit's strategic strengths (attack, defence, their mean); false without a unit record or plug-in.
+    struct UnitStrengths {
+        float attack = 0.0f;
+        float defence = 0.0f;
+        float mean = 0.0f;
+    };
+    bool strengthsOf(uint32_t botIndex, UnitStrengths& out) const;
+    // Every attacker (or defender) role of the object is given up.
+    void releaseRoles(AIStrategicObject& object, bool attackers);
+    // The candidates of the list with a value above 0.1, highest first; the attack pass also counts its pool.
+    void rankCandidates(const std::vector<AIStrategicObject*>& objects, bool defence, int32_t& pool);
+    // The candidates from `first` on are dropped, and the orders to those in the attack mode given released.
+    int32_t releaseCandidatesFrom(size_t first, bool attackMode);
+    // The orders of the least valued candidate in that mode that has any.
+    int32_t releaseLeastValued(bool attackMode);
+    // Each takes one unit in turn, the lowest assignment ratio first, until none can; how many.
+    int32_t recruitOneByOne(std::vector<AIStrategicObject*>& queue);
     // The kit drawn over the kit table; `keep` when the side may take none.
     int32_t drawKit(const float* enemyCounts, int32_t keep);
 
@@ -258,6 +281,17 @@ private:
     std::vector<SpawnCandidate> m_spawnCandidates;
     std::vector<int32_t> m_sideGroups;
     std::vector<uint32_t> m_freeVehicles;
+    // The distribution's state and tables.
+    struct Candidate {
+        int32_t objectId;
+        float value;
+    };
+    int32_t m_freeStrength = 0;
+    bool m_surplusAttack = false;
+    bool m_surplusDefence = false;
+    std::vector<Candidate> m_candidates;
+    std::vector<int32_t> m_targets;
+    std::vector<AIStrategicObject*> m_queue;
 };
 
 // Makes the strategic AI of a side.

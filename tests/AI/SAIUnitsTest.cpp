@@ -434,11 +434,13 @@ TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndR
     const int32_t index = int32_t(bot.getBotIndex());
     sai.update(1.0f);
     EXPECT_EQ(sai.getUnitLocation(index), 0);
+    // The side owns no area (its map counts none yet): the no-area pass has West recruit the unit standing there.
+    EXPECT_EQ(sai.getUnitTarget(index), 0);
 
     const int32_t id = player->getId();
     bot.dead = true;
     m_main->onBotDied(id);
-    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, -1}}));
+    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, 0}})) << "with the object it was sent to";
     EXPECT_EQ(sai.getUnitLocation(index), -1);
     EXPECT_TRUE(present(m_west).empty());
 
@@ -481,9 +483,10 @@ TEST_F(SAIUnitsTest, ABotKilledInPlayLeavesItsSidesUnitsAndIsAUnitAgainOnceRespa
     ASSERT_EQ(sai.getUnitLocation(index), 0);
     ASSERT_TRUE(m_west->isPresentUnit(uint32_t(index), 1));
 
+    const int32_t ordered = sai.getUnitTarget(index);
     game->getCombat().killPlayer(*player, true);
     EXPECT_FALSE(player->isAlive());
-    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, -1}}));
+    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, ordered}}));
     EXPECT_EQ(sai.getUnitLocation(index), -1);
     EXPECT_EQ(sai.getUnitTarget(index), -1) << "still a record: the unit waits";
     EXPECT_TRUE(present(m_west).empty());
