@@ -169,6 +169,11 @@ SAI* AIMain::getSAI(int32_t side) const {
     return side >= 1 && side < c_saiPlaces ? m_sais[side].get() : nullptr;
 }
 
+int32_t AIMain::chooseSpawnGroup(int32_t side) {
+    SAI* sai = getSAI(side);
+    return sai ? sai->chooseSpawnGroup() : 0;
+}
+
 void AIMain::createSAI() {
     const int32_t sides = aiSettings ? aiSettings->getNSides() : 0;
     if (sides >= c_saiPlaces)

@@ -99,7 +99,8 @@ public:
     bool deactivateBotOfPlayer(int32_t playerId);
     // The first dead bot of the side is deactivated; its index or -1.
     int32_t releaseDeadBotOfSide(int32_t side);
-    int32_t chooseSpawnGroup(int32_t) override { return 0; }
+    // The side's strategic AI draws the group (and counts a spawn pending there); 0 for a side without one.
+    int32_t chooseSpawnGroup(int32_t side) override;
     // The game's notices, each passed to the bot manager's hook of the bot's player: a death, a spawn, a change
     // of vehicle (with the AI object of what the bot controls now), the vehicle the bot wants and a human of
     // its team asking for its place. Without a bot manager nothing happens (null).

@@ -36,7 +36,7 @@ public:
 };
 
 // What bots ask of the world around them: which AI objects lie in a view, whether a line of sight is free and
-// what they stand on.
+// what they stand on; and what the strategic AI asks of the game's spawn groups.
 class IAIEnvironment {
 public:
     virtual ~IAIEnvironment() = default;
@@ -95,6 +95,15 @@ public:
     // against each type, and their weight by their own type.
     virtual CombatStrengths getEnemyStrengths(Bot* bot) = 0;
     virtual CombatStrengths getEnemyPresence(Bot* bot) = 0;
+
+    // The numbers of the spawn groups the side owns that have a spawn point, ascending, in place of what `out`
+    // held (so a caller that keeps its list allocates nothing once it has grown).
+    virtual void getSpawnGroupsOfSide(int32_t side, std::vector<int32_t>& out) = 0;
+    // False for group 0, a group that does not exist, one of another side and one kept for human players;
+    // otherwise whether a bot can spawn there now (active, open to bots, a point free).
+    virtual bool canSideSpawnAt(int32_t side, int32_t group) = 0;
+    // Where the group's points stand; 0/0/0 for a group that does not exist.
+    virtual orn2::Vec3 getSpawnGroupPosition(int32_t group) = 0;
 };
 
 // The environment the bots' senses ask: set while the AI's environment exists (a test may put its own in place).

@@ -104,10 +104,6 @@ bool SAI::reset() {
     return true;
 }
 
-int32_t SAI::chooseSpawnGroup() { return 0; }
-
-void SAI::chooseKitAndSpawnGroup(int32_t, Bot&) {}
-
 bool SAI::spent(double start, double budget) const { return wallClock() - start > budget; }
 
 void SAI::update(float timeSlice) {

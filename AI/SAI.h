@@ -5,9 +5,12 @@
 // resumes at the phase that is due on the next call. The bots and the strategic areas give and withdraw orders
 // through the unit operations (AI/SAIUnits.cpp).
 //
-// The unit refresh (the force estimates) and the map's own update run in full. Seams, each a named step that does
-// nothing yet: the object pass (finished at once), the strategy choice and the temperatures; the distribution of forces (defence, attack, no-area pass);
-// the spawn choice for waiting and teleported units (no group: nobody is sent) and the game's respawn of a
+// The unit refresh (the force estimates) and the map's own update run in full (AI/SAIEstimates.cpp, AI/SAIMap*);
+// the object pass and strategy choice (AI/SAIStrategy.cpp) and the distribution of forces (AI/SAIDistribution.cpp)
+// make the strategic step; the spawn choice (AI/SAISpawnChoice.cpp) gives waiting units their kit and group, which
+// the game's spawn pass then uses, and answers the game's question for a new bot player's group.
+//
+// Seam, a named step that does nothing yet: the game's respawn of a
 // teleported bot.
 #include <cstdint>
 #include <list>
@@ -117,9 +120,25 @@ public:
     int32_t getBotArea(int32_t botIndex) const { return getUnitLocation(botIndex); }
     int32_t getAssignedObjectId(int32_t botIndex) const { return getUnitTarget(botIndex); }
 
+    // The spawn choice. A group drawn over the side's usable groups, each weighed by the temperature of the object
+    // of most influence there, five bases more per free vehicle of its area less the spawns already pending there,
+    // and at least a base (a tenth of the highest temperature); it counts one pending spawn. 0 when no group is
+    // usable. A teleported bot is sent to it, and the game gives it to a new bot player.
+    virtual int32_t chooseSpawnGroup();
+    // A kit drawn over the kit templates the side may take, weighed by `computeKitWeight` against the six enemy
+    // counts, and a group: the bot's own when it has one (nothing changes), after a draw above 0.5 the usable
+    // group nearest to the object (squared ground distance below 1e9), else `chooseSpawnGroup`. False, with
+    // group -1 and the kit, when the side owns no group. A side without an allowed kit keeps the bot's kit.
+    bool chooseKitAndSpawnGroup(const float* enemyCounts, int32_t objectId, Bot& bot);
+    // 1 + the sum over the six classes of (strength × enemies × the class's weight) squared.
+    static float computeKitWeight(const float* enemyCounts, const int32_t* battleStrengths);
+
     // A map restart: scores and force estimates to 0 and a new cycle from the start; units and the strategy in
     // force stay.
     bool reset();
+    // The entry becomes the strategy in force: the map takes its modifiers and every order and role of the side
+    // is withdrawn. Nothing for the entry already in force.
+    void selectStrategy(size_t entry);
 
     // The bot manager's notices: a dead bot waits for its spawn, a living one is placed again, and one whose
     // vehicle changed is re-filed where it stands.
@@ -135,6 +154,9 @@ public:
     bool hasDistributionChanged() const { return m_distributionChanged; }
     int32_t getAttackStrength() const { return m_attackStrength; }
     int32_t getDefenceStrength() const { return m_defenceStrength; }
+    int32_t getFreeStrength() const { return m_freeStrength; }
+    bool isSurplusAttack() const { return m_surplusAttack; }
+    bool isSurplusDefence() const { return m_surplusDefence; }
     const float* getOwnStrength() const { return m_ownStrength; }
     const float* getOwnClassCount() const { return m_ownClassCount; }
     uint32_t getFriendlySideMask() const { return m_friendlySideMask; }
@@ -156,22 +178,24 @@ protected:
     virtual void updateUnits();
     // True when the map finished a whole update within the budget (seconds of wall clock).
     virtual bool updateMap(double budget);
-    // One step of the object pass; true when the pass is through.
-    virtual bool updateStrategicObjects() { return true; }
-    virtual void chooseStrategy() {}
-    virtual void modifyStrategicObjectsTemperatures() {}
+    // One object's assessment for the side; true when the pass is through (AI/SAIStrategy.cpp).
+    virtual bool updateStrategicObjects();
+    // A forced strategy with an entry wins; otherwise the scores decide (see the file).
+    virtual void chooseStrategy();
+    virtual void modifyStrategicObjectsTemperatures();
     virtual void updateUnitStates();
     virtual void updateBotPos();
-    virtual void updateDistr() {}
-    virtual void distributeResources() {}
-    virtual void distributeDefence() {}
-    virtual void distributeAttack() {}
+    // The distribution's phases (AI/SAIDistribution.cpp); the artillery's does nothing.
+    virtual void updateDistr();
+    virtual void distributeResources();
+    virtual void distributeDefence();
+    virtual void distributeAttack();
     virtual void distributeArtillery() {}
-    virtual void distributeWNA() {}
-    // The spawn group a teleported bot of the side is sent to (counted as pending there); 0 sends none.
-    virtual int32_t chooseSpawnGroup();
-    // A waiting unit is given its kit and spawn group.
-    virtual void chooseKitAndSpawnGroup(int32_t lastTarget, Bot& bot);
+    virtual void distributeWNA();
+    // A waiting unit is given its kit and spawn group from the side's estimate of the enemy classes.
+    virtual void chooseKitAndSpawnGroup(int32_t lastTarget, Bot& bot) {
+        chooseKitAndSpawnGroup(m_enemyClassCount, lastTarget, bot);
+    }
     // The game spawns the player of a teleported bot anew at its group.
     virtual void respawnPlayer(AIPlayerRef&) {}
 
@@ -192,6 +216,25 @@ private:
     void eraseFirstWaiting(int32_t botIndex);
     void reattributeArea(AIStrategicObject& area);
     void reorderIdleUnits(AIStrategicObject& area, float now);
+    // A unit's strategic strengths (attack, defence, their mean); false without a unit record or plug-in.
+    struct UnitStrengths {
+        float attack = 0.0f;
+        float defence = 0.0f;
+        float mean = 0.0f;
+    };
+    bool strengthsOf(uint32_t botIndex, UnitStrengths& out) const;
+    // Every attacker (or defender) role of the object is given up.
+    void releaseRoles(AIStrategicObject& object, bool attackers);
+    // The candidates of the list with a value above 0.1, highest first; the attack pass also counts its pool.
+    void rankCandidates(const std::vector<AIStrategicObject*>& objects, bool defence, int32_t& pool);
+    // The candidates from `first` on are dropped, and the orders to those in the attack mode given released.
+    int32_t releaseCandidatesFrom(size_t first, bool attackMode);
+    // The orders of the least valued candidate in that mode that has any.
+    int32_t releaseLeastValued(bool attackMode);
+    // Each takes one unit in turn, the lowest assignment ratio first, until none can; how many.
+    int32_t recruitOneByOne(std::vector<AIStrategicObject*>& queue);
+    // The kit drawn over the kit table; `keep` when the side may take none.
+    int32_t drawKit(const float* enemyCounts, int32_t keep);
 
     std::unique_ptr<SAIMap> m_map;
     // The unit refresh's list, kept from cycle to cycle.
@@ -219,9 +262,36 @@ private:
     uint32_t m_hostileSideMask;
     bool m_distributionChanged = true;
     bool m_objectsChanged = false;
+    bool m_restartObjectPass = true;
+    size_t m_objectCursor = 0;
     std::map<int32_t, int32_t> m_pendingSpawns;
     std::set<int32_t> m_marks;
     std::set<int32_t> m_flags;
+    // The spawn choice's tables, refilled by every choice.
+    struct KitChoice {
+        float weight;
+        int32_t kitType;
+    };
+    struct SpawnCandidate {
+        int32_t spawnGroup;
+        float temperature;
+        int32_t unitCount;
+    };
+    std::vector<KitChoice> m_kitTable;
+    std::vector<SpawnCandidate> m_spawnCandidates;
+    std::vector<int32_t> m_sideGroups;
+    std::vector<uint32_t> m_freeVehicles;
+    // The distribution's state and tables.
+    struct Candidate {
+        int32_t objectId;
+        float value;
+    };
+    int32_t m_freeStrength = 0;
+    bool m_surplusAttack = false;
+    bool m_surplusDefence = false;
+    std::vector<Candidate> m_candidates;
+    std::vector<int32_t> m_targets;
+    std::vector<AIStrategicObject*> m_queue;
 };
 
 // Makes the strategic AI of a side.

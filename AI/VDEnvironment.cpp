@@ -31,6 +31,7 @@
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/ObjectPredicator.h"
 #include "Engine/Geom/ICollisionMesh.h"
+#include "Engine/World/VDSpawnPointManager.h"
 #include "Engine/World/Physics/IPhysicsSystem.h"
 #include "Engine/Object/SimpleObjectGame.h"
 #include "Game/GameEvents/IGameServer.h"
@@ -500,6 +501,26 @@ bool VDEnvironment::damageObject(Information* target, const AIPlayerRef* attacke
     const Vec3 origin = from ? orn2::world::worldPositionOf(from) : Vec3();
     road->damageObject(owner, amount, player->getId(), orn2::world::teamOf(player), -1, origin, -1, false, true);
     return true;
+}
+
+void VDEnvironment::getSpawnGroupsOfSide(int32_t side, std::vector<int32_t>& out) {
+    out.clear();
+    VDSpawnPointManager* spawns = VDSpawnPointManager::instance();
+    if (!spawns) return;
+    for (uint32_t group : spawns->getGroupsOfTeam(side)) out.push_back(static_cast<int32_t>(group));
+}
+
+bool VDEnvironment::canSideSpawnAt(int32_t side, int32_t group) {
+    VDSpawnPointManager* spawns = VDSpawnPointManager::instance();
+    SpawnGroup* found = spawns && group > 0 ? spawns->findGroup(static_cast<uint32_t>(group)) : nullptr;
+    if (!found || found->getTeam() != side || found->onlyForHuman) return false;
+    return found->canSpawn(true);
+}
+
+Vec3 VDEnvironment::getSpawnGroupPosition(int32_t group) {
+    VDSpawnPointManager* spawns = VDSpawnPointManager::instance();
+    SpawnGroup* found = spawns && group >= 0 ? spawns->findGroup(static_cast<uint32_t>(group)) : nullptr;
+    return found ? found->getPosition() : Vec3();
 }
 
 }  // namespace kesk::vd::ai

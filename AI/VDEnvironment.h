@@ -64,6 +64,10 @@ public:
     // children that have a collision mesh, then a uniform point of a random face of that mesh (a random vertex of
     // a mesh without faces), in the world and in the object's frame. Without a mesh: its position and zero.
     void getRandomSurfacePoint(orn2::Vec3& world, orn2::Vec3& local, AIObject* object);
+    // The game's spawn groups (none without its spawn point manager).
+    void getSpawnGroupsOfSide(int32_t side, std::vector<int32_t>& out) override;
+    bool canSideSpawnAt(int32_t side, int32_t group) override;
+    orn2::Vec3 getSpawnGroupPosition(int32_t group) override;
 
     // The physics' gravity along y (negative downwards); 0 without a physics system.
     float getGravity() const;

@@ -168,6 +168,9 @@ protected:
         sai->addBot(&bot);
         sai->update(100.0f);
         const uint32_t b = bot.getBotIndex();
+        // The cycle also distributed it: taken back, it stands in West again without a role.
+        sai->requeueUnit(int32_t(b));
+        sai->placeUnit(int32_t(b));
         auto waiting = sai->unitsToDistribute().find(b);
         EXPECT_NE(waiting, sai->unitsToDistribute().end());
         sai->getUnit(int32_t(b))->giveRole(waiting, true, *sai);

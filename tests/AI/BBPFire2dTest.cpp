@@ -28,6 +28,7 @@
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
 #include "support/SoldierControls.h"
+#include "support/NullAIEnvironment.h"
 
 namespace bbpfire2dtest {
 namespace {
@@ -38,32 +39,12 @@ using testsupport::AIWorld;
 using Types = std::vector<BAPStatementType>;
 
 // Line-of-fire answers of the test's choosing, with the points asked about.
-class LineOfFireEnvironment final : public IAIEnvironment {
+class LineOfFireEnvironment final : public testsupport::NullAIEnvironment {
 public:
-    void getObjectsInFrustum(std::vector<AIObject*>&, const kesk::orn2::Frustum&, AIObjectFilter*) override {}
-    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<AIObject*>&, bool, float, int32_t) override {
-        return false;
-    }
     bool hasLineOfFire(Weapon*, const Vec3&, const Vec3& point, const std::vector<AIObject*>&) override {
         asked.push_back(point);
         return open;
     }
-    void getObjectsBelow(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, InformationFilter*) override {}
-    void pickTargetPoint(Vec3&, Vec3&, const Vec3&, AIObject*) override {}
-    bool pickSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t&) override { return false; }
-    bool getSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t) override { return false; }
-    IAIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
-    void findCoverCandidates(Bot*, std::vector<uint32_t>&, const Vec3&) override {}
-    int32_t getTickets(int32_t) const override { return 0; }
-    int32_t getNumberOfControlPoints(int32_t) const override { return 0; }
-    float findVehicleCandidates(std::vector<uint32_t>& out, const Vec3&, Bot*) override {
-        out.clear();
-        return 0.0f;
-    }
-    void findInVolume(std::vector<uint32_t>&, const kesk::orn2::Frustum&, int32_t, bool, InformationFilter*) override {}
-    void getNearbyEnemyInformation(std::vector<uint32_t>&, Bot*, float) override {}
-    CombatStrengths getEnemyStrengths(Bot*) override { return {}; }
-    CombatStrengths getEnemyPresence(Bot*) override { return {}; }
 
     bool open = false;
     std::vector<Vec3> asked;

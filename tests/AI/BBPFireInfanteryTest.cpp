@@ -25,6 +25,7 @@
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
+#include "support/NullAIEnvironment.h"
 
 namespace bbpfireinfanterytest {
 namespace {
@@ -357,9 +358,8 @@ TEST_F(BBPFireInfanterySearchTest, ShelterStagesNeedAPointAndCoverTakesPointZero
 }
 
 // An environment whose line tests answer blocked for the first `blockedTests` and count them.
-class CountingEnvironment final : public IAIEnvironment {
+class CountingEnvironment final : public testsupport::NullAIEnvironment {
 public:
-    void getObjectsInFrustum(std::vector<AIObject*>&, const kesk::orn2::Frustum&, AIObjectFilter*) override {}
     bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<AIObject*>& exclude, bool, float threshold,
                        int32_t) override {
         excluded = exclude;
@@ -369,22 +369,6 @@ public:
     bool hasLineOfFire(Weapon*, const Vec3& start, const Vec3& point, const std::vector<AIObject*>& exclude) override {
         return !isLineBlocked(start, point, exclude, false, 0.75f, 1);
     }
-    void getObjectsBelow(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, InformationFilter*) override {}
-    void pickTargetPoint(Vec3&, Vec3&, const Vec3&, AIObject*) override {}
-    bool pickSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t&) override { return false; }
-    bool getSoldierBonePoint(Vec3&, Vec3&, AIObject*, int32_t) override { return false; }
-    IAIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
-    void findCoverCandidates(Bot*, std::vector<uint32_t>&, const Vec3&) override {}
-    int32_t getTickets(int32_t) const override { return 0; }
-    int32_t getNumberOfControlPoints(int32_t) const override { return 0; }
-    float findVehicleCandidates(std::vector<uint32_t>& out, const Vec3&, Bot*) override {
-        out.clear();
-        return 0.0f;
-    }
-    void findInVolume(std::vector<uint32_t>&, const kesk::orn2::Frustum&, int32_t, bool, InformationFilter*) override {}
-    void getNearbyEnemyInformation(std::vector<uint32_t>&, Bot*, float) override {}
-    CombatStrengths getEnemyStrengths(Bot*) override { return {}; }
-    CombatStrengths getEnemyPresence(Bot*) override { return {}; }
 
     int blockedTests = 0;
     int tests = 0;

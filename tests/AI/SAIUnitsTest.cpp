@@ -10,6 +10,7 @@
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/SAI.h"
 #include "AI/VDEnvironment.h"
+#include "AI/Strategy.h"
 #include "AI/WaypointList.h"
 #include "BotFixture.h"
 #include "support/FakeBot.h"
@@ -194,6 +195,48 @@ TEST_F(SAIUnitsTest, ReleasingAnAreasOrdersAnswersHowManyAndLeavesThemToDistribu
     for (BotMain* bot : bots) EXPECT_EQ(m_sai->getUnitTarget(idx(*bot)), -1);
     EXPECT_EQ(m_sai->releaseAssignedUnits(1), 0);
     EXPECT_EQ(m_sai->releaseAssignedUnits(7), 0);
+}
+
+// Another strategy in force withdraws every order and role of the side, and the units wait to be distributed
+// anew; choosing the strategy already in force withdraws nothing.
+TEST_F(SAIUnitsTest, ANewStrategyWithdrawsEveryOrderAndRoleAndTheSameOneNothing) {
+    kesk::vd::ai::Strategy defend("Defend"), attack("Attack");
+    m_sai->addStrategy(&defend);
+    m_sai->addStrategy(&attack);
+    std::vector<BotMain*> bots;
+    for (float z : {8.0f, 10.0f, 12.0f}) bots.push_back(&registered(Vec3(8, 0, z)));
+    // An attacker and a defender of West, and a defender ordered to East.
+    const auto role = [&](BotMain& bot, bool attacker) {
+        auto waiting = m_sai->unitsToDistribute().find(bot.getBotIndex());
+        m_sai->getUnit(idx(bot))->giveRole(waiting, attacker, *m_sai);
+    };
+    const auto give = [&] {
+        role(*bots[0], true);
+        role(*bots[1], false);
+        role(*bots[2], false);
+        auto defender = m_west->getAvailableDefenders(1).find(bots[2]->getBotIndex());
+        m_sai->assignUnit(defender, 1, idx(*bots[2]), false);
+        ASSERT_TRUE(m_sai->unitsToDistribute().empty());
+    };
+    give();
+    m_sai->selectStrategy(0);
+    EXPECT_TRUE(m_sai->unitsToDistribute().empty()) << "already in force";
+    EXPECT_EQ(m_west->getNumberOfAvailableAttackers(1), 1u);
+    EXPECT_EQ(m_east->getNumberOfAssignedUnits(1), 1u);
+
+    m_main->advanceTime(7.0f);
+    m_sai->selectStrategy(1);
+    EXPECT_EQ(m_sai->getCurrentStrategy(), &attack);
+    EXPECT_EQ(m_sai->getStrategies()[1].chosenTime, 7.0f);
+    EXPECT_EQ(m_sai->unitsToDistribute().size(), 3u);
+    EXPECT_TRUE(m_sai->committedUnits().empty());
+    EXPECT_TRUE(m_west->getAvailableAttackers(1).empty());
+    EXPECT_TRUE(m_west->getAvailableDefenders(1).empty());
+    EXPECT_TRUE(m_east->getAssignedUnits(1).empty());
+    for (BotMain* bot : bots) {
+        EXPECT_EQ(m_sai->getUnitTarget(idx(*bot)), -1);
+        EXPECT_EQ(m_sai->getUnitLocation(idx(*bot)), 0) << "still where it stands";
+    }
 }
 
 TEST_F(SAIUnitsTest, ReleasingOneOrderMovesTheIteratorOn) {
@@ -413,11 +456,13 @@ TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndR
     const int32_t index = int32_t(bot.getBotIndex());
     sai.update(1.0f);
     EXPECT_EQ(sai.getUnitLocation(index), 0);
+    // The side owns no area (its map counts none yet): the no-area pass has West recruit the unit standing there.
+    EXPECT_EQ(sai.getUnitTarget(index), 0);
 
     const int32_t id = player->getId();
     bot.dead = true;
     m_main->onBotDied(id);
-    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, -1}}));
+    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, 0}})) << "with the object it was sent to";
     EXPECT_EQ(sai.getUnitLocation(index), -1);
     EXPECT_TRUE(present(m_west).empty());
 
@@ -460,9 +505,10 @@ TEST_F(SAIUnitsTest, ABotKilledInPlayLeavesItsSidesUnitsAndIsAUnitAgainOnceRespa
     ASSERT_EQ(sai.getUnitLocation(index), 0);
     ASSERT_TRUE(m_west->isPresentUnit(uint32_t(index), 1));
 
+    const int32_t ordered = sai.getUnitTarget(index);
     game->getCombat().killPlayer(*player, true);
     EXPECT_FALSE(player->isAlive());
-    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, -1}}));
+    EXPECT_EQ(sai.getWaitingUnits(), (std::list<SAI::WaitingUnit>{{index, ordered}}));
     EXPECT_EQ(sai.getUnitLocation(index), -1);
     EXPECT_EQ(sai.getUnitTarget(index), -1) << "still a record: the unit waits";
     EXPECT_TRUE(present(m_west).empty());

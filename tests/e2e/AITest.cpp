@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "support/EventLogFiles.h"
 #include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
+#include "support/StagedLevel.h"
 
 namespace aitest {
 namespace {
@@ -621,11 +623,133 @@ TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
     }
     EXPECT_GT(polls, 20u);
     EXPECT_EQ(fewestBots, 4u) << server.out();
-    EXPECT_EQ(spawns(), 2u) << "bob and tom, the bots with a group";
+    EXPECT_GE(spawns(), 4u) << "bob and tom at the script's groups, the fill's two at their strategic AI's";
     ASSERT_TRUE(server.running()) << server.out();
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
     EXPECT_EQ(server.exitCode(), 1) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+}
+
+// One spawn of the event log: the player, its team, where its soldier stood and the kit it then picked up.
+struct LoggedSpawn {
+    std::string player;
+    int32_t team = 0;
+    float x = 0.0f;
+    float z = 0.0f;
+    std::string kit;
+};
+
+std::string paramOf(const std::string& entry, const std::string& name) {
+    const std::string key = "name=\"" + name + "\">";
+    const size_t at = entry.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return entry.substr(from, entry.find("</vd:param>", from) - from);
+}
+
+std::vector<LoggedSpawn> spawnsOf(const std::string& log) {
+    const std::string spawn = "<vd:event name=\"spawnEvent\"";
+    const std::string pickup = "<vd:event name=\"pickupKit\"";
+    std::vector<LoggedSpawn> found;
+    for (size_t at = log.find(spawn); at != std::string::npos; at = log.find(spawn, at + spawn.size())) {
+        const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
+        LoggedSpawn one;
+        one.player = paramOf(entry, "player_id");
+        one.team = std::atoi(paramOf(entry, "team").c_str());
+        const std::string location = paramOf(entry, "player_location");
+        one.x = std::strtof(location.c_str(), nullptr);
+        one.z = std::strtof(location.substr(location.rfind('/') + 1).c_str(), nullptr);
+        for (size_t kit = log.find(pickup, at); kit != std::string::npos; kit = log.find(pickup, kit + pickup.size())) {
+            const std::string pick = log.substr(kit, log.find("</vd:event>", kit) - kit);
+            if (paramOf(pick, "player_id") != one.player) continue;
+            one.kit = paramOf(pick, "kit");
+            break;
+        }
+        found.push_back(one);
+    }
+    return found;
+}
+
+// The spawn group of a team whose point stood there: team 1's base points (group 1) and the points beside the
+// middle control point (group 3), team 2's base points (group 2); 0 for anywhere else.
+int32_t groupAt(const LoggedSpawn& spawn) {
+    const auto near = [&](float x, float z) { return std::abs(spawn.x - x) < 1.0f && std::abs(spawn.z - z) < 1.0f; };
+    if (spawn.team == 1 && (near(200, 200) || near(210, 200))) return 1;
+    if (spawn.team == 1 && (near(490, 505) || near(510, 505))) return 3;
+    if (spawn.team == 2 && (near(820, 820) || near(810, 820))) return 2;
+    return 0;
+}
+
+// On a copy of the AI level with a second group of team 1 beside the middle control point, which team 1 holds,
+// and kits for each side (the medic only team 1's, the engineer only team 2's), the game's fill makes four bots
+// with no group: each spawns within 30 s at a group its team owns, with a kit its side allows, as its side's
+// strategic AI chose them from its waiting list.
+TEST_F(AILevelTest, TheFillsBotsSpawnAtTheGroupsAndWithTheKitsTheirSidesChoose) {
+    namespace fs = std::filesystem;
+    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    const auto edit = [&](const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = install.read("stage/" + file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file << ": " << from;
+        install.write("stage/" + file, text.replace(at, from.size(), to));
+    };
+    // The strategic step, where waiting bots get their group, every 2 s in place of 35: the side's first step
+    // may come before the fill's bots.
+    edit("objects/ai/ai.con", "AI.saiEnable 1\n",
+         "AI.saiEnable 1\naiSettings.setSAIUpdateFrequency 2\n"
+         "kitTemplate.create sample_medic KTMedic\nkitTemplate.allowedAllied 0\n"
+         "kitTemplate.create sample_engineer KTEngineer\nkitTemplate.allowedAxis 0\n");
+    edit("objects/spawns/spawns.con", "ObjectTemplate.setGroup 4\n",
+         "ObjectTemplate.setGroup 4\nObjectTemplate.create SpawnPoint spawnpoint_middle\nObjectTemplate.setGroup 3\n");
+    edit("objects/controlpoints/controlpoints.con", "ObjectTemplate.spawnGroupId 3\n",
+         "ObjectTemplate.spawnGroupId 3\nObjectTemplate.team 1\n");
+    // Team 1's groups are its base's and the middle's only.
+    edit("staticobjects.con", "Object.create spawnpoint_lakeside\nObject.absolutePosition 335/23/500\n",
+         "Object.create spawnpoint_middle\nObject.absolutePosition 490/36/505\n"
+         "Object.create spawnpoint_middle\nObject.absolutePosition 510/36/505\n");
+    edit("conquest.con", "game.setNumberOfTickets 2 100\n",
+         "game.setNumberOfTickets 2 100\n"
+         "game.setKit 1 KTAssault sample_assault\ngame.setKit 1 KTMedic sample_medic\n"
+         "game.setKit 2 KTAssault sample_assault\ngame.setKit 2 KTEngineer sample_engineer\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_spawns"));
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec, "");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    const auto started = std::chrono::steady_clock::now();
+    const auto spawns = [&] {
+        const fs::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? std::vector<LoggedSpawn>() : spawnsOf(vdtest::fileBytes(file));
+    };
+    const auto playersOf = [](const std::vector<LoggedSpawn>& all) {
+        std::set<std::string> players;
+        for (const LoggedSpawn& one : all) players.insert(one.player);
+        return players;
+    };
+    std::vector<LoggedSpawn> seen;
+    while (std::chrono::steady_clock::now() < started + 30s && server.running() && playersOf(seen).size() < 4) {
+        std::this_thread::sleep_for(250ms);
+        seen = spawns();
+    }
+    ASSERT_EQ(playersOf(seen).size(), 4u) << "all four bots within 30 s" << server.out();
+    const std::set<std::string> allowed[2] = {{"sample_assault", "sample_medic"}, {"sample_assault", "sample_engineer"}};
+    const auto check = [&](const LoggedSpawn& one) {
+        SCOPED_TRACE("player " + one.player);
+        EXPECT_NE(groupAt(one), 0) << one.team << " at " << one.x << "/" << one.z;
+        ASSERT_TRUE(one.team == 1 || one.team == 2);
+        EXPECT_EQ(allowed[one.team - 1].count(one.kit), 1u) << one.kit;
+    };
+    for (const LoggedSpawn& one : seen) check(one);
+
+    // The host's console types at the end user's level, where "AI.killBotId" is refused: the deaths and
+    // respawns of waiting bots are shown in play in-process (tests/AI/SAISpawnInPlayTest.cpp).
+    server.writeStdin("AI.killBotId 0\r");
+    EXPECT_TRUE(server.waitForOutput("Unauthorised method!", 10s)) << server.out();
+    ASSERT_TRUE(server.running()) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 

@@ -189,7 +189,7 @@ TEST_F(BotsTest, ABotWhosePlayerTheScriptGivesASpawnGroupSpawnsThere) {
         if (players.find(" - tom ") != std::string::npos) break;
         std::this_thread::sleep_for(250ms);
     }
-    // The game's fill adds its own bots too, none of them with a group.
+    // The game's fill adds its own bots too, without a group of their own.
     ASSERT_NE(players.find(" - tom "), std::string::npos) << players << server.out();
     const size_t bobAt = players.find(" - bob");
     ASSERT_NE(bobAt, std::string::npos) << players;
@@ -207,12 +207,16 @@ TEST_F(BotsTest, ABotWhosePlayerTheScriptGivesASpawnGroupSpawnsThere) {
     ASSERT_TRUE(server.waitExit(60s)) << server.out() << server.err();
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
     const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
-    ASSERT_EQ(occurrencesIn(log, spawn), 1u) << "bob only: the other bots have no group" << log;
-    const size_t at = log.find(spawn);
-    const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
-    EXPECT_NE(entry.find("<vd:param type=\"int\" name=\"player_id\">" + bobId + "</vd:param>"), std::string::npos)
-        << entry << players;
-    EXPECT_NE(entry.find("<vd:param type=\"int\" name=\"team\">1</vd:param>"), std::string::npos) << entry;
+    // The other bots spawn at the groups their side's strategic AI chooses; bob spawns once, at the script's.
+    const std::string bobParam = "<vd:param type=\"int\" name=\"player_id\">" + bobId + "</vd:param>";
+    std::vector<std::string> bobSpawns;
+    for (size_t at = log.find(spawn); at != std::string::npos; at = log.find(spawn, at + spawn.size())) {
+        const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
+        if (entry.find(bobParam) != std::string::npos) bobSpawns.push_back(entry);
+    }
+    ASSERT_EQ(bobSpawns.size(), 1u) << log << players;
+    EXPECT_NE(bobSpawns.front().find("<vd:param type=\"int\" name=\"team\">1</vd:param>"), std::string::npos)
+        << bobSpawns.front();
 }
 
 }  // namespace

@@ -110,6 +110,17 @@ public:
     int32_t getPlayerId() const override { return m_player.getPlayerId(); }
     std::string getName() const override { return m_player.getName(); }
     uint32_t getChangeTarget() const override { return changeTarget; }
+    int32_t getSpawnGroup() const override { return spawnGroup; }
+    int32_t getKit() const override { return kit; }
+    void getSpawnGroupAndKit(int32_t* group, int32_t* kitOut) const override {
+        if (group) *group = spawnGroup;
+        if (kitOut) *kitOut = kit;
+    }
+    void setSpawnGroupAndKit(int32_t group, int32_t kitType) override {
+        spawnGroup = group;
+        kit = kitType;
+        ++spawnChoices;
+    }
     void onAddressed(kesk::orn2::world::IPlayer* player, kesk::vd::ai::IBotManager*) override {
         addressedBy.push_back(player);
     }
@@ -123,6 +134,10 @@ public:
     bool died = false;
     uint32_t handle = kesk::vd::ai::c_noHandle;
     uint32_t side = 1;
+    // What the spawn choice gave the bot's player, and how often it did.
+    int32_t spawnGroup = 0;
+    int32_t kit = -1;
+    int32_t spawnChoices = 0;
     uint32_t changeTarget = kesk::vd::ai::c_noHandle;
     double actCost = 0.0;
     double decisionCost = 0.0;

@@ -2,12 +2,14 @@
 // A bot that answers every operation of the bot interface with a neutral value and changes nothing, for fakes
 // that care about a few operations only.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIFireEvent.h"
 #include "AI/AIHandleTable.h"
 #include "AI/Bot.h"
+#include "AI/WaypointList.h"
 
 namespace testsupport {
 
@@ -19,8 +21,9 @@ public:
     void addMoral(float) override {}
     float getParameterA() const override { return 1.0f; }
     const float* getOrderWeights() const override { return nullptr; }
-    kesk::vd::ai::WaypointList* getWaypointList() const override { return nullptr; }
-    void setWaypointList(kesk::vd::ai::WaypointList*) override {}
+    // The bot owns the list it is given, as the real bot does.
+    kesk::vd::ai::WaypointList* getWaypointList() const override { return m_waypoints.get(); }
+    void setWaypointList(kesk::vd::ai::WaypointList* list) override { m_waypoints.reset(list); }
     void setLandingZone(kesk::vd::ai::AILandingZone* zone) override { m_landingZone = zone; }
     kesk::vd::ai::AILandingZone* getLandingZone() const override { return m_landingZone; }
     bool setOrder(const kesk::vd::ai::BotOrder&) override { return false; }
@@ -109,6 +112,7 @@ private:
     std::vector<kesk::vd::ai::NoiseRecord*> m_noNoises;
     Vec3 m_trackingPoint;
     kesk::vd::ai::AILandingZone* m_landingZone = nullptr;
+    std::unique_ptr<kesk::vd::ai::WaypointList> m_waypoints;
 };
 
 }  // namespace testsupport

@@ -118,6 +118,11 @@ public:
         world = kesk::orn2::add(target->getPosition(), local);
         return true;
     }
+    void getSpawnGroupsOfSide(int32_t side, std::vector<int32_t>& out) override {
+        m_real.getSpawnGroupsOfSide(side, out);
+    }
+    bool canSideSpawnAt(int32_t side, int32_t group) override { return m_real.canSideSpawnAt(side, group); }
+    Vec3 getSpawnGroupPosition(int32_t group) override { return m_real.getSpawnGroupPosition(group); }
 
     bool blockAll = false;
     bool bones = false;
