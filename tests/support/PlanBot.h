@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIFireEvent.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
@@ -129,6 +130,18 @@ public:
         airborne = airborneOnRefresh;
     }
     bool getAirFlag() const override { return airborne; }
+    // The fire events handed to it, by their shooter's key and flag; the events go back to their pool.
+    void addFireEvent(kesk::vd::ai::AIFireEvent* event, uint32_t key) override {
+        fireEvents.push_back({key, event->m_flag != 0, event->m_start, event->m_end});
+        delete event;
+    }
+    struct FireEventSeen {
+        uint32_t key;
+        bool flagged;
+        Vec3 start;
+        Vec3 end;
+    };
+    std::vector<FireEventSeen> fireEvents;
 
     BotLodLevel lod = kesk::vd::ai::BLLFull;
     bool dead = false;
