@@ -84,6 +84,8 @@ AIConsole::AIConsole() {
     registerEntry("MoveToObjectMedium", std::make_unique<EntryMoveToObjectMedium>());
     registerEntry("MoveToMediumSoldier", std::make_unique<EntryMoveToMediumSoldier>());
     registerEntry("MoveToObjectMediumSoldier", std::make_unique<EntryMoveToObjectMediumSoldier>());
+    registerEntry("MoveToMediumBoat", std::make_unique<EntryMoveToMediumBoat>());
+    registerEntry("MoveToObjectMediumBoat", std::make_unique<EntryMoveToObjectMediumBoat>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());
