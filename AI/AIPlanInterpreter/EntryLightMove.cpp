@@ -124,6 +124,43 @@ Vec3 rotateAboutVertical(const Vec3& in, float angle) {
     return Vec3(in.x * c - in.z * s, 0.0f, in.x * s + in.z * c);
 }
 
+// The move's waypoint after its path update; false, the step failed and finished, when it is not valid.
+bool nextWaypoint(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vec2& target) {
+    move.updatePath(bot);
+    const Vec2* waypoint = move.getWaypoint(ok);
+    if (!*ok || !waypoint) {
+        *ok = false;
+        *finished = true;
+        return false;
+    }
+    target = *waypoint;
+    return true;
+}
+
+// A vehicle's reduced-detail speed and heading towards the unit direction `u`: its share of top speed, less aside
+// (never below a fifth of it) and on a slope; its heading turning dt * v over its turn radius a step, at least
+// pi/800, onto `toTarget` once within that.
+struct Turning {
+    Vec3 heading;
+    float step;
+};
+Turning turnTowards(const Mat4& transform, const Vec2& u, float share, const AITemplateMobile& kind,
+                    const Vec3& toTarget) {
+    const Vec3 row2 = transform.row(2);
+    Vec2 fwd(row2.x, row2.z);
+    fwd.normalize();
+    float angle = std::acos(std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f)) - c_halfPi;
+    const float c = fwd.x * u.x + fwd.y * u.y;
+    if (c < 0.0f) angle = sign(angle) * c_pi - angle;
+    const float v = std::max(c_leastSpeedShare, c) * transform.m[1][1] * share * kind.m_maxSpeed;
+    const float step = frameTime() * v;
+    const float turn = std::max(step / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
+    return {turn >= c_fullTurn || std::fabs(angle) <= turn
+                ? toTarget
+                : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn),
+            step};
+}
+
 // The reduced-detail height: on (or within two radii of) the ground the bot sits its template's height above it;
 // higher, it sinks by one radius a step.
 float mediumHeight(float y0, float ground, float radius, float lodHeight) {
@@ -156,14 +193,7 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
         }
         target = bapmove::ground(goal->getPosition());
     } else {
-        move->updatePath(bot);
-        const Vec2* waypoint = move->getWaypoint(ok);
-        if (!*ok || !waypoint) {
-            *ok = false;
-            *finished = true;
-            return true;
-        }
-        target = *waypoint;
+        if (!nextWaypoint(*move, bot, ok, finished, target)) return true;
     }
     const Vec2 delta(target.x - p.x, target.y - p.z);
     const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
@@ -187,19 +217,10 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
                   : dist <= 0.5f           ? row2
                                            : Vec3(delta.x, 0.0f, delta.y);
     } else {
-        Vec2 fwd(row2.x, row2.z);
-        fwd.normalize();
-        const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
-        float angle = std::acos(c) - c_halfPi;
-        const float g = fwd.x * u.x + fwd.y * u.y;
-        if (g < 0.0f) angle = sign(angle) * c_pi - angle;
-        const float v = std::max(c_leastSpeedShare, g) * transform.m[1][1] * c_mediumShare * kind.m_maxSpeed;
-        const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
-        const Vec3 toTarget = toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y);
-        heading = turn >= c_fullTurn || std::fabs(angle) <= turn
-                      ? toTarget
-                      : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn);
-        step = dt * v;
+        const Turning turning = turnTowards(transform, u, c_mediumShare, kind,
+                                            toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y));
+        heading = turning.heading;
+        step = turning.step;
     }
     if (step <= dist) {
         const Vec2 along = toObject && !soldier ? Vec2(heading.x, heading.z) : u;
@@ -261,14 +282,8 @@ bool boatStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, bool 
         resetBoatControls(bot, true, false, false, &stopped);
     }
     const Vec3 p = info->getPosition();
-    move->updatePath(bot);
-    const Vec2* waypoint = move->getWaypoint(ok);
-    if (!*ok || !waypoint) {
-        *ok = false;
-        *finished = true;
-        return true;
-    }
-    const Vec2 target = *waypoint;
+    Vec2 target;
+    if (!nextWaypoint(*move, bot, ok, finished, target)) return true;
     const Vec2 delta(target.x - p.x, target.y - p.z);
     const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
     if (dist < move->getArrivalRadius() || dist == 0.0f) {
@@ -279,18 +294,10 @@ bool boatStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, bool 
     const Vec3 row2 = transform.row(2);
     const Vec2 u(delta.x / dist, delta.y / dist);
     const AITemplateMobile& kind = mobile->getTemplate();
-    Vec2 fwd(row2.x, row2.z);
-    fwd.normalize();
-    const float c = fwd.x * u.x + fwd.y * u.y;
-    float angle = std::acos(std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f)) - c_halfPi;
-    if (c < 0.0f) angle = sign(angle) * c_pi - angle;
-    const float v = std::max(c_leastSpeedShare, c) * transform.m[1][1] * (toObject ? c_boatObjectShare : c_boatShare) *
-                    kind.m_maxSpeed;
-    const float step = frameTime() * v;
-    const float turn = std::max(c_leastTurn, step / std::max(kind.m_turnRadius, 1.0f));
-    Vec3 heading = turn >= c_fullTurn || std::fabs(angle) <= turn
-                       ? Vec3(u.x, 0.0f, u.y)
-                       : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), turn * sign(angle));
+    const Turning turning =
+        turnTowards(transform, u, toObject ? c_boatObjectShare : c_boatShare, kind, Vec3(u.x, 0.0f, u.y));
+    Vec3 heading = turning.heading;
+    const float step = turning.step;
     Vec2 q = target;
     if (step <= dist) {
         const Vec2 along = toObject ? Vec2(heading.x, heading.z) : u;
