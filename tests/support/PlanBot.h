@@ -61,7 +61,7 @@ public:
     void setAIHandle(uint32_t value) override { handle = value; }
     uint32_t getSide() const override { return 1; }
     uint32_t getBotIndex() const override { return index; }
-    int32_t getPlayerId() const override { return -1; }
+    int32_t getPlayerId() const override { return playerId; }
     std::string getName() const override { return "planBot"; }
     uint32_t getChangeTarget() const override { return changeTarget; }
     void setChangeTarget(uint32_t value) override { changeTarget = value; }
@@ -142,6 +142,14 @@ public:
         Vec3 end;
     };
     std::vector<FireEventSeen> fireEvents;
+    // Where the collision handler said its shots came down, by projectile.
+    void onCollision(uint32_t projectileId, const Vec3& point) override { collisions.push_back({projectileId, point}); }
+    struct CollisionSeen {
+        uint32_t projectile;
+        Vec3 point;
+    };
+    std::vector<CollisionSeen> collisions;
+    int32_t playerId = -1;
 
     BotLodLevel lod = kesk::vd::ai::BLLFull;
     bool dead = false;

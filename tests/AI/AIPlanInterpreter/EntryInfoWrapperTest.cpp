@@ -49,7 +49,10 @@ public:
     uint32_t getNumberOfDeactivedBots() const override { return 0; }
     Bot* getBot(uint32_t) const override { return nullptr; }
     Bot* getBotChecked(uint32_t) const override { return nullptr; }
-    Bot* getBotByPlayerId(int32_t) const override { return nullptr; }
+    Bot* getBotByPlayerId(int32_t id) const override {
+        const auto found = byPlayer.find(id);
+        return found == byPlayer.end() ? nullptr : found->second;
+    }
     Bot* getBotByName(const std::string&) const override { return nullptr; }
     Bot* getBotByAIObject(AIObject* object) const override {
         const auto found = byObject.find(object);
@@ -67,6 +70,7 @@ public:
     bool isShowBotSense() const override { return false; }
 
     std::map<AIObject*, Bot*> byObject;
+    std::map<int32_t, Bot*> byPlayer;
     std::vector<Damage> damages;
 };
 
@@ -228,12 +232,14 @@ TEST_F(EntryInfoWrapperTest, ASimulatedShotHitsByTheDrawAgainstSkillAndStrengthR
         float skill;
         bool targetUnit;
         float ratio;
+        // Of the 200 shots.
+        int leastHits, mostHits;
     };
-    const Case cases[] = {{"ratio 1", 10, 1, 1.0f, true, 1.0f},
-                          {"ratio 0.01", 1, 10, 1.0f, true, 0.01f},
-                          {"ratio 0.01 unskilled", 1, 10, 0.0f, true, 0.01f},
-                          {"defence 0 counts as 0.5", 1, 0, 1.0f, true, 0.2f},
-                          {"no unit withstands 0.5", 1, 10, 1.0f, false, 0.2f}};
+    const Case cases[] = {{"ratio 1: nearly every shot", 10, 1, 1.0f, true, 1.0f, 198, 200},
+                          {"ratio 0.01: the lucky draws", 1, 10, 1.0f, true, 0.01f, 1, 40},
+                          {"ratio 0.01 unskilled", 1, 10, 0.0f, true, 0.01f, 1, 40},
+                          {"defence 0 counts as 0.5", 1, 0, 1.0f, true, 0.2f, 30, 100},
+                          {"no unit withstands 0.5", 1, 10, 1.0f, false, 0.2f, 30, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         weapon.weaponTemplate.setStrength(CSTInfantry, c.strength);
@@ -273,8 +279,8 @@ TEST_F(EntryInfoWrapperTest, ASimulatedShotHitsByTheDrawAgainstSkillAndStrengthR
             EXPECT_TRUE(target.fireEvents.back().flagged);
             EXPECT_FLOAT_EQ(target.fireEvents.back().end.x, 150.0f);
         }
-        if (c.ratio == 1.0f && c.skill == 1.0f) EXPECT_GE(hits, 198) << "nearly every shot";
-        if (c.ratio == 0.01f) EXPECT_LE(hits, 40) << "only the lucky draws";
+        EXPECT_GE(hits, c.leastHits);
+        EXPECT_LE(hits, c.mostHits);
     }
 }
 
@@ -303,6 +309,44 @@ TEST_F(EntryInfoWrapperTest, UnheldTriggerUnreadyWeaponOrNoRecordBookNoHit) {
         EXPECT_TRUE(bots.damages.empty());
         EXPECT_TRUE(target.fireEvents.empty());
         EXPECT_EQ(record().engagement, 0);
+    }
+}
+
+// Hit or miss, on the ground or in the air, the shot goes to the collision handler as landing at the target, and
+// the handler tells the shooting bot.
+TEST_F(EntryInfoWrapperTest, EveryShotIsReportedAsLandingAtTheTarget) {
+    g.w.world.terrain.height = 0.0f;
+    shooter.playerId = 4;
+    bots.byPlayer[4] = &shooter;
+    // A draw that misses at ratio 0.01 and hits at ratio 1.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        RandomGenerator probe(seed);
+        const float r = probe.uniform();
+        if (r > 0.05f && r < 0.85f) break;
+    }
+    struct Case {
+        const char* what;
+        int32_t strength, defence;
+        float targetY;
+        bool hits;
+    };
+    const Case cases[] = {{"a hit", 10, 1, 0.0f, true},
+                          {"a miss on the ground", 1, 10, 0.0f, false},
+                          {"a miss in the air", 1, 10, 10.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        weapon.weaponTemplate.setStrength(CSTInfantry, c.strength);
+        defence(c.defence);
+        targetBody->setPosition(Vec3(150.0f, c.targetY, 100.0f));
+        globalRandom = RandomGenerator(seed);
+        const int hitsBefore = record().hits;
+        shooter.collisions.clear();
+        testsupport::ScriptedStatement* child = nullptr;
+        fire(child, targetHandle);
+        EXPECT_EQ(record().hits, hitsBefore + (c.hits ? 1 : 0));
+        ASSERT_EQ(shooter.collisions.size(), 1u);
+        EXPECT_EQ(shooter.collisions[0].point, Vec3(150.0f, c.targetY, 100.0f));
     }
 }
 
