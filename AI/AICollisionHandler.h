@@ -49,8 +49,8 @@ public:
     // Each followed projectile's position goes to its records; one that is gone is ended for its bot.
     void updateProjectiles();
     // The bots of other teams than the shooter's near the line from the shooter's object to the target take a
-    // fire event. Nothing without the shooter's object. Seam: the simulated fire of the plans' fire wrapper, not
-    // built yet, is its caller; the game's real shots come through the world's handler above.
+    // fire event. Nothing without the shooter's object. The plans' simulated fire calls it; the game's real shots
+    // come through the world's handler above.
     void warnBotsNearShot(orn2::world::IPlayer* shooter, AIObject* shooterObject, const orn2::Vec3& target,
                           int32_t shooterId);
     size_t getFollowedProjectileCount() const { return m_followed.size(); }

@@ -9,6 +9,7 @@
 #include "AI/AIPlanInterpreter/EntryBookkeeping.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/EntryInfantery.h"
+#include "AI/AIPlanInterpreter/EntryInfoWrapper.h"
 #include "AI/AIPlanInterpreter/EntryLightMove.h"
 #include "AI/AIPlanInterpreter/EntryPlane.h"
 #include "AI/AIPlanInterpreter/EntryTrigger.h"
@@ -52,6 +53,7 @@ AIConsole::AIConsole() {
     registerEntry("BAPSTTriggerContinously", std::make_unique<EntryTriggerContinously>());
     registerEntry("BAPSTSense", std::make_unique<EntrySense>());
     registerEntry("BAPSTSoldierPose", std::make_unique<EntrySoldierPose>());
+    registerEntry("BAPSTInfoWrapper", std::make_unique<EntryInfoWrapper>());
     registerEntry("PlaneMoveTo", std::make_unique<EntryPlaneMoveTo>());
     registerEntry("PlaneMoveToObject", std::make_unique<EntryPlaneMoveToObject>());
     registerEntry("PlaneMoveToDirection", std::make_unique<EntryPlaneMoveToDirection>());
@@ -82,6 +84,8 @@ AIConsole::AIConsole() {
     registerEntry("MoveToObjectMedium", std::make_unique<EntryMoveToObjectMedium>());
     registerEntry("MoveToMediumSoldier", std::make_unique<EntryMoveToMediumSoldier>());
     registerEntry("MoveToObjectMediumSoldier", std::make_unique<EntryMoveToObjectMediumSoldier>());
+    registerEntry("MoveToMediumBoat", std::make_unique<EntryMoveToMediumBoat>());
+    registerEntry("MoveToObjectMediumBoat", std::make_unique<EntryMoveToObjectMediumBoat>());
     registerEntry("TankTurnTo", std::make_unique<EntryTankTurnTo>());
     registerEntry("KeyTurretAimAt", std::make_unique<EntryKeyTurretAimAt>());
     registerEntry("MouseTurretAimAt", std::make_unique<EntryMouseTurretAimAt>());

@@ -25,6 +25,8 @@ struct MemoryEntry final : public AIPooled<MemoryEntry, 64> {
     // (a target given up) keeps the fire behaviours off it. The memory only makes them zero.
     bool flag = false;
     int32_t engagement = 0;
+    // The simulated shots at the object that hit (the engagement counter counts those fired).
+    int32_t hits = 0;
     // Per weapon slot of the bot's armament: the weapon strength fired at the object, and the part of it that hit
     // (never more than was fired).
     float fired[8] = {};

@@ -10,10 +10,8 @@ namespace kesk::vd::ai {
 // A statement that holds exactly one other, runs it as its own step (the wrapped statement's flags are its own)
 // and says what the bot is doing while it runs; the plan builders and behaviours read that label, from the root of
 // a bot's plan, and what the wrapper keeps. Each labelled wrapper owns the statement it holds; the base alone is
-// never built.
-//
-// Seam: the interpreter's own entry for the kind, which books a fire wrapper's shot against a bot at reduced
-// detail, is not built yet: until then a wrapper runs itself at every level that enables its kind.
+// never built. At a level whose interpreter has the kind's entry (EntryInfoWrapper), that entry runs the wrapper
+// instead and books a fire wrapper's shot against a bot at reduced detail; elsewhere the wrapper runs itself.
 class BAPInfoWrapper : public BAPStatement {
 public:
     static constexpr int32_t c_fire = 0;

@@ -9,12 +9,14 @@
 #include "AI/AIBotActionPlan/BAPMoveSupport.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlanInterpreter/BoatControl.h"
 #include "AI/AIPlanInterpreter/EntryGround.h"
 #include "AI/AIPlanInterpreter/InfanteryControl.h"
 #include "AI/AIPlanInterpreter/TankControl.h"
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
+#include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Io/Input/PlayerInput.h"
@@ -122,6 +124,43 @@ Vec3 rotateAboutVertical(const Vec3& in, float angle) {
     return Vec3(in.x * c - in.z * s, 0.0f, in.x * s + in.z * c);
 }
 
+// The move's waypoint after its path update; false, the step failed and finished, when it is not valid.
+bool nextWaypoint(BAPAMoveTo& move, Bot* bot, bool* ok, bool* finished, Vec2& target) {
+    move.updatePath(bot);
+    const Vec2* waypoint = move.getWaypoint(ok);
+    if (!*ok || !waypoint) {
+        *ok = false;
+        *finished = true;
+        return false;
+    }
+    target = *waypoint;
+    return true;
+}
+
+// A vehicle's reduced-detail speed and heading towards the unit direction `u`: its share of top speed, less aside
+// (never below a fifth of it) and on a slope; its heading turning dt * v over its turn radius a step, at least
+// pi/800, onto `toTarget` once within that.
+struct Turning {
+    Vec3 heading;
+    float step;
+};
+Turning turnTowards(const Mat4& transform, const Vec2& u, float share, const AITemplateMobile& kind,
+                    const Vec3& toTarget) {
+    const Vec3 row2 = transform.row(2);
+    Vec2 fwd(row2.x, row2.z);
+    fwd.normalize();
+    float angle = std::acos(std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f)) - c_halfPi;
+    const float c = fwd.x * u.x + fwd.y * u.y;
+    if (c < 0.0f) angle = sign(angle) * c_pi - angle;
+    const float v = std::max(c_leastSpeedShare, c) * transform.m[1][1] * share * kind.m_maxSpeed;
+    const float step = frameTime() * v;
+    const float turn = std::max(step / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
+    return {turn >= c_fullTurn || std::fabs(angle) <= turn
+                ? toTarget
+                : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn),
+            step};
+}
+
 // The reduced-detail height: on (or within two radii of) the ground the bot sits its template's height above it;
 // higher, it sinks by one radius a step.
 float mediumHeight(float y0, float ground, float radius, float lodHeight) {
@@ -154,14 +193,7 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
         }
         target = bapmove::ground(goal->getPosition());
     } else {
-        move->updatePath(bot);
-        const Vec2* waypoint = move->getWaypoint(ok);
-        if (!*ok || !waypoint) {
-            *ok = false;
-            *finished = true;
-            return true;
-        }
-        target = *waypoint;
+        if (!nextWaypoint(*move, bot, ok, finished, target)) return true;
     }
     const Vec2 delta(target.x - p.x, target.y - p.z);
     const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
@@ -185,19 +217,10 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
                   : dist <= 0.5f           ? row2
                                            : Vec3(delta.x, 0.0f, delta.y);
     } else {
-        Vec2 fwd(row2.x, row2.z);
-        fwd.normalize();
-        const float c = std::clamp(u.x * fwd.y - u.y * fwd.x, -1.0f, 1.0f);
-        float angle = std::acos(c) - c_halfPi;
-        const float g = fwd.x * u.x + fwd.y * u.y;
-        if (g < 0.0f) angle = sign(angle) * c_pi - angle;
-        const float v = std::max(c_leastSpeedShare, g) * transform.m[1][1] * c_mediumShare * kind.m_maxSpeed;
-        const float turn = std::max(dt * v / std::max(1.0f, kind.m_turnRadius), c_leastTurn);
-        const Vec3 toTarget = toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y);
-        heading = turn >= c_fullTurn || std::fabs(angle) <= turn
-                      ? toTarget
-                      : rotateAboutVertical(Vec3(fwd.x, 0.0f, fwd.y), sign(angle) * turn);
-        step = dt * v;
+        const Turning turning = turnTowards(transform, u, c_mediumShare, kind,
+                                            toObject ? Vec3(u.x, 0.0f, u.y) : Vec3(delta.x, 0.0f, delta.y));
+        heading = turning.heading;
+        step = turning.step;
     }
     if (step <= dist) {
         const Vec2 along = toObject && !soldier ? Vec2(heading.x, heading.z) : u;
@@ -225,6 +248,82 @@ bool mediumStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, boo
         groundentry::layOnGround(transform, n, heading);
     }
     transform.setRow(3, p);
+    object.setTransform(transform, int32_t(bot->getSide()));
+    move->setSteeringMode(0);
+    return true;
+}
+
+
+constexpr float c_boatShare = 0.9f;
+constexpr float c_boatObjectShare = 0.6f;
+
+bool passable(int32_t vehicle, float x, float z) {
+    return !aiPathfinding || aiPathfinding->isPositionValid(vehicle, Vec2(x, z));
+}
+
+// One medium boat step: to the move's waypoint at 0.9 of top speed, refusing to leave an impassable cell for
+// another when the move finds paths; or, `toObject`, after its object at 0.6 along its turning heading, waiting
+// there. The boat floats its reduced-detail height above the water, or lies on a bottom too shallow to float.
+bool boatStep(BAPStatement* statement, Bot* bot, bool* ok, bool* finished, bool toObject) {
+    BAPAMoveTo* move = nullptr;
+    Information* info = begin(statement, bot, ok, finished, move);
+    if (!info) return true;
+    AIObject& object = *info->getObject();
+    const AIObjectMobile* mobile = object.getMobile();
+    if (!mobile) return groundentry::fail(ok, finished);
+    if (toObject) {
+        // The object gone counts as the move done.
+        if (!bapmove::resolve(static_cast<BAPAMoveToObject*>(move)->getTargetHandle())) {
+            *finished = true;
+            return true;
+        }
+    } else {
+        bool stopped = false;
+        resetBoatControls(bot, true, false, false, &stopped);
+    }
+    const Vec3 p = info->getPosition();
+    Vec2 target;
+    if (!nextWaypoint(*move, bot, ok, finished, target)) return true;
+    const Vec2 delta(target.x - p.x, target.y - p.z);
+    const float dist = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    if (dist < move->getArrivalRadius() || dist == 0.0f) {
+        *finished = !toObject && bot->hasArrived();
+        return true;
+    }
+    Mat4 transform = info->getTransform();
+    const Vec3 row2 = transform.row(2);
+    const Vec2 u(delta.x / dist, delta.y / dist);
+    const AITemplateMobile& kind = mobile->getTemplate();
+    const Turning turning =
+        turnTowards(transform, u, toObject ? c_boatObjectShare : c_boatShare, kind, Vec3(u.x, 0.0f, u.y));
+    Vec3 heading = turning.heading;
+    const float step = turning.step;
+    Vec2 q = target;
+    if (step <= dist) {
+        const Vec2 along = toObject ? Vec2(heading.x, heading.z) : u;
+        q = Vec2(p.x + along.x * step, p.z + along.y * step);
+    } else if (dist <= 0.5f && !toObject) {
+        q = Vec2(p.x + row2.x * 0.5f, p.z + row2.z * 0.5f);
+    }
+    heading.normalize();
+    if (!toObject && move->usesPathfinding() && !passable(kind.m_vehicleNumber, p.x, p.z) &&
+        !passable(kind.m_vehicleNumber, q.x, q.y))
+        return true;
+    Vec3 n;
+    const float ground = groundAt(q.x, q.y, &n);
+    const float water = vdEnvironment ? vdEnvironment->getWaterHeight(q.x, q.y) : ground;
+    float y = water + kind.m_lodHeight;
+    if (water - kind.m_lodHeight <= ground) {
+        AIObjectPhysical* physical = object.getPhysical();
+        const float* box = physical ? physical->getBoundingBox() : nullptr;
+        y = ground + (box ? 0.5f * (box[4] - box[1]) : 0.0f);
+        groundentry::layOnGround(transform, n, heading);
+    } else {
+        transform.setRow(0, Vec3(heading.z, 0.0f, -heading.x));
+        transform.setRow(1, Vec3(0.0f, 1.0f, 0.0f));
+        transform.setRow(2, heading);
+    }
+    transform.setRow(3, Vec3(q.x, y, q.y));
     object.setTransform(transform, int32_t(bot->getSide()));
     move->setSteeringMode(0);
     return true;
@@ -286,6 +385,16 @@ bool EntryMoveToObjectMedium::execute(BAPStatement* statement, Bot* bot, bool* o
 bool EntryMoveToObjectMediumSoldier::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     if (!dynamic_cast<BAPAMoveToObject*>(statement)) return groundentry::fail(ok, finished);
     return elm::mediumStep(statement, bot, ok, finished, true, true);
+}
+
+bool EntryMoveToMediumBoat::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    writeBreadcrumb("AIPlanInterpreter/EntryMoveToMediumBoat", 89);
+    return elm::boatStep(statement, bot, ok, finished, false);
+}
+
+bool EntryMoveToObjectMediumBoat::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
+    if (!dynamic_cast<BAPAMoveToObject*>(statement)) return groundentry::fail(ok, finished);
+    return elm::boatStep(statement, bot, ok, finished, true);
 }
 
 }  // namespace kesk::vd::ai

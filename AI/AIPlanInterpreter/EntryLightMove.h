@@ -10,9 +10,8 @@ namespace kesk::vd::ai {
 //
 // At medium detail a vehicle still follows the statement's own target: it slides straight at it at 0.6 of its top
 // speed (less to the side, never below a fifth of that, and less on a slope) while its heading turns at a limited
-// rate, and it sits at its reduced-detail height above the ground, sinking by its radius a step when higher.
-//
-// Seam: the medium boats are not built yet.
+// rate, and it sits at its reduced-detail height above the ground, sinking by its radius a step when higher. A
+// boat at medium detail floats its reduced-detail height above the water, or lies on a bottom too shallow for it.
 
 // A vehicle glides at 0.65 of its top speed, its axes laid on the ground under it.
 class EntryMoveToLight final : public BAPEntry {
@@ -54,6 +53,23 @@ public:
 };
 
 class EntryMoveToObjectMediumSoldier final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveToObject; }
+};
+
+// The boat's medium move: its controls released, it heads for the move's waypoint at 0.9 of its top speed (less
+// aside, never below a fifth), turning at a limited rate; a move that finds paths does not take a boat off an
+// impassable cell onto another.
+class EntryMoveToMediumBoat final : public BAPEntry {
+public:
+    bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getType() const override { return BAPSTMoveTo; }
+};
+
+// The boat's medium move to an object: at 0.6 of its top speed along its turning heading, waiting within the
+// arrival radius; the object gone ends the move as done.
+class EntryMoveToObjectMediumBoat final : public BAPEntry {
 public:
     bool execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) override;
     BAPStatementType getType() const override { return BAPSTMoveToObject; }

@@ -19,6 +19,8 @@ struct LegState {
     float radius = 2.0f;
     bool valid = true;
     bool option = false;
+    // Whether the move finds paths (its entries then ask the path map about the steps).
+    bool pathfinding = false;
     int pathUpdates = 0;
 };
 
@@ -46,7 +48,7 @@ public:
         ++s.pathUpdates;
         return false;
     }
-    bool usesPathfinding() const override { return false; }
+    bool usesPathfinding() const override { return s.pathfinding; }
 
     LegState s;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIFireEvent.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
@@ -60,7 +61,7 @@ public:
     void setAIHandle(uint32_t value) override { handle = value; }
     uint32_t getSide() const override { return 1; }
     uint32_t getBotIndex() const override { return index; }
-    int32_t getPlayerId() const override { return -1; }
+    int32_t getPlayerId() const override { return playerId; }
     std::string getName() const override { return "planBot"; }
     uint32_t getChangeTarget() const override { return changeTarget; }
     void setChangeTarget(uint32_t value) override { changeTarget = value; }
@@ -131,6 +132,26 @@ public:
         airborne = airborneOnRefresh;
     }
     bool getAirFlag() const override { return airborne; }
+    // The fire events handed to it, by their shooter's key and flag; the events go back to their pool.
+    void addFireEvent(kesk::vd::ai::AIFireEvent* event, uint32_t key) override {
+        fireEvents.push_back({key, event->m_flag != 0, event->m_start, event->m_end});
+        delete event;
+    }
+    struct FireEventSeen {
+        uint32_t key;
+        bool flagged;
+        Vec3 start;
+        Vec3 end;
+    };
+    std::vector<FireEventSeen> fireEvents;
+    // Where the collision handler said its shots came down, by projectile.
+    void onCollision(uint32_t projectileId, const Vec3& point) override { collisions.push_back({projectileId, point}); }
+    struct CollisionSeen {
+        uint32_t projectile;
+        Vec3 point;
+    };
+    std::vector<CollisionSeen> collisions;
+    int32_t playerId = -1;
 
     BotLodLevel lod = kesk::vd::ai::BLLFull;
     bool dead = false;
