@@ -173,6 +173,7 @@ public:
     float getMinDist() override { return 10.0f; }
     // Whether the last evaluation found the craft in its zone.
     bool isInZone() const { return m_inZone; }
+    AILandingZone* getZone() const { return m_zone; }
     float getExtra() const { return m_extra; }
 
 private:
@@ -194,6 +195,7 @@ public:
     int32_t getType() override { return c_moveToBeachLanding; }
     float getMinDist() override { return m_minDistance; }
     bool isInZone() const { return m_inZone; }
+    AILandingZone* getZone() const { return m_zone; }
     int32_t getTag() const { return m_tag; }
     const std::list<AreaPoint>& getPoints() const { return m_points; }
 
