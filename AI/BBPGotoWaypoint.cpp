@@ -120,7 +120,7 @@ bool groundKind(int32_t type) { return type == WaypointList::c_moveTo || type ==
 bool BBPGotoWaypoint2d::keepsPlan(Bot* bot, BAPStatement* plan) {
     WaypointList* list = bot->getWaypointList();
     if (!list) return false;
-    if (!list->m_changed) return true;
+    if (!list->m_changed || list->isOnHold()) return true;
     list->m_changed = false;
     const orn2::Vec3* running = runningTarget(plan);
     WaypointList* read = nullptr;
@@ -141,7 +141,7 @@ BAPStatement* BBPGotoWaypoint2d::build(Bot* bot) {
     m_replanning = false;
     WaypointList* list = nullptr;
     VehicleValues vehicle;
-    if (!readBuild(bot, list, vehicle)) return nullptr;
+    if (!readBuild(bot, list, vehicle) || list->isOnHold()) return nullptr;
     const int32_t type = list->getType();
     orn2::Vec3 target;
     if (!groundKind(type) || !list->getCurrentWaypoint(target)) return nullptr;
@@ -170,7 +170,7 @@ BAPStatement* BBPGotoWaypointSoldier::build(Bot* bot) {
     m_replanning = false;
     WaypointList* list = nullptr;
     VehicleValues vehicle;
-    if (!readBuild(bot, list, vehicle)) return nullptr;
+    if (!readBuild(bot, list, vehicle) || list->isOnHold()) return nullptr;
     const int32_t type = list->getType();
     orn2::Vec3 target;
     if (!groundKind(type) || !list->getCurrentWaypoint(target)) return nullptr;
@@ -188,7 +188,7 @@ BAPStatement* BBPGotoWaypointSoldier::build(Bot* bot) {
 bool BBPGotoWaypointSoldier::keepsPlan(Bot* bot, BAPStatement* plan) {
     WaypointList* list = bot->getWaypointList();
     if (!list) return false;
-    if (!list->m_changed) return true;
+    if (!list->m_changed || list->isOnHold()) return true;
     list->m_changed = false;
     const orn2::Vec3* running = runningTarget(plan);
     WaypointList* read = nullptr;
@@ -214,6 +214,8 @@ BAPStatement* BBPGotoWaypointBoat::build(Bot* bot) {
     VehicleValues vehicle;
     if (!readBuild(bot, list, vehicle)) return nullptr;
     list->m_changed = false;
+    // A held list that changed loses its running plan and gets none.
+    if (list->isOnHold()) return nullptr;
     const int32_t type = list->getType();
     if (type == WaypointList::c_beachLanding || type == WaypointList::c_moveToBeachLanding)
         return buildBeach(bot, *list, vehicle);
@@ -271,14 +273,13 @@ BAPStatement* BBPGotoWaypointBoat::buildBeach(Bot* bot, WaypointList& list, cons
 
 bool BBPGotoWaypoint3d::keepsPlan(Bot* bot, BAPStatement*) {
     WaypointList* list = bot->getWaypointList();
-    if (!list) return false;
-    if (!list->m_changed) return true;
-    list->m_changed = false;
-    return false;
+    return list && !list->m_changed;
 }
 
 BAPStatement* BBPGotoWaypoint3d::build(Bot* bot) {
-    WaypointList* list = nullptr;
+    WaypointList* list = bot->getWaypointList();
+    // Only a build that replaces a running plan takes the change: a first one leaves it for the next.
+    if (list && bot->hasPlan()) list->m_changed = false;
     VehicleValues vehicle;
     if (!readBuild(bot, list, vehicle)) return nullptr;
     float height = 0.0f;

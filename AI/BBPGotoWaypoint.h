@@ -18,8 +18,9 @@ class WaypointList;
 // new one. A bot whose own information does not resolve, or lacks its physical, mobile or control-info plug-in,
 // gets no plan; a kind of list a builder does not plan for gives none.
 //
-// Seams: the approaches to an object (`WPCloseTo`, `WPAltitudeCloseTo`) come with their lists, which are not
-// written yet. The lists have no hold flag yet, so no list is held.
+// Left out: the approaches to an object (kinds 0 and 5, `WPCloseTo` and `WPAltitudeCloseTo`), since nothing makes
+// such a list; a list of those kinds gets no plan. A held list keeps a running ground, foot or water plan as it is
+// and gives no new one (the aircraft's builder does not look at the hold); nothing holds a list yet.
 class BBPGotoWaypoint : public BBPPattern {
 public:
     // The generator a pattern key of the move behaviour names; null (with a warning) for an unknown one.

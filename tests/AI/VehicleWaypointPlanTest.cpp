@@ -224,6 +224,55 @@ TEST_F(VehicleWaypointPlanTest, KindsABuilderDoesNotPlanForGiveNoPlanAndDropARun
     }
 }
 
+TEST_F(VehicleWaypointPlanTest, AHeldListKeepsTheRunningPlanOfAGroundOrFootBuilderAndStopsABoatsButNotAnAircraft) {
+    struct Case {
+        const char* builder;
+        Vehicle vehicle;
+        // What a held list that changed gets: the running plan, none, or a new one.
+        enum { Running, None, Rebuilt } changed;
+    };
+    const Case cases[] = {
+        {"BBPGotoWaypoint2d", Vehicle::Car, Case::Running},
+        {"BBPGotoWaypointSoldier", Vehicle::Soldier, Case::Running},
+        {"BBPGotoWaypointBoat", Vehicle::Car, Case::None},
+        {"BBPGotoWaypoint3d", Vehicle::Aircraft, Case::Rebuilt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builder);
+        useBuilder(c.builder);
+        BotMain& bot = botIn(c.vehicle);
+        const std::list<Vec3> points{Vec3(300, 80, 300)};
+        const auto give = [&] {
+            if (c.vehicle == Vehicle::Aircraft)
+                bot.setWaypointList(new WPAltitudeMoveTo(40, 120, 50, 2, points));
+            else
+                bot.setWaypointList(new WPMoveTo(5.0f, 0, points, -1));
+        };
+        // Held from the start: no first plan, except for an aircraft.
+        give();
+        bot.getWaypointList()->setHold(true);
+        EXPECT_EQ(decide(bot) != nullptr, c.changed == Case::Rebuilt);
+
+        give();
+        BAPStatement* first = decide(bot);
+        ASSERT_NE(first, nullptr);
+        // An aircraft's first build leaves the change for the next, which rebuilds once.
+        if (c.changed == Case::Rebuilt) first = decide(bot);
+        bot.getWaypointList()->setHold(true);
+        EXPECT_EQ(decide(bot), first) << "an unchanged held list";
+        bot.getWaypointList()->m_changed = true;
+        BAPStatement* next = decide(bot);
+        switch (c.changed) {
+            case Case::Running: EXPECT_EQ(next, first); break;
+            case Case::None: EXPECT_EQ(next, nullptr); break;
+            case Case::Rebuilt:
+                EXPECT_NE(next, nullptr);
+                EXPECT_NE(next, first);
+                break;
+        }
+    }
+}
+
 TEST_F(VehicleWaypointPlanTest, ABoatRebuildsOnEveryChangeAndEndsAPatrolLegByReleasingItsControls) {
     useBuilder("BBPGotoWaypointBoat");
     lookWhereItTurns();
