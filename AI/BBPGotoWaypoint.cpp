@@ -33,6 +33,14 @@ Information* ownInformation(Bot* bot) { return aiHandleTable ? aiHandleTable->re
 uint32_t highHalf(uint64_t mask) { return uint32_t(mask >> 32); }
 uint32_t lowHalf(uint64_t mask) { return uint32_t(mask); }
 
+float groundDistanceSquared(const orn2::Vec3& a, const orn2::Vec3& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+bool groundKind(int32_t type) { return type == WaypointList::c_moveTo || type == WaypointList::c_patrol; }
+
 }  // namespace
 
 PlanGenerator* BBPGotoWaypoint::build(const std::string& generatorClass, uint8_t behaviourId) {
@@ -105,19 +113,7 @@ const orn2::Vec3* BBPGotoWaypoint::runningTarget(BAPStatement* plan) {
     return &static_cast<const BAPIWMoveTo*>(wrapper)->getPosition();
 }
 
-namespace {
-
-float groundDistanceSquared(const orn2::Vec3& a, const orn2::Vec3& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
-bool groundKind(int32_t type) { return type == WaypointList::c_moveTo || type == WaypointList::c_patrol; }
-
-}  // namespace
-
-bool BBPGotoWaypoint2d::keepsPlan(Bot* bot, BAPStatement* plan) {
+bool BBPGotoWaypoint::keepsGroundPlan(Bot* bot, BAPStatement* plan, bool keepsFarTarget) {
     WaypointList* list = bot->getWaypointList();
     if (!list) return false;
     if (!list->m_changed || list->isOnHold()) return true;
@@ -130,11 +126,14 @@ bool BBPGotoWaypoint2d::keepsPlan(Bot* bot, BAPStatement* plan) {
     // No target now: the running path stays.
     if (!list->getCurrentWaypoint(target)) return true;
     const float limit = 4.0f * vehicle.speed;
-    // A far jump of the target keeps the running path; a nearer change re-plans with the wider arrival.
-    if (groundDistanceSquared(target, *running) > limit * limit) return true;
+    const float distance = groundDistanceSquared(target, *running);
+    // An unordered comparison re-plans either way.
+    if (keepsFarTarget ? distance > limit * limit : distance <= limit * limit) return true;
     m_replanning = true;
     return false;
 }
+
+bool BBPGotoWaypoint2d::keepsPlan(Bot* bot, BAPStatement* plan) { return keepsGroundPlan(bot, plan, true); }
 
 BAPStatement* BBPGotoWaypoint2d::build(Bot* bot) {
     const bool replanning = m_replanning;
@@ -185,24 +184,7 @@ BAPStatement* BBPGotoWaypointSoldier::build(Bot* bot) {
                              getBehaviourId());
 }
 
-bool BBPGotoWaypointSoldier::keepsPlan(Bot* bot, BAPStatement* plan) {
-    WaypointList* list = bot->getWaypointList();
-    if (!list) return false;
-    if (!list->m_changed || list->isOnHold()) return true;
-    list->m_changed = false;
-    const orn2::Vec3* running = runningTarget(plan);
-    WaypointList* read = nullptr;
-    VehicleValues vehicle;
-    if (!running || !readBuild(bot, read, vehicle) || !groundKind(list->getType())) return false;
-    orn2::Vec3 target;
-    // No target now: the running path stays.
-    if (!list->getCurrentWaypoint(target)) return true;
-    const float limit = 4.0f * vehicle.speed;
-    // An unordered comparison re-plans.
-    if (groundDistanceSquared(target, *running) <= limit * limit) return true;
-    m_replanning = true;
-    return false;
-}
+bool BBPGotoWaypointSoldier::keepsPlan(Bot* bot, BAPStatement* plan) { return keepsGroundPlan(bot, plan, false); }
 
 bool BBPGotoWaypointBoat::keepsPlan(Bot* bot, BAPStatement*) {
     WaypointList* list = bot->getWaypointList();

@@ -57,6 +57,10 @@ protected:
     static BAPCondition* groundArrival(const orn2::Vec3& target, float radius);
     // The target of a running plan whose root is a move-to wrapper; null for another root.
     static const orn2::Vec3* runningTarget(BAPStatement* plan);
+    // The re-plan test of the ground and foot builders after a change of a move or patrol target: the running path
+    // is kept for a target farther than four times the top speed from its own (or for one within that distance),
+    // and kept while there is no target.
+    bool keepsGroundPlan(Bot* bot, BAPStatement* plan, bool keepsFarTarget);
 
     // Set by the re-plan test when it turns the running plan down, so that the build that follows takes the
     // re-plan's radii; the build clears it.
