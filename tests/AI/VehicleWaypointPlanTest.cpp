@@ -241,12 +241,12 @@ TEST_F(VehicleWaypointPlanTest, AHeldListKeepsTheRunningPlanOfAGroundOrFootBuild
         SCOPED_TRACE(c.builder);
         useBuilder(c.builder);
         BotMain& bot = botIn(c.vehicle);
-        const std::list<Vec3> points{Vec3(300, 80, 300)};
+        const std::list<Vec3> route{Vec3(300, 80, 300)};
         const auto give = [&] {
             if (c.vehicle == Vehicle::Aircraft)
-                bot.setWaypointList(new WPAltitudeMoveTo(40, 120, 50, 2, points));
+                bot.setWaypointList(new WPAltitudeMoveTo(40, 120, 50, 2, route));
             else
-                bot.setWaypointList(new WPMoveTo(5.0f, 0, points, -1));
+                bot.setWaypointList(new WPMoveTo(5.0f, 0, route, -1));
         };
         // Held from the start: no first plan, except for an aircraft.
         give();
@@ -357,11 +357,11 @@ TEST_F(VehicleWaypointPlanTest, AnAircraftFliesItsAltitudeListToASphereOfItsClea
     for (const Case& c : {Case{false, 50.0f}, Case{true, 75.0f}}) {
         SCOPED_TRACE(c.patrol);
         BotMain& bot = botIn(Vehicle::Aircraft);
-        const std::list<Vec3> points{Vec3(400, 120, 400), Vec3(0, 120, 0)};
+        const std::list<Vec3> route{Vec3(400, 120, 400), Vec3(0, 120, 0)};
         if (c.patrol)
-            bot.setWaypointList(new WPAltitudePatrol(40, 120, c.height, 2, points));
+            bot.setWaypointList(new WPAltitudePatrol(40, 120, c.height, 2, route));
         else
-            bot.setWaypointList(new WPAltitudeMoveTo(40, 120, c.height, 2, points));
+            bot.setWaypointList(new WPAltitudeMoveTo(40, 120, c.height, 2, route));
         BAPStatement* plan = decide(bot);
         ASSERT_NE(plan, nullptr);
         ASSERT_EQ(plan->getType(), BAPSTMoveTo) << "the move is the root";
