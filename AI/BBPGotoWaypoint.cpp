@@ -204,9 +204,10 @@ BAPStatement* BBPGotoWaypointBoat::build(Bot* bot) {
     orn2::Vec3 target;
     if (!groundKind(type) || !list->getCurrentWaypoint(target)) return nullptr;
     const float radius = list->getMinDist();
-    if (type == WaypointList::c_moveTo)
-        return make<BAPIWMoveTo>(target, wrapMove(bot, findingMove(bot, target, vehicle, make<BAPConFalse>(), radius), vehicle),
-                                 getBehaviourId());
+    if (type == WaypointList::c_moveTo) {
+        BAPStatement* move = findingMove(bot, target, vehicle, make<BAPConFalse>(), radius);
+        return make<BAPIWMoveTo>(target, wrapMove(bot, move, vehicle), getBehaviourId());
+    }
     // The leg's parallel block is built even around the move alone; the controls go free once it ends.
     auto* leg = make<BAPCombinerParallel>(getBehaviourId(), false);
     leg->addStatement(
@@ -274,8 +275,9 @@ BAPStatement* BBPGotoWaypoint3d::build(Bot* bot) {
     orn2::Vec3 target;
     if (!list->getCurrentWaypoint(target)) return nullptr;
     // Arrival is a sphere about the point, whatever the list's radius.
-    return make<BAPAMoveTo3d>(bot, target, vehicle.speed, vehicle.speed, make<BAPConPosition>(target, vehicle.clearance),
-                              lowHalf(vehicle.driveMask), highHalf(vehicle.driveMask), height, getBehaviourId());
+    BAPCondition* arrival = make<BAPConPosition>(target, vehicle.clearance);
+    return make<BAPAMoveTo3d>(bot, target, vehicle.speed, vehicle.speed, arrival, lowHalf(vehicle.driveMask),
+                              highHalf(vehicle.driveMask), height, getBehaviourId());
 }
 
 }  // namespace kesk::vd::ai

@@ -204,9 +204,13 @@ TEST_F(VehicleWaypointPlanTest, KindsABuilderDoesNotPlanForGiveNoPlanAndDropARun
         WaypointList* (*list)();
     };
     const auto moveTo = []() -> WaypointList* { return new WPMoveTo(5, 0, std::list<Vec3>{Vec3(50, 0, 0)}, -1); };
-    const auto fly = []() -> WaypointList* { return new WPAltitudeMoveTo(5, 5, 50, 0, std::list<Vec3>{Vec3(50, 80, 0)}); };
+    const auto fly = []() -> WaypointList* {
+        return new WPAltitudeMoveTo(5, 5, 50, 0, std::list<Vec3>{Vec3(50, 80, 0)});
+    };
     const auto empty = []() -> WaypointList* { return new WPEmpty(Vec3()); };
-    const auto flyPatrol = []() -> WaypointList* { return new WPAltitudePatrol(5, 5, 50, 0, std::list<Vec3>{Vec3(9, 9, 9)}); };
+    const auto flyPatrol = []() -> WaypointList* {
+        return new WPAltitudePatrol(5, 5, 50, 0, std::list<Vec3>{Vec3(9, 9, 9)});
+    };
     const Case cases[] = {
         {"BBPGotoWaypoint2d", Vehicle::Car, empty},    {"BBPGotoWaypoint2d", Vehicle::Car, fly},
         {"BBPGotoWaypointBoat", Vehicle::Car, empty},  {"BBPGotoWaypointBoat", Vehicle::Car, flyPatrol},
@@ -296,9 +300,8 @@ TEST_F(VehicleWaypointPlanTest, ABoatRebuildsOnEveryChangeAndEndsAPatrolLegByRel
     EXPECT_EQ(tree(patrol, bot),
               (std::vector<std::string>{"BAPSTSerial", "BAPSTParallel", "BAPSTMoveTo", "BAPSTResetControls"}))
         << "the parallel block holds the move alone";
-    auto& leg = static_cast<BAPCombiner&>(*static_cast<BAPCombiner&>(*static_cast<BAPInfoWrapper&>(*patrol).getWrapped())
-                                               .getChildren()
-                                               .at(0));
+    auto& serial = static_cast<BAPCombiner&>(*static_cast<BAPInfoWrapper&>(*patrol).getWrapped());
+    auto& leg = static_cast<BAPCombiner&>(*serial.getChildren().at(0));
     const auto& legMove = static_cast<const BAPAMoveToFinding&>(*leg.getChildren().at(0));
     EXPECT_EQ(endRadius(legMove), std::max(5.0f, clearance(bot)));
     EXPECT_FALSE(static_cast<BAPCombinerParallel&>(leg).waitsForAll());
@@ -306,46 +309,54 @@ TEST_F(VehicleWaypointPlanTest, ABoatRebuildsOnEveryChangeAndEndsAPatrolLegByRel
 
 TEST_F(VehicleWaypointPlanTest, ABoatApproachesABeachAlongAPathAndLandsStraightWithItsPitchHeld) {
     useBuilder("BBPGotoWaypointBoat");
-    CountingZone zone;
-    BotMain& bot = botIn(Vehicle::Car);
-    bot.setWaypointList(new WPBeachLanding(&zone, 0.0f, 0, &bot));
-    BAPStatement* approach = ask(bot);
-    ASSERT_NE(approach, nullptr);
-    EXPECT_EQ(zone.draws, 2) << "two landing points drawn";
-    EXPECT_EQ(rootTarget(approach).z, 170.0f) << "the second draw is the target";
-    EXPECT_EQ(tree(approach, bot), (std::vector<std::string>{"BAPSTParallel", "BAPSTMoveTo", "BAPSTLookAt"}));
-    EXPECT_TRUE(groundMove(approach).usesPathfinding());
+    // The landing alone, and a move whose points are used up; both approach with their list's radius.
+    for (const bool afterAMove : {false, true}) {
+        SCOPED_TRACE(afterAMove);
+        CountingZone zone;
+        BotMain& bot = botIn(Vehicle::Car);
+        if (afterAMove)
+            bot.setWaypointList(new WPMoveToBeachLanding(&zone, 20.0f, 0, 3, {}, &bot));
+        else
+            bot.setWaypointList(new WPBeachLanding(&zone, 0.0f, 0, &bot));
+        BAPStatement* approach = ask(bot);
+        ASSERT_NE(approach, nullptr);
+        EXPECT_EQ(zone.draws, 2) << "two landing points drawn";
+        EXPECT_EQ(rootTarget(approach).z, 170.0f) << "the second draw is the target";
+        EXPECT_EQ(tree(approach, bot), (std::vector<std::string>{"BAPSTParallel", "BAPSTMoveTo", "BAPSTLookAt"}));
+        EXPECT_TRUE(groundMove(approach).usesPathfinding());
+        EXPECT_EQ(groundMove(approach).getRadius(), afterAMove ? 20.0f : 10.0f);
 
-    // In the zone (its west edge lies at x 700) the list changes to the beach.
-    bot.getWaypointList()->getUrgency(Vec3(750, 0, 200), &bot);
-    ASSERT_TRUE(bot.getWaypointList()->m_changed);
-    BAPStatement* landing = ask(bot);
-    ASSERT_NE(landing, nullptr);
-    EXPECT_EQ(zone.draws, 2) << "the beach point is not drawn at random";
-    EXPECT_EQ(rootTarget(landing).x, 800.0f);
-    EXPECT_EQ(rootTarget(landing).y, 0.0f);
-    EXPECT_EQ(rootTarget(landing).z, 200.0f);
-    std::vector<std::string> outline = tree(landing, bot);
-    ASSERT_EQ(outline.size(), 6u);
-    outline.back().resize(std::string("BAPSTTriggerContinously").size());
-    EXPECT_EQ(outline, (std::vector<std::string>{"BAPSTSerial", "BAPSTWhile", "BAPSTParallel", "BAPSTMoveTo",
-                                                 "BAPSTLookAt", "BAPSTTriggerContinously"}));
-    auto& loop = static_cast<BAPFlowCWhile&>(
-        *static_cast<BAPCombiner&>(*static_cast<BAPInfoWrapper&>(*landing).getWrapped()).getChildren().at(0));
-    auto& run = static_cast<BAPCombiner&>(*loop.getBody());
-    const auto& straight = static_cast<const BAPAMoveTo&>(*run.getChildren().at(0));
-    EXPECT_FALSE(straight.usesPathfinding());
-    EXPECT_EQ(straight.getTarget()->x, 700.0f) << "the straight run goes to the beach point";
-    const auto& pitch = static_cast<const BAPATriggerContinously&>(*run.getChildren().at(2));
-    EXPECT_EQ(pitch.getInput(), uint32_t(io::c_PIPitch));
-    EXPECT_EQ(pitch.getResourceMask(), 0x2u);
-    EXPECT_EQ(pitch.getPressCondition()->getType(), BAPCTTrue);
+        // In the zone (its west edge lies at x 700) the list changes to the beach.
+        bot.getWaypointList()->getUrgency(Vec3(750, 0, 200), &bot);
+        ASSERT_TRUE(bot.getWaypointList()->m_changed);
+        BAPStatement* landing = ask(bot);
+        ASSERT_NE(landing, nullptr);
+        EXPECT_EQ(zone.draws, 2) << "the beach point is not drawn at random";
+        EXPECT_EQ(rootTarget(landing).x, 800.0f);
+        EXPECT_EQ(rootTarget(landing).y, 0.0f);
+        EXPECT_EQ(rootTarget(landing).z, 200.0f);
+        std::vector<std::string> outline = tree(landing, bot);
+        ASSERT_EQ(outline.size(), 6u);
+        outline.back().resize(std::string("BAPSTTriggerContinously").size());
+        EXPECT_EQ(outline, (std::vector<std::string>{"BAPSTSerial", "BAPSTWhile", "BAPSTParallel", "BAPSTMoveTo",
+                                                     "BAPSTLookAt", "BAPSTTriggerContinously"}));
+        auto& loop = static_cast<BAPFlowCWhile&>(
+            *static_cast<BAPCombiner&>(*static_cast<BAPInfoWrapper&>(*landing).getWrapped()).getChildren().at(0));
+        auto& run = static_cast<BAPCombiner&>(*loop.getBody());
+        const auto& straight = static_cast<const BAPAMoveTo&>(*run.getChildren().at(0));
+        EXPECT_FALSE(straight.usesPathfinding());
+        EXPECT_EQ(straight.getTarget()->x, 700.0f) << "the straight run goes to the beach point";
+        const auto& pitch = static_cast<const BAPATriggerContinously&>(*run.getChildren().at(2));
+        EXPECT_EQ(pitch.getInput(), uint32_t(io::c_PIPitch));
+        EXPECT_EQ(pitch.getResourceMask(), 0x2u);
+        EXPECT_EQ(pitch.getPressCondition()->getType(), BAPCTTrue);
 
-    // No beach: no plan, and the landing is gone.
-    zone.beach = false;
-    bot.getWaypointList()->m_changed = true;
-    EXPECT_EQ(ask(bot), nullptr);
-    EXPECT_EQ(bot.getCurrentPlan(), nullptr);
+        // No beach: no plan, and the landing is gone.
+        zone.beach = false;
+        bot.getWaypointList()->m_changed = true;
+        EXPECT_EQ(ask(bot), nullptr);
+        EXPECT_EQ(bot.getCurrentPlan(), nullptr);
+    }
 }
 
 TEST_F(VehicleWaypointPlanTest, AnAircraftFliesItsAltitudeListToASphereOfItsClearanceAtTheListsHeight) {
