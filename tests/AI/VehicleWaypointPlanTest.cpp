@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPALook.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
@@ -156,6 +157,13 @@ TEST_F(VehicleWaypointPlanTest, AGroundVehicleArrivesByItsListsRadiiFirstAndWide
             c.separateLook ? std::vector<std::string>{"BAPSTParallel", "BAPSTMoveTo", "BAPSTLookAt"}
                            : std::vector<std::string>{"BAPSTMoveTo"};
         EXPECT_EQ(tree(first, bot), outline);
+        if (c.separateLook) {
+            auto& both = static_cast<BAPCombinerParallel&>(*static_cast<BAPInfoWrapper&>(*first).getWrapped());
+            EXPECT_FALSE(both.waitsForAll()) << "it ends with the move";
+            const auto& look = static_cast<const BAPALookAhead&>(*both.getChildren().at(1));
+            EXPECT_EQ(look.getResourceMask(), (1u << io::c_PIMouseLookX) | (1u << io::c_PIMouseLookY));
+            EXPECT_FLOAT_EQ(look.getLookTolerance(), 0.08726646f);
+        }
         const BAPAMoveToFinding& move = groundMove(first);
         EXPECT_EQ(move.getRadius(), c.tolerance);
         EXPECT_EQ(move.getMaxSpeed(), c_speed);
