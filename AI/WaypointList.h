@@ -50,6 +50,9 @@ public:
     virtual bool isBlocked() { return m_blocked; }
     // The arrival distance.
     virtual float getMinDist() { return 0.0f; }
+    // A held list keeps a bot's running move as it is and gives it no new one.
+    void setHold(bool hold) { m_hold = hold; }
+    bool isOnHold() const { return m_hold; }
 
     bool m_changed = true;
     bool m_finished = false;
@@ -64,6 +67,9 @@ protected:
     // bot's body), or blocked with no area to look in again, it goes and the list is no longer blocked. False for
     // an empty list.
     bool passFront(std::list<AreaPoint>& points, float minDistance, const orn2::Vec3& position, Bot* bot);
+
+private:
+    bool m_hold = false;
 };
 
 // Stays where the bot was last evaluated, with no urgency: the list of a bot without an order.
@@ -173,6 +179,7 @@ public:
     float getMinDist() override { return 10.0f; }
     // Whether the last evaluation found the craft in its zone.
     bool isInZone() const { return m_inZone; }
+    AILandingZone* getZone() const { return m_zone; }
     float getExtra() const { return m_extra; }
 
 private:
@@ -194,6 +201,7 @@ public:
     int32_t getType() override { return c_moveToBeachLanding; }
     float getMinDist() override { return m_minDistance; }
     bool isInZone() const { return m_inZone; }
+    AILandingZone* getZone() const { return m_zone; }
     int32_t getTag() const { return m_tag; }
     const std::list<AreaPoint>& getPoints() const { return m_points; }
 

@@ -1,5 +1,5 @@
-// BM_WaypointPlanUnchanged: the soldier's waypoint builder asked for the plan of a bot whose list has not changed
-// (it hands back the running plan), interleaved in batches with a bare read of the list's changed flag, in the
+// BM_WaypointPlanUnchanged: a waypoint builder (argument 0 the soldier's, 1 the ground vehicles') asked for the
+// plan of a bot whose list has not changed (it hands back the running plan), interleaved in batches with a bare read of the list's changed flag, in the
 // same run: "plan_ns" and "flag_ns" per call, their "ratio", and the "heap_calls" of the builder's calls (none).
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,11 @@ void BM_WaypointPlanUnchanged(benchmark::State& state) {
     kind.addPlugIn(std::make_shared<AITemplateControlInfo>());
     static_cast<AITemplateMobile*>(kind.getPlugIn(AIObjectPlugInType::Mobile))->m_maxSpeed = 4.0f;
     static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
-    auto* builder = new BBPGotoWaypointSoldier(0);
+    BBPGotoWaypoint* builder = nullptr;
+    if (state.range(0) == 0)
+        builder = new BBPGotoWaypointSoldier(0);
+    else
+        builder = new BBPGotoWaypoint2d(0);
     settings.setVehicleBehaviour(0, 0, new BBMoveTo(0, 0, builder, nullptr, nullptr));
 
     std::vector<UrgencyGenerator*> children(1, nullptr);
@@ -109,7 +113,7 @@ void BM_WaypointPlanUnchanged(benchmark::State& state) {
         state.counters["heap_calls"] = double(heapCalls);
     }
 }
-BENCHMARK(BM_WaypointPlanUnchanged);
+BENCHMARK(BM_WaypointPlanUnchanged)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace waypointplanbench

@@ -91,6 +91,10 @@ public:
     bool evaluate(Bot* bot) override;
     int32_t getType() const override { return BAPCTPosition; }
 
+    const orn2::Vec3& getPoint() const { return m_point; }
+    float getRadiusSquared() const { return m_radiusSquared; }
+    bool isThreeD() const { return m_threeD; }
+
 private:
     // (x, 0, z) for a ground-plane point.
     orn2::Vec3 m_point;

@@ -278,7 +278,7 @@ TEST_F(MoveToBehaviourTest, TheFixedMoveReadsTheRecordOfTheBotsSideStrategicAI) 
     EXPECT_EQ(list.asked.size(), 2u);
 }
 
-// The scripts build both from their kind names; the move with the soldier's builder, and none yet for a car's key.
+// The scripts build both from their kind names; the move with the soldier's builder, or the ground vehicle's.
 TEST_F(MoveToBehaviourTest, TheBehaviourManagerBuildsBothKinds) {
     BotBehaviourManager manager;
     manager.setBehaviour(c_id, "Move");
@@ -291,7 +291,7 @@ TEST_F(MoveToBehaviourTest, TheBehaviourManagerBuildsBothKinds) {
     std::unique_ptr<BotBehaviour> driving(
         manager.constructBehaviour("Move", "BBMoveTo", "BBPGotoWaypoint2d", 0, 0, "", nullptr, error));
     ASSERT_NE(driving, nullptr) << error;
-    EXPECT_EQ(driving->getPlanGenerator(), nullptr);
+    EXPECT_NE(dynamic_cast<BBPGotoWaypoint2d*>(driving->getPlanGenerator()), nullptr);
     std::unique_ptr<BotBehaviour> fixed(
         manager.constructBehaviour("Move", "BBMoveToFixed", "", 0, 0, "", nullptr, error));
     ASSERT_NE(dynamic_cast<BBMoveToFixed*>(fixed.get()), nullptr) << error;

@@ -116,10 +116,10 @@ TEST_F(SoldierWaypointPlanTest, KindsItDoesNotPlanForAndBotsWithoutTheirPlugInsG
     builder.requestPlan(&empty);
     EXPECT_EQ(builder.generatePlan(&empty), nullptr);
 
-    BotMain& patrol = botIn(Vehicle::Soldier);
-    patrol.setWaypointList(new WPPatrol(5.0f, 0, std::list<Vec3>{Vec3(10.0f, 0.0f, 0.0f)}));
-    builder.requestPlan(&patrol);
-    EXPECT_EQ(builder.generatePlan(&patrol), nullptr) << "the patrol waits on its end condition";
+    BotMain& flight = botIn(Vehicle::Soldier);
+    flight.setWaypointList(new WPAltitudeMoveTo(5.0f, 5.0f, 50.0f, 0, std::list<Vec3>{Vec3(10.0f, 0.0f, 0.0f)}));
+    builder.requestPlan(&flight);
+    EXPECT_EQ(builder.generatePlan(&flight), nullptr) << "an aircraft's list";
 
     // A car's information has no mobile or control-info plug-in.
     BotMain& car = botIn(Vehicle::Car);
@@ -137,11 +137,14 @@ TEST_F(SoldierWaypointPlanTest, KindsItDoesNotPlanForAndBotsWithoutTheirPlugInsG
     EXPECT_EQ(bot.getCurrentPlan(), nullptr);
 }
 
-TEST_F(SoldierWaypointPlanTest, OnlyTheSoldiersKeyBuildsABuilderYet) {
+TEST_F(SoldierWaypointPlanTest, EachVehicleKeyBuildsItsOwnBuilder) {
     vdtest::LogCapture log({kesk::orn2::c_DTWarning});
-    for (const char* key : {"BBPGotoWaypoint2d", "BBPGotoWaypointBoat", "BBPGotoWaypoint3d"})
-        EXPECT_EQ(BBPGotoWaypoint::build(key, 1), nullptr) << key;
-    EXPECT_TRUE(log.contains({"BBPGotoWaypoint3d", "cannot be built yet"}));
+    for (const char* key : {"BBPGotoWaypoint2d", "BBPGotoWaypointBoat", "BBPGotoWaypoint3d"}) {
+        std::unique_ptr<PlanGenerator> vehicle(BBPGotoWaypoint::build(key, 1));
+        EXPECT_EQ(dynamic_cast<BBPGotoWaypointSoldier*>(vehicle.get()), nullptr) << key;
+        EXPECT_NE(dynamic_cast<BBPGotoWaypoint*>(vehicle.get()), nullptr) << key;
+    }
+    EXPECT_FALSE(log.contains({"BBPGotoWaypoint3d"}));
     std::unique_ptr<PlanGenerator> soldier(BBPGotoWaypoint::build("BBPGotoWaypointSoldier", 1));
     EXPECT_NE(dynamic_cast<BBPGotoWaypointSoldier*>(soldier.get()), nullptr);
 }

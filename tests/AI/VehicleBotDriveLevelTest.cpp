@@ -2,10 +2,12 @@
 // spawner beside team 1's spawn points and has those points seat the bots spawned there, so the round's spawn pass
 // puts the script's bot in the tank; the tank's one behaviour plans a path-finding move to a goal 300 m off, which
 // the level's own tank entry drives through the tank's engine and tracks, and a joined client sees the tank's hull
-// arrive.
+// arrive. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there through the
+// ground vehicles' waypoint plan.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -16,12 +18,17 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIMain.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/BotBehaviour.h"
+#include "AI/BBPGotoWaypoint.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
+#include "AI/WaypointList.h"
+#include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
@@ -74,17 +81,24 @@ bool inTheTank(kesk::vd::VDPlayer& player) {
     return root && root->m_template && root->m_template->getName() == "tank";
 }
 
-bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
+// How a drive goes: what moves the tank (the behaviour this test installs, or the level's own move given an order),
+// and when it has ended (the test's move planned again, or the level's move no longer bidding).
+struct Drive {
+    std::function<bool()> prepare;
+    std::function<void()> start;
+    std::function<bool()> ended;
+    // Checked while the tank drives.
+    std::function<void(BotMain&)> watch;
+};
+
+BotMain* theBot() {
+    BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
+    return dynamic_cast<BotMain*>(bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr);
+}
+
+bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& drive) {
     std::ostringstream failures;
-    IAISettingsModifier* settings = aiSettingsModifier;
-    if (!settings) {
-        std::cerr << "no AI settings\n";
-        return false;
-    }
-    auto* behaviour = new testsupport::FakeBehaviour(0, 0);
-    behaviour->urgency = 1.0f;
-    behaviour->botPlanMaker = &driveToTheGoal;
-    settings->setVehicleBehaviour(c_tankType, 0, behaviour);
+    if (!drive.prepare()) return false;
 
     // The replicas' nodes outlive the client's objects.
     vdtest::HullReplicas tanks(c_tankHitPoints);
@@ -110,10 +124,8 @@ bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
     }
 
     const auto seated = [&] {
-        BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
-        Bot* bot = bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr;
-        auto* main = dynamic_cast<BotMain*>(bot);
-        const AIPlayerRef* ref = main ? main->getPlayerRef() : nullptr;
+        BotMain* bot = theBot();
+        const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
         driver = ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
         if (bot && bot->isDead()) return false;
         return driver && driver->isAlive() && inTheTank(*driver) && !bot->isDead() && tanks.size() > 0 &&
@@ -132,18 +144,23 @@ bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
     };
     Vec3 at;
     if (failures.str().empty() && hullAt(start)) {
+        drive.start();
         const int startTick = ticks;
         const auto nearTheGoal = [&] {
             return hullAt(at) && std::hypot(c_goal.point.x - at.x, c_goal.point.z - at.z) <= c_goal.within;
         };
-        // Arrived once the move ended (the next plan is a fresh move) with the hull within the radius.
-        client.runUntil([&] { return (g_moves > 1 && nearTheGoal()) || ticks - startTick > c_gameTicks; },
-                        c_wallTime);
+        // Arrived once the move ended with the hull within the radius.
+        client.runUntil(
+            [&] {
+                if (BotMain* bot = theBot(); bot && drive.watch) drive.watch(*bot);
+                return (drive.ended() && nearTheGoal()) || ticks - startTick > c_gameTicks;
+            },
+            c_wallTime);
         const float drove = float(ticks - startTick) * c_gameTick;
         if (!nearTheGoal())
             failures << "the tank's hull is at " << at.x << "/" << at.y << "/" << at.z << " after " << drove
                      << " s of game time, from " << start.x << "/" << start.z << "\n";
-        if (g_moves < 2) failures << "the move did not end\n";
+        if (!drive.ended()) failures << "the move did not end\n";
         // No faster than the straight line at the tank's top speed, and then some: it drove there.
         const float straight = std::hypot(c_goal.point.x - start.x, c_goal.point.z - start.z);
         if (drove * c_tankSpeed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
@@ -153,6 +170,68 @@ bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
+}
+
+// The tank's one behaviour, this test's, plans a path-finding move to the goal; it has ended once the next plan is
+// a fresh move.
+bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
+    Drive drive;
+    drive.prepare = [] {
+        IAISettingsModifier* settings = aiSettingsModifier;
+        if (!settings) {
+            std::cerr << "no AI settings\n";
+            return false;
+        }
+        auto* behaviour = new testsupport::FakeBehaviour(0, 0);
+        behaviour->urgency = 1.0f;
+        behaviour->botPlanMaker = &driveToTheGoal;
+        settings->setVehicleBehaviour(c_tankType, 0, behaviour);
+        return true;
+    };
+    drive.start = [] {};
+    drive.ended = [] { return g_moves > 1; };
+    return checkTheSeatedBotDrivesTheTank(game, drive);
+}
+
+// The level's own move behaviour, ordered to the goal as a level script orders it, drives the tank there through
+// the ground vehicles' waypoint plan, and stops bidding once the tank has arrived.
+bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer& game) {
+    bool planned = false;
+    bool foreign = false;
+    Drive drive;
+    // The level's move is behaviour 1 of the tank's kind, built with the ground vehicles' builder.
+    drive.prepare = [] {
+        BotBehaviour* move = aiSettings ? aiSettings->getVehicleBehaviour(c_tankType, 1) : nullptr;
+        if (!move || !dynamic_cast<BBPGotoWaypoint2d*>(move->getPlanGenerator())) {
+            std::cerr << "the tank's move is not the level's with the ground vehicles' builder\n";
+            return false;
+        }
+        return true;
+    };
+    drive.start = [] {
+        std::string answer;
+        kesk::orn2::io::mainConsole.executeString("AI.botMoveTo 5 420/0/400 0\n", answer, false, false, false, true,
+                                                  true);
+    };
+    drive.watch = [&](BotMain& bot) {
+        const BAPStatement* plan = bot.getCurrentPlan();
+        if (!plan) return;
+        // The builder's tree: the move under a wrapper that keeps the ordered point.
+        const bool ground = plan->getBehaviourId() == 1 && plan->getType() == BAPSTInfoWrapper &&
+                            static_cast<const BAPInfoWrapper*>(plan)->getInfoKind() == BAPInfoWrapper::c_moveTo &&
+                            static_cast<const BAPIWMoveTo*>(plan)->getPosition().x == c_goal.point.x;
+        planned = planned || ground;
+        foreign = foreign || !ground;
+    };
+    drive.ended = [&] {
+        BotMain* bot = theBot();
+        WaypointList* list = bot ? bot->getWaypointList() : nullptr;
+        return planned && list && bot->getCurrentPlan() == nullptr;
+    };
+    const bool drove = checkTheSeatedBotDrivesTheTank(game, drive);
+    if (!planned) std::cerr << "no plan of the ground vehicles' waypoint builder ran\n";
+    if (foreign) std::cerr << "another builder's plan ran\n";
+    return drove && planned && !foreign;
 }
 
 // The administrator's bot with the kit table's assault kit, spawned at team 1's points, which seat bots, beside the
@@ -176,6 +255,13 @@ TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedTankToItsGoal
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedBotDrivesTheTankToItsGoal, c_driverScript),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(VehicleBotDriveLevelTest, AnOrderedBotDrivesTheShippedTankToThePointThroughTheLevelsMoveAsTheClientSees) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan, c_driverScript),
+        ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 }  // namespace
