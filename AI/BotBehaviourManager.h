@@ -39,7 +39,8 @@ public:
 // and the urge curves the scripts create by name. All names are case-sensitive. Made with the AI's start-up set;
 // its `clear` runs after the AI settings' own, so the behaviours holding curves are gone when the curves go.
 //
-// The manager registers the builders of the behaviour classes built so far (idle, AI/BBIdle.h, with its ground and
+// The manager registers the builders of the behaviour classes built so far (avoid, AI/BBAvoid.h, with its
+// avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, whose fire plan builders, AI/BBPFire.h, are not built
 // yet). Seam: the other behaviour classes and their plan builders register theirs per kind with `setBuilders` as
