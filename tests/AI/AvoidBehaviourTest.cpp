@@ -3,87 +3,34 @@
 // builder.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "AI/AIObject.h"
-#include "AI/AIObjectPlugIns.h"
-#include "AI/AISettings.h"
-#include "AI/AITemplatePlugIn.h"
 #include "AI/BBAvoid.h"
+#include "AI/AvoidWorld.h"
 #include "AI/BBPAvoidCollision.h"
-#include "AI/Information.h"
-#include "Engine/World/Physics/IPhysicsNode.h"
-#include "support/AIWorld.h"
-#include "support/BoxCollisionMesh.h"
 #include "support/FakeBot.h"
-#include "support/RestoreGlobal.h"
 
 namespace avoidbehaviourtest {
 namespace {
 
 using namespace kesk::vd::ai;
 using kesk::orn2::Vec3;
-using kesk::orn2::world::IObject;
-using kesk::orn2::world::IPhysicsNode;
-using testsupport::AIWorld;
 
-constexpr int32_t c_side = 1;
 constexpr uint8_t c_id = 2;
 
-// One world per case: the kinds (each measuring 3 about its centre, a box of half extents 2, 1, 2, on a physics
-// node), the bot and the behaviour with its ground builder.
-struct AvoidWorld {
-    AvoidWorld() {
-        settings.setNSides(2);
-        settings.setWorldMapSize(1024, 1024);
-        settings.setMaxNBots(4);
-        const std::vector<std::string> moving = {"hasMobilePhysics 1"};
-        for (const char* kind : {"jeep", "car", "ghost", "runner"}) {
-            AITemplate& made =
-                w.kind(kind, {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile, AIObjectPlugInType::Unit},
-                       moving);
-            auto& mobile = static_cast<AITemplateMobile&>(*made.getPlugIn(AIObjectPlugInType::Mobile));
-            mobile.m_avoidCollisionLookAhead = 2.0f;
-            mobile.m_maxSpeed = 10.0f;
-            if (std::string(kind) == "runner") made.m_types = int32_t(1u << ITSoldier);
-        }
+// The avoid world with a bot of side 1 and the behaviour with its ground builder.
+struct AvoidBot : vdtest::AvoidWorld {
+    AvoidBot() {
         builder = new BBPAvoidCollision2d(c_id);
         behaviour = std::make_unique<BBAvoid>(c_id, 0, builder, std::list<unsigned char>{}, nullptr, nullptr);
         bot.side = c_side;
     }
-
-    // An object of the kind at the position, moving at the velocity; the kind's mass is that of its first object.
-    AIObject* place(const std::string& kind, const Vec3& at, const Vec3& velocity, float mass = 1500.0f) {
-        IObject* object = w.place(kind, at, c_side + 1);
-        object->m_geometry =
-            kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(&shapes.emplace_back(Vec3(2, 1, 2)));
-        auto* node = kesk::orn2::queryAs<IPhysicsNode>(object->m_physicsNode, kesk::orn2::world::IID_IPhysicsNode);
-        node->setVelocity(velocity);
-        node->setMass(mass);
-        // Entered in the grids as the world's update enters what it moved.
-        w.main.objectMoved(object->m_aiObject);
-        return AIWorld::ai(object);
-    }
-    uint32_t handle(AIObject* object) { return object->getInformationHandle(c_side); }
-    // The bot's own object at (100, 12, 100), moving at the velocity.
-    uint32_t seat(const Vec3& velocity, const std::string& kind = "jeep") {
-        AIObject* own = place(kind, Vec3(100, 12, 100), velocity);
-        own->setSide(c_side);
-        w.main.objectMoved(own);
-        bot.handle = handle(own);
-        return bot.handle;
-    }
+    uint32_t seat(const Vec3& velocity, const std::string& kind = "jeep") { return bot.handle = own(velocity, kind); }
     float update(bool full = true) { return behaviour->updateUrge(&bot, full, 1.0f); }
 
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    std::deque<testsupport::BoxCollisionMesh> shapes;
-    AIWorld w;
     testsupport::FakeAIClock clock;
     testsupport::FakeBot bot{clock, 0};
     BBPAvoidCollision2d* builder = nullptr;
@@ -107,7 +54,7 @@ TEST(AvoidBehaviourTest, SlowObjectsGoToThePathPlannerAndFastOnesBecomeTheDanger
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AvoidWorld a;
+        AvoidBot a;
         a.seat(Vec3(10, 0, 0));
         const float side = std::string(c.name).find("side") != std::string::npos ? 7.0f : 0.0f;
         const uint32_t car = a.handle(a.place("car", Vec3(115, 12, 100 + side), c.velocity));
@@ -126,7 +73,7 @@ TEST(AvoidBehaviourTest, SlowObjectsGoToThePathPlannerAndFastOnesBecomeTheDanger
 }
 
 TEST(AvoidBehaviourTest, AParkedObstacleBringsItsSlowNeighboursButNotTheBotNorOneAtTheLimit) {
-    AvoidWorld a;
+    AvoidBot a;
     a.seat(Vec3(10, 0, 0));
     const uint32_t parked = a.handle(a.place("car", Vec3(115, 12, 100), Vec3()));
     // Within 5 × 10 + 3 of the parked car.
@@ -155,7 +102,7 @@ TEST(AvoidBehaviourTest, WhatTheBotRidesOrEntersAndMasslessObjectsAreNoDanger) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AvoidWorld a;
+        AvoidBot a;
         a.seat(Vec3(10, 0, 0), c.ownKind);
         const uint32_t other = a.handle(a.place(c.kind, Vec3(115, 12, 100), Vec3(-15, 0, 0), c.mass));
         if (c.entering) a.bot.changeTarget = other;
@@ -171,7 +118,7 @@ TEST(AvoidBehaviourTest, WhatTheBotRidesOrEntersAndMasslessObjectsAreNoDanger) {
 }
 
 TEST(AvoidBehaviourTest, ADangerKeepsItsBidThroughCheapUpdatesAndClearsTheFlagWhenTheTargetChanges) {
-    AvoidWorld a;
+    AvoidBot a;
     a.seat(Vec3(10, 0, 0));
     const uint32_t first = a.handle(a.place("car", Vec3(115, 12, 100), Vec3(-15, 0, 0)));
     const float bid = a.update();
@@ -198,7 +145,7 @@ TEST(AvoidBehaviourTest, ADangerKeepsItsBidThroughCheapUpdatesAndClearsTheFlagWh
 }
 
 TEST(AvoidBehaviourTest, ABotAtRestQueriesWithinItsRadiusOnly) {
-    AvoidWorld a;
+    AvoidBot a;
     a.seat(Vec3());
     // Centres 8.9 apart and closing at 5: contact in 0.58 s, yet beyond the reach of 2 × 0 + 3.
     a.place("car", Vec3(108.9f, 12, 100), Vec3(-5, 0, 0));
