@@ -4,14 +4,18 @@
 
 #include <cmath>
 #include <memory>
+#include <list>
 #include <string>
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
+#include "AI/AIBotActionPlan/BAPASoldierPose.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AvoidWorld.h"
 #include "AI/BBPAvoidCollision.h"
 #include "AI/IAITimer.h"
+#include "AI/WaypointList.h"
 #include "support/FakeBot.h"
 #include "support/PlanBot.h"
 
@@ -142,6 +146,70 @@ TEST(AvoidCollisionPlanTest, TheAircraftTurnsFortyFiveDegreesAwayClimbsOrDivesAn
         EXPECT_FLOAT_EQ(move->getMaxSpeed(), c.speed);
         EXPECT_FLOAT_EQ(move->getMinimumAltitude(), 30.0f);
         EXPECT_NEAR(a.firstHolds(*move->getEndCondition()), 2.2f, 0.011f);
+    }
+}
+
+TEST(AvoidCollisionPlanTest, TheSoldierTakesHisPoseThenStepsAlongADiagonalOrMakesForHisWaypoint) {
+    const float d = 0.7071f * 2.0f;
+    const Vec3 waypoint(120, 12, 80);
+    struct Case {
+        const char* name;
+        Vec3 obstacleAt;        // heading west at 15, or east at 15 when behind
+        bool room;              // the path map knows the soldier's search type
+        bool hasWaypoint;
+        Vec3 target;
+        float speed;
+        float endsAfter;        // when the end condition first holds, from its first evaluation; 0 for never
+    };
+    const Case cases[] = {
+        {"room, obstacle on his right: the left diagonal", {110, 12, 95}, true, false, {100 + d, 0, 100 + d}, 3.0f,
+         2.2f},
+        {"room, obstacle on his left: the right diagonal", {110, 12, 105}, true, false, {100 + d, 0, 100 - d}, 3.0f,
+         2.2f},
+        {"room, obstacle behind both diagonals: full speed", {90, 12, 100}, true, false, {100 + d, 0, 100 - d},
+         10.0f, 2.2f},
+        // No rectangle: the diagonal and the side step both lie outside it, so he goes for his waypoint, and
+        // without one backs straight off the obstacle at full speed, for 1.1 times the time to contact only.
+        {"no room, a waypoint", {110, 12, 95}, false, true, waypoint, 0.0f, 2.2f},
+        {"no room, no waypoint", {110, 12, 100}, false, false, {100 - 22, 0, 100}, 10.0f, 2.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanWorld a;
+        BBPAvoidCollisionInfantery builder(c_id);
+        if (!c.room)
+            static_cast<AITemplateMobile&>(
+                *a.w.templates.findTemplate("runnerAI")->getPlugIn(AIObjectPlugInType::Mobile))
+                .m_vehicleNumber = 5;
+        WPMoveTo list(1.0f, 0, std::list<Vec3>{waypoint}, -1);
+        if (c.hasWaypoint) a.bot.waypointList = &list;
+        a.bot.handle = a.own(Vec3(2, 0, 0), "runner");
+        const bool behind = c.obstacleAt.x < 100.0f;
+        const uint32_t obstacle = a.handle(a.place("car", c.obstacleAt, Vec3(behind ? 15.0f : -15.0f, 0, 0)));
+
+        auto* root = dynamic_cast<BAPCombinerSerial*>(a.plan(builder, obstacle));
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->getChildren().size(), 2u);
+        auto* pose = dynamic_cast<BAPASoldierPose*>(root->getChildren()[0]);
+        ASSERT_NE(pose, nullptr);
+        EXPECT_EQ(pose->getNormalPose(), 1);
+        auto* move = dynamic_cast<BAPAMoveToDirect*>(root->getChildren()[1]);
+        ASSERT_NE(move, nullptr);
+        EXPECT_NEAR(move->getTarget()->x, c.target.x, 1e-3f);
+        EXPECT_NEAR(move->getTarget()->z, c.target.z, 1e-3f);
+        EXPECT_FLOAT_EQ(move->getMaxSpeed(), c.speed);
+        EXPECT_FALSE(move->getOption());
+        // The time counts from the first evaluation, not from the build.
+        a.clock.time += 30.0f;
+        EXPECT_NEAR(a.firstHolds(*move->getEndCondition()), c.endsAfter, 0.011f);
+        if (c.hasWaypoint) {
+            // Or(time, within 2 × the soldier's radius of 3 of the waypoint).
+            auto* either = dynamic_cast<BAPConOr*>(move->getEndCondition());
+            ASSERT_NE(either, nullptr);
+            EXPECT_EQ(either->getOperands().size(), 2u);
+        } else if (!c.room) {
+            EXPECT_NE(dynamic_cast<BAPConTime*>(move->getEndCondition()), nullptr) << "the time alone";
+        }
     }
 }
 
