@@ -5,12 +5,14 @@
 
 #include <list>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 #include "AI/BBAvoid.h"
 #include "AI/AvoidWorld.h"
 #include "AI/BBPAvoidCollision.h"
+#include "AI/BotBehaviourManager.h"
 #include "support/FakeBot.h"
 
 namespace avoidbehaviourtest {
@@ -153,6 +155,45 @@ TEST(AvoidBehaviourTest, ABotAtRestQueriesWithinItsRadiusOnly) {
     // Within the reach it counts.
     a.place("car", Vec3(102.9f, 12, 100), Vec3(-5, 0, 0));
     EXPECT_GT(a.update(), 0.0f);
+}
+
+TEST(AvoidBehaviourTest, TheScriptsBuildItWithEachOfItsThreePlanKeys) {
+    vdtest::AvoidWorld world;
+    world.settings.setNBehaviours(6);
+    BotBehaviourManager manager;
+    manager.setBehaviour(c_id, "Avoid");
+    struct Case {
+        const char* pattern;
+        const std::type_info& generator;
+    };
+    const Case cases[] = {
+        {"BBPAvoidCollision2d", typeid(BBPAvoidCollision2d)},
+        {"BBPAvoidCollision3d", typeid(BBPAvoidCollision3d)},
+        {"BBPAvoidCollisionInfantery", typeid(BBPAvoidCollisionInfantery)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::string error;
+        std::unique_ptr<BotBehaviour> made(
+            manager.constructBehaviour("Avoid", "BBAvoid", c.pattern, 0, 0, "", nullptr, error));
+        ASSERT_NE(dynamic_cast<BBAvoid*>(made.get()), nullptr) << error;
+        PlanGenerator* generator = made->getPlanGenerator();
+        ASSERT_NE(generator, nullptr);
+        EXPECT_EQ(typeid(*generator), c.generator);
+        EXPECT_EQ(static_cast<BBPPattern*>(generator)->getBehaviourId(), c_id);
+    }
+
+    // A pattern of another kind: no generator, and a danger in front of the bot bids nothing.
+    std::string error;
+    std::unique_ptr<BotBehaviour> bare(
+        manager.constructBehaviour("Avoid", "BBAvoid", "BBPIdle2d", 0, 0, "", nullptr, error));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getPlanGenerator(), nullptr);
+    testsupport::FakeAIClock clock;
+    testsupport::FakeBot bot{clock, 0};
+    bot.handle = world.own(Vec3(10, 0, 0));
+    world.place("car", Vec3(115, 12, 100), Vec3(-15, 0, 0));
+    EXPECT_EQ(bare->updateUrge(&bot, true, 1.0f), 0.0f);
 }
 
 }  // namespace
