@@ -40,10 +40,21 @@ uint32_t primaryHandle(uint32_t handle, Information& information, int32_t side) 
     return primary ? primary->getInformationHandle(side) : c_noHandle;
 }
 
-// The bounding sphere's centre in the world.
-Vec3 boundingCentre(Information& information) {
-    const Vec3 local = information.getPhysical() ? information.getPhysical()->getCenter() : Vec3();
-    return orn2::add(orn2::rotateVector(local, information.getTransform()), information.getPosition());
+// The bounding sphere of the geometry box, its centre in the world: one read of the box for both.
+struct Sphere {
+    Vec3 centre;
+    float radius = 0.0f;
+};
+Sphere boundingSphere(Information& information) {
+    Sphere out;
+    Vec3 local;
+    if (const IPIPhysical* physical = information.getPhysical()) {
+        const float* b = physical->getBoundingBox();
+        local = Vec3(0.5f * (b[0] + b[3]), 0.5f * (b[1] + b[4]), 0.5f * (b[2] + b[5]));
+        out.radius = 0.5f * orn2::length(Vec3(b[3] - b[0], b[4] - b[1], b[5] - b[2]));
+    }
+    out.centre = orn2::add(orn2::rotateVector(local, information.getTransform()), information.getPosition());
+    return out;
 }
 
 Vec3 velocityOf(Information& information) {
@@ -54,8 +65,8 @@ Vec3 velocityOf(Information& information) {
 bool drivenByBot(Information& information, Bot* bot) {
     AIObject* object = information.getObject();
     AIObjectUnit* unit = object ? object->getUnit() : nullptr;
-    if (!unit || !unit->isVehicleTaken()) return false;
-    AIObject* driver = unit->getDriverAIObject();
+    // Null for an empty vehicle.
+    AIObject* driver = unit ? unit->getDriverAIObject() : nullptr;
     return driver && driver->getInformationHandle(int32_t(bot->getSide())) == bot->getAIHandle();
 }
 
@@ -149,8 +160,9 @@ float BBAvoid::updateUrge(Bot* bot, bool full, float weight) {
     float total = 0.0f;
     if (own && own->getObject() && aiEnvironment) {
         const uint32_t ownHandle = bbavoid::primaryHandle(bot->getAIHandle(), *own, side);
-        const Vec3 centre = bbavoid::boundingCentre(*own);
-        const float radius = own->getPhysical() ? own->getPhysical()->getBoundingRadius() : 0.0f;
+        const bbavoid::Sphere sphere = bbavoid::boundingSphere(*own);
+        const Vec3& centre = sphere.centre;
+        const float radius = sphere.radius;
         const Vec3 velocity = bbavoid::velocityOf(*own);
         const float speed = orn2::length(velocity);
         const float lookAhead = own->getMobile() ? own->getMobile()->getSource().getTemplate().m_avoidCollisionLookAhead
@@ -177,9 +189,10 @@ float BBAvoid::updateUrge(Bot* bot, bool full, float weight) {
             if (soldier && other->hasType(ITSoldier)) continue;
             const Vec3 otherVelocity = bbavoid::velocityOf(*other);
             const float otherSpeed = orn2::length(otherVelocity);
-            const Vec3 rel = orn2::sub(bbavoid::boundingCentre(*other), centre);
+            const bbavoid::Sphere otherSphere = bbavoid::boundingSphere(*other);
+            const Vec3 rel = orn2::sub(otherSphere.centre, centre);
             const Vec3 relVel = orn2::sub(otherVelocity, velocity);
-            predictContact(rel, relVel, lookAhead, other->getPhysical()->getBoundingRadius() + radius, contact);
+            predictContact(rel, relVel, lookAhead, otherSphere.radius + radius, contact);
             if (!contact.hit) continue;
             if (contact.time == 0.0f || limit > otherSpeed) handOver(bot, handle);
             if (limit > otherSpeed) continue;
@@ -217,7 +230,8 @@ void BBAvoid::handOver(Bot* bot, uint32_t handle) {
     if (!obstacle || !obstacle->getPhysical()) return;
     const float maxSpeed = own->getMobile()->getSource().getTemplate().m_maxSpeed;
     const Vec3 at = obstacle->getPosition();
-    std::vector<uint32_t> neighbours;
+    std::vector<uint32_t>& neighbours = m_neighbours;
+    neighbours.clear();
     if (IAIInformationGrid* units = aiEnvironment->getInformationGrid(int32_t(bot->getSide()), true))
         units->collect(at.x, at.z, 5.0f * maxSpeed + obstacle->getPhysical()->getBoundingRadius(), neighbours,
                        &m_predicate);

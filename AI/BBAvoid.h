@@ -56,6 +56,8 @@ private:
 
     BBPAvoidCollision* m_avoid;
     std::vector<uint32_t> m_candidates;
+    // The hand-over's neighbours, kept allocated like the candidates.
+    std::vector<uint32_t> m_neighbours;
     MobilePredicate m_predicate;
 };
 
