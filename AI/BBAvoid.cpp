@@ -1,7 +1,6 @@
 #include "AI/BBAvoid.h"
 
 #include <cmath>
-#include <new>
 
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
@@ -119,18 +118,8 @@ BBAvoid::BBAvoid(uint8_t id, uint8_t group, BBPAvoidCollision* planGenerator, co
 BBAvoid::~BBAvoid() { delete m_avoid; }
 
 BotBehaviour* BBAvoid::build(const BBArguments& arguments) {
-    auto* avoid = dynamic_cast<BBPAvoidCollision*>(arguments.plan);
-    if (arguments.plan && !avoid) {
-        VD_LOG(orn2::c_DTWarning) << "The avoid behaviour needs an avoid-collision plan generator: built without one";
-        delete arguments.plan;
-    }
-    auto* made = new (std::nothrow)
-        BBAvoid(arguments.id, arguments.flag, avoid, arguments.list, arguments.curve, arguments.modifiers);
-    if (!made) {
-        delete avoid;
-        VD_LOG_FATAL << "AI::Allocation failed";
-    }
-    return made;
+    return buildWithGenerator<BBAvoid, BBPAvoidCollision>(
+        arguments, "The avoid behaviour needs an avoid-collision plan generator: built without one");
 }
 
 void BBAvoid::reset(Bot* bot) {

@@ -119,12 +119,15 @@ AvoidDiagonal chooseDiagonal(const Vec2& v, const Vec2& obstacleHeading, const V
 
 // ---- base ----
 
-BBPAvoidCollision::BBPAvoidCollision(int32_t behaviourId, const char* builder)
+BBPAvoidCollision::BBPAvoidCollision(int32_t behaviourId, const char* builder, bool groundContact)
     : BBPPattern(behaviourId, builder),
       m_obstacle(new (std::nothrow) uint32_t[getCapacity()]),
       m_relativeVelocity(new (std::nothrow) Vec3[getCapacity()]),
-      m_timeToContact(new (std::nothrow) float[getCapacity()]) {
-    if (!m_obstacle || !m_relativeVelocity || !m_timeToContact) VD_LOG_FATAL << "AI::Allocation failed";
+      m_timeToContact(new (std::nothrow) float[getCapacity()]),
+      m_contact(new (std::nothrow) Vec3[getCapacity()]),
+      m_groundContact(groundContact) {
+    if (!m_obstacle || !m_relativeVelocity || !m_timeToContact || !m_contact)
+        VD_LOG_FATAL << "AI::Allocation failed";
     for (uint32_t row = 0; row < getCapacity(); ++row) {
         m_obstacle[row] = c_noHandle;
         m_timeToContact[row] = 0.0f;
@@ -157,7 +160,12 @@ void BBPAvoidCollision::setCollision(Bot* bot, const Vec3& contact, uint32_t han
     m_obstacle[row] = handle;
     m_relativeVelocity[row] = relativeVelocity;
     m_timeToContact[row] = timeToContact;
-    storeContact(row, contact);
+    m_contact[row] = m_groundContact ? Vec3(contact.x, 0.0f, contact.z) : contact;
+}
+
+Vec3 BBPAvoidCollision::getContact(Bot* bot) {
+    const int32_t row = rowOf(bot);
+    return row < 0 ? Vec3() : m_contact[row];
 }
 
 uint32_t BBPAvoidCollision::getObstacle(Bot* bot) {
@@ -185,15 +193,7 @@ Information* BBPAvoidCollision::resolveObstacle(Bot* bot) {
 // ---- bbpavoidcollision::ground vehicle ----
 
 BBPAvoidCollision2d::BBPAvoidCollision2d(int32_t behaviourId)
-    : BBPAvoidCollision(behaviourId, "BBPAvoidCollision2d"), m_contact(new (std::nothrow) Vec2[getCapacity()]) {
-    if (!m_contact) VD_LOG_FATAL << "AI::Allocation failed";
-}
-
-BBPAvoidCollision2d::~BBPAvoidCollision2d() = default;
-
-void BBPAvoidCollision2d::storeContact(int32_t row, const Vec3& contact) {
-    m_contact[row] = bbpavoidcollision::ground(contact);
-}
+    : BBPAvoidCollision(behaviourId, "BBPAvoidCollision2d", true) {}
 
 BAPStatement* BBPAvoidCollision2d::build(Bot* bot) {
     Information* obstacle = resolveObstacle(bot);
@@ -230,13 +230,7 @@ BAPStatement* BBPAvoidCollision2d::build(Bot* bot) {
 // ---- aircraft ----
 
 BBPAvoidCollision3d::BBPAvoidCollision3d(int32_t behaviourId)
-    : BBPAvoidCollision(behaviourId, "BBPAvoidCollision3d"), m_contact(new (std::nothrow) Vec3[getCapacity()]) {
-    if (!m_contact) VD_LOG_FATAL << "AI::Allocation failed";
-}
-
-BBPAvoidCollision3d::~BBPAvoidCollision3d() = default;
-
-void BBPAvoidCollision3d::storeContact(int32_t row, const Vec3& contact) { m_contact[row] = contact; }
+    : BBPAvoidCollision(behaviourId, "BBPAvoidCollision3d", false) {}
 
 BAPStatement* BBPAvoidCollision3d::build(Bot* bot) {
     Information* obstacle = resolveObstacle(bot);
@@ -264,16 +258,7 @@ BAPStatement* BBPAvoidCollision3d::build(Bot* bot) {
 // ---- soldier ----
 
 BBPAvoidCollisionInfantery::BBPAvoidCollisionInfantery(int32_t behaviourId)
-    : BBPAvoidCollision(behaviourId, "BBPAvoidCollisionInfantery"),
-      m_contact(new (std::nothrow) Vec2[getCapacity()]) {
-    if (!m_contact) VD_LOG_FATAL << "AI::Allocation failed";
-}
-
-BBPAvoidCollisionInfantery::~BBPAvoidCollisionInfantery() = default;
-
-void BBPAvoidCollisionInfantery::storeContact(int32_t row, const Vec3& contact) {
-    m_contact[row] = bbpavoidcollision::ground(contact);
-}
+    : BBPAvoidCollision(behaviourId, "BBPAvoidCollisionInfantery", true) {}
 
 BAPStatement* BBPAvoidCollisionInfantery::build(Bot* bot) {
     Information* obstacle = resolveObstacle(bot);

@@ -34,14 +34,15 @@ public:
     virtual void setCollision(Bot* bot, const orn2::Vec3& contact, uint32_t handle,
                               const orn2::Vec3& relativeVelocity, float timeToContact);
 
-    // What is stored for the bot; -1, zero and 0 for a row beyond the cells.
+    // What is stored for the bot; -1, zero and 0 for a row beyond the cells. The ground builders keep only x and
+    // z of the contact.
     uint32_t getObstacle(Bot* bot);
+    orn2::Vec3 getContact(Bot* bot);
     orn2::Vec3 getRelativeVelocity(Bot* bot);
     float getTimeToContact(Bot* bot);
 
 protected:
-    BBPAvoidCollision(int32_t behaviourId, const char* builder);
-    virtual void storeContact(int32_t row, const orn2::Vec3& contact) = 0;
+    BBPAvoidCollision(int32_t behaviourId, const char* builder, bool groundContact);
 
     // The obstacle's information when it resolves and has a mobile record.
     Information* resolveObstacle(Bot* bot);
@@ -50,6 +51,8 @@ private:
     std::unique_ptr<uint32_t[]> m_obstacle;
     std::unique_ptr<orn2::Vec3[]> m_relativeVelocity;
     std::unique_ptr<float[]> m_timeToContact;
+    std::unique_ptr<orn2::Vec3[]> m_contact;
+    bool m_groundContact;
 };
 
 // A heading of the ground plane made unit: one already within 1.1920929e-07 of unit length is kept, one shorter
@@ -76,27 +79,17 @@ AvoidDiagonal chooseDiagonal(const orn2::Vec2& velocity, const orn2::Vec2& obsta
 class BBPAvoidCollision2d final : public BBPAvoidCollision {
 public:
     explicit BBPAvoidCollision2d(int32_t behaviourId);
-    ~BBPAvoidCollision2d() override;
 
 protected:
-    void storeContact(int32_t row, const orn2::Vec3& contact) override;
     BAPStatement* build(Bot* bot) override;
-
-private:
-    std::unique_ptr<orn2::Vec2[]> m_contact;
 };
 
 class BBPAvoidCollision3d final : public BBPAvoidCollision {
 public:
     explicit BBPAvoidCollision3d(int32_t behaviourId);
-    ~BBPAvoidCollision3d() override;
 
 protected:
-    void storeContact(int32_t row, const orn2::Vec3& contact) override;
     BAPStatement* build(Bot* bot) override;
-
-private:
-    std::unique_ptr<orn2::Vec3[]> m_contact;
 };
 
 // The soldier on foot: pose 1 first, then out of the way. With room he steps along his diagonal away from the
@@ -107,14 +100,9 @@ private:
 class BBPAvoidCollisionInfantery final : public BBPAvoidCollision {
 public:
     explicit BBPAvoidCollisionInfantery(int32_t behaviourId);
-    ~BBPAvoidCollisionInfantery() override;
 
 protected:
-    void storeContact(int32_t row, const orn2::Vec3& contact) override;
     BAPStatement* build(Bot* bot) override;
-
-private:
-    std::unique_ptr<orn2::Vec2[]> m_contact;
 };
 
 }  // namespace kesk::vd::ai
