@@ -115,7 +115,7 @@ BBAvoid::BBAvoid(uint8_t id, uint8_t group, BBPAvoidCollision* planGenerator, co
     makeTargetSlots();
 }
 
-BBAvoid::~BBAvoid() { delete m_avoid; }
+BBAvoid::~BBAvoid() = default;
 
 BotBehaviour* BBAvoid::build(const BBArguments& arguments) {
     return buildWithGenerator<BBAvoid, BBPAvoidCollision>(

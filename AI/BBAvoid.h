@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "AI/BotBehaviour.h"
@@ -54,7 +55,7 @@ private:
     // The object and its slow neighbours become the bot's potential obstacles.
     void handOver(Bot* bot, uint32_t handle);
 
-    BBPAvoidCollision* m_avoid;
+    std::unique_ptr<BBPAvoidCollision> m_avoid;
     std::vector<uint32_t> m_candidates;
     // The hand-over's neighbours, kept allocated like the candidates.
     std::vector<uint32_t> m_neighbours;

@@ -55,7 +55,9 @@ TEST(AvoidContactTest, ClosedFormFirstTouchMatchesTheStepSimulation) {
         const std::optional<float> touch = simulateFirstTouch(c.rel, c.relVel, c.radiusSum, c.lookAhead);
         // The simulation sees every touch within the look-ahead; the prediction only those it counts.
         const float speed = std::sqrt(kesk::orn2::dot(c.relVel, c.relVel));
-        if (speed >= 0.2f || touch == 0.0f) EXPECT_EQ(touch.has_value(), c.hit);
+        if (speed >= 0.2f || touch == 0.0f) {
+            EXPECT_EQ(touch.has_value(), c.hit);
+        }
         if (!c.hit || !touch) continue;
         EXPECT_NEAR(predicted.time, *touch, 1e-3f);
         if (predicted.time > 0.0f) {
