@@ -96,7 +96,8 @@ protected:
 // obstacle (case A, full speed only when it is behind him); else a side step of three path-map blocks decides:
 // outside the room he goes for his waypoint (case B; without one he backs straight off the obstacle for
 // 1.1 times the time to contact), inside it he steps two units back (case C), by way of his waypoint when he has
-// one. Crossing courses take the +45-degree side with no side step.
+// one. Crossing courses take the +45-degree side with no side step. A block is 2 to the level of his search
+// type, the cells his free rectangle is measured in.
 class BBPAvoidCollisionInfantery final : public BBPAvoidCollision {
 public:
     explicit BBPAvoidCollisionInfantery(int32_t behaviourId);
