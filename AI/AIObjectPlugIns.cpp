@@ -97,6 +97,8 @@ float AIObjectPhysical::getBoundingRadius() {
 
 float AIObjectPhysical::getRadius() { return m_template->getRadius(getObject().getOwner()); }
 
+float AIObjectPhysical::getMass() { return m_template->getMass(getObject().getOwner()); }
+
 float AIObjectPhysical::getHealth() const {
     orn2::world::IArmor* armor = orn2::world::nearestArmor(getObject().getOwner());
     if (!armor) return 1.0f;

@@ -66,6 +66,8 @@ public:
     float getBoundingRadius();
     // The radius the template keeps for the kind.
     float getRadius();
+    // The template's mass of the kind (AITemplatePhysical::getMass).
+    float getMass();
     // The hit points of the nearest armour up the owner's tree as a share of its maximum (1 without one), and
     // that maximum (0 without one).
     float getHealth() const;

@@ -6,6 +6,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Geom/IGeometry.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/ObjectLookups.h"
 
 namespace kesk::vd::ai {
@@ -38,6 +39,17 @@ float AITemplatePhysical::getRadius(orn2::world::IObject* owner) {
         m_radiusTaken = true;
     }
     return m_radius;
+}
+
+float AITemplatePhysical::getMass(orn2::world::IObject* owner) {
+    if (!m_massTaken && owner) {
+        auto* node = owner->m_physicsNode ? orn2::queryAs<orn2::world::IPhysicsNode>(
+                                                owner->m_physicsNode, orn2::world::IID_IPhysicsNode)
+                                          : nullptr;
+        m_mass = !node ? 0.0f : node->isMobile() ? node->getMass() : 1e12f;
+        m_massTaken = true;
+    }
+    return m_mass;
 }
 
 std::unique_ptr<AIObjectPlugIn> AITemplateMobile::createObjectPlugIn(AIObject& object) {

@@ -50,6 +50,9 @@ public:
     // The radius of the objects of this kind: the radius of the first owner's geometry asked for it, kept from
     // then on (0 for an owner without geometry).
     float getRadius(orn2::world::IObject* owner);
+    // The mass of the objects of this kind: that of the first owner's physics node asked for it, kept from then
+    // on; 1e12 for a node that does not move, 0 for an owner without a node.
+    float getMass(orn2::world::IObject* owner);
 
     int32_t getStrType() const { return m_strType; }
     // Stored as given, the fallback of an unknown name included.
@@ -60,6 +63,8 @@ public:
 private:
     float m_radius = 0.0f;
     bool m_radiusTaken = false;
+    float m_mass = 0.0f;
+    bool m_massTaken = false;
 };
 
 // How an object moves, and how loud it is and how well it hears while it does.

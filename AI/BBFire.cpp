@@ -95,21 +95,10 @@ BBFire::~BBFire() = default;
 namespace bbfire {
 namespace {
 
-// The fire builder among the arguments, which the behaviour takes; any other generator is refused.
 template <typename Behaviour>
 BotBehaviour* buildFire(const BBArguments& arguments) {
-    auto* fire = dynamic_cast<BBPFire*>(arguments.plan);
-    if (arguments.plan && !fire) {
-        VD_LOG(orn2::c_DTWarning) << "A fire behaviour needs a fire plan generator: built without one";
-        delete arguments.plan;
-    }
-    auto* made = new (std::nothrow)
-        Behaviour(arguments.id, arguments.flag, fire, arguments.list, arguments.curve, arguments.modifiers);
-    if (!made) {
-        delete fire;
-        VD_LOG_FATAL << "AI::Allocation failed";
-    }
-    return made;
+    return buildWithGenerator<Behaviour, BBPFire>(arguments,
+                                                  "A fire behaviour needs a fire plan generator: built without one");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "AI/BBAvoid.h"
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
+#include "AI/BBPAvoidCollision.h"
 #include "AI/BBPChange.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
@@ -132,6 +134,7 @@ BotBehaviourManager::BotBehaviourManager() {
     for (const botbehaviourmanager::KindRow& row : botbehaviourmanager::kindRows())
         m_factories.emplace(row.kind, std::make_unique<KindFactory>(row));
     // The behaviour classes built so far.
+    setBuilders("BBAvoid", &BBAvoid::build, &BBPAvoidCollision::build);
     setBuilders("BBIdle", &BBIdle::build, &BBPIdle::build);
     setBuilders("BBMoveTo", &BBMoveTo::build, &BBPGotoWaypoint::build);
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);

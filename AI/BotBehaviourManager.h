@@ -3,13 +3,16 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "AI/PlanGenerator.h"
+#include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
 
 class BotBehaviour;
-class PlanGenerator;
 class UrgeCurve;
 
 // What a factory hands the behaviour class of its kind. Fields a kind does not take stay null or empty: the
@@ -22,6 +25,24 @@ struct BBArguments {
     UrgeCurve* curve = nullptr;
     float* modifiers = nullptr;
 };
+
+// The behaviour class of a kind whose generator must be of one family: the behaviour takes it; one of another
+// family is deleted with the warning, and the behaviour is built without one.
+template <typename Behaviour, typename Generator>
+BotBehaviour* buildWithGenerator(const BBArguments& arguments, const char* refusal) {
+    auto* generator = dynamic_cast<Generator*>(arguments.plan);
+    if (arguments.plan && !generator) {
+        VD_LOG(orn2::c_DTWarning) << refusal;
+        delete arguments.plan;
+    }
+    auto* made = new (std::nothrow)
+        Behaviour(arguments.id, arguments.flag, generator, arguments.list, arguments.curve, arguments.modifiers);
+    if (!made) {
+        delete generator;
+        VD_LOG_FATAL << "AI::Allocation failed";
+    }
+    return made;
+}
 
 // Builds the behaviour class of one kind, and the plan generator class a pattern key names, with the id.
 using BehaviourBuilder = BotBehaviour* (*)(const BBArguments& arguments);
@@ -39,7 +60,8 @@ public:
 // and the urge curves the scripts create by name. All names are case-sensitive. Made with the AI's start-up set;
 // its `clear` runs after the AI settings' own, so the behaviours holding curves are gone when the curves go.
 //
-// The manager registers the builders of the behaviour classes built so far (idle, AI/BBIdle.h, with its ground and
+// The manager registers the builders of the behaviour classes built so far (avoid, AI/BBAvoid.h, with its
+// avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
 // AI/BBPFire.h). Seam: the other behaviour classes and their plan builders register theirs per kind with `setBuilders` as

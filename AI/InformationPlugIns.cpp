@@ -13,6 +13,7 @@ using orn2::Vec3;
 
 Vec3 IPIPhysical::getCenter() const { return m_source.getCenter(); }
 float IPIPhysical::getBoundingRadius() const { return m_source.getBoundingRadius(); }
+float IPIPhysical::getMass() const { return m_source.getMass(); }
 float IPIPhysical::getRadius() const { return m_source.getRadius(); }
 const float* IPIPhysical::getBoundingBox() const { return m_source.getBoundingBox(); }
 float IPIPhysical::getHealth() const { return m_source.getHealth(); }

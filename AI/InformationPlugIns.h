@@ -42,6 +42,7 @@ public:
     // The bounding sphere in object coordinates.
     orn2::Vec3 getCenter() const;
     float getBoundingRadius() const;
+    float getMass() const;
     // The radius the physical template keeps for the kind.
     float getRadius() const;
     // Min x, y, z, then max x, y, z.

@@ -2,6 +2,7 @@
 // A bot for the bot manager's tests and benchmarks, with an AI clock the test sets: the bot answers what the test
 // gives it (level of detail, plan state, death, handle, path search replies) and records what it is asked; each
 // of its steps moves the clock on by the step's set cost, so the manager's budgets and end times are exact.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -121,6 +122,14 @@ public:
         kit = kitType;
         ++spawnChoices;
     }
+    bool addPotentialObstacle(uint32_t value) override {
+        auto at = std::lower_bound(potentialObstacles.begin(), potentialObstacles.end(), value);
+        if (at == potentialObstacles.end() || *at != value) potentialObstacles.insert(at, value);
+        return true;
+    }
+    void getPotentialObstacles(std::vector<uint32_t>& out) const override {
+        out.insert(out.end(), potentialObstacles.begin(), potentialObstacles.end());
+    }
     void onAddressed(kesk::orn2::world::IPlayer* player, kesk::vd::ai::IBotManager*) override {
         addressedBy.push_back(player);
     }
@@ -149,6 +158,8 @@ public:
 
     // What the bot was asked.
     uint32_t acts = 0;
+    // The potential obstacles handed over, each once, ascending as the bot keeps them.
+    std::vector<uint32_t> potentialObstacles;
     std::vector<double> decisionBudgets;
     std::vector<double> senseBudgets;
     std::vector<double> memoryBudgets;

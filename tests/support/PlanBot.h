@@ -1,7 +1,7 @@
 #pragma once
 // A bot for the plan language's tests and benchmarks: its input record takes every input unless the test says
 // otherwise; its level of detail, life, handles, fire target, path, obstacles, debugger and current plan are the
-// test's to set, and it records the paths asked of it.
+// test's to set (its waypoint list too), and it records the paths asked of it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +58,7 @@ public:
     bool hasDied() const override { return false; }
     void setDied(bool) override {}
     uint32_t getAIHandle() const override { return handle; }
+    kesk::vd::ai::WaypointList* getWaypointList() const override { return waypointList; }
     void setAIHandle(uint32_t value) override { handle = value; }
     uint32_t getSide() const override { return 1; }
     uint32_t getBotIndex() const override { return index; }
@@ -184,6 +185,8 @@ public:
     int cannotActAsks = 0;
     // The current plan, which the bot owns, and whether it runs it.
     kesk::vd::ai::BAPStatement* plan = nullptr;
+    // The test's, not owned; none unless it sets one.
+    kesk::vd::ai::WaypointList* waypointList = nullptr;
     bool running = false;
     // What the plan's interrupt controls and pose statements set.
     uint32_t changeTarget = kesk::vd::ai::c_noHandle;
