@@ -135,7 +135,7 @@ public:
     bool getAirFlag() const override { return airborne; }
     // The fire events handed to it, by their shooter's key and flag; the events go back to their pool.
     void addFireEvent(kesk::vd::ai::AIFireEvent* event, uint32_t key) override {
-        fireEvents.push_back({key, event->m_flag != 0, event->m_start, event->m_end});
+        firesHeard.push_back({key, event->m_flag != 0, event->m_start, event->m_end});
         delete event;
     }
     struct FireEventSeen {
@@ -144,7 +144,7 @@ public:
         Vec3 start;
         Vec3 end;
     };
-    std::vector<FireEventSeen> fireEvents;
+    std::vector<FireEventSeen> firesHeard;
     // Where the collision handler said its shots came down, by projectile.
     void onCollision(uint32_t projectileId, const Vec3& point) override { collisions.push_back({projectileId, point}); }
     struct CollisionSeen {

@@ -218,7 +218,7 @@ TEST_F(EntryInfoWrapperTest, AgainstAFullDetailBotFromTheAirOrIndirectTheWeaponF
         EXPECT_FALSE(weapon.simulated);
         EXPECT_TRUE(bots.damages.empty());
         EXPECT_EQ(record().engagement, 0);
-        EXPECT_TRUE(target.fireEvents.empty());
+        EXPECT_TRUE(target.firesHeard.empty());
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(EntryInfoWrapperTest, ASimulatedShotHitsByTheDrawAgainstSkillAndStrengthR
             const bool expected = (c.skill * 0.5f + 0.5f) * c.ratio - r > 0.0f || r > 0.9f;
             const MemoryEntry before = record();
             const size_t booked = bots.damages.size();
-            const size_t warned = target.fireEvents.size();
+            const size_t warned = target.firesHeard.size();
             weapon.simulated = false;
             testsupport::ScriptedStatement* child = nullptr;
             fire(child, targetHandle);
@@ -266,7 +266,7 @@ TEST_F(EntryInfoWrapperTest, ASimulatedShotHitsByTheDrawAgainstSkillAndStrengthR
             EXPECT_FLOAT_EQ(record().hit[0], before.hit[0] + (expected ? float(c.strength) : 0.0f));
             if (!expected) {
                 EXPECT_EQ(bots.damages.size(), booked);
-                EXPECT_EQ(target.fireEvents.size(), warned);
+                EXPECT_EQ(target.firesHeard.size(), warned);
                 continue;
             }
             ++hits;
@@ -274,10 +274,10 @@ TEST_F(EntryInfoWrapperTest, ASimulatedShotHitsByTheDrawAgainstSkillAndStrengthR
             EXPECT_GE(bots.damages.back().amount, 1.0f);
             EXPECT_EQ(bots.damages.back().bot, c_targetIndex);
             EXPECT_EQ(bots.damages.back().attacker, c_shooterIndex);
-            ASSERT_EQ(target.fireEvents.size(), warned + 1);
-            EXPECT_EQ(target.fireEvents.back().key, shooter.handle);
-            EXPECT_TRUE(target.fireEvents.back().flagged);
-            EXPECT_FLOAT_EQ(target.fireEvents.back().end.x, 150.0f);
+            ASSERT_EQ(target.firesHeard.size(), warned + 1);
+            EXPECT_EQ(target.firesHeard.back().key, shooter.handle);
+            EXPECT_TRUE(target.firesHeard.back().flagged);
+            EXPECT_FLOAT_EQ(target.firesHeard.back().end.x, 150.0f);
         }
         EXPECT_GE(hits, c.leastHits);
         EXPECT_LE(hits, c.mostHits);
@@ -307,7 +307,7 @@ TEST_F(EntryInfoWrapperTest, UnheldTriggerUnreadyWeaponOrNoRecordBookNoHit) {
         }
         EXPECT_TRUE(weapon.simulated);
         EXPECT_TRUE(bots.damages.empty());
-        EXPECT_TRUE(target.fireEvents.empty());
+        EXPECT_TRUE(target.firesHeard.empty());
         EXPECT_EQ(record().engagement, 0);
     }
 }
