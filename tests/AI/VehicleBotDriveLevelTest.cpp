@@ -235,10 +235,11 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
 }
 
 // The administrator's bot with the kit table's assault kit, spawned at team 1's points, which seat bots, beside the
-// tank's spawner (turned away from the base, as the sample mod's tests place it); no fill bots. The client's view
-// takes in the whole level, wherever the tank goes.
+// tank's spawner (turned away from the base, as the sample mod's tests place it); no fill bots, and no strategic AI
+// to give the driver orders of its own. The client's view takes in the whole level, wherever the tank goes.
 constexpr const char* c_driverScript =
     "game.autoSpawnBots 0\n"
+    "AI.saiEnable 0\n"
     "game.viewDistance 1000\n"
     "game.setKit 1 KTAssault sample_assault\n"
     "ObjectTemplate.active spawnpoint_team1\n"
