@@ -1,10 +1,8 @@
 // The distribution of a side's forces over the strategic areas: what the side has committed (and the release of a
 // force found in surplus last cycle), the roles of the units that stand without one, so that the attack share
 // follows the strategy's aggression, and the areas to defend and to attack, ranked by their values, which recruit
-// the units; with no area owned every area recruits as many as it holds available.
-//
-// Seam: the shares read the map's friendly statistics of area counts, which the force statistics fill; until they
-// do, the side counts as owning no area (all attack, and the no-area pass runs).
+// the units; with no area owned every area recruits as many as it holds available. The shares read the map's
+// friendly statistics of area counts, which the force statistics fill.
 #include <algorithm>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"

@@ -18,8 +18,7 @@ class Bot;
 // objects the world reports moved.
 //
 // Later work adds what it needs of the bots and the strategic AI: the bots' sensing records, the ground under a bot
-// and the lob trajectories of the AI's aimer, and the enemy strengths and presence the strategic AI keeps (six
-// zeros until then).
+// and the lob trajectories of the AI's aimer.
 class VDEnvironment final : public IAIEnvironment {
 public:
     VDEnvironment();
