@@ -308,8 +308,12 @@ void BotManager::onVehicleChanged(int32_t playerId, AIObject* object) {
 void BotManager::onPlayerDied(int32_t playerId) {
     BotRecord* record = recordOfPlayer(playerId);
     if (!record) return;
-    record->bot->setDied(true);
-    if (SAI* sai = runningSAIOf(*record->bot)) sai->onBotDied(int32_t(record->bot->getBotIndex()));
+    Bot& bot = *record->bot;
+    bot.setDied(true);
+    // The group goes with the life: cleared before the strategic AI can choose the next one, which then survives
+    // the action pass that finds the bot dead.
+    if (AIPlayerRef* player = bot.getPlayerRef()) player->setSpawnGroup(0);
+    if (SAI* sai = runningSAIOf(bot)) sai->onBotDied(int32_t(bot.getBotIndex()));
 }
 
 void BotManager::onPlayerRespawned(int32_t playerId) {
@@ -454,7 +458,9 @@ void BotManager::updateActions(double budget) {
             record->state = 2;
             bot.resetAfterDeath();
             bot.setAIHandle(c_noHandle);
-            if (AIPlayerRef* player = bot.getPlayerRef()) player->setSpawnGroup(0);
+            // A reported death cleared the group already; what the player holds now was chosen for the wait.
+            if (!bot.hasDied())
+                if (AIPlayerRef* player = bot.getPlayerRef()) player->setSpawnGroup(0);
             m_deadBots.splice(m_deadBots.end(), m_activeBots, current);
             continue;
         }

@@ -146,6 +146,38 @@ TEST_F(BotManagerGameTest, DeathAndSpawnNoticesReachTheBot) {
     EXPECT_EQ(bot.vehicleUpdates, 2u);
 }
 
+// A dead bot's spawn group: the one it held in life is gone once the game reports the death, while a group set
+// for its wait afterwards survives the action pass that finds it dead; a bot found dead with no report loses
+// whatever group its player holds.
+TEST_F(BotManagerGameTest, ADeadBotKeepsOnlyTheGroupChosenForItsWait) {
+    struct Case {
+        const char* name;
+        bool reported;
+        int32_t chosenAfter;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"reported, nothing chosen", true, 0, 0},
+        {"reported, a group chosen for the wait", true, 2, 2},
+        {"found dead unreported", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBot& bot = livingBot(1);
+        VDPlayer* player = playerOf(bot);
+        player->setSpawnGroup(3);
+        bot.dead = true;
+        if (c.reported) {
+            kesk::orn2::world::aiMain->onBotDied(player->getId());
+            EXPECT_EQ(player->getSpawnGroup(), 0);
+        }
+        if (c.chosenAfter != 0) player->setSpawnGroup(c.chosenAfter);
+        manager()->action(0.0);
+        EXPECT_EQ(player->getSpawnGroup(), c.expected);
+        EXPECT_EQ(bot.resetsAfterDeath, 1u) << "the action pass found it dead";
+    }
+}
+
 // A bot entered to wait for its player's first spawn (as the game's bot fill enters one) takes up its soldier at
 // that spawn as it would after a death, and so does a deactivated bot handed to another player.
 TEST_F(BotManagerGameTest, ABotWaitingForItsFirstSpawnTakesUpItsSoldierThen) {

@@ -39,6 +39,19 @@ inline kesk::orn2::world::IObject* placedWithAI(const std::string& templateName)
     return nullptr;
 }
 
+// A vehicle of the level's kind set down at (x, z) for the side: its AI object, null when none was made.
+inline kesk::vd::ai::AIObject* placeFor(kesk::vd::GameServer& game, const std::string& name, float x, float z,
+                                        int32_t side) {
+    using namespace kesk::vd::ai;
+    const kesk::orn2::Vec3 at(x, vdEnvironment->getHeight(x, z) + 3.0f, z);
+    if (!game.spawnObjectAt(name, at, kesk::orn2::Vec3())) return nullptr;
+    AIObject* made = nullptr;
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (object->m_template && object->m_template->getName() == name) made = aiObjectOf(object);
+    if (made) made->setSide(side);
+    return made;
+}
+
 // A bot's player that the game makes unspawned on the side, seated alive in the vehicle as its own; null, told on the
 // error stream, when the game made none.
 inline kesk::vd::VDPlayer* seatedBotPlayer(kesk::vd::GameServer& server, const char* name, int32_t side,

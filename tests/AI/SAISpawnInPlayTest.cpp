@@ -32,6 +32,35 @@ protected:
     }
     VDEnvironment& environment() { return *m_main->getEnvironment(); }
 
+    // A round on an AI level whose strategic AI steps every second and whose soldiers the AI knows.
+    void startRound() {
+        m_kits.create("scout", kesk::vd::KTScout);
+        m_settings->setMaxNBots(4);
+        m_settings->setSAIUpdateFrequency(1.0f);
+        m_main->createSAI();
+        m_main->setSaiEnabled(true);
+        game->setAiLevel(true);
+        spawnWorld->soldiers->onMade = [this](kesk::orn2::world::IObject& soldier) {
+            m_main->attachAIData(&soldier, "soldierAI");
+        };
+    }
+    // Whether the game's four bot players all live; lists them in m_bots.
+    bool allAlive() {
+        m_bots.clear();
+        for (kesk::orn2::world::IPlayer* listed : kesk::orn2::world::playerManager->getPlayers())
+            if (kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(listed); player && player->isAi())
+                m_bots.push_back(player);
+        for (kesk::vd::VDPlayer* player : m_bots)
+            if (!player->isAlive()) return false;
+        return m_bots.size() == 4;
+    }
+    bool playUntilAllAlive(float seconds) {
+        for (int frame = 0; frame < int(seconds * 30.0f) && !allAlive(); ++frame) game->simulateFrame(1.0f / 30.0f);
+        return allAlive();
+    }
+
+    std::vector<kesk::vd::VDPlayer*> m_bots;
+
     vdtest::RestoreGlobal<AIStrategicObjectManager*> m_keepAreas{aiStrategicObjectManager};
     AIStrategicObjectManager m_areas;
     vdtest::RestoreGlobal<KitTemplateManager*> m_keepKits{kitTemplateManager};
@@ -88,15 +117,7 @@ TEST_F(SAISpawnInPlayTest, TheEnvironmentAnswersWhichOfTheGamesGroupsASideOwnsAn
 }
 
 TEST_F(SAISpawnInPlayTest, TheFillsBotsGetTheirGroupAndKitFromTheWaitingListAndSpawnAndAfterDeathAgain) {
-    m_kits.create("scout", kesk::vd::KTScout);
-    m_settings->setMaxNBots(4);
-    m_settings->setSAIUpdateFrequency(1.0f);
-    m_main->createSAI();
-    m_main->setSaiEnabled(true);
-    game->setAiLevel(true);
-    spawnWorld->soldiers->onMade = [this](kesk::orn2::world::IObject& soldier) {
-        m_main->attachAIData(&soldier, "soldierAI");
-    };
+    startRound();
     // Which group the game asks for a new bot player: the side's draw, counted as pending there.
     EXPECT_EQ(m_main->chooseSpawnGroup(1), 1);
     EXPECT_EQ(m_main->getSAI(1)->getPendingSpawns(1), 1);
@@ -106,24 +127,10 @@ TEST_F(SAISpawnInPlayTest, TheFillsBotsGetTheirGroupAndKitFromTheWaitingListAndS
 
     // The game's fill makes the bot players without a group or a soldier; the round's spawn waves come every
     // 15 s.
-    std::vector<kesk::vd::VDPlayer*> bots;
-    const auto allAlive = [&] {
-        bots.clear();
-        for (kesk::orn2::world::IPlayer* listed : kesk::orn2::world::playerManager->getPlayers())
-            if (kesk::vd::VDPlayer* player = kesk::vd::toVDPlayer(listed); player && player->isAi())
-                bots.push_back(player);
-        for (kesk::vd::VDPlayer* player : bots)
-            if (!player->isAlive()) return false;
-        return bots.size() == 4;
-    };
-    const auto playUntilAllAlive = [&](float seconds) {
-        for (int frame = 0; frame < int(seconds * 30.0f) && !allAlive(); ++frame) game->simulateFrame(1.0f / 30.0f);
-        return allAlive();
-    };
-    ASSERT_TRUE(playUntilAllAlive(40.0f)) << bots.size() << " bots";
+    ASSERT_TRUE(playUntilAllAlive(40.0f)) << m_bots.size() << " bots";
     EXPECT_EQ(logged("spawnEvent").size(), 4u);
     EXPECT_EQ(logged("pickupKit").size(), 4u);
-    for (kesk::vd::VDPlayer* player : bots) {
+    for (kesk::vd::VDPlayer* player : m_bots) {
         SCOPED_TRACE(player->getId());
         // Each at the point of its team's group, with the kit the side's choice gave it.
         const Vec3 at = player->getVehicle()->getPosition();
@@ -133,12 +140,38 @@ TEST_F(SAISpawnInPlayTest, TheFillsBotsGetTheirGroupAndKitFromTheWaitingListAndS
     }
     for (int32_t side : {1, 2}) EXPECT_TRUE(m_main->getSAI(side)->getWaitingUnits().empty());
 
-    kesk::vd::VDPlayer* killed = bots.front();
+    kesk::vd::VDPlayer* killed = m_bots.front();
     game->getCombat().killPlayer(*killed, true);
     ASSERT_FALSE(killed->isAlive());
     ASSERT_TRUE(playUntilAllAlive(40.0f));
     EXPECT_EQ(logged("spawnEvent").size(), 5u);
     EXPECT_EQ(spawnWorld->soldiers->made.size(), 5u);
+    for (int32_t side : {1, 2}) EXPECT_TRUE(m_main->getSAI(side)->getWaitingUnits().empty());
+    m_main->getBotManager()->reset();
+}
+
+// The strategic step may hand a killed bot its next group in the very AI frame whose action pass first finds the
+// bot dead; the group must outlive that pass, or the bot waits a whole strategic interval more.
+TEST_F(SAISpawnInPlayTest, AGroupChosenInTheFrameThatFindsTheBotDeadIsKept) {
+    startRound();
+    ASSERT_TRUE(playUntilAllAlive(40.0f)) << m_bots.size() << " bots";
+    m_settings->setSAIUpdateFrequency(AISettings::c_defaultSAIUpdateFrequency);
+
+    kesk::vd::VDPlayer* killed = m_bots.front();
+    game->getCombat().killPlayer(*killed, true);
+    ASSERT_FALSE(killed->isAlive());
+    EXPECT_EQ(killed->getSpawnGroup(), 0);
+    // The frame after the death: the killed bot's side steps first, then the bots act.
+    m_main->advanceTime(AISettings::c_defaultSAIUpdateFrequency + 1.0f);
+    m_main->getSAI(killed->getTeam())->update(1.0e6f);
+    const int32_t chosen = killed->getSpawnGroup();
+    ASSERT_EQ(chosen, killed->getTeam() == 1 ? 1 : 2);
+    m_main->getBotManager()->action(1.0);
+    EXPECT_EQ(killed->getSpawnGroup(), chosen);
+
+    // So the bot is back well inside the next interval, where no step chooses for it again.
+    ASSERT_TRUE(playUntilAllAlive(AISettings::c_defaultSAIUpdateFrequency - 5.0f));
+    EXPECT_EQ(logged("spawnEvent").size(), 5u);
     for (int32_t side : {1, 2}) EXPECT_TRUE(m_main->getSAI(side)->getWaitingUnits().empty());
     m_main->getBotManager()->reset();
 }

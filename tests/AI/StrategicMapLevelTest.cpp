@@ -21,19 +21,8 @@
 namespace strategicmapleveltest {
 namespace {
 
-using kesk::orn2::Vec3;
 using namespace kesk::vd::ai;
 using SC = StrategyCondition;
-
-// A vehicle of the level's kind set down at (x, z) for the side; false when none was made.
-bool placeFor(kesk::vd::GameServer& game, const std::string& name, float x, float z, int32_t side) {
-    if (!game.spawnObjectAt(name, Vec3(x, vdEnvironment->getHeight(x, z) + 3.0f, z), Vec3())) return false;
-    AIObject* made = nullptr;
-    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
-        if (object->m_template && object->m_template->getName() == name) made = aiObjectOf(object);
-    if (made) made->setSide(side);
-    return made != nullptr;
-}
 
 bool checkMaps(kesk::vd::Setup& setup) {
     std::ostringstream failures;
@@ -48,8 +37,8 @@ bool checkMaps(kesk::vd::Setup& setup) {
     }
     // What both sides know of: a jeep of side 1 and an aircraft of side 2, each a unit of its kind.
     kesk::vd::GameServer& game = *setup.getGameServer();
-    expect(placeFor(game, "jeep", 300, 300, 1), "no jeep");
-    expect(placeFor(game, "aircraft", 700, 700, 2), "no aircraft");
+    expect(hostedaisamplelevel::placeFor(game, "jeep", 300, 300, 1), "no jeep");
+    expect(hostedaisamplelevel::placeFor(game, "aircraft", 700, 700, 2), "no aircraft");
     kesk::orn2::world::objectManager->updateCullers();
 
     // The frames' slices, until each map has finished three cycles (a cycle ends with the buffers' swap).
