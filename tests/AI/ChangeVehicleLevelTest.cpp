@@ -27,6 +27,7 @@ namespace {
 
 using kesk::orn2::Vec3;
 using namespace kesk::vd::ai;
+using hostedaisamplelevel::firstBot;
 
 constexpr float c_gameTick = 1.0f / 30.0f;
 // The soldiers' move to their waypoints on the level; the test's change behaviour takes its place.
@@ -36,15 +37,12 @@ constexpr int c_gameTicks = int(30.0f / c_gameTick);
 // How near the bot must stand for its plan to press Use without walking first.
 constexpr float c_pressReach = 12.375f;
 
-BotMain* theBot() {
-    BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
-    return dynamic_cast<BotMain*>(bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr);
-}
-
 kesk::vd::VDPlayer* playerOf(BotMain* bot) {
     const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
     return ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
 }
+
+kesk::vd::VDPlayer* botPlayer() { return playerOf(firstBot()); }
 
 kesk::orn2::world::IObject* rootOf(kesk::orn2::world::IObject* object) {
     return object ? kesk::orn2::world::getRootObject(object) : nullptr;
@@ -69,13 +67,13 @@ bool checkTheBotOnFootGetsIntoTheJeepBesideIt(kesk::vd::GameServer& game) {
     };
     // The spawn pass makes the bot's soldier first; the half minute runs from then.
     int spawnTicks = 0;
-    for (; spawnTicks < c_gameTicks && !(playerOf(theBot()) && playerOf(theBot())->isAlive()); ++spawnTicks) step();
+    for (; spawnTicks < c_gameTicks && !(botPlayer() && botPlayer()->isAlive()); ++spawnTicks) step();
     bool planned = false;
     float plannedAt = -1.0f;
     int ticks = 0;
-    for (; ticks < c_gameTicks && !inTheJeep(playerOf(theBot())); ++ticks) {
+    for (; ticks < c_gameTicks && !inTheJeep(botPlayer()); ++ticks) {
         step();
-        BotMain* bot = theBot();
+        BotMain* bot = firstBot();
         const BAPStatement* plan = bot ? bot->getCurrentPlan() : nullptr;
         if (planned || !plan || plan->getBehaviourId() != c_changeId || plan->getType() != BAPSTInfoWrapper ||
             static_cast<const BAPInfoWrapper*>(plan)->getInfoKind() != BAPInfoWrapper::c_change)
@@ -95,12 +93,12 @@ bool checkTheBotOnFootGetsIntoTheJeepBesideIt(kesk::vd::GameServer& game) {
     if (!planned) failures << "the change behaviour planned no change\n";
     if (plannedAt < 0.0f || plannedAt > c_pressReach)
         failures << "the change was not planned within the reach of Use\n";
-    if (!inTheJeep(playerOf(theBot()))) {
+    if (!inTheJeep(botPlayer())) {
         failures << "the bot's player is not in the jeep\n";
     } else {
         // Seated, it stays: the jeep's kind has no change behaviour to take it out again.
         for (int more = 0; more < int(3.0f / c_gameTick); ++more) step();
-        if (!inTheJeep(playerOf(theBot()))) failures << "the bot left the jeep\n";
+        if (!inTheJeep(botPlayer())) failures << "the bot left the jeep\n";
     }
     std::cerr << failures.str();
     return failures.str().empty();

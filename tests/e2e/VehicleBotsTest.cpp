@@ -81,6 +81,18 @@ protected:
                       "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
         addSettings("game.serverGameStartDelay 0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
     }
+    // The event log as written so far; empty before the server opens it.
+    std::string logged() const {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? std::string() : vdtest::fileBytes(file);
+    }
+    // Waits, while the server runs, until the log holds that many events of the name or the time is up.
+    void awaitLogged(const std::string& name, size_t count, std::chrono::seconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < deadline && server.running() &&
+               loggedEvents(logged(), name).size() < count)
+            std::this_thread::sleep_for(100ms);
+    }
 };
 
 // "AI.addBot" with a vehicle's name seats the bot's player in it: the bot's vehicle is the tank, the boat and the
@@ -141,19 +153,12 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
                   "AI.addUnspawnedBot Skipper 1 default Basic\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
-    const auto log = [&] {
-        const std::filesystem::path file = vdtest::eventLogOf(install.root());
-        return file.empty() ? std::string() : vdtest::fileBytes(file);
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && server.running() &&
-           loggedEvents(log(), "enterVehicle").size() < 3)
-        std::this_thread::sleep_for(100ms);
+    awaitLogged("enterVehicle", 3, 30s);
     // Then they stay: no exit, no second spawn into a fresh soldier.
     std::this_thread::sleep_for(3s);
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
-    const std::string written = log();
+    const std::string written = logged();
 
     // The bots' players take the ids from 255 down, in the order the script made them.
     std::map<std::string, std::string> seated;
@@ -201,26 +206,16 @@ TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord)
                   "AI.addUnspawnedBot Walker 1 default Basic\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
-    const auto log = [&] {
-        const std::filesystem::path file = vdtest::eventLogOf(install.root());
-        return file.empty() ? std::string() : vdtest::fileBytes(file);
-    };
     // The spawn comes first; the 30 s run from when the log shows it.
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && server.running() &&
-           loggedEvents(log(), "spawnEvent").empty())
-        std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(loggedEvents(log(), "spawnEvent").size(), 1u) << log() << server.out();
-    deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && server.running() &&
-           loggedEvents(log(), "enterVehicle").empty())
-        std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(loggedEvents(log(), "enterVehicle").empty()) << "no entry within 30 s of the spawn";
+    awaitLogged("spawnEvent", 1, 30s);
+    ASSERT_EQ(loggedEvents(logged(), "spawnEvent").size(), 1u) << logged() << server.out();
+    awaitLogged("enterVehicle", 1, 30s);
+    EXPECT_FALSE(loggedEvents(logged(), "enterVehicle").empty()) << "no entry within 30 s of the spawn";
     // Then it stays in.
     std::this_thread::sleep_for(3s);
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
-    const std::string written = log();
+    const std::string written = logged();
 
     const std::vector<std::pair<std::string, std::string>> entered = {{"255", "jeep"}};
     EXPECT_EQ(loggedEvents(written, "enterVehicle"), entered) << written;
