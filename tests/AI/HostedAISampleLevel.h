@@ -5,8 +5,11 @@
 #include <iostream>
 #include <string>
 
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AITemplateManager.h"
+#include "AI/BotMain.h"
+#include "AI/BotManager.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/IPlayerManager.h"
@@ -50,6 +53,13 @@ inline kesk::vd::ai::AIObject* placeFor(kesk::vd::GameServer& game, const std::s
         if (object->m_template && object->m_template->getName() == name) made = aiObjectOf(object);
     if (made) made->setSide(side);
     return made;
+}
+
+// The bot manager's first bot; null before the game made one.
+inline kesk::vd::ai::BotMain* firstBot() {
+    using namespace kesk::vd::ai;
+    BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
+    return dynamic_cast<BotMain*>(bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr);
 }
 
 // A bot's player that the game makes unspawned on the side, seated alive in the vehicle as its own; null, told on the

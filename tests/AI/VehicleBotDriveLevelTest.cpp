@@ -91,11 +91,6 @@ struct Drive {
     std::function<void(BotMain&)> watch;
 };
 
-BotMain* theBot() {
-    BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
-    return dynamic_cast<BotMain*>(bots && bots->getBotCount() > 0 ? bots->getBot(0) : nullptr);
-}
-
 bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& drive) {
     std::ostringstream failures;
     if (!drive.prepare()) return false;
@@ -124,7 +119,7 @@ bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& dri
     }
 
     const auto seated = [&] {
-        BotMain* bot = theBot();
+        BotMain* bot = hostedaisamplelevel::firstBot();
         const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
         driver = ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
         if (bot && bot->isDead()) return false;
@@ -152,7 +147,7 @@ bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& dri
         // Arrived once the move ended with the hull within the radius.
         client.runUntil(
             [&] {
-                if (BotMain* bot = theBot(); bot && drive.watch) drive.watch(*bot);
+                if (BotMain* bot = hostedaisamplelevel::firstBot(); bot && drive.watch) drive.watch(*bot);
                 return (drive.ended() && nearTheGoal()) || ticks - startTick > c_gameTicks;
             },
             c_wallTime);
@@ -224,7 +219,7 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
         foreign = foreign || !ground;
     };
     drive.ended = [&] {
-        BotMain* bot = theBot();
+        BotMain* bot = hostedaisamplelevel::firstBot();
         WaypointList* list = bot ? bot->getWaypointList() : nullptr;
         return planned && list && bot->getCurrentPlan() == nullptr;
     };

@@ -15,6 +15,7 @@
 
 #include "support/EventLogFiles.h"
 #include "support/ListedServerTest.h"
+#include "support/StagedLevel.h"
 
 namespace vehiclebotstest {
 namespace {
@@ -80,6 +81,18 @@ protected:
                       "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
         addSettings("game.serverGameStartDelay 0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
     }
+    // The event log as written so far; empty before the server opens it.
+    std::string logged() const {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? std::string() : vdtest::fileBytes(file);
+    }
+    // Waits, while the server runs, until the log holds that many events of the name or the time is up.
+    void awaitLogged(const std::string& name, size_t count, std::chrono::seconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < deadline && server.running() &&
+               loggedEvents(logged(), name).size() < count)
+            std::this_thread::sleep_for(100ms);
+    }
 };
 
 // "AI.addBot" with a vehicle's name seats the bot's player in it: the bot's vehicle is the tank, the boat and the
@@ -140,19 +153,12 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
                   "AI.addUnspawnedBot Skipper 1 default Basic\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
-    const auto log = [&] {
-        const std::filesystem::path file = vdtest::eventLogOf(install.root());
-        return file.empty() ? std::string() : vdtest::fileBytes(file);
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && server.running() &&
-           loggedEvents(log(), "enterVehicle").size() < 3)
-        std::this_thread::sleep_for(100ms);
+    awaitLogged("enterVehicle", 3, 30s);
     // Then they stay: no exit, no second spawn into a fresh soldier.
     std::this_thread::sleep_for(3s);
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
-    const std::string written = log();
+    const std::string written = logged();
 
     // The bots' players take the ids from 255 down, in the order the script made them.
     std::map<std::string, std::string> seated;
@@ -161,6 +167,61 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
     EXPECT_EQ(seated, expected) << written;
     EXPECT_EQ(loggedEvents(written, "enterVehicle").size(), 3u) << written;
     EXPECT_EQ(loggedEvents(written, "spawnEvent").size(), 3u) << written;
+    EXPECT_TRUE(loggedEvents(written, "exitVehicle").empty()) << written;
+    EXPECT_TRUE(destroyedIn(written).empty()) << written;
+}
+
+// A bot spawned on foot at a point that seats no bots walks to the free jeep its spawner made 20 m off, by the
+// change behaviour a copy of the AI level gives its soldiers beside idling (the level's AI script gives the jeep its
+// unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
+// of its spawn, and no exit after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
+TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
+    namespace fs = std::filesystem;
+    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+    const auto edit = [&](const std::string& from, const std::string& to) {
+        const std::string file = "stage/objects/ai/ai.con";
+        std::string text = install.read(file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        install.write(file, text.replace(at, from.size(), to));
+    };
+    // The change plan's blocks, its walk's wait and its hold on the change run their own steps.
+    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
+    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Change\n");
+    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
+         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier Change 1\n");
+    edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+         "aiSettings.setVehicleBehaviour Soldier Change BBChange BBPChange 0 0 One Basic\n"
+         "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
+         "aiSettings.activateDefaultInterpreter Soldier BAPSTWait 0\n"
+         "aiSettings.activateDefaultInterpreter Soldier BAPSTICChangeVehicle 0\n"
+         "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_change"));
+    install.write(c_autoexec,
+                  "game.autoSpawnBots 0\n"
+                  "AI.saiEnable 0\n"
+                  "game.setKit 1 KTAssault sample_assault\n"
+                  "Object.create jeep_spawner\nObject.absolutePosition 230/38/200\n"
+                  "game.createAIPlayer Walker 1 KTAssault 200/40/200\nPlayer.spawnGroup 1\n"
+                  "AI.addUnspawnedBot Walker 1 default Basic\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    // The spawn comes first; the 30 s run from when the log shows it.
+    awaitLogged("spawnEvent", 1, 30s);
+    ASSERT_EQ(loggedEvents(logged(), "spawnEvent").size(), 1u) << logged() << server.out();
+    awaitLogged("enterVehicle", 1, 30s);
+    EXPECT_FALSE(loggedEvents(logged(), "enterVehicle").empty()) << "no entry within 30 s of the spawn";
+    // Then it stays in.
+    std::this_thread::sleep_for(3s);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    const std::string written = logged();
+
+    const std::vector<std::pair<std::string, std::string>> entered = {{"255", "jeep"}};
+    EXPECT_EQ(loggedEvents(written, "enterVehicle"), entered) << written;
+    const std::vector<std::pair<std::string, std::string>> spawned = loggedEvents(written, "spawnEvent");
+    ASSERT_EQ(spawned.size(), 1u) << written;
+    EXPECT_EQ(spawned[0].first, "255") << written;
     EXPECT_TRUE(loggedEvents(written, "exitVehicle").empty()) << written;
     EXPECT_TRUE(destroyedIn(written).empty()) << written;
 }
