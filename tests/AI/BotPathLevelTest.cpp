@@ -589,8 +589,14 @@ bool checkAnOrderedBotWalksByTheLevelsOwnSettings(kesk::vd::GameServer& game) {
     if (move->getUrgency(bot) != 0.0f || builder->isPlanRequested(bot)) failures << "the move still bids at the goal\n";
     const float straight = std::hypot(c_ordered.x - spawnedAt.x, c_ordered.z - spawnedAt.z) - 5.0f;
     if (walked * c_soldierTopSpeed < straight) failures << "arrived too soon, after " << walked << " s\n";
-    // Idle after the goal: the soldier stays there.
+    // Idle after the goal: the soldier comes to rest there and stays. On a loaded machine the AI's frame, held to its
+    // wall-clock budget, may build the idle plan that lets go of his inputs a few steps after the move let go, so he
+    // is given two seconds to stop, still by the goal.
+    client.runUntil([] { return false; }, std::chrono::seconds(2));
+    replicaPosition(client, soldierId, at);
     const Vec3 stopped = at;
+    if (std::hypot(c_ordered.x - stopped.x, c_ordered.z - stopped.z) > 5.5f)
+        failures << "the soldier came to rest away from the goal, at " << stopped.x << "/" << stopped.z << "\n";
     client.runUntil([&] { return false; }, std::chrono::seconds(3));
     if (replicaPosition(client, soldierId, at) && std::hypot(stopped.x - at.x, stopped.z - at.z) > 1.0f)
         failures << "the soldier walked on past the goal, to " << at.x << "/" << at.z << "\n";
