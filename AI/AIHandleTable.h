@@ -69,4 +69,9 @@ private:
 // when nothing of the AI runs.
 inline AIHandleTable* aiHandleTable = nullptr;
 
+// What the handle stands for, null while no table exists.
+inline Information* resolveInformation(uint32_t handle) {
+    return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr;
+}
+
 }  // namespace kesk::vd::ai

@@ -1,3 +1,4 @@
+#include "AI/AIBotActionPlan/PlanWorld.h"
 #include "AI/BBPAvoidCollision.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ constexpr float c_diagonal = 0.7071f;
 constexpr float c_square = 1.5707964f;
 constexpr float c_crossingBand = 0.34906584f;
 
-Information* ownInformation(Bot* bot) { return aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr; }
+using planworld::ownInformation;
 
 Vec2 ground(const Vec3& v) { return Vec2(v.x, v.z); }
 float dot(const Vec2& a, const Vec2& b) { return a.x * b.x + a.y * b.y; }

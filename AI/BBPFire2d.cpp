@@ -43,7 +43,6 @@ constexpr int32_t c_lineOfFire = 2;
 constexpr int32_t c_giveUp = 3;
 constexpr float c_lookTolerance = 0.03490658f;
 
-Information* resolveHandle(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
 }  // namespace
 }  // namespace bbpfire2d
@@ -75,9 +74,9 @@ BAPStatement* BBPFire2d::generatePlan(Bot* bot) {
     if (!isPlanRequested(bot)) return BBPPattern::generatePlan(bot);
     if (auto* main = dynamic_cast<BotMain*>(bot)) main->resetInputs(true, false, true);
 
-    Information* own = resolveHandle(bot->getAIHandle());
+    Information* own = resolveInformation(bot->getAIHandle());
     const uint32_t targetHandle = getTarget(bot);
-    Information* target = resolveHandle(targetHandle);
+    Information* target = resolveInformation(targetHandle);
     IPIArmament* armament = own ? own->getArmament() : nullptr;
     IPIPhysical* targetPhysical = target ? target->getPhysical() : nullptr;
     if (!armament || !own->getPlugIn(InformationPlugInType::ControlInfo) || !targetPhysical) return nullptr;

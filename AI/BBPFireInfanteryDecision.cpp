@@ -32,7 +32,6 @@ using orn2::Vec3;
 namespace bbpfireinfanterydecision {
 namespace {
 
-Information* resolveHandle(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
 const AIObjectCover* coverOf(const Information* information) {
     const AIObject* object = information ? information->getObject() : nullptr;
@@ -55,7 +54,7 @@ BAPStatement* BBPFireInfantery::build(Bot* bot) {
     FireModeState& state = *machine;
     BAPStatement* current = bot->getCurrentPlan();
 
-    Information* own = resolveHandle(bot->getAIHandle());
+    Information* own = resolveInformation(bot->getAIHandle());
     IPIArmament* armament = own ? own->getArmament() : nullptr;
     IPIPhysical* physical = own ? own->getPhysical() : nullptr;
     InformationPlugIn* control = own ? own->getPlugIn(InformationPlugInType::ControlInfo) : nullptr;
@@ -74,18 +73,18 @@ BAPStatement* BBPFireInfantery::build(Bot* bot) {
     if (mobile) {
         const AITemplateControlInfo& controls = static_cast<IPIControlInfo*>(control)->getSource().getTemplate();
         useFiringPosition = (controls.getDriveControls() & controls.getAimControls()) == 0;
-        ownShelter = resolveHandle(mobile->getShelterHandle(side));
+        ownShelter = resolveInformation(mobile->getShelterHandle(side));
     }
     const AIObjectCover* ownCover = coverOf(ownShelter);
 
     // A soldier of a unit that is always engaged through its vehicle is fired at as the vehicle he sits in.
     uint32_t targetHandle = getTarget(bot);
-    Information* target = resolveHandle(targetHandle);
+    Information* target = resolveInformation(targetHandle);
     Information* crew = nullptr;
     if (const IPIUnit* unit = target ? target->getUnit() : nullptr;
         unit && unit->getSource().getTemplate().m_alwaysTargetSoldier) {
         const uint32_t vehicleHandle = unit->getVehicleHandle(side);
-        Information* vehicle = resolveHandle(vehicleHandle);
+        Information* vehicle = resolveInformation(vehicleHandle);
         if (vehicle && bot->getMemoryEntry(vehicleHandle)) {
             crew = target;
             target = vehicle;
@@ -106,7 +105,7 @@ BAPStatement* BBPFireInfantery::build(Bot* bot) {
     const Vec3 targetPosition = target->getPosition();
     uint32_t targetShelterHandle = c_noHandle;
     if (const IPIMobile* targetMobile = target->getMobile()) targetShelterHandle = targetMobile->getShelterHandle(side);
-    Information* targetShelter = resolveHandle(targetShelterHandle);
+    Information* targetShelter = resolveInformation(targetShelterHandle);
     const AIObjectCover* targetCover = coverOf(targetShelter);
     if (!record->flag) {
         record->notifications = 0;
@@ -158,7 +157,7 @@ BAPStatement* BBPFireInfantery::build(Bot* bot) {
     view.moveDistance = stored->moveToPosition ? groundDistance(botPosition, stored->position) : 0.0f;
     view.botPosition = botPosition;
     Vec3 coverPoint;
-    Information* chosenShelter = resolveHandle(state.shelterHandle);
+    Information* chosenShelter = resolveInformation(state.shelterHandle);
     const AIObjectCover* chosenCover = coverOf(chosenShelter);
     if (chosenCover && state.coverPointIndex >= 0 && uint32_t(state.coverPointIndex) < chosenCover->getPortalCount()) {
         coverPoint = orn2::transformPoint(chosenCover->getCoverPoint(uint32_t(state.coverPointIndex)),

@@ -1,3 +1,4 @@
+#include "AI/AIBotActionPlan/PlanWorld.h"
 #include "AI/BBPGotoWaypoint.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ namespace kesk::vd::ai {
 
 namespace {
 
-Information* ownInformation(Bot* bot) { return aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr; }
+using planworld::ownInformation;
 
 // The 32-bit input mask widened with its sign, as every move statement's resource mask.
 uint32_t highHalf(uint64_t mask) { return uint32_t(mask >> 32); }

@@ -41,7 +41,6 @@ uint64_t budgetMs(float budget) {
 
 bool expired(uint64_t deadlineMs) { return aiWallClockMs() >= deadlineMs; }
 
-Information* resolveHandle(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
 std::unique_ptr<uint8_t[]> zeroCounts(int32_t cells) {
     std::unique_ptr<uint8_t[]> counts(new (std::nothrow) uint8_t[static_cast<size_t>(cells)]());
@@ -202,7 +201,7 @@ bool SAIMap::contribute(ISAI& sai, int32_t b, uint64_t deadline) {
             state.cursor = static_cast<int32_t>(i);
             return false;
         }
-        Information* information = resolveHandle(state.handles[i]);
+        Information* information = resolveInformation(state.handles[i]);
         if (!information || information->hasType(ITNoTemperature)) continue;
         // Only knowledge that is certainly gone is left out here; a part must be at all certain.
         if (information->getCertainty() == 0.0f) continue;

@@ -13,7 +13,7 @@
 // What the ground moves and their steering ask of the AI's records and the path-finding maps.
 namespace kesk::vd::ai::bapmove {
 
-inline Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
+inline Information* resolve(uint32_t handle) { return resolveInformation(handle); }
 
 // The path-finding vehicle the record's object moves as: its mobile template's; -1 for none.
 inline int32_t searchTypeOf(const Information* info) {

@@ -19,7 +19,7 @@ using orn2::Vec3;
 
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
-Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
+Information* resolve(uint32_t handle) { return resolveInformation(handle); }
 
 bool isVehicleTaken(uint32_t handle) {
     Information* target = resolve(handle);
