@@ -20,6 +20,7 @@
 #include "MallocCount.h"
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
+#include "SeatedPlayer.h"
 
 namespace ailodbench {
 namespace {
@@ -36,11 +37,7 @@ using testsupport::FakeBot;
 constexpr int c_bots = 64;
 constexpr int c_players = 32;
 
-class SeatedPlayer final : public kesk::orn2::world::Player {
-public:
-    IObject* getVehicle() override { return vehicle; }
-    IObject* vehicle = nullptr;
-};
+using benchplayers::SeatedPlayer;
 
 // Bots along x every 8 units, players along z every 12, so every level of detail occurs.
 Vec3 botAt(int i) { return Vec3(float(i) * 8.0f, 0.0f, 0.0f); }

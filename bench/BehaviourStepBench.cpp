@@ -31,6 +31,7 @@
 #include "support/FakeBot.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
+#include "SeatedPlayer.h"
 
 namespace behaviourstepbench {
 namespace {
@@ -43,11 +44,7 @@ using namespace kesk::vd::ai;
 constexpr uint32_t c_bots = 32;
 constexpr uint32_t c_behaviours = 20;
 
-class SeatedPlayer final : public kesk::orn2::world::Player {
-public:
-    IObject* getVehicle() override { return vehicle; }
-    IObject* vehicle = nullptr;
-};
+using benchplayers::SeatedPlayer;
 
 // A bot with its own merger over its own children.
 struct BenchBot {

@@ -26,6 +26,7 @@
 #include "support/BotFakes.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
+#include "SeatedPlayer.h"
 
 namespace botdecisionbench {
 namespace {
@@ -39,11 +40,7 @@ constexpr uint32_t c_behaviours = 30;
 constexpr double c_fullCost = 0.0001;
 constexpr double c_budget = 0.00055;
 
-class SeatedPlayer final : public kesk::orn2::world::Player {
-public:
-    IObject* getVehicle() override { return vehicle; }
-    IObject* vehicle = nullptr;
-};
+using benchplayers::SeatedPlayer;
 
 // A behaviour whose full evaluation moves the AI clock on by its cost.
 class CostlyBehaviour final : public BotBehaviour {

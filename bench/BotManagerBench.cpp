@@ -20,6 +20,7 @@
 #include "Engine/World/Player.h"
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
+#include "SeatedPlayer.h"
 
 namespace botmanagerbench {
 namespace {
@@ -33,11 +34,7 @@ using testsupport::FakeBot;
 
 constexpr double c_tickBudget = 1.0 / 30.0 * 0.2 * 0.95;
 
-class SeatedPlayer final : public kesk::orn2::world::Player {
-public:
-    IObject* getVehicle() override { return vehicle; }
-    IObject* vehicle = nullptr;
-};
+using benchplayers::SeatedPlayer;
 
 // The world, the clock, the players and the manager with its bots, the levels of detail mixed 2 : 1 : 1.
 struct Scene {

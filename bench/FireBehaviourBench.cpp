@@ -30,6 +30,7 @@
 #include "support/FakeBot.h"
 #include "support/NeutralWeapon.h"
 #include "support/RestoreGlobal.h"
+#include "SeatedPlayer.h"
 
 namespace firebehaviourbench {
 namespace {
@@ -42,11 +43,7 @@ using namespace kesk::vd::ai;
 constexpr uint32_t c_targets = 50;
 constexpr uint32_t c_weapons = 8;
 
-class SeatedPlayer final : public kesk::orn2::world::Player {
-public:
-    IObject* getVehicle() override { return vehicle; }
-    IObject* vehicle = nullptr;
-};
+using benchplayers::SeatedPlayer;
 
 // A fire builder that takes the hand-over and builds nothing.
 class TakingFire final : public BBPFire {

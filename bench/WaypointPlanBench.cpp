@@ -25,6 +25,7 @@
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
+#include "SeatedPlayer.h"
 
 namespace waypointplanbench {
 namespace {
@@ -34,11 +35,7 @@ using kesk::orn2::Vec3;
 using kesk::orn2::world::IObject;
 using namespace kesk::vd::ai;
 
-class SeatedPlayer final : public kesk::orn2::world::Player {
-public:
-    IObject* getVehicle() override { return vehicle; }
-    IObject* vehicle = nullptr;
-};
+using benchplayers::SeatedPlayer;
 
 void BM_WaypointPlanUnchanged(benchmark::State& state) {
     constexpr int c_batch = 256;
