@@ -25,6 +25,7 @@ namespace {
 using namespace kesk::vd::ai;
 using kesk::orn2::Vec3;
 using testsupport::RecordingFire;
+using vdtest::ChangeSeat;
 
 // The cannon's score against a target no shot has missed: strength 1 over 65536 rounds.
 const float c_score = 1.0f / (10.0f / 65536.0f + 1.0f);
@@ -167,6 +168,50 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
         EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f, c.scored) << c.what;
         EXPECT_EQ(m_nearby.queries, queries + (c.antiAircraft ? 0 : 1))
             << c.what << ": anti-aircraft arms never look for nearby units";
+    }
+}
+
+TEST_F(BBFireLargeBoreTest, AFixedGunFiresOnlyWithinItsMountsYawAndAtSensedTargetsOnlyAlongAFreeLine) {
+    // A gun on a fixed mount facing +z that turns 45 degrees either way.
+    kind("emplacementAI", 0);
+    AITemplate& emplacement = *m_templates.findTemplate("emplacementAI");
+    emplacement.addPlugIn(std::make_shared<AITemplateArmament>());
+    auto mount = std::make_shared<AITemplateControlInfo>();
+    mount->setCameraRelativeMinRotationDeg(Vec3(-45, -90, 0));
+    mount->setCameraRelativeMaxRotationDeg(Vec3(45, 90, 0));
+    emplacement.addPlugIn(mount);
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool sense;
+        bool lost;
+        bool blocked;
+        bool scored;
+    };
+    const Case cases[] = {
+        {"sensed ahead", Vec3(0, 0, 200), true, false, false, true},
+        {"sensed to the side", Vec3(200, 0, 0), true, false, false, false},
+        {"remembered to the side", Vec3(200, 0, 0), true, true, false, true},
+        {"sensed ahead behind cover", Vec3(0, 0, 200), true, false, true, false},
+        {"found ahead, behind cover", Vec3(0, 0, 200), false, false, true, true},
+        {"found to the side", Vec3(200, 0, 0), false, false, false, false},
+        {"found ahead beyond 0.89 of the reach", Vec3(0, 0, 540), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ChangeSeat& gun = vehicle("emplacementAI", Vec3(), int32_t(c_side));
+        BotMain& bot = seatedIn(gun);
+        ASSERT_EQ(own(bot)->getMobile(), nullptr);
+        own(bot)->getArmament()->getSource().setWeapons({&m_cannon});
+        BBFireLargeBore& behaviour = fire();
+        const uint32_t target = c.sense ? sensed(bot, c.at) : stranger(c.at);
+        nearby(c.sense ? std::vector<uint32_t>{} : std::vector<uint32_t>{target});
+        if (c.lost) {
+            bot.getMemoryEntry(target)->lost = true;
+            bot.getMemoryEntry(target)->lostTime = m_main->getTime();
+        }
+        m_nearby.blocked = c.blocked;
+        EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f, c.scored) << c.what;
+        m_nearby.blocked = false;
     }
 }
 
@@ -314,6 +359,19 @@ TEST_F(BBFireLargeBoreTest, NothingToFireAtOrNothingToPlanWithHandsNothingOver) 
     EXPECT_TRUE(behaviour.getFlag(&bot));
     EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f) << "no request, no bid";
 
+    // A target whose handle no longer resolves ends the engagement at the next short step.
+    const uint32_t gone = stranger(Vec3(0, 0, 200));
+    nearby({gone});
+    ASSERT_GT(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+    ASSERT_TRUE(m_builder->isPlanRequested(&bot));
+    m_table.release(gone);
+    EXPECT_EQ(behaviour.updateUrge(&bot, false, 1.0f), 0.0f);
+    EXPECT_EQ(behaviour.getUrgency(&bot), 0.0f);
+    EXPECT_EQ(behaviour.getTargetSlot(&bot), -1);
+    EXPECT_EQ(bot.getFireTarget(), -1);
+    EXPECT_FALSE(m_builder->isPlanRequested(&bot));
+    EXPECT_TRUE(behaviour.getFlag(&bot));
+
     // Without a builder nothing is valued.
     BotMain& other = tank();
     BBFireLargeBore unplanned(c_id, 0, nullptr, {}, nullptr, nullptr);
@@ -346,12 +404,12 @@ TEST_F(BBFireLargeBoreTest, TheScriptsBuildTheGunFireBehavioursWithTheBuildersTh
         EXPECT_EQ(made->getId(), c_id);
         EXPECT_EQ(made->getGroup(), 2);
         const std::string kind = c.kind;
-        if (kind == "BBFireLargeBore") EXPECT_NE(dynamic_cast<BBFireLargeBore*>(made.get()), nullptr);
-        if (kind == "BBFireUnarmed") EXPECT_NE(dynamic_cast<BBFireUnarmed*>(made.get()), nullptr);
-        if (kind == "BBFireDriver") EXPECT_NE(dynamic_cast<BBFireArtilleryDriver*>(made.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<BBFireLargeBore*>(made.get()) != nullptr, kind == "BBFireLargeBore");
+        EXPECT_EQ(dynamic_cast<BBFireUnarmed*>(made.get()) != nullptr, kind == "BBFireUnarmed");
+        EXPECT_EQ(dynamic_cast<BBFireArtilleryDriver*>(made.get()) != nullptr, kind == "BBFireDriver");
         auto* generator = dynamic_cast<BBPFire*>(made->getPlanGenerator());
         EXPECT_EQ(generator ? generator->getFireType() : -1, c.fireType);
-        if (generator) EXPECT_EQ(generator->getBehaviour(), made.get());
+        EXPECT_EQ(generator ? generator->getBehaviour() : made.get(), made.get()) << "the builder knows its owner";
     }
 }
 

@@ -20,15 +20,20 @@
 
 namespace vdtest {
 
-// The world answers the nearby-enemy query with the test's handles and counts the queries.
+// The world answers the nearby-enemy query with the test's handles and counts the queries; every line of sight
+// is blocked once the test says so.
 class NearbyEnemies final : public testsupport::NullAIEnvironment {
 public:
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<AIObject*>&, bool, float, int32_t) override {
+        return blocked;
+    }
     void getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot*, float radius) override {
         ++queries;
         lastRadius = radius;
         out.insert(out.end(), handles.begin(), handles.end());
     }
     std::vector<uint32_t> handles;
+    bool blocked = false;
     int queries = 0;
     float lastRadius = 0.0f;
 };
