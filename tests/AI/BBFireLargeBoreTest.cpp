@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
 #include "AI/BBFireArtilleryDriver.h"
@@ -16,6 +17,9 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/MemoryEntry.h"
 #include "AI/ResponseCurve.h"
+#include "AI/SAI.h"
+#include "AI/SAIUnit.h"
+#include "Engine/Core/Vec2.h"
 #include "AI/GunFireFixture.h"
 #include "support/RecordingFire.h"
 
@@ -23,6 +27,7 @@ namespace bbfirelargeboretest {
 namespace {
 
 using namespace kesk::vd::ai;
+using kesk::orn2::Vec2;
 using kesk::orn2::Vec3;
 using testsupport::RecordingFire;
 using vdtest::ChangeSeat;
@@ -287,6 +292,45 @@ TEST_F(BBFireLargeBoreTest, ThreatsBidByTheirCurveAndWeightOtherTargetsByTheirVa
         // A short update keeps the bid while the target resolves.
         EXPECT_NEAR(behaviour.updateUrge(&bot, false, c.weight), c.expected, 1e-6f) << c.what;
     }
+}
+
+TEST_F(BBFireLargeBoreTest, TheAreaTheSidesStrategicAIAssignedWeighsTargetsOutsideIt) {
+    AIStrategicObjectManager areas;
+    // Around the tank at the origin, and away from it and from the target.
+    ASSERT_TRUE(areas.createArea("Here", Vec2(-50, -50), Vec2(0, 0), 1.0f, ""));
+    ASSERT_TRUE(areas.createArea("Away", Vec2(1000, 1000), Vec2(1050, 1050), 1.0f, ""));
+    const int32_t here = areas.findArea("Here")->getId();
+    const int32_t away = areas.findArea("Away")->getId();
+    m_settings->setNSides(2);
+    m_main->createSAI();
+    SAI* sai = m_main->getSAI(int32_t(c_side));
+    ASSERT_NE(sai, nullptr);
+    // A sensed soldier at 300, an ordinary target of the first pass worth (1 - 1.5 × 300 / 600) × score × area.
+    const float value = 0.25f * c_score;
+    struct Case {
+        const char* what;
+        int32_t assigned;
+        float factor;
+    };
+    const Case cases[] = {
+        {"no area", -1, 1.0f},
+        {"the tank's own area, the target outside it", here, 0.75f},
+        {"an area away from both", away, 0.75f * 0.75f},
+    };
+    BotMain& bot = tank();
+    BBFireLargeBore& behaviour = fire();
+    sensed(bot, Vec3(300, 0, 0));
+    sai->addBot(&bot);
+    // A slice no step outlasts: the first cycle registers the bot.
+    sai->update(100.0f);
+    SAIUnit* unit = sai->getUnit(int32_t(bot.getBotIndex()));
+    ASSERT_NE(unit, nullptr);
+    for (const Case& c : cases) {
+        unit->target = c.assigned;
+        const float v = value * c.factor;
+        EXPECT_NEAR(behaviour.updateUrge(&bot, true, 1.0f), fastRiseCurve(2.0f * v) * v, 1e-6f) << c.what;
+    }
+    sai->removeBot(&bot);
 }
 
 TEST_F(BBFireLargeBoreTest, ATargetStampedUnder20sAgoIsLeftAloneInBothPasses) {
