@@ -21,6 +21,7 @@
 #include "AI/SAIUnit.h"
 #include "Engine/Core/Vec2.h"
 #include "AI/GunFireFixture.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/RecordingFire.h"
 
 namespace bbfirelargeboretest {
@@ -55,6 +56,8 @@ protected:
     RecordingFire* m_builder = nullptr;
     BBPFire2d* m_gunner = nullptr;
     std::deque<testsupport::NeutralWeapon> m_spare;
+    // The aircraft's motion, kept while the seats that hold it live.
+    std::deque<testsupport::PhysicsNodeFake> m_flight;
 };
 
 TEST_F(BBFireLargeBoreTest, SensedContactsFadeOutAtTwoThirdsOfTheReachWhileNearbyUnitsReachFurther) {
@@ -152,14 +155,17 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
         bool antiAircraft;
         bool sense;
         float distance;
+        float speed;
         bool scored;
     };
     const Case cases[] = {
-        {"found nearby at 290", false, false, 290.0f, true},
-        {"found nearby at 310", false, false, 310.0f, false},
-        {"sensed at 310", false, true, 310.0f, false},
-        {"sensed at 310 by anti-aircraft arms", true, true, 310.0f, true},
-        {"found nearby by anti-aircraft arms", true, false, 290.0f, false},
+        {"found nearby at 290", false, false, 290.0f, 0.0f, true},
+        {"found nearby at 310", false, false, 310.0f, 0.0f, false},
+        {"found nearby at 290 flying 15", false, false, 290.0f, 15.0f, true},
+        {"found nearby at 290 flying 16", false, false, 290.0f, 16.0f, false},
+        {"sensed at 310", false, true, 310.0f, 0.0f, false},
+        {"sensed at 310 by anti-aircraft arms", true, true, 310.0f, 0.0f, true},
+        {"found nearby by anti-aircraft arms", true, false, 290.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         m_carArmament->setIsAntiAircraft(c.antiAircraft);
@@ -167,6 +173,11 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
         BBFireLargeBore& behaviour = fire();
         const Vec3 at(c.distance, 0, 0);
         const uint32_t plane = c.sense ? sensed(bot, at, true) : stranger(at, true);
+        // It flies across the line of fire.
+        testsupport::PhysicsNodeFake& node = m_flight.emplace_back();
+        node.setVelocity(Vec3(0, 0, c.speed));
+        node.addRef();
+        m_enemies.back()->m_physicsNode = &node;
         ASSERT_TRUE(m_table.resolve(plane)->hasType(ITAir));
         nearby(c.sense ? std::vector<uint32_t>{} : std::vector<uint32_t>{plane});
         const int queries = m_nearby.queries;
