@@ -81,6 +81,14 @@ float bareRead(const std::vector<MemoryEntry*>& entries, const AIHandleTable& ta
     return sum;
 }
 
+// The nanoseconds per pass of the update and of the bare loop, their ratio and the update's heap calls.
+void interleavedCounters(benchmark::State& state, double update, double bare, uint64_t passes, uint64_t calls) {
+    state.counters["update_ns"] = passes ? update / double(passes) : 0.0;
+    state.counters["bare_ns"] = passes ? bare / double(passes) : 0.0;
+    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
+    state.counters["heap_calls"] = double(calls);
+}
+
 void BM_FireFullUpdate(benchmark::State& state) {
     constexpr int c_batch = 64;
     using Clock = std::chrono::steady_clock;
@@ -158,10 +166,7 @@ void BM_FireFullUpdate(benchmark::State& state) {
         bare += std::chrono::duration<double, std::nano>(end - middle).count();
         passes += c_batch;
     }
-    state.counters["update_ns"] = update / double(passes);
-    state.counters["bare_ns"] = bare / double(passes);
-    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
-    state.counters["heap_calls"] = double(calls);
+    interleavedCounters(state, update, bare, passes, calls);
     const double minutes = double(clock.time - startTime) / 60.0;
     state.counters["purges_per_minute"] = minutes > 0.0 ? double(purges) / minutes : 0.0;
     state.SetItemsProcessed(int64_t(passes));
@@ -270,11 +275,8 @@ void BM_LargeBoreFullUpdate(benchmark::State& state) {
         bare += std::chrono::duration<double, std::nano>(end - middle).count();
         passes += c_batch;
     }
-    state.counters["update_ns"] = update / double(passes);
-    state.counters["bare_ns"] = bare / double(passes);
-    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
+    interleavedCounters(state, update, bare, passes, calls);
     state.counters["queries_per_update"] = passes ? double(nearby.queries) / double(passes) : 0.0;
-    state.counters["heap_calls"] = double(calls);
     state.SetItemsProcessed(int64_t(passes));
     for (auto* vehicle : vehicles) {
         world.world.objects->removePlayerControlObject(vehicle);
