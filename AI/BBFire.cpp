@@ -35,27 +35,7 @@ using orn2::Vec3;
 namespace bbfire {
 namespace {
 
-constexpr float c_defaultWeights[c_combatStrengthTypeCount] = {1.0f, 3.0f, 8.0f, 15.0f, 1.0f, 6.0f};
 constexpr float c_deepWater = 0.75f;
-constexpr float c_threatFactor = 0.33f;
-constexpr float c_unlimitedRounds = 65536.0f;
-
-Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
-
-float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
-
-int32_t battle(const IPIUnit& unit, int32_t type) {
-    if (type < 0 || uint32_t(type) >= c_combatStrengthTypeCount) return 0;
-    return unit.getSource().getTemplate().m_battleStrength[size_t(type)];
-}
-
-float maxSpeedOf(const IPIMobile* mobile) { return mobile ? mobile->getSource().getTemplate().m_maxSpeed : 0.0f; }
-
-float radioFactor(uint32_t row) {
-    if (!aiRadio) return 1.0f;
-    return (1.0f + aiRadio->getMessageLevel(RMLocalFire, row)) * (1.0f + aiRadio->getMessageLevel(RMLocalCoverMe, row)) *
-           (1.0f - aiRadio->getMessageLevel(RMLocalHoldFire, row));
-}
 
 // What the bot itself is and carries, for one full update.
 struct Own {
@@ -98,7 +78,7 @@ namespace {
 template <typename Behaviour>
 BotBehaviour* buildFire(const BBArguments& arguments) {
     return buildWithGenerator<Behaviour, BBPFire>(arguments,
-                                                  "A fire behaviour needs a fire plan generator: built without one");
+                                                  c_fireWithoutGenerator);
 }
 
 }  // namespace
@@ -118,32 +98,10 @@ void BBFire::setFireTarget(Bot* bot, int32_t weaponSlot, bool firstFlag, bool se
     if (m_fire) m_fire->setTarget(bot, uint32_t(target), weaponSlot, firstFlag, secondFlag);
 }
 
-float* BBFire::findOrCreateValue(uint32_t handle) {
-    auto found = m_stamps.find(handle);
-    if (found != m_stamps.end()) return found->second.get();
-    float* cell = new (std::nothrow) float(c_freshStamp);
-    if (!cell) {
-        VD_LOG_FATAL << "AI::Allocation failed";
-        return nullptr;
-    }
-    m_stamps.emplace(handle, std::unique_ptr<float>(cell));
-    return cell;
-}
-
-void BBFire::purge(float time) {
-    for (auto at = m_stamps.begin(); at != m_stamps.end();) {
-        if (resolve(at->first)) ++at;
-        else at = m_stamps.erase(at);
-    }
-    m_lastPurge = time;
-}
-
 float BBFire::drawPreference(uint32_t ownHandle, uint32_t contactHandle) {
     m_random.setSeed(ownHandle + 2u * contactHandle);
     return m_random.uniform();
 }
-
-BBFire::Assigned BBFire::assignedObject(Bot*, const Vec3&) { return Assigned::None; }
 
 float BBFire::noTarget(Bot* bot, int32_t row) {
     setFlag(row, true);
@@ -167,7 +125,7 @@ float BBFire::updateUrge(Bot* bot, bool full, float weight) {
         setUrgency(row, 0.0f);
         return 0.0f;
     }
-    if (!resolve(uint32_t(getTargetSlot(bot)))) return noTarget(bot, row);
+    if (!resolveFireHandle(uint32_t(getTargetSlot(bot)))) return noTarget(bot, row);
     setFlag(row, false);
     const float urgency = getUrgency(bot);
     bot->addFireUrgency(urgency);
@@ -175,13 +133,12 @@ float BBFire::updateUrge(Bot* bot, bool full, float weight) {
 }
 
 float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
-    const float time = now();
-    const float* weights = aiSettings ? aiSettings->getCategoryWeights() : c_defaultWeights;
-    if (time - m_lastPurge > c_purgeInterval) purge(time);
+    const float time = fireNow();
+    m_stamps.purgeIfDue(time);
 
     const int32_t side = int32_t(bot->getSide());
     Own own;
-    own.info = resolve(bot->getAIHandle());
+    own.info = resolveFireHandle(bot->getAIHandle());
     if (!own.info) return noTarget(bot, row);
     IPIPhysical* ownPhysical = own.info->getPhysical();
     own.unit = own.info->getUnit();
@@ -200,41 +157,19 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         const AIPlayerRef* ref = bot->getPlayerRef();
         orn2::world::IPlayer* player = ref ? ref->getPlayer() : nullptr;
         AIObject* soldier = player ? aiObjectOf(player->getDefaultVehicle()) : nullptr;
-        Information* soldierInfo = soldier ? resolve(soldier->getInformationHandle(side)) : nullptr;
+        Information* soldierInfo = soldier ? resolveFireHandle(soldier->getInformationHandle(side)) : nullptr;
         IPIPhysical* soldierPhysical = soldierInfo ? soldierInfo->getPhysical() : nullptr;
         if (!soldierPhysical) return noTarget(bot, row);
         own.secondType = soldierPhysical->getStrengthType();
     }
-    const Assigned ownArea = assignedObject(bot, own.position);
-    const float areaFactor = ownArea == Assigned::Outside ? 0.75f : 1.0f;
-    const float ownMaxSpeed = maxSpeedOf(own.mobile);
+    const AssignedArea assigned(*bot);
+    const float areaFactor = assigned.factor(own.position);
+    const float ownMaxSpeed = templateMaxSpeed(own.mobile);
     const float ownSpeed = own.mobile ? own.mobile->getSpeed() : 0.0f;
     const Vec3 ownVelocity = own.mobile ? own.mobile->getVelocity() : Vec3();
-    // What the weapons bring to every candidate: their templates, rounds and together their reach.
-    const std::vector<Weapon*>& weapons = own.armament->getWeapons();
-    const size_t slots = std::min<size_t>(weapons.size(), c_scoredSlots);
-    const WeaponTemplate* templates[c_scoredSlots] = {};
-    float rounds[c_scoredSlots] = {};
-    float reach = 0.0f;
-    for (size_t i = 0; i < slots; ++i) {
-        if (!weapons[i]) continue;
-        templates[i] = &weapons[i]->getTemplate();
-        const int32_t ammo = weapons[i]->getAmmo();
-        rounds[i] = ammo == -1 ? c_unlimitedRounds : float(ammo);
-        reach = std::max(reach, templates[i]->m_maxRange);
-    }
-
-    const BehaviourRecord* record = bot->getBehaviourRecord();
-    const float orderWeight = record ? record->m_orderWeight : 1.0f;
-    const bool orderedBehaviour = bot->isOrderBehaviour(getId()) && bot->ordersEnabled();
-    const std::vector<uint32_t>& orderTargets = bot->getOrderTargets(getId());
-    size_t ordered = 0;
-    auto orderFactor = [&](uint32_t handle) {
-        if (!orderedBehaviour || ordered >= orderTargets.size()) return 1.0f;
-        if (std::find(orderTargets.begin(), orderTargets.end(), handle) == orderTargets.end()) return 1.0f;
-        ++ordered;
-        return orderWeight;
-    };
+    const FireWeapons weapons(*own.armament);
+    const float reach = weapons.getReach();
+    FireOrders orders(*bot, getId());
 
     float best = 0.0f;
     int32_t bestSlot = -1;
@@ -246,12 +181,8 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
 
     for (const MemoryEntry* contact : bot->getEnemyEntries()) {
         const uint32_t handle = contact->handle;
-        Information* t = resolve(handle);
-        if (!t || t->getSide() == side) continue;
-        IPIPhysical* physical = t->getPhysical();
-        if (!physical || t->hasType(ITLowPriority) || t->hasType(ITVegetation) || t->hasType(ITNoTemperature) ||
-            !(physical->getHealth() > 0.0f))
-            continue;
+        Information* t = fireCandidate(handle, side);
+        if (!t) continue;
         if (contact->flag && contact->engagement < 0) continue;
         IPIMobile* mobile = t->getMobile();
         if (time - *findOrCreateValue(handle) < c_stampHold) {
@@ -260,10 +191,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
             bot->setPrecisionTime(time);
         }
 
-        float dangerTime = 0.0f;
-        const float danger =
-            bot->getDangerTime(handle, dangerTime) ? 1.5f - 0.5f * std::clamp((time - dangerTime) / 30.0f, 0.0f, 1.0f)
-                                                   : 1.0f;
+        const float danger = fireDangerFactor(*bot, handle, time);
         Vec3 position = contact->worldPoint;
         if (mobile) mobile->getCurrentPosition(position);
         const Vec3 d = orn2::sub(position, own.position);
@@ -286,24 +214,13 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
             memory = 1.0f / ((time - contact->lostTime) * 0.05f + 1.0f);
         }
 
-        const int32_t tType = physical->getStrengthType();
-        float bestScore = 0.0f;
+        const int32_t tType = t->getPhysical()->getStrengthType();
         int32_t slot = -1;
-        for (size_t i = 0; i < slots; ++i) {
-            if (!templates[i] || !(rounds[i] > 0.0f)) continue;
-            const float strength = float(templates[i]->getStrength(CombatStrengthType(tType)));
-            const float score =
-                strength / (((contact->fired[i] - contact->hit[i]) * 20.0f + 10.0f) / rounds[i] + 1.0f);
-            if (score > bestScore) {
-                bestScore = score;
-                slot = int32_t(i);
-            }
-        }
+        const float bestScore = weapons.best(tType, contact->fired, contact->hit, -1.0f, slot);
         if (bestScore == 0.0f || slot < 0) continue;
 
         float placeFactor = areaFactor;
-        if (own.mobile && !own.info->hasType(ITAir) && ownArea != Assigned::None &&
-            assignedObject(bot, position) == Assigned::Outside)
+        if (own.mobile && !own.info->hasType(ITAir) && assigned.exists() && !assigned.contains(position))
             placeFactor *= 0.75f;
 
         const Vec3 velocity = mobile ? mobile->getVelocity() : Vec3();
@@ -315,22 +232,9 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
             if (dist < 0.9f * reach) engage = 1.0f;
         }
         if (engage < 0.0f) {
-            if (!mobile) {
-                engage = 1.0f;
-                placeFactor = 0.5f;
-            } else if (dist <= reach) {
-                placeFactor = 0.5f;
-                engage = 1.0f / (0.5f * speed + 1.0f);
-            } else {
-                engage = 0.25f;
-                if (maxSpeedOf(mobile) - ownMaxSpeed > 5.0f) {
-                    const float opening = std::max(0.0f, orn2::dot(dir, velocity) - orn2::dot(dir, ownVelocity));
-                    const Vec3 sideways(dir.z, 0.0f, -dir.x);
-                    const float lateral =
-                        std::max(0.0f, orn2::dot(sideways, velocity) - orn2::dot(sideways, ownVelocity));
-                    engage = 0.25f / (0.5f * speed + 2.0f * lateral + 2.0f * opening + 1.0f);
-                }
-            }
+            if (!mobile || dist <= reach) placeFactor = 0.5f;
+            engage = groundEngagement(mobile != nullptr, dist, reach, dir, velocity, ownVelocity,
+                                      templateMaxSpeed(mobile), ownMaxSpeed);
         }
 
         if (dist > reach) {
@@ -344,43 +248,36 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
                 continue;
         }
 
-        const float w = tType >= 0 && uint32_t(tType) < c_combatStrengthTypeCount ? weights[tType] : 0.0f;
-        const float ownWorth = float(battle(*own.unit, tType));
+        const float w = categoryWeight(tType);
+        const float ownWorth = float(battleStrength(*own.unit, tType));
         float value = 0.0f;
         float threat = 0.0f;
         const bool unitTarget = !t->hasType(ITTargetTemperature);
         if (unitTarget) {
             if (!t->getUnit() || !planworld::isVehicleTaken(handle)) continue;
-            AIObject* object = t->getObject();
-            int32_t walk = -1;
-            Information* part = t;
-            uint32_t partHandle = handle;
-            AIObject* next = object ? object->getFirstPart(walk) : nullptr;
-            while (part) {
+            UnitGroupWalk walk(*t, handle, side);
+            Information* part = nullptr;
+            uint32_t partHandle = 0;
+            while (walk.next(part, partHandle)) {
                 const IPIUnit* unit = part->getUnit();
-                if (unit) {
-                    if (Information* vehicle = resolve(unit->getVehicleHandle(side)))
-                        if (vehicle->getUnit()) unit = vehicle->getUnit();
-                    const int32_t against = battle(*unit, own.type);
-                    threat += float(against);
-                    const int32_t x = own.exposed ? std::max(against, battle(*unit, own.secondType)) : against;
-                    value += (float(x) + part->getWeight() + ownWorth) * w * orderFactor(partHandle) * placeFactor;
-                }
-                if (!next) break;
-                partHandle = next->getInformationHandle(side);
-                part = resolve(partHandle);
-                next = object->getNextPart(walk);
+                if (!unit) continue;
+                if (Information* vehicle = resolveFireHandle(unit->getVehicleHandle(side)))
+                    if (vehicle->getUnit()) unit = vehicle->getUnit();
+                const int32_t against = battleStrength(*unit, own.type);
+                threat += float(against);
+                const int32_t x = own.exposed ? std::max(against, battleStrength(*unit, own.secondType)) : against;
+                value += (float(x) + part->getWeight() + ownWorth) * w * orders.factor(partHandle) * placeFactor;
             }
         } else {
-            value = orderFactor(handle) * ownWorth * t->getWeight() * w * placeFactor;
+            value = orders.factor(handle) * ownWorth * t->getWeight() * w * placeFactor;
         }
 
         const float fade = std::max(0.0f, 1.0f - dist / (1.5f * reach));
         value *= fade * bestScore * memory * engage * danger * placeFactor;
-        const WeaponTemplate& chosen = *templates[slot];
+        const WeaponTemplate& chosen = *weapons.getTemplate(slot);
         const float reachShare = (chosen.m_minRange + 0.1f * (chosen.m_maxRange - chosen.m_minRange)) / dist;
         value *= m_preference.evaluate(drawPreference(ownHandle, handle), true) * reachShare;
-        if (unitTarget && !(threat > threshold)) value *= c_threatFactor;
+        if (unitTarget && !(threat > threshold)) value *= c_fireThreatFactor;
         if (int32_t(handle) == previous) {
             previousSeen = true;
             previousValue = value;
@@ -392,7 +289,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         }
     }
 
-    const float radio = radioFactor(bot->getBotIndex());
+    const float radio = fireRadioFactor(bot->getBotIndex());
     if (!(best > 0.0f)) {
         setFlag(row, !previousSeen);
         bot->setFireTarget(-1);
@@ -409,7 +306,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         previousSeen = false;
     }
     setFireTarget(bot, preferred, false, false);
-    if (orderedBehaviour && orderTargets.empty()) best *= orderWeight;
+    if (orders.weighsWhole()) best *= orders.getWeight();
     setFlag(row, !previousSeen);
     const float urgency = fastRiseCurve(2.0f * best) * radio * weight;
     bot->addFireUrgency(urgency);

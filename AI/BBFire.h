@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "AI/BotBehaviour.h"
+#include "AI/FireValuation.h"
 #include "AI/ResponseCurve.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Core/Vec3.h"
@@ -27,20 +27,14 @@ class BBPFire;
 //
 // A time-stamp cell per target handle (-10000.0 when made) holds when the infantry fire plan last engaged it; a
 // target stamped within 20 s is left alone unless bot and target together move at 2.0 or more. Cells of handles
-// that no longer resolve are freed at most once a minute of AI time.
-//
-// Seam: the strategic object the side's strategic AI assigned the bot to comes with the strategic AI's orders;
-// until then no bot has one (`assignedObject`), so the area and position factors stay 1.
+// that no longer resolve are freed at most once a minute of AI time. The strategic area the side's strategic AI
+// assigned the bot to weighs targets outside it by 0.75.
 class BBFire : public BotBehaviour {
 public:
-    static constexpr float c_freshStamp = -10000.0f;
-    static constexpr float c_purgeInterval = 60.0f;
+    static constexpr float c_freshStamp = FireStamps::c_freshStamp;
     static constexpr float c_stampHold = 20.0f;
-    static constexpr float c_keepFactor = 1.2f;
+    static constexpr float c_keepFactor = c_fireKeepFactor;
     static constexpr uint32_t c_scoredSlots = 8;
-
-    // Whether the bot's assigned strategic object contains a point.
-    enum class Assigned { None, Inside, Outside };
 
     // The behaviour takes the generator; it tells the generator its owner.
     BBFire(uint8_t id, uint8_t group, BBPFire* generator, const std::list<unsigned char>& kinds, UrgeCurve* curve,
@@ -54,30 +48,25 @@ public:
     // The bot's target goes to the bot and, with the slot and flags, to the plan builder.
     virtual void setFireTarget(Bot* bot, int32_t weaponSlot, bool firstFlag, bool secondFlag);
     // The time-stamp cell of the handle, made at -10000.0 when missing.
-    float* findOrCreateValue(uint32_t handle);
+    float* findOrCreateValue(uint32_t handle) { return m_stamps.findOrCreateValue(handle); }
 
     BBPFire* getFireGenerator() const { return m_fire; }
     size_t getStampCount() const { return m_stamps.size(); }
-    float getLastPurgeTime() const { return m_lastPurge; }
+    float getLastPurgeTime() const { return m_stamps.getLastPurgeTime(); }
     const CustomCurve& getPreferenceCurve() const { return m_preference; }
     // 1 + 1.012 (2x − 0.95)^21, sampled over [0, 1] in steps of 0.03.
     static float preferenceFunction(float x);
     // A value in (0, 1] that only the two handles decide.
     float drawPreference(uint32_t ownHandle, uint32_t contactHandle);
 
-protected:
-    virtual Assigned assignedObject(Bot* bot, const orn2::Vec3& position);
-
 private:
     // Decision flag set, the bot's target dropped, the request withdrawn, urgency 0.
     float noTarget(Bot* bot, int32_t row);
     float fullUpdate(Bot* bot, int32_t row, float weight);
-    void purge(float now);
 
     BBPFire* m_fire = nullptr;
     std::unique_ptr<BBPFire> m_ownedGenerator;
-    float m_lastPurge = 0.0f;
-    std::map<uint32_t, std::unique_ptr<float>> m_stamps;
+    FireStamps m_stamps;
     orn2::RandomGenerator m_random;
     CustomCurve m_preference;
     // The line test's exclusions, kept between calls.

@@ -5,6 +5,9 @@
 #include "AI/BBAvoid.h"
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
+#include "AI/BBFireArtilleryDriver.h"
+#include "AI/BBFireLargeBore.h"
+#include "AI/BBFireUnarmed.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
@@ -140,6 +143,9 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
     setBuilders("BBFire", &BBFire::build, &BBPFire::build);
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
+    setBuilders("BBFireUnarmed", &BBFireUnarmed::build, nullptr);
+    setBuilders("BBFireLargeBore", &BBFireLargeBore::build, &BBPFire::build);
+    setBuilders("BBFireDriver", &BBFireArtilleryDriver::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.

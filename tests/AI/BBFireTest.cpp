@@ -30,6 +30,7 @@
 #include "support/BotFakes.h"
 #include "support/NeutralWeapon.h"
 #include "support/PhysicsNodeFake.h"
+#include "support/RecordingFire.h"
 #include "support/RestoreGlobal.h"
 #include "support/SoldierControls.h"
 #include "support/TestTerrain.h"
@@ -40,21 +41,7 @@ namespace {
 using namespace kesk::vd::ai;
 using kesk::orn2::Vec3;
 
-// A fire builder that records what it is handed and builds nothing.
-class RecordingFire final : public BBPFire {
-public:
-    explicit RecordingFire(int32_t id) : BBPFire(id, "BBPFireInfantery") {}
-    void setTarget(Bot* bot, uint32_t target, int32_t weaponIndex, bool first, bool second) override {
-        store(bot, target, weaponIndex);
-        storeFlags(first, second);
-        ++handOvers;
-    }
-    int32_t getFireType() const override { return 5; }
-    int handOvers = 0;
-
-protected:
-    BAPStatement* build(Bot*) override { return nullptr; }
-};
+using testsupport::RecordingFire;
 
 class BBFireTest : public vdtest::BehaviourFixture {
 protected:
