@@ -6,6 +6,7 @@
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
+#include "AI/BBMedicAssist.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
@@ -14,6 +15,7 @@
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
+#include "AI/BBPMedicAssist.h"
 #include "AI/IAISettings.h"
 #include "AI/UrgeCurve.h"
 #include "Engine/Core/LogMessage.h"
@@ -142,6 +144,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
+    setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;

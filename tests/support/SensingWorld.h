@@ -95,6 +95,21 @@ public:
     void getNearbyEnemyInformation(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot, float radius) override {
         m_real.getNearbyEnemyInformation(out, bot, radius);
     }
+    void getNearbyFriendlyUnits(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        m_real.getNearbyFriendlyUnits(out, position, bot);
+    }
+    void queryIndirectTargets(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot) override {
+        m_real.queryIndirectTargets(out, bot);
+    }
+    void queryNearPosition(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        m_real.queryNearPosition(out, position, bot);
+    }
+    void queryRepairTargets(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        m_real.queryRepairTargets(out, position, bot);
+    }
+    void queryResupplyTargets(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot) override {
+        m_real.queryResupplyTargets(out, bot);
+    }
     kesk::vd::ai::CombatStrengths getEnemyStrengths(kesk::vd::ai::Bot* bot) override {
         return m_real.getEnemyStrengths(bot);
     }
