@@ -79,6 +79,11 @@ protected:
         medpack.weaponTemplate.setStrength(CSTInfantry, 5);
         medpack.weaponTemplate.m_maxRange = 3.0f;
         medpack.ammo = 20;
+        // A healing tool for vehicles, which the tests give the medic where they need it.
+        wrench.weaponTemplate.setHealing(true);
+        wrench.weaponTemplate.setStrength(CSTLightArmour, 4);
+        wrench.weaponTemplate.m_maxRange = 2.0f;
+        wrench.ammo = 5;
         medic = w.place("medic", c_medicAt, 1);
         enter(medic);
         bot.handle = AIWorld::ai(medic)->getInformationHandle(1);
@@ -149,6 +154,7 @@ protected:
     AIWorld w;
     AITemplate* medicKind = nullptr;
     testsupport::NeutralWeapon medpack;
+    testsupport::NeutralWeapon wrench;
     IObject* medic = nullptr;
     testsupport::PlanBot bot;
     BBPMedicAssist* builder = new BBPMedicAssist(c_id);
@@ -184,10 +190,10 @@ TEST_F(MedicAssistTest, TheFriendlyUnitsAreTheSidesUnitsWithin40TheBotItselfIncl
 }
 
 TEST_F(MedicAssistTest, TheHealingTableTakesPerTypeTheFirstStrongestHealingWeaponWithMoreThanOneRound) {
-    testsupport::NeutralWeapon rifle, weak, strong, tie, wrench;
+    testsupport::NeutralWeapon rifle, weak, strong, tie, tool;
     rifle.weaponTemplate.setStrength(CSTInfantry, 50);
     rifle.ammo = 30;
-    for (testsupport::NeutralWeapon* healing : {&weak, &strong, &tie, &wrench}) {
+    for (testsupport::NeutralWeapon* healing : {&weak, &strong, &tie, &tool}) {
         healing->weaponTemplate.setHealing(true);
         healing->ammo = 10;
     }
@@ -196,8 +202,8 @@ TEST_F(MedicAssistTest, TheHealingTableTakesPerTypeTheFirstStrongestHealingWeapo
     strong.weaponTemplate.setStrength(CSTInfantry, 5);
     strong.weaponTemplate.m_maxRange = 3.0f;
     tie.weaponTemplate.setStrength(CSTInfantry, 5);
-    wrench.weaponTemplate.setStrength(CSTLightArmour, 4);
-    wrench.weaponTemplate.m_maxRange = 2.0f;
+    tool.weaponTemplate.setStrength(CSTLightArmour, 4);
+    tool.weaponTemplate.m_maxRange = 2.0f;
     struct Case {
         const char* what;
         std::vector<Weapon*> weapons;
@@ -206,7 +212,7 @@ TEST_F(MedicAssistTest, TheHealingTableTakesPerTypeTheFirstStrongestHealingWeapo
     };
     const Case cases[] = {
         {"the stronger wins and a tie keeps the earlier", {&rifle, &weak, &strong, &tie}, {}, 2, -1},
-        {"a weapon of another type fills its own row", {&strong, nullptr, &wrench}, {}, 0, 2},
+        {"a weapon of another type fills its own row", {&strong, nullptr, &tool}, {}, 0, 2},
         {"unlimited rounds do not count", {&weak, &strong}, {10, -1}, 0, -1},
         {"a single round does not count", {&weak, &strong}, {1, 1}, -1, -1},
         {"two rounds count", {&strong}, {2}, 0, -1},
@@ -246,11 +252,6 @@ TEST_F(MedicAssistTest, OnlyABotCarryingAHealingWeaponMayUseTheBehaviourWhatever
 
 // One friend at a time: whether it is a candidate, and what the behaviour bids and hands over then.
 TEST_F(MedicAssistTest, AFriendIsACandidateWhenDamagedUprightHealableAndWithinReachOrReachable) {
-    testsupport::NeutralWeapon wrench;
-    wrench.weaponTemplate.setHealing(true);
-    wrench.weaponTemplate.setStrength(CSTLightArmour, 4);
-    wrench.weaponTemplate.m_maxRange = 2.0f;
-    wrench.ammo = 5;
     arm(medic, {&medpack, &wrench});
     const float sin60 = std::sin(1.0471976f), cos60 = std::cos(1.0471976f);
     const float sin40 = std::sin(0.6981317f), cos40 = std::cos(0.6981317f);
@@ -362,11 +363,6 @@ TEST_F(MedicAssistTest, OfEqualFriendsTheFirstTheQueryReturnsWins) {
 }
 
 TEST_F(MedicAssistTest, TheRadiosCallsDoubleTheirKindsWorthInTheChoiceButNotTheBid) {
-    testsupport::NeutralWeapon wrench;
-    wrench.weaponTemplate.setHealing(true);
-    wrench.weaponTemplate.setStrength(CSTLightArmour, 4);
-    wrench.weaponTemplate.m_maxRange = 2.0f;
-    wrench.ammo = 5;
     arm(medic, {&medpack, &wrench});
     // The soldier is worth 1.5 times the car.
     IObject* soldier = place("medic", Vec3(102, 10, 100), 0.5f);
@@ -429,7 +425,9 @@ TEST_F(MedicAssistTest, TheKindIsBuiltWithItsPlanBuilderAndWithoutOneBidsNothing
         EXPECT_EQ(built->getMedicGenerator() != nullptr, own) << pattern;
         place("medic", Vec3(102, 10, 100), 0.5f);
         EXPECT_EQ(built->updateUrge(&bot, true, 1.0f) > 0.0f, own) << pattern;
-        if (own) EXPECT_TRUE(built->getMedicGenerator()->isPlanRequested(&bot));
+        if (own) {
+            EXPECT_TRUE(built->getMedicGenerator()->isPlanRequested(&bot));
+        }
     }
 }
 

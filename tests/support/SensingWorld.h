@@ -96,6 +96,7 @@ public:
         m_real.getNearbyEnemyInformation(out, bot, radius);
     }
     void getNearbyFriendlyUnits(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        ++friendQueries;
         m_real.getNearbyFriendlyUnits(out, position, bot);
     }
     void queryIndirectTargets(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot) override {
@@ -146,6 +147,7 @@ public:
     int gatherings = 0;
     int targetPicks = 0;
     int bonePicks = 0;
+    int friendQueries = 0;
     std::vector<Line> lines;
 
 private:
