@@ -13,6 +13,7 @@
 #include "AI/AIRadio.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire.h"
+#include "AI/BehaviourOrders.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
@@ -224,17 +225,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         reach = std::max(reach, templates[i]->m_maxRange);
     }
 
-    const BehaviourRecord* record = bot->getBehaviourRecord();
-    const float orderWeight = record ? record->m_orderWeight : 1.0f;
-    const bool orderedBehaviour = bot->isOrderBehaviour(getId()) && bot->ordersEnabled();
-    const std::vector<uint32_t>& orderTargets = bot->getOrderTargets(getId());
-    size_t ordered = 0;
-    auto orderFactor = [&](uint32_t handle) {
-        if (!orderedBehaviour || ordered >= orderTargets.size()) return 1.0f;
-        if (std::find(orderTargets.begin(), orderTargets.end(), handle) == orderTargets.end()) return 1.0f;
-        ++ordered;
-        return orderWeight;
-    };
+    BehaviourOrders orders(*bot, getId());
 
     float best = 0.0f;
     int32_t bestSlot = -1;
@@ -364,7 +355,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
                     const int32_t against = battle(*unit, own.type);
                     threat += float(against);
                     const int32_t x = own.exposed ? std::max(against, battle(*unit, own.secondType)) : against;
-                    value += (float(x) + part->getWeight() + ownWorth) * w * orderFactor(partHandle) * placeFactor;
+                    value += (float(x) + part->getWeight() + ownWorth) * w * orders.factor(partHandle) * placeFactor;
                 }
                 if (!next) break;
                 partHandle = next->getInformationHandle(side);
@@ -372,7 +363,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
                 next = object->getNextPart(walk);
             }
         } else {
-            value = orderFactor(handle) * ownWorth * t->getWeight() * w * placeFactor;
+            value = orders.factor(handle) * ownWorth * t->getWeight() * w * placeFactor;
         }
 
         const float fade = std::max(0.0f, 1.0f - dist / (1.5f * reach));
@@ -409,7 +400,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         previousSeen = false;
     }
     setFireTarget(bot, preferred, false, false);
-    if (orderedBehaviour && orderTargets.empty()) best *= orderWeight;
+    best *= orders.untargeted();
     setFlag(row, !previousSeen);
     const float urgency = fastRiseCurve(2.0f * best) * radio * weight;
     bot->addFireUrgency(urgency);

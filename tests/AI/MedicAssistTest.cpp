@@ -26,6 +26,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBMedicAssist.h"
 #include "AI/BBPMedicAssist.h"
+#include "AI/BehaviourRecord.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
@@ -381,6 +382,23 @@ TEST_F(MedicAssistTest, TheRadiosCallsDoubleTheirKindsWorthInTheChoiceButNotTheB
     hear(RMLocalMedic);
     EXPECT_FLOAT_EQ(update(), bid);
     EXPECT_EQ(builder->getTarget(&bot), handleOf(soldier)) << "a medic call doubles the soldier";
+}
+
+TEST_F(MedicAssistTest, AnOrderWeighsItsTargetsInTheChoiceAndTheSumOrTheBidWithoutTargets) {
+    IObject* near = place("medic", Vec3(102, 10, 100), 0.5f);
+    IObject* far = place("medic", Vec3(104, 10, 100), 0.5f);
+    BehaviourRecord record;
+    record.m_orderWeight = 3.0f;
+    bot.record = &record;
+    bot.ordersOn = true;
+    bot.orderBehaviour = c_id;
+    const float nearWorth = worth(1.0f, 2.0f, 0.5f), farWorth = worth(1.0f, 4.0f, 0.5f);
+    bot.orderTargets = {handleOf(far)};
+    EXPECT_FLOAT_EQ(update(), bidFor(nearWorth + 3.0f * farWorth));
+    EXPECT_EQ(builder->getTarget(&bot), handleOf(far)) << "the ordered friend at three times its worth";
+    bot.orderTargets.clear();
+    EXPECT_FLOAT_EQ(update(), bidFor(3.0f * (nearWorth + farWorth)));
+    EXPECT_EQ(builder->getTarget(&bot), handleOf(near));
 }
 
 TEST_F(MedicAssistTest, AGroundBotInDeepWaterWithdrawsAndKeepsItsTarget) {
