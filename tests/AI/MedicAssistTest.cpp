@@ -37,6 +37,7 @@
 #include "AI/VDEnvironment.h"
 #include "Engine/World/IArmor.h"
 #include "support/AIWorld.h"
+#include "support/BehaviourFixture.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
@@ -446,6 +447,29 @@ TEST_F(MedicAssistTest, TheKindIsBuiltWithItsPlanBuilderAndWithoutOneBidsNothing
         if (own) {
             EXPECT_TRUE(built->getMedicGenerator()->isPlanRequested(&bot));
         }
+    }
+}
+
+// Real bots set up in soldiers that carry an armament.
+class MedicSetUpTest : public vdtest::BehaviourFixture {
+protected:
+    void SetUp() override {
+        BehaviourFixture::SetUp();
+        m_templates.findTemplate("soldierAI")->addPlugIn(std::make_shared<AITemplateArmament>());
+        m_medpack.weaponTemplate.setHealing(true);
+    }
+    testsupport::NeutralWeapon m_medpack;
+    testsupport::NeutralWeapon m_rifle;
+};
+
+TEST_F(MedicSetUpTest, OnlyABotCarryingAHealingWeaponTakesUpTheMedicBehaviour) {
+    auto* medicBehaviour = new BBMedicAssist(c_id, 0, new BBPMedicAssist(c_id), nullptr, nullptr);
+    m_settings->setVehicleBehaviour(0, c_id, medicBehaviour);
+    for (const bool healing : {true, false}) {
+        BotMain& bot = botIn(Vehicle::Soldier);
+        own(bot)->getArmament()->getSource().setWeapons({healing ? &m_medpack : &m_rifle});
+        ASSERT_TRUE(bot.setupBehaviours());
+        EXPECT_EQ(bot.getBehaviour(c_id), healing ? medicBehaviour : nullptr) << healing;
     }
 }
 
