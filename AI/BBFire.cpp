@@ -13,6 +13,7 @@
 #include "AI/AIRadio.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire.h"
+#include "AI/BehaviourOrders.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
@@ -169,7 +170,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
     const Vec3 ownVelocity = own.mobile ? own.mobile->getVelocity() : Vec3();
     const FireWeapons weapons(*own.armament);
     const float reach = weapons.getReach();
-    FireOrders orders(*bot, getId());
+    BehaviourOrders orders(*bot, getId());
 
     float best = 0.0f;
     int32_t bestSlot = -1;
@@ -306,7 +307,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         previousSeen = false;
     }
     setFireTarget(bot, preferred, false, false);
-    if (orders.weighsWhole()) best *= orders.getWeight();
+    best *= orders.untargeted();
     setFlag(row, !previousSeen);
     const float urgency = fastRiseCurve(2.0f * best) * radio * weight;
     bot->addFireUrgency(urgency);

@@ -11,6 +11,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPFire2d.h"
+#include "AI/BehaviourOrders.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/IAIEnvironment.h"
@@ -158,7 +159,7 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
 
     const int32_t previous = getTargetSlot(bot);
     const int32_t previousSlot = m_weaponSlots[row];
-    FireOrders orders(*bot, getId());
+    BehaviourOrders orders(*bot, getId());
     float bestThreat = 0.0f;
     int32_t threatSlot = -1;
     float bestOrdinary = 0.0f;
@@ -333,7 +334,7 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
             previousSeen = false;
         }
         setFireTarget(bot, handedSlot, false, false, true);
-        if (orders.weighsWhole()) bestThreat *= orders.getWeight();
+        bestThreat *= orders.untargeted();
         setFlag(row, !previousSeen);
         const float urgency = fastRiseCurve(2.0f * bestThreat) * radio * weight;
         bot->addFireUrgency(urgency);
@@ -346,7 +347,7 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
     setFireTarget(bot, ordinarySlot, false, false, fromNearby);
     float urgency = fastRiseCurve(2.0f * bestOrdinary) * radio * bestOrdinary;
     bot->addFireUrgency(urgency);
-    if (orders.weighsWhole()) urgency *= orders.getWeight();
+    urgency *= orders.untargeted();
     setUrgency(row, urgency);
     return urgency;
 }

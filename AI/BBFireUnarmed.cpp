@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AIBotActionPlan/PlanWorld.h"
+#include "AI/BehaviourOrders.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/FireValuation.h"
@@ -69,7 +70,7 @@ void BBFireUnarmed::fullUpdate(Bot* bot, int32_t row, float weight) {
     const AssignedArea assigned(*bot);
     const float areaFactor = assigned.factor(ownPosition);
     const float threshold = float(bot->getStrengthThreshold());
-    FireOrders orders(*bot, getId());
+    BehaviourOrders orders(*bot, getId());
     float best = 0.0f;
     const int32_t previous = getTargetSlot(bot);
     bool previousSeen = false;
@@ -126,7 +127,7 @@ void BBFireUnarmed::fullUpdate(Bot* bot, int32_t row, float weight) {
     }
     if (previousSeen && previousValue * c_fireKeepFactor > best) setTargetSlot(row, previous);
     else previousSeen = false;
-    if (orders.weighsWhole()) best *= orders.getWeight();
+    best *= orders.untargeted();
     setFlag(row, !previousSeen);
     m_fireWish[row] = fastRiseCurve(2.0f * best) * radio * weight;
     bot->addFireUrgency(m_fireWish[row]);

@@ -62,6 +62,8 @@ const PlanFrameRow c_frameRows[] = {
      false, false},
     {"BBPIdle3d", N::Nothing, R::Running, {S::Reuse, S::DeletePlan, S::ClearDebugger, S::ClearVariables}, false,
      false, false},
+    {"BBPMedicAssist", N::Nothing, R::Running,
+     {S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables, S::ResetInputs}, true, true, true},
     // A kept plan loses its variables too.
     {"BBPIdleInfantery", N::Nothing, R::Running, {S::ClearDebugger, S::ClearVariables, S::Reuse, S::DeletePlan},
      false, false, false},

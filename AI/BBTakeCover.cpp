@@ -13,6 +13,7 @@
 #include "AI/AIRadio.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPTakeCover.h"
+#include "AI/BehaviourOrders.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
@@ -157,17 +158,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
     bool sourced[bbtakecover::c_sectors] = {};
     float total = 0.0f;
 
-    const BehaviourRecord* record = bot->getBehaviourRecord();
-    const float orderWeight = record ? record->m_orderWeight : 1.0f;
-    const bool ordered = bot->isOrderBehaviour(getId()) && bot->ordersEnabled();
-    const std::vector<uint32_t>& targets = bot->getOrderTargets(getId());
-    size_t matched = 0;
-    auto orderFactor = [&](uint32_t handle) {
-        if (!ordered || matched >= targets.size()) return 1.0f;
-        if (std::find(targets.begin(), targets.end(), handle) == targets.end()) return 1.0f;
-        ++matched;
-        return orderWeight;
-    };
+    BehaviourOrders orders(*bot, getId());
     auto weigh = [&](const Vec3& from, float value, auto&& becomeSource) {
         int32_t sectors[2];
         sectorsOf(from.x - at.x, from.z - at.z, sectors);
@@ -206,7 +197,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
         float threat = 0.0f;
         auto add = [&](const Information& known, uint32_t knownHandle) {
             if (const IPIUnit* unit = known.getUnit())
-                threat += bbtakecover::battleStrength(*unit, type) / dist * orderFactor(knownHandle);
+                threat += bbtakecover::battleStrength(*unit, type) / dist * orders.factor(knownHandle);
         };
         add(*enemy, handle);
         AIObject* object = enemy->getObject();
@@ -279,7 +270,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
             if (coverPlugIn->getSource().getPortalCount() != 0) cost *= c_portalCostShare;
             float score = coverPlugIn->getSource().getTemplate().m_coverValue / cost;
             if (std::isnan(score)) continue;
-            score *= orderFactor(candidate);
+            score *= orders.factor(candidate);
             if (score > bestScore) {
                 bestScore = score;
                 gain *= 1.3f;
@@ -290,7 +281,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
             }
         }
         total = bestScore <= 0.0f ? 0.0f : total * gain;
-        if (ordered && targets.empty()) total *= orderWeight;
+        total *= orders.untargeted();
     }
     if (!(total > 0.0f)) return nothing(bot, row);
     if (!m_dangers[row]) return nothing(bot, row);

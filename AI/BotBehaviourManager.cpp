@@ -9,6 +9,7 @@
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
 #include "AI/BBIdle.h"
+#include "AI/BBMedicAssist.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
@@ -17,6 +18,7 @@
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
+#include "AI/BBPMedicAssist.h"
 #include "AI/IAISettings.h"
 #include "AI/UrgeCurve.h"
 #include "Engine/Core/LogMessage.h"
@@ -148,6 +150,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireDriver", &BBFireArtilleryDriver::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
+    setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;

@@ -98,21 +98,6 @@ Information* fireCandidate(uint32_t handle, int32_t side) {
     return t;
 }
 
-FireOrders::FireOrders(Bot& bot, uint8_t behaviourId)
-    : m_bot(bot),
-      m_id(behaviourId),
-      m_ordered(bot.isOrderBehaviour(behaviourId) && bot.ordersEnabled()),
-      m_weight(bot.getBehaviourRecord() ? bot.getBehaviourRecord()->m_orderWeight : 1.0f),
-      m_targetCount(bot.getOrderTargets(behaviourId).size()) {}
-
-float FireOrders::factor(uint32_t handle) {
-    if (!m_ordered || m_counted >= m_targetCount) return 1.0f;
-    const std::vector<uint32_t>& targets = m_bot.getOrderTargets(m_id);
-    if (std::find(targets.begin(), targets.end(), handle) == targets.end()) return 1.0f;
-    ++m_counted;
-    return m_weight;
-}
-
 FireWeapons::FireWeapons(const IPIArmament& armament) {
     const std::vector<Weapon*>& weapons = armament.getWeapons();
     m_count = std::min<size_t>(weapons.size(), c_slots);

@@ -66,25 +66,6 @@ float templateMaxSpeed(const IPIMobile* mobile);
 // vegetation nor without temperature, and lives. Null otherwise.
 Information* fireCandidate(uint32_t handle, int32_t side);
 
-// How an order for the behaviour weighs the objects valued in one update: the order weight for each of its
-// targets met, up to as many as the order names; the whole value when it names none.
-class FireOrders {
-public:
-    FireOrders(Bot& bot, uint8_t behaviourId);
-    float factor(uint32_t handle);
-    // The order names the behaviour, the bot follows it and it names no target.
-    bool weighsWhole() const { return m_ordered && m_targetCount == 0; }
-    float getWeight() const { return m_weight; }
-
-private:
-    Bot& m_bot;
-    uint8_t m_id;
-    bool m_ordered;
-    float m_weight;
-    size_t m_targetCount;
-    size_t m_counted = 0;
-};
-
 // The first eight weapons of an armament, with their rounds (-1 counts as 65536) and their reach (the largest
 // "maxRange" among them, whether they score or not).
 class FireWeapons {

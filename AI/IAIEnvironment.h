@@ -91,6 +91,16 @@ public:
     // Appends the handles of the unit informations the bot's side holds (its grids and side 0's) of objects of
     // other sides around the bot's own position, within the radius, whose vehicle is taken; a radius of 0 or less reaches 600 for a bot in an aircraft and 75 otherwise.
     virtual void getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* bot, float radius) = 0;
+    // Clears the list and, when the bot's own information resolves, appends the handles of the unit informations
+    // about objects of the bot's side (its grids and side 0's) standing within 40 of the position on the ground
+    // plane, the bot's own included.
+    virtual void getNearbyFriendlyUnits(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) = 0;
+    // The candidates of the behaviours no script can build (indirect fire, manning a weapon, repair, resupply):
+    // nothing in this game answers them, so each only clears the list.
+    virtual void queryIndirectTargets(std::vector<uint32_t>& out, Bot* bot) = 0;
+    virtual void queryNearPosition(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) = 0;
+    virtual void queryRepairTargets(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) = 0;
+    virtual void queryResupplyTargets(std::vector<uint32_t>& out, Bot* bot) = 0;
     // What the strategic AI of the bot's side knows of the enemy units with an occupant: their battle strength
     // against each type, and their weight by their own type.
     virtual CombatStrengths getEnemyStrengths(Bot* bot) = 0;

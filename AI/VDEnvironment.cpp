@@ -286,6 +286,7 @@ namespace {
 constexpr float c_candidateReach = 50.0f;
 constexpr float c_enemyReachAir = 600.0f;
 constexpr float c_enemyReachGround = 75.0f;
+constexpr float c_friendReach = 40.0f;
 
 // Unit informations near a point on the ground plane, within the reach plus their object's radius.
 class NearVehiclePredicate final : public InformationFilter {
@@ -326,6 +327,16 @@ public:
         return information.getUnit() && information.getSide() != m_side &&
                isVehicleTakenByHandle(information.getObject()->getInformationHandle(m_side), m_side);
     }
+
+private:
+    int32_t m_side;
+};
+
+// Units of the side.
+class InfoSideUnitPredicate final : public InformationFilter {
+public:
+    explicit InfoSideUnitPredicate(int32_t side) : m_side(side) {}
+    bool accept(Information& information) override { return information.getUnit() && information.getSide() == m_side; }
 
 private:
     int32_t m_side;
@@ -394,6 +405,19 @@ void VDEnvironment::getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* b
     vdenvironment::InfoEnemyPredicate enemy(side);
     for (const int32_t gridSide : {0, side}) {
         if (IAIInformationGrid* grid = getInformationGrid(gridSide, true)) grid->collect(at.x, at.z, radius, out, &enemy);
+        if (side == 0) break;
+    }
+}
+
+void VDEnvironment::getNearbyFriendlyUnits(std::vector<uint32_t>& out, const Vec3& position, Bot* bot) {
+    out.clear();
+    Information* own = bot && aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    if (!own) return;
+    const int32_t side = static_cast<int32_t>(bot->getSide());
+    vdenvironment::InfoSideUnitPredicate friendly(side);
+    for (const int32_t gridSide : {0, side}) {
+        if (IAIInformationGrid* grid = getInformationGrid(gridSide, true))
+            grid->collect(position.x, position.z, vdenvironment::c_friendReach, out, &friendly);
         if (side == 0) break;
     }
 }

@@ -51,6 +51,11 @@ public:
     void findInVolume(std::vector<uint32_t>& out, const orn2::Frustum& volume, int32_t side, bool units,
                       InformationFilter* predicate) override;
     void getNearbyEnemyInformation(std::vector<uint32_t>& out, Bot* bot, float radius) override;
+    void getNearbyFriendlyUnits(std::vector<uint32_t>& out, const orn2::Vec3& position, Bot* bot) override;
+    void queryIndirectTargets(std::vector<uint32_t>& out, Bot*) override { out.clear(); }
+    void queryNearPosition(std::vector<uint32_t>& out, const orn2::Vec3&, Bot*) override { out.clear(); }
+    void queryRepairTargets(std::vector<uint32_t>& out, const orn2::Vec3&, Bot*) override { out.clear(); }
+    void queryResupplyTargets(std::vector<uint32_t>& out, Bot*) override { out.clear(); }
     // The estimates of the strategic AI of the bot's side; six zeros without one.
     CombatStrengths getEnemyStrengths(Bot* bot) override;
     CombatStrengths getEnemyPresence(Bot* bot) override;

@@ -39,6 +39,11 @@ public:
     void findInVolume(std::vector<uint32_t>&, const kesk::orn2::Frustum&, int32_t, bool,
                       kesk::vd::ai::InformationFilter*) override {}
     void getNearbyEnemyInformation(std::vector<uint32_t>&, Bot*, float) override {}
+    void getNearbyFriendlyUnits(std::vector<uint32_t>& out, const Vec3&, Bot*) override { out.clear(); }
+    void queryIndirectTargets(std::vector<uint32_t>& out, Bot*) override { out.clear(); }
+    void queryNearPosition(std::vector<uint32_t>& out, const Vec3&, Bot*) override { out.clear(); }
+    void queryRepairTargets(std::vector<uint32_t>& out, const Vec3&, Bot*) override { out.clear(); }
+    void queryResupplyTargets(std::vector<uint32_t>& out, Bot*) override { out.clear(); }
     kesk::vd::ai::CombatStrengths getEnemyStrengths(Bot*) override { return {}; }
     kesk::vd::ai::CombatStrengths getEnemyPresence(Bot*) override { return {}; }
     void getSpawnGroupsOfSide(int32_t, std::vector<int32_t>& out) override { out.clear(); }

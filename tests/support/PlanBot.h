@@ -1,7 +1,7 @@
 #pragma once
 // A bot for the plan language's tests and benchmarks: its input record takes every input unless the test says
 // otherwise; its level of detail, life, handles, fire target, path, obstacles, debugger and current plan are the
-// test's to set (its waypoint list too), and it records the paths asked of it.
+// test's to set (its waypoint list and order too), and it records the paths asked of it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +86,12 @@ public:
     float getLastShotTime() const override { return lastShotTime; }
     void setPrecisionTime(float time) override { precisionTimes.push_back(time); }
     kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return playerRef; }
+    bool ordersEnabled() const override { return ordersOn; }
+    bool isOrderBehaviour(uint8_t id) const override { return id == orderBehaviour; }
+    const std::vector<uint32_t>& getOrderTargets(uint8_t id) const override {
+        return id == orderBehaviour ? orderTargets : noOrderTargets;
+    }
+    kesk::vd::ai::BehaviourRecord* getBehaviourRecord() const override { return record; }
     bool addSensedNotification(uint32_t sensed, int32_t amount) override {
         if (sensed != sensedHandle) return false;
         notifications += amount;
@@ -195,6 +201,12 @@ public:
     std::vector<uint32_t> poses;
     kesk::vd::ai::PlanInterpreter* interpreter = nullptr;
     float scoutFactor = 1.0f;
+    // The bot's order: off, naming no behaviour (255), without targets or a decision record, until a test sets it.
+    bool ordersOn = false;
+    uint8_t orderBehaviour = 255;
+    std::vector<uint32_t> orderTargets;
+    std::vector<uint32_t> noOrderTargets;
+    kesk::vd::ai::BehaviourRecord* record = nullptr;
     float threat = 0.0f;
     bool vehicleCheckRequested = false;
     // The one object the bot senses, and what notifications added to its record.

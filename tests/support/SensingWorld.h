@@ -95,6 +95,22 @@ public:
     void getNearbyEnemyInformation(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot, float radius) override {
         m_real.getNearbyEnemyInformation(out, bot, radius);
     }
+    void getNearbyFriendlyUnits(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        ++friendQueries;
+        m_real.getNearbyFriendlyUnits(out, position, bot);
+    }
+    void queryIndirectTargets(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot) override {
+        m_real.queryIndirectTargets(out, bot);
+    }
+    void queryNearPosition(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        m_real.queryNearPosition(out, position, bot);
+    }
+    void queryRepairTargets(std::vector<uint32_t>& out, const Vec3& position, kesk::vd::ai::Bot* bot) override {
+        m_real.queryRepairTargets(out, position, bot);
+    }
+    void queryResupplyTargets(std::vector<uint32_t>& out, kesk::vd::ai::Bot* bot) override {
+        m_real.queryResupplyTargets(out, bot);
+    }
     kesk::vd::ai::CombatStrengths getEnemyStrengths(kesk::vd::ai::Bot* bot) override {
         return m_real.getEnemyStrengths(bot);
     }
@@ -131,6 +147,7 @@ public:
     int gatherings = 0;
     int targetPicks = 0;
     int bonePicks = 0;
+    int friendQueries = 0;
     std::vector<Line> lines;
 
 private:
