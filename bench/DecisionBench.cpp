@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
