@@ -1,7 +1,8 @@
 // A bot shoots a joined client's soldier on the hosted AI sample level: the bot with the sample assault kit runs a
-// plan that draws its rifle and then aims at the client's standing soldier 40 away beside a held fire input; the
-// test's aim entry turns and pitches it by the solution from its rifle's model and the trigger entry fires. The
-// client sees its soldier hurt and killed, hears the kill with the bot as the killer, and the event log holds it.
+// plan that draws its rifle and then aims at the client's standing soldier 40 away beside a trigger pressed as a
+// soldier's fire plan presses it; the test's aim entry turns and pitches it by the solution from its rifle's model
+// and the trigger entry fires. The client, watching the fight at the wall clock's pace, sees its soldier as a hit
+// left him and then killed, hears the kill with the bot as the killer, and the event log holds it.
 // A bot whose trigger waits for a line of fire and stops on an empty magazine holds its fire while the client's
 // soldier stands behind a crate, and fires its magazine empty, and no more, once the soldier steps out.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPAChangeWeapon.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPCConPrecision.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPConObject.h"
@@ -28,12 +31,14 @@
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BBPFireInfantery.h"
 #include "AI/IAISettings.h"
 #include "AI/VDEnvironment.h"
 #include "AI/WeaponFireArm.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Engine/World/Weapons/FireArms.h"
@@ -63,6 +68,14 @@ constexpr float c_range = 40.0f;
 // stays.
 world::IPlayer* targetPlayer = nullptr;
 
+// The precision a soldier's fire plan gives its trigger against the target: the radius over the target's box.
+float firePrecision(uint32_t handle) {
+    Information* target = resolveInformation(handle);
+    const auto* physical =
+        target ? static_cast<const IPIPhysical*>(target->getPlugIn(InformationPlugInType::Physical)) : nullptr;
+    return physical ? BBPFireInfantery::precisionRadius(physical->getBoundingBox(), target->hasType(ITAir)) : 0.0f;
+}
+
 int plansMade = 0, idlePlans = 0;
 BAPStatement* aimAndFire(Bot* bot) {
     ++plansMade;
@@ -73,13 +86,19 @@ BAPStatement* aimAndFire(Bot* bot) {
     // The rifle drawn first, then aimed and fired.
     auto* plan = new BAPCombinerSerial(0);
     plan->addStatement(new BAPAChangeWeapon(bot, 0, 0));
-    auto* fight = new BAPCombinerParallel(0);
+    auto* fight = new BAPCombinerParallel(0, false);
     plan->addStatement(fight);
-    fight->addStatement(new BAPAAimAtObject(bot, handle, Vec3(), new BAPConFalse,
-                                           uint32_t(resourceBit(io::c_PIMouseLookX) | resourceBit(io::c_PIMouseLookY)),
-                                           0, 0, true, nullptr, nullptr));
-    fight->addStatement(new BAPATriggerContinously(io::c_PIFire, new BAPConTrue, nullptr, new BAPConFalse,
-                                                  uint32_t(resourceBit(io::c_PIFire)), 0, 0));
+    auto* aim = new BAPAAimAtObject(bot, handle, Vec3(), new BAPConFalse,
+                                    uint32_t(resourceBit(io::c_PIMouseLookX) | resourceBit(io::c_PIMouseLookY)), 0,
+                                    0, true, nullptr, nullptr);
+    fight->addStatement(aim);
+    // The trigger a soldier's fire plan builds for a rifle without burst: a press at each closest approach of the
+    // muzzle's shot to the aim point that comes within the radius of the target's box. A trigger held from the start
+    // fires before the bot has turned, and the shot it follows teaches its aimer that miss as a correction, which
+    // swings the later rounds past the soldier.
+    fight->addStatement(new BAPATrigger(io::c_PIFire,
+                                        new BAPCConPrecision(handle, aim, firePrecision(handle), true),
+                                        new BAPConFalse, uint32_t(resourceBit(io::c_PIFire)), 0, 0));
     return plan;
 }
 
@@ -174,6 +193,13 @@ struct Staged {
     world::IPlayer* victim = nullptr;
     int ticks = 0;
     IAISettingsModifier* settings = nullptr;
+    // Once set, a frame runs at most every 1/30 s of the wall clock, as a running server's do. The client sends,
+    // pings and reads on the wall clock, so at the pump's full speed (ten frames or more to one of the wall clock)
+    // several frames, and the hits they land, pass between two of the server's packets that it reads.
+    bool realTime = false;
+    std::chrono::steady_clock::time_point nextFrame;
+    // Called after each frame.
+    std::function<void()> afterFrame;
 
     bool stage(kesk::vd::GameServer& game, BAPStatement* (*maker)(Bot*)) {
         settings = aiSettingsModifier;
@@ -187,9 +213,15 @@ struct Staged {
         behaviour->botPlanMaker = maker;
         settings->setVehicleBehaviour(0, 0, behaviour);
         client.setPump([&game, this] {
+            if (realTime) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now < nextFrame) return;
+                nextFrame = now + std::chrono::microseconds(int64_t(c_tick * 1e6f));
+            }
             game.update(1, c_tick);
             world::objectManager->frameUpdateObjects(c_tick);
             ++ticks;
+            if (afterFrame) afterFrame();
         });
         vdtest::GameTestClient::JoinRequest request;
         request.name = "target";
@@ -232,6 +264,13 @@ struct Staged {
     }
 };
 
+// The hit points of the server's soldier; -1 once he is gone.
+float hitPointsOf(IObject* soldier) {
+    auto* armor = soldier ? static_cast<world::IArmor*>(soldier->getComponent(world::IID_IArmor, world::IID_IArmor))
+                          : nullptr;
+    return armor ? armor->getHitPoints() : -1.0f;
+}
+
 bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     Staged staged;
@@ -242,22 +281,38 @@ bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
     world::IPlayer* const shooter = staged.shooter;
     world::IPlayer* const victim = staged.victim;
     const int& ticks = staged.ticks;
+    // The client watches the fight at the wall clock's pace. What the server's soldier falls to at each hit: a
+    // drop of more than 10 in a frame (a round of the rifle takes 35, the landing from the spawn a point or so).
+    staged.realTime = true;
+    std::vector<float> hits;
+    float serverHitPoints = hitPointsOf(victim->getVehicle());
+    staged.afterFrame = [&] {
+        const float now = hitPointsOf(victim->getVehicle());
+        if (now < 0.0f) return;
+        if (now < serverHitPoints - 10.0f) hits.push_back(now);
+        serverHitPoints = now;
+    };
     targetPlayer = victim;
 
-    bool hurt = false;
-    float lowest = 1000.0f;
+    // The hit points the client sees of its soldier, each change of them.
+    std::vector<float> seen;
     const auto killed = [&] {
         client.takeEvents(heard);
-        if (const world::VDSoldierRecord* own = newestOf(client.ghostOf(client.ownSoldierId()))) {
-            hurt = hurt || (own->hitPoints > 0 && own->hitPoints < 100);
-            lowest = std::min(lowest, float(own->hitPoints));
-        }
+        if (const world::VDSoldierRecord* own = newestOf(client.ghostOf(client.ownSoldierId())))
+            if (seen.empty() || seen.back() != float(own->hitPoints)) seen.push_back(float(own->hitPoints));
         return killsOf(heard, shooter->getId(), victim->getId()) == 1;
     };
     if (failures.str().empty() && !client.runUntil(killed, std::chrono::seconds(90)))
         failures << "no kill after " << ticks << " ticks: " << entry.steps << " aim steps, " << entry.unarmed
                  << " unarmed, " << entry.solved << " solved, " << plansMade << " plans asked, " << idlePlans
                  << " idle, yaw left " << entry.lastYaw << ", pitch left " << entry.lastPitch << "\n";
+    // Hurt is what a hit that left the soldier alive left him with, in the client's whole points rounded up: the
+    // landing's point or so is no hit.
+    const bool hurt = std::any_of(seen.begin(), seen.end(), [&](float value) {
+        return value > 0.0f && std::any_of(hits.begin(), hits.end(), [value](float hit) {
+                   return hit > 0.0f && value >= hit - 0.01f && value <= hit + 1.0f;
+               });
+    });
     // The log is written as the server goes: it may hold the kill some frames after the client heard it.
     std::string log;
     const auto logged = [&] {
@@ -266,8 +321,15 @@ bool checkTheBotShootsTheClient(kesk::vd::GameServer& game) {
     };
     if (!client.runUntil(logged, std::chrono::seconds(10)))
         failures << "the event log holds no kill by the bot:\n" << log << "\n";
-    if (!hurt) failures << "the client never saw its soldier hurt before its death\n";
+    if (!hurt) {
+        failures << "the client never saw its soldier as a hit left him before his death: the server's soldier fell to";
+        for (float hit : hits) failures << " " << hit;
+        failures << ", the client saw";
+        for (float value : seen) failures << " " << value;
+        failures << "\n";
+    }
     if (entry.solved == 0) failures << "the aim statement never solved\n";
+    staged.afterFrame = nullptr;
     std::cerr << failures.str();
     return failures.str().empty();
 }
@@ -289,9 +351,6 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
     std::ostringstream failures;
     Staged staged;
     if (!staged.stage(game, &aimAndFireInTheOpen)) return false;
-    // A bot added unspawned is made with a view distance of 0, as BotManager::addUnspawnedBot leaves it, and would
-    // sense nothing: the setting, applied to the bots in play, gives it the settings' sight.
-    staged.settings->setViewDistance(aiSettings->getViewDistance());
     vdtest::GameTestClient& client = staged.client;
     IObject* soldier = staged.victim->getVehicle();
     IObject* bot = staged.shooter->getVehicle();
@@ -379,7 +438,8 @@ hostedlevel::Scripts botScripts() {
             "AI.addUnspawnedBot shooter 1 default Basic\n"
             "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
             "aiSettings.activateDefaultInterpreter Soldier BAPSTSerial 0\n"
-            "aiSettings.activateDefaultInterpreter Soldier BAPSTChangeWeapon 0\n"};
+            "aiSettings.activateDefaultInterpreter Soldier BAPSTChangeWeapon 0\n"
+            "aiSettings.addInterpreterEntry Soldier BAPSTTrigger\n"};
 }
 
 TEST(BotAimLevelTest, ABotAimsItsRifleAtAJoinedClientsSoldierAndKillsIt) {

@@ -17,6 +17,7 @@
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/BotPlacements.h"
+#include "AI/IAISettings.h"
 #include "AI/ManagedBot.h"
 #include "AI/Module.h"
 #include "AI/PersonalityTableSet.h"
@@ -368,7 +369,8 @@ TEST_F(BotCreationTest, ABotLetsGoOfAPlayerTheGameDestroys) {
 // ---- the game's bot fill ----
 
 // The fill makes bot players until the records reach the most bots: every bot player is a recorded bot, with its
-// side's standard personality; a deactivated bot is given to the next player the fill makes.
+// side's standard personality, that sees as far as the settings say; a deactivated bot is given to the next player
+// the fill makes.
 TEST_F(BotCreationTest, TheGamesFillRecordsItsBotPlayersAsBots) {
     runLines("aiSettings.setStandardPersonality Agg 1\naiSettings.setStandardPersonality Agg 2\n");
     game->setAiLevel(true);
@@ -376,12 +378,18 @@ TEST_F(BotCreationTest, TheGamesFillRecordsItsBotPlayersAsBots) {
     game->updatePlayerUpkeep(c_tick);
     BotManager& bots = *manager();
     ASSERT_EQ(bots.getBotCount(), 3u);
+    ASSERT_NE(aiSettings, nullptr);
+    ASSERT_GT(aiSettings->getViewDistance(), 0.0f);
     int32_t aiPlayers = 0;
     for (auto* listed : kesk::orn2::world::playerManager->getPlayers()) {
         VDPlayer* player = kesk::vd::toVDPlayer(listed);
         if (!player || !player->isAi()) continue;
         ++aiPlayers;
-        EXPECT_NE(bots.getBotByPlayerId(player->getId()), nullptr) << player->getName();
+        Bot* bot = bots.getBotByPlayerId(player->getId());
+        EXPECT_NE(bot, nullptr) << player->getName();
+        if (bot) {
+            EXPECT_EQ(bot->getPlayerRef()->getViewDistance(), aiSettings->getViewDistance()) << player->getName();
+        }
     }
     EXPECT_EQ(aiPlayers, 3);
     EXPECT_EQ(ask("AI.getBotCount"), "3");

@@ -64,7 +64,8 @@ public:
         const kesk::orn2::Mat4& facing = own->getTransform();
         const Vec3 toward = kesk::orn2::add(facing.row(3), kesk::orn2::scale(direction, 40.0f));
         lastYaw = vdtest::yawToward(facing, toward);
-        const kesk::vd::PlayerInput look = vdtest::lookToward(facing, toward, kesk::vd::PlayerInput(), 0.5f, 3.0f);
+        // Turned to within 0.1 degree: 0.5 would leave a shot a third of a metre aside at 40.
+        const kesk::vd::PlayerInput look = vdtest::lookToward(facing, toward, kesk::vd::PlayerInput(), 0.1f, 3.0f);
         setInput(*input, kesk::orn2::io::c_PIMouseLookX, look.m_values[kesk::orn2::io::c_PIMouseLookX]);
         // The vertical axis lowers the look pitch by its value a tick, in units of 2.5 degrees, down positive:
         // the muzzle's pitch is the eye's.
