@@ -1,13 +1,16 @@
 // Soldiers taking cover: the cover search, the dangers the behaviour weighs and the plans it asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIFireEvent.h"
+#include "AI/AIGeometry.h"
 #include "AI/AIObject.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPTakeCoverInfantry.h"
@@ -16,6 +19,9 @@
 #include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/MemoryEntry.h"
+#include "AI/ResponseCurve.h"
+#include "support/NeutralWeapon.h"
+#include "support/StrategicWorld.h"
 
 namespace infantrytakecovertest {
 namespace {
@@ -39,14 +45,19 @@ protected:
         moves->m_vehicleNumber = 0;
         soldier.addPlugIn(std::make_shared<AITemplateControlInfo>());
         for (const char* kind : {"crate", "wall", "house"})
-            w.kind(kind, {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover}).addType(ITCover);
+            w.kind(kind, {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover}, {"hasCollisionPhysics 1"})
+                .addType(ITCover);
         AITemplateCover& doors = coverOf("house");
         doors.m_coverPoints = {Vec3(0, 0, 3), Vec3(-3, 0, 0), Vec3(0, 0, -3)};
         doors.m_coverPointVectors = {Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(0, 0, 1)};
         own = boxed("soldier", at, Vec3(0.5f, 1, 0.5f), 1);
+        clock.time = 100.0f;
         bot.handle = AIWorld::ai(own)->getInformationHandle(1);
     }
-    ~InfantryTakeCoverTest() override { clear(); }
+    ~InfantryTakeCoverTest() override {
+        forget();
+        clear();
+    }
 
     AITemplateCover& coverOf(const std::string& kind) {
         return *static_cast<AITemplateCover*>(
@@ -71,9 +82,61 @@ protected:
         w.world.objects->updateCullers();
     }
 
+    // A manned (or empty) enemy soldier of side 2 at the offset, of battle strength 1 against soldiers, whose
+    // weapon reaches `reach` (none for 0); the soldier remembers it.
+    MemoryEntry& enemy(const Vec3& offset, bool manned = true, float reach = 0.0f) {
+        if (!w.templates.findTemplate("enemyAI")) {
+            AITemplate& made = w.aiTemplate(
+                "enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit, AIObjectPlugInType::Armament});
+            static_cast<AITemplateUnit*>(made.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[0] = 1;
+        }
+        worldtest::FakePosition* vehicle = w.controlObject("enemy" + std::to_string(vehiclesMade++), "enemyAI");
+        if (!vehicle) ADD_FAILURE() << "no enemy vehicle";
+        enemies.push_back(vehicle);
+        vehicle->setPosition(kesk::orn2::add(at, offset));
+        vehicle->occupied = manned;
+        AIObject* object = AIWorld::ai(vehicle);
+        object->setSide(2);
+        if (reach > 0.0f) {
+            weapons.emplace_back().weaponTemplate.m_maxRange = reach;
+            static_cast<AIObjectArmament*>(object->getPlugIn(AIObjectPlugInType::Armament))
+                ->setWeapons({&weapons.back()});
+        }
+        w.world.objects->updateCullers();
+        memories.push_back(std::make_unique<MemoryEntry>());
+        memories.back()->handle = object->getInformationHandle(1);
+        bot.enemies.push_back(memories.back().get());
+        return *memories.back();
+    }
+    // A shot from the offset, as dangerous as `value` to every type, `age` seconds ago.
+    void shot(const Vec3& offset, float value, bool hit, float age) {
+        const std::vector<float> values(6, value);
+        shots.emplace_back(AIFireEvent::create(kesk::orn2::add(at, offset), at, values.data(), 6, hit,
+                                               clock.time - age, 1.0f));
+        bot.fireEvents.push_back(FireEventRef{shots.back().get(), uint32_t(shots.size())});
+    }
+    void forget() {
+        bot.fireEvents.clear();
+        bot.enemies.clear();
+        for (worldtest::FakePosition* vehicle : enemies) {
+            w.world.objects->removePlayerControlObject(vehicle);
+            vehicle->destroy();
+        }
+        enemies.clear();
+        w.world.objects->deleteKilledObjects();
+    }
+
     const Vec3 at{100, 12, 100};
+    testsupport::HookedAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepClock{aiTimer, &clock};
     IObject* own = nullptr;
     std::vector<IObject*> placed;
+    std::vector<worldtest::FakePosition*> enemies;
+    // Each vehicle is of a world template of its own.
+    int32_t vehiclesMade = 0;
+    std::deque<testsupport::NeutralWeapon> weapons;
+    std::vector<std::unique_ptr<MemoryEntry>> memories;
+    std::vector<std::unique_ptr<AIFireEvent>> shots;
 };
 
 // Each case places its candidates afresh; the winner is an index into them (-1: no cover).
@@ -174,6 +237,159 @@ TEST_F(InfantryTakeCoverTest, EqualScoresKeepTheEarlierCandidateAndTheDangersShe
     Information* first = w.table.resolve(listed[0]);
     ASSERT_TRUE(behaviour.findCover(&bot, danger, first, false, handle, spot, false));
     EXPECT_EQ(handle, int32_t(listed[0] == west ? east : west));
+}
+
+TEST(InfantryTakeCoverSectorsTest, EachDirectionLiesInACardinalAndADiagonalSector) {
+    struct Case {
+        float dx, dz;
+        int32_t cardinal, diagonal;
+    };
+    const Case cases[] = {
+        {0, 5, 0, 4},  {0, -5, 1, 6}, {5, 0, 2, 4}, {-5, 0, 3, 7}, {1, 3, 0, 4}, {-1, -3, 1, 5}, {3, -1, 2, 6},
+        {-3, 1, 3, 7},
+        // On the boundaries a zero of a or b, or of x or z, counts as non-negative.
+        {2, 2, 2, 4},  {-2, -2, 1, 5}, {2, -2, 2, 6}, {-2, 2, 0, 7}, {0, 0, 2, 4},
+    };
+    for (const Case& c : cases) {
+        int32_t sectors[2];
+        BBTakeCoverInfantry::classifyDirection(c.dx, c.dz, sectors);
+        EXPECT_EQ(sectors[0], c.cardinal) << c.dx << "/" << c.dz;
+        EXPECT_EQ(sectors[1], c.diagonal) << c.dx << "/" << c.dz;
+    }
+}
+
+// No cover near: every danger still bids, with the soldier's own place handed over as open ground. The bid is
+// fastRiseCurve(total) × fastRiseCurve(distance / 100) at weight 1.
+TEST_F(InfantryTakeCoverTest, TheBidFollowsTheDangerOfTheWorstSector) {
+    struct Shot {
+        Vec3 from;
+        float value;
+        bool hit;
+        float age;
+    };
+    struct Enemy {
+        Vec3 at;
+        bool manned;
+        float reach;
+        float lostFor;  // seconds out of sight; negative while in sight
+    };
+    struct Case {
+        const char* name;
+        std::vector<Shot> shots;
+        std::vector<Enemy> enemies;
+        float total;  // 0: no bid
+        Vec3 danger;  // from the soldier
+    };
+    const Vec3 north(0, 0, 50), south(0, 0, -50), east(50, 0, 0), west(-50, 0, 0);
+    const Case cases[] = {
+        {"a fresh hit counts twice", {{north, 0.1f, true, 0}}, {}, 0.2f, north},
+        {"a near pass once", {{north, 0.1f, false, 0}}, {}, 0.1f, north},
+        {"1.5 s old at decay 1: a fifth", {{north, 0.1f, false, 1.5f}}, {}, 0.02f, north},
+        {"3 s old: nothing", {{north, 0.1f, true, 3.0f}}, {}, 0.0f, north},
+        // North lies in sectors 0 and 4, south in 1 and 6: the tie goes to sector 0 whatever the order.
+        {"equal sectors: the lower number", {{south, 0.1f, false, 0}, {north, 0.1f, false, 0}}, {}, 0.2f, north},
+        {"the stronger sector", {{east, 0.1f, false, 0}, {west, 0.2f, false, 0}}, {}, 0.3f, west},
+        {"a contact at 20 m: strength squared over distance", {}, {{Vec3(0, 0, 20), true, 0, -1}}, 0.05f,
+         Vec3(0, 0, 20)},
+        {"a contact at 1 m counts as at 2 m", {}, {{Vec3(0, 0, 1), true, 0, -1}}, 0.5f, Vec3(0, 0, 1)},
+        {"halfway to its weapon's reach: less by the sigmoid", {}, {{Vec3(0, 0, 20), true, 40, -1}},
+         0.05f * (1.0f - sigmoidCurve(0.5f)), Vec3(0, 0, 20)},
+        {"at its weapon's reach: nothing", {}, {{Vec3(0, 0, 20), true, 20, -1}}, 0.0f, Vec3()},
+        {"15 s out of sight: three quarters", {}, {{Vec3(0, 0, 20), true, 0, 15}}, 0.0375f, Vec3(0, 0, 20)},
+        {"an empty vehicle: nothing", {}, {{Vec3(0, 0, 20), false, 0, -1}}, 0.0f, Vec3()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* builder = new BBPTakeCoverInfantry(2);
+        BBTakeCoverInfantry behaviour(2, 0, builder, {}, nullptr, nullptr);
+        for (const Shot& s : c.shots) shot(s.from, s.value, s.hit, s.age);
+        for (const Enemy& e : c.enemies) {
+            MemoryEntry& seen = enemy(e.at, e.manned, e.reach);
+            seen.lost = e.lostFor >= 0.0f;
+            seen.lostTime = clock.time - e.lostFor;
+        }
+        const float urgency = behaviour.updateUrge(&bot, true, 1.0f);
+        if (c.total == 0.0f) {
+            EXPECT_EQ(urgency, 0.0f);
+            EXPECT_FALSE(builder->isPlanRequested(&bot));
+            EXPECT_EQ(behaviour.getDanger(&bot), nullptr);
+        } else {
+            const float dist = std::max(kesk::orn2::length(c.danger), 2.0f);
+            EXPECT_NEAR(urgency, fastRiseCurve(c.total) * fastRiseCurve(0.01f * dist), 1e-6f);
+            EXPECT_EQ(behaviour.getUrgency(&bot), urgency);
+            EXPECT_TRUE(behaviour.getFlag(&bot));
+            EXPECT_EQ(behaviour.getCoverHandle(&bot), -1);
+            BBPTakeCoverRequests::Request request;
+            ASSERT_TRUE(builder->isPlanRequested(&bot) && builder->getRequest(&bot, request));
+            EXPECT_EQ(request.dangerIsObject, c.enemies.size() != 0);
+            EXPECT_EQ(request.dangerPosition, kesk::orn2::add(at, c.danger));
+            EXPECT_EQ(request.coverInformation, c_noHandle);
+            EXPECT_EQ(request.coverPosition, at);
+            // A light update keeps the bid while the request stands, and lowers the flag.
+            EXPECT_EQ(behaviour.updateUrge(&bot, false, 0.5f), urgency);
+            EXPECT_FALSE(behaviour.getFlag(&bot));
+        }
+        forget();
+    }
+}
+
+// The plan is handed over again for the same danger and cover, and for any danger without cover; a new danger
+// behind the same cover changes nothing, not even the bid.
+TEST_F(InfantryTakeCoverTest, TheSameDangerHandsOverAgainAndANewOneBehindTheSameCoverKeepsTheBid) {
+    auto* builder = new BBPTakeCoverInfantry(2);
+    BBTakeCoverInfantry behaviour(2, 0, builder, {}, nullptr, nullptr);
+    IObject* crateObject = nullptr;
+    const uint32_t crate = put("crate", Vec3(-10, 0, 0));
+    crateObject = placed.back();
+    shot(Vec3(0, 0, 50), 0.1f, false, 0);
+    const float first = behaviour.updateUrge(&bot, true, 1.0f);
+    EXPECT_NEAR(first, fastRiseCurve(0.1f) * fastRiseCurve(0.5f), 1e-6f);
+    EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(crate));
+    BBPTakeCoverRequests::Request request;
+    ASSERT_TRUE(builder->isPlanRequested(&bot) && builder->getRequest(&bot, request));
+    EXPECT_EQ(request.coverInformation, crate);
+    EXPECT_EQ(request.coverPosition.y, 0.0f);
+    EXPECT_LT(request.coverPosition.x, 90.0f);
+
+    builder->clearPlanRequest(&bot);
+    EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), first);
+    EXPECT_TRUE(behaviour.getFlag(&bot));
+    EXPECT_TRUE(builder->isPlanRequested(&bot));
+
+    // A stronger shot from the same side, the same crate: flag down, the old bid, nothing handed over.
+    builder->clearPlanRequest(&bot);
+    bot.fireEvents.clear();
+    shot(Vec3(0, 0, 60), 0.3f, false, 0);
+    EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), first);
+    EXPECT_FALSE(behaviour.getFlag(&bot));
+    EXPECT_FALSE(builder->isPlanRequested(&bot));
+    EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(crate));
+
+    // The crate gone: open ground, a fresh bid for the new danger.
+    crateObject->setPosition(Vec3(900, 12, 900));
+    w.world.objects->updateCullers();
+    const float open = behaviour.updateUrge(&bot, true, 1.0f);
+    EXPECT_NEAR(open, fastRiseCurve(0.3f) * fastRiseCurve(0.6f), 1e-6f);
+    EXPECT_TRUE(behaviour.getFlag(&bot));
+    EXPECT_EQ(behaviour.getCoverHandle(&bot), -1);
+    ASSERT_TRUE(builder->isPlanRequested(&bot) && builder->getRequest(&bot, request));
+    EXPECT_EQ(request.coverInformation, c_noHandle);
+    EXPECT_EQ(request.dangerPosition, kesk::orn2::add(at, Vec3(0, 0, 60)));
+}
+
+// An enemy behind a wall is summed but not feared: no bid. The same enemy in the open bids. At reduced detail the
+// wall's bounds are what the line meets.
+TEST_F(InfantryTakeCoverTest, AnEnemyOutOfViewGivesNoBid) {
+    bot.lod = BLLMedium;
+    auto* builder = new BBPTakeCoverInfantry(2);
+    BBTakeCoverInfantry behaviour(2, 0, builder, {}, nullptr, nullptr);
+    enemy(Vec3(0, 0, 20));
+    EXPECT_GT(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+    put("wall", Vec3(0, 0, 10));
+    EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+    EXPECT_EQ(behaviour.getUrgency(&bot), 0.0f);
+    ASSERT_NE(behaviour.getDanger(&bot), nullptr);
+    EXPECT_TRUE(behaviour.getDanger(&bot)->isInfoDanger());
 }
 
 }  // namespace
