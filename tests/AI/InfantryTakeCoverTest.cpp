@@ -9,9 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIBotActionPlan/BAPASoldierPose.h"
+#include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIBotActionPlan/PlanTreePrinter.h"
 #include "AI/AIFireEvent.h"
 #include "AI/AIGeometry.h"
 #include "AI/AIObject.h"
+#include "AI/AIPlayerRef.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPTakeCoverInfantry.h"
 #include "AI/BBTakeCoverInfantry.h"
@@ -390,6 +398,167 @@ TEST_F(InfantryTakeCoverTest, AnEnemyOutOfViewGivesNoBid) {
     EXPECT_EQ(behaviour.getUrgency(&bot), 0.0f);
     ASSERT_NE(behaviour.getDanger(&bot), nullptr);
     EXPECT_TRUE(behaviour.getDanger(&bot)->isInfoDanger());
+}
+
+// The plans, read as the plan tree printer outlines them: behind a cover object, and on open ground.
+TEST_F(InfantryTakeCoverTest, ThePlanRunsBehindTheCoverOrToTheLowestGroundAndWatchesTheDanger) {
+    using Texts = std::vector<std::string>;
+    const uint32_t crate = put("crate", Vec3(-10, 0, 0));
+    const Vec3 danger = kesk::orn2::add(at, Vec3(0, 0, 50));
+    // The printer shows the wrapped tree, and both look kinds as looks.
+    const Texts turnToDanger{"BAPSTWhile", "BAPSTLookAt"};
+    Texts objectCover{"BAPSTSerial"};
+    objectCover.insert(objectCover.end(), turnToDanger.begin(), turnToDanger.end());
+    for (const char* line : {"BAPSTResetControls", "BAPSTParallel", "BAPSTSoldierPose", "BAPSTMoveTo",
+                             "BAPSTParallel", "BAPSTIf(If)", "BAPSTIf(If)", "BAPSTSoldierPose", "BAPSTIf(Else)",
+                             "BAPSTSoldierPose", "BAPSTIf(Else)", "BAPSTSoldierPose", "BAPSTWhile", "BAPSTLookAt"})
+        objectCover.push_back(line);
+    Texts openGround{"BAPSTSerial"};
+    openGround.insert(openGround.end(), turnToDanger.begin(), turnToDanger.end());
+    for (const char* line : {"BAPSTSoldierPose", "BAPSTMoveTo", "BAPSTResetControls", "BAPSTSoldierPose",
+                             "BAPSTWhile", "BAPSTLookAt"})
+        openGround.push_back(line);
+
+    BBPTakeCoverInfantry builder(2);
+    // The crate has no cover points: the spot lies on the way from the cover position towards its surface.
+    const Vec3 coverPosition(89, 0, 99);
+    builder.setCoverPosition(&bot, danger, coverPosition, crate);
+    BAPStatement* plan = run(builder);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(kesk::vd::ai::PlanTreePrinter(plan, &bot).getTexts(), objectCover);
+    EXPECT_EQ(plan->getBehaviourId(), 2);
+    const auto* serial = static_cast<const BAPCombinerSerial*>(static_cast<BAPIWTakeCover*>(plan)->getWrapped());
+    const auto* moving = static_cast<const BAPCombinerParallel*>(serial->getChildren()[2]);
+    const Vec3& spot = *static_cast<const BAPAMoveToFinding*>(moving->getChildren()[1])->getTarget();
+    EXPECT_EQ(spot.y, 0.0f);
+    EXPECT_NEAR(spot.x, 89.5f, 1.0f);
+    EXPECT_NEAR(spot.z, 99.5f, 1.0f);
+
+    // In the open the danger sees him standing and crouching: he lies. Behind a wall (its bounds, at reduced
+    // detail) it does not see him standing: he stands, whatever the second test says.
+    const auto* settle = static_cast<const BAPFlowCIf*>(
+        static_cast<const BAPCombinerParallel*>(serial->getChildren()[3])->getChildren()[0]);
+    ASSERT_EQ(settle->getThen()->getType(), BAPSTIf);
+    const auto* lowered = static_cast<const BAPFlowCIf*>(settle->getThen());
+    auto poseOf = [](const BAPStatement* statement) {
+        return static_cast<const BAPASoldierPose*>(statement)->getNormalPose();
+    };
+    EXPECT_TRUE(settle->getCondition()->evaluate(&bot));
+    EXPECT_TRUE(lowered->getCondition()->evaluate(&bot));
+    EXPECT_EQ(poseOf(lowered->getThen()), 3);
+    EXPECT_EQ(poseOf(lowered->getElse()), 2);
+    bot.lod = BLLMedium;
+    put("wall", Vec3(0, 0, 10));
+    EXPECT_FALSE(settle->getCondition()->evaluate(&bot));
+    EXPECT_EQ(poseOf(settle->getElse()), 1);
+
+    // Open ground: a cover that does not resolve.
+    bot.running = false;
+    builder.setCoverPosition(&bot, danger, at, c_noHandle);
+    plan = run(builder);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(kesk::vd::ai::PlanTreePrinter(plan, &bot).getTexts(), openGround);
+    // The last While's condition is always true: the plan never ends by itself.
+    serial = static_cast<const BAPCombinerSerial*>(static_cast<BAPIWTakeCover*>(plan)->getWrapped());
+    ASSERT_EQ(serial->getChildren().size(), 6u);
+    EXPECT_TRUE(static_cast<const BAPFlowCWhile*>(serial->getChildren()[5])->getCondition()->evaluate(&bot));
+}
+
+// The first look is skipped when the soldier can face the danger; one straight above cannot be faced, so the
+// plan stays in its first look.
+TEST_F(InfantryTakeCoverTest, TheFirstLookRunsOnlyForADangerItCannotFace) {
+    // The view of a player without a body looks along +z.
+    AIPlayerRef player;
+    bot.playerRef = &player;
+    struct Case {
+        const char* name;
+        Vec3 danger;
+        bool looks;
+    };
+    const Case cases[] = {
+        {"ahead", Vec3(0, 0, 50), false},
+        {"to the side", Vec3(50, 0, 0), false},
+        {"straight above", Vec3(0, 40, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BBPTakeCoverInfantry builder(2);
+        builder.setCoverPosition(&bot, kesk::orn2::add(at, c.danger), at, c_noHandle);
+        bot.running = false;
+        BAPStatement* plan = run(builder);
+        ASSERT_NE(plan, nullptr);
+        const auto* serial = static_cast<const BAPCombinerSerial*>(static_cast<BAPIWTakeCover*>(plan)->getWrapped());
+        const auto* first = static_cast<const BAPFlowCWhile*>(serial->getChildren()[0]);
+        EXPECT_EQ(first->getCondition()->evaluate(&bot), c.looks);
+    }
+}
+
+// The running plan is kept for a danger that stays: a point within 3 m (whatever the new cover), or the same
+// object moved less than 1 m. A plan of another behaviour is never kept.
+TEST_F(InfantryTakeCoverTest, ARunningPlanIsKeptForTheSameDangerEvenBehindANewCover) {
+    const uint32_t crate = put("crate", Vec3(-10, 0, 0));
+    MemoryEntry& seen = enemy(Vec3(0, 0, 30));
+    worldtest::FakePosition* mover = enemies.back();
+    const Vec3 point = kesk::orn2::add(at, Vec3(0, 0, 50));
+    enum Ask { atPoint, atObject };
+    struct Case {
+        const char* name;
+        Ask first, second;
+        float shift;  // of the point, or of the object, along x
+        uint32_t secondCover;
+        int32_t behaviourOfFirst;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a point 2.9 m on behind a new cover", atPoint, atPoint, 2.9f, c_noHandle, 2, true},
+        {"a point 3 m on", atPoint, atPoint, 3.0f, crate, 2, false},
+        {"the object 0.9 m on", atObject, atObject, 0.9f, crate, 2, true},
+        {"the object 1 m on", atObject, atObject, 1.0f, crate, 2, false},
+        {"a point, then the object", atPoint, atObject, 0.0f, crate, 2, false},
+        {"another behaviour's plan", atPoint, atPoint, 0.0f, crate, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mover->setPosition(kesk::orn2::add(at, Vec3(0, 0, 30)));
+        BBPTakeCoverInfantry other(c.behaviourOfFirst);
+        BBPTakeCoverInfantry builder(2);
+        BBPTakeCoverInfantry& firstBuilder = c.behaviourOfFirst == 2 ? builder : other;
+        auto ask = [&](BBPTakeCoverInfantry& to, Ask kind, float shift, uint32_t cover) {
+            if (kind == atPoint) to.setCoverPosition(&bot, kesk::orn2::add(point, Vec3(shift, 0, 0)), at, cover);
+            else to.setCoverObject(&bot, seen.handle, at, cover);
+        };
+        ask(firstBuilder, c.first, 0.0f, crate);
+        BAPStatement* first = run(firstBuilder);
+        ASSERT_NE(first, nullptr);
+        if (c.second == atObject) mover->setPosition(kesk::orn2::add(at, Vec3(c.shift, 0, 30)));
+        ask(builder, c.second, c.shift, c.secondCover);
+        BAPStatement* second = builder.generatePlan(&bot);
+        // A rebuild deletes the running plan first, so the bot's current plan tells which it was.
+        EXPECT_EQ(bot.plan == first, c.kept);
+        EXPECT_NE(second, nullptr);
+        if (c.kept) EXPECT_EQ(second, first);
+        bot.plan = second;
+        bot.running = true;
+        // Nothing requested: the plan goes.
+        builder.clearPlanRequest(&bot);
+        EXPECT_EQ(builder.generatePlan(&bot), nullptr);
+        EXPECT_EQ(bot.plan, nullptr);
+    }
+}
+
+// A danger object that is gone withdraws the request; a cover without its plug-ins gives no plan.
+TEST_F(InfantryTakeCoverTest, AGoneDangerOrAnUnfitCoverGivesNoPlan) {
+    MemoryEntry& seen = enemy(Vec3(0, 0, 30));
+    const uint32_t gone = seen.handle;
+    forget();
+    BBPTakeCoverInfantry builder(2);
+    builder.setCoverObject(&bot, gone, at, c_noHandle);
+    EXPECT_FALSE(builder.isPlanRequested(&bot));
+    EXPECT_EQ(builder.generatePlan(&bot), nullptr);
+    // The soldier himself has no cover plug-in.
+    builder.setCoverPosition(&bot, kesk::orn2::add(at, Vec3(0, 0, 50)), at, bot.handle);
+    EXPECT_TRUE(builder.isPlanRequested(&bot));
+    EXPECT_EQ(builder.generatePlan(&bot), nullptr);
 }
 
 }  // namespace
