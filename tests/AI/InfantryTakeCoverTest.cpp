@@ -19,6 +19,11 @@
 #include "AI/AIFireEvent.h"
 #include "AI/AIGeometry.h"
 #include "AI/AIObject.h"
+#include "AI/AIStrategicArea.h"
+#include "AI/AIStrategicObjectManager.h"
+#include "AI/SAI.h"
+#include "AI/SAIUnit.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPTakeCoverInfantry.h"
@@ -559,6 +564,99 @@ TEST_F(InfantryTakeCoverTest, AGoneDangerOrAnUnfitCoverGivesNoPlan) {
     builder.setCoverPosition(&bot, kesk::orn2::add(at, Vec3(0, 0, 50)), at, bot.handle);
     EXPECT_TRUE(builder.isPlanRequested(&bot));
     EXPECT_EQ(builder.generatePlan(&bot), nullptr);
+}
+
+// With nothing to fear and the strategic AI on, the soldier takes cover in the area he is sent to while it is
+// contested: at a bid of exactly 0.2, from cover whose footprint lies in the area's rectangle (80 to 120 each
+// way) or that he can enter.
+TEST_F(InfantryTakeCoverTest, WithoutDangerHeTakesCoverInAContestedArea) {
+    vdtest::RestoreGlobal<AIStrategicObjectManager*> keepAreas{aiStrategicObjectManager};
+    AIStrategicObjectManager areas;
+    ASSERT_TRUE(areas.createArea("east", kesk::orn2::Vec2(200, 80), kesk::orn2::Vec2(220, 100), 1.0f, ""));
+    ASSERT_TRUE(areas.createArea("home", kesk::orn2::Vec2(80, 80), kesk::orn2::Vec2(100, 100), 1.0f, ""));
+    ASSERT_TRUE(areas.addNeighbour("east"));
+    AIStrategicArea* home = areas.getActiveArea();
+    AIStrategicArea* east = areas.getArea(0);
+    ASSERT_NE(east, nullptr);
+    w.main.createSAI();
+    SAI* sai = w.main.getSAI(1);
+    ASSERT_NE(sai, nullptr);
+    sai->addBot(&bot);
+    sai->update(100.0f);
+    SAIUnit* unit = sai->getUnit(int32_t(bot.getBotIndex()));
+    ASSERT_NE(unit, nullptr);
+
+    struct Case {
+        const char* name;
+        bool saiOn;
+        StatusMap::Status homeStatus, eastStatus;
+        const char* kind;
+        Vec3 offset;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"owned with a hostile neighbour", true, StatusMap::Owned, StatusMap::Hostile, "crate", Vec3(-10, 0, 0), true},
+        {"neutral itself", true, StatusMap::Neutral, StatusMap::Owned, "crate", Vec3(-10, 0, 0), true},
+        {"owned among owned areas", true, StatusMap::Owned, StatusMap::Owned, "crate", Vec3(-10, 0, 0), false},
+        {"unknown", true, StatusMap::Unknown, StatusMap::Hostile, "crate", Vec3(-10, 0, 0), false},
+        {"the strategic AI off", false, StatusMap::Hostile, StatusMap::Hostile, "crate", Vec3(-10, 0, 0), false},
+        {"a crate outside the rectangle", true, StatusMap::Hostile, StatusMap::Hostile, "crate", Vec3(-30, 0, 0),
+         false},
+        {"a house outside it, entered by its north door", true, StatusMap::Hostile, StatusMap::Hostile, "house",
+         Vec3(-30, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.main.setSaiEnabled(c.saiOn);
+        home->setStatus(1, c.homeStatus);
+        east->setStatus(1, c.eastStatus);
+        unit->location = unit->target = home->getId();
+        const uint32_t cover = put(c.kind, c.offset);
+        auto* builder = new BBPTakeCoverInfantry(2);
+        BBTakeCoverInfantry behaviour(2, 0, builder, {}, nullptr, nullptr);
+        const float urgency = behaviour.updateUrge(&bot, true, 0.5f);
+        BBPTakeCoverRequests::Request request;
+        if (c.takes) {
+            EXPECT_EQ(urgency, 0.2f);
+            EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(cover));
+            EXPECT_TRUE(behaviour.getFlag(&bot));
+            EXPECT_EQ(behaviour.getDanger(&bot), nullptr);
+            ASSERT_TRUE(builder->isPlanRequested(&bot) && builder->getRequest(&bot, request));
+            EXPECT_FALSE(request.dangerIsObject);
+            EXPECT_EQ(request.dangerPosition.x, 100.0f);
+            EXPECT_EQ(request.dangerPosition.z, 100.0f);
+            EXPECT_EQ(request.coverInformation, cover);
+        } else {
+            EXPECT_EQ(urgency, 0.0f);
+            EXPECT_FALSE(builder->isPlanRequested(&bot));
+        }
+        clear();
+    }
+    sai->removeBot(&bot);
+}
+
+// "aiSettings.setVehicleBehaviour" builds the pair for the kind; another plan kind leaves the behaviour without a
+// plan, and so without a bid.
+TEST_F(InfantryTakeCoverTest, TheKindBuildsTheBehaviourWithItsPlanBuilder) {
+    settings.setNBehaviours(6);
+    vdtest::RestoreGlobal<BotBehaviourManager*> keepManager{botBehaviourManager};
+    BotBehaviourManager manager;
+    manager.setBehaviour(2, "TakeCover");
+    std::string error;
+    std::unique_ptr<BotBehaviour> made(manager.constructBehaviour("TakeCover", "BBTakeCoverInfantry",
+                                                                  "BBPTakeCoverInfantry", 0, 0, "", nullptr, error));
+    ASSERT_NE(dynamic_cast<BBTakeCoverInfantry*>(made.get()), nullptr) << error;
+    EXPECT_EQ(made->getId(), 2);
+    auto* builder = dynamic_cast<BBPTakeCoverInfantry*>(made->getPlanGenerator());
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->getBehaviourId(), 2);
+
+    std::unique_ptr<BotBehaviour> bare(
+        manager.constructBehaviour("TakeCover", "BBTakeCoverInfantry", "BBPTakeCover", 0, 0, "", nullptr, error));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getPlanGenerator(), nullptr);
+    shot(Vec3(0, 0, 50), 1.0f, true, 0);
+    EXPECT_EQ(static_cast<BBTakeCoverInfantry&>(*bare).updateUrge(&bot, true, 1.0f), 0.0f);
 }
 
 }  // namespace
