@@ -18,6 +18,7 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/CoverDestination.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
@@ -42,7 +43,6 @@ namespace {
 
 constexpr int32_t c_sectors = BBTakeCoverInfantry::c_sectorCount;
 constexpr float c_diagonal = 0.70710677f;
-constexpr float c_unitTolerance = 1.1920929e-7f;
 constexpr float c_entranceLimit = 1.4210855e-14f;
 constexpr float c_behindLimit = 1.1920929e-7f;
 constexpr float c_leastMeasure = 0.01f;
@@ -58,33 +58,9 @@ Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->re
 
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
-// A vector of nearly unit length stays as it is; one too short to measure becomes zero.
-Vec2 normalised(const Vec2& v, float limit) {
-    const float q = v.x * v.x + v.y * v.y;
-    if (std::fabs(q - 1.0f) < c_unitTolerance) return v;
-    if (q < limit) return Vec2(0.0f, 0.0f);
-    const float size = std::sqrt(q);
-    return Vec2(v.x / size, v.y / size);
-}
-
-Vec3 normalised(const Vec3& v, float limit) {
-    const float q = orn2::dot(v, v);
-    if (std::fabs(q - 1.0f) < c_unitTolerance) return v;
-    if (q < limit) return Vec3();
-    const float size = std::sqrt(q);
-    return Vec3(v.x / size, v.y / size, v.z / size);
-}
-
-// The larger of the box's ground extents, and its height.
-void measure(const IPIPhysical& physical, float& width, float& height) {
-    const float* box = physical.getBoundingBox();
-    width = std::max(box[3] - box[0], box[5] - box[2]);
-    height = box[4] - box[1];
-}
 
 float battleStrength(const IPIUnit& unit, int32_t type) {
-    if (type < 0 || uint32_t(type) >= c_combatStrengthTypeCount) return 0.0f;
-    return float(unit.getSource().getTemplate().m_battleStrength[size_t(type)]);
+    return float(unit.getSource().getTemplate().getBattleStrength(type));
 }
 
 // The reach of the armed object's longest-reaching weapon; false without an armament or a weapon.
@@ -183,16 +159,7 @@ void BBTakeCoverInfantry::clearDanger(Bot* bot) {
 float BBTakeCoverInfantry::updateUrge(Bot* bot, bool full, float weight) {
     const int32_t row = rowOf(bot);
     if (row < 0) return 0.0f;
-    if (!m_cover) {
-        setFlag(row, false);
-        setUrgency(row, 0.0f);
-        return 0.0f;
-    }
-    if (full) return fullUpdate(bot, row, weight);
-    setFlag(row, false);
-    if (m_cover->isPlanRequested(bot)) return getUrgency(bot);
-    setUrgency(row, 0.0f);
-    return 0.0f;
+    return full && m_cover ? fullUpdate(bot, row, weight) : holdWhileRequested(bot, row);
 }
 
 float BBTakeCoverInfantry::fullUpdate(Bot* bot, int32_t row, float weight) {
@@ -410,7 +377,7 @@ bool BBTakeCoverInfantry::findCover(Bot* bot, const Vec3& reference, Information
     if (!ownPhysical || !ownMobile || !aiEnvironment || !aiPathfinding) return false;
     const Vec3 at = own->getPosition();
     float ownWidth, ownHeight;
-    measure(*ownPhysical, ownWidth, ownHeight);
+    coverExtents(*ownPhysical, ownWidth, ownHeight);
     ownWidth = std::max(ownWidth, c_leastMeasure);
     ownHeight = std::max(ownHeight, c_leastMeasure);
     const int32_t searchType = ownMobile->getSource().getTemplate().m_vehicleNumber;
@@ -457,13 +424,13 @@ bool BBTakeCoverInfantry::findCover(Bot* bot, const Vec3& reference, Information
         for (uint32_t k = 0; k < entrances && !entered; ++k) {
             const Vec3 door = orn2::transformPoint(data.getCoverPoint(k), frame);
             const Vec3 inward = orn2::rotateVector(data.getCoverPointVector(k), frame);
-            const Vec2 out = normalised(Vec2(-inward.x, -inward.z), c_entranceLimit);
+            const Vec3 out = coverNormalised(Vec3(-inward.x, 0.0f, -inward.z), c_entranceLimit);
             entered = aiPathfinding->findValidOnLine(
-                searchType, Vec2(door.x + c_entranceNear * out.x, door.z + c_entranceNear * out.y),
-                Vec2(door.x + c_entranceFar * out.x, door.z + c_entranceFar * out.y), free);
+                searchType, Vec2(door.x + c_entranceNear * out.x, door.z + c_entranceNear * out.z),
+                Vec2(door.x + c_entranceFar * out.x, door.z + c_entranceFar * out.z), free);
         }
         if (!entered) {
-            const Vec3 away = normalised(orn2::sub(place, reference), c_behindLimit);
+            const Vec3 away = coverNormalised(orn2::sub(place, reference), c_behindLimit);
             const float r = physical->getRadius();
             const Vec3 nearPoint = orn2::add(place, orn2::scale(away, c_behindNear * r));
             const Vec3 farPoint = orn2::add(place, orn2::scale(away, c_behindFar * r));
@@ -475,7 +442,7 @@ bool BBTakeCoverInfantry::findCover(Bot* bot, const Vec3& reference, Information
         float size = float(entrances) + 1.0f;
         if (!entered) {
             float width, height;
-            measure(*physical, width, height);
+            coverExtents(*physical, width, height);
             size = 0.25f * std::clamp(0.2f * width / ownWidth, 0.0f, 1.0f) +
                    0.75f * std::clamp(0.5f * height / ownHeight, 0.0f, 1.0f);
         }

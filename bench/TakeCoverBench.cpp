@@ -120,6 +120,34 @@ void BM_InformationScanQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_InformationScanQuery);
 
+// 20 manned enemy vehicles of the AI template "enemyAI" 30 to 80 m round a point, each remembered by the bot.
+struct EnemyRing {
+    explicit EnemyRing(testsupport::AIWorld& in) : world(in) {}
+    ~EnemyRing() {
+        for (auto* vehicle : vehicles) {
+            world.world.objects->removePlayerControlObject(vehicle);
+            vehicle->destroy();
+        }
+    }
+    void surround(testsupport::PlanBot& bot, const Vec3& at) {
+        for (int i = 0; i < 20; ++i) {
+            const float angle = 0.31f * float(i), reach = 30.0f + 2.5f * float(i);
+            auto* vehicle = world.controlObject("enemy" + std::to_string(i), "enemyAI");
+            vehicle->setPosition(Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)));
+            vehicle->occupied = true;
+            testsupport::AIWorld::ai(vehicle)->setSide(2);
+            vehicles.push_back(vehicle);
+            seen.push_back(std::make_unique<kesk::vd::ai::MemoryEntry>());
+            seen.back()->handle = testsupport::AIWorld::ai(vehicle)->getInformationHandle(1);
+            bot.enemies.push_back(seen.back().get());
+        }
+    }
+
+    testsupport::AIWorld& world;
+    std::vector<worldtest::FakePosition*> vehicles;
+    std::vector<std::unique_ptr<kesk::vd::ai::MemoryEntry>> seen;
+};
+
 // A tank of side 1 at the middle of the map with a cover search radius of 60, 40 crates of cover within it,
 // 20 manned enemy vehicles 30 to 80 away, and the 5,000 crates of the grid query besides.
 struct Battle {
@@ -147,24 +175,8 @@ struct Battle {
             const float angle = 0.157f * float(i), reach = 10.0f + float(i);
             boxed("cover", Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)), Vec3(1, 1, 1), 0);
         }
-        for (int i = 0; i < 20; ++i) {
-            const float angle = 0.31f * float(i), reach = 30.0f + 2.5f * float(i);
-            auto* vehicle = crates.world.controlObject("enemy" + std::to_string(i), "enemyAI");
-            vehicle->setPosition(Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)));
-            vehicle->occupied = true;
-            testsupport::AIWorld::ai(vehicle)->setSide(2);
-            vehicles.push_back(vehicle);
-            seen.push_back(std::make_unique<kesk::vd::ai::MemoryEntry>());
-            seen.back()->handle = testsupport::AIWorld::ai(vehicle)->getInformationHandle(1);
-            bot.enemies.push_back(seen.back().get());
-        }
+        enemies.surround(bot, at);
         crates.world.world.objects->updateCullers();
-    }
-    ~Battle() {
-        for (auto* vehicle : vehicles) {
-            crates.world.world.objects->removePlayerControlObject(vehicle);
-            vehicle->destroy();
-        }
     }
     kesk::vd::ai::AIPathfinding& paths() { return *crates.world.main.getPathfinding(); }
     IObject* boxed(const char* kind, const Vec3& at, const Vec3& half, int32_t side) {
@@ -178,23 +190,30 @@ struct Battle {
     std::deque<testsupport::BoxCollisionMesh> shapes;
     Crates crates;
     testsupport::PlanBot bot;
-    std::vector<worldtest::FakePosition*> vehicles;
-    std::vector<std::unique_ptr<kesk::vd::ai::MemoryEntry>> seen;
+    EnemyRing enemies{crates.world};
 };
 
+// Runs the call once, then measures it and counts its allocations per call.
+template <typename Call>
+void countCalls(benchmark::State& state, const Call& call) {
+    call();
+    const bool counting = startCountingAllocations();
+    uint64_t calls = 0;
+    for (auto _ : state) {
+        call();
+        ++calls;
+    }
+    g_countAllocations = false;
+    if (counting && calls) state.counters["allocations"] = double(g_allocations) / double(calls);
+}
 void BM_TakeCoverFullUpdate(benchmark::State& state) {
     Battle battle;
     kesk::vd::ai::BBTakeCover behaviour(2, 0, new kesk::vd::ai::BBPTakeCover(2), {}, nullptr, nullptr);
-    float urgency = behaviour.updateUrge(&battle.bot, true, 1.0f);
-    const bool counting = startCountingAllocations();
-    uint64_t updates = 0;
-    for (auto _ : state) {
+    float urgency = 0.0f;
+    countCalls(state, [&] {
         urgency = behaviour.updateUrge(&battle.bot, true, 1.0f);
         benchmark::DoNotOptimize(urgency);
-        ++updates;
-    }
-    g_countAllocations = false;
-    if (counting && updates) state.counters["allocations"] = double(g_allocations) / double(updates);
+    });
     state.counters["urgency"] = urgency;
 }
 BENCHMARK(BM_TakeCoverFullUpdate);
@@ -257,17 +276,7 @@ struct InfantryBattle {
             house->setFlags(kesk::orn2::world::radiusChanged, 0);
         }
         const std::vector<float> values(6, 0.05f);
-        for (int i = 0; i < 20; ++i) {
-            const float angle = 0.31f * float(i), reach = 30.0f + 2.5f * float(i);
-            auto* vehicle = crates.world.controlObject("enemy" + std::to_string(i), "enemyAI");
-            vehicle->setPosition(Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)));
-            vehicle->occupied = true;
-            testsupport::AIWorld::ai(vehicle)->setSide(2);
-            vehicles.push_back(vehicle);
-            seen.push_back(std::make_unique<kesk::vd::ai::MemoryEntry>());
-            seen.back()->handle = testsupport::AIWorld::ai(vehicle)->getInformationHandle(1);
-            bot.enemies.push_back(seen.back().get());
-        }
+        enemies.surround(bot, at);
         for (int i = 0; i < 10; ++i) {
             const float angle = 0.6f * float(i);
             shots.emplace_back(kesk::vd::ai::AIFireEvent::create(
@@ -277,12 +286,6 @@ struct InfantryBattle {
         }
         crates.world.world.objects->updateCullers();
     }
-    ~InfantryBattle() {
-        for (auto* vehicle : vehicles) {
-            crates.world.world.objects->removePlayerControlObject(vehicle);
-            vehicle->destroy();
-        }
-    }
     kesk::vd::ai::AIPathfinding& paths() { return *crates.world.main.getPathfinding(); }
 
     const Vec3 at{512, 12, 512};
@@ -291,23 +294,9 @@ struct InfantryBattle {
     std::deque<mapbuildfakes::PortalBox> houses;
     Crates crates;
     testsupport::PlanBot bot;
-    std::vector<worldtest::FakePosition*> vehicles;
-    std::vector<std::unique_ptr<kesk::vd::ai::MemoryEntry>> seen;
+    EnemyRing enemies{crates.world};
     std::vector<std::unique_ptr<kesk::vd::ai::AIFireEvent>> shots;
 };
-
-template <typename Call>
-void countCalls(benchmark::State& state, const Call& call) {
-    call();
-    const bool counting = startCountingAllocations();
-    uint64_t calls = 0;
-    for (auto _ : state) {
-        call();
-        ++calls;
-    }
-    g_countAllocations = false;
-    if (counting && calls) state.counters["allocations"] = double(g_allocations) / double(calls);
-}
 
 void BM_InfantryFindCover(benchmark::State& state) {
     InfantryBattle battle;
