@@ -541,7 +541,9 @@ TEST_F(InfantryTakeCoverTest, ARunningPlanIsKeptForTheSameDangerEvenBehindANewCo
         // A rebuild deletes the running plan first, so the bot's current plan tells which it was.
         EXPECT_EQ(bot.plan == first, c.kept);
         EXPECT_NE(second, nullptr);
-        if (c.kept) EXPECT_EQ(second, first);
+        if (c.kept) {
+            EXPECT_EQ(second, first);
+        }
         bot.plan = second;
         bot.running = true;
         // Nothing requested: the plan goes.
