@@ -434,8 +434,8 @@ bool BBTakeCoverInfantry::findCover(Bot* bot, const Vec3& reference, Information
             const float r = physical->getRadius();
             const Vec3 nearPoint = orn2::add(place, orn2::scale(away, c_behindNear * r));
             const Vec3 farPoint = orn2::add(place, orn2::scale(away, c_behindFar * r));
-            if (!aiPathfinding->findValidOnLine(searchType, Vec2(nearPoint.x, nearPoint.z), Vec2(farPoint.x, farPoint.z),
-                                                free))
+            if (!aiPathfinding->findValidOnLine(searchType, Vec2(nearPoint.x, nearPoint.z),
+                                                Vec2(farPoint.x, farPoint.z), free))
                 continue;
         }
 

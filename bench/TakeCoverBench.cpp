@@ -268,9 +268,8 @@ struct InfantryBattle {
         for (int i = 0; i < 30; ++i) {
             const int doors = i % 8 + 1;
             const float angle = 0.2094f * float(i), reach = 15.0f + float(i);
-            IObject* house = crates.world.place(
-                "house" + std::to_string(doors), Vec3(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle)),
-                0);
+            const Vec3 there(at.x + reach * std::cos(angle), 12, at.z + reach * std::sin(angle));
+            IObject* house = crates.world.place("house" + std::to_string(doors), there, 0);
             house->m_geometry = kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(&houses.emplace_back(
                 Vec3(3, 2, 3), std::vector<std::vector<Vec3>>(size_t(doors), {Vec3(), Vec3(0, 1, 0)})));
             house->setFlags(kesk::orn2::world::radiusChanged, 0);

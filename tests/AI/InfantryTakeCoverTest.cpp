@@ -23,6 +23,7 @@
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/SAI.h"
 #include "AI/SAIUnit.h"
+#include "Engine/World/PortalManager.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/AITemplatePlugIn.h"
@@ -31,6 +32,7 @@
 #include "AI/CoverWorld.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/ResponseCurve.h"
 #include "support/NeutralWeapon.h"
@@ -81,7 +83,8 @@ protected:
         const Vec3 there = kesk::orn2::add(at, offset);
         IObject* object = nullptr;
         if (kind == "house")
-            object = portalled(kind, there, Vec3(3, 2, 3), 0, std::vector<std::vector<Vec3>>(3, {Vec3(), Vec3(0, 1, 0)}));
+            object =
+                portalled(kind, there, Vec3(3, 2, 3), 0, std::vector<std::vector<Vec3>>(3, {Vec3(), Vec3(0, 1, 0)}));
         else
             object = boxed(kind, there, kind == "wall" ? Vec3(2.5f, 2, 2.5f) : Vec3(0.5f, 1, 0.5f), 0);
         placed.push_back(object);
@@ -176,7 +179,8 @@ TEST_F(InfantryTakeCoverTest, TheSearchTakesTheBestCoverItCanReach) {
     // half extents) the free point is 0.92 m from its centre, away from the reference; behind the wall 3.05 m.
     const Vec3 diagonal(20, 0, 20), north(0, 0, 40);
     const Case cases[] = {
-        {"59 degrees off the danger is too near it", diagonal, false, {{"crate", Vec3(0.3f, 10, 10), 1}}, {}, -1, {}, {}},
+        {"59 degrees off the danger is too near it", diagonal, false, {{"crate", Vec3(0.3f, 10, 10), 1}}, {}, -1, {},
+         {}},
         {"exactly 60 degrees passes", diagonal, false, {{"crate", Vec3(0, 10, 10), 1}}, {}, 0,
          Vec3(99.24f, 0, 109.62f), Vec3(99.26f, 0, 109.63f)},
         {"61 degrees passes", diagonal, false, {{"crate", Vec3(-0.3f, 10, 10), 1}}, {}, 0,
@@ -388,6 +392,23 @@ TEST_F(InfantryTakeCoverTest, TheSameDangerHandsOverAgainAndANewOneBehindTheSame
     ASSERT_TRUE(builder->isPlanRequested(&bot) && builder->getRequest(&bot, request));
     EXPECT_EQ(request.coverInformation, c_noHandle);
     EXPECT_EQ(request.dangerPosition, kesk::orn2::add(at, Vec3(0, 0, 60)));
+}
+
+// A soldier inside a house (the sector his portal passing is in) bids half; the house is his interior.
+TEST_F(InfantryTakeCoverTest, InsideABuildingTheBidIsHalved) {
+    auto portals = kesk::orn2::RefPtr<kesk::orn2::world::PortalManager>::adopt(new kesk::orn2::world::PortalManager());
+    const uint32_t house = put("house", Vec3(30, 0, 0));
+    shot(Vec3(0, 0, 50), 0.1f, true, 0);
+    auto* builder = new BBPTakeCoverInfantry(2);
+    BBTakeCoverInfantry behaviour(2, 0, builder, {}, nullptr, nullptr);
+    const float outside = behaviour.updateUrge(&bot, true, 1.0f);
+    EXPECT_NEAR(outside, fastRiseCurve(0.2f) * fastRiseCurve(0.5f), 1e-6f);
+    portals->addPortalPassingObject(own, Vec3());
+    kesk::orn2::world::portalPassingOf(own)->setUserValue(placed.back());
+    ASSERT_EQ(w.info(AIWorld::ai(own), 1)->getMobile()->getInteriorHandle(1), house);
+    EXPECT_NEAR(behaviour.updateUrge(&bot, true, 1.0f), 0.5f * outside, 1e-6f);
+    kesk::orn2::world::portalPassingOf(own)->setUserValue(nullptr);
+    portals->removePortalPassingObject(own);
 }
 
 // An enemy behind a wall is summed but not feared: no bid. The same enemy in the open bids. At reduced detail the
