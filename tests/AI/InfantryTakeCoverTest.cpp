@@ -35,6 +35,7 @@
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/ResponseCurve.h"
+#include "support/BehaviourFixture.h"
 #include "support/NeutralWeapon.h"
 #include "support/StrategicWorld.h"
 
@@ -684,3 +685,58 @@ TEST_F(InfantryTakeCoverTest, TheKindBuildsTheBehaviourWithItsPlanBuilder) {
 
 }  // namespace
 }  // namespace infantrytakecovertest
+
+namespace infantrytakecoverbottest {
+namespace {
+
+using namespace kesk::vd::ai;
+using kesk::orn2::Vec3;
+
+// A real bot on foot (its AI template given moves and controls) with the take-cover pair as its only behaviour.
+class InfantryTakeCoverBotTest : public vdtest::BehaviourFixture {
+protected:
+    void SetUp() override {
+        BehaviourFixture::SetUp();
+        AITemplate& soldier = *m_templates.findTemplate("soldierAI");
+        auto moves = std::make_shared<AITemplateMobile>();
+        moves->m_maxSpeed = 3.0f;
+        moves->m_coverSearchRadius = 50.0f;
+        soldier.addPlugIn(moves);
+        soldier.addPlugIn(std::make_shared<AITemplateControlInfo>());
+        behaviour = new BBTakeCoverInfantry(0, 0, new BBPTakeCoverInfantry(0), {}, nullptr, nullptr);
+        m_settings->setVehicleBehaviour(0, 0, behaviour);
+    }
+
+    BBTakeCoverInfantry* behaviour = nullptr;
+};
+
+// Shot at from 40 m north with no cover near, his decision step chooses to take cover and runs the open-ground
+// plan recorded against the shot's start; a quiet bot has no take-cover plan.
+TEST_F(InfantryTakeCoverBotTest, AShotBotChoosesToTakeCoverOnOpenGround) {
+    BotMain& quiet = botIn(Vehicle::Soldier, Vec3(0, 1, 0));
+    double budget = 1e9;
+    quiet.makeDecision(&budget);
+    EXPECT_EQ(quiet.getCurrentPlan(), nullptr);
+
+    BotMain& bot = botIn(Vehicle::Soldier, Vec3(100, 1, 0));
+    fireEvent(bot, Vec3(100, 1, 40), Vec3(100, 1, 0), 0.5f, 7);
+    ASSERT_EQ(bot.getFireEvents().size(), 1u);
+    bot.makeDecision(&budget);
+    BAPStatement* root = bot.getCurrentPlan();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getType(), BAPSTInfoWrapper);
+    const auto& wrapper = static_cast<const BAPIWTakeCover&>(*root);
+    EXPECT_EQ(wrapper.getInfoKind(), BAPInfoWrapper::c_takeCover);
+    EXPECT_FALSE(wrapper.hasObject());
+    EXPECT_EQ(wrapper.getPosition(), Vec3(100, 1, 40));
+    EXPECT_EQ(tree(root, bot), (std::vector<std::string>{"BAPSTSerial", "BAPSTWhile", "BAPSTLookAt", "BAPSTSoldierPose",
+                                                          "BAPSTMoveTo", "BAPSTResetControls", "BAPSTSoldierPose",
+                                                          "BAPSTWhile", "BAPSTLookAt"}));
+    EXPECT_GT(behaviour->getUrgency(&bot), 0.0f);
+    // The next step keeps the running plan for the same shot.
+    bot.makeDecision(&budget);
+    EXPECT_EQ(bot.getCurrentPlan(), root);
+}
+
+}  // namespace
+}  // namespace infantrytakecoverbottest
