@@ -110,6 +110,10 @@ public:
 
     // An index past the table changes nothing and is told as a warning.
     void setBattleStrength(int32_t index, int32_t value);
+    // 0 for a type outside the table.
+    int32_t getBattleStrength(int32_t type) const {
+        return type >= 0 && uint32_t(type) < c_combatStrengthTypeCount ? m_battleStrength[size_t(type)] : 0;
+    }
     void setStrategicStrength(int32_t index, int32_t value);
     void setUseNoPathfindingToGetToObject(bool on) { m_useNoPathfindingToGetToObject = on; }
     void setHasExposedSoldier(bool on) { m_hasExposedSoldier = on; }

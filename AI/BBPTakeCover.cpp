@@ -32,30 +32,6 @@ namespace {
 
 Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
-// What the plans read of the bot's own vehicle; false without its mobile or control-info knowledge.
-struct OwnVehicle {
-    uint64_t driveMask = 0;
-    uint64_t lookMask = 0;
-    float maxSpeed = 0.0f;
-    float turnRadius = 0.0f;
-    int32_t searchType = -1;
-};
-
-bool readVehicle(const Information& own, OwnVehicle& out) {
-    const auto* mobile = static_cast<const IPIMobile*>(own.getPlugIn(InformationPlugInType::Mobile));
-    const auto* control = static_cast<const IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo));
-    if (!mobile || !control) return false;
-    const AITemplateControlInfo& controls = control->getSource().getTemplate();
-    const AITemplateMobile& moves = mobile->getSource().getTemplate();
-    // The 32-bit masks widened with their sign, as every statement's resource mask.
-    out.driveMask = uint64_t(int64_t(controls.getDriveControls()));
-    out.lookMask = uint64_t(int64_t(controls.getLookControls()));
-    out.maxSpeed = moves.m_maxSpeed;
-    out.turnRadius = moves.m_turnRadius;
-    out.searchType = moves.m_vehicleNumber;
-    return true;
-}
-
 uint32_t maskLow(uint64_t mask) { return uint32_t(mask); }
 uint32_t maskHigh(uint64_t mask) { return uint32_t(mask >> 32); }
 
@@ -74,16 +50,42 @@ std::unique_ptr<T[]> rows(uint32_t capacity) {
 }  // namespace
 }  // namespace bbptakecover
 
+bool readTakeCoverVehicle(const Information& own, TakeCoverVehicle& out) {
+    const auto* mobile = static_cast<const IPIMobile*>(own.getPlugIn(InformationPlugInType::Mobile));
+    const auto* control = static_cast<const IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo));
+    if (!mobile || !control) return false;
+    const AITemplateControlInfo& controls = control->getSource().getTemplate();
+    const AITemplateMobile& moves = mobile->getSource().getTemplate();
+    // The 32-bit masks widened with their sign, as every statement's resource mask.
+    out.driveMask = uint64_t(int64_t(controls.getDriveControls()));
+    out.lookMask = uint64_t(int64_t(controls.getLookControls()));
+    out.maxSpeed = moves.m_maxSpeed;
+    out.turnRadius = moves.m_turnRadius;
+    out.searchType = moves.m_vehicleNumber;
+    return true;
+}
 
-BBPTakeCover::BBPTakeCover(int32_t behaviourId)
-    : BBPPattern(behaviourId, "BBPTakeCover"),
+bool BBPTakeCoverRequests::dangerNow(const Request& request, Vec3& out) {
+    if (!request.dangerIsObject) {
+        out = request.dangerPosition;
+        return true;
+    }
+    Information* source = bbptakecover::resolve(request.dangerObject);
+    if (!source) return false;
+    out = source->getPosition();
+    return true;
+}
+
+
+BBPTakeCoverRequests::BBPTakeCoverRequests(int32_t behaviourId, const char* builder)
+    : BBPPattern(behaviourId, builder),
       m_coverInformation(bbptakecover::rows<uint32_t>(getCapacity())),
       m_coverPosition(bbptakecover::rows<Vec3>(getCapacity())),
       m_dangerPosition(bbptakecover::rows<Vec3>(getCapacity())),
       m_dangerObject(bbptakecover::rows<uint32_t>(getCapacity())),
       m_dangerIsObject(bbptakecover::rows<uint8_t>(getCapacity())) {}
 
-BBPTakeCover::~BBPTakeCover() = default;
+BBPTakeCoverRequests::~BBPTakeCoverRequests() = default;
 
 PlanGenerator* BBPTakeCover::build(const std::string& generatorClass, uint8_t behaviourId) {
     PlanGenerator* made = nullptr;
@@ -99,7 +101,7 @@ PlanGenerator* BBPTakeCover::build(const std::string& generatorClass, uint8_t be
     return made;
 }
 
-int32_t BBPTakeCover::recordCover(Bot* bot, const Vec3& coverPosition, uint32_t coverInformation, bool dangerIsObject) {
+int32_t BBPTakeCoverRequests::recordCover(Bot* bot, const Vec3& coverPosition, uint32_t coverInformation, bool dangerIsObject) {
     const int32_t row = rowOf(bot);
     if (row < 0) return row;
     m_coverPosition[row] = coverPosition;
@@ -108,7 +110,7 @@ int32_t BBPTakeCover::recordCover(Bot* bot, const Vec3& coverPosition, uint32_t 
     return row;
 }
 
-void BBPTakeCover::setCoverPosition(Bot* bot, const Vec3& dangerPosition, const Vec3& coverPosition,
+void BBPTakeCoverRequests::setCoverPosition(Bot* bot, const Vec3& dangerPosition, const Vec3& coverPosition,
                                     uint32_t coverInformation) {
     const int32_t row = recordCover(bot, coverPosition, coverInformation, false);
     if (row < 0) return;
@@ -116,7 +118,7 @@ void BBPTakeCover::setCoverPosition(Bot* bot, const Vec3& dangerPosition, const 
     requestPlan(bot);
 }
 
-void BBPTakeCover::setCoverObject(Bot* bot, uint32_t dangerObject, const Vec3& coverPosition,
+void BBPTakeCoverRequests::setCoverObject(Bot* bot, uint32_t dangerObject, const Vec3& coverPosition,
                                   uint32_t coverInformation) {
     const int32_t row = recordCover(bot, coverPosition, coverInformation, true);
     if (row < 0) return;
@@ -130,7 +132,15 @@ void BBPTakeCover::setCoverObject(Bot* bot, uint32_t dangerObject, const Vec3& c
     requestPlan(bot);
 }
 
-bool BBPTakeCover::keepsPlan(Bot* bot, BAPStatement* plan) {
+bool BBPTakeCoverRequests::getRequest(Bot* bot, Request& out) {
+    const int32_t row = rowOf(bot);
+    if (row < 0) return false;
+    out = Request{m_coverInformation[row], m_coverPosition[row], m_dangerPosition[row], m_dangerObject[row],
+                  m_dangerIsObject[row] != 0};
+    return true;
+}
+
+bool BBPTakeCoverRequests::keepsPlan(Bot* bot, BAPStatement* plan) {
     const int32_t row = rowOf(bot);
     if (row < 0 || plan->getType() != BAPSTInfoWrapper) return false;
     const auto* wrapper = static_cast<const BAPInfoWrapper*>(plan);
@@ -146,24 +156,20 @@ bool BBPTakeCover::keepsPlan(Bot* bot, BAPStatement* plan) {
 }
 
 BAPStatement* BBPTakeCover::build(Bot* bot) {
-    const int32_t row = rowOf(bot);
+    Request request;
     Information* own = bbptakecover::resolve(bot->getAIHandle());
-    bbptakecover::OwnVehicle vehicle;
-    if (row < 0 || !own || !bbptakecover::readVehicle(*own, vehicle)) return nullptr;
-    Information* cover = bbptakecover::resolve(m_coverInformation[row]);
+    TakeCoverVehicle vehicle;
+    if (!getRequest(bot, request) || !own || !readTakeCoverVehicle(*own, vehicle)) return nullptr;
+    Information* cover = bbptakecover::resolve(request.coverInformation);
     if (!cover || !cover->getPlugIn(InformationPlugInType::Physical)) return nullptr;
-    const bool dangerIsObject = m_dangerIsObject[row] != 0;
-    Vec3 danger = m_dangerPosition[row];
-    if (dangerIsObject) {
-        Information* source = bbptakecover::resolve(m_dangerObject[row]);
-        if (!source) return nullptr;
-        danger = source->getPosition();
-    }
+    const bool dangerIsObject = request.dangerIsObject;
+    Vec3 danger;
+    if (!dangerNow(request, danger)) return nullptr;
     // A new point of the cover's surface each build, so the vehicle shifts along the hidden side.
     Vec3 surface, local;
     if (vdEnvironment) vdEnvironment->getRandomSurfacePoint(surface, local, cover->getObject());
     else surface = cover->getPosition();
-    const Vec3& from = m_coverPosition[row];
+    const Vec3& from = request.coverPosition;
     const Vec2 spot = aiPathfinding ? coverSpotTowards(*aiPathfinding, vehicle.searchType, from, surface)
                                     : Vec2(from.x, from.z);
     const float radius = coverArrivalRadius(vehicle.maxSpeed);
@@ -177,7 +183,7 @@ BAPStatement* BBPTakeCover::build(Bot* bot) {
                                          bbptakecover::maskHigh(vehicle.driveMask), id, false, 0.0f);
     BAPStatement* look = nullptr;
     if (dangerIsObject)
-        look = make<BAPALookAtObject>(bot, m_dangerObject[row], c_lookTolerance, make<BAPConFalse>(),
+        look = make<BAPALookAtObject>(bot, request.dangerObject, c_lookTolerance, make<BAPConFalse>(),
                                       bbptakecover::maskLow(vehicle.lookMask), bbptakecover::maskHigh(vehicle.lookMask),
                                       id);
     else
@@ -189,14 +195,14 @@ BAPStatement* BBPTakeCover::build(Bot* bot) {
     BAPStatement* both = make<BAPCombinerParallel>(std::vector<BAPStatement*>{moving, look}, id, false);
     BAPStatement* release = make<BAPAResetControls>(true, false, false, id);
     BAPStatement* root = make<BAPCombinerSerial>(std::vector<BAPStatement*>{release, both}, id);
-    if (dangerIsObject) return make<BAPIWTakeCover>(m_dangerObject[row], root, id);
+    if (dangerIsObject) return make<BAPIWTakeCover>(request.dangerObject, root, id);
     return make<BAPIWTakeCover>(danger, root, id);
 }
 
 BAPStatement* BBPTakeCover3d::build(Bot* bot) {
     Information* own = bbptakecover::resolve(bot->getAIHandle());
-    bbptakecover::OwnVehicle vehicle;
-    if (!own || !bbptakecover::readVehicle(*own, vehicle)) return nullptr;
+    TakeCoverVehicle vehicle;
+    if (!own || !readTakeCoverVehicle(*own, vehicle)) return nullptr;
     const Vec3 forward = own->getForward();
     Vec2 aside(forward.z, -forward.x);
     int32_t roll = 0;

@@ -17,6 +17,7 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/CoverDestination.h"
 #include "AI/DangerObject.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IAITimer.h"
@@ -50,13 +51,6 @@ AIObject* interiorOf(Information& information, int32_t side) {
     return interior ? interior->getObject() : nullptr;
 }
 
-// The larger of the box's ground extents, and its height.
-void measure(const IPIPhysical& physical, float& width, float& height) {
-    const float* box = physical.getBoundingBox();
-    width = std::max(box[3] - box[0], box[5] - box[2]);
-    height = box[4] - box[1];
-}
-
 // Zero stays zero.
 Vec3 unit(const Vec3& v) {
     const float size = orn2::length(v);
@@ -64,8 +58,7 @@ Vec3 unit(const Vec3& v) {
 }
 
 float battleStrength(const IPIUnit& unit, int32_t type) {
-    if (type < 0 || uint32_t(type) >= c_combatStrengthTypeCount) return 0.0f;
-    return float(unit.getSource().getTemplate().m_battleStrength[size_t(type)]);
+    return float(unit.getSource().getTemplate().getBattleStrength(type));
 }
 
 }  // namespace
@@ -127,16 +120,7 @@ float BBTakeCover::nothing(Bot* bot, int32_t row) {
 float BBTakeCover::updateUrge(Bot* bot, bool full, float weight) {
     const int32_t row = rowOf(bot);
     if (row < 0) return 0.0f;
-    if (!m_cover) {
-        setFlag(row, false);
-        setUrgency(row, 0.0f);
-        return 0.0f;
-    }
-    if (full) return fullUpdate(bot, row, weight);
-    setFlag(row, false);
-    if (m_cover->isPlanRequested(bot)) return getUrgency(bot);
-    setUrgency(row, 0.0f);
-    return 0.0f;
+    return full && m_cover ? fullUpdate(bot, row, weight) : holdWhileRequested(bot, row);
 }
 
 float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
@@ -237,7 +221,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
         // The cover search.
         float bestScore = 0.0f, gain = 1.0f;
         float ownWidth, ownHeight;
-        bbtakecover::measure(*ownPhysical, ownWidth, ownHeight);
+        coverExtents(*ownPhysical, ownWidth, ownHeight);
         ownWidth = std::max(ownWidth, bbtakecover::c_leastMeasure);
         ownHeight = std::max(ownHeight, bbtakecover::c_leastMeasure);
         const int32_t searchType = own->getMobile()->getSource().getTemplate().m_vehicleNumber;
@@ -261,7 +245,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
                                                 Vec2(farPoint.x, farPoint.z), free))
                 continue;
             float width, height;
-            bbtakecover::measure(*physical, width, height);
+            coverExtents(*physical, width, height);
             const float coverage = 0.25f * std::clamp(0.2f * width / ownWidth, 0.0f, 1.0f) +
                                    0.75f * std::clamp(0.5f * height / ownHeight, 0.0f, 1.0f);
             // A cover without a shape would cost nothing and make every later gain not a number.

@@ -38,6 +38,15 @@ enum BotLodLevel : uint32_t { BLLFull = 0, BLLMedium = 1, BLLLight = 2, BLLNone 
 
 constexpr uint32_t c_botLodLevelCount = 3;
 
+// One object a bot perceives: its side's information about it, where and when it was last perceived, and whether
+// it is in view.
+struct PerceptionRecord {
+    uint32_t handle = 0;
+    orn2::Vec3 position;
+    uint8_t visible = 0;
+    float time = 0.0f;
+};
+
 // A fire event a bot holds, under the key it came with (its shooter's handle).
 struct FireEventRef {
     AIFireEvent* event = nullptr;
@@ -143,6 +152,11 @@ public:
     virtual bool skipsChangeRamp() const { return true; }
     // The AI time at which the bot last changed the object it controls.
     virtual float getVehicleChangeTime() const { return 0.0f; }
+    // What the bot perceives. Seam: no bot keeps perception records yet, so the list is empty.
+    virtual const std::vector<PerceptionRecord>& getPerceptions() const {
+        static const std::vector<PerceptionRecord> none;
+        return none;
+    }
     // The handles of the objects without a mobile plug-in under the bot's current object (within its radius on the
     // ground), of its side and side 0, looked up afresh.
     virtual const std::vector<uint32_t>& getObjectsBelow() {

@@ -73,6 +73,13 @@ int32_t BotBehaviour::getTargetSlot(Bot* bot) const {
     return m_targetSlots && row < m_capacity ? m_targetSlots[row] : -1;
 }
 
+float BotBehaviour::holdWhileRequested(Bot* bot, int32_t row) {
+    setFlag(row, false);
+    if (m_planGenerator && m_planGenerator->isPlanRequested(bot)) return m_urgency[row];
+    setUrgency(row, 0.0f);
+    return 0.0f;
+}
+
 float BotBehaviour::getUrgency(Bot* bot) {
     const int32_t row = rowOf(bot);
     return row < 0 ? 0.0f : m_urgency[row];

@@ -77,6 +77,10 @@ protected:
     // Target slots for the behaviours that use them, every one -1.
     void makeTargetSlots();
     void setTargetSlot(int32_t row, int32_t slot) { m_targetSlots[row] = slot; }
+    // The light update of a behaviour whose bid lasts while its plan is asked for: the flag goes down, and the
+    // urgency stays while the generator holds the bot's request, else it becomes 0 (always 0 without a
+    // generator). Answers the urgency.
+    float holdWhileRequested(Bot* bot, int32_t row);
 
     uint8_t m_id;
     uint8_t m_group;

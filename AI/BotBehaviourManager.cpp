@@ -12,6 +12,8 @@
 #include "AI/BBMedicAssist.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
+#include "AI/BBTakeCoverInfantry.h"
+#include "AI/BBPTakeCoverInfantry.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
 #include "AI/BBPChange.h"
@@ -151,6 +153,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
+    setBuilders("BBTakeCoverInfantry", &BBTakeCoverInfantry::build, &BBPTakeCoverInfantry::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;

@@ -6,6 +6,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Core/Mat4.h"
@@ -26,10 +27,12 @@ constexpr int32_t c_boxDepth = 100;
 constexpr int32_t c_boxHalfWidth = 50;
 constexpr int32_t c_groundStep = 4;
 
-// A vector of nearly unit length stays as it is; one too short to measure becomes zero.
-Vec3 normalised(const Vec3& v, float limit) {
+}  // namespace
+}  // namespace coverdestination
+
+Vec3 coverNormalised(const Vec3& v, float limit) {
     const float q = orn2::dot(v, v);
-    if (std::fabs(q - 1.0f) < c_unitTolerance) return v;
+    if (std::fabs(q - 1.0f) < coverdestination::c_unitTolerance) return v;
     // Divided, not scaled by the reciprocal: a diagonal then comes out at exactly 0.70710677.
     if (std::fabs(q) >= limit) {
         const float size = std::sqrt(q);
@@ -38,8 +41,11 @@ Vec3 normalised(const Vec3& v, float limit) {
     return Vec3();
 }
 
-}  // namespace
-}  // namespace coverdestination
+void coverExtents(const IPIPhysical& physical, float& width, float& height) {
+    const float* box = physical.getBoundingBox();
+    width = std::max(box[3] - box[0], box[5] - box[2]);
+    height = box[4] - box[1];
+}
 
 float coverArrivalRadius(float maxSpeed) { return maxSpeed >= 4.0f ? 0.5f * maxSpeed : 4.0f; }
 
@@ -63,7 +69,7 @@ bool coverSpotAtPoints(const IAIPathfinding& paths, int32_t searchType, const In
     float best = -3.4028235e+38f;
     uint32_t chosen = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const Vec3 toward = normalised(orn2::sub(local, data.getCoverPoint(i)), c_pointVectorLimit);
+        const Vec3 toward = coverNormalised(orn2::sub(local, data.getCoverPoint(i)), c_pointVectorLimit);
         const float score = orn2::dot(toward, data.getCoverPointVector(i));
         if (score > best) {
             best = score;
@@ -88,7 +94,7 @@ bool coverSpotAtPoints(const IAIPathfinding& paths, int32_t searchType, const In
 
 Vec3 lowestGroundAwayFrom(const IAIPathfinding& paths, int32_t searchType, const Vec3& own, const Vec3& danger) {
     using namespace coverdestination;
-    const Vec3 dir = normalised(Vec3(danger.x - own.x, 0.0f, danger.z - own.z), c_groundDirectionLimit);
+    const Vec3 dir = coverNormalised(Vec3(danger.x - own.x, 0.0f, danger.z - own.z), c_groundDirectionLimit);
     const int32_t cx = int32_t(own.x), cz = int32_t(own.z);
     int32_t x0, x1, z0, z1;
     if (std::fabs(dir.x) > 0.70710677f) {

@@ -7,10 +7,18 @@
 namespace kesk::vd::ai {
 
 class AIObjectCover;
+class IPIPhysical;
 class IAIPathfinding;
 class Information;
 
 // Where a bot taking cover goes, from the world's queries and the path maps alone.
+
+// A vector of squared length within 1.1920929e-07 of 1 as it is; otherwise divided by its length, or zero when its
+// squared length is below the limit.
+orn2::Vec3 coverNormalised(const orn2::Vec3& v, float limit);
+
+// How big an object is as cover: the larger of its bounding box's ground extents, and the box's height.
+void coverExtents(const IPIPhysical& physical, float& width, float& height);
 
 // Within this of its spot a move has arrived: half the top speed from 4.0 on, else 4.0.
 float coverArrivalRadius(float maxSpeed);

@@ -32,6 +32,7 @@
 #include "AI/PathFinding/Vehicle.h"
 #include "AI/ResponseCurve.h"
 #include "AI/VDEnvironment.h"
+#include "AI/CoverWorld.h"
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
@@ -51,7 +52,7 @@ using testsupport::AIWorld;
 
 // Four bot rows, two sides over the sample AI level's 1,024; a tank (top speed 10, turn radius 20) that drives
 // and looks through its control information, and crates to hide behind.
-class TakeCoverTest : public ::testing::Test {
+class TakeCoverTest : public vdtest::CoverWorld {
 protected:
     TakeCoverTest() {
         AITemplate& tank = w.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
@@ -63,8 +64,6 @@ protected:
         tank.addPlugIn(mobile);
         tank.addPlugIn(std::make_shared<AITemplateControlInfo>());
         w.kind("crate", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover}).addType(ITCover);
-        paths().addSearchMap("land", false, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 0, 2);
-        paths().addSearchType("tank", 0, 0);
         // A tank 4 wide, 2 high and 6 long; a crate of 2 a side 20 east of it.
         own = boxed("tank", Vec3(100, 12, 100), Vec3(2, 1, 3), 1);
         bot.handle = AIWorld::ai(own)->getInformationHandle(1);
@@ -72,52 +71,11 @@ protected:
         crate = AIWorld::ai(crateObject)->getInformationHandle(1);
         w.world.objects->updateCullers();
     }
-    AIPathfinding& paths() { return *w.main.getPathfinding(); }
-    IObject* boxed(const std::string& kind, const Vec3& at, const Vec3& half, int32_t side) {
-        IObject* object = w.place(kind, at, side);
-        object->m_geometry = kesk::orn2::interfaceOf<kesk::orn2::geom::IGeometry>(&shapes.emplace_back(half));
-        object->setFlags(kesk::orn2::world::radiusChanged, 0);
-        return object;
-    }
-    // The last box its faces, so its surface points lie on its sides.
-    void giveFaces() { shapes.back().faceLevels = {testsupport::BoxCollisionMesh::faces()}; }
-    void block(int32_t x, int32_t z) {
-        CellMap* map = paths().getVehicleTask(0)->getLevelMap(0);
-        map->makeTilesPrivate(MapPos{x, 0, z}, MapPos{x, 0, z});
-        map->setValue(MapPos{x, 0, z}, 1);
-    }
 
-    // The bot runs what the builder answered, as the bot's decision step installs it.
-    BAPStatement* run(PlanGenerator& builder) {
-        BAPStatement* root = builder.generatePlan(&bot);
-        if (root != bot.plan) {
-            delete bot.plan;
-            bot.plan = root;
-        }
-        bot.running = root != nullptr;
-        return root;
-    }
-
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    // Before the AI main object, which lays its path maps over the world map.
-    struct Shape {
-        explicit Shape(AISettings& s) {
-            s.setMaxNBots(4);
-            s.setNSides(2);
-            s.setWorldMapSize(1024, 1024);
-        }
-    } shape{settings};
-    // Before the world, which still reads its objects' shapes as it ends.
-    std::deque<testsupport::BoxCollisionMesh> shapes;
-    std::deque<mapbuildfakes::PortalBox> portalShapes;
-    AIWorld w;
     std::shared_ptr<AITemplateMobile> mobile;
     IObject* own = nullptr;
     IObject* crateObject = nullptr;
     uint32_t crate = c_noHandle;
-    testsupport::PlanBot bot;
 };
 
 TEST_F(TakeCoverTest, DangersAreTheSameOnlyOfOneKindAndOneLiveSource) {

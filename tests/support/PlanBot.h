@@ -82,6 +82,7 @@ public:
     }
     const std::vector<kesk::vd::ai::MemoryEntry*>& getEnemyEntries() const override { return enemies; }
     const std::vector<kesk::vd::ai::FireEventRef>& getFireEvents() const override { return fireEvents; }
+    const std::vector<kesk::vd::ai::PerceptionRecord>& getPerceptions() const override { return perceptions; }
     kesk::vd::ai::ShotFeedback* getShotRecord() override { return &shot; }
     float getLastShotTime() const override { return lastShotTime; }
     void setPrecisionTime(float time) override { precisionTimes.push_back(time); }
@@ -218,6 +219,7 @@ public:
     // The remembered enemies and the fire events held, the test's.
     std::vector<kesk::vd::ai::MemoryEntry*> enemies;
     std::vector<kesk::vd::ai::FireEventRef> fireEvents;
+    std::vector<kesk::vd::ai::PerceptionRecord> perceptions;
     // Its shot record and the time of its last shot.
     kesk::vd::ai::ShotFeedback shot;
     float lastShotTime = 0.0f;
