@@ -62,6 +62,14 @@ const PlanFrameRow c_frameRows[] = {
      false, false},
     {"BBPIdle3d", N::Nothing, R::Running, {S::Reuse, S::DeletePlan, S::ClearDebugger, S::ClearVariables}, false,
      false, false},
+    // Without a request the current plan stays.
+    {"BBPRoam2d", N::Plan, R::None, {S::ClearDebugger, S::ClearVariables, S::DeletePlan}, false, false, false},
+    // The current plan goes only when another tree is built.
+    {"BBPRoam3d", N::Nothing, R::Running, {S::Reuse, S::ClearDebugger, S::ClearVariables}, false, false, false},
+    {"BBPScout", N::Nothing, R::Running,
+     {S::ResetInputs, S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables}, true, false, true},
+    {"BBPScoutInfantery", N::Nothing, R::Running, {S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables},
+     false, false, false},
     // A kept plan loses its variables too.
     {"BBPIdleInfantery", N::Nothing, R::Running, {S::ClearDebugger, S::ClearVariables, S::Reuse, S::DeletePlan},
      false, false, false},

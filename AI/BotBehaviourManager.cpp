@@ -6,7 +6,9 @@
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
+#include "AI/BBPScout.h"
 #include "AI/BBPTakeCover.h"
+#include "AI/BBScout.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
@@ -142,6 +144,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
+    setBuilders("BBScout", &BBScout::build, &BBPScout::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;

@@ -75,6 +75,14 @@ public:
     void requestPose(uint32_t pose) override { poses.push_back(pose); }
     kesk::vd::ai::PlanInterpreter* getInterpreter() const override { return interpreter; }
     void setScoutFactor(float factor) override { scoutFactor = factor; }
+    float getScoutFactor() const override { return scoutFactor; }
+    float getSectorAge(uint32_t k) const override { return k < 8 ? sectorAges[k] : 0.0f; }
+    void clearSectorAge(uint32_t k) override {
+        if (k < 8) sectorAges[k] = 0.0f;
+    }
+    void getRecentShooters(std::vector<kesk::vd::ai::FireEventRef>& out) const override {
+        out.insert(out.end(), recentShooters.begin(), recentShooters.end());
+    }
     float getDangerRecent() const override { return threat; }
     void requestVehicleCheck() override { vehicleCheckRequested = true; }
     kesk::vd::ai::MemoryEntry* getMemoryEntry(uint32_t seenOne) const override {
@@ -195,6 +203,9 @@ public:
     std::vector<uint32_t> poses;
     kesk::vd::ai::PlanInterpreter* interpreter = nullptr;
     float scoutFactor = 1.0f;
+    // The seconds each look direction went unwatched, and the newest fire event of each shooter: the test's.
+    float sectorAges[8] = {};
+    std::vector<kesk::vd::ai::FireEventRef> recentShooters;
     float threat = 0.0f;
     bool vehicleCheckRequested = false;
     // The one object the bot senses, and what notifications added to its record.
