@@ -6,8 +6,10 @@
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
+#include "AI/BBPRoam.h"
 #include "AI/BBPScout.h"
 #include "AI/BBPTakeCover.h"
+#include "AI/BBRoam.h"
 #include "AI/BBScout.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
@@ -145,6 +147,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     setBuilders("BBScout", &BBScout::build, &BBPScout::build);
+    setBuilders("BBRoam", &BBRoam::build, &BBPRoam::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;

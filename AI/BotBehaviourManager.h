@@ -64,7 +64,8 @@ public:
 // avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
-// AI/BBPFire.h; scout, AI/BBScout.h, with its vehicle and foot plan builders, AI/BBPScout.h). Seam: the other
+// AI/BBPFire.h; scout, AI/BBScout.h, with its vehicle and foot plan builders, AI/BBPScout.h; roam, AI/BBRoam.h,
+// with its surface and aircraft plan builders, AI/BBPRoam.h). Seam: the other
 // behaviour classes and their plan builders register theirs per kind with `setBuilders` as they come; until a
 // kind has a behaviour builder its factory builds nothing and says so.
 class BotBehaviourManager {
