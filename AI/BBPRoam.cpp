@@ -58,6 +58,11 @@ void BBPRoam2d::setTarget(Bot* bot, const Vec3& position) {
     m_positions[row] = position;
 }
 
+Vec3 BBPRoam2d::getTarget(Bot* bot) {
+    const int32_t row = rowOf(bot);
+    return row < 0 ? Vec3() : m_positions[row];
+}
+
 BAPStatement* BBPRoam2d::build(Bot* bot) {
     const int32_t row = rowOf(bot);
     Information* own = planworld::ownInformation(bot);

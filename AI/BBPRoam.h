@@ -23,13 +23,15 @@ protected:
     BBPRoam(int32_t behaviourId, const char* builder);
 };
 
-// Drives to the bot's position until within four of its radii of it. Every call with a request builds a new plan
+// Drives to the position handed over until within four of the bot's radii of it. Every call with a request builds a new plan
 // (and starts a new path search); a bot without a request keeps its plan.
 class BBPRoam2d final : public BBPRoam {
 public:
     explicit BBPRoam2d(int32_t behaviourId);
     int32_t getKind() const override { return 1; }
     void setTarget(Bot* bot, const orn2::Vec3& position);
+    // (0, 0, 0) before the first and for a bot beyond the rows.
+    orn2::Vec3 getTarget(Bot* bot);
 
 protected:
     BAPStatement* build(Bot* bot) override;

@@ -107,7 +107,10 @@ float BBRoam::updateUrge(Bot* bot, bool full, float) {
         }
     }
     setFlag(row, !m_roam->isPlanRequested(bot));
-    if (m_roam->getKind() == 1) static_cast<BBPRoam2d*>(m_roam)->setTarget(bot, at);
+    // The surface plan drives to where the target is: handed the bot's own position it would hold the bot in place
+    // for as long as the target lasts.
+    Information* target = resolveInformation(uint32_t(getTargetSlot(bot)));
+    if (m_roam->getKind() == 1) static_cast<BBPRoam2d*>(m_roam)->setTarget(bot, target ? target->getPosition() : at);
     else if (m_roam->getKind() == 2) static_cast<BBPRoam3d*>(m_roam)->setTarget(uint32_t(getTargetSlot(bot)), bot);
     setUrgency(row, c_urgency);
     return c_urgency;

@@ -16,8 +16,8 @@ class Information;
 // flies) but that it does not sense itself. Each manned one is worth its temperature times its strength against
 // the bot's own type, with the manned parts it carries; sorted into the quadrant and the wedge it lies in, the
 // most valuable of each sector bids and ties go to the later sector on a draw above 0.5. While anything is worth
-// roaming to it bids 0.8 (times its order weight when its order names it) and hands its plan builder the bot's own
-// position (surface vehicles) or the chosen enemy (aircraft); otherwise it bids 0 and withdraws the request, as
+// roaming to it bids 0.8 (times its order weight when its order names it) and hands its plan builder the chosen
+// enemy's position (surface vehicles) or the enemy itself (aircraft); otherwise it bids 0 and withdraws the request, as
 // every light update does, asking for a decision when one was pending.
 //
 // Per bot the base's target slot holds the chosen enemy's handle, -1 for none.

@@ -121,8 +121,8 @@ protected:
 };
 
 // A lone enemy north-east lies in quadrant 1 and wedge 5: the scan draws at the empty sector 0, takes sector 1
-// and draws again at sector 5, which holds the same enemy. Two draws; the bid is 0.8 and the bot drives from its
-// own position.
+// and draws again at sector 5, which holds the same enemy. Two draws; the bid is 0.8 and the bot's plan drives it
+// towards the enemy by path finding.
 TEST_F(RoamTest, ALoneEnemyNorthEastIsTheTargetAfterTwoDraws) {
     const uint32_t enemy = enemyAt(Vec3(130, 12, 130));
     roam();
@@ -134,6 +134,11 @@ TEST_F(RoamTest, ALoneEnemyNorthEastIsTheTargetAfterTwoDraws) {
     EXPECT_EQ(m_behaviour->getTargetSlot(&bot), int32_t(enemy));
     EXPECT_EQ(m_behaviour->getUrgency(&bot), 0.8f);
     EXPECT_TRUE(builder().isPlanRequested(&bot));
+    EXPECT_EQ(static_cast<BBPRoam2d&>(builder()).getTarget(&bot), Vec3(130, 12, 130));
+    delete run(builder());
+    bot.plan = nullptr;
+    ASSERT_FALSE(bot.pathRequests.empty());
+    EXPECT_EQ(bot.pathRequests.back().destination, Vec3(130, 12, 130));
     // Roaming starts anew: a decision; while the request stands, none.
     EXPECT_TRUE(m_behaviour->getFlag(&bot));
     m_behaviour->updateUrge(&bot, true, 1.0f);
