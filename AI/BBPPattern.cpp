@@ -7,7 +7,6 @@
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/Bot.h"
-#include "AI/BotMain.h"
 #include "AI/IAISettings.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 
@@ -145,8 +144,7 @@ void BBPPattern::release(Bot* bot, PlanFrameStep step) {
             break;
         case PlanFrameStep::ClearVariables: clearBotScriptVariables(bot->getVariables()); break;
         case PlanFrameStep::ResetInputs:
-            if (auto* main = dynamic_cast<BotMain*>(bot))
-                main->resetInputs(m_row.resetSteering, m_row.resetLook, m_row.resetButtons);
+            bot->resetInputs(m_row.resetSteering, m_row.resetLook, m_row.resetButtons);
             break;
         default: break;
     }

@@ -129,6 +129,9 @@ public:
     virtual AIPlayerRef* getPlayerRef() const = 0;
     // The bot's inputs go to its player; with true the trigger inputs are cleared first.
     virtual void commitInputs(bool clearTriggers) = 0;
+    // Clears the steering, look and button groups of inputs, each where the input mask allows; nothing for a bot
+    // that keeps no such groups.
+    virtual void resetInputs(bool /*steering*/, bool /*look*/, bool /*buttons*/) {}
     // Its player is not alive, or the bot is switched off.
     virtual bool isDead() const = 0;
     virtual bool setSide(uint32_t side) = 0;

@@ -208,8 +208,7 @@ public:
     void requestVehicleCheck() override { m_vehicleCheckRequested = true; }
     bool isVehicleCheckRequested() const { return m_vehicleCheckRequested; }
     bool isDefaultPlanActive() const { return m_defaultPlanActive; }
-    // Clears the steering, look and button groups of inputs, each where the mask allows.
-    void resetInputs(bool steering, bool look, bool buttons);
+    void resetInputs(bool steering, bool look, bool buttons) override;
     // Where to aim at a sighted soldier: its position, lowered when it lies.
     orn2::Vec3 poseAimPoint(AIObject* target) const;
     void setPrecisionTime(float time) override { m_precisionTime = time; }
