@@ -341,7 +341,9 @@ TEST_F(ScoutTest, UnwatchedTimeCountsNothingWhileFiringAndHalfWhileTakingCover) 
         if (c.kind == BAPInfoWrapper::c_takeCover) bot.plan = new BAPIWTakeCover(Vec3(), nullptr, 1);
         const int32_t drawn = nextPick(8);
         // The seed's draw must differ from the unwatched sector for the case to tell them apart.
-        if (c.share == 0.0f) ASSERT_NE(drawn, 3);
+        if (c.share == 0.0f) {
+            ASSERT_NE(drawn, 3);
+        }
         EXPECT_FLOAT_EQ(update(), spent(c.share * 20.0f));
         EXPECT_EQ(m_behaviour->getLookDirection(&bot), c.share > 0.0f ? 3 : drawn);
     }
