@@ -2,6 +2,7 @@
 // there, how much it bids for the look, and the plans that turn its view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -207,6 +208,31 @@ TEST_F(ScoutTest, AFreshBotLooksIntoItsLongestUnwatchedSectorWithinItsSpread) {
             EXPECT_FLOAT_EQ(urgency, spent(0.01f * 10.0f));
         }
     }
+}
+
+// Left alone, a tank bot whose every look clears the unwatched time of the sector it looked into sweeps through
+// all eight sectors in eight looks; a fresh shot from the west then turns its look to the shot.
+TEST_F(ScoutTest, ALoneTankSweepsSectorBySectorAndTurnsTowardsAFreshShot) {
+    scout();
+    std::fill(std::begin(bot.sectorAges), std::end(bot.sectorAges), 10.0f);
+    std::vector<int32_t> looked;
+    for (int look = 0; look < 8; ++look) {
+        clock.time += 1.0f;
+        for (float& age : bot.sectorAges) age += 1.0f;
+        EXPECT_GT(update(), 0.0f);
+        const int32_t sector = m_behaviour->getLookDirection(&bot);
+        ASSERT_GE(sector, 0);
+        EXPECT_EQ(std::count(looked.begin(), looked.end(), sector), 0) << look;
+        EXPECT_EQ(BBScout::sectorOfDirection(builder().getScoutDirection(&bot)), sector) << look;
+        looked.push_back(sector);
+        bot.sectorAges[BBScout::lookTimeIndex(sector)] = 0.0f;
+    }
+    clock.time += 1.0f;
+    bot.fireEvents = {FireEventRef{fire(Vec3(40, 12, 100), 1.0f), 9}};
+    update();
+    const int32_t sector = m_behaviour->getLookDirection(&bot);
+    EXPECT_TRUE(sector == 3 || sector == 7) << sector;
+    EXPECT_EQ(builder().getScoutDirection(&bot), Vec3(-1, 0, 0));
 }
 
 // One source counts in two sectors, so a lone fire event ties them: the first update draws once between them, and
