@@ -1,8 +1,5 @@
 #include "AI/BBPRoam.h"
 
-#include <algorithm>
-#include <new>
-
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo3d.h"
 #include "AI/AIBotActionPlan/BAPConObject.h"
@@ -18,19 +15,6 @@
 namespace kesk::vd::ai {
 
 using orn2::Vec3;
-
-namespace bbproam {
-namespace {
-
-template <typename T>
-std::unique_ptr<T[]> rows(uint32_t capacity) {
-    std::unique_ptr<T[]> made(new (std::nothrow) T[std::max<uint32_t>(capacity, 1)]());
-    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
-    return made;
-}
-
-}  // namespace
-}  // namespace bbproam
 
 BBPRoam::BBPRoam(int32_t behaviourId, const char* builder) : BBPPattern(behaviourId, builder) {}
 
@@ -49,7 +33,7 @@ PlanGenerator* BBPRoam::build(const std::string& generatorClass, uint8_t behavio
 }
 
 BBPRoam2d::BBPRoam2d(int32_t behaviourId)
-    : BBPRoam(behaviourId, "BBPRoam2d"), m_positions(bbproam::rows<Vec3>(getCapacity())) {}
+    : BBPRoam(behaviourId, "BBPRoam2d"), m_positions(makeRows<Vec3>()) {}
 
 void BBPRoam2d::setTarget(Bot* bot, const Vec3& position) {
     const int32_t row = rowOf(bot);
@@ -75,7 +59,7 @@ BAPStatement* BBPRoam2d::build(Bot* bot) {
 }
 
 BBPRoam3d::BBPRoam3d(int32_t behaviourId)
-    : BBPRoam(behaviourId, "BBPRoam3d"), m_targets(bbproam::rows<uint32_t>(getCapacity())) {}
+    : BBPRoam(behaviourId, "BBPRoam3d"), m_targets(makeRows<uint32_t>()) {}
 
 void BBPRoam3d::setTarget(uint32_t objectHandle, Bot* bot) {
     const int32_t row = rowOf(bot);

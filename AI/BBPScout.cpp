@@ -1,6 +1,5 @@
 #include "AI/BBPScout.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -45,10 +44,8 @@ const AITemplateControlInfo* controlsOf(const Information& own) {
 }  // namespace
 }  // namespace bbpscout
 
-BBPScout::BBPScout(int32_t behaviourId, const char* builder) : BBPPattern(behaviourId, builder) {
-    m_directions.reset(new (std::nothrow) Vec3[std::max<uint32_t>(getCapacity(), 1)]());
-    if (!m_directions) VD_LOG_FATAL << "AI::Allocation failed";
-}
+BBPScout::BBPScout(int32_t behaviourId, const char* builder)
+    : BBPPattern(behaviourId, builder), m_directions(makeRows<Vec3>()) {}
 
 BBPScout::~BBPScout() = default;
 

@@ -25,33 +25,23 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/IAITimer.h"
-#include "AI/UrgencyMerger.h"
 #include "AI/VDEnvironment.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/World/PositionFake.h"
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
 #include "support/RestoreGlobal.h"
-#include "SeatedPlayer.h"
+#include "SeatedBot.h"
 
 namespace decisionbench {
 namespace {
 
-using kesk::orn2::RefPtr;
 using kesk::orn2::Vec3;
 using namespace kesk::vd::ai;
 
 constexpr uint32_t c_behaviours = 3;
 constexpr int c_batch = 64;
 
-using benchplayers::SeatedPlayer;
-
-struct BenchBot {
-    std::vector<UrgencyGenerator*> children = std::vector<UrgencyGenerator*>(c_behaviours, nullptr);
-    UrgencyMerger merger{int32_t(c_behaviours), children.data()};
-    RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
-    std::unique_ptr<BotMain> bot;
-};
+using benchplayers::SeatedBot;
 
 // A tank kind of the vehicle type, with what the scout's plan reads.
 void tankKind(testsupport::AIWorld& world, const char* name, int32_t vehicleType) {
@@ -87,7 +77,7 @@ void BM_ScoutRoamDecisionStep(benchmark::State& state) {
 
     std::vector<float> weights(c_behaviours, 1.0f);
     BotOrder order{weights.data(), 255};
-    BenchBot idle, scout;
+    SeatedBot idle(c_behaviours), scout(c_behaviours);
     uint32_t row = 0;
     for (auto [b, kind] : {std::pair{&idle, "idleTank"}, std::pair{&scout, "scoutTank"}}) {
         b->player->vehicle = world.place(kind, Vec3(100, 12, 100), 1);
@@ -102,7 +92,7 @@ void BM_ScoutRoamDecisionStep(benchmark::State& state) {
                             77u);
 
     double budget = 1.0;
-    auto step = [&](BenchBot& b) {
+    auto step = [&](SeatedBot& b) {
         clock.time += 0.1f;
         benchmark::DoNotOptimize(b.bot->makeDecision(&budget));
     };

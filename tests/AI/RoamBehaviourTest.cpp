@@ -25,6 +25,7 @@
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
+#include "support/SmallAISettings.h"
 #include "support/RestoreGlobal.h"
 
 namespace roambehaviourtest {
@@ -90,26 +91,10 @@ protected:
     }
     PlanGenerator& builder() { return *m_behaviour->getPlanGenerator(); }
     // The bot runs what the builder answered, as its decision step installs it.
-    BAPStatement* run(PlanGenerator& generator) {
-        BAPStatement* root = generator.generatePlan(&bot);
-        if (root != bot.plan) {
-            delete bot.plan;
-            bot.plan = root;
-        }
-        bot.running = root != nullptr;
-        return root;
-    }
+    BAPStatement* run(PlanGenerator& generator) { return bot.install(generator); }
 
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    struct Shape {
-        explicit Shape(AISettings& s) {
-            s.setMaxNBots(4);
-            s.setNSides(2);
-            s.setWorldMapSize(1024, 1024);
-        }
-    } shape{settings};
+    testsupport::SmallAISettings smallSettings;
+    kesk::vd::ai::AISettings& settings = smallSettings.settings;
     // Before the world, which still reads its objects' shapes as it ends.
     std::deque<testsupport::BoxCollisionMesh> shapes;
     AIWorld w;

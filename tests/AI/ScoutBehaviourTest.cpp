@@ -39,6 +39,7 @@
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
 #include "support/PlanBot.h"
+#include "support/SmallAISettings.h"
 #include "support/RestoreGlobal.h"
 
 namespace scoutbehaviourtest {
@@ -124,16 +125,8 @@ protected:
         return int32_t(copy.uniform() * (float(count) - 0.01f));
     }
 
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    struct Shape {
-        explicit Shape(AISettings& s) {
-            s.setMaxNBots(4);
-            s.setNSides(2);
-            s.setWorldMapSize(1024, 1024);
-        }
-    } shape{settings};
+    testsupport::SmallAISettings smallSettings;
+    kesk::vd::ai::AISettings& settings = smallSettings.settings;
     AIWorld w;
     testsupport::FakeAIClock clock;
     vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
@@ -492,15 +485,7 @@ TEST_F(ScoutTest, EachBotsPlaceholderHoldsAHandleUntilTheBehaviourGoes) {
 class ScoutPlanTest : public ScoutTest {
 protected:
     ScoutPlanTest() { bot.playerRef = &m_view; }
-    BAPStatement* run(PlanGenerator& generator) {
-        BAPStatement* root = generator.generatePlan(&bot);
-        if (root != bot.plan) {
-            delete bot.plan;
-            bot.plan = root;
-        }
-        bot.running = root != nullptr;
-        return root;
-    }
+    BAPStatement* run(PlanGenerator& generator) { return bot.install(generator); }
     static const std::vector<BAPStatement*>& children(BAPStatement* combiner) {
         return static_cast<BAPCombiner&>(*combiner).getChildren();
     }

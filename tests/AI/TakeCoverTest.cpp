@@ -35,6 +35,7 @@
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
+#include "support/SmallAISettings.h"
 #include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
 #include "support/TestTerrain.h"
@@ -88,27 +89,10 @@ protected:
     }
 
     // The bot runs what the builder answered, as the bot's decision step installs it.
-    BAPStatement* run(PlanGenerator& builder) {
-        BAPStatement* root = builder.generatePlan(&bot);
-        if (root != bot.plan) {
-            delete bot.plan;
-            bot.plan = root;
-        }
-        bot.running = root != nullptr;
-        return root;
-    }
+    BAPStatement* run(PlanGenerator& builder) { return bot.install(builder); }
 
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    // Before the AI main object, which lays its path maps over the world map.
-    struct Shape {
-        explicit Shape(AISettings& s) {
-            s.setMaxNBots(4);
-            s.setNSides(2);
-            s.setWorldMapSize(1024, 1024);
-        }
-    } shape{settings};
+    testsupport::SmallAISettings smallSettings;
+    kesk::vd::ai::AISettings& settings = smallSettings.settings;
     // Before the world, which still reads its objects' shapes as it ends.
     std::deque<testsupport::BoxCollisionMesh> shapes;
     std::deque<mapbuildfakes::PortalBox> portalShapes;

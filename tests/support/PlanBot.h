@@ -13,6 +13,7 @@
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
 #include "AI/MemoryEntry.h"
+#include "AI/PlanGenerator.h"
 #include "AI/ShotFeedback.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "support/NeutralBot.h"
@@ -30,6 +31,17 @@ public:
     ~PlanBot() override { delete plan; }
 
     kesk::vd::PlayerInput& input() { return *m_input; }
+    // Takes what the builder answers as the bot's decision step installs it: a new root replaces (and deletes) the
+    // current plan, and the bot runs whatever plan it has.
+    kesk::vd::ai::BAPStatement* install(kesk::vd::ai::PlanGenerator& builder) {
+        kesk::vd::ai::BAPStatement* root = builder.generatePlan(this);
+        if (root != plan) {
+            delete plan;
+            plan = root;
+        }
+        running = root != nullptr;
+        return root;
+    }
     float value(uint32_t id) const { return m_input->m_values[id]; }
 
     void setLodLevel(BotLodLevel level) override { lod = level; }
