@@ -16,6 +16,7 @@
 #include "AI/AIObject.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/BehaviourRecord.h"
 #include "AI/BBPRoam.h"
 #include "AI/BBRoam.h"
 #include "AI/BotBehaviourManager.h"
@@ -197,6 +198,35 @@ TEST_F(RoamTest, OnlyUnsensedMannedEnemiesWithinReachAreRoamedTo) {
             }
         bot.seenHandle = c_noHandle;
     }
+}
+
+// An order that names the roam behaviour weighs its total by the bot's order weight: a weight of 0 leaves nothing to
+// roam to. An order of another behaviour, or a bot that takes none, roams all the same.
+TEST_F(RoamTest, AnOrderForTheRoamWeighsItsTotalByTheOrderWeight) {
+    enemyAt(Vec3(130, 12, 130));
+    BehaviourRecord record;
+    bot.record = &record;
+    struct Case {
+        const char* name;
+        bool takesOrders;
+        uint8_t ordered;
+        float weight;
+        bool roams;
+    };
+    const Case cases[] = {{"weighed 0", true, 5, 0.0f, false},
+                          {"weighed a half", true, 5, 0.5f, true},
+                          {"an order it does not take", false, 5, 0.0f, true},
+                          {"an order for another behaviour", true, 2, 0.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        roam();
+        bot.takesOrders = c.takesOrders;
+        bot.orderBehaviour = c.ordered;
+        record.m_orderWeight = c.weight;
+        EXPECT_EQ(m_behaviour->updateUrge(&bot, true, 1.0f), c.roams ? 0.8f : 0.0f);
+        EXPECT_EQ(builder().isPlanRequested(&bot), c.roams);
+    }
+    bot.record = nullptr;
 }
 
 // The surface plan drives by path finding until within four bot radii of the point, a new tree on every call; a

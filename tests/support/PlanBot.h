@@ -11,6 +11,7 @@
 #include "AI/AIFireEvent.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
+#include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/MemoryEntry.h"
 #include "AI/PlanGenerator.h"
@@ -86,6 +87,11 @@ public:
     void setTurnLock(bool locked) override { turnLocked = locked; }
     void requestPose(uint32_t pose) override { poses.push_back(pose); }
     kesk::vd::ai::PlanInterpreter* getInterpreter() const override { return interpreter; }
+    bool ordersEnabled() const override { return takesOrders; }
+    bool isOrderBehaviour(uint8_t behaviourId) const override {
+        return orderBehaviour != 255 && behaviourId == orderBehaviour;
+    }
+    kesk::vd::ai::BehaviourRecord* getBehaviourRecord() const override { return record; }
     void setScoutFactor(float factor) override { scoutFactor = factor; }
     float getScoutFactor() const override { return scoutFactor; }
     float getSectorAge(uint32_t k) const override { return k < 8 ? sectorAges[k] : 0.0f; }
@@ -214,6 +220,11 @@ public:
     bool turnLocked = false;
     std::vector<uint32_t> poses;
     kesk::vd::ai::PlanInterpreter* interpreter = nullptr;
+    // Its order: whether it takes orders, the behaviour its order names (255 none) and its decision record (the
+    // test's, none unless it sets one).
+    bool takesOrders = false;
+    uint8_t orderBehaviour = 255;
+    kesk::vd::ai::BehaviourRecord* record = nullptr;
     float scoutFactor = 1.0f;
     // The seconds each look direction went unwatched, and the newest fire event of each shooter: the test's.
     float sectorAges[8] = {};
