@@ -12,6 +12,7 @@
 #include "Engine/Geom/IGeometry.h"
 #include "Engine/Geom/IPortalMesh.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/ICameraObject.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjectLookups.h"
@@ -366,6 +367,16 @@ bool AIObjectControlInfo::isValidPitchAiming(const Vec3& direction) const {
 
 bool AIObjectControlInfo::isValidAiming(const Vec3& direction) const {
     return isValidYawAiming(direction) && isValidPitchAiming(direction);
+}
+
+bool AIObjectControlInfo::getCameraMatrix(orn2::Mat4& out) const {
+    auto* control = orn2::queryAs<orn2::world::IPlayerControlObject>(getObject().getOwner(),
+                                                                     orn2::world::IID_IPlayerControlObject);
+    orn2::world::ICameraObject* camera = control ? control->getCamera() : nullptr;
+    auto* view = orn2::queryAs<orn2::world::IObject>(camera, orn2::world::IID_IObject);
+    if (!view) return false;
+    out = view->getTransform();
+    return true;
 }
 
 void AIObjectControlInfo::getRelativeRotation(Vec3& out) const {

@@ -7,6 +7,7 @@
 #include "AI/AIPlugInTypes.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/PathFinding/ICoverPortals.h"
+#include "Engine/Core/Mat4.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/Vec3.h"
 
@@ -191,6 +192,9 @@ public:
     bool isValidAiming(const orn2::Vec3& direction) const;
     bool isValidPitchAiming(const orn2::Vec3& direction) const;
     bool isValidYawAiming(const orn2::Vec3& direction) const;
+    // The transform of the camera the owner's occupant looks through now (its third row the viewing axis); false,
+    // `out` untouched, for an owner that is no control position or has no such camera.
+    bool getCameraMatrix(orn2::Mat4& out) const;
     // Radians: the yaw of the owner's forward axis on its mount (past a quarter turn when it points backwards, so
     // within -pi..pi), its pitch (down positive) and 0.
     void getRelativeRotation(orn2::Vec3& out) const;

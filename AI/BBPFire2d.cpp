@@ -17,7 +17,6 @@
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
-#include "AI/BotMain.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
@@ -72,7 +71,7 @@ BAPStatement* BBPFire2d::generatePlan(Bot* bot) {
     if (!bot) return nullptr;
     // Without a request the shared frame releases the plan and keeps the variables.
     if (!isPlanRequested(bot)) return BBPPattern::generatePlan(bot);
-    if (auto* main = dynamic_cast<BotMain*>(bot)) main->resetInputs(true, false, true);
+    bot->resetInputs(true, false, true);
 
     Information* own = resolveInformation(bot->getAIHandle());
     const uint32_t targetHandle = getTarget(bot);

@@ -7,7 +7,6 @@
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/Bot.h"
-#include "AI/BotMain.h"
 #include "AI/IAISettings.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 
@@ -64,6 +63,14 @@ const PlanFrameRow c_frameRows[] = {
      false, false},
     {"BBPMedicAssist", N::Nothing, R::Running,
      {S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables, S::ResetInputs}, true, true, true},
+    // Without a request the current plan stays.
+    {"BBPRoam2d", N::Plan, R::None, {S::ClearDebugger, S::ClearVariables, S::DeletePlan}, false, false, false},
+    // The current plan goes only when another tree is built.
+    {"BBPRoam3d", N::Nothing, R::Running, {S::Reuse, S::ClearDebugger, S::ClearVariables}, false, false, false},
+    {"BBPScout", N::Nothing, R::Running,
+     {S::ResetInputs, S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables}, true, false, true},
+    {"BBPScoutInfantery", N::Nothing, R::Running, {S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables},
+     false, false, false},
     // A kept plan loses its variables too.
     {"BBPIdleInfantery", N::Nothing, R::Running, {S::ClearDebugger, S::ClearVariables, S::Reuse, S::DeletePlan},
      false, false, false},
@@ -139,8 +146,7 @@ void BBPPattern::release(Bot* bot, PlanFrameStep step) {
             break;
         case PlanFrameStep::ClearVariables: clearBotScriptVariables(bot->getVariables()); break;
         case PlanFrameStep::ResetInputs:
-            if (auto* main = dynamic_cast<BotMain*>(bot))
-                main->resetInputs(m_row.resetSteering, m_row.resetLook, m_row.resetButtons);
+            bot->resetInputs(m_row.resetSteering, m_row.resetLook, m_row.resetButtons);
             break;
         default: break;
     }

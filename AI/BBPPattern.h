@@ -81,6 +81,13 @@ protected:
 
     // The bot's row, or -1 (with the one warning) beyond the bytes.
     int32_t rowOf(Bot* bot);
+    // A builder's own per-bot table: one value-initialised cell per row (one at least); a failed allocation is fatal.
+    template <typename T>
+    std::unique_ptr<T[]> makeRows() const {
+        std::unique_ptr<T[]> made(new (std::nothrow) T[m_capacity > 0 ? m_capacity : 1]());
+        if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+        return made;
+    }
 
 private:
     void release(Bot* bot, PlanFrameStep step);

@@ -40,13 +40,6 @@ float squaredDistance(const Vec3& a, const Vec3& b) {
     return orn2::dot(d, d);
 }
 
-template <typename T>
-std::unique_ptr<T[]> rows(uint32_t capacity) {
-    std::unique_ptr<T[]> made(new (std::nothrow) T[std::max<uint32_t>(capacity, 1)]());
-    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
-    return made;
-}
-
 }  // namespace
 }  // namespace bbptakecover
 
@@ -79,11 +72,11 @@ bool BBPTakeCoverRequests::dangerNow(const Request& request, Vec3& out) {
 
 BBPTakeCoverRequests::BBPTakeCoverRequests(int32_t behaviourId, const char* builder)
     : BBPPattern(behaviourId, builder),
-      m_coverInformation(bbptakecover::rows<uint32_t>(getCapacity())),
-      m_coverPosition(bbptakecover::rows<Vec3>(getCapacity())),
-      m_dangerPosition(bbptakecover::rows<Vec3>(getCapacity())),
-      m_dangerObject(bbptakecover::rows<uint32_t>(getCapacity())),
-      m_dangerIsObject(bbptakecover::rows<uint8_t>(getCapacity())) {}
+      m_coverInformation(makeRows<uint32_t>()),
+      m_coverPosition(makeRows<Vec3>()),
+      m_dangerPosition(makeRows<Vec3>()),
+      m_dangerObject(makeRows<uint32_t>()),
+      m_dangerIsObject(makeRows<uint8_t>()) {}
 
 BBPTakeCoverRequests::~BBPTakeCoverRequests() = default;
 

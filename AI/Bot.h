@@ -138,6 +138,9 @@ public:
     virtual AIPlayerRef* getPlayerRef() const = 0;
     // The bot's inputs go to its player; with true the trigger inputs are cleared first.
     virtual void commitInputs(bool clearTriggers) = 0;
+    // Clears the steering, look and button groups of inputs, each where the input mask allows; nothing for a bot
+    // that keeps no such groups.
+    virtual void resetInputs(bool /*steering*/, bool /*look*/, bool /*buttons*/) {}
     // Its player is not alive, or the bot is switched off.
     virtual bool isDead() const = 0;
     virtual bool setSide(uint32_t side) = 0;
@@ -254,6 +257,13 @@ public:
     virtual PlanInterpreter* getInterpreter() const { return nullptr; }
     // The scout behaviour's urgency multiplier; a sense statement sets it to 0 when the bot has seen enough.
     virtual void setScoutFactor(float) {}
+    virtual float getScoutFactor() const { return 1.0f; }
+    // Seconds the bot has not watched look direction k (0 +z, 1 +x, 2 -z, 3 -x, 4 +x +z, 5 +x -z, 6 -x -z,
+    // 7 -x +z); 0 for a bot that keeps no such ages, and for any other k.
+    virtual float getSectorAge(uint32_t) const { return 0.0f; }
+    virtual void clearSectorAge(uint32_t) {}
+    // Appends, per shooter key, its newest fire event still inside the bot's recent-fire window.
+    virtual void getRecentShooters(std::vector<FireEventRef>&) const {}
     // The bot refreshes what it knows of its vehicle at its next update.
     virtual void requestVehicleCheck() {}
     // Adds to the notification count of the bot's sensing record of the object (its memory entry); false when it

@@ -10,7 +10,11 @@
 #include "AI/BBFireUnarmed.h"
 #include "AI/BBIdle.h"
 #include "AI/BBMedicAssist.h"
+#include "AI/BBPRoam.h"
+#include "AI/BBPScout.h"
 #include "AI/BBPTakeCover.h"
+#include "AI/BBRoam.h"
+#include "AI/BBScout.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBTakeCoverInfantry.h"
 #include "AI/BBPTakeCoverInfantry.h"
@@ -154,6 +158,8 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
     setBuilders("BBTakeCoverInfantry", &BBTakeCoverInfantry::build, &BBPTakeCoverInfantry::build);
+    setBuilders("BBScout", &BBScout::build, &BBPScout::build);
+    setBuilders("BBRoam", &BBRoam::build, &BBPRoam::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
     botBehaviourManager = this;

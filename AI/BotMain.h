@@ -190,6 +190,7 @@ public:
     void markScouting() override { m_scouting = true; }
     bool isScouting() const override { return m_scouting; }
 
+    void getRecentShooters(std::vector<FireEventRef>& out) const override;
     // The time of the newest recent fire event of the key; false and -1000.0 when there is none.
     virtual bool getLastFireTime(uint32_t key, float* time);
     void acknowledgeCollision(uint32_t projectileId) override;
@@ -207,20 +208,21 @@ public:
     void requestVehicleCheck() override { m_vehicleCheckRequested = true; }
     bool isVehicleCheckRequested() const { return m_vehicleCheckRequested; }
     bool isDefaultPlanActive() const { return m_defaultPlanActive; }
-    // Clears the steering, look and button groups of inputs, each where the mask allows.
-    void resetInputs(bool steering, bool look, bool buttons);
+    void resetInputs(bool steering, bool look, bool buttons) override;
     // Where to aim at a sighted soldier: its position, lowered when it lies.
     orn2::Vec3 poseAimPoint(AIObject* target) const;
     void setPrecisionTime(float time) override { m_precisionTime = time; }
     int32_t getStrengthThreshold() const override { return m_combatParameter; }
     float getPrecisionTime() const { return m_precisionTime; }
-    float getScoutFactor() const { return m_scoutFactor; }
+    float getScoutFactor() const override { return m_scoutFactor; }
     void setScoutFactor(float factor) override { m_scoutFactor = factor; }
     void recomputeWeights();
     void setBehaviour(BotBehaviour* behaviour, int32_t id);
     void resetBehaviours();
-    float getSectorAge(uint32_t sector) const { return sector < m_sectorAges.size() ? m_sectorAges[sector] : 0.0f; }
-    void clearSectorAge(uint32_t sector) {
+    float getSectorAge(uint32_t sector) const override {
+        return sector < m_sectorAges.size() ? m_sectorAges[sector] : 0.0f;
+    }
+    void clearSectorAge(uint32_t sector) override {
         if (sector < m_sectorAges.size()) m_sectorAges[sector] = 0.0f;
     }
     void smoothUrgencies();

@@ -291,6 +291,10 @@ void BotMain::updateDanger() {
     }
 }
 
+void BotMain::getRecentShooters(std::vector<FireEventRef>& out) const {
+    for (const auto& [key, event] : m_fireEventsByKey) out.push_back({event, key});
+}
+
 bool BotMain::getLastFireTime(uint32_t key, float* time) {
     const auto found = m_fireEventsByKey.find(key);
     const bool known = found != m_fireEventsByKey.end();

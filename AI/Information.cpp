@@ -34,6 +34,15 @@ Information::Information(AIObject& object)
     }
 }
 
+Information::Information(const Vec3& position)
+    : m_fixedPosition(position),
+      m_object(nullptr),
+      m_side(0),
+      m_types(0),
+      m_weight(1.0f),
+      m_basicTemperature(1.0f),
+      m_temperature(1.0f) {}
+
 Information::~Information() = default;
 
 IPIPhysical* Information::getPhysical() const {
@@ -45,9 +54,12 @@ IPIArmament* Information::getArmament() const {
     return static_cast<IPIArmament*>(getPlugIn(InformationPlugInType::Armament));
 }
 
-Vec3 Information::getPosition() const { return m_object->getPosition(); }
+Vec3 Information::getPosition() const { return m_object ? m_object->getPosition() : m_fixedPosition; }
 
-const orn2::Mat4& Information::getTransform() const { return m_object->getTransform(); }
+const orn2::Mat4& Information::getTransform() const {
+    static const orn2::Mat4 upright = orn2::Mat4::identity();
+    return m_object ? m_object->getTransform() : upright;
+}
 
 void Information::getOrientation(Vec3& side, Vec3& up, Vec3& forward) const {
     const orn2::Mat4& t = getTransform();

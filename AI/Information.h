@@ -20,7 +20,7 @@ class InformationPlugIn;
 // demand, owns it and releases its handle before destroying it. It is live knowledge: position, transform and
 // plug-ins answer the object as it is now. The side, the types and the weight are taken from the object and its
 // template when the record is made.
-class Information final : public AIPooled<Information, 256> {
+class Information : public AIPooled<Information, 256> {
 public:
     // Its plug-ins mirror the object's; a plug-in that cannot be made is left out.
     explicit Information(AIObject& object);
@@ -28,6 +28,7 @@ public:
     Information(const Information&) = delete;
     Information& operator=(const Information&) = delete;
 
+    // Null for a placeholder (`InformationDummy`).
     AIObject* getObject() const { return m_object; }
     // The described object's side (0 neutral).
     int32_t getSide() const { return m_side; }
@@ -98,6 +99,13 @@ public:
     static constexpr float c_leftVehicleFactor = 0.75f;
     static constexpr float c_takenVehicleFactor = 1.3333334f;
 
+protected:
+    // A record of no object, at a point its owner moves: side 0, no types, no plug-ins, weight and temperatures
+    // 1.0, the identity transform.
+    explicit Information(const orn2::Vec3& position);
+
+    orn2::Vec3 m_fixedPosition;
+
 private:
     AIObject* m_object;
     int32_t m_side;
@@ -113,6 +121,14 @@ private:
     float m_lastSeenTime = c_never;
     float m_lastHeardTime = c_never;
     float m_heardWeight = 0.0f;
+};
+
+// A placeholder record that stands at a point and describes no object: a behaviour registers it under a handle of
+// its own and moves it where a danger it looks at comes from. Nothing else learns its handle.
+class InformationDummy final : public Information {
+public:
+    explicit InformationDummy(const orn2::Vec3& position) : Information(position) {}
+    void setPosition(const orn2::Vec3& position) { m_fixedPosition = position; }
 };
 
 // The object behind the handle, taken as its primary object, or one of that object's parts is a vehicle with an

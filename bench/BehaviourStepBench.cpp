@@ -24,19 +24,16 @@
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/IAITimer.h"
-#include "AI/UrgencyMerger.h"
-#include "Engine/Core/RefPtr.h"
 #include "Engine/World/Player.h"
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
-#include "SeatedPlayer.h"
+#include "SeatedBot.h"
 
 namespace behaviourstepbench {
 namespace {
 
-using kesk::orn2::RefPtr;
 using kesk::orn2::Vec3;
 using kesk::orn2::world::IObject;
 using namespace kesk::vd::ai;
@@ -44,15 +41,7 @@ using namespace kesk::vd::ai;
 constexpr uint32_t c_bots = 32;
 constexpr uint32_t c_behaviours = 20;
 
-using benchplayers::SeatedPlayer;
-
-// A bot with its own merger over its own children.
-struct BenchBot {
-    std::vector<UrgencyGenerator*> children = std::vector<UrgencyGenerator*>(c_behaviours, nullptr);
-    UrgencyMerger merger{int32_t(c_behaviours), children.data()};
-    RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
-    std::unique_ptr<BotMain> bot;
-};
+using benchplayers::SeatedBot;
 
 void BM_BehaviourDecisionStep(benchmark::State& state) {
     testsupport::AIWorld world;
@@ -69,9 +58,9 @@ void BM_BehaviourDecisionStep(benchmark::State& state) {
                                                 nullptr));
     std::vector<float> weights(c_behaviours, 1.0f);
     BotOrder order{weights.data(), 255};
-    std::vector<std::unique_ptr<BenchBot>> bots;
+    std::vector<std::unique_ptr<SeatedBot>> bots;
     for (uint32_t i = 0; i < c_bots; ++i) {
-        auto made = std::make_unique<BenchBot>();
+        auto made = std::make_unique<SeatedBot>(c_behaviours);
         made->player->vehicle = world.place("tank", Vec3(float(i) * 10.0f, 0.0f, 0.0f), 1);
         made->bot = std::make_unique<BotMain>(new AIPlayerRef(made->player.get()), i, nullptr, 1.0f, 0, 0.5f, &order,
                                               nullptr, new BehaviourRecord, nullptr, 1, &made->merger,

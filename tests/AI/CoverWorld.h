@@ -18,6 +18,7 @@
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
+#include "support/SmallAISettings.h"
 #include "support/RestoreGlobal.h"
 
 namespace vdtest {
@@ -58,27 +59,10 @@ protected:
     }
 
     // The bot runs what the builder answered, as the bot's decision step installs it.
-    kesk::vd::ai::BAPStatement* run(kesk::vd::ai::PlanGenerator& builder) {
-        kesk::vd::ai::BAPStatement* root = builder.generatePlan(&bot);
-        if (root != bot.plan) {
-            delete bot.plan;
-            bot.plan = root;
-        }
-        bot.running = root != nullptr;
-        return root;
-    }
+    kesk::vd::ai::BAPStatement* run(kesk::vd::ai::PlanGenerator& builder) { return bot.install(builder); }
 
-    RestoreGlobal<kesk::vd::ai::IAISettings*> keepSettings{kesk::vd::ai::aiSettings};
-    RestoreGlobal<kesk::vd::ai::IAISettingsModifier*> keepModifier{kesk::vd::ai::aiSettingsModifier};
-    kesk::vd::ai::AISettings settings;
-    // Before the AI main object, which lays its path maps over the world map.
-    struct Shape {
-        explicit Shape(kesk::vd::ai::AISettings& s) {
-            s.setMaxNBots(4);
-            s.setNSides(2);
-            s.setWorldMapSize(1024, 1024);
-        }
-    } shape{settings};
+    testsupport::SmallAISettings smallSettings;
+    kesk::vd::ai::AISettings& settings = smallSettings.settings;
     // Before the world, which still reads its objects' shapes as it ends.
     std::deque<testsupport::BoxCollisionMesh> shapes;
     std::deque<mapbuildfakes::PortalBox> portalShapes;

@@ -36,6 +36,7 @@
 #include "support/AIWorld.h"
 #include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
+#include "support/SmallAISettings.h"
 #include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
 #include "support/TestTerrain.h"

@@ -689,10 +689,7 @@ TEST_F(AILevelTest, TheFillsBotsSpawnAtTheGroupsAndWithTheKitsTheirSidesChoose) 
     namespace fs = std::filesystem;
     fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
     const auto edit = [&](const std::string& file, const std::string& from, const std::string& to) {
-        std::string text = install.read("stage/" + file);
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << file << ": " << from;
-        install.write("stage/" + file, text.replace(at, from.size(), to));
+        ASSERT_TRUE(vdtest::editStaged(install, file, from, to)) << file << ": " << from;
     };
     // The strategic step, where waiting bots get their group, every 2 s in place of 35: the side's first step
     // may come before the fill's bots.

@@ -16,6 +16,7 @@
 #include "Engine/Core/Vec3.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Game/GameEvents/ObjectEvents.h"
+#include "support/BotSoldiers.h"
 #include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
@@ -29,23 +30,6 @@ namespace world = kesk::orn2::world;
 
 class IdleBotsTest : public vdtest::ListedServerTest {
 protected:
-    // The network id of the soldier the named bot's player was last given, as a client is told; 0 before.
-    static uint16_t soldierOfBot(const Events& heard, const std::string& name) {
-        int32_t player = -1;
-        uint16_t soldier = 0;
-        for (const auto& e : heard) {
-            if (e->getType() == kesk::vd::GECreatePlayer) {
-                const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
-                if (!created.m_isAI || created.getName() != name) continue;
-                player = created.m_playerId;
-                soldier = created.m_soldierNetworkId;
-            } else if (e->getType() == kesk::vd::GESetDefaultVehicle) {
-                const auto& set = static_cast<const kesk::vd::SetDefaultVehicleEvent&>(*e);
-                if (set.m_playerId == player) soldier = set.m_networkId;
-            }
-        }
-        return soldier;
-    }
     // Where the client's replica of a soldier last put it; nothing before its first state.
     static bool soldierPosition(vdtest::GameTestClient& client, uint16_t id, kesk::orn2::Vec3& at) {
         auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(id));
@@ -100,7 +84,7 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     request.name = "Watcher";
     request.team = 1;
     ASSERT_GE(join(client, request, heard), 0) << server.out();
-    const uint16_t soldier = soldierOfBot(heard, "bob");
+    const uint16_t soldier = vdtest::soldierOfBot(heard, "bob");
     ASSERT_NE(soldier, 0) << "the bot's soldier is its player's own object";
     kesk::orn2::Vec3 at;
     // Held as the client makes a soldier it is told of: the bots' cameras come first among the run-time objects,

@@ -179,11 +179,7 @@ TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord)
     namespace fs = std::filesystem;
     fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
     const auto edit = [&](const std::string& from, const std::string& to) {
-        const std::string file = "stage/objects/ai/ai.con";
-        std::string text = install.read(file);
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        install.write(file, text.replace(at, from.size(), to));
+        ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
     };
     // The change plan's blocks, its walk's wait and its hold on the change run their own steps.
     edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");

@@ -11,8 +11,10 @@
 #include "AI/AIFireEvent.h"
 #include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
+#include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/MemoryEntry.h"
+#include "AI/PlanGenerator.h"
 #include "AI/ShotFeedback.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "support/NeutralBot.h"
@@ -30,6 +32,17 @@ public:
     ~PlanBot() override { delete plan; }
 
     kesk::vd::PlayerInput& input() { return *m_input; }
+    // Takes what the builder answers as the bot's decision step installs it: a new root replaces (and deletes) the
+    // current plan, and the bot runs whatever plan it has.
+    kesk::vd::ai::BAPStatement* install(kesk::vd::ai::PlanGenerator& builder) {
+        kesk::vd::ai::BAPStatement* root = builder.generatePlan(this);
+        if (root != plan) {
+            delete plan;
+            plan = root;
+        }
+        running = root != nullptr;
+        return root;
+    }
     float value(uint32_t id) const { return m_input->m_values[id]; }
 
     void setLodLevel(BotLodLevel level) override { lod = level; }
@@ -75,6 +88,14 @@ public:
     void requestPose(uint32_t pose) override { poses.push_back(pose); }
     kesk::vd::ai::PlanInterpreter* getInterpreter() const override { return interpreter; }
     void setScoutFactor(float factor) override { scoutFactor = factor; }
+    float getScoutFactor() const override { return scoutFactor; }
+    float getSectorAge(uint32_t k) const override { return k < 8 ? sectorAges[k] : 0.0f; }
+    void clearSectorAge(uint32_t k) override {
+        if (k < 8) sectorAges[k] = 0.0f;
+    }
+    void getRecentShooters(std::vector<kesk::vd::ai::FireEventRef>& out) const override {
+        out.insert(out.end(), recentShooters.begin(), recentShooters.end());
+    }
     float getDangerRecent() const override { return threat; }
     void requestVehicleCheck() override { vehicleCheckRequested = true; }
     kesk::vd::ai::MemoryEntry* getMemoryEntry(uint32_t seenOne) const override {
@@ -88,7 +109,7 @@ public:
     void setPrecisionTime(float time) override { precisionTimes.push_back(time); }
     kesk::vd::ai::AIPlayerRef* getPlayerRef() const override { return playerRef; }
     bool ordersEnabled() const override { return ordersOn; }
-    bool isOrderBehaviour(uint8_t id) const override { return id == orderBehaviour; }
+    bool isOrderBehaviour(uint8_t id) const override { return orderBehaviour != 255 && id == orderBehaviour; }
     const std::vector<uint32_t>& getOrderTargets(uint8_t id) const override {
         return id == orderBehaviour ? orderTargets : noOrderTargets;
     }
@@ -208,6 +229,9 @@ public:
     std::vector<uint32_t> orderTargets;
     std::vector<uint32_t> noOrderTargets;
     kesk::vd::ai::BehaviourRecord* record = nullptr;
+    // The seconds each look direction went unwatched, and the newest fire event of each shooter: the test's.
+    float sectorAges[8] = {};
+    std::vector<kesk::vd::ai::FireEventRef> recentShooters;
     float threat = 0.0f;
     bool vehicleCheckRequested = false;
     // The one object the bot senses, and what notifications added to its record.

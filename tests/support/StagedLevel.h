@@ -14,6 +14,17 @@ inline void hostOnLoopback(const Installation& install) {
                                 std::to_string(freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");
 }
 
+// Replaces the first `from` in the file the test staged below "stage/" with `to`; false, the file untouched, when
+// it holds no `from`.
+inline bool editStaged(const Installation& install, const std::string& file, const std::string& from,
+                       const std::string& to) {
+    std::string text = install.read("stage/" + file);
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    install.write("stage/" + file, text.replace(at, from.size(), to));
+    return true;
+}
+
 #ifdef VD_OKRPACK
 // Packs the files the test wrote below "stage/" into the mod's level `name` and makes it the one level of the
 // map list, in the game mode; false when the packer fails.

@@ -32,6 +32,7 @@ public:
     int32_t getSeatPose() override { return seatPose; }
     float getVehicleFov() override { return vehicleFov; }
     int32_t getTeam() override { return team; }
+    ICameraObject* getCamera() override { return camera; }
     void handleMessage(uint32_t message, uint32_t argument) override {
         messages.push_back(message);
         Bundle::handleMessage(message, argument);
@@ -50,6 +51,8 @@ public:
     float vehicleFov = 0.0f;
     int32_t team = 0;
     float radius = -1.0f;
+    // The camera the occupant looks through; none unless the test sets one.
+    ICameraObject* camera = nullptr;
     std::vector<uint32_t> messages;
 };
 
