@@ -15,6 +15,7 @@
 #include "AI/BBPFire.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
+#include "AI/FireScoring.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IAISettings.h"
@@ -35,27 +36,14 @@ using orn2::Vec3;
 namespace bbfire {
 namespace {
 
-constexpr float c_defaultWeights[c_combatStrengthTypeCount] = {1.0f, 3.0f, 8.0f, 15.0f, 1.0f, 6.0f};
 constexpr float c_deepWater = 0.75f;
 constexpr float c_threatFactor = 0.33f;
-constexpr float c_unlimitedRounds = 65536.0f;
 
 Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
-int32_t battle(const IPIUnit& unit, int32_t type) {
-    if (type < 0 || uint32_t(type) >= c_combatStrengthTypeCount) return 0;
-    return unit.getSource().getTemplate().m_battleStrength[size_t(type)];
-}
-
 float maxSpeedOf(const IPIMobile* mobile) { return mobile ? mobile->getSource().getTemplate().m_maxSpeed : 0.0f; }
-
-float radioFactor(uint32_t row) {
-    if (!aiRadio) return 1.0f;
-    return (1.0f + aiRadio->getMessageLevel(RMLocalFire, row)) * (1.0f + aiRadio->getMessageLevel(RMLocalCoverMe, row)) *
-           (1.0f - aiRadio->getMessageLevel(RMLocalHoldFire, row));
-}
 
 // What the bot itself is and carries, for one full update.
 struct Own {
@@ -176,7 +164,7 @@ float BBFire::updateUrge(Bot* bot, bool full, float weight) {
 
 float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
     const float time = now();
-    const float* weights = aiSettings ? aiSettings->getCategoryWeights() : c_defaultWeights;
+    const float* weights = fireCategoryWeights();
     if (time - m_lastPurge > c_purgeInterval) purge(time);
 
     const int32_t side = int32_t(bot->getSide());
@@ -211,30 +199,10 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
     const float ownSpeed = own.mobile ? own.mobile->getSpeed() : 0.0f;
     const Vec3 ownVelocity = own.mobile ? own.mobile->getVelocity() : Vec3();
     // What the weapons bring to every candidate: their templates, rounds and together their reach.
-    const std::vector<Weapon*>& weapons = own.armament->getWeapons();
-    const size_t slots = std::min<size_t>(weapons.size(), c_scoredSlots);
-    const WeaponTemplate* templates[c_scoredSlots] = {};
-    float rounds[c_scoredSlots] = {};
-    float reach = 0.0f;
-    for (size_t i = 0; i < slots; ++i) {
-        if (!weapons[i]) continue;
-        templates[i] = &weapons[i]->getTemplate();
-        const int32_t ammo = weapons[i]->getAmmo();
-        rounds[i] = ammo == -1 ? c_unlimitedRounds : float(ammo);
-        reach = std::max(reach, templates[i]->m_maxRange);
-    }
-
-    const BehaviourRecord* record = bot->getBehaviourRecord();
-    const float orderWeight = record ? record->m_orderWeight : 1.0f;
-    const bool orderedBehaviour = bot->isOrderBehaviour(getId()) && bot->ordersEnabled();
-    const std::vector<uint32_t>& orderTargets = bot->getOrderTargets(getId());
-    size_t ordered = 0;
-    auto orderFactor = [&](uint32_t handle) {
-        if (!orderedBehaviour || ordered >= orderTargets.size()) return 1.0f;
-        if (std::find(orderTargets.begin(), orderTargets.end(), handle) == orderTargets.end()) return 1.0f;
-        ++ordered;
-        return orderWeight;
-    };
+    FireWeapons weapons;
+    weapons.load(own.armament->getWeapons());
+    const float reach = weapons.reach;
+    OrderScale orders(*bot, getId());
 
     float best = 0.0f;
     int32_t bestSlot = -1;
@@ -288,17 +256,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
 
         const int32_t tType = physical->getStrengthType();
         float bestScore = 0.0f;
-        int32_t slot = -1;
-        for (size_t i = 0; i < slots; ++i) {
-            if (!templates[i] || !(rounds[i] > 0.0f)) continue;
-            const float strength = float(templates[i]->getStrength(CombatStrengthType(tType)));
-            const float score =
-                strength / (((contact->fired[i] - contact->hit[i]) * 20.0f + 10.0f) / rounds[i] + 1.0f);
-            if (score > bestScore) {
-                bestScore = score;
-                slot = int32_t(i);
-            }
-        }
+        const int32_t slot = weapons.bestSlot(tType, contact->fired, contact->hit, bestScore);
         if (bestScore == 0.0f || slot < 0) continue;
 
         float placeFactor = areaFactor;
@@ -345,7 +303,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         }
 
         const float w = tType >= 0 && uint32_t(tType) < c_combatStrengthTypeCount ? weights[tType] : 0.0f;
-        const float ownWorth = float(battle(*own.unit, tType));
+        const float ownWorth = float(battleStrengthOf(*own.unit, tType));
         float value = 0.0f;
         float threat = 0.0f;
         const bool unitTarget = !t->hasType(ITTargetTemperature);
@@ -361,10 +319,10 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
                 if (unit) {
                     if (Information* vehicle = resolve(unit->getVehicleHandle(side)))
                         if (vehicle->getUnit()) unit = vehicle->getUnit();
-                    const int32_t against = battle(*unit, own.type);
+                    const int32_t against = battleStrengthOf(*unit, own.type);
                     threat += float(against);
-                    const int32_t x = own.exposed ? std::max(against, battle(*unit, own.secondType)) : against;
-                    value += (float(x) + part->getWeight() + ownWorth) * w * orderFactor(partHandle) * placeFactor;
+                    const int32_t x = own.exposed ? std::max(against, battleStrengthOf(*unit, own.secondType)) : against;
+                    value += (float(x) + part->getWeight() + ownWorth) * w * orders.of(partHandle) * placeFactor;
                 }
                 if (!next) break;
                 partHandle = next->getInformationHandle(side);
@@ -372,12 +330,12 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
                 next = object->getNextPart(walk);
             }
         } else {
-            value = orderFactor(handle) * ownWorth * t->getWeight() * w * placeFactor;
+            value = orders.of(handle) * ownWorth * t->getWeight() * w * placeFactor;
         }
 
         const float fade = std::max(0.0f, 1.0f - dist / (1.5f * reach));
         value *= fade * bestScore * memory * engage * danger * placeFactor;
-        const WeaponTemplate& chosen = *templates[slot];
+        const WeaponTemplate& chosen = *weapons.templates[slot];
         const float reachShare = (chosen.m_minRange + 0.1f * (chosen.m_maxRange - chosen.m_minRange)) / dist;
         value *= m_preference.evaluate(drawPreference(ownHandle, handle), true) * reachShare;
         if (unitTarget && !(threat > threshold)) value *= c_threatFactor;
@@ -392,7 +350,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         }
     }
 
-    const float radio = radioFactor(bot->getBotIndex());
+    const float radio = fireRadioFactor(bot->getBotIndex());
     if (!(best > 0.0f)) {
         setFlag(row, !previousSeen);
         bot->setFireTarget(-1);
@@ -409,7 +367,7 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         previousSeen = false;
     }
     setFireTarget(bot, preferred, false, false);
-    if (orderedBehaviour && orderTargets.empty()) best *= orderWeight;
+    best *= orders.whole();
     setFlag(row, !previousSeen);
     const float urgency = fastRiseCurve(2.0f * best) * radio * weight;
     bot->addFireUrgency(urgency);

@@ -67,11 +67,12 @@ public:
 
 protected:
     virtual Assigned assignedObject(Bot* bot, const orn2::Vec3& position);
-
-private:
     // Decision flag set, the bot's target dropped, the request withdrawn, urgency 0.
     float noTarget(Bot* bot, int32_t row);
-    float fullUpdate(Bot* bot, int32_t row, float weight);
+    // The evaluation of a full update; the light update and a missing builder are `updateUrge`'s.
+    virtual float fullUpdate(Bot* bot, int32_t row, float weight);
+
+private:
     void purge(float now);
 
     BBPFire* m_fire = nullptr;

@@ -5,6 +5,7 @@
 #include "AI/BBAvoid.h"
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
+#include "AI/BBFire3d.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
@@ -140,6 +141,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBMoveToFixed", &BBMoveToFixed::build, nullptr);
     setBuilders("BBFire", &BBFire::build, &BBPFire::build);
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
+    setBuilders("BBFire3d", &BBFire3d::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
