@@ -9,6 +9,7 @@
 #include "AI/BBIdle.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
+#include "AI/BBTakeCover3d.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
 #include "AI/BBPChange.h"
@@ -144,8 +145,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFire3d", &BBFire3d::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
-    // The aircraft's behaviour comes with its own work; its plan builder is here.
-    setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
+    setBuilders("BBTakeCover3d", &BBTakeCover3d::build, &BBPTakeCover::build);
     botBehaviourManager = this;
 }
 
