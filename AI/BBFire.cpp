@@ -321,7 +321,8 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
                         if (vehicle->getUnit()) unit = vehicle->getUnit();
                     const int32_t against = battleStrengthOf(*unit, own.type);
                     threat += float(against);
-                    const int32_t x = own.exposed ? std::max(against, battleStrengthOf(*unit, own.secondType)) : against;
+                    const int32_t x =
+                        own.exposed ? std::max(against, battleStrengthOf(*unit, own.secondType)) : against;
                     value += (float(x) + part->getWeight() + ownWorth) * w * orders.of(partHandle) * placeFactor;
                 }
                 if (!next) break;

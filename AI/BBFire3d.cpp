@@ -234,7 +234,8 @@ float BBFire3d::fullUpdate(Bot* bot, int32_t row, float weight) {
             });
         }
         if (b.air && own.antiAircraft) value *= 2.0f;
-        value *= facingFactor(own.forward, b.dir) * distanceFactor(b.air, b.dist, reach) * score * memory * engage * danger;
+        value *= facingFactor(own.forward, b.dir) * distanceFactor(b.air, b.dist, reach) * score * memory * engage *
+                 danger;
         if (group && !(threat > threshold)) value *= bbfire3d::c_threatShare;
         offer(handle, value, slot);
     }

@@ -33,8 +33,8 @@ public:
     bool getFirstFlag() const { return m_firstFlag; }
     bool getSecondFlag() const { return m_secondFlag; }
 
-    // The fire builder a pattern key names ("BBPFire2d", "BBPFire3d", "BBPFireInfantery"); null, with a warning, for the
-    // builders not built yet.
+    // The fire builder a pattern key names ("BBPFire2d", "BBPFire3d", "BBPFireInfantery"); null, with a warning,
+    // for the builders not built yet.
     static PlanGenerator* build(const std::string& generatorClass, uint8_t behaviourId);
 
 protected:

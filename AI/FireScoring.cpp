@@ -52,11 +52,14 @@ constexpr float c_defaultWeights[c_combatStrengthTypeCount] = {1.0f, 3.0f, 8.0f,
 }  // namespace
 }  // namespace firescoring
 
-const float* fireCategoryWeights() { return aiSettings ? aiSettings->getCategoryWeights() : firescoring::c_defaultWeights; }
+const float* fireCategoryWeights() {
+    return aiSettings ? aiSettings->getCategoryWeights() : firescoring::c_defaultWeights;
+}
 
 float fireRadioFactor(uint32_t row) {
     if (!aiRadio) return 1.0f;
-    return (1.0f + aiRadio->getMessageLevel(RMLocalFire, row)) * (1.0f + aiRadio->getMessageLevel(RMLocalCoverMe, row)) *
+    return (1.0f + aiRadio->getMessageLevel(RMLocalFire, row)) *
+           (1.0f + aiRadio->getMessageLevel(RMLocalCoverMe, row)) *
            (1.0f - aiRadio->getMessageLevel(RMLocalHoldFire, row));
 }
 

@@ -2,14 +2,19 @@
 // remembered targets on the AI's view of a small world, interleaved in batches with a bare loop that reads the
 // same 50 memory entries (resolves each handle, reads its position and sums its weapon tallies); "update_ns" and
 // "bare_ns" per pass, their "ratio" (aimed within 10), "heap_calls" once every target has its time-stamp cell
-// (none), and "purges_per_minute" of AI time at 0.1 s a pass (one).
+// (none), and "purges_per_minute" of AI time at 0.1 s a pass (one). BM_AirFireFullUpdate: one full update of a
+// fighter with 8 weapons against 30 remembered contacts and the 50 manned enemies around it (its target among
+// them, so both passes run), beside a bare loop over the same 80 records computing distance and facing only; the
+// same counters without the purges (aimed within 4, no heap calls).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MallocCount.h"
@@ -18,17 +23,20 @@
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBFire.h"
+#include "AI/BBFire3d.h"
 #include "AI/BBPFire.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
 #include "AI/IAITimer.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
+#include "AI/VDEnvironment.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/Player.h"
 #include "support/AIWorld.h"
 #include "support/FakeBot.h"
 #include "support/NeutralWeapon.h"
+#include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
 #include "SeatedPlayer.h"
 
@@ -156,6 +164,133 @@ void BM_FireFullUpdate(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(passes));
 }
 BENCHMARK(BM_FireFullUpdate);
+
+// What the bare loop computes of each record: how far it is and how squarely ahead.
+float bareBearing(const std::vector<uint32_t>& handles, const AIHandleTable& table, const Vec3& at,
+                  const Vec3& forward) {
+    float sum = 0.0f;
+    for (const uint32_t handle : handles) {
+        const Information* info = table.resolve(handle);
+        if (!info) continue;
+        const Vec3 offset = kesk::orn2::sub(info->getPosition(), at);
+        const float dist = std::max(kesk::orn2::length(offset), 0.5f);
+        sum += dist + kesk::orn2::dot(forward, kesk::orn2::scale(offset, 1.0f / dist));
+    }
+    return sum;
+}
+
+void BM_AirFireFullUpdate(benchmark::State& state) {
+    constexpr int c_batch = 64;
+    constexpr uint32_t c_contacts = 30;
+    constexpr uint32_t c_manned = 50;
+    using Clock = std::chrono::steady_clock;
+    AISettings settings;
+    settings.setMaxNBots(1);
+    settings.setNSides(2);
+    settings.setWorldMapSize(1024, 1024);
+    testsupport::AIWorld world;
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
+    AITemplate& fighter = world.kind("fighter", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                                 AIObjectPlugInType::Unit, AIObjectPlugInType::Armament});
+    fighter.addType(ITAir);
+    static_cast<AITemplateUnit*>(fighter.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
+    // Contacts behind the fighter valued by their worth, manned enemies ahead valued as groups of a threat.
+    AITemplate& bunker = world.kind("bunker", {AIObjectPlugInType::Physical});
+    bunker.m_types = int32_t(1u << ITTargetTemperature);
+    bunker.m_basicTemp = 1.0f;
+    AITemplate& enemy = world.aiTemplate("enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                                     AIObjectPlugInType::Unit});
+    static_cast<AITemplateUnit*>(enemy.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
+    enemy.m_basicTemp = 5.0f;
+
+    RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
+    const Vec3 at(500.0f, 200.0f, 500.0f);
+    player->vehicle = world.place("fighter", at, 1);
+    std::deque<testsupport::NeutralWeapon> weapons(c_weapons);
+    std::vector<Weapon*> list;
+    for (uint32_t i = 0; i < c_weapons; ++i) {
+        weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
+        weapons[i].weaponTemplate.m_maxRange = 150.0f + 10.0f * float(i);
+        weapons[i].ammo = i % 2 ? -1 : 30;
+        list.push_back(&weapons[i]);
+    }
+    AIObject* own = testsupport::AIWorld::ai(player->vehicle);
+    own->getArmament()->setWeapons(list);
+    std::vector<float> weights(1, 1.0f);
+    BotOrder order{weights.data(), 255};
+    BotMain bot(new AIPlayerRef(player.get()), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
+                nullptr, 1, nullptr, nullptr);
+    bot.setAIHandle(own->getInformationHandle(1));
+    std::vector<uint32_t> records;
+    for (uint32_t i = 0; i < c_contacts; ++i) {
+        const float angle = 3.1415927f + (float(i) - 15.0f) * 0.05f;
+        IObject* target = world.place(
+            "bunker", Vec3(at.x + 100.0f * std::sin(angle), 200.0f, at.z + 100.0f * std::cos(angle)), 2);
+        const uint32_t handle = testsupport::AIWorld::ai(target)->getInformationHandle(1);
+        bot.reportSighting(handle, Vec3(), -1, world.info(testsupport::AIWorld::ai(target), 1));
+        records.push_back(handle);
+    }
+    std::vector<worldtest::FakePosition*> manned;
+    for (uint32_t i = 0; i < c_manned; ++i) {
+        worldtest::FakePosition* vehicle = world.controlObject("enemy" + std::to_string(i), "enemyAI");
+        if (!vehicle) break;
+        const float angle = (float(i) - 25.0f) * 0.02f;
+        vehicle->setPosition(Vec3(at.x + 120.0f * std::sin(angle), 200.0f, at.z + 120.0f * std::cos(angle)));
+        vehicle->occupied = true;
+        AIObject* object = testsupport::AIWorld::ai(vehicle);
+        object->setSide(2);
+        if (vdEnvironment) vdEnvironment->objectMoved(*object);
+        records.push_back(object->getInformationHandle(1));
+        manned.push_back(vehicle);
+    }
+    double none = 0.0;
+    bot.updateMemory(&none);
+    if (bot.getEnemyEntries().size() != c_contacts) state.SkipWithError("the bot does not remember every contact");
+    for (MemoryEntry* entry : bot.getEnemyEntries())
+        for (uint32_t i = 0; i < c_weapons; ++i) entry->fired[i] = float(i);
+
+    auto* builder = new TakingFire;
+    BBFire3d behaviour(0, 0, builder, {}, nullptr, nullptr);
+    clock.time = 61.0f;
+    for (int i = 0; i < 4; ++i) behaviour.updateUrge(&bot, true, 1.0f);
+    if (!(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f)) state.SkipWithError("the fighter has no target");
+    if (bot.getMemoryEntry(uint32_t(behaviour.getTargetSlot(&bot))))
+        state.SkipWithError("the fighter's target is a contact: the second pass would not run");
+    const Information* self = world.info(own, 1);
+    const Vec3 forward = self->getForward();
+
+    double update = 0.0;
+    double bare = 0.0;
+    uint64_t passes = 0;
+    uint64_t calls = 0;
+    for (auto _ : state) {
+        const bool counting = startCountingAllocations();
+        const auto start = Clock::now();
+        for (int i = 0; i < c_batch; ++i) {
+            clock.time += 0.1f;
+            benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
+        }
+        const auto middle = Clock::now();
+        g_countAllocations = false;
+        if (counting) calls += g_allocations;
+        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(bareBearing(records, world.table, at, forward));
+        const auto end = Clock::now();
+        update += std::chrono::duration<double, std::nano>(middle - start).count();
+        bare += std::chrono::duration<double, std::nano>(end - middle).count();
+        passes += c_batch;
+    }
+    state.counters["update_ns"] = update / double(passes);
+    state.counters["bare_ns"] = bare / double(passes);
+    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
+    state.counters["heap_calls"] = double(calls);
+    state.SetItemsProcessed(int64_t(passes));
+    for (worldtest::FakePosition* vehicle : manned) {
+        world.world.objects->removePlayerControlObject(vehicle);
+        vehicle->destroy();
+    }
+}
+BENCHMARK(BM_AirFireFullUpdate);
 
 }  // namespace
 }  // namespace firebehaviourbench

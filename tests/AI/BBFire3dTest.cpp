@@ -10,7 +10,11 @@
 
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/BBFire3d.h"
+#include "AI/BBPFire3d.h"
+#include "AI/BBPTakeCover.h"
+#include "AI/BBTakeCover3d.h"
 #include "AI/BBPFire.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/FireScoring.h"
@@ -18,6 +22,7 @@
 #include "AI/MemoryEntry.h"
 #include "AI/ResponseCurve.h"
 #include "AI/VDEnvironment.h"
+#include "support/AircraftWorld.h"
 #include "support/BehaviourFixture.h"
 #include "support/NeutralWeapon.h"
 
@@ -138,7 +143,8 @@ protected:
     }
 
     AITemplateUnit& soldierUnit() {
-        return *static_cast<AITemplateUnit*>(m_templates.findTemplate("soldierAI")->getPlugIn(AIObjectPlugInType::Unit));
+        AITemplate& soldier = *m_templates.findTemplate("soldierAI");
+        return *static_cast<AITemplateUnit*>(soldier.getPlugIn(AIObjectPlugInType::Unit));
     }
     // An aircraft bot at the position, facing +z, with the gun.
     BotMain& flyer(const Vec3& at = {}) {
@@ -221,7 +227,9 @@ TEST_F(BBFire3dTest, ThePreviousTargetStaysUntilAnotherIsWorth1Point2TimesAsMuch
     // Two soldiers at the same distance and bearing off the nose: only the shots wasted on each tell them apart
     // (-1 rounds: a score of 10 / ((20 w + 10) / 65536 + 1) for w wasted).
     auto score = [](float wasted) { return 10.0f / ((20.0f * wasted + 10.0f) / 65536.0f + 1.0f); };
-    auto wastedFor = [&](float ratio) { return ((10.0f / (ratio * score(60000.0f)) - 1.0f) * 65536.0f - 10.0f) / 20.0f; };
+    auto wastedFor = [&](float ratio) {
+        return ((10.0f / (ratio * score(60000.0f)) - 1.0f) * 65536.0f - 10.0f) / 20.0f;
+    };
     struct Case {
         float ratio;
         bool switched;
@@ -266,7 +274,8 @@ TEST_F(BBFire3dTest, AGunOnTheGroundWithoutAntiAircraftArmsLetsAFarOrFastAircraf
         {"beyond half the reach, anti-aircraft arms", Vec3(0, 0, 55), true, true},
     };
     for (const Case& c : cases) {
-        static_cast<AITemplateArmament*>(gun.getPlugIn(AIObjectPlugInType::Armament))->setIsAntiAircraft(c.antiAircraft);
+        auto* arms = static_cast<AITemplateArmament*>(gun.getPlugIn(AIObjectPlugInType::Armament));
+        arms->setIsAntiAircraft(c.antiAircraft);
         BotMain& bot = readyBot("gunAI");
         ASSERT_EQ(own(bot)->getMobile(), nullptr);
         own(bot)->getArmament()->getSource().setWeapons({&m_gun});
@@ -307,6 +316,50 @@ TEST_F(BBFire3dTest, AGroupOfNoThreatCountsFromMemoryAndIsAWeakTargetAroundAndSt
         // Left by its crew, it is nobody's target in the next case.
         m_stanceSeats.back()->occupied = false;
     }
+}
+
+TEST_F(BBFire3dTest, AFighterChasesAJetRunsAtATankAndEvadesWithTheRealPlanBuilders) {
+    m_templates.findTemplate("planeAI")->addPlugIn(testsupport::flightControls());
+    kind("tankAI", 1u << ITGround);
+    m_templates.findTemplate("tankAI")->addPlugIn(std::make_shared<AITemplateMobile>());
+    static_cast<AITemplateUnit*>(m_templates.findTemplate("planeAI")->getPlugIn(AIObjectPlugInType::Unit))
+        ->m_battleStrength[CSTAir] = 5;
+    struct Case {
+        const char* what;
+        const char* target;
+        BAPStatementType body;
+    };
+    const Case cases[] = {
+        {"a jet ahead is chased", "planeAI", BAPSTWhile},
+        {"a tank below is attacked in runs", "tankAI", BAPSTSerial},
+    };
+    for (const Case& c : cases) {
+        BotMain& bot = flyer(Vec3(300, 200, 300));
+        auto* builder = static_cast<BBPFire3d*>(BBPFire::build("BBPFire3d", c_id));
+        ASSERT_NE(builder, nullptr);
+        auto* behaviour = new BBFire3d(c_id, 0, builder, {}, nullptr, nullptr);
+        m_settings->setVehicleBehaviour(0, c_id, behaviour);
+        const uint32_t target = enemy(bot, Vec3(300, c.target[0] == 'p' ? 200.0f : 0.0f, 360), c.target);
+        ASSERT_GT(behaviour->updateUrge(&bot, true, 1.0f), 0.0f) << c.what;
+        BAPStatement* plan = behaviour->getPlan(&bot);
+        auto* wrapper = dynamic_cast<BAPIWFire*>(plan);
+        ASSERT_NE(wrapper, nullptr) << c.what;
+        bot.setCurrentPlan(plan);
+        EXPECT_EQ(wrapper->getTarget(), target) << c.what;
+        ASSERT_NE(wrapper->getWrapped(), nullptr) << c.what;
+        EXPECT_EQ(wrapper->getWrapped()->getType(), c.body) << c.what;
+    }
+
+    // An enemy jet, a unit, on its nose: the evasion bids twice its strength and asks for the roll aside.
+    m_templates.findTemplate("planeAI")->addType(ITUnit);
+    BotMain& bot = flyer(Vec3(300, 200, 300));
+    auto* evade = new BBTakeCover3d(4, 0, new BBPTakeCover3d(4), {}, nullptr, nullptr);
+    m_settings->setVehicleBehaviour(0, 4, evade);
+    enemy(bot, Vec3(300, 200, 400), "planeAI");
+    EXPECT_FLOAT_EQ(evade->updateUrge(&bot, true, 1.0f), 2.0f * 5.0f);
+    std::unique_ptr<BAPStatement> roll(evade->getPlan(&bot));
+    ASSERT_NE(roll, nullptr);
+    EXPECT_EQ(roll->getType(), BAPSTSerial);
 }
 
 TEST_F(BBFire3dTest, TheScriptsBuildTheBehaviourForItsKey) {
