@@ -215,11 +215,8 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
     for (const MemoryEntry* contact : bot->getEnemyEntries()) {
         const uint32_t handle = contact->handle;
         Information* t = resolve(handle);
-        if (!t || t->getSide() == side) continue;
+        if (!isFireCandidate(t, side)) continue;
         IPIPhysical* physical = t->getPhysical();
-        if (!physical || t->hasType(ITLowPriority) || t->hasType(ITVegetation) || t->hasType(ITNoTemperature) ||
-            !(physical->getHealth() > 0.0f))
-            continue;
         if (contact->flag && contact->engagement < 0) continue;
         IPIMobile* mobile = t->getMobile();
         if (time - *findOrCreateValue(handle) < c_stampHold) {

@@ -32,14 +32,6 @@ constexpr float c_outsideArea = 0.75f;
 
 Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
-// Neither a friend, a tree, a low-priority or cold object, nor a wreck.
-bool isCandidate(const Information* info, int32_t side) {
-    if (!info || info->getSide() == side) return false;
-    const IPIPhysical* physical = info->getPhysical();
-    return physical && !info->hasType(ITLowPriority) && !info->hasType(ITVegetation) &&
-           !info->hasType(ITNoTemperature) && physical->getHealth() > 0.0f;
-}
-
 // The side's knowledge of the vehicle the object is part of; the object's own when it is the vehicle.
 Information& primaryOf(Information& info, int32_t side) {
     AIObject* object = info.getObject();
@@ -198,7 +190,7 @@ float BBFire3d::fullUpdate(Bot* bot, int32_t row, float weight) {
     for (const MemoryEntry* contact : bot->getEnemyEntries()) {
         const uint32_t handle = contact->handle;
         Information* info = bbfire3d::resolve(handle);
-        if (!bbfire3d::isCandidate(info, side)) continue;
+        if (!isFireCandidate(info, side)) continue;
         const bbfire3d::Bearing b = bbfire3d::bearing(*info, side, own, contact->worldPoint);
         const float danger = bbfire3d::dangerFactor(*bot, handle, now);
         const int32_t type = info->getPhysical()->getStrengthType();
@@ -246,7 +238,7 @@ float BBFire3d::fullUpdate(Bot* bot, int32_t row, float weight) {
         const int32_t vehicleNumber = own.mobile ? own.mobile->getSource().getTemplate().m_vehicleNumber : -1;
         for (const uint32_t handle : m_nearby) {
             Information* info = bbfire3d::resolve(handle);
-            if (!bbfire3d::isCandidate(info, side) || bot->getMemoryEntry(handle)) continue;
+            if (!isFireCandidate(info, side) || bot->getMemoryEntry(handle)) continue;
             const bbfire3d::Bearing b = bbfire3d::bearing(*info, side, own, info->getPosition());
             const float danger = bbfire3d::dangerFactor(*bot, handle, now);
             const int32_t type = info->getPhysical()->getStrengthType();

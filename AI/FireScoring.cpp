@@ -7,6 +7,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/IAISettings.h"
+#include "AI/Information.h"
 #include "AI/Bot.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/Weapon.h"
@@ -54,6 +55,13 @@ constexpr float c_defaultWeights[c_combatStrengthTypeCount] = {1.0f, 3.0f, 8.0f,
 
 const float* fireCategoryWeights() {
     return aiSettings ? aiSettings->getCategoryWeights() : firescoring::c_defaultWeights;
+}
+
+bool isFireCandidate(const Information* info, int32_t side) {
+    if (!info || info->getSide() == side) return false;
+    const IPIPhysical* physical = info->getPhysical();
+    return physical && !info->hasType(ITLowPriority) && !info->hasType(ITVegetation) &&
+           !info->hasType(ITNoTemperature) && physical->getHealth() > 0.0f;
 }
 
 float fireRadioFactor(uint32_t row) {

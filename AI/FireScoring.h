@@ -7,6 +7,7 @@ namespace kesk::vd::ai {
 
 class Bot;
 class IPIUnit;
+class Information;
 class Weapon;
 class WeaponTemplate;
 
@@ -31,6 +32,10 @@ struct FireWeapons {
 
 // (1 + fire) × (1 + cover me) × (1 − hold fire) of the radio levels the bot's row has heard; 1 without a radio.
 float fireRadioFactor(uint32_t row);
+
+// Whether a fire behaviour values the object at all: not of the side, with a body, neither low-priority, vegetation
+// nor cold, and not a wreck.
+bool isFireCandidate(const Information* info, int32_t side);
 
 // The settings' weight per combat-strength type, or the built-in ones without settings.
 const float* fireCategoryWeights();

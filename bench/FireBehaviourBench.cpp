@@ -78,9 +78,41 @@ float bareRead(const std::vector<MemoryEntry*>& entries, const AIHandleTable& ta
     return sum;
 }
 
+// One benchmark's update passes timed in batches against the same number of bare passes, with the heap calls the
+// updates make.
+struct AgainstBare {
+    static constexpr int c_batch = 64;
+
+    template <typename Update, typename Bare>
+    void batch(Update&& update, Bare&& bareFn) {
+        using Clock = std::chrono::steady_clock;
+        const bool counting = startCountingAllocations();
+        const auto start = Clock::now();
+        for (int i = 0; i < c_batch; ++i) update();
+        const auto middle = Clock::now();
+        g_countAllocations = false;
+        if (counting) calls += g_allocations;
+        for (int i = 0; i < c_batch; ++i) bareFn();
+        const auto end = Clock::now();
+        updateNs += std::chrono::duration<double, std::nano>(middle - start).count();
+        bareNs += std::chrono::duration<double, std::nano>(end - middle).count();
+        passes += c_batch;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["update_ns"] = updateNs / double(passes);
+        state.counters["bare_ns"] = bareNs / double(passes);
+        state.counters["ratio"] = bareNs > 0.0 ? updateNs / bareNs : 0.0;
+        state.counters["heap_calls"] = double(calls);
+        state.SetItemsProcessed(int64_t(passes));
+    }
+
+    double updateNs = 0.0;
+    double bareNs = 0.0;
+    uint64_t passes = 0;
+    uint64_t calls = 0;
+};
+
 void BM_FireFullUpdate(benchmark::State& state) {
-    constexpr int c_batch = 64;
-    using Clock = std::chrono::steady_clock;
     testsupport::AIWorld world;
     testsupport::FakeAIClock clock;
     vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
@@ -131,37 +163,22 @@ void BM_FireFullUpdate(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) behaviour.updateUrge(&bot, true, 1.0f);
     if (!(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f)) state.SkipWithError("the bot has no target");
 
-    double update = 0.0;
-    double bare = 0.0;
-    uint64_t passes = 0;
-    uint64_t calls = 0;
+    AgainstBare timing;
     uint64_t purges = 0;
     const float startTime = clock.time;
     for (auto _ : state) {
-        const bool counting = startCountingAllocations();
-        const auto start = Clock::now();
-        for (int i = 0; i < c_batch; ++i) {
-            clock.time += 0.1f;
-            const float lastPurge = behaviour.getLastPurgeTime();
-            benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
-            if (behaviour.getLastPurgeTime() != lastPurge) ++purges;
-        }
-        const auto middle = Clock::now();
-        g_countAllocations = false;
-        if (counting) calls += g_allocations;
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(bareRead(bot.getEnemyEntries(), world.table));
-        const auto end = Clock::now();
-        update += std::chrono::duration<double, std::nano>(middle - start).count();
-        bare += std::chrono::duration<double, std::nano>(end - middle).count();
-        passes += c_batch;
+        timing.batch(
+            [&] {
+                clock.time += 0.1f;
+                const float lastPurge = behaviour.getLastPurgeTime();
+                benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
+                if (behaviour.getLastPurgeTime() != lastPurge) ++purges;
+            },
+            [&] { benchmark::DoNotOptimize(bareRead(bot.getEnemyEntries(), world.table)); });
     }
-    state.counters["update_ns"] = update / double(passes);
-    state.counters["bare_ns"] = bare / double(passes);
-    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
-    state.counters["heap_calls"] = double(calls);
+    timing.report(state);
     const double minutes = double(clock.time - startTime) / 60.0;
     state.counters["purges_per_minute"] = minutes > 0.0 ? double(purges) / minutes : 0.0;
-    state.SetItemsProcessed(int64_t(passes));
 }
 BENCHMARK(BM_FireFullUpdate);
 
@@ -180,10 +197,8 @@ float bareBearing(const std::vector<uint32_t>& handles, const AIHandleTable& tab
 }
 
 void BM_AirFireFullUpdate(benchmark::State& state) {
-    constexpr int c_batch = 64;
     constexpr uint32_t c_contacts = 30;
     constexpr uint32_t c_manned = 50;
-    using Clock = std::chrono::steady_clock;
     AISettings settings;
     settings.setMaxNBots(1);
     settings.setNSides(2);
@@ -260,31 +275,16 @@ void BM_AirFireFullUpdate(benchmark::State& state) {
     const Information* self = world.info(own, 1);
     const Vec3 forward = self->getForward();
 
-    double update = 0.0;
-    double bare = 0.0;
-    uint64_t passes = 0;
-    uint64_t calls = 0;
+    AgainstBare timing;
     for (auto _ : state) {
-        const bool counting = startCountingAllocations();
-        const auto start = Clock::now();
-        for (int i = 0; i < c_batch; ++i) {
-            clock.time += 0.1f;
-            benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
-        }
-        const auto middle = Clock::now();
-        g_countAllocations = false;
-        if (counting) calls += g_allocations;
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(bareBearing(records, world.table, at, forward));
-        const auto end = Clock::now();
-        update += std::chrono::duration<double, std::nano>(middle - start).count();
-        bare += std::chrono::duration<double, std::nano>(end - middle).count();
-        passes += c_batch;
+        timing.batch(
+            [&] {
+                clock.time += 0.1f;
+                benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
+            },
+            [&] { benchmark::DoNotOptimize(bareBearing(records, world.table, at, forward)); });
     }
-    state.counters["update_ns"] = update / double(passes);
-    state.counters["bare_ns"] = bare / double(passes);
-    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
-    state.counters["heap_calls"] = double(calls);
-    state.SetItemsProcessed(int64_t(passes));
+    timing.report(state);
     for (worldtest::FakePosition* vehicle : manned) {
         world.world.objects->removePlayerControlObject(vehicle);
         vehicle->destroy();
