@@ -21,6 +21,9 @@ struct BBArguments;
 // the hand-over and the build are the ground fire behaviour's. Nothing here is random.
 //
 // The aircraft fire plan writes no time stamps, so none holds a candidate back here.
+//
+// Seam: the strategic object the bot is assigned to is the ground fire's (`BBFire::assignedObject`): none until the
+// strategic AI's orders come, so the area factors stay 1.
 class BBFire3d final : public BBFire {
 public:
     static constexpr float c_lineOfFireShare = 0.89f;

@@ -217,10 +217,10 @@ TEST_F(BBPFire3dTest, EachKindGetsItsTreeUnderAFireWrapperNamingTargetAndWeapon)
 TEST_F(BBPFire3dTest, ThePreferredWeaponCountsThreeTimesItsStrength) {
     std::deque<testsupport::NeutralWeapon> weapons(2);
     weapons[0].weaponTemplate.setStrength(CSTInfantry, 25);
-    for (auto& w : weapons) {
-        w.ammo = -1;
-        w.autoReload = true;
-        w.weaponTemplate.m_maxRange = 300.0f;
+    for (auto& weapon : weapons) {
+        weapon.ammo = -1;
+        weapon.autoReload = true;
+        weapon.weaponTemplate.m_maxRange = 300.0f;
     }
     arm({&weapons[0], &weapons[1]});
     const uint32_t target = enemy("tank", Vec3(512, 12, 700));
@@ -375,7 +375,9 @@ TEST_F(BBPFire3dTest, TheAimAndFireBlockSelectsReloadsAimsAndFiresByTheKindsCond
         auto* all = dynamic_cast<BAPConAnd*>(ready);
         ASSERT_NE(all, nullptr) << c.what;
         ASSERT_EQ(all->getOperands().size(), c.operands) << c.what;
-        if (c.operands == 2) EXPECT_EQ(all->getOperands()[0]->getType(), BAPCTObjectDistance) << c.what;
+        if (c.operands == 2) {
+            EXPECT_EQ(all->getOperands()[0]->getType(), BAPCTObjectDistance) << c.what;
+        }
         BAPCondition* precise = all->getOperands().back();
         ASSERT_EQ(precise->getType(), c.precision) << c.what;
         if (c.precision == BAPCTPrecision3d) {
