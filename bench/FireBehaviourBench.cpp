@@ -112,6 +112,30 @@ struct AgainstBare {
     uint64_t calls = 0;
 };
 
+// A bot of side 1 in the player's vehicle (whose AI object is `own`) with 8 weapons of strength 5 to 12 against
+// infantry, reaching from `reach` on by 10 a slot, every other one of 30 rounds and the rest unlimited.
+struct ArmedBot {
+    ArmedBot(SeatedPlayer& player, AIObject& own, float reach)
+        : weapons(c_weapons),
+          bot(new AIPlayerRef(&player), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord, nullptr, 1,
+              nullptr, nullptr) {
+        std::vector<Weapon*> list;
+        for (uint32_t i = 0; i < c_weapons; ++i) {
+            weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
+            weapons[i].weaponTemplate.m_maxRange = reach + 10.0f * float(i);
+            weapons[i].ammo = i % 2 ? -1 : 30;
+            list.push_back(&weapons[i]);
+        }
+        own.getArmament()->setWeapons(list);
+        bot.setAIHandle(own.getInformationHandle(1));
+    }
+
+    std::deque<testsupport::NeutralWeapon> weapons;
+    std::vector<float> weights = std::vector<float>(1, 1.0f);
+    BotOrder order{weights.data(), 255};
+    BotMain bot;
+};
+
 void BM_FireFullUpdate(benchmark::State& state) {
     testsupport::AIWorld world;
     testsupport::FakeAIClock clock;
@@ -128,21 +152,9 @@ void BM_FireFullUpdate(benchmark::State& state) {
 
     RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
     player->vehicle = world.place("gunner", Vec3(500.0f, 0.0f, 500.0f), 1);
-    std::deque<testsupport::NeutralWeapon> weapons(c_weapons);
-    std::vector<Weapon*> list;
-    for (uint32_t i = 0; i < c_weapons; ++i) {
-        weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
-        weapons[i].weaponTemplate.m_maxRange = 50.0f + 10.0f * float(i);
-        weapons[i].ammo = i % 2 ? -1 : 30;
-        list.push_back(&weapons[i]);
-    }
     AIObject* own = testsupport::AIWorld::ai(player->vehicle);
-    own->getArmament()->setWeapons(list);
-    std::vector<float> weights(1, 1.0f);
-    BotOrder order{weights.data(), 255};
-    BotMain bot(new AIPlayerRef(player.get()), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
-                nullptr, 1, nullptr, nullptr);
-    bot.setAIHandle(own->getInformationHandle(1));
+    ArmedBot armed(*player, *own, 50.0f);
+    BotMain& bot = armed.bot;
     for (uint32_t i = 0; i < c_targets; ++i) {
         const float angle = float(i) * 0.1256637f;
         IObject* target = world.place("bunker", Vec3(500.0f + 60.0f * std::cos(angle), 0.0f,
@@ -222,21 +234,9 @@ void BM_AirFireFullUpdate(benchmark::State& state) {
     RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
     const Vec3 at(500.0f, 200.0f, 500.0f);
     player->vehicle = world.place("fighter", at, 1);
-    std::deque<testsupport::NeutralWeapon> weapons(c_weapons);
-    std::vector<Weapon*> list;
-    for (uint32_t i = 0; i < c_weapons; ++i) {
-        weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
-        weapons[i].weaponTemplate.m_maxRange = 150.0f + 10.0f * float(i);
-        weapons[i].ammo = i % 2 ? -1 : 30;
-        list.push_back(&weapons[i]);
-    }
     AIObject* own = testsupport::AIWorld::ai(player->vehicle);
-    own->getArmament()->setWeapons(list);
-    std::vector<float> weights(1, 1.0f);
-    BotOrder order{weights.data(), 255};
-    BotMain bot(new AIPlayerRef(player.get()), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
-                nullptr, 1, nullptr, nullptr);
-    bot.setAIHandle(own->getInformationHandle(1));
+    ArmedBot armed(*player, *own, 150.0f);
+    BotMain& bot = armed.bot;
     std::vector<uint32_t> records;
     for (uint32_t i = 0; i < c_contacts; ++i) {
         const float angle = 3.1415927f + (float(i) - 15.0f) * 0.05f;

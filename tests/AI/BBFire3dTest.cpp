@@ -22,9 +22,12 @@
 #include "AI/MemoryEntry.h"
 #include "AI/ResponseCurve.h"
 #include "AI/VDEnvironment.h"
+#include "Engine/Geom/Terrain/ITerrain.h"
 #include "support/AircraftWorld.h"
 #include "support/BehaviourFixture.h"
 #include "support/NeutralWeapon.h"
+#include "support/RestoreGlobal.h"
+#include "support/TestTerrain.h"
 
 namespace bbfire3dtest {
 namespace {
@@ -139,6 +142,8 @@ protected:
         m_gun.ammo = -1;
         // The grids of what each of two sides knows, over which the units around a bot are looked up.
         m_settings->setNSides(2);
+        m_ground.height = -10.0f;
+        m_ground.waterLevel = -20.0f;
         m_main->advanceTime(100.0f);
     }
 
@@ -183,6 +188,9 @@ protected:
     std::shared_ptr<AITemplateArmament> m_planeArmament;
     testsupport::NeutralWeapon m_gun;
     RecordingFire* m_builder = nullptr;
+    // Ground and water well below everything, unless a test raises them.
+    testsupport::TestTerrain m_ground;
+    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> m_keepGround{kesk::orn2::geom::terrain, &m_ground};
 };
 
 TEST_F(BBFire3dTest, AnEnemyAheadIsHandedOverThenKeptAndHoldFireSilencesTheBidButNotTheHandOver) {
@@ -258,7 +266,7 @@ TEST_F(BBFire3dTest, ThePreviousTargetStaysUntilAnotherIsWorth1Point2TimesAsMuch
     EXPECT_EQ(uint32_t(behaviour.getTargetSlot(&bot)), bot.getEnemyEntries().front()->handle);
 }
 
-TEST_F(BBFire3dTest, AGunOnTheGroundWithoutAntiAircraftArmsLetsAFarOrFastAircraftBe) {
+TEST_F(BBFire3dTest, AGunOnTheGroundLetsAFarAircraftBeWithoutAntiAircraftArmsAndOneBehindAHill) {
     kind("gunAI", 0);
     AITemplate& gun = *m_templates.findTemplate("gunAI");
     gun.addPlugIn(std::make_shared<AITemplateArmament>());
@@ -266,14 +274,18 @@ TEST_F(BBFire3dTest, AGunOnTheGroundWithoutAntiAircraftArmsLetsAFarOrFastAircraf
         const char* what;
         Vec3 at;
         bool antiAircraft;
+        float ground;
         bool scored;
     };
     const Case cases[] = {
-        {"within half the reach", Vec3(0, 0, 45), false, true},
-        {"beyond half the reach", Vec3(0, 0, 55), false, false},
-        {"beyond half the reach, anti-aircraft arms", Vec3(0, 0, 55), true, true},
+        {"within half the reach", Vec3(0, 0, 45), false, -10.0f, true},
+        {"beyond half the reach", Vec3(0, 0, 55), false, -10.0f, false},
+        {"beyond half the reach, anti-aircraft arms", Vec3(0, 0, 55), true, -10.0f, true},
+        {"within half the reach, the ground in the line of fire", Vec3(0, 0, 45), false, 10.0f, false},
+        {"within reach but beyond 0.89 of it, behind the ground: not tested", Vec3(0, 0, 95), true, 10.0f, true},
     };
     for (const Case& c : cases) {
+        m_ground.height = c.ground;
         auto* arms = static_cast<AITemplateArmament*>(gun.getPlugIn(AIObjectPlugInType::Armament));
         arms->setIsAntiAircraft(c.antiAircraft);
         BotMain& bot = readyBot("gunAI");

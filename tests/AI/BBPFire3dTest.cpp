@@ -25,6 +25,7 @@
 #include "AI/InformationPlugIns.h"
 #include "Engine/Core/Mat4.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/PositionFake.h"
 #include "support/AIWorld.h"
 #include "support/AircraftWorld.h"
 #include "support/BoxCollisionMesh.h"
@@ -257,6 +258,42 @@ TEST_F(BBPFire3dTest, ARunningPlanIsKeptForTheSameTargetAndFirstFlagOnly) {
     const uint32_t another = enemy("tank", Vec3(600, 12, 700));
     builder.setTarget(&bot, another, -1, true, false);
     EXPECT_NE(run(), rebuilt) << "another target";
+}
+
+TEST_F(BBPFire3dTest, AMannedTargetEndsThePlanWhenItsCrewLeavesAndAHotWeaponWhenTooHot) {
+    struct Case {
+        const char* what;
+        bool manned;
+        bool overheats;
+        std::vector<int32_t> conditions;
+    };
+    const Case cases[] = {
+        {"an empty tank", false, false, {BAPCTObjectExists, BAPCTNot}},
+        {"a manned tank", true, false, {BAPCTObjectExists, BAPCTObjectOccupied, BAPCTNot}},
+        {"an empty tank, a gun that overheats", false, true, {BAPCTObjectExists, BAPCTNot, BAPCTWeaponHeat}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        gun.overheats = c.overheats;
+        worldtest::FakePosition* tank = w.controlObject("crewed" + std::to_string(made++), "tankAI");
+        ASSERT_NE(tank, nullptr);
+        tank->setPosition(Vec3(512, 12, 700));
+        tank->occupied = c.manned;
+        AIWorld::ai(tank)->setSide(2);
+        builder.setTarget(&bot, AIWorld::ai(tank)->getInformationHandle(1), -1, false, false);
+        bot.running = false;
+        auto* loop = as<BAPFlowCWhile>(child(body(run()), 0));
+        ASSERT_NE(loop, nullptr) << c.what;
+        auto* engaged = dynamic_cast<BAPConAnd*>(loop->getCondition());
+        ASSERT_NE(engaged, nullptr) << c.what;
+        std::vector<int32_t> types;
+        for (BAPCondition* operand : engaged->getOperands()) types.push_back(operand->getType());
+        EXPECT_EQ(types, c.conditions) << c.what;
+        delete bot.plan;
+        bot.plan = nullptr;
+        w.world.objects->removePlayerControlObject(tank);
+        tank->destroy();
+    }
 }
 
 TEST_F(BBPFire3dTest, AnIndirectRunTurnsAwayAlongItsHeadingOrAlongTheMapEdge) {
