@@ -162,6 +162,16 @@ TEST_F(BBTakeCover3dTest, TheScriptsBuildItWithTheAircraftTakeCoverPlan) {
     ASSERT_NE(dynamic_cast<BBTakeCover3d*>(made.get()), nullptr) << error;
     EXPECT_NE(dynamic_cast<BBPTakeCover3d*>(made->getPlanGenerator()), nullptr);
     EXPECT_EQ(made->getId(), c_id);
+
+    // A pattern key of another builder: the behaviour is built without one and never bids.
+    std::unique_ptr<BotBehaviour> blind(
+        manager.constructBehaviour("Evade", "BBTakeCover3d", "BBPTakeCover", 0, 0, "", nullptr, error));
+    ASSERT_NE(blind, nullptr) << error;
+    EXPECT_EQ(blind->getPlanGenerator(), nullptr);
+    BotMain& bot = botIn(Vehicle::Aircraft);
+    enemy(bot, Vec3(0, 0, 300));
+    EXPECT_EQ(blind->updateUrge(&bot, true, 1.0f), 0.0f);
+    EXPECT_EQ(blind->getUrgency(&bot), 0.0f);
 }
 
 }  // namespace
