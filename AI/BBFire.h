@@ -59,11 +59,13 @@ public:
     // A value in (0, 1] that only the two handles decide.
     float drawPreference(uint32_t ownHandle, uint32_t contactHandle);
 
-private:
+protected:
     // Decision flag set, the bot's target dropped, the request withdrawn, urgency 0.
     float noTarget(Bot* bot, int32_t row);
-    float fullUpdate(Bot* bot, int32_t row, float weight);
+    // The evaluation of a full update; the light update and a missing builder are `updateUrge`'s.
+    virtual float fullUpdate(Bot* bot, int32_t row, float weight);
 
+private:
     BBPFire* m_fire = nullptr;
     std::unique_ptr<BBPFire> m_ownedGenerator;
     FireStamps m_stamps;

@@ -5,6 +5,7 @@
 #include "AI/BBAvoid.h"
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
+#include "AI/BBFire3d.h"
 #include "AI/BBFireArtilleryDriver.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
@@ -12,6 +13,7 @@
 #include "AI/BBMedicAssist.h"
 #include "AI/BBPTakeCover.h"
 #include "AI/BBTakeCover.h"
+#include "AI/BBTakeCover3d.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
 #include "AI/BBPChange.h"
@@ -148,11 +150,11 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireUnarmed", &BBFireUnarmed::build, nullptr);
     setBuilders("BBFireLargeBore", &BBFireLargeBore::build, &BBPFire::build);
     setBuilders("BBFireDriver", &BBFireArtilleryDriver::build, &BBPFire::build);
+    setBuilders("BBFire3d", &BBFire3d::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
-    // The aircraft's behaviour comes with its own work; its plan builder is here.
-    setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
+    setBuilders("BBTakeCover3d", &BBTakeCover3d::build, &BBPTakeCover::build);
     botBehaviourManager = this;
 }
 

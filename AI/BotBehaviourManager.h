@@ -72,8 +72,10 @@ public:
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
 // AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the same two; the unarmed fire wish,
-// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h; the medic, AI/BBMedicAssist.h, with
-// its plan builder, AI/BBPMedicAssist.h). Seam: the other behaviour classes and their plan builders register theirs
+// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h; the air fire, AI/BBFire3d.h, with
+// the aircraft fire plan builder, AI/BBPFire3d.h; the take-cover pair of vehicles and aircraft, AI/BBTakeCover.h and
+// AI/BBTakeCover3d.h, with their plan builders; the medic, AI/BBMedicAssist.h, with its plan builder,
+// AI/BBPMedicAssist.h). Seam: the other behaviour classes and their plan builders register theirs
 // per kind with `setBuilders` as they come; until a kind has a behaviour builder its factory builds nothing and says
 // so. The classes no script may build (combat movement, explosives, indirect fire, manning, mines, radio, repair,
 // resupply: AI/BBUnbuilt.h) have no kind.
