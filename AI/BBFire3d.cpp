@@ -255,22 +255,8 @@ float BBFire3d::fullUpdate(Bot* bot, int32_t row, float weight) {
     }
 
     const float radio = fireRadioFactor(bot->getBotIndex());
-    if (best > 0.0f) {
-        int32_t preferred = -1;
-        if (!kept || keepValue * c_keepFactor <= best) {
-            kept = false;
-        } else {
-            setTargetSlot(row, previous);
-            preferred = bestSlot;
-        }
-        setFireTarget(bot, preferred, false, false);
-        best *= orders.untargeted();
-        setFlag(row, !kept);
-        const float urgency = fastRiseCurve(2.0f * best) * radio * weight;
-        bot->addFireUrgency(urgency);
-        setUrgency(row, urgency);
-        return urgency;
-    }
+    if (best > 0.0f)
+        return keepOrSwitch(bot, row, best, bestSlot, previous, kept, keepValue, orders.untargeted(), radio, weight);
     setFlag(row, !kept);
     float value = 0.0f;
     if (weakBest > 0.0f) {
