@@ -299,17 +299,21 @@ float BBFire::fullUpdate(Bot* bot, int32_t row, float weight) {
         setTargetSlot(row, -1);
         return 0.0f;
     }
+    return keepOrSwitch(bot, row, best, bestSlot, previous, previousSeen, previousValue, orders.untargeted(), radio,
+                        weight);
+}
+
+float BBFire::keepOrSwitch(Bot* bot, int32_t row, float best, int32_t bestSlot, int32_t previous, bool previousSeen,
+                           float previousValue, float untargeted, float radio, float weight) {
     int32_t preferred = -1;
-    if (previousSeen && previousValue * c_keepFactor > best) {
+    const bool kept = previousSeen && previousValue * c_keepFactor > best;
+    if (kept) {
         setTargetSlot(row, previous);
         preferred = bestSlot;
-    } else {
-        previousSeen = false;
     }
     setFireTarget(bot, preferred, false, false);
-    best *= orders.untargeted();
-    setFlag(row, !previousSeen);
-    const float urgency = fastRiseCurve(2.0f * best) * radio * weight;
+    setFlag(row, !kept);
+    const float urgency = fastRiseCurve(2.0f * (best * untargeted)) * radio * weight;
     bot->addFireUrgency(urgency);
     setUrgency(row, urgency);
     return urgency;

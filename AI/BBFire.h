@@ -59,11 +59,19 @@ public:
     // A value in (0, 1] that only the two handles decide.
     float drawPreference(uint32_t ownHandle, uint32_t contactHandle);
 
-private:
+protected:
     // Decision flag set, the bot's target dropped, the request withdrawn, urgency 0.
     float noTarget(Bot* bot, int32_t row);
-    float fullUpdate(Bot* bot, int32_t row, float weight);
+    // The evaluation of a full update; the light update and a missing builder are `updateUrge`'s.
+    virtual float fullUpdate(Bot* bot, int32_t row, float weight);
+    // The end of a full update whose best candidate is worth `best` (above 0): the previous target stays, preferring
+    // the best candidate's slot, while it was seen worth more than best / 1.2, else the new one stands with no
+    // slot preferred; then the hand-over, the order weight of an order without targets, the decision flag and the
+    // urgency fastRiseCurve(2 × best) × radio × weight, added to the bot's fire urgency and returned.
+    float keepOrSwitch(Bot* bot, int32_t row, float best, int32_t bestSlot, int32_t previous, bool previousSeen,
+                       float previousValue, float untargeted, float radio, float weight);
 
+private:
     BBPFire* m_fire = nullptr;
     std::unique_ptr<BBPFire> m_ownedGenerator;
     FireStamps m_stamps;

@@ -213,19 +213,9 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
         }
         return scored;
     };
-    // The engagement by motion; 0 for an aircraft a gun without anti-aircraft armament cannot follow.
     auto engagement = [&](Information& t, float d, const Vec3& dir) {
-        IPIMobile* mobile = t.getMobile();
-        const Vec3 velocity = mobile ? mobile->getVelocity() : Vec3();
-        if (!gun.info->hasType(ITAir) && t.hasType(ITAir)) {
-            if (!antiAircraft) {
-                if (d > reach / 2.0f || orn2::length(velocity) > 15.0f) return 0.0f;
-            } else if (d < 0.9f * reach) {
-                return 1.0f;
-            }
-        }
-        return groundEngagement(mobile != nullptr, d, reach, dir, velocity, ownVelocity, templateMaxSpeed(mobile),
-                                ownMaxSpeed);
+        return fireEngagement(gun.info->hasType(ITAir), antiAircraft, t.hasType(ITAir), t.getMobile(), d, reach, dir,
+                              ownVelocity, ownMaxSpeed);
     };
     // Beyond 0.89 of the reach: a fixed gun never fires; a movable one only at a target on ground it cannot enter.
     auto beyondLine = [&](Information& t) {

@@ -4,6 +4,7 @@
 
 #include "AI/AIHandleTable.h"
 #include "AI/BBPFire2d.h"
+#include "AI/BBPFire3d.h"
 #include "AI/BBPFireInfantery.h"
 #include "Engine/Core/LogMessage.h"
 
@@ -42,6 +43,8 @@ PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t behavio
         made = new (std::nothrow) BBPFireInfantery(behaviourId);
     else if (generatorClass == "BBPFire2d")
         made = new (std::nothrow) BBPFire2d(behaviourId);
+    else if (generatorClass == "BBPFire3d")
+        made = new (std::nothrow) BBPFire3d(behaviourId);
     else {
         VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
         return nullptr;

@@ -5,6 +5,7 @@
 #include "AI/BBAvoid.h"
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
+#include "AI/BBFire3d.h"
 #include "AI/BBFireArtilleryDriver.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
@@ -18,6 +19,7 @@
 #include "AI/BBTakeCover.h"
 #include "AI/BBTakeCoverInfantry.h"
 #include "AI/BBPTakeCoverInfantry.h"
+#include "AI/BBTakeCover3d.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
 #include "AI/BBPChange.h"
@@ -154,14 +156,14 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireUnarmed", &BBFireUnarmed::build, nullptr);
     setBuilders("BBFireLargeBore", &BBFireLargeBore::build, &BBPFire::build);
     setBuilders("BBFireDriver", &BBFireArtilleryDriver::build, &BBPFire::build);
+    setBuilders("BBFire3d", &BBFire3d::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
     setBuilders("BBTakeCoverInfantry", &BBTakeCoverInfantry::build, &BBPTakeCoverInfantry::build);
     setBuilders("BBScout", &BBScout::build, &BBPScout::build);
     setBuilders("BBRoam", &BBRoam::build, &BBPRoam::build);
-    // The aircraft's behaviour comes with its own work; its plan builder is here.
-    setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);
+    setBuilders("BBTakeCover3d", &BBTakeCover3d::build, &BBPTakeCover::build);
     botBehaviourManager = this;
 }
 

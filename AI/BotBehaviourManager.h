@@ -72,13 +72,15 @@ public:
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
 // AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the same two; the unarmed fire wish,
-// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h; the medic, AI/BBMedicAssist.h, with
-// its plan builder, AI/BBPMedicAssist.h; the take-cover behaviours of vehicles and soldiers, AI/BBTakeCover.h and
-// AI/BBTakeCoverInfantry.h, with their plan builders; scout, AI/BBScout.h, with its vehicle and foot plan builders,
-// AI/BBPScout.h; roam, AI/BBRoam.h, with its surface and aircraft plan builders, AI/BBPRoam.h). Seam: the other
-// behaviour classes and their plan builders register theirs per kind with `setBuilders` as they come; until a kind
-// has a behaviour builder its factory builds nothing and says so. The classes no script may build (combat movement,
-// explosives, indirect fire, manning, mines, radio, repair, resupply: AI/BBUnbuilt.h) have no kind.
+// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h; the air fire, AI/BBFire3d.h, with
+// the aircraft fire plan builder, AI/BBPFire3d.h; the medic, AI/BBMedicAssist.h, with its plan builder,
+// AI/BBPMedicAssist.h; the take-cover behaviours of vehicles, soldiers and aircraft, AI/BBTakeCover.h,
+// AI/BBTakeCoverInfantry.h and AI/BBTakeCover3d.h, with their plan builders; scout, AI/BBScout.h, with its vehicle
+// and foot plan builders, AI/BBPScout.h; roam, AI/BBRoam.h, with its surface and aircraft plan builders,
+// AI/BBPRoam.h). Seam: the other behaviour classes and their plan builders register theirs per kind with
+// `setBuilders` as they come; until a kind has a behaviour builder its factory builds nothing and says so. The classes
+// no script may build (combat movement, explosives, indirect fire, manning, mines, radio, repair, resupply:
+// AI/BBUnbuilt.h) have no kind.
 class BotBehaviourManager {
 public:
     BotBehaviourManager();

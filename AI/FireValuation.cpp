@@ -98,8 +98,9 @@ Information* fireCandidate(uint32_t handle, int32_t side) {
     return t;
 }
 
-FireWeapons::FireWeapons(const IPIArmament& armament) {
-    const std::vector<Weapon*>& weapons = armament.getWeapons();
+FireWeapons::FireWeapons(const IPIArmament& armament) : FireWeapons(armament.getWeapons()) {}
+
+FireWeapons::FireWeapons(const std::vector<Weapon*>& weapons) {
     m_count = std::min<size_t>(weapons.size(), c_slots);
     for (size_t i = 0; i < m_count; ++i) {
         if (!weapons[i]) continue;
@@ -144,6 +145,17 @@ float groundEngagement(bool targetMoves, float dist, float reach, const Vec3& di
     return 0.25f / (0.5f * speed + 2.0f * lateral + 2.0f * opening + 1.0f);
 }
 
+float fireEngagement(bool ownAir, bool antiAircraft, bool targetAir, const IPIMobile* mobile, float dist,
+                     float reach, const Vec3& dir, const Vec3& ownVelocity, float ownMaxSpeed) {
+    const Vec3 velocity = mobile ? mobile->getVelocity() : Vec3();
+    if (!ownAir && targetAir) {
+        if (!antiAircraft && (dist > 0.5f * reach || orn2::length(velocity) > 15.0f)) return 0.0f;
+        if (antiAircraft && dist < 0.9f * reach) return 1.0f;
+    }
+    return groundEngagement(mobile != nullptr, dist, reach, dir, velocity, ownVelocity, templateMaxSpeed(mobile),
+                            ownMaxSpeed);
+}
+
 AssignedArea::AssignedArea(Bot& bot) {
     const AIMain* main = AIMain::getInstance();
     const SAI* sai = main ? main->getSAI(int32_t(bot.getSide())) : nullptr;
@@ -155,8 +167,8 @@ bool AssignedArea::contains(const Vec3& position) const { return m_area && m_are
 
 float AssignedArea::factor(const Vec3& position) const { return !m_area || contains(position) ? 1.0f : 0.75f; }
 
-UnitGroupWalk::UnitGroupWalk(Information& unit, uint32_t handle, int32_t side)
-    : m_member(&unit), m_handle(handle), m_object(unit.getObject()), m_side(side) {
+UnitGroupWalk::UnitGroupWalk(Information& unit, uint32_t handle, int32_t side, Unresolved unresolved)
+    : m_member(&unit), m_handle(handle), m_object(unit.getObject()), m_side(side), m_unresolved(unresolved) {
     m_part = m_object ? m_object->getFirstPart(m_walk) : nullptr;
 }
 
@@ -164,12 +176,12 @@ bool UnitGroupWalk::next(Information*& member, uint32_t& handle) {
     if (!m_member) return false;
     member = m_member;
     handle = m_handle;
-    if (m_part) {
+    m_member = nullptr;
+    while (m_part && !m_member) {
         m_handle = m_part->getInformationHandle(m_side);
         m_member = resolveFireHandle(m_handle);
         m_part = m_object->getNextPart(m_walk);
-    } else {
-        m_member = nullptr;
+        if (m_unresolved == Unresolved::Ends) break;
     }
     return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// What the fire behaviours of the ground (the rifle and cannon ones and the unarmed wish) value their candidates
-// with alike: the time-stamp cells of the targets, the radio's say, the danger a target has put the bot in, the
+// What the fire behaviours (the rifle and cannon ones of the ground, the unarmed wish and the air fire) value their
+// candidates with alike: the time-stamp cells of the targets, the radio's say, the danger a target has put the bot in, the
 // orders that weigh a target, the bot's weapons and their scores, the engagement of a target by its motion, the
 // strategic area the bot is sent to, and the walk over a unit and its parts.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Engine/Core/Vec3.h"
 
@@ -19,6 +20,7 @@ class IPIArmament;
 class IPIMobile;
 class IPIUnit;
 class Information;
+class Weapon;
 class WeaponTemplate;
 
 // What the factories of the fire behaviours warn of when a key names a plan builder of another family.
@@ -73,6 +75,7 @@ public:
     static constexpr uint32_t c_slots = 8;
 
     explicit FireWeapons(const IPIArmament& armament);
+    explicit FireWeapons(const std::vector<Weapon*>& weapons);
     float getReach() const { return m_reach; }
     const WeaponTemplate* getTemplate(int32_t slot) const;
     // The best slot's score against the type, the first of equal ones, with the shots `fired` and `hit` of each
@@ -94,6 +97,12 @@ float groundEngagement(bool targetMoves, float dist, float reach, const orn2::Ve
                        const orn2::Vec3& velocity, const orn2::Vec3& ownVelocity, float theirMaxSpeed,
                        float ownMaxSpeed);
 
+// The engagement of a target by its motion for a bot that may face aircraft: a bot that does not fly gives an
+// aircraft 0 beyond half its reach or faster than 15 without anti-aircraft armament, and 1 within 0.9 of its reach
+// with it; the ground rule otherwise, with `mobile` the target's mobile knowledge (none: it cannot move).
+float fireEngagement(bool ownAir, bool antiAircraft, bool targetAir, const IPIMobile* mobile, float dist,
+                     float reach, const orn2::Vec3& dir, const orn2::Vec3& ownVelocity, float ownMaxSpeed);
+
 // The strategic area the side's strategic AI assigned the bot to, when there is one.
 class AssignedArea {
 public:
@@ -108,11 +117,14 @@ private:
     const AIStrategicArea* m_area = nullptr;
 };
 
-// A unit and its parts in turn, as the side knows them: first the unit itself, then each part of its AI object,
-// ending at the first part whose information does not resolve.
+// A unit and its parts in turn, as the side knows them: first the unit itself, then each part of its AI object.
+// The ground fire ends the walk at the first part whose information does not resolve; the air fire passes over
+// such a part and goes on to the next.
 class UnitGroupWalk {
 public:
-    UnitGroupWalk(Information& unit, uint32_t handle, int32_t side);
+    enum class Unresolved { Ends, Skipped };
+
+    UnitGroupWalk(Information& unit, uint32_t handle, int32_t side, Unresolved unresolved = Unresolved::Ends);
     // The next member and its handle; false once the walk is over.
     bool next(Information*& member, uint32_t& handle);
 
@@ -123,6 +135,7 @@ private:
     AIObject* m_part = nullptr;
     int32_t m_walk = -1;
     int32_t m_side;
+    Unresolved m_unresolved;
 };
 
 }  // namespace kesk::vd::ai

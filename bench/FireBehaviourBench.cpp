@@ -2,7 +2,10 @@
 // remembered targets on the AI's view of a small world, interleaved in batches with a bare loop that reads the
 // same 50 memory entries (resolves each handle, reads its position and sums its weapon tallies); "update_ns" and
 // "bare_ns" per pass, their "ratio" (aimed within 10), "heap_calls" once every target has its time-stamp cell
-// (none), and "purges_per_minute" of AI time at 0.1 s a pass (one).
+// (none), and "purges_per_minute" of AI time at 0.1 s a pass (one). BM_AirFireFullUpdate: one full update of a
+// fighter with 8 weapons against 30 remembered contacts and the 50 manned enemies around it (its target among
+// them, so both passes run), beside a bare loop over the same 80 records computing distance and facing only; the
+// same counters without the purges (aimed within 4, no heap calls).
 // BM_LargeBoreFullUpdate: one full update of the large-bore fire for a tank bot with a cannon of reach 600 that
 // remembers 100 manned enemy vehicles 50 to 500 away (which the nearby-enemy query of 850 finds again), among
 // 5,000 crates on the sample AI level's ground plane, interleaved in batches with a bare loop over the same 100
@@ -11,6 +14,7 @@
 // update (none).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +29,7 @@
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBFire.h"
+#include "AI/BBFire3d.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBPFire.h"
 #include "AI/BehaviourRecord.h"
@@ -40,6 +45,7 @@
 #include "support/NeutralWeapon.h"
 #include "support/NullAIEnvironment.h"
 #include "support/PlanBot.h"
+#include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
 #include "SeatedPlayer.h"
 
@@ -81,17 +87,66 @@ float bareRead(const std::vector<MemoryEntry*>& entries, const AIHandleTable& ta
     return sum;
 }
 
-// The nanoseconds per pass of the update and of the bare loop, their ratio and the update's heap calls.
-void interleavedCounters(benchmark::State& state, double update, double bare, uint64_t passes, uint64_t calls) {
-    state.counters["update_ns"] = passes ? update / double(passes) : 0.0;
-    state.counters["bare_ns"] = passes ? bare / double(passes) : 0.0;
-    state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
-    state.counters["heap_calls"] = double(calls);
-}
+// One benchmark's update passes timed in batches against the same number of bare passes, with the heap calls the
+// updates make.
+struct AgainstBare {
+    explicit AgainstBare(int batchPasses = 64) : m_batch(batchPasses) {}
+
+    template <typename Update, typename Bare>
+    void batch(Update&& update, Bare&& bareFn) {
+        using Clock = std::chrono::steady_clock;
+        const bool counting = startCountingAllocations();
+        const auto start = Clock::now();
+        for (int i = 0; i < m_batch; ++i) update();
+        const auto middle = Clock::now();
+        g_countAllocations = false;
+        if (counting) calls += g_allocations;
+        for (int i = 0; i < m_batch; ++i) bareFn();
+        const auto end = Clock::now();
+        updateNs += std::chrono::duration<double, std::nano>(middle - start).count();
+        bareNs += std::chrono::duration<double, std::nano>(end - middle).count();
+        passes += uint64_t(m_batch);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["update_ns"] = updateNs / double(passes);
+        state.counters["bare_ns"] = bareNs / double(passes);
+        state.counters["ratio"] = bareNs > 0.0 ? updateNs / bareNs : 0.0;
+        state.counters["heap_calls"] = double(calls);
+        state.SetItemsProcessed(int64_t(passes));
+    }
+
+    const int m_batch;
+    double updateNs = 0.0;
+    double bareNs = 0.0;
+    uint64_t passes = 0;
+    uint64_t calls = 0;
+};
+
+// A bot of side 1 in the player's vehicle (whose AI object is `own`) with 8 weapons of strength 5 to 12 against
+// infantry, reaching from `reach` on by 10 a slot, every other one of 30 rounds and the rest unlimited.
+struct ArmedBot {
+    ArmedBot(SeatedPlayer& player, AIObject& own, float reach)
+        : weapons(c_weapons),
+          bot(new AIPlayerRef(&player), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord, nullptr, 1,
+              nullptr, nullptr) {
+        std::vector<Weapon*> list;
+        for (uint32_t i = 0; i < c_weapons; ++i) {
+            weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
+            weapons[i].weaponTemplate.m_maxRange = reach + 10.0f * float(i);
+            weapons[i].ammo = i % 2 ? -1 : 30;
+            list.push_back(&weapons[i]);
+        }
+        own.getArmament()->setWeapons(list);
+        bot.setAIHandle(own.getInformationHandle(1));
+    }
+
+    std::deque<testsupport::NeutralWeapon> weapons;
+    std::vector<float> weights = std::vector<float>(1, 1.0f);
+    BotOrder order{weights.data(), 255};
+    BotMain bot;
+};
 
 void BM_FireFullUpdate(benchmark::State& state) {
-    constexpr int c_batch = 64;
-    using Clock = std::chrono::steady_clock;
     testsupport::AIWorld world;
     testsupport::FakeAIClock clock;
     vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
@@ -107,21 +162,9 @@ void BM_FireFullUpdate(benchmark::State& state) {
 
     RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
     player->vehicle = world.place("gunner", Vec3(500.0f, 0.0f, 500.0f), 1);
-    std::deque<testsupport::NeutralWeapon> weapons(c_weapons);
-    std::vector<Weapon*> list;
-    for (uint32_t i = 0; i < c_weapons; ++i) {
-        weapons[i].weaponTemplate.setStrength(CSTInfantry, int32_t(5 + i));
-        weapons[i].weaponTemplate.m_maxRange = 50.0f + 10.0f * float(i);
-        weapons[i].ammo = i % 2 ? -1 : 30;
-        list.push_back(&weapons[i]);
-    }
     AIObject* own = testsupport::AIWorld::ai(player->vehicle);
-    own->getArmament()->setWeapons(list);
-    std::vector<float> weights(1, 1.0f);
-    BotOrder order{weights.data(), 255};
-    BotMain bot(new AIPlayerRef(player.get()), 0, nullptr, 1.0f, 0, 0.5f, &order, nullptr, new BehaviourRecord,
-                nullptr, 1, nullptr, nullptr);
-    bot.setAIHandle(own->getInformationHandle(1));
+    ArmedBot armed(*player, *own, 50.0f);
+    BotMain& bot = armed.bot;
     for (uint32_t i = 0; i < c_targets; ++i) {
         const float angle = float(i) * 0.1256637f;
         IObject* target = world.place("bunker", Vec3(500.0f + 60.0f * std::cos(angle), 0.0f,
@@ -142,36 +185,122 @@ void BM_FireFullUpdate(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) behaviour.updateUrge(&bot, true, 1.0f);
     if (!(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f)) state.SkipWithError("the bot has no target");
 
-    double update = 0.0;
-    double bare = 0.0;
-    uint64_t passes = 0;
-    uint64_t calls = 0;
+    AgainstBare timing;
     uint64_t purges = 0;
     const float startTime = clock.time;
     for (auto _ : state) {
-        const bool counting = startCountingAllocations();
-        const auto start = Clock::now();
-        for (int i = 0; i < c_batch; ++i) {
-            clock.time += 0.1f;
-            const float lastPurge = behaviour.getLastPurgeTime();
-            benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
-            if (behaviour.getLastPurgeTime() != lastPurge) ++purges;
-        }
-        const auto middle = Clock::now();
-        g_countAllocations = false;
-        if (counting) calls += g_allocations;
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(bareRead(bot.getEnemyEntries(), world.table));
-        const auto end = Clock::now();
-        update += std::chrono::duration<double, std::nano>(middle - start).count();
-        bare += std::chrono::duration<double, std::nano>(end - middle).count();
-        passes += c_batch;
+        timing.batch(
+            [&] {
+                clock.time += 0.1f;
+                const float lastPurge = behaviour.getLastPurgeTime();
+                benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
+                if (behaviour.getLastPurgeTime() != lastPurge) ++purges;
+            },
+            [&] { benchmark::DoNotOptimize(bareRead(bot.getEnemyEntries(), world.table)); });
     }
-    interleavedCounters(state, update, bare, passes, calls);
+    timing.report(state);
     const double minutes = double(clock.time - startTime) / 60.0;
     state.counters["purges_per_minute"] = minutes > 0.0 ? double(purges) / minutes : 0.0;
-    state.SetItemsProcessed(int64_t(passes));
 }
 BENCHMARK(BM_FireFullUpdate);
+
+// What the bare loop computes of each record: how far it is and how squarely ahead.
+float bareBearing(const std::vector<uint32_t>& handles, const AIHandleTable& table, const Vec3& at,
+                  const Vec3& forward) {
+    float sum = 0.0f;
+    for (const uint32_t handle : handles) {
+        const Information* info = table.resolve(handle);
+        if (!info) continue;
+        const Vec3 offset = kesk::orn2::sub(info->getPosition(), at);
+        const float dist = std::max(kesk::orn2::length(offset), 0.5f);
+        sum += dist + kesk::orn2::dot(forward, kesk::orn2::scale(offset, 1.0f / dist));
+    }
+    return sum;
+}
+
+void BM_AirFireFullUpdate(benchmark::State& state) {
+    constexpr uint32_t c_contacts = 30;
+    constexpr uint32_t c_manned = 50;
+    AISettings settings;
+    settings.setMaxNBots(1);
+    settings.setNSides(2);
+    settings.setWorldMapSize(1024, 1024);
+    testsupport::AIWorld world;
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
+    AITemplate& fighter = world.kind("fighter", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                                 AIObjectPlugInType::Unit, AIObjectPlugInType::Armament});
+    fighter.addType(ITAir);
+    static_cast<AITemplateUnit*>(fighter.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
+    // Contacts behind the fighter valued by their worth, manned enemies ahead valued as groups of a threat.
+    AITemplate& bunker = world.kind("bunker", {AIObjectPlugInType::Physical});
+    bunker.m_types = int32_t(1u << ITTargetTemperature);
+    bunker.m_basicTemp = 1.0f;
+    AITemplate& enemy = world.aiTemplate("enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                                     AIObjectPlugInType::Unit});
+    static_cast<AITemplateUnit*>(enemy.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 10;
+    enemy.m_basicTemp = 5.0f;
+
+    RefPtr<SeatedPlayer> player = RefPtr<SeatedPlayer>::adopt(new SeatedPlayer());
+    const Vec3 at(500.0f, 200.0f, 500.0f);
+    player->vehicle = world.place("fighter", at, 1);
+    AIObject* own = testsupport::AIWorld::ai(player->vehicle);
+    ArmedBot armed(*player, *own, 150.0f);
+    BotMain& bot = armed.bot;
+    std::vector<uint32_t> records;
+    for (uint32_t i = 0; i < c_contacts; ++i) {
+        const float angle = 3.1415927f + (float(i) - 15.0f) * 0.05f;
+        IObject* target = world.place(
+            "bunker", Vec3(at.x + 100.0f * std::sin(angle), 200.0f, at.z + 100.0f * std::cos(angle)), 2);
+        const uint32_t handle = testsupport::AIWorld::ai(target)->getInformationHandle(1);
+        bot.reportSighting(handle, Vec3(), -1, world.info(testsupport::AIWorld::ai(target), 1));
+        records.push_back(handle);
+    }
+    std::vector<worldtest::FakePosition*> manned;
+    for (uint32_t i = 0; i < c_manned; ++i) {
+        worldtest::FakePosition* vehicle = world.controlObject("enemy" + std::to_string(i), "enemyAI");
+        if (!vehicle) break;
+        const float angle = (float(i) - 25.0f) * 0.02f;
+        vehicle->setPosition(Vec3(at.x + 120.0f * std::sin(angle), 200.0f, at.z + 120.0f * std::cos(angle)));
+        vehicle->occupied = true;
+        AIObject* object = testsupport::AIWorld::ai(vehicle);
+        object->setSide(2);
+        if (vdEnvironment) vdEnvironment->objectMoved(*object);
+        records.push_back(object->getInformationHandle(1));
+        manned.push_back(vehicle);
+    }
+    double none = 0.0;
+    bot.updateMemory(&none);
+    if (bot.getEnemyEntries().size() != c_contacts) state.SkipWithError("the bot does not remember every contact");
+    for (MemoryEntry* entry : bot.getEnemyEntries())
+        for (uint32_t i = 0; i < c_weapons; ++i) entry->fired[i] = float(i);
+
+    auto* builder = new TakingFire;
+    BBFire3d behaviour(0, 0, builder, {}, nullptr, nullptr);
+    clock.time = 61.0f;
+    for (int i = 0; i < 4; ++i) behaviour.updateUrge(&bot, true, 1.0f);
+    if (!(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f)) state.SkipWithError("the fighter has no target");
+    if (bot.getMemoryEntry(uint32_t(behaviour.getTargetSlot(&bot))))
+        state.SkipWithError("the fighter's target is a contact: the second pass would not run");
+    const Information* self = world.info(own, 1);
+    const Vec3 forward = self->getForward();
+
+    AgainstBare timing;
+    for (auto _ : state) {
+        timing.batch(
+            [&] {
+                clock.time += 0.1f;
+                benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
+            },
+            [&] { benchmark::DoNotOptimize(bareBearing(records, world.table, at, forward)); });
+    }
+    timing.report(state);
+    for (worldtest::FakePosition* vehicle : manned) {
+        world.world.objects->removePlayerControlObject(vehicle);
+        vehicle->destroy();
+    }
+}
+BENCHMARK(BM_AirFireFullUpdate);
 
 // The world's nearby-enemy query, counted; every other question answered as by a world that sees nothing.
 class CountedNearby final : public testsupport::NullAIEnvironment {
@@ -200,8 +329,6 @@ float bareEnemies(const std::vector<MemoryEntry*>& entries, const AIHandleTable&
 }
 
 void BM_LargeBoreFullUpdate(benchmark::State& state) {
-    constexpr int c_batch = 16;
-    using Clock = std::chrono::steady_clock;
     vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
     vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
     AISettings settings;
@@ -256,28 +383,15 @@ void BM_LargeBoreFullUpdate(benchmark::State& state) {
 
     const Information* ownInfo = world.info(own, 1);
     const Vec3 ownAt = ownInfo ? ownInfo->getPosition() : at;
-    double update = 0.0;
-    double bare = 0.0;
-    uint64_t passes = 0;
-    uint64_t calls = 0;
+    AgainstBare timing(16);
     nearby.queries = 0;
     for (auto _ : state) {
-        const bool counting = startCountingAllocations();
-        const auto start = Clock::now();
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
-        const auto middle = Clock::now();
-        g_countAllocations = false;
-        if (counting) calls += g_allocations;
-        for (int i = 0; i < c_batch; ++i)
-            benchmark::DoNotOptimize(bareEnemies(bot.enemies, world.table, ownAt, CSTInfantry));
-        const auto end = Clock::now();
-        update += std::chrono::duration<double, std::nano>(middle - start).count();
-        bare += std::chrono::duration<double, std::nano>(end - middle).count();
-        passes += c_batch;
+        timing.batch([&] { benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f)); },
+                     [&] { benchmark::DoNotOptimize(bareEnemies(bot.enemies, world.table, ownAt, CSTInfantry)); });
     }
-    interleavedCounters(state, update, bare, passes, calls);
+    timing.report(state);
+    const uint64_t passes = timing.passes;
     state.counters["queries_per_update"] = passes ? double(nearby.queries) / double(passes) : 0.0;
-    state.SetItemsProcessed(int64_t(passes));
     for (auto* vehicle : vehicles) {
         world.world.objects->removePlayerControlObject(vehicle);
         vehicle->destroy();

@@ -50,6 +50,7 @@ public:
     bool evaluate(Bot* bot) override;
     int32_t getType() const override { return BAPCTPrecision3d; }
     float getPrecisionSquared() const { return m_precisionSquared; }
+    bool waitsForClosest() const { return m_waitForClosest; }
 
 private:
     uint32_t m_handle;
@@ -67,6 +68,8 @@ public:
     BAPCConBombPrecision3d(BAPAAimAt3d* statement, float precision, bool waitForClosest);
     bool evaluate(Bot* bot) override;
     int32_t getType() const override { return BAPCTBombPrecision3d; }
+    float getPrecisionSquared() const { return m_precisionSquared; }
+    bool waitsForClosest() const { return m_waitForClosest; }
 
 private:
     float m_precisionSquared;

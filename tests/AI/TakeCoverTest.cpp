@@ -456,8 +456,6 @@ TEST_F(TakeCoverTest, TheFactoriesBuildTheVehicleBehaviourAndBothPlanBuilders) {
     ASSERT_NE(dynamic_cast<BBTakeCover*>(made.get()), nullptr) << error;
     EXPECT_EQ(made->getId(), 2);
     EXPECT_NE(dynamic_cast<BBPTakeCover*>(made->getPlanGenerator()), nullptr);
-    EXPECT_EQ(manager.constructBehaviour("TakeCover", "BBTakeCover3d", "BBPTakeCover3d", 0, 0, "", nullptr, error),
-              nullptr);
     std::unique_ptr<PlanGenerator> aircraft(BBPTakeCover::build("BBPTakeCover3d", 5));
     EXPECT_NE(dynamic_cast<BBPTakeCover3d*>(aircraft.get()), nullptr);
     EXPECT_EQ(BBPTakeCover::build("BBPTakeCoverInfantry", 5), nullptr);

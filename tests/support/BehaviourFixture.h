@@ -46,13 +46,13 @@ protected:
         return readyBot(vehicle == Vehicle::Soldier ? "soldierAI" : vehicle == Vehicle::Car ? "carAI" : "planeAI", at);
     }
 
-    // An enemy soldier at the position that the bot has seen: the bot's side's handle of it, which the bot's
-    // memory holds.
-    uint32_t contact(kesk::vd::ai::BotMain& bot, const kesk::orn2::Vec3& at) {
+    // An enemy soldier (or an object of another AI template) at the position that the bot has seen: the bot's
+    // side's handle of it, which the bot's memory holds.
+    uint32_t contact(kesk::vd::ai::BotMain& bot, const kesk::orn2::Vec3& at, const char* aiTemplate = "soldierAI") {
         m_stanceSeats.push_back(std::make_unique<StanceSeat>(&m_soldierTemplate));
         kesk::orn2::world::IObject* enemy = m_stanceSeats.back().get();
         enemy->setPosition(at);
-        m_main->attachAIData(enemy, "soldierAI");
+        m_main->attachAIData(enemy, aiTemplate);
         kesk::vd::ai::AIObject* object = kesk::vd::ai::aiObjectOf(enemy);
         if (!object) return kesk::vd::ai::c_noHandle;
         object->setSide(int32_t(c_side) + 1);
