@@ -102,17 +102,8 @@ BBChange::BBChange(uint8_t id, uint8_t group, BBPChange* generator, UrgeCurve* c
 BBChange::~BBChange() = default;
 
 BotBehaviour* BBChange::build(const BBArguments& arguments) {
-    auto* change = dynamic_cast<BBPChange*>(arguments.plan);
-    if (arguments.plan && !change) {
-        VD_LOG(orn2::c_DTWarning) << "The change behaviour needs a change plan generator: built without one";
-        delete arguments.plan;
-    }
-    auto* made = new (std::nothrow) BBChange(arguments.id, arguments.flag, change, arguments.curve, arguments.modifiers);
-    if (!made) {
-        delete change;
-        VD_LOG_FATAL << "AI::Allocation failed";
-    }
-    return made;
+    return buildWithGenerator<BBChange, BBPChange>(arguments,
+                                                   "The change behaviour needs a change plan generator: built without one");
 }
 
 float BBChange::seatFactor(Information* primary, bool skipOccupancy) {
@@ -317,11 +308,7 @@ float BBChange::fullUpdate(Bot* bot, int32_t row, float weight, Context& context
         }
     }
 
-    float order = 1.0f;
-    if (bot->isOrderBehaviour(getId()) && bot->ordersEnabled() && bot->getOrderTargets(getId()).empty()) {
-        const BehaviourRecord* record = bot->getBehaviourRecord();
-        order = record ? record->m_orderWeight : 1.0f;
-    }
+    const float order = orderFactor(bot, true);
 
     if (!leaving && aiEnvironment) {
         const Vec3 at = current->getPosition();

@@ -11,8 +11,9 @@ namespace kesk::vd::ai {
 
 // The steps a builder takes between its request test and its build, in its own order.
 enum class PlanFrameStep : uint8_t { End, Reuse, DeletePlan, ClearDebugger, ClearVariables, ResetInputs };
-// What a bot without a plan request keeps: nothing, its plan, or its plan variables.
-enum class NoRequestKeeps : uint8_t { Nothing, Plan, Variables };
+// What a bot without a plan request keeps: nothing, its plan variables, or its plan with them (a kept plan may
+// read its variables, so it never keeps the plan without them).
+enum class NoRequestKeeps : uint8_t { Nothing, PlanAndVariables, Variables };
 // Which plan a builder may hand back unchanged: none, a running one of its behaviour, or any current one of it.
 enum class ReuseTest : uint8_t { None, Running, Current };
 

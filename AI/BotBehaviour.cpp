@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/IAISettings.h"
 #include "AI/PlanGenerator.h"
@@ -71,6 +72,13 @@ void BotBehaviour::makeTargetSlots() { m_targetSlots = cells<int32_t>(m_capacity
 int32_t BotBehaviour::getTargetSlot(Bot* bot) const {
     const uint32_t row = bot ? bot->getBotIndex() : m_capacity;
     return m_targetSlots && row < m_capacity ? m_targetSlots[row] : -1;
+}
+
+float BotBehaviour::orderFactor(Bot* bot, bool untargetedOnly) const {
+    if (!bot->isOrderBehaviour(m_id) || !bot->ordersEnabled()) return 1.0f;
+    if (untargetedOnly && !bot->getOrderTargets(m_id).empty()) return 1.0f;
+    const BehaviourRecord* record = bot->getBehaviourRecord();
+    return record ? record->m_orderWeight : 1.0f;
 }
 
 float BotBehaviour::getUrgency(Bot* bot) {

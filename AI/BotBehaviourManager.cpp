@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "AI/BBAvoid.h"
+#include "AI/BBBailOut.h"
 #include "AI/BBChange.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
@@ -10,6 +11,7 @@
 #include "AI/BBTakeCover.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
+#include "AI/BBPBailOut.h"
 #include "AI/BBPChange.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
@@ -141,6 +143,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFire", &BBFire::build, &BBPFire::build);
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
+    setBuilders("BBBailOut", &BBBailOut::build, &BBPBailOut::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);

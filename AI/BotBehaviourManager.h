@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AI/PlanGenerator.h"
@@ -27,7 +28,8 @@ struct BBArguments {
 };
 
 // The behaviour class of a kind whose generator must be of one family: the behaviour takes it; one of another
-// family is deleted with the warning, and the behaviour is built without one.
+// family is deleted with the warning, and the behaviour is built without one. A class that takes no kind list is
+// built without it.
 template <typename Behaviour, typename Generator>
 BotBehaviour* buildWithGenerator(const BBArguments& arguments, const char* refusal) {
     auto* generator = dynamic_cast<Generator*>(arguments.plan);
@@ -35,8 +37,13 @@ BotBehaviour* buildWithGenerator(const BBArguments& arguments, const char* refus
         VD_LOG(orn2::c_DTWarning) << refusal;
         delete arguments.plan;
     }
-    auto* made = new (std::nothrow)
-        Behaviour(arguments.id, arguments.flag, generator, arguments.list, arguments.curve, arguments.modifiers);
+    Behaviour* made = nullptr;
+    if constexpr (std::is_constructible_v<Behaviour, uint8_t, uint8_t, Generator*, const std::list<unsigned char>&,
+                                          UrgeCurve*, float*>)
+        made = new (std::nothrow)
+            Behaviour(arguments.id, arguments.flag, generator, arguments.list, arguments.curve, arguments.modifiers);
+    else
+        made = new (std::nothrow) Behaviour(arguments.id, arguments.flag, generator, arguments.curve, arguments.modifiers);
     if (!made) {
         delete generator;
         VD_LOG_FATAL << "AI::Allocation failed";
@@ -64,7 +71,7 @@ public:
 // avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
-// AI/BBPFire.h). Seam: the other behaviour classes and their plan builders register theirs per kind with `setBuilders` as
+// AI/BBPFire.h; the change and bail-out behaviours, AI/BBChange.h and AI/BBBailOut.h, with their plan builders). Seam: the other behaviour classes and their plan builders register theirs per kind with `setBuilders` as
 // they come; until a kind has a behaviour builder its factory builds nothing and says so.
 class BotBehaviourManager {
 public:
