@@ -16,13 +16,7 @@ BBPBailOut::BBPBailOut(int32_t behaviourId) : BBPPattern(behaviourId, "BBPBailOu
 BBPBailOut::~BBPBailOut() = default;
 
 PlanGenerator* BBPBailOut::build(const std::string& generatorClass, uint8_t behaviourId) {
-    if (generatorClass != "BBPBailOut") {
-        VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' is no bail-out plan";
-        return nullptr;
-    }
-    PlanGenerator* made = new (std::nothrow) BBPBailOut(behaviourId);
-    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
-    return made;
+    return buildNamedPlan<BBPBailOut>(generatorClass, "BBPBailOut", behaviourId, "bail-out plan");
 }
 
 BAPStatement* BBPBailOut::build(Bot*) {

@@ -53,8 +53,16 @@ public:
     static orn2::Vec2 behindPoint(const Information& target, int32_t searchType, bool fromTarget);
 
 protected:
+    // For the builders that share the rows and the seat-change tree, under their own frame row.
+    BBPChange(int32_t behaviourId, const char* builder);
+
     bool keepsPlan(Bot* bot, BAPStatement* plan) override;
     BAPStatement* build(Bot* bot) override;
+
+    // Change(t, Parallel(ChangeVehicle(t), X)); X may be null.
+    BAPStatement* wrapChange(uint32_t target, BAPStatement* x) const;
+    // Presses the target position's select key for one step; null for a key that claims no input.
+    BAPStatement* pressSelectKey(const Information& target) const;
 
 private:
     std::unique_ptr<uint32_t[]> m_targets;

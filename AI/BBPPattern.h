@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "AI/PlanGenerator.h"
@@ -92,5 +93,18 @@ private:
     std::unique_ptr<uint8_t[]> m_requests;
     bool m_warnedRow = false;
 };
+
+// The builder class `Builder` for its own class name; null, with a warning naming what it builds, for any other.
+template <typename Builder>
+PlanGenerator* buildNamedPlan(const std::string& generatorClass, const char* name, uint8_t behaviourId,
+                              const char* what) {
+    if (generatorClass != name) {
+        VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' is no " << what;
+        return nullptr;
+    }
+    PlanGenerator* made = new (std::nothrow) Builder(behaviourId);
+    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+    return made;
+}
 
 }  // namespace kesk::vd::ai

@@ -5,6 +5,8 @@
 #include "AI/BBAvoid.h"
 #include "AI/BBBailOut.h"
 #include "AI/BBChange.h"
+#include "AI/BBChangeLandingCraft.h"
+#include "AI/BBChangeTeleport.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
 #include "AI/BBPTakeCover.h"
@@ -13,6 +15,8 @@
 #include "AI/BBPAvoidCollision.h"
 #include "AI/BBPBailOut.h"
 #include "AI/BBPChange.h"
+#include "AI/BBPChangeLandingCraft.h"
+#include "AI/BBPChangeTeleport.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
@@ -144,6 +148,8 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
     setBuilders("BBBailOut", &BBBailOut::build, &BBPBailOut::build);
+    setBuilders("BBChangeLandingCraft", &BBChangeLandingCraft::build, &BBPChangeLandingCraft::build);
+    setBuilders("BBChangeTeleport", &BBChangeTeleport::build, &BBPChangeTeleport::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     // The aircraft's behaviour comes with its own work; its plan builder is here.
     setBuilders("BBTakeCover3d", nullptr, &BBPTakeCover::build);

@@ -1,0 +1,38 @@
+#include "AI/BBPChangeTeleport.h"
+
+#include <new>
+
+#include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIHandleTable.h"
+#include "AI/AIMain.h"
+#include "AI/Bot.h"
+#include "AI/SAI.h"
+#include "Engine/Core/LogMessage.h"
+
+namespace kesk::vd::ai {
+
+BBPChangeTeleport::BBPChangeTeleport(int32_t behaviourId) : BBPChange(behaviourId, "BBPChangeTeleport") {}
+
+PlanGenerator* BBPChangeTeleport::build(const std::string& generatorClass, uint8_t behaviourId) {
+    return buildNamedPlan<BBPChangeTeleport>(generatorClass, "BBPChangeTeleport", behaviourId, "teleport change plan");
+}
+
+BAPStatement* BBPChangeTeleport::build(Bot* bot) {
+    if (!aiHandleTable || !aiHandleTable->resolve(bot->getAIHandle())) return nullptr;
+    const uint32_t t = getTarget(bot);
+    bot->setChangeTarget(t);
+    BAPStatement* x = nullptr;
+    if (isSeatChange(bot)) {
+        const Information* target = aiHandleTable->resolve(t);
+        if (!target) return nullptr;
+        x = pressSelectKey(*target);
+    } else {
+        const AIMain* main = AIMain::getInstance();
+        if (SAI* sai = main ? main->getSAI(int32_t(bot->getSide())) : nullptr) sai->addTeleportedBot(int32_t(bot->getBotIndex()));
+        x = make<BAPFlowCWait>(make<BAPConTime>(c_wait, false, false), getBehaviourId());
+    }
+    return wrapChange(t, x);
+}
+
+}  // namespace kesk::vd::ai
