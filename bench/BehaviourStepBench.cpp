@@ -1,6 +1,8 @@
 // Behaviours and their plans at run time. BM_BehaviourDecisionStep: one decision step of each of 32 bots, each with
 // 20 idle behaviours of its tank's vehicle kind and the idle loop running, on the AI's view of a small world;
-// "heap_calls_per_step" counts the heap calls of a step once every bot has its plan (none). BM_IdleBuild: the
+// "heap_calls_per_step" counts the heap calls of a step once every bot has its plan (none).
+// BM_GetOutDecisionStep: the same step of 32 tank bots with the idle behaviour alone (argument 0) and beside it the
+// bail-out, landing-craft and teleport change behaviours (argument 1), to compare in one run. BM_IdleBuild: the
 // ground idle loop built by its builder from warm pools, interleaved in batches with the same three statements
 // made with the plain heap per statement; "pooled_ns" and "heap_ns" per tree, their "ratio", and "heap_calls"
 // of the pooled builds (none).
@@ -19,7 +21,13 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/BBBailOut.h"
+#include "AI/BBChangeLandingCraft.h"
+#include "AI/BBChangeTeleport.h"
 #include "AI/BBIdle.h"
+#include "AI/BBPBailOut.h"
+#include "AI/BBPChangeLandingCraft.h"
+#include "AI/BBPChangeTeleport.h"
 #include "AI/BBPIdle.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
@@ -54,20 +62,9 @@ struct BenchBot {
     std::unique_ptr<BotMain> bot;
 };
 
-void BM_BehaviourDecisionStep(benchmark::State& state) {
-    testsupport::AIWorld world;
-    testsupport::FakeAIClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
-    AISettings settings;
-    settings.setMaxNBots(int32_t(c_bots));
-    BotMain::setBehaviourCount(uint8_t(c_behaviours));
-    AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
-    static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
-    for (uint32_t id = 0; id < c_behaviours; ++id)
-        settings.setVehicleBehaviour(0, int32_t(id),
-                                     new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr,
-                                                nullptr));
-    std::vector<float> weights(c_behaviours, 1.0f);
+// One decision step of every bot, over the behaviours the settings give the tank's kind.
+void runDecisionSteps(benchmark::State& state, testsupport::AIWorld& world, uint32_t behaviours) {
+    std::vector<float> weights(behaviours, 1.0f);
     BotOrder order{weights.data(), 255};
     std::vector<std::unique_ptr<BenchBot>> bots;
     for (uint32_t i = 0; i < c_bots; ++i) {
@@ -95,7 +92,43 @@ void BM_BehaviourDecisionStep(benchmark::State& state) {
         if (!b->bot->hasPlan()) state.SkipWithError("a bot has no idle plan");
     if (counting) state.counters["heap_calls_per_step"] = double(g_allocations) / double(steps);
     state.SetItemsProcessed(int64_t(steps) * c_bots);
-    bots.clear();
+}
+
+void BM_GetOutDecisionStep(benchmark::State& state) {
+    testsupport::AIWorld world;
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
+    AISettings settings;
+    settings.setMaxNBots(int32_t(c_bots));
+    const uint32_t behaviours = state.range(0) ? 4 : 1;
+    BotMain::setBehaviourCount(uint8_t(behaviours));
+    AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
+    settings.setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdle2d(0), nullptr, nullptr));
+    if (state.range(0)) {
+        settings.setVehicleBehaviour(0, 1, new BBBailOut(1, 0, new BBPBailOut(1), nullptr, nullptr));
+        settings.setVehicleBehaviour(0, 2, new BBChangeLandingCraft(2, 0, new BBPChangeLandingCraft(2), nullptr, nullptr));
+        settings.setVehicleBehaviour(0, 3, new BBChangeTeleport(3, 0, new BBPChangeTeleport(3), nullptr, nullptr));
+    }
+    runDecisionSteps(state, world, behaviours);
+    BotMain::setBehaviourCount(0);
+}
+BENCHMARK(BM_GetOutDecisionStep)->Arg(0)->Arg(1);
+
+void BM_BehaviourDecisionStep(benchmark::State& state) {
+    testsupport::AIWorld world;
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
+    AISettings settings;
+    settings.setMaxNBots(int32_t(c_bots));
+    BotMain::setBehaviourCount(uint8_t(c_behaviours));
+    AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
+    for (uint32_t id = 0; id < c_behaviours; ++id)
+        settings.setVehicleBehaviour(0, int32_t(id),
+                                     new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr,
+                                                nullptr));
+    runDecisionSteps(state, world, c_behaviours);
     BotMain::setBehaviourCount(0);
 }
 BENCHMARK(BM_BehaviourDecisionStep);
