@@ -1,6 +1,5 @@
 #include "AI/BBChangeLandingCraft.h"
 
-#include "AI/AIHandleTable.h"
 #include "AI/AILandingZoneManager.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -59,43 +58,33 @@ float BBChangeLandingCraft::updateUrge(Bot* bot, bool full, float) {
     if (row < 0) return 0.0f;
     if (!full) return withdraw(bot, row);
     const ChangeContext context(bot);
+    Seating seating;
+    if (!seatingOf(bot, context, c_factors, seating)) return drop(bot, row);
     Information* current = context.current;
-    if (!current) return drop(bot, row);
-    const float order = orderFactor(bot, true);
-    const bool holdsPrimary = current->getObject()->isPrimary();
-    Information* vehicle = holdsPrimary ? current : H::primaryOf(current, context.side);
-    if (!vehicle) return drop(bot, row);
-    const PlaceFactors& factors = factorsFor(c_factors, context, vehicle);
-    const float keep = keepFactor(context);
+    Information* vehicle = seating.vehicle;
 
     // The vehicle first, then its parts in order; the first best wins.
     float best = 0.0f;
     float currentScore = 0.0f;
     uint32_t bestHandle = context.currentHandle;
-    const auto visit = [&](Information* place, uint32_t handle) {
-        const float factor = place == current ? factors.own : place == vehicle ? factors.primary : factors.others;
-        const float v = context.score(place, place != current) * factor * order * keep;
-        if (place == current) currentScore = v;
+    const auto visit = [&](Information& place, uint32_t handle) {
+        const PlaceFactors& f = *seating.factors;
+        const float factor = &place == current ? f.own : &place == vehicle ? f.primary : f.others;
+        const float v = context.score(&place, &place != current) * factor * seating.order * seating.keep;
+        if (&place == current) currentScore = v;
         if (v > best) {
             best = v;
             bestHandle = handle;
         }
     };
-    visit(vehicle, holdsPrimary ? context.currentHandle : H::primaryHandleOf(current, context.side));
-    AIObject* object = vehicle->getObject();
-    int32_t walk = -1;
-    for (AIObject* part = object->getFirstPart(walk); part; part = object->getNextPart(walk)) {
-        const uint32_t handle = part->getInformationHandle(context.side);
-        Information* seat = aiHandleTable ? aiHandleTable->resolve(handle) : nullptr;
-        if (!seat) break;
-        visit(seat, handle);
-    }
+    visit(*vehicle, seating.holdsPrimary ? context.currentHandle : H::primaryHandleOf(current, context.side));
+    vehicle->getObject()->forEachPartHandle(context.side, visit);
 
     float urgency = 0.0f;
     if (hasLanded(context, *vehicle)) {
         handOver(bot, row, -1, bestHandle, false);
         if (auto* main = dynamic_cast<BotMain*>(bot)) main->resetInputs(true, true, true);
-        IPIPhysical* physical = holdsPrimary ? vehicle->getPhysical() : nullptr;
+        IPIPhysical* physical = seating.holdsPrimary ? vehicle->getPhysical() : nullptr;
         if (physical && physical->getSource().isPhysicsEnabled()) physical->getSource().disablePhysics(context.side);
         urgency = c_getOutUrgency;
     } else if (bestHandle == context.currentHandle) {

@@ -30,6 +30,19 @@ const BBChangeOwnVehicle::PlaceFactors& BBChangeOwnVehicle::factorsFor(const Fac
     return table[3];
 }
 
+bool BBChangeOwnVehicle::seatingOf(Bot* bot, const ChangeContext& context, const FactorTable& table,
+                                   Seating& out) const {
+    Information* current = context.current;
+    if (!current) return false;
+    out.holdsPrimary = current->getObject()->isPrimary();
+    out.vehicle = out.holdsPrimary ? current : VehicleChangeHelper::primaryOf(current, context.side);
+    if (!out.vehicle) return false;
+    out.factors = &factorsFor(table, context, out.vehicle);
+    out.keep = keepFactor(context);
+    out.order = orderFactor(bot, true);
+    return true;
+}
+
 float BBChangeOwnVehicle::keepFactor(const ChangeContext& context) {
     if (!aiRadio) return 1.0f;
     const RadioMessage message = context.current->hasType(ITNaval) ? RMLocalAbandonShip : RMLocalBailOut;

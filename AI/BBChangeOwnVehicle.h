@@ -30,7 +30,19 @@ public:
     BBPChange* getChangeGenerator() const { return m_change; }
 
 protected:
+    // What both weigh the places of the bot's vehicle by.
+    struct Seating {
+        Information* vehicle = nullptr;
+        bool holdsPrimary = false;
+        const PlaceFactors* factors = nullptr;
+        float keep = 1.0f;
+        float order = 1.0f;
+    };
+
     BBChangeOwnVehicle(uint8_t id, uint8_t group, BBPChange* generator, UrgeCurve* curve, const float* modifiers);
+
+    // False when the bot's place or its vehicle no longer resolves.
+    bool seatingOf(Bot* bot, const ChangeContext& context, const FactorTable& table, Seating& out) const;
 
     static const PlaceFactors& factorsFor(const FactorTable& table, const ChangeContext& context,
                                           const Information* primary);

@@ -1,6 +1,5 @@
 #include "AI/BBChangeTeleport.h"
 
-#include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/BBPChangeTeleport.h"
 #include "AI/Bot.h"
@@ -27,43 +26,35 @@ float BBChangeTeleport::updateUrge(Bot* bot, bool full, float) {
     if (row < 0) return 0.0f;
     if (!full) return withdraw(bot, row);
     const ChangeContext context(bot);
+    Seating seating;
+    if (!seatingOf(bot, context, c_factors, seating)) return drop(bot, row);
     Information* current = context.current;
-    if (!current) return drop(bot, row);
-    const float order = orderFactor(bot, true);
-    const bool holdsPrimary = current->getObject()->isPrimary();
-    Information* vehicle = holdsPrimary ? current : H::primaryOf(current, context.side);
-    if (!vehicle) return drop(bot, row);
-    const PlaceFactors& factors = factorsFor(c_factors, context, vehicle);
-    const float keep = keepFactor(context);
+    const PlaceFactors& factors = *seating.factors;
 
+    // The bot's own place and the primary first, then the parts in order; the first best wins.
     float best = 0.0f;
     float stay = 0.0f;
     uint32_t bestHandle = context.currentHandle;
-    if (holdsPrimary) {
-        best = context.score(current, false) * factors.own * keep;
+    if (seating.holdsPrimary) {
+        best = context.score(current, false) * factors.own * seating.keep;
         stay = best;
     } else {
         bestHandle = H::primaryHandleOf(current, context.side);
-        best = context.score(vehicle, true) * factors.primary * keep * order;
+        best = context.score(seating.vehicle, true) * factors.primary * seating.keep * seating.order;
     }
-    AIObject* object = vehicle->getObject();
-    int32_t walk = -1;
-    for (AIObject* part = object->getFirstPart(walk); part; part = object->getNextPart(walk)) {
-        const uint32_t handle = part->getInformationHandle(context.side);
-        Information* seat = aiHandleTable ? aiHandleTable->resolve(handle) : nullptr;
-        if (!seat) break;
+    seating.vehicle->getObject()->forEachPartHandle(context.side, [&](Information& seat, uint32_t handle) {
         float v = 0.0f;
-        if (seat == current) {
-            v = context.score(seat, false) * factors.own * keep;
+        if (&seat == current) {
+            v = context.score(&seat, false) * factors.own * seating.keep;
             stay = v;
         } else {
-            v = context.score(seat, true) * factors.others * keep * order;
+            v = context.score(&seat, true) * factors.others * seating.keep * seating.order;
         }
         if (v > best) {
             best = v;
             bestHandle = handle;
         }
-    }
+    });
 
     float urgency = 0.0f;
     if (bestHandle != context.currentHandle) {

@@ -238,6 +238,22 @@ BAPStatement* BBPChange::wrapChange(uint32_t target, BAPStatement* x) const {
     return make<BAPIWChange>(target, parallel, id);
 }
 
+BAPStatement* BBPChange::buildWithoutDriving(Bot* bot) {
+    if (!bbpchange::resolve(bot->getAIHandle())) return nullptr;
+    const uint32_t t = getTarget(bot);
+    BAPStatement* x = nullptr;
+    if (isSeatChange(bot)) {
+        const Information* target = bbpchange::resolve(t);
+        if (!target) return nullptr;
+        x = pressSelectKey(*target);
+    } else {
+        x = buildOtherChange(bot);
+    }
+    return wrapChange(t, x);
+}
+
+BAPStatement* BBPChange::buildOtherChange(Bot*) { return nullptr; }
+
 BAPStatement* BBPChange::pressSelectKey(const Information& target) const {
     const IPIUnit* unit = target.getUnit();
     if (!unit) return nullptr;

@@ -63,6 +63,10 @@ protected:
     BAPStatement* wrapChange(uint32_t target, BAPStatement* x) const;
     // Presses the target position's select key for one step; null for a key that claims no input.
     BAPStatement* pressSelectKey(const Information& target) const;
+    // The tree of the builders that change without driving: null when the bot's own object is gone; a seat change
+    // presses the select key (null when its target is gone); any other change is the builder's own X.
+    BAPStatement* buildWithoutDriving(Bot* bot);
+    virtual BAPStatement* buildOtherChange(Bot* bot);
 
 private:
     std::unique_ptr<uint32_t[]> m_targets;

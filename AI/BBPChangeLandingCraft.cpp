@@ -4,8 +4,6 @@
 
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
-#include "AI/AIHandleTable.h"
-#include "AI/Bot.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 
@@ -17,19 +15,9 @@ PlanGenerator* BBPChangeLandingCraft::build(const std::string& generatorClass, u
     return buildNamedPlan<BBPChangeLandingCraft>(generatorClass, "BBPChangeLandingCraft", behaviourId, "landing-craft change plan");
 }
 
-BAPStatement* BBPChangeLandingCraft::build(Bot* bot) {
-    if (!aiHandleTable || !aiHandleTable->resolve(bot->getAIHandle())) return nullptr;
-    const uint32_t t = getTarget(bot);
-    BAPStatement* x = nullptr;
-    if (isSeatChange(bot)) {
-        const Information* target = aiHandleTable->resolve(t);
-        if (!target) return nullptr;
-        x = pressSelectKey(*target);
-    } else {
-        x = make<BAPATrigger>(uint32_t(orn2::io::c_PIUse), make<BAPConTrue>(), make<BAPConFalse>(),
-                              uint32_t(inputMask(orn2::io::c_PIUse)), 0u, getBehaviourId());
-    }
-    return wrapChange(t, x);
+BAPStatement* BBPChangeLandingCraft::buildOtherChange(Bot*) {
+    return make<BAPATrigger>(uint32_t(orn2::io::c_PIUse), make<BAPConTrue>(), make<BAPConFalse>(),
+                             uint32_t(inputMask(orn2::io::c_PIUse)), 0u, getBehaviourId());
 }
 
 }  // namespace kesk::vd::ai

@@ -18,7 +18,8 @@ public:
     static PlanGenerator* build(const std::string& generatorClass, uint8_t behaviourId);
 
 protected:
-    BAPStatement* build(Bot* bot) override;
+    BAPStatement* build(Bot* bot) override { return buildWithoutDriving(bot); }
+    BAPStatement* buildOtherChange(Bot* bot) override;
 };
 
 }  // namespace kesk::vd::ai

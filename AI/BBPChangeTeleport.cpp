@@ -20,19 +20,14 @@ PlanGenerator* BBPChangeTeleport::build(const std::string& generatorClass, uint8
 
 BAPStatement* BBPChangeTeleport::build(Bot* bot) {
     if (!aiHandleTable || !aiHandleTable->resolve(bot->getAIHandle())) return nullptr;
-    const uint32_t t = getTarget(bot);
-    bot->setChangeTarget(t);
-    BAPStatement* x = nullptr;
-    if (isSeatChange(bot)) {
-        const Information* target = aiHandleTable->resolve(t);
-        if (!target) return nullptr;
-        x = pressSelectKey(*target);
-    } else {
-        const AIMain* main = AIMain::getInstance();
-        if (SAI* sai = main ? main->getSAI(int32_t(bot->getSide())) : nullptr) sai->addTeleportedBot(int32_t(bot->getBotIndex()));
-        x = make<BAPFlowCWait>(make<BAPConTime>(c_wait, false, false), getBehaviourId());
-    }
-    return wrapChange(t, x);
+    bot->setChangeTarget(getTarget(bot));
+    return buildWithoutDriving(bot);
+}
+
+BAPStatement* BBPChangeTeleport::buildOtherChange(Bot* bot) {
+    const AIMain* main = AIMain::getInstance();
+    if (SAI* sai = main ? main->getSAI(int32_t(bot->getSide())) : nullptr) sai->addTeleportedBot(int32_t(bot->getBotIndex()));
+    return make<BAPFlowCWait>(make<BAPConTime>(c_wait, false, false), getBehaviourId());
 }
 
 }  // namespace kesk::vd::ai

@@ -22,6 +22,7 @@ public:
 
 protected:
     BAPStatement* build(Bot* bot) override;
+    BAPStatement* buildOtherChange(Bot* bot) override;
 };
 
 }  // namespace kesk::vd::ai

@@ -86,6 +86,19 @@ protected:
         const std::filesystem::path file = vdtest::eventLogOf(install.root());
         return file.empty() ? std::string() : vdtest::fileBytes(file);
     }
+    // A copy of the AI level staged in the install, whose AI script `edit` changes.
+    void stageAILevel() {
+        std::filesystem::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage",
+                              std::filesystem::copy_options::recursive);
+    }
+    // In the staged AI script, the first `from` becomes `to`.
+    void edit(const std::string& from, const std::string& to) {
+        const std::string file = "stage/objects/ai/ai.con";
+        std::string text = install.read(file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        install.write(file, text.replace(at, from.size(), to));
+    }
     // Waits, while the server runs, until the log holds that many events of the name or the time is up.
     void awaitLogged(const std::string& name, size_t count, std::chrono::seconds within) {
         const auto deadline = std::chrono::steady_clock::now() + within;
@@ -176,15 +189,7 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
 // unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
 // of its spawn, and no exit after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
 TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
-    namespace fs = std::filesystem;
-    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-    const auto edit = [&](const std::string& from, const std::string& to) {
-        const std::string file = "stage/objects/ai/ai.con";
-        std::string text = install.read(file);
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        install.write(file, text.replace(at, from.size(), to));
-    };
+    stageAILevel();
     // The change plan's blocks, its walk's wait and its hold on the change run their own steps.
     edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
     edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Change\n");
@@ -231,15 +236,7 @@ TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord)
 // second: team 2's bot gets out of its burning jeep (its "exitVehicle" within 15 s and before the jeep's
 // "destroyVehicle") and lives on (no death scores). Team 1's bot keeps its whole tank for the 30 s.
 TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInAWholeTankStays) {
-    namespace fs = std::filesystem;
-    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-    const auto edit = [&](const std::string& from, const std::string& to) {
-        const std::string file = "stage/objects/ai/ai.con";
-        std::string text = install.read(file);
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        install.write(file, text.replace(at, from.size(), to));
-    };
+    stageAILevel();
     // The bail-out plan's serial block and vehicle update run their own steps; its press goes through the trigger.
     std::string bailOut;
     for (const std::string kind : {"Jeep", "Tank"})
