@@ -94,42 +94,42 @@ void runDecisionSteps(benchmark::State& state, testsupport::AIWorld& world, uint
     state.SetItemsProcessed(int64_t(steps) * c_bots);
 }
 
-void BM_GetOutDecisionStep(benchmark::State& state) {
+// The AI's view of a small world with the tank's kind, its clock and settings for the bots, and the behaviour count.
+struct DecisionWorld {
+    explicit DecisionWorld(uint32_t behaviours) {
+        settings.setMaxNBots(int32_t(c_bots));
+        BotMain::setBehaviourCount(uint8_t(behaviours));
+        AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+        static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
+    }
+    ~DecisionWorld() { BotMain::setBehaviourCount(0); }
+
     testsupport::AIWorld world;
     testsupport::FakeAIClock clock;
     vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
     AISettings settings;
-    settings.setMaxNBots(int32_t(c_bots));
+};
+
+void BM_GetOutDecisionStep(benchmark::State& state) {
     const uint32_t behaviours = state.range(0) ? 4 : 1;
-    BotMain::setBehaviourCount(uint8_t(behaviours));
-    AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
-    static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
+    DecisionWorld made(behaviours);
+    AISettings& settings = made.settings;
     settings.setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdle2d(0), nullptr, nullptr));
     if (state.range(0)) {
         settings.setVehicleBehaviour(0, 1, new BBBailOut(1, 0, new BBPBailOut(1), nullptr, nullptr));
         settings.setVehicleBehaviour(0, 2, new BBChangeLandingCraft(2, 0, new BBPChangeLandingCraft(2), nullptr, nullptr));
         settings.setVehicleBehaviour(0, 3, new BBChangeTeleport(3, 0, new BBPChangeTeleport(3), nullptr, nullptr));
     }
-    runDecisionSteps(state, world, behaviours);
-    BotMain::setBehaviourCount(0);
+    runDecisionSteps(state, made.world, behaviours);
 }
 BENCHMARK(BM_GetOutDecisionStep)->Arg(0)->Arg(1);
 
 void BM_BehaviourDecisionStep(benchmark::State& state) {
-    testsupport::AIWorld world;
-    testsupport::FakeAIClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
-    AISettings settings;
-    settings.setMaxNBots(int32_t(c_bots));
-    BotMain::setBehaviourCount(uint8_t(c_behaviours));
-    AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
-    static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
+    DecisionWorld made(c_behaviours);
     for (uint32_t id = 0; id < c_behaviours; ++id)
-        settings.setVehicleBehaviour(0, int32_t(id),
-                                     new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr,
-                                                nullptr));
-    runDecisionSteps(state, world, c_behaviours);
-    BotMain::setBehaviourCount(0);
+        made.settings.setVehicleBehaviour(
+            0, int32_t(id), new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr, nullptr));
+    runDecisionSteps(state, made.world, c_behaviours);
 }
 BENCHMARK(BM_BehaviourDecisionStep);
 
