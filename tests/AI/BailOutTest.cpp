@@ -165,6 +165,18 @@ TEST_F(BailOutTest, TheChosenPlanPressesUseOnceThenUpdatesTheVehicleAndIsKeptWhi
     EXPECT_EQ(bot.getInput().m_values[kesk::orn2::io::c_PIYaw], 1.0f);
 }
 
+TEST_F(BailOutTest, TheBuilderResetsTheBotsInputsWhenItBuildsAndOnlyThen) {
+    BBPBailOut builder(c_id);
+    BotMain& bot = inCar(0.5f);
+    bot.getInput().m_values[kesk::orn2::io::c_PIYaw] = 1.0f;
+    EXPECT_EQ(builder.generatePlan(&bot), nullptr) << "no request";
+    EXPECT_EQ(bot.getInput().m_values[kesk::orn2::io::c_PIYaw], 1.0f) << "nothing built, nothing reset";
+    builder.requestBailOut(&bot);
+    std::unique_ptr<BAPStatement> root(builder.generatePlan(&bot));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(bot.getInput().m_values[kesk::orn2::io::c_PIYaw], 0.0f);
+}
+
 class BailOutPlanFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
