@@ -79,7 +79,8 @@ bool AIObjectPhysical::hasTerrainContact(Vec3& out) const {
     orn2::world::IObject* owner = getObject().getOwner();
     void* found = owner ? owner->getComponent(orn2::world::IID_IResponsePhysics, orn2::world::IID_IResponsePhysics)
                         : nullptr;
-    return found && static_cast<orn2::world::IResponsePhysics*>(static_cast<orn2::IBase*>(found))->getTerrainContact(out);
+    auto* response = static_cast<orn2::world::IResponsePhysics*>(static_cast<orn2::IBase*>(found));
+    return response && response->getTerrainContact(out);
 }
 
 const float* AIObjectPhysical::getBoundingBox() {

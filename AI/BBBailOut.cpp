@@ -28,8 +28,8 @@ BBBailOut::BBBailOut(uint8_t id, uint8_t group, BBPBailOut* generator, UrgeCurve
 BBBailOut::~BBBailOut() = default;
 
 BotBehaviour* BBBailOut::build(const BBArguments& arguments) {
-    return buildWithGenerator<BBBailOut, BBPBailOut>(arguments,
-                                                     "The bail-out behaviour needs a bail-out plan generator: built without one");
+    return buildWithGenerator<BBBailOut, BBPBailOut>(
+        arguments, "The bail-out behaviour needs a bail-out plan generator: built without one");
 }
 
 float BBBailOut::updateUrge(Bot* bot, bool full, float weight) {

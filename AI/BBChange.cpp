@@ -46,7 +46,9 @@ Vec2 ground(const Vec3& v) { return Vec2(v.x, v.z); }
 
 int32_t searchTypeOf(const Information* place) { return VehicleChangeHelper::searchTypeOf(place); }
 
-bool isPositionPassable(int32_t searchType, const Vec2& at) { return VehicleChangeHelper::isPassable(searchType, at.x, at.y); }
+bool isPositionPassable(int32_t searchType, const Vec2& at) {
+    return VehicleChangeHelper::isPassable(searchType, at.x, at.y);
+}
 
 bool takesNoPathFinding(const Information* place) {
     const IPIUnit* unit = place ? place->getUnit() : nullptr;
@@ -87,8 +89,8 @@ BBChange::BBChange(uint8_t id, uint8_t group, BBPChange* generator, UrgeCurve* c
 BBChange::~BBChange() = default;
 
 BotBehaviour* BBChange::build(const BBArguments& arguments) {
-    return buildWithGenerator<BBChange, BBPChange>(arguments,
-                                                   "The change behaviour needs a change plan generator: built without one");
+    return buildWithGenerator<BBChange, BBPChange>(
+        arguments, "The change behaviour needs a change plan generator: built without one");
 }
 
 float BBChange::seatFactor(Information* primary, bool skipOccupancy) {

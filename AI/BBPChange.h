@@ -22,7 +22,9 @@ class Information;
 //                  aircraft), lock the plan, press Use unless the other side took the target, unlock.
 // The point behind a target is 12 behind it on the ground, or the first passable point between it and the target;
 // when there is none the move aims at the target's own ground point. A bot whose own object or target is gone,
-// or lacks its control-info, mobile (where it moves) or the target its unit plug-in, gets no plan.
+// or lacks its control-info, mobile (where it moves) or the target its unit plug-in, gets no plan. The landing-craft and
+// teleport builders (AI/BBPChangeLandingCraft.h, AI/BBPChangeTeleport.h) share its rows, hand-over, wrapping and
+// seat change under their own frame rows.
 class BBPChange : public BBPPattern {
 public:
     static constexpr float c_enterDistance = 12.5f;

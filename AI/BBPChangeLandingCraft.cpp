@@ -12,7 +12,8 @@ namespace kesk::vd::ai {
 BBPChangeLandingCraft::BBPChangeLandingCraft(int32_t behaviourId) : BBPChange(behaviourId, "BBPChangeLandingCraft") {}
 
 PlanGenerator* BBPChangeLandingCraft::build(const std::string& generatorClass, uint8_t behaviourId) {
-    return buildNamedPlan<BBPChangeLandingCraft>(generatorClass, "BBPChangeLandingCraft", behaviourId, "landing-craft change plan");
+    return buildNamedPlan<BBPChangeLandingCraft>(generatorClass, "BBPChangeLandingCraft", behaviourId,
+                                                 "landing-craft change plan");
 }
 
 BAPStatement* BBPChangeLandingCraft::buildOtherChange(Bot*) {

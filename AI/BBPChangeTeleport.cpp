@@ -26,7 +26,9 @@ BAPStatement* BBPChangeTeleport::build(Bot* bot) {
 
 BAPStatement* BBPChangeTeleport::buildOtherChange(Bot* bot) {
     const AIMain* main = AIMain::getInstance();
-    if (SAI* sai = main ? main->getSAI(int32_t(bot->getSide())) : nullptr) sai->addTeleportedBot(int32_t(bot->getBotIndex()));
+    // A side without a strategic AI has nobody to move the bot: the wait stays all the same.
+    if (SAI* sai = main ? main->getSAI(int32_t(bot->getSide())) : nullptr)
+        sai->addTeleportedBot(int32_t(bot->getBotIndex()));
     return make<BAPFlowCWait>(make<BAPConTime>(c_wait, false, false), getBehaviourId());
 }
 

@@ -43,7 +43,8 @@ BotBehaviour* buildWithGenerator(const BBArguments& arguments, const char* refus
         made = new (std::nothrow)
             Behaviour(arguments.id, arguments.flag, generator, arguments.list, arguments.curve, arguments.modifiers);
     else
-        made = new (std::nothrow) Behaviour(arguments.id, arguments.flag, generator, arguments.curve, arguments.modifiers);
+        made = new (std::nothrow)
+            Behaviour(arguments.id, arguments.flag, generator, arguments.curve, arguments.modifiers);
     if (!made) {
         delete generator;
         VD_LOG_FATAL << "AI::Allocation failed";
@@ -71,8 +72,9 @@ public:
 // avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
-// AI/BBPFire.h; the change behaviours, AI/BBChange.h, AI/BBChangeLandingCraft.h and AI/BBChangeTeleport.h, and the bail-out
-// behaviour, AI/BBBailOut.h, with their plan builders). Seam: the other behaviour classes and their plan builders register theirs per kind with `setBuilders` as
+// AI/BBPFire.h; the change behaviours, AI/BBChange.h, AI/BBChangeLandingCraft.h and AI/BBChangeTeleport.h, and the
+// bail-out behaviour, AI/BBBailOut.h, with their plan builders). Seam: the other behaviour classes and their plan
+// builders register theirs per kind with `setBuilders` as
 // they come; until a kind has a behaviour builder its factory builds nothing and says so.
 class BotBehaviourManager {
 public:

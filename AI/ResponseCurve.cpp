@@ -27,7 +27,8 @@ const std::array<float, c_fastRiseIntervals + 1>& fastRiseTable() {
 const std::array<float, c_fastRiseIntervals + 1>& pow6Table() {
     static const std::array<float, c_fastRiseIntervals + 1> table = [] {
         std::array<float, c_fastRiseIntervals + 1> made{};
-        for (int32_t i = 0; i <= c_fastRiseIntervals; ++i) made[size_t(i)] = float(std::pow(double(i) / c_fastRiseIntervals, 6.0));
+        for (int32_t i = 0; i <= c_fastRiseIntervals; ++i)
+            made[size_t(i)] = float(std::pow(double(i) / c_fastRiseIntervals, 6.0));
         return made;
     }();
     return table;

@@ -117,7 +117,8 @@ void BM_GetOutDecisionStep(benchmark::State& state) {
     settings.setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdle2d(0), nullptr, nullptr));
     if (state.range(0)) {
         settings.setVehicleBehaviour(0, 1, new BBBailOut(1, 0, new BBPBailOut(1), nullptr, nullptr));
-        settings.setVehicleBehaviour(0, 2, new BBChangeLandingCraft(2, 0, new BBPChangeLandingCraft(2), nullptr, nullptr));
+        settings.setVehicleBehaviour(0, 2,
+                                     new BBChangeLandingCraft(2, 0, new BBPChangeLandingCraft(2), nullptr, nullptr));
         settings.setVehicleBehaviour(0, 3, new BBChangeTeleport(3, 0, new BBPChangeTeleport(3), nullptr, nullptr));
     }
     runDecisionSteps(state, made.world, behaviours);

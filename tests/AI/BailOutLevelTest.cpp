@@ -51,15 +51,15 @@ bool checkTheBotGetsOutOfTheDamagedJeep(kesk::vd::GameServer& game) {
     };
     // The spawn pass seats the bot in the jeep first; the 15 s run from then.
     int spawnTicks = 0;
-    for (; spawnTicks < c_spawnTicks && !(botPlayer() && botPlayer()->isAlive() && inTheJeep(botPlayer())); ++spawnTicks)
-        step();
+    const auto seated = [] { return botPlayer() && botPlayer()->isAlive() && inTheJeep(botPlayer()); };
+    for (; spawnTicks < c_spawnTicks && !seated(); ++spawnTicks) step();
     BotMain* bot = firstBot();
-    if (!aiSettingsModifier || !bot || !inTheJeep(botPlayer())) {
+    if (!aiSettingsModifier || !bot || !seated()) {
         std::cerr << "no living bot in the jeep after " << float(spawnTicks) * c_gameTick << " s of game time\n";
         return false;
     }
-    aiSettingsModifier->setVehicleBehaviour(c_jeepType, c_bailOutId,
-                                            new BBBailOut(c_bailOutId, 0, new BBPBailOut(c_bailOutId), nullptr, nullptr));
+    auto* bailOut = new BBBailOut(c_bailOutId, 0, new BBPBailOut(c_bailOutId), nullptr, nullptr);
+    aiSettingsModifier->setVehicleBehaviour(c_jeepType, c_bailOutId, bailOut);
     bot->setupBehaviours();
     int ticks = 0;
     bool planned = false;
