@@ -130,6 +130,11 @@ AILandingZone* AILandingZoneManager::findZone(const std::string& name) const {
     return found == m_byName.end() ? nullptr : found->second;
 }
 
+bool AILandingZoneManager::isInLandingZone(const orn2::Vec3& position) const {
+    return std::any_of(m_byName.begin(), m_byName.end(),
+                       [&](const auto& named) { return named.second->containsPosition(position); });
+}
+
 AILandingZone* AILandingZoneManager::getZone(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < m_zones.size() ? m_zones[index].get() : nullptr;
 }

@@ -32,6 +32,8 @@ public:
     // The zone first made under the name, or null.
     AILandingZone* findZone(const std::string& name) const;
     AILandingZone* getZone(int32_t index) const;
+    // One of the named zones (those the map holds) contains the position, on the ground plane.
+    bool isInLandingZone(const orn2::Vec3& position) const;
     size_t getZoneCount() const { return m_zones.size(); }
     // One line per zone in creation order: "<name> <minX>/<minZ> <maxX>/<maxZ> <beach direction number>".
     std::string listZones() const;

@@ -79,6 +79,9 @@ public:
     // The side's information about each part in turn, up to the first part whose information does not resolve.
     template <typename Visit>
     void forEachPartInformation(int32_t side, const Visit& visit);
+    // The same walk, with the handle of each part's information: visit(information, handle).
+    template <typename Visit>
+    void forEachPartHandle(int32_t side, const Visit& visit);
 
     // The soldier sits in an object a player controls; the AI object of that object (or of the nearest above it
     // that has one).
@@ -131,13 +134,19 @@ private:
 };
 
 template <typename Visit>
-void AIObject::forEachPartInformation(int32_t side, const Visit& visit) {
+void AIObject::forEachPartHandle(int32_t side, const Visit& visit) {
     int32_t walk = -1;
     for (AIObject* part = getFirstPart(walk); part; part = getNextPart(walk)) {
-        Information* known = aiHandleTable ? aiHandleTable->resolve(part->getInformationHandle(side)) : nullptr;
+        const uint32_t handle = part->getInformationHandle(side);
+        Information* known = aiHandleTable ? aiHandleTable->resolve(handle) : nullptr;
         if (!known) return;
-        visit(*known);
+        visit(*known, handle);
     }
+}
+
+template <typename Visit>
+void AIObject::forEachPartInformation(int32_t side, const Visit& visit) {
+    forEachPartHandle(side, [&visit](Information& known, uint32_t) { visit(known); });
 }
 
 // The four kinds, each from its own pool: primary or a part, and knowledge per side or shared by all.

@@ -17,6 +17,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjectLookups.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/Physics/IResponsePhysics.h"
 #include "Engine/Object/SimpleObjectGame.h"
 #include "Engine/World/VehicleParts/Engine.h"
 #include "AI/IAITimer.h"
@@ -73,6 +74,14 @@ bool AIObjectPhysical::disablePhysics(int32_t key) {
     if (key != getObject().getId() || !node) return false;
     node->sleep();
     return true;
+}
+
+bool AIObjectPhysical::hasTerrainContact(Vec3& out) const {
+    orn2::world::IObject* owner = getObject().getOwner();
+    void* found = owner ? owner->getComponent(orn2::world::IID_IResponsePhysics, orn2::world::IID_IResponsePhysics)
+                        : nullptr;
+    auto* response = static_cast<orn2::world::IResponsePhysics*>(static_cast<orn2::IBase*>(found));
+    return response && response->getTerrainContact(out);
 }
 
 const float* AIObjectPhysical::getBoundingBox() {

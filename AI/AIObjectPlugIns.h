@@ -58,6 +58,9 @@ public:
     // nothing, and false.
     bool enablePhysics(int32_t key);
     bool disablePhysics(int32_t key);
+    // The owner's collision response touched the terrain in its last step (filling the mean contact point);
+    // false without one.
+    bool hasTerrainContact(orn2::Vec3& out) const;
 
     // The owner's geometry box in its own axes, as six floats: min x, y, z, then max x, y, z; all 0 without
     // geometry. The pointer stays valid while the plug-in lives.

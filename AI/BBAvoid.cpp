@@ -7,7 +7,6 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPAvoidCollision.h"
-#include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/IAIEnvironment.h"
@@ -203,8 +202,7 @@ float BBAvoid::updateUrge(Bot* bot, bool full, float weight) {
         setUrgency(row, 0.0f);
         return 0.0f;
     }
-    const BehaviourRecord* record = bot->getBehaviourRecord();
-    if (record && bot->isOrderBehaviour(getId()) && bot->ordersEnabled()) total *= record->m_orderWeight;
+    total *= orderFactor(bot, false);
     const float urgency = weight * total;
     setUrgency(row, urgency);
     setFlag(row, false);

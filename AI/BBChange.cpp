@@ -44,14 +44,10 @@ float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
 Vec2 ground(const Vec3& v) { return Vec2(v.x, v.z); }
 
-int32_t searchTypeOf(const Information* place) {
-    const IPIMobile* mobile = place ? place->getMobile() : nullptr;
-    return mobile ? mobile->getSource().getTemplate().m_vehicleNumber : -1;
-}
+int32_t searchTypeOf(const Information* place) { return VehicleChangeHelper::searchTypeOf(place); }
 
-// Search type -1 goes anywhere; without path maps nothing is known to block.
 bool isPositionPassable(int32_t searchType, const Vec2& at) {
-    return searchType == -1 || !aiPathfinding || aiPathfinding->isPositionValid(searchType, at);
+    return VehicleChangeHelper::isPassable(searchType, at.x, at.y);
 }
 
 bool takesNoPathFinding(const Information* place) {
@@ -76,21 +72,12 @@ private:
 }  // namespace bbchange
 
 
-// What one update reads once: the bot's side and places, and the scoring's inputs.
-struct BBChange::Context {
-    int32_t side = 0;
-    uint32_t currentHandle = c_noHandle;
-    Information* current = nullptr;
+// The shared reading, with the bot's soldier on foot.
+struct BBChange::Context : ChangeContext {
+    explicit Context(Bot* forBot) : ChangeContext(forBot) { soldier = H::soldierOf(forBot, side, &soldierHandle); }
+
     uint32_t soldierHandle = c_noHandle;
     Information* soldier = nullptr;
-    ChangeShares shares;
-    CombatStrengths strengths{};
-    CombatStrengths presence{};
-    Bot* bot = nullptr;
-
-    float score(Information* option, bool check) const {
-        return H::scoreOption(bot, option, strengths, presence, check, current, shares.combat, shares.travel, side);
-    }
 };
 
 BBChange::BBChange(uint8_t id, uint8_t group, BBPChange* generator, UrgeCurve* curve, const float* modifiers)
@@ -102,17 +89,8 @@ BBChange::BBChange(uint8_t id, uint8_t group, BBPChange* generator, UrgeCurve* c
 BBChange::~BBChange() = default;
 
 BotBehaviour* BBChange::build(const BBArguments& arguments) {
-    auto* change = dynamic_cast<BBPChange*>(arguments.plan);
-    if (arguments.plan && !change) {
-        VD_LOG(orn2::c_DTWarning) << "The change behaviour needs a change plan generator: built without one";
-        delete arguments.plan;
-    }
-    auto* made = new (std::nothrow) BBChange(arguments.id, arguments.flag, change, arguments.curve, arguments.modifiers);
-    if (!made) {
-        delete change;
-        VD_LOG_FATAL << "AI::Allocation failed";
-    }
-    return made;
+    return buildWithGenerator<BBChange, BBPChange>(
+        arguments, "The change behaviour needs a change plan generator: built without one");
 }
 
 float BBChange::seatFactor(Information* primary, bool skipOccupancy) {
@@ -222,17 +200,7 @@ void BBChange::handOver(Bot* bot, int32_t row, uint32_t target, bool sameVehicle
 float BBChange::updateUrge(Bot* bot, bool full, float weight) {
     const int32_t row = rowOf(bot);
     if (row < 0) return 0.0f;
-    Context context;
-    context.bot = bot;
-    context.side = int32_t(bot->getSide());
-    context.currentHandle = bot->getAIHandle();
-    context.current = bbchange::resolve(context.currentHandle);
-    context.soldier = H::soldierOf(bot, context.side, &context.soldierHandle);
-    context.shares = H::shares(*bot);
-    if (aiEnvironment) {
-        context.strengths = aiEnvironment->getEnemyStrengths(bot);
-        context.presence = aiEnvironment->getEnemyPresence(bot);
-    }
+    Context context(bot);
     if (!context.current) return drop(bot, row);
     return full ? fullUpdate(bot, row, weight, context) : cheapUpdate(bot, row, weight, context);
 }
@@ -317,11 +285,7 @@ float BBChange::fullUpdate(Bot* bot, int32_t row, float weight, Context& context
         }
     }
 
-    float order = 1.0f;
-    if (bot->isOrderBehaviour(getId()) && bot->ordersEnabled() && bot->getOrderTargets(getId()).empty()) {
-        const BehaviourRecord* record = bot->getBehaviourRecord();
-        order = record ? record->m_orderWeight : 1.0f;
-    }
+    const float order = orderFactor(bot, true);
 
     if (!leaving && aiEnvironment) {
         const Vec3 at = current->getPosition();

@@ -129,8 +129,7 @@ float BBMoveToFixed::updateUrge(Bot* bot, bool full, float weight) {
     if (areaValue != assignedObject) {
         fixed = orderedWaypointUrge(bot, *this);
     } else {
-        const BehaviourRecord* record = bot->getBehaviourRecord();
-        if (record && bot->isOrderBehaviour(getId()) && bot->ordersEnabled()) fixed *= record->m_orderWeight;
+        fixed *= orderFactor(bot, false);
     }
     fixed = radio * weight * fixed;
     if (!(fixed > 0.0f)) {

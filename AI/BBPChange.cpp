@@ -68,7 +68,9 @@ struct Own {
 }  // namespace bbpchange
 
 
-BBPChange::BBPChange(int32_t behaviourId) : BBPPattern(behaviourId, "BBPChange") {
+BBPChange::BBPChange(int32_t behaviourId) : BBPChange(behaviourId, "BBPChange") {}
+
+BBPChange::BBPChange(int32_t behaviourId, const char* builder) : BBPPattern(behaviourId, builder) {
     const uint32_t rows = std::max<uint32_t>(getCapacity(), 1);
     m_targets.reset(new (std::nothrow) uint32_t[rows]);
     m_seatChanges.reset(new (std::nothrow) uint8_t[rows]);
@@ -83,13 +85,7 @@ BBPChange::BBPChange(int32_t behaviourId) : BBPPattern(behaviourId, "BBPChange")
 BBPChange::~BBPChange() = default;
 
 PlanGenerator* BBPChange::build(const std::string& generatorClass, uint8_t behaviourId) {
-    if (generatorClass != "BBPChange") {
-        VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' is no change plan";
-        return nullptr;
-    }
-    PlanGenerator* made = new (std::nothrow) BBPChange(behaviourId);
-    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
-    return made;
+    return buildNamedPlan<BBPChange>(generatorClass, "BBPChange", behaviourId, "change plan");
 }
 
 void BBPChange::setTarget(uint32_t target, bool seatChange, Bot* bot) {
@@ -194,11 +190,7 @@ BAPStatement* BBPChange::build(Bot* bot) {
         serial->addStatement(make<BAPAUpdateVehicle>(id));
         x = serial;
     } else if (isSeatChange(bot)) {
-        const int32_t key = unitTemplate.m_selectKey.id;
-        const uint64_t mask = inputMask(key);
-        if (mask)
-            x = make<BAPATrigger>(uint32_t(key), make<BAPConTrue>(), make<BAPConFalse>(), uint32_t(mask),
-                                  uint32_t(mask >> 32), id);
+        x = pressSelectKey(*target);
     } else if (!own.mobile) {
         x = make<BAPATrigger>(uint32_t(orn2::io::c_PIUse), make<BAPConTrue>(), make<BAPConFalse>(), bbpchange::c_useMask, 0u, id);
     } else {
@@ -235,10 +227,41 @@ BAPStatement* BBPChange::build(Bot* bot) {
         x = serial;
     }
 
+    return wrapChange(t, x);
+}
+
+BAPStatement* BBPChange::wrapChange(uint32_t target, BAPStatement* x) const {
+    const int32_t id = getBehaviourId();
     auto* parallel = make<BAPCombinerParallel>(id);
-    parallel->addStatement(make<BAPICChangeVehicle>(t));
+    parallel->addStatement(make<BAPICChangeVehicle>(target));
     if (x) parallel->addStatement(x);
-    return make<BAPIWChange>(t, parallel, id);
+    return make<BAPIWChange>(target, parallel, id);
+}
+
+BAPStatement* BBPChange::buildWithoutDriving(Bot* bot) {
+    if (!bbpchange::resolve(bot->getAIHandle())) return nullptr;
+    const uint32_t t = getTarget(bot);
+    BAPStatement* x = nullptr;
+    if (isSeatChange(bot)) {
+        const Information* target = bbpchange::resolve(t);
+        if (!target) return nullptr;
+        x = pressSelectKey(*target);
+    } else {
+        x = buildOtherChange(bot);
+    }
+    return wrapChange(t, x);
+}
+
+BAPStatement* BBPChange::buildOtherChange(Bot*) { return nullptr; }
+
+BAPStatement* BBPChange::pressSelectKey(const Information& target) const {
+    const IPIUnit* unit = target.getUnit();
+    if (!unit) return nullptr;
+    const int32_t key = unit->getSource().getTemplate().m_selectKey.id;
+    const uint64_t mask = inputMask(key);
+    if (!mask) return nullptr;
+    return make<BAPATrigger>(uint32_t(key), make<BAPConTrue>(), make<BAPConFalse>(), uint32_t(mask),
+                             uint32_t(mask >> 32), getBehaviourId());
 }
 
 }  // namespace kesk::vd::ai

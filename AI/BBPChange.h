@@ -22,7 +22,9 @@ class Information;
 //                  aircraft), lock the plan, press Use unless the other side took the target, unlock.
 // The point behind a target is 12 behind it on the ground, or the first passable point between it and the target;
 // when there is none the move aims at the target's own ground point. A bot whose own object or target is gone,
-// or lacks its control-info, mobile (where it moves) or the target its unit plug-in, gets no plan.
+// or lacks its control-info, mobile (where it moves) or the target its unit plug-in, gets no plan. The landing-craft and
+// teleport builders (AI/BBPChangeLandingCraft.h, AI/BBPChangeTeleport.h) share its rows, hand-over, wrapping and
+// seat change under their own frame rows.
 class BBPChange : public BBPPattern {
 public:
     static constexpr float c_enterDistance = 12.5f;
@@ -53,8 +55,20 @@ public:
     static orn2::Vec2 behindPoint(const Information& target, int32_t searchType, bool fromTarget);
 
 protected:
+    // For the builders that share the rows and the seat-change tree, under their own frame row.
+    BBPChange(int32_t behaviourId, const char* builder);
+
     bool keepsPlan(Bot* bot, BAPStatement* plan) override;
     BAPStatement* build(Bot* bot) override;
+
+    // Change(t, Parallel(ChangeVehicle(t), X)); X may be null.
+    BAPStatement* wrapChange(uint32_t target, BAPStatement* x) const;
+    // Presses the target position's select key for one step; null for a key that claims no input.
+    BAPStatement* pressSelectKey(const Information& target) const;
+    // The tree of the builders that change without driving: null when the bot's own object is gone; a seat change
+    // presses the select key (null when its target is gone); any other change is the builder's own X.
+    BAPStatement* buildWithoutDriving(Bot* bot);
+    virtual BAPStatement* buildOtherChange(Bot* bot);
 
 private:
     std::unique_ptr<uint32_t[]> m_targets;

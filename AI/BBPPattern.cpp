@@ -31,7 +31,7 @@ const PlanFrameRow c_frameRows[] = {
      false},
     {"BBPAvoidCollisionInfantery", N::Nothing, R::None, {S::DeletePlan, S::ClearDebugger, S::ClearVariables}, false,
      false, false},
-    {"BBPBailOut", N::Plan, R::Running,
+    {"BBPBailOut", N::PlanAndVariables, R::Running,
      {S::Reuse, S::DeletePlan, S::ClearDebugger, S::ClearVariables, S::ResetInputs}, true, true, true},
     {"BBPChange", N::Nothing, R::Current,
      {S::Reuse, S::DeletePlan, S::ClearDebugger, S::ClearVariables, S::ResetInputs}, true, true, true},
@@ -156,8 +156,8 @@ BAPStatement* BBPPattern::generatePlan(Bot* bot) {
     if (!bot) return nullptr;
     if (!isPlanRequested(bot)) {
         release(bot, PlanFrameStep::ClearDebugger);
-        if (m_row.noRequest != NoRequestKeeps::Variables) release(bot, PlanFrameStep::ClearVariables);
-        if (m_row.noRequest != NoRequestKeeps::Plan) release(bot, PlanFrameStep::DeletePlan);
+        if (m_row.noRequest == NoRequestKeeps::Nothing) release(bot, PlanFrameStep::ClearVariables);
+        if (m_row.noRequest != NoRequestKeeps::PlanAndVariables) release(bot, PlanFrameStep::DeletePlan);
         return nullptr;
     }
     for (const PlanFrameStep step : m_row.steps) {

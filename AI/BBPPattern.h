@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "AI/PlanGenerator.h"
@@ -11,8 +12,9 @@ namespace kesk::vd::ai {
 
 // The steps a builder takes between its request test and its build, in its own order.
 enum class PlanFrameStep : uint8_t { End, Reuse, DeletePlan, ClearDebugger, ClearVariables, ResetInputs };
-// What a bot without a plan request keeps: nothing, its plan, or its plan variables.
-enum class NoRequestKeeps : uint8_t { Nothing, Plan, Variables };
+// What a bot without a plan request keeps: nothing, its plan variables, or its plan with them (a kept plan may
+// read its variables, so it never keeps the plan without them).
+enum class NoRequestKeeps : uint8_t { Nothing, PlanAndVariables, Variables };
 // Which plan a builder may hand back unchanged: none, a running one of its behaviour, or any current one of it.
 enum class ReuseTest : uint8_t { None, Running, Current };
 
@@ -98,5 +100,18 @@ private:
     std::unique_ptr<uint8_t[]> m_requests;
     bool m_warnedRow = false;
 };
+
+// The builder class `Builder` for its own class name; null, with a warning naming what it builds, for any other.
+template <typename Builder>
+PlanGenerator* buildNamedPlan(const std::string& generatorClass, const char* name, uint8_t behaviourId,
+                              const char* what) {
+    if (generatorClass != name) {
+        VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' is no " << what;
+        return nullptr;
+    }
+    PlanGenerator* made = new (std::nothrow) Builder(behaviourId);
+    if (!made) VD_LOG_FATAL << "AI::Allocation failed";
+    return made;
+}
 
 }  // namespace kesk::vd::ai

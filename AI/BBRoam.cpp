@@ -5,7 +5,6 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/BBPRoam.h"
 #include "AI/BBTakeCover.h"
-#include "AI/BehaviourRecord.h"
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/IAIEnvironment.h"
@@ -91,11 +90,8 @@ float BBRoam::updateUrge(Bot* bot, bool full, float) {
         }
     }
     if (!(total > 0.0f)) return withdraw(bot, row);
-    if (bot->isOrderBehaviour(getId()) && bot->ordersEnabled()) {
-        const BehaviourRecord* record = bot->getBehaviourRecord();
-        total *= record ? record->m_orderWeight : 1.0f;
-        if (!(total > 0.0f)) return withdraw(bot, row);
-    }
+    total *= orderFactor(bot, false);
+    if (!(total > 0.0f)) return withdraw(bot, row);
 
     float most = 0.0f;
     for (int32_t s = 0; s < 8; ++s) {

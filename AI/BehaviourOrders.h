@@ -19,6 +19,8 @@ public:
     float factor(uint32_t handle, bool counted = true);
     // The order weight for an order without targets, else 1.
     float untargeted() const { return m_applies && m_targets.empty() ? m_weight : 1.0f; }
+    // The order weight whenever an order names the behaviour, whatever its targets, else 1.
+    float ordered() const { return m_applies ? m_weight : 1.0f; }
 
 private:
     bool m_applies;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/BehaviourOrders.h"
 #include "AI/Bot.h"
 #include "AI/IAISettings.h"
 #include "AI/PlanGenerator.h"
@@ -78,6 +79,11 @@ float BotBehaviour::holdWhileRequested(Bot* bot, int32_t row) {
     if (m_planGenerator && m_planGenerator->isPlanRequested(bot)) return m_urgency[row];
     setUrgency(row, 0.0f);
     return 0.0f;
+}
+
+float BotBehaviour::orderFactor(Bot* bot, bool untargetedOnly) const {
+    const BehaviourOrders orders(*bot, m_id);
+    return untargetedOnly ? orders.untargeted() : orders.ordered();
 }
 
 float BotBehaviour::getUrgency(Bot* bot) {

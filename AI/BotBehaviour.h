@@ -69,6 +69,9 @@ public:
 protected:
     // The bot's row, or -1 (with the one warning) when it lies beyond the cells.
     int32_t rowOf(Bot* bot);
+    // The order weight while the bot accepts an order for this behaviour (with `untargetedOnly`, one naming no
+    // targets); otherwise 1.
+    float orderFactor(Bot* bot, bool untargetedOnly) const;
     void setUrgency(int32_t row, float urgency) { m_urgency[row] = urgency; }
     void setFlag(int32_t row, bool flag) { m_flags[row] = flag ? 1 : 0; }
     // Every row's urgency and decision flag, for a derived constructor.

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "AI/BBAvoid.h"
+#include "AI/BBBailOut.h"
 #include "AI/BBChange.h"
+#include "AI/BBChangeLandingCraft.h"
+#include "AI/BBChangeTeleport.h"
 #include "AI/BBFire.h"
 #include "AI/BBFire3d.h"
 #include "AI/BBFireArtilleryDriver.h"
@@ -22,7 +25,10 @@
 #include "AI/BBTakeCover3d.h"
 #include "AI/BBMoveTo.h"
 #include "AI/BBPAvoidCollision.h"
+#include "AI/BBPBailOut.h"
 #include "AI/BBPChange.h"
+#include "AI/BBPChangeLandingCraft.h"
+#include "AI/BBPChangeTeleport.h"
 #include "AI/BBPFire.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BBPIdle.h"
@@ -158,6 +164,9 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireDriver", &BBFireArtilleryDriver::build, &BBPFire::build);
     setBuilders("BBFire3d", &BBFire3d::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);
+    setBuilders("BBBailOut", &BBBailOut::build, &BBPBailOut::build);
+    setBuilders("BBChangeLandingCraft", &BBChangeLandingCraft::build, &BBPChangeLandingCraft::build);
+    setBuilders("BBChangeTeleport", &BBChangeTeleport::build, &BBPChangeTeleport::build);
     setBuilders("BBTakeCover", &BBTakeCover::build, &BBPTakeCover::build);
     setBuilders("BBMedicAssist", &BBMedicAssist::build, &BBPMedicAssist::build);
     setBuilders("BBTakeCoverInfantry", &BBTakeCoverInfantry::build, &BBPTakeCoverInfantry::build);

@@ -43,7 +43,8 @@ BotBehaviour* buildWithGenerator(const BBArguments& arguments, const char* refus
         made = new (std::nothrow)
             Behaviour(arguments.id, arguments.flag, generator, arguments.list, arguments.curve, arguments.modifiers);
     else
-        made = new (std::nothrow) Behaviour(arguments.id, arguments.flag, generator, arguments.curve, arguments.modifiers);
+        made = new (std::nothrow)
+            Behaviour(arguments.id, arguments.flag, generator, arguments.curve, arguments.modifiers);
     if (!made) {
         delete generator;
         VD_LOG_FATAL << "AI::Allocation failed";
@@ -77,10 +78,11 @@ public:
 // AI/BBPMedicAssist.h; the take-cover behaviours of vehicles, soldiers and aircraft, AI/BBTakeCover.h,
 // AI/BBTakeCoverInfantry.h and AI/BBTakeCover3d.h, with their plan builders; scout, AI/BBScout.h, with its vehicle
 // and foot plan builders, AI/BBPScout.h; roam, AI/BBRoam.h, with its surface and aircraft plan builders,
-// AI/BBPRoam.h). Seam: the other behaviour classes and their plan builders register theirs per kind with
-// `setBuilders` as they come; until a kind has a behaviour builder its factory builds nothing and says so. The classes
-// no script may build (combat movement, explosives, indirect fire, manning, mines, radio, repair, resupply:
-// AI/BBUnbuilt.h) have no kind.
+// AI/BBPRoam.h; the change behaviours, AI/BBChange.h, AI/BBChangeLandingCraft.h and AI/BBChangeTeleport.h, and the
+// bail-out behaviour, AI/BBBailOut.h, with their plan builders). Seam: the other behaviour classes and their plan
+// builders register theirs per kind with `setBuilders` as they come; until a kind has a behaviour builder its
+// factory builds nothing and says so. The classes no script may build (combat movement, explosives, indirect fire,
+// manning, mines, radio, repair, resupply: AI/BBUnbuilt.h) have no kind.
 class BotBehaviourManager {
 public:
     BotBehaviourManager();

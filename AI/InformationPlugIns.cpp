@@ -3,6 +3,8 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/Information.h"
+#include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/World/IPortalManager.h"
@@ -30,6 +32,15 @@ bool IPIPhysical::isTouchingLand(Vec3& out) const {
     out = Vec3(position.x, ground, position.z);
     const float bottom = position.y + m_source.getBoundingBox()[1];
     return bottom - ground <= c_landContact && ground >= vdEnvironment->getWaterHeight(position.x, position.z);
+}
+
+bool IPIPhysical::hasGroundContact(Vec3& out) const {
+    if (m_source.isPhysicsEnabled()) return m_source.hasTerrainContact(out);
+    const IPIMobile* mobile = getInformation().getMobile();
+    if (!mobile) return true;
+    const Vec3 at = getInformation().getPosition();
+    return aiPathfinding && !aiPathfinding->isPositionValid(mobile->getSource().getTemplate().m_vehicleNumber,
+                                                            orn2::Vec2(at.x, at.z));
 }
 
 const Vec3& IPIMobile::getVelocity() const { return m_source.getVelocity(); }

@@ -56,6 +56,10 @@ public:
     // The object rests on dry ground: the bottom of its box within `c_landContact` above the terrain (or below
     // it), where the terrain is not under water. `out` is the terrain point under its origin.
     bool isTouchingLand(orn2::Vec3& out) const;
+    // Standing on something: while its physics is awake, what its collision response says (filling `out` with
+    // the contact point); while at rest, true for an object that does not move by itself and for one whose own
+    // path map refuses the ground under it (a boat run aground).
+    bool hasGroundContact(orn2::Vec3& out) const;
 
     static constexpr float c_landContact = 0.5f;
 

@@ -24,17 +24,38 @@ const std::array<float, c_fastRiseIntervals + 1>& fastRiseTable() {
     return table;
 }
 
+const std::array<float, c_fastRiseIntervals + 1>& pow6Table() {
+    static const std::array<float, c_fastRiseIntervals + 1> table = [] {
+        std::array<float, c_fastRiseIntervals + 1> made{};
+        for (int32_t i = 0; i <= c_fastRiseIntervals; ++i)
+            made[size_t(i)] = float(std::pow(double(i) / c_fastRiseIntervals, 6.0));
+        return made;
+    }();
+    return table;
+}
+
+// Reads a 101-sample table at 100 x, x in [0, 1).
+float interpolate(const std::array<float, c_fastRiseIntervals + 1>& table, float x) {
+    const float at = x * float(c_fastRiseIntervals);
+    const int32_t i = std::min(int32_t(at), c_fastRiseIntervals - 1);
+    const float t = at - float(i);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * t;
+}
+
 }  // namespace
 }  // namespace responsecurve
 
 float fastRiseCurve(float x) {
     if (!(x > 0.0f)) return 0.0f;
     if (x >= 1.0f) return 1.0f;
-    const auto& table = responsecurve::fastRiseTable();
-    const float at = x * float(responsecurve::c_fastRiseIntervals);
-    const int32_t i = std::min(int32_t(at), responsecurve::c_fastRiseIntervals - 1);
-    const float t = at - float(i);
-    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * t;
+    return responsecurve::interpolate(responsecurve::fastRiseTable(), x);
+}
+
+float pow6Curve(float x) {
+    if (!(x >= 0.0f)) return 0.0f;
+    if (x > 1.0f) return 1.0f + x / 100.0f;
+    if (x == 1.0f) return 1.0f;
+    return responsecurve::interpolate(responsecurve::pow6Table(), x);
 }
 
 CustomCurve::CustomCurve(Function function, float minimum, float maximum, float step)

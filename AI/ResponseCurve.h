@@ -9,6 +9,10 @@ namespace kesk::vd::ai {
 // flattens near 1, so a small urge already counts while a large one saturates. Not a number maps to 0.
 float fastRiseCurve(float x);
 
+// The sixth power of x on [0, 1] from a table of 101 samples read at 100 x with linear interpolation (1 at 1);
+// 0 below 0 and for not a number; above 1 it goes on as 1 + x / 100, so a value past the table still ranks.
+float pow6Curve(float x);
+
 // A function of one float sampled once over [minimum, maximum] in steps: the truncated (maximum − minimum) / step
 // intervals, the end samples taken exactly at the two ends. Outside the range, and for not a number, it answers
 // not a number.

@@ -19,6 +19,7 @@
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
+#include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/SAI.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponTemplate.h"
@@ -84,6 +85,25 @@ int32_t strengthTypeOf(const IPIPhysical* physical) {
 }  // namespace
 }  // namespace vehiclechangehelper
 
+
+int32_t VehicleChangeHelper::searchTypeOf(const Information* place) {
+    const IPIMobile* mobile = place ? place->getMobile() : nullptr;
+    return mobile ? mobile->getSource().getTemplate().m_vehicleNumber : -1;
+}
+
+bool VehicleChangeHelper::isPassable(int32_t searchType, float x, float z) {
+    return searchType == -1 || !aiPathfinding || aiPathfinding->isPositionValid(searchType, orn2::Vec2(x, z));
+}
+
+ChangeContext::ChangeContext(Bot* forBot)
+    : bot(forBot), side(int32_t(forBot->getSide())), currentHandle(forBot->getAIHandle()),
+      shares(VehicleChangeHelper::shares(*forBot)) {
+    current = aiHandleTable ? aiHandleTable->resolve(currentHandle) : nullptr;
+    if (aiEnvironment) {
+        strengths = aiEnvironment->getEnemyStrengths(forBot);
+        presence = aiEnvironment->getEnemyPresence(forBot);
+    }
+}
 
 ChangeShares VehicleChangeHelper::shares(const Bot& bot) {
     return shares(bot.getMoveUrgencyAverage(), bot.getFireUrgencyAverage());

@@ -57,6 +57,29 @@ public:
     static float battleStrength(const Information* place, int32_t type);
     // The mobile template's top speed; 0 without one.
     static float maxSpeedOf(const Information* place);
+    // The mobile template's path search type; -1 (which goes anywhere) without one.
+    static int32_t searchTypeOf(const Information* place);
+    // The ground point (x, z) is passable for the search type; without path maps nothing is known to block.
+    static bool isPassable(int32_t searchType, float x, float z);
+};
+
+// What one update of a change behaviour reads once: the bot's side, the place it holds (null when its handle no
+// longer resolves), the shares and the enemy picture; `score` judges a place against them.
+struct ChangeContext {
+    explicit ChangeContext(Bot* bot);
+
+    float score(Information* option, bool checkOccupancy) const {
+        return VehicleChangeHelper::scoreOption(bot, option, strengths, presence, checkOccupancy, current,
+                                                shares.combat, shares.travel, side);
+    }
+
+    Bot* bot = nullptr;
+    int32_t side = 0;
+    uint32_t currentHandle = 0;
+    Information* current = nullptr;
+    ChangeShares shares;
+    CombatStrengths strengths{};
+    CombatStrengths presence{};
 };
 
 }  // namespace kesk::vd::ai

@@ -1,6 +1,8 @@
 // Behaviours and their plans at run time. BM_BehaviourDecisionStep: one decision step of each of 32 bots, each with
 // 20 idle behaviours of its tank's vehicle kind and the idle loop running, on the AI's view of a small world;
-// "heap_calls_per_step" counts the heap calls of a step once every bot has its plan (none). BM_IdleBuild: the
+// "heap_calls_per_step" counts the heap calls of a step once every bot has its plan (none).
+// BM_GetOutDecisionStep: the same step of 32 tank bots with the idle behaviour alone (argument 0) and beside it the
+// bail-out, landing-craft and teleport change behaviours (argument 1), to compare in one run. BM_IdleBuild: the
 // ground idle loop built by its builder from warm pools, interleaved in batches with the same three statements
 // made with the plain heap per statement; "pooled_ns" and "heap_ns" per tree, their "ratio", and "heap_calls"
 // of the pooled builds (none).
@@ -19,7 +21,13 @@
 #include "AI/AIPlayerRef.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/BBBailOut.h"
+#include "AI/BBChangeLandingCraft.h"
+#include "AI/BBChangeTeleport.h"
 #include "AI/BBIdle.h"
+#include "AI/BBPBailOut.h"
+#include "AI/BBPChangeLandingCraft.h"
+#include "AI/BBPChangeTeleport.h"
 #include "AI/BBPIdle.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotMain.h"
@@ -43,20 +51,9 @@ constexpr uint32_t c_behaviours = 20;
 
 using benchplayers::SeatedBot;
 
-void BM_BehaviourDecisionStep(benchmark::State& state) {
-    testsupport::AIWorld world;
-    testsupport::FakeAIClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
-    AISettings settings;
-    settings.setMaxNBots(int32_t(c_bots));
-    BotMain::setBehaviourCount(uint8_t(c_behaviours));
-    AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
-    static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
-    for (uint32_t id = 0; id < c_behaviours; ++id)
-        settings.setVehicleBehaviour(0, int32_t(id),
-                                     new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr,
-                                                nullptr));
-    std::vector<float> weights(c_behaviours, 1.0f);
+// One decision step of every bot, over the behaviours the settings give the tank's kind.
+void runDecisionSteps(benchmark::State& state, testsupport::AIWorld& world, uint32_t behaviours) {
+    std::vector<float> weights(behaviours, 1.0f);
     BotOrder order{weights.data(), 255};
     std::vector<std::unique_ptr<SeatedBot>> bots;
     for (uint32_t i = 0; i < c_bots; ++i) {
@@ -84,8 +81,45 @@ void BM_BehaviourDecisionStep(benchmark::State& state) {
         if (!b->bot->hasPlan()) state.SkipWithError("a bot has no idle plan");
     if (counting) state.counters["heap_calls_per_step"] = double(g_allocations) / double(steps);
     state.SetItemsProcessed(int64_t(steps) * c_bots);
-    bots.clear();
-    BotMain::setBehaviourCount(0);
+}
+
+// The AI's view of a small world with the tank's kind, its clock and settings for the bots, and the behaviour count.
+struct DecisionWorld {
+    explicit DecisionWorld(uint32_t behaviours) {
+        settings.setMaxNBots(int32_t(c_bots));
+        BotMain::setBehaviourCount(uint8_t(behaviours));
+        AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+        static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
+    }
+    ~DecisionWorld() { BotMain::setBehaviourCount(0); }
+
+    testsupport::AIWorld world;
+    testsupport::FakeAIClock clock;
+    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
+    AISettings settings;
+};
+
+void BM_GetOutDecisionStep(benchmark::State& state) {
+    const uint32_t behaviours = state.range(0) ? 4 : 1;
+    DecisionWorld made(behaviours);
+    AISettings& settings = made.settings;
+    settings.setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdle2d(0), nullptr, nullptr));
+    if (state.range(0)) {
+        settings.setVehicleBehaviour(0, 1, new BBBailOut(1, 0, new BBPBailOut(1), nullptr, nullptr));
+        settings.setVehicleBehaviour(0, 2,
+                                     new BBChangeLandingCraft(2, 0, new BBPChangeLandingCraft(2), nullptr, nullptr));
+        settings.setVehicleBehaviour(0, 3, new BBChangeTeleport(3, 0, new BBPChangeTeleport(3), nullptr, nullptr));
+    }
+    runDecisionSteps(state, made.world, behaviours);
+}
+BENCHMARK(BM_GetOutDecisionStep)->Arg(0)->Arg(1);
+
+void BM_BehaviourDecisionStep(benchmark::State& state) {
+    DecisionWorld made(c_behaviours);
+    for (uint32_t id = 0; id < c_behaviours; ++id)
+        made.settings.setVehicleBehaviour(
+            0, int32_t(id), new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr, nullptr));
+    runDecisionSteps(state, made.world, c_behaviours);
 }
 BENCHMARK(BM_BehaviourDecisionStep);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AI/AILandingZone.h"
+#include "AI/AILandingZoneManager.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/WaypointList.h"
 #include "Engine/Core/RandomGenerator.h"
@@ -201,6 +202,25 @@ TEST(AILandingZoneTest, TheBeachLandingListsAskARealZone) {
         move.getUrgency(Vec3(20, 0, c.z), nullptr);
         EXPECT_EQ(move.isInZone(), c.inZone) << c.z;
     }
+}
+
+// A landing craft asks whether it stands in any named zone: a second zone under a taken name is listed but never
+// counts, and an emptied manager holds none.
+TEST(AILandingZoneTest, APositionIsInALandingZoneOnlyInsideOneTheNamesHold) {
+    AILandingZoneManager zones;
+    zones.createLandingZone("north", Vec2(0, 0), Vec2(10, 10), LZXMin);
+    zones.createLandingZone("north", Vec2(100, 100), Vec2(110, 110), LZXMin);
+    zones.createLandingZone("south", Vec2(-20, -20), Vec2(-10, -10), LZUndefined);
+    struct Case {
+        Vec3 at;
+        bool inside;
+    };
+    const Case cases[] = {{Vec3(5, 300, 5), true},      {Vec3(10, 0, 0), true},       {Vec3(-15, 0, -12), true},
+                          {Vec3(105, 0, 105), false},   {Vec3(10.5f, 0, 5), false},   {Vec3(0, 0, -5), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(zones.isInLandingZone(c.at), c.inside) << c.at.x << "/" << c.at.z;
+    zones.clear();
+    EXPECT_FALSE(zones.isInLandingZone(Vec3(5, 0, 5)));
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(BBPPatternTest, WithoutARequestTheBotKeepsOnlyWhatItsBuildersRowSays) {
     };
     const Case cases[] = {{"BBPIdle2d", false, false},
                           {"BBPIdleInfantery", false, false},
-                          {"BBPBailOut", true, false},
+                          // Its kept plan may read them: the variables stay with it.
+                          {"BBPBailOut", true, true},
                           {"BBPFire2d", false, true},
                           {"no such builder", false, false}};
     for (const Case& c : cases) {

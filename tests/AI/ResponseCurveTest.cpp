@@ -1,4 +1,5 @@
-// The response curves the behaviours read: the fast rise of the fire urgencies and a sampled curve of one float.
+// The response curves the behaviours read: the fast rise of the fire urgencies, the sixth power of the bail-out
+// urgency and a sampled curve of one float.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,21 @@ TEST(ResponseCurveTest, FastRiseIsHeldAtItsEndsAndInterpolatesItsTable) {
         EXPECT_GT(y, last) << "rising at " << i;
         last = y;
     }
+}
+
+TEST(ResponseCurveTest, SixthPowerIsZeroBelowItsTableAndRisesSlowlyAboveIt) {
+    struct Case {
+        float x;
+        float expected;
+    };
+    const Case cases[] = {
+        {-0.5f, 0.0f}, {c_nan, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.015625f}, {0.9f, 0.531441f}, {1.0f, 1.0f},
+        // Halfway between the samples at 0.5 and 0.51: the table's line, not the power itself (0.0165863).
+        {0.505f, 0.0166106f},
+        // Past the table: 1 + x / 100, so a share of 0.01 of a destroyed place (100) is worth 2.
+        {1.5f, 1.015f}, {100.0f, 2.0f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(pow6Curve(c.x), c.expected, 2e-6f) << c.x;
 }
 
 float square(float x) { return x * x; }

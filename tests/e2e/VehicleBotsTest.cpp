@@ -86,6 +86,15 @@ protected:
         const std::filesystem::path file = vdtest::eventLogOf(install.root());
         return file.empty() ? std::string() : vdtest::fileBytes(file);
     }
+    // A copy of the AI level staged in the install, whose AI script `edit` changes.
+    void stageAILevel() {
+        std::filesystem::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage",
+                              std::filesystem::copy_options::recursive);
+    }
+    // In the staged AI script, the first `from` becomes `to`.
+    void edit(const std::string& from, const std::string& to) {
+        ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
+    }
     // Waits, while the server runs, until the log holds that many events of the name or the time is up.
     void awaitLogged(const std::string& name, size_t count, std::chrono::seconds within) {
         const auto deadline = std::chrono::steady_clock::now() + within;
@@ -176,11 +185,7 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
 // unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
 // of its spawn, and no exit after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
 TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
-    namespace fs = std::filesystem;
-    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-    const auto edit = [&](const std::string& from, const std::string& to) {
-        ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
-    };
+    stageAILevel();
     // The change plan's blocks, its walk's wait and its hold on the change run their own steps.
     edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
     edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Change\n");
@@ -220,6 +225,66 @@ TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord)
     EXPECT_EQ(spawned[0].first, "255") << written;
     EXPECT_TRUE(loggedEvents(written, "exitVehicle").empty()) << written;
     EXPECT_TRUE(destroyedIn(written).empty()) << written;
+}
+
+// The bail-out behaviour, which a copy of the AI level gives the jeeps and the tank, on bots that the points seating
+// bots put in their vehicles. The jeeps are made at 20 of their 100 hit points, below their critical 30, losing 2 a
+// second: team 2's bot gets out of its burning jeep (its "exitVehicle" within 15 s and before the jeep's
+// "destroyVehicle") and lives on (no death scores). Team 1's bot keeps its whole tank for the 30 s.
+TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInAWholeTankStays) {
+    stageAILevel();
+    // The bail-out plan's serial block and vehicle update run their own steps; its press goes through the trigger.
+    std::string bailOut;
+    for (const std::string kind : {"Jeep", "Tank"})
+        bailOut += "aiSettings.setVehicleBehaviour " + kind + " BailOut BBBailOut BBPBailOut 0 0 One Basic\n"
+                   "aiSettings.addInterpreterEntry " + kind + " BAPSTTrigger\n"
+                   "aiSettings.activateDefaultInterpreter " + kind + " BAPSTSerial 0\n"
+                   "aiSettings.activateDefaultInterpreter " + kind + " BAPSTUpdateVehicle 0\n";
+    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
+    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 BailOut\n");
+    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
+         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier BailOut 1\n");
+    edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+         "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n" + bailOut);
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_bailout"));
+    install.write(c_autoexec,
+                  "game.autoSpawnBots 0\n"
+                  "AI.saiEnable 0\n"
+                  "game.setKit 1 KTAssault sample_assault\n"
+                  "game.setKit 2 KTAssault sample_assault\n"
+                  "ObjectTemplate.active spawnpoint_team1\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                  "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                  "ObjectTemplate.active jeep\nObjectTemplate.hitPoints 20\nObjectTemplate.criticalDamage 30\n"
+                  "ObjectTemplate.hpLostWhileCriticalDamage 2\n"
+                  "Object.create tank_spawner\nObject.absolutePosition 205/38/192\nObject.rotation 180/0/0\n"
+                  "Object.create jeep_spawner\nObject.absolutePosition 815/31/812\n"
+                  "game.createAIPlayer Driver 1 KTAssault 200/40/200\nPlayer.spawnGroup 1\n"
+                  "AI.addUnspawnedBot Driver 1 default Basic\n"
+                  "game.createAIPlayer Rider 2 KTAssault 800/40/800\nPlayer.spawnGroup 2\n"
+                  "AI.addUnspawnedBot Rider 2 default Basic\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    // The seating spawns come first; the 15 s and the 30 s run from when the log shows them.
+    awaitLogged("enterVehicle", 2, 30s);
+    ASSERT_EQ(loggedEvents(logged(), "enterVehicle").size(), 2u) << logged() << server.out();
+    const auto seated = std::chrono::steady_clock::now();
+    awaitLogged("exitVehicle", 1, 15s);
+    EXPECT_FALSE(loggedEvents(logged(), "exitVehicle").empty()) << "no exit within 15 s of the seating";
+    std::this_thread::sleep_until(seated + 30s);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    const std::string written = logged();
+
+    // The bots' players take the ids from 255 down, in the order the script made them.
+    const std::vector<std::pair<std::string, std::string>> exits = {{"254", "jeep"}};
+    EXPECT_EQ(loggedEvents(written, "exitVehicle"), exits) << written;
+    const size_t exitAt = written.find("<vd:event name=\"exitVehicle\"");
+    const size_t destroyAt = written.find("<vd:event name=\"destroyVehicle\"");
+    ASSERT_NE(destroyAt, std::string::npos) << "the jeep burns down\n" << written;
+    EXPECT_LT(exitAt, destroyAt) << written;
+    EXPECT_EQ(destroyedIn(written), std::vector<std::string>{"jeep"}) << written;
+    // A death scores: nobody dies here.
+    EXPECT_EQ(written.find("<vd:event name=\"scoreEvent\""), std::string::npos) << written;
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// A bot at the wheel of the sample mod's jeep at a fifth of its hit points gets out by its own bail-out behaviour
+// on the hosted AI sample level: the administrator's script makes the jeep at 20 of 100 hit points, the spawn seats
+// the bot in it, and the test gives the jeep's vehicle type the bail-out behaviour with its plan. The bot presses Use
+// and the game takes its player out onto its feet, alive.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "AI/AIPlayerRef.h"
+#include "AI/BBBailOut.h"
+#include "AI/BBPBailOut.h"
+#include "AI/BotMain.h"
+#include "AI/IAISettings.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+#include "HostedAISampleLevel.h"
+
+namespace bailoutleveltest {
+namespace {
+
+using namespace kesk::vd::ai;
+using hostedaisamplelevel::firstBot;
+
+constexpr float c_gameTick = 1.0f / 30.0f;
+// The jeep's vehicle type on the level, and the behaviour id its move would have (the jeep has none).
+constexpr int32_t c_jeepType = 1;
+constexpr uint8_t c_bailOutId = 1;
+constexpr int c_gameTicks = int(15.0f / c_gameTick);
+constexpr int c_spawnTicks = int(60.0f / c_gameTick);
+
+kesk::vd::VDPlayer* botPlayer() {
+    BotMain* bot = firstBot();
+    const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
+    return ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
+}
+
+bool inTheJeep(kesk::vd::VDPlayer* player) {
+    kesk::orn2::world::IObject* at = player ? player->getVehicle() : nullptr;
+    const kesk::orn2::world::IObject* root = at ? kesk::orn2::world::getRootObject(at) : nullptr;
+    return root && root->m_template && root->m_template->getName() == "jeep";
+}
+
+bool checkTheBotGetsOutOfTheDamagedJeep(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    const auto step = [&game] {
+        game.update(1, c_gameTick);
+        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
+    };
+    // The spawn pass seats the bot in the jeep first; the 15 s run from then.
+    int spawnTicks = 0;
+    const auto seated = [] { return botPlayer() && botPlayer()->isAlive() && inTheJeep(botPlayer()); };
+    for (; spawnTicks < c_spawnTicks && !seated(); ++spawnTicks) step();
+    BotMain* bot = firstBot();
+    if (!aiSettingsModifier || !bot || !seated()) {
+        std::cerr << "no living bot in the jeep after " << float(spawnTicks) * c_gameTick << " s of game time\n";
+        return false;
+    }
+    auto* bailOut = new BBBailOut(c_bailOutId, 0, new BBPBailOut(c_bailOutId), nullptr, nullptr);
+    aiSettingsModifier->setVehicleBehaviour(c_jeepType, c_bailOutId, bailOut);
+    bot->setupBehaviours();
+    int ticks = 0;
+    bool planned = false;
+    for (; ticks < c_gameTicks && inTheJeep(botPlayer()); ++ticks) {
+        step();
+        const BAPStatement* plan = firstBot() ? firstBot()->getCurrentPlan() : nullptr;
+        planned = planned || (plan && plan->getBehaviourId() == c_bailOutId);
+    }
+    std::cerr << "spawned after " << float(spawnTicks) * c_gameTick << " s of game time, then ran "
+              << float(ticks) * c_gameTick << " s; bail-out planned " << planned << "\n";
+    if (!planned) failures << "the bot never ran the bail-out plan\n";
+    if (inTheJeep(botPlayer())) failures << "the bot's player is still in the jeep\n";
+    else if (!botPlayer() || !botPlayer()->isAlive()) failures << "the bot's player is not alive on foot\n";
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+// The jeep's spawner at team 2's spawn points, which seat the bots they spawn, its jeeps made at 20 of their 100 hit
+// points, not burning; the administrator's bot of team 2 with the kit table's assault kit; no fill bots and no
+// strategic AI. The bail-out plan's serial block and vehicle update run their own steps; its press is a trigger.
+constexpr const char* c_driverScript =
+    "game.autoSpawnBots 0\n"
+    "AI.saiEnable 0\n"
+    "aiSettings.addInterpreterEntry Jeep BAPSTTrigger\n"
+    "aiSettings.activateDefaultInterpreter Jeep BAPSTSerial 0\n"
+    "aiSettings.activateDefaultInterpreter Jeep BAPSTUpdateVehicle 0\n"
+    "game.setKit 2 KTAssault sample_assault\n"
+    "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
+    "ObjectTemplate.active jeep\n"
+    "ObjectTemplate.hitPoints 20\n"
+    "Object.create jeep_spawner\nObject.absolutePosition 815/31/812\n"
+    "game.createUnspawnedAIPlayer driver 2\n"
+    "Player.spawnGroup 2\n"
+    "Player.kit 1\n"
+    "AI.addUnspawnedBot driver 2 default Basic\n";
+
+TEST(BailOutLevelTest, ABotAtTheWheelOfAJeepAtAFifthOfItsHitPointsGetsOutOnFoot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheBotGetsOutOfTheDamagedJeep, c_driverScript),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+}  // namespace
+}  // namespace bailoutleveltest
