@@ -64,7 +64,7 @@ const PlanFrameRow c_frameRows[] = {
     {"BBPMedicAssist", N::Nothing, R::Running,
      {S::Reuse, S::ClearDebugger, S::DeletePlan, S::ClearVariables, S::ResetInputs}, true, true, true},
     // Without a request the current plan stays.
-    {"BBPRoam2d", N::Plan, R::None, {S::ClearDebugger, S::ClearVariables, S::DeletePlan}, false, false, false},
+    {"BBPRoam2d", N::PlanAndVariables, R::None, {S::ClearDebugger, S::ClearVariables, S::DeletePlan}, false, false, false},
     // The current plan goes only when another tree is built.
     {"BBPRoam3d", N::Nothing, R::Running, {S::Reuse, S::ClearDebugger, S::ClearVariables}, false, false, false},
     {"BBPScout", N::Nothing, R::Running,
