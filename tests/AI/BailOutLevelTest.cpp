@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/BBBailOut.h"
 #include "AI/BBPBailOut.h"

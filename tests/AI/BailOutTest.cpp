@@ -9,6 +9,7 @@
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPBookkeeping.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
+#include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIGeometry.h"
 #include "AI/BBBailOut.h"
