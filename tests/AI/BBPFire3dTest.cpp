@@ -31,7 +31,7 @@
 #include "support/BoxCollisionMesh.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
-#include "support/RestoreGlobal.h"
+#include "support/SmallAISettings.h"
 
 namespace bbpfire3dtest {
 namespace {
@@ -158,16 +158,7 @@ protected:
         return combiner && i < combiner->getChildren().size() ? combiner->getChildren()[i] : nullptr;
     }
 
-    vdtest::RestoreGlobal<IAISettings*> keepSettings{aiSettings};
-    vdtest::RestoreGlobal<IAISettingsModifier*> keepModifier{aiSettingsModifier};
-    AISettings settings;
-    struct Shape {
-        explicit Shape(AISettings& s) {
-            s.setMaxNBots(4);
-            s.setNSides(2);
-            s.setWorldMapSize(1024, 1024);
-        }
-    } shape{settings};
+    testsupport::SmallAISettings smallSettings;
     std::deque<testsupport::BoxCollisionMesh> shapes;
     AIWorld w;
     testsupport::NeutralWeapon gun;
