@@ -135,8 +135,9 @@ TEST_F(BotBehaviourManagerTest, AKindWithoutItsClassBuildsNothingAndSaysSo) {
     m_manager.setBehaviour(1, "Fire");
     vdtest::LogCapture log({kesk::orn2::c_DTWarning});
     std::string error = "untouched";
-    EXPECT_EQ(m_manager.constructBehaviour("Fire", "BBRoam", "BBPRoam3d", 0, 0, "", nullptr, error), nullptr);
-    EXPECT_TRUE(log.contains({"BBRoam", "cannot be built"}));
+    EXPECT_EQ(m_manager.constructBehaviour("Fire", "BBFireGuided", "BBPFireGuided", 0, 0, "", nullptr, error),
+              nullptr);
+    EXPECT_TRUE(log.contains({"BBFireGuided", "cannot be built"}));
     EXPECT_FALSE(m_manager.setBuilders("BBfire", &buildBehaviour, &buildPlanGenerator));
 }
 
