@@ -19,6 +19,7 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/CoverDestination.h"
 #include "AI/DangerObject.h"
+#include "AI/FireValuation.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
@@ -57,9 +58,6 @@ Vec3 unit(const Vec3& v) {
     return size > 0.0f ? orn2::scale(v, 1.0f / size) : Vec3();
 }
 
-float battleStrength(const IPIUnit& unit, int32_t type) {
-    return float(unit.getSource().getTemplate().getBattleStrength(type));
-}
 
 }  // namespace
 }  // namespace bbtakecover
@@ -181,7 +179,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
         float threat = 0.0f;
         auto add = [&](const Information& known, uint32_t knownHandle) {
             if (const IPIUnit* unit = known.getUnit())
-                threat += bbtakecover::battleStrength(*unit, type) / dist * orders.factor(knownHandle);
+                threat += battleStrength(*unit, type) / dist * orders.factor(knownHandle);
         };
         add(*enemy, handle);
         AIObject* object = enemy->getObject();

@@ -19,6 +19,7 @@
 #include "AI/Bot.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/CoverDestination.h"
+#include "AI/FireValuation.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IAITimer.h"
 #include "AI/Information.h"
@@ -57,11 +58,6 @@ constexpr uint32_t c_coverMask =
 Information* resolve(uint32_t handle) { return aiHandleTable ? aiHandleTable->resolve(handle) : nullptr; }
 
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
-
-
-float battleStrength(const IPIUnit& unit, int32_t type) {
-    return float(unit.getSource().getTemplate().getBattleStrength(type));
-}
 
 // The reach of the armed object's longest-reaching weapon; false without an armament or a weapon.
 bool mainWeaponReach(const Information& armed, float& reach) {
@@ -109,7 +105,6 @@ struct Representative {
 
 }  // namespace
 }  // namespace bbtakecoverinfantry
-
 
 BBTakeCoverInfantry::BBTakeCoverInfantry(uint8_t id, uint8_t group, BBPTakeCoverInfantry* generator,
                                          const std::list<unsigned char>& kinds, UrgeCurve* curve,

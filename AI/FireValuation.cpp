@@ -74,8 +74,7 @@ float fireDangerFactor(Bot& bot, uint32_t handle, float now) {
 }
 
 int32_t battleStrength(const IPIUnit& unit, int32_t type) {
-    if (type < 0 || uint32_t(type) >= c_combatStrengthTypeCount) return 0;
-    return unit.getSource().getTemplate().m_battleStrength[size_t(type)];
+    return unit.getSource().getTemplate().getBattleStrength(type);
 }
 
 float categoryWeight(int32_t type) {
