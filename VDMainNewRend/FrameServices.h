@@ -16,7 +16,7 @@ public:
     virtual void sleep(int32_t milliseconds) = 0;
     // The object manager's post-start pass over the static level objects.
     virtual void postStartObjects() = 0;
-    // `AIMain::setAISystemQuotient` for the cooperative mode.
+    // `AIMain::setAISystemQuotient` for the cooperative mode: the fraction of each frame the AI may use.
     virtual void setAISystemQuotient(double share) = 0;
     virtual void destroyAllObjects() = 0;
     // `IGeometryTemplateManager::releaseAllGeometries`: the geometries the template manager keeps.

@@ -205,7 +205,8 @@ bool Setup::startNetwork() {
             orn2::io::runMainConsoleScript("Vd2740/Game/AIDefault.con");
             orn2::io::runMainConsoleScript("Vd2740/Game/AIBehaviours.con");
             server->setGameModeScript("coop.con");
-            m_frameServices->setAISystemQuotient(static_cast<double>(s.coopCpu));
+            // The setting is a per cent of the processor; the AI reads its quotient as a fraction of the frame.
+            m_frameServices->setAISystemQuotient(static_cast<double>(s.coopCpu) / 100.0);
             break;
         case GPM_OBJECTIVEMODE: server->setGameModeScript("ObjectiveMode.con"); break;
         default:

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "AI/AIMain.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/StringUtils.h"
 #include "Engine/Io/Net/ProtocolModule.h"
@@ -205,9 +206,26 @@ TEST_F(NetworkStartTest, ALevelMissingFromTheListLeavesNoCurrentRecord) {
 TEST_F(NetworkStartTest, CooperativeGivesTheAiItsShare) {
     RecordingServices services;
     s().setFrameServices(&services);
+    s().serverSettings().coopCpu = 35;
     s().setGamePlayMode(GPM_COOP);
     EXPECT_TRUE(s().startNetwork());
-    EXPECT_DOUBLE_EQ(services.share, 20.0);
+    EXPECT_DOUBLE_EQ(services.share, 0.35) << "the setting is a per cent, the share a fraction of the frame";
+}
+
+// The shipped 20 per cent reaches the running AI as a fifth of each frame, not twenty frames' time.
+TEST_F(NetworkStartTest, ACooperativeRoundsAiGetsAFifthOfEachFrame) {
+    ai::AIMain main;
+    ASSERT_EQ(ai::AIMain::getInstance(), &main);
+    SystemFrameServices services;
+    s().setFrameServices(&services);
+    ASSERT_EQ(s().serverSettings().coopCpu, 20);
+    s().setGamePlayMode(GPM_COOP);
+    EXPECT_TRUE(s().startNetwork());
+    EXPECT_DOUBLE_EQ(main.getAISystemQuotient(), 0.2);
+    // The bots' budget of a 30 Hz frame: 1/30 x 0.2 x 0.95 while no strategic AI runs.
+    main.advanceTime(1.0f / 30.0f);
+    EXPECT_TRUE(main.update());
+    EXPECT_NEAR(main.getBotManagerTime(), 0.0063333, 1e-7);
 }
 
 TEST_F(NetworkStartTest, NameTagMaximaOfTheGameClampTheSetUpsDistances) {
