@@ -1,7 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,6 +36,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PacketPump.h"
 #include "Game/Ghosts/GhostManager.h"
+#include "MeasurementProcess.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
@@ -88,7 +86,7 @@ constexpr double c_fireShare = 0.6;
 // The most a spawn may take to reach the replicas of every client that has it in its scope.
 constexpr double c_replicaDeadline = 2.0;
 
-using Results = std::map<std::string, double>;
+using Results = measurementprocess::Results;
 
 struct Client {
     std::unique_ptr<vdtest::GameTestClient> test;
@@ -550,11 +548,7 @@ void BM_HostedLevelMeasurement(benchmark::State& state) {
         const bool ok = started && (kind == "still"      ? measureStill(level, crates, results)
                                     : kind == "soldiers" ? measureSoldiers(level, clients, crates != 0, results)
                                                          : measureServed(level, clients, crates, results));
-        {
-            std::ofstream file(resultsPath ? resultsPath : "/dev/null");
-            for (const auto& [name, value] : results) file << name << ' ' << value << '\n';
-            file << "ok " << (ok ? 1 : 0) << '\n';
-        }
+        measurementprocess::writeResults(resultsPath, results, ok);
         // The process was the level's: it ends here, its installation with it, without the set-up's shutdown.
         std::filesystem::current_path("/");
         std::error_code ignored;
@@ -570,33 +564,7 @@ const bool g_measurementRegistered = [] {
 
 // Runs one measurement in a process of its own and answers its results; empty when it failed.
 Results runMeasurement(const std::string& measurement) {
-    const vdtest::TempDir dir;
-    const std::string results = (dir.path() / "results").string();
-    const std::string filter = std::string("--benchmark_filter=^") + c_childName + "/";
-    const std::string resultsVar = std::string(c_resultsVariable) + "=" + results;
-    const std::string measurementVar = std::string(c_measurementVariable) + "=" + measurement;
-    std::vector<char*> argv{const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(const_cast<char*>(resultsVar.c_str()));
-    envp.push_back(const_cast<char*>(measurementVar.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Results out;
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return out;
-    std::ifstream file(results);
-    std::string name;
-    double value = 0.0;
-    while (file >> name >> value) out[name] = value;
-    if (out["ok"] != 1.0) out.clear();
-    return out;
+    return measurementprocess::runMeasurement(c_childName, c_resultsVariable, c_measurementVariable, measurement);
 }
 
 void report(benchmark::State& state, const Results& results, const char* timed) {
