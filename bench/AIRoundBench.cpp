@@ -25,6 +25,7 @@
 #include "VDMainNewRend/Setup.h"
 #include "support/NetTestClient.h"
 #include "support/ServerProcess.h"
+#include "support/StagedLevel.h"
 
 // The AI sample level hosted in this process in conquest, its teams filled with 64 bots and both sides' strategic
 // AIs on, played for 3,000 ticks with nobody joined: the AI's part of each tick (`GameServer::updateAI`, the AI main
@@ -90,14 +91,22 @@ struct TickCosts {
     int ticksOutOfPlay = 0;
 };
 
-// The sides' choice of where their bots spawn is not made yet on this level (most bots get no group, and a bot
-// that spawned or died has none): until it is, a bot out of play without a group is given its team's base (groups
-// 1 and 2), as a script's "Player.spawnGroup" gives one, so that the round is played by all its bots.
-void giveBasesToWaitingBots() {
-    for (orn2::world::IPlayer* listed : orn2::world::listPlayers())
-        if (vd::VDPlayer* player = vd::toVDPlayer(listed);
-            player && player->isAi() && !player->isAlive() && player->getSpawnGroup() == 0)
-            player->setSpawnGroup(player->getTeam());
+// The AI builds its per-bot tables (the behaviours', the plan builders', the strategic AI's units) for the bot
+// capacity its level script set, before any later script runs: a capacity raised afterwards only adds bots that
+// get no urgency, no plan and no unit. So the level is staged with the benchmark's count in its own script.
+bool stageLevelFor(const vdtest::Installation& install, int bots) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive, error);
+    if (error) return false;
+    const std::string script = "objects/ai/ai.con";
+    const std::string key = "aiSettings.setMaxNBots ";
+    const std::string text = install.read("stage/" + script);
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return false;
+    const size_t end = text.find('\n', at);
+    if (!vdtest::editStaged(install, script, text.substr(at, end - at), key + std::to_string(bots))) return false;
+    return vdtest::hostStagedLevel(install, "ai_sample");
 }
 
 // The world's step of a server frame, as the server's own frame services take it.
@@ -113,7 +122,6 @@ bool playTicks(vd::GameServer& game, int ticks, AIFrameEnd* end, TickCosts& cost
     costs.tick.reserve(static_cast<size_t>(ticks));
     costs.ai.reserve(static_cast<size_t>(ticks));
     for (int i = 0; i < ticks; ++i) {
-        giveBasesToWaitingBots();
         // Between rounds the game runs no AI frame; such ticks are counted, not taken as the AI's.
         const bool playing = game.getGameStatus() == vd::GameServer::c_statusPlaying;
         costs.ticksOutOfPlay += playing ? 0 : 1;
@@ -157,14 +165,14 @@ int32_t aliveBots() {
 bool measureRound(const vdtest::Installation& install, Results& out) {
     const uint16_t port = vdtest::freeLoopbackUdpPort();
     if (port == 0) return false;
-    install.write("mods/vd2740/settings/maplist.con",
-                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    if (!stageLevelFor(install, c_bots)) {
+        std::cerr << "the level could not be staged\n";
+        return false;
+    }
     const std::string settings = "mods/vd2740/settings/serversettings.con";
     install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
                                 std::to_string(port) + "\ngame.serverInternet 0\ngame.serverMaxPlayers " +
                                 std::to_string(c_bots) + "\ngame.serverGameStartDelay 0\n");
-    // The level's script sets its own bot count; the administrator's start-up script, run after it, raises it.
-    install.write("mods/vd2740/settings/serverautoexec.con", "aiSettings.setMaxNBots " + std::to_string(c_bots) + "\n");
     std::filesystem::current_path(install.root());
     auto setup = std::make_unique<vd::Setup>();
     if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init() || !setup->startGame()) {
