@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPALook.h"
-#include "AI/AIBotActionPlan/BAPAMoveTo.h"
-#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPConObject.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
@@ -21,7 +19,6 @@
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
-#include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponChoice.h"
 #include "AI/WeaponTemplate.h"
@@ -145,37 +142,12 @@ BAPStatement* BBPFire2d::buildApproach(Bot* bot, Information& own, Information& 
                                        float dist) {
     using namespace bbpfire2d;
     const int32_t id = getBehaviourId();
-    const uint32_t targetHandle = getTarget(bot);
-    const IPIMobile* mobile = own.getMobile();
-    const AITemplateMobile& motion = mobile->getSource().getTemplate();
-    const AITemplateControlInfo& controls =
-        static_cast<IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo))->getSource().getTemplate();
-    const int32_t driveMask = controls.getDriveControls();
-    const int32_t lookMask = controls.getLookControls();
-    const WeaponTemplate& ranges = weapon.getTemplate();
-    const Vec3 targetPosition = target.getPosition();
-    const Vec2 targetGround(targetPosition.x, targetPosition.z);
-
+    const int32_t lookMask =
+        static_cast<IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo))->getSource().getTemplate()
+            .getLookControls();
     auto* approach = make<BAPCombinerParallel>(id);
-    const int32_t vehicle = motion.m_vehicleNumber;
-    if (!aiPathfinding || aiPathfinding->isPositionValid(vehicle, targetGround)) {
-        const float reach = 0.95f * ranges.m_maxRange;
-        const float closer = 0.75f * dist;
-        approach->addStatement(make<BAPAMoveToObjectFinding>(
-            bot, targetHandle, closer < reach ? closer : reach, motion.m_maxSpeed, motion.m_maxSpeed,
-            make<BAPConFalse>(), uint32_t(driveMask), highHalf(driveMask), id, false,
-            make<BAPConObjectMoved>(targetHandle, 10.0f), 0.0f));
-    } else {
-        const Vec3 botPosition = own.getPosition();
-        // No free cell on the line: the bot stays where it is rather than head for the map's corner.
-        Vec2 free(botPosition.x, botPosition.z);
-        aiPathfinding->findValidOnLine(vehicle, targetGround, Vec2(botPosition.x, botPosition.z), free);
-        approach->addStatement(make<BAPAMoveToFinding>(
-            bot, Vec3(free.x, 0.0f, free.y), motion.m_maxSpeed, motion.m_maxSpeed, make<BAPConFalse>(),
-            uint32_t(driveMask), highHalf(driveMask), id, false,
-            ranges.m_minRange + 0.1f * (ranges.m_maxRange - ranges.m_minRange)));
-    }
-    approach->addStatement(make<BAPALookAtObject>(bot, targetHandle, c_lookTolerance, make<BAPConFalse>(),
+    approach->addStatement(approachMove(bot, own, target, weapon.getTemplate(), dist));
+    approach->addStatement(make<BAPALookAtObject>(bot, getTarget(bot), c_lookTolerance, make<BAPConFalse>(),
                                                   uint32_t(lookMask), highHalf(lookMask), id));
     return approach;
 }
