@@ -1,22 +1,32 @@
 #include "AI/BBPFire.h"
 
 #include <new>
+#include <vector>
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPConObject.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIHandleTable.h"
+#include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire2d.h"
 #include "AI/BBPFire2dDriver.h"
 #include "AI/BBPFire3d.h"
 #include "AI/BBPFireInfantery.h"
+#include "AI/Bot.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
+#include "AI/MemoryEntry.h"
 #include "AI/PathFinding/IAIPathfinding.h"
+#include "AI/Weapon.h"
 #include "AI/WeaponTemplate.h"
+#include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/LogMessage.h"
 
@@ -47,6 +57,30 @@ void BBPFire::store(Bot* bot, uint32_t target, int32_t weaponIndex) {
     m_targets[row] = target;
     m_weaponIndexes[row] = weaponIndex;
     requestPlan(bot);
+}
+
+BAPIWFire* BBPFire::runningFirePlan(Bot* bot, uint32_t target, int32_t mode) {
+    BAPStatement* current = bot->getCurrentPlan();
+    if (!bot->hasPlan() || !current || current->getBehaviourId() != getBehaviourId() ||
+        current->getType() != BAPSTInfoWrapper ||
+        static_cast<BAPInfoWrapper*>(current)->getInfoKind() != BAPInfoWrapper::c_fire)
+        return nullptr;
+    auto* fire = static_cast<BAPIWFire*>(current);
+    return fire->getTarget() == target && fire->m_fireMode == mode ? fire : nullptr;
+}
+
+void BBPFire::releaseForBuild(Bot* bot) {
+    if (BAPDebugger* debugger = bot->getScriptDebugger()) debugger->reset();
+    delete bot->getCurrentPlan();
+    bot->setCurrentPlan(nullptr);
+    clearBotScriptVariables(bot->getVariables());
+}
+
+bool BBPFire::hasOpenLine(Information& own, Information& target, const MemoryEntry* record, Weapon& weapon) {
+    const orn2::Vec3 aimPoint =
+        record ? orn2::transformPoint(record->localPoint, target.getTransform()) : target.getPosition();
+    const std::vector<AIObject*> ignore{own.getObject(), target.getObject()};
+    return aiEnvironment && aiEnvironment->hasLineOfFire(&weapon, weapon.getPosition(), aimPoint, ignore);
 }
 
 BAPStatement* BBPFire::approachMove(Bot* bot, Information& own, Information& target, const WeaponTemplate& ranges,

@@ -1,7 +1,6 @@
 #include "AI/BBPFire2d.h"
 
 #include <new>
-#include <vector>
 
 #include "AI/AIBotActionPlan/BAPALook.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
@@ -12,17 +11,14 @@
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
-#include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
-#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponChoice.h"
 #include "AI/WeaponTemplate.h"
-#include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec2.h"
 
 namespace kesk::vd::ai {
@@ -95,26 +91,13 @@ BAPStatement* BBPFire2d::generatePlan(Bot* bot) {
     int32_t mode = mobile ? c_approach : c_giveUp;
     if (inRange && record && !record->lost) {
         mode = c_inSight;
-    } else if (inRange) {
-        const Vec3 aimPoint =
-            record ? orn2::transformPoint(record->localPoint, target->getTransform()) : target->getPosition();
-        const std::vector<AIObject*> ignore{own->getObject(), target->getObject()};
-        if (aiEnvironment && aiEnvironment->hasLineOfFire(weapon, weapon->getPosition(), aimPoint, ignore))
-            mode = c_lineOfFire;
+    } else if (inRange && hasOpenLine(*own, *target, record, *weapon)) {
+        mode = c_lineOfFire;
     }
 
-    BAPStatement* current = bot->getCurrentPlan();
-    if (bot->hasPlan() && current && current->getBehaviourId() == getBehaviourId() &&
-        current->getType() == BAPSTInfoWrapper) {
-        auto* wrapper = static_cast<BAPInfoWrapper*>(current);
-        auto* fire = wrapper->getInfoKind() == BAPInfoWrapper::c_fire ? static_cast<BAPIWFire*>(wrapper) : nullptr;
-        if (fire && fire->getTarget() == targetHandle && fire->m_fireMode == mode) return current;
-    }
-    if (BAPDebugger* debugger = bot->getScriptDebugger()) debugger->reset();
-    delete current;
-    bot->setCurrentPlan(nullptr);
+    if (BAPIWFire* running = runningFirePlan(bot, targetHandle, mode)) return running;
+    releaseForBuild(bot);
     BotScriptVariableList& variables = bot->getVariables();
-    clearBotScriptVariables(variables);
 
     BAPWeaponVariable* weaponVariable = createPlanVariable<Weapon*>(variables, weapon);
     BAPUnsignedVariable* targetVariable = createPlanVariable<uint32_t>(variables, targetHandle);

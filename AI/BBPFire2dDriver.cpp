@@ -1,7 +1,6 @@
 #include "AI/BBPFire2dDriver.h"
 
 #include <new>
-#include <vector>
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
@@ -16,18 +15,15 @@
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
-#include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFireInfantery.h"
 #include "AI/Bot.h"
-#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponChoice.h"
 #include "AI/WeaponTemplate.h"
-#include "Engine/Core/Mat4.h"
 
 namespace kesk::vd::ai {
 
@@ -104,28 +100,15 @@ BAPStatement* BBPFire2dDriver::generatePlan(Bot* bot) {
     const bool tooClose = dist < ranges.m_minRange + 0.5f;
     MemoryEntry* record = bot->getMemoryEntry(targetHandle);
     int32_t mode = c_approach;
-    if (record && !record->lost) {
+    if (record && !record->lost)
         mode = c_inSight;
-    } else {
-        const Vec3 aimPoint =
-            record ? orn2::transformPoint(record->localPoint, target->getTransform()) : target->getPosition();
-        const std::vector<AIObject*> ignore{vehicle, target->getObject()};
-        if (aiEnvironment && aiEnvironment->hasLineOfFire(weapon, weapon->getPosition(), aimPoint, ignore))
-            mode = c_lineOfFire;
-    }
+    else if (hasOpenLine(*own, *target, record, *weapon))
+        mode = c_lineOfFire;
 
-    BAPStatement* current = bot->getCurrentPlan();
-    if (bot->hasPlan() && current && current->getBehaviourId() == getBehaviourId() &&
-        current->getType() == BAPSTInfoWrapper &&
-        static_cast<BAPInfoWrapper*>(current)->getInfoKind() == BAPInfoWrapper::c_fire) {
-        const auto* fire = static_cast<BAPIWFire*>(current);
-        if (fire->getTarget() == targetHandle && fire->m_fireMode == mode && fire->getFlagB() == tooClose)
-            return current;
-    }
-    if (BAPDebugger* debugger = bot->getScriptDebugger()) debugger->reset();
-    delete current;
-    bot->setCurrentPlan(nullptr);
-    clearBotScriptVariables(bot->getVariables());
+    // The second flag of the wrapper is the too-close flag.
+    BAPIWFire* running = runningFirePlan(bot, targetHandle, mode);
+    if (running && running->getFlagB() == tooClose) return running;
+    releaseForBuild(bot);
 
     BAPStatement* body = nullptr;
     if (mode == c_approach)
