@@ -17,9 +17,6 @@ struct BBArguments;
 // takes that behaviour's bid and decision flag; the large-bore behaviour hands the target to the driver's plan
 // builder, which the two share and the driver owns. While the gun is empty (or the vehicle has no first part with
 // unit knowledge) it bids 0 with the flag cleared and the unarmed fire wish still reaches the bot's fire urgency.
-//
-// Seam: the driver's plan builder (`BBPFire2dDriver`) comes with its plan; until then its key builds none, and
-// the manned gun bids nothing (see AI/BBPFire.h).
 class BBFireArtilleryDriver final : public BotBehaviour {
 public:
     BBFireArtilleryDriver(uint8_t id, uint8_t group, BBPFire* generator, const std::list<unsigned char>& kinds,

@@ -7,15 +7,19 @@
 
 namespace kesk::vd::ai {
 
+class BAPIWFire;
 class BotBehaviour;
+class Information;
+class Weapon;
+class WeaponTemplate;
+struct MemoryEntry;
 
 // The base of the fire plan builders: what a fire behaviour hands over for one bot (the target's handle and the
 // index, in the bot's armament's weapon list, of the weapon it rated best; -1 for none), two flags shared by all
 // bots of the builder (each hand-over overwrites them), and the behaviour that owns the builder. A bot's cells are
 // read only while its request is raised, so a bot never sees values it was not given. It builds no plan itself.
 //
-// Seam: the driver's and guided builders (`BBPFire2dDriver`, `BBPFireGuided`) come with their plans; until then
-// their keys build none (see `build`).
+// Seam: the guided builder (`BBPFireGuided`) comes with its plan; until then its key builds none (see `build`).
 class BBPFire : public BBPPattern {
 public:
     ~BBPFire() override;
@@ -33,8 +37,8 @@ public:
     bool getFirstFlag() const { return m_firstFlag; }
     bool getSecondFlag() const { return m_secondFlag; }
 
-    // The fire builder a pattern key names ("BBPFire2d", "BBPFire3d", "BBPFireInfantery"); null, with a warning,
-    // for the builders not built yet.
+    // The fire builder a pattern key names ("BBPFire2d", "BBPFire2dDriver", "BBPFire3d", "BBPFireInfantery");
+    // null, with a warning, for the builders not built yet.
     static PlanGenerator* build(const std::string& generatorClass, uint8_t behaviourId);
 
 protected:
@@ -42,6 +46,19 @@ protected:
 
     // The bot's target and weapon index, its request raised.
     void store(Bot* bot, uint32_t target, int32_t weaponIndex);
+    // The bot's running plan when it is a fire plan of this builder's behaviour for the target in the mode; null
+    // otherwise. A builder may compare more of the wrapper.
+    BAPIWFire* runningFirePlan(Bot* bot, uint32_t target, int32_t mode);
+    // Before a build: the bot's debugger, its current plan and its plan variables go.
+    static void releaseForBuild(Bot* bot);
+    // The weapon's line of fire at the target is open: at the point on it the bot's record remembers, or at its
+    // position without a record, looking past the bot's own object and the target's.
+    static bool hasOpenLine(Information& own, Information& target, const MemoryEntry* record, Weapon& weapon);
+    // The drive that brings a mobile bot (Mobile and ControlInfo knowledge) within the weapon's reach of the target,
+    // `dist` away: to 0.75 x dist or 0.95 of the reach, whichever is nearer, following the target when its ground is
+    // passable; else to the first passable point from it towards the bot, arriving a tenth into the range band.
+    BAPStatement* approachMove(Bot* bot, Information& own, Information& target, const WeaponTemplate& ranges,
+                               float dist);
     void storeFlags(bool firstFlag, bool secondFlag) {
         m_firstFlag = firstFlag;
         m_secondFlag = secondFlag;

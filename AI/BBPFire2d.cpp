@@ -1,11 +1,8 @@
 #include "AI/BBPFire2d.h"
 
 #include <new>
-#include <vector>
 
 #include "AI/AIBotActionPlan/BAPALook.h"
-#include "AI/AIBotActionPlan/BAPAMoveTo.h"
-#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 #include "AI/AIBotActionPlan/BAPConObject.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
@@ -14,18 +11,14 @@
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
-#include "AI/AIPlanInterpreter/BAPDebugger.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
-#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
-#include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponChoice.h"
 #include "AI/WeaponTemplate.h"
-#include "Engine/Core/Mat4.h"
 #include "Engine/Core/Vec2.h"
 
 namespace kesk::vd::ai {
@@ -98,26 +91,13 @@ BAPStatement* BBPFire2d::generatePlan(Bot* bot) {
     int32_t mode = mobile ? c_approach : c_giveUp;
     if (inRange && record && !record->lost) {
         mode = c_inSight;
-    } else if (inRange) {
-        const Vec3 aimPoint =
-            record ? orn2::transformPoint(record->localPoint, target->getTransform()) : target->getPosition();
-        const std::vector<AIObject*> ignore{own->getObject(), target->getObject()};
-        if (aiEnvironment && aiEnvironment->hasLineOfFire(weapon, weapon->getPosition(), aimPoint, ignore))
-            mode = c_lineOfFire;
+    } else if (inRange && hasOpenLine(*own, *target, record, *weapon)) {
+        mode = c_lineOfFire;
     }
 
-    BAPStatement* current = bot->getCurrentPlan();
-    if (bot->hasPlan() && current && current->getBehaviourId() == getBehaviourId() &&
-        current->getType() == BAPSTInfoWrapper) {
-        auto* wrapper = static_cast<BAPInfoWrapper*>(current);
-        auto* fire = wrapper->getInfoKind() == BAPInfoWrapper::c_fire ? static_cast<BAPIWFire*>(wrapper) : nullptr;
-        if (fire && fire->getTarget() == targetHandle && fire->m_fireMode == mode) return current;
-    }
-    if (BAPDebugger* debugger = bot->getScriptDebugger()) debugger->reset();
-    delete current;
-    bot->setCurrentPlan(nullptr);
+    if (BAPIWFire* running = runningFirePlan(bot, targetHandle, mode)) return running;
+    releaseForBuild(bot);
     BotScriptVariableList& variables = bot->getVariables();
-    clearBotScriptVariables(variables);
 
     BAPWeaponVariable* weaponVariable = createPlanVariable<Weapon*>(variables, weapon);
     BAPUnsignedVariable* targetVariable = createPlanVariable<uint32_t>(variables, targetHandle);
@@ -145,37 +125,12 @@ BAPStatement* BBPFire2d::buildApproach(Bot* bot, Information& own, Information& 
                                        float dist) {
     using namespace bbpfire2d;
     const int32_t id = getBehaviourId();
-    const uint32_t targetHandle = getTarget(bot);
-    const IPIMobile* mobile = own.getMobile();
-    const AITemplateMobile& motion = mobile->getSource().getTemplate();
-    const AITemplateControlInfo& controls =
-        static_cast<IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo))->getSource().getTemplate();
-    const int32_t driveMask = controls.getDriveControls();
-    const int32_t lookMask = controls.getLookControls();
-    const WeaponTemplate& ranges = weapon.getTemplate();
-    const Vec3 targetPosition = target.getPosition();
-    const Vec2 targetGround(targetPosition.x, targetPosition.z);
-
+    const int32_t lookMask =
+        static_cast<IPIControlInfo*>(own.getPlugIn(InformationPlugInType::ControlInfo))->getSource().getTemplate()
+            .getLookControls();
     auto* approach = make<BAPCombinerParallel>(id);
-    const int32_t vehicle = motion.m_vehicleNumber;
-    if (!aiPathfinding || aiPathfinding->isPositionValid(vehicle, targetGround)) {
-        const float reach = 0.95f * ranges.m_maxRange;
-        const float closer = 0.75f * dist;
-        approach->addStatement(make<BAPAMoveToObjectFinding>(
-            bot, targetHandle, closer < reach ? closer : reach, motion.m_maxSpeed, motion.m_maxSpeed,
-            make<BAPConFalse>(), uint32_t(driveMask), highHalf(driveMask), id, false,
-            make<BAPConObjectMoved>(targetHandle, 10.0f), 0.0f));
-    } else {
-        const Vec3 botPosition = own.getPosition();
-        // No free cell on the line: the bot stays where it is rather than head for the map's corner.
-        Vec2 free(botPosition.x, botPosition.z);
-        aiPathfinding->findValidOnLine(vehicle, targetGround, Vec2(botPosition.x, botPosition.z), free);
-        approach->addStatement(make<BAPAMoveToFinding>(
-            bot, Vec3(free.x, 0.0f, free.y), motion.m_maxSpeed, motion.m_maxSpeed, make<BAPConFalse>(),
-            uint32_t(driveMask), highHalf(driveMask), id, false,
-            ranges.m_minRange + 0.1f * (ranges.m_maxRange - ranges.m_minRange)));
-    }
-    approach->addStatement(make<BAPALookAtObject>(bot, targetHandle, c_lookTolerance, make<BAPConFalse>(),
+    approach->addStatement(approachMove(bot, own, target, weapon.getTemplate(), dist));
+    approach->addStatement(make<BAPALookAtObject>(bot, getTarget(bot), c_lookTolerance, make<BAPConFalse>(),
                                                   uint32_t(lookMask), highHalf(lookMask), id));
     return approach;
 }

@@ -374,8 +374,8 @@ bool BBPFireInfantery::findShortThrowPosition(Vec3& position, Vec3& aimPoint, In
     return true;
 }
 
-void BBPFireInfantery::findFiringPosition(const Vec3& botPosition, const Vec3& targetPosition,
-                                          int32_t vehicleNumber, Vec3& position, float distance) {
+int32_t BBPFireInfantery::findFiringPosition(const Vec3& botPosition, const Vec3& targetPosition,
+                                             int32_t vehicleNumber, Vec3& position, float distance) {
     const Vec2 b = ground(botPosition);
     const Vec2 t = ground(targetPosition);
     Vec2 dir(b.x - t.x, b.y - t.y);
@@ -390,7 +390,9 @@ void BBPFireInfantery::findFiringPosition(const Vec3& botPosition, const Vec3& t
     float bestD2 = 0.0f;
     const float limit = (distance - 1.0f) * (distance - 1.0f);
     float angle = 0.0f;
+    int32_t tried = 0;
     do {
+        ++tried;
         const float c = std::cos(angle), s = std::sin(angle);
         const Vec2 candidate(t.x + distance * (dir.x * c - dir.y * s), t.y + distance * (dir.x * s + dir.y * c));
         Vec2 reached;
@@ -405,6 +407,7 @@ void BBPFireInfantery::findFiringPosition(const Vec3& botPosition, const Vec3& t
         if (!(angle < 0.0f)) angle += 0.2617994f;
     } while (bestD2 <= limit && angle <= 1.5707964f);
     position = Vec3(best.x, 0.0f, best.y);
+    return tried;
 }
 
 }  // namespace kesk::vd::ai

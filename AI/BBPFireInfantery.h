@@ -212,8 +212,8 @@ public:
                                        const orn2::Vec3& seenPosition);
     // The free point farthest from the target, up to `distance`, on lines from the bot to points at that distance
     // around the target, tried at 0, +15, -15, ... +90, -90 degrees from the target-to-bot direction; the bot's own
-    // ground position when no line is free. Height 0.
-    static void findFiringPosition(const orn2::Vec3& botPosition, const orn2::Vec3& targetPosition,
+    // ground position when no line is free. Height 0. Answers the number of lines it tried (1 to 13).
+    static int32_t findFiringPosition(const orn2::Vec3& botPosition, const orn2::Vec3& targetPosition,
                                    int32_t vehicleNumber, orn2::Vec3& position, float distance);
 
     // The bot's plan for its stored choice, under a fire wrapper that names the target, the weapon's kind and the

@@ -73,7 +73,8 @@ public:
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
 // AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the same two; the unarmed fire wish,
-// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h; the air fire, AI/BBFire3d.h, with
+// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h,
+// with the driver's fire plan builder, AI/BBPFire2dDriver.h; the air fire, AI/BBFire3d.h, with
 // the aircraft fire plan builder, AI/BBPFire3d.h; the medic, AI/BBMedicAssist.h, with its plan builder,
 // AI/BBPMedicAssist.h; the take-cover behaviours of vehicles, soldiers and aircraft, AI/BBTakeCover.h,
 // AI/BBTakeCoverInfantry.h and AI/BBTakeCover3d.h, with their plan builders; scout, AI/BBScout.h, with its vehicle

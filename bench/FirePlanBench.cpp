@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,9 +18,15 @@
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire2d.h"
+#include "AI/BBPFire2dDriver.h"
 #include "AI/BBPFireInfantery.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
+#include "AI/PathFinding/AIPathfinding.h"
+#include "AI/PathFinding/CellMap.h"
+#include "AI/PathFinding/PathServiceWorld.h"
+#include "AI/PathFinding/Vehicle.h"
+#include "Engine/Core/Vec2.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
@@ -128,6 +135,73 @@ void BM_FirePlanBuild(benchmark::State& state) {
     state.counters["heap_calls"] = double(heapCalls) / double(builds);
 }
 BENCHMARK(BM_FirePlanBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The driver's back-off search at its worst: a truck 10 m from a target of a gun of minimum range 10 finds no free
+// line and tries all 13 (0, +15, -15, ... +90, -90 degrees, 25 m from the target), keeping its own ground point.
+// /0: boxed in by its eight neighbour cells, each line ends at its first step (the search's own cost); /1: between
+// two walls 3 m behind and 2 m ahead of it, the lines walk 5 to 20 cells before they meet one. Interleaved in
+// batches with 13 bare validity tests of the same 13 candidate points in the same run: "search_ns" and "bare_ns"
+// per search, their "ratio", and the "lines" tried per search.
+void BM_DriverBackOffSearch(benchmark::State& state) {
+    constexpr int c_batch = 64;
+    constexpr int c_lines = 13;
+    using Clock = std::chrono::steady_clock;
+    using kesk::orn2::Vec2;
+    mapbuildfakes::PathServiceWorld surroundings;
+    AIPathfinding service;
+    if (!service.addSearchMap("land", false, 1.0f, 30.0f, 0.0f, 1.0f, 3.0f, false, 0, 2)) {
+        state.SkipWithError("no path map");
+        return;
+    }
+    service.addSearchType("truck", 0, 0);
+    CellMap* map = service.getVehicleTask(0)->getLevelMap(0);
+    const auto block = [map](int32_t x, int32_t z) {
+        map->makeTilesPrivate(MapPos{x, 0, z}, MapPos{x, 0, z});
+        map->setValue(MapPos{x, 0, z}, 1);
+    };
+    if (state.range(0) == 0) {
+        for (int32_t x = 99; x <= 101; ++x)
+            for (int32_t z = 99; z <= 101; ++z)
+                if (x != 100 || z != 100) block(x, z);
+    } else {
+        for (int32_t z = 60; z <= 140; ++z) block(97, z), block(102, z);
+    }
+    const Vec3 bot(100, 0, 100), target(110, 0, 100);
+    Vec2 candidates[c_lines];
+    float angle = 0.0f;
+    for (Vec2& candidate : candidates) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        candidate = Vec2(target.x - 25.0f * c, target.z - 25.0f * s);
+        angle = -angle;
+        if (angle >= 0.0f) angle += 0.2617994f;
+    }
+
+    double search = 0.0, bare = 0.0;
+    uint64_t searches = 0, lines = 0, valid = 0;
+    Vec3 point;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < c_batch; ++i) {
+            lines += uint64_t(BBPFire2dDriver::backOffPoint(bot, target, 0, 10.0f, point));
+            benchmark::DoNotOptimize(point);
+        }
+        const auto middle = Clock::now();
+        for (int i = 0; i < c_batch; ++i) {
+            for (const Vec2& candidate : candidates) valid += service.isPositionValid(0, candidate) ? 1 : 0;
+            benchmark::DoNotOptimize(valid);
+        }
+        const auto end = Clock::now();
+        search += std::chrono::duration<double, std::nano>(middle - start).count();
+        bare += std::chrono::duration<double, std::nano>(end - middle).count();
+        searches += c_batch;
+    }
+    if (point.x != bot.x || point.z != bot.z) state.SkipWithError("the walled-in truck did not keep its place");
+    state.counters["search_ns"] = search / double(searches);
+    state.counters["bare_ns"] = bare / double(searches);
+    state.counters["ratio"] = bare > 0.0 ? search / bare : 0.0;
+    state.counters["lines"] = double(lines) / double(searches);
+}
+BENCHMARK(BM_DriverBackOffSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fireplanbench

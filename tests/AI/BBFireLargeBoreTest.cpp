@@ -449,7 +449,7 @@ TEST_F(BBFireLargeBoreTest, TheScriptsBuildTheGunFireBehavioursWithTheBuildersTh
         {"BBFireLargeBore", "BBPFireInfantery", 5},
         {"BBFireLargeBore", "BBPFire3d", -1},
         {"BBFireUnarmed", "", -1},
-        {"BBFireDriver", "BBPFire2dDriver", -1},
+        {"BBFireDriver", "BBPFire2dDriver", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.key);
