@@ -5,6 +5,7 @@
 #include "AI/AIHandleTable.h"
 #include "AI/BBPFire2d.h"
 #include "AI/BBPFire3d.h"
+#include "AI/BBPFireGuided.h"
 #include "AI/BBPFireInfantery.h"
 #include "Engine/Core/LogMessage.h"
 
@@ -45,6 +46,8 @@ PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t behavio
         made = new (std::nothrow) BBPFire2d(behaviourId);
     else if (generatorClass == "BBPFire3d")
         made = new (std::nothrow) BBPFire3d(behaviourId);
+    else if (generatorClass == "BBPFireGuided")
+        made = new (std::nothrow) BBPFireGuided(behaviourId);
     else {
         VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
         return nullptr;

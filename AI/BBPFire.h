@@ -14,8 +14,8 @@ class BotBehaviour;
 // bots of the builder (each hand-over overwrites them), and the behaviour that owns the builder. A bot's cells are
 // read only while its request is raised, so a bot never sees values it was not given. It builds no plan itself.
 //
-// Seam: the driver's and guided builders (`BBPFire2dDriver`, `BBPFireGuided`) come with their plans; until then
-// their keys build none (see `build`).
+// Seam: the driver's builder (`BBPFire2dDriver`) comes with its plan; until then its key builds none (see
+// `build`).
 class BBPFire : public BBPPattern {
 public:
     ~BBPFire() override;
@@ -33,7 +33,8 @@ public:
     bool getFirstFlag() const { return m_firstFlag; }
     bool getSecondFlag() const { return m_secondFlag; }
 
-    // The fire builder a pattern key names ("BBPFire2d", "BBPFire3d", "BBPFireInfantery"); null, with a warning,
+    // The fire builder a pattern key names ("BBPFire2d", "BBPFire3d", "BBPFireGuided", "BBPFireInfantery"); null,
+    // with a warning,
     // for the builders not built yet.
     static PlanGenerator* build(const std::string& generatorClass, uint8_t behaviourId);
 

@@ -72,7 +72,8 @@ public:
 // avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
 // foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
 // AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
-// AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the same two; the unarmed fire wish,
+// AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the same two;
+// the guided fire, AI/BBFireGuided.h, with those two and the guided builder, AI/BBPFireGuided.h; the unarmed fire wish,
 // AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h; the air fire, AI/BBFire3d.h, with
 // the aircraft fire plan builder, AI/BBPFire3d.h; the medic, AI/BBMedicAssist.h, with its plan builder,
 // AI/BBPMedicAssist.h; the take-cover behaviours of vehicles, soldiers and aircraft, AI/BBTakeCover.h,

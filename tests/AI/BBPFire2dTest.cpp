@@ -1,6 +1,6 @@
 // The gunners' fire plan over a small AI world: the fire mode from range, sight and line of fire, the reuse of a
 // running plan, giving up with a fixed gun, the approach, the fire tree's shape by the weapon's properties and the
-// driving and aiming masks, and the precision formula.
+// driving and aiming masks, and the precision formula; and the guided builder, its looking form.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire2d.h"
+#include "AI/BBPFireGuided.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
@@ -282,6 +283,152 @@ TEST_F(BBPFire2dTest, ThePrecisionGrowsWithTheDistanceAndTheTargetsSize) {
         SCOPED_TRACE(c.what);
         EXPECT_FLOAT_EQ(BBPFire2d::precision(c.distance, c.minRange, c.maxRange, c.box, c.air, c.fallback),
                         c.expected);
+    }
+}
+
+// A bot that keeps what it senses: its record of the target is made by the sighting.
+class SightingBot final : public testsupport::PlanBot {
+public:
+    void reportSighting(uint32_t handle, const Vec3& localPoint, int32_t boneIndex, Information*) override {
+        ++sightings;
+        seenHandle = handle;
+        seen = MemoryEntry();
+        seen.handle = handle;
+        seen.localPoint = localPoint;
+        seen.boneIndex = boneIndex;
+    }
+    int sightings = 0;
+};
+
+class BBPFireGuidedTest : public BBPFire2dTest {
+protected:
+    BAPStatement* decideGuided(testsupport::PlanBot& who, bool firstFlag = false) {
+        guided.setTarget(&who, targetHandle, 0, firstFlag, false);
+        BAPStatement* answer = guided.generatePlan(&who);
+        if (answer != who.plan) {
+            delete who.plan;
+            who.plan = answer;
+        }
+        return answer;
+    }
+    // The shot of the first fire cycle: look, heat, fire.
+    static const std::vector<BAPStatement*>& shotOf(BAPStatement* plan) {
+        const BAPCombiner& cycle = cycleOf(plan);
+        return static_cast<BAPCombiner&>(*cycle.getChildren()[cycle.getChildren().size() - 2]).getChildren();
+    }
+
+    BBPFireGuided guided{5};
+};
+
+TEST_F(BBPFireGuidedTest, AnyTargetWithin95HundredthsOfTheReachIsFiredAtWhetherSeenOrNot) {
+    EXPECT_EQ(guided.getFireType(), 6);
+    struct Case {
+        const char* what;
+        const char* botKind;
+        float distance;
+        bool record, lost;
+        int32_t mode;
+    };
+    const std::vector<Case> cases{
+        {"out of sight", "truck", 50, true, true, 1},
+        {"never seen, at exactly 0.95 of the reach", "truck", 95, false, false, 1},
+        {"beyond it", "truck", 96, true, false, 0},
+        {"beyond it and fixed", "gun", 96, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        placeBot(c.botKind);
+        placeTarget(Vec3(0, 0, c.distance));
+        if (!c.record) bot.seenHandle = c_noHandle;
+        bot.seen.lost = c.lost;
+        environment.asked.clear();
+        BAPStatement* plan = decideGuided(bot);
+        EXPECT_TRUE(environment.asked.empty()) << "no line of fire is asked for";
+        if (c.mode == 3) {
+            EXPECT_EQ(plan, nullptr);
+            continue;
+        }
+        ASSERT_NE(plan, nullptr);
+        auto& wrapper = static_cast<BAPIWFire&>(*plan);
+        EXPECT_EQ(wrapper.m_fireMode, c.mode);
+        EXPECT_EQ(wrapper.getTarget(), targetHandle);
+        EXPECT_EQ(wrapper.getOwner(), &guided);
+        if (c.mode == 0) {
+            EXPECT_EQ(typesOf(bodyOf(plan)), (Types{BAPSTMoveToObject, BAPSTLookAt}));
+            EXPECT_FLOAT_EQ(static_cast<BAPAMoveToObjectFinding&>(*bodyOf(plan).getChildren()[0]).getReachDistance(),
+                            std::min(95.0f, 0.75f * c.distance));
+        }
+        guided.clearPlanRequest(&bot);
+    }
+}
+
+TEST_F(BBPFireGuidedTest, AFixedLauncherMakesARecordOfATargetItHasNoneOfToGiveItUp) {
+    SightingBot fresh;
+    placeBot("gun");
+    fresh.handle = bot.handle;
+    placeTarget(Vec3(0, 0, 150));
+    auto* running = new BAPCombinerSerial(5);
+    fresh.plan = running;
+    fresh.running = true;
+    EXPECT_EQ(decideGuided(fresh), nullptr);
+    EXPECT_EQ(fresh.plan, nullptr) << "the old plan went first";
+    ASSERT_EQ(fresh.sightings, 1);
+    EXPECT_EQ(fresh.seen.handle, targetHandle);
+    EXPECT_EQ(fresh.seen.localPoint, Vec3());
+    EXPECT_EQ(fresh.seen.boneIndex, -1);
+    EXPECT_EQ(fresh.seen.engagement, -100);
+    EXPECT_TRUE(fresh.seen.flag);
+    EXPECT_EQ(fresh.getVariables().size(), 2u) << "the weapon and target variables";
+}
+
+TEST_F(BBPFireGuidedTest, TheBotLooksAtTheTargetAndFiresWithoutAPrecisionTest) {
+    struct Case {
+        const char* what;
+        bool autoReload, overheats, burst;
+        Types cycle;
+    };
+    const std::vector<Case> cases{
+        {"reloads itself and overheats", true, true, false, {BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot}},
+        {"manual reload, never hot, burst", false, false, true,
+         {BAPSTWhile, BAPSTIf, BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cannon.autoReload = c.autoReload;
+        cannon.overheats = c.overheats;
+        cannon.weaponTemplate.m_burst = c.burst;
+        bot.running = true;
+        BAPStatement* plan = decideGuided(bot);
+        ASSERT_NE(plan, nullptr);
+        // Serial although the truck's drive and aim inputs are apart.
+        EXPECT_EQ(bodyOf(plan).getType(), BAPSTSerial);
+        EXPECT_EQ(typesOf(bodyOf(plan)), (Types{BAPSTResetControls, BAPSTSerial}));
+        EXPECT_EQ(typesOf(cycleOf(plan)), c.cycle);
+        const auto& shot = shotOf(plan);
+        ASSERT_EQ(shot.size(), 3u);
+        ASSERT_EQ(shot[0]->getType(), BAPSTLookAt);
+        EXPECT_FLOAT_EQ(static_cast<BAPALook&>(*shot[0]).getLookTolerance(), 0.03490658f);
+        BAPCondition* start = nullptr;
+        if (c.burst) {
+            auto* held = dynamic_cast<BAPATriggerContinously*>(shot[2]);
+            ASSERT_NE(held, nullptr);
+            start = held->getPressCondition();
+        } else {
+            auto* loop = dynamic_cast<BAPFlowCWhile*>(shot[2]);
+            ASSERT_NE(loop, nullptr);
+            auto* press = dynamic_cast<BAPATrigger*>(loop->getBody());
+            ASSERT_NE(press, nullptr);
+            start = press->getStartCondition();
+        }
+        EXPECT_NE(dynamic_cast<BAPConTrue*>(start), nullptr);
+        EXPECT_EQ(shot[2]->getResourceMask(), uint64_t(1) << 8);
+
+        // The same target and mode keep the running plan whatever the first flag says.
+        EXPECT_EQ(decideGuided(bot, true), plan);
+        EXPECT_TRUE(guided.getFirstFlag());
+        guided.clearPlanRequest(&bot);
+        EXPECT_EQ(guided.generatePlan(&bot), nullptr);
+        bot.plan = nullptr;
     }
 }
 
