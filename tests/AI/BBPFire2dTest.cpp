@@ -3,6 +3,7 @@
 // driving and aiming masks, and the precision formula; and the guided builder, its looking form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@
 #include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/AIPlanInterpreter/EntryTrigger.h"
+#include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire2d.h"
@@ -24,10 +28,12 @@
 #include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
+#include "support/ScriptedStatement.h"
 #include "support/SoldierControls.h"
 #include "support/NullAIEnvironment.h"
 
@@ -429,6 +435,135 @@ TEST_F(BBPFireGuidedTest, TheBotLooksAtTheTargetAndFiresWithoutAPrecisionTest) {
         guided.clearPlanRequest(&bot);
         EXPECT_EQ(guided.generatePlan(&bot), nullptr);
         bot.plan = nullptr;
+    }
+}
+
+// A launcher whose heat the test sets.
+class HotLauncher final : public testsupport::NeutralWeapon {
+public:
+    float getHeat() const override { return heat; }
+    float heat = 0.0f;
+};
+
+// A launcher on a bot that looks by the mouse, its plan run step by step by the interpreter as the bot's act step
+// runs it: the look by the turret's mouse entry, the triggers by theirs, everything else by the defaults. A round leaves the magazine on
+// every `rate`-th press.
+class GuidedRunTest : public BBPFireGuidedTest {
+protected:
+    static constexpr float c_sentinel = 7.0f;
+    static constexpr uint32_t c_look = kesk::orn2::io::c_PIMouseLookX;
+    static constexpr uint32_t c_fire = 8;
+
+    GuidedRunTest() {
+        AITemplate& launcher = w.kind("launcher", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                                   AIObjectPlugInType::Armament});
+        launcher.addPlugIn(testsupport::mouseLookControls(0.0f));
+        interpreter.addEntry(&look);
+        interpreter.addEntry(&press);
+        interpreter.addEntry(&hold);
+        testsupport::enableAllDefaults(interpreter);
+        bot.interpreter = &interpreter;
+        hot.weaponTemplate = cannon.weaponTemplate;
+        hot.weaponTemplate.m_weaponActivate.id = 55;
+        hot.autoReload = true;
+        hot.overheats = true;
+        hot.ammo = 50;
+        placeBot("launcher");
+        botInfo->getArmament()->getSource().setWeapons({&hot});
+        // Off to the right: the look has to turn.
+        placeTarget(Vec3(20, 0, 50));
+        bot.sensedHandle = targetHandle;
+    }
+    struct Trace {
+        std::vector<bool> fired;
+        std::vector<bool> looked;
+        bool finished = false;
+        int presses() const { return int(std::count(fired.begin(), fired.end(), true)); }
+    };
+    Trace run(int steps, int rate, float heatAfter = -1.0f, int heatSteps = 0) {
+        BAPStatement* plan = decideGuided(bot);
+        Trace trace;
+        if (!plan) return trace;
+        int presses = 0;
+        for (int step = 0; step < steps && !trace.finished; ++step) {
+            if (step == heatSteps && heatAfter >= 0.0f) hot.heat = heatAfter;
+            bot.input().m_values[c_look] = c_sentinel;
+            bot.input().m_values[c_fire] = 0.0f;
+            bool ok = false;
+            interpreter.execute(plan, &bot, &ok, &trace.finished);
+            EXPECT_TRUE(ok) << "step " << step;
+            const bool pressed = bot.value(c_fire) == 1.0f;
+            trace.fired.push_back(pressed);
+            trace.looked.push_back(bot.value(c_look) != c_sentinel);
+            if (pressed && ++presses % rate == 0 && !hot.magazines.empty() && hot.magazines.front() > 0)
+                --hot.magazines.front();
+        }
+        return trace;
+    }
+
+    HotLauncher hot;
+    BAPInterpreter interpreter;
+    EntryMouseTurretLookAt look;
+    EntryTrigger press;
+    EntryTriggerContinously hold;
+};
+
+TEST_F(GuidedRunTest, TheGuidedLauncherKeepsLookingWhileTheTriggerFires) {
+    struct Case {
+        const char* what;
+        bool burst;
+        // The presses of the three steps from the first press on, the burst's whole first cycle.
+        std::vector<bool> start;
+    };
+    const std::vector<Case> cases{
+        {"a burst launcher is pressed on every step of a cycle", true, {true, true, true}},
+        {"a single-shot one is pressed for a step and released for the next", false, {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hot.weaponTemplate.m_burst = c.burst;
+        hot.magazines = {2, 10};
+        bot.notifications = 0;
+        // A round leaves on every third press: two cycles empty the magazine and end the plan.
+        const Trace trace = run(40, 3);
+        EXPECT_TRUE(trace.finished);
+        EXPECT_EQ(trace.presses(), 6);
+        EXPECT_EQ(bot.notifications, 2) << "one fire count a cycle";
+        const auto first = std::find(trace.fired.begin(), trace.fired.end(), true);
+        ASSERT_GE(trace.fired.end() - first, 3);
+        EXPECT_EQ(std::vector<bool>(first, first + 3), c.start);
+        for (size_t step = 0; step < trace.fired.size(); ++step)
+            if (trace.fired[step]) EXPECT_TRUE(trace.looked[step]) << "pressed without looking at step " << step;
+        guided.clearPlanRequest(&bot);
+        EXPECT_EQ(guided.generatePlan(&bot), nullptr);
+    }
+}
+
+TEST_F(GuidedRunTest, WithoutAMagazineCountOnlyHeatAbove05EndsACycle) {
+    hot.countsMagazines = false;
+    hot.weaponTemplate.m_burst = true;
+    struct Case {
+        float heat;
+        int notifications;
+    };
+    for (const Case& c : {Case{0.5f, 0}, Case{0.5001f, 1}}) {
+        SCOPED_TRACE(c.heat);
+        hot.heat = 0.0f;
+        bot.notifications = 0;
+        // Cool for five steps, then at the heat; no round ever counts.
+        const Trace trace = run(12, 1, c.heat, 5);
+        EXPECT_FALSE(trace.finished) << "the loop goes on while the target lives";
+        EXPECT_EQ(bot.value(24), 0.0f) << "no reload is ever pressed";
+        EXPECT_GE(bot.notifications, c.notifications);
+        if (c.notifications == 0) {
+            EXPECT_EQ(bot.notifications, 0);
+            // Pressed on every step from the first press on.
+            const auto first = std::find(trace.fired.begin(), trace.fired.end(), true);
+            EXPECT_EQ(trace.presses(), trace.fired.end() - first);
+            EXPECT_GE(trace.presses(), 7);
+        }
+        guided.clearPlanRequest(&bot);
+        EXPECT_EQ(guided.generatePlan(&bot), nullptr);
     }
 }
 
