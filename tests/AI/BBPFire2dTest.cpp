@@ -446,8 +446,8 @@ public:
 };
 
 // A launcher on a bot that looks by the mouse, its plan run step by step by the interpreter as the bot's act step
-// runs it: the look by the turret's mouse entry, the triggers by theirs, everything else by the defaults. A round leaves the magazine on
-// every `rate`-th press.
+// runs it: the look by the turret's mouse entry, the triggers by theirs, everything else by the defaults. A round
+// leaves the magazine on every `rate`-th press.
 class GuidedRunTest : public BBPFireGuidedTest {
 protected:
     static constexpr float c_sentinel = 7.0f;
