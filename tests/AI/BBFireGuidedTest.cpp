@@ -2,7 +2,6 @@
 // urgently, against a recording fire builder; and the builders the scripts give it.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/ResponseCurve.h"
 #include "Engine/Core/Vec2.h"
-#include "support/PhysicsNodeFake.h"
 #include "support/RecordingFire.h"
 
 namespace bbfireguidedtest {
@@ -55,8 +53,6 @@ protected:
     RecordingFire* m_builder = nullptr;
     AITemplate* m_soldier = nullptr;
     AITemplateMobile* m_carMobile = nullptr;
-    std::deque<testsupport::NeutralWeapon> m_spare;
-    std::deque<testsupport::PhysicsNodeFake> m_flight;
 };
 
 TEST_F(BBFireGuidedTest, TheRoundsTheMarksAndTheDistanceValueAThreatFoundNearby) {
@@ -120,14 +116,7 @@ TEST_F(BBFireGuidedTest, BeyondTheLineOnlyGroundTheBotCannotEnterKeepsACandidate
         {"a fixed launcher at 0.9 reaches", true, c_noGround, 0.9f, false},
         {"a fixed launcher to its side, where no mount's yaw test applies", true, -1, 0.5f, true},
     };
-    // A fixed launcher facing +z that turns 45 degrees either way.
-    kind("emplacementAI", 0);
-    AITemplate& emplacement = *m_templates.findTemplate("emplacementAI");
-    emplacement.addPlugIn(std::make_shared<AITemplateArmament>());
-    auto mount = std::make_shared<AITemplateControlInfo>();
-    mount->setCameraRelativeMinRotationDeg(Vec3(-45, -90, 0));
-    mount->setCameraRelativeMaxRotationDeg(Vec3(45, 90, 0));
-    emplacement.addPlugIn(mount);
+    fixedMount();
     // A reach of 500, so that 1.5 reaches lie within 850.
     m_cannon.weaponTemplate.m_maxRange = 500.0f;
     for (const Case& c : cases) {
@@ -168,10 +157,7 @@ TEST_F(BBFireGuidedTest, AircraftAreForALauncherWithoutAntiAircraftArmsOnlyWithi
         BotMain& bot = tank();
         BBFireGuided& behaviour = fire();
         const uint32_t plane = stranger(Vec3(c.distance, 0, 0), true);
-        testsupport::PhysicsNodeFake& node = m_flight.emplace_back();
-        node.setVelocity(Vec3(0, 0, c.speed));
-        node.addRef();
-        m_enemies.back()->m_physicsNode = &node;
+        move(Vec3(0, 0, c.speed));
         nearby({plane});
         EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f, c.scored);
     }

@@ -21,7 +21,6 @@
 #include "AI/SAIUnit.h"
 #include "Engine/Core/Vec2.h"
 #include "AI/GunFireFixture.h"
-#include "support/PhysicsNodeFake.h"
 #include "support/RecordingFire.h"
 
 namespace bbfirelargeboretest {
@@ -56,8 +55,6 @@ protected:
     RecordingFire* m_builder = nullptr;
     BBPFire2d* m_gunner = nullptr;
     std::deque<testsupport::NeutralWeapon> m_spare;
-    // The aircraft's motion, kept while the seats that hold it live.
-    std::deque<testsupport::PhysicsNodeFake> m_flight;
 };
 
 TEST_F(BBFireLargeBoreTest, SensedContactsFadeOutAtTwoThirdsOfTheReachWhileNearbyUnitsReachFurther) {
@@ -174,10 +171,7 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
         const Vec3 at(c.distance, 0, 0);
         const uint32_t plane = c.sense ? sensed(bot, at, true) : stranger(at, true);
         // It flies across the line of fire.
-        testsupport::PhysicsNodeFake& node = m_flight.emplace_back();
-        node.setVelocity(Vec3(0, 0, c.speed));
-        node.addRef();
-        m_enemies.back()->m_physicsNode = &node;
+        move(Vec3(0, 0, c.speed));
         ASSERT_TRUE(m_table.resolve(plane)->hasType(ITAir));
         nearby(c.sense ? std::vector<uint32_t>{} : std::vector<uint32_t>{plane});
         const int queries = m_nearby.queries;
@@ -188,14 +182,7 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
 }
 
 TEST_F(BBFireLargeBoreTest, AFixedGunFiresOnlyWithinItsMountsYawAndAtSensedTargetsOnlyAlongAFreeLine) {
-    // A gun on a fixed mount facing +z that turns 45 degrees either way.
-    kind("emplacementAI", 0);
-    AITemplate& emplacement = *m_templates.findTemplate("emplacementAI");
-    emplacement.addPlugIn(std::make_shared<AITemplateArmament>());
-    auto mount = std::make_shared<AITemplateControlInfo>();
-    mount->setCameraRelativeMinRotationDeg(Vec3(-45, -90, 0));
-    mount->setCameraRelativeMaxRotationDeg(Vec3(45, 90, 0));
-    emplacement.addPlugIn(mount);
+    fixedMount();
     struct Case {
         const char* what;
         Vec3 at;

@@ -295,11 +295,11 @@ TEST_F(BBPFire2dTest, ThePrecisionGrowsWithTheDistanceAndTheTargetsSize) {
 // A bot that keeps what it senses: its record of the target is made by the sighting.
 class SightingBot final : public testsupport::PlanBot {
 public:
-    void reportSighting(uint32_t handle, const Vec3& localPoint, int32_t boneIndex, Information*) override {
+    void reportSighting(uint32_t sensed, const Vec3& localPoint, int32_t boneIndex, Information*) override {
         ++sightings;
-        seenHandle = handle;
+        seenHandle = sensed;
         seen = MemoryEntry();
-        seen.handle = handle;
+        seen.handle = sensed;
         seen.localPoint = localPoint;
         seen.boneIndex = boneIndex;
     }
@@ -532,8 +532,11 @@ TEST_F(GuidedRunTest, TheGuidedLauncherKeepsLookingWhileTheTriggerFires) {
         const auto first = std::find(trace.fired.begin(), trace.fired.end(), true);
         ASSERT_GE(trace.fired.end() - first, 3);
         EXPECT_EQ(std::vector<bool>(first, first + 3), c.start);
-        for (size_t step = 0; step < trace.fired.size(); ++step)
-            if (trace.fired[step]) EXPECT_TRUE(trace.looked[step]) << "pressed without looking at step " << step;
+        for (size_t step = 0; step < trace.fired.size(); ++step) {
+            if (trace.fired[step]) {
+                EXPECT_TRUE(trace.looked[step]) << "pressed without looking at step " << step;
+            }
+        }
         guided.clearPlanRequest(&bot);
         EXPECT_EQ(guided.generatePlan(&bot), nullptr);
     }
