@@ -432,9 +432,13 @@ TEST_F(BBPFireGuidedTest, TheBotLooksAtTheTargetAndFiresWithoutAPrecisionTest) {
         // The same target and mode keep the running plan whatever the first flag says.
         EXPECT_EQ(decideGuided(bot, true), plan);
         EXPECT_TRUE(guided.getFirstFlag());
+        // No request: the plan goes, its variables stay.
+        const size_t variables = bot.getVariables().size();
+        ASSERT_GT(variables, 2u);
         guided.clearPlanRequest(&bot);
         EXPECT_EQ(guided.generatePlan(&bot), nullptr);
-        bot.plan = nullptr;
+        EXPECT_EQ(bot.plan, nullptr);
+        EXPECT_EQ(bot.getVariables().size(), variables);
     }
 }
 
