@@ -1,16 +1,13 @@
 // The guided fire: which enemy within 850 m a tank bot's launcher takes, in which class, with which slot and how
-// urgently, against a recording fire builder; and the builders the scripts give it.
+// urgently, against a recording fire builder (the builders the scripts give it: tests/AI/BBFireLargeBoreTest.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
 #include "AI/BBFireGuided.h"
-#include "AI/BBPFire.h"
-#include "AI/BotBehaviourManager.h"
 #include "AI/GunFireFixture.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/ResponseCurve.h"
@@ -263,27 +260,6 @@ TEST_F(BBFireGuidedTest, HoldFireSilencesTheBidYetHandsTheTargetOverAndNothingNe
     nearby({target});
     EXPECT_EQ(unplanned.updateUrge(&bot, true, 1.0f), 0.0f);
     EXPECT_EQ(unplanned.getTargetSlot(&bot), -1);
-}
-
-TEST_F(BBFireGuidedTest, TheScriptsBuildItWithTheBuilderItsKeyNames) {
-    BotBehaviourManager manager;
-    manager.setBehaviour(c_id, "Fire");
-    struct Case {
-        const char* key;
-        int32_t fireType;
-    };
-    for (const Case& c : {Case{"BBPFireGuided", 6}, Case{"BBPFire2d", 2}, Case{"BBPFireInfantery", 5},
-                          Case{"BBPFire3d", -1}}) {
-        SCOPED_TRACE(c.key);
-        std::string error;
-        std::unique_ptr<BotBehaviour> made(
-            manager.constructBehaviour("Fire", "BBFireGuided", c.key, 2, 0, "", nullptr, error));
-        ASSERT_NE(dynamic_cast<BBFireGuided*>(made.get()), nullptr) << error;
-        EXPECT_EQ(made->getId(), c_id);
-        auto* generator = dynamic_cast<BBPFire*>(made->getPlanGenerator());
-        EXPECT_EQ(generator ? generator->getFireType() : -1, c.fireType);
-        EXPECT_EQ(generator ? generator->getBehaviour() : made.get(), made.get()) << "the builder knows its owner";
-    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIStrategicObjectManager.h"
+#include "AI/BBFireGuided.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
 #include "AI/BBFireArtilleryDriver.h"
@@ -435,6 +436,10 @@ TEST_F(BBFireLargeBoreTest, TheScriptsBuildTheGunFireBehavioursWithTheBuildersTh
         {"BBFireLargeBore", "BBPFire2d", 2},
         {"BBFireLargeBore", "BBPFireInfantery", 5},
         {"BBFireLargeBore", "BBPFire3d", -1},
+        {"BBFireGuided", "BBPFireGuided", 6},
+        {"BBFireGuided", "BBPFire2d", 2},
+        {"BBFireGuided", "BBPFireInfantery", 5},
+        {"BBFireGuided", "BBPFire3d", -1},
         {"BBFireUnarmed", "", -1},
         {"BBFireDriver", "BBPFire2dDriver", -1},
     };
@@ -446,7 +451,10 @@ TEST_F(BBFireLargeBoreTest, TheScriptsBuildTheGunFireBehavioursWithTheBuildersTh
         EXPECT_EQ(made->getId(), c_id);
         EXPECT_EQ(made->getGroup(), 2);
         const std::string kind = c.kind;
-        EXPECT_EQ(dynamic_cast<BBFireLargeBore*>(made.get()) != nullptr, kind == "BBFireLargeBore");
+        // The guided fire is the large-bore valuation in its guided form.
+        EXPECT_EQ(dynamic_cast<BBFireLargeBore*>(made.get()) != nullptr,
+                  kind == "BBFireLargeBore" || kind == "BBFireGuided");
+        EXPECT_EQ(dynamic_cast<BBFireGuided*>(made.get()) != nullptr, kind == "BBFireGuided");
         EXPECT_EQ(dynamic_cast<BBFireUnarmed*>(made.get()) != nullptr, kind == "BBFireUnarmed");
         EXPECT_EQ(dynamic_cast<BBFireArtilleryDriver*>(made.get()) != nullptr, kind == "BBFireDriver");
         auto* generator = dynamic_cast<BBPFire*>(made->getPlanGenerator());
