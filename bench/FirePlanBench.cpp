@@ -4,7 +4,7 @@
 // plan is kept, in the same run: "build_ns" and "kept_ns" per call, their "ratio", and "heap_calls" per build (the
 // soldier's shot counter's evaluate statement alone comes from the heap).
 // BM_GuidedPlanBuild: a guided launcher's tree rebuilt from warm pools, /0 firing at a target in range, /1 driving
-// closer to one beyond it: "build_ns" and "heap_calls" per build (none expected).
+// closer to one beyond it: "build_ns" and "heap_calls" per build (-1 where the build cannot count them).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -168,8 +168,10 @@ void BM_GuidedPlanBuild(benchmark::State& state) {
     }
     double build = 0.0;
     uint64_t builds = 0, heapCalls = 0;
+    bool counted = true;
     for (auto _ : state) {
         const bool counting = startCountingAllocations();
+        counted = counted && counting;
         const auto start = Clock::now();
         for (int i = 0; i < c_batch; ++i) {
             bot.plan = builder.generatePlan(&bot);
@@ -183,7 +185,8 @@ void BM_GuidedPlanBuild(benchmark::State& state) {
     }
     if (!bot.plan) state.SkipWithError("a build gave no plan");
     state.counters["build_ns"] = build / double(builds);
-    state.counters["heap_calls"] = double(heapCalls) / double(builds);
+    // -1: an instrumented build, whose allocator the count cannot see.
+    state.counters["heap_calls"] = counted ? double(heapCalls) / double(builds) : -1.0;
 }
 BENCHMARK(BM_GuidedPlanBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
