@@ -62,7 +62,12 @@ struct BBFireLargeBore::Gun {
 
 BBFireLargeBore::BBFireLargeBore(uint8_t id, uint8_t group, BBPFire* generator, const std::list<unsigned char>& kinds,
                                  UrgeCurve* curve, const float* modifiers, bool ownsGenerator)
+    : BBFireLargeBore(id, group, generator, kinds, curve, modifiers, Valuation::LargeBore, ownsGenerator) {}
+
+BBFireLargeBore::BBFireLargeBore(uint8_t id, uint8_t group, BBPFire* generator, const std::list<unsigned char>& kinds,
+                                 UrgeCurve* curve, const float* modifiers, Valuation valuation, bool ownsGenerator)
     : BotBehaviour(id, group, generator, curve, modifiers),
+      m_valuation(valuation),
       m_fire(generator),
       m_ownedGenerator(ownsGenerator ? generator : nullptr),
       m_weaponSlots(new (std::nothrow) int32_t[getCapacity()]) {
@@ -185,16 +190,16 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
         bool group = true;
     };
     // A candidate's worth at `p` before its pass's own factors: its threat and temperature and what the gun is
-    // worth against it, weighed by its category, the orders and the area; `firstPass` allows the
+    // worth against it, weighed by its category, the orders and the area; `heatForm` allows the
     // target-temperature form.
-    auto value = [&](Information& t, uint32_t handle, const Vec3& p, bool firstPass) {
+    auto value = [&](Information& t, uint32_t handle, const Vec3& p, bool heatForm) {
         Scored scored;
         const int32_t tType = t.getPhysical()->getStrengthType();
         const float w = categoryWeight(tType);
         const float ownWorth = float(battleStrength(*gun.unit, tType));
         float area = areaFactor;
         if (gun.mobile && assigned.exists() && !assigned.contains(p)) area *= 0.75f;
-        if (firstPass && t.hasType(ITTargetTemperature)) {
+        if (heatForm && t.hasType(ITTargetTemperature)) {
             scored.group = false;
             scored.value = ownWorth * t.getWeight() * w * orders.factor(handle) * area;
             return scored;
@@ -232,7 +237,9 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
         return p;
     };
 
-    for (const MemoryEntry* contact : bot->getEnemyEntries()) {
+    const bool guided = m_valuation == Valuation::Guided;
+    static const std::vector<MemoryEntry*> c_noContacts;
+    for (const MemoryEntry* contact : guided ? c_noContacts : bot->getEnemyEntries()) {
         const uint32_t handle = contact->handle;
         Information* t = fireCandidate(handle, gun.side);
         if (!t || now - *findOrCreateValue(handle) < c_stampHold) continue;
@@ -272,7 +279,7 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
         }
     }
 
-    if (!antiAircraft && aiEnvironment) {
+    if ((guided || !antiAircraft) && aiEnvironment) {
         m_nearby.clear();
         aiEnvironment->getNearbyEnemyInformation(m_nearby, bot, c_nearbyRadius);
         for (const uint32_t handle : m_nearby) {
@@ -286,15 +293,17 @@ float BBFireLargeBore::fullUpdate(Bot* bot, int32_t row, float weight, Informati
             int32_t slot = -1;
             const float score = weapons.best(t->getPhysical()->getStrengthType(), nullptr, nullptr, -1.0f, slot);
             if (!(score > 0.0f)) continue;
-            if (!gun.mobile && gun.control && !gun.control->isValidYawAiming(bbfirelargebore::normalised(offset)))
+            if (!guided && !gun.mobile && gun.control &&
+                !gun.control->isValidYawAiming(bbfirelargebore::normalised(offset)))
                 continue;
             const float e = engagement(*t, d, dir);
             if (d > bbfirelargebore::c_lineReach * reach && !beyondLine(*t)) continue;
-            Scored scored = value(*t, handle, p, false);
+            Scored scored = value(*t, handle, p, guided);
             if (scored.value < 0.0f) continue;
             const float ratio = std::clamp(d / (1.5f * reach), 0.1f, 1.0f);
             const float v = (1.0f - ratio) * score * e * danger * bbfirelargebore::c_nearbyFactor * scored.value;
-            if (scored.strengthSum > threshold) {
+            // A heat target (only the guided valuation forms one here) is a threat by what it is.
+            if (!scored.group || scored.strengthSum > threshold) {
                 if (int32_t(handle) == previous) {
                     previousSeen = true;
                     keepValue = v;

@@ -56,6 +56,13 @@ public:
     int32_t getWeaponSlot(Bot* bot);
     size_t getStampCount() const { return m_stamps.size(); }
 
+protected:
+    // The guided fire's valuation is the nearby pass alone, whatever the armament, with no mount's yaw test, and
+    // there a heat target is a threat by what it is.
+    enum class Valuation { LargeBore, Guided };
+    BBFireLargeBore(uint8_t id, uint8_t group, BBPFire* generator, const std::list<unsigned char>& kinds,
+                    UrgeCurve* curve, const float* modifiers, Valuation valuation, bool ownsGenerator = true);
+
 private:
     struct Gun;
     // Decision flag set, the bot's target dropped, the request withdrawn, urgency 0, target -1.
@@ -63,6 +70,7 @@ private:
     float fullUpdate(Bot* bot, int32_t row, float weight, Information* own, IPIMobile* ownMobile);
     bool clearLineOfFire(Bot* bot, const Gun& gun, Information& target, const orn2::Vec3& aimPoint);
 
+    Valuation m_valuation = Valuation::LargeBore;
     BBPFire* m_fire = nullptr;
     std::unique_ptr<BBPFire> m_ownedGenerator;
     std::unique_ptr<int32_t[]> m_weaponSlots;

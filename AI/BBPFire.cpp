@@ -17,6 +17,7 @@
 #include "AI/BBPFire2d.h"
 #include "AI/BBPFire2dDriver.h"
 #include "AI/BBPFire3d.h"
+#include "AI/BBPFireGuided.h"
 #include "AI/BBPFireInfantery.h"
 #include "AI/Bot.h"
 #include "AI/IAIEnvironment.h"
@@ -123,6 +124,8 @@ PlanGenerator* BBPFire::build(const std::string& generatorClass, uint8_t behavio
         made = new (std::nothrow) BBPFire2dDriver(behaviourId);
     else if (generatorClass == "BBPFire3d")
         made = new (std::nothrow) BBPFire3d(behaviourId);
+    else if (generatorClass == "BBPFireGuided")
+        made = new (std::nothrow) BBPFireGuided(behaviourId);
     else {
         VD_LOG(orn2::c_DTWarning) << "Plan generator '" << generatorClass << "' cannot be built yet";
         return nullptr;

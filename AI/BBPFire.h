@@ -18,8 +18,6 @@ struct MemoryEntry;
 // index, in the bot's armament's weapon list, of the weapon it rated best; -1 for none), two flags shared by all
 // bots of the builder (each hand-over overwrites them), and the behaviour that owns the builder. A bot's cells are
 // read only while its request is raised, so a bot never sees values it was not given. It builds no plan itself.
-//
-// Seam: the guided builder (`BBPFireGuided`) comes with its plan; until then its key builds none (see `build`).
 class BBPFire : public BBPPattern {
 public:
     ~BBPFire() override;
@@ -37,8 +35,8 @@ public:
     bool getFirstFlag() const { return m_firstFlag; }
     bool getSecondFlag() const { return m_secondFlag; }
 
-    // The fire builder a pattern key names ("BBPFire2d", "BBPFire2dDriver", "BBPFire3d", "BBPFireInfantery");
-    // null, with a warning, for the builders not built yet.
+    // The fire builder a pattern key names ("BBPFire2d", "BBPFire2dDriver", "BBPFire3d", "BBPFireGuided",
+    // "BBPFireInfantery"); null, with a warning, for any other key.
     static PlanGenerator* build(const std::string& generatorClass, uint8_t behaviourId);
 
 protected:

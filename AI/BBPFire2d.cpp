@@ -39,8 +39,10 @@ constexpr float c_lookTolerance = 0.03490658f;
 }  // namespace
 }  // namespace bbpfire2d
 
-BBPFire2d::BBPFire2d(int32_t behaviourId)
-    : BBPFire(behaviourId, "BBPFire2d"), m_aimFallback(new (std::nothrow) bool[getCapacity()]()) {
+BBPFire2d::BBPFire2d(int32_t behaviourId) : BBPFire2d(behaviourId, "BBPFire2d", Pointing::Aim) {}
+
+BBPFire2d::BBPFire2d(int32_t behaviourId, const char* builder, Pointing pointing)
+    : BBPFire(behaviourId, builder), m_pointing(pointing), m_aimFallback(new (std::nothrow) bool[getCapacity()]()) {
     if (!m_aimFallback) VD_LOG_FATAL << "AI::Allocation failed";
 }
 
@@ -89,7 +91,9 @@ BAPStatement* BBPFire2d::generatePlan(Bot* bot) {
     const bool inRange = !(double(dist) > 0.95 * double(weapon->getTemplate().m_maxRange));
     MemoryEntry* record = bot->getMemoryEntry(targetHandle);
     int32_t mode = mobile ? c_approach : c_giveUp;
-    if (inRange && record && !record->lost) {
+    if (inRange && m_pointing == Pointing::Look) {
+        mode = c_inSight;
+    } else if (inRange && record && !record->lost) {
         mode = c_inSight;
     } else if (inRange && hasOpenLine(*own, *target, record, *weapon)) {
         mode = c_lineOfFire;

@@ -17,7 +17,11 @@ class BAPVariable;
 // fixed gun in the same case: the bot's memory of the target is marked given up). The plan, under a fire wrapper
 // naming target, weapon index and mode, is kept while the bot runs it for the same target and mode. Every call
 // with a request releases the movement and button inputs first.
-class BBPFire2d final : public BBPFire {
+//
+// The guided builder (AI/BBPFireGuided.h) is this one with its own pointing: a guided weapon is fired from the
+// bot's own seat at any target within 0.95 of its reach (mode 2 never comes), the bot looking at the target through
+// each fire cycle where a gunner aims, and pulling the trigger without the precision test.
+class BBPFire2d : public BBPFire {
 public:
     explicit BBPFire2d(int32_t behaviourId);
     ~BBPFire2d() override;
@@ -43,6 +47,9 @@ public:
                                 BAPVariable<Weapon*>* weaponVariable, BAPVariable<uint32_t>* targetVariable);
 
 protected:
+    enum class Pointing { Aim, Look };
+    BBPFire2d(int32_t behaviourId, const char* builder, Pointing pointing);
+
     // Never asked: `generatePlan` runs its own frame, since its reuse test needs the fire mode it works out.
     BAPStatement* build(Bot*) override { return nullptr; }
 
@@ -50,6 +57,7 @@ private:
     static uint32_t highHalf(int32_t mask) { return mask < 0 ? ~0u : 0u; }
     BAPStatement* buildApproach(Bot* bot, Information& own, Information& target, const Weapon& weapon, float dist);
 
+    Pointing m_pointing = Pointing::Aim;
     std::unique_ptr<bool[]> m_aimFallback;
 };
 

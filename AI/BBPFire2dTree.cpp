@@ -31,6 +31,7 @@ namespace bbpfire2dtree {
 namespace {
 
 constexpr uint32_t c_reloadButton = 24;
+constexpr float c_lookTolerance = 0.03490658f;
 
 }  // namespace
 }  // namespace bbpfire2dtree
@@ -50,6 +51,7 @@ float BBPFire2d::precision(float distance, float minRange, float maxRange, const
 BAPStatement* BBPFire2d::buildFireTree(Bot* bot, Information& own, Information& target, Weapon& weapon,
                                        int32_t index, BAPVariable<Weapon*>* weaponVariable,
                                        BAPVariable<uint32_t>* targetVariable) {
+    using bbpfire2dtree::c_lookTolerance;
     using bbpfire2dtree::c_reloadButton;
     const int32_t id = getBehaviourId();
     const uint32_t targetHandle = getTarget(bot);
@@ -75,8 +77,10 @@ BAPStatement* BBPFire2d::buildFireTree(Bot* bot, Information& own, Information& 
                                  id);
     };
 
-    BAPCombiner* container = (driveMask & aimMask) == 0 ? static_cast<BAPCombiner*>(make<BAPCombinerParallel>(id))
-                                                        : make<BAPCombinerSerial>(id);
+    const bool look = m_pointing == Pointing::Look;
+    BAPCombiner* container = (driveMask & aimMask) == 0 && !look
+                                 ? static_cast<BAPCombiner*>(make<BAPCombinerParallel>(id))
+                                 : make<BAPCombinerSerial>(id);
     container->addStatement(make<BAPAResetControls>(true, false, false, id));
     auto* sequence = make<BAPCombinerSerial>(id);
     if (weaponTemplate.m_weaponActivate.id != PlayerInputBinding::c_none)
@@ -101,15 +105,23 @@ BAPStatement* BBPFire2d::buildFireTree(Bot* bot, Information& own, Information& 
     cycle->addStatement(make<BAPWrapperWeapon>(BAPWrapperWeapon::c_magazineRounds, snapshot, weaponVariable, false));
 
     auto* shot = make<BAPCombinerParallel>(id, false);
-    auto* aim = make<BAPAAimAtObject>(bot, targetHandle, orn2::Vec3(), make<BAPConFalse>(), uint32_t(aimMask),
-                                      highHalf(aimMask), id, aimFallback, nullptr, nullptr);
-    shot->addStatement(aim);
-    shot->addStatement(make<BAPWrapperWeapon>(BAPWrapperWeapon::c_heat, heat, weaponVariable, true));
-    const float aimPrecision =
-        precision(orn2::distance(own.getPosition(), target.getPosition()), weaponTemplate.m_minRange,
-                  weaponTemplate.m_maxRange, target.getPhysical()->getBoundingBox(), target.hasType(ITAir),
-                  aimFallback);
-    auto* precise = make<BAPCConPrecision>(targetHandle, aim, aimPrecision, !weaponTemplate.m_burst);
+    BAPCondition* precise = nullptr;
+    if (look) {
+        shot->addStatement(make<BAPALookAtObject>(bot, targetHandle, c_lookTolerance, make<BAPConFalse>(),
+                                                  uint32_t(lookMask), highHalf(lookMask), id));
+        shot->addStatement(make<BAPWrapperWeapon>(BAPWrapperWeapon::c_heat, heat, weaponVariable, true));
+        precise = make<BAPConTrue>();
+    } else {
+        auto* aim = make<BAPAAimAtObject>(bot, targetHandle, orn2::Vec3(), make<BAPConFalse>(), uint32_t(aimMask),
+                                          highHalf(aimMask), id, aimFallback, nullptr, nullptr);
+        shot->addStatement(aim);
+        shot->addStatement(make<BAPWrapperWeapon>(BAPWrapperWeapon::c_heat, heat, weaponVariable, true));
+        const float aimPrecision =
+            precision(orn2::distance(own.getPosition(), target.getPosition()), weaponTemplate.m_minRange,
+                      weaponTemplate.m_maxRange, target.getPhysical()->getBoundingBox(), target.hasType(ITAir),
+                      aimFallback);
+        precise = make<BAPCConPrecision>(targetHandle, aim, aimPrecision, !weaponTemplate.m_burst);
+    }
     auto* done = make<BAPConOr>();
     done->addCondition(make<BAPConWeaponMagAmmo>(weaponVariable, snapshot, true));
     done->addCondition(createPlanLessThan<float>(nullptr, heatLimit, nullptr, heat));

@@ -10,6 +10,7 @@
 #include "AI/BBFire.h"
 #include "AI/BBFire3d.h"
 #include "AI/BBFireArtilleryDriver.h"
+#include "AI/BBFireGuided.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
 #include "AI/BBIdle.h"
@@ -161,6 +162,7 @@ BotBehaviourManager::BotBehaviourManager() {
     setBuilders("BBFireInfantery", &BBFireInfantery::build, &BBPFire::build);
     setBuilders("BBFireUnarmed", &BBFireUnarmed::build, nullptr);
     setBuilders("BBFireLargeBore", &BBFireLargeBore::build, &BBPFire::build);
+    setBuilders("BBFireGuided", &BBFireGuided::build, &BBPFire::build);
     setBuilders("BBFireDriver", &BBFireArtilleryDriver::build, &BBPFire::build);
     setBuilders("BBFire3d", &BBFire3d::build, &BBPFire::build);
     setBuilders("BBChange", &BBChange::build, &BBPChange::build);

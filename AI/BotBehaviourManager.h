@@ -68,22 +68,21 @@ public:
 // and the urge curves the scripts create by name. All names are case-sensitive. Made with the AI's start-up set;
 // its `clear` runs after the AI settings' own, so the behaviours holding curves are gone when the curves go.
 //
-// The manager registers the builders of the behaviour classes built so far (avoid, AI/BBAvoid.h, with its
-// avoid-collision builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and
-// foot plan builders; the move-to pair, AI/BBMoveTo.h, with the go-to-waypoint builders built so far,
-// AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the gunners' and soldiers' fire plan builders of
-// AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the same two; the unarmed fire wish,
-// AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h,
-// with the driver's fire plan builder, AI/BBPFire2dDriver.h; the air fire, AI/BBFire3d.h, with
-// the aircraft fire plan builder, AI/BBPFire3d.h; the medic, AI/BBMedicAssist.h, with its plan builder,
-// AI/BBPMedicAssist.h; the take-cover behaviours of vehicles, soldiers and aircraft, AI/BBTakeCover.h,
-// AI/BBTakeCoverInfantry.h and AI/BBTakeCover3d.h, with their plan builders; scout, AI/BBScout.h, with its vehicle
-// and foot plan builders, AI/BBPScout.h; roam, AI/BBRoam.h, with its surface and aircraft plan builders,
-// AI/BBPRoam.h; the change behaviours, AI/BBChange.h, AI/BBChangeLandingCraft.h and AI/BBChangeTeleport.h, and the
-// bail-out behaviour, AI/BBBailOut.h, with their plan builders). Seam: the other behaviour classes and their plan
-// builders register theirs per kind with `setBuilders` as they come; until a kind has a behaviour builder its
-// factory builds nothing and says so. The classes no script may build (combat movement, explosives, indirect fire,
-// manning, mines, radio, repair, resupply: AI/BBUnbuilt.h) have no kind.
+// The manager registers the builders of every behaviour kind: avoid, AI/BBAvoid.h, with its avoid-collision
+// builders, AI/BBPAvoidCollision.h; idle, AI/BBIdle.h, with its ground and foot plan builders; the move-to pair,
+// AI/BBMoveTo.h, with the go-to-waypoint builders, AI/BBPGotoWaypoint.h; the ground fire pair, AI/BBFire.h, with the
+// gunners' and soldiers' fire plan builders of AI/BBPFire.h; the large-bore fire, AI/BBFireLargeBore.h, with the
+// same two; the guided fire, AI/BBFireGuided.h, with those two and the guided builder, AI/BBPFireGuided.h; the
+// unarmed fire wish, AI/BBFireUnarmed.h; the artillery driver's fire, AI/BBFireArtilleryDriver.h, with the driver's
+// fire plan builder, AI/BBPFire2dDriver.h; the air fire, AI/BBFire3d.h, with the aircraft fire plan builder,
+// AI/BBPFire3d.h; the medic, AI/BBMedicAssist.h, with its plan builder, AI/BBPMedicAssist.h; the take-cover
+// behaviours of vehicles, soldiers and aircraft, AI/BBTakeCover.h, AI/BBTakeCoverInfantry.h and AI/BBTakeCover3d.h,
+// with their plan builders; scout, AI/BBScout.h, with its vehicle and foot plan builders, AI/BBPScout.h; roam,
+// AI/BBRoam.h, with its surface and aircraft plan builders, AI/BBPRoam.h; the change behaviours, AI/BBChange.h,
+// AI/BBChangeLandingCraft.h and AI/BBChangeTeleport.h, and the bail-out behaviour, AI/BBBailOut.h, with their plan
+// builders. A kind whose builders `setBuilders` takes back builds nothing and says so. The classes no script may
+// build (combat movement, explosives, indirect fire, manning, mines, radio, repair, resupply: AI/BBUnbuilt.h) have
+// no kind.
 class BotBehaviourManager {
 public:
     BotBehaviourManager();

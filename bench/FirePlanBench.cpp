@@ -3,6 +3,8 @@
 // tree for a target in sight. Each build is interleaved in batches with the same builder's call for a bot whose
 // plan is kept, in the same run: "build_ns" and "kept_ns" per call, their "ratio", and "heap_calls" per build (the
 // soldier's shot counter's evaluate statement alone comes from the heap).
+// BM_GuidedPlanBuild: a guided launcher's tree rebuilt from warm pools, /0 firing at a target in range, /1 driving
+// closer to one beyond it: "build_ns" and "heap_calls" per build (-1 where the build cannot count them).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "AI/BBPFire2d.h"
 #include "AI/BBPFire2dDriver.h"
 #include "AI/BBPFireInfantery.h"
+#include "AI/BBPFireGuided.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/PathFinding/AIPathfinding.h"
@@ -202,6 +205,63 @@ void BM_DriverBackOffSearch(benchmark::State& state) {
     state.counters["lines"] = double(lines) / double(searches);
 }
 BENCHMARK(BM_DriverBackOffSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+void BM_GuidedPlanBuild(benchmark::State& state) {
+    constexpr int c_batch = 64;
+    using Clock = std::chrono::steady_clock;
+    testsupport::AIWorld world;
+    AISettings settings;
+    settings.setMaxNBots(1);
+    AITemplate& kind = world.kind("launcher", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                               AIObjectPlugInType::Armament});
+    kind.addPlugIn(testsupport::numberedControls());
+    static_cast<AITemplateMobile*>(kind.getPlugIn(AIObjectPlugInType::Mobile))->m_maxSpeed = 10.0f;
+    world.kind("crate", {AIObjectPlugInType::Physical});
+    AIObject* own = testsupport::AIWorld::ai(world.place("launcher", Vec3(0, 0, 0), 1));
+    const float distance = state.range(0) == 0 ? 200.0f : 600.0f;
+    AIObject* crate = testsupport::AIWorld::ai(world.place("crate", Vec3(0, 0, distance), 2));
+    const uint32_t target = crate->getInformationHandle(1);
+    testsupport::NeutralWeapon launcher;
+    launcher.weaponTemplate.m_maxRange = 400.0f;
+    launcher.weaponTemplate.m_weaponActivate.id = 20;
+    launcher.weaponTemplate.m_weaponFire.id = 8;
+    launcher.weaponTemplate.setStrength(CSTInfantry, 10);
+    launcher.ammo = 4;
+    launcher.magazines = {1, 1, 1, 1};
+    world.info(own, 1)->getArmament()->getSource().setWeapons({&launcher});
+    testsupport::PlanBot bot;
+    bot.handle = own->getInformationHandle(1);
+
+    BBPFireGuided builder(0);
+    builder.setTarget(&bot, target, 0, false, false);
+    // The first build warms the pools; the builder deletes each plan as it builds the next.
+    bot.plan = builder.generatePlan(&bot);
+    if (!bot.plan) {
+        state.SkipWithError("no plan was built");
+        return;
+    }
+    double build = 0.0;
+    uint64_t builds = 0, heapCalls = 0;
+    bool counted = true;
+    for (auto _ : state) {
+        const bool counting = startCountingAllocations();
+        counted = counted && counting;
+        const auto start = Clock::now();
+        for (int i = 0; i < c_batch; ++i) {
+            bot.plan = builder.generatePlan(&bot);
+            benchmark::DoNotOptimize(bot.plan);
+        }
+        const auto end = Clock::now();
+        g_countAllocations = false;
+        if (counting) heapCalls += g_allocations;
+        build += std::chrono::duration<double, std::nano>(end - start).count();
+        builds += c_batch;
+    }
+    if (!bot.plan) state.SkipWithError("a build gave no plan");
+    state.counters["build_ns"] = build / double(builds);
+    // -1: an instrumented build, whose allocator the count cannot see.
+    state.counters["heap_calls"] = counted ? double(heapCalls) / double(builds) : -1.0;
+}
+BENCHMARK(BM_GuidedPlanBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fireplanbench

@@ -9,6 +9,7 @@
 
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIStrategicObjectManager.h"
+#include "AI/BBFireGuided.h"
 #include "AI/BBFireLargeBore.h"
 #include "AI/BBFireUnarmed.h"
 #include "AI/BBFireArtilleryDriver.h"
@@ -21,7 +22,6 @@
 #include "AI/SAIUnit.h"
 #include "Engine/Core/Vec2.h"
 #include "AI/GunFireFixture.h"
-#include "support/PhysicsNodeFake.h"
 #include "support/RecordingFire.h"
 
 namespace bbfirelargeboretest {
@@ -56,8 +56,6 @@ protected:
     RecordingFire* m_builder = nullptr;
     BBPFire2d* m_gunner = nullptr;
     std::deque<testsupport::NeutralWeapon> m_spare;
-    // The aircraft's motion, kept while the seats that hold it live.
-    std::deque<testsupport::PhysicsNodeFake> m_flight;
 };
 
 TEST_F(BBFireLargeBoreTest, SensedContactsFadeOutAtTwoThirdsOfTheReachWhileNearbyUnitsReachFurther) {
@@ -174,10 +172,7 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
         const Vec3 at(c.distance, 0, 0);
         const uint32_t plane = c.sense ? sensed(bot, at, true) : stranger(at, true);
         // It flies across the line of fire.
-        testsupport::PhysicsNodeFake& node = m_flight.emplace_back();
-        node.setVelocity(Vec3(0, 0, c.speed));
-        node.addRef();
-        m_enemies.back()->m_physicsNode = &node;
+        move(Vec3(0, 0, c.speed));
         ASSERT_TRUE(m_table.resolve(plane)->hasType(ITAir));
         nearby(c.sense ? std::vector<uint32_t>{} : std::vector<uint32_t>{plane});
         const int queries = m_nearby.queries;
@@ -188,14 +183,7 @@ TEST_F(BBFireLargeBoreTest, AircraftAreForAGunWithoutAntiAircraftArmsOnlyWithinH
 }
 
 TEST_F(BBFireLargeBoreTest, AFixedGunFiresOnlyWithinItsMountsYawAndAtSensedTargetsOnlyAlongAFreeLine) {
-    // A gun on a fixed mount facing +z that turns 45 degrees either way.
-    kind("emplacementAI", 0);
-    AITemplate& emplacement = *m_templates.findTemplate("emplacementAI");
-    emplacement.addPlugIn(std::make_shared<AITemplateArmament>());
-    auto mount = std::make_shared<AITemplateControlInfo>();
-    mount->setCameraRelativeMinRotationDeg(Vec3(-45, -90, 0));
-    mount->setCameraRelativeMaxRotationDeg(Vec3(45, 90, 0));
-    emplacement.addPlugIn(mount);
+    fixedMount();
     struct Case {
         const char* what;
         Vec3 at;
@@ -448,6 +436,10 @@ TEST_F(BBFireLargeBoreTest, TheScriptsBuildTheGunFireBehavioursWithTheBuildersTh
         {"BBFireLargeBore", "BBPFire2d", 2},
         {"BBFireLargeBore", "BBPFireInfantery", 5},
         {"BBFireLargeBore", "BBPFire3d", -1},
+        {"BBFireGuided", "BBPFireGuided", 6},
+        {"BBFireGuided", "BBPFire2d", 2},
+        {"BBFireGuided", "BBPFireInfantery", 5},
+        {"BBFireGuided", "BBPFire3d", -1},
         {"BBFireUnarmed", "", -1},
         {"BBFireDriver", "BBPFire2dDriver", 3},
     };
@@ -459,7 +451,10 @@ TEST_F(BBFireLargeBoreTest, TheScriptsBuildTheGunFireBehavioursWithTheBuildersTh
         EXPECT_EQ(made->getId(), c_id);
         EXPECT_EQ(made->getGroup(), 2);
         const std::string kind = c.kind;
-        EXPECT_EQ(dynamic_cast<BBFireLargeBore*>(made.get()) != nullptr, kind == "BBFireLargeBore");
+        // The guided fire is the large-bore valuation in its guided form.
+        EXPECT_EQ(dynamic_cast<BBFireLargeBore*>(made.get()) != nullptr,
+                  kind == "BBFireLargeBore" || kind == "BBFireGuided");
+        EXPECT_EQ(dynamic_cast<BBFireGuided*>(made.get()) != nullptr, kind == "BBFireGuided");
         EXPECT_EQ(dynamic_cast<BBFireUnarmed*>(made.get()) != nullptr, kind == "BBFireUnarmed");
         EXPECT_EQ(dynamic_cast<BBFireArtilleryDriver*>(made.get()) != nullptr, kind == "BBFireDriver");
         auto* generator = dynamic_cast<BBPFire*>(made->getPlanGenerator());

@@ -1,8 +1,9 @@
 // The gunners' fire plan over a small AI world: the fire mode from range, sight and line of fire, the reuse of a
 // running plan, giving up with a fixed gun, the approach, the fire tree's shape by the weapon's properties and the
-// driving and aiming masks, and the precision formula.
+// driving and aiming masks, and the precision formula; and the guided builder, its looking form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,16 +18,22 @@
 #include "AI/AIBotActionPlan/BAPVariable.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/AIPlanInterpreter/EntryTrigger.h"
+#include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AISettings.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFire2d.h"
+#include "AI/BBPFireGuided.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
+#include "support/ScriptedStatement.h"
 #include "support/SoldierControls.h"
 #include "support/NullAIEnvironment.h"
 
@@ -282,6 +289,288 @@ TEST_F(BBPFire2dTest, ThePrecisionGrowsWithTheDistanceAndTheTargetsSize) {
         SCOPED_TRACE(c.what);
         EXPECT_FLOAT_EQ(BBPFire2d::precision(c.distance, c.minRange, c.maxRange, c.box, c.air, c.fallback),
                         c.expected);
+    }
+}
+
+// A bot that keeps what it senses: its record of the target is made by the sighting.
+class SightingBot final : public testsupport::PlanBot {
+public:
+    void reportSighting(uint32_t sensed, const Vec3& localPoint, int32_t boneIndex, Information*) override {
+        ++sightings;
+        seenHandle = sensed;
+        seen = MemoryEntry();
+        seen.handle = sensed;
+        seen.localPoint = localPoint;
+        seen.boneIndex = boneIndex;
+    }
+    int sightings = 0;
+};
+
+class BBPFireGuidedTest : public BBPFire2dTest {
+protected:
+    BAPStatement* decideGuided(testsupport::PlanBot& who, bool firstFlag = false) {
+        guided.setTarget(&who, targetHandle, 0, firstFlag, false);
+        BAPStatement* answer = guided.generatePlan(&who);
+        if (answer != who.plan) {
+            delete who.plan;
+            who.plan = answer;
+        }
+        return answer;
+    }
+    // The shot of the first fire cycle: look, heat, fire.
+    static const std::vector<BAPStatement*>& shotOf(BAPStatement* plan) {
+        const BAPCombiner& cycle = cycleOf(plan);
+        return static_cast<BAPCombiner&>(*cycle.getChildren()[cycle.getChildren().size() - 2]).getChildren();
+    }
+
+    BBPFireGuided guided{5};
+};
+
+TEST_F(BBPFireGuidedTest, AnyTargetWithin95HundredthsOfTheReachIsFiredAtWhetherSeenOrNot) {
+    EXPECT_EQ(guided.getFireType(), 6);
+    struct Case {
+        const char* what;
+        const char* botKind;
+        float distance;
+        bool record, lost;
+        int32_t mode;
+    };
+    const std::vector<Case> cases{
+        {"out of sight", "truck", 50, true, true, 1},
+        {"never seen, at exactly 0.95 of the reach", "truck", 95, false, false, 1},
+        {"beyond it", "truck", 96, true, false, 0},
+        {"beyond it and fixed", "gun", 96, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        placeBot(c.botKind);
+        placeTarget(Vec3(0, 0, c.distance));
+        if (!c.record) bot.seenHandle = c_noHandle;
+        bot.seen.lost = c.lost;
+        environment.asked.clear();
+        BAPStatement* plan = decideGuided(bot);
+        EXPECT_TRUE(environment.asked.empty()) << "no line of fire is asked for";
+        if (c.mode == 3) {
+            EXPECT_EQ(plan, nullptr);
+            continue;
+        }
+        ASSERT_NE(plan, nullptr);
+        auto& wrapper = static_cast<BAPIWFire&>(*plan);
+        EXPECT_EQ(wrapper.m_fireMode, c.mode);
+        EXPECT_EQ(wrapper.getTarget(), targetHandle);
+        EXPECT_EQ(wrapper.getOwner(), &guided);
+        if (c.mode == 0) {
+            EXPECT_EQ(typesOf(bodyOf(plan)), (Types{BAPSTMoveToObject, BAPSTLookAt}));
+            EXPECT_FLOAT_EQ(static_cast<BAPAMoveToObjectFinding&>(*bodyOf(plan).getChildren()[0]).getReachDistance(),
+                            std::min(95.0f, 0.75f * c.distance));
+        }
+        guided.clearPlanRequest(&bot);
+    }
+}
+
+TEST_F(BBPFireGuidedTest, AFixedLauncherMakesARecordOfATargetItHasNoneOfToGiveItUp) {
+    SightingBot fresh;
+    placeBot("gun");
+    fresh.handle = bot.handle;
+    placeTarget(Vec3(0, 0, 150));
+    auto* running = new BAPCombinerSerial(5);
+    fresh.plan = running;
+    fresh.running = true;
+    EXPECT_EQ(decideGuided(fresh), nullptr);
+    EXPECT_EQ(fresh.plan, nullptr) << "the old plan went first";
+    ASSERT_EQ(fresh.sightings, 1);
+    EXPECT_EQ(fresh.seen.handle, targetHandle);
+    EXPECT_EQ(fresh.seen.localPoint, Vec3());
+    EXPECT_EQ(fresh.seen.boneIndex, -1);
+    EXPECT_EQ(fresh.seen.engagement, -100);
+    EXPECT_TRUE(fresh.seen.flag);
+    EXPECT_EQ(fresh.getVariables().size(), 2u) << "the weapon and target variables";
+}
+
+TEST_F(BBPFireGuidedTest, TheBotLooksAtTheTargetAndFiresWithoutAPrecisionTest) {
+    struct Case {
+        const char* what;
+        bool autoReload, overheats, burst;
+        Types cycle;
+    };
+    const std::vector<Case> cases{
+        {"reloads itself and overheats", true, true, false, {BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot}},
+        {"manual reload, never hot, burst", false, false, true,
+         {BAPSTWhile, BAPSTIf, BAPSTWeaponWrapper, BAPSTParallel, BAPSTNotifyBot}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cannon.autoReload = c.autoReload;
+        cannon.overheats = c.overheats;
+        cannon.weaponTemplate.m_burst = c.burst;
+        bot.running = true;
+        BAPStatement* plan = decideGuided(bot);
+        ASSERT_NE(plan, nullptr);
+        // Serial although the truck's drive and aim inputs are apart.
+        EXPECT_EQ(bodyOf(plan).getType(), BAPSTSerial);
+        EXPECT_EQ(typesOf(bodyOf(plan)), (Types{BAPSTResetControls, BAPSTSerial}));
+        EXPECT_EQ(typesOf(cycleOf(plan)), c.cycle);
+        const auto& shot = shotOf(plan);
+        ASSERT_EQ(shot.size(), 3u);
+        ASSERT_EQ(shot[0]->getType(), BAPSTLookAt);
+        EXPECT_FLOAT_EQ(static_cast<BAPALook&>(*shot[0]).getLookTolerance(), 0.03490658f);
+        BAPCondition* start = nullptr;
+        if (c.burst) {
+            auto* held = dynamic_cast<BAPATriggerContinously*>(shot[2]);
+            ASSERT_NE(held, nullptr);
+            start = held->getPressCondition();
+        } else {
+            auto* loop = dynamic_cast<BAPFlowCWhile*>(shot[2]);
+            ASSERT_NE(loop, nullptr);
+            auto* press = dynamic_cast<BAPATrigger*>(loop->getBody());
+            ASSERT_NE(press, nullptr);
+            start = press->getStartCondition();
+        }
+        EXPECT_NE(dynamic_cast<BAPConTrue*>(start), nullptr);
+        EXPECT_EQ(shot[2]->getResourceMask(), uint64_t(1) << 8);
+
+        // The same target and mode keep the running plan whatever the first flag says.
+        EXPECT_EQ(decideGuided(bot, true), plan);
+        EXPECT_TRUE(guided.getFirstFlag());
+        // No request: the plan goes, its variables stay.
+        const size_t variables = bot.getVariables().size();
+        ASSERT_GT(variables, 2u);
+        guided.clearPlanRequest(&bot);
+        EXPECT_EQ(guided.generatePlan(&bot), nullptr);
+        EXPECT_EQ(bot.plan, nullptr);
+        EXPECT_EQ(bot.getVariables().size(), variables);
+    }
+}
+
+// A launcher whose heat the test sets.
+class HotLauncher final : public testsupport::NeutralWeapon {
+public:
+    float getHeat() const override { return heat; }
+    float heat = 0.0f;
+};
+
+// A launcher on a bot that looks by the mouse, its plan run step by step by the interpreter as the bot's act step
+// runs it: the look by the turret's mouse entry, the triggers by theirs, everything else by the defaults. A round
+// leaves the magazine on every `rate`-th press.
+class GuidedRunTest : public BBPFireGuidedTest {
+protected:
+    static constexpr float c_sentinel = 7.0f;
+    static constexpr uint32_t c_look = kesk::orn2::io::c_PIMouseLookX;
+    static constexpr uint32_t c_fire = 8;
+
+    GuidedRunTest() {
+        AITemplate& launcher = w.kind("launcher", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                                   AIObjectPlugInType::Armament});
+        launcher.addPlugIn(testsupport::mouseLookControls(0.0f));
+        interpreter.addEntry(&look);
+        interpreter.addEntry(&press);
+        interpreter.addEntry(&hold);
+        testsupport::enableAllDefaults(interpreter);
+        bot.interpreter = &interpreter;
+        hot.weaponTemplate = cannon.weaponTemplate;
+        hot.weaponTemplate.m_weaponActivate.id = 55;
+        hot.autoReload = true;
+        hot.overheats = true;
+        hot.ammo = 50;
+        placeBot("launcher");
+        botInfo->getArmament()->getSource().setWeapons({&hot});
+        // Off to the right: the look has to turn.
+        placeTarget(Vec3(20, 0, 50));
+        bot.sensedHandle = targetHandle;
+    }
+    struct Trace {
+        std::vector<bool> fired;
+        std::vector<bool> looked;
+        bool finished = false;
+        int presses() const { return int(std::count(fired.begin(), fired.end(), true)); }
+    };
+    Trace run(int steps, int rate, float heatAfter = -1.0f, int heatSteps = 0) {
+        BAPStatement* plan = decideGuided(bot);
+        Trace trace;
+        if (!plan) return trace;
+        int presses = 0;
+        for (int step = 0; step < steps && !trace.finished; ++step) {
+            if (step == heatSteps && heatAfter >= 0.0f) hot.heat = heatAfter;
+            bot.input().m_values[c_look] = c_sentinel;
+            bot.input().m_values[c_fire] = 0.0f;
+            bool ok = false;
+            interpreter.execute(plan, &bot, &ok, &trace.finished);
+            EXPECT_TRUE(ok) << "step " << step;
+            const bool pressed = bot.value(c_fire) == 1.0f;
+            trace.fired.push_back(pressed);
+            trace.looked.push_back(bot.value(c_look) != c_sentinel);
+            if (pressed && ++presses % rate == 0 && !hot.magazines.empty() && hot.magazines.front() > 0)
+                --hot.magazines.front();
+        }
+        return trace;
+    }
+
+    HotLauncher hot;
+    BAPInterpreter interpreter;
+    EntryMouseTurretLookAt look;
+    EntryTrigger press;
+    EntryTriggerContinously hold;
+};
+
+TEST_F(GuidedRunTest, TheGuidedLauncherKeepsLookingWhileTheTriggerFires) {
+    struct Case {
+        const char* what;
+        bool burst;
+        // The presses of the three steps from the first press on, the burst's whole first cycle.
+        std::vector<bool> start;
+    };
+    const std::vector<Case> cases{
+        {"a burst launcher is pressed on every step of a cycle", true, {true, true, true}},
+        {"a single-shot one is pressed for a step and released for the next", false, {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hot.weaponTemplate.m_burst = c.burst;
+        hot.magazines = {2, 10};
+        bot.notifications = 0;
+        // A round leaves on every third press: two cycles empty the magazine and end the plan.
+        const Trace trace = run(40, 3);
+        EXPECT_TRUE(trace.finished);
+        EXPECT_EQ(trace.presses(), 6);
+        EXPECT_EQ(bot.notifications, 2) << "one fire count a cycle";
+        const auto first = std::find(trace.fired.begin(), trace.fired.end(), true);
+        ASSERT_GE(trace.fired.end() - first, 3);
+        EXPECT_EQ(std::vector<bool>(first, first + 3), c.start);
+        for (size_t step = 0; step < trace.fired.size(); ++step) {
+            if (trace.fired[step]) {
+                EXPECT_TRUE(trace.looked[step]) << "pressed without looking at step " << step;
+            }
+        }
+        guided.clearPlanRequest(&bot);
+        EXPECT_EQ(guided.generatePlan(&bot), nullptr);
+    }
+}
+
+TEST_F(GuidedRunTest, WithoutAMagazineCountOnlyHeatAbove05EndsACycle) {
+    hot.countsMagazines = false;
+    hot.weaponTemplate.m_burst = true;
+    struct Case {
+        float heat;
+        int notifications;
+    };
+    for (const Case& c : {Case{0.5f, 0}, Case{0.5001f, 1}}) {
+        SCOPED_TRACE(c.heat);
+        hot.heat = 0.0f;
+        bot.notifications = 0;
+        // Cool for five steps, then at the heat; no round ever counts.
+        const Trace trace = run(12, 1, c.heat, 5);
+        EXPECT_FALSE(trace.finished) << "the loop goes on while the target lives";
+        EXPECT_EQ(bot.value(24), 0.0f) << "no reload is ever pressed";
+        EXPECT_GE(bot.notifications, c.notifications);
+        if (c.notifications == 0) {
+            EXPECT_EQ(bot.notifications, 0);
+            // Pressed on every step from the first press on.
+            const auto first = std::find(trace.fired.begin(), trace.fired.end(), true);
+            EXPECT_EQ(trace.presses(), trace.fired.end() - first);
+            EXPECT_GE(trace.presses(), 7);
+        }
+        guided.clearPlanRequest(&bot);
+        EXPECT_EQ(guided.generatePlan(&bot), nullptr);
     }
 }
 

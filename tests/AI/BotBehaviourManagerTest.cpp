@@ -135,6 +135,8 @@ TEST_F(BotBehaviourManagerTest, AKindWithoutItsClassBuildsNothingAndSaysSo) {
     m_manager.setBehaviour(1, "Fire");
     vdtest::LogCapture log({kesk::orn2::c_DTWarning});
     std::string error = "untouched";
+    // Every kind has its class now: one taken back stands for a kind still to come.
+    ASSERT_TRUE(m_manager.setBuilders("BBFireGuided", nullptr, nullptr));
     EXPECT_EQ(m_manager.constructBehaviour("Fire", "BBFireGuided", "BBPFireGuided", 0, 0, "", nullptr, error),
               nullptr);
     EXPECT_TRUE(log.contains({"BBFireGuided", "cannot be built"}));

@@ -4,6 +4,7 @@
 // that the bot senses or that only the nearby-enemy query finds, and that query answered by the test. The tank and
 // its gun are worth nothing against infantry, so a value stays below the fire curve's top.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "AI/VehicleChangeFixture.h"
 #include "support/NeutralWeapon.h"
 #include "support/NullAIEnvironment.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/RestoreGlobal.h"
 
 namespace vdtest {
@@ -99,10 +101,29 @@ protected:
     }
     // Only the query finds these.
     void nearby(std::vector<uint32_t> handles) { m_nearby.handles = std::move(handles); }
+    // The last enemy made moves with the velocity (an aircraft's motion, kept while the seats that hold it live).
+    void move(const kesk::orn2::Vec3& velocity) {
+        testsupport::PhysicsNodeFake& node = m_motion.emplace_back();
+        node.setVelocity(velocity);
+        node.addRef();
+        m_enemies.back()->m_physicsNode = &node;
+    }
+    // The AI template "emplacementAI": a gun on a fixed mount facing +z that turns 45 degrees either way.
+    void fixedMount() {
+        using namespace kesk::vd::ai;
+        kind("emplacementAI", 0);
+        AITemplate& emplacement = *m_templates.findTemplate("emplacementAI");
+        emplacement.addPlugIn(std::make_shared<AITemplateArmament>());
+        auto mount = std::make_shared<AITemplateControlInfo>();
+        mount->setCameraRelativeMinRotationDeg(kesk::orn2::Vec3(-45, -90, 0));
+        mount->setCameraRelativeMaxRotationDeg(kesk::orn2::Vec3(45, 90, 0));
+        emplacement.addPlugIn(mount);
+    }
 
     std::shared_ptr<kesk::vd::ai::AITemplateArmament> m_carArmament;
     testsupport::NeutralWeapon m_cannon;
     std::vector<kesk::orn2::world::IObject*> m_enemies;
+    std::deque<testsupport::PhysicsNodeFake> m_motion;
     NearbyEnemies m_nearby;
     RestoreGlobal<kesk::vd::ai::IAIEnvironment*> m_keepEnvironment{kesk::vd::ai::aiEnvironment, &m_nearby};
 };

@@ -21,7 +21,7 @@
 
 namespace testsupport {
 
-class PlanBot final : public NeutralBot {
+class PlanBot : public NeutralBot {
 public:
     using BotLodLevel = kesk::vd::ai::BotLodLevel;
 
