@@ -76,6 +76,12 @@ bool removeFrom(std::list<uint32_t>& list, uint32_t index) {
     return true;
 }
 
+// Every bot the manager adds senses as far as the settings say, whichever road it came by; a later change of the
+// setting reaches the bots in play.
+void giveViewDistance(Bot& bot) {
+    if (AIPlayerRef* ref = bot.getPlayerRef()) ref->setViewDistance(aiSettings ? aiSettings->getViewDistance() : 0.0f);
+}
+
 // The player sits in the vehicle, which it or an object above it makes one a player can control.
 bool enterVehicle(IPlayer* player, IObject* vehicle) {
     vd::VDPlayer* gamePlayer = vd::toVDPlayer(player);
@@ -128,12 +134,12 @@ bool BotManager::addBot(IPlayer* player, uint32_t side, PersonalityTableSet* mor
     while (!m_botPool.empty() && !m_botPool.front()->fitsBehaviourCount()) m_botPool.pop_front();
     if (m_botPool.empty()) {
         bot = std::make_unique<ManagedBot>(player, index, side, moralTable, baseWeights, true);
-        bot->getPlayerRef()->setViewDistance(aiSettings ? aiSettings->getViewDistance() : 0.0f);
     } else {
         bot = std::move(m_botPool.front());
         m_botPool.pop_front();
         bot->takeOver(player, index, side, moralTable, baseWeights);
     }
+    giveViewDistance(*bot);
     bot->updateVehicle(nullptr);
     bot->setupBehaviours();
     if (Information* own = resolve(*bot)) {
@@ -149,9 +155,10 @@ bool BotManager::addBot(IPlayer* player, uint32_t side, PersonalityTableSet* mor
 bool BotManager::addUnspawnedBot(IPlayer* player, uint32_t side, PersonalityTableSet* moralTable,
                                  const float* baseWeights) {
     m_lastAddedBot = nullptr;
-    enterBot(std::make_unique<ManagedBot>(player, static_cast<uint32_t>(m_records.size()), side, moralTable,
-                                          baseWeights, true),
-             false);
+    auto bot = std::make_unique<ManagedBot>(player, static_cast<uint32_t>(m_records.size()), side, moralTable,
+                                            baseWeights, true);
+    giveViewDistance(*bot);
+    enterBot(std::move(bot), false);
     return true;
 }
 

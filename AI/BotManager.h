@@ -53,8 +53,9 @@ struct BotRecord {
 // ends early resumes next frame by the order of its lists and queues. Time is the timer's wall clock.
 //
 // Bots come from a pool of the settings' most bots built with the manager (taken in order by `addBot`, each at
-// the record index it takes), or are built when added unspawned. A bot whose player dies waits on the dead list;
-// a deactivated bot keeps its record without a player until a new AI player reuses it.
+// the record index it takes), or are built when added unspawned; every added bot sees as far as the settings'
+// view distance. A bot whose player dies waits on the dead list; a deactivated bot keeps its record without a
+// player until a new AI player reuses it.
 //
 // Each bot the action pass reaches refills its armed object's weapons by the bot skill (`IPIArmament::addAmmoTime`).
 //

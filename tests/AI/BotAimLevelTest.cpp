@@ -289,9 +289,6 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
     std::ostringstream failures;
     Staged staged;
     if (!staged.stage(game, &aimAndFireInTheOpen)) return false;
-    // A bot added unspawned is made with a view distance of 0, as BotManager::addUnspawnedBot leaves it, and would
-    // sense nothing: the setting, applied to the bots in play, gives it the settings' sight.
-    staged.settings->setViewDistance(aiSettings->getViewDistance());
     vdtest::GameTestClient& client = staged.client;
     IObject* soldier = staged.victim->getVehicle();
     IObject* bot = staged.shooter->getVehicle();

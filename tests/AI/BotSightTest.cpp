@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/AISettings.h"
 #include "AI/MemoryEntry.h"
 #include "Engine/Rend/Frustum.h"
 #include "Engine/World/Bundle.h"
@@ -193,6 +195,53 @@ TEST_F(BotSightTest, ABotWithoutItsOwnInformationSeesNothing) {
     sense(bot);
     EXPECT_EQ(env.gatherings, 0);
     EXPECT_EQ(bot.getSensingPhase(), 0u);
+}
+
+// The bots the manager adds, by each of its roads (the game's bot fill adds them unspawned), see as far as the AI
+// settings say: an enemy 50 in front is sensed once the bot has taken over its soldier.
+TEST_F(BotSightTest, EveryBotTheManagerAddsSeesAsFarAsTheSettingsSay) {
+    vdtest::RestoreGlobal<kesk::vd::ai::IAISettings*> keepSettings(kesk::vd::ai::aiSettings);
+    vdtest::RestoreGlobal<kesk::vd::ai::IAISettingsModifier*> keepModifier(kesk::vd::ai::aiSettingsModifier);
+    kesk::vd::ai::AISettings settings;
+    enum class Road { Built, Pooled, Unspawned };
+    const struct {
+        const char* name;
+        Road road;
+        float x;
+    } roads[] = {
+        {"built, the pool being empty", Road::Built, -10.0f},
+        {"taken from the pool", Road::Pooled, 0.0f},
+        {"added unspawned", Road::Unspawned, 10.0f},
+    };
+    IObject* enemy = boxed("soldier", Vec3(0, 12, 50), 2);
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.name);
+        IObject* me = boxed("soldier", Vec3(r.x, 12, 0), 1);
+        face(me, 0, 1);
+        settings.setMaxNBots(r.road == Road::Built ? 0 : 3);
+        kesk::vd::ai::BotManager bots{clock};
+        settings.setMaxNBots(3);
+        m_players.push_back(std::make_unique<SensingPlayer>(100 + int32_t(m_players.size()), me));
+        SensingPlayer& player = *m_players.back();
+        if (r.road == Road::Unspawned) {
+            ASSERT_TRUE(bots.addUnspawnedBot(&player, 1, nullptr, nullptr));
+            // The game tells the bot its player spawned.
+            bots.onPlayerRespawned(player.getId());
+        } else {
+            const size_t pooled = bots.getPool().size();
+            ASSERT_EQ(pooled, r.road == Road::Pooled ? 3u : 0u);
+            ASSERT_TRUE(bots.addBot(&player, 1, nullptr, nullptr, nullptr));
+            EXPECT_EQ(bots.getPool().size(), pooled == 0 ? 0u : pooled - 1);
+        }
+        ASSERT_EQ(bots.getBotCount(), 1u);
+        // A frame maps the soldier to its bot, which hears of its own sightings so.
+        bots.action(0.0);
+        auto* bot = dynamic_cast<BotMain*>(bots.getBot(0));
+        ASSERT_NE(bot, nullptr);
+        EXPECT_EQ(bot->getPlayerRef()->getViewDistance(), settings.getViewDistance());
+        finishCycle(*bot);
+        EXPECT_NE(bot->getMemoryEntry(handle(enemy, 1)), nullptr) << "the enemy in front";
+    }
 }
 
 // ---- lines of sight ----
