@@ -56,8 +56,8 @@ TEST_F(ScoutingBotsTest, ABotLeftAloneOnFootTurnsItsViewThroughTheSectors) {
     const auto edit = [&](const std::string& from, const std::string& to) {
         ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
     };
-    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Scout\n");
+    edit("aiSettings.setNBehaviours 5\n", "aiSettings.setNBehaviours 6\n");
+    edit("aiSettings.setBehaviour 4 Change\n", "aiSettings.setBehaviour 4 Change\naiSettings.setBehaviour 5 Scout\n");
     edit("aiSettings.setBehaviourModifier Idle 1\n", "aiSettings.setBehaviourModifier Idle 0.05\n");
     edit("aiSettings.setBehaviourModifier MoveTo 2\n",
          "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier Scout 1\n");

@@ -181,23 +181,11 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
 }
 
 // A bot spawned on foot at a point that seats no bots walks to the free jeep its spawner made 20 m off, by the
-// change behaviour a copy of the AI level gives its soldiers beside idling (the level's AI script gives the jeep its
-// unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
+// change behaviour the AI level gives its soldiers (its AI script also gives the jeep its unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
 // of its spawn, and no exit after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
 TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
-    stageAILevel();
-    // The change plan's blocks, its walk's wait and its hold on the change run their own steps.
-    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Change\n");
-    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier Change 1\n");
-    edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
-         "aiSettings.setVehicleBehaviour Soldier Change BBChange BBPChange 0 0 One Basic\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTWait 0\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTICChangeVehicle 0\n"
-         "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
-    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_change"));
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     install.write(c_autoexec,
                   "game.autoSpawnBots 0\n"
                   "AI.saiEnable 0\n"
@@ -240,10 +228,10 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
                    "aiSettings.addInterpreterEntry " + kind + " BAPSTTrigger\n"
                    "aiSettings.activateDefaultInterpreter " + kind + " BAPSTSerial 0\n"
                    "aiSettings.activateDefaultInterpreter " + kind + " BAPSTUpdateVehicle 0\n";
-    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 BailOut\n");
-    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier BailOut 1\n");
+    edit("aiSettings.setNBehaviours 5\n", "aiSettings.setNBehaviours 6\n");
+    edit("aiSettings.setBehaviour 4 Change\n", "aiSettings.setBehaviour 4 Change\naiSettings.setBehaviour 5 BailOut\n");
+    edit("aiSettings.setBehaviourModifier Change 1.5\n",
+         "aiSettings.setBehaviourModifier Change 1.5\naiSettings.setBehaviourModifier BailOut 1\n");
     edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
          "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n" + bailOut);
     ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_bailout"));
