@@ -261,6 +261,11 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      control->m_rollScale == 1.0f && control->m_pitchSensitivity == 1.0f &&
                      control->m_pitchScale == 1.0f,
                  "the soldiers' controls are not the throttle and the mouse-look axes by the mouse law");
+    // A soldier aims with his view, which is also his turn: his fire plan must know that he cannot walk and aim at
+    // once, or the walk's claim on the view keeps his trigger from ever being reached.
+    check.expect(control && control->getAimControls() == control->getLookControls() &&
+                     (control->getDriveControls() & control->getAimControls()) != 0,
+                 "the soldiers' aim inputs are not their view's");
     const int32_t moveId = botBehaviourManager ? botBehaviourManager->getBehaviourId("MoveTo") : -1;
     BotBehaviour* move = soldiers >= 0 && moveId >= 0 ? aiSettings->getVehicleBehaviour(soldiers, moveId) : nullptr;
     check.expect(moveId == 1 && dynamic_cast<BBMoveTo*>(move) &&
