@@ -181,8 +181,9 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
 }
 
 // A bot spawned on foot at a point that seats no bots walks to the free jeep its spawner made 20 m off, by the
-// change behaviour the AI level gives its soldiers (its AI script also gives the jeep its unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
-// of its spawn, and no exit after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
+// change behaviour the AI level gives its soldiers (its AI script also gives the jeep its unit), presses Use there
+// and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s of its spawn, and no exit
+// after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
 TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
