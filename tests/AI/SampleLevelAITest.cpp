@@ -30,7 +30,9 @@
 #include "AI/BBMoveTo.h"
 #include "AI/BBPChange.h"
 #include "AI/BBPFireInfantery.h"
+#include "AI/BBPScout.h"
 #include "AI/BBPTakeCover.h"
+#include "AI/BBScout.h"
 #include "AI/BBTakeCover.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
@@ -194,8 +196,9 @@ bool checkLevel(kesk::vd::GameServer& game) {
     }
 
     // The level's AI script gives its soldiers' interpreter the trigger entries, the pose, the infantry moves and the
-    // mouse-law aim and look at every level of detail, and runs the other kinds its idle, waypoint, fire, cover and
-    // change plans build by their own steps; the aim's and look's own steps would fail every plan that aims.
+    // mouse-law aim and look and the scout's sense at every level of detail, and runs the other kinds its idle,
+    // waypoint, fire, cover, change and scout plans build by their own steps; the aim's and look's own steps would
+    // fail every plan that aims.
     const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
     check.expect(soldiers == 0, "the soldiers' vehicle type: " + std::to_string(soldiers));
     auto* interpreter = soldiers >= 0 ? dynamic_cast<BAPInterpreter*>(aiSettings->getInterpreter(uint32_t(soldiers)))
@@ -213,6 +216,7 @@ bool checkLevel(kesk::vd::GameServer& game) {
                                {BAPSTMoveToDirection, "InfanteryMoveToDirection"},
                                {BAPSTAimAt, "MouseTurretAimAt"},
                                {BAPSTLookAt, "MouseTurretLookAt"},
+                               {BAPSTSense, "BAPSTSense"},
                                {BAPSTWhile, nullptr},
                                {BAPSTResetControls, nullptr},
                                {BAPSTInfoWrapper, nullptr},
@@ -230,7 +234,8 @@ bool checkLevel(kesk::vd::GameServer& game) {
                                {BAPSTNotifyBot, nullptr},
                                {BAPSTUpdateVehicle, nullptr},
                                {BAPSTICChangeVehicle, nullptr},
-                               {BAPSTICTurnLock, nullptr}};
+                               {BAPSTICTurnLock, nullptr},
+                               {BAPSTICScout, nullptr}};
     for (uint32_t level = 0; interpreter && aiConsole && level < BAPInterpreter::c_levelCount; ++level) {
         uint32_t mask = 0;
         for (const KindEntry& k : kinds) {
@@ -289,9 +294,14 @@ bool checkLevel(kesk::vd::GameServer& game) {
     check.expect(change && change->getId() == 4 && dynamic_cast<BBChange*>(change) &&
                      dynamic_cast<BBPChange*>(change->getPlanGenerator()),
                  "the soldiers' change is not behaviour 4 with the change builder");
+    // With nothing else to do a soldier looks round; idle is weighed below what that bids, or he never turns.
+    BotBehaviour* scout = behaviourOf("Scout");
+    check.expect(scout && scout->getId() == 5 && dynamic_cast<BBScout*>(scout) &&
+                     dynamic_cast<BBPScoutInfantery*>(scout->getPlanGenerator()),
+                 "the soldiers' look round is not behaviour 5 with the infantry scout builder");
     const float* weighed = move ? move->getModifiers() : nullptr;
-    check.expect(weighed && weighed[0] == 1.0f && weighed[1] == 2.0f && weighed[2] == 8.0f && weighed[3] == 5.0f &&
-                     weighed[4] == 1.5f,
+    check.expect(weighed && weighed[0] == 0.05f && weighed[1] == 2.0f && weighed[2] == 8.0f && weighed[3] == 5.0f &&
+                     weighed[4] == 1.5f && weighed[5] == 1.0f,
                  "the behaviours' weights differ from the level's script");
     // Without a battle strength no soldier is worth a shot, and without a strength against soldiers the rifle is
     // never chosen to fire at one.

@@ -229,8 +229,8 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
                    "aiSettings.addInterpreterEntry " + kind + " BAPSTTrigger\n"
                    "aiSettings.activateDefaultInterpreter " + kind + " BAPSTSerial 0\n"
                    "aiSettings.activateDefaultInterpreter " + kind + " BAPSTUpdateVehicle 0\n";
-    edit("aiSettings.setNBehaviours 5\n", "aiSettings.setNBehaviours 6\n");
-    edit("aiSettings.setBehaviour 4 Change\n", "aiSettings.setBehaviour 4 Change\naiSettings.setBehaviour 5 BailOut\n");
+    edit("aiSettings.setNBehaviours 6\n", "aiSettings.setNBehaviours 7\n");
+    edit("aiSettings.setBehaviour 5 Scout\n", "aiSettings.setBehaviour 5 Scout\naiSettings.setBehaviour 6 BailOut\n");
     edit("aiSettings.setBehaviourModifier Change 1.5\n",
          "aiSettings.setBehaviourModifier Change 1.5\naiSettings.setBehaviourModifier BailOut 1\n");
     edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
