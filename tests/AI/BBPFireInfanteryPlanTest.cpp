@@ -2,6 +2,7 @@
 // four movement branches chosen by the choice's flags, the firing position's refresh and the fire wrapper.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPVariable.h"
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/AIPlanInterpreter/EntryInfantery.h"
+#include "AI/AIPlanInterpreter/EntryTrigger.h"
+#include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AIHandleTable.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/AIObjectPlugIns.h"
@@ -29,6 +34,7 @@
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/ScriptedStatement.h"
 #include "support/SoldierControls.h"
 
 namespace bbpfireinfanteryplantest {
@@ -453,6 +459,65 @@ TEST_F(BBPFireInfanteryDecisionTest, FailedLookUpsKeepTheCurrentPlanAndNoWeaponM
         EXPECT_EQ(bot.seen.engagement, c.engagement);
         generator.clearPlanRequest(&bot);
     }
+}
+
+// A soldier whose view is his aim and his turn, as the shipped soldiers' controls have it, seeing a target 30 off
+// within his rifle's reach: the plan he decides on stops him and, aiming through the mouse-law entry, presses the
+// trigger. Were his aim declared on no input, he would walk to a firing position while he aims, and the walk's
+// claim on his view would keep the firing side from ever taking a step.
+TEST_F(BBPFireInfanteryDecisionTest, ASoldierAimingByHisViewPressesTheTriggerAtATargetInReach) {
+    namespace io = kesk::orn2::io;
+    AITemplate& rifleman = w.kind("rifleman", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
+                                               AIObjectPlugInType::Armament});
+    auto controls = testsupport::mouseLookControls(5.0f);
+    controls->m_driveThrottleControl.id = io::c_PIThrottle;
+    controls->m_driveTurnControl.id = io::c_PIMouseLookX;
+    controls->m_aimHorizontalControl.id = io::c_PIMouseLookX;
+    controls->m_aimVerticalControl.id = io::c_PIMouseLookY;
+    rifleman.addPlugIn(controls);
+    static_cast<AITemplateMobile*>(rifleman.getPlugIn(AIObjectPlugInType::Mobile))->m_maxSpeed = c_maxSpeed;
+    placeBot("rifleman");
+    rifle.weaponTemplate.m_weaponActivate.id = PlayerInputBinding::c_none;
+    rifle.weaponTemplate.m_weaponFire.id = io::c_PIFire;
+    // The sample rifle's muzzle speed.
+    rifle.weaponTemplate.m_exitVelocity = 100.0f;
+    // The entries the shipped soldiers run their fire plans through.
+    BAPInterpreter interpreter;
+    testsupport::enableAllDefaults(interpreter);
+    EntryTrigger trigger;
+    EntryInfanteryMoveTo walk;
+    EntryInfanteryMoveToObject approach;
+    EntryMouseTurretAimAt aim;
+    EntryMouseTurretLookAt look;
+    for (BAPEntry* entry : std::vector<BAPEntry*>{&trigger, &walk, &approach, &aim, &look})
+        ASSERT_TRUE(interpreter.addEntry(0, entry));
+    bot.interpreter = &interpreter;
+    generator.setTarget(&bot, targetHandle, 0, true, true);
+    BAPStatement* plan = decide();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_FALSE(record->useFiringPosition) << "the walk's turn is the aim";
+    // This world keeps the soldier's view level, so the mouse law asks for the same small rise every step; the
+    // rifle rises by half of it a step, sweeping up through the aim that its round's drop needs, and the trigger
+    // presses once the shot has passed its closest to the target.
+    float heading = 0.0f, pitch = 0.0f;
+    const auto holdRifle = [&] {
+        const Vec3 forward(std::sin(heading) * std::cos(pitch), std::sin(pitch), std::cos(heading) * std::cos(pitch));
+        const Vec3 up(-std::sin(heading) * std::sin(pitch), std::cos(pitch), -std::cos(heading) * std::sin(pitch));
+        rifle.muzzle = kesk::orn2::Mat4::fromRows(Vec3(std::cos(heading), 0.0f, -std::sin(heading)), up, forward);
+    };
+    holdRifle();
+    int pressedAt = -1;
+    for (int step = 0; step < 60 && pressedAt < 0; ++step) {
+        const testsupport::PlanStep s = testsupport::stepPlan(*plan, bot);
+        ASSERT_TRUE(s.ok) << "step " << step;
+        if (bot.value(io::c_PIFire) != 0.0f) pressedAt = step;
+        heading += 0.5f * bot.value(io::c_PIMouseLookX);
+        pitch -= 0.5f * bot.value(io::c_PIMouseLookY);
+        holdRifle();
+    }
+    EXPECT_GE(pressedAt, 0) << "the trigger was never pressed";
+    EXPECT_EQ(bot.value(io::c_PIThrottle), 0.0f) << "in reach, the soldier stands";
+    bot.interpreter = nullptr;
 }
 
 }  // namespace

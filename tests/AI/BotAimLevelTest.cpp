@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIConsole.h"
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPAChangeWeapon.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
@@ -203,6 +204,11 @@ struct Staged {
 
     bool stage(kesk::vd::GameServer& game, BAPStatement* (*maker)(Bot*)) {
         settings = aiSettingsModifier;
+        // The stand-in takes the aim cell of the level's own entry, and the level's fight behaviours stand aside,
+        // so the test's plan is the only one the bot runs.
+        if (aiConsole) aiConsole->removeInterpreterEntry("Soldier", "MouseTurretAimAt", BLLFull);
+        if (settings)
+            for (int32_t id = 2; id <= 4; ++id) settings->setVehicleBehaviour(0, id, nullptr);
         if (!settings || !settings->addInterpreterEntry(0, 0, &entry)) {
             std::cerr << "no soldiers' interpreter for the aim entry\n";
             settings = nullptr;

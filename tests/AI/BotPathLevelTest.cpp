@@ -391,9 +391,13 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
     testsupport::GroundMoveEntry entry(1.0f, BAPSTMoveTo, kesk::orn2::io::c_PIMouseLookX);
     BAPEntry* pose = aiConsole ? aiConsole->findEntry("BAPSTSoldierPose") : nullptr;
     AITemplate* soldierKind = aiTemplateManager ? aiTemplateManager->findTemplate("USSoldier") : nullptr;
-    // The level's own move (behaviour 1) would bid for the same waypoints: this test's move is the soldiers' one.
+    // The level's own move (behaviour 1) would bid for the same waypoints: this test's move is the soldiers' one. It
+    // takes idle's place, which the level weighs below its look round (behaviour 5), so the look round goes too.
     setAsideTheLevelsSoldierEntries({"InfanteryMoveTo", "BAPSTSoldierPose"});
-    if (settings) settings->setVehicleBehaviour(0, 1, nullptr);
+    if (settings) {
+        settings->setVehicleBehaviour(0, 1, nullptr);
+        settings->setVehicleBehaviour(0, 5, nullptr);
+    }
     if (!settings || !pose || !soldierKind || !settings->addInterpreterEntry(0, 0, &entry) ||
         !settings->addInterpreterEntry(0, 0, pose) || !settings->activateDefaultInterpreter(0, BAPSTInfoWrapper, 0) ||
         !settings->activateDefaultInterpreter(0, BAPSTSerial, 0)) {

@@ -25,7 +25,15 @@
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/BBChange.h"
+#include "AI/BBFire.h"
 #include "AI/BBMoveTo.h"
+#include "AI/BBPChange.h"
+#include "AI/BBPFireInfantery.h"
+#include "AI/BBPScout.h"
+#include "AI/BBPTakeCover.h"
+#include "AI/BBScout.h"
+#include "AI/BBTakeCover.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotBehaviour.h"
@@ -187,9 +195,10 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      std::string("view ") + view.name + ": " + std::to_string(seenCrates) + " level crates");
     }
 
-    // The level's AI script gives its soldiers' interpreter the trigger entries, the pose and the infantry moves at
-    // every level of detail, and runs the idle loop's two kinds and the waypoint plan's wrapper and serial block by
-    // their own steps.
+    // The level's AI script gives its soldiers' interpreter the trigger entries, the pose, the infantry moves and the
+    // mouse-law aim and look and the scout's sense at every level of detail, and runs the other kinds its idle,
+    // waypoint, fire, cover, change and scout plans build by their own steps; the aim's and look's own steps would
+    // fail every plan that aims.
     const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
     check.expect(soldiers == 0, "the soldiers' vehicle type: " + std::to_string(soldiers));
     auto* interpreter = soldiers >= 0 ? dynamic_cast<BAPInterpreter*>(aiSettings->getInterpreter(uint32_t(soldiers)))
@@ -205,10 +214,28 @@ bool checkLevel(kesk::vd::GameServer& game) {
                                {BAPSTMoveTo, "InfanteryMoveTo"},
                                {BAPSTMoveToObject, "InfanteryMoveToObject"},
                                {BAPSTMoveToDirection, "InfanteryMoveToDirection"},
+                               {BAPSTAimAt, "MouseTurretAimAt"},
+                               {BAPSTLookAt, "MouseTurretLookAt"},
+                               {BAPSTSense, "BAPSTSense"},
                                {BAPSTWhile, nullptr},
                                {BAPSTResetControls, nullptr},
                                {BAPSTInfoWrapper, nullptr},
-                               {BAPSTSerial, nullptr}};
+                               {BAPSTSerial, nullptr},
+                               {BAPSTParallel, nullptr},
+                               {BAPSTIf, nullptr},
+                               {BAPSTPlanEnd, nullptr},
+                               {BAPSTWait, nullptr},
+                               {BAPSTAimingWrapper, nullptr},
+                               {BAPSTFinishedWrapper, nullptr},
+                               {BAPSTWeaponWrapper, nullptr},
+                               {BAPSTTurn, nullptr},
+                               {BAPSTChangeWeapon, nullptr},
+                               {BAPSTEvaluate, nullptr},
+                               {BAPSTNotifyBot, nullptr},
+                               {BAPSTUpdateVehicle, nullptr},
+                               {BAPSTICChangeVehicle, nullptr},
+                               {BAPSTICTurnLock, nullptr},
+                               {BAPSTICScout, nullptr}};
     for (uint32_t level = 0; interpreter && aiConsole && level < BAPInterpreter::c_levelCount; ++level) {
         uint32_t mask = 0;
         for (const KindEntry& k : kinds) {
@@ -236,14 +263,52 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      control->m_lookHorizontalControl.id == kesk::orn2::io::c_PIMouseLookX &&
                      control->m_lookVerticalControl.id == kesk::orn2::io::c_PIMouseLookY &&
                      control->m_throttleSensitivity == 5.0f && control->m_rollSensitivity == -1.0f &&
-                     control->m_rollScale == 1.0f && control->m_pitchSensitivity == 1.0f &&
+                     control->m_rollScale == 1.0f && control->m_pitchSensitivity == -1.0f &&
                      control->m_pitchScale == 1.0f,
                  "the soldiers' controls are not the throttle and the mouse-look axes by the mouse law");
+    // A soldier aims with his view, which is also his turn: his fire plan must know that he cannot walk and aim at
+    // once, or the walk's claim on the view keeps his trigger from ever being reached.
+    check.expect(control && control->getAimControls() == control->getLookControls() &&
+                     (control->getDriveControls() & control->getAimControls()) != 0,
+                 "the soldiers' aim inputs are not their view's");
     const int32_t moveId = botBehaviourManager ? botBehaviourManager->getBehaviourId("MoveTo") : -1;
     BotBehaviour* move = soldiers >= 0 && moveId >= 0 ? aiSettings->getVehicleBehaviour(soldiers, moveId) : nullptr;
     check.expect(moveId == 1 && dynamic_cast<BBMoveTo*>(move) &&
                      dynamic_cast<BBPGotoWaypointSoldier*>(move->getPlanGenerator()),
                  "the soldiers' move is not behaviour 1 with the soldiers' waypoint builder");
+    // Their fight: fire, cover and the change of vehicle, each with its own plan builder, weighed by the level's
+    // modifiers so that fire wins over an ordered walk (which bids twice its weight) and the change stays below it.
+    const auto behaviourOf = [&](const char* name) -> BotBehaviour* {
+        const int32_t id = botBehaviourManager ? botBehaviourManager->getBehaviourId(name) : -1;
+        return soldiers >= 0 && id >= 0 ? aiSettings->getVehicleBehaviour(soldiers, id) : nullptr;
+    };
+    BotBehaviour* fire = behaviourOf("Fire");
+    BotBehaviour* cover = behaviourOf("TakeCover");
+    BotBehaviour* change = behaviourOf("Change");
+    check.expect(fire && fire->getId() == 2 && dynamic_cast<BBFireInfantery*>(fire) &&
+                     dynamic_cast<BBPFireInfantery*>(fire->getPlanGenerator()),
+                 "the soldiers' fire is not behaviour 2 with the infantry fire builder");
+    check.expect(cover && cover->getId() == 3 && dynamic_cast<BBTakeCover*>(cover) &&
+                     dynamic_cast<BBPTakeCover*>(cover->getPlanGenerator()),
+                 "the soldiers' cover is not behaviour 3 with the take-cover builder");
+    check.expect(change && change->getId() == 4 && dynamic_cast<BBChange*>(change) &&
+                     dynamic_cast<BBPChange*>(change->getPlanGenerator()),
+                 "the soldiers' change is not behaviour 4 with the change builder");
+    // With nothing else to do a soldier looks round; idle is weighed below what that bids, or he never turns.
+    BotBehaviour* scout = behaviourOf("Scout");
+    check.expect(scout && scout->getId() == 5 && dynamic_cast<BBScout*>(scout) &&
+                     dynamic_cast<BBPScoutInfantery*>(scout->getPlanGenerator()),
+                 "the soldiers' look round is not behaviour 5 with the infantry scout builder");
+    const float* weighed = move ? move->getModifiers() : nullptr;
+    check.expect(weighed && weighed[0] == 0.05f && weighed[1] == 2.0f && weighed[2] == 8.0f && weighed[3] == 5.0f &&
+                     weighed[4] == 1.5f && weighed[5] == 1.0f,
+                 "the behaviours' weights differ from the level's script");
+    // Without a battle strength no soldier is worth a shot, and without a strength against soldiers the rifle is
+    // never chosen to fire at one.
+    const auto* unit =
+        soldierKind ? dynamic_cast<const AITemplateUnit*>(soldierKind->getPlugIn(AIObjectPlugInType::Unit)) : nullptr;
+    check.expect(unit && unit->m_battleStrength[CSTInfantry] == 10 && unit->m_battleStrength[CSTLightArmour] == 2,
+                 "the soldiers' battle strengths differ from the level's script");
 
     // The AI records of the soldier's rifle and kit, as their object templates have them.
     const WeaponTemplate* rifle = weaponTemplateManager ? weaponTemplateManager->findTemplate("sample_rifle") : nullptr;
@@ -255,6 +320,8 @@ bool checkLevel(kesk::vd::GameServer& game) {
         check.expect(rifle->m_weaponFire.id == kesk::orn2::io::c_PIFire &&
                          rifle->m_weaponActivate.id == kesk::orn2::io::c_PIMenuSelect3,
                      "the rifle's inputs are not its item key and fire");
+        check.expect(rifle->getStrength(CSTInfantry) == 10 && rifle->getStrength(CSTLightArmour) == 1,
+                     "the rifle's strengths differ from the level's script");
     }
     const KitTemplate* kit = kitTemplateManager ? kitTemplateManager->findTemplate("sample_assault") : nullptr;
     check.expect(kit && kit->getType() == kesk::vd::KTAssault, "no assault kit template sample_assault");

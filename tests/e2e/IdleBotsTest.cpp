@@ -60,7 +60,7 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
     // On a terminal, where the host types "quit".
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
-    EXPECT_NE(install.read(c_settings).find("game.serverName \"<0 1>,Idle,<0 2>,MoveTo\"\n"), std::string::npos)
+    EXPECT_NE(install.read(c_settings).find("game.serverName \"<0 0.05>,Idle,<0 2>,MoveTo\"\n"), std::string::npos)
         << install.read(c_settings);
 
     const std::string spawn = "<vd:event name=\"spawnEvent\"";

@@ -1,14 +1,13 @@
-// Scouting bots on the running server: a copy of the AI sample level gives its soldiers the scout behaviour beside
-// idle, with the interpreter kinds its plan runs (the parallel block, the scout mark, the look by the mouse law and
-// the sense statement), and weighs idle down. A bot added on foot and left alone looks around: a client of its team
-// sees its soldier's heading take four directions 45 degrees or more apart within 30 s while it stays in place.
+// Scouting bots on the running server: the AI sample level gives its soldiers the scout behaviour beside idle, with
+// the interpreter kinds its plan runs (the parallel block, the scout mark, the look by the mouse law and the sense
+// statement), and weighs idle below it. A bot added on foot and left alone looks around: a client of its team sees
+// its soldier's heading take four directions 45 degrees or more apart within 30 s while it stays in place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
 #include "support/SampleLevelStates.h"
-#include "support/StagedLevel.h"
 
 namespace scoutingbotstest {
 namespace {
@@ -51,24 +49,8 @@ protected:
 };
 
 TEST_F(ScoutingBotsTest, ABotLeftAloneOnFootTurnsItsViewThroughTheSectors) {
-    namespace fs = std::filesystem;
-    fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-    const auto edit = [&](const std::string& from, const std::string& to) {
-        ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
-    };
-    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Scout\n");
-    edit("aiSettings.setBehaviourModifier Idle 1\n", "aiSettings.setBehaviourModifier Idle 0.05\n");
-    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier Scout 1\n");
-    edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
-         "aiSettings.setVehicleBehaviour Soldier Scout BBScout BBPScoutInfantery 0 0 One Basic\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTICScout 0\n"
-         "aiSettings.addInterpreterEntry Soldier BAPSTSense\n"
-         "aiSettings.addInterpreterEntry Soldier MouseTurretLookAt\n"
-         "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
-    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_scout"));
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     addSettings("game.serverGameStartDelay 0\n");
     install.write(c_autoexec,
                   "game.autoSpawnBots 0\n"

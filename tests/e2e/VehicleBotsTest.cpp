@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -181,23 +182,12 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
 }
 
 // A bot spawned on foot at a point that seats no bots walks to the free jeep its spawner made 20 m off, by the
-// change behaviour a copy of the AI level gives its soldiers beside idling (the level's AI script gives the jeep its
-// unit), presses Use there and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s
-// of its spawn, and no exit after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
+// change behaviour the AI level gives its soldiers (its AI script also gives the jeep its unit), presses Use there
+// and the jeep takes it in: the log has the bot's "enterVehicle" into the jeep within 30 s of its spawn, and no exit
+// after it. The strategic AI stays off, so no order of its side takes the bot elsewhere.
 TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
-    stageAILevel();
-    // The change plan's blocks, its walk's wait and its hold on the change run their own steps.
-    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 Change\n");
-    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier Change 1\n");
-    edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
-         "aiSettings.setVehicleBehaviour Soldier Change BBChange BBPChange 0 0 One Basic\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTWait 0\n"
-         "aiSettings.activateDefaultInterpreter Soldier BAPSTICChangeVehicle 0\n"
-         "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
-    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_change"));
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     install.write(c_autoexec,
                   "game.autoSpawnBots 0\n"
                   "AI.saiEnable 0\n"
@@ -240,10 +230,10 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
                    "aiSettings.addInterpreterEntry " + kind + " BAPSTTrigger\n"
                    "aiSettings.activateDefaultInterpreter " + kind + " BAPSTSerial 0\n"
                    "aiSettings.activateDefaultInterpreter " + kind + " BAPSTUpdateVehicle 0\n";
-    edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-    edit("aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 BailOut\n");
-    edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-         "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier BailOut 1\n");
+    edit("aiSettings.setNBehaviours 6\n", "aiSettings.setNBehaviours 7\n");
+    edit("aiSettings.setBehaviour 5 Scout\n", "aiSettings.setBehaviour 5 Scout\naiSettings.setBehaviour 6 BailOut\n");
+    edit("aiSettings.setBehaviourModifier Change 1.5\n",
+         "aiSettings.setBehaviourModifier Change 1.5\naiSettings.setBehaviourModifier BailOut 1\n");
     edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
          "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n" + bailOut);
     ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_bailout"));
@@ -285,6 +275,56 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
     EXPECT_EQ(destroyedIn(written), std::vector<std::string>{"jeep"}) << written;
     // A death scores: nobody dies here.
     EXPECT_EQ(written.find("<vd:event name=\"scoreEvent\""), std::string::npos) << written;
+}
+
+// Two bots of the two teams on foot, 40 apart across open ground at team 1's base, each with the sample assault kit
+// and no orders (the strategic AI stays off). They spawn facing the same way, the enemy beside them, out of sight:
+// each looks round, the first to sense the other wins the fire behaviour, and one shoots the other dead with the
+// rifle within 60 s: the log's "scoreEvent" Kill names a bot as the killer, the other as the victim. A bot that
+// never turns never sees his enemy, and nobody dies.
+TEST_F(VehicleBotsTest, TwoBotsOfTheTwoTeamsInReachShootUntilOneKillsTheOther) {
+    // Each team's two spawn points at one place, team 2's 40 east of team 1's, so that the two stand side by side
+    // wherever their points put them.
+    stageAILevel();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"210/38/200", "200/38/200"},
+                                   std::pair<std::string, std::string>{"820/31/820", "240/38/200"},
+                                   std::pair<std::string, std::string>{"810/31/820", "240/38/200"}})
+        ASSERT_TRUE(vdtest::editStaged(install, "staticobjects.con", from, to)) << from;
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_fight"));
+    install.write(c_autoexec,
+                  "game.autoSpawnBots 0\n"
+                  "AI.saiEnable 0\n"
+                  "game.setKit 1 KTAssault sample_assault\n"
+                  "game.setKit 2 KTAssault sample_assault\n"
+                  "game.createAIPlayer Red 1 KTAssault 230/40/230\nPlayer.spawnGroup 1\n"
+                  "AI.addUnspawnedBot Red 1 default Basic\n"
+                  "game.createAIPlayer Blue 2 KTAssault 270/40/230\nPlayer.spawnGroup 2\n"
+                  "AI.addUnspawnedBot Blue 2 default Basic\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    awaitLogged("spawnEvent", 2, 30s);
+    ASSERT_EQ(loggedEvents(logged(), "spawnEvent").size(), 2u) << logged() << server.out();
+    const std::string kill = "<vd:param type=\"string\" name=\"score_type\">Kill</vd:param>";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && server.running() && logged().find(kill) == std::string::npos)
+        std::this_thread::sleep_for(250ms);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    const std::string written = logged();
+    const std::vector<std::pair<std::string, std::string>> spawned = loggedEvents(written, "spawnEvent");
+    std::set<std::string> bots;
+    for (const auto& [player, unused] : spawned) bots.insert(player);
+    ASSERT_EQ(bots.size(), 2u) << written;
+    const size_t at = written.find(kill);
+    ASSERT_NE(at, std::string::npos) << "no kill within 60 s" << written;
+    const size_t from = written.rfind("<vd:event name=\"scoreEvent\"", at);
+    const std::string event = written.substr(from, written.find("</vd:event>", at) - from);
+    const std::string killer = paramOf(event, "player_id");
+    const std::string victim = paramOf(event, "victim_id");
+    EXPECT_EQ(bots.count(killer), 1u) << event;
+    EXPECT_EQ(bots.count(victim), 1u) << event;
+    EXPECT_NE(killer, victim) << event;
+    EXPECT_EQ(paramOf(event, "weapon"), "sample_rifle") << event;
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// Two bots of the two teams with the sample assault kit on the hosted AI sample level, one standing 40 ahead of the
+// other: the fire plan of the one who sees the other brings his view to his enemy's elevation and presses the
+// trigger there within 3 s. A soldier's view rises on a positive mouse-look Y; were the mouse law's vertical sign the
+// other way, his view would fall while the plan asks it to rise, and his shot would go low.
+//
+// Set 40 apart where neither sees the other (side by side, or back to back), the two look round, for nothing else
+// bids: within 20 s one of them has the other in sight. A bot left to idle never turns, and never sees him.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+
+#include "AI/AIMain.h"
+#include "AI/AIObject.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/BotManager.h"
+#include "AI/MemoryEntry.h"
+#include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+#include "HostedAISampleLevel.h"
+
+namespace botfireleveltest {
+namespace {
+
+using kesk::orn2::Vec3;
+using namespace kesk::vd::ai;
+
+constexpr float c_tick = 1.0f / 30.0f;
+
+kesk::vd::VDPlayer* playerOf(Bot* bot) {
+    const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
+    return ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
+}
+
+kesk::orn2::world::IObject* soldierOf(Bot* bot) {
+    kesk::vd::VDPlayer* player = playerOf(bot);
+    return player && player->getVehicle() ? kesk::orn2::world::getRootObject(player->getVehicle()) : nullptr;
+}
+
+bool aliveBot(BotManager& bots, uint32_t i) {
+    kesk::vd::VDPlayer* player = bots.getBotCount() > i ? playerOf(bots.getBot(i)) : nullptr;
+    return player && player->isAlive();
+}
+
+void step(kesk::vd::GameServer& game) {
+    game.update(1, c_tick);
+    kesk::orn2::world::objectManager->frameUpdateObjects(c_tick);
+}
+
+// Runs the game until the level's first two bots live; their bot manager, null when they never did.
+BotManager* untilBothLive(kesk::vd::GameServer& game) {
+    BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
+    if (!bots) return nullptr;
+    for (int t = 0; t < 1800 && !(aliveBot(*bots, 0) && aliveBot(*bots, 1)); ++t) step(game);
+    return aliveBot(*bots, 0) && aliveBot(*bots, 1) ? bots : nullptr;
+}
+
+bool raisesHisViewAndFires(kesk::vd::GameServer& game) {
+    BotManager* bots = untilBothLive(game);
+    Bot* shooter = bots ? bots->getBot(0) : nullptr;
+    kesk::orn2::world::IObject* a = soldierOf(shooter);
+    kesk::orn2::world::IObject* b = bots ? soldierOf(bots->getBot(1)) : nullptr;
+    if (!a || !b || !shooter->getPlayerRef()) {
+        std::cerr << "the two bots did not spawn\n";
+        return false;
+    }
+    const Vec3 at = kesk::orn2::world::worldPositionOf(a);
+    b->setPosition(Vec3(at.x, at.y + 2.0f, at.z + 40.0f));
+    int firedAt = -1;
+    // How far the shooter's view is from his enemy's elevation when he presses, as a difference of their sines.
+    float gapAtPress = 0.0f;
+    for (int s = 0; s < 90 && firedAt < 0 && aliveBot(*bots, 1); ++s) {
+        step(game);
+        const Vec3 p = kesk::orn2::world::worldPositionOf(a);
+        const Vec3 q = kesk::orn2::world::worldPositionOf(b);
+        Vec3 toEnemy(q.x - p.x, q.y - p.y, q.z - p.z);
+        toEnemy.normalize();
+        const Vec3 forward = shooter->getPlayerRef()->getViewMatrix().row(2);
+        if (shooter->getPlayerInput()->m_values[kesk::orn2::io::c_PIFire] != 0.0f) {
+            firedAt = s;
+            gapAtPress = std::fabs(toEnemy.y - forward.y);
+        }
+    }
+    bool held = true;
+    if (firedAt >= 0 && gapAtPress > 0.015f) {
+        std::cerr << "the shooter pressed with his view " << gapAtPress << " off his enemy's elevation\n";
+        held = false;
+    }
+    if (firedAt < 0) {
+        std::cerr << "the shooter never pressed his trigger\n";
+        held = false;
+    }
+    return held;
+}
+
+constexpr const char* c_script =
+    "game.autoSpawnBots 0\nAI.saiEnable 0\n"
+    "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n"
+    "game.createUnspawnedAIPlayer red 1\nPlayer.spawnGroup 1\nPlayer.kit 1\nAI.addUnspawnedBot red 1 default Basic\n"
+    "game.createUnspawnedAIPlayer blue 2\nPlayer.spawnGroup 2\nPlayer.kit 1\nAI.addUnspawnedBot blue 2 default Basic\n";
+
+TEST(BotFireLevelTest, ABotRaisesHisViewToAnEnemyAheadAndPressesHisTrigger) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&raisesHisViewAndFires, c_script), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
+}
+
+// Whether the bot has the other bot's soldier in sight now.
+bool sees(Bot& bot, kesk::orn2::world::IObject& other) {
+    AIObject* object = aiObjectOf(&other);
+    const MemoryEntry* entry = object ? bot.getMemoryEntry(object->getInformationHandle(bot.getSide())) : nullptr;
+    return entry && !entry->lost;
+}
+
+// Blue is set 40 from red, along red's right hand or behind him; behind, he turns his back on red too.
+template <bool behind>
+bool oneLooksRoundAndSeesTheOther(kesk::vd::GameServer& game) {
+    BotManager* bots = untilBothLive(game);
+    kesk::orn2::world::IObject* red = bots ? soldierOf(bots->getBot(0)) : nullptr;
+    kesk::orn2::world::IObject* blue = bots ? soldierOf(bots->getBot(1)) : nullptr;
+    if (!red || !blue) {
+        std::cerr << "the two bots did not spawn\n";
+        return false;
+    }
+    const kesk::orn2::Mat4 redAt = red->getTransform();
+    kesk::orn2::Mat4 blueAt = redAt;
+    if (behind) blueAt.rotateAboutOwnY(180.0f);
+    const Vec3 offset = kesk::orn2::scale(behind ? redAt.row(2) : redAt.row(0), behind ? -40.0f : 40.0f);
+    blueAt.setRow(3, kesk::orn2::add(kesk::orn2::add(redAt.row(3), offset), Vec3(0.0f, 2.0f, 0.0f)));
+    blue->setTransform(blueAt);
+    Bot& r = *bots->getBot(0);
+    Bot& b = *bots->getBot(1);
+    // Each one's view as he stands there, and how far it has come round since, as its cosine.
+    const Vec3 redLooked = r.getPlayerRef()->getViewMatrix().row(2);
+    const Vec3 blueLooked = b.getPlayerRef()->getViewMatrix().row(2);
+    const auto turned = [](Bot& bot, const Vec3& looked) {
+        return kesk::orn2::dot(bot.getPlayerRef()->getViewMatrix().row(2), looked);
+    };
+    for (int s = 0; s < 600; ++s) {
+        step(game);
+        const bool redSees = sees(r, *blue);
+        if (!redSees && !sees(b, *red)) continue;
+        const float cosine = redSees ? turned(r, redLooked) : turned(b, blueLooked);
+        std::cerr << (redSees ? "red" : "blue") << " saw the other after " << s * c_tick << " s, his view "
+                  << std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.29578f << " degrees round\n";
+        // Where he stood looking he could not have seen him.
+        return cosine < 0.866f;
+    }
+    std::cerr << "neither looked round and saw the other within 20 s\n";
+    return false;
+}
+
+TEST(BotFireLevelTest, OfTwoBotsThatCannotSeeEachOtherOneLooksRoundAndSeesTheOther) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&oneLooksRoundAndSeesTheOther<false>, c_script),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered)
+        << "side by side";
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&oneLooksRoundAndSeesTheOther<true>, c_script),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered)
+        << "back to back";
+}
+
+}  // namespace
+}  // namespace botfireleveltest
