@@ -2,6 +2,8 @@
 // metres apart; the engineer walks a few steps forward out of the combat area, which wounds him, and stops beside a
 // damaged jeep; the medic taps fire with his pack and heals him, the engineer taps fire with his and repairs the
 // jeep, and the server's XML event log holds one begin and one end record of each use with its parameters.
+// On the AI sample level a medic bot heals a client of its team that the combat area wounded to about half his
+// health, and leaves one at 96 % alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "Engine/Io/File/System.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/GameTemplateEnums.h"
+#include "Game/GameEvents/ObjectEvents.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Game/PlayerActions/PlayerInput.h"
 #include "support/EventLogFiles.h"
@@ -101,16 +105,20 @@ protected:
     void hostPacksLevel() {
         namespace fs = std::filesystem;
         fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
-        install.write("stage/objects/packs/packs.con", c_packs);
+        stagePacks(c_packs, "Object.create spawnpoint_team1\nObject.absolutePosition 501/36/500\n"
+                            "Object.create spawnpoint_group3\nObject.absolutePosition 503/36/500\n"
+                            "Object.create jeep_spawner\nObject.absolutePosition 505/35/500.5\n");
+        ASSERT_TRUE(vdtest::hostStagedLevel(install, "packs"));
+    }
+    // Over the copied stage: the packs' script, the soldier's steps, and the placed objects between the ground's
+    // carrier and team 2's spawn point far off, so its tickets do not run out.
+    void stagePacks(const char* packs, const std::string& placed) {
+        install.write("stage/objects/packs/packs.con", packs);
         const std::string soldiers = "stage/objects/soldiers/soldiers.con";
         install.write(soldiers, install.read(soldiers) + c_soldierSteps);
         install.write("stage/staticobjects.con",
-                      "Object.create terrain_carrier\n"
-                      "Object.create spawnpoint_team1\nObject.absolutePosition 501/36/500\n"
-                      "Object.create spawnpoint_group3\nObject.absolutePosition 503/36/500\n"
-                      "Object.create jeep_spawner\nObject.absolutePosition 505/35/500.5\n"
-                      "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n");
-        ASSERT_TRUE(vdtest::hostStagedLevel(install, "packs"));
+                      "Object.create terrain_carrier\n" + placed +
+                          "Object.create spawnpoint_team2\nObject.absolutePosition 820/31/820\n");
     }
     static vdtest::GameTestClient::JoinRequest requestOf(const std::string& name) {
         vdtest::GameTestClient::JoinRequest request;
@@ -123,6 +131,13 @@ protected:
         auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(ghost);
         if (!soldier || soldier->getRingCount() == 0) return nullptr;
         return soldier->getRingEntry(soldier->getNewestIndex());
+    }
+    // Starts the server and waits until its remote console answers; the process's clients are then ready.
+    void startServer() {
+        ASSERT_TRUE(server.start(install.root(), {}));
+        ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
+        ASSERT_TRUE(vdtest::bringUpGameEventSystem());
+        io::initSystemTimer();
     }
     std::string eventLog() { return vdtest::fileBytes(vdtest::eventLogOf(install.root())); }
     // Taps fire until the log holds the use's begin record: a tap the server's action buffer dropped under load
@@ -146,10 +161,7 @@ TEST_F(MedicAndRepairPacksTest, AMedicHealsHisTeamMateAndAnEngineerRepairsAJeepE
     install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 30\n"
                               "game.setActiveCombatArea 300 300 400 201.5\ngame.damageForBeingOutSideWorld 1\n"
                               "game.setKit 1 KTMedic medic_kit\ngame.setKit 1 KTEngineer engineer_kit\n");
-    ASSERT_TRUE(server.start(install.root(), {}));
-    ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
-    ASSERT_TRUE(vdtest::bringUpGameEventSystem());
-    io::initSystemTimer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     // The client reads the soldiers' animation states by the level's state table.
     vdtest::SampleLevelStates states;
 
@@ -254,6 +266,178 @@ TEST_F(MedicAndRepairPacksTest, AMedicHealsHisTeamMateAndAnEngineerRepairsAJeepE
     EXPECT_FALSE(engineer.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
+
+// What the medic bot's level adds to the AI sample level: the medic kit of the pack alone, the client's spawn point
+// (group 3, team 1's), the pack known to the bots as a healing item that reaches 3 and heals infantry at 5, drawn
+// with the second item key, and the medic behaviour for the soldiers with the statements its plan holds.
+const char* const c_medicKit =
+    "ObjectTemplate.create Kit medic_kit\nObjectTemplate.addTemplate MedPack\n"
+    "SpawnPointManager.group 3\nSpawnPointManager.groupTeam 1\n"
+    "ObjectTemplate.create SpawnPoint spawnpoint_group3\nObjectTemplate.setGroup 3\n";
+const char* const c_medPackForBots =
+    "weaponTemplate.create MedPack\nweaponTemplate.healing 1\nweaponTemplate.setStrength CSTInfantry 5\n"
+    "weaponTemplate.minRange 0\nweaponTemplate.maxRange 3\nweaponTemplate.weaponActivate PIMenuSelect2\n"
+    "weaponTemplate.weaponFire PIFire\nweaponTemplate.soundSphereRadius 0\n";
+const char* const c_medicBehaviour =
+    "aiSettings.setVehicleBehaviour Soldier MedicAssist BBMedicAssist BBPMedicAssist 0 0 One Basic\n"
+    "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
+    "aiSettings.activateDefaultInterpreter Soldier BAPSTIf 0\n"
+    "aiSettings.addInterpreterEntry Soldier MouseTurretLookAt\n"
+    "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n";
+
+struct Patient {
+    const char* what;
+    // The combat area's damage a second, the hit points (of 100) at which the client steps back in, and those he
+    // may have once in.
+    int32_t damage;
+    int32_t woundedTo;
+    int32_t least;
+    bool healed;
+    std::chrono::seconds wait;
+};
+
+class MedicBotTest : public MedicAndRepairPacksTest, public ::testing::WithParamInterface<Patient> {
+protected:
+    // The bot's spawn point of team 1 at (200, 200) and the client's 6 m along x; the area ends 1 ahead of them (z
+    // 201), so only the client, stepping past it, is wounded, and the bot need not leave it to come within reach.
+    void hostMedicLevel() {
+        namespace fs = std::filesystem;
+        fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+        const auto edit = [&](const std::string& file, const std::string& from, const std::string& to) {
+            ASSERT_TRUE(vdtest::editStaged(install, file, from, to)) << file << ": " << from;
+        };
+        const std::string ai = "objects/ai/ai.con";
+        edit(ai, "aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
+        edit(ai, "aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\n"
+                                                       "aiSettings.setBehaviour 2 MedicAssist\n");
+        edit(ai, "aiSettings.setBehaviourModifier MoveTo 2\n",
+             "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier MedicAssist 1\n");
+        edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n", c_medicBehaviour);
+        // A friend is worth its temperature to a medic; the level's soldiers have none of their own.
+        edit(ai, "AITemplate.create USSoldier\n", "AITemplate.create USSoldier\nAITemplate.basicTemp 1\n");
+        edit(ai, "kitTemplate.create sample_assault KTAssault\n",
+             std::string("kitTemplate.create sample_assault KTAssault\n") + c_medPackForBots +
+                 "kitTemplate.create medic_kit KTMedic\n");
+        edit("objects/kits/kits.con", "ObjectTemplate.create HandFireArms MedPack\n",
+             "ObjectTemplate.create HandFireArms MedPack\nObjectTemplate.aiTemplate MedPack\n");
+        if (HasFatalFailure()) return;
+        stagePacks(c_medicKit, "Object.create spawnpoint_team1\nObject.absolutePosition 200/38/200\n"
+                               "Object.create spawnpoint_group3\nObject.absolutePosition 206/38/200\n");
+        ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_medic"));
+    }
+    // The id of the named bot's player from the events heard; -1 before.
+    static int32_t botPlayer(const Events& heard, const std::string& name) {
+        for (const auto& e : heard)
+            if (e->getType() == kesk::vd::GECreatePlayer) {
+                const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(*e);
+                if (created.m_isAI && created.getName() == name) return created.m_playerId;
+            }
+        return -1;
+    }
+};
+
+TEST_P(MedicBotTest, AMedicBotHealsAHalfWoundedTeamMateAndLeavesOneAlmostWhole) {
+    const Patient& c = GetParam();
+    hostMedicLevel();
+    if (HasFatalFailure()) return;
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoSpawnBots 0\nAI.saiEnable 0\n"
+                              "game.setActiveCombatArea 100 100 200 101\ngame.damageForBeingOutSideWorld " +
+                                  std::to_string(c.damage) +
+                                  "\ngame.setKit 1 KTMedic medic_kit\ngame.setKit 1 KTAssault sample_assault\n"
+                                  "game.createAIPlayer Medic 1 KTMedic 200/38/200\nPlayer.spawnGroup 1\n"
+                                  "AI.addUnspawnedBot Medic 1 default Basic\n");
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    vdtest::SampleLevelStates states;
+
+    vdtest::GameTestClient client;
+    Events heard;
+    // The plain request: the bot's soldier and kit were announced before his, so no list of run-time classes by the
+    // order of their templates fits, and under it the client still reads his own soldier.
+    const int32_t clientId = join(client, "Patient", 1, heard);
+    ASSERT_GE(clientId, 0) << server.err();
+    vdtest::askToSpawn(client, 1, 3, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, clientId, 1)) << server.err();
+    ASSERT_TRUE(client.runUntil([&] { return client.ownSoldierId() != 0; }, 10s));
+    // His newest state, keeping the fewest hit points read.
+    int32_t lowest = 100;
+    const auto patient = [&] {
+        const world::VDSoldierRecord* at = newestOf(client.ghostOf(client.ownSoldierId()));
+        if (at) lowest = std::min(lowest, at->hitPoints);
+        return at;
+    };
+
+    // He walks forward (along z, as a fresh soldier faces) past the area's edge, its damage wears him down past its
+    // grace, and he steps back in.
+    const auto walk = [&](float throttle, const std::function<bool(const world::VDSoldierRecord&)>& until) {
+        kesk::vd::PlayerInput input = press(io::c_PIThrottle);
+        input.m_values[io::c_PIThrottle] = throttle;
+        client.holdInput(input);
+        const bool reached = client.runUntil(
+            [&] {
+                const world::VDSoldierRecord* at = patient();
+                return at && until(*at);
+            },
+            8s);
+        client.holdInput(kesk::vd::PlayerInput());
+        return reached;
+    };
+    ASSERT_TRUE(walk(1.0f, [](const world::VDSoldierRecord& at) { return at.position.z > 201.5f; })) << server.err();
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            const world::VDSoldierRecord* at = patient();
+            return at && at->hitPoints <= c.woundedTo;
+        },
+        30s))
+        << (patient() ? std::to_string(patient()->hitPoints) + " hit points" : "no state") << "\n"
+        << server.err();
+    ASSERT_TRUE(walk(-1.0f, [](const world::VDSoldierRecord& at) { return at.position.z < 200.7f; }))
+        << patient()->position.z << server.err();
+    client.runUntil([&] { return patient() == nullptr; }, 300ms);
+    ASSERT_GE(lowest, c.least);
+    ASSERT_LE(lowest, c.woundedTo);
+    client.takeEvents(heard);
+    const int32_t medicId = botPlayer(heard, "Medic");
+    ASSERT_GE(medicId, 0) << "the bot's player was never announced";
+
+    const std::string medicParam = param("int", "player_id", std::to_string(medicId));
+    const std::string healedParam = param("int", "healed_player", std::to_string(clientId));
+    // The medic answers the first hurt below 0.95 while the area still wears him down, so the uses may be several:
+    // each begins and ends, always the bot healing him.
+    const auto settled = [&] {
+        const std::string log = eventLog();
+        const size_t begun = eventsNamed(log, "beginMedPack").size();
+        return begun != 0 && eventsNamed(log, "endMedPack").size() == begun;
+    };
+    const bool used = client.runUntil(
+        [&] { return c.healed ? settled() : !eventsNamed(eventLog(), "beginMedPack").empty(); }, c.wait);
+    EXPECT_EQ(used, c.healed) << "the fewest hit points " << lowest << "\n" << eventLog() << server.err();
+    const std::string log = eventLog();
+    if (!c.healed) {
+        EXPECT_LE(patient()->hitPoints, lowest);
+    } else {
+        const std::vector<std::string> begins = eventsNamed(log, "beginMedPack");
+        ASSERT_FALSE(begins.empty());
+        for (const std::string& begin : begins) {
+            const std::vector<std::string> params = paramsOf(begin);
+            ASSERT_EQ(params.size(), 3u) << begin;
+            EXPECT_EQ(params[0], medicParam);
+            EXPECT_EQ(params[2], healedParam);
+        }
+        EXPECT_LT(log.find("beginMedPack"), log.find("endMedPack"));
+        EXPECT_TRUE(client.runUntil([&] { return patient()->hitPoints > lowest; }, 5s))
+            << "still at " << patient()->hitPoints << " of " << lowest;
+    }
+    EXPECT_FALSE(client.readFailed()) << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Patients, MedicBotTest,
+                         ::testing::Values(Patient{"HalfWounded", 30, 60, 30, true, 60s},
+                                           Patient{"AlmostWhole", 1, 97, 96, false, 30s}),
+                         [](const ::testing::TestParamInfo<Patient>& one) { return std::string(one.param.what); });
 
 #endif
 
