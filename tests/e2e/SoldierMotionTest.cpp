@@ -286,6 +286,39 @@ TEST_F(SoldierWalkingTest, ACrouchingClientsSoldierWalksSlower) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// A press of the lie key (one tick of it, as a tap sends) lays the soldier down into the sample level's lying state
+// and the next press stands him up again: the lower body's replicated state is the lying one between the two and a
+// standing one after. A bot's take-cover plans lie down by the same key.
+TEST_F(SoldierWalkingTest, TheLieKeyLaysAClientsSoldierDownAndTheNextPressStandsHimUp) {
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    const std::unique_ptr<SeenStates> recorded = spawnAtRest(client, "Lier", heard);
+    ASSERT_NE(recorded, nullptr);
+    std::vector<world::VDSoldierRecord>& seen = recorded->states;
+    ASSERT_EQ(seen.back().lowerBodyState, states.index("Lb_Stand"));
+    ASSERT_NE(states.index("Lb_Lie"), -1);
+
+    kesk::vd::PlayerInput lie;
+    lie.setPresent(kesk::orn2::io::c_PILie, true);
+    lie.m_values[kesk::orn2::io::c_PILie] = 1.0f;
+    const auto pressAndAwait = [&](const char* state) {
+        client.tapInput(lie);
+        return client.runUntil(
+            [&] { return recorded->sample(), seen.back().lowerBodyState == states.index(state); }, 10s);
+    };
+    EXPECT_TRUE(pressAndAwait("Lb_Lie")) << "lower body state " << seen.back().lowerBodyState;
+    // Lying stays without the key.
+    const size_t down = seen.size();
+    ASSERT_TRUE(client.runUntil([&] { return recorded->sample(), seen.size() > down + 30; }, 10s));
+    EXPECT_TRUE(std::all_of(seen.begin() + static_cast<std::ptrdiff_t>(down), seen.end(),
+                            [&](const world::VDSoldierRecord& r) { return r.lowerBodyState == states.index("Lb_Lie"); }))
+        << "down until the next press";
+    EXPECT_TRUE(pressAndAwait("Lb_Stand")) << "lower body state " << seen.back().lowerBodyState;
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 // A second client of the walker's team holds the walker's soldier as it is told of it and gets it as ghost entries:
 // they carry its position as it walks, and never its velocity, its two accelerations (mask bits 1, 9 and 10) or an
 // explosion, so those stay as a fresh replica has them.

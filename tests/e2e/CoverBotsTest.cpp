@@ -1,0 +1,235 @@
+// A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the take-cover
+// behaviour beside idle (which it weighs down), with the interpreter kinds its plans run, and their units a battle
+// strength, without which a shot at a soldier weighs nothing as a danger. A bot of team 2 stands on foot at
+// 500/20/490 with the level's two crates moved out of reach, and a joined client of team 1 30 m east of him fires
+// his rifle past him as a real client fires it, the rounds striking the ground beyond him: the bot lies down and
+// crawls away from the shooter. A client of the bot's team watches him, team-mates being in its scope wherever
+// they stand.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/Mat4.h"
+#include "Engine/Core/Vec3.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/Io/Net/NetworkableMath.h"
+#include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "support/Aiming.h"
+#include "support/BotSoldiers.h"
+#include "support/GameTestClient.h"
+#include "support/ListedServerTest.h"
+#include "support/SampleLevelStates.h"
+#include "support/SpawnRequests.h"
+#include "support/StagedLevel.h"
+
+namespace coverbotstest {
+namespace {
+
+#ifdef VD_OKRPACK
+
+using namespace std::chrono_literals;
+namespace io = kesk::orn2::io;
+namespace world = kesk::orn2::world;
+using kesk::orn2::Mat4;
+using kesk::orn2::Vec3;
+
+kesk::vd::PlayerInput press(uint32_t id) {
+    kesk::vd::PlayerInput input;
+    input.setPresent(id, true);
+    input.m_values[id] = 1.0f;
+    return input;
+}
+
+const world::VDSoldierRecord* newestOf(vdtest::GameTestClient& client, uint16_t id) {
+    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(id));
+    if (!soldier || soldier->getRingCount() == 0) return nullptr;
+    return soldier->getRingEntry(soldier->getNewestIndex());
+}
+
+float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class CoverBotsTest : public vdtest::ListedServerTest {
+protected:
+    // The AI sample level with the take-cover behaviour, the crates placed by `crates`, team 2's spawn point where
+    // the bot is to stand (dropped onto the ground near 34) and team 1's 30 m east of it.
+    void hostCoverLevel(const std::string& crates) {
+        namespace fs = std::filesystem;
+        fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+        const auto edit = [&](const std::string& from, const std::string& to) {
+            ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
+        };
+        edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
+        edit("AITemplatePlugIn.equipmentType 0\n",
+             "AITemplatePlugIn.equipmentType 0\nAITemplatePlugIn.setBattleStrength 0 10\n");
+        edit("aiSettings.setBehaviour 1 MoveTo\n",
+             "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 TakeCover\n");
+        edit("aiSettings.setBehaviourModifier Idle 1\n", "aiSettings.setBehaviourModifier Idle 0.05\n");
+        edit("aiSettings.setBehaviourModifier MoveTo 2\n",
+             "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier TakeCover 1\n");
+        edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+             "aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 One "
+             "Basic\n"
+             "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
+             "aiSettings.activateDefaultInterpreter Soldier BAPSTIf 0\n"
+             "aiSettings.addInterpreterEntry Soldier MouseTurretLookAt\n"
+             "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
+        if (HasFatalFailure()) return;
+        install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
+                                                 "Object.create spawnpoint_team1\nObject.absolutePosition 530/36/490\n"
+                                                 "Object.create spawnpoint_team2\nObject.absolutePosition 500/36/490\n" +
+                                                     crates);
+        ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_cover"));
+        addSettings("game.serverGameStartDelay 0\n");
+        install.write(c_autoexec,
+                      "game.autoSpawnBots 0\n"
+                      // The round under way is the one the bot spawned in: with two humans the game would start
+                      // afresh, and a bot added by hand spawns only once.
+                      "game.setMinNrOfPlayers 3\n"
+                      "AI.saiEnable 0\n"
+                      "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n"
+                      "game.createAIPlayer Hider 2 KTAssault 500/20/490\nPlayer.spawnGroup 2\n"
+                      "AI.addUnspawnedBot Hider 2 default Basic\n");
+    }
+
+    // What the watcher saw of the bot's soldier from the first shot on.
+    struct Seen {
+        Vec3 landed;
+        Vec3 shooter;
+        std::vector<world::VDSoldierRecord> states;
+    };
+
+    // Starts the server, joins the shooter to team 1 with the assault kit and the watcher to team 2, and once both
+    // soldiers stand on the ground turns the shooter toward a point 4 m south of the bot, his view tilted a little
+    // down, and fires until `done` holds of the bot's newest state or `window` has passed since the first round.
+    void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
+                      std::chrono::milliseconds window) {
+        ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+        ASSERT_NO_FATAL_FAILURE(awaitListing());
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = "Shooter";
+        request.team = 1;
+        // In the order the server first announces an object of each template: one the bot's player made, then
+        // the soldiers; nothing of the rest.
+        request.runTimeClasses = {0, world::VDSoldierNetworkableTraits::c_classId, 0};
+        const int32_t id = join(client, request, heard);
+        ASSERT_GE(id, 0) << server.out();
+        vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+        ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.out();
+        watcher.setPump([&] { client.sendPacket(), client.poll(), client.takeEvents(heard); });
+        ASSERT_GE(join(watcher, "Watcher", 2, watched), 0) << server.out();
+        watcher.setPump({});
+        client.setPump([&] { watcher.sendPacket(), watcher.poll(), watcher.takeEvents(watched); });
+        uint16_t bot = 0;
+        ASSERT_TRUE(client.runUntil(
+            [&] {
+                client.takeEvents(heard);
+                bot = vdtest::soldierOfBot(watched, "Hider");
+                return bot != 0 && client.ownSoldierId() != 0;
+            },
+            20s))
+            << server.out();
+        ASSERT_EQ(watcher.holdGhostOfClass(bot, world::VDSoldierNetworkableTraits::c_classId, true), bot);
+        const uint16_t own = client.ownSoldierId();
+        ASSERT_TRUE(client.runUntil([&] { return newestOf(watcher, bot) && newestOf(client, own); }, 10s))
+            << "the bot's soldier " << bot << ", the shooter's " << own << "\n" << server.out();
+        // Down on the ground first, the rifle drawn with its item key.
+        client.holdInput(press(io::c_PIMenuSelect3));
+        client.runUntil([] { return false; }, 2s);
+        client.holdInput(kesk::vd::PlayerInput());
+        seen.shooter = newestOf(client, own)->position;
+        seen.landed = newestOf(watcher, bot)->position;
+        ASSERT_LT(groundDistance(seen.shooter, Vec3(530, 0, 490)), 1.0f);
+        ASSERT_LT(groundDistance(seen.landed, Vec3(500, 0, 490)), 1.0f) << "the bot stands where it was put";
+        const Vec3 aim(500, seen.shooter.y, 486);
+
+        bool firing = false;
+        int32_t ticks = 0;
+        std::chrono::steady_clock::time_point firstShot;
+        client.runUntil(
+            [&] {
+                client.takeEvents(heard);
+                const world::VDSoldierRecord* shooter = newestOf(client, own);
+                const world::VDSoldierRecord* hider = newestOf(watcher, bot);
+                if (!shooter || !hider) return false;
+                Mat4 facing = Mat4::identity();
+                world::quaternionToMatrix(shooter->rotation, facing);
+                facing.setRow(3, shooter->position);
+                const bool inLine = std::fabs(vdtest::yawToward(facing, aim)) < 0.3f;
+                if (inLine && !firing) firing = true, firstShot = std::chrono::steady_clock::now();
+                kesk::vd::PlayerInput held = firing ? press(io::c_PIFire) : kesk::vd::PlayerInput();
+                // The vertical look for the first 40 packets: the rounds leave a little below level, so they come
+                // down on the ground short of their reach rather than end in the air.
+                held.setPresent(io::c_PIMouseLookY, true);
+                held.m_values[io::c_PIMouseLookY] = ++ticks <= 40 ? 0.05f : 0.0f;
+                client.holdInput(vdtest::lookToward(facing, aim, held, 0.1f));
+                if (!firing) return false;
+                seen.states.push_back(*hider);
+                return done(*hider) || std::chrono::steady_clock::now() - firstShot > window;
+            },
+            window + 20s);
+        client.holdInput(kesk::vd::PlayerInput());
+        ASSERT_TRUE(firing) << "the shooter never turned toward his aim";
+        ASSERT_FALSE(seen.states.empty());
+    }
+
+    bool lying(const world::VDSoldierRecord& state) const { return state.lowerBodyState == states.index("Lb_Lie"); }
+
+    static std::string describe(const Seen& seen) {
+        std::ostringstream text;
+        const world::VDSoldierRecord& last = seen.states.back();
+        text << "landed at " << seen.landed.x << "/" << seen.landed.y << "/" << seen.landed.z << ", shooter at "
+             << seen.shooter.x << "/" << seen.shooter.y << "/" << seen.shooter.z << "; last " << last.position.x
+             << "/" << last.position.y << "/" << last.position.z << ", " << last.hitPoints
+             << " hit points, lower body state " << last.lowerBodyState << "\n";
+        return text.str();
+    }
+
+    void stop() {
+        EXPECT_FALSE(client.readFailed());
+        EXPECT_FALSE(watcher.readFailed());
+        client.setPump({});
+        client.transport().sendDisconnect(0);
+        watcher.transport().sendDisconnect(0);
+        server.writeStdin("quit\r");
+        ASSERT_TRUE(server.waitExit(60s)) << server.out();
+        EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+    }
+
+    vdtest::SampleLevelStates states;
+    vdtest::GameTestClient client;
+    Events heard;
+    vdtest::GameTestClient watcher;
+    Events watched;
+};
+
+// With no crate within reach the bot takes cover on open ground: down at once, unhurt by the rounds that pass him,
+// and crawling away from the shooter, still lying.
+TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheShooter) {
+    hostCoverLevel("Object.create crate\nObject.absolutePosition 480/20/900\n"
+                   "Object.create crate\nObject.absolutePosition 520/20/900\n");
+    if (HasFatalFailure()) return;
+    Seen seen;
+    const auto away = [&](const world::VDSoldierRecord& state) {
+        return groundDistance(state.position, seen.shooter) > groundDistance(seen.landed, seen.shooter) + 2.0f;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        fireAtTheBot(seen, [&](const world::VDSoldierRecord& state) { return away(state) && lying(state); }, 10s));
+    const world::VDSoldierRecord& last = seen.states.back();
+    EXPECT_TRUE(away(last)) << describe(seen) << server.out();
+    EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
+    EXPECT_EQ(last.hitPoints, 100) << describe(seen);
+    ASSERT_NO_FATAL_FAILURE(stop());
+}
+
+#endif
+
+}  // namespace
+}  // namespace coverbotstest
