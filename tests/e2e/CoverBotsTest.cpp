@@ -66,21 +66,14 @@ protected:
         const auto edit = [&](const std::string& from, const std::string& to) {
             ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
         };
-        edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-        edit("AITemplatePlugIn.equipmentType 0\n",
-             "AITemplatePlugIn.equipmentType 0\nAITemplatePlugIn.setBattleStrength 0 10\n");
-        edit("aiSettings.setBehaviour 1 MoveTo\n",
-             "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 TakeCover\n");
-        edit("aiSettings.setBehaviourModifier Idle 1\n", "aiSettings.setBehaviourModifier Idle 0.05\n");
-        edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-             "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier TakeCover 1\n");
-        edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+        // The level's soldiers with only their idle, their walk and the soldiers' own take-cover behaviour: a
+        // bot that could fire back or look round would answer the shooter in other ways.
+        edit("aiSettings.setVehicleBehaviour Soldier Fire BBFireInfantery BBPFireInfantery 0 0 One Basic\n", "");
+        edit("aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCover BBPTakeCover 0 0 One Basic\n",
              "aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 One "
-             "Basic\n"
-             "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-             "aiSettings.activateDefaultInterpreter Soldier BAPSTIf 0\n"
-             "aiSettings.addInterpreterEntry Soldier MouseTurretLookAt\n"
-             "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
+             "Basic\n");
+        edit("aiSettings.setVehicleBehaviour Soldier Change BBChange BBPChange 0 0 One Basic\n", "");
+        edit("aiSettings.setVehicleBehaviour Soldier Scout BBScout BBPScoutInfantery 0 0 One Basic\n", "");
         if (HasFatalFailure()) return;
         install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
                                                  "Object.create spawnpoint_team1\nObject.absolutePosition 530/36/490\n"

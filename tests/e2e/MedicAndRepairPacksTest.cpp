@@ -269,7 +269,7 @@ TEST_F(MedicAndRepairPacksTest, AMedicHealsHisTeamMateAndAnEngineerRepairsAJeepE
 
 // What the medic bot's level adds to the AI sample level: the medic kit of the pack alone, the client's spawn point
 // (group 3, team 1's), the pack known to the bots as a healing item that reaches 3 and heals infantry at 5, drawn
-// with the second item key, and the medic behaviour for the soldiers with the statements its plan holds.
+// with the second item key, and the medic behaviour for the soldiers beside the level's own.
 const char* const c_medicKit =
     "ObjectTemplate.create Kit medic_kit\nObjectTemplate.addTemplate MedPack\n"
     "SpawnPointManager.group 3\nSpawnPointManager.groupTeam 1\n"
@@ -280,9 +280,6 @@ const char* const c_medPackForBots =
     "weaponTemplate.weaponFire PIFire\nweaponTemplate.soundSphereRadius 0\n";
 const char* const c_medicBehaviour =
     "aiSettings.setVehicleBehaviour Soldier MedicAssist BBMedicAssist BBPMedicAssist 0 0 One Basic\n"
-    "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-    "aiSettings.activateDefaultInterpreter Soldier BAPSTIf 0\n"
-    "aiSettings.addInterpreterEntry Soldier MouseTurretLookAt\n"
     "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n";
 
 struct Patient {
@@ -307,9 +304,9 @@ protected:
             ASSERT_TRUE(vdtest::editStaged(install, file, from, to)) << file << ": " << from;
         };
         const std::string ai = "objects/ai/ai.con";
-        edit(ai, "aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-        edit(ai, "aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\n"
-                                                       "aiSettings.setBehaviour 2 MedicAssist\n");
+        edit(ai, "aiSettings.setNBehaviours 6\n", "aiSettings.setNBehaviours 7\n");
+        edit(ai, "aiSettings.setBehaviour 5 Scout\n", "aiSettings.setBehaviour 5 Scout\n"
+                                                      "aiSettings.setBehaviour 6 MedicAssist\n");
         edit(ai, "aiSettings.setBehaviourModifier MoveTo 2\n",
              "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier MedicAssist 1\n");
         edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n", c_medicBehaviour);
