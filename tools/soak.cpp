@@ -59,7 +59,7 @@ Clock::duration seconds(double s) {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
 
-// The main thread's user and system time in seconds, and the resident set in MB; 0 when unreadable.
+// The main thread's user and system time in seconds; 0 when unreadable.
 double mainThreadCpuSeconds(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -78,18 +78,6 @@ double mainThreadCpuSeconds(int pid) {
         }
     }
     return (utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            double kb = 0.0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-    return 0.0;
 }
 
 struct Player {
@@ -266,7 +254,11 @@ private:
             if (dropped) {
                 ++m_drops[dropReason];
                 // Every client is dropped when the server moves to the next level; that is one change of level.
-                if (dropReason == c_reasonLevelChange && !m_levelChangeCounted) ++m_levelChanges;
+                if (dropReason == c_reasonLevelChange && !m_levelChangeCounted) {
+                    ++m_levelChanges;
+                    // The next level's process starts with nobody alive.
+                    m_alive.clear();
+                }
                 m_levelChangeCounted = dropReason == c_reasonLevelChange;
                 m_humanIds.erase(p.id);
                 p.id = -1;
@@ -411,7 +403,7 @@ private:
         std::printf("minute %d: main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s %.1f packets/s "
                     "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu bots, drops by reason%s, "
                     "text log %zu error %zu warning lines, console warnings%s\n",
-                    minute, cpuPerFrameMs, residentMb(pid), double(bytes) / span / perClient,
+                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perClient,
                     double(packets) / span / perClient, double(objects) / perClient, joined, m_players.size(),
                     m_failedJoins, alive, botsAlive, drops.empty() ? " none" : drops.c_str(), logErrors,
                     logWarnings, warnings.empty() ? " none" : warnings.c_str());
