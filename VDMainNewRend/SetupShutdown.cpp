@@ -65,6 +65,8 @@ std::string quotedIfBlank(const std::string& value) {
 bool Setup::stopGame() {
     if (!m_gameInitDone) return false;
     m_gameInitDone = false;
+    // The clients' players go while the objects they stand in still exist: their deaths read their soldiers.
+    if (m_game) m_game->disconnect();
     if (m_game) m_game->detachPlayersFromVehicles();
     m_frameServices->destroyAllObjects();
     if (m_game) {

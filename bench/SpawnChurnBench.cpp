@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -35,19 +34,6 @@ using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
 
 constexpr double c_sampleSeconds = 10.0;
 constexpr double c_clientPacketSeconds = 0.05;
-
-// The process's resident set in kB, 0 when it cannot be read.
-double residentKb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            double kb = 0.0;
-            status >> kb;
-            return kb;
-        }
-    return 0.0;
-}
 
 // Whether the server dropped the client since the last look. The transport logs every datagram it takes, and a
 // count walks the log: let go of it each look, or the clients' side slows down and grows over the run and the
@@ -179,7 +165,7 @@ void BM_SpawnAndDieChurn(benchmark::State& state) {
                 if (c.heard.size() > 4096) c.heard.clear(), c.spawnsSeen = 0;
             }
             if (Clock::now() >= nextSample) {
-                samples.push_back(residentKb(server.pid()));
+                samples.push_back(vdtest::residentKb(server.pid()));
                 std::fprintf(stderr, "churn %5.0f s: %zu spawns, resident %.0f kB\n",
                              std::chrono::duration<double>(Clock::now() - start).count(), spawns,
                              samples.back());

@@ -2,11 +2,13 @@
 // soldier followed as its own object at one of the group's points, the suicide and its death, the spawn after the
 // countdown, and a second client refused another team's group.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -211,6 +213,29 @@ TEST_F(SpawningTest, UnderTheShippedSpawnWavesAClientSpawnsWithTheNextWave) {
     EXPECT_GE(waited, 4s) << "spawned before any wave";
     expectAtGroupOne(client, client.ownSoldierId());
     EXPECT_TRUE(server.running()) << server.err();
+}
+
+// A quit while a client is still joined and its soldier stands: the player goes while its soldier still exists (its
+// death reads it), so the process ends by itself, not by a fault, and the open round's event log is closed.
+TEST_F(SpawningTest, AQuitWithASoldierStandingEndsCleanlyAndClosesTheEventLog) {
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    awaitListing();
+    if (HasFatalFailure()) return;
+    vdtest::GameTestClient client;
+    Events heard;
+    const int32_t id = join(client, "Stayer", 1, heard);
+    ASSERT_GE(id, 0) << server.out();
+    askToSpawn(client, 1, 1);
+    ASSERT_TRUE(awaitScores(client, heard, c_scoreSpawned, id, 1)) << server.out();
+
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(client.runUntil([&] { return server.waitExit(0ms); }, 30s)) << server.out();
+    EXPECT_EQ(server.termSignal(), 0) << server.err();
+    EXPECT_NE(server.exitCode(), -1) << "it ended by itself";
+    const fs::path log = vdtest::eventLogOf(install.root());
+    ASSERT_FALSE(log.empty());
+    const int status = std::system(("xmllint --noout '" + log.string() + "' 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << vdtest::fileBytes(log);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -243,6 +244,18 @@ ScriptRun runSettingsScript(Installation& install, const std::string& script) {
     run.result = runServer(install.root(), {}, std::chrono::seconds(20));
     run.saved = install.read(settings + "serversettings.con");
     return run;
+}
+
+double residentKb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            double kb = 0.0;
+            status >> kb;
+            return kb;
+        }
+    return 0.0;
 }
 
 }  // namespace vdtest

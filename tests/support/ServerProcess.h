@@ -82,6 +82,9 @@ private:
     std::string m_err;
 };
 
+// A process's resident set in kB, from /proc; 0 when it cannot be read.
+double residentKb(int pid);
+
 // Runs the executable to its end (or kills it at the deadline) and returns what it did.
 struct RunResult {
     bool finished = false;

@@ -1,0 +1,447 @@
+// The soak: the real server hosted from an install folder on the loopback, with test clients that play at human
+// rates (spawn, walk, turn, fire, press use by the vehicles, chat) for a bounded time, while the map list rotates
+// and the game fills the teams with bots. Every minute it prints one line of figures, read where the server
+// already reports them (/proc, the text log, the console's warnings) and where the clients see them (bytes,
+// packets, objects told, spawns and deaths, drops). It ends the server it started; its clients end with it.
+//
+//   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Game/Connection/ChatMessageQueue.h"
+#include "Game/Connection/GameEventManager.h"
+#include "Game/GameEvents/GamePlayEvents.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
+#include "support/NetTestClient.h"
+#include "support/RemoteConsoleWire.h"
+#include "support/ServerProcess.h"
+
+namespace {
+
+using namespace kesk;
+using Clock = std::chrono::steady_clock;
+using Events = std::vector<std::unique_ptr<vd::GameEvent>>;
+namespace io = kesk::orn2::io;
+
+constexpr uint32_t c_scoreDeath = 4;
+constexpr uint32_t c_scoreSpawned = 7;
+// The server runs two frames per simulation tick of 30 a second.
+constexpr double c_framesPerSecond = 60.0;
+constexpr uint32_t c_reasonLevelChange = 25;
+constexpr auto c_packetPeriod = std::chrono::milliseconds(50);
+
+bool parseCount(const char* text, int low, int high, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high) return false;
+    out = int(value);
+    return true;
+}
+
+Clock::duration seconds(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
+// The main thread's user and system time in seconds; 0 when unreadable.
+double mainThreadCpuSeconds(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0.0;
+    // The command name may hold blanks: the fields are counted from its closing parenthesis.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double utime = 0.0, stime = 0.0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::atof(field.c_str());
+        if (i == 15) {
+            stime = std::atof(field.c_str());
+            break;
+        }
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Player {
+    std::unique_ptr<vdtest::GameTestClient> client;
+    std::string name;
+    uint8_t team = 1;
+    int32_t id = -1;  // -1 while not joined
+    bool alive = false;
+    Clock::time_point nextSend, nextSpawnAsk, nextMove, nextFire, nextUse, nextChat;
+    uint64_t bytes = 0, packets = 0;
+    // Objects the server told the client of, less those it destroyed: the test client keeps no count of its live
+    // ghosts, and on levels this small every object is in every client's scope.
+    int64_t objects = 0;
+};
+
+class Soak {
+public:
+    Soak(std::string install, int clients, int bots, int minutes)
+        : m_install(std::move(install)), m_bots(bots), m_minutes(minutes), m_players(size_t(clients)) {}
+
+    int run() {
+        if (!vdtest::bringUpGameEventSystem()) return fail("the game event system did not come up");
+        if (!writeSettings()) return fail("the install's settings could not be written");
+        if (!m_server.start(m_install, {})) return fail("the server did not start");
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point end = start + std::chrono::minutes(m_minutes);
+        m_minuteStart = start;
+        m_cpuAtMinute = mainThreadCpuSeconds(m_server.pid());
+        int minute = 0;
+        while (Clock::now() < end && m_server.running()) {
+            joinWaiting(end);
+            serve(nullptr);
+            play();
+            if (Clock::now() - m_minuteStart >= std::chrono::minutes(1)) report(++minute);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const bool running = m_server.running();
+        scanOutput();
+        if (Clock::now() - m_minuteStart >= std::chrono::seconds(10)) report(++minute);
+        // A quit closes the open round's event log; a kill would leave it open.
+        quit();
+        m_players.clear();
+        std::printf("server exit status %d, signal %d\n", m_server.exitCode(), m_server.termSignal());
+        std::printf("soak over: %d minutes, %zu changes of level, %zu joins, %zu spawns, %zu deaths; server %s\n", minute,
+                    m_levelChanges, m_joins, m_spawns, m_deaths, running ? "ran to the end" : "ended early");
+        if (!running) std::printf("server's last words:\n%s\n", tail(m_server.err(), 2000).c_str());
+        return running && m_errorLines == 0 ? 0 : 1;
+    }
+
+private:
+    static int fail(const std::string& why) {
+        std::fprintf(stderr, "soak: %s\n", why.c_str());
+        return 1;
+    }
+    static std::string tail(const std::string& text, size_t n) {
+        return text.size() > n ? text.substr(text.size() - n) : text;
+    }
+
+    void quit() {
+        vdtest::RemoteConsoleTestClient admin;
+        vdtest::rcon::Lines response;
+        const bool asked =
+            m_server.running() &&
+            admin.login(m_consolePort, "soak", m_consolePassword, std::chrono::seconds(10)) ==
+                vdtest::RemoteConsoleTestClient::Login::Accepted &&
+            admin.ask("ConsoleMessage", {"quit"}, response, std::chrono::seconds(5));
+        if (!m_server.waitExit(std::chrono::seconds(20))) {
+            std::printf("the server did not quit%s: killed\n", asked ? "" : " (the remote console did not answer)");
+            m_server.kill();
+        }
+    }
+
+    bool writeSettings() {
+        m_port = vdtest::freeLoopbackUdpPort();
+        m_consolePort = vdtest::freeLoopbackTcpPort();
+        // A password of this run only: the console listens on the loopback for the soak's own quit.
+        std::random_device seed;
+        for (int i = 0; i < 12; ++i) m_consolePassword += char('a' + seed() % 26);
+        // Each level of the list gets a round of its own share of the run, so the list goes round.
+        const int roundMinutes = std::max(1, m_minutes / 5);
+        const std::string settings = "mods/vd2740/settings/serversettings.con";
+        return append(settings, "game.serverIP 127.0.0.1\ngame.serverPort " + std::to_string(m_port) +
+                                    "\ngame.serverInternet 0\ngame.serverMaxPlayers 64\n"
+                                    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n"
+                                    "game.serverNumberOfRounds 1\ngame.serverGameTime " +
+                                    std::to_string(roundMinutes) + "\n") &&
+               // The rotation starts on the level with AI, so the bots play from the first minute.
+               append("mods/vd2740/settings/maplist.con", "game.setCurrentLevel ai_sample GPM_COOP vd2740\n") &&
+               // All clients come from one address, and many joins take longer than the join time-out allows.
+               append("mods/vd2740/settings/default.con",
+                      "game.clientMaxJoiningPerAddress 0\ngame.clientJoinTimeOut 0\n") &&
+               // The bot count only reaches levels with AI; the others have none to fill.
+               write("mods/vd2740/settings/adminsettings.con", "admin.enableRemoteConsole soak " +
+                                                                     m_consolePassword + " " +
+                                                                     std::to_string(m_consolePort) + "\n") &&
+               write("mods/vd2740/settings/serverautoexec.con",
+                     "aiSettings.setMaxNBots " + std::to_string(m_bots) + "\n");
+    }
+    bool append(const std::string& relative, const std::string& text) {
+        std::ifstream in(m_install + "/" + relative);
+        std::stringstream old;
+        old << in.rdbuf();
+        std::string content = old.str();
+        if (!content.empty() && content.back() != '\n') content += '\n';
+        return write(relative, content + text);
+    }
+    bool write(const std::string& relative, const std::string& text) {
+        std::ofstream out(m_install + "/" + relative, std::ios::trunc);
+        out << text;
+        return bool(out);
+    }
+
+    // Clients not in the game (at the start, and after the server restarted on the next level) join one at a
+    // time, while the others go on playing.
+    void joinWaiting(Clock::time_point end) {
+        for (size_t i = 0; i < m_players.size() && Clock::now() < end && m_server.running(); ++i) {
+            Player& p = m_players[i];
+            if (p.id >= 0) continue;
+            p.client = std::make_unique<vdtest::GameTestClient>();
+            p.name = "soak" + std::to_string(i);
+            p.team = uint8_t(1 + i % 2);
+            vdtest::GameTestClient* joining = p.client.get();
+            p.client->setPump([this, joining] { serve(joining); });
+            bool accepted = false;
+            if (p.client->open(m_port))
+                // The server may be loading a level: the first of a wave waits for it.
+                for (int tries = 0; !accepted && tries < 60 && m_server.running(); ++tries)
+                    accepted = p.client->connect({}, std::chrono::milliseconds(1000)) ==
+                               vdtest::NetTestClient::ConnectOutcome::Accepted;
+            vdtest::GameTestClient::JoinRequest request;
+            request.name = p.name;
+            request.team = p.team;
+            Events received;
+            if (!accepted || !p.client->join(request, received, std::chrono::seconds(60))) {
+                ++m_failedJoins;
+                p.client.reset();
+                return;  // tried again on the next pass
+            }
+            ++m_joins;
+            m_levelChangeCounted = false;
+            p.id = p.client->transport().connectionId();
+            m_humanIds.insert(p.id);
+            p.alive = false;
+            p.objects = 0;
+            const Clock::time_point now = Clock::now();
+            p.nextSend = p.nextSpawnAsk = now;
+            p.nextMove = now + seconds(1);
+            p.nextFire = now + seconds(3 + double(i % 7));
+            p.nextUse = now + seconds(10 + double(i % 13));
+            p.nextChat = now + seconds(20 + double(i % 17) * 3);
+            take(p, received);
+        }
+    }
+
+    // Every joined client reads what came and sends at its update rate; what the server prints is read as it
+    // comes, since a full pipe would stop it.
+    void serve(const vdtest::GameTestClient* except) {
+        if (++m_served % 64 == 0) scanOutput();
+        const Clock::time_point now = Clock::now();
+        for (Player& p : m_players) {
+            if (!p.client || p.client.get() == except || p.id < 0) continue;
+            p.client->poll();
+            Events heard;
+            p.client->takeEvents(heard);
+            take(p, heard);
+            uint32_t dropReason = 0;
+            bool dropped = false;
+            for (const vdtest::NetDatagram& d : p.client->transport().log()) {
+                p.bytes += d.bytes.size();
+                if (d.type() == vdtest::NetTestClient::c_data) ++p.packets;
+                if (d.type() == vdtest::NetTestClient::c_disconnect) dropped = true, dropReason = d.u32(8);
+            }
+            p.client->transport().log().clear();
+            if (dropped) {
+                ++m_drops[dropReason];
+                // Every client is dropped when the server moves to the next level; that is one change of level.
+                if (dropReason == c_reasonLevelChange && !m_levelChangeCounted) {
+                    ++m_levelChanges;
+                    // The next level's process starts with nobody alive.
+                    m_alive.clear();
+                }
+                m_levelChangeCounted = dropReason == c_reasonLevelChange;
+                m_humanIds.erase(p.id);
+                p.id = -1;
+                p.alive = false;
+                continue;
+            }
+            if (now >= p.nextSend) {
+                p.client->sampleInput();
+                p.client->sendPacket();
+                p.client->transport().sendPing(uint32_t(now.time_since_epoch().count()));
+                p.nextSend = now + c_packetPeriod;
+            }
+        }
+    }
+
+    // Spawns and deaths are told to every client: the first joined client's view counts them for all.
+    void take(Player& p, Events& heard) {
+        const bool observer = &p == firstJoined();
+        for (const auto& e : heard) {
+            if (e->getType() == vd::GECreateObject) ++p.objects;
+            if (e->getType() == vd::GEDestroyObject) --p.objects;
+            if (e->getType() != vd::GEScoreMsg) continue;
+            const auto& score = static_cast<const vd::ScoreMsgEvent&>(*e);
+            if (score.m_playerId == p.id && score.m_kind == c_scoreSpawned) p.alive = true;
+            if (score.m_playerId == p.id && score.m_kind == c_scoreDeath) p.alive = false;
+            if (!observer) continue;
+            if (score.m_kind == c_scoreSpawned) ++m_spawns, m_alive.insert(score.m_playerId);
+            if (score.m_kind == c_scoreDeath) ++m_deaths, m_alive.erase(score.m_playerId);
+        }
+    }
+    const Player* firstJoined() const {
+        for (const Player& p : m_players)
+            if (p.id >= 0) return &p;
+        return nullptr;
+    }
+
+    static vd::PlayerInput pressing(std::initializer_list<std::pair<uint32_t, float>> values) {
+        vd::PlayerInput input;
+        for (const auto& [id, value] : values) {
+            input.setPresent(id, true);
+            input.m_values[id] = value;
+        }
+        return input;
+    }
+
+    // What a player does, at the pace a person does it.
+    void play() {
+        const Clock::time_point now = Clock::now();
+        for (Player& p : m_players) {
+            if (p.id < 0) continue;
+            vd::GameEventManager& events = p.client->connection().getGameEventManager();
+            if (!p.alive) {
+                if (now < p.nextSpawnAsk) continue;
+                vd::SetTeamEvent setTeam;
+                setTeam.m_team = p.team;
+                sendGameEvent(events, setTeam);
+                vd::SpawnRequestEvent request;
+                request.m_spawnGroup = p.team;
+                request.m_kit = uint8_t(m_random() % 3);
+                sendGameEvent(events, request);
+                p.nextSpawnAsk = now + seconds(5);
+                continue;
+            }
+            if (now >= p.nextMove) {
+                // Walks on or stops, turning a little: a new heading every few seconds.
+                const float turn = float(int(m_random() % 21) - 10) / 100.0f;
+                const bool walk = m_random() % 4 != 0;
+                p.client->holdInput(walk ? pressing({{io::c_PIThrottle, 1.0f}, {io::c_PIMouseLookX, turn}})
+                                         : pressing({{io::c_PIMouseLookX, turn}}));
+                p.nextMove = now + seconds(2.0 + double(m_random() % 40) / 10.0);
+            }
+            if (now >= p.nextFire) {
+                p.client->tapInput(pressing({{io::c_PIFire, 1.0f}, {io::c_PIThrottle, 1.0f}}));
+                p.nextFire = now + seconds(1.0 + double(m_random() % 40) / 10.0);
+            }
+            if (now >= p.nextUse) {
+                // In or out of a vehicle near by, if any is.
+                p.client->tapInput(pressing({{io::c_PIUse, 1.0f}}));
+                p.nextUse = now + seconds(15 + double(m_random() % 30));
+            }
+            if (now >= p.nextChat) {
+                p.client->connection().getChatQueue().add("soak line " + std::to_string(m_chats++), 0, p.id);
+                p.nextChat = now + seconds(30 + double(m_random() % 60));
+            }
+        }
+    }
+
+    // Warnings reach the main console (stdout); fatal reports and the log level reach the text log too.
+    void scanOutput() {
+        m_server.waitForOutput("\n\x01", std::chrono::milliseconds(0));
+        const std::string out = m_server.out();
+        for (size_t at = out.find("Warning[", m_outSeen); at != std::string::npos; at = out.find("Warning[", at + 1)) {
+            const size_t close = out.find(']', at);
+            ++m_warnings[out.substr(at + 8, close == std::string::npos ? 0 : close - at - 8)];
+            const size_t eol = out.find('\n', at);
+            if (m_warningSamples.size() < 8)
+                m_warningSamples.insert(out.substr(at, eol == std::string::npos ? std::string::npos : eol - at));
+        }
+        m_outSeen = out.size() > 8 ? out.size() - 8 : 0;
+    }
+    void scanTextLog(size_t& errors, size_t& warnings) {
+        errors = warnings = 0;
+        std::ifstream log(m_install + "/mods/vd2740/logs/vdlog_local.log");
+        std::string line;
+        while (std::getline(log, line)) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (lower.find("error") != std::string::npos) ++errors;
+            else if (lower.find("warning") != std::string::npos) ++warnings;
+        }
+    }
+
+    void report(int minute) {
+        const Clock::time_point now = Clock::now();
+        const double span = std::chrono::duration<double>(now - m_minuteStart).count();
+        const int pid = m_server.pid();
+        const double cpu = mainThreadCpuSeconds(pid);
+        const double cpuPerFrameMs = (cpu - m_cpuAtMinute) * 1000.0 / (span * c_framesPerSecond);
+        m_cpuAtMinute = cpu;
+        m_minuteStart = now;
+        uint64_t bytes = 0, packets = 0;
+        size_t joined = 0, alive = 0;
+        int64_t objects = 0;
+        for (Player& p : m_players) {
+            bytes += p.bytes, packets += p.packets;
+            p.bytes = p.packets = 0;
+            if (p.id < 0) continue;
+            ++joined;
+            alive += p.alive;
+            objects += p.objects;
+        }
+        size_t botsAlive = 0;
+        for (int32_t id : m_alive) botsAlive += m_humanIds.count(id) == 0;
+        const double perClient = double(std::max<size_t>(joined, 1));
+        size_t logErrors = 0, logWarnings = 0;
+        scanTextLog(logErrors, logWarnings);
+        m_errorLines = logErrors;
+        std::string drops;
+        for (const auto& [reason, count] : m_drops) drops += " " + std::to_string(reason) + ":" + std::to_string(count);
+        std::string warnings;
+        for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
+        std::printf("minute %d: main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s %.1f packets/s "
+                    "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu bots, drops by reason%s, "
+                    "text log %zu error %zu warning lines, console warnings%s\n",
+                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perClient,
+                    double(packets) / span / perClient, double(objects) / perClient, joined, m_players.size(),
+                    m_failedJoins, alive, botsAlive, drops.empty() ? " none" : drops.c_str(), logErrors,
+                    logWarnings, warnings.empty() ? " none" : warnings.c_str());
+        for (const std::string& sample : m_warningSamples) std::printf("  %s\n", sample.c_str());
+        m_warningSamples.clear();
+        std::fflush(stdout);
+    }
+
+    std::string m_install;
+    int m_bots;
+    int m_minutes;
+    std::vector<Player> m_players;
+    vdtest::ServerProcess m_server;
+    uint16_t m_port = 0;
+    uint16_t m_consolePort = 0;
+    std::string m_consolePassword;
+    std::mt19937 m_random{2740};
+    uint64_t m_served = 0;
+    size_t m_outSeen = 0;
+    Clock::time_point m_minuteStart;
+    double m_cpuAtMinute = 0.0;
+    std::set<int32_t> m_humanIds, m_alive;
+    std::map<uint32_t, size_t> m_drops;
+    std::map<std::string, size_t> m_warnings;
+    std::set<std::string> m_warningSamples;
+    size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
+    bool m_levelChangeCounted = false;
+    uint32_t m_chats = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int clients = 0, bots = 0, minutes = 0;
+    if (argc != 5 || !parseCount(argv[2], 1, 64, clients) || !parseCount(argv[3], 0, 64, bots) ||
+        !parseCount(argv[4], 1, 600, minutes)) {
+        std::fprintf(stderr, "usage: vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>\n");
+        return 2;
+    }
+    return Soak(argv[1], clients, bots, minutes).run();
+}
