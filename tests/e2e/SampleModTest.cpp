@@ -750,6 +750,7 @@ TEST_F(SampleModStandingVehicleTest, OnTheAILevelAClientAtHisBaseSeesTheAircraft
         << at.x << "/" << at.z;
     EXPECT_NEAR(at.y, aircraft.rest, 0.5f) << "on its wheels on the strip";
     EXPECT_EQ(seen.hull()->hitPoints, 100) << "its armour";
+    EXPECT_FALSE(watcher->client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 
