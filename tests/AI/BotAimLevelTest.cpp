@@ -232,7 +232,8 @@ struct Staged {
         vdtest::GameTestClient::JoinRequest request;
         request.name = "target";
         request.team = 2;
-        // The first template the server makes at run time is the bot's soldier: the client holds the soldiers alone.
+        // The first template the server makes at run time, the bot's camera aside, is the bot's soldier: the client
+        // holds the soldiers alone.
         request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId};
         if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
             client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {

@@ -307,6 +307,11 @@ struct Watcher {
         return bot;
     }
 
+    // A packet of the server's that the client could not read, told in the failures: a real client reads them all.
+    void checkEveryPacketRead(std::ostringstream& failures) const {
+        if (client.readFailed()) failures << "the client could not read a packet the server sent it\n";
+    }
+
     vdtest::GameTestClient client;
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
     uint16_t soldierId = 0;
@@ -368,6 +373,7 @@ bool checkTheHostedBotWalksToTheMiddle(kesk::vd::GameServer& game) {
                   << entry.pathUpdates << " steps of the move\n";
     }
     settings->removeInterpreterEntry(0, 0, &entry);
+    watcher.checkEveryPacketRead(failures);
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
@@ -452,6 +458,7 @@ bool checkTheOrderedBotWalksToItsWaypoint(kesk::vd::GameServer& game) {
                   << entry.pathUpdates << " steps of the move\n";
     }
     cleanUp();
+    watcher.checkEveryPacketRead(failures);
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
@@ -537,6 +544,7 @@ bool checkTheHostedBotWalksThroughTheInfantryEntries(kesk::vd::GameServer& game)
         std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked
                   << " s of game time, at most " << steps.fastest << " a second between states\n";
     }
+    watcher.checkEveryPacketRead(failures);
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
@@ -606,6 +614,7 @@ bool checkAnOrderedBotWalksByTheLevelsOwnSettings(kesk::vd::GameServer& game) {
         failures << "the soldier walked on past the goal, to " << at.x << "/" << at.z << "\n";
     std::cerr << "walked from " << spawnedAt.x << "/" << spawnedAt.z << " in " << walked << " s of game time, at most "
               << steps.fastest << " a second between states\n";
+    watcher.checkEveryPacketRead(failures);
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();

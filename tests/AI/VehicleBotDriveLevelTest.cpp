@@ -107,9 +107,8 @@ bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& dri
     });
     vdtest::GameTestClient::JoinRequest request;
     request.name = "watcher";
+    // The bot's spectator camera is the first object made at run time, held as a camera; the tank the second.
     tanks.ask(client, request);
-    // The bot's spectator camera is the first object made at run time, the tank the second.
-    request.runTimeClasses.insert(request.runTimeClasses.begin(), 0);
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
     const uint16_t port = hostedlevel::gamePort;
     if (port == 0 || !client.open(port) ||

@@ -649,10 +649,11 @@ struct StandingVehicleCase {
 };
 class SampleModStandingVehicleTest : public SampleModTest, public ::testing::WithParamInterface<StandingVehicleCase> {
 protected:
-    // Hosts the sample level with the vehicle's spawner placed `drop` above where it rests, and joins a client of
-    // team 1 that holds the vehicle and stands at his base; null when that failed.
-    Player* placeAndWatch(const StandingVehicleCase& v, float drop) {
-        std::string placement = std::string("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create ") + v.spawner +
+    // Hosts the map list's level (the sample level unless the test wrote another) with the vehicle's spawner placed
+    // `drop` above where it rests (after the start-up lines `before`), and joins a client of team 1 that holds the
+    // vehicle and stands at his base; null when that failed.
+    Player* placeAndWatch(const StandingVehicleCase& v, float drop, const std::string& before = {}) {
+        std::string placement = before + "game.spawnWaves 0\ngame.spawnDelay 1\nObject.create " + v.spawner +
                                 "\nObject.absolutePosition " + std::to_string(v.x) + "/" +
                                 std::to_string(v.rest + drop) + "/" + std::to_string(v.z) + "\n";
         if (v.rotation) placement += std::string("Object.rotation ") + v.rotation + "\n";
@@ -727,6 +728,29 @@ TEST_F(SampleModStandingVehicleTest, TheAircraftIsDestroyedByAFallOf20) {
     EXPECT_TRUE(destroyedWithin(*watcher, 10s)) << eventLog();
     const std::string log = eventLog();
     EXPECT_NE(log.find("<vd:param type=\"string\" name=\"vehicle\">aircraft</vd:param>"), std::string::npos) << log;
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The AI level's own script takes the place of the sample level's and keeps its reach of what a client is sent: a
+// client of team 1 at his base there sees the aircraft its spawner made at the strip's south end, 65 away, standing
+// whole where it was placed. No bots fill the teams, so the aircraft is the first object made at run time.
+TEST_F(SampleModStandingVehicleTest, OnTheAILevelAClientAtHisBaseSeesTheAircraftStandingOnTheStrip) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    vdtest::SampleLevelStates states;
+    const StandingVehicleCase aircraft{"", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 5s};
+    Player* watcher = placeAndWatch(aircraft, 0.0f, "game.autoSpawnBots 0\n");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(watcher, nullptr) << server.err();
+    const vdtest::HullReplica& seen = hulls.at(watcher).only();
+    EXPECT_FALSE(destroyedWithin(*watcher, aircraft.watched)) << eventLog();
+    ASSERT_TRUE(seen.hull()) << "the aircraft's hull, 65 from the client's soldier\n" << server.err();
+    const kesk::orn2::Vec3 at = seen.hull()->position;
+    EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(aircraft.x, at.y, aircraft.z)), aircraft.roll)
+        << at.x << "/" << at.z;
+    EXPECT_NEAR(at.y, aircraft.rest, 0.5f) << "on its wheels on the strip";
+    EXPECT_EQ(seen.hull()->hitPoints, 100) << "its armour";
+    EXPECT_FALSE(watcher->client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 

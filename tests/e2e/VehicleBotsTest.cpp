@@ -1,7 +1,6 @@
 // Bots in the sample mod's own vehicles on the running server's AI sample level: a settings script gives the
 // tank, the boat and the aircraft AI templates, places them at rest on the ground (the boat on the dry floor of
-// the lake, the level's water lying below it) and adds a bot in each. The aircraft is not held to its landing:
-// placed at rest it is destroyed within a second of the round's start, which the vehicle parts have yet to mend.
+// the lake, the level's water lying below it) and adds a bot in each; each stays whole, the aircraft too.
 // Bots spawned at points that seat bots take the vehicles standing beside them.
 #include <gtest/gtest.h>
 
@@ -106,7 +105,8 @@ protected:
 };
 
 // "AI.addBot" with a vehicle's name seats the bot's player in it: the bot's vehicle is the tank, the boat and the
-// aircraft of the sample mod once each names an AI template.
+// aircraft of the sample mod once each names an AI template. Placed at rest, none is destroyed, the aircraft with
+// its bot at the controls neither.
 TEST_F(VehicleBotsTest, AddingABotWithAVehicleSeatsItInEachShippedVehicle) {
     install.write(c_autoexec,
                   "game.autoSpawnBots 0\n" + vehicleAI("tank", "ITGround", "ControlInfo", 1, 10.0f) +
@@ -131,13 +131,13 @@ TEST_F(VehicleBotsTest, AddingABotWithAVehicleSeatsItInEachShippedVehicle) {
     ASSERT_NO_FATAL_FAILURE(awaitListing());
     EXPECT_NE(install.read(c_settings).find("game.serverName \"0,1,2,tank,boat,aircraft\"\n"), std::string::npos)
         << install.read(c_settings) << server.out();
-    // Long enough for a vehicle that lands hard to be destroyed: the aircraft goes within a quarter of a second.
+    // Long enough for a vehicle that lands hard to be destroyed: a crash takes a quarter of a second.
     std::this_thread::sleep_for(3s);
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
     const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
-    for (const std::string& destroyed : destroyedIn(log))
-        EXPECT_EQ(destroyed, "aircraft") << log;
+    EXPECT_NE(log.find("\"roundInit\""), std::string::npos) << log;
+    EXPECT_TRUE(destroyedIn(log).empty()) << log;
 }
 
 // A spawn point that seats bots puts each bot spawned there in the shipped vehicle its spawner stands beside, alive

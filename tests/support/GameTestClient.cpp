@@ -178,6 +178,10 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
     const auto holdCreated = [this](uint16_t networkId, uint32_t templateId) {
         if (networkId < kesk::orn2::io::NetworkManager::c_firstAutomaticId || m_world.getDescriptor(networkId))
             return false;
+        // Another player's spectator camera is a camera, as the client's own is; it takes no class of the list.
+        const auto camera = m_templateClasses.find(templateId);
+        if (camera != m_templateClasses.end() && camera->second == kesk::orn2::world::CID_FreeCameraNetworkable)
+            return false;
         auto known = m_runTimeTemplateClasses.find(templateId);
         if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
             known = m_runTimeTemplateClasses.emplace(templateId, m_runTimeClasses[m_runTimeHeld++]).first;
@@ -190,12 +194,26 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             holdGhostOfClass(networkId, known->second, true);
         return true;
     };
+    const auto holdRunTime = [&](uint16_t networkId, uint32_t templateId) {
+        if (!m_runTimeOpen && networkId >= kesk::orn2::io::NetworkManager::c_firstAutomaticId)
+            m_runTimeWaiting.emplace_back(networkId, templateId);
+        else if (!holdCreated(networkId, templateId))
+            holdAnnounced(networkId, templateId);
+    };
+    // Once the client knows its camera's template, or its world is complete without one, the run-time objects
+    // that waited for it are held in the order told.
+    const auto openRunTime = [&] {
+        if (m_runTimeOpen) return;
+        m_runTimeOpen = true;
+        std::vector<std::pair<uint16_t, uint32_t>> waiting;
+        waiting.swap(m_runTimeWaiting);
+        for (const auto& [networkId, templateId] : waiting) holdRunTime(networkId, templateId);
+    };
     switch (event.getType()) {
         case GECreateObject: {
             const auto& created = static_cast<const CreateObjectEvent&>(event);
             m_announced[created.m_networkId] = created.m_templateId;
-            if (!holdCreated(created.m_networkId, created.m_templateId))
-                holdAnnounced(created.m_networkId, created.m_templateId);
+            holdRunTime(created.m_networkId, created.m_templateId);
             break;
         }
         case GECreateMultipleObjects: {
@@ -204,7 +222,7 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             for (int32_t i = 0; i < created.m_count && i < CreateMultipleObjectsEvent::c_maxCount; ++i) {
                 const auto id = static_cast<uint16_t>(created.m_firstNetworkId + i);
                 m_announced[id] = created.m_templateId;
-                holdCreated(id, created.m_templateId);
+                holdRunTime(id, created.m_templateId);
             }
             break;
         }
@@ -217,6 +235,7 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             const auto camera = m_announced.find(m_cameraId);
             if (camera == m_announced.end()) break;
             m_templateClasses[camera->second] = kesk::orn2::world::CID_FreeCameraNetworkable;
+            openRunTime();
             for (const auto& [networkId, templateId] : m_announced) holdAnnounced(networkId, templateId);
             break;
         }
@@ -234,10 +253,14 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
             if (set.m_playerId == m_transport.connectionId()) m_ownSoldierId = set.m_networkId;
             break;
         }
-        case GEDestroyObject:
-            dropRunTimeGhost(static_cast<const DestroyObjectEvent&>(event).m_networkId);
+        case GEDestroyObject: {
+            const uint16_t gone = static_cast<const DestroyObjectEvent&>(event).m_networkId;
+            std::erase_if(m_runTimeWaiting, [gone](const auto& waiting) { return waiting.first == gone; });
+            dropRunTimeGhost(gone);
             break;
+        }
         case GEDatabaseComplete: {
+            openRunTime();
             // The level's replicas take their ids after the managers', in the level's order, as on the server.
             const auto& complete = static_cast<const DataBaseCompleteEvent&>(event);
             if (complete.m_spawnPointManagerId != 0 && !m_world.getDescriptor(complete.m_spawnPointManagerId) &&
@@ -283,6 +306,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     m_soldierMaxHitPoints = request.soldierMaxHitPoints;
     m_runTimeHeld = 0;
     m_runTimeTemplateClasses.clear();
+    m_runTimeOpen = false;
     GameEventManager& events = m_connection->getGameEventManager();
     ConnectionTypeEvent type;
     type.m_connectionType = static_cast<uint8_t>(request.connectionType);

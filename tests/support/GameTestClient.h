@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/World/Networkable/NetworkManager.h"
@@ -112,7 +113,8 @@ public:
         // the order the server first announces an object of the template: the client holds a replica of each such
         // object, on an object of its own, as it is told to create it; a later object of a template met before takes
         // the same class, as a real client's replica comes from the template. Templates beyond the list, and those
-        // given class 0, are not held.
+        // given class 0, are not held. A player's spectator camera (the template of the client's own camera, which
+        // a bot's camera made before the join shares) is held as a camera and takes no place in the list.
         std::vector<uint32_t> runTimeClasses;
         // When set, the object a run-time replica of that class and network id is held on, made as a real client
         // makes it from its template (a weapon that knows its magazines, a projectile that keeps its flights), its
@@ -238,6 +240,10 @@ private:
     size_t m_runTimeHeld = 0;
     // The class given to each template of run-time objects, by template id.
     std::map<uint32_t, uint32_t> m_runTimeTemplateClasses;
+    // A join's run-time objects wait, in the order told (network id, template id), until the client knows its
+    // camera's template from its own player or its world is complete: a bot's camera is told of before either.
+    std::vector<std::pair<uint16_t, uint32_t>> m_runTimeWaiting;
+    bool m_runTimeOpen = false;
     // The networkable class of each template the client knows, by template id, and the template of every object
     // it was told to create, by network id.
     std::map<uint32_t, uint32_t> m_templateClasses;

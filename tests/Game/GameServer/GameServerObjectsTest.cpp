@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIMain.h"
 #include "Engine/Core/IClassManager.h"
 #include "Engine/Core/ModuleBase.h"
 #include "Engine/World/BundleTemplate.h"
@@ -18,7 +19,9 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableInfo.h"
+#include "Engine/World/Networkable/FreeCameraNetworkable.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Engine/World/SimpleObjectFakes.h"
 #include "Engine/World/PlayerManager.h"
 #include "Engine/World/ScoreManager.h"
@@ -28,6 +31,7 @@
 #include "Game/GameServer/GameServerAddress.h"
 #include "Game/GameServer/GameTemplateTypes.h"
 #include "Game/GameServer/HostedGameServer.h"
+#include "Game/Players/VDPlayer.h"
 #include "Game/Ghosts/GhostFakes.h"
 #include "support/LogCapture.h"
 
@@ -678,6 +682,38 @@ protected:
     orn2::world::NetworkableInfoManager* m_infos = nullptr;
     orn2::io::INetworkableInfoManager* m_savedInfos = nullptr;
 };
+
+// A bot made before a client joins waits in its spectator camera, the first object made at run time, of the
+// template of the client's own camera, which the client is told of only after the objects: the client holds the
+// bot's camera as a camera, and the first class of its run-time list goes to the first object of another template.
+TEST_F(KitObjectsTest, AJoiningClientHoldsABotsCameraAsACameraAndItsRunTimeClassesForTheOthers) {
+    // The cameras replicate, as the sample mod's camera template does.
+    ASSERT_NE(m_infos->createInfo("CameraInfo"), nullptr);
+    IObjectTemplate* cameras = m_world->templates->getTemplate("MultiPlayerFreeCamera");
+    ASSERT_NE(cameras, nullptr);
+    cameras->setNetworkableInfo("CameraInfo");
+    vd::ai::AIMain ai;
+    const int32_t botId = m_game->createUnspawnedAIPlayer("bot", 1);
+    vd::VDPlayer* bot = vd::toVDPlayer(players->getPlayer(botId));
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(bot->getFreeCamera(), nullptr);
+    const uint16_t cameraId = networkIdOf(bot->getFreeCamera());
+    IObject* made = m_game->createNetworkedObject(&crate, 10, 20, 30, 90, 0, 0, true, 0);
+    ASSERT_NE(made, nullptr);
+    const uint16_t madeId = networkIdOf(made);
+    ASSERT_LT(cameraId, madeId) << "the camera comes first";
+
+    GameTestClient client;
+    Events received;
+    GameTestClient::JoinRequest request;
+    request.runTimeClasses = {orn2::world::VDSoldierNetworkableTraits::c_classId};
+    ASSERT_TRUE(connect(client) && client.join(request, received));
+    EXPECT_EQ(GameTestClient::runTimeObjectIds(received), (std::vector<uint16_t>{cameraId, madeId}));
+    EXPECT_NE(dynamic_cast<orn2::world::FreeCameraNetworkable*>(client.ghostOf(cameraId)), nullptr);
+    EXPECT_NE(dynamic_cast<orn2::world::VDSoldierNetworkable*>(client.ghostOf(madeId)), nullptr);
+    EXPECT_FALSE(client.readFailed());
+    EXPECT_TRUE(m_game->destroyPlayer(bot));
+}
 
 TEST_F(KitObjectsTest, AKitsWeaponsGetNetworkIdsOfTheirOwnAndGoWithTheKit) {
     IObject* kit = m_game->createNetworkedObject(m_world->templates->getTemplate("armed"), 1, 2, 3, 0, 0, 0, true, 0);
