@@ -451,15 +451,15 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
                   "game.saveServerSettings\n");
     // On a terminal, where the host types "quit".
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-    // The bots join as players once the round's playing step runs, four of them, as the level's AI script set.
+    // The bots join as players once the round's playing step runs, eight of them, as the level's AI script set.
     std::string players;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && server.running()) {
         players = allLines("game.listPlayers");
-        if (occurrencesIn(players, " is an AI bot.") >= 4) break;
+        if (occurrencesIn(players, " is an AI bot.") >= 8) break;
         std::this_thread::sleep_for(250ms);
     }
-    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 4u) << players << server.out();
+    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 8u) << players << server.out();
     const std::string saved = install.read(c_settings);
     // The level's AI script named its soldiers' vehicle type, whose interpreter it gives the trigger entries.
     EXPECT_NE(saved.find("game.serverPassword \"1,0.2,Soldier\"\n"), std::string::npos) << saved << server.out();
@@ -612,18 +612,18 @@ TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
         const std::filesystem::path file = vdtest::eventLogOf(install.root());
         return file.empty() ? size_t(0) : occurrencesIn(vdtest::fileBytes(file), spawn);
     };
-    size_t fewestBots = 4;
+    size_t fewestBots = 8;
     size_t polls = 0;
     const auto end = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < end && server.running()) {
         const std::string players = allLines("game.listPlayers");
-        // The fill reaches the level's four within its first frames.
+        // The fill reaches the level's eight within its first frames.
         if (polls++ > 4) fewestBots = std::min(fewestBots, occurrencesIn(players, " is an AI bot."));
         std::this_thread::sleep_for(3s);
     }
     EXPECT_GT(polls, 20u);
-    EXPECT_EQ(fewestBots, 4u) << server.out();
-    EXPECT_GE(spawns(), 4u) << "bob and tom at the script's groups, the fill's two at their strategic AI's";
+    EXPECT_EQ(fewestBots, 8u) << server.out();
+    EXPECT_GE(spawns(), 8u) << "bob and tom at the script's groups, the fill's six at their strategic AI's";
     ASSERT_TRUE(server.running()) << server.out();
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
@@ -682,7 +682,7 @@ int32_t groupAt(const LoggedSpawn& spawn) {
 }
 
 // On a copy of the AI level with a second group of team 1 beside the middle control point, which team 1 holds,
-// and kits for each side (the medic only team 1's, the engineer only team 2's), the game's fill makes four bots
+// and kits for each side (the medic only team 1's, the engineer only team 2's), the game's fill makes eight bots
 // with no group: each spawns within 30 s at a group its team owns, with a kit its side allows, as its side's
 // strategic AI chose them from its waiting list.
 TEST_F(AILevelTest, TheFillsBotsSpawnAtTheGroupsAndWithTheKitsTheirSidesChoose) {
@@ -726,11 +726,11 @@ TEST_F(AILevelTest, TheFillsBotsSpawnAtTheGroupsAndWithTheKitsTheirSidesChoose) 
         return players;
     };
     std::vector<LoggedSpawn> seen;
-    while (std::chrono::steady_clock::now() < started + 30s && server.running() && playersOf(seen).size() < 4) {
+    while (std::chrono::steady_clock::now() < started + 30s && server.running() && playersOf(seen).size() < 8) {
         std::this_thread::sleep_for(250ms);
         seen = spawns();
     }
-    ASSERT_EQ(playersOf(seen).size(), 4u) << "all four bots within 30 s" << server.out();
+    ASSERT_EQ(playersOf(seen).size(), 8u) << "all eight bots within 30 s" << server.out();
     const std::set<std::string> allowed[2] = {{"sample_assault", "sample_medic"}, {"sample_assault", "sample_engineer"}};
     const auto check = [&](const LoggedSpawn& one) {
         SCOPED_TRACE("player " + one.player);
