@@ -117,6 +117,15 @@ std::vector<AIObject*> aiObjectsOf(const std::string& templateName, Checks& chec
     return found;
 }
 
+// The mode's script hands the sample assault kit out to both teams, or no soldier of either spawns with the rifle.
+void expectAssaultKitsHanded(kesk::vd::GameServer& game, Checks& check) {
+    for (int32_t team : {1, 2}) {
+        const auto* handed = game.getPickupRules().findKitTemplate(team, kesk::vd::KTAssault);
+        check.expect(handed && handed->getName() == "sample_assault",
+                     "team " + std::to_string(team) + " is handed no sample_assault kit");
+    }
+}
+
 // The checks on the hosted level; false with the failures on the error stream.
 bool checkLevel(kesk::vd::GameServer& game) {
     Checks check;
@@ -337,12 +346,7 @@ bool checkLevel(kesk::vd::GameServer& game) {
     }
     const KitTemplate* kit = kitTemplateManager ? kitTemplateManager->findTemplate("sample_assault") : nullptr;
     check.expect(kit && kit->getType() == kesk::vd::KTAssault, "no assault kit template sample_assault");
-    // The conquest script hands that kit out to both teams, or no soldier of either spawns with the rifle.
-    for (int32_t team : {1, 2}) {
-        const auto* handed = game.getPickupRules().findKitTemplate(team, kesk::vd::KTAssault);
-        check.expect(handed && handed->getName() == "sample_assault",
-                     "team " + std::to_string(team) + " is handed no sample_assault kit");
-    }
+    expectAssaultKitsHanded(game, check);
 
     // The two strategies the level's AI script defines for the sides' strategic AIs, with the values it gave.
     const Strategy* defend = strategyManager ? strategyManager->findStrategy("Defend") : nullptr;
@@ -729,6 +733,19 @@ bool checkVehicles(kesk::vd::GameServer& game) {
 TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+// The level's own mode, cooperative, hands out the same kits as its conquest (checked above).
+TEST(SampleLevelAITest, TheCooperativeModeHandsBothTeamsTheAssaultKit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedlevel::hostAndCheck("ai_sample", "GPM_COOP", {},
+                                          [](kesk::vd::Setup& setup) {
+                                              Checks check;
+                                              expectAssaultKitsHanded(*setup.getGameServer(), check);
+                                              if (!check.passed()) std::cerr << check.failures();
+                                              return check.passed();
+                                          }),
+                ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAHill) {

@@ -307,14 +307,13 @@ protected:
             ASSERT_TRUE(vdtest::editStaged(install, file, from, to)) << file << ": " << from;
         };
         const std::string ai = "objects/ai/ai.con";
-        edit(ai, "aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-        edit(ai, "aiSettings.setBehaviour 1 MoveTo\n", "aiSettings.setBehaviour 1 MoveTo\n"
-                                                       "aiSettings.setBehaviour 2 MedicAssist\n");
+        edit(ai, "aiSettings.setNBehaviours 6\n", "aiSettings.setNBehaviours 7\n");
+        edit(ai, "aiSettings.setBehaviour 5 Scout\n", "aiSettings.setBehaviour 5 Scout\n"
+                                                      "aiSettings.setBehaviour 6 MedicAssist\n");
         edit(ai, "aiSettings.setBehaviourModifier MoveTo 2\n",
              "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier MedicAssist 1\n");
         edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n", c_medicBehaviour);
-        // A friend is worth its temperature to a medic; the level's soldiers have none of their own.
-        edit(ai, "AITemplate.create USSoldier\n", "AITemplate.create USSoldier\nAITemplate.basicTemp 1\n");
+        // A friend is worth his temperature to a medic: the level's soldiers have theirs from its AI script.
         edit(ai, "kitTemplate.create sample_assault KTAssault\n",
              std::string("kitTemplate.create sample_assault KTAssault\n") + c_medPackForBots +
                  "kitTemplate.create medic_kit KTMedic\n");
