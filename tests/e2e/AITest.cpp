@@ -580,57 +580,6 @@ TEST_F(AILevelTest, TheAILevelsScriptLaysOutItsStrategicAreas) {
     EXPECT_TRUE(server.running()) << server.out();
 }
 
-// On the AI level, its AI script made both sides' strategic AIs with Defend and Attack and switched them on. Two
-// bots with spawn groups, one a side, spawn beside the fill's, and over two minutes of play with both strategic
-// AIs running every bot stays listed and the server runs on; it ends cleanly.
-TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
-    install.write("mods/vd2740/settings/maplist.con",
-                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
-    install.write(c_settings, install.read(c_settings) +
-                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
-                                  "game.serverEventLogCompression 0\n");
-    install.write(c_autoexec,
-                  "game.createUnspawnedAIPlayer bob 1\n"
-                  "Player.spawnGroup 1\n"
-                  "AI.addUnspawnedBot bob 1 default Basic\n"
-                  "game.createUnspawnedAIPlayer tom 2\n"
-                  "Player.spawnGroup 2\n"
-                  "AI.addUnspawnedBot tom 2 default Basic\n"
-                  "AI.saiEnable -> v_on\n"
-                  "AI.getActiveStrategy 1 -> v_one\n"
-                  "AI.getActiveStrategy 2 -> v_two\n"
-                  "echo v_on , v_one , v_two -> v_all\n"
-                  "game.serverName v_all\n"
-                  "game.saveServerSettings\n");
-    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-    const std::string saved = awaitSaved("game.serverName \"1,");
-    EXPECT_NE(saved.find("game.serverName \"1,Defend,Defend\"\n"), std::string::npos)
-        << saved << server.out();
-
-    const std::string spawn = "<vd:event name=\"spawnEvent\"";
-    const auto spawns = [&] {
-        const std::filesystem::path file = vdtest::eventLogOf(install.root());
-        return file.empty() ? size_t(0) : occurrencesIn(vdtest::fileBytes(file), spawn);
-    };
-    size_t fewestBots = 8;
-    size_t polls = 0;
-    const auto end = std::chrono::steady_clock::now() + 120s;
-    while (std::chrono::steady_clock::now() < end && server.running()) {
-        const std::string players = allLines("game.listPlayers");
-        // The fill reaches the level's eight within its first frames.
-        if (polls++ > 4) fewestBots = std::min(fewestBots, occurrencesIn(players, " is an AI bot."));
-        std::this_thread::sleep_for(3s);
-    }
-    EXPECT_GT(polls, 20u);
-    EXPECT_EQ(fewestBots, 8u) << server.out();
-    EXPECT_GE(spawns(), 8u) << "bob and tom at the script's groups, the fill's six at their strategic AI's";
-    ASSERT_TRUE(server.running()) << server.out();
-    server.writeStdin("quit\r");
-    ASSERT_TRUE(server.waitExit(60s)) << server.out();
-    EXPECT_EQ(server.exitCode(), 1) << server.out();
-    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
-}
-
 // One spawn of the event log: the player, its team, where its soldier stood and the kit it then picked up.
 struct LoggedSpawn {
     std::string player;
@@ -679,6 +628,68 @@ int32_t groupAt(const LoggedSpawn& spawn) {
     if (spawn.team == 1 && (near(490, 505) || near(510, 505))) return 3;
     if (spawn.team == 2 && (near(820, 820) || near(810, 820))) return 2;
     return 0;
+}
+
+// On the AI level, its AI script made both sides' strategic AIs with Defend and Attack and switched them on. Two
+// bots with spawn groups, one a side, spawn beside the fill's, and over two minutes of play with both strategic
+// AIs running every bot stays listed, each of the fill's with the level's assault kit, and the server runs on; it
+// ends cleanly.
+TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec,
+                  "game.createUnspawnedAIPlayer bob 1\n"
+                  "Player.spawnGroup 1\n"
+                  "AI.addUnspawnedBot bob 1 default Basic\n"
+                  "game.createUnspawnedAIPlayer tom 2\n"
+                  "Player.spawnGroup 2\n"
+                  "AI.addUnspawnedBot tom 2 default Basic\n"
+                  "AI.saiEnable -> v_on\n"
+                  "AI.getActiveStrategy 1 -> v_one\n"
+                  "AI.getActiveStrategy 2 -> v_two\n"
+                  "echo v_on , v_one , v_two -> v_all\n"
+                  "game.serverName v_all\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    const std::string saved = awaitSaved("game.serverName \"1,");
+    EXPECT_NE(saved.find("game.serverName \"1,Defend,Defend\"\n"), std::string::npos)
+        << saved << server.out();
+
+    const std::string spawn = "<vd:event name=\"spawnEvent\"";
+    const auto spawns = [&] {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? size_t(0) : occurrencesIn(vdtest::fileBytes(file), spawn);
+    };
+    size_t fewestBots = 8;
+    size_t polls = 0;
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < end && server.running()) {
+        const std::string players = allLines("game.listPlayers");
+        // The fill reaches the level's eight within its first frames.
+        if (polls++ > 4) fewestBots = std::min(fewestBots, occurrencesIn(players, " is an AI bot."));
+        std::this_thread::sleep_for(3s);
+    }
+    EXPECT_GT(polls, 20u);
+    EXPECT_EQ(fewestBots, 8u) << server.out();
+    EXPECT_GE(spawns(), 8u) << "bob and tom at the script's groups, the fill's six at their strategic AI's";
+    // No autoexec names a kit: each of the fill's soldiers takes up the assault kit the level's conquest script
+    // hands both teams (bob and tom, players 255 and 254, were given no kit by the script that made them).
+    const std::filesystem::path logFile = vdtest::eventLogOf(install.root());
+    size_t filled = 0;
+    for (const LoggedSpawn& one : spawnsOf(logFile.empty() ? std::string() : vdtest::fileBytes(logFile))) {
+        if (one.player == "255" || one.player == "254") continue;
+        ++filled;
+        EXPECT_EQ(one.kit, "sample_assault") << "player " << one.player << " of team " << one.team;
+    }
+    EXPECT_GE(filled, 6u) << "the fill's six bots spawned";
+    ASSERT_TRUE(server.running()) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    EXPECT_EQ(server.exitCode(), 1) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 
 // On a copy of the AI level with a second group of team 1 beside the middle control point, which team 1 holds,
