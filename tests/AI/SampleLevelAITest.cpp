@@ -117,13 +117,29 @@ std::vector<AIObject*> aiObjectsOf(const std::string& templateName, Checks& chec
     return found;
 }
 
+// The mode's script hands the sample assault kit out to both teams, or no soldier of either spawns with the rifle.
+void expectAssaultKitsHanded(kesk::vd::GameServer& game, Checks& check) {
+    for (int32_t team : {1, 2}) {
+        const auto* handed = game.getPickupRules().findKitTemplate(team, kesk::vd::KTAssault);
+        check.expect(handed && handed->getName() == "sample_assault",
+                     "team " + std::to_string(team) + " is handed no sample_assault kit");
+    }
+}
+
 // The checks on the hosted level; false with the failures on the error stream.
 bool checkLevel(kesk::vd::GameServer& game) {
     Checks check;
-    // The level places its two crates at 480/20/500 and 520/20/500, where its hills rise above them, and a rock
-    // that names no AI template.
+    // The level places its two crates, cubes of side 2, at 480/34.7/500 and 520/34.4/500, and a rock that names
+    // no AI template. A crate is cover only where it stands on the ground: each one's foot lies within a few
+    // centimetres of the ground under its centre, neither buried nor floating.
     const std::vector<AIObject*> levelCrates = aiObjectsOf("crate", check);
     check.expect(levelCrates.size() == 2, "level crates with AI objects: " + std::to_string(levelCrates.size()));
+    for (const AIObject* crate : levelCrates) {
+        const Vec3 at = crate->getPosition();
+        const float foot = at.y - 1.0f - vdEnvironment->getHeight(at.x, at.z);
+        check.expect(std::fabs(foot) < 0.1f, "a level crate's foot " + std::to_string(foot) + " off the ground at " +
+                                                 std::to_string(at.x) + "/" + std::to_string(at.z));
+    }
     for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
         if (object->m_template && object->m_template->getName() == "rock")
             check.expect(aiObjectOf(object) == nullptr, "the rock names no AI template, yet has an AI object");
@@ -163,7 +179,8 @@ bool checkLevel(kesk::vd::GameServer& game) {
         {"through the placed crate, excluded, reduced", Vec3(490, y, 520), Vec3(510, y, 520), true, true, false},
         {"over the placed crate", Vec3(490, y + 3.0f, 520), Vec3(510, y + 3.0f, 520), false, false, false},
         {"beside the placed crate", Vec3(490, y, 526), Vec3(510, y, 526), false, false, false},
-        {"through a level crate in the hill", Vec3(470, 20, 500), Vec3(490, 20, 500), false, false, true},
+        {"through a level crate", Vec3(470, 34.7f, 500), Vec3(490, 34.7f, 500), false, false, true},
+        {"past a level crate", Vec3(470, 34.7f, 505), Vec3(490, 34.7f, 505), false, false, false},
         {"down into the hill", Vec3(500, y + 30.0f, 440), Vec3(500, env.getHeight(500, 400) - 30.0f, 400), false, false, true},
         {"high over the level", Vec3(100, 300, 100), Vec3(900, 300, 900), false, false, false},
     };
@@ -180,11 +197,11 @@ bool checkLevel(kesk::vd::GameServer& game) {
         size_t levelCrates;
     };
     const View views[] = {
-        {"towards both level crates", levelView(Vec3(500, 22, 440), 0, 1), 2},
-        {"away from them", levelView(Vec3(500, 22, 440), 0, -1), 0},
-        {"along their row from the west", levelView(Vec3(460, 20, 500), 1, 0), 2},
-        {"from between them, west", levelView(Vec3(500, 20, 500), -1, 0), 1},
-        {"from between them, east", levelView(Vec3(500, 20, 500), 1, 0), 1},
+        {"towards both level crates", levelView(Vec3(500, 37, 440), 0, 1), 2},
+        {"away from them", levelView(Vec3(500, 37, 440), 0, -1), 0},
+        {"along their row from the west", levelView(Vec3(460, 35, 500), 1, 0), 2},
+        {"from between them, west", levelView(Vec3(500, 35, 500), -1, 0), 1},
+        {"from between them, east", levelView(Vec3(500, 35, 500), 1, 0), 1},
     };
     for (const View& view : views) {
         std::vector<AIObject*> seen;
@@ -309,6 +326,10 @@ bool checkLevel(kesk::vd::GameServer& game) {
         soldierKind ? dynamic_cast<const AITemplateUnit*>(soldierKind->getPlugIn(AIObjectPlugInType::Unit)) : nullptr;
     check.expect(unit && unit->m_battleStrength[CSTInfantry] == 10 && unit->m_battleStrength[CSTLightArmour] == 2,
                  "the soldiers' battle strengths differ from the level's script");
+    // A medic weighs a wounded friend by the friend's temperature: a soldier of none is never healed.
+    check.expect(soldierKind && soldierKind->m_basicTemp == 1.0f, "the soldiers' temperature is not the script's 1");
+    // The game fills the teams with bots up to the script's count.
+    check.expect(aiSettings && aiSettings->getMaxNBots() == 8, "the level's bot count is not 8");
 
     // The AI records of the soldier's rifle and kit, as their object templates have them.
     const WeaponTemplate* rifle = weaponTemplateManager ? weaponTemplateManager->findTemplate("sample_rifle") : nullptr;
@@ -325,6 +346,7 @@ bool checkLevel(kesk::vd::GameServer& game) {
     }
     const KitTemplate* kit = kitTemplateManager ? kitTemplateManager->findTemplate("sample_assault") : nullptr;
     check.expect(kit && kit->getType() == kesk::vd::KTAssault, "no assault kit template sample_assault");
+    expectAssaultKitsHanded(game, check);
 
     // The two strategies the level's AI script defines for the sides' strategic AIs, with the values it gave.
     const Strategy* defend = strategyManager ? strategyManager->findStrategy("Defend") : nullptr;
@@ -711,6 +733,19 @@ bool checkVehicles(kesk::vd::GameServer& game) {
 TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+// The level's own mode, cooperative, hands out the same kits as its conquest (checked above).
+TEST(SampleLevelAITest, TheCooperativeModeHandsBothTeamsTheAssaultKit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedlevel::hostAndCheck("ai_sample", "GPM_COOP", {},
+                                          [](kesk::vd::Setup& setup) {
+                                              Checks check;
+                                              expectAssaultKitsHanded(*setup.getGameServer(), check);
+                                              if (!check.passed()) std::cerr << check.failures();
+                                              return check.passed();
+                                          }),
+                ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 
 TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAHill) {

@@ -146,9 +146,9 @@ bool checkChoice(kesk::vd::Setup& setup) {
 
 TEST(StrategicChoiceLevelTest, SideOneChoosesByTheScoresAndSendsItsUnitsToDefendAndToAttack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A strategic step every second of the level's time.
+    // A strategic step every second of the level's time; no fill, whose bots the side would order beside the jeeps'.
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck([](kesk::vd::Setup& setup) { return checkChoice(setup); },
-                                                  {{}, "aiSettings.setSAIUpdateFrequency 1\n"}),
+                                                  {{}, "aiSettings.setSAIUpdateFrequency 1\ngame.autoSpawnBots 0\n"}),
                 ::testing::ExitedWithCode(0), "the sample level answered as it stands");
 }
 

@@ -451,15 +451,15 @@ TEST_F(AILevelTest, TheAILevelHostsARoundWithItsBots) {
                   "game.saveServerSettings\n");
     // On a terminal, where the host types "quit".
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-    // The bots join as players once the round's playing step runs, four of them, as the level's AI script set.
+    // The bots join as players once the round's playing step runs, eight of them, as the level's AI script set.
     std::string players;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && server.running()) {
         players = allLines("game.listPlayers");
-        if (occurrencesIn(players, " is an AI bot.") >= 4) break;
+        if (occurrencesIn(players, " is an AI bot.") >= 8) break;
         std::this_thread::sleep_for(250ms);
     }
-    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 4u) << players << server.out();
+    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 8u) << players << server.out();
     const std::string saved = install.read(c_settings);
     // The level's AI script named its soldiers' vehicle type, whose interpreter it gives the trigger entries.
     EXPECT_NE(saved.find("game.serverPassword \"1,0.2,Soldier\"\n"), std::string::npos) << saved << server.out();
@@ -580,57 +580,6 @@ TEST_F(AILevelTest, TheAILevelsScriptLaysOutItsStrategicAreas) {
     EXPECT_TRUE(server.running()) << server.out();
 }
 
-// On the AI level, its AI script made both sides' strategic AIs with Defend and Attack and switched them on. Two
-// bots with spawn groups, one a side, spawn beside the fill's, and over two minutes of play with both strategic
-// AIs running every bot stays listed and the server runs on; it ends cleanly.
-TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
-    install.write("mods/vd2740/settings/maplist.con",
-                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
-    install.write(c_settings, install.read(c_settings) +
-                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
-                                  "game.serverEventLogCompression 0\n");
-    install.write(c_autoexec,
-                  "game.createUnspawnedAIPlayer bob 1\n"
-                  "Player.spawnGroup 1\n"
-                  "AI.addUnspawnedBot bob 1 default Basic\n"
-                  "game.createUnspawnedAIPlayer tom 2\n"
-                  "Player.spawnGroup 2\n"
-                  "AI.addUnspawnedBot tom 2 default Basic\n"
-                  "AI.saiEnable -> v_on\n"
-                  "AI.getActiveStrategy 1 -> v_one\n"
-                  "AI.getActiveStrategy 2 -> v_two\n"
-                  "echo v_on , v_one , v_two -> v_all\n"
-                  "game.serverName v_all\n"
-                  "game.saveServerSettings\n");
-    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
-    const std::string saved = awaitSaved("game.serverName \"1,");
-    EXPECT_NE(saved.find("game.serverName \"1,Defend,Defend\"\n"), std::string::npos)
-        << saved << server.out();
-
-    const std::string spawn = "<vd:event name=\"spawnEvent\"";
-    const auto spawns = [&] {
-        const std::filesystem::path file = vdtest::eventLogOf(install.root());
-        return file.empty() ? size_t(0) : occurrencesIn(vdtest::fileBytes(file), spawn);
-    };
-    size_t fewestBots = 4;
-    size_t polls = 0;
-    const auto end = std::chrono::steady_clock::now() + 120s;
-    while (std::chrono::steady_clock::now() < end && server.running()) {
-        const std::string players = allLines("game.listPlayers");
-        // The fill reaches the level's four within its first frames.
-        if (polls++ > 4) fewestBots = std::min(fewestBots, occurrencesIn(players, " is an AI bot."));
-        std::this_thread::sleep_for(3s);
-    }
-    EXPECT_GT(polls, 20u);
-    EXPECT_EQ(fewestBots, 4u) << server.out();
-    EXPECT_GE(spawns(), 4u) << "bob and tom at the script's groups, the fill's two at their strategic AI's";
-    ASSERT_TRUE(server.running()) << server.out();
-    server.writeStdin("quit\r");
-    ASSERT_TRUE(server.waitExit(60s)) << server.out();
-    EXPECT_EQ(server.exitCode(), 1) << server.out();
-    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
-}
-
 // One spawn of the event log: the player, its team, where its soldier stood and the kit it then picked up.
 struct LoggedSpawn {
     std::string player;
@@ -681,8 +630,70 @@ int32_t groupAt(const LoggedSpawn& spawn) {
     return 0;
 }
 
+// On the AI level, its AI script made both sides' strategic AIs with Defend and Attack and switched them on. Two
+// bots with spawn groups, one a side, spawn beside the fill's, and over two minutes of play with both strategic
+// AIs running every bot stays listed, each of the fill's with the level's assault kit, and the server runs on; it
+// ends cleanly.
+TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
+    install.write("mods/vd2740/settings/maplist.con",
+                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    install.write(c_settings, install.read(c_settings) +
+                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                  "game.serverEventLogCompression 0\n");
+    install.write(c_autoexec,
+                  "game.createUnspawnedAIPlayer bob 1\n"
+                  "Player.spawnGroup 1\n"
+                  "AI.addUnspawnedBot bob 1 default Basic\n"
+                  "game.createUnspawnedAIPlayer tom 2\n"
+                  "Player.spawnGroup 2\n"
+                  "AI.addUnspawnedBot tom 2 default Basic\n"
+                  "AI.saiEnable -> v_on\n"
+                  "AI.getActiveStrategy 1 -> v_one\n"
+                  "AI.getActiveStrategy 2 -> v_two\n"
+                  "echo v_on , v_one , v_two -> v_all\n"
+                  "game.serverName v_all\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    const std::string saved = awaitSaved("game.serverName \"1,");
+    EXPECT_NE(saved.find("game.serverName \"1,Defend,Defend\"\n"), std::string::npos)
+        << saved << server.out();
+
+    const std::string spawn = "<vd:event name=\"spawnEvent\"";
+    const auto spawns = [&] {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? size_t(0) : occurrencesIn(vdtest::fileBytes(file), spawn);
+    };
+    size_t fewestBots = 8;
+    size_t polls = 0;
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < end && server.running()) {
+        const std::string players = allLines("game.listPlayers");
+        // The fill reaches the level's eight within its first frames.
+        if (polls++ > 4) fewestBots = std::min(fewestBots, occurrencesIn(players, " is an AI bot."));
+        std::this_thread::sleep_for(3s);
+    }
+    EXPECT_GT(polls, 20u);
+    EXPECT_EQ(fewestBots, 8u) << server.out();
+    EXPECT_GE(spawns(), 8u) << "bob and tom at the script's groups, the fill's six at their strategic AI's";
+    // No autoexec names a kit: each of the fill's soldiers takes up the assault kit the level's conquest script
+    // hands both teams (bob and tom, players 255 and 254, were given no kit by the script that made them).
+    const std::filesystem::path logFile = vdtest::eventLogOf(install.root());
+    size_t filled = 0;
+    for (const LoggedSpawn& one : spawnsOf(logFile.empty() ? std::string() : vdtest::fileBytes(logFile))) {
+        if (one.player == "255" || one.player == "254") continue;
+        ++filled;
+        EXPECT_EQ(one.kit, "sample_assault") << "player " << one.player << " of team " << one.team;
+    }
+    EXPECT_GE(filled, 6u) << "the fill's six bots spawned";
+    ASSERT_TRUE(server.running()) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    EXPECT_EQ(server.exitCode(), 1) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+}
+
 // On a copy of the AI level with a second group of team 1 beside the middle control point, which team 1 holds,
-// and kits for each side (the medic only team 1's, the engineer only team 2's), the game's fill makes four bots
+// and kits for each side (the medic only team 1's, the engineer only team 2's), the game's fill makes eight bots
 // with no group: each spawns within 30 s at a group its team owns, with a kit its side allows, as its side's
 // strategic AI chose them from its waiting list.
 TEST_F(AILevelTest, TheFillsBotsSpawnAtTheGroupsAndWithTheKitsTheirSidesChoose) {
@@ -726,11 +737,11 @@ TEST_F(AILevelTest, TheFillsBotsSpawnAtTheGroupsAndWithTheKitsTheirSidesChoose) 
         return players;
     };
     std::vector<LoggedSpawn> seen;
-    while (std::chrono::steady_clock::now() < started + 30s && server.running() && playersOf(seen).size() < 4) {
+    while (std::chrono::steady_clock::now() < started + 30s && server.running() && playersOf(seen).size() < 8) {
         std::this_thread::sleep_for(250ms);
         seen = spawns();
     }
-    ASSERT_EQ(playersOf(seen).size(), 4u) << "all four bots within 30 s" << server.out();
+    ASSERT_EQ(playersOf(seen).size(), 8u) << "all eight bots within 30 s" << server.out();
     const std::set<std::string> allowed[2] = {{"sample_assault", "sample_medic"}, {"sample_assault", "sample_engineer"}};
     const auto check = [&](const LoggedSpawn& one) {
         SCOPED_TRACE("player " + one.player);

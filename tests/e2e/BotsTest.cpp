@@ -48,7 +48,7 @@ protected:
 
 // The script's answers go into settings the server writes back. The spawn script records its arguments the same
 // way and adds the bot the placement asks for; the game's fill then adds bots until the records reach the level's
-// four.
+// eight.
 TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem) {
     // Named from the root; files are found by their lower-case names.
     install.write("ai/spawnbot.con",
@@ -86,10 +86,10 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline && server.running()) {
         players = allLines("game.listPlayers");
-        if (occurrencesIn(players, " is an AI bot.") >= 4) break;
+        if (occurrencesIn(players, " is an AI bot.") >= 8) break;
         std::this_thread::sleep_for(250ms);
     }
-    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 4u) << players << server.out();
+    EXPECT_EQ(occurrencesIn(players, " is an AI bot."), 8u) << players << server.out();
     // The spawn script left its first texts as the game's password.
     vdtest::GameTestClient client;
     Events received;
@@ -101,11 +101,11 @@ TEST_F(BotsTest, TheAdministratorsScriptAddsAndPlacesBotsAndTheFillCompletesThem
     ASSERT_EQ(client.connect(withPassword), vdtest::NetTestClient::ConnectOutcome::Accepted) << server.out();
     ASSERT_TRUE(client.join(request, received)) << server.out();
     const std::vector<std::string> bots = aiPlayersTold(received);
-    EXPECT_EQ(bots.size(), 4u);
+    EXPECT_EQ(bots.size(), 8u);
     EXPECT_NE(std::find(bots.begin(), bots.end(), "bob"), bots.end());
     EXPECT_EQ(std::find(bots.begin(), bots.end(), "P1"), bots.end()) << "the placed bot took a name of its team";
     // The records stopped the fill, many ticks on: it would otherwise fill every free place.
-    EXPECT_EQ(occurrencesIn(allLines("game.listPlayers"), " is an AI bot."), 4u);
+    EXPECT_EQ(occurrencesIn(allLines("game.listPlayers"), " is an AI bot."), 8u);
 
     client.transport().sendDisconnect(0);
     server.writeStdin("quit\r");

@@ -30,7 +30,7 @@ using kesk::orn2::Vec3;
 using kesk::orn2::world::NetworkableBase;
 
 // The sample level's static objects place its two replicating crates here, in this order.
-const Vec3 c_cratePlacements[] = {Vec3(480, 20, 500), Vec3(520, 20, 500)};
+const Vec3 c_cratePlacements[] = {Vec3(480, 34.7f, 500), Vec3(520, 34.4f, 500)};
 
 uint32_t ringCountOf(kesk::orn2::world::INetworkable* networkable) {
     return networkable ? static_cast<NetworkableBase*>(networkable)->getRingCount() : 0;

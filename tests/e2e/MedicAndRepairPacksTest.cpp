@@ -310,8 +310,7 @@ protected:
         edit(ai, "aiSettings.setBehaviourModifier MoveTo 2\n",
              "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier MedicAssist 1\n");
         edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n", c_medicBehaviour);
-        // A friend is worth its temperature to a medic; the level's soldiers have none of their own.
-        edit(ai, "AITemplate.create USSoldier\n", "AITemplate.create USSoldier\nAITemplate.basicTemp 1\n");
+        // A friend is worth his temperature to a medic: the level's soldiers have theirs from its AI script.
         edit(ai, "kitTemplate.create sample_assault KTAssault\n",
              std::string("kitTemplate.create sample_assault KTAssault\n") + c_medPackForBots +
                  "kitTemplate.create medic_kit KTMedic\n");

@@ -103,7 +103,7 @@ bool checkMaps(kesk::vd::GameServer&) {
     check.expect(loaded.loadAll("Pathfinding/"), "the levels did not load back");
     check.expect(sameLevels(soldiers, loaded), "the levels loaded back differ from those built");
 
-    // The objects alone, with a brush of one cell: each crate (a cube of side 2 at 480/20/500 and 520/20/500) is
+    // The objects alone, with a brush of one cell: each crate (a cube of side 2 at 480/34.7/500 and 520/34.4/500) is
     // its square outline about its centre, which stays free.
     BitImage dot(1, 1);
     dot.set(0, 0, true);
