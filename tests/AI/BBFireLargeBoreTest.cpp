@@ -17,6 +17,7 @@
 #include "AI/BBPFire2d.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/MemoryEntry.h"
+#include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/ResponseCurve.h"
 #include "AI/SAI.h"
 #include "AI/SAIUnit.h"
@@ -385,6 +386,46 @@ TEST_F(BBFireLargeBoreTest, OnlyA2dVehicleFireBuilderIsToldToAimAtWhereTheTarget
     ASSERT_GT(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
     EXPECT_EQ(m_builder->handOvers, 1);
     EXPECT_EQ(m_builder->getTarget(&bot), target);
+}
+
+// A tank bot whose cannon reaches 600 and an enemy that only the nearby query finds, 700 m off and within 0.89 of
+// the reach: beyond that line a gun that can move keeps only a candidate on ground its own tank cannot enter (a
+// search type the level has no map for), within it any ground will do; and only a manned one counts, wherever it
+// stands.
+TEST_F(BBFireLargeBoreTest, BeyondTheLineAMovableGunKeepsOnlyAMannedEnemyOnGroundItCannotEnter) {
+    constexpr int32_t noGround = 7;
+    ASSERT_NE(aiPathfinding, nullptr);
+    ASSERT_FALSE(aiPathfinding->isPositionValid(noGround, Vec2(700, 0)));
+    auto* mobile = static_cast<AITemplateMobile*>(
+        m_templates.findTemplate("carAI")->getPlugIn(AIObjectPlugInType::Mobile));
+    ASSERT_NE(mobile, nullptr);
+    struct Case {
+        const char* what;
+        float distance;
+        int32_t searchType;
+        bool manned;
+        bool scored;
+    };
+    const Case cases[] = {
+        {"700 m off on ground the tank cannot enter", 700.0f, noGround, true, true},
+        {"the same enemy with nobody in it", 700.0f, noGround, false, false},
+        {"700 m off on ground the tank can enter", 700.0f, -1, true, false},
+        {"at 0.88 of the reach on ground the tank can enter", 528.0f, -1, true, true},
+        {"the same enemy with nobody in it", 528.0f, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mobile->m_vehicleNumber = c.searchType;
+        BotMain& bot = tank();
+        BBFireLargeBore& behaviour = fire();
+        const uint32_t target = stranger(Vec3(c.distance, 0, 0));
+        m_stanceSeats.back()->occupied = c.manned;
+        nearby({target});
+        EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f) > 0.0f, c.scored);
+        EXPECT_EQ(uint32_t(bot.getFireTarget()), c.scored ? target : uint32_t(-1));
+        EXPECT_EQ(m_builder->isPlanRequested(&bot), c.scored);
+    }
+    mobile->m_vehicleNumber = -1;
 }
 
 TEST_F(BBFireLargeBoreTest, NothingToFireAtOrNothingToPlanWithHandsNothingOver) {
