@@ -1,10 +1,9 @@
-// A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the take-cover
-// behaviour beside idle (which it weighs down), with the interpreter kinds its plans run, and their units a battle
-// strength, without which a shot at a soldier weighs nothing as a danger. A bot of team 2 stands on foot at
-// 500/20/490 with the level's two crates moved out of reach, and a joined client of team 1 30 m east of him fires
-// his rifle past him as a real client fires it, the rounds striking the ground beyond him: the bot lies down and
-// crawls away from the shooter. A client of the bot's team watches him, team-mates being in its scope wherever
-// they stand.
+// A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the infantry take-cover
+// behaviour and keeps their fire behaviour from bidding, so what a shot-at bot does is his cover alone. A bot of
+// team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of him fires his rifle past him as a
+// real client fires it, the rounds striking the ground beyond him. With the level's two crates moved out of reach
+// the bot lies down and crawls away from the shooter; with them on the ground beside him he runs behind one. A
+// client of the bot's team watches him, team-mates being in its scope wherever they stand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,21 +65,15 @@ protected:
         const auto edit = [&](const std::string& from, const std::string& to) {
             ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
         };
-        edit("aiSettings.setNBehaviours 2\n", "aiSettings.setNBehaviours 3\n");
-        edit("AITemplatePlugIn.equipmentType 0\n",
-             "AITemplatePlugIn.equipmentType 0\nAITemplatePlugIn.setBattleStrength 0 10\n");
-        edit("aiSettings.setBehaviour 1 MoveTo\n",
-             "aiSettings.setBehaviour 1 MoveTo\naiSettings.setBehaviour 2 TakeCover\n");
-        edit("aiSettings.setBehaviourModifier Idle 1\n", "aiSettings.setBehaviourModifier Idle 0.05\n");
-        edit("aiSettings.setBehaviourModifier MoveTo 2\n",
-             "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier TakeCover 1\n");
-        edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+        edit("aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCover BBPTakeCover 0 0 One Basic\n",
              "aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 One "
-             "Basic\n"
-             "aiSettings.activateDefaultInterpreter Soldier BAPSTParallel 0\n"
-             "aiSettings.activateDefaultInterpreter Soldier BAPSTIf 0\n"
-             "aiSettings.addInterpreterEntry Soldier MouseTurretLookAt\n"
-             "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
+             "Basic\n");
+        // Without a search radius a soldier finds no cover object at all; 30 m reaches both crates from the bot.
+        edit("AITemplatePlugIn.maxSpeed 5\n", "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.coverSearchRadius 30\n");
+        // A crate is searched for as cover only by its type.
+        edit("AITemplate.addPlugIn CrateCover\n", "AITemplate.addPlugIn CrateCover\nAITemplate.addType ITCover\n");
+        // The bot does not answer the shots, so what he does is his cover alone.
+        edit("aiSettings.setBehaviourModifier Fire 8\n", "aiSettings.setBehaviourModifier Fire 0\n");
         if (HasFatalFailure()) return;
         install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
                                                  "Object.create spawnpoint_team1\nObject.absolutePosition 530/36/490\n"
@@ -224,6 +217,33 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheSh
         fireAtTheBot(seen, [&](const world::VDSoldierRecord& state) { return away(state) && lying(state); }, 10s));
     const world::VDSoldierRecord& last = seen.states.back();
     EXPECT_TRUE(away(last)) << describe(seen) << server.out();
+    EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
+    EXPECT_EQ(last.hitPoints, 100) << describe(seen);
+    ASSERT_NO_FATAL_FAILURE(stop());
+}
+
+// Between the two crates, stood on the ground, the bot runs to the far side of one from the shooter and lies
+// there: from the spot behind it the line to the shooter passes the crate's corner, so the line test clears.
+TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
+    const std::vector<Vec3> crates = {Vec3(480, 34.7f, 500), Vec3(520, 34.4f, 500)};
+    std::string placed;
+    for (const Vec3& crate : crates)
+        placed += "Object.create crate\nObject.absolutePosition " + std::to_string(crate.x) + "/" +
+                  std::to_string(crate.y) + "/" + std::to_string(crate.z) + "\n";
+    hostCoverLevel(placed);
+    if (HasFatalFailure()) return;
+    Seen seen;
+    const auto behind = [&](const world::VDSoldierRecord& state) {
+        for (const Vec3& crate : crates)
+            if (groundDistance(state.position, crate) < 4.0f && state.position.x < crate.x - 1.0f &&
+                groundDistance(state.position, seen.shooter) > groundDistance(crate, seen.shooter))
+                return true;
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
+        seen, [&](const world::VDSoldierRecord& state) { return behind(state) && lying(state); }, 10s));
+    const world::VDSoldierRecord& last = seen.states.back();
+    EXPECT_TRUE(behind(last)) << describe(seen) << server.out();
     EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
