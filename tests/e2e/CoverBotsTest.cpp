@@ -6,6 +6,7 @@
 // client of the bot's team watches him, team-mates being in its scope wherever they stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Mat4.h"
@@ -55,6 +57,26 @@ const world::VDSoldierRecord* newestOf(vdtest::GameTestClient& client, uint16_t 
 
 float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// Whether the segment misses a crate, the cube of side 2 about its position, unturned.
+bool missesCrate(const Vec3& from, const Vec3& to, const Vec3& crate) {
+    const float start[3] = {from.x, from.y, from.z}, end[3] = {to.x, to.y, to.z};
+    const float centre[3] = {crate.x, crate.y, crate.z};
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = centre[axis] - 1.0f, high = centre[axis] + 1.0f, step = end[axis] - start[axis];
+        if (std::fabs(step) < 1e-6f) {
+            if (start[axis] < low || start[axis] > high) return true;
+            continue;
+        }
+        float a = (low - start[axis]) / step, b = (high - start[axis]) / step;
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave) return true;
+    }
+    return false;
+}
+
 class CoverBotsTest : public vdtest::ListedServerTest {
 protected:
     // The AI sample level with the take-cover behaviour, the crates placed by `crates`, team 2's spawn point where
@@ -69,7 +91,8 @@ protected:
              "aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 One "
              "Basic\n");
         // Without a search radius a soldier finds no cover object at all; 30 m reaches both crates from the bot.
-        edit("AITemplatePlugIn.maxSpeed 5\n", "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.coverSearchRadius 30\n");
+        edit("AITemplatePlugIn.maxSpeed 5\n",
+             "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.coverSearchRadius 30\n");
         // A crate is searched for as cover only by its type.
         edit("AITemplate.addPlugIn CrateCover\n", "AITemplate.addPlugIn CrateCover\nAITemplate.addType ITCover\n");
         // The bot does not answer the shots, so what he does is his cover alone.
@@ -222,8 +245,9 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheSh
     ASSERT_NO_FATAL_FAILURE(stop());
 }
 
-// Between the two crates, stood on the ground, the bot runs to the far side of one from the shooter and lies
-// there: from the spot behind it the line to the shooter passes the crate's corner, so the line test clears.
+// Between the two crates, stood on the ground, the bot runs to the far side of one from the shooter and takes the
+// pose his line to the shooter gives there: lying where the line clears the crates (the rounds' line passes him
+// by), standing where a crate hides him. Which of the two depends on where within the arrival radius he stops.
 TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
     const std::vector<Vec3> crates = {Vec3(480, 34.7f, 500), Vec3(520, 34.4f, 500)};
     std::string placed;
@@ -240,11 +264,17 @@ TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
                 return true;
         return false;
     };
+    const auto inLineOfFire = [&](const world::VDSoldierRecord& state) {
+        return std::all_of(crates.begin(), crates.end(),
+                           [&](const Vec3& crate) { return missesCrate(state.position, seen.shooter, crate); });
+    };
     ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
-        seen, [&](const world::VDSoldierRecord& state) { return behind(state) && lying(state); }, 10s));
+        seen,
+        [&](const world::VDSoldierRecord& state) { return behind(state) && lying(state) == inLineOfFire(state); },
+        10s));
     const world::VDSoldierRecord& last = seen.states.back();
     EXPECT_TRUE(behind(last)) << describe(seen) << server.out();
-    EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
+    EXPECT_EQ(lying(last), inLineOfFire(last)) << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
 }
