@@ -1,9 +1,10 @@
 // A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the infantry take-cover
-// behaviour and keeps their fire behaviour from bidding, so what a shot-at bot does is his cover alone. A bot of
-// team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of him fires his rifle past him as a
-// real client fires it, the rounds striking the ground beyond him. With the level's two crates moved out of reach
-// the bot lies down and crawls away from the shooter; with them on the ground beside him he runs behind one. A
-// client of the bot's team watches him, team-mates being in its scope wherever they stand.
+// behaviour and a radius to search for cover in, and keeps their fire behaviour from bidding, so what a shot-at bot
+// does is his cover alone. A bot of team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of
+// him fires his rifle past him in bursts as a real client fires it, the rounds striking the ground beyond him. With
+// the level's two crates moved out of reach the bot lies down and crawls away from the shooter; with them on the
+// ground beside him he runs behind one. A client of the bot's team watches him, team-mates being in its scope
+// wherever they stand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,11 @@ const world::VDSoldierRecord* newestOf(vdtest::GameTestClient& client, uint16_t 
 
 float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// Firing for 3.5 s of every 5, reloading (a second) in the rest; the gap stays within a fire event's 3 s life.
+bool inBurst(std::chrono::steady_clock::duration sinceFirstShot) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceFirstShot).count() % 5000 < 3500;
+}
+
 // Whether the segment misses a crate, the cube of side 2 about its position, unturned.
 bool missesCrate(const Vec3& from, const Vec3& to, const Vec3& crate) {
     const float start[3] = {from.x, from.y, from.z}, end[3] = {to.x, to.y, to.z};
@@ -93,8 +99,6 @@ protected:
         // Without a search radius a soldier finds no cover object at all; 30 m reaches both crates from the bot.
         edit("AITemplatePlugIn.maxSpeed 5\n",
              "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.coverSearchRadius 30\n");
-        // A crate is searched for as cover only by its type.
-        edit("AITemplate.addPlugIn CrateCover\n", "AITemplate.addPlugIn CrateCover\nAITemplate.addType ITCover\n");
         // The bot does not answer the shots, so what he does is his cover alone.
         edit("aiSettings.setBehaviourModifier Fire 8\n", "aiSettings.setBehaviourModifier Fire 0\n");
         if (HasFatalFailure()) return;
@@ -124,7 +128,8 @@ protected:
 
     // Starts the server, joins the shooter to team 1 with the assault kit and the watcher to team 2, and once both
     // soldiers stand on the ground turns the shooter toward a point 4 m south of the bot, his view tilted a little
-    // down, and fires until `done` holds of the bot's newest state or `window` has passed since the first round.
+    // down, and fires in bursts until `done` holds of the bot's newest state or `window` has passed since the first
+    // round.
     void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
                       std::chrono::milliseconds window) {
         ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
@@ -180,7 +185,11 @@ protected:
                 facing.setRow(3, shooter->position);
                 const bool inLine = std::fabs(vdtest::yawToward(facing, aim)) < 0.3f;
                 if (inLine && !firing) firing = true, firstShot = std::chrono::steady_clock::now();
-                kesk::vd::PlayerInput held = firing ? press(io::c_PIFire) : kesk::vd::PlayerInput();
+                // The rifle's magazine of thirty lasts three seconds and it does not reload by itself, so the
+                // shooter reloads between bursts: without it the fire, and the danger, would end after one.
+                kesk::vd::PlayerInput held;
+                if (firing) held = inBurst(std::chrono::steady_clock::now() - firstShot) ? press(io::c_PIFire)
+                                                                                          : press(io::c_PIReload);
                 // The vertical look for the first 40 packets: the rounds leave a little below level, so they come
                 // down on the ground short of their reach rather than end in the air.
                 held.setPresent(io::c_PIMouseLookY, true);
@@ -257,9 +266,11 @@ TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
     hostCoverLevel(placed);
     if (HasFatalFailure()) return;
     Seen seen;
+    // The cover spot lies up to twice a crate's radius (at most its half diagonal, 1.7) behind it, and the bot
+    // stops within his arrival radius (2.5) of it.
     const auto behind = [&](const world::VDSoldierRecord& state) {
         for (const Vec3& crate : crates)
-            if (groundDistance(state.position, crate) < 4.0f && state.position.x < crate.x - 1.0f &&
+            if (groundDistance(state.position, crate) < 6.0f && state.position.x < crate.x - 1.0f &&
                 groundDistance(state.position, seen.shooter) > groundDistance(crate, seen.shooter))
                 return true;
         return false;
