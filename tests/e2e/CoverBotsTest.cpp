@@ -1,12 +1,13 @@
-// A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the take-cover
-// behaviour beside idle (which it weighs down), with the interpreter kinds its plans run, and their units a battle
-// strength, without which a shot at a soldier weighs nothing as a danger. A bot of team 2 stands on foot at
-// 500/20/490 with the level's two crates moved out of reach, and a joined client of team 1 30 m east of him fires
-// his rifle past him as a real client fires it, the rounds striking the ground beyond him: the bot lies down and
-// crawls away from the shooter. A client of the bot's team watches him, team-mates being in its scope wherever
-// they stand.
+// A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the infantry take-cover
+// behaviour and a radius to search for cover in, and keeps their fire behaviour from bidding, so what a shot-at bot
+// does is his cover alone. A bot of team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of
+// him fires his rifle past him in bursts as a real client fires it, the rounds striking the ground beyond him. With
+// the level's two crates moved out of reach the bot lies down and crawls away from the shooter; with them on the
+// ground beside him he runs behind one. A client of the bot's team watches him, team-mates being in its scope
+// wherever they stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Mat4.h"
@@ -56,6 +58,31 @@ const world::VDSoldierRecord* newestOf(vdtest::GameTestClient& client, uint16_t 
 
 float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// Firing for 3.5 s of every 5, reloading (a second) in the rest; the gap stays within a fire event's 3 s life.
+bool inBurst(std::chrono::steady_clock::duration sinceFirstShot) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(sinceFirstShot).count() % 5000 < 3500;
+}
+
+// Whether the segment misses a crate, the cube of side 2 about its position, unturned.
+bool missesCrate(const Vec3& from, const Vec3& to, const Vec3& crate) {
+    const float start[3] = {from.x, from.y, from.z}, end[3] = {to.x, to.y, to.z};
+    const float centre[3] = {crate.x, crate.y, crate.z};
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float low = centre[axis] - 1.0f, high = centre[axis] + 1.0f, step = end[axis] - start[axis];
+        if (std::fabs(step) < 1e-6f) {
+            if (start[axis] < low || start[axis] > high) return true;
+            continue;
+        }
+        float a = (low - start[axis]) / step, b = (high - start[axis]) / step;
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave) return true;
+    }
+    return false;
+}
+
 class CoverBotsTest : public vdtest::ListedServerTest {
 protected:
     // The AI sample level with the take-cover behaviour, the crates placed by `crates`, team 2's spawn point where
@@ -66,14 +93,14 @@ protected:
         const auto edit = [&](const std::string& from, const std::string& to) {
             ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
         };
-        // The level's soldiers with only their idle, their walk and the soldiers' own take-cover behaviour: a
-        // bot that could fire back or look round would answer the shooter in other ways.
-        edit("aiSettings.setVehicleBehaviour Soldier Fire BBFireInfantery BBPFireInfantery 0 0 One Basic\n", "");
         edit("aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCover BBPTakeCover 0 0 One Basic\n",
              "aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 One "
              "Basic\n");
-        edit("aiSettings.setVehicleBehaviour Soldier Change BBChange BBPChange 0 0 One Basic\n", "");
-        edit("aiSettings.setVehicleBehaviour Soldier Scout BBScout BBPScoutInfantery 0 0 One Basic\n", "");
+        // Without a search radius a soldier finds no cover object at all; 30 m reaches both crates from the bot.
+        edit("AITemplatePlugIn.maxSpeed 5\n",
+             "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.coverSearchRadius 30\n");
+        // The bot does not answer the shots, so what he does is his cover alone.
+        edit("aiSettings.setBehaviourModifier Fire 8\n", "aiSettings.setBehaviourModifier Fire 0\n");
         if (HasFatalFailure()) return;
         install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
                                                  "Object.create spawnpoint_team1\nObject.absolutePosition 530/36/490\n"
@@ -101,7 +128,8 @@ protected:
 
     // Starts the server, joins the shooter to team 1 with the assault kit and the watcher to team 2, and once both
     // soldiers stand on the ground turns the shooter toward a point 4 m south of the bot, his view tilted a little
-    // down, and fires until `done` holds of the bot's newest state or `window` has passed since the first round.
+    // down, and fires in bursts until `done` holds of the bot's newest state or `window` has passed since the first
+    // round.
     void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
                       std::chrono::milliseconds window) {
         ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
@@ -109,9 +137,9 @@ protected:
         vdtest::GameTestClient::JoinRequest request;
         request.name = "Shooter";
         request.team = 1;
-        // In the order the server first announces an object of each template: one the bot's player made, then
-        // the soldiers; nothing of the rest.
-        request.runTimeClasses = {0, world::VDSoldierNetworkableTraits::c_classId, 0};
+        // In the order the server first announces an object of each template after the bot's camera (held as a
+        // camera): the soldiers; nothing of the rest.
+        request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, 0};
         const int32_t id = join(client, request, heard);
         ASSERT_GE(id, 0) << server.out();
         vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
@@ -157,7 +185,11 @@ protected:
                 facing.setRow(3, shooter->position);
                 const bool inLine = std::fabs(vdtest::yawToward(facing, aim)) < 0.3f;
                 if (inLine && !firing) firing = true, firstShot = std::chrono::steady_clock::now();
-                kesk::vd::PlayerInput held = firing ? press(io::c_PIFire) : kesk::vd::PlayerInput();
+                // The rifle's magazine of thirty lasts three seconds and it does not reload by itself, so the
+                // shooter reloads between bursts: without it the fire, and the danger, would end after one.
+                kesk::vd::PlayerInput held;
+                if (firing) held = inBurst(std::chrono::steady_clock::now() - firstShot) ? press(io::c_PIFire)
+                                                                                          : press(io::c_PIReload);
                 // The vertical look for the first 40 packets: the rounds leave a little below level, so they come
                 // down on the ground short of their reach rather than end in the air.
                 held.setPresent(io::c_PIMouseLookY, true);
@@ -218,6 +250,42 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheSh
     const world::VDSoldierRecord& last = seen.states.back();
     EXPECT_TRUE(away(last)) << describe(seen) << server.out();
     EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
+    EXPECT_EQ(last.hitPoints, 100) << describe(seen);
+    ASSERT_NO_FATAL_FAILURE(stop());
+}
+
+// Between the two crates, stood on the ground, the bot runs to the far side of one from the shooter and takes the
+// pose his line to the shooter gives there: lying where the line clears the crates (the rounds' line passes him
+// by), standing where a crate hides him. Which of the two depends on where within the arrival radius he stops.
+TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
+    const std::vector<Vec3> crates = {Vec3(480, 34.7f, 500), Vec3(520, 34.4f, 500)};
+    std::string placed;
+    for (const Vec3& crate : crates)
+        placed += "Object.create crate\nObject.absolutePosition " + std::to_string(crate.x) + "/" +
+                  std::to_string(crate.y) + "/" + std::to_string(crate.z) + "\n";
+    hostCoverLevel(placed);
+    if (HasFatalFailure()) return;
+    Seen seen;
+    // The cover spot lies up to twice a crate's radius (at most its half diagonal, 1.7) behind it, and the bot
+    // stops within his arrival radius (2.5) of it.
+    const auto behind = [&](const world::VDSoldierRecord& state) {
+        for (const Vec3& crate : crates)
+            if (groundDistance(state.position, crate) < 6.0f && state.position.x < crate.x - 1.0f &&
+                groundDistance(state.position, seen.shooter) > groundDistance(crate, seen.shooter))
+                return true;
+        return false;
+    };
+    const auto inLineOfFire = [&](const world::VDSoldierRecord& state) {
+        return std::all_of(crates.begin(), crates.end(),
+                           [&](const Vec3& crate) { return missesCrate(state.position, seen.shooter, crate); });
+    };
+    ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
+        seen,
+        [&](const world::VDSoldierRecord& state) { return behind(state) && lying(state) == inLineOfFire(state); },
+        10s));
+    const world::VDSoldierRecord& last = seen.states.back();
+    EXPECT_TRUE(behind(last)) << describe(seen) << server.out();
+    EXPECT_EQ(lying(last), inLineOfFire(last)) << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
 }
