@@ -62,15 +62,28 @@ BotManager* untilBothLive(kesk::vd::GameServer& game) {
     return aliveBot(*bots, 0) && aliveBot(*bots, 1) ? bots : nullptr;
 }
 
+// The level's first two bots once both live: the first the shooter, the second his enemy.
+struct Duel {
+    BotManager* bots = nullptr;
+    Bot* shooter = nullptr;
+    kesk::orn2::world::IObject* soldier = nullptr;
+    kesk::orn2::world::IObject* enemy = nullptr;
+};
+
+bool bothSpawned(kesk::vd::GameServer& game, Duel& duel) {
+    duel.bots = untilBothLive(game);
+    duel.shooter = duel.bots ? duel.bots->getBot(0) : nullptr;
+    duel.soldier = soldierOf(duel.shooter);
+    duel.enemy = duel.bots ? soldierOf(duel.bots->getBot(1)) : nullptr;
+    if (duel.soldier && duel.enemy && duel.shooter->getPlayerRef()) return true;
+    std::cerr << "the two bots did not spawn\n";
+    return false;
+}
+
 bool raisesHisViewAndFires(kesk::vd::GameServer& game) {
-    BotManager* bots = untilBothLive(game);
-    Bot* shooter = bots ? bots->getBot(0) : nullptr;
-    kesk::orn2::world::IObject* a = soldierOf(shooter);
-    kesk::orn2::world::IObject* b = bots ? soldierOf(bots->getBot(1)) : nullptr;
-    if (!a || !b || !shooter->getPlayerRef()) {
-        std::cerr << "the two bots did not spawn\n";
-        return false;
-    }
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    auto [bots, shooter, a, b] = duel;
     const Vec3 at = kesk::orn2::world::worldPositionOf(a);
     b->setPosition(Vec3(at.x, at.y + 2.0f, at.z + 40.0f));
     int firedAt = -1;
@@ -119,14 +132,9 @@ TEST(BotFireLevelTest, ABotRaisesHisViewToAnEnemyAheadAndPressesHisTrigger) {
 // that the law's value for such an error lies below it, his view would stand still beside his enemy and he would
 // never press.
 bool turnsOntoAnEnemyJustBesideHisViewAndFires(kesk::vd::GameServer& game) {
-    BotManager* bots = untilBothLive(game);
-    Bot* shooter = bots ? bots->getBot(0) : nullptr;
-    kesk::orn2::world::IObject* a = soldierOf(shooter);
-    kesk::orn2::world::IObject* b = bots ? soldierOf(bots->getBot(1)) : nullptr;
-    if (!a || !b || !shooter->getPlayerRef()) {
-        std::cerr << "the two bots did not spawn\n";
-        return false;
-    }
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    auto [bots, shooter, a, b] = duel;
     const kesk::orn2::Mat4& view = shooter->getPlayerRef()->getViewMatrix();
     Vec3 ahead = view.row(2);
     ahead.y = 0.0f;
