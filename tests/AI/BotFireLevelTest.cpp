@@ -1,7 +1,9 @@
 // Two bots of the two teams with the sample assault kit on the hosted AI sample level, one standing 40 ahead of the
-// other: the fire plan of the one who sees the other brings his view to his enemy's elevation and presses the
-// trigger there within 3 s. A soldier's view rises on a positive mouse-look Y; were the mouse law's vertical sign the
-// other way, his view would fall while the plan asks it to rise, and his shot would go low.
+// other, 2 up: the fire plan of the one who sees the other raises his view to his enemy's elevation, or above it
+// for the round's drop, and presses the trigger there within 3 s. A soldier's view rises on a positive mouse-look Y;
+// were the mouse law's vertical sign the other way, his view would fall while the plan asks it to rise, and his
+// shot would go low. Set 70 ahead and just beside his view, beyond his fire plan's precision, he turns onto him and
+// presses within 5 s: the last degree of the turn reaches his soldier through the packed input.
 //
 // Set 40 apart where neither sees the other (side by side, or back to back), the two look round, for nothing else
 // bids: within 20 s one of them has the other in sight. A bot left to idle never turns, and never sees him.
@@ -60,19 +62,32 @@ BotManager* untilBothLive(kesk::vd::GameServer& game) {
     return aliveBot(*bots, 0) && aliveBot(*bots, 1) ? bots : nullptr;
 }
 
+// The level's first two bots once both live: the first the shooter, the second his enemy.
+struct Duel {
+    BotManager* bots = nullptr;
+    Bot* shooter = nullptr;
+    kesk::orn2::world::IObject* soldier = nullptr;
+    kesk::orn2::world::IObject* enemy = nullptr;
+};
+
+bool bothSpawned(kesk::vd::GameServer& game, Duel& duel) {
+    duel.bots = untilBothLive(game);
+    duel.shooter = duel.bots ? duel.bots->getBot(0) : nullptr;
+    duel.soldier = soldierOf(duel.shooter);
+    duel.enemy = duel.bots ? soldierOf(duel.bots->getBot(1)) : nullptr;
+    if (duel.soldier && duel.enemy && duel.shooter->getPlayerRef()) return true;
+    std::cerr << "the two bots did not spawn\n";
+    return false;
+}
+
 bool raisesHisViewAndFires(kesk::vd::GameServer& game) {
-    BotManager* bots = untilBothLive(game);
-    Bot* shooter = bots ? bots->getBot(0) : nullptr;
-    kesk::orn2::world::IObject* a = soldierOf(shooter);
-    kesk::orn2::world::IObject* b = bots ? soldierOf(bots->getBot(1)) : nullptr;
-    if (!a || !b || !shooter->getPlayerRef()) {
-        std::cerr << "the two bots did not spawn\n";
-        return false;
-    }
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    auto [bots, shooter, a, b] = duel;
     const Vec3 at = kesk::orn2::world::worldPositionOf(a);
     b->setPosition(Vec3(at.x, at.y + 2.0f, at.z + 40.0f));
     int firedAt = -1;
-    // How far the shooter's view is from his enemy's elevation when he presses, as a difference of their sines.
+    // How far the shooter's view is below his enemy's elevation when he presses, as a difference of their sines.
     float gapAtPress = 0.0f;
     for (int s = 0; s < 90 && firedAt < 0 && aliveBot(*bots, 1); ++s) {
         step(game);
@@ -83,12 +98,13 @@ bool raisesHisViewAndFires(kesk::vd::GameServer& game) {
         const Vec3 forward = shooter->getPlayerRef()->getViewMatrix().row(2);
         if (shooter->getPlayerInput()->m_values[kesk::orn2::io::c_PIFire] != 0.0f) {
             firedAt = s;
-            gapAtPress = std::fabs(toEnemy.y - forward.y);
+            gapAtPress = toEnemy.y - forward.y;
         }
     }
     bool held = true;
+    // Only a view below him is wrong: his rounds drop, so his view rightly rises above the straight line to him.
     if (firedAt >= 0 && gapAtPress > 0.015f) {
-        std::cerr << "the shooter pressed with his view " << gapAtPress << " off his enemy's elevation\n";
+        std::cerr << "the shooter pressed with his view " << gapAtPress << " below his enemy's elevation\n";
         held = false;
     }
     if (firedAt < 0) {
@@ -108,6 +124,53 @@ TEST(BotFireLevelTest, ABotRaisesHisViewToAnEnemyAheadAndPressesHisTrigger) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&raisesHisViewAndFires, c_script), ::testing::ExitedWithCode(0),
                 hostedaisamplelevel::c_answered);
+}
+
+// Blue is set 70 ahead of red but 1.1 degrees to the right of red's view, about 1.3 off his line of fire, beyond the
+// precision a soldier's fire plan asks of a shot at a soldier. The mouse law's small turn for the last degree must
+// survive the packed input, whose smallest rightward step is 0.0117 (leftward 0.0039): were the view's gains so low
+// that the law's value for such an error lies below it, his view would stand still beside his enemy and he would
+// never press.
+bool turnsOntoAnEnemyJustBesideHisViewAndFires(kesk::vd::GameServer& game) {
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    auto [bots, shooter, a, b] = duel;
+    const kesk::orn2::Mat4& view = shooter->getPlayerRef()->getViewMatrix();
+    Vec3 ahead = view.row(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    Vec3 right = view.row(0);
+    right.y = 0.0f;
+    right.normalize();
+    const float off = 1.1f / 57.29578f;
+    const Vec3 at = kesk::orn2::world::worldPositionOf(a);
+    const Vec3 along = kesk::orn2::add(kesk::orn2::scale(ahead, std::cos(off)), kesk::orn2::scale(right, std::sin(off)));
+    const Vec3 there = kesk::orn2::add(at, kesk::orn2::scale(along, 70.0f));
+    b->setPosition(Vec3(there.x, there.y + 2.0f, there.z));
+    for (int s = 0; s < 150 && aliveBot(*bots, 1); ++s) {
+        step(game);
+        if (shooter->getPlayerInput()->m_values[kesk::orn2::io::c_PIFire] == 0.0f) continue;
+        const Vec3 p = kesk::orn2::world::worldPositionOf(a);
+        const Vec3 q = kesk::orn2::world::worldPositionOf(b);
+        Vec3 toEnemy(q.x - p.x, 0.0f, q.z - p.z);
+        toEnemy.normalize();
+        Vec3 forward = shooter->getPlayerRef()->getViewMatrix().row(2);
+        forward.y = 0.0f;
+        forward.normalize();
+        const float degrees = std::acos(std::clamp(kesk::orn2::dot(toEnemy, forward), -1.0f, 1.0f)) * 57.29578f;
+        std::cerr << "the shooter pressed after " << s * c_tick << " s, his view " << degrees
+                  << " degrees beside his enemy\n";
+        // Closer than he stood at the start: he turned onto him.
+        return degrees < 0.8f;
+    }
+    std::cerr << "the shooter never pressed his trigger within 5 s\n";
+    return false;
+}
+
+TEST(BotFireLevelTest, ABotTurnsHisViewOntoAnEnemyJustBesideItAndPressesHisTrigger) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&turnsOntoAnEnemyJustBesideHisViewAndFires, c_script),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 // Whether the bot has the other bot's soldier in sight now.

@@ -280,8 +280,8 @@ bool checkLevel(kesk::vd::GameServer& game) {
                      control->m_lookHorizontalControl.id == kesk::orn2::io::c_PIMouseLookX &&
                      control->m_lookVerticalControl.id == kesk::orn2::io::c_PIMouseLookY &&
                      control->m_throttleSensitivity == 5.0f && control->m_rollSensitivity == -1.0f &&
-                     control->m_rollScale == 1.0f && control->m_pitchSensitivity == -1.0f &&
-                     control->m_pitchScale == 1.0f,
+                     control->m_rollScale == 4.0f && control->m_pitchSensitivity == -1.0f &&
+                     control->m_pitchScale == 4.0f,
                  "the soldiers' controls are not the throttle and the mouse-look axes by the mouse law");
     // A soldier aims with his view, which is also his turn: his fire plan must know that he cannot walk and aim at
     // once, or the walk's claim on the view keeps his trigger from ever being reached.
