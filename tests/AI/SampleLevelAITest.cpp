@@ -326,6 +326,10 @@ bool checkLevel(kesk::vd::GameServer& game) {
         soldierKind ? dynamic_cast<const AITemplateUnit*>(soldierKind->getPlugIn(AIObjectPlugInType::Unit)) : nullptr;
     check.expect(unit && unit->m_battleStrength[CSTInfantry] == 10 && unit->m_battleStrength[CSTLightArmour] == 2,
                  "the soldiers' battle strengths differ from the level's script");
+    // Without strategic strengths a side's AI cannot split its soldiers between attack and defence by its
+    // strategy's aggression, and a defending side sends none of them out.
+    check.expect(unit && unit->m_strategicStrength[0] == 10 && unit->m_strategicStrength[1] == 10,
+                 "the soldiers' strategic strengths differ from the level's script");
     // A medic weighs a wounded friend by the friend's temperature: a soldier of none is never healed.
     check.expect(soldierKind && soldierKind->m_basicTemp == 1.0f, "the soldiers' temperature is not the script's 1");
     // The game fills the teams with bots up to the script's count.
@@ -354,7 +358,7 @@ bool checkLevel(kesk::vd::GameServer& game) {
     check.expect(defend && attack, "the level's strategies Defend and Attack are not both there");
     if (defend && attack) {
         check.expect(strategyManager->listStrategies() == "Attack\nDefend\n", "strategies besides the level's");
-        check.expect(defend->getNumberOfDefences() == 2 && defend->getNumberOfAttacks() == 0 &&
+        check.expect(defend->getNumberOfDefences() == 2 && defend->getNumberOfAttacks() == 1 &&
                          defend->getStrategicObjectsModifier(SOTBase, StatusMap::Owned) == 2.0f,
                      "Defend differs from the level's script");
         check.expect(attack->getNumberOfAttacks() == 2 && attack->getAggression() == 0.8f &&

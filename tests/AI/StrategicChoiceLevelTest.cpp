@@ -1,7 +1,8 @@
 // Side 1's strategic AI on the AI sample level hosted in this process (HostedAISampleLevel.h), with the level's
 // areas and its two strategies, over units of its own set down in its base: its entries score by the level's
-// tickets and it chooses by those scores, and the distribution sends the units into areas, as defenders of the base
-// while it defends and as attackers of the other areas once it attacks.
+// tickets and it chooses by those scores, and the distribution sends the units into areas: while it defends, some
+// as defenders of the base and at least one as an attacker of the neutral middle; once it attacks, as attackers of
+// the other areas.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,10 +108,21 @@ bool checkChoice(kesk::vd::Setup& setup) {
     }
     const Strategy* chosen = sai->getCurrentStrategy();
     expect(chosen && chosen->getName() == "Defend", "chosen: " + (chosen ? chosen->getName() : std::string("none")));
+    // Defending still contests the neutral middle: some units hold the base, at least one is sent to the middle,
+    // none to the enemy's base, which borders no area the side owns.
+    const auto contested = [&] {
+        bool toMiddle = false;
+        for (int32_t area : orderedAreas(*sai, bots)) toMiddle = toMiddle || area == middle->getId();
+        return toMiddle;
+    };
+    expect(playUntil(contested), "no unit sent to the middle while defending");
     for (int32_t area : orderedAreas(*sai, bots))
-        expect(area == base->getId(), "a defender sent to area " + std::to_string(area));
-    expect(base->getAssignedUnits(c_side).size() == orderedAreas(*sai, bots).size(),
-           "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) + " orders");
+        expect(area == base->getId() || area == middle->getId(), "a unit sent to area " + std::to_string(area));
+    expect(base->getAssignedUnits(c_side).size() + middle->getAssignedUnits(c_side).size() ==
+               orderedAreas(*sai, bots).size(),
+           "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) + " orders, the middle " +
+               std::to_string(middle->getAssignedUnits(c_side).size()));
+    expect(!base->getAssignedUnits(c_side).empty(), "nobody left to hold the base while defending");
 
     // Ahead on tickets: attacking scores by the margin, defending only by its constant.
     const float defendEven = defend->score;
