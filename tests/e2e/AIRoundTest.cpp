@@ -55,15 +55,24 @@ std::vector<LoggedEvent> eventsOf(const std::string& log) {
     return events;
 }
 
-// The team-1 and team-2 spawn points of the groups the level gives each team: its bases (groups 1 and 2) and the
-// middle control point's (group 3), whose points stand beside it.
+// The spawn points of the groups the level gives each team: team 1's base (group 1) and lakeside point (group 4),
+// team 2's base (group 2).
 bool atGroupOf(const std::string& location, int team) {
     const float x = std::strtof(location.c_str(), nullptr);
     const float z = std::strtof(location.substr(location.rfind('/') + 1).c_str(), nullptr);
     const auto near = [&](float px, float pz) { return std::abs(x - px) < 2.0f && std::abs(z - pz) < 2.0f; };
-    if (team == 1 && (near(200, 200) || near(210, 200))) return true;
-    if (team == 2 && (near(820, 820) || near(810, 820))) return true;
-    return near(490, 505) || near(510, 505);
+    if (team == 1) return near(200, 200) || near(210, 200) || near(335, 500);
+    return team == 2 && (near(820, 820) || near(810, 820));
+}
+
+// The ids of the players "game.listPlayers" names as bots ("Id:N - name ... is an AI bot.").
+void addBotsListed(const std::string& players, std::set<std::string>& bots) {
+    size_t from = 0;
+    for (size_t end = players.find('\n'); end != std::string::npos; from = end + 1, end = players.find('\n', from)) {
+        const std::string line = players.substr(from, end - from);
+        if (line.rfind("Id:", 0) != 0 || line.find(" is an AI bot.") == std::string::npos) continue;
+        bots.insert(line.substr(3, line.find(' ') - 3));
+    }
 }
 
 class AIRoundTest : public vdtest::HostedServerTest {
@@ -99,8 +108,12 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
 
     const auto start = std::chrono::steady_clock::now();
     size_t unanswered = 0;
+    // The event log does not say which players are bots; the console's player list does.
+    std::set<std::string> bots;
     while (std::chrono::steady_clock::now() - start < 21min && server.running()) {
-        if (ask("game.listPlayers") == "no answer") ++unanswered;
+        const std::string players = allLines("game.listPlayers");
+        if (players == "no answer" || players == "no login") ++unanswered;
+        addBotsListed(players, bots);
         if (eventLog().find("<vd:roundstats") != std::string::npos) break;
         std::this_thread::sleep_for(5s);
     }
@@ -110,11 +123,9 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
     EXPECT_EQ(unanswered, 0u) << "the remote console went unanswered";
 
     double roundStart = -1.0;
-    std::set<std::string> bots;
     std::map<std::string, int> teamOf;
     for (const LoggedEvent& event : events) {
         if (event.name == "roundInit" && roundStart < 0.0) roundStart = event.time;
-        if (event.name == "createPlayer" && event.param("is_ai") == "1") bots.insert(event.param("player_id"));
         if (event.name == "setTeam" || event.name == "spawnEvent" || event.name == "reSpawnEvent")
             if (!event.param("team").empty()) teamOf[event.param("player_id")] = std::atoi(event.param("team").c_str());
     }
@@ -152,7 +163,9 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
         if (!bots.count(player)) continue;
         if (event.name == "scoreEvent" && event.param("score_type") == "Attack") captured = true;
         if (event.name == "scoreEvent" && event.param("score_type") == "Kill") killerTeams.insert(teamOf[player]);
-        if (event.name == "scoreEvent" && event.param("score_type") == "Death") dead.insert(player);
+        if (event.name == "scoreEvent" &&
+            (event.param("score_type") == "Death" || event.param("score_type") == "DeathNoMsg"))
+            dead.insert(player);
         if ((event.name == "spawnEvent" || event.name == "reSpawnEvent") && dead.count(player)) respawned = true;
         const std::string vehicle = event.param("vehicle");
         const bool land = vehicle.find("jeep") != std::string::npos || vehicle.find("tank") != std::string::npos;
