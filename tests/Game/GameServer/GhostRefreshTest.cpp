@@ -2,6 +2,7 @@
 // ghosts and how urgently, and what a joined client's due packet does to its ghosts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -351,6 +352,70 @@ TEST_F(GhostRefreshTest, AStillObjectIsScopedWhereItsLastMarkLeftIt) {
     world.net.clear();
     m_game->getGhostRefresh().scopeConnection(*remote);
     EXPECT_EQ(ghosts->findByNetworkId(600)->m_state, vd::c_ghostRemoved);
+}
+
+// What a frame without connections leaves alone waits for the first client: objects made, moved or left at rest
+// while nobody was connected are in the scope of a client that joins later, where they stand now, and once the client
+// holds them their whole state goes out in its next packet.
+TEST_F(GhostRefreshTest, WhatRestedOrMovedWhileNobodyWasConnectedIsInTheFirstClientsScope) {
+    struct Case {
+        const char* what;
+        uint16_t id;
+        bool still;
+        Vec3 madeAt;
+        Vec3 restsAt;  // where it is moved to, frames after it was made, before anybody connects
+        bool inScope;
+    };
+    const Case cases[] = {
+        {"a still object at rest since it was made", 600, true, {0, 0, 10}, {0, 0, 10}, true},
+        {"a still object moved into view", 601, true, {0, 0, 500}, {0, 0, 20}, true},
+        {"a still object moved out of view", 602, true, {0, 0, 30}, {0, 0, 500}, false},
+        {"an object snapshotted every frame, moved into view", 603, false, {0, 0, 500}, {0, 0, 40}, true},
+    };
+    for (const Case& c : cases) {
+        scopedAt(c.id, c.madeAt);
+        world.first(c.id).onlyWhenMarked = c.still;
+    }
+    for (int frame = 0; frame < 3; ++frame) m_game->getGhostRefresh().refresh();
+    for (const Case& c : cases)
+        if (!(c.restsAt == c.madeAt)) world.object(c.id)->setPosition(c.restsAt);
+    for (int frame = 0; frame < 3; ++frame) m_game->getGhostRefresh().refresh();
+
+    GameTestClient client;
+    vd::ClientConnection* remote = joined(client);
+    vd::GhostManager* ghosts = ghostsOf(remote);
+    ASSERT_NE(ghosts, nullptr);
+    viewerOf(*remote);
+    m_game->getGhostRefresh().refresh();
+    // A new ghost comes first whatever its priority; the second pass weighs where it stands.
+    m_game->getGhostRefresh().scopeConnection(*remote);
+    m_game->getGhostRefresh().scopeConnection(*remote);
+    for (const Case& c : cases) {
+        vd::GhostRecord* ghost = ghosts->findByNetworkId(c.id);
+        const bool live = ghost && ghost->m_state == vd::c_ghostLive;
+        EXPECT_EQ(live, c.inScope) << c.what;
+        if (!live) continue;
+        // The range is the view distance of 30 and the margin of 20; straight ahead counts 1.
+        EXPECT_NEAR(ghost->m_priority, 1.0f + (1.0f - c.restsAt.z / 50.0f), 1e-5f) << c.what;
+        EXPECT_EQ(ghosts->getStateMasks(*ghost)[0], 0xFFFFFFFFu) << c.what << ": every field pending";
+        m_game->getGhostRefresh().onObjectCreated(remote->getConnectionId(), c.id);
+    }
+
+    ghosts->refresh(1);
+    orn2::io::BitStream packet(1400);
+    packet.setMode(orn2::io::BitStream::ModeWrite);
+    vd::PacketRecord record;
+    ASSERT_GT(ghosts->writePacket(packet, record, 0), 0);
+    const ghosttest::ParsedPart part = ghosttest::parsePart(packet, 0);
+    ASSERT_TRUE(part.ok);
+    for (const Case& c : cases) {
+        const auto entry = std::find_if(part.entries.begin(), part.entries.end(),
+                                        [&](const ghosttest::ParsedEntry& e) { return e.networkId == c.id; });
+        EXPECT_EQ(entry != part.entries.end(), c.inScope) << c.what;
+        if (entry == part.entries.end()) continue;
+        EXPECT_EQ(entry->state, vd::c_ghostLive) << c.what;
+        EXPECT_EQ(world.first(c.id).writes, 1) << c.what;
+    }
 }
 
 TEST_F(GhostRefreshTest, OnlyACodingErrorReachesTheStateMaskLimit) {
