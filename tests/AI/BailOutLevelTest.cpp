@@ -80,8 +80,9 @@ bool checkTheBotGetsOutOfTheDamagedJeep(kesk::vd::GameServer& game) {
 
 // The jeep's spawner at team 2's spawn points, which seat the bots they spawn, its jeeps made at 20 of their 100 hit
 // points, not burning; the administrator's bot of team 2 with the kit table's assault kit; no fill bots and no
-// strategic AI. The bail-out plan's serial block and vehicle update run their own steps; its press is a trigger.
-constexpr const char* c_driverScript =
+// strategic AI, nor the level's base vehicles, one of which the spawn might seat the bot in. The bail-out plan's serial
+// block and vehicle update run their own steps; its press is a trigger.
+const std::string c_driverScript = std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
     "game.autoSpawnBots 0\n"
     "AI.saiEnable 0\n"
     "aiSettings.addInterpreterEntry Jeep BAPSTTrigger\n"
