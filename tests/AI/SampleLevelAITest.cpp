@@ -736,9 +736,9 @@ bool checkVehicles(kesk::vd::GameServer& game) {
 }
 
 // The level keeps a jeep and a tank at each base, each on a spawner of the sample level's kind. Once the first frames
-// have made them and let them settle, each stands upright on the ground, off its base's spawn points yet within the
-// reach where a bot on foot at them weighs it whole (35 m), of no team, and known to the AI as a unit. The
-// administrator's lines that switch the spawners off leave the level without them.
+// have made them and let them settle, each stands upright on the ground facing the middle control point, off its
+// base's spawn points yet within the reach where a bot on foot at them weighs it whole (35 m), of no team, and known
+// to the AI as a unit. The administrator's lines that switch the spawners off leave the level without them.
 bool checkBaseVehicles(kesk::vd::GameServer& game, bool switchedOff) {
     Checks check;
     constexpr float tick = 1.0f / 30.0f;
@@ -768,6 +768,10 @@ bool checkBaseVehicles(kesk::vd::GameServer& game, bool switchedOff) {
         check.expect(clearance > 0.0f && clearance < 2.5f,
                      where + " does not rest on the ground, " + std::to_string(clearance) + " above it");
         check.expect(vehicle->getTransform().row(1).y > 0.95f, where + " does not stand upright");
+        // The jeep drives straight where it faces, so it must face the middle to get there.
+        const Vec3 forward = vehicle->getTransform().row(2);
+        const float towardMiddle = std::atan2(500.0f - at.z, 500.0f - at.x) - std::atan2(forward.z, forward.x);
+        check.expect(std::cos(towardMiddle) > 0.95f, where + " does not face the middle");
         AIObject* ai = aiObjectOf(vehicle);
         check.expect(ai && ai->getPlugIn(AIObjectPlugInType::Unit), where + " is no unit to the AI");
         check.expect(ai && ai->getId() == 0, where + " is of a side");
