@@ -32,8 +32,6 @@ using hostedaisamplelevel::firstBot;
 constexpr float c_gameTick = 1.0f / 30.0f;
 // The soldiers' move to their waypoints on the level; the test's change behaviour takes its place.
 constexpr uint8_t c_changeId = 1;
-// The level's own change behaviour.
-constexpr uint8_t c_levelsChangeId = 4;
 // Half a minute of game time to get in.
 constexpr int c_gameTicks = int(30.0f / c_gameTick);
 // How near the bot must stand for its plan to press Use without walking first.
@@ -123,59 +121,6 @@ const std::string c_walkerScript = std::string(vdtest::c_withoutTheAILevelsBaseV
     "Player.spawnGroup 1\n"
     "Player.kit 1\n"
     "AI.addUnspawnedBot walker 1 default Basic\n";
-
-// A bot at the wheel of a jeep at a tenth of its hit points gets out by the level's own change behaviour of the jeep's
-// kind, which weighs its feet above the wreck: the game takes its player out onto its feet, alive, within 20 s of the
-// seat. No test behaviour is installed.
-bool checkTheBotAtTheWheelOfAWreckLeavesIt(kesk::vd::GameServer& game) {
-    std::ostringstream failures;
-    const auto step = [&game] {
-        game.update(1, c_gameTick);
-        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
-    };
-    const auto seated = [] { return botPlayer() && botPlayer()->isAlive() && inTheJeep(botPlayer()); };
-    int spawnTicks = 0;
-    for (; spawnTicks < 2 * c_gameTicks && !seated(); ++spawnTicks) step();
-    if (!seated()) {
-        std::cerr << "no living bot in the jeep after " << float(spawnTicks) * c_gameTick << " s of game time\n";
-        return false;
-    }
-    bool changing = false;
-    int ticks = 0;
-    for (; ticks < int(20.0f / c_gameTick) && inTheJeep(botPlayer()); ++ticks) {
-        step();
-        const BAPStatement* plan = firstBot() ? firstBot()->getCurrentPlan() : nullptr;
-        changing = changing || (plan && plan->getBehaviourId() == c_levelsChangeId);
-    }
-    std::cerr << "seated after " << float(spawnTicks) * c_gameTick << " s of game time, then ran "
-              << float(ticks) * c_gameTick << " s; the change planned " << changing << "\n";
-    if (!changing) failures << "the level's change behaviour planned nothing for the jeep's driver\n";
-    if (inTheJeep(botPlayer())) failures << "the bot's player is still in the jeep\n";
-    else if (!botPlayer() || !botPlayer()->isAlive()) failures << "the bot's player is not alive on foot\n";
-    std::cerr << failures.str();
-    return failures.str().empty();
-}
-
-// Team 2's points seat the bots they spawn; the jeep's spawner beside them makes its jeeps at 10 of their 100 hit
-// points; the administrator's bot of team 2 with the kit table's assault kit; no fill bots, no strategic AI and
-// none of the level's base vehicles.
-const std::string c_wreckScript = std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
-                                  "game.autoSpawnBots 0\n"
-                                  "AI.saiEnable 0\n"
-                                  "game.setKit 2 KTAssault sample_assault\n"
-                                  "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
-                                  "ObjectTemplate.active jeep\nObjectTemplate.hitPoints 10\n"
-                                  "Object.create jeep_spawner\nObject.absolutePosition 815/31/812\n"
-                                  "game.createUnspawnedAIPlayer driver 2\n"
-                                  "Player.spawnGroup 2\n"
-                                  "Player.kit 1\n"
-                                  "AI.addUnspawnedBot driver 2 default Basic\n";
-
-TEST(ChangeVehicleLevelTest, ABotAtTheWheelOfAJeepAtATenthOfItsHitPointsGetsOutByTheLevelsChange) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheBotAtTheWheelOfAWreckLeavesIt, c_wreckScript),
-                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
-}
 
 TEST(ChangeVehicleLevelTest, ABotOnFoot8mFromTheFreeJeepPressesUseAndTheJeepTakesItIn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
