@@ -1,7 +1,8 @@
-// A bot at the wheel of the sample mod's jeep at a fifth of its hit points gets out by its own bail-out behaviour
-// on the hosted AI sample level: the administrator's script makes the jeep at 20 of 100 hit points, the spawn seats
-// the bot in it, and the test gives the jeep's vehicle type the bail-out behaviour with its plan. The bot presses Use
-// and the game takes its player out onto its feet, alive.
+// A bot at the wheel of the sample mod's damaged jeep gets out on the hosted AI sample level: the administrator's
+// script makes the jeep at a share of its 100 hit points and the spawn seats the bot in it. At a fifth, with the
+// bail-out behaviour the test gives the jeep's vehicle type; at a tenth, by the change behaviour the level's own
+// script gives it, which weighs the bot's feet above the wreck. The bot presses Use and the game takes its player
+// out onto its feet, alive.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -29,6 +30,8 @@ constexpr float c_gameTick = 1.0f / 30.0f;
 // The jeep's vehicle type on the level, and the behaviour id its move would have (the jeep has none).
 constexpr int32_t c_jeepType = 1;
 constexpr uint8_t c_bailOutId = 1;
+// The level's own change behaviour.
+constexpr uint8_t c_levelsChangeId = 4;
 constexpr int c_gameTicks = int(15.0f / c_gameTick);
 constexpr int c_spawnTicks = int(60.0f / c_gameTick);
 
@@ -44,7 +47,8 @@ bool inTheJeep(kesk::vd::VDPlayer* player) {
     return root && root->m_template && root->m_template->getName() == "jeep";
 }
 
-bool checkTheBotGetsOutOfTheDamagedJeep(kesk::vd::GameServer& game) {
+// The behaviour that is to take the bot out; the test installs the bail-out in the jeep's move's place.
+bool checkTheBotGetsOutOfTheDamagedJeep(kesk::vd::GameServer& game, uint8_t leavingId) {
     std::ostringstream failures;
     const auto step = [&game] {
         game.update(1, c_gameTick);
@@ -59,47 +63,64 @@ bool checkTheBotGetsOutOfTheDamagedJeep(kesk::vd::GameServer& game) {
         std::cerr << "no living bot in the jeep after " << float(spawnTicks) * c_gameTick << " s of game time\n";
         return false;
     }
-    auto* bailOut = new BBBailOut(c_bailOutId, 0, new BBPBailOut(c_bailOutId), nullptr, nullptr);
-    aiSettingsModifier->setVehicleBehaviour(c_jeepType, c_bailOutId, bailOut);
-    bot->setupBehaviours();
+    if (leavingId == c_bailOutId) {
+        auto* bailOut = new BBBailOut(c_bailOutId, 0, new BBPBailOut(c_bailOutId), nullptr, nullptr);
+        aiSettingsModifier->setVehicleBehaviour(c_jeepType, c_bailOutId, bailOut);
+        bot->setupBehaviours();
+    }
     int ticks = 0;
     bool planned = false;
     for (; ticks < c_gameTicks && inTheJeep(botPlayer()); ++ticks) {
         step();
         const BAPStatement* plan = firstBot() ? firstBot()->getCurrentPlan() : nullptr;
-        planned = planned || (plan && plan->getBehaviourId() == c_bailOutId);
+        planned = planned || (plan && plan->getBehaviourId() == leavingId);
     }
     std::cerr << "spawned after " << float(spawnTicks) * c_gameTick << " s of game time, then ran "
-              << float(ticks) * c_gameTick << " s; bail-out planned " << planned << "\n";
-    if (!planned) failures << "the bot never ran the bail-out plan\n";
+              << float(ticks) * c_gameTick << " s; behaviour " << int(leavingId) << " planned " << planned << "\n";
+    if (!planned) failures << "the bot never ran the plan of behaviour " << int(leavingId) << "\n";
     if (inTheJeep(botPlayer())) failures << "the bot's player is still in the jeep\n";
     else if (!botPlayer() || !botPlayer()->isAlive()) failures << "the bot's player is not alive on foot\n";
     std::cerr << failures.str();
     return failures.str().empty();
 }
 
-// The jeep's spawner at team 2's spawn points, which seat the bots they spawn, its jeeps made at 20 of their 100 hit
-// points, not burning; the administrator's bot of team 2 with the kit table's assault kit; no fill bots and no
-// strategic AI. The bail-out plan's serial block and vehicle update run their own steps; its press is a trigger.
-constexpr const char* c_driverScript =
-    "game.autoSpawnBots 0\n"
-    "AI.saiEnable 0\n"
-    "aiSettings.addInterpreterEntry Jeep BAPSTTrigger\n"
-    "aiSettings.activateDefaultInterpreter Jeep BAPSTSerial 0\n"
-    "aiSettings.activateDefaultInterpreter Jeep BAPSTUpdateVehicle 0\n"
-    "game.setKit 2 KTAssault sample_assault\n"
-    "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
-    "ObjectTemplate.active jeep\n"
-    "ObjectTemplate.hitPoints 20\n"
-    "Object.create jeep_spawner\nObject.absolutePosition 815/31/812\n"
-    "game.createUnspawnedAIPlayer driver 2\n"
-    "Player.spawnGroup 2\n"
-    "Player.kit 1\n"
-    "AI.addUnspawnedBot driver 2 default Basic\n";
+// The jeep's spawner at team 2's spawn points, which seat the bots they spawn, its jeeps made at `hitPoints` of their
+// 100, not burning; the administrator's bot of team 2 with the kit table's assault kit; no fill bots and no strategic
+// AI, nor the level's base vehicles, one of which the spawn might seat the bot in. `plans` are the lines that give
+// the jeep's kind the interpreter's kinds of the test's plan.
+std::string driverScript(int hitPoints, const std::string& plans) {
+    return std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+           "game.autoSpawnBots 0\n"
+           "AI.saiEnable 0\n" + plans +
+           "game.setKit 2 KTAssault sample_assault\n"
+           "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
+           "ObjectTemplate.active jeep\n"
+           "ObjectTemplate.hitPoints " + std::to_string(hitPoints) + "\n"
+           "Object.create jeep_spawner\nObject.absolutePosition 815/31/812\n"
+           "game.createUnspawnedAIPlayer driver 2\n"
+           "Player.spawnGroup 2\n"
+           "Player.kit 1\n"
+           "AI.addUnspawnedBot driver 2 default Basic\n";
+}
 
 TEST(BailOutLevelTest, ABotAtTheWheelOfAJeepAtAFifthOfItsHitPointsGetsOutOnFoot) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheBotGetsOutOfTheDamagedJeep, c_driverScript),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                    +[](kesk::vd::GameServer& game) { return checkTheBotGetsOutOfTheDamagedJeep(game, c_bailOutId); },
+                    // The bail-out plan's serial block and vehicle update run their own steps; its press is a
+                    // trigger.
+                    driverScript(20, "aiSettings.addInterpreterEntry Jeep BAPSTTrigger\n"
+                                     "aiSettings.activateDefaultInterpreter Jeep BAPSTSerial 0\n"
+                                     "aiSettings.activateDefaultInterpreter Jeep BAPSTUpdateVehicle 0\n")),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(BailOutLevelTest, ABotAtTheWheelOfAJeepAtATenthOfItsHitPointsGetsOutByTheLevelsChange) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                    +[](kesk::vd::GameServer& game) { return checkTheBotGetsOutOfTheDamagedJeep(game, c_levelsChangeId); },
+                    // The change plan's kinds are the level's script's.
+                    driverScript(10, "")),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 

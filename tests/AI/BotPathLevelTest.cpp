@@ -622,8 +622,9 @@ bool checkAnOrderedBotWalksByTheLevelsOwnSettings(kesk::vd::GameServer& game) {
 
 // The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass; no fill
 // bots beside it.
-// The walker follows the test's orders alone: its side's strategic AI, which would send it to the areas, is off.
-constexpr const char* c_walkerScript =
+// The walker follows the test's orders alone: its side's strategic AI, which would send it to the areas, is off, and
+// so are the level's base vehicles, which would draw it from its walk into one of them.
+const std::string c_walkerScript = std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
     "game.autoSpawnBots 0\n"
     "AI.saiEnable 0\n"
     "game.setKit 1 KTAssault sample_assault\n"

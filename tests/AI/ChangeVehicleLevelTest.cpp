@@ -96,7 +96,7 @@ bool checkTheBotOnFootGetsIntoTheJeepBesideIt(kesk::vd::GameServer& game) {
     if (!inTheJeep(botPlayer())) {
         failures << "the bot's player is not in the jeep\n";
     } else {
-        // Seated, it stays: the jeep's kind has no change behaviour to take it out again.
+        // Seated in the whole jeep, it stays: the level's change of the jeep's kind weighs the jeep above its feet.
         for (int more = 0; more < int(3.0f / c_gameTick); ++more) step();
         if (!inTheJeep(botPlayer())) failures << "the bot left the jeep\n";
     }
@@ -105,9 +105,10 @@ bool checkTheBotOnFootGetsIntoTheJeepBesideIt(kesk::vd::GameServer& game) {
 }
 
 // The administrator's bot with the kit table's assault kit, spawned on foot at team 1's points, with the jeep's
-// spawner within 8 m of either point; no fill bots, and no strategic AI to give the bot orders of its own. The change
-// plan's blocks, its walk's wait and its hold on the change run their own steps.
-constexpr const char* c_walkerScript =
+// spawner within 8 m of either point; no fill bots, no strategic AI to give the bot orders of its own, and none of
+// the level's base vehicles, which a bot on foot there weighs as it weighs the jeep. The change plan's blocks, its
+// walk's wait and its hold on the change run their own steps.
+const std::string c_walkerScript = std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
     "game.autoSpawnBots 0\n"
     "AI.saiEnable 0\n"
     "game.setKit 1 KTAssault sample_assault\n"

@@ -17,6 +17,7 @@
 #include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
 #include "support/HostedLevel.h"
+#include "support/SampleVehicles.h"
 
 namespace hostedaisamplelevel {
 

@@ -55,6 +55,7 @@
 #include "Engine/Rend/Frustum.h"
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IControlPoint.h"
+#include "Engine/World/IObjectSpawner.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/PortalManager.h"
 #include "Engine/Object/SimpleObjectGame.h"
@@ -734,6 +735,75 @@ bool checkVehicles(kesk::vd::GameServer& game) {
     return check.passed();
 }
 
+// The level keeps a jeep and a tank at each base, each on a spawner of the sample level's kind. Once the first frames
+// have made them and let them settle, each stands upright on the ground facing the middle control point, off its
+// base's spawn points yet within the reach where a bot on foot at them weighs it whole (35 m), of no team, and known
+// to the AI as a unit. The administrator's lines that switch the spawners off leave the level without them.
+bool checkBaseVehicles(kesk::vd::GameServer& game, bool switchedOff) {
+    Checks check;
+    constexpr float tick = 1.0f / 30.0f;
+    for (int i = 0; i < int(5.0f / tick); ++i) {
+        game.update(1, tick);
+        kesk::orn2::world::objectManager->frameUpdateObjects(tick);
+    }
+    const struct {
+        Vec2 points[2];
+        int jeeps = 0;
+        int tanks = 0;
+    } baseOf[] = {{{Vec2(200, 200), Vec2(210, 200)}}, {{Vec2(810, 820), Vec2(820, 820)}}};
+    auto bases = std::vector(std::begin(baseOf), std::end(baseOf));
+    const auto& all = kesk::orn2::world::objectManager->getAllObjects();
+    int made = 0;
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getObjectSpawners()) {
+        auto* spawner = dynamic_cast<kesk::orn2::world::IObjectSpawner*>(object);
+        const auto found = spawner ? all.find(static_cast<kesk::orn2::world::ObjectId>(spawner->getSpawnedObjectId()))
+                                   : all.end();
+        if (found == all.end() || found->second->isKilled()) continue;
+        IObject* vehicle = found->second;
+        ++made;
+        const std::string name = vehicle->m_template ? vehicle->m_template->getName() : "?";
+        const Vec3 at = kesk::orn2::world::worldPositionOf(vehicle);
+        const std::string where = name + " at " + std::to_string(at.x) + "/" + std::to_string(at.z);
+        const float clearance = at.y - vdEnvironment->getHeight(at.x, at.z);
+        check.expect(clearance > 0.0f && clearance < 2.5f,
+                     where + " does not rest on the ground, " + std::to_string(clearance) + " above it");
+        check.expect(vehicle->getTransform().row(1).y > 0.95f, where + " does not stand upright");
+        // The jeep drives straight where it faces, so it must face the middle to get there.
+        const Vec3 forward = vehicle->getTransform().row(2);
+        const float towardMiddle = std::atan2(500.0f - at.z, 500.0f - at.x) - std::atan2(forward.z, forward.x);
+        check.expect(std::cos(towardMiddle) > 0.95f, where + " does not face the middle");
+        AIObject* ai = aiObjectOf(vehicle);
+        check.expect(ai && ai->getPlugIn(AIObjectPlugInType::Unit), where + " is no unit to the AI");
+        check.expect(ai && ai->getId() == 0, where + " is of a side");
+        bool atABase = false;
+        for (auto& base : bases) {
+            float nearest = 1e9f;
+            float farthest = 0.0f;
+            for (const Vec2& point : base.points) {
+                const float d = std::hypot(at.x - point.x, at.z - point.y);
+                nearest = std::min(nearest, d);
+                farthest = std::max(farthest, d);
+            }
+            if (farthest > 35.0f) continue;
+            atABase = true;
+            check.expect(nearest > 15.0f, where + " stands " + std::to_string(nearest) + " from a spawn point");
+            base.jeeps += name == "jeep";
+            base.tanks += name == "tank";
+        }
+        check.expect(atABase, where + " is not within 35 m of a base's spawn points");
+    }
+    if (switchedOff) {
+        check.expect(made == 0, std::to_string(made) + " vehicles made by switched-off spawners");
+    } else {
+        for (size_t i = 0; i < bases.size(); ++i)
+            check.expect(bases[i].jeeps == 1 && bases[i].tanks == 1,
+                         "base " + std::to_string(i + 1) + " keeps " + std::to_string(bases[i].jeeps) + " jeeps and " +
+                             std::to_string(bases[i].tanks) + " tanks");
+    }
+    if (!check.passed()) std::cerr << check.failures();
+    return check.passed();
+}
+
 TEST(SampleLevelAITest, TheAIsQueriesAnswerTheLevelsTerrainAndCratesAsTheyStand) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkLevel), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
@@ -771,6 +841,17 @@ TEST(SampleLevelAITest, TheLevelsRoomIsASectorThatAVisitorEntersAndLeaves) {
 TEST(SampleLevelAITest, TheLevelsVehiclesAreKnownToTheAIAsUnitsOfTheirVehicleTypes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkVehicles), ::testing::ExitedWithCode(0), "the sample level answered as it stands");
+}
+
+TEST(SampleLevelAITest, EachBaseKeepsAJeepAndATankOnTheGroundBesideItsSpawnPoints) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(+[](kesk::vd::GameServer& game) { return checkBaseVehicles(game, false); },
+                                                  "game.autoSpawnBots 0\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(+[](kesk::vd::GameServer& game) { return checkBaseVehicles(game, true); },
+                                                  std::string("game.autoSpawnBots 0\n") +
+                                                      vdtest::c_withoutTheAILevelsBaseVehicles),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 }  // namespace

@@ -230,8 +230,9 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
 
 // The administrator's bot with the kit table's assault kit, spawned at team 1's points, which seat bots, beside the
 // tank's spawner (turned away from the base, as the sample mod's tests place it); no fill bots, and no strategic AI
-// to give the driver orders of its own. The client's view takes in the whole level, wherever the tank goes.
-constexpr const char* c_driverScript =
+// to give the driver orders of its own. The client's view takes in the whole level, wherever the tank goes; the
+// level's base vehicles are off, so the bot enters this tank and the client holds its one hull.
+const std::string c_driverScript = std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
     "game.autoSpawnBots 0\n"
     "AI.saiEnable 0\n"
     "game.viewDistance 1000\n"

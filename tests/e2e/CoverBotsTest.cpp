@@ -31,6 +31,7 @@
 #include "support/SampleLevelStates.h"
 #include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
+#include "support/SampleVehicles.h"
 
 namespace coverbotstest {
 namespace {
@@ -108,7 +109,10 @@ protected:
                                                      crates);
         ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_cover"));
         addSettings("game.serverGameStartDelay 0\n");
+        // The level's base vehicles are off: the clients know the objects made at run time by the order the
+        // server first announces them, which the vehicles would head.
         install.write(c_autoexec,
+                      std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                       "game.autoSpawnBots 0\n"
                       // The round under way is the one the bot spawned in: with two humans the game would start
                       // afresh, and a bot added by hand spawns only once.

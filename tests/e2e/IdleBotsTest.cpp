@@ -21,6 +21,7 @@
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 
 namespace idlebotstest {
 namespace {
@@ -45,8 +46,9 @@ TEST_F(IdleBotsTest, ABotSpawnedAtItsGroupTakesUpItsSoldierWithTheLevelsIdle) {
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     addSettings("game.serverGameStartDelay 0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
     // Before the bot spawns: its weights for idle and for the move to its waypoints are the level's set's, and it
-    // has no behaviours yet.
+    // has no behaviours yet. The level's base vehicles are off: a bot on foot beside one would walk to it.
     install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                   "game.createUnspawnedAIPlayer bob 1\n"
                   "Player.spawnGroup 1\n"
                   "AI.addUnspawnedBot bob 1 default Basic\n"

@@ -30,6 +30,7 @@
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
+#include "support/SampleVehicles.h"
 
 namespace medicandrepairpackstest {
 namespace {
@@ -339,7 +340,9 @@ TEST_P(MedicBotTest, AMedicBotHealsAHalfWoundedTeamMateAndLeavesOneAlmostWhole) 
     install.write(c_settings, install.read(c_settings) +
                                   "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
                                   "game.serverEventLogCompression 0\n");
-    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoSpawnBots 0\nAI.saiEnable 0\n"
+    // The level's base vehicles are off, or the medic on foot would take the one beside him.
+    install.write(c_autoexec, std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+                              "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoSpawnBots 0\nAI.saiEnable 0\n"
                               "game.setActiveCombatArea 100 100 200 101\ngame.damageForBeingOutSideWorld " +
                                   std::to_string(c.damage) +
                                   "\ngame.setKit 1 KTMedic medic_kit\ngame.setKit 1 KTAssault sample_assault\n"

@@ -35,6 +35,7 @@
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 #include "support/VehicleReplicas.h"
+#include "support/SampleVehicles.h"
 
 namespace samplemodtest {
 namespace {
@@ -733,13 +734,15 @@ TEST_F(SampleModStandingVehicleTest, TheAircraftIsDestroyedByAFallOf20) {
 
 // The AI level's own script takes the place of the sample level's and keeps its reach of what a client is sent: a
 // client of team 1 at his base there sees the aircraft its spawner made at the strip's south end, 65 away, standing
-// whole where it was placed. No bots fill the teams, so the aircraft is the first object made at run time.
+// whole where it was placed. No bots fill the teams and the level's base vehicles are off, so the aircraft is the
+// first object made at run time.
 TEST_F(SampleModStandingVehicleTest, OnTheAILevelAClientAtHisBaseSeesTheAircraftStandingOnTheStrip) {
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     vdtest::SampleLevelStates states;
     const StandingVehicleCase aircraft{"", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 5s};
-    Player* watcher = placeAndWatch(aircraft, 0.0f, "game.autoSpawnBots 0\n");
+    Player* watcher =
+        placeAndWatch(aircraft, 0.0f, std::string(vdtest::c_withoutTheAILevelsBaseVehicles) + "game.autoSpawnBots 0\n");
     if (HasFatalFailure()) return;
     ASSERT_NE(watcher, nullptr) << server.err();
     const vdtest::HullReplica& seen = hulls.at(watcher).only();

@@ -19,6 +19,7 @@
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 
 namespace scoutingbotstest {
 namespace {
@@ -52,7 +53,9 @@ TEST_F(ScoutingBotsTest, ABotLeftAloneOnFootTurnsItsViewThroughTheSectors) {
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
     addSettings("game.serverGameStartDelay 0\n");
+    // The level's base vehicles are off: a bot on foot beside one would take it rather than look around.
     install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                   "game.autoSpawnBots 0\n"
                   "AI.saiEnable 0\n"
                   "game.setKit 1 KTAssault sample_assault\n"

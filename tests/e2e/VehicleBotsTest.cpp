@@ -16,6 +16,7 @@
 #include "support/EventLogFiles.h"
 #include "support/ListedServerTest.h"
 #include "support/StagedLevel.h"
+#include "support/SampleVehicles.h"
 
 namespace vehiclebotstest {
 namespace {
@@ -188,7 +189,9 @@ TEST_F(VehicleBotsTest, APointThatSeatsBotsPutsEachSpawnedBotInTheShippedVehicle
 TEST_F(VehicleBotsTest, ABotOnFootGetsIntoAFreeJeepBesideItsSpawnOfItsOwnAccord) {
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+    // The level's base vehicles are off, so the free jeep is the one vehicle near the bot.
     install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                   "game.autoSpawnBots 0\n"
                   "AI.saiEnable 0\n"
                   "game.setKit 1 KTAssault sample_assault\n"
@@ -237,7 +240,10 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
     edit("aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
          "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n" + bailOut);
     ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_bailout"));
+    // The level's base vehicles are off: the seating spawns take the nearest vehicle, and the only jeep to burn is
+    // the rider's.
     install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                   "game.autoSpawnBots 0\n"
                   "AI.saiEnable 0\n"
                   "game.setKit 1 KTAssault sample_assault\n"

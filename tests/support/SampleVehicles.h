@@ -11,4 +11,11 @@ inline constexpr const char* c_sampleVehicleSpawners =
     "Object.create aircraft_spawner\nObject.absolutePosition 205/40/265\n"
     "Object.create boat_spawner\nObject.absolutePosition 300/21/500\n";
 
+// The lines that switch off the spawners of the jeep and the tank the AI sample level keeps at each base, before their
+// first frame makes them: for a test whose bots are to see only the vehicles it places, since a bot on foot weighs
+// every free vehicle near it alike.
+inline constexpr const char* c_withoutTheAILevelsBaseVehicles =
+    "Object.active base1_jeep\nObject.setActive 0\nObject.active base1_tank\nObject.setActive 0\n"
+    "Object.active base2_jeep\nObject.setActive 0\nObject.active base2_tank\nObject.setActive 0\n";
+
 }  // namespace vdtest
