@@ -56,6 +56,8 @@
 #include "Engine/World/IAIMain.h"
 #include "Engine/World/IControlPoint.h"
 #include "Engine/World/IObjectSpawner.h"
+#include "Engine/World/IControlPointReplication.h"
+#include "Engine/World/Objectives/ControlPointTemplate.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/PortalManager.h"
 #include "Engine/Object/SimpleObjectGame.h"
@@ -125,6 +127,42 @@ void expectAssaultKitsHanded(kesk::vd::GameServer& game, Checks& check) {
         check.expect(handed && handed->getName() == "sample_assault",
                      "team " + std::to_string(team) + " is handed no sample_assault kit");
     }
+}
+
+// Holding the middle is what ends the level's conquest rounds. While nobody holds it no ticket goes; once team 1
+// holds it, team 2 loses one ticket per 12 s (5 a minute at the level's 16 players) and team 1 none. Its capture
+// circle takes in nearly all the order points the sides' AIs send their units to in its strategic area (the
+// area's corner part, 80 % of each side), so a unit that reached its order stands where it takes the point.
+void expectHeldMiddleEndsTheRound(kesk::vd::GameServer& game, IObject& point, const AIStrategicArea& middle,
+                                  Checks& check) {
+    kesk::vd::Combat& combat = game.getCombat();
+    const auto tickets = [](int32_t team) { return kesk::orn2::world::scoreManager->getTeamScore(team).tickets; };
+    for (int32_t team : {1, 2}) combat.setCurrentNumberOfTickets(team, 100);
+    combat.updateTicketRules(12.5f);
+    check.expect(tickets(1) == 100 && tickets(2) == 100, "tickets went while nobody held the middle: " +
+                                                             std::to_string(tickets(1)) + " " + std::to_string(tickets(2)));
+    auto* held = kesk::orn2::world::controlPointReplicationOf(&point);
+    check.expect(held != nullptr, "the middle is no control point");
+    if (!held) return;
+    held->setTeam(1);
+    held->setHeld(true);
+    combat.updateTicketRules(12.5f);
+    check.expect(tickets(1) == 100 && tickets(2) == 99, "12.5 s of a held middle left the tickets at " +
+                                                            std::to_string(tickets(1)) + " " + std::to_string(tickets(2)));
+
+    const auto* shape = dynamic_cast<const kesk::orn2::world::ControlPointTemplate*>(point.m_template);
+    check.expect(shape != nullptr, "the middle has no control point template");
+    if (!shape) return;
+    const Vec3 at = point.getPosition();
+    int32_t inside = 0;
+    constexpr int32_t c_draws = 1000;
+    for (int32_t i = 0; i < c_draws; ++i) {
+        Vec2 order;
+        middle.getRandomPosition(1, 0.8f, order);
+        inside += std::hypot(order.x - at.x, order.y - at.z) <= shape->m_radius;
+    }
+    check.expect(inside >= c_draws * 85 / 100,
+                 std::to_string(inside) + " of " + std::to_string(c_draws) + " order points in the capture circle");
 }
 
 // The checks on the hosted level; false with the failures on the error stream.
@@ -414,6 +452,9 @@ bool checkLevel(kesk::vd::GameServer& game) {
         check.expect(pointTeam(base1) == 1 && pointTeam(base2) == 2 && pointTeam(middle) == 0,
                      "an area's rectangle misses its control point: " + std::to_string(pointTeam(base1)) + " " +
                          std::to_string(pointTeam(base2)) + " " + std::to_string(pointTeam(middle)));
+        const int32_t middleIndex =
+            vdEnvironment ? vdEnvironment->findControlPoint(middle->getTopLeftCorner(), middle->getPosition(1)) : -1;
+        if (middleIndex >= 0) expectHeldMiddleEndsTheRound(game, *points[size_t(middleIndex)], *middle, check);
     }
 
     if (!check.passed()) std::cerr << check.failures();
