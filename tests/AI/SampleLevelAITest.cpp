@@ -60,6 +60,7 @@
 #include "Engine/World/Objectives/ControlPointTemplate.h"
 #include "Engine/Object/IObjectManager.h"
 #include "Engine/World/PortalManager.h"
+#include "Engine/World/ScoreSystemModule.h"
 #include "Engine/Object/SimpleObjectGame.h"
 #include "Game/GameServer/GameServer.h"
 #include "VDMainNewRend/Setup.h"
