@@ -231,9 +231,22 @@ private:
     double m_memoryUpdateQuotient = 0.0;
     uint32_t m_lodCount[c_botLodLevelCount] = {};
     uint32_t m_noiseCursor = 0;
+    // A controlled object, its bot's place on the active list and the bot's record.
+    struct BotOfObject {
+        AIObject* object;
+        uint32_t order;
+        uint32_t index;
+    };
     // The controlled objects and their bots, sorted by object, the first bot of the active list kept for each.
-    std::vector<std::pair<AIObject*, uint32_t>> m_botByAIObject;
+    std::vector<BotOfObject> m_botByAIObject;
     std::vector<BotRecord*> m_workList;
+    // The noise pass's listeners: each active bot whose own object resolves, its side and where it is this frame.
+    struct Listener {
+        Bot* bot;
+        int32_t side;
+        orn2::Vec3 at;
+    };
+    std::vector<Listener> m_listeners;
     Bot* m_lastAddedBot = nullptr;
     bool m_showBotSense = false;
     // Built with the manager, taken from the front; kept over a reset, deleted with the manager.
