@@ -553,7 +553,7 @@ void BotManager::updatePathfinding(double budget) {
         if (ok && started) {
             record->pathTime = clock() - start;
             record->pathSearchRunning = true;
-            m_searchingBots.push_back(record);
+            startSearching(record);
             record->pathPriority = 0;
         } else if (ok && retry) {
             record->pathSearchPostponed = true;
@@ -573,7 +573,7 @@ void BotManager::updatePathfinding(double budget) {
         if (record->bot->isDead()) {
             record->pathSearchRunning = false;
             record->pathPriority = 0;
-            node = m_searchingBots.erase(node);
+            node = endSearching(node);
             continue;
         }
         const double start = clock();
@@ -588,7 +588,7 @@ void BotManager::updatePathfinding(double budget) {
         record->lastPathSearchSucceeded = ok;
         record->pathPriority = 0;
         record->pathSearchRunning = false;
-        node = m_searchingBots.erase(node);
+        node = endSearching(node);
         if (clock() > end) return;
         remaining = end - clock();
     }
@@ -631,6 +631,21 @@ void BotManager::updateNoise(double budget) {
         }
         if (clock() > end) return;
     }
+}
+
+void BotManager::startSearching(BotRecord* record) {
+    if (m_spareSearchNodes.empty()) {
+        m_searchingBots.push_back(record);
+        return;
+    }
+    m_searchingBots.splice(m_searchingBots.end(), m_spareSearchNodes, m_spareSearchNodes.begin());
+    m_searchingBots.back() = record;
+}
+
+std::list<BotRecord*>::iterator BotManager::endSearching(std::list<BotRecord*>::iterator node) {
+    const auto next = std::next(node);
+    m_spareSearchNodes.splice(m_spareSearchNodes.end(), m_searchingBots, node);
+    return next;
 }
 
 void BotManager::updateSensing(double budget) {

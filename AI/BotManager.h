@@ -206,6 +206,9 @@ private:
     void updateDecisionMaking(double budget);
     void updatePathfinding(double budget);
     void updateNoise(double budget);
+    void startSearching(BotRecord* record);
+    // Answers the node after the one taken off.
+    std::list<BotRecord*>::iterator endSearching(std::list<BotRecord*>::iterator node);
     void updateSensing(double budget);
 
     IAITimer& m_timer;
@@ -214,6 +217,8 @@ private:
     Queue m_sensingQueue;
     Queue m_pathQueue;
     std::list<BotRecord*> m_searchingBots;
+    // The nodes of searches that ended, kept for the next ones to start.
+    std::list<BotRecord*> m_spareSearchNodes;
     std::vector<std::unique_ptr<BotRecord>> m_records;
     std::list<uint32_t> m_activeBots;
     std::list<uint32_t> m_deadBots;
