@@ -183,6 +183,8 @@ private:
     // Per side, one entry per vehicle group (at least one).
     std::vector<GroupReach> m_reach[2];
     std::list<MergedReach> m_mergedReach[2];
+    // Nodes of merges made before, for the next.
+    std::list<MergedReach> m_spareReach;
 };
 
 }  // namespace kesk::vd::ai

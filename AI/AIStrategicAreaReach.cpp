@@ -94,7 +94,8 @@ void AIStrategicArea::updateReach(int32_t side) {
     if (!isSide(side)) return;
     std::vector<GroupReach>& groups = m_reach[slot(side)];
     std::list<MergedReach>& merged = m_mergedReach[slot(side)];
-    merged.clear();
+    // The merge is made again each time: its nodes are kept for the next.
+    m_spareReach.splice(m_spareReach.end(), merged);
     for (size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].dirty) searchReach(side, static_cast<int32_t>(g));
         const uint32_t bit = groupBit(static_cast<int32_t>(g));
@@ -102,7 +103,13 @@ void AIStrategicArea::updateReach(int32_t side) {
         for (const Reach& reach : groups[g].list) {
             while (at != merged.end() && at->cost < reach.cost) ++at;
             if (at != merged.end() && at->cost == reach.cost) at->groupMask |= bit;
-            else at = merged.insert(at, {bit, reach.area, reach.cost});
+            else if (m_spareReach.empty()) at = merged.insert(at, {bit, reach.area, reach.cost});
+            else {
+                const auto node = m_spareReach.begin();
+                *node = {bit, reach.area, reach.cost};
+                merged.splice(at, m_spareReach, node);
+                at = node;
+            }
         }
     }
 }

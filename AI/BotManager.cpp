@@ -288,10 +288,10 @@ Bot* BotManager::getBotByName(const std::string& name) const {
 
 Bot* BotManager::getBotByAIObject(AIObject* object) const {
     const auto at = std::lower_bound(m_botByAIObject.begin(), m_botByAIObject.end(), object,
-                                     [](const std::pair<AIObject*, uint32_t>& entry, AIObject* key) {
-                                         return std::less<AIObject*>()(entry.first, key);
+                                     [](const BotOfObject& entry, AIObject* key) {
+                                         return std::less<AIObject*>()(entry.object, key);
                                      });
-    return at != m_botByAIObject.end() && at->first == object ? m_records[at->second]->bot.get() : nullptr;
+    return at != m_botByAIObject.end() && at->object == object ? m_records[at->index]->bot.get() : nullptr;
 }
 
 const BotRecord* BotManager::getRecord(uint32_t index) const {
@@ -365,6 +365,7 @@ bool BotManager::reset() {
     m_pathQueue.clear();
     m_searchingBots.clear();
     m_workList.clear();
+    m_listeners.clear();
     m_botByAIObject.clear();
     m_activeBots.clear();
     m_deadBots.clear();
@@ -416,20 +417,23 @@ void BotManager::reviveBots() {
 void BotManager::rebuildBotMap() {
     m_botByAIObject.clear();
     m_pathQueue.clear();
+    uint32_t order = 0;
     for (uint32_t index : m_activeBots) {
         BotRecord* record = m_records[index].get();
         const AIPlayerRef* player = record->bot->getPlayerRef();
         AIObject* object = player ? player->getVehicleAIObject() : nullptr;
         if (!object) continue;
-        m_botByAIObject.emplace_back(object, index);
+        m_botByAIObject.push_back(BotOfObject{object, order++, index});
         if (!record->pathSearchRunning && hasPlugIn(*object, AIObjectPlugInType::Mobile))
             push(m_pathQueue, record, byPathPriority);
     }
-    // Of several bots in one vehicle the first on the active list keeps it.
-    std::stable_sort(m_botByAIObject.begin(), m_botByAIObject.end(),
-                     [](const auto& a, const auto& b) { return std::less<AIObject*>()(a.first, b.first); });
+    // Of several bots in one vehicle the first on the active list keeps it. Sorted in place by the list's order
+    // among equals, which a stable sort would keep at the cost of a buffer each frame.
+    std::sort(m_botByAIObject.begin(), m_botByAIObject.end(), [](const BotOfObject& a, const BotOfObject& b) {
+        return a.object != b.object ? std::less<AIObject*>()(a.object, b.object) : a.order < b.order;
+    });
     m_botByAIObject.erase(std::unique(m_botByAIObject.begin(), m_botByAIObject.end(),
-                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
+                                      [](const BotOfObject& a, const BotOfObject& b) { return a.object == b.object; }),
                           m_botByAIObject.end());
 }
 
@@ -549,7 +553,7 @@ void BotManager::updatePathfinding(double budget) {
         if (ok && started) {
             record->pathTime = clock() - start;
             record->pathSearchRunning = true;
-            m_searchingBots.push_back(record);
+            startSearching(record);
             record->pathPriority = 0;
         } else if (ok && retry) {
             record->pathSearchPostponed = true;
@@ -569,7 +573,7 @@ void BotManager::updatePathfinding(double budget) {
         if (record->bot->isDead()) {
             record->pathSearchRunning = false;
             record->pathPriority = 0;
-            node = m_searchingBots.erase(node);
+            node = endSearching(node);
             continue;
         }
         const double start = clock();
@@ -584,7 +588,7 @@ void BotManager::updatePathfinding(double budget) {
         record->lastPathSearchSucceeded = ok;
         record->pathPriority = 0;
         record->pathSearchRunning = false;
-        node = m_searchingBots.erase(node);
+        node = endSearching(node);
         if (clock() > end) return;
         remaining = end - clock();
     }
@@ -597,6 +601,14 @@ void BotManager::updateNoise(double budget) {
     const size_t count = players.size();
     if (m_noiseCursor >= count) m_noiseCursor = 0;
     const float now = m_timer.getTime();
+    // Every loud player is heard against the same listeners: each bot's object is resolved once a frame.
+    m_listeners.clear();
+    for (uint32_t index : m_activeBots) {
+        Bot& bot = *m_records[index]->bot;
+        Information* own = resolve(bot);
+        if (AIObject* listener = own ? own->getObject() : nullptr)
+            m_listeners.push_back(Listener{&bot, static_cast<int32_t>(bot.getSide()), listener->getPosition()});
+    }
     for (size_t step = 0; step < count; ++step) {
         IPlayer* player = players[m_noiseCursor];
         m_noiseCursor = m_noiseCursor + 1 < count ? m_noiseCursor + 1 : 0;
@@ -613,16 +625,27 @@ void BotManager::updateNoise(double budget) {
         const float reach = radius * radius;
         if (reach == 0.0f) continue;
         const orn2::Vec3 at = noisy->getPosition();
-        for (uint32_t index : m_activeBots) {
-            Bot& bot = *m_records[index]->bot;
-            if (static_cast<int32_t>(bot.getSide()) == noisy->getId()) continue;
-            Information* own = resolve(bot);
-            AIObject* listener = own ? own->getObject() : nullptr;
-            if (!listener || orn2::distanceSquared(listener->getPosition(), at) > reach) continue;
-            bot.reportNoise(noisy->getInformationHandle(static_cast<int32_t>(bot.getSide())));
+        for (const Listener& listener : m_listeners) {
+            if (listener.side == noisy->getId() || orn2::distanceSquared(listener.at, at) > reach) continue;
+            listener.bot->reportNoise(noisy->getInformationHandle(listener.side));
         }
         if (clock() > end) return;
     }
+}
+
+void BotManager::startSearching(BotRecord* record) {
+    if (m_spareSearchNodes.empty()) {
+        m_searchingBots.push_back(record);
+        return;
+    }
+    m_searchingBots.splice(m_searchingBots.end(), m_spareSearchNodes, m_spareSearchNodes.begin());
+    m_searchingBots.back() = record;
+}
+
+std::list<BotRecord*>::iterator BotManager::endSearching(std::list<BotRecord*>::iterator node) {
+    const auto next = std::next(node);
+    m_spareSearchNodes.splice(m_spareSearchNodes.end(), m_searchingBots, node);
+    return next;
 }
 
 void BotManager::updateSensing(double budget) {

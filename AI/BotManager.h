@@ -206,6 +206,9 @@ private:
     void updateDecisionMaking(double budget);
     void updatePathfinding(double budget);
     void updateNoise(double budget);
+    void startSearching(BotRecord* record);
+    // Answers the node after the one taken off.
+    std::list<BotRecord*>::iterator endSearching(std::list<BotRecord*>::iterator node);
     void updateSensing(double budget);
 
     IAITimer& m_timer;
@@ -214,6 +217,8 @@ private:
     Queue m_sensingQueue;
     Queue m_pathQueue;
     std::list<BotRecord*> m_searchingBots;
+    // The nodes of searches that ended, kept for the next ones to start.
+    std::list<BotRecord*> m_spareSearchNodes;
     std::vector<std::unique_ptr<BotRecord>> m_records;
     std::list<uint32_t> m_activeBots;
     std::list<uint32_t> m_deadBots;
@@ -231,9 +236,22 @@ private:
     double m_memoryUpdateQuotient = 0.0;
     uint32_t m_lodCount[c_botLodLevelCount] = {};
     uint32_t m_noiseCursor = 0;
+    // A controlled object, its bot's place on the active list and the bot's record.
+    struct BotOfObject {
+        AIObject* object;
+        uint32_t order;
+        uint32_t index;
+    };
     // The controlled objects and their bots, sorted by object, the first bot of the active list kept for each.
-    std::vector<std::pair<AIObject*, uint32_t>> m_botByAIObject;
+    std::vector<BotOfObject> m_botByAIObject;
     std::vector<BotRecord*> m_workList;
+    // The noise pass's listeners: each active bot whose own object resolves, its side and where it is this frame.
+    struct Listener {
+        Bot* bot;
+        int32_t side;
+        orn2::Vec3 at;
+    };
+    std::vector<Listener> m_listeners;
     Bot* m_lastAddedBot = nullptr;
     bool m_showBotSense = false;
     // Built with the manager, taken from the front; kept over a reset, deleted with the manager.

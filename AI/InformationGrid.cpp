@@ -53,7 +53,12 @@ void InformationGrid::place(uint32_t handle, float x, float z, float radius) {
             m_cells[cell][found->second.slot] = Entry{handle, x, z, radius};
             return;
         }
-        eraseAt(found->second.cell, found->second.slot);
+        // A move to another cell keeps the handle's place record.
+        takeOut(found->second.cell, found->second.slot);
+        std::vector<Entry>& entries = m_cells[cell];
+        found->second = Place{cell, static_cast<uint32_t>(entries.size())};
+        entries.push_back(Entry{handle, x, z, radius});
+        return;
     }
     std::vector<Entry>& entries = m_cells[cell];
     m_where[handle] = Place{cell, static_cast<uint32_t>(entries.size())};
@@ -66,11 +71,15 @@ void InformationGrid::remove(uint32_t handle) {
 }
 
 void InformationGrid::eraseAt(uint32_t cell, uint32_t slot) {
+    m_where.erase(m_cells[cell][slot].handle);
+    takeOut(cell, slot);
+}
+
+void InformationGrid::takeOut(uint32_t cell, uint32_t slot) {
     std::vector<Entry>& entries = m_cells[cell];
-    m_where.erase(entries[slot].handle);
     if (slot + 1 != entries.size()) {
         entries[slot] = entries.back();
-        m_where[entries[slot].handle].slot = slot;
+        if (const auto moved = m_where.find(entries[slot].handle); moved != m_where.end()) moved->second.slot = slot;
     }
     entries.pop_back();
 }

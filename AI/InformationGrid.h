@@ -57,6 +57,8 @@ private:
     // Resolves the entry only when a predicate asks about it.
     Verdict judge(const Entry& entry, IAIInformationGridPredicate* keep, IAIInformationGridPredicate* purge) const;
     void eraseAt(uint32_t cell, uint32_t slot);
+    // Takes the entry out of its cell, the cell's last entry moving into its slot; the handle's place stays.
+    void takeOut(uint32_t cell, uint32_t slot);
     // Walks the cells from (x0, z0) to (x1, z1) and hands each entry `inside` accepts to the verdict.
     template <typename Inside>
     void walk(float x0, float z0, float x1, float z1, std::vector<uint32_t>& out, IAIInformationGridPredicate* keep,

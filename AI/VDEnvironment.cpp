@@ -56,17 +56,27 @@ bool isDisabled(const AIObject& object) {
 class ExcludedOwners final : public orn2::world::ObjectPredicator {
 public:
     ExcludedOwners(const std::vector<AIObject*>& excluded, bool below) : m_below(below) {
-        for (AIObject* object : excluded)
-            if (object && object->getOwner()) m_owners.push_back(object->getOwner());
+        for (AIObject* object : excluded) {
+            IObject* owner = object ? object->getOwner() : nullptr;
+            if (!owner) continue;
+            if (m_count < c_held) m_held[m_count++] = owner;
+            else m_more.push_back(owner);
+        }
     }
     bool accept(IObject* object) override {
         for (IObject* at = object; at; at = m_below ? at->m_parent : nullptr)
-            if (std::find(m_owners.begin(), m_owners.end(), at) != m_owners.end()) return true;
+            if (std::find(m_held, m_held + m_count, at) != m_held + m_count ||
+                std::find(m_more.begin(), m_more.end(), at) != m_more.end())
+                return true;
         return false;
     }
 
 private:
-    std::vector<IObject*> m_owners;
+    // A line test excludes a few objects (the looker, its target): those are held here, any more on the heap.
+    static constexpr size_t c_held = 8;
+    IObject* m_held[c_held] = {};
+    size_t m_count = 0;
+    std::vector<IObject*> m_more;
     bool m_below;
 };
 

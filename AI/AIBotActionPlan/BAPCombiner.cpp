@@ -4,13 +4,57 @@
 
 namespace kesk::vd::ai {
 
+namespace bapcombiner {
+namespace {
+
+// The lists of combiners that went, kept for the next ones: bots build their plans again and again, each time
+// with combiners of a few children, and a list taken from here has room for them without a heap call.
+template <typename T>
+class SpareLists {
+public:
+    std::vector<T> take() {
+        if (m_spares.empty()) return {};
+        std::vector<T> list = std::move(m_spares.back());
+        m_spares.pop_back();
+        return list;
+    }
+    void give(std::vector<T>& list) {
+        if (list.capacity() == 0 || m_spares.size() >= c_mostSpares) return;
+        list.clear();
+        m_spares.push_back(std::move(list));
+    }
+
+private:
+    // More than the combiners of every bot's plan.
+    static constexpr size_t c_mostSpares = 1024;
+    std::vector<std::vector<T>> m_spares;
+};
+
+// Never destroyed: a plan may go after the process's statics.
+SpareLists<BAPStatement*>& spareChildren() {
+    static auto* spares = new SpareLists<BAPStatement*>();
+    return *spares;
+}
+SpareLists<uint8_t>& spareFlags() {
+    static auto* spares = new SpareLists<uint8_t>();
+    return *spares;
+}
+
+}  // namespace
+}  // namespace bapcombiner
+
+BAPCombiner::BAPCombiner(int32_t behaviourId)
+    : BAPStatement(0, 0, behaviourId), m_children(bapcombiner::spareChildren().take()) {}
+
 BAPCombiner::BAPCombiner(const std::vector<BAPStatement*>& children, int32_t behaviourId)
-    : BAPStatement(0, 0, behaviourId), m_children(children) {
+    : BAPStatement(0, 0, behaviourId), m_children(bapcombiner::spareChildren().take()) {
+    m_children.assign(children.begin(), children.end());
     for (BAPStatement* child : m_children) child->setOwner(this);
 }
 
 BAPCombiner::~BAPCombiner() {
     for (BAPStatement* child : m_children) delete child;
+    bapcombiner::spareChildren().give(m_children);
 }
 
 BAPCombinerSerial::BAPCombinerSerial(int32_t behaviourId, bool waitForEach)
@@ -53,13 +97,16 @@ bool BAPCombinerSerial::execute(Bot* bot, bool* ok, bool* finished) {
 }
 
 BAPCombinerParallel::BAPCombinerParallel(int32_t behaviourId, bool waitForAll)
-    : BAPCombiner(behaviourId), m_waitForAll(waitForAll) {}
+    : BAPCombiner(behaviourId), m_waitForAll(waitForAll), m_finishedFlags(bapcombiner::spareFlags().take()) {}
 
 BAPCombinerParallel::BAPCombinerParallel(const std::vector<BAPStatement*>& children, int32_t behaviourId,
                                          bool waitForAll)
-    : BAPCombiner(children, behaviourId), m_waitForAll(waitForAll), m_finishedFlags(children.size(), 0) {
+    : BAPCombiner(children, behaviourId), m_waitForAll(waitForAll), m_finishedFlags(bapcombiner::spareFlags().take()) {
+    m_finishedFlags.assign(children.size(), 0);
     for (BAPStatement* child : m_children) m_resourceMask |= child->getResourceMask();
 }
+
+BAPCombinerParallel::~BAPCombinerParallel() { bapcombiner::spareFlags().give(m_finishedFlags); }
 
 void BAPCombinerParallel::addStatement(BAPStatement* child) {
     child->setOwner(this);

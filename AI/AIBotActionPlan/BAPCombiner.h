@@ -17,7 +17,8 @@ public:
     const std::vector<BAPStatement*>& getChildren() const { return m_children; }
 
 protected:
-    explicit BAPCombiner(int32_t behaviourId) : BAPStatement(0, 0, behaviourId) {}
+    // The child list is one a combiner that went left, when there is one.
+    explicit BAPCombiner(int32_t behaviourId);
     BAPCombiner(const std::vector<BAPStatement*>& children, int32_t behaviourId);
 
     std::vector<BAPStatement*> m_children;
@@ -55,6 +56,7 @@ class BAPCombinerParallel final : public BAPCombiner, public AIPooled<BAPCombine
 public:
     explicit BAPCombinerParallel(int32_t behaviourId, bool waitForAll = true);
     BAPCombinerParallel(const std::vector<BAPStatement*>& children, int32_t behaviourId, bool waitForAll = true);
+    ~BAPCombinerParallel() override;
 
     bool execute(Bot* bot, bool* ok, bool* finished) override;
     BAPStatementType getType() const override { return BAPSTParallel; }

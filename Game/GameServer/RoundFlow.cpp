@@ -59,8 +59,10 @@ void RoundFlow::update(float dt) {
     const bool singlePlayer = m_server.getOwner() && m_server.getOwner()->isSinglePlayerGame();
     if (!m_server.isEnoughPlayers() && !singlePlayer) {
         uint32_t humans = 0;
-        for (world::IPlayer* listed : world::listPlayers())
-            if (VDPlayer* player = toVDPlayer(listed); player && !player->isAi() && player->isJoined()) ++humans;
+        // Only counted, so the players' own list is walked, not a copy.
+        if (world::playerManager)
+            for (world::IPlayer* listed : world::playerManager->getPlayers())
+                if (VDPlayer* player = toVDPlayer(listed); player && !player->isAi() && player->isJoined()) ++humans;
         if (humans >= m_server.getMinNrOfPlayers()) {
             m_server.setEnoughPlayers(true);
             // The round under way started without them: everybody starts a fresh one together.

@@ -320,6 +320,27 @@ TEST_F(BotManagerTest, TwoBotsInOneVehicleMapItToTheFirstOnTheActiveList) {
     EXPECT_EQ(manager.getBotByAIObject(AIWorld::ai(bodies[0])), nullptr) << "a body no player controls";
 }
 
+// The same rule with more bots than a sort takes in one small pass: eight bots in each of three vehicles.
+TEST_F(BotManagerTest, ManyBotsSharingVehiclesMapEachToItsFirstOnTheActiveList) {
+    constexpr int c_vehicles = 3;
+    constexpr int c_bots = 24;
+    std::vector<FakeBot*> bots;
+    for (int i = 0; i < c_bots; ++i) {
+        SeatedPlayer& player = seated(3 + i);
+        if (i >= c_vehicles) player.vehicle = players[size_t(i % c_vehicles)]->vehicle;
+        bots.push_back(&add(true, 1, &player));
+    }
+    // The first bot's step takes the whole action budget: it alone goes behind the others.
+    bots[0]->actCost = 1.0;
+    manager.action(1.0);
+    for (int v = 0; v < c_vehicles; ++v)
+        EXPECT_EQ(manager.getBotByAIObject(AIWorld::ai(players[size_t(v)]->vehicle)), bots[size_t(v)]) << v;
+    manager.action(1.0);
+    const FakeBot* expected[c_vehicles] = {bots[3], bots[1], bots[2]};
+    for (int v = 0; v < c_vehicles; ++v)
+        EXPECT_EQ(manager.getBotByAIObject(AIWorld::ai(players[size_t(v)]->vehicle)), expected[v]) << v;
+}
+
 // Path searches: every bot in a mobile object may start one, the longest postponed first; a running search keeps
 // its place and its followers get the same remaining time until one ends.
 TEST_F(BotManagerTest, RunningSearchesContinueFirstComeFirstServed) {
@@ -424,6 +445,55 @@ TEST_F(BotManagerTest, TheNoisePassWalksThePlayersOnceAndResumesAtItsCursor) {
     EXPECT_EQ(manager.getNoiseCursor(), 1u);
     manager.action(1.0);
     EXPECT_EQ(enemy.noises, (std::vector<uint32_t>{expected[0], expected[1]}));
+}
+
+// Every loud player against every listening bot, as a plain walk over both finds them: each bot of another side
+// within the noise radius (its edge included) hears it, and where the bots stand is read again each frame.
+TEST_F(BotManagerTest, TheNoisePassReportsEveryLoudPlayerToEachListenerInReach) {
+    auto playerList = RefPtr<kesk::orn2::world::PlayerManager>::adopt(new kesk::orn2::world::PlayerManager());
+    vdtest::RestoreGlobal<kesk::orn2::world::IPlayerManager*> keep(kesk::orn2::world::playerManager,
+                                                                    playerList.get());
+    clock.time = 10.0f;
+    LoudWeapon fired;
+    fired.lastFired = 9.0f;
+    // Loud players of side 1 along x; bots of both sides at x = 10 × index.
+    const float loudAt[] = {0.0f, 35.0f, 120.0f, 300.0f};
+    std::vector<AIObject*> loud;
+    for (size_t i = 0; i < std::size(loudAt); ++i) {
+        SeatedPlayer& p = seated(int32_t(10 + i), "gunner", Vec3(loudAt[i], 0.0f, 0.0f));
+        playerList->addPlayer(&p);
+        loud.push_back(AIWorld::ai(p.vehicle));
+        loud.back()->getArmament()->setWeapons({&fired});
+    }
+    std::vector<FakeBot*> bots;
+    for (uint32_t i = 0; i < 16; ++i) bots.push_back(&add(true, i % 3 == 0 ? 1 : 2));
+    // Answers how many reports each bot was to have.
+    const auto expectHeard = [&](const char* frame) {
+        std::vector<size_t> counts;
+        for (size_t b = 0; b < bots.size(); ++b) {
+            std::vector<uint32_t> expected;
+            const Vec3 at = bodies[b]->getPosition();
+            for (AIObject* object : loud)
+                if (bots[b]->side != 1 && kesk::orn2::distanceSquared(at, object->getPosition()) <= 50.0f * 50.0f)
+                    expected.push_back(object->getInformationHandle(int32_t(bots[b]->side)));
+            EXPECT_EQ(bots[b]->noises, expected) << frame << ", bot " << b;
+            bots[b]->noises.clear();
+            counts.push_back(expected.size());
+        }
+        return counts;
+    };
+    manager.action(1.0);
+    const std::vector<size_t> first = expectHeard("first frame");
+    EXPECT_EQ(first[2], 2u) << "at 20: the players at 0 and 35";
+    EXPECT_EQ(first[5], 2u) << "at 50: the player at 0 on the edge, and the one at 35";
+    EXPECT_EQ(first[3], 0u) << "its own side";
+    // Bot 5 steps to the noise radius's edge of the player at 120; bot 2 walks beyond every player's reach.
+    bodies[5]->setPosition(Vec3(170.0f, 0.0f, 0.0f));
+    bodies[2]->setPosition(Vec3(0.0f, 0.0f, 400.0f));
+    manager.action(1.0);
+    const std::vector<size_t> second = expectHeard("after they moved");
+    EXPECT_EQ(second[2], 0u);
+    EXPECT_EQ(second[5], 1u) << "the player at 120, on the edge";
 }
 
 // The settings as the setters store them; quotients from weights, thresholds by their size.

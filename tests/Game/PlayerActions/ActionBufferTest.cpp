@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <deque>
 #include <vector>
 
 namespace kesk::vd {
@@ -93,6 +94,48 @@ TEST(ActionBufferTest, DropUntilStopsAtTheFirstActionNotOlder) {
         PlayerAction taken;
         while (buffer.pop(taken)) left.push_back(taken.m_tick);
         EXPECT_EQ(left, c.left) << c.name;
+    }
+}
+
+// The queue keeps its storage as a ring: taken and pushed across the ring's end, and grown while it wraps, it
+// still answers the actions oldest first, as a plain queue does.
+TEST(ActionBufferTest, KeepsArrivalOrderAcrossTheRingsEndAndItsGrowth) {
+    const struct {
+        const char* name;
+        int pushes;
+        int pops;
+        int rounds;
+    } cases[] = {
+        {"one in, one out, many times round", 1, 1, 40},
+        {"grows while wrapped", 3, 2, 30},
+        {"a burst then a drain", 20, 1, 3},
+        {"emptied every round", 5, 5, 12},
+    };
+    for (const auto& c : cases) {
+        ActionBuffer buffer;
+        std::deque<int32_t> expected;
+        int32_t tick = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            for (int i = 0; i < c.pushes; ++i, ++tick) {
+                buffer.push(actionAt(tick, 0.001f * float(tick)));
+                expected.push_back(tick);
+            }
+            ASSERT_NE(buffer.front(), nullptr) << c.name;
+            EXPECT_EQ(buffer.front()->m_tick, expected.front()) << c.name << ", round " << round;
+            for (int i = 0; i < c.pops; ++i) {
+                PlayerAction taken;
+                ASSERT_TRUE(buffer.pop(taken)) << c.name << ", round " << round;
+                EXPECT_EQ(taken, actionAt(expected.front(), 0.001f * float(expected.front()))) << c.name;
+                expected.pop_front();
+            }
+            EXPECT_EQ(buffer.getCount(), expected.size()) << c.name << ", round " << round;
+        }
+        buffer.dropUntil(expected.empty() ? tick : expected.front() + 1);
+        if (!expected.empty()) expected.pop_front();
+        std::vector<int32_t> left;
+        PlayerAction taken;
+        while (buffer.pop(taken)) left.push_back(taken.m_tick);
+        EXPECT_EQ(left, std::vector<int32_t>(expected.begin(), expected.end())) << c.name;
     }
 }
 
