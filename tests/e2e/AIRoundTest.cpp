@@ -1,6 +1,8 @@
 // A whole round of the shipped AI sample level played by its bots on the running server, from the fill's spawns to
-// the end by tickets, read from the event log and the remote console. The round may take up to 20 minutes, so the
-// case runs only when VD_AI_ROUND_TEST is set (the README's step before each stop); elsewhere it is skipped.
+// the end by tickets, read from the event log, the remote console and a watching client; and the same level with
+// two bots of the administrator's script in place of the fill. The round may take up to 20 minutes and the two
+// bots' fight several, so the cases run only when VD_AI_ROUND_TEST is set (the README's step before each stop);
+// elsewhere they are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
