@@ -202,7 +202,7 @@ protected:
 TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
     hostTheAILevel();
     install.write(c_autoexec,
-                  "game.setBeforeSpawnCameraPosition 1 500/60/500\n"
+                  "game.setBeforeSpawnCameraPosition 1 560/60/560\n"
                   "game.setNumberOfTickets 1 20\ngame.setNumberOfTickets 2 20\n"
                   "AI.getActiveStrategy 1 -> v_one\n"
                   "AI.getActiveStrategy 2 -> v_two\n"
@@ -220,9 +220,9 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
         if (players == "no answer" || players == "no login") ++unanswered;
         addBotsListed(players, bots);
     };
-    // For the first two minutes a watcher's free camera hangs over the middle point, which every bot heads for: a
+    // For the first two minutes a watcher's free camera hangs just off the middle point towards team 2's base: a
     // client is sent the soldiers of its own team wherever they stand and the other team's within the level's
-    // view distance (400) of its camera, which from there reaches to 50 m short of team 2's base.
+    // view distance (400) of its camera, which from there takes in the middle and team 2's spawn points.
     const Watched watched = watchTheBots(start + 120s, listBots);
     std::string seen;
     for (const auto& [name, at] : watched.lastSeen) seen += name + (watched.away.count(name) ? " away, last " : " ") + at + "\n";
