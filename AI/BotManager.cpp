@@ -125,8 +125,12 @@ bool BotManager::addBot(IPlayer* player, uint32_t side, PersonalityTableSet* mor
     if (!player || int64_t(m_records.size()) >= int64_t(maxBots())) return false;
     for (const auto& record : m_records)
         if (const AIPlayerRef* ref = record->bot->getPlayerRef(); ref && ref->getPlayer() == player) return false;
+    // A player that has not spawned yet (a start-up script's bot, made before the round's first spawn) has no
+    // object of its own to check: it is waited for as the fill's bots are, and its spawn takes up the soldier and
+    // tells the side's strategic AI of the unit.
+    const bool alive = AIPlayerRef(player).isAlive();
     if (vehicle && !enterVehicle(player, vehicle)) return false;
-    if (!aiObjectOf(player->getVehicle())) return false;
+    if (alive && !aiObjectOf(player->getVehicle())) return false;
 
     const uint32_t index = static_cast<uint32_t>(m_records.size());
     std::unique_ptr<ManagedBot> bot;
@@ -147,7 +151,7 @@ bool BotManager::addBot(IPlayer* player, uint32_t side, PersonalityTableSet* mor
         bot->setWaypointList(new WPEmpty(own->getPosition()));
     }
     ManagedBot& added = *bot;
-    enterBot(std::move(bot), true);
+    enterBot(std::move(bot), alive);
     m_lastAddedBot = &added;
     return true;
 }

@@ -3,6 +3,7 @@
 // commands and queries, and the placements with their spawn script.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "Game/GameEvents/IGameServer.h"
 #include "Game/GameServer/PlayingRound.h"
 #include "Game/Players/VDPlayer.h"
+#include "Engine/World/IAIMain.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Player.h"
 #include "support/RestoreGlobal.h"
@@ -193,6 +195,34 @@ TEST_F(BotCreationTest, AddsTakeThePooledBotsInOrderAtTheRecordIndex) {
     }
     EXPECT_TRUE(bots.getPool().empty());
     EXPECT_EQ(bots.getActiveBots(), (std::list<uint32_t>{0, 1, 2}));
+}
+
+// A bot added for a player that has not spawned yet (a start-up script's "AI.addBot" before the round's first
+// spawn), which has no object of its own, waits for that spawn on the dead list: the group chosen for the player
+// survives the action pass, and the spawn notice takes up the soldier, as it does for the fill's bots. One added
+// for a living player acts at once.
+TEST_F(BotCreationTest, ABotAddedForAPlayerNotYetSpawnedWaitsForItsSpawn) {
+    BotManager& bots = *manager();
+    VDPlayer* waiting = aiPlayer("waiting");
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_FALSE(waiting->isAlive());
+    waiting->setSpawnGroup(2);
+    ASSERT_TRUE(bots.addBot(waiting, 1, nullptr, nullptr, nullptr));
+    Bot* bot = bots.getLastAddedBot();
+    ASSERT_NE(bot, nullptr);
+    EXPECT_TRUE(bot->hasDied());
+    EXPECT_EQ(bots.getDeadBots(), (std::list<uint32_t>{0}));
+    EXPECT_TRUE(bots.getActiveBots().empty());
+    bots.action(0.0);
+    EXPECT_EQ(waiting->getSpawnGroup(), 2) << "the group it waits for";
+    waiting->setAlive(true);
+    kesk::orn2::world::aiMain->onBotSpawned(waiting->getId());
+    EXPECT_FALSE(bot->hasDied());
+
+    VDPlayer* living = seatedPlayer("living");
+    ASSERT_TRUE(bots.addBot(living, 1, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(bots.getLastAddedBot()->hasDied());
+    EXPECT_EQ(bots.getActiveBots().back(), 1u);
 }
 
 // A refused add changes nothing and leaves no last-added bot; the unspawned add is not bounded by the count.

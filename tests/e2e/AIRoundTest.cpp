@@ -1,20 +1,30 @@
 // A whole round of the shipped AI sample level played by its bots on the running server, from the fill's spawns to
-// the end by tickets, read from the event log and the remote console. The round may take up to 20 minutes, so the
-// case runs only when VD_AI_ROUND_TEST is set (the README's step before each stop); elsewhere it is skipped.
+// the end by tickets, read from the event log, the remote console and a watching client; and the same level with
+// two bots of the administrator's script in place of the fill. The round may take up to 20 minutes and the two
+// bots' fight several, so the cases run only when VD_AI_ROUND_TEST is set (the README's step before each stop);
+// elsewhere they are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "support/BotSoldiers.h"
 #include "support/EventLogFiles.h"
+#include "support/GameEventSystem.h"
+#include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/SampleLevelStates.h"
 
 namespace airoundtest {
 namespace {
@@ -75,15 +85,113 @@ void addBotsListed(const std::string& players, std::set<std::string>& bots) {
     }
 }
 
+// The level's spawn points, every team's: a bot is away from his own when he is more than that from each of them.
+bool fartherThanFromEverySpawn(const kesk::orn2::Vec3& at, float distance) {
+    const float spawns[][2] = {{200, 200}, {210, 200}, {335, 500}, {820, 820}, {810, 820}};
+    for (const auto& spawn : spawns)
+        if (std::hypot(at.x - spawn[0], at.z - spawn[1]) <= distance) return false;
+    return true;
+}
+
+// Inside one of the two crates north of the middle point, cubes of side 2 resting on the ground: the solid
+// objects on the bots' ways to the middle.
+bool insideACrate(const kesk::orn2::Vec3& at) {
+    const float crates[][3] = {{480.0f, 34.7f, 500.0f}, {520.0f, 34.4f, 500.0f}};
+    for (const auto& crate : crates)
+        if (std::abs(at.x - crate[0]) < 1.0f && std::abs(at.z - crate[2]) < 1.0f && std::abs(at.y - crate[1]) < 1.0f)
+            return true;
+    return false;
+}
+
+// What a watching client saw of the bots' soldiers: the bots seen more than 50 m from every spawn point, and the
+// positions it found inside a solid object.
+struct Watched {
+    std::set<std::string> away;
+    std::vector<std::string> insideSolid;
+    // Where the watcher last saw each bot's soldier, for a failure's message.
+    std::map<std::string, std::string> lastSeen;
+};
+
 class AIRoundTest : public vdtest::HostedServerTest {
 protected:
     void SetUp() override {
         if (!std::getenv("VD_AI_ROUND_TEST")) GTEST_SKIP() << "a whole round: set VD_AI_ROUND_TEST to run it";
         HostedServerTest::SetUp();
     }
+    // The AI level is the one the install hosts, its round starting at once, with the event log on.
+    void hostTheAILevel() {
+        install.write("mods/vd2740/settings/maplist.con",
+                      "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
+        install.write(c_settings, install.read(c_settings) +
+                                      "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
+                                      "game.serverEventLogCompression 0\n");
+    }
     std::string eventLog() const {
         const std::filesystem::path file = vdtest::eventLogOf(install.root());
         return file.empty() ? std::string() : vdtest::fileBytes(file);
+    }
+    // A client of team 1 joins and watches from its free camera until `until`, holding every bot's soldier it is
+    // told of (again after each spawn) and following where each stands; `meanwhile` runs every five seconds.
+    Watched watchTheBots(std::chrono::steady_clock::time_point until, const std::function<void()>& meanwhile) {
+        Watched watched;
+        if (!vdtest::bringUpGameEventSystem()) {
+            ADD_FAILURE() << "no game event system for the watcher";
+            return watched;
+        }
+        // The soldiers' replicas read their animation states by the sample level's state machine.
+        vdtest::SampleLevelStates states;
+        vdtest::GameTestClient client;
+        Events heard;
+        vdtest::GameTestClient::JoinRequest request;
+        request.name = "Watcher";
+        request.team = 1;
+        if (join(client, request, heard) < 0) {
+            ADD_FAILURE() << "the watcher did not join\n" << server.out();
+            return watched;
+        }
+        std::set<std::string> names;
+        std::set<uint16_t> held;
+        auto next = std::chrono::steady_clock::now();
+        client.runUntil(
+            [&] {
+                client.takeEvents(heard);
+                for (const auto& e : heard)
+                    if (e->getType() == kesk::vd::GECreatePlayer &&
+                        static_cast<const kesk::vd::CreatePlayerEvent&>(*e).m_isAI)
+                        names.insert(static_cast<const kesk::vd::CreatePlayerEvent&>(*e).getName());
+                for (const std::string& name : names) {
+                    const uint16_t soldier = vdtest::soldierOfBot(heard, name);
+                    if (soldier == 0) continue;
+                    if (!held.count(soldier) &&
+                        client.holdGhostOfClass(soldier, kesk::orn2::world::VDSoldierNetworkableTraits::c_classId,
+                                                true) == soldier)
+                        held.insert(soldier);
+                    auto* replica =
+                        dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldier));
+                    const kesk::orn2::world::VDSoldierRecord* newest =
+                        replica && replica->getRingCount() != 0 ? replica->getRingEntry(replica->getNewestIndex())
+                                                                : nullptr;
+                    if (!newest) continue;
+                    const std::string at = std::to_string(newest->position.x) + "/" +
+                                           std::to_string(newest->position.y) + "/" +
+                                           std::to_string(newest->position.z);
+                    watched.lastSeen[name] = at;
+                    if (fartherThanFromEverySpawn(newest->position, 50.0f)) watched.away.insert(name);
+                    if (insideACrate(newest->position) && watched.insideSolid.size() < 10)
+                        watched.insideSolid.push_back(name + " at " + at);
+                }
+                if (std::chrono::steady_clock::now() >= next) {
+                    meanwhile();
+                    next = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                }
+                return std::chrono::steady_clock::now() >= until;
+            },
+            std::chrono::duration_cast<vdtest::GameTestClient::Duration>(until - std::chrono::steady_clock::now() +
+                                                                         std::chrono::seconds(1)),
+            std::chrono::milliseconds(30));
+        EXPECT_FALSE(client.readFailed()) << "the watcher could not read the server's packets";
+        client.transport().sendDisconnect(0);
+        return watched;
     }
 };
 
@@ -92,12 +200,9 @@ protected:
 // a jeep or tank and out again, dead bots spawn again, and the round ends by tickets within 20 minutes; the server
 // answers its remote console throughout, reports no error and exits without a leak.
 TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
-    install.write("mods/vd2740/settings/maplist.con",
-                  "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
-    install.write(c_settings, install.read(c_settings) +
-                                  "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
-                                  "game.serverEventLogCompression 0\n");
+    hostTheAILevel();
     install.write(c_autoexec,
+                  "game.setBeforeSpawnCameraPosition 1 560/60/560\n"
                   "game.setNumberOfTickets 1 20\ngame.setNumberOfTickets 2 20\n"
                   "AI.getActiveStrategy 1 -> v_one\n"
                   "AI.getActiveStrategy 2 -> v_two\n"
@@ -110,10 +215,21 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
     size_t unanswered = 0;
     // The event log does not say which players are bots; the console's player list does.
     std::set<std::string> bots;
-    while (std::chrono::steady_clock::now() - start < 21min && server.running()) {
+    const auto listBots = [&] {
         const std::string players = allLines("game.listPlayers");
         if (players == "no answer" || players == "no login") ++unanswered;
         addBotsListed(players, bots);
+    };
+    // For the first two minutes a watcher's free camera hangs just off the middle point towards team 2's base: a
+    // client is sent the soldiers of its own team wherever they stand and the other team's within the level's
+    // view distance (400) of its camera, which from there takes in the middle and team 2's spawn points.
+    const Watched watched = watchTheBots(start + 120s, listBots);
+    std::string seen;
+    for (const auto& [name, at] : watched.lastSeen) seen += name + (watched.away.count(name) ? " away, last " : " ") + at + "\n";
+    EXPECT_GE(watched.away.size(), 6u) << "bots the watcher saw more than 50 m from every spawn point\n" << seen;
+    for (const std::string& inside : watched.insideSolid) ADD_FAILURE() << "a bot's soldier inside a crate: " << inside;
+    while (std::chrono::steady_clock::now() - start < 21min && server.running()) {
+        listBots();
         if (eventLog().find("<vd:roundstats") != std::string::npos) break;
         std::this_thread::sleep_for(5s);
     }
@@ -192,6 +308,97 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
     // An error-level report would have ended the server before the quit.
     EXPECT_EQ(server.exitCode(), 1) << server.out();
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+}
+
+// Where an event's player stood ("x/y/z"), as x and z; false for none.
+bool groundOf(const LoggedEvent& event, float& x, float& z) {
+    const std::string at = event.param("player_location");
+    if (at.empty() || at == "(unknown)" || at.find('/') == std::string::npos) return false;
+    x = std::strtof(at.c_str(), nullptr);
+    z = std::strtof(at.substr(at.rfind('/') + 1).c_str(), nullptr);
+    return true;
+}
+
+// With the fill off, the administrator's start-up script makes two bot players, one a side, and "AI.addBot" makes
+// each a bot on foot: the server has exactly those two bots throughout, and both play. Each spawns at a group of
+// its side; each walks more than 50 m from his spawn (where the log later finds his player); and each fires,
+// which the server shows as his kill of the other (the only armed soldier there), so the two sides face each
+// other. At even tickets the level's sides defend, and a defending side's low aggression sends a lone unit to the
+// defence of its base, so two lone bots would hold bases 870 m apart: the script forces both sides to attack,
+// which sends each bot to the neutral middle, and the side that holds it on to the other's base.
+TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
+    hostTheAILevel();
+    install.write(c_autoexec,
+                  "game.autoSpawnBots 0\n"
+                  "game.createAIPlayer Able 1 KTAssault\n"
+                  "AI.addBot Able 1 default Basic NoEquipment -> v_able\n"
+                  "game.createAIPlayer Baker 2 KTAssault\n"
+                  "AI.addBot Baker 2 default Basic NoEquipment -> v_baker\n"
+                  "aiStrategy.forceStrategy Attack 1\n"
+                  "aiStrategy.forceStrategy Attack 2\n"
+                  "echo v_able , v_baker -> v_added\n"
+                  "game.serverName v_added\n"
+                  "game.saveServerSettings\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+
+    // Until each bot has killed the other once, or ten minutes.
+    const auto killed = [&](const std::set<std::string>& of) {
+        std::set<std::string> killers;
+        for (const LoggedEvent& event : eventsOf(eventLog()))
+            if (event.name == "scoreEvent" && event.param("score_type") == "Kill" && of.count(event.param("player_id")))
+                killers.insert(event.param("player_id"));
+        return killers.size();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::set<std::string> bots;
+    size_t mostListed = 0;
+    while (std::chrono::steady_clock::now() - start < 10min && server.running()) {
+        std::set<std::string> listed;
+        addBotsListed(allLines("game.listPlayers"), listed);
+        mostListed = std::max(mostListed, listed.size());
+        bots.insert(listed.begin(), listed.end());
+        if (bots.size() == 2 && killed(bots) == 2) break;
+        std::this_thread::sleep_for(5s);
+    }
+    // The two bots' indexes in the bot manager.
+    EXPECT_NE(install.read(c_settings).find("game.serverName \"0,1\"\n"), std::string::npos) << install.read(c_settings);
+    EXPECT_EQ(mostListed, 2u) << "bots at once";
+    ASSERT_EQ(bots.size(), 2u) << "bots over the run";
+
+    const std::vector<LoggedEvent> events = eventsOf(eventLog());
+    std::map<std::string, const LoggedEvent*> firstSpawn;
+    std::map<std::string, float> farthest;
+    std::set<std::string> killers;
+    for (const LoggedEvent& event : events) {
+        const std::string player = event.param("player_id");
+        if (!bots.count(player)) continue;
+        if (event.name == "spawnEvent" && !firstSpawn.count(player)) firstSpawn[player] = &event;
+        if (event.name == "scoreEvent" && event.param("score_type") == "Kill" && bots.count(event.param("victim_id")))
+            killers.insert(player);
+        float x = 0.0f, z = 0.0f, fromX = 0.0f, fromZ = 0.0f;
+        if (firstSpawn.count(player) && groundOf(event, x, z) && groundOf(*firstSpawn[player], fromX, fromZ))
+            farthest[player] = std::max(farthest[player], std::hypot(x - fromX, z - fromZ));
+    }
+    std::set<int> teams;
+    for (const std::string& bot : bots) {
+        const auto spawn = firstSpawn.find(bot);
+        if (spawn == firstSpawn.end()) {
+            ADD_FAILURE() << "bot " << bot << " never spawned";
+            continue;
+        }
+        const int team = std::atoi(spawn->second->param("team").c_str());
+        teams.insert(team);
+        EXPECT_TRUE(atGroupOf(spawn->second->param("player_location"), team))
+            << "bot " << bot << " spawned at " << spawn->second->param("player_location");
+        EXPECT_GT(farthest[bot], 50.0f) << "bot " << bot << " did not move 50 m from his spawn";
+        EXPECT_TRUE(killers.count(bot)) << "bot " << bot << " never fired at the other";
+    }
+    EXPECT_EQ(teams, (std::set<int>{1, 2}));
+
+    ASSERT_TRUE(server.running()) << server.out();
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 
