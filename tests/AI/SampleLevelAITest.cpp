@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/AICollisionHandler.h"
 #include "AI/AIConsole.h"
 #include "AI/AILandingZoneManager.h"
 #include "AI/AIStrategicObjectManager.h"
@@ -23,6 +24,8 @@
 #include "AI/AIBotActionPlan/BAPConObject.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIBotActionPlan/PlanTreePrinter.h"
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/AIPlayerRef.h"
 #include "AI/BBChange.h"
@@ -31,9 +34,9 @@
 #include "AI/BBPChange.h"
 #include "AI/BBPFireInfantery.h"
 #include "AI/BBPScout.h"
-#include "AI/BBPTakeCover.h"
+#include "AI/BBPTakeCoverInfantry.h"
 #include "AI/BBScout.h"
-#include "AI/BBTakeCover.h"
+#include "AI/BBTakeCoverInfantry.h"
 #include "AI/BBPGotoWaypoint.h"
 #include "AI/BehaviourRecord.h"
 #include "AI/BotBehaviour.h"
@@ -345,9 +348,11 @@ bool checkLevel(kesk::vd::GameServer& game) {
     check.expect(fire && fire->getId() == 2 && dynamic_cast<BBFireInfantery*>(fire) &&
                      dynamic_cast<BBPFireInfantery*>(fire->getPlanGenerator()),
                  "the soldiers' fire is not behaviour 2 with the infantry fire builder");
-    check.expect(cover && cover->getId() == 3 && dynamic_cast<BBTakeCover*>(cover) &&
-                     dynamic_cast<BBPTakeCover*>(cover->getPlanGenerator()),
-                 "the soldiers' cover is not behaviour 3 with the take-cover builder");
+    check.expect(cover && cover->getId() == 3 && dynamic_cast<BBTakeCoverInfantry*>(cover) &&
+                     dynamic_cast<BBPTakeCoverInfantry*>(cover->getPlanGenerator()),
+                 "the soldiers' cover is not behaviour 3 with the infantry take-cover builder");
+    // Without a search radius a soldier finds no cover object at all.
+    check.expect(mobile && mobile->m_coverSearchRadius == 30.0f, "the soldiers' cover search radius is not 30");
     check.expect(change && change->getId() == 4 && dynamic_cast<BBChange*>(change) &&
                      dynamic_cast<BBPChange*>(change->getPlanGenerator()),
                  "the soldiers' change is not behaviour 4 with the change builder");
@@ -674,6 +679,89 @@ bool checkTriggerWaitsBehindACrate(kesk::vd::GameServer& game) {
     return check.passed();
 }
 
+// A soldier of the level shot at from 30 m east as he stands on its terrain, the round passing 4 m beside him: his
+// own decision step, by the level's behaviours and weights, takes cover. Between the middle's two crates he runs
+// behind one, to its far side from the shooter; 45 m from the nearer one, beyond his search radius, he lies down on
+// open ground and crawls to lower ground.
+bool checkCoverFromAShot(kesk::vd::GameServer& game) {
+    Checks check;
+    Ground ground{*vdEnvironment};
+    std::vector<IObject*> crates;
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (object->m_template && object->m_template->getName() == "crate" && aiObjectOf(object))
+            crates.push_back(object);
+    check.expect(crates.size() == 2, "the level has " + std::to_string(crates.size()) + " crates, not 2");
+    auto* manager = dynamic_cast<BotManager*>(botManager);
+    const int32_t soldiers = aiSettings ? aiSettings->getVehicleType("Soldier") : -1;
+    const int32_t coverId = botBehaviourManager ? botBehaviourManager->getBehaviourId("TakeCover") : -1;
+    auto* cover = soldiers >= 0 && coverId >= 0
+                      ? dynamic_cast<BBTakeCoverInfantry*>(aiSettings->getVehicleBehaviour(soldiers, coverId))
+                      : nullptr;
+    auto* builder = cover ? dynamic_cast<BBPTakeCoverInfantry*>(cover->getPlanGenerator()) : nullptr;
+    check.expect(AIMain::getInstance() && manager && builder && aiCollisionHandler && aiConsole,
+                 "the AI, its bot manager, console or collision handler, or the soldiers' infantry cover is missing");
+    if (!check.passed()) {
+        std::cerr << check.failures();
+        return false;
+    }
+    const struct {
+        const char* name;
+        float x, z;
+        bool behindACrate;
+    } cases[] = {{"between the crates", 500, 490, true}, {"45 m from the nearer crate", 440, 480, false}};
+    int32_t playerId = 100;
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        const Vec3 at = ground.at(c.x, c.z), from = ground.at(c.x + 30, c.z);
+        IObject* me = bodyAt(game, at, 2, from, "USSoldier");
+        IObject* shooter = bodyAt(game, from, 1, at, "USSoldier");
+        check.expect(me && shooter, name + ": the soldiers were not made");
+        if (!me || !shooter) continue;
+        botsenses::SensingPlayer player(playerId++, me), shooterPlayer(playerId++, shooter);
+        shooterPlayer.team = 1;
+        // As "AI.addBot" with the level's table set and modifiers adds him.
+        if (!AIMain::getInstance()->addBot(&player, 2, aiConsole->getPersonalityTableSet("default"),
+                                           aiConsole->findBehaviourModifiers("Basic"), nullptr)) {
+            check.expect(false, name + ": the bot was not added");
+            continue;
+        }
+        auto& bot = static_cast<BotMain&>(*manager->getLastAddedBot());
+        aiCollisionHandler->warnBotsNearShot(&shooterPlayer, aiObjectOf(shooter), ground.at(c.x, c.z - 4), 0);
+        check.expect(bot.getFireEvents().size() == 1, name + ": the round passing him left him no fire event");
+        double budget = 1.0;
+        bot.makeDecision(&budget);
+        const auto* plan = dynamic_cast<const BAPIWTakeCover*>(bot.getCurrentPlan());
+        check.expect(plan && plan->getBehaviourId() == coverId, name + ": the shot-at soldier does not take cover");
+        // Behind an object his pose waits on his line to the danger; on open ground he lies at once.
+        std::vector<std::string> texts;
+        if (plan) texts = kesk::vd::ai::PlanTreePrinter(bot.getCurrentPlan(), &bot).getTexts();
+        const bool objectPlan = std::find(texts.begin(), texts.end(), "BAPSTIf(If)") != texts.end();
+        check.expect(!plan || objectPlan == c.behindACrate,
+                     name + (c.behindACrate ? ": he does not run behind a crate" : ": he does not lie in the open"));
+        const int32_t handle = cover->getCoverHandle(&bot);
+        BBPTakeCoverInfantry::Request request;
+        check.expect(builder->getRequest(&bot, request), name + ": no cover was asked for");
+        const auto crate = std::find_if(crates.begin(), crates.end(), [&](IObject* candidate) {
+            return handle >= 0 && aiObjectOf(candidate)->getInformationHandle(2) == uint32_t(handle);
+        });
+        if (!c.behindACrate) {
+            check.expect(handle == -1, name + ": a cover object " + std::to_string(handle) + " beyond his reach");
+        } else if (crate == crates.end()) {
+            check.expect(false, name + ": the cover " + std::to_string(handle) + " is no crate of the level");
+        } else {
+            const Vec3 box = (*crate)->getPosition(), spot = request.coverPosition;
+            const auto flat = [](const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+            std::cerr << name << ": behind the crate at " << box.x << "/" << box.z << ", at " << spot.x << "/"
+                      << spot.z << "\n";
+            check.expect(spot.x < box.x - 1.0f && flat(spot, from) > flat(box, from) && flat(spot, box) < 4.0f,
+                         name + ": the cover spot is not on the crate's far side from the shooter");
+        }
+        AIMain::getInstance()->removePlayer(&player);
+    }
+    if (!check.passed()) std::cerr << check.failures();
+    return check.passed();
+}
+
 IObject* objectOf(const std::string& templateName) {
     for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
         if (object->m_template && object->m_template->getName() == templateName) return object;
@@ -872,6 +960,12 @@ TEST(SampleLevelAITest, BotsSeeEachOtherAcrossOpenGroundAndLoseEachOtherBehindAH
 TEST(SampleLevelAITest, ABotsPlanTriggersOnlyOnceItsTargetStepsOutFromBehindACrate) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTriggerWaitsBehindACrate), ::testing::ExitedWithCode(0),
+                "the sample level answered as it stands");
+}
+
+TEST(SampleLevelAITest, AShotAtSoldierTakesCoverBehindACrateOrOnOpenGround) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkCoverFromAShot), ::testing::ExitedWithCode(0),
                 "the sample level answered as it stands");
 }
 

@@ -1,7 +1,7 @@
-// A bot taking cover on the running server: a copy of the AI sample level gives its soldiers the infantry take-cover
-// behaviour and a radius to search for cover in, and keeps their fire behaviour from bidding, so what a shot-at bot
-// does is his cover alone. A bot of team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of
-// him fires his rifle past him in bursts as a real client fires it, the rounds striking the ground beyond him. With
+// A bot taking cover on the running server: a copy of the AI sample level, its soldiers' take-cover behaviour and
+// cover search radius as shipped, keeps their fire behaviour from bidding, so what a shot-at bot does is his cover
+// alone. A bot of team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of him fires his
+// rifle past him in bursts as a real client fires it, the rounds striking the ground beyond him. With
 // the level's two crates moved out of reach the bot lies down and crawls away from the shooter; with them on the
 // ground beside him he runs behind one. A client of the bot's team watches him, team-mates being in its scope
 // wherever they stand.
@@ -86,7 +86,7 @@ bool missesCrate(const Vec3& from, const Vec3& to, const Vec3& crate) {
 
 class CoverBotsTest : public vdtest::ListedServerTest {
 protected:
-    // The AI sample level with the take-cover behaviour, the crates placed by `crates`, team 2's spawn point where
+    // The AI sample level with the soldiers' fire silenced, the crates placed by `crates`, team 2's spawn point where
     // the bot is to stand (dropped onto the ground near 34) and team 1's 30 m east of it.
     void hostCoverLevel(const std::string& crates) {
         namespace fs = std::filesystem;
@@ -94,13 +94,8 @@ protected:
         const auto edit = [&](const std::string& from, const std::string& to) {
             ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", from, to)) << from;
         };
-        edit("aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCover BBPTakeCover 0 0 One Basic\n",
-             "aiSettings.setVehicleBehaviour Soldier TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 One "
-             "Basic\n");
-        // Without a search radius a soldier finds no cover object at all; 30 m reaches both crates from the bot.
-        edit("AITemplatePlugIn.maxSpeed 5\n",
-             "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.coverSearchRadius 30\n");
-        // The bot does not answer the shots, so what he does is his cover alone.
+        // Staged still: the bot does not answer the shots, so what he does is his cover alone. As shipped he sees
+        // the shooter and shoots back, the level weighing fire above cover.
         edit("aiSettings.setBehaviourModifier Fire 8\n", "aiSettings.setBehaviourModifier Fire 0\n");
         if (HasFatalFailure()) return;
         install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
