@@ -286,8 +286,8 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
 // Two bots of the two teams on foot, 40 apart across open ground at team 1's base, each with the sample assault kit
 // and no orders (the strategic AI stays off). They spawn facing the same way, the enemy beside them, out of sight:
 // each looks round, the first to sense the other wins the fire behaviour, and one shoots the other dead with the
-// rifle within 60 s: the log's "scoreEvent" Kill names a bot as the killer, the other as the victim. A bot that
-// never turns never sees his enemy, and nobody dies.
+// rifle within 60 s: the log's "scoreEvent" Kill names a bot as the killer, the other as the victim, after the
+// victim's soldier's one "destroyVehicle". A bot that never turns never sees his enemy, and nobody dies.
 TEST_F(VehicleBotsTest, TwoBotsOfTheTwoTeamsInReachShootUntilOneKillsTheOther) {
     // Each team's two spawn points at one place, team 2's 40 east of team 1's, so that the two stand side by side
     // wherever their points put them.
@@ -331,6 +331,19 @@ TEST_F(VehicleBotsTest, TwoBotsOfTheTwoTeamsInReachShootUntilOneKillsTheOther) {
     EXPECT_EQ(bots.count(victim), 1u) << event;
     EXPECT_NE(killer, victim) << event;
     EXPECT_EQ(paramOf(event, "weapon"), "sample_rifle") << event;
+    // Every death on foot destroys its soldier once: the kill's "destroyVehicle" comes before its scores, by the
+    // killer, and no death logs its soldier a second time.
+    const std::vector<std::pair<std::string, std::string>> destroyed = loggedEvents(written, "destroyVehicle");
+    size_t deaths = 0;
+    for (const std::string type : {"Death", "DeathNoMsg"})
+        for (size_t next = written.find(">" + type + "<"); next != std::string::npos;
+             next = written.find(">" + type + "<", next + 1))
+            ++deaths;
+    EXPECT_EQ(destroyed.size(), deaths) << written;
+    const size_t destroyAt = written.find("<vd:event name=\"destroyVehicle\"");
+    EXPECT_LT(destroyAt, from) << written;
+    ASSERT_FALSE(destroyed.empty()) << written;
+    EXPECT_EQ(destroyed.front().first, killer) << written;
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ public:
     //
     // A living player dies: the death scored (without a message when a kill was scored for it), its camera at the
     // place of death, its body finished, its respawn countdown, its team's tickets, and the teams kept in balance.
-    void killPlayer(VDPlayer& player, bool diedByKill);
+    void killPlayer(VDPlayer& player, bool diedByKill) { killPlayerInHit(player, diedByKill, nullptr); }
     // The victim lets its last team-killer off, unless team kills are punished by request; the killer's counts
     // go down again. Once per kill.
     void forgiveTeamKill(int32_t victimId);
@@ -172,8 +172,13 @@ private:
     // the limit dies too.
     // One that came back to this vehicle by a fake entry first watches its wreck, and dies only when that left it
     // inside.
+    // `landing` is the armour the hit under way destroys when it lands, null when it cannot.
     void killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra, bool countsAsTeamKill,
-                      orn2::world::IObject* destroyed, orn2::world::IPlayerControlObject* destroyedControl);
+                      orn2::world::IObject* destroyed, orn2::world::IPlayerControlObject* destroyedControl,
+                      const orn2::world::IArmor* landing);
+    // A death inside a hit that destroys the `landing` armour once it lands: a body of that armour is left to the
+    // hit, which logs and plays its destruction once.
+    void killPlayerInHit(VDPlayer& player, bool diedByKill, const orn2::world::IArmor* landing);
     void applyDeferredDamage();
     void killPlayersOfDestroyedVehicles();
     void damagePlayersOutsideArea(float dt);

@@ -1,6 +1,7 @@
 // Damage in play: friendly fire, who hit what from where, the occupants of a destroyed soldier or vehicle killed
 // and credited, team killers counted, and the kick-back on the attacker; then each playing tick's queued blasts,
 // the players of destroyed vehicles and those who stay outside the combat area.
+#include <cmath>
 #include <vector>
 
 #include "Engine/Geom/TerrainHolder.h"
@@ -141,11 +142,14 @@ void Combat::applyDamage(world::IObject* object, float damage, int32_t attacker,
         for (world::IPlayerControlObject* position : control->getOccupiedPositions())
             if (VDPlayer* occupant = toVDPlayer(position->getPlayer())) occupants.push_back(occupant);
         world::IPlayer* local = findLocalPlayer();
+        // The armour refuses an amount that is no finite number, so only a finite hit finishes the body itself.
+        const world::IArmor* landing = destroyed && std::isfinite(damage) ? armor : nullptr;
         for (VDPlayer* occupant : occupants) {
             // A dead player still listed has no second death: it is only taken out.
             if (destroyed) {
                 if (occupant->isAlive())
-                    killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill, object, control);
+                    killOccupant(*occupant, hitter, weapon, scoreExtra, countsAsTeamKill, object, control,
+                                 landing);
                 else
                     m_server.exitVehicle(occupant, false);
             }
@@ -178,7 +182,7 @@ void Combat::applyDamage(world::IObject* object, float damage, int32_t attacker,
 
 void Combat::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon, int32_t scoreExtra,
                           bool countsAsTeamKill, world::IObject* destroyed,
-                          world::IPlayerControlObject* destroyedControl) {
+                          world::IPlayerControlObject* destroyedControl, const world::IArmor* landing) {
     // A player that came back to this vehicle watches its wreck from the one it came from, and keeps that view:
     // it dies only if the way back left it in the wreck.
     const bool reEntered = occupant.getReEntryId() != -1;
@@ -187,14 +191,14 @@ void Combat::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon
         if (world::findControlObjectAbove(occupant.getVehicle()) != destroyedControl) return;
     }
     if (!attacker) {
-        killPlayer(occupant, false);
+        killPlayerInHit(occupant, false, landing);
         return;
     }
     if (attacker->getTeam() != occupant.getTeam()) {
         handleScoreEvent(attacker, world::SEKill, &occupant, weapon, scoreExtra);
-        killPlayer(occupant, true);
+        killPlayerInHit(occupant, true, landing);
     } else if (!countsAsTeamKill) {
-        killPlayer(occupant, false);
+        killPlayerInHit(occupant, false, landing);
     } else {
         handleScoreEvent(attacker, world::SETK, &occupant, weapon, scoreExtra);
         const bool counted = !attacker->isAi() && !occupant.isAi() && attacker != &occupant &&
@@ -212,7 +216,7 @@ void Combat::killOccupant(VDPlayer& occupant, VDPlayer* attacker, int32_t weapon
                 }
             }
         }
-        killPlayer(occupant, false);
+        killPlayerInHit(occupant, false, landing);
     }
     if (!reEntered) {
         // The victim watches its killer; a killer just killed is in its own spectator camera by now.

@@ -40,7 +40,7 @@ bool isRoundClosing(int32_t status) {
 
 }  // namespace
 
-void Combat::killPlayer(VDPlayer& player, bool diedByKill) {
+void Combat::killPlayerInHit(VDPlayer& player, bool diedByKill, const world::IArmor* landing) {
     if (!player.isAlive()) return;
     player.setAlive(false);
     handleScoreEvent(&player, diedByKill ? world::SEDeathNoMsg : world::SEDeath, nullptr, -1, -1);
@@ -68,7 +68,8 @@ void Combat::killPlayer(VDPlayer& player, bool diedByKill) {
     if (!isRoundClosing(m_server.getGameStatus()) && isSoldier(formerDefault)) {
         void* found = formerDefault->getComponent(world::IID_IArmor, world::IID_IArmor);
         auto* armor = static_cast<world::IArmor*>(static_cast<IBase*>(found));
-        if (armor && !armor->isDestroyed())
+        // A body the hit under way destroys is left to it: finished here first, it would be destroyed twice.
+        if (armor && !armor->isDestroyed() && armor != landing)
             damageObject(formerDefault, armor->getHitPoints() + c_finishingDamage, -1, -1, -1, Vec3(), -1, false, true);
         if (!player.isNetwork())
             if (world::IGameSoldier* soldier = world::gameSoldierOf(formerDefault)) soldier->setFirstPerson(false);

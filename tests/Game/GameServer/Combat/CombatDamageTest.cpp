@@ -227,6 +227,73 @@ TEST_F(CombatDamageTest, TheTeamKillAtTheLimitKillsTheAttacker) {
     EXPECT_EQ(cameraOf(secondVictim)->getTargetObjectId(), static_cast<int32_t>(attacker->getFreeCamera()->m_id));
 }
 
+// A soldier shot dead is logged destroyed once, by the hit that kills him and ahead of the kill's scores; a team
+// killer who dies at the limit inside that hit, and a soldier whose player dies otherwise, are finished by the
+// death, which logs the body once, credited to its last hitter.
+TEST_F(CombatDamageTest, ASoldiersDestructionIsLoggedOnceWithItsKill) {
+    struct Case {
+        const char* name;
+        int32_t attackerTeam;
+        bool countsAsTeamKill;
+        float teamKillsToKick;
+        bool byConsole;  // hit for 30 first, then killed on request
+    };
+    const std::vector<Case> cases = {
+        {"shot by an enemy", 2, true, 0.0f, false},
+        {"a team kill", 1, true, 0.0f, false},
+        {"friendly fire that is no team kill", 1, false, 0.0f, false},
+        {"a team kill at the limit", 1, true, 1.0f, false},
+        {"killed on request after an enemy's hit", 2, true, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        m_owner.events.clear();
+        game->setRule<&GameRules::nrOfTKToKick>(c.teamKillsToKick);
+        ArmouredSeat* attackerBody = nullptr;
+        VDPlayer* attacker = seated(c.attackerTeam, &attackerBody);
+        attackerBody->setPosition(Vec3(7, 0, 9));
+        ArmouredSeat* body = nullptr;
+        VDPlayer* victim = seated(1, &body);
+        body->setPosition(Vec3(4, 0, 6));
+        if (c.byConsole) {
+            game->getCombat().damageObject(body, 30.0f, attacker->getId(), attacker->getTeam(), -1, Vec3(), -1, false,
+                                           true);
+            EXPECT_TRUE(game->killPlayer(victim->getId()));
+        } else {
+            destroy(*body, attacker, c.countsAsTeamKill);
+        }
+        EXPECT_TRUE(body->armor->isDestroyed());
+        EXPECT_EQ(count(victim, world::SCDeaths), 1);
+
+        const std::string by = std::to_string(attacker->getId());
+        const std::string of = std::to_string(victim->getId());
+        const std::string bodyLost = "destroyVehicle " + by + " vehicle=soldierSeat vehicle_pos=(4,0,6)";
+        std::vector<std::string> expected;
+        if (c.byConsole) {
+            expected = {"scoreEvent " + of + " score_type=Death weapon=(none)", bodyLost};
+        } else if (c.attackerTeam != 1) {
+            expected = {bodyLost, "scoreEvent " + by + " score_type=Kill victim_id=" + of + " weapon=(none)",
+                        "scoreEvent " + of + " score_type=DeathNoMsg weapon=(none)"};
+        } else if (!c.countsAsTeamKill) {
+            expected = {bodyLost, "scoreEvent " + of + " score_type=Death weapon=(none)"};
+        } else {
+            expected = {bodyLost, "scoreEvent " + by + " score_type=TK victim_id=" + of + " weapon=(none)"};
+            if (c.teamKillsToKick > 0.0f) {
+                // Nobody hit the team killer: its body is nobody's doing.
+                expected.push_back("scoreEvent " + by + " score_type=Death weapon=(none)");
+                expected.push_back("destroyVehicle -1 vehicle=soldierSeat vehicle_pos=(7,0,9)");
+            }
+            expected.push_back("scoreEvent " + of + " score_type=Death weapon=(none)");
+        }
+        std::vector<std::string> seen;
+        for (const std::string& line : m_owner.events)
+            if (line.rfind("destroyVehicle ", 0) == 0 || line.rfind("scoreEvent ", 0) == 0) seen.push_back(line);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(attackerBody->armor->isDestroyed(), c.teamKillsToKick > 0.0f);
+    }
+}
+
 // Damage to a team-mate's vehicle costs the attacker's soldier its share, credited to nobody new; a share of
 // 0.01 or less, a hit that allows none, and a hit on an enemy cost nothing.
 TEST_F(CombatDamageTest, KickBackHurtsTheAttackerForTeamDamage) {
