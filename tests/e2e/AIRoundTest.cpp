@@ -24,6 +24,7 @@
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/SampleVehicles.h"
 #include "support/SampleLevelStates.h"
 
 namespace airoundtest {
@@ -326,10 +327,13 @@ bool groundOf(const LoggedEvent& event, float& x, float& z) {
 // which the server shows as his kill of the other (the only armed soldier there), so the two sides face each
 // other. At even tickets the level's sides defend, and a defending side's low aggression sends a lone unit to the
 // defence of its base, so two lone bots would hold bases 870 m apart: the script forces both sides to attack,
-// which sends each bot to the neutral middle, and the side that holds it on to the other's base.
+// which sends each bot to the neutral middle, and the side that holds it on to the other's base. The bases' jeeps
+// and tanks are switched off: each lone bot took his base's tank, which a rifle cannot harm and whose cannon a bot
+// at the wheel cannot aim, and the two sat at the middle unable to fight.
 TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
     hostTheAILevel();
     install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                   "game.autoSpawnBots 0\n"
                   "game.createAIPlayer Able 1 KTAssault\n"
                   "AI.addBot Able 1 default Basic NoEquipment -> v_able\n"
