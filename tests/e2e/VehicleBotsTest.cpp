@@ -297,7 +297,9 @@ TEST_F(VehicleBotsTest, TwoBotsOfTheTwoTeamsInReachShootUntilOneKillsTheOther) {
                                    std::pair<std::string, std::string>{"810/31/820", "240/38/200"}})
         ASSERT_TRUE(vdtest::editStaged(install, "staticobjects.con", from, to)) << from;
     ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_fight"));
+    // The bases' jeeps and tanks stand within the bots' reach: a bot seated in one is no bot on foot.
     install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
                   "game.autoSpawnBots 0\n"
                   "AI.saiEnable 0\n"
                   "game.setKit 1 KTAssault sample_assault\n"
