@@ -169,12 +169,11 @@ private:
                // All clients come from one address, and many joins take longer than the join time-out allows.
                append("mods/vd2740/settings/default.con",
                       "game.clientMaxJoiningPerAddress 0\ngame.clientJoinTimeOut 0\n") &&
-               // The bot count only reaches levels with AI; the others have none to fill.
+               // The bot count is the AI level's own (scripts/soak staged it there): a count set after the level
+               // loaded would add bots past the AI's tables, and the levels without AI have none to fill.
                write("mods/vd2740/settings/adminsettings.con", "admin.enableRemoteConsole soak " +
                                                                      m_consolePassword + " " +
-                                                                     std::to_string(m_consolePort) + "\n") &&
-               write("mods/vd2740/settings/serverautoexec.con",
-                     "aiSettings.setMaxNBots " + std::to_string(m_bots) + "\n");
+                                                                     std::to_string(m_consolePort) + "\n");
     }
     bool append(const std::string& relative, const std::string& text) {
         std::ifstream in(m_install + "/" + relative);
@@ -401,11 +400,11 @@ private:
         std::string warnings;
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
         std::printf("minute %d: main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s %.1f packets/s "
-                    "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu bots, drops by reason%s, "
-                    "text log %zu error %zu warning lines, console warnings%s\n",
+                    "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
+                    "drops by reason%s, text log %zu error %zu warning lines, console warnings%s\n",
                     minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perClient,
                     double(packets) / span / perClient, double(objects) / perClient, joined, m_players.size(),
-                    m_failedJoins, alive, botsAlive, drops.empty() ? " none" : drops.c_str(), logErrors,
+                    m_failedJoins, alive, botsAlive, m_bots, drops.empty() ? " none" : drops.c_str(), logErrors,
                     logWarnings, warnings.empty() ? " none" : warnings.c_str());
         for (const std::string& sample : m_warningSamples) std::printf("  %s\n", sample.c_str());
         m_warningSamples.clear();
