@@ -31,6 +31,7 @@
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -91,6 +92,8 @@ struct Player {
     // Objects the server told the client of, less those it destroyed: the test client keeps no count of its live
     // ghosts, and on levels this small every object is in every client's scope.
     int64_t objects = 0;
+    // A packet the client could not read, or one it could not make: either leaves it deaf or mute for good.
+    bool readFailed = false, sendFailed = false;
 };
 
 class Soak {
@@ -100,6 +103,7 @@ public:
 
     int run() {
         if (!vdtest::bringUpGameEventSystem()) return fail("the game event system did not come up");
+        if (m_states.index("Lb_Stand") < 0) return fail("the sample level's animation states could not be read");
         if (!writeSettings()) return fail("the install's settings could not be written");
         if (!m_server.start(m_install, {})) return fail("the server did not start");
         const Clock::time_point start = Clock::now();
@@ -124,7 +128,7 @@ public:
         std::printf("soak over: %d minutes, %zu changes of level, %zu joins, %zu spawns, %zu deaths; server %s\n", minute,
                     m_levelChanges, m_joins, m_spawns, m_deaths, running ? "ran to the end" : "ended early");
         if (!running) std::printf("server's last words:\n%s\n", tail(m_server.err(), 2000).c_str());
-        return running && m_errorLines == 0 ? 0 : 1;
+        return running && m_errorLines == 0 && m_clientFaults == 0 ? 0 : 1;
     }
 
 private:
@@ -221,6 +225,7 @@ private:
             m_humanIds.insert(p.id);
             p.alive = false;
             p.objects = 0;
+            p.readFailed = p.sendFailed = false;
             const Clock::time_point now = Clock::now();
             p.nextSend = p.nextSpawnAsk = now;
             p.nextMove = now + seconds(1);
@@ -238,7 +243,7 @@ private:
         const Clock::time_point now = Clock::now();
         for (Player& p : m_players) {
             if (!p.client || p.client.get() == except || p.id < 0) continue;
-            p.client->poll();
+            if (!p.client->poll() && !p.readFailed) p.readFailed = true, ++m_clientFaults;
             Events heard;
             p.client->takeEvents(heard);
             take(p, heard);
@@ -266,7 +271,7 @@ private:
             }
             if (now >= p.nextSend) {
                 p.client->sampleInput();
-                p.client->sendPacket();
+                if (!p.client->sendPacket() && !p.sendFailed) p.sendFailed = true, ++m_clientFaults;
                 p.client->transport().sendPing(uint32_t(now.time_since_epoch().count()));
                 p.nextSend = now + c_packetPeriod;
             }
@@ -379,7 +384,7 @@ private:
         m_cpuAtMinute = cpu;
         m_minuteStart = now;
         uint64_t bytes = 0, packets = 0;
-        size_t joined = 0, alive = 0;
+        size_t joined = 0, alive = 0, deaf = 0, mute = 0;
         int64_t objects = 0;
         for (Player& p : m_players) {
             bytes += p.bytes, packets += p.packets;
@@ -387,6 +392,8 @@ private:
             if (p.id < 0) continue;
             ++joined;
             alive += p.alive;
+            deaf += p.readFailed;
+            mute += p.sendFailed;
             objects += p.objects;
         }
         size_t botsAlive = 0;
@@ -401,16 +408,20 @@ private:
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
         std::printf("minute %d: main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s %.1f packets/s "
                     "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
-                    "drops by reason%s, text log %zu error %zu warning lines, console warnings%s\n",
+                    "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
+                    "console warnings%s\n",
                     minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perClient,
                     double(packets) / span / perClient, double(objects) / perClient, joined, m_players.size(),
-                    m_failedJoins, alive, botsAlive, m_bots, drops.empty() ? " none" : drops.c_str(), logErrors,
-                    logWarnings, warnings.empty() ? " none" : warnings.c_str());
+                    m_failedJoins, alive, botsAlive, m_bots, deaf, mute, drops.empty() ? " none" : drops.c_str(),
+                    logErrors, logWarnings, warnings.empty() ? " none" : warnings.c_str());
         for (const std::string& sample : m_warningSamples) std::printf("  %s\n", sample.c_str());
         m_warningSamples.clear();
         std::fflush(stdout);
     }
 
+    // A soldier's animation states go on the wire ranged by the machine's count: without the level's states every
+    // client fails to read the first update of a soldier that changed its pose, and sends nothing after it.
+    vdtest::SampleLevelStates m_states;
     std::string m_install;
     int m_bots;
     int m_minutes;
@@ -428,6 +439,7 @@ private:
     std::map<uint32_t, size_t> m_drops;
     std::map<std::string, size_t> m_warnings;
     std::set<std::string> m_warningSamples;
+    size_t m_clientFaults = 0;
     size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
     bool m_levelChangeCounted = false;
     uint32_t m_chats = 0;
