@@ -6,6 +6,7 @@
 //
 //   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -205,10 +206,13 @@ private:
             vdtest::GameTestClient* joining = p.client.get();
             p.client->setPump([this, joining] { serve(joining); });
             bool accepted = false;
+            // The next level keeps the players' places for a while for those who bring the key it told them.
+            vdtest::NetTestClient::ConnectRequest connect;
+            connect.key = m_reconnectKey;
             if (p.client->open(m_port))
                 // The server may be loading a level: the first of a wave waits for it.
                 for (int tries = 0; !accepted && tries < 60 && m_server.running(); ++tries)
-                    accepted = p.client->connect({}, std::chrono::milliseconds(1000)) ==
+                    accepted = p.client->connect(connect, std::chrono::milliseconds(1000)) ==
                                vdtest::NetTestClient::ConnectOutcome::Accepted;
             vdtest::GameTestClient::JoinRequest request;
             request.name = p.name;
@@ -284,6 +288,11 @@ private:
         for (const auto& e : heard) {
             if (e->getType() == vd::GECreateObject) ++p.objects;
             if (e->getType() == vd::GEDestroyObject) --p.objects;
+            if (e->getType() == vd::GEGameStatus) {
+                const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
+                if (status.m_status == vd::GameStatusEvent::c_restarting)
+                    std::copy_n(status.m_reconnectText, m_reconnectKey.size(), m_reconnectKey.begin());
+            }
             if (e->getType() != vd::GEScoreMsg) continue;
             const auto& score = static_cast<const vd::ScoreMsgEvent&>(*e);
             if (score.m_playerId == p.id && score.m_kind == c_scoreSpawned) p.alive = true;
@@ -429,6 +438,7 @@ private:
     vdtest::ServerProcess m_server;
     uint16_t m_port = 0;
     uint16_t m_consolePort = 0;
+    std::array<uint8_t, 4> m_reconnectKey{};
     std::string m_consolePassword;
     std::mt19937 m_random{2740};
     uint64_t m_served = 0;
