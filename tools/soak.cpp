@@ -287,6 +287,10 @@ private:
         const bool observer = &p == firstJoined();
         for (const auto& e : heard) {
             if (e->getType() == vd::GECreateObject) ++p.objects;
+            // A weapon's reserve of projectiles is told in one event, and each of them destroyed in one of its own.
+            if (e->getType() == vd::GECreateMultipleObjects)
+                p.objects += std::clamp<int64_t>(static_cast<const vd::CreateMultipleObjectsEvent&>(*e).m_count, 0,
+                                                 vd::CreateMultipleObjectsEvent::c_maxCount);
             if (e->getType() == vd::GEDestroyObject) --p.objects;
             if (e->getType() == vd::GEGameStatus) {
                 const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
