@@ -397,10 +397,12 @@ private:
         m_cpuAtMinute = cpu;
         m_minuteStart = now;
         uint64_t bytes = 0, packets = 0;
-        size_t joined = 0, alive = 0, deaf = 0, mute = 0;
+        size_t joined = 0, alive = 0, deaf = 0, mute = 0, receiving = 0;
         int64_t objects = 0;
         for (Player& p : m_players) {
             bytes += p.bytes, packets += p.packets;
+            // A client dropped in the minute (a change of level) received its share before it went.
+            receiving += p.bytes > 0;
             p.bytes = p.packets = 0;
             if (p.id < 0) continue;
             ++joined;
@@ -412,6 +414,7 @@ private:
         size_t botsAlive = 0;
         for (int32_t id : m_alive) botsAlive += m_humanIds.count(id) == 0;
         const double perClient = double(std::max<size_t>(joined, 1));
+        const double perReceiving = double(std::max<size_t>(receiving, 1));
         size_t logErrors = 0, logWarnings = 0;
         scanTextLog(logErrors, logWarnings);
         m_errorLines = logErrors;
@@ -423,8 +426,8 @@ private:
                     "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
                     "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
                     "console warnings%s\n",
-                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perClient,
-                    double(packets) / span / perClient, double(objects) / perClient, joined, m_players.size(),
+                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perReceiving,
+                    double(packets) / span / perReceiving, double(objects) / perClient, joined, m_players.size(),
                     m_failedJoins, alive, botsAlive, m_bots, deaf, mute, drops.empty() ? " none" : drops.c_str(),
                     logErrors, logWarnings, warnings.empty() ? " none" : warnings.c_str());
         for (const std::string& sample : m_warningSamples) std::printf("  %s\n", sample.c_str());
