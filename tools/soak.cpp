@@ -6,6 +6,7 @@
 //
 //   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
+#include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
 
 namespace {
@@ -91,6 +93,8 @@ struct Player {
     // Objects the server told the client of, less those it destroyed: the test client keeps no count of its live
     // ghosts, and on levels this small every object is in every client's scope.
     int64_t objects = 0;
+    // A packet the client could not read, or one it could not make: either leaves it deaf or mute for good.
+    bool readFailed = false, sendFailed = false;
 };
 
 class Soak {
@@ -100,6 +104,7 @@ public:
 
     int run() {
         if (!vdtest::bringUpGameEventSystem()) return fail("the game event system did not come up");
+        if (m_states.index("Lb_Stand") < 0) return fail("the sample level's animation states could not be read");
         if (!writeSettings()) return fail("the install's settings could not be written");
         if (!m_server.start(m_install, {})) return fail("the server did not start");
         const Clock::time_point start = Clock::now();
@@ -124,7 +129,7 @@ public:
         std::printf("soak over: %d minutes, %zu changes of level, %zu joins, %zu spawns, %zu deaths; server %s\n", minute,
                     m_levelChanges, m_joins, m_spawns, m_deaths, running ? "ran to the end" : "ended early");
         if (!running) std::printf("server's last words:\n%s\n", tail(m_server.err(), 2000).c_str());
-        return running && m_errorLines == 0 ? 0 : 1;
+        return running && m_errorLines == 0 && m_clientFaults == 0 ? 0 : 1;
     }
 
 private:
@@ -169,12 +174,11 @@ private:
                // All clients come from one address, and many joins take longer than the join time-out allows.
                append("mods/vd2740/settings/default.con",
                       "game.clientMaxJoiningPerAddress 0\ngame.clientJoinTimeOut 0\n") &&
-               // The bot count only reaches levels with AI; the others have none to fill.
+               // The bot count is the AI level's own (scripts/soak staged it there): a count set after the level
+               // loaded would add bots past the AI's tables, and the levels without AI have none to fill.
                write("mods/vd2740/settings/adminsettings.con", "admin.enableRemoteConsole soak " +
                                                                      m_consolePassword + " " +
-                                                                     std::to_string(m_consolePort) + "\n") &&
-               write("mods/vd2740/settings/serverautoexec.con",
-                     "aiSettings.setMaxNBots " + std::to_string(m_bots) + "\n");
+                                                                     std::to_string(m_consolePort) + "\n");
     }
     bool append(const std::string& relative, const std::string& text) {
         std::ifstream in(m_install + "/" + relative);
@@ -202,10 +206,13 @@ private:
             vdtest::GameTestClient* joining = p.client.get();
             p.client->setPump([this, joining] { serve(joining); });
             bool accepted = false;
+            // The next level keeps the players' places for a while for those who bring the key it told them.
+            vdtest::NetTestClient::ConnectRequest connect;
+            connect.key = m_reconnectKey;
             if (p.client->open(m_port))
                 // The server may be loading a level: the first of a wave waits for it.
                 for (int tries = 0; !accepted && tries < 60 && m_server.running(); ++tries)
-                    accepted = p.client->connect({}, std::chrono::milliseconds(1000)) ==
+                    accepted = p.client->connect(connect, std::chrono::milliseconds(1000)) ==
                                vdtest::NetTestClient::ConnectOutcome::Accepted;
             vdtest::GameTestClient::JoinRequest request;
             request.name = p.name;
@@ -222,6 +229,7 @@ private:
             m_humanIds.insert(p.id);
             p.alive = false;
             p.objects = 0;
+            p.readFailed = p.sendFailed = false;
             const Clock::time_point now = Clock::now();
             p.nextSend = p.nextSpawnAsk = now;
             p.nextMove = now + seconds(1);
@@ -239,7 +247,7 @@ private:
         const Clock::time_point now = Clock::now();
         for (Player& p : m_players) {
             if (!p.client || p.client.get() == except || p.id < 0) continue;
-            p.client->poll();
+            if (!p.client->poll() && !p.readFailed) p.readFailed = true, ++m_clientFaults;
             Events heard;
             p.client->takeEvents(heard);
             take(p, heard);
@@ -267,7 +275,7 @@ private:
             }
             if (now >= p.nextSend) {
                 p.client->sampleInput();
-                p.client->sendPacket();
+                if (!p.client->sendPacket() && !p.sendFailed) p.sendFailed = true, ++m_clientFaults;
                 p.client->transport().sendPing(uint32_t(now.time_since_epoch().count()));
                 p.nextSend = now + c_packetPeriod;
             }
@@ -279,7 +287,16 @@ private:
         const bool observer = &p == firstJoined();
         for (const auto& e : heard) {
             if (e->getType() == vd::GECreateObject) ++p.objects;
+            // A weapon's reserve of projectiles is told in one event, and each of them destroyed in one of its own.
+            if (e->getType() == vd::GECreateMultipleObjects)
+                p.objects += std::clamp<int64_t>(static_cast<const vd::CreateMultipleObjectsEvent&>(*e).m_count, 0,
+                                                 vd::CreateMultipleObjectsEvent::c_maxCount);
             if (e->getType() == vd::GEDestroyObject) --p.objects;
+            if (e->getType() == vd::GEGameStatus) {
+                const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
+                if (status.m_status == vd::GameStatusEvent::c_restarting)
+                    std::copy_n(status.m_reconnectText, m_reconnectKey.size(), m_reconnectKey.begin());
+            }
             if (e->getType() != vd::GEScoreMsg) continue;
             const auto& score = static_cast<const vd::ScoreMsgEvent&>(*e);
             if (score.m_playerId == p.id && score.m_kind == c_scoreSpawned) p.alive = true;
@@ -380,19 +397,24 @@ private:
         m_cpuAtMinute = cpu;
         m_minuteStart = now;
         uint64_t bytes = 0, packets = 0;
-        size_t joined = 0, alive = 0;
+        size_t joined = 0, alive = 0, deaf = 0, mute = 0, receiving = 0;
         int64_t objects = 0;
         for (Player& p : m_players) {
             bytes += p.bytes, packets += p.packets;
+            // A client dropped in the minute (a change of level) received its share before it went.
+            receiving += p.bytes > 0;
             p.bytes = p.packets = 0;
             if (p.id < 0) continue;
             ++joined;
             alive += p.alive;
+            deaf += p.readFailed;
+            mute += p.sendFailed;
             objects += p.objects;
         }
         size_t botsAlive = 0;
         for (int32_t id : m_alive) botsAlive += m_humanIds.count(id) == 0;
         const double perClient = double(std::max<size_t>(joined, 1));
+        const double perReceiving = double(std::max<size_t>(receiving, 1));
         size_t logErrors = 0, logWarnings = 0;
         scanTextLog(logErrors, logWarnings);
         m_errorLines = logErrors;
@@ -401,17 +423,21 @@ private:
         std::string warnings;
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
         std::printf("minute %d: main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s %.1f packets/s "
-                    "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu bots, drops by reason%s, "
-                    "text log %zu error %zu warning lines, console warnings%s\n",
-                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perClient,
-                    double(packets) / span / perClient, double(objects) / perClient, joined, m_players.size(),
-                    m_failedJoins, alive, botsAlive, drops.empty() ? " none" : drops.c_str(), logErrors,
-                    logWarnings, warnings.empty() ? " none" : warnings.c_str());
+                    "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
+                    "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
+                    "console warnings%s\n",
+                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perReceiving,
+                    double(packets) / span / perReceiving, double(objects) / perClient, joined, m_players.size(),
+                    m_failedJoins, alive, botsAlive, m_bots, deaf, mute, drops.empty() ? " none" : drops.c_str(),
+                    logErrors, logWarnings, warnings.empty() ? " none" : warnings.c_str());
         for (const std::string& sample : m_warningSamples) std::printf("  %s\n", sample.c_str());
         m_warningSamples.clear();
         std::fflush(stdout);
     }
 
+    // A soldier's animation states go on the wire ranged by the machine's count: without the level's states every
+    // client fails to read the first update of a soldier that changed its pose, and sends nothing after it.
+    vdtest::SampleLevelStates m_states;
     std::string m_install;
     int m_bots;
     int m_minutes;
@@ -419,6 +445,7 @@ private:
     vdtest::ServerProcess m_server;
     uint16_t m_port = 0;
     uint16_t m_consolePort = 0;
+    std::array<uint8_t, 4> m_reconnectKey{};
     std::string m_consolePassword;
     std::mt19937 m_random{2740};
     uint64_t m_served = 0;
@@ -429,6 +456,7 @@ private:
     std::map<uint32_t, size_t> m_drops;
     std::map<std::string, size_t> m_warnings;
     std::set<std::string> m_warningSamples;
+    size_t m_clientFaults = 0;
     size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
     bool m_levelChangeCounted = false;
     uint32_t m_chats = 0;
