@@ -3,8 +3,7 @@
 // alone. A bot of team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of him fires his
 // rifle past him in bursts as a real client fires it, the rounds striking the ground beyond him. With
 // the level's two crates moved out of reach the bot lies down and crawls away from the shooter; with them on the
-// ground beside him he runs behind one. A client of the bot's team watches him, team-mates being in its scope
-// wherever they stand.
+// ground beside him he runs behind one. What he does is read off the shooter's own replica of his soldier.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,17 +117,17 @@ protected:
                       "AI.addUnspawnedBot Hider 2 default Basic\n");
     }
 
-    // What the watcher saw of the bot's soldier from the first shot on.
+    // What the shooter saw of the bot's soldier: where he first stood, and each newest state from the first round
+    // on.
     struct Seen {
         Vec3 landed;
         Vec3 shooter;
         std::vector<world::VDSoldierRecord> states;
     };
 
-    // Starts the server, joins the shooter to team 1 with the assault kit and the watcher to team 2, and once both
-    // soldiers stand on the ground turns the shooter toward a point 4 m south of the bot, his view tilted a little
-    // down, and fires in bursts until `done` holds of the bot's newest state or `window` has passed since the first
-    // round.
+    // Starts the server, joins the shooter to team 1 with the assault kit, and once both soldiers stand on the
+    // ground turns the shooter toward a point 4 m south of the bot, his view tilted a little down, and fires in
+    // bursts until `done` holds of the bot's newest state or `window` has passed since the first round.
     void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
                       std::chrono::milliseconds window) {
         ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
@@ -143,26 +142,21 @@ protected:
         ASSERT_GE(id, 0) << server.out();
         vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
         ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.out();
-        watcher.setPump([&] { client.sendPacket(), client.poll(), client.takeEvents(heard); });
-        ASSERT_GE(join(watcher, "Watcher", 2, watched), 0) << server.out();
-        watcher.setPump({});
-        client.setPump([&] { watcher.sendPacket(), watcher.poll(), watcher.takeEvents(watched); });
         uint16_t bot = 0;
         ASSERT_TRUE(client.runUntil(
             [&] {
                 client.takeEvents(heard);
-                bot = vdtest::soldierOfBot(watched, "Hider");
+                bot = vdtest::soldierOfBot(heard, "Hider");
                 return bot != 0 && client.ownSoldierId() != 0;
             },
             20s))
             << server.out();
-        ASSERT_EQ(watcher.holdGhostOfClass(bot, world::VDSoldierNetworkableTraits::c_classId, true), bot);
         const uint16_t own = client.ownSoldierId();
-        ASSERT_TRUE(client.runUntil([&] { return newestOf(watcher, bot) && newestOf(client, own); }, 10s))
+        ASSERT_TRUE(client.runUntil([&] { return newestOf(client, bot) && newestOf(client, own); }, 10s))
             << "the bot's soldier " << bot << ", the shooter's " << own << "\n" << server.out();
-        // Where the bot first stands: once he has looked round and seen the shooter, the shooter alone is a danger
-        // he may start to take cover from before the first round.
-        seen.landed = newestOf(watcher, bot)->position;
+        // Where the bot first stands, taken at his first state: once he has looked round and seen the shooter,
+        // the shooter alone is a danger he may start to take cover from before the first round.
+        seen.landed = newestOf(client, bot)->position;
         ASSERT_LT(groundDistance(seen.landed, Vec3(500, 0, 490)), 1.0f) << "the bot stands where it was put";
         // Down on the ground first, the rifle drawn with its item key.
         client.holdInput(press(io::c_PIMenuSelect3));
@@ -179,7 +173,7 @@ protected:
             [&] {
                 client.takeEvents(heard);
                 const world::VDSoldierRecord* shooter = newestOf(client, own);
-                const world::VDSoldierRecord* hider = newestOf(watcher, bot);
+                const world::VDSoldierRecord* hider = newestOf(client, bot);
                 if (!shooter || !hider) return false;
                 Mat4 facing = Mat4::identity();
                 world::quaternionToMatrix(shooter->rotation, facing);
@@ -220,10 +214,7 @@ protected:
 
     void stop() {
         EXPECT_FALSE(client.readFailed());
-        EXPECT_FALSE(watcher.readFailed());
-        client.setPump({});
         client.transport().sendDisconnect(0);
-        watcher.transport().sendDisconnect(0);
         server.writeStdin("quit\r");
         ASSERT_TRUE(server.waitExit(60s)) << server.out();
         EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
@@ -232,14 +223,13 @@ protected:
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     Events heard;
-    vdtest::GameTestClient watcher;
-    Events watched;
 };
 
 // With no crate within reach the bot takes cover on open ground: down at once, unhurt by the rounds that pass him,
-// and crawling off his spot, still lying. His goal is the lowest free ground of the box on the far side of the
-// danger, more than the window's crawl away, so the first metres need not lead away from the shooter (under load
-// they once led 7 m south).
+// and crawling off his spot away from the shooter, still lying. His goal is the lowest free ground of the 100 m
+// box on the far side of the danger, here its corner 400/440 some 7 m below him; the ground on the way first
+// rises a little (0.3 m over its first 20), so the few metres he crawls in the window are not yet lower than
+// where he landed, and only the way off, away from the shooter, shows.
 TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheShooter) {
     hostCoverLevel("Object.create crate\nObject.absolutePosition 480/20/900\n"
                    "Object.create crate\nObject.absolutePosition 520/20/900\n");
@@ -248,10 +238,16 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheSh
     const auto away = [&](const world::VDSoldierRecord& state) {
         return groundDistance(state.position, seen.landed) > 2.0f;
     };
-    ASSERT_NO_FATAL_FAILURE(
-        fireAtTheBot(seen, [&](const world::VDSoldierRecord& state) { return away(state) && lying(state); }, 10s));
+    const auto fartherOff = [&](const world::VDSoldierRecord& state) {
+        return groundDistance(state.position, seen.shooter) > groundDistance(seen.landed, seen.shooter) + 1.0f;
+    };
+    ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
+        seen,
+        [&](const world::VDSoldierRecord& state) { return away(state) && fartherOff(state) && lying(state); },
+        10s));
     const world::VDSoldierRecord& last = seen.states.back();
     EXPECT_TRUE(away(last)) << describe(seen) << server.out();
+    EXPECT_TRUE(fartherOff(last)) << describe(seen) << server.out();
     EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
