@@ -62,6 +62,8 @@ uint32_t MemoryPool::init(uint32_t elementSize, uint32_t blockBytes, uint8_t fla
     m_blockBytes = blockBytes;
     m_flag = flag;
     m_used = 0;
+    m_roomFrom = nullptr;
+    m_lastTaker = nullptr;
     if (elementSize == 0 || rounded > blockBytes) {
         m_elementSize = 0;
         m_capacity = 0;
@@ -93,16 +95,20 @@ void* MemoryPool::allocate(uint32_t) {
         VD_LOG_FATAL << "MemoryPool: allocation from a pool without elements";
         return nullptr;
     }
-    MemoryPool* pool = this;
+    // The first pool of the chain with room serves; the search starts past the pools known to be full, so a long
+    // chain costs no walk from its head at every allocation.
+    MemoryPool* pool = m_roomFrom ? m_roomFrom : this;
     while (pool->m_used >= pool->m_capacity) {
         if (!pool->m_chainedPool) {
             MemoryPool* chained = new MemoryPool();
             chained->init(pool->m_elementSize, pool->m_blockBytes, pool->m_flag);
             chained->m_ownerPool = pool;
+            chained->m_chainIndex = pool->m_chainIndex + 1;
             pool->m_chainedPool = chained;
         }
         pool = pool->m_chainedPool;
     }
+    m_roomFrom = pool;
     return pool->takeElement();
 }
 
@@ -111,15 +117,17 @@ bool MemoryPool::owns(const void* pointer) const {
 }
 
 bool MemoryPool::releaseIfOwned(void* pointer) {
-    for (MemoryPool* pool = this; pool; pool = pool->m_chainedPool) {
-        if (pool->owns(pointer)) {
-            writeLink(pointer, pool->m_freeHead);
-            pool->m_freeHead = pointer;
-            --pool->m_used;
-            return true;
-        }
-    }
-    return false;
+    MemoryPool* taker = m_lastTaker && m_lastTaker->owns(pointer) ? m_lastTaker : nullptr;
+    for (MemoryPool* pool = this; !taker && pool; pool = pool->m_chainedPool)
+        if (pool->owns(pointer)) taker = pool;
+    if (!taker) return false;
+    writeLink(pointer, taker->m_freeHead);
+    taker->m_freeHead = pointer;
+    --taker->m_used;
+    m_lastTaker = taker;
+    // The pool that got room may come before the one allocations start at.
+    if (m_roomFrom && taker->m_chainIndex < m_roomFrom->m_chainIndex) m_roomFrom = taker;
+    return true;
 }
 
 void MemoryPool::free(void* pointer) {

@@ -37,7 +37,8 @@ public:
 
 // Fixed-size elements carved from one block, allocated on first use. Free elements form a list threaded through
 // their own first bytes, so elements are at least a pointer wide and pointer-aligned. A full pool chains a further
-// pool of the same geometry, which it owns.
+// pool of the same geometry, which it owns. Its users allocate and free through the chain's first pool, which keeps
+// where the search for room starts.
 class MemoryPool : public IMemoryPool {
     VD_IMPLEMENT_REFCOUNT
 
@@ -81,6 +82,14 @@ private:
     void* m_freeHead = nullptr;
     int32_t m_used = 0;
     int32_t m_capacity = 0;
+    // Where this pool stands in its chain (0 for the first).
+    uint32_t m_chainIndex = 0;
+    // The pool of the chain an allocation through this pool starts its search at: every pool before it is full.
+    // Null: this pool.
+    MemoryPool* m_roomFrom = nullptr;
+    // The pool of the chain that last took back an element through this pool: elements tend to go back in the
+    // order they came, so it is asked first.
+    MemoryPool* m_lastTaker = nullptr;
 };
 
 // Elements addressed by index (block start + index × element size), with one bit per element marking it handed

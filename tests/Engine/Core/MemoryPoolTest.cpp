@@ -178,6 +178,12 @@ TEST_F(PoolTest, ReuseOrderIsLastFreedFirst) {
          {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'a', 5}, {'f', 4}, {'a', 4}, {'a', 6}}},
         {"the head serves before the chain once it has room",
          {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'f', 4}, {'f', 1}, {'a', 1}, {'a', 4}}},
+        {"of three full pools the first given room serves first, whatever the order of the frees",
+         {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'a', 5}, {'a', 6}, {'a', 7}, {'a', 8}, {'a', 9}, {'a', 10},
+          {'a', 11}, {'f', 9}, {'f', 1}, {'a', 1}, {'a', 9}, {'a', 12}}},
+        {"frees going back and forth between pools come back pool by pool, last freed first",
+         {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'a', 5}, {'a', 6}, {'a', 7}, {'a', 8}, {'a', 9}, {'a', 10},
+          {'a', 11}, {'f', 9}, {'f', 2}, {'f', 10}, {'a', 2}, {'a', 10}, {'a', 9}, {'a', 12}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
