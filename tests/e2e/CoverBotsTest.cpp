@@ -1,9 +1,10 @@
 // A bot taking cover on the running server: a copy of the AI sample level, its soldiers' take-cover behaviour and
 // cover search radius as shipped, keeps their fire behaviour from bidding, so what a shot-at bot does is his cover
-// alone. A bot of team 2 stands on foot at 500/20/490 and a joined client of team 1 30 m east of him fires his
-// rifle past him in bursts as a real client fires it, the rounds striking the ground beyond him. With
-// the level's two crates moved out of reach the bot lies down and crawls away from the shooter; with them on the
-// ground beside him he runs behind one. What he does is read off the shooter's own replica of his soldier.
+// alone. A bot of team 2 stands on foot and a joined client of team 1 30 m from him fires his rifle past him in
+// bursts as a real client fires it, the rounds striking the ground beyond him. Between the level's two crates
+// (the bot at 500/20/490, the shooter east of him) he runs behind one; with no crate in reach, on a slope in the
+// level's south-east, he lies down and crawls downhill away from the shooter. What he does is read off the
+// shooter's own replica of his soldier.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,6 +44,7 @@ namespace io = kesk::orn2::io;
 namespace world = kesk::orn2::world;
 using kesk::orn2::Mat4;
 using kesk::orn2::Vec3;
+using Clock = std::chrono::steady_clock;
 
 kesk::vd::PlayerInput press(uint32_t id) {
     kesk::vd::PlayerInput input;
@@ -85,9 +88,23 @@ bool missesCrate(const Vec3& from, const Vec3& to, const Vec3& crate) {
 
 class CoverBotsTest : public vdtest::ListedServerTest {
 protected:
+    // Where the bot and the shooter spawn, each a little above the ground there, and the point 4 m beside the bot
+    // on the ground that the shooter aims at, so that the rounds pass him by.
+    struct Ground {
+        Vec3 bot;
+        Vec3 shooter;
+        Vec3 aim;
+    };
+    // Between the crates, the ground near 34: the shooter 30 m east, the rounds passing south of the bot.
+    static constexpr Ground c_middle{Vec3(500, 36, 490), Vec3(530, 36, 490), Vec3(500, 0, 486)};
+
     // The AI sample level with the soldiers' fire silenced, the crates placed by `crates`, team 2's spawn point where
-    // the bot is to stand (dropped onto the ground near 34) and team 1's 30 m east of it.
-    void hostCoverLevel(const std::string& crates) {
+    // the bot is to stand and team 1's where the shooter is.
+    void hostCoverLevel(const std::string& crates, const Ground& ground = c_middle) {
+        m_ground = ground;
+        const auto at = [](const Vec3& p) {
+            return std::to_string(p.x) + "/" + std::to_string(p.y) + "/" + std::to_string(p.z);
+        };
         namespace fs = std::filesystem;
         fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
         const auto edit = [&](const std::string& from, const std::string& to) {
@@ -98,9 +115,10 @@ protected:
         edit("aiSettings.setBehaviourModifier Fire 8\n", "aiSettings.setBehaviourModifier Fire 0\n");
         if (HasFatalFailure()) return;
         install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
-                                                 "Object.create spawnpoint_team1\nObject.absolutePosition 530/36/490\n"
-                                                 "Object.create spawnpoint_team2\nObject.absolutePosition 500/36/490\n" +
-                                                     crates);
+                                                 "Object.create spawnpoint_team1\nObject.absolutePosition " +
+                                                     at(ground.shooter) +
+                                                     "\nObject.create spawnpoint_team2\nObject.absolutePosition " +
+                                                     at(ground.bot) + "\n" + crates);
         ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_cover"));
         addSettings("game.serverGameStartDelay 0\n");
         // The level's base vehicles are off: the clients know the objects made at run time by the order the
@@ -113,7 +131,7 @@ protected:
                       "game.setMinNrOfPlayers 3\n"
                       "AI.saiEnable 0\n"
                       "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n"
-                      "game.createAIPlayer Hider 2 KTAssault 500/20/490\nPlayer.spawnGroup 2\n"
+                      "game.createAIPlayer Hider 2 KTAssault " + at(ground.bot) + "\nPlayer.spawnGroup 2\n"
                       "AI.addUnspawnedBot Hider 2 default Basic\n");
     }
 
@@ -123,10 +141,23 @@ protected:
         Vec3 landed;
         Vec3 shooter;
         std::vector<world::VDSoldierRecord> states;
+        // When he was first seen lying, from his first state on, and how long after that he was first seen up.
+        std::optional<Clock::time_point> laid;
+        std::optional<Clock::duration> upAfter;
     };
 
+    // Called with each newest state of the bot from the first wait on.
+    void watch(Seen& seen, const world::VDSoldierRecord& hider) const {
+        const Clock::time_point now = Clock::now();
+        if (lying(hider)) {
+            if (!seen.laid) seen.laid = now;
+        } else if (seen.laid && !seen.upAfter) {
+            seen.upAfter = now - *seen.laid;
+        }
+    }
+
     // Starts the server, joins the shooter to team 1 with the assault kit, and once both soldiers stand on the
-    // ground turns the shooter toward a point 4 m south of the bot, his view tilted a little down, and fires in
+    // ground turns the shooter toward the aim point beside the bot, his view tilted a little down, and fires in
     // bursts until `done` holds of the bot's newest state or `window` has passed since the first round.
     void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
                       std::chrono::milliseconds window) {
@@ -157,14 +188,19 @@ protected:
         // Where the bot first stands, taken at his first state: once he has looked round and seen the shooter,
         // the shooter alone is a danger he may start to take cover from before the first round.
         seen.landed = newestOf(client, bot)->position;
-        ASSERT_LT(groundDistance(seen.landed, Vec3(500, 0, 490)), 1.0f) << "the bot stands where it was put";
+        ASSERT_LT(groundDistance(seen.landed, m_ground.bot), 1.0f) << "the bot stands where it was put";
         // Down on the ground first, the rifle drawn with its item key.
         client.holdInput(press(io::c_PIMenuSelect3));
-        client.runUntil([] { return false; }, 2s);
+        client.runUntil(
+            [&] {
+                if (const world::VDSoldierRecord* hider = newestOf(client, bot)) watch(seen, *hider);
+                return false;
+            },
+            2s);
         client.holdInput(kesk::vd::PlayerInput());
         seen.shooter = newestOf(client, own)->position;
-        ASSERT_LT(groundDistance(seen.shooter, Vec3(530, 0, 490)), 1.0f);
-        const Vec3 aim(500, seen.shooter.y, 486);
+        ASSERT_LT(groundDistance(seen.shooter, m_ground.shooter), 1.0f);
+        const Vec3 aim(m_ground.aim.x, seen.shooter.y, m_ground.aim.z);
 
         bool firing = false;
         int32_t ticks = 0;
@@ -190,6 +226,7 @@ protected:
                 held.setPresent(io::c_PIMouseLookY, true);
                 held.m_values[io::c_PIMouseLookY] = ++ticks <= 40 ? 0.05f : 0.0f;
                 client.holdInput(vdtest::lookToward(facing, aim, held, 0.1f));
+                watch(seen, *hider);
                 if (!firing) return false;
                 seen.states.push_back(*hider);
                 return done(*hider) || std::chrono::steady_clock::now() - firstShot > window;
@@ -220,20 +257,27 @@ protected:
         EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
     }
 
+    Ground m_ground = c_middle;
     vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     Events heard;
 };
 
-// With no crate within reach the bot takes cover on open ground: down at once, unhurt by the rounds that pass him,
-// and crawling off his spot away from the shooter, still lying. His goal is the lowest free ground of the 100 m
-// box on the far side of the danger, here its corner 400/440 some 7 m below him; the ground on the way first
-// rises a little (0.3 m over its first 20), so the few metres he crawls in the window are not yet lower than
-// where he landed, and only the way off, away from the shooter, shows.
-TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheShooter) {
+// With no crate within reach the bot takes cover on open ground: the shooter 30 m north, up the slope, and the
+// lowest free ground of the 100 m box beyond the bot some 10 m below him to the south. Down at once (he lies as
+// soon as he sees the shooter), unhurt by the rounds that pass west of him, he crawls off downhill, away from the
+// shooter. The crawl is a move with a pose rule of its own, redecided every 10 s: lie while his threat level is
+// above a threshold it draws between 1 and 90, else stand. A bot keeps a pose for 10 s after the key that took it
+// unless he is to lie, so he lies through that hold whatever the rule says; after it, with his threat level at or
+// below the threshold, he stands and runs on, the danger not gone and his cover still the winning behaviour.
+// Watched to the end of the hold: he never stands up before it, and by then he lies lower than where he landed.
+TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesThroughThePoseHoldCrawlingDownhillAwayFromTheShooter) {
     hostCoverLevel("Object.create crate\nObject.absolutePosition 480/20/900\n"
-                   "Object.create crate\nObject.absolutePosition 520/20/900\n");
+                   "Object.create crate\nObject.absolutePosition 520/20/900\n",
+                   Ground{Vec3(844, 34.3f, 260), Vec3(844, 37.8f, 290), Vec3(840, 0, 260)});
     if (HasFatalFailure()) return;
+    // The hold as the shooter sees it: from his first lying state he is seen up again 9.95 s later.
+    constexpr auto heldDown = 9s;
     Seen seen;
     const auto away = [&](const world::VDSoldierRecord& state) {
         return groundDistance(state.position, seen.landed) > 2.0f;
@@ -241,14 +285,18 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesDownAndCrawlsAwayFromTheSh
     const auto fartherOff = [&](const world::VDSoldierRecord& state) {
         return groundDistance(state.position, seen.shooter) > groundDistance(seen.landed, seen.shooter) + 1.0f;
     };
+    const auto lower = [&](const world::VDSoldierRecord& state) { return state.position.y < seen.landed.y - 0.3f; };
     ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
-        seen,
-        [&](const world::VDSoldierRecord& state) { return away(state) && fartherOff(state) && lying(state); },
-        10s));
+        seen, [&](const world::VDSoldierRecord&) { return seen.laid && Clock::now() - *seen.laid >= heldDown; },
+        14s));
     const world::VDSoldierRecord& last = seen.states.back();
+    ASSERT_TRUE(seen.laid) << describe(seen) << server.out();
+    EXPECT_FALSE(seen.upAfter.has_value()) << "up "
+                               << std::chrono::duration_cast<std::chrono::milliseconds>(*seen.upAfter).count()
+                               << " ms after he was first seen lying\n" << describe(seen);
     EXPECT_TRUE(away(last)) << describe(seen) << server.out();
     EXPECT_TRUE(fartherOff(last)) << describe(seen) << server.out();
-    EXPECT_TRUE(lying(last)) << describe(seen) << server.out();
+    EXPECT_TRUE(lower(last)) << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
 }
