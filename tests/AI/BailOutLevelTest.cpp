@@ -3,6 +3,8 @@
 // bail-out behaviour the test gives the jeep's vehicle type; at a tenth, by the change behaviour the level's own
 // script gives it, which weighs the bot's feet above the wreck. The bot presses Use and the game takes its player
 // out onto its feet, alive.
+// Out of the wreck at a tenth, the bot sees an enemy rifleman 60 ahead of him, standing with his back to him, and
+// shoots him: were he let out where the wreck's hull and wheels stand above his eyes, he would see nothing ahead.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -14,8 +16,13 @@
 #include "AI/BBBailOut.h"
 #include "AI/BBPBailOut.h"
 #include "AI/BotMain.h"
+#include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "AI/VDEnvironment.h"
+#include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/IArmor.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
@@ -35,11 +42,12 @@ constexpr uint8_t c_levelsChangeId = 4;
 constexpr int c_gameTicks = int(15.0f / c_gameTick);
 constexpr int c_spawnTicks = int(60.0f / c_gameTick);
 
-kesk::vd::VDPlayer* botPlayer() {
-    BotMain* bot = firstBot();
+kesk::vd::VDPlayer* playerOf(Bot* bot) {
     const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
     return ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
 }
+
+kesk::vd::VDPlayer* botPlayer() { return playerOf(firstBot()); }
 
 bool inTheJeep(kesk::vd::VDPlayer* player) {
     kesk::orn2::world::IObject* at = player ? player->getVehicle() : nullptr;
@@ -121,6 +129,65 @@ TEST(BailOutLevelTest, ABotAtTheWheelOfAJeepAtATenthOfItsHitPointsGetsOutByTheLe
                     +[](kesk::vd::GameServer& game) { return checkTheBotGetsOutOfTheDamagedJeep(game, c_levelsChangeId); },
                     // The change plan's kinds are the level's script's.
                     driverScript(10, "")),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+// The bot manager's second bot, the rifleman of the script below, once he lives on foot; null before.
+Bot* livingRifleman() {
+    BotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr;
+    Bot* bot = bots && bots->getBotCount() > 1 ? bots->getBot(1) : nullptr;
+    kesk::vd::VDPlayer* player = playerOf(bot);
+    return player && player->isAlive() && player->getVehicle() ? bot : nullptr;
+}
+
+float hitPointsOf(kesk::orn2::world::IObject* object) {
+    void* held = object ? object->getComponent(kesk::orn2::world::IID_IArmor, kesk::orn2::world::IID_IArmor) : nullptr;
+    return held ? static_cast<kesk::orn2::world::IArmor*>(static_cast<kesk::orn2::IBase*>(held))->getHitPoints()
+                : 0.0f;
+}
+
+bool checkTheBotOutOfTheWreckShootsTheRiflemanAhead(kesk::vd::GameServer& game) {
+    if (!checkTheBotGetsOutOfTheDamagedJeep(game, c_levelsChangeId)) return false;
+    Bot* rifleman = livingRifleman();
+    BotMain* bot = firstBot();
+    if (!rifleman || !bot || !vdEnvironment) {
+        std::cerr << "no living rifleman on foot when the bot got out\n";
+        return false;
+    }
+    // 60 ahead of the bot's view, looking the same way.
+    kesk::orn2::Mat4 at = kesk::orn2::world::getRootObject(botPlayer()->getVehicle())->getTransform();
+    kesk::orn2::Vec3 ahead = bot->getPlayerRef()->getViewMatrix().row(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    const kesk::orn2::Vec3 from = at.row(3);
+    const float x = from.x + 60.0f * ahead.x, z = from.z + 60.0f * ahead.z;
+    at.setRow(3, kesk::orn2::Vec3(x, vdEnvironment->getHeight(x, z) + 1.0f, z));
+    kesk::orn2::world::IObject* target = kesk::orn2::world::getRootObject(playerOf(rifleman)->getVehicle());
+    target->setTransform(at);
+    const float whole = hitPointsOf(target);
+    bool pressed = false;
+    int ticks = 0;
+    for (; ticks < c_gameTicks && livingRifleman() && hitPointsOf(target) >= whole; ++ticks) {
+        game.update(1, c_gameTick);
+        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
+        pressed = pressed || bot->getPlayerInput()->m_values[kesk::orn2::io::c_PIFire] != 0.0f;
+    }
+    // The run stops at his first loss, so the press came before the hit.
+    const bool hit = !livingRifleman() || hitPointsOf(target) < whole;
+    std::cerr << "after " << float(ticks) * c_gameTick << " s the bot had pressed his trigger " << pressed
+              << ", the rifleman hit " << hit << "\n";
+    if (!botPlayer() || !botPlayer()->isAlive()) std::cerr << "the bot died first\n";
+    return pressed && hit;
+}
+
+TEST(BailOutLevelTest, ABotOutOfAJeepAtATenthOfItsHitPointsShootsAnEnemyRiflemanAheadOfHim) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheBotOutOfTheWreckShootsTheRiflemanAhead,
+                                                  driverScript(10, "") +
+                                                      "game.setKit 1 KTAssault sample_assault\n"
+                                                      "game.createUnspawnedAIPlayer rifleman 1\n"
+                                                      "Player.spawnGroup 1\nPlayer.kit 1\n"
+                                                      "AI.addUnspawnedBot rifleman 1 default Basic\n"),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
