@@ -422,7 +422,9 @@ TEST_F(VehicleBotsTest, ABotInATankFiresItsCannonAtAnEnemySoldierAheadUntilHeDie
     // A kill from a vehicle's gun names the vehicle.
     EXPECT_EQ(paramOf(event, "weapon"), "tank") << event;
     // The bot fired from the wheel and stayed there.
-    for (const auto& [player, vehicle] : loggedEvents(written, "exitVehicle")) EXPECT_NE(player, "255") << written;
+    for (const auto& [player, vehicle] : loggedEvents(written, "exitVehicle")) {
+        EXPECT_NE(player, "255") << written;
+    }
     EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 

@@ -142,7 +142,7 @@ TEST_F(EntryTurretTest, TheKeyEntryLeavesAnUnsetAxisAloneAndTurnsTheOther) {
     EXPECT_NE(yaw, 0.2f) << "a target off the line turns the turret";
     EXPECT_NEAR(bot.value(io::c_PIMouseLookX), yaw, 1e-5f);
     for (uint32_t id = 0; id < kesk::vd::c_playerInputCount; ++id)
-        if (id != io::c_PIMouseLookX) EXPECT_EQ(bot.value(id), c_sentinel) << "input " << id;
+        EXPECT_TRUE(id == io::c_PIMouseLookX || bot.value(id) == c_sentinel) << "input " << id;
     EXPECT_TRUE(log.empty()) << log.texts().front();
 }
 
