@@ -7,6 +7,7 @@
 #include "AI/IAITimer.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 
 namespace kesk::vd::ai {
 
@@ -44,6 +45,10 @@ void setInput(PlayerInput& input, uint32_t index, float value) { write(input, in
 
 void setInput(PlayerInput& input, uint32_t index, bool pressed) {
     write(input, index, pressed ? 1.0f : 0.0f, "2 setInput out of range: ");
+}
+
+void setAxisInput(PlayerInput& input, uint32_t index, float value) {
+    if (index != orn2::io::c_PINone) setInput(input, index, value);
 }
 
 bool isInsideBox(const orn2::Vec2& point, const orn2::Vec2& min, const orn2::Vec2& max) {

@@ -14,6 +14,9 @@ namespace kesk::vd::ai {
 // warning and nothing is written.
 void setInput(PlayerInput& input, uint32_t index, float value);
 void setInput(PlayerInput& input, uint32_t index, bool pressed);
+// The same for one axis of an aim or a look: an axis the template leaves unset ("PINone", a gun that only yaws) has
+// no input to write, and no warning at every step.
+void setAxisInput(PlayerInput& input, uint32_t index, float value);
 
 // Ground-plane boxes, given by their least and greatest corners. Bounds count as inside.
 bool isInsideBox(const orn2::Vec2& point, const orn2::Vec2& min, const orn2::Vec2& max);

@@ -107,8 +107,8 @@ bool EntryKeyTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool* ok, b
                   controls.m_pitchScale);
     regulateAngle(horizontal, horizontal - s.m_horizontalError, h, controls.m_rollSensitivity,
                   controls.m_rollLookAhead, controls.m_rollScale);
-    setInput(*aim.input, vi, v);
-    setInput(*aim.input, hi, h);
+    setAxisInput(*aim.input, vi, v);
+    setAxisInput(*aim.input, hi, h);
     s.m_verticalError = vertical;
     s.m_horizontalError = horizontal;
     *ok = true;

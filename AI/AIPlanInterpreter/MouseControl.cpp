@@ -77,8 +77,8 @@ void mouseControl(const Vec3& direction, const orn2::Mat4& view, float& vertical
         if (f < 0.0f) theta = signOf(theta) * mc::c_pi - theta;
         const float wanted = theta + rotation.x;
         const auto release = [&] {
-            setInput(input, vertical, 0.0f);
-            setInput(input, horizontal, 0.0f);
+            setAxisInput(input, vertical, 0.0f);
+            setAxisInput(input, horizontal, 0.0f);
         };
         if (wanted >= minimum - mc::c_limitSlack && wanted > maximum + mc::c_limitSlack) {
             if (wanted - mc::c_twoPi < minimum) return release();
@@ -93,13 +93,13 @@ void mouseControl(const Vec3& direction, const orn2::Mat4& view, float& vertical
     verticalAngle = std::acos(mc::response(s)) - mc::c_halfPi;
     horizontalAngle = std::acos(mc::response(r)) - mc::c_halfPi;
     if (std::fabs(verticalAngle) <= deadZone && std::fabs(horizontalAngle) <= deadZone) {
-        setInput(input, horizontal, 0.0f);
-        setInput(input, vertical, 0.0f);
+        setAxisInput(input, horizontal, 0.0f);
+        setAxisInput(input, vertical, 0.0f);
         return;
     }
     if (f < 0.0f) horizontalAngle = signOf(horizontalAngle) * mc::c_halfPi;
-    setInput(input, vertical, mc::rate(controls.m_pitchSensitivity, verticalAngle, controls.m_pitchScale));
-    setInput(input, horizontal, mc::rate(controls.m_rollSensitivity, horizontalAngle, controls.m_rollScale));
+    setAxisInput(input, vertical, mc::rate(controls.m_pitchSensitivity, verticalAngle, controls.m_pitchScale));
+    setAxisInput(input, horizontal, mc::rate(controls.m_rollSensitivity, horizontalAngle, controls.m_rollScale));
 }
 
 }  // namespace kesk::vd::ai

@@ -1,5 +1,5 @@
-// A gunner bot on the hosted AI sample level turns its turret onto a point through the mouse aim entry, which the
-// level's AI script is given for the tank's vehicle type as an administrator would give it. The turret is a
+// A gunner bot on the hosted AI sample level turns its turret onto a point through the mouse aim entry, which an
+// administrator gives the tank's vehicle type in place of the key entry the level's AI script ships for it. The turret is a
 // kinematic stand-in that turns by the horizontal look input alone, its camera the turret itself, as the shipped
 // tank's turret turns on the mouse's horizontal axis; it carries the level's tank AI with look controls and a gun
 // of the shipped cannon's exit velocity. The turret ends facing the point, having turned the short way round, and
@@ -65,8 +65,9 @@ float bearingError(const Vec3& from, float heading, const Vec3& to) {
 bool checkTheGunnerTurnsItsTurretOntoThePoint(kesk::vd::GameServer& server) {
     std::ostringstream failures;
     std::string answer;
-    kesk::orn2::io::mainConsole.executeString("aiSettings.addInterpreterEntry Tank MouseTurretAimAt\n", answer, false,
-                                              false, false, true, true);
+    kesk::orn2::io::mainConsole.executeString(
+        "aiSettings.removeInterpreterEntry Tank KeyTurretAimAt 0\naiSettings.addInterpreterEntry Tank MouseTurretAimAt\n",
+        answer, false, false, false, true, true);
     AITemplate* tankKind = aiTemplateManager ? aiTemplateManager->findTemplate("TankAI") : nullptr;
     auto* controls =
         tankKind ? dynamic_cast<AITemplateControlInfo*>(tankKind->getPlugIn(AIObjectPlugInType::ControlInfo)) : nullptr;

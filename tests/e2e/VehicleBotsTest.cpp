@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,8 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/World/GameTemplateEnums.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "support/EventLogFiles.h"
+#include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
+#include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
 #include "support/SampleVehicles.h"
 
@@ -346,6 +351,81 @@ TEST_F(VehicleBotsTest, TwoBotsOfTheTwoTeamsInReachShootUntilOneKillsTheOther) {
     EXPECT_LT(destroyAt, from) << written;
     ASSERT_FALSE(destroyed.empty()) << written;
     EXPECT_EQ(destroyed.front().first, killer) << written;
+}
+
+// A bot at the wheel of a tank fires its cannon at an enemy on foot, as the AI level ships the tank's aim and the
+// cannon's weapon template: team 2's bot, seated by its spawn point in the tank its spawner makes on level ground
+// facing north, and a joined client of team 1 standing still 120 m ahead of it, within the flat shell's reach. The
+// bot turns the turret onto him and fires shell after shell until three of its 35 points have killed him: the
+// event log has a "scoreEvent" Kill of the bot's player, from the tank, with the client's player as the victim,
+// within 60 s of his spawn.
+TEST_F(VehicleBotsTest, ABotInATankFiresItsCannonAtAnEnemySoldierAheadUntilHeDies) {
+    namespace world = kesk::orn2::world;
+    stageAILevel();
+    // The tank stands on the flat top of a low rise (30.65 high at 370/675), the ground ahead falling no more than
+    // 0.25 m and rising again to 30.75 at the client's spawn point 120 m north.
+    install.write("stage/staticobjects.con", "Object.create terrain_carrier\n"
+                                             "Object.create spawnpoint_team1\nObject.absolutePosition 370/33/795\n"
+                                             "Object.create spawnpoint_team2\nObject.absolutePosition 375/33/675\n");
+    ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_tankgun"));
+    // The client spawns with the first wave, 5 s in.
+    addSettings("game.serverSpawnTime 5\n");
+    install.write(c_autoexec,
+                  std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+                  "game.autoSpawnBots 0\n"
+                  // The round under way is the one the bot was seated in: with two humans the game would start
+                  // afresh.
+                  "game.setMinNrOfPlayers 3\n"
+                  "AI.saiEnable 0\n"
+                  "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n"
+                  "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                  "Object.create tank_spawner\nObject.absolutePosition 370/32/675\n"
+                  "game.createAIPlayer Gunner 2 KTAssault 375/40/675\nPlayer.spawnGroup 2\n"
+                  "AI.addUnspawnedBot Gunner 2 default Basic\n");
+    ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
+    ASSERT_NO_FATAL_FAILURE(awaitListing());
+    vdtest::GameTestClient client;
+    Events heard;
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "Target";
+    request.team = 1;
+    // The templates the server first announces of the objects it made at run time: the tank, then the soldiers.
+    request.runTimeClasses = {0, world::VDSoldierNetworkableTraits::c_classId};
+    const int32_t id = join(client, request, heard);
+    ASSERT_GE(id, 0) << server.out();
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.out();
+    const auto soldier = [&]() -> const world::VDSoldierRecord* {
+        auto* own = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(client.ownSoldierId()));
+        return own && own->getRingCount() > 0 ? own->getRingEntry(own->getNewestIndex()) : nullptr;
+    };
+    ASSERT_TRUE(client.runUntil([&] { return soldier() != nullptr; }, 20s)) << server.out();
+    EXPECT_LT(std::hypot(soldier()->position.x - 370.0f, soldier()->position.z - 795.0f), 1.0f);
+    EXPECT_EQ(soldier()->hitPoints, 100);
+    const std::string kill = "<vd:param type=\"string\" name=\"score_type\">Kill</vd:param>";
+    client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return logged().find(kill) != std::string::npos || !server.running();
+        },
+        60s);
+    client.transport().sendDisconnect(0);
+    server.writeStdin("quit\r");
+    ASSERT_TRUE(server.waitExit(60s)) << server.out();
+    const std::string written = logged();
+    const size_t at = written.find(kill);
+    ASSERT_NE(at, std::string::npos) << "no kill within 60 s\n" << written << server.out();
+    const size_t from = written.rfind("<vd:event name=\"scoreEvent\"", at);
+    const std::string event = written.substr(from, written.find("</vd:event>", at) - from);
+    EXPECT_EQ(paramOf(event, "player_id"), "255") << event;
+    EXPECT_EQ(paramOf(event, "victim_id"), std::to_string(id)) << event;
+    // A kill from a vehicle's gun names the vehicle.
+    EXPECT_EQ(paramOf(event, "weapon"), "tank") << event;
+    // The bot fired from the wheel and stayed there.
+    for (const auto& [player, vehicle] : loggedEvents(written, "exitVehicle")) {
+        EXPECT_NE(player, "255") << written;
+    }
+    EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
 }
 
 }  // namespace

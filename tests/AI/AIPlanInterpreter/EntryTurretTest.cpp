@@ -15,11 +15,15 @@
 #include "AI/AIPlanInterpreter/ControlFunctions.h"
 #include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AITemplatePlugIn.h"
+#include "AI/IAITimer.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/AIWorld.h"
 #include "support/GroundMoveWorld.h"
+#include "support/FakeBot.h"
+#include "support/LogCapture.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/RestoreGlobal.h"
 #include "support/SoldierControls.h"
 
 namespace entryturrettest {
@@ -118,6 +122,28 @@ TEST_F(EntryTurretTest, TheKeyEntryMeasuresTheMuzzlesErrorsAndRegulatesTheAimInp
     float yaw = 0.2f;
     regulateAngle(-0.7853982f, -0.7853982f, yaw, -1.0f, 0.5f, 1.0f);
     EXPECT_NEAR(bot.value(io::c_PIYaw), yaw, 1e-5f);
+}
+
+// A turret that only yaws, as the tank's, names no vertical aim control: the key entry turns it on its one axis
+// and writes no other input, nor reports the unset one as out of range at every step.
+TEST_F(EntryTurretTest, TheKeyEntryLeavesAnUnsetAxisAloneAndTurnsTheOther) {
+    controls->m_aimVerticalControl = PlayerInputBinding{};
+    controls->m_aimHorizontalControl.id = io::c_PIMouseLookX;
+    auto aim = aimAt(Vec3(10, 10, 10));
+    bot.input().m_values[io::c_PIMouseLookX] = 0.2f;
+    testsupport::FakeAIClock clock;
+    clock.frameTime = 0.1f;
+    const vdtest::RestoreGlobal<IAITimer*> keepClock{aiTimer, &clock};
+    const vdtest::LogCapture log;
+    const Step step = run(keyEntry, *aim);
+    EXPECT_TRUE(step.ok);
+    float yaw = 0.2f;
+    regulateAngle(aim->m_horizontalError, aim->m_horizontalError, yaw, -1.0f, 0.5f, 1.0f);
+    EXPECT_NE(yaw, 0.2f) << "a target off the line turns the turret";
+    EXPECT_NEAR(bot.value(io::c_PIMouseLookX), yaw, 1e-5f);
+    for (uint32_t id = 0; id < kesk::vd::c_playerInputCount; ++id)
+        EXPECT_TRUE(id == io::c_PIMouseLookX || bot.value(id) == c_sentinel) << "input " << id;
+    EXPECT_TRUE(log.empty()) << log.texts().front();
 }
 
 TEST_F(EntryTurretTest, TheMouseEntriesTurnTheViewAndLeaveTheirErrorsInTheStatement) {

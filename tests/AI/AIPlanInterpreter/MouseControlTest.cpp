@@ -13,6 +13,7 @@
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "support/GroundMoveWorld.h"
+#include "support/LogCapture.h"
 #include "support/SoldierControls.h"
 
 namespace mousecontroltest {
@@ -138,13 +139,22 @@ TEST_F(MouseControlTest, AMountTurnsTheLongWayRoundToATargetPastALimitOrLetsGoWh
     EXPECT_EQ(run(bearing(0.5f)).horizontal, c_unset);
 }
 
+// An unset axis is no input at all: nothing written and, step after step, no warning of an input out of range. A
+// view that only turns (the tank driver's, on the hull's yaw) still turns on its one axis.
 TEST_F(MouseControlTest, ATemplateNamingNoLookInputsWritesNothing) {
+    const vdtest::LogCapture log;
     controls->m_lookHorizontalControl.id = PlayerInputBinding::c_none;
     controls->m_lookVerticalControl.id = PlayerInputBinding::c_none;
     const Result r = run(Vec3(1, 0, 0));
     EXPECT_EQ(r.up, c_sentinel);
     EXPECT_EQ(r.right, c_sentinel);
     EXPECT_NEAR(r.horizontal, -c_halfPi, 1e-5f) << "the errors are still measured";
+    controls->m_lookHorizontalControl.id = io::c_PIMouseLookX;
+    const Result turning = run(Vec3(0.6f, 0.8f, 0.0f));
+    EXPECT_EQ(turning.up, c_sentinel) << "the target above moves no input";
+    EXPECT_GT(turning.right, 0.0f) << "a target to the right turns the view right";
+    EXPECT_LT(turning.right, c_sentinel);
+    EXPECT_TRUE(log.empty()) << log.texts().front();
 }
 
 }  // namespace
