@@ -28,6 +28,7 @@
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "Game/ClientConnection/ClientConnection.h"
 #include "Game/ClientConnection/ConnectionType.h"
@@ -467,15 +468,52 @@ Measured measureFrames(HostedLevel& level, int frames) {
     return m;
 }
 
+// The vehicles standing, and how many of them have their bodies asleep.
+struct VehicleRest {
+    int standing = 0;
+    int resting = 0;
+};
+VehicleRest vehicleRest() {
+    VehicleRest rest;
+    if (!orn2::world::objectManager) return rest;
+    for (const auto& [id, object] : orn2::world::objectManager->getPlayerControlObjects()) {
+        if (!object || object->m_parent || !object->m_physicsNode) continue;
+        auto* node = orn2::queryAs<orn2::world::IPhysicsNode>(object->m_physicsNode, orn2::world::IID_IPhysicsNode);
+        if (!node) continue;
+        ++rest.standing;
+        if (node->isSleeping()) ++rest.resting;
+    }
+    return rest;
+}
+
+// A vehicle made by its spawner drops onto its wheels and rests only after its body's hundred quiet ticks: the frames
+// until every one rests (at most 30 s of them), so that the frames measured are those of vehicles at rest. False when
+// one is still awake then.
+bool settleVehicles(HostedLevel& level, Results& out) {
+    constexpr int c_mostSettleFrames = 1800;
+    int frames = 0;
+    for (VehicleRest rest = vehicleRest(); rest.resting < rest.standing; rest = vehicleRest()) {
+        if (frames == c_mostSettleFrames) return false;
+        level.frame();
+        ++frames;
+    }
+    out["settle_frames"] = frames;
+    return true;
+}
+
 // N clients joined into the level with M crates spread over it: the main thread's work per frame, the bytes each
 // client is sent a second and a fresh client's join time; then the same frame once the clients have gone.
 bool measureServed(HostedLevel& level, int clients, int crates, Results& out) {
     if (!level.joinClients(clients)) return false;
     level.placeCrates(crates, true);
+    if (!settleVehicles(level, out)) return false;
     // The first states of the ghosts in view go out before the frames measured.
     for (int i = 0; i < 60; ++i) level.frame();
     level.takeReceivedBytes();
     const Measured served = measureFrames(level, c_measuredFrames);
+    const VehicleRest rest = vehicleRest();
+    out["vehicles"] = rest.standing;
+    out["vehicles_resting"] = rest.resting;
     out["bytes_per_client_s"] =
         clients > 0 ? static_cast<double>(level.takeReceivedBytes()) / clients / served.wallSeconds : 0.0;
     double creationBytes = 0.0;
@@ -617,9 +655,9 @@ void BM_HostedSampleLevelSoldiers(benchmark::State& state) {
 }
 BENCHMARK(BM_HostedSampleLevelSoldiers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The sample level with its four vehicles standing (each spawner's vehicle made by the first frames) against the
-// level without them, each in a process of its own in this run, 8 clients joined: the load from the set-up's start
-// to hosting (aim: within 2x) and the main thread's frame (aim: within 1.1x).
+// The sample level with its four vehicles standing (each spawner's vehicle made by the first frames, the frames
+// measured once every one rests) against the level without them, each in a process of its own in this run, 8 clients
+// joined: the load from the set-up's start to hosting (aim: within 2x) and the main thread's frame (aim: within 1.1x).
 void BM_HostedSampleLevelVehicles(benchmark::State& state) {
     for (auto _ : state) {
         const Results none = runMeasurement("served 8 0");
@@ -636,6 +674,9 @@ void BM_HostedSampleLevelVehicles(benchmark::State& state) {
         state.counters["frame_us_no_vehicles"] = none.at("frame_us");
         state.counters["frame_ratio"] = vehicles.at("frame_us") / none.at("frame_us");
         state.counters["dropped"] = vehicles.at("dropped");
+        state.counters["vehicles"] = vehicles.at("vehicles");
+        state.counters["vehicles_resting"] = vehicles.at("vehicles_resting");
+        state.counters["settle_frames"] = vehicles.at("settle_frames");
     }
 }
 BENCHMARK(BM_HostedSampleLevelVehicles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
