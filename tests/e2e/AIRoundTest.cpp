@@ -194,7 +194,8 @@ protected:
         // Where the watcher last saw the bot: his soldier's replica on foot, his vehicle's hull seated; null before
         // anything of it was decoded.
         const auto seenAt = [&](const std::string& name, bool& seated) -> const kesk::orn2::Vec3* {
-            const uint16_t vehicle = vdtest::vehicleOfBot(heard, name);
+            const vdtest::BotBody body = vdtest::bodyOfBot(heard, name);
+            const uint16_t vehicle = body.vehicle;
             seated = vehicle != 0;
             if (seated) {
                 const auto made = templateOf.find(vehicle);
@@ -207,7 +208,7 @@ protected:
                 return hull && hull->getRingCount() != 0 ? &hull->getRingEntry(hull->getNewestIndex())->position
                                                          : nullptr;
             }
-            const uint16_t soldier = vdtest::soldierOfBot(heard, name);
+            const uint16_t soldier = body.soldier;
             if (soldier == 0) return nullptr;
             if (!held.count(soldier) &&
                 client.holdGhostOfClass(soldier, kesk::orn2::world::VDSoldierNetworkableTraits::c_classId, true) ==
