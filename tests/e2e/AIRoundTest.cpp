@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/World/Armor.h"
+#include "Engine/World/CompositeObject.h"
+#include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/BotSoldiers.h"
@@ -24,6 +28,7 @@
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/PhysicsNodeFake.h"
 #include "support/SampleVehicles.h"
 #include "support/SampleLevelStates.h"
 
@@ -104,12 +109,24 @@ bool insideACrate(const kesk::orn2::Vec3& at) {
     return false;
 }
 
-// What a watching client saw of the bots' soldiers: the bots seen more than 50 m from every spawn point, and the
-// positions it found inside a solid object.
+// The most hit points of the vehicle a spawner of the level made at `at` (the jeep's 100, the tank's 400), which a
+// replica of its hull reads its hit points by; 0 away from every spawner.
+float vehicleHitPointsMadeAt(const kesk::orn2::Vec3& at) {
+    struct Spawner {
+        float x, z, hitPoints;
+    };
+    const Spawner spawners[] = {{220, 220, 100}, {195, 225, 400}, {800, 800, 100}, {825, 795, 400}};
+    for (const Spawner& spawner : spawners)
+        if (std::abs(at.x - spawner.x) < 3.0f && std::abs(at.z - spawner.z) < 3.0f) return spawner.hitPoints;
+    return 0.0f;
+}
+
+// What a watching client saw of the bots, on foot or at the wheel: the bots seen more than 50 m from every spawn
+// point, and the soldiers' positions it found inside a solid object.
 struct Watched {
     std::set<std::string> away;
     std::vector<std::string> insideSolid;
-    // Where the watcher last saw each bot's soldier, for a failure's message.
+    // Where the watcher last saw each bot, for a failure's message.
     std::map<std::string, std::string> lastSeen;
 };
 
@@ -132,7 +149,10 @@ protected:
         return file.empty() ? std::string() : vdtest::fileBytes(file);
     }
     // A client of team 1 joins and watches from its free camera until `until`, holding every bot's soldier it is
-    // told of (again after each spawn) and following where each stands; `meanwhile` runs every five seconds.
+    // told of (again after each spawn) and following where each stands; `meanwhile` runs every five seconds. A
+    // seated soldier is a part of his vehicle, whose replica the server sends no motion of his: while a bot drives
+    // a jeep or a tank the watcher follows the vehicle's hull instead. A bot in a seat of a part (the jeep's
+    // gunner's) is not followed there.
     Watched watchTheBots(std::chrono::steady_clock::time_point until, const std::function<void()>& meanwhile) {
         Watched watched;
         if (!vdtest::bringUpGameEventSystem()) {
@@ -141,6 +161,22 @@ protected:
         }
         // The soldiers' replicas read their animation states by the sample level's state machine.
         vdtest::SampleLevelStates states;
+        // The vehicle hulls' replicas: their physics nodes, which outlive the client, and the most hit points of
+        // each vehicle template the server made one of at a spawner.
+        std::deque<testsupport::PhysicsNodeFake> nodes;
+        std::map<uint32_t, float> templateHitPoints;
+        const auto hullReplica = [&nodes](float hitPoints) -> kesk::orn2::world::IObject* {
+            kesk::orn2::world::IObject* hull = new kesk::orn2::world::CompositeObject(nullptr);
+            hull->setComponent(kesk::orn2::world::IID_IPhysicsNode, &nodes.emplace_back());
+            auto* armor = new kesk::orn2::world::Armor(nullptr);
+            armor->setOwner(hull);
+            armor->setMaxHitPoints(hitPoints);
+            armor->setHitPoints(hitPoints);
+            hull->setComponent(kesk::orn2::world::IID_IArmor, armor);
+            armor->release();
+            vdtest::GameTestClient::attachReplica(hull, kesk::orn2::world::SimpleObjectNetworkableTraits::c_classId);
+            return hull;
+        };
         vdtest::GameTestClient client;
         Events heard;
         vdtest::GameTestClient::JoinRequest request;
@@ -152,33 +188,59 @@ protected:
         }
         std::set<std::string> names;
         std::set<uint16_t> held;
+        std::map<uint16_t, uint32_t> templateOf;
+        size_t read = 0;
         auto next = std::chrono::steady_clock::now();
+        // Where the watcher last saw the bot: his soldier's replica on foot, his vehicle's hull seated; null before
+        // anything of it was decoded.
+        const auto seenAt = [&](const std::string& name, bool& seated) -> const kesk::orn2::Vec3* {
+            const vdtest::BotBody body = vdtest::bodyOfBot(heard, name);
+            const uint16_t vehicle = body.vehicle;
+            seated = vehicle != 0;
+            if (seated) {
+                const auto made = templateOf.find(vehicle);
+                const auto hitPoints = made == templateOf.end() ? templateHitPoints.end()
+                                                                : templateHitPoints.find(made->second);
+                if (!held.count(vehicle) && hitPoints != templateHitPoints.end() &&
+                    client.holdGhostTree(vehicle, [&] { return hullReplica(hitPoints->second); }) == vehicle)
+                    held.insert(vehicle);
+                auto* hull = dynamic_cast<kesk::orn2::world::SimpleObjectNetworkable*>(client.ghostOf(vehicle));
+                return hull && hull->getRingCount() != 0 ? &hull->getRingEntry(hull->getNewestIndex())->position
+                                                         : nullptr;
+            }
+            const uint16_t soldier = body.soldier;
+            if (soldier == 0) return nullptr;
+            if (!held.count(soldier) &&
+                client.holdGhostOfClass(soldier, kesk::orn2::world::VDSoldierNetworkableTraits::c_classId, true) ==
+                    soldier)
+                held.insert(soldier);
+            auto* replica = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldier));
+            return replica && replica->getRingCount() != 0 ? &replica->getRingEntry(replica->getNewestIndex())->position
+                                                           : nullptr;
+        };
         client.runUntil(
             [&] {
                 client.takeEvents(heard);
-                for (const auto& e : heard)
-                    if (e->getType() == kesk::vd::GECreatePlayer &&
-                        static_cast<const kesk::vd::CreatePlayerEvent&>(*e).m_isAI)
-                        names.insert(static_cast<const kesk::vd::CreatePlayerEvent&>(*e).getName());
+                for (; read < heard.size(); ++read) {
+                    const kesk::vd::GameEvent& e = *heard[read];
+                    if (e.getType() == kesk::vd::GECreatePlayer &&
+                        static_cast<const kesk::vd::CreatePlayerEvent&>(e).m_isAI)
+                        names.insert(static_cast<const kesk::vd::CreatePlayerEvent&>(e).getName());
+                    if (e.getType() != kesk::vd::GECreateObject) continue;
+                    const auto& created = static_cast<const kesk::vd::CreateObjectEvent&>(e);
+                    templateOf[created.m_networkId] = created.m_templateId;
+                    if (const float most = created.m_hasTransform ? vehicleHitPointsMadeAt(created.m_position) : 0.0f)
+                        templateHitPoints[created.m_templateId] = most;
+                }
                 for (const std::string& name : names) {
-                    const uint16_t soldier = vdtest::soldierOfBot(heard, name);
-                    if (soldier == 0) continue;
-                    if (!held.count(soldier) &&
-                        client.holdGhostOfClass(soldier, kesk::orn2::world::VDSoldierNetworkableTraits::c_classId,
-                                                true) == soldier)
-                        held.insert(soldier);
-                    auto* replica =
-                        dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(soldier));
-                    const kesk::orn2::world::VDSoldierRecord* newest =
-                        replica && replica->getRingCount() != 0 ? replica->getRingEntry(replica->getNewestIndex())
-                                                                : nullptr;
-                    if (!newest) continue;
-                    const std::string at = std::to_string(newest->position.x) + "/" +
-                                           std::to_string(newest->position.y) + "/" +
-                                           std::to_string(newest->position.z);
+                    bool seated = false;
+                    const kesk::orn2::Vec3* position = seenAt(name, seated);
+                    if (!position) continue;
+                    const std::string at = std::to_string(position->x) + "/" + std::to_string(position->y) + "/" +
+                                           std::to_string(position->z) + (seated ? " seated" : "");
                     watched.lastSeen[name] = at;
-                    if (fartherThanFromEverySpawn(newest->position, 50.0f)) watched.away.insert(name);
-                    if (insideACrate(newest->position) && watched.insideSolid.size() < 10)
+                    if (fartherThanFromEverySpawn(*position, 50.0f)) watched.away.insert(name);
+                    if (!seated && insideACrate(*position) && watched.insideSolid.size() < 10)
                         watched.insideSolid.push_back(name + " at " + at);
                 }
                 if (std::chrono::steady_clock::now() >= next) {
