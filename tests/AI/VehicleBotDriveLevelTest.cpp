@@ -53,6 +53,8 @@ constexpr float c_gameTick = 1.0f / 30.0f;
 constexpr int32_t c_tankType = 2;
 constexpr float c_tankSpeed = 10.0f;
 constexpr float c_tankHitPoints = 400.0f;
+// The level's soldiers walk at 5 a second: a bot that drives the tank gets there sooner than on foot.
+constexpr float c_walkingSpeed = 5.0f;
 // The drive's longest time in game time (it takes some 40 s), and in the test's own.
 constexpr int c_gameTicks = int(200.0f / c_gameTick);
 constexpr std::chrono::seconds c_wallTime(180);
@@ -158,6 +160,8 @@ bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& dri
         // No faster than the straight line at the tank's top speed, and then some: it drove there.
         const float straight = std::hypot(c_goal.point.x - start.x, c_goal.point.z - start.z);
         if (drove * c_tankSpeed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
+        if (drove * c_walkingSpeed > straight)
+            failures << "no faster than a walk: " << straight << " in a straight line in " << drove << " s\n";
         if (!driver || !driver->isAlive() || !inTheTank(*driver)) failures << "the bot left the tank\n";
         std::cerr << "drove from " << start.x << "/" << start.z << " in " << drove << " s of game time\n";
     }
