@@ -4,6 +4,7 @@
 // Bots spawned at points that seat bots take the vehicles standing beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
+#include "support/SampleLevelStates.h"
 #include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
 #include "support/SampleVehicles.h"
@@ -384,6 +386,8 @@ TEST_F(VehicleBotsTest, ABotInATankFiresItsCannonAtAnEnemySoldierAheadUntilHeDie
                   "AI.addUnspawnedBot Gunner 2 default Basic\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
+    // The soldier's replica reads its animation states by the level's state machine, as a real client's does.
+    vdtest::SampleLevelStates states;
     vdtest::GameTestClient client;
     Events heard;
     vdtest::GameTestClient::JoinRequest request;
@@ -403,12 +407,37 @@ TEST_F(VehicleBotsTest, ABotInATankFiresItsCannonAtAnEnemySoldierAheadUntilHeDie
     EXPECT_LT(std::hypot(soldier()->position.x - 370.0f, soldier()->position.z - 795.0f), 1.0f);
     EXPECT_EQ(soldier()->hitPoints, 100);
     const std::string kill = "<vd:param type=\"string\" name=\"score_type\">Kill</vd:param>";
+    // The hit points the client read of its own soldier, each change once, and the hits it was shown, until the
+    // kill and then until it has read the death and been shown every hit.
+    std::vector<int32_t> read;
+    const auto follow = [&] {
+        client.takeEvents(heard);
+        if (const world::VDSoldierRecord* own = soldier(); own && (read.empty() || read.back() != own->hitPoints))
+            read.push_back(own->hitPoints);
+    };
+    const auto hitsShown = [&] {
+        return size_t(std::count_if(heard.begin(), heard.end(),
+                                    [](const auto& e) { return e->getType() == kesk::vd::GEHitFromPos; }));
+    };
     client.runUntil(
         [&] {
-            client.takeEvents(heard);
+            follow();
             return logged().find(kill) != std::string::npos || !server.running();
         },
         60s);
+    client.runUntil(
+        [&] {
+            follow();
+            return !read.empty() && read.back() <= 0 && hitsShown() + 1 >= read.size();
+        },
+        5s);
+    EXPECT_FALSE(client.readFailed()) << server.out();
+    // Hit after hit the soldier's hit points fall on the client until he dies, and each hit is shown to him.
+    ASSERT_GE(read.size(), 3u) << ::testing::PrintToString(read);
+    EXPECT_EQ(read.front(), 100);
+    EXPECT_LE(read.back(), 0) << ::testing::PrintToString(read);
+    for (size_t i = 1; i < read.size(); ++i) EXPECT_LT(read[i], read[i - 1]) << ::testing::PrintToString(read);
+    EXPECT_GE(hitsShown() + 1, read.size()) << ::testing::PrintToString(read);
     client.transport().sendDisconnect(0);
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
