@@ -3,8 +3,8 @@
 // and the game fills the teams with bots. Every minute it prints one line of figures, read where the server
 // already reports them (/proc, the text log, the console's warnings) and where the clients see them (bytes,
 // packets, objects told and live ghosts, spawns and deaths, drops). Each line names the level and mode that held
-// the minute and whether it was steady (no change of level, no join), so a later reading compares minutes of one
-// level and mode. It ends the server it started; its clients end with it.
+// the minute and whether it was steady (in play throughout, no change of level, no join), so a later reading
+// compares minutes of one level and mode. It ends the server it started; its clients end with it.
 //
 //   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
 #include <algorithm>
@@ -48,6 +48,7 @@ namespace io = kesk::orn2::io;
 
 constexpr uint32_t c_scoreDeath = 4;
 constexpr uint32_t c_scoreSpawned = 7;
+constexpr uint8_t c_statusPlaying = 1;
 // The server runs two frames per simulation tick of 30 a second.
 constexpr double c_framesPerSecond = 60.0;
 constexpr uint32_t c_reasonLevelChange = 25;
@@ -287,8 +288,10 @@ private:
                 // Every client is dropped when the server moves to the next level; that is one change of level.
                 if (dropReason == c_reasonLevelChange && !m_levelChangeCounted) {
                     ++m_levelChanges;
-                    // The next level's process starts with nobody alive.
+                    // The next level's process starts with nobody alive, and tells its status at the join.
                     m_alive.clear();
+                    m_status = 0;
+                    m_outOfPlay = true;
                 }
                 m_levelChangeCounted = dropReason == c_reasonLevelChange;
                 m_humanIds.erase(p.id);
@@ -326,6 +329,8 @@ private:
             }
             if (e->getType() == vd::GEGameStatus) {
                 const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
+                m_status = status.m_status;
+                m_outOfPlay = m_outOfPlay || m_status != c_statusPlaying;
                 if (status.m_status == vd::GameStatusEvent::c_restarting)
                     std::copy_n(status.m_reconnectText, m_reconnectKey.size(), m_reconnectKey.begin());
             }
@@ -457,11 +462,13 @@ private:
         for (const auto& [reason, count] : m_drops) drops += " " + std::to_string(reason) + ":" + std::to_string(count);
         std::string warnings;
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
-        // A minute with a change of level or a join is not one of the level's play.
+        // A minute with a change of level, a join, or a time out of play (before the round, after it) is not one of
+        // the level's play.
         const bool steady = m_levelChanges == m_changesAtMinute && m_joins == m_joinsAtMinute &&
-                            joined == m_players.size();
+                            joined == m_players.size() && !m_outOfPlay;
         m_changesAtMinute = m_levelChanges;
         m_joinsAtMinute = m_joins;
+        m_outOfPlay = m_status != c_statusPlaying;
         std::printf("minute %d on %s %s (%s): main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s "
                     "%.1f packets/s %.1f objects told %.1f live ghosts, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
                     "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
@@ -502,6 +509,9 @@ private:
     size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
     bool m_levelChangeCounted = false;
     size_t m_changesAtMinute = 0, m_joinsAtMinute = 0;
+    // The round's status as the server last told it, and whether it was anything but play in this minute.
+    uint8_t m_status = 0;
+    bool m_outOfPlay = true;
     // The level and mode the server last told a joining client.
     std::string m_level, m_mode;
     uint32_t m_chats = 0;
