@@ -2,20 +2,16 @@
 # run against the first, within 1.1 times, and the resident memory of the last third against the one before, within
 # 2 %. Levels and modes differ in both, so only like is compared with like: the steady minutes (no change of level,
 # no join) of each level and mode, in both windows, each a mean of its own.
-# Usage: vd_soak_compare <minute lines> <minutes of the run>
+# The thirds are of the minute lines the run printed: a line comes a minute after the last at the soonest, later
+# while a wave of clients joins, so an hour prints fewer than 60.
+# Usage: vd_soak_compare <minute lines>
 # Fails where a verdict fails; a run with no level and mode steady in both windows of a pair is not judged.
 vd_soak_compare() {
-  local lines=$1 minutes=$2
-  awk -v minutes="$minutes" '
-    # The first, middle and last third.
-    BEGIN {
-      third = int(minutes / 3)
-      lo[1] = 1; hi[1] = third
-      lo[2] = minutes - 2 * third + 1; hi[2] = minutes - third
-      lo[3] = minutes - third + 1; hi[3] = minutes
-    }
+  local lines=$1
+  awk '
     function window(from, to, m) { return m >= from && m <= to }
     # $2 the minute, $4 the level, $5 the mode, $6 "(steady):" or "(changing):"
+    /^minute [0-9]+ on / && $2 + 0 > minutes { minutes = $2 + 0 }
     /^minute [0-9]+ on / && $6 == "(steady):" {
       m = $2 + 0
       key = $4 " " $5
@@ -26,12 +22,8 @@ vd_soak_compare() {
       }
       if (cpu == "" || rss == "") next
       keys[key] = 1
-      for (w = 1; w <= 3; ++w)
-        if (window(lo[w], hi[w], m)) {
-          n[w, key]++
-          cpuSum[w, key] += cpu
-          rssSum[w, key] += rss
-        }
+      ++steady
+      at[steady] = m; keyOf[steady] = key; cpuOf[steady] = cpu; rssOf[steady] = rss
     }
     # Compares window b against window a, each level and mode a mean of its own; true when every one passes.
     function judge(what, cpuNotRss, a, b, unit, limitLow, limitHigh, limitText,    key, ra, rb, ratio, judged, worst, worstKey, passed) {
@@ -53,7 +45,19 @@ vd_soak_compare() {
       return passed
     }
     END {
+      # The first, middle and last third.
+      third = int(minutes / 3)
       if (third < 1) { print "like for like: the run is too short to judge"; exit 0 }
+      lo[1] = 1; hi[1] = third
+      lo[2] = minutes - 2 * third + 1; hi[2] = minutes - third
+      lo[3] = minutes - third + 1; hi[3] = minutes
+      for (i = 1; i <= steady; ++i)
+        for (w = 1; w <= 3; ++w)
+          if (window(lo[w], hi[w], at[i])) {
+            n[w, keyOf[i]]++
+            cpuSum[w, keyOf[i]] += cpuOf[i]
+            rssSum[w, keyOf[i]] += rssOf[i]
+          }
       ok = judge("main thread cpu/frame", 1, 1, 3, "ms", 0, 1.1, "1.1 times")
       ok = judge("resident memory", 0, 2, 3, "MB", 0.98, 1.02, "2 %") && ok
       exit ok ? 0 : 1

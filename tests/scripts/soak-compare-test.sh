@@ -47,19 +47,26 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r name expected changes holds <<<"$entry"
   IFS=',' read -r -a changed <<<"$changes"
   run "$work/lines" "${changed[@]}"
-  vd_soak_compare "$work/lines" 60 >"$work/said" 2>&1
+  vd_soak_compare "$work/lines" >"$work/said" 2>&1
   status=$?
   [ "$status" = "$expected" ] || fail "$name: status $status, not $expected: $(cat "$work/said")"
   grep -qF "$holds" "$work/said" || fail "$name: the report lacks \"$holds\": $(cat "$work/said")"
 done
 
-# The windows are the thirds of the run: the first third's heavy minutes are not the middle's.
+# The windows are the thirds of the minutes printed, whatever the run was asked for: an hour whose join waves held
+# the lines back printed 54.
 run "$work/lines"
-vd_soak_compare "$work/lines" 60 >"$work/said"
+vd_soak_compare "$work/lines" >"$work/said"
 grep -qF "minutes 41-60 against 1-20" "$work/said" || fail "cpu windows: $(cat "$work/said")"
 grep -qF "minutes 41-60 against 21-40" "$work/said" || fail "memory windows: $(cat "$work/said")"
+sed -i '/^minute 5[5-9] on \|^minute 60 on /d' "$work/lines"
+vd_soak_compare "$work/lines" >"$work/said"
+grep -qF "minutes 37-54 against 1-18" "$work/said" || fail "cpu windows of 54 minutes: $(cat "$work/said")"
+grep -qF "minutes 37-54 against 19-36" "$work/said" || fail "memory windows of 54 minutes: $(cat "$work/said")"
 # Too short a run for thirds of a minute is not judged and does not fail.
-vd_soak_compare "$work/lines" 2 >"$work/said" || fail "a run of 2 minutes failed: $(cat "$work/said")"
+sed -i '/^minute [3-9] on \|^minute [0-9][0-9] on /d' "$work/lines"
+vd_soak_compare "$work/lines" >"$work/said" || fail "a run of 2 minutes failed: $(cat "$work/said")"
+grep -qF "too short" "$work/said" || fail "a run of 2 minutes was judged: $(cat "$work/said")"
 
-echo "$((${#cases[@]} + 3 - failures)) passed, $failures failed"
+echo "$((2 * ${#cases[@]} + 6 - failures)) passed, $failures failed"
 [ "$failures" = 0 ]
