@@ -2,7 +2,9 @@
 // rates (spawn, walk, turn, fire, press use by the vehicles, chat) for a bounded time, while the map list rotates
 // and the game fills the teams with bots. Every minute it prints one line of figures, read where the server
 // already reports them (/proc, the text log, the console's warnings) and where the clients see them (bytes,
-// packets, objects told, spawns and deaths, drops). It ends the server it started; its clients end with it.
+// packets, objects told and live ghosts, spawns and deaths, drops). Each line names the level and mode that held
+// the minute and whether it was steady (in play throughout, no change of level, no join), so a later reading
+// compares minutes of one level and mode. It ends the server it started; its clients end with it.
 //
 //   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameEvents/SessionEvents.h"
+#include "Game/GamePlayMode.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
@@ -44,6 +48,7 @@ namespace io = kesk::orn2::io;
 
 constexpr uint32_t c_scoreDeath = 4;
 constexpr uint32_t c_scoreSpawned = 7;
+constexpr uint8_t c_statusPlaying = 1;
 // The server runs two frames per simulation tick of 30 a second.
 constexpr double c_framesPerSecond = 60.0;
 constexpr uint32_t c_reasonLevelChange = 25;
@@ -161,16 +166,17 @@ private:
         // A password of this run only: the console listens on the loopback for the soak's own quit.
         std::random_device seed;
         for (int i = 0; i < 12; ++i) m_consolePassword += char('a' + seed() % 26);
-        // Each level of the list gets a round of its own share of the run, so the list goes round.
-        const int roundMinutes = std::max(1, m_minutes / 5);
+        // The map list's rounds are short enough for the list to go round once in each third of the run, so every
+        // third holds a round of each level and mode, and the first and the last third compare like with like.
+        int entries = 0;
+        if (!rotateMapList(entries)) return false;
+        const int roundMinutes = std::max(1, m_minutes / 3 / std::max(1, entries));
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         return append(settings, "game.serverIP 127.0.0.1\ngame.serverPort " + std::to_string(m_port) +
                                     "\ngame.serverInternet 0\ngame.serverMaxPlayers 64\n"
                                     "game.serverEventLogging 1\ngame.serverEventLogCompression 0\n"
                                     "game.serverNumberOfRounds 1\ngame.serverGameTime " +
                                     std::to_string(roundMinutes) + "\n") &&
-               // The rotation starts on the level with AI, so the bots play from the first minute.
-               append("mods/vd2740/settings/maplist.con", "game.setCurrentLevel ai_sample GPM_COOP vd2740\n") &&
                // All clients come from one address, and many joins take longer than the join time-out allows.
                append("mods/vd2740/settings/default.con",
                       "game.clientMaxJoiningPerAddress 0\ngame.clientJoinTimeOut 0\n") &&
@@ -179,6 +185,24 @@ private:
                write("mods/vd2740/settings/adminsettings.con", "admin.enableRemoteConsole soak " +
                                                                      m_consolePassword + " " +
                                                                      std::to_string(m_consolePort) + "\n");
+    }
+    // The rotation starts on the level with AI, so the bots play from the first minute: the list's entries are
+    // turned round to start at it, in their order, and it is the current level, with its mode.
+    bool rotateMapList(int& entries) {
+        const std::string relative = "mods/vd2740/settings/maplist.con";
+        std::ifstream in(m_install + "/" + relative);
+        std::vector<std::string> levels;
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("game.addLevel ", 0) == 0) levels.push_back(line);
+        entries = int(levels.size());
+        const auto ai = std::find_if(levels.begin(), levels.end(),
+                                     [](const std::string& l) { return l.find(" ai_sample ") != std::string::npos; });
+        if (ai == levels.end()) return false;
+        std::rotate(levels.begin(), ai, levels.end());
+        std::string text;
+        for (const std::string& l : levels) text += l + "\n";
+        return write(relative, text + "game.setCurrentLevel " + levels.front().substr(14) + "\n");
     }
     bool append(const std::string& relative, const std::string& text) {
         std::ifstream in(m_install + "/" + relative);
@@ -264,8 +288,10 @@ private:
                 // Every client is dropped when the server moves to the next level; that is one change of level.
                 if (dropReason == c_reasonLevelChange && !m_levelChangeCounted) {
                     ++m_levelChanges;
-                    // The next level's process starts with nobody alive.
+                    // The next level's process starts with nobody alive, and tells its status at the join.
                     m_alive.clear();
+                    m_status = 0;
+                    m_outOfPlay = true;
                 }
                 m_levelChangeCounted = dropReason == c_reasonLevelChange;
                 m_humanIds.erase(p.id);
@@ -292,8 +318,19 @@ private:
                 p.objects += std::clamp<int64_t>(static_cast<const vd::CreateMultipleObjectsEvent&>(*e).m_count, 0,
                                                  vd::CreateMultipleObjectsEvent::c_maxCount);
             if (e->getType() == vd::GEDestroyObject) --p.objects;
+            if (e->getType() == vd::GESetLevel) {
+                const auto& level = static_cast<const vd::SetLevelEvent&>(*e);
+                std::string path = level.getLevelName();
+                while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+                m_level = path.substr(path.find_last_of("/\\") + 1);
+                const auto mode = vd::GamePlayMode(level.m_gameMode);
+                m_mode = mode >= vd::GPM_CTF && mode <= vd::GPM_OBJECTIVEMODE ? vd::getGamePlayModeName(mode)
+                                                                             : "mode" + std::to_string(mode);
+            }
             if (e->getType() == vd::GEGameStatus) {
                 const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
+                m_status = status.m_status;
+                m_outOfPlay = m_outOfPlay || m_status != c_statusPlaying;
                 if (status.m_status == vd::GameStatusEvent::c_restarting)
                     std::copy_n(status.m_reconnectText, m_reconnectKey.size(), m_reconnectKey.begin());
             }
@@ -399,6 +436,7 @@ private:
         uint64_t bytes = 0, packets = 0;
         size_t joined = 0, alive = 0, deaf = 0, mute = 0, receiving = 0;
         int64_t objects = 0;
+        size_t liveGhosts = 0;
         for (Player& p : m_players) {
             bytes += p.bytes, packets += p.packets;
             // A client dropped in the minute (a change of level) received its share before it went.
@@ -406,6 +444,8 @@ private:
             p.bytes = p.packets = 0;
             if (p.id < 0) continue;
             ++joined;
+            // Of the replicas the client holds (soldiers, cameras, managers): it makes none of the rest.
+            liveGhosts += p.client->liveReplicaCount();
             alive += p.alive;
             deaf += p.readFailed;
             mute += p.sendFailed;
@@ -422,12 +462,21 @@ private:
         for (const auto& [reason, count] : m_drops) drops += " " + std::to_string(reason) + ":" + std::to_string(count);
         std::string warnings;
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
-        std::printf("minute %d: main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s %.1f packets/s "
-                    "%.1f objects told, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
+        // A minute with a change of level, a join, or a time out of play (before the round, after it) is not one of
+        // the level's play.
+        const bool steady = m_levelChanges == m_changesAtMinute && m_joins == m_joinsAtMinute &&
+                            joined == m_players.size() && !m_outOfPlay;
+        m_changesAtMinute = m_levelChanges;
+        m_joinsAtMinute = m_joins;
+        m_outOfPlay = m_status != c_statusPlaying;
+        std::printf("minute %d on %s %s (%s): main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s "
+                    "%.1f packets/s %.1f objects told %.1f live ghosts, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
                     "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
                     "console warnings%s\n",
-                    minute, cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0, double(bytes) / span / perReceiving,
-                    double(packets) / span / perReceiving, double(objects) / perClient, joined, m_players.size(),
+                    minute, m_level.empty() ? "none" : m_level.c_str(), m_mode.empty() ? "none" : m_mode.c_str(),
+                    steady ? "steady" : "changing", cpuPerFrameMs, vdtest::residentKb(pid) / 1024.0,
+                    double(bytes) / span / perReceiving, double(packets) / span / perReceiving,
+                    double(objects) / perClient, double(liveGhosts) / perClient, joined, m_players.size(),
                     m_failedJoins, alive, botsAlive, m_bots, deaf, mute, drops.empty() ? " none" : drops.c_str(),
                     logErrors, logWarnings, warnings.empty() ? " none" : warnings.c_str());
         for (const std::string& sample : m_warningSamples) std::printf("  %s\n", sample.c_str());
@@ -459,6 +508,12 @@ private:
     size_t m_clientFaults = 0;
     size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
     bool m_levelChangeCounted = false;
+    size_t m_changesAtMinute = 0, m_joinsAtMinute = 0;
+    // The round's status as the server last told it, and whether it was anything but play in this minute.
+    uint8_t m_status = 0;
+    bool m_outOfPlay = true;
+    // The level and mode the server last told a joining client.
+    std::string m_level, m_mode;
     uint32_t m_chats = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "Engine/Io/Net/ConnectionPacket.h"
 #include "Engine/World/Armor.h"
 #include "Engine/World/FreeCamera.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Engine/World/Object.h"
 #include "Engine/World/ObjectPool.h"
@@ -370,6 +371,17 @@ bool GameTestClient::holdGhost(uint16_t networkId, kesk::orn2::world::INetworkab
 kesk::orn2::world::INetworkable* GameTestClient::ghostOf(uint16_t networkId) {
     const kesk::orn2::io::NetworkableDescriptor* descriptor = m_world.getDescriptor(networkId);
     return descriptor ? descriptor->first() : nullptr;
+}
+
+size_t GameTestClient::liveReplicaCount() {
+    size_t live = 0;
+    for (const auto& [networkId, descriptor] : m_world.getDescriptors()) {
+        // The reader keeps a replica's ghost flag on its first networkable.
+        const auto* first = descriptor ? static_cast<const kesk::orn2::world::NetworkableBase*>(descriptor->first())
+                                       : nullptr;
+        live += first && first->getGhostFlag();
+    }
+    return live;
 }
 
 uint16_t GameTestClient::holdGhostOfClass(uint16_t networkId, uint32_t networkableClassId, bool onObject) {

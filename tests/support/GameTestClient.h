@@ -150,6 +150,9 @@ public:
     // What holds the state of that network id here; null when nothing does.
     kesk::orn2::world::INetworkable* ghostOf(uint16_t networkId);
     kesk::vd::GhostManager& ghosts();
+    // The replicas held here less those whose ghost the server took away: a removal clears a replica's ghost flag
+    // and a later live entry sets it again, as a client's game hides or shows the object.
+    size_t liveReplicaCount();
 
     // The client's own replicas, made as a real client makes them from what the server tells it: a networkable of
     // the class, from the class manager, under the network id; with `onObject` it shows its state on a plain

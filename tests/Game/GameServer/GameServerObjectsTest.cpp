@@ -781,5 +781,39 @@ TEST_F(GameServerObjectsTest, AClientHoldsTheGhostsOfWhatItWasToldOf) {
     net.unregister(id);
 }
 
+// A client counts live the replicas it holds less those whose ghost the server took away, and one again as the server
+// ghosts its object anew.
+TEST_F(GameServerObjectsTest, AClientCountsLiveTheReplicasItHoldsLessThoseWhoseGhostWasRemoved) {
+    ghosttest::FakeNetworkable kept, taken;
+    const uint16_t keptId = net.assignNetworkId(&kept);
+    const uint16_t takenId = net.assignNetworkId(&taken);
+    ASSERT_NE(keptId, 0);
+    ASSERT_NE(takenId, 0);
+    GameTestClient client;
+    ghosttest::FakeNetworkable keptReplica, takenReplica;
+    ASSERT_TRUE(client.holdGhost(keptId, &keptReplica));
+    ASSERT_TRUE(client.holdGhost(takenId, &takenReplica));
+    Events received;
+    ASSERT_TRUE(join(client, received));
+    const size_t before = client.liveReplicaCount();
+    EXPECT_GE(before, 2u);
+    ASSERT_TRUE(client.runUntil([&] { return takenReplica.reads > 0 && keptReplica.reads > 0; }, c_deadline));
+    EXPECT_EQ(client.liveReplicaCount(), before);
+
+    net.unregister(takenId);
+    EXPECT_TRUE(client.runUntil([&] { return client.liveReplicaCount() == before - 1; }, c_deadline))
+        << client.liveReplicaCount() << " live of " << before;
+    EXPECT_FALSE(takenReplica.getGhostFlag());
+    EXPECT_TRUE(keptReplica.getGhostFlag());
+
+    ASSERT_EQ(net.assignNetworkId(&taken, takenId), takenId);
+    EXPECT_TRUE(client.runUntil([&] { return client.liveReplicaCount() == before; }, c_deadline))
+        << client.liveReplicaCount() << " live of " << before;
+    EXPECT_TRUE(takenReplica.getGhostFlag());
+    EXPECT_FALSE(client.readFailed());
+    net.unregister(takenId);
+    net.unregister(keptId);
+}
+
 }  // namespace
 }  // namespace gameserverobjectstest
