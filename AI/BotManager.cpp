@@ -314,6 +314,8 @@ void BotManager::onVehicleChanged(int32_t playerId, AIObject* object) {
     bot.updateVehicle(nullptr);
     bot.setupBehaviours();
     bot.requestNewPlan();
+    // The set-up dropped the bot's order, so its side files it anew to be given one.
+    if (SAI* sai = runningSAIOf(bot)) sai->onBotVehicleChanged(int32_t(bot.getBotIndex()));
 }
 
 void BotManager::onPlayerDied(int32_t playerId) {

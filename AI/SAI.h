@@ -145,6 +145,7 @@ public:
     void onBotDied(int32_t botIndex) { requeueUnit(botIndex); }
     void onBotRespawned(int32_t botIndex) { placeUnit(botIndex); }
     void updateBotUnit(int32_t botIndex) { updateUnitLocation(botIndex); }
+    void onBotVehicleChanged(int32_t botIndex) { updateUnitLocation(botIndex); }
 
     SAIMap* getMap() const { return m_map.get(); }
     int32_t getSide() const { return m_side; }

@@ -89,6 +89,17 @@ protected:
         bot.getPlayerRef()->getPlayer()->getVehicle()->setPosition(to);
     }
     const std::set<uint32_t>& present(AIStrategicArea* area) const { return area->getPresentUnits(1); }
+    // A fake bot that the AI main object's manager drives in the player's soldier, announced to the strategic AIs.
+    testsupport::FakeBot& announcedBot(kesk::vd::VDPlayer* player) {
+        auto made = std::make_unique<testsupport::FakeBot>(m_clock, m_main->getBotManager()->getBotCount(), player);
+        made->handle = aiObjectOf(player->getVehicle())->getInformationHandle(1);
+        testsupport::FakeBot& bot = *made;
+        m_main->getBotManager()->enterBot(std::move(made), true);
+        m_main->announceBot(&bot);
+        return bot;
+    }
+
+    testsupport::FakeAIClock m_clock;
 
     vdtest::RestoreGlobal<AIStrategicObjectManager*> m_keepAreas{aiStrategicObjectManager};
     AIStrategicObjectManager m_areas;
@@ -447,12 +458,7 @@ TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndR
 
     // A bot the manager drives, in a soldier that West rates.
     kesk::vd::VDPlayer* player = seatedBot("soldierAI", Vec3(8, 0, 10));
-    testsupport::FakeAIClock clock;
-    auto made = std::make_unique<testsupport::FakeBot>(clock, m_main->getBotManager()->getBotCount(), player);
-    made->handle = aiObjectOf(player->getVehicle())->getInformationHandle(1);
-    testsupport::FakeBot& bot = *made;
-    m_main->getBotManager()->enterBot(std::move(made), true);
-    m_main->announceBot(&bot);
+    testsupport::FakeBot& bot = announcedBot(player);
     const int32_t index = int32_t(bot.getBotIndex());
     sai.update(1.0f);
     EXPECT_EQ(sai.getUnitLocation(index), 0);
@@ -480,6 +486,37 @@ TEST_F(SAIUnitsTest, TheSidesStrategicAIHearsOfItsBotsDeathsRespawnsRestartsAndR
     EXPECT_EQ(sai.getUnit(index), nullptr);
     EXPECT_TRUE(present(m_west).empty());
     m_main->getBotManager()->reset();
+}
+
+// A bot that gets into or out of a vehicle loses its order with its behaviours, so its side's strategic AI drops
+// the order too and files the unit to be ordered again where it stands; with the strategic AI off the side's
+// records stay as they were.
+TEST_F(SAIUnitsTest, ABotsVehicleChangeLeavesItsUnitToBeOrderedAgainWhereItStands) {
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "strategic AI on" : "strategic AI off");
+        m_settings->setNSides(2);
+        m_settings->setNBehaviours(int32_t(c_behaviours));
+        m_main->createSAI();
+        m_main->setSaiEnabled(true);
+        SAI& sai = *m_main->getSAI(1);
+        kesk::vd::VDPlayer* player = seatedBot("soldierAI", Vec3(8, 0, 10));
+        testsupport::FakeBot& bot = announcedBot(player);
+        const int32_t index = int32_t(bot.getBotIndex());
+        sai.update(1.0f);
+        ASSERT_EQ(sai.getUnitTarget(index), 0) << "West recruits the unit standing there";
+        ASSERT_EQ(sai.unitsToDistribute().count(uint32_t(index)), 0u);
+
+        m_main->setSaiEnabled(enabled);
+        m_main->onBotVehicleChanged(player->getId());
+        EXPECT_EQ(bot.behaviourSetups, 1u);
+        EXPECT_EQ(sai.getUnitTarget(index), enabled ? -1 : 0);
+        EXPECT_EQ(sai.unitsToDistribute().count(uint32_t(index)), enabled ? 1u : 0u);
+        EXPECT_EQ(sai.getUnitLocation(index), 0) << "still in West";
+        EXPECT_EQ(present(m_west).count(uint32_t(index)), 1u);
+
+        m_main->removePlayer(player);
+        m_main->getBotManager()->reset();
+    }
 }
 
 // In play: the game's kill of a bot's player takes the unit out of its side's area and sets it waiting; the
