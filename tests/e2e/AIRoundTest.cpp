@@ -72,13 +72,13 @@ std::vector<LoggedEvent> eventsOf(const std::string& log) {
 }
 
 // The spawn points of the groups the level gives each team: team 1's base (group 1) and lakeside point (group 4),
-// team 2's base (group 2).
+// team 2's base (group 2) and forward point (group 5).
 bool atGroupOf(const std::string& location, int team) {
     const float x = std::strtof(location.c_str(), nullptr);
     const float z = std::strtof(location.substr(location.rfind('/') + 1).c_str(), nullptr);
     const auto near = [&](float px, float pz) { return std::abs(x - px) < 2.0f && std::abs(z - pz) < 2.0f; };
     if (team == 1) return near(200, 200) || near(210, 200) || near(335, 500);
-    return team == 2 && (near(820, 820) || near(810, 820));
+    return team == 2 && (near(820, 820) || near(810, 820) || near(665, 500));
 }
 
 // The ids of the players "game.listPlayers" names as bots ("Id:N - name ... is an AI bot.").
@@ -93,7 +93,7 @@ void addBotsListed(const std::string& players, std::set<std::string>& bots) {
 
 // The level's spawn points, every team's: a bot is away from his own when he is more than that from each of them.
 bool fartherThanFromEverySpawn(const kesk::orn2::Vec3& at, float distance) {
-    const float spawns[][2] = {{200, 200}, {210, 200}, {335, 500}, {820, 820}, {810, 820}};
+    const float spawns[][2] = {{200, 200}, {210, 200}, {335, 500}, {820, 820}, {810, 820}, {665, 500}};
     for (const auto& spawn : spawns)
         if (std::hypot(at.x - spawn[0], at.z - spawn[1]) <= distance) return false;
     return true;

@@ -106,7 +106,7 @@ public:
         std::vector<LevelGhost> levelGhosts;
         // The spawn groups the client's own scripts give its spawn point manager, whose replicated part it reads
         // by them; by default the sample mod's global groups.
-        std::vector<uint32_t> spawnGroups = {1, 2, 3, 4};
+        std::vector<uint32_t> spawnGroups = {1, 2, 3, 4, 5};
         // Run once the world is complete, before the client acknowledges it: what a client sends while it loads.
         std::function<void()> whileLoading;
         // The networkable class of each template of the objects the server made at run time (automatic ids), in
