@@ -68,8 +68,8 @@ bool checkMaps(kesk::vd::GameServer&) {
     for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
         if (object->m_template && object->m_template->getName().rfind("spawnpoint", 0) == 0)
             spawns.emplace_back(object->getPosition().x, object->getPosition().z);
-    // Two at each base and team 1's lakeside point, dry ground on this level.
-    check.expect(spawns.size() == 5, "spawn points: " + std::to_string(spawns.size()));
+    // Two at each base, team 1's lakeside point and team 2's forward one, dry ground on this level.
+    check.expect(spawns.size() == 6, "spawn points: " + std::to_string(spawns.size()));
 
     // As the path-finding service builds a search map: with a loader of AI meshes (the level has none), a brush of
     // 3 × 3, the two slice heights and the default passes.
