@@ -296,8 +296,10 @@ struct Patient {
 
 class MedicBotTest : public MedicAndRepairPacksTest, public ::testing::WithParamInterface<Patient> {
 protected:
-    // The bot's spawn point of team 1 at (200, 200) and the client's 6 m along x; the area ends 1 ahead of them (z
-    // 201), so only the client, stepping past it, is wounded, and the bot need not leave it to come within reach.
+    // The bot's spawn point of team 1 at (200, 200) and the client's 20 m along x; the area ends 1 ahead of them (z
+    // 201), so only the client, stepping past it, is wounded. The bot sets out at his first hurt: from nearer it
+    // reached him while the area still wore him down, kept him above his half, stood outside beside him and died of
+    // the area itself, leaving none to heal him once he was back in. From 20 m he is back in when it arrives.
     void hostMedicLevel() {
         namespace fs = std::filesystem;
         fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
@@ -319,7 +321,7 @@ protected:
              "ObjectTemplate.create HandFireArms MedPack\nObjectTemplate.aiTemplate MedPack\n");
         if (HasFatalFailure()) return;
         stagePacks(c_medicKit, "Object.create spawnpoint_team1\nObject.absolutePosition 200/38/200\n"
-                               "Object.create spawnpoint_group3\nObject.absolutePosition 206/38/200\n");
+                               "Object.create spawnpoint_group3\nObject.absolutePosition 220/38/200\n");
         ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_medic"));
     }
     // The id of the named bot's player from the events heard; -1 before.
@@ -403,8 +405,8 @@ TEST_P(MedicBotTest, AMedicBotHealsAHalfWoundedTeamMateAndLeavesOneAlmostWhole) 
 
     const std::string medicParam = param("int", "player_id", std::to_string(medicId));
     const std::string healedParam = param("int", "healed_player", std::to_string(clientId));
-    // The medic answers the first hurt below 0.95 while the area still wears him down, so the uses may be several:
-    // each begins and ends, always the bot healing him.
+    // The medic answers the first hurt below 0.95, and its pack heals a step a use, so the uses may be several: each
+    // begins and ends, always the bot healing him.
     const auto settled = [&] {
         const std::string log = eventLog();
         const size_t begun = eventsNamed(log, "beginMedPack").size();
