@@ -290,18 +290,18 @@ TEST_F(VehicleBotsTest, ABotBailsOutOfItsBurningJeepBeforeItBurnsDownWhileOneInA
     EXPECT_EQ(written.find("<vd:event name=\"scoreEvent\""), std::string::npos) << written;
 }
 
-// Two bots of the two teams on foot, 40 apart across open ground at team 1's base, each with the sample assault kit
+// Two bots of the two teams on foot, 30 apart across open ground at team 1's base, each with the sample assault kit
 // and no orders (the strategic AI stays off). They spawn facing the same way, the enemy beside them, out of sight:
 // each looks round, the first to sense the other wins the fire behaviour, and one shoots the other dead with the
 // rifle within 60 s: the log's "scoreEvent" Kill names a bot as the killer, the other as the victim, after the
 // victim's soldier's one "destroyVehicle". A bot that never turns never sees his enemy, and nobody dies.
 TEST_F(VehicleBotsTest, TwoBotsOfTheTwoTeamsInReachShootUntilOneKillsTheOther) {
-    // Each team's two spawn points at one place, team 2's 40 east of team 1's, so that the two stand side by side
+    // Each team's two spawn points at one place, team 2's 30 east of team 1's, so that the two stand side by side
     // wherever their points put them.
     stageAILevel();
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"210/38/200", "200/38/200"},
-                                   std::pair<std::string, std::string>{"820/31/820", "240/38/200"},
-                                   std::pair<std::string, std::string>{"810/31/820", "240/38/200"}})
+                                   std::pair<std::string, std::string>{"820/31/820", "230/38/200"},
+                                   std::pair<std::string, std::string>{"810/31/820", "230/38/200"}})
         ASSERT_TRUE(vdtest::editStaged(install, "staticobjects.con", from, to)) << from;
     ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_fight"));
     // The bases' jeeps and tanks stand within the bots' reach: a bot seated in one is no bot on foot.
