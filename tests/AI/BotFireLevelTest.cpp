@@ -7,18 +7,24 @@
 //
 // Set 40 apart where neither sees the other (side by side, or back to back), the two look round, for nothing else
 // bids: within 20 s one of them has the other in sight. A bot left to idle never turns, and never sees him.
+//
+// Set 30 apart face to face, each in the other's sight, both bots' active behaviour is the fire behaviour within
+// 10 s, as the console's "AI.getActiveBehaviour" answers a full-access script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/BotManager.h"
 #include "AI/MemoryEntry.h"
+#include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
@@ -226,6 +232,47 @@ TEST(BotFireLevelTest, OfTwoBotsThatCannotSeeEachOtherOneLooksRoundAndSeesTheOth
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&oneLooksRoundAndSeesTheOther<true>, c_script),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered)
         << "back to back";
+}
+
+std::string ask(const std::string& line) {
+    std::string result;
+    kesk::orn2::io::mainConsole.executeString(line + "\n", result, false, false, false, true, true);
+    return result;
+}
+
+bool bothTakeUpTheFireFaceToFace(kesk::vd::GameServer& game) {
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    auto [bots, shooter, a, b] = duel;
+    const int32_t fire = botBehaviourManager ? botBehaviourManager->getBehaviourId("Fire") : -1;
+    if (fire < 0) {
+        std::cerr << "the level has no fire behaviour\n";
+        return false;
+    }
+    const kesk::orn2::Mat4 redAt = a->getTransform();
+    kesk::orn2::Mat4 blueAt = redAt;
+    blueAt.rotateAboutOwnY(180.0f);
+    blueAt.setRow(3, kesk::orn2::add(kesk::orn2::add(redAt.row(3), kesk::orn2::scale(redAt.row(2), 30.0f)),
+                                     Vec3(0.0f, 2.0f, 0.0f)));
+    b->setTransform(blueAt);
+    const std::string answer = std::to_string(fire);
+    bool fought[2] = {false, false};
+    for (int s = 0; s < 300 && !(fought[0] && fought[1]); ++s) {
+        step(game);
+        for (int i = 0; i < 2; ++i)
+            if (!fought[i] && ask("AI.getActiveBehaviour " + std::to_string(i)) == answer) {
+                fought[i] = true;
+                std::cerr << (i == 0 ? "red" : "blue") << " took up the fire after " << s * c_tick << " s\n";
+            }
+    }
+    if (!fought[0] || !fought[1]) std::cerr << "not both took up the fire within 10 s\n";
+    return fought[0] && fought[1];
+}
+
+TEST(BotFireLevelTest, TwoBotsFaceToFace30ApartBothTakeUpTheFireWithin10s) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&bothTakeUpTheFireFaceToFace, c_script),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
 }  // namespace
