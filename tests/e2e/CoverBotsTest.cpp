@@ -285,7 +285,9 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesThroughThePoseHoldCrawling
     const auto fartherOff = [&](const world::VDSoldierRecord& state) {
         return groundDistance(state.position, seen.shooter) > groundDistance(seen.landed, seen.shooter) + 1.0f;
     };
-    const auto lower = [&](const world::VDSoldierRecord& state) { return state.position.y < seen.landed.y - 0.3f; };
+    // His path follows the path map's cell centres, and its first leg may run along the slope (east) before it
+    // turns down it, so within the hold he may be only a little lower: some 0.1 on that leg, 0.75 straight south.
+    const auto lower = [&](const world::VDSoldierRecord& state) { return state.position.y < seen.landed.y - 0.05f; };
     ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
         seen, [&](const world::VDSoldierRecord&) { return seen.laid && Clock::now() - *seen.laid >= heldDown; },
         14s));
