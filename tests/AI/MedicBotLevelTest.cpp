@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "AI/AIMain.h"
 #include "AI/AIPlayerRef.h"
@@ -19,6 +20,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "support/MedicBotScripts.h"
 
 namespace medicbotleveltest {
 namespace {
@@ -113,24 +115,24 @@ bool walksUpToHisHalfWoundedTeamMateAndHealsHim(kesk::vd::GameServer& game) {
 
 // The level's medic kit for the first bot, the assault kit for the second, both of side 1 with no strategic AI;
 // the pack made a healing item for the bots, and the medic behaviour added to the level's six.
-constexpr const char* c_script =
-    "game.autoSpawnBots 0\nAI.saiEnable 0\n"
-    "game.setKit 1 KTMedic sample_medic\ngame.setKit 1 KTAssault sample_assault\n"
-    "weaponTemplate.create MedPack\nweaponTemplate.healing 1\nweaponTemplate.setStrength CSTInfantry 5\n"
-    "weaponTemplate.minRange 0\nweaponTemplate.maxRange 3\nweaponTemplate.weaponActivate PIMenuSelect2\n"
-    "weaponTemplate.weaponFire PIFire\nweaponTemplate.soundSphereRadius 0\n"
-    "kitTemplate.create sample_medic KTMedic\n"
-    "ObjectTemplate.active MedPack\nObjectTemplate.aiTemplate MedPack\n"
-    "aiSettings.setNBehaviours 7\naiSettings.setBehaviour 6 MedicAssist\n"
-    "aiSettings.setBehaviourModifier MedicAssist 1\n"
-    "aiSettings.setVehicleBehaviour Soldier MedicAssist BBMedicAssist BBPMedicAssist 0 0 One Basic\n"
-    "game.createUnspawnedAIPlayer medic 1\nPlayer.spawnGroup 1\nPlayer.kit 3\nAI.addUnspawnedBot medic 1 default Basic\n"
-    "game.createUnspawnedAIPlayer patient 1\nPlayer.spawnGroup 1\nPlayer.kit 1\n"
-    "AI.addUnspawnedBot patient 1 default Basic\n";
+std::string medicScript() {
+    return std::string("game.autoSpawnBots 0\nAI.saiEnable 0\n"
+                       "game.setKit 1 KTMedic sample_medic\ngame.setKit 1 KTAssault sample_assault\n") +
+           vdtest::c_medPackForBots +
+           "kitTemplate.create sample_medic KTMedic\n"
+           "ObjectTemplate.active MedPack\nObjectTemplate.aiTemplate MedPack\n"
+           "aiSettings.setNBehaviours 7\naiSettings.setBehaviour 6 MedicAssist\n"
+           "aiSettings.setBehaviourModifier MedicAssist 1\n" +
+           vdtest::c_medicBehaviourForSoldiers +
+           "game.createUnspawnedAIPlayer medic 1\nPlayer.spawnGroup 1\nPlayer.kit 3\n"
+           "AI.addUnspawnedBot medic 1 default Basic\n"
+           "game.createUnspawnedAIPlayer patient 1\nPlayer.spawnGroup 1\nPlayer.kit 1\n"
+           "AI.addUnspawnedBot patient 1 default Basic\n";
+}
 
 TEST(MedicBotLevelTest, AMedicBotWalksUpToAHalfWoundedTeamMateAndFiresHisPackAtHim) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&walksUpToHisHalfWoundedTeamMateAndHealsHim, c_script),
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&walksUpToHisHalfWoundedTeamMateAndHealsHim, medicScript()),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 

@@ -26,6 +26,7 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
+#include "support/MedicBotScripts.h"
 #include "support/HostedServerTest.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
@@ -276,13 +277,6 @@ const char* const c_medicKit =
     "ObjectTemplate.create Kit medic_kit\nObjectTemplate.addTemplate MedPack\n"
     "SpawnPointManager.group 3\nSpawnPointManager.groupTeam 1\n"
     "ObjectTemplate.create SpawnPoint spawnpoint_group3\nObjectTemplate.setGroup 3\n";
-const char* const c_medPackForBots =
-    "weaponTemplate.create MedPack\nweaponTemplate.healing 1\nweaponTemplate.setStrength CSTInfantry 5\n"
-    "weaponTemplate.minRange 0\nweaponTemplate.maxRange 3\nweaponTemplate.weaponActivate PIMenuSelect2\n"
-    "weaponTemplate.weaponFire PIFire\nweaponTemplate.soundSphereRadius 0\n";
-const char* const c_medicBehaviour =
-    "aiSettings.setVehicleBehaviour Soldier MedicAssist BBMedicAssist BBPMedicAssist 0 0 One Basic\n"
-    "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n";
 
 struct Patient {
     const char* what;
@@ -313,10 +307,11 @@ protected:
                                                       "aiSettings.setBehaviour 6 MedicAssist\n");
         edit(ai, "aiSettings.setBehaviourModifier MoveTo 2\n",
              "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier MedicAssist 1\n");
-        edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n", c_medicBehaviour);
+        edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+             std::string(vdtest::c_medicBehaviourForSoldiers) + "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
         // A friend is worth his temperature to a medic: the level's soldiers have theirs from its AI script.
         edit(ai, "kitTemplate.create sample_assault KTAssault\n",
-             std::string("kitTemplate.create sample_assault KTAssault\n") + c_medPackForBots +
+             std::string("kitTemplate.create sample_assault KTAssault\n") + vdtest::c_medPackForBots +
                  "kitTemplate.create medic_kit KTMedic\n");
         edit("objects/kits/kits.con", "ObjectTemplate.create HandFireArms MedPack\n",
              "ObjectTemplate.create HandFireArms MedPack\nObjectTemplate.aiTemplate MedPack\n");
