@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Io/File/System.h"
@@ -25,6 +26,7 @@
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
+#include "support/MedicBotScripts.h"
 #include "support/HostedServerTest.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
@@ -275,13 +277,6 @@ const char* const c_medicKit =
     "ObjectTemplate.create Kit medic_kit\nObjectTemplate.addTemplate MedPack\n"
     "SpawnPointManager.group 3\nSpawnPointManager.groupTeam 1\n"
     "ObjectTemplate.create SpawnPoint spawnpoint_group3\nObjectTemplate.setGroup 3\n";
-const char* const c_medPackForBots =
-    "weaponTemplate.create MedPack\nweaponTemplate.healing 1\nweaponTemplate.setStrength CSTInfantry 5\n"
-    "weaponTemplate.minRange 0\nweaponTemplate.maxRange 3\nweaponTemplate.weaponActivate PIMenuSelect2\n"
-    "weaponTemplate.weaponFire PIFire\nweaponTemplate.soundSphereRadius 0\n";
-const char* const c_medicBehaviour =
-    "aiSettings.setVehicleBehaviour Soldier MedicAssist BBMedicAssist BBPMedicAssist 0 0 One Basic\n"
-    "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n";
 
 struct Patient {
     const char* what;
@@ -312,10 +307,11 @@ protected:
                                                       "aiSettings.setBehaviour 6 MedicAssist\n");
         edit(ai, "aiSettings.setBehaviourModifier MoveTo 2\n",
              "aiSettings.setBehaviourModifier MoveTo 2\naiSettings.setBehaviourModifier MedicAssist 1\n");
-        edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n", c_medicBehaviour);
+        edit(ai, "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n",
+             std::string(vdtest::c_medicBehaviourForSoldiers) + "aiSettings.setVehicleDefaultBehaviour Soldier Idle\n");
         // A friend is worth his temperature to a medic: the level's soldiers have theirs from its AI script.
         edit(ai, "kitTemplate.create sample_assault KTAssault\n",
-             std::string("kitTemplate.create sample_assault KTAssault\n") + c_medPackForBots +
+             std::string("kitTemplate.create sample_assault KTAssault\n") + vdtest::c_medPackForBots +
                  "kitTemplate.create medic_kit KTMedic\n");
         edit("objects/kits/kits.con", "ObjectTemplate.create HandFireArms MedPack\n",
              "ObjectTemplate.create HandFireArms MedPack\nObjectTemplate.aiTemplate MedPack\n");
@@ -405,31 +401,52 @@ TEST_P(MedicBotTest, AMedicBotHealsAHalfWoundedTeamMateAndLeavesOneAlmostWhole) 
 
     const std::string medicParam = param("int", "player_id", std::to_string(medicId));
     const std::string healedParam = param("int", "healed_player", std::to_string(clientId));
-    // The medic answers the first hurt below 0.95, and its pack heals a step a use, so the uses may be several: each
-    // begins and ends, always the bot healing him.
-    const auto settled = [&] {
+    // The bot's plan taps its trigger while the patient is below 95 %, and each tap's one step of the pack is a use
+    // of its own, ended by the tick after it: a use for each step of 25 from his fewest hit points to 95, and none
+    // once he is there. His fewest read may be a point off the hit points the bot found.
+    const auto stepsTo95 = [](int32_t from) {
+        size_t steps = 0;
+        for (int32_t hitPoints = from; hitPoints < 95; hitPoints += 25) ++steps;
+        return steps;
+    };
+    const auto healed = [&] {
         const std::string log = eventLog();
         const size_t begun = eventsNamed(log, "beginMedPack").size();
-        return begun != 0 && eventsNamed(log, "endMedPack").size() == begun;
+        const world::VDSoldierRecord* at = patient();
+        return begun != 0 && eventsNamed(log, "endMedPack").size() == begun && at && at->hitPoints >= 95;
     };
     const bool used = client.runUntil(
-        [&] { return c.healed ? settled() : !eventsNamed(eventLog(), "beginMedPack").empty(); }, c.wait);
+        [&] { return c.healed ? healed() : !eventsNamed(eventLog(), "beginMedPack").empty(); }, c.wait);
     EXPECT_EQ(used, c.healed) << "the fewest hit points " << lowest << "\n" << eventLog() << server.err();
-    const std::string log = eventLog();
     if (!c.healed) {
         EXPECT_LE(patient()->hitPoints, lowest);
     } else {
+        // Whole enough, he is left alone.
+        client.runUntil([] { return false; }, 2s);
+        const std::string log = eventLog();
         const std::vector<std::string> begins = eventsNamed(log, "beginMedPack");
-        ASSERT_FALSE(begins.empty());
-        for (const std::string& begin : begins) {
-            const std::vector<std::string> params = paramsOf(begin);
-            ASSERT_EQ(params.size(), 3u) << begin;
+        const std::vector<std::string> ends = eventsNamed(log, "endMedPack");
+        EXPECT_GE(begins.size(), stepsTo95(lowest + 1)) << "the fewest hit points " << lowest << "\n" << log;
+        EXPECT_LE(begins.size(), stepsTo95(lowest - 1)) << "the fewest hit points " << lowest << "\n" << log;
+        ASSERT_EQ(ends.size(), begins.size()) << log;
+        for (size_t i = 0; i < begins.size(); ++i) {
+            const std::vector<std::string> params = paramsOf(begins[i]);
+            ASSERT_EQ(params.size(), 3u) << begins[i];
             EXPECT_EQ(params[0], medicParam);
             EXPECT_EQ(params[2], healedParam);
+            const std::vector<std::string> ended = paramsOf(ends[i]);
+            EXPECT_TRUE(!ended.empty() && ended[0] == medicParam) << ends[i];
         }
-        EXPECT_LT(log.find("beginMedPack"), log.find("endMedPack"));
-        EXPECT_TRUE(client.runUntil([&] { return patient()->hitPoints > lowest; }, 5s))
-            << "still at " << patient()->hitPoints << " of " << lowest;
+        // Each use ends before the next begins.
+        std::vector<std::pair<size_t, std::string>> uses;
+        for (const char* name : {"beginMedPack", "endMedPack"}) {
+            const std::string open = std::string("<vd:event name=\"") + name + "\"";
+            for (size_t from = log.find(open); from != std::string::npos; from = log.find(open, from + 1))
+                uses.emplace_back(from, name);
+        }
+        std::sort(uses.begin(), uses.end());
+        for (size_t i = 0; i < uses.size(); ++i)
+            EXPECT_EQ(uses[i].second, i % 2 == 0 ? "beginMedPack" : "endMedPack") << i << "\n" << log;
     }
     EXPECT_FALSE(client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
