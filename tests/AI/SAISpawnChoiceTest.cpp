@@ -1,10 +1,11 @@
 // The spawn choice of a side over a fake environment's spawn groups and real areas and kit templates, on the seeded
 // global generator: the kit's weight and draw, the group kept, drawn near the last target or drawn by the areas'
-// temperatures, the pending spawns each choice counts; and the real environment's answers over the game's spawn
-// groups.
+// temperatures, the pending spawns each choice counts, the two sides' choices alike from mirrored inputs; and the
+// real environment's answers over the game's spawn groups.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
 // The steps the test drives: the strategic step clears the pending spawns.
 class SpawningSAI final : public SAI {
 public:
-    SpawningSAI() : SAI(1, 32, 32, 0, 0, 4096, 4096) {}
+    explicit SpawningSAI(int32_t side = 1) : SAI(side, 32, 32, 0, 0, 4096, 4096) {}
     void strategicStep() { updateUnitStates(); }
 };
 
@@ -325,6 +326,65 @@ TEST_F(SAISpawnChoiceTest, ATargetBeyondTheBoundLeavesTheChoiceToTheTemperatures
         west += bot.spawnGroup == 1 ? 1 : 0;
     }
     EXPECT_GT(west, 14);
+}
+
+// The AI level's start, mirrored about x = 60: each side's base group in its own area (West for side 1, East for
+// side 2) and a forward group 15 from a middle area that is hotter than either base (20 and 10, as the level has
+// them), each base area hot (40) for the enemy side, which a side must not read; a kit each side may take, one only
+// side 1 may and one only side 2 may. From the same generator state each side's first step gives its four bots the
+// same choices, bot by bot: group for group and kit for kit, so neither side is favoured by its number. Over many
+// first steps both send 2.45 of 4 forward on average, as the weights give (forward 22 against the base's 12 for the
+// first bot, each pending spawn taking 10 from its group).
+TEST_F(SAISpawnChoiceTest, MirroredSidesGiveTheirFirstBotsTheSameGroupsAndKitsFromTheSameDraws) {
+    ASSERT_TRUE(m_areas.createArea("Middle", Vec2(50, 0), Vec2(60, 10), 1.0f, ""));
+    AIStrategicArea* middle = m_areas.findArea("Middle");
+    struct Side {
+        int32_t side;
+        int32_t base;
+        int32_t forward;
+    };
+    const Side sides[] = {{1, 1, 4}, {2, 2, 5}};
+    m_environment.groups[1] = {1, Vec3(10, 0, 10), true};
+    m_environment.groups[4] = {1, Vec3(45, 0, 10), true};
+    m_environment.groups[2] = {2, Vec3(110, 0, 10), true};
+    m_environment.groups[5] = {2, Vec3(75, 0, 10), true};
+    m_west->setTemperature(1, 10.0f);
+    m_west->setTemperature(2, 40.0f);
+    m_east->setTemperature(2, 10.0f);
+    m_east->setTemperature(1, 40.0f);
+    middle->setTemperature(1, 20.0f);
+    middle->setTemperature(2, 20.0f);
+    kit("assault", KTAssault);
+    kit("axis_scout", KTScout);
+    m_kits.findTemplate("axis_scout")->m_allowedAllied = false;
+    kit("allied_medic", KTMedic, false);
+    SpawningSAI ais[2] = {SpawningSAI(1), SpawningSAI(2)};
+    constexpr int c_steps = 400;
+    int forward[2] = {};
+    for (int step = 0; step < c_steps; ++step) {
+        const uint32_t state = kesk::orn2::globalRandom.state();
+        std::string choices[2];
+        for (const Side& side : sides) {
+            kesk::orn2::globalRandom.setSeed(state);
+            SpawningSAI& sai = ais[side.side - 1];
+            sai.strategicStep();
+            for (uint32_t index = 0; index < 4; ++index) {
+                testsupport::FakeBot bot(m_clock, index);
+                ASSERT_TRUE(sai.chooseKitAndSpawnGroup(m_noEnemies, -1, bot));
+                ASSERT_TRUE(bot.spawnGroup == side.base || bot.spawnGroup == side.forward) << bot.spawnGroup;
+                ASSERT_TRUE(bot.kit == KTAssault || bot.kit == (side.side == 1 ? KTScout : KTMedic)) << bot.kit;
+                const bool ahead = bot.spawnGroup == side.forward;
+                forward[side.side - 1] += ahead ? 1 : 0;
+                choices[side.side - 1] += std::string(ahead ? "forward " : "base ") +
+                                          (bot.kit == KTAssault ? "assault, " : "own kit, ");
+            }
+        }
+        ASSERT_EQ(choices[0], choices[1]) << "step " << step;
+    }
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.side);
+        EXPECT_NEAR(double(forward[side.side - 1]) / c_steps, 2.45, 0.1);
+    }
 }
 
 }  // namespace
