@@ -106,6 +106,34 @@ float bareRead(std::vector<uint32_t>& found, const Vec3& at, Bot& bot, AIHandleT
     return sum;
 }
 
+constexpr int c_batch = 16;
+
+// Nanoseconds for a batch of calls.
+template <typename Work>
+double batch(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(work());
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The heap calls of the batches it times; reported only where this build can count them.
+struct HeapCount {
+    template <typename Work>
+    double timed(Work&& work) {
+        counted = startCountingAllocations() && counted;
+        const double nanoseconds = batch(work);
+        g_countAllocations = false;
+        calls += g_allocations;
+        return nanoseconds;
+    }
+    void report(benchmark::State& state) const {
+        if (counted) state.counters["heap_calls"] = double(calls);
+    }
+
+    uint64_t calls = 0;
+    bool counted = true;
+};
+
 // A bot of the ring's player, holding its soldier on foot.
 struct RingBot {
     explicit RingBot(Ring& ring)
@@ -121,8 +149,6 @@ struct RingBot {
 };
 
 void BM_ChangeFullUpdate(benchmark::State& state) {
-    constexpr int c_batch = 16;
-    using Clock = std::chrono::steady_clock;
     Ring ring;
     RingBot walker(ring);
     BotMain& bot = walker.bot;
@@ -138,33 +164,21 @@ void BM_ChangeFullUpdate(benchmark::State& state) {
     double update = 0.0;
     double bare = 0.0;
     uint64_t passes = 0;
-    uint64_t calls = 0;
-    bool counted = true;
+    HeapCount heap;
     for (auto _ : state) {
-        const bool counting = startCountingAllocations();
-        counted = counted && counting;
-        const auto start = Clock::now();
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(behaviour.updateUrge(&bot, true, 1.0f));
-        const auto middle = Clock::now();
-        g_countAllocations = false;
-        calls += g_allocations;
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(bareRead(found, at, bot, ring.world.table));
-        const auto end = Clock::now();
-        update += std::chrono::duration<double, std::nano>(middle - start).count();
-        bare += std::chrono::duration<double, std::nano>(end - middle).count();
+        update += heap.timed([&] { return behaviour.updateUrge(&bot, true, 1.0f); });
+        bare += batch([&] { return bareRead(found, at, bot, ring.world.table); });
         passes += c_batch;
     }
     state.counters["update_ns"] = update / double(passes);
     state.counters["bare_ns"] = bare / double(passes);
     state.counters["ratio"] = bare > 0.0 ? update / bare : 0.0;
-    if (counted) state.counters["heap_calls"] = double(calls);
+    heap.report(state);
     state.SetItemsProcessed(int64_t(passes));
 }
 BENCHMARK(BM_ChangeFullUpdate);
 
 void BM_ChangeCheapUpdate(benchmark::State& state) {
-    constexpr int c_batch = 16;
-    using Clock = std::chrono::steady_clock;
     Ring ring;
     RingBot driver(ring);
     BotMain& bot = driver.bot;
@@ -187,30 +201,18 @@ void BM_ChangeCheapUpdate(benchmark::State& state) {
     double dismount = 0.0;
     double direct = 0.0;
     uint64_t passes = 0;
-    uint64_t calls = 0;
-    bool counted = true;
+    HeapCount heap;
     for (auto _ : state) {
-        const bool counting = startCountingAllocations();
-        counted = counted && counting;
-        const auto start = Clock::now();
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(behaviour.updateUrge(&bot, false, 1.0f));
-        const auto cheapEnd = Clock::now();
-        g_countAllocations = false;
-        calls += g_allocations;
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(behaviour.mayDismount(&bot));
-        const auto dismountEnd = Clock::now();
-        for (int i = 0; i < c_batch; ++i) benchmark::DoNotOptimize(twoScores());
-        const auto end = Clock::now();
-        cheap += std::chrono::duration<double, std::nano>(cheapEnd - start).count();
-        dismount += std::chrono::duration<double, std::nano>(dismountEnd - cheapEnd).count();
-        direct += std::chrono::duration<double, std::nano>(end - dismountEnd).count();
+        cheap += heap.timed([&] { return behaviour.updateUrge(&bot, false, 1.0f); });
+        dismount += batch([&] { return behaviour.mayDismount(&bot); });
+        direct += batch(twoScores);
         passes += c_batch;
     }
     state.counters["cheap_ns"] = cheap / double(passes);
     state.counters["dismount_ns"] = dismount / double(passes);
     state.counters["two_scores_ns"] = direct / double(passes);
     state.counters["ratio"] = dismount + direct > 0.0 ? cheap / (dismount + direct) : 0.0;
-    if (counted) state.counters["heap_calls"] = double(calls);
+    heap.report(state);
     state.SetItemsProcessed(int64_t(passes));
 }
 BENCHMARK(BM_ChangeCheapUpdate);

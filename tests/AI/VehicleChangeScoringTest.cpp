@@ -228,15 +228,15 @@ TEST_F(AssignedScoringTest, AGunnerSeatUnderADriverOfAnotherAssignmentTravelsAt2
     // The seat's 100 against infantry with the occupied car's 10 at 0.4, squared and halved without presence.
     const float combat = 0.5f * (100.0f + 0.4f * 10.0f) * (100.0f + 0.4f * 10.0f);
     const ChangeShares travel{0.0f, 1.0f};
-    std::vector<Information*> seats;
+    std::vector<Information*> gunners;
     std::vector<Bot*> drivers;
     std::vector<Bot*> units{m_bot};
     uint32_t row = 3;
     float x = 20.0f;
     for (const Case& c : cases) {
         ChangeSeat& jeep = vehicle("carAI", Vec3(x += 5.0f, 0, 10), int32_t(c_side));
-        seats.push_back(info(gunnerSeat(jeep)));
-        ASSERT_NE(seats.back(), nullptr) << c.what;
+        gunners.push_back(info(gunnerSeat(jeep)));
+        ASSERT_NE(gunners.back(), nullptr) << c.what;
         if (c.botDriver) {
             drivers.push_back(&driverOf(jeep, row++));
             units.push_back(drivers.back());
@@ -255,9 +255,9 @@ TEST_F(AssignedScoringTest, AGunnerSeatUnderADriverOfAnotherAssignmentTravelsAt2
         if (drivers[i]) assign(*drivers[i], c.driverTarget);
         assign(*m_bot, c.gunnerTarget);
         EXPECT_FLOAT_EQ(
-            VehicleChangeHelper::speedValue(seats[i], int32_t(c_side), m_bot->getBotIndex(), true, own(*m_bot)),
+            VehicleChangeHelper::speedValue(gunners[i], int32_t(c_side), m_bot->getBotIndex(), true, own(*m_bot)),
             c.speed);
-        EXPECT_NEAR(score(seats[i], true, travel), combat * 0.15f + c.speed + seats[i]->getWeight(), 0.05f);
+        EXPECT_NEAR(score(gunners[i], true, travel), combat * 0.15f + c.speed + gunners[i]->getWeight(), 0.05f);
     }
 }
 
