@@ -27,7 +27,8 @@ std::vector<AIObject*>& livingObjects() {
 }  // namespace
 
 AIObject* aiObjectOf(IObject* object) {
-    return object && object->m_aiObject ? dynamic_cast<AIObject*>(object->m_aiObject) : nullptr;
+    if (!object || !object->m_aiObject) return nullptr;
+    return static_cast<AIObject*>(object->m_aiObject->queryInterface(AIObject::c_selfInterfaceId));
 }
 
 AIObject::AIObject(std::shared_ptr<const AITemplate> objectTemplate, IObject* owner)
@@ -59,6 +60,7 @@ const std::vector<AIObject*>& AIObject::getLiving() { return livingObjects(); }
 orn2::IBase* AIObject::queryInterface(uint32_t interfaceId) {
     if (interfaceId == orn2::IID_IBase || interfaceId == orn2::world::IID_IAIObject)
         return orn2::interfaceOf<orn2::world::IAIObject>(this);
+    if (interfaceId == c_selfInterfaceId) return static_cast<orn2::IBase*>(this);
     return nullptr;
 }
 

@@ -38,6 +38,9 @@ class AIObject : public orn2::world::IAIObject {
 public:
     // Sides run from 0 (neutral) below this; a side outside has no information.
     static constexpr int32_t c_sideCount = 32;
+    // Answered with the object itself by `queryInterface` and by no other component: `aiObjectOf` asks it of
+    // every object it meets in a walk of the world tree, for which a dynamic cast costs too much.
+    static constexpr uint32_t c_selfInterfaceId = 9990100;
 
     IBase* queryInterface(uint32_t interfaceId) override;
     void onOwnerInit() override;

@@ -162,7 +162,11 @@ namespace {
 
 const orn2::world::Engine* findEngine(IObject* object) {
     if (!object) return nullptr;
-    if (auto* engine = dynamic_cast<const orn2::world::Engine*>(object)) return engine;
+    // The template tells an engine apart first: a failed dynamic cast on every part of a vehicle is the most of
+    // what scoring its places costs.
+    orn2::world::IObjectTemplate* made = object->m_template;
+    if (made && made->queryClass(orn2::world::CID_EngineTemplate))
+        if (auto* engine = dynamic_cast<const orn2::world::Engine*>(object)) return engine;
     for (IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
         if (const orn2::world::Engine* engine = findEngine(child)) return engine;
     return nullptr;

@@ -109,6 +109,34 @@ TEST_F(AIObjectTest, ATemplatesAINameGivesObjectsTheirAIObjectOnAnAILevelOnly) {
     }
 }
 
+// A component the world holds as its AI part that is not the AI's own record (another module's, a test's).
+class ForeignAIComponent final : public kesk::orn2::world::IAIObject {
+public:
+    uint32_t addRef() override { return 2; }
+    uint32_t release() override { return 1; }
+    kesk::orn2::IBase* queryInterface(uint32_t iid) override {
+        return iid == kesk::orn2::world::IID_IAIObject ? this : nullptr;
+    }
+    void onOwnerInit() override {}
+};
+
+// The AI's record is told from any other AI component by asking it, never by its place in the object.
+TEST_F(AIObjectTest, OnlyTheAIsOwnRecordIsAnAIObject) {
+    kind("crate", {AIObjectPlugInType::Physical});
+    IObject* object = w.place("crate", Vec3());
+    ASSERT_NE(object, nullptr);
+    AIObject* own = aiObjectOf(object);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getOwner(), object);
+    ForeignAIComponent foreign;
+    kesk::orn2::IBase* kept = object->m_aiObject;
+    object->m_aiObject = &foreign;
+    EXPECT_EQ(aiObjectOf(object), nullptr);
+    object->m_aiObject = kept;
+    EXPECT_EQ(aiObjectOf(object), own);
+    EXPECT_EQ(aiObjectOf(nullptr), nullptr);
+}
+
 TEST_F(AIObjectTest, TheTemplatesFlagsChooseTheVariant) {
     struct Case {
         bool commonKnowledge;
