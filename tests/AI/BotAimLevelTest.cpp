@@ -5,7 +5,7 @@
 // left him and then killed, hears the kill with the bot as the killer, and the event log holds it.
 // A bot whose trigger waits for a line of fire and stops on an empty magazine holds its fire while the client's
 // soldier stands behind a crate, and fires its magazine empty, and no more, once the soldier steps out: the client
-// sees the replica of the bot's rifle empty.
+// sees its soldier hit and the replica of the bot's rifle empty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +48,7 @@
 #include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameServer/GameServer.h"
@@ -398,9 +399,10 @@ struct RifleReplicas {
 
 // The client's soldier stands behind a crate set down between it and the bot, 1.5 in front of it, while the bot
 // aims at it for three seconds: the bot sees no line of fire, its rifle keeps its rounds and the client sees its
-// soldier unhurt. The soldier then steps 5 aside into the open: the bot fires the last two rounds its rifle holds
-// (two hits would leave a soldier of the sample kit alive), and the bot, its plan ended by the empty magazine,
-// releases the trigger and fires no more: the client's replica of the rifle shows the magazine empty and unreloaded.
+// soldier unhurt. The soldier then walks aside into the open: the bot fires the last two rounds its rifle holds (two
+// hits would leave a soldier of the sample kit alive), the client sees its soldier hit, and the bot, its plan
+// ended by the empty magazine, releases the trigger and fires no more: the client's replica of the rifle shows the
+// magazine empty and unreloaded.
 bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     Staged staged;
@@ -472,15 +474,37 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
                                  << " ticks\n";
     if (staged.entry.steps == stepsBefore) failures << "the bot did not aim while its target stood behind the crate\n";
 
-    // Out into the open, beside the crate.
+    // Out into the open, 5 beside the crate, at a walk of 1 a second along the ground, his body moving as he goes. The
+    // bot fires the moment its line of fire opens, at the crate's edge: its aim leads him by the rounds' 0.4 s of
+    // flight, so they pass clear of the crate and meet him; an aim that led no one would put them into the crate's
+    // edge about one run in two.
     const Vec3 aside(-toBot.z, 0.0f, toBot.x);
-    Vec3 out = kesk::orn2::add(place, kesk::orn2::scale(aside, 5.0f));
-    out.y = vdEnvironment->getHeight(out.x, out.z) + (place.y - vdEnvironment->getHeight(place.x, place.z));
-    soldier->setPosition(out);
+    const float standHeight = place.y - vdEnvironment->getHeight(place.x, place.z);
+    float walked = 0.0f;
+    staged.afterFrame = [&] {
+        if (walked >= 5.0f) return;
+        walked = std::min(5.0f, walked + 1.0f * c_tick);
+        Vec3 at = kesk::orn2::add(place, kesk::orn2::scale(aside, walked));
+        at.y = vdEnvironment->getHeight(at.x, at.z) + standHeight;
+        soldier->setPosition(at);
+        if (auto* node = soldier->m_physicsNode
+                             ? kesk::orn2::queryAs<world::IPhysicsNode>(soldier->m_physicsNode, world::IID_IPhysicsNode)
+                             : nullptr)
+            node->setVelocity(walked < 5.0f ? aside : Vec3());
+    };
     const auto emptied = [&] { return roundsLeft() == 0 && roundsSeen() == 0; };
     if (failures.str().empty() && !client.runUntil(emptied, std::chrono::seconds(15)))
         failures << "in the open: " << roundsLeft() << " rounds left, the client's replica shows " << roundsSeen()
                  << ", " << staged.entry.solved << " solves\n";
+    // A round of the bot's reached the soldier in the open: the client sees its soldier with what the server's kept,
+    // in whole points rounded up.
+    const auto hitSeen = [&] {
+        const float server = hitPointsOf(soldier);
+        return hit() && hitPointsSeen() >= server - 0.01f && hitPointsSeen() <= server + 1.0f;
+    };
+    if (failures.str().empty() && !client.runUntil(hitSeen, std::chrono::seconds(3)))
+        failures << "the client saw its soldier at " << hitPointsSeen() << " hit points after the shots in the open, "
+                 << standing << " before; the server's soldier has " << hitPointsOf(soldier) << "\n";
     // Two hits leave the soldier standing: no further shot would be for want of a target.
     if (hitPointsSeen() <= 0.0f) failures << "the client's soldier died of two rounds\n";
     const auto refilled = [&] {
@@ -494,6 +518,7 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
                  << serverRifle->getMagazines().size() << ", fire input "
                  << guardedShooter->getPlayerInput()->m_values[io::c_PIFire] << "\n";
     if (guardedPlans != 1) failures << guardedPlans << " plans fired\n";
+    staged.afterFrame = nullptr;
     guardedShooter = nullptr;
     std::cerr << failures.str();
     return failures.str().empty();
