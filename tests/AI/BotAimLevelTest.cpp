@@ -4,7 +4,8 @@
 // and the trigger entry fires. The client, watching the fight at the wall clock's pace, sees its soldier as a hit
 // left him and then killed, hears the kill with the bot as the killer, and the event log holds it.
 // A bot whose trigger waits for a line of fire and stops on an empty magazine holds its fire while the client's
-// soldier stands behind a crate, and fires its magazine empty, and no more, once the soldier steps out.
+// soldier stands behind a crate, and fires its magazine empty, and no more, once the soldier steps out: the client
+// sees its soldier hit and the replica of the bot's rifle empty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,10 +40,15 @@
 #include "AI/WeaponFireArm.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Kits/Kit.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Physics/IPhysicsNode.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameServer/GameServer.h"
@@ -50,6 +57,7 @@
 #include "support/BotFakes.h"
 #include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
+#include "support/ReplicaFireArms.h"
 #include "support/SpawnRequests.h"
 
 namespace botaimleveltest {
@@ -183,6 +191,16 @@ bool levelPointAround(const Vec3& from, Vec3& out) {
     return false;
 }
 
+// The class of the client's replica of a run-time object of the server's template: a soldier's, and a kit's with
+// `kits`; 0 for what the client does not hold.
+uint32_t replicaClassOf(uint32_t templateId, bool kits) {
+    world::IObjectTemplate* made =
+        world::objectTemplateManager ? world::objectTemplateManager->getTemplateById(templateId) : nullptr;
+    const uint32_t type = made ? made->getClassId() : 0;
+    if (type == world::CID_VDSoldierTemplate) return world::VDSoldierNetworkableTraits::c_classId;
+    return kits && type == world::CID_KitTemplate ? world::CID_KitNetworkable : 0;
+}
+
 // The bot and a joined client's soldier, both spawned with the sample assault kit and settled on the ground, the
 // client's soldier then standing on level ground 40 from the bot's; the aim entry stands in for the soldiers' aiming
 // entries and `maker` makes the bot's plans. False, with the reason on stderr, when any of it failed.
@@ -201,6 +219,8 @@ struct Staged {
     std::chrono::steady_clock::time_point nextFrame;
     // Called after each frame.
     std::function<void()> afterFrame;
+    // When set, adds to the client's join request what else the client is to hold.
+    std::function<void(vdtest::GameTestClient::JoinRequest&)> shapeRequest;
 
     bool stage(kesk::vd::GameServer& game, BAPStatement* (*maker)(Bot*)) {
         settings = aiSettingsModifier;
@@ -232,9 +252,9 @@ struct Staged {
         vdtest::GameTestClient::JoinRequest request;
         request.name = "target";
         request.team = 2;
-        // The first template the server makes at run time, the bot's camera aside, is the bot's soldier: the client
-        // holds the soldiers alone.
-        request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId};
+        // The client holds the soldiers alone: the level makes its vehicles at run time too, before the soldiers.
+        request.runTimeClassOf = [](uint32_t templateId) { return replicaClassOf(templateId, false); };
+        if (shapeRequest) shapeRequest(request);
         if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
             client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
             std::cerr << "the client did not join\n";
@@ -349,14 +369,45 @@ world::FireArms* fireArmsOf(Bot* bot) {
     return rifle ? rifle->getFireArms() : nullptr;
 }
 
+// The client's replicas of the kits' rifles, by network id, each made as the client's game makes a sample rifle (four
+// magazines of thirty, which bound what its ghost reads): a kit's rifle replicates under the id after the kit's.
+struct RifleReplicas {
+    std::map<uint16_t, vdtest::ReplicaFireArms*> byId;
+
+    void shape(vdtest::GameTestClient& client, vdtest::GameTestClient::JoinRequest& request) {
+        request.runTimeClassOf = [](uint32_t templateId) { return replicaClassOf(templateId, true); };
+        request.runTimeTree = [this, &client](uint32_t classId, uint16_t networkId) -> IObject* {
+            if (classId != world::CID_KitNetworkable) return nullptr;
+            const auto rifleId = static_cast<uint16_t>(networkId + 1);
+            client.holdGhostTree(rifleId, [this, rifleId]() -> IObject* {
+                auto* rifle = new vdtest::ReplicaFireArms(30, 4);
+                byId[rifleId] = rifle;
+                vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
+                if (auto* held = world::networkableOf(rifle)) held->setApplyLock(false);
+                return rifle;
+            });
+            return nullptr;
+        };
+    }
+    // The replica of the server's rifle; null when the client holds none under its id.
+    vdtest::ReplicaFireArms* of(world::FireArms* serverRifle) const {
+        const world::NetworkableBase* networkable = serverRifle ? world::networkableOf(serverRifle) : nullptr;
+        const auto held = networkable ? byId.find(networkable->getNetworkId()) : byId.end();
+        return held != byId.end() ? held->second : nullptr;
+    }
+};
+
 // The client's soldier stands behind a crate set down between it and the bot, 1.5 in front of it, while the bot
 // aims at it for three seconds: the bot sees no line of fire, its rifle keeps its rounds and the client sees its
-// soldier unhurt. The soldier then steps 5 aside into the open: the bot fires the last two rounds its rifle holds
-// (two hits would leave a soldier of the sample kit alive), and the bot, its plan ended by the empty magazine,
-// releases the trigger and fires no more: the magazine stays empty and unreloaded.
+// soldier unhurt. The soldier then walks aside into the open: the bot fires the last two rounds its rifle holds (two
+// hits would leave a soldier of the sample kit alive), the client sees its soldier hit, and the bot, its plan
+// ended by the empty magazine, releases the trigger and fires no more: the client's replica of the rifle shows the
+// magazine empty and unreloaded.
 bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& game) {
     std::ostringstream failures;
     Staged staged;
+    RifleReplicas rifles;
+    staged.shapeRequest = [&](vdtest::GameTestClient::JoinRequest& request) { rifles.shape(staged.client, request); };
     if (!staged.stage(game, &aimAndFireInTheOpen)) return false;
     vdtest::GameTestClient& client = staged.client;
     IObject* soldier = staged.victim->getVehicle();
@@ -391,6 +442,19 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
     };
     const auto roundsLeft = [&] { return serverRifle->getCurrentMagazine(); };
     const size_t magazines = serverRifle->getMagazines().size();
+    // What the client sees of the bot's rifle: the rounds of its magazine in use, -1 without one.
+    const vdtest::ReplicaFireArms* replica = rifles.of(serverRifle);
+    const auto roundsSeen = [&] { return replica && !replica->magazines.empty() ? replica->magazines.front() : -1; };
+    const auto magazinesSeen = [&] { return replica ? replica->magazines.size() : 0; };
+    if (!replica) {
+        failures << "the client holds no replica of the bot's rifle; it holds rifles under";
+        for (const auto& [id, held] : rifles.byId) failures << " " << id;
+        failures << "\n";
+        return std::cerr << failures.str(), false;
+    }
+    if (!client.runUntil([&] { return roundsSeen() == 2 && magazinesSeen() == magazines; }, std::chrono::seconds(5)))
+        failures << "the client's replica of the bot's rifle shows " << roundsSeen() << " rounds in " << magazinesSeen()
+                 << " magazines, not 2 in " << magazines << "\n";
     const int stepsBefore = staged.entry.steps;
     // Set down where he stands, the soldier may have lost a point or so; a hit takes far more.
     const float standing = hitPointsSeen();
@@ -410,24 +474,51 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
                                  << " ticks\n";
     if (staged.entry.steps == stepsBefore) failures << "the bot did not aim while its target stood behind the crate\n";
 
-    // Out into the open, beside the crate.
+    // Out into the open, 5 beside the crate, at a walk of 1 a second along the ground, his body moving as he goes. The
+    // bot fires the moment its line of fire opens, at the crate's edge: its aim leads him by the rounds' 0.4 s of
+    // flight, so they pass clear of the crate and meet him; an aim that led no one would put them into the crate's
+    // edge about one run in two.
     const Vec3 aside(-toBot.z, 0.0f, toBot.x);
-    Vec3 out = kesk::orn2::add(place, kesk::orn2::scale(aside, 5.0f));
-    out.y = vdEnvironment->getHeight(out.x, out.z) + (place.y - vdEnvironment->getHeight(place.x, place.z));
-    soldier->setPosition(out);
-    const auto emptied = [&] { return roundsLeft() == 0; };
+    const float standHeight = place.y - vdEnvironment->getHeight(place.x, place.z);
+    float walked = 0.0f;
+    staged.afterFrame = [&] {
+        if (walked >= 5.0f) return;
+        walked = std::min(5.0f, walked + 1.0f * c_tick);
+        Vec3 at = kesk::orn2::add(place, kesk::orn2::scale(aside, walked));
+        at.y = vdEnvironment->getHeight(at.x, at.z) + standHeight;
+        soldier->setPosition(at);
+        if (auto* node = soldier->m_physicsNode
+                             ? kesk::orn2::queryAs<world::IPhysicsNode>(soldier->m_physicsNode, world::IID_IPhysicsNode)
+                             : nullptr)
+            node->setVelocity(walked < 5.0f ? aside : Vec3());
+    };
+    const auto emptied = [&] { return roundsLeft() == 0 && roundsSeen() == 0; };
     if (failures.str().empty() && !client.runUntil(emptied, std::chrono::seconds(15)))
-        failures << "in the open: " << roundsLeft() << " rounds left, " << staged.entry.solved << " solves\n";
+        failures << "in the open: " << roundsLeft() << " rounds left, the client's replica shows " << roundsSeen()
+                 << ", " << staged.entry.solved << " solves\n";
+    // A round of the bot's reached the soldier in the open: the client sees its soldier with what the server's kept,
+    // in whole points rounded up.
+    const auto hitSeen = [&] {
+        const float server = hitPointsOf(soldier);
+        return hit() && hitPointsSeen() >= server - 0.01f && hitPointsSeen() <= server + 1.0f;
+    };
+    if (failures.str().empty() && !client.runUntil(hitSeen, std::chrono::seconds(3)))
+        failures << "the client saw its soldier at " << hitPointsSeen() << " hit points after the shots in the open, "
+                 << standing << " before; the server's soldier has " << hitPointsOf(soldier) << "\n";
     // Two hits leave the soldier standing: no further shot would be for want of a target.
     if (hitPointsSeen() <= 0.0f) failures << "the client's soldier died of two rounds\n";
     const auto refilled = [&] {
-        return roundsLeft() != 0 || serverRifle->getMagazines().size() != magazines ||
+        return roundsSeen() != 0 || magazinesSeen() != magazines || roundsLeft() != 0 ||
+               serverRifle->getMagazines().size() != magazines ||
                guardedShooter->getPlayerInput()->m_values[io::c_PIFire] != 0.0f;
     };
     if (failures.str().empty() && client.runUntil(refilled, std::chrono::seconds(2)))
-        failures << "after the empty magazine: " << roundsLeft() << " rounds in " << serverRifle->getMagazines().size()
-                 << " magazines, fire input " << guardedShooter->getPlayerInput()->m_values[io::c_PIFire] << "\n";
+        failures << "after the empty magazine: the client's replica shows " << roundsSeen() << " rounds in "
+                 << magazinesSeen() << " magazines, the server's rifle " << roundsLeft() << " in "
+                 << serverRifle->getMagazines().size() << ", fire input "
+                 << guardedShooter->getPlayerInput()->m_values[io::c_PIFire] << "\n";
     if (guardedPlans != 1) failures << guardedPlans << " plans fired\n";
+    staged.afterFrame = nullptr;
     guardedShooter = nullptr;
     std::cerr << failures.str();
     return failures.str().empty();

@@ -184,6 +184,8 @@ void GameTestClient::learnFrom(const kesk::vd::GameEvent& event) {
         if (camera != m_templateClasses.end() && camera->second == kesk::orn2::world::CID_FreeCameraNetworkable)
             return false;
         auto known = m_runTimeTemplateClasses.find(templateId);
+        if (known == m_runTimeTemplateClasses.end() && m_runTimeClassOf)
+            known = m_runTimeTemplateClasses.emplace(templateId, m_runTimeClassOf(templateId)).first;
         if (known == m_runTimeTemplateClasses.end() && m_runTimeHeld < m_runTimeClasses.size())
             known = m_runTimeTemplateClasses.emplace(templateId, m_runTimeClasses[m_runTimeHeld++]).first;
         // A class of 0 holds nothing of the template.
@@ -303,6 +305,7 @@ bool GameTestClient::join(const JoinRequest& request, std::vector<std::unique_pt
     m_levelGhosts = request.levelGhosts;
     m_spawnGroups = request.spawnGroups;
     m_runTimeClasses = request.runTimeClasses;
+    m_runTimeClassOf = request.runTimeClassOf;
     m_runTimeTree = request.runTimeTree;
     m_soldierMaxHitPoints = request.soldierMaxHitPoints;
     m_runTimeHeld = 0;

@@ -116,6 +116,10 @@ public:
         // given class 0, are not held. A player's spectator camera (the template of the client's own camera, which
         // a bot's camera made before the join shares) is held as a camera and takes no place in the list.
         std::vector<uint32_t> runTimeClasses;
+        // When set, the class of each such template in place of the list's, asked once as the template is first
+        // met (0: not held): a test in the server's process reads it off the server's template, as a real client's
+        // game knows it from its own, where the order the templates come in is the level's.
+        std::function<uint32_t(uint32_t templateId)> runTimeClassOf;
         // When set, the object a run-time replica of that class and network id is held on, made as a real client
         // makes it from its template (a weapon that knows its magazines, a projectile that keeps its flights), its
         // networkables attached (`attachReplica`); null for the plain object. Called as the creation is read.
@@ -238,6 +242,7 @@ private:
     std::vector<uint32_t> m_spawnGroups;
     std::vector<uint16_t> m_levelGhostIds;
     std::vector<uint32_t> m_runTimeClasses;
+    std::function<uint32_t(uint32_t)> m_runTimeClassOf;
     std::function<kesk::orn2::world::IObject*(uint32_t, uint16_t)> m_runTimeTree;
     float m_soldierMaxHitPoints = 100.0f;
     size_t m_runTimeHeld = 0;
