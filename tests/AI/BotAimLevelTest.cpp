@@ -5,8 +5,8 @@
 // and then killed, hears the kill with the bot as the killer, and the event log holds it: a soldier standing, and
 // one walking to and fro across the bot's line of fire at the sample soldier's walk (the aim's lead: its rounds fly
 // 0.4 s, which a walk of 2 a second takes the soldier 0.8 aside).
-// Left disabled, for a decision: the soldier crossing at his forward pace of 6 a second. The bot leads him right, but
-// the hit test judges a bot's round, as a remote client's, against where the soldier stood the lag allowance
+// Not a row: the soldier crossing at his forward pace of 6 a second. The bot leads him right, but the hit test
+// judges a bot's round, as a remote client's, against where the soldier stood the lag allowance
 // ("Admin.collisionLatency", 0.1 s) before, 0.6 behind, and most rounds pass in front of him: killed after some
 // 40 s, where with no allowance he falls in 2 or 3.
 // A bot whose trigger waits for a line of fire and stops on an empty magazine holds its fire while the client's
@@ -573,8 +573,7 @@ TEST_P(BotAimTargetTest, ABotAimsItsRifleAtAJoinedClientsSoldierAndKillsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, BotAimTargetTest,
                          ::testing::Values(TargetMotion{"Standing", false, false, 0.0f},
-                                           TargetMotion{"Walking", true, true, 2.0f},
-                                           TargetMotion{"DISABLED_Running", true, false, 6.0f}),
+                                           TargetMotion{"Walking", true, true, 2.0f}),
                          [](const ::testing::TestParamInfo<TargetMotion>& motion) { return motion.param.name; });
 
 TEST(BotAimLevelTest, ABotFiresOnlyOnceItsTargetLeavesACratesShadowAndStopsWithAnEmptyMagazine) {
