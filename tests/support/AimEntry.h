@@ -14,6 +14,7 @@
 #include "AI/AIPlanInterpreter/ControlFunctions.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/Bot.h"
+#include "AI/IAITimer.h"
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/Weapon.h"
@@ -66,7 +67,19 @@ public:
         lastYaw = vdtest::yawToward(facing, toward);
         // Turned to within 0.1 degree: 0.5 would leave a shot a third of a metre aside at 40.
         const kesk::vd::PlayerInput look = vdtest::lookToward(facing, toward, kesk::vd::PlayerInput(), 0.1f, 3.0f);
-        setInput(*input, kesk::orn2::io::c_PIMouseLookX, look.m_values[kesk::orn2::io::c_PIMouseLookX]);
+        // A third of the error a tick alone trails a crossing target by three ticks of its motion (0.9 degree at
+        // 40 for a soldier's 6 a second); the solution's own turn since the last step, held a tick, keeps up.
+        const float time = kesk::vd::ai::aiTimer ? kesk::vd::ai::aiTimer->getTime() : 0.0f;
+        float follow = 0.0f;
+        if (m_hasLast && time > m_lastTime && time - m_lastTime < 0.5f) {
+            const float turned =
+                lastYaw - vdtest::yawToward(facing, kesk::orn2::add(facing.row(3), kesk::orn2::scale(m_last, 40.0f)));
+            follow = turned * (c_tick / (time - m_lastTime)) / vdtest::c_degreesPerLookUnit;
+        }
+        m_last = direction;
+        m_lastTime = time;
+        m_hasLast = true;
+        setInput(*input, kesk::orn2::io::c_PIMouseLookX, look.m_values[kesk::orn2::io::c_PIMouseLookX] + follow);
         // The vertical axis lowers the look pitch by its value a tick, in units of 2.5 degrees, down positive:
         // the muzzle's pitch is the eye's.
         const float wanted = std::asin(std::clamp(direction.y, -1.0f, 1.0f)) * c_degrees;
@@ -88,6 +101,11 @@ public:
 private:
     static constexpr float c_degrees = 57.29578f;
     static constexpr float c_pitchUnit = 2.5f;
+    static constexpr float c_tick = 1.0f / 30.0f;
+    // The direction of the last step's aim and its AI time.
+    kesk::orn2::Vec3 m_last;
+    float m_lastTime = 0.0f;
+    bool m_hasLast = false;
 };
 
 }  // namespace testsupport
