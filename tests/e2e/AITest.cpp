@@ -621,12 +621,14 @@ std::vector<LoggedSpawn> spawnsOf(const std::string& log) {
 }
 
 // The spawn group of a team whose point stood there: team 1's base points (group 1) and the points beside the
-// middle control point (group 3), team 2's base points (group 2); 0 for anywhere else.
+// middle control point (group 3), team 2's base points (group 2) and its forward point (group 5); 0 for anywhere
+// else.
 int32_t groupAt(const LoggedSpawn& spawn) {
     const auto near = [&](float x, float z) { return std::abs(spawn.x - x) < 1.0f && std::abs(spawn.z - z) < 1.0f; };
     if (spawn.team == 1 && (near(200, 200) || near(210, 200))) return 1;
     if (spawn.team == 1 && (near(490, 505) || near(510, 505))) return 3;
     if (spawn.team == 2 && (near(820, 820) || near(810, 820))) return 2;
+    if (spawn.team == 2 && near(665, 500)) return 5;
     return 0;
 }
 
