@@ -60,6 +60,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "HostedAISampleLevel.h"
+#include "ReplicaClasses.h"
 #include "support/AimEntry.h"
 #include "support/BotFakes.h"
 #include "support/EventLogFiles.h"
@@ -198,15 +199,7 @@ bool levelPointAround(const Vec3& from, Vec3& out) {
     return false;
 }
 
-// The class of the client's replica of a run-time object of the server's template: a soldier's, and a kit's with
-// `kits`; 0 for what the client does not hold.
-uint32_t replicaClassOf(uint32_t templateId, bool kits) {
-    world::IObjectTemplate* made =
-        world::objectTemplateManager ? world::objectTemplateManager->getTemplateById(templateId) : nullptr;
-    const uint32_t type = made ? made->getClassId() : 0;
-    if (type == world::CID_VDSoldierTemplate) return world::VDSoldierNetworkableTraits::c_classId;
-    return kits && type == world::CID_KitTemplate ? world::CID_KitNetworkable : 0;
-}
+using replicaclasses::replicaClassOf;
 
 // What the client's soldier does while the bot shoots at it: stands, or walks to and fro across the bot's line of
 // fire with the forward input held, with or without the walk input (the sample soldier's pace, 2 or 6 a second).

@@ -5,13 +5,16 @@
 // on the hosted game, where the script's bot is spawned in its soldier by the round's spawn pass, the bot manager
 // runs it and a joined client watches its soldier walk, once with a plan of the test's and once with the move
 // behaviour's waypoint plan to the point an "AI.botMoveTo" gives it. Both walks are made again through the soldiers'
-// own infantry entries.
+// own infantry entries. Last, a bot that "AI.addBot" makes on foot under its side's strategic AI as the level ships
+// it: the goal its side's order gives it lies in the area it was ordered to, and the client sees its soldier close on
+// it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -40,6 +43,9 @@
 #include "AI/AIPlanInterpreter/BAPInterpreter.h"
 #include "AI/Information.h"
 #include "AI/PlanGenerator.h"
+#include "AI/AIStrategicArea.h"
+#include "AI/AIStrategicObjectManager.h"
+#include "AI/SAI.h"
 #include "AI/PathFinding/IAIPathfinding.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
@@ -53,6 +59,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "ReplicaClasses.h"
 #include "PlanGoal.h"
 #include "support/BotFakes.h"
 #include "support/GameTestClient.h"
@@ -276,7 +283,10 @@ struct Watcher {
     bool join() {
         vdtest::GameTestClient::JoinRequest request;
         request.name = "watcher";
-        request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
+        if (byTemplate)
+            request.runTimeClassOf = [](uint32_t id) { return replicaclasses::replicaClassOf(id, false); };
+        else
+            request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
         const uint16_t port = hostedlevel::gamePort;
         if (port != 0 && client.open(port) &&
             client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted && client.join(request, heard))
@@ -316,6 +326,9 @@ struct Watcher {
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
     uint16_t soldierId = 0;
     int ticks = 0;
+    // Whether the client tells the run-time objects apart by the server's template: needed where the level makes its
+    // vehicles at run time, before the soldiers. The client joins team 1, the join request's own.
+    bool byTemplate = false;
 };
 
 // Takes the level's own soldier entries of these names out of the soldiers' interpreter, so that the test's entries
@@ -620,6 +633,77 @@ bool checkAnOrderedBotWalksByTheLevelsOwnSettings(kesk::vd::GameServer& game) {
     return failures.str().empty();
 }
 
+// The bot of side 1 that "AI.addBot" makes on foot, under its side's strategic AI as the level ships it (its three
+// areas and two strategies, switched on), with attacking forced so that its orders lead out of its base: once its
+// side orders it into an area, the goal the console's "AI.getBotGoalPosition 0" answers lies inside that area's
+// rectangle, and a joined client of its team sees its soldier close on the goal.
+constexpr float c_closing = 20.0f;
+constexpr float c_closingTime = 15.0f;
+
+bool checkTheOrderedBotWalksIntoItsArea(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    Watcher watcher(game);
+    watcher.byTemplate = true;
+    if (!watcher.join()) return false;
+    vdtest::GameTestClient& client = watcher.client;
+    const uint16_t& soldierId = watcher.soldierId;
+    const int& ticks = watcher.ticks;
+    Vec3 at;
+    Bot* bot = watcher.awaitBot(at, failures);
+    SAI* sai = AIMain::getInstance() ? AIMain::getInstance()->getSAI(int32_t(c_side)) : nullptr;
+    if (!sai || !aiStrategicObjectManager) failures << "no strategic AI of side 1 or no areas\n";
+    if (!failures.str().empty()) {
+        std::cerr << failures.str();
+        return false;
+    }
+    // The side's order: the area its unit is sent to, and the bot's goal there.
+    AIStrategicArea* area = nullptr;
+    const auto ordered = [&] {
+        area = aiStrategicObjectManager->getArea(sai->getUnitTarget(int32_t(bot->getBotIndex())));
+        return area && bot->getWaypointList();
+    };
+    if (!client.runUntil(ordered, std::chrono::seconds(30))) {
+        std::cerr << "the side ordered its bot into no area after " << float(ticks) * c_gameTick << " s\n";
+        return false;
+    }
+    std::string answer;
+    kesk::orn2::io::mainConsole.executeString("AI.getBotGoalPosition 0\n", answer, false, false, false, true, true);
+    Vec3 goal;
+    if (std::sscanf(answer.c_str(), "%f/%f/%f", &goal.x, &goal.y, &goal.z) != 3)
+        failures << "the goal answered \"" << answer << "\"\n";
+    // The area's rectangle: from its corner to the corner's mirror through its position.
+    const kesk::orn2::Vec2 corner = area->getTopLeftCorner();
+    const kesk::orn2::Vec2 centre = area->getPosition(int32_t(c_side));
+    const kesk::orn2::Vec2 mirror(2.0f * centre.x - corner.x, 2.0f * centre.y - corner.y);
+    const bool inside = goal.x >= std::min(corner.x, mirror.x) && goal.x <= std::max(corner.x, mirror.x) &&
+                        goal.z >= std::min(corner.y, mirror.y) && goal.z <= std::max(corner.y, mirror.y);
+    if (!inside)
+        failures << "the goal " << answer << " lies outside " << area->getName() << ", " << corner.x << "/"
+                 << corner.y << " to " << mirror.x << "/" << mirror.y << "\n";
+    // Within 15 s of game time his soldier, at 5 a second, comes 20 closer to the goal as the client sees him.
+    replicaPosition(client, soldierId, at);
+    const float from = std::hypot(goal.x - at.x, goal.z - at.z);
+    const int orderTick = ticks;
+    float closest = from;
+    const auto closed = [&] {
+        if (replicaPosition(client, soldierId, at))
+            closest = std::min(closest, std::hypot(goal.x - at.x, goal.z - at.z));
+        return closest <= from - c_closing || float(ticks - orderTick) * c_gameTick > c_closingTime;
+    };
+    if (failures.str().empty()) {
+        client.runUntil(closed, std::chrono::seconds(60));
+        if (closest > from - c_closing)
+            failures << "the client saw the bot's soldier come from " << from << " to " << closest << " of the goal in "
+                     << float(ticks - orderTick) * c_gameTick << " s\n";
+        std::cerr << "ordered into " << area->getName() << ", goal " << answer << ", from " << from << " to "
+                  << closest << " in " << float(ticks - orderTick) * c_gameTick << " s\n";
+    }
+    watcher.checkEveryPacketRead(failures);
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 // The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass; no fill
 // bots beside it.
 // The walker follows the test's orders alone: its side's strategic AI, which would send it to the areas, is off, and
@@ -666,6 +750,20 @@ TEST(BotPathLevelTest, TheHostedBotWalksToTheMiddleThroughTheInfantryEntriesAsTh
 TEST(BotPathLevelTest, AnOrderedBotWalksToItsGoalByTheLevelsOwnSoldierSettings) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkAnOrderedBotWalksByTheLevelsOwnSettings, c_walkerScript),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+// The level as it ships, its base vehicles and strategic AIs with it; no fill beside the administrator's bot.
+const std::string c_orderedScript =
+    "game.autoSpawnBots 0\n"
+    "aiSettings.setSAIUpdateFrequency 1\n"
+    "aiStrategy.forceStrategy Attack 1\n"
+    "game.createAIPlayer Able 1 KTAssault\n"
+    "AI.addBot Able 1 default Basic NoEquipment\n";
+
+TEST(BotPathLevelTest, ABotItsSideOrdersIntoAnAreaHasItsGoalThereAndTheClientSeesItCloseOnIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotWalksIntoItsArea, c_orderedScript),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
