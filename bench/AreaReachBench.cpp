@@ -8,13 +8,12 @@
 #include <cmath>
 #include <functional>
 #include <queue>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "AI/AISettings.h"
-#include "AI/AIStrategicObjectManager.h"
-#include "support/RestoreGlobal.h"
+#include "AI/AIStrategicArea.h"
+#include "StrategicAreaGrid.h"
 
 namespace areareachbench {
 namespace {
@@ -22,34 +21,12 @@ namespace {
 using kesk::orn2::Vec2;
 using namespace kesk::vd::ai;
 
-constexpr int c_columns = 10;
-constexpr int c_rows = 5;
-constexpr int c_groups = 4;
+constexpr int c_groups = strategicbench::AreaGrid::c_groups;
 
 struct Level {
-    Level() {
-        for (int g = 0; g < c_groups; ++g) settings.createVehicleGroup("group" + std::to_string(g));
-        for (int i = 0; i < c_columns * c_rows; ++i) {
-            const Vec2 at(float(i % c_columns) * 100.0f + 50.0f, float(i / c_columns) * 100.0f + 50.0f);
-            areas.createArea("area" + std::to_string(i), Vec2(at.x - 40.0f, at.y - 40.0f), at, 1.0f, "");
-            AIStrategicArea* made = areas.getArea(i);
-            made->setCurrentStatus(1, i % 3 == 0 ? StatusMap::Owned : i % 3 == 1 ? StatusMap::Neutral
-                                                                                 : StatusMap::Hostile);
-            all.push_back(made);
-        }
-        for (int i = 0; i < c_columns * c_rows; ++i) {
-            const int x = i % c_columns;
-            const int z = i / c_columns;
-            if (x > 0) all[size_t(i)]->addNeighbour(all[size_t(i - 1)]);
-            if (x + 1 < c_columns) all[size_t(i)]->addNeighbour(all[size_t(i + 1)]);
-            if (z > 0) all[size_t(i)]->addNeighbour(all[size_t(i - c_columns)]);
-            if (z + 1 < c_rows) all[size_t(i)]->addNeighbour(all[size_t(i + c_columns)]);
-        }
-    }
     AISettings settings;
-    vdtest::RestoreGlobal<AIStrategicObjectManager*> keepAreas{aiStrategicObjectManager};
-    AIStrategicObjectManager areas;
-    std::vector<AIStrategicArea*> all;
+    strategicbench::AreaGrid grid{settings};
+    std::vector<AIStrategicArea*>& all = grid.all;
 };
 
 void BM_AreaReachSearch(benchmark::State& state) {

@@ -37,7 +37,7 @@
 #include "support/FakeBot.h"
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
-#include "SeatedBot.h"
+#include "DecisionBots.h"
 
 namespace behaviourstepbench {
 namespace {
@@ -55,17 +55,8 @@ using benchplayers::SeatedBot;
 void runDecisionSteps(benchmark::State& state, testsupport::AIWorld& world, uint32_t behaviours) {
     std::vector<float> weights(behaviours, 1.0f);
     BotOrder order{weights.data(), 255};
-    std::vector<std::unique_ptr<SeatedBot>> bots;
-    for (uint32_t i = 0; i < c_bots; ++i) {
-        auto made = std::make_unique<SeatedBot>(c_behaviours);
-        made->player->vehicle = world.place("tank", Vec3(float(i) * 10.0f, 0.0f, 0.0f), 1);
-        made->bot = std::make_unique<BotMain>(new AIPlayerRef(made->player.get()), i, nullptr, 1.0f, 0, 0.5f, &order,
-                                              nullptr, new BehaviourRecord, nullptr, 1, &made->merger,
-                                              made->children.data());
-        made->bot->updateVehicle(nullptr);
-        made->bot->setupBehaviours();
-        bots.push_back(std::move(made));
-    }
+    const auto bots = benchplayers::seatBots(world, c_bots, c_behaviours, order,
+                                             [](uint32_t i) { return Vec3(float(i) * 10.0f, 0.0f, 0.0f); });
     double budget = 1.0;
     for (int warmUp = 0; warmUp < 5; ++warmUp)
         for (auto& b : bots) b->bot->makeDecision(&budget);
@@ -83,25 +74,11 @@ void runDecisionSteps(benchmark::State& state, testsupport::AIWorld& world, uint
     state.SetItemsProcessed(int64_t(steps) * c_bots);
 }
 
-// The AI's view of a small world with the tank's kind, its clock and settings for the bots, and the behaviour count.
-struct DecisionWorld {
-    explicit DecisionWorld(uint32_t behaviours) {
-        settings.setMaxNBots(int32_t(c_bots));
-        BotMain::setBehaviourCount(uint8_t(behaviours));
-        AITemplate& kind = world.kind("tank", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
-        static_cast<AITemplateUnit*>(kind.getPlugIn(AIObjectPlugInType::Unit))->m_equipmentType = 0;
-    }
-    ~DecisionWorld() { BotMain::setBehaviourCount(0); }
-
-    testsupport::AIWorld world;
-    testsupport::FakeAIClock clock;
-    vdtest::RestoreGlobal<IAITimer*> keepTimer{aiTimer, &clock};
-    AISettings settings;
-};
+using DecisionWorld = benchplayers::DecisionWorld;
 
 void BM_GetOutDecisionStep(benchmark::State& state) {
     const uint32_t behaviours = state.range(0) ? 4 : 1;
-    DecisionWorld made(behaviours);
+    DecisionWorld made(c_bots, behaviours);
     AISettings& settings = made.settings;
     settings.setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdle2d(0), nullptr, nullptr));
     if (state.range(0)) {
@@ -115,7 +92,7 @@ void BM_GetOutDecisionStep(benchmark::State& state) {
 BENCHMARK(BM_GetOutDecisionStep)->Arg(0)->Arg(1);
 
 void BM_BehaviourDecisionStep(benchmark::State& state) {
-    DecisionWorld made(c_behaviours);
+    DecisionWorld made(c_bots, c_behaviours);
     for (uint32_t id = 0; id < c_behaviours; ++id)
         made.settings.setVehicleBehaviour(
             0, int32_t(id), new BBIdle(uint8_t(id), uint8_t(id / 5), new BBPIdle2d(int32_t(id)), nullptr, nullptr));

@@ -620,13 +620,14 @@ std::vector<LoggedSpawn> spawnsOf(const std::string& log) {
     return found;
 }
 
-// The spawn group of a team whose point stood there: team 1's base points (group 1) and the points beside the
-// middle control point (group 3), team 2's base points (group 2) and its forward point (group 5); 0 for anywhere
-// else.
+// The spawn group of a team whose point stood there: team 1's base points (group 1), the points a staged copy
+// puts beside the middle control point (group 3) and the lakeside point (group 4), team 2's base points (group 2)
+// and its forward point (group 5); 0 for anywhere else.
 int32_t groupAt(const LoggedSpawn& spawn) {
     const auto near = [&](float x, float z) { return std::abs(spawn.x - x) < 1.0f && std::abs(spawn.z - z) < 1.0f; };
     if (spawn.team == 1 && (near(200, 200) || near(210, 200))) return 1;
     if (spawn.team == 1 && (near(490, 505) || near(510, 505))) return 3;
+    if (spawn.team == 1 && near(335, 500)) return 4;
     if (spawn.team == 2 && (near(820, 820) || near(810, 820))) return 2;
     if (spawn.team == 2 && near(665, 500)) return 5;
     return 0;
@@ -634,8 +635,9 @@ int32_t groupAt(const LoggedSpawn& spawn) {
 
 // On the AI level, its AI script made both sides' strategic AIs with Defend and Attack and switched them on. Two
 // bots with spawn groups, one a side, spawn beside the fill's, and over two minutes of play with both strategic
-// AIs running every bot stays listed, each of the fill's with the level's assault kit, and the server runs on; it
-// ends cleanly.
+// AIs running every bot stays listed, each of the fill's with the level's assault kit at a group its team owns,
+// team 1's at both its base and its lakeside point as its side chose them, and the server runs on; it ends
+// cleanly.
 TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
     install.write("mods/vd2740/settings/maplist.con",
                   "game.addLevel ai_sample GPM_CQ vd2740\ngame.setCurrentLevel ai_sample GPM_CQ vd2740\n");
@@ -681,12 +683,19 @@ TEST_F(AILevelTest, TheAILevelsStrategicAIsRunWithItsBots) {
     // hands both teams (bob and tom, players 255 and 254, were given no kit by the script that made them).
     const std::filesystem::path logFile = vdtest::eventLogOf(install.root());
     size_t filled = 0;
+    std::set<int32_t> teamOnesGroups;
     for (const LoggedSpawn& one : spawnsOf(logFile.empty() ? std::string() : vdtest::fileBytes(logFile))) {
         if (one.player == "255" || one.player == "254") continue;
         ++filled;
         EXPECT_EQ(one.kit, "sample_assault") << "player " << one.player << " of team " << one.team;
+        EXPECT_NE(groupAt(one), 0) << "player " << one.player << " of team " << one.team << " at " << one.x << "/"
+                                   << one.z;
+        if (one.team == 1) teamOnesGroups.insert(groupAt(one));
     }
     EXPECT_GE(filled, 6u) << "the fill's six bots spawned";
+    // The fill's first draws are the same every run (the generator's seed is fixed): team 1 sends some of its
+    // bots forward to the lakeside and the rest to its base.
+    EXPECT_EQ(teamOnesGroups, (std::set<int32_t>{1, 4})) << server.out();
     ASSERT_TRUE(server.running()) << server.out();
     server.writeStdin("quit\r");
     ASSERT_TRUE(server.waitExit(60s)) << server.out();
