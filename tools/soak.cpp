@@ -53,6 +53,7 @@ constexpr uint8_t c_statusPlaying = 1;
 constexpr double c_framesPerSecond = 60.0;
 constexpr uint32_t c_reasonLevelChange = 25;
 constexpr auto c_packetPeriod = std::chrono::milliseconds(50);
+const std::string c_aiLevel = "ai_sample";
 
 bool parseCount(const char* text, int low, int high, int& out) {
     char* end = nullptr;
@@ -146,14 +147,18 @@ private:
         return text.size() > n ? text.substr(text.size() - n) : text;
     }
 
-    void quit() {
+    // One console line through the remote console, as an admin would type it.
+    bool console(const std::string& line) {
         vdtest::RemoteConsoleTestClient admin;
         vdtest::rcon::Lines response;
-        const bool asked =
-            m_server.running() &&
-            admin.login(m_consolePort, "soak", m_consolePassword, std::chrono::seconds(10)) ==
-                vdtest::RemoteConsoleTestClient::Login::Accepted &&
-            admin.ask("ConsoleMessage", {"quit"}, response, std::chrono::seconds(5));
+        return m_server.running() &&
+               admin.login(m_consolePort, "soak", m_consolePassword, std::chrono::seconds(10)) ==
+                   vdtest::RemoteConsoleTestClient::Login::Accepted &&
+               admin.ask("ConsoleMessage", {line}, response, std::chrono::seconds(5));
+    }
+
+    void quit() {
+        const bool asked = console("quit");
         if (!m_server.waitExit(std::chrono::seconds(20))) {
             std::printf("the server did not quit%s: killed\n", asked ? "" : " (the remote console did not answer)");
             m_server.kill();
@@ -166,11 +171,15 @@ private:
         // A password of this run only: the console listens on the loopback for the soak's own quit.
         std::random_device seed;
         for (int i = 0; i < 12; ++i) m_consolePassword += char('a' + seed() % 26);
-        // The map list's rounds are short enough for the list to go round once in each third of the run, so every
-        // third holds a round of each level and mode, and the first and the last third compare like with like.
+        // The map list's rounds are short enough for the list to go round about once in each third of the run, so
+        // every third holds a round of each level and mode, and the thirds compare like with like. The AI level
+        // takes the largest share: its memory and frame work are judged on its steady minutes, and a round of it
+        // spends its first minute loading and joining. A minute of the third is left for the other loads.
         int entries = 0;
         if (!rotateMapList(entries)) return false;
-        const int roundMinutes = std::max(1, m_minutes / 3 / std::max(1, entries));
+        const int third = m_minutes / 3;
+        const int roundMinutes = std::max(1, third * 3 / 20);
+        m_aiRoundMinutes = std::max(roundMinutes, third - roundMinutes * (entries - 1) - 1);
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         return append(settings, "game.serverIP 127.0.0.1\ngame.serverPort " + std::to_string(m_port) +
                                     "\ngame.serverInternet 0\ngame.serverMaxPlayers 64\n"
@@ -196,8 +205,9 @@ private:
         while (std::getline(in, line))
             if (line.rfind("game.addLevel ", 0) == 0) levels.push_back(line);
         entries = int(levels.size());
-        const auto ai = std::find_if(levels.begin(), levels.end(),
-                                     [](const std::string& l) { return l.find(" ai_sample ") != std::string::npos; });
+        const auto ai = std::find_if(levels.begin(), levels.end(), [](const std::string& l) {
+            return l.find(" " + c_aiLevel + " ") != std::string::npos;
+        });
         if (ai == levels.end()) return false;
         std::rotate(levels.begin(), ai, levels.end());
         std::string text;
@@ -261,6 +271,13 @@ private:
             p.nextUse = now + seconds(10 + double(i % 13));
             p.nextChat = now + seconds(20 + double(i % 17) * 3);
             take(p, received);
+            // The time limit is the server's one for every level; the AI level's round gets its own once a round
+            // of it has begun, read live by the round's end.
+            if (m_level == c_aiLevel && m_aiTimedAt != m_levelChanges) {
+                m_aiTimedAt = m_levelChanges;
+                if (!console("admin.timeLimit " + std::to_string(m_aiRoundMinutes * 60)))
+                    std::printf("the AI level's time limit could not be set: its round is as long as the others\n");
+            }
         }
     }
 
@@ -490,6 +507,9 @@ private:
     std::string m_install;
     int m_bots;
     int m_minutes;
+    int m_aiRoundMinutes = 1;
+    // The change of level count at which the AI level's round was given its time limit.
+    size_t m_aiTimedAt = SIZE_MAX;
     std::vector<Player> m_players;
     vdtest::ServerProcess m_server;
     uint16_t m_port = 0;
