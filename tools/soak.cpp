@@ -3,8 +3,8 @@
 // and the game fills the teams with bots. Every minute it prints one line of figures, read where the server
 // already reports them (/proc, the text log, the console's warnings) and where the clients see them (bytes,
 // packets, objects told and live ghosts, spawns and deaths, drops). Each line names the level and mode that held
-// the minute and whether it was steady (in play throughout, no change of level, no join), so a later reading
-// compares minutes of one level and mode. It ends the server it started; its clients end with it.
+// the minute and whether it was steady (in play throughout and past the spawn-in, no change of level, no join), so
+// a later reading compares minutes of one level and mode. It ends the server it started; its clients end with it.
 //
 //   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
 #include <algorithm>
@@ -53,6 +53,10 @@ constexpr uint8_t c_statusPlaying = 1;
 constexpr double c_framesPerSecond = 60.0;
 constexpr uint32_t c_reasonLevelChange = 25;
 constexpr auto c_packetPeriod = std::chrono::milliseconds(50);
+// The first seconds of a round's play are its spawn-in: every player comes in, at a spawn a pass and a request
+// every 5 s, and the fighting has yet to start. A minute begun in them costs the server less than the round's play
+// (the first hours' first minutes of play: a quarter fewer bytes a client and about a tenth less work a frame).
+constexpr auto c_spawnIn = std::chrono::seconds(20);
 const std::string c_aiLevel = "ai_sample";
 
 bool parseCount(const char* text, int low, int high, int& out) {
@@ -346,6 +350,7 @@ private:
             }
             if (e->getType() == vd::GEGameStatus) {
                 const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
+                if (status.m_status == c_statusPlaying && m_status != c_statusPlaying) m_playingSince = Clock::now();
                 m_status = status.m_status;
                 m_outOfPlay = m_outOfPlay || m_status != c_statusPlaying;
                 if (status.m_status == vd::GameStatusEvent::c_restarting)
@@ -479,13 +484,13 @@ private:
         for (const auto& [reason, count] : m_drops) drops += " " + std::to_string(reason) + ":" + std::to_string(count);
         std::string warnings;
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
-        // A minute with a change of level, a join, or a time out of play (before the round, after it) is not one of
-        // the level's play.
+        // A minute with a change of level, a join, a time out of play (before the round, after it) or begun in the
+        // round's spawn-in is not one of the level's play.
         const bool steady = m_levelChanges == m_changesAtMinute && m_joins == m_joinsAtMinute &&
                             joined == m_players.size() && !m_outOfPlay;
         m_changesAtMinute = m_levelChanges;
         m_joinsAtMinute = m_joins;
-        m_outOfPlay = m_status != c_statusPlaying;
+        m_outOfPlay = m_status != c_statusPlaying || now - m_playingSince < c_spawnIn;
         std::printf("minute %d on %s %s (%s): main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s "
                     "%.1f packets/s %.1f objects told %.1f live ghosts, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
                     "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
@@ -532,6 +537,7 @@ private:
     // The round's status as the server last told it, and whether it was anything but play in this minute.
     uint8_t m_status = 0;
     bool m_outOfPlay = true;
+    Clock::time_point m_playingSince;
     // The level and mode the server last told a joining client.
     std::string m_level, m_mode;
     uint32_t m_chats = 0;
