@@ -34,6 +34,7 @@
 #include "Game/GamePlayMode.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
+#include "support/LogCapture.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/SampleLevelStates.h"
@@ -292,7 +293,11 @@ private:
         const Clock::time_point now = Clock::now();
         for (Player& p : m_players) {
             if (!p.client || p.client.get() == except || p.id < 0) continue;
-            if (!p.client->poll() && !p.readFailed) p.readFailed = true, ++m_clientFaults;
+            m_clientLog.clear();
+            if (!p.client->poll() && !p.readFailed) {
+                p.readFailed = true, ++m_clientFaults;
+                reportReadFailure(p);
+            }
             Events heard;
             p.client->takeEvents(heard);
             take(p, heard);
@@ -447,6 +452,21 @@ private:
         }
     }
 
+    // A client's first failed read, with what its own parts logged as it failed and what the client knows of the
+    // network ids those lines name: the cause of a client gone deaf.
+    void reportReadFailure(Player& p) {
+        std::printf("read failure of %s at %s %s: %s\n", p.name.c_str(), m_level.empty() ? "none" : m_level.c_str(),
+                    m_mode.empty() ? "none" : m_mode.c_str(), p.client->readFailure().c_str());
+        for (const std::string& text : m_clientLog.texts()) {
+            std::printf("  logged: %s\n", text.c_str());
+            const size_t at = text.find("id ");
+            if (at == std::string::npos) continue;
+            const unsigned long id = std::strtoul(text.c_str() + at + 3, nullptr, 10);
+            if (id > 0 && id <= 0xffff) std::printf("  %s\n", p.client->describeId(uint16_t(id)).c_str());
+        }
+        std::fflush(stdout);
+    }
+
     void report(int minute) {
         const Clock::time_point now = Clock::now();
         const double span = std::chrono::duration<double>(now - m_minuteStart).count();
@@ -531,6 +551,8 @@ private:
     std::map<std::string, size_t> m_warnings;
     std::set<std::string> m_warningSamples;
     size_t m_clientFaults = 0;
+    // What the clients' own parts log (the server's log is read from its output), taken as each client reads.
+    vdtest::LogCapture m_clientLog{kesk::orn2::c_DTWarning, kesk::orn2::c_DTAssert, kesk::orn2::c_DTInfo};
     size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
     bool m_levelChangeCounted = false;
     size_t m_changesAtMinute = 0, m_joinsAtMinute = 0;
