@@ -3,8 +3,8 @@
 // and the game fills the teams with bots. Every minute it prints one line of figures, read where the server
 // already reports them (/proc, the text log, the console's warnings) and where the clients see them (bytes,
 // packets, objects told and live ghosts, spawns and deaths, drops). Each line names the level and mode that held
-// the minute and whether it was steady (in play throughout, no change of level, no join), so a later reading
-// compares minutes of one level and mode. It ends the server it started; its clients end with it.
+// the minute and whether it was steady (in play throughout and past the spawn-in, no change of level, no join), so
+// a later reading compares minutes of one level and mode. It ends the server it started; its clients end with it.
 //
 //   vd_soak <install folder> <clients 1-64> <bots 0-64> <minutes 1-600>
 #include <algorithm>
@@ -34,6 +34,7 @@
 #include "Game/GamePlayMode.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
+#include "support/LogCapture.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
 #include "support/SampleLevelStates.h"
@@ -53,6 +54,11 @@ constexpr uint8_t c_statusPlaying = 1;
 constexpr double c_framesPerSecond = 60.0;
 constexpr uint32_t c_reasonLevelChange = 25;
 constexpr auto c_packetPeriod = std::chrono::milliseconds(50);
+// The first seconds of a round's play are its spawn-in: every player comes in, at a spawn a pass and a request
+// every 5 s, and the fighting has yet to start. A minute begun in them costs the server less than the round's play
+// (the first hours' first minutes of play: a quarter fewer bytes a client and about a tenth less work a frame).
+constexpr auto c_spawnIn = std::chrono::seconds(20);
+const std::string c_aiLevel = "ai_sample";
 
 bool parseCount(const char* text, int low, int high, int& out) {
     char* end = nullptr;
@@ -146,14 +152,18 @@ private:
         return text.size() > n ? text.substr(text.size() - n) : text;
     }
 
-    void quit() {
+    // One console line through the remote console, as an admin would type it.
+    bool console(const std::string& line) {
         vdtest::RemoteConsoleTestClient admin;
         vdtest::rcon::Lines response;
-        const bool asked =
-            m_server.running() &&
-            admin.login(m_consolePort, "soak", m_consolePassword, std::chrono::seconds(10)) ==
-                vdtest::RemoteConsoleTestClient::Login::Accepted &&
-            admin.ask("ConsoleMessage", {"quit"}, response, std::chrono::seconds(5));
+        return m_server.running() &&
+               admin.login(m_consolePort, "soak", m_consolePassword, std::chrono::seconds(10)) ==
+                   vdtest::RemoteConsoleTestClient::Login::Accepted &&
+               admin.ask("ConsoleMessage", {line}, response, std::chrono::seconds(5));
+    }
+
+    void quit() {
+        const bool asked = console("quit");
         if (!m_server.waitExit(std::chrono::seconds(20))) {
             std::printf("the server did not quit%s: killed\n", asked ? "" : " (the remote console did not answer)");
             m_server.kill();
@@ -166,11 +176,15 @@ private:
         // A password of this run only: the console listens on the loopback for the soak's own quit.
         std::random_device seed;
         for (int i = 0; i < 12; ++i) m_consolePassword += char('a' + seed() % 26);
-        // The map list's rounds are short enough for the list to go round once in each third of the run, so every
-        // third holds a round of each level and mode, and the first and the last third compare like with like.
+        // The map list's rounds are short enough for the list to go round about once in each third of the run, so
+        // every third holds a round of each level and mode, and the thirds compare like with like. The AI level
+        // takes the largest share: its memory and frame work are judged on its steady minutes, and a round of it
+        // spends its first minute loading and joining. A minute of the third is left for the other loads.
         int entries = 0;
         if (!rotateMapList(entries)) return false;
-        const int roundMinutes = std::max(1, m_minutes / 3 / std::max(1, entries));
+        const int third = m_minutes / 3;
+        const int roundMinutes = std::max(1, third * 3 / 20);
+        m_aiRoundMinutes = std::max(roundMinutes, third - roundMinutes * (entries - 1) - 1);
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         return append(settings, "game.serverIP 127.0.0.1\ngame.serverPort " + std::to_string(m_port) +
                                     "\ngame.serverInternet 0\ngame.serverMaxPlayers 64\n"
@@ -196,8 +210,9 @@ private:
         while (std::getline(in, line))
             if (line.rfind("game.addLevel ", 0) == 0) levels.push_back(line);
         entries = int(levels.size());
-        const auto ai = std::find_if(levels.begin(), levels.end(),
-                                     [](const std::string& l) { return l.find(" ai_sample ") != std::string::npos; });
+        const auto ai = std::find_if(levels.begin(), levels.end(), [](const std::string& l) {
+            return l.find(" " + c_aiLevel + " ") != std::string::npos;
+        });
         if (ai == levels.end()) return false;
         std::rotate(levels.begin(), ai, levels.end());
         std::string text;
@@ -261,6 +276,13 @@ private:
             p.nextUse = now + seconds(10 + double(i % 13));
             p.nextChat = now + seconds(20 + double(i % 17) * 3);
             take(p, received);
+            // The time limit is the server's one for every level; the AI level's round gets its own once a round
+            // of it has begun, read live by the round's end.
+            if (m_level == c_aiLevel && m_aiTimedAt != m_levelChanges) {
+                m_aiTimedAt = m_levelChanges;
+                if (!console("admin.timeLimit " + std::to_string(m_aiRoundMinutes * 60)))
+                    std::printf("the AI level's time limit could not be set: its round is as long as the others\n");
+            }
         }
     }
 
@@ -271,7 +293,11 @@ private:
         const Clock::time_point now = Clock::now();
         for (Player& p : m_players) {
             if (!p.client || p.client.get() == except || p.id < 0) continue;
-            if (!p.client->poll() && !p.readFailed) p.readFailed = true, ++m_clientFaults;
+            m_clientLog.clear();
+            if (!p.client->poll() && !p.readFailed) {
+                p.readFailed = true, ++m_clientFaults;
+                reportReadFailure(p);
+            }
             Events heard;
             p.client->takeEvents(heard);
             take(p, heard);
@@ -329,6 +355,7 @@ private:
             }
             if (e->getType() == vd::GEGameStatus) {
                 const auto& status = static_cast<const vd::GameStatusEvent&>(*e);
+                if (status.m_status == c_statusPlaying && m_status != c_statusPlaying) m_playingSince = Clock::now();
                 m_status = status.m_status;
                 m_outOfPlay = m_outOfPlay || m_status != c_statusPlaying;
                 if (status.m_status == vd::GameStatusEvent::c_restarting)
@@ -425,6 +452,21 @@ private:
         }
     }
 
+    // A client's first failed read, with what its own parts logged as it failed and what the client knows of the
+    // network ids those lines name: the cause of a client gone deaf.
+    void reportReadFailure(Player& p) {
+        std::printf("read failure of %s at %s %s: %s\n", p.name.c_str(), m_level.empty() ? "none" : m_level.c_str(),
+                    m_mode.empty() ? "none" : m_mode.c_str(), p.client->readFailure().c_str());
+        for (const std::string& text : m_clientLog.texts()) {
+            std::printf("  logged: %s\n", text.c_str());
+            const size_t at = text.find("id ");
+            if (at == std::string::npos) continue;
+            const unsigned long id = std::strtoul(text.c_str() + at + 3, nullptr, 10);
+            if (id > 0 && id <= 0xffff) std::printf("  %s\n", p.client->describeId(uint16_t(id)).c_str());
+        }
+        std::fflush(stdout);
+    }
+
     void report(int minute) {
         const Clock::time_point now = Clock::now();
         const double span = std::chrono::duration<double>(now - m_minuteStart).count();
@@ -462,13 +504,13 @@ private:
         for (const auto& [reason, count] : m_drops) drops += " " + std::to_string(reason) + ":" + std::to_string(count);
         std::string warnings;
         for (const auto& [folder, count] : m_warnings) warnings += " " + folder + ":" + std::to_string(count);
-        // A minute with a change of level, a join, or a time out of play (before the round, after it) is not one of
-        // the level's play.
+        // A minute with a change of level, a join, a time out of play (before the round, after it) or begun in the
+        // round's spawn-in is not one of the level's play.
         const bool steady = m_levelChanges == m_changesAtMinute && m_joins == m_joinsAtMinute &&
                             joined == m_players.size() && !m_outOfPlay;
         m_changesAtMinute = m_levelChanges;
         m_joinsAtMinute = m_joins;
-        m_outOfPlay = m_status != c_statusPlaying;
+        m_outOfPlay = m_status != c_statusPlaying || now - m_playingSince < c_spawnIn;
         std::printf("minute %d on %s %s (%s): main thread %.2f ms cpu/frame, resident %.1f MB, per client %.0f B/s "
                     "%.1f packets/s %.1f objects told %.1f live ghosts, joined %zu/%zu (failed joins %zu), alive %zu players %zu/%d bots, "
                     "failing reads %zu sends %zu, drops by reason%s, text log %zu error %zu warning lines, "
@@ -490,6 +532,9 @@ private:
     std::string m_install;
     int m_bots;
     int m_minutes;
+    int m_aiRoundMinutes = 1;
+    // The change of level count at which the AI level's round was given its time limit.
+    size_t m_aiTimedAt = SIZE_MAX;
     std::vector<Player> m_players;
     vdtest::ServerProcess m_server;
     uint16_t m_port = 0;
@@ -506,12 +551,15 @@ private:
     std::map<std::string, size_t> m_warnings;
     std::set<std::string> m_warningSamples;
     size_t m_clientFaults = 0;
+    // What the clients' own parts log (the server's log is read from its output), taken as each client reads.
+    vdtest::LogCapture m_clientLog{kesk::orn2::c_DTWarning, kesk::orn2::c_DTAssert, kesk::orn2::c_DTInfo};
     size_t m_errorLines = 0, m_failedJoins = 0, m_joins = 0, m_spawns = 0, m_deaths = 0, m_levelChanges = 0;
     bool m_levelChangeCounted = false;
     size_t m_changesAtMinute = 0, m_joinsAtMinute = 0;
     // The round's status as the server last told it, and whether it was anything but play in this minute.
     uint8_t m_status = 0;
     bool m_outOfPlay = true;
+    Clock::time_point m_playingSince;
     // The level and mode the server last told a joining client.
     std::string m_level, m_mode;
     uint32_t m_chats = 0;

@@ -472,8 +472,43 @@ bool GameTestClient::sendPacket() {
 bool GameTestClient::readPayload(const std::vector<uint8_t>& payload) {
     // Before the join the received game events stay in the game event manager for the test to take.
     m_arrival.client = this;
-    return m_connection->loadReceivedPayload(payload.data(), uint32_t(payload.size())) &&
-           m_connection->readPacket(m_handlesEvents ? &m_arrival : nullptr);
+    if (!m_connection->loadReceivedPayload(payload.data(), uint32_t(payload.size()))) {
+        noteReadFailure("a payload of " + std::to_string(payload.size()) + " bytes could not be loaded");
+        return false;
+    }
+    if (m_connection->readPacket(m_handlesEvents ? &m_arrival : nullptr)) return true;
+    const kesk::orn2::io::BitStream& stream = m_connection->getReceiveStream();
+    std::string parts;
+    const auto inError = [&](const char* name, const kesk::vd::IStreamManager& manager) {
+        if (manager.getErrorState() != 0) parts += std::string(parts.empty() ? "" : ",") + name;
+    };
+    inError("actions", m_connection->getPlayerActionManager());
+    inError("events", m_connection->getGameEventManager());
+    inError("ghosts", m_connection->getGhostManager());
+    noteReadFailure("packet " + std::to_string(m_connection->getReceivedPacketCount()) + " of " +
+                    std::to_string(stream.getSizeInBits()) + " bits, parts mask " +
+                    std::to_string(m_connection->getLastReceivedHeader().m_managerMask) + ", stopped at bit " +
+                    std::to_string(stream.getBitPosition()) + ", parts in error: " +
+                    (parts.empty() ? "none" : parts));
+    return false;
+}
+
+void GameTestClient::noteReadFailure(const std::string& reason) {
+    if (m_readFailure.empty()) m_readFailure = reason;
+}
+
+std::string GameTestClient::describeId(uint16_t networkId) {
+    const auto announced = m_announced.find(networkId);
+    std::string told = announced == m_announced.end() ? "never told" : "template " + std::to_string(announced->second);
+    const auto runTime = announced == m_announced.end() ? m_runTimeTemplateClasses.end()
+                                                         : m_runTimeTemplateClasses.find(announced->second);
+    const auto known = announced == m_announced.end() ? m_templateClasses.end()
+                                                       : m_templateClasses.find(announced->second);
+    uint32_t held = 0;
+    if (runTime != m_runTimeTemplateClasses.end()) held = runTime->second;
+    else if (known != m_templateClasses.end()) held = known->second;
+    return "id " + std::to_string(networkId) + " " + told + (ghostOf(networkId) ? ", held" : ", not held") +
+           (held ? " as class " + std::to_string(held) : "");
 }
 
 bool GameTestClient::ArrivalHandler::handleClientEvent(int32_t, kesk::vd::GameEvent* event) {
@@ -487,6 +522,7 @@ bool GameTestClient::ArrivalHandler::handleClientEvent(int32_t, kesk::vd::GameEv
                       (bits.readBits(kesk::vd::c_gameEventTypeBits), readable->read(bits));
     // An event the test cannot be shown is a fault of the client's, reported as a failed read.
     if (!kept) {
+        client->noteReadFailure("event of type " + std::to_string(int(event->getType())) + " could not be copied");
         client->m_readFailed = true;
         return false;
     }

@@ -192,6 +192,11 @@ public:
     uint16_t ownSoldierId() const { return m_ownSoldierId; }
 
     bool readFailed() const { return m_readFailed; }
+    // What the first failed read met: the part or event that failed, where in the packet, and the parts in error;
+    // empty before one.
+    const std::string& readFailure() const { return m_readFailure; }
+    // What the client knows of a network id: the template it was told, the class it holds it as.
+    std::string describeId(uint16_t networkId);
     uint32_t packetsSent() const { return m_packetsSent; }
     uint32_t packetsDropped() const { return m_packetsDropped; }
     uint32_t packetsResolved() const { return m_packetsResolved; }
@@ -233,6 +238,9 @@ private:
     // Datagram sequences of the packets sent, oldest first, until their fate is known.
     std::deque<uint32_t> m_unresolved;
     bool m_readFailed = false;
+    std::string m_readFailure;
+    // The first failed read is kept with its reason; later ones add nothing.
+    void noteReadFailure(const std::string& reason);
     uint32_t m_packetsSent = 0;
     uint32_t m_packetsDropped = 0;
     uint32_t m_packetsResolved = 0;

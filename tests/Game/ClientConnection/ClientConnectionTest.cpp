@@ -13,6 +13,7 @@
 #include "Game/Connection/GameEventManager.h"
 #include "Game/Downloads/DownloadManager.h"
 #include "Game/GameEvents/EventTestSupport.h"
+#include "Game/Ghosts/GhostManager.h"
 #include "Game/PlayerActions/PlayerActionManager.h"
 #include "support/GameTestClient.h"
 
@@ -334,6 +335,55 @@ TEST_F(ClientConnectionTest, GhostSlotUsesTheInstalledMakerOrRefusesGhostParts) 
     { ClientConnection c; }
     setGhostManagerMaker(nullptr);
     EXPECT_EQ(made, 1);
+}
+
+// A client that stops reading keeps why: the part that failed, where the packet stopped, and what it knows of the id
+// its ghost part named; a later failure does not hide the first.
+TEST_F(ClientConnectionTest, TheTestClientKeepsTheReasonOfItsFirstFailedRead) {
+    // The ghost part's header naming a control object, then its entry for an id the client holds nothing of.
+    const auto controlOf = [](uint16_t networkId) {
+        BitStream s(64);
+        s.writeBits(0x04, ClientConnection::c_maskBits);  // the ghost part alone
+        s.writeBits(300, 32);                             // tick
+        s.writeBits(0, 8);                                // no entries
+        s.writeBool(true);                                // a control object
+        s.writeBits(0, GhostManager::c_controlSizeBits);
+        s.writeSignedInt(1, 32);
+        s.writeBool(false);
+        s.writeBits(0, 2);
+        s.writeRawVec3({1.0f, 2.0f, 3.0f});
+        s.writeBits(networkId, 16);
+        return std::vector<uint8_t>(s.getBuffer(), s.getBuffer() + s.getSizeInBytes());
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> payload;
+        std::vector<std::string> reason;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a manager the client lacks", {0x20, 0x00}, {"parts mask 32", "parts in error: none"}, nullptr},
+        {"a ghost part cut short", {0x04}, {"parts mask 4", "parts in error: ghosts"}, nullptr},
+        {"a control object the client does not hold", controlOf(900),
+         {"parts mask 4", "parts in error: ghosts"}, "Control object not found!!! id 900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vdtest::WarningAndErrorCapture log;
+        vdtest::GameTestClient client;
+        EXPECT_TRUE(client.readFailure().empty());
+        client.transport().payloads().push_back(c.payload);
+        EXPECT_FALSE(client.poll());
+        const std::string first = client.readFailure();
+        for (const std::string& piece : c.reason) EXPECT_NE(first.find(piece), std::string::npos) << first;
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+        EXPECT_EQ(client.describeId(900), "id 900 never told, not held");
+        client.transport().payloads().push_back({0x3F});
+        EXPECT_FALSE(client.poll());
+        EXPECT_EQ(client.readFailure(), first);
+    }
 }
 
 }  // namespace
