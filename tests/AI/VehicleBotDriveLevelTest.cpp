@@ -53,6 +53,8 @@ constexpr float c_gameTick = 1.0f / 30.0f;
 constexpr int32_t c_tankType = 2;
 constexpr float c_tankSpeed = 10.0f;
 constexpr float c_tankHitPoints = 400.0f;
+// The level's idle, the tank's fallback.
+constexpr uint8_t c_idleId = 0;
 // The level's soldiers walk at 5 a second: a bot that drives the tank gets there sooner than on foot.
 constexpr float c_walkingSpeed = 5.0f;
 // The drive's longest time in game time (it takes some 40 s), and in the test's own.
@@ -213,7 +215,8 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
     };
     drive.watch = [&](BotMain& bot) {
         const BAPStatement* plan = bot.getCurrentPlan();
-        if (!plan) return;
+        // Before the order and once the move has ended the tank's idle fallback holds the bot.
+        if (!plan || plan->getBehaviourId() == c_idleId) return;
         // The builder's tree: the move under a wrapper that keeps the ordered point.
         const bool ground = plan->getBehaviourId() == 1 && plan->getType() == BAPSTInfoWrapper &&
                             static_cast<const BAPInfoWrapper*>(plan)->getInfoKind() == BAPInfoWrapper::c_moveTo &&
@@ -224,7 +227,8 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
     drive.ended = [&] {
         BotMain* bot = hostedaisamplelevel::firstBot();
         WaypointList* list = bot ? bot->getWaypointList() : nullptr;
-        return planned && list && bot->getCurrentPlan() == nullptr;
+        const BAPStatement* plan = bot ? bot->getCurrentPlan() : nullptr;
+        return planned && list && (!plan || plan->getBehaviourId() == c_idleId);
     };
     const bool drove = checkTheSeatedBotDrivesTheTank(game, drive);
     if (!planned) std::cerr << "no plan of the ground vehicles' waypoint builder ran\n";
