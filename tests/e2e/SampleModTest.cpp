@@ -65,6 +65,8 @@ protected:
     std::map<const Player*, vdtest::JeepReplicas> jeeps;
     // The hulls of the other vehicles each client holds, made by the join that asks for them.
     std::map<const Player*, vdtest::HullReplicas> hulls;
+    // The vehicles of every template each client holds, as the level's spawners placed them.
+    std::map<const Player*, vdtest::VehicleReplicas> vehicles;
     // The test's clients; each one that runs keeps the others talking.
     std::deque<Player> players;
 
@@ -380,6 +382,48 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_TRUE(driver->client.runUntil([&] { return seen.rounds() >= 0 && seen.rounds() < 90; }, 10s))
         << "the driver's replica of the gun: " << seen.rounds();
     for (Player* p : {gunner, driver}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// Every vehicle the sample mod's spawners make, placed by the README's start-up lines, as a client holds them when
+// it knows each template by the order the spawners placed them: the jeep with its gunner's seat, the tank, the
+// aircraft and the boat as their hulls, each of its template's hit points. Seated in the jeep the client reads it as
+// its control object, and each vehicle's state, packet after packet; one it did not hold, or held of the wrong
+// template, fails the read.
+TEST_F(SampleModTest, AClientHoldingThePlacedVehiclesReadsOnOnceSeatedInOne) {
+    startLogged(std::string("game.spawnWaves 0\ngame.spawnDelay 1\n") + vdtest::c_sampleVehicleSpawners);
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    auto placed = std::make_shared<vdtest::PlacedVehicleTemplates>(
+        vdtest::vehiclesPlacedBy(vdtest::c_sampleVehicleSpawners));
+    Player* rider = joinPlayer("Rider", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        vehicles.emplace(&p, [placed](uint32_t templateId) { return placed->of(templateId); })
+            .first->second.ask(p.client, request);
+    });
+    ASSERT_NE(rider, nullptr) << server.err();
+    const vdtest::VehicleReplicas& held = vehicles.at(rider);
+    ASSERT_EQ(held.jeeps().size(), 1u) << server.err();
+    std::vector<std::string> hullsHeld;
+    for (const auto& [vehicle, hull] : held.hulls()) hullsHeld.push_back(vehicle->name);
+    EXPECT_EQ(hullsHeld, (std::vector<std::string>{"tank", "aircraft", "boat"})) << server.err();
+    ASSERT_TRUE(spawn(*rider, 1, 1, 0)) << server.err();
+
+    const vdtest::JeepReplica& jeep = held.jeeps().front();
+    rider->client.holdInput(pressing(io::c_PIUse));
+    ASSERT_TRUE(rider->client.runUntil([&] { return seatedIn(*rider) == jeep.rootId; }, 10s))
+        << "in the jeep's driver's seat\n" << rider->client.readFailure() << "\n" << server.err();
+    rider->client.holdInput(pressing(io::c_PIThrottle));
+    const auto everyStateRead = [&] {
+        bool all = jeep.hull() && jeep.rounds() == vdtest::JeepReplica::c_beltRounds;
+        for (const auto& [vehicle, hull] : held.hulls()) all = all && hull.hull();
+        return all;
+    };
+    EXPECT_TRUE(rider->client.runUntil(everyStateRead, 10s)) << server.err();
+    // Some seconds of driving, the jeep's state read each packet as the client's control object.
+    rider->client.runUntil([] { return false; }, 3s);
+    rider->client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_EQ(seatedIn(*rider), jeep.rootId);
+    EXPECT_FALSE(rider->client.readFailed()) << rider->client.readFailure() << "\n" << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
 

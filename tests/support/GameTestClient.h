@@ -171,6 +171,11 @@ public:
     static bool attachReplica(kesk::orn2::world::IObject* object, uint32_t networkableClassId);
     // The object a ghost held on an object shows its state on; null for none.
     kesk::orn2::world::IObject* ghostObject(uint16_t networkId);
+    // The template the server told the client an object of that network id is of; 0 for one it was not told of.
+    uint32_t announcedTemplate(uint16_t networkId) const {
+        const auto told = m_announced.find(networkId);
+        return told == m_announced.end() ? 0 : told->second;
+    }
     // The network ids the level's replicating objects took here, in the level's order.
     const std::vector<uint16_t>& levelGhostIds() const { return m_levelGhostIds; }
 
