@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "support/RemoteConsoleWire.h"
 #include "support/SampleLevelStates.h"
 #include "support/ServerProcess.h"
+#include "support/VehicleReplicas.h"
 
 namespace {
 
@@ -94,6 +96,8 @@ double mainThreadCpuSeconds(int pid) {
 }
 
 struct Player {
+    // The client's replicas of the vehicles rest on these, which outlive it.
+    std::unique_ptr<vdtest::VehicleReplicas> vehicles;
     std::unique_ptr<vdtest::GameTestClient> client;
     std::string name;
     uint8_t team = 1;
@@ -210,13 +214,19 @@ private:
         while (std::getline(in, line))
             if (line.rfind("game.addLevel ", 0) == 0) levels.push_back(line);
         entries = int(levels.size());
+        m_rotation.clear();
         const auto ai = std::find_if(levels.begin(), levels.end(), [](const std::string& l) {
             return l.find(" " + c_aiLevel + " ") != std::string::npos;
         });
         if (ai == levels.end()) return false;
         std::rotate(levels.begin(), ai, levels.end());
         std::string text;
-        for (const std::string& l : levels) text += l + "\n";
+        for (const std::string& l : levels) {
+            text += l + "\n";
+            std::istringstream words(l.substr(14));
+            m_rotation.emplace_back();
+            words >> m_rotation.back();
+        }
         return write(relative, text + "game.setCurrentLevel " + levels.front().substr(14) + "\n");
     }
     bool append(const std::string& relative, const std::string& text) {
@@ -240,6 +250,8 @@ private:
             Player& p = m_players[i];
             if (p.id >= 0) continue;
             p.client = std::make_unique<vdtest::GameTestClient>();
+            p.vehicles = std::make_unique<vdtest::VehicleReplicas>(
+                [this](uint32_t templateId) { return levelVehicles().of(templateId); });
             p.name = "soak" + std::to_string(i);
             p.team = uint8_t(1 + i % 2);
             vdtest::GameTestClient* joining = p.client.get();
@@ -256,6 +268,8 @@ private:
             vdtest::GameTestClient::JoinRequest request;
             request.name = p.name;
             request.team = p.team;
+            // A client seated in a vehicle reads it as its control object: it holds every vehicle it may enter.
+            p.vehicles->ask(*p.client, request);
             Events received;
             if (!accepted || !p.client->join(request, received, std::chrono::seconds(60))) {
                 ++m_failedJoins;
@@ -284,6 +298,35 @@ private:
                     std::printf("the AI level's time limit could not be set: its round is as long as the others\n");
             }
         }
+    }
+
+    // Which vehicle each template the server announces is, on the level the server is on now: its spawners' vehicles
+    // in the order the level's scripts (run in the order of their paths) place them.
+    vdtest::PlacedVehicleTemplates& levelVehicles() {
+        if (!m_levelVehicles || m_levelVehiclesAt != m_levelChanges) {
+            m_levelVehiclesAt = m_levelChanges;
+            const std::string level = m_rotation.empty() ? c_aiLevel : m_rotation[m_levelChanges % m_rotation.size()];
+            m_levelVehicles = std::make_unique<vdtest::PlacedVehicleTemplates>(
+                vdtest::vehiclesPlacedBy(levelScripts(level)));
+        }
+        return *m_levelVehicles;
+    }
+    static std::string levelScripts(const std::string& level) {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> scripts;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(fs::path(VD_SOURCE_DIR) / "data/vd2740/levels" / level, error), end;
+             !error && it != end; it.increment(error))
+            if (it->is_regular_file() && it->path().extension() == ".con") scripts.push_back(it->path());
+        std::sort(scripts.begin(), scripts.end());
+        std::string text;
+        for (const fs::path& script : scripts) {
+            std::ifstream in(script);
+            std::stringstream lines;
+            lines << in.rdbuf();
+            text += lines.str() + "\n";
+        }
+        return text;
     }
 
     // Every joined client reads what came and sends at its update rate; what the server prints is read as it
@@ -486,7 +529,7 @@ private:
             p.bytes = p.packets = 0;
             if (p.id < 0) continue;
             ++joined;
-            // Of the replicas the client holds (soldiers, cameras, managers): it makes none of the rest.
+            // Of the replicas the client holds (soldiers, cameras, managers, vehicles): it makes none of the rest.
             liveGhosts += p.client->liveReplicaCount();
             alive += p.alive;
             deaf += p.readFailed;
@@ -535,6 +578,10 @@ private:
     int m_aiRoundMinutes = 1;
     // The change of level count at which the AI level's round was given its time limit.
     size_t m_aiTimedAt = SIZE_MAX;
+    // The levels of the map list, in the order the server plays them.
+    std::vector<std::string> m_rotation;
+    std::unique_ptr<vdtest::PlacedVehicleTemplates> m_levelVehicles;
+    size_t m_levelVehiclesAt = 0;
     std::vector<Player> m_players;
     vdtest::ServerProcess m_server;
     uint16_t m_port = 0;
