@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ TEST(PrimaryObjectSnapshotTest, TheSnapshotFindsWhatAWalkOfTheLivingObjectsFinds
 
         // A third move, some off the map; some go; the snapshot taken again answers for the world as it is now.
         std::uniform_real_distribution<float> anywhere(-200.0f, 1224.0f);
-        for (size_t i = 0; i < placed.size(); i += 3) placed[i]->setPosition(Vec3(anywhere(random), 12, anywhere(random)));
+        for (size_t i = 0; i < placed.size(); i += 3)
+            placed[i]->setPosition(Vec3(anywhere(random), 12, anywhere(random)));
         for (size_t i = 1; i < placed.size(); i += 4) placed[i]->destroy();
         s.w.world.objects->deleteKilledObjects();
         snapshot.take();
