@@ -8,6 +8,7 @@
 #include "AI/IAITimer.h"
 #include "AI/SAIMap.h"
 #include "AI/Strategy.h"
+#include "AI/VDEnvironment.h"
 #include "Engine/Core/LogMessage.h"
 
 namespace kesk::vd::ai {
@@ -157,6 +158,9 @@ bool SAI::runPhase(double start, double budget) {
             break;
         case PObjects: {
             crumb("SAI::updateStrategicObjects Begin");
+            // Nothing moves, goes or is made while this call assesses areas, so one snapshot of where the objects
+            // stand serves them all; a pass resumed at a later call (a later frame) takes its own.
+            const VDEnvironment::StillObjects still(vdEnvironment);
             bool through = false;
             while (!through && !(wallClock() > start + budget)) through = updateStrategicObjects();
             crumb("SAI::updateStrategicObjects End");

@@ -15,6 +15,7 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/Bot.h"
 #include "AI/Information.h"
+#include "AI/PrimaryObjectSnapshot.h"
 #include "AI/SAI.h"
 #include "AI/Weapon.h"
 #include "AI/WeaponTemplate.h"
@@ -468,15 +469,32 @@ int32_t VDEnvironment::getNumberOfControlPoints(int32_t side) const {
 }
 
 void VDEnvironment::getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner,
-                                              const orn2::Vec2& centre, int32_t side) const {
+                                              const orn2::Vec2& centre, int32_t side) {
     if (!aiHandleTable) return;
-    for (AIObject* object : AIObject::getLiving()) {
-        if (isDisabled(*object) || !object->isPrimary()) continue;
-        const Vec3 at = object->getPosition();
-        if (!cornerRectangleHolds(corner, centre, {at.x, at.z})) continue;
+    m_inRectangle.clear();
+    if (m_stillObjects > 0) {
+        if (!m_snapshot.isTaken()) m_snapshot.take();
+        m_snapshot.collectInRectangle(corner, centre, m_inRectangle);
+    } else {
+        for (AIObject* object : AIObject::getLiving()) {
+            if (!PrimaryObjectSnapshot::counts(*object)) continue;
+            const Vec3 at = object->getPosition();
+            if (cornerRectangleHolds(corner, centre, {at.x, at.z})) m_inRectangle.push_back(object);
+        }
+    }
+    // Asked in the walk's order: a side's information is made on the first question about it.
+    for (AIObject* object : m_inRectangle) {
         const uint32_t handle = object->getInformationHandle(side);
         if (aiHandleTable->resolve(handle)) out.push_back(handle);
     }
+}
+
+VDEnvironment::StillObjects::StillObjects(VDEnvironment* environment) : m_environment(environment) {
+    if (m_environment) ++m_environment->m_stillObjects;
+}
+
+VDEnvironment::StillObjects::~StillObjects() {
+    if (m_environment && --m_environment->m_stillObjects == 0) m_environment->m_snapshot.drop();
 }
 
 void VDEnvironment::collectInformationInRadius(std::vector<uint32_t>& out, const Vec3& position, float radius,

@@ -4,6 +4,7 @@
 
 #include "AI/IAIEnvironment.h"
 #include "AI/InformationGrid.h"
+#include "AI/PrimaryObjectSnapshot.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
 
@@ -99,11 +100,24 @@ public:
     // The team that holds the control point of that index in the world's list; -1 for none there.
     int32_t getControlPointTeam(int32_t index) const;
     // The handles of the side's information about every enabled primary AI object standing in the rectangle
-    // from the corner to its mirror through the centre. Seam: this walks the living objects; answering it from the
-    // information grids (the neutral and the side's, of units and of other objects) is left to the strategic
-    // areas' own work, whose tests pin the walk's answers.
+    // from the corner to its mirror through the centre, in the order of the living objects. Seam: this walks the
+    // living objects; answering it from the information grids (the neutral and the side's, of units and of other
+    // objects) is left to the strategic areas' own work, whose tests pin the walk's answers. While the objects
+    // stand still it answers from one snapshot of them, taken at the first question.
     void getInformationInRectangle(std::vector<uint32_t>& out, const orn2::Vec2& corner, const orn2::Vec2& centre,
-                                   int32_t side) const;
+                                   int32_t side);
+    // For its life the caller promises that no AI object moves, goes or is made (one call of a side's strategic
+    // object pass): the rectangle questions share one snapshot, dropped when the last one ends.
+    class StillObjects {
+    public:
+        explicit StillObjects(VDEnvironment* environment);
+        ~StillObjects();
+        StillObjects(const StillObjects&) = delete;
+        StillObjects& operator=(const StillObjects&) = delete;
+
+    private:
+        VDEnvironment* m_environment;
+    };
     // Appends the handles of the side's information about every enabled primary AI object within the radius of
     // the position on the ground plane that the filter accepts. Seam: a walk of the living objects, as above.
     void collectInformationInRadius(std::vector<uint32_t>& out, const orn2::Vec3& position, float radius,
@@ -111,6 +125,9 @@ public:
 
 private:
     InformationGrids m_grids;
+    PrimaryObjectSnapshot m_snapshot;
+    int32_t m_stillObjects = 0;
+    std::vector<AIObject*> m_inRectangle;  // one question's objects, before their handles
 };
 
 // Set while the environment exists.

@@ -2,6 +2,7 @@
 // BM_StrategicStep: one whole strategic cycle of side 1 (units, map, object pass, strategy choice, temperatures,
 // distribution) with 64 real bots spread over 50 areas with 4 vehicle groups, two strategies in the side's table;
 // the first cycle searches every area's reach, and as no area changes hands later, the later ones search none.
+// The object pass runs in one call, so its 50 areas share one snapshot of where the objects stand.
 // "ordered_units" counts the units the distribution holds in areas (some: else it measured nothing). Interleaved with it in the same run, the bots' own decision pass: one decision step of each of the same 64 bots,
 // each with 20 idle behaviours. "step_us" and "decisions_us" are their means, "step_of_decisions" their ratio
 // (aim: within the strategic AI's share of the AI's frame, 0.15).
