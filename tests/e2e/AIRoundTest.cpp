@@ -279,6 +279,8 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
     // The event log does not say which players are bots; the console's player list does.
     std::set<std::string> bots;
     const auto listBots = [&] {
+        // The status screen writes to the terminal all round; unread, it would stop the server within minutes.
+        server.readOutput();
         const std::string players = allLines("game.listPlayers");
         if (players == "no answer" || players == "no login") ++unanswered;
         addBotsListed(players, bots);
@@ -425,6 +427,7 @@ TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
         mostListed = std::max(mostListed, listed.size());
         bots.insert(listed.begin(), listed.end());
         if (bots.size() == 2 && killed(bots) == 2) break;
+        server.readOutput();
         std::this_thread::sleep_for(5s);
     }
     // The two bots' indexes in the bot manager.

@@ -54,6 +54,9 @@ public:
     bool waitExit(std::chrono::milliseconds timeout);
     // Waits until the captured stdout (or stderr) contains the text.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout, bool fromStderr = false);
+    // Takes in what the process wrote so far. A process on a terminal stops at its next write once the terminal's
+    // buffer is full, so a long wait that is not for its output reads it every few seconds.
+    void readOutput() { drain(); }
     void writeStdin(const std::string& text);
     // A process on its terminal is told the terminal's new size, as a resized terminal window tells it.
     bool resizeTerminal(uint16_t columns, uint16_t rows);
