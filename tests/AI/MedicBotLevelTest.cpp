@@ -1,7 +1,7 @@
 // A medic bot on the hosted AI sample level: the level's medic kit, whose pack the AI knows as a healing item
 // (healing 1, strength 5 against infantry, maxRange 3), and the medic behaviour beside the level's own for its
-// soldiers. A team-mate bot at half his hit points is set 6 m beside him: the medic walks up to him, within the
-// pack's reach, and presses the pack's trigger there, and the team-mate's hit points rise.
+// soldiers. A team-mate bot at half his hit points is set 6 m beside him and held there: the medic walks up to him,
+// within the pack's reach, and presses the pack's trigger there, and the team-mate's hit points rise.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,9 +82,16 @@ bool walksUpToHisHalfWoundedTeamMateAndHealsHim(kesk::vd::GameServer& game) {
     patient->setPosition(Vec3(x, vdEnvironment->getHeight(x, z) + 0.5f, z));
     const float half = 0.5f * patientArmor->getMaxHitPoints();
     patientArmor->setHitPoints(half);
+    // The team-mate is held on his spot, free to settle onto the ground: left to his own behaviours he walks off,
+    // to the base's tank as often as not, and the medic's walk would be measured against a moving mark.
+    const auto stepHoldingThePatient = [&] {
+        step(game);
+        const Vec3 at = patient->getPosition();
+        patient->setPosition(Vec3(x, at.y, z));
+    };
 
     for (int s = 0; s < 600; ++s) {
-        step(game);
+        stepHoldingThePatient();
         if (soldierOf(medic) != medicSoldier || soldierOf(bots->getBot(1)) != patient) {
             std::cerr << "a bot died after " << s * c_tick << " s\n";
             return false;
@@ -101,7 +108,7 @@ bool walksUpToHisHalfWoundedTeamMateAndHealsHim(kesk::vd::GameServer& game) {
             std::cerr << "he pressed beyond his pack's reach of " << reach << "\n";
             return false;
         }
-        for (int t = 0; t < 30 && patientArmor->getHitPoints() <= half; ++t) step(game);
+        for (int t = 0; t < 30 && patientArmor->getHitPoints() <= half; ++t) stepHoldingThePatient();
         if (patientArmor->getHitPoints() > half) return true;
         std::cerr << "his team-mate stayed at " << patientArmor->getHitPoints() << " hit points\n";
         return false;
