@@ -579,8 +579,11 @@ void BM_HostedLevelMeasurement(benchmark::State& state) {
     for (auto _ : state) {
         HostedLevel level;
         Results results;
-        // "vehicles" is "served" with the sample level's four vehicles standing where the README places them.
-        const bool started = level.start(kind == "vehicles" ? vdtest::c_sampleVehicleSpawners : "");
+        // "vehicles" is "served" with the sample level's four vehicles standing where the level places them; every
+        // other measurement switches them off. Either way the round starts needing no players, so the joins restart
+        // nothing.
+        const bool started = level.start(kind == "vehicles" ? std::string("game.setMinNrOfPlayers 0\n")
+                                                            : vdtest::withoutTheSampleLevelsVehiclesBut());
         results["load_s"] = level.loadSeconds();
         // For soldiers the second number is whether they fire.
         const bool ok = started && (kind == "still"      ? measureStill(level, crates, results)

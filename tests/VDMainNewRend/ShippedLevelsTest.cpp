@@ -46,7 +46,8 @@ std::vector<Entry> shippedEntries() {
     return entries;
 }
 
-// Hosts the entry, with the vehicles placed as the README has the administrator place them, and ends the process:
+// Hosts the entry (the sample level places its own vehicles; on the levels laid over it they are placed as the
+// README has the administrator place them there), and ends the process:
 // 0 when the copy of the main console shows no refused line ("Error") and no warning ("Warning["), else 1 with the
 // lines on the error stream.
 [[noreturn]] void hostAndLook(const Entry& entry) {
@@ -58,7 +59,8 @@ std::vector<Entry> shippedEntries() {
         install.write("mods/vd2740/settings/maplist.con", "game.addLevel " + entry.level + " " + entry.mode +
                                                               " vd2740\ngame.setCurrentLevel " + entry.level + " " +
                                                               entry.mode + " vd2740\n");
-        install.write("mods/vd2740/settings/serverautoexec.con", vdtest::c_sampleVehicleSpawners);
+        if (entry.level != "sample")
+            install.write("mods/vd2740/settings/serverautoexec.con", vdtest::c_sampleVehicleSpawners);
         const std::string settings = "mods/vd2740/settings/serversettings.con";
         install.write(settings, install.read(settings) + "game.serverIP 127.0.0.1\ngame.serverPort " +
                                     std::to_string(vdtest::freeLoopbackUdpPort()) + "\ngame.serverInternet 0\n");

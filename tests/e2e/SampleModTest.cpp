@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -324,12 +326,12 @@ TEST_F(SampleModRoundsTest, TeamDeathmatchEndsAtTheScoreLimitsKills) {
     EXPECT_FALSE(shooter->client.readFailed()) << server.err();
 }
 
-// The sample mod's jeep, as two clients of team 1 use it: the administrator's start-up script places its spawner
-// between their spawn points, the jeep stands there once the round starts, and both hold its replica. The first in takes the driver's seat and moves to the gunner's; the second
-// takes the free driver's seat. The driver's throttle takes the jeep away from where it stood, and the gunner's fire
+// The sample mod's jeep, as two clients of team 1 use it: the level places its spawner between their spawn points
+// (the level's other vehicles are off), the jeep stands there once the round starts, and both hold its replica. The
+// first in takes the driver's seat and moves to the gunner's; the second takes the free driver's seat. The driver's throttle takes the jeep away from where it stood, and the gunner's fire
 // spends the rounds of its gun, which every client's replica shows.
 TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create jeep_spawner\nObject.absolutePosition 205/38/200\n");
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
@@ -385,17 +387,19 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
-// Every vehicle the sample mod's spawners make, placed by the README's start-up lines, as a client holds them when
-// it knows each template by the order the spawners placed them: the jeep with its gunner's seat, the tank, the
+// Every vehicle the sample level's spawners make, as a client holds them when it knows each template by the order
+// the level's own script places the spawners: the jeep with its gunner's seat, the tank, the
 // aircraft and the boat as their hulls, each of its template's hit points. Seated in the jeep the client reads it as
 // its control object, and each vehicle's state, packet after packet; one it did not hold, or held of the wrong
 // template, fails the read.
 TEST_F(SampleModTest, AClientHoldingThePlacedVehiclesReadsOnOnceSeatedInOne) {
-    startLogged(std::string("game.spawnWaves 0\ngame.spawnDelay 1\n") + vdtest::c_sampleVehicleSpawners);
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n");
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    auto placed = std::make_shared<vdtest::PlacedVehicleTemplates>(
-        vdtest::vehiclesPlacedBy(vdtest::c_sampleVehicleSpawners));
+    std::ifstream levelVehicles(std::string(VD_SOURCE_DIR) + "/data/vd2740/levels/sample/staticvehicles.con");
+    std::stringstream placing;
+    placing << levelVehicles.rdbuf();
+    auto placed = std::make_shared<vdtest::PlacedVehicleTemplates>(vdtest::vehiclesPlacedBy(placing.str()));
     Player* rider = joinPlayer("Rider", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
         vehicles.emplace(&p, [placed](uint32_t templateId) { return placed->of(templateId); })
             .first->second.ask(p.client, request);
@@ -427,15 +431,16 @@ TEST_F(SampleModTest, AClientHoldingThePlacedVehiclesReadsOnOnceSeatedInOne) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
-// The sample mod's vehicles that their driver moves alone, as the administrator's start-up script places one of
-// their spawners: the tank behind team 1's spawn points, turned away from the base, and the aircraft at the south end
-// of its strip north of them. A client of team 1 walks from his spawn point to the vehicle's door (back to the tank,
+// The sample mod's vehicles that their driver moves alone, where the level places their spawners (its other vehicles
+// off): the tank behind team 1's spawn points, turned away from the base, and the aircraft at the south end of its
+// strip north of them. A client of team 1 walks from his spawn point to the vehicle's door (back to the tank,
 // on to the strip's edge) with the use key held, which takes him into its driver's seat, and his throttle moves it:
 // the tank drives off along the ground, the aircraft gathers speed along its strip and climbs off it. A second
 // client of the team, standing where he spawned, sees it go.
 struct DrivenVehicleCase {
     const char* name;
-    const char* placement;
+    // The name of its spawner on the level.
+    const char* spawner;
     // The most hit points of its armour, as its template gives them.
     float maxHitPoints;
     // The throttle that walks the soldier to its door.
@@ -449,7 +454,7 @@ class SampleModDrivenVehiclesTest : public SampleModTest, public ::testing::With
 
 TEST_P(SampleModDrivenVehiclesTest, ItsDriverMovesItAndAnotherClientSeesIt) {
     const DrivenVehicleCase& vehicle = GetParam();
-    startLogged(std::string("game.spawnWaves 0\ngame.spawnDelay 1\n") + vehicle.placement);
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vehicle.spawner));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     Player* driver = joinHoldingTheHull("Driver", vehicle.maxHitPoints);
@@ -496,19 +501,14 @@ TEST_P(SampleModDrivenVehiclesTest, ItsDriverMovesItAndAnotherClientSeesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Vehicles, SampleModDrivenVehiclesTest,
     ::testing::Values(
-        DrivenVehicleCase{"Tank",
-                          "Object.create tank_spawner\nObject.absolutePosition 205/38/185\nObject.rotation 180/0/0\n",
-                          400.0f, -1.0f, 10.0f, -100.0f},
-        DrivenVehicleCase{"Aircraft", "Object.create aircraft_spawner\nObject.absolutePosition 205/40/265\n", 100.0f,
-                          1.0f, 30.0f, 5.0f}),
+        DrivenVehicleCase{"Tank", vdtest::c_sampleTank, 400.0f, -1.0f, 10.0f, -100.0f},
+        DrivenVehicleCase{"Aircraft", vdtest::c_sampleAircraft, 100.0f, 1.0f, 30.0f, 5.0f}),
     [](const ::testing::TestParamInfo<DrivenVehicleCase>& item) { return std::string(item.param.name); });
 
-// The boat on the lake west of the middle, where the administrator's start-up script places its spawner: a client
-// that stands at his base sees it float there, on the water (at 20, the lake's floor near 16.5 below it), at a
-// steady height for seconds on end.
+// The boat on the lake west of the middle, moored where the level places its spawner (its other vehicles off): a
+// client that stands at his base sees it float there, on the water (at 20), at a steady height for seconds on end.
 TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create boat_spawner\n"
-                "Object.absolutePosition 265/21/500\n");
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleBoat));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     Player* watcher = joinHoldingTheHull("Watcher", 100.0f);
@@ -532,7 +532,7 @@ TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
     EXPECT_GT(low - 1.0f, c_water - 0.5f) << "afloat, its hull's bottom near the surface";
     EXPECT_LT(high - 1.0f, c_water + 0.5f) << "riding on the water";
     EXPECT_LT(high - low, 0.3f) << "at a steady height";
-    EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(265.0f, at.y, 500.0f)), 3.0f) << at.x << "/" << at.z;
+    EXPECT_LT(kesk::orn2::distance(at, kesk::orn2::Vec3(300.0f, at.y, 500.0f)), 3.0f) << at.x << "/" << at.z;
     EXPECT_FALSE(watcher->client.readFailed()) << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
@@ -542,7 +542,9 @@ TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
 // on the ground, and its fuse, 3 s after the throw, blasts it there: the mate, whose hit points stood whole until
 // then, loses some tens of them.
 TEST_F(SampleModTest, AThrownGrenadeHurtsTheSoldierBesideItAtTheEndOfItsFuse) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTEngineer sample_engineer\n");
+    // The level's jeep, between the two spawn points, would stand in the thrower's way to his mate.
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTEngineer sample_engineer\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut());
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     Player* thrower = joinPlayer("Thrower", 1);
@@ -607,13 +609,12 @@ TEST_F(SampleModTest, AThrownGrenadeHurtsTheSoldierBesideItAtTheEndOfItsFuse) {
     for (Player* p : {thrower, mate}) EXPECT_FALSE(p->client.readFailed()) << server.err();
 }
 
-// The boat moored off the lake's east shore, where the administrator's start-up script places its spawner, and a
+// The boat moored off the lake's east shore, where the level places its spawner (its other vehicles off), and a
 // client of team 1 that spawns in the team's lakeside group: his soldier stands on the shore, walks down into the
 // shallows toward the boat's east door with the use key held, which takes him into its driver's seat, and his
 // throttle moves the boat off across the water.
 TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\nObject.create boat_spawner\n"
-                "Object.absolutePosition 300/21/500\n");
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleBoat));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     Player* sailor = joinHoldingTheHull("Sailor", 100.0f);
@@ -672,10 +673,11 @@ TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
     EXPECT_FALSE(sailor->client.readFailed()) << server.err();
 }
 
-// The sample mod's tank, aircraft and boat, each as the administrator's start-up script places its spawner: where it
-// stands at rest (the tank behind team 1's spawn points, the aircraft at the south end of its strip, the boat on the
-// lake) it stands and keeps its armour, so even a slow drain at rest shows, and let go 2 above the ground (the
-// aircraft onto its wheels) it lands and stands. The event log holds no destroyed vehicle, and a client of team 1
+// The sample mod's tank, aircraft and boat: where it stands at rest (the tank behind team 1's spawn points and the
+// aircraft at the south end of its strip, as the level places them; the boat where the start-up script places a
+// spawner of its own, on the lake's deep water) it stands and keeps its armour, so even a slow drain at rest shows,
+// and let go 2 above the ground by a spawner of the start-up script's (the aircraft onto its wheels) it lands and
+// stands. The level's own vehicles that a case does not use are off. The event log holds no destroyed vehicle, and a client of team 1
 // sees it where it was placed, at rest.
 struct StandingVehicleCase {
     const char* name;
@@ -691,17 +693,23 @@ struct StandingVehicleCase {
     std::chrono::seconds watched;
     // How far from its place it may come to rest: the aircraft's wheels roll it a little down the slope it lands on.
     float roll = 3.0f;
+    // The name of the level's own spawner of it that stands there, or null for a spawner the start-up script places.
+    const char* shipped = nullptr;
 };
 class SampleModStandingVehicleTest : public SampleModTest, public ::testing::WithParamInterface<StandingVehicleCase> {
 protected:
-    // Hosts the map list's level (the sample level unless the test wrote another) with the vehicle's spawner placed
-    // `drop` above where it rests (after the start-up lines `before`), and joins a client of team 1 that holds the
-    // vehicle and stands at his base; null when that failed.
-    Player* placeAndWatch(const StandingVehicleCase& v, float drop, const std::string& before = {}) {
-        std::string placement = before + "game.spawnWaves 0\ngame.spawnDelay 1\nObject.create " + v.spawner +
-                                "\nObject.absolutePosition " + std::to_string(v.x) + "/" +
-                                std::to_string(v.rest + drop) + "/" + std::to_string(v.z) + "\n";
-        if (v.rotation) placement += std::string("Object.rotation ") + v.rotation + "\n";
+    // Hosts the map list's level (the sample level unless the test wrote another) after the start-up lines `before`
+    // (by default those that switch off the sample level's own vehicles), with the vehicle's spawner placed `drop`
+    // above where it rests unless the level's own stands there, and joins a client of team 1 that holds the vehicle
+    // and stands at his base; null when that failed.
+    Player* placeAndWatch(const StandingVehicleCase& v, float drop,
+                          const std::string& before = vdtest::withoutTheSampleLevelsVehiclesBut()) {
+        std::string placement = before + "game.spawnWaves 0\ngame.spawnDelay 1\n";
+        if (!v.shipped) {
+            placement += std::string("Object.create ") + v.spawner + "\nObject.absolutePosition " +
+                         std::to_string(v.x) + "/" + std::to_string(v.rest + drop) + "/" + std::to_string(v.z) + "\n";
+            if (v.rotation) placement += std::string("Object.rotation ") + v.rotation + "\n";
+        }
         startLogged(placement);
         if (HasFatalFailure()) return nullptr;
         Player* watcher = joinPlayer("Watcher", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
@@ -725,7 +733,7 @@ protected:
 TEST_P(SampleModStandingVehicleTest, ItStandsUnharmedWhereItWasPlaced) {
     const StandingVehicleCase& v = GetParam();
     vdtest::SampleLevelStates states;
-    Player* watcher = placeAndWatch(v, v.drop);
+    Player* watcher = placeAndWatch(v, v.drop, vdtest::withoutTheSampleLevelsVehiclesBut(v.shipped));
     if (HasFatalFailure()) return;
     ASSERT_NE(watcher, nullptr) << "the spawner's vehicle, held by the client\n" << server.err();
     const vdtest::HullReplica& seen = hulls.at(watcher).only();
@@ -754,8 +762,10 @@ TEST_P(SampleModStandingVehicleTest, ItStandsUnharmedWhereItWasPlaced) {
 INSTANTIATE_TEST_SUITE_P(
     Vehicles, SampleModStandingVehicleTest,
     ::testing::Values(
-        StandingVehicleCase{"TankAtRest", "tank_spawner", 205.0f, 185.0f, 37.75f, 0.0f, "180/0/0", 400.0f, 20s},
-        StandingVehicleCase{"AircraftAtRest", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 20s},
+        StandingVehicleCase{"TankAtRest", "tank_spawner", 205.0f, 185.0f, 37.75f, 0.0f, "180/0/0", 400.0f, 20s, 3.0f,
+                            vdtest::c_sampleTank},
+        StandingVehicleCase{"AircraftAtRest", "aircraft_spawner", 205.0f, 265.0f, 38.59f, 0.0f, nullptr, 100.0f, 20s,
+                            3.0f, vdtest::c_sampleAircraft},
         StandingVehicleCase{"BoatAtRest", "boat_spawner", 265.0f, 500.0f, 21.15f, 0.0f, nullptr, 100.0f, 20s},
         StandingVehicleCase{"TankDropped", "tank_spawner", 205.0f, 185.0f, 37.75f, 2.0f, "180/0/0", 400.0f, 10s},
         StandingVehicleCase{"AircraftDropped", "aircraft_spawner", 205.0f, 185.0f, 37.2f, 2.0f, nullptr, 100.0f, 10s,
