@@ -28,6 +28,7 @@
 #include "support/ReplicaFireArms.h"
 #include "support/ReplicaShell.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 
@@ -89,7 +90,9 @@ protected:
 // while fire is held its rounds' ghosts start one flight after another near the soldier and fly away from him, one
 // round of the rifle's magazine for each, never faster than its rate, the magazine count of its ghost running down.
 TEST_F(HandWeaponsTest, ASpawnedSoldierFiresHisRifleAndTheClientSeesItsRoundsFly) {
-    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() +
+                                  "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     awaitListing();
     if (HasFatalFailure()) return;
@@ -203,10 +206,12 @@ TEST_F(HandWeaponsTest, ASpawnedSoldierFiresHisRifleAndTheClientSeesItsRoundsFly
 // rifle's), and his drop key, pressed while the reload runs, takes nothing up. Once the rifle's ghost shows the
 // full magazine the same key takes up the kit at his feet.
 TEST_F(HandWeaponsTest, AReloadingSoldierTakesUpAKitOnlyOnceTheReloadIsDone) {
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
     install.write(c_autoexec,
-                  "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n"
-                  "game.spawnObjectAt sample_assault 200/37.5/200 0/0/0\n"
-                  "game.spawnObjectAt sample_assault 210/37.5/200 0/0/0\n");
+                  vdtest::withoutTheSampleLevelsVehiclesBut() +
+                      "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n"
+                      "game.spawnObjectAt sample_assault 200/37.5/200 0/0/0\n"
+                      "game.spawnObjectAt sample_assault 210/37.5/200 0/0/0\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     awaitListing();
     if (HasFatalFailure()) return;

@@ -24,6 +24,7 @@
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 
@@ -181,7 +182,9 @@ TEST_F(SoldierDamageTest, ASoldierOutsideTheCombatAreaDiesAndItsClientSeesTheDea
 // the sample kit, which takes its player's spawn choice, so no second soldier comes while the body lies.
 TEST_F(SoldierDamageTest, ADeadSoldiersBodyLiesItsTimeAndThenEveryClientIsToldItWent) {
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
-    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 3\ngame.setKit 1 KTAssault sample_assault\n");
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() +
+                                  "game.spawnWaves 0\ngame.spawnDelay 3\ngame.setKit 1 KTAssault sample_assault\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());

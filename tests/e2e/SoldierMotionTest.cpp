@@ -22,6 +22,7 @@
 #include "support/SpawnRequests.h"
 #include "support/NetTestClient.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 
 namespace soldiermotiontest {
@@ -41,7 +42,8 @@ const char* const c_script =
 class SoldierMotionTest : public vdtest::HostedServerTest {};
 
 TEST_F(SoldierMotionTest, ASoldierPlacedAboveTheGroundComesDownAndStays) {
-    install.write(c_autoexec, c_script);
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() + c_script);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());

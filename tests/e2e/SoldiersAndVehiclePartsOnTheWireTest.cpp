@@ -15,6 +15,7 @@
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 
 namespace soldiersandvehiclepartsonthewiretest {
@@ -70,7 +71,8 @@ class SoldiersAndVehiclePartsOnTheWireHostedTest : public vdtest::HostedServerTe
 // placed; the soldier, the vehicle root and the objective arrive with their state, and nothing the server sends
 // fails to read.
 TEST_F(SoldiersAndVehiclePartsOnTheWireHostedTest, AJoinedClientHoldsEachUnderItsKind) {
-    install.write(c_autoexec, c_script);
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() + c_script);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
