@@ -20,6 +20,7 @@
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/PhysicsNodeFake.h"
+#include "support/SampleVehicles.h"
 
 // The sample level's armoured crates in a playing round: one dropped from high up breaks on landing and bursts,
 // and the blast reaches its neighbour a tick later, as a joined client decodes their hit points from the ghosts.
@@ -74,10 +75,12 @@ TEST_F(BlastingCratesTest, ACrateThatBreaksOnLandingBurstsAndItsNeighbourLosesHi
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
     // The falling crate lands near 500/35/500; the other stands 5 from there. The spectator camera is close, so
     // the client holds both ghosts.
+    // The level's vehicles off: they would be the first run-time objects, ahead of the ones the test makes.
     install.write(c_autoexec,
-                  "game.setBeforeSpawnCameraPosition 1 500/38/495\n"
-                  "game.spawnObjectAt falling_crate 500/160/500 0/0/0\n"
-                  "game.spawnObjectAt armoured_crate 505/35/500 0/0/0\n");
+                  vdtest::withoutTheSampleLevelsVehiclesBut() +
+                      "game.setBeforeSpawnCameraPosition 1 500/38/495\n"
+                      "game.spawnObjectAt falling_crate 500/160/500 0/0/0\n"
+                      "game.spawnObjectAt armoured_crate 505/35/500 0/0/0\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());

@@ -23,6 +23,7 @@
 #include "support/NetTestClient.h"
 #include "support/ReplicaFireArms.h"
 #include "support/ReplicaShell.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 
 // A level script's gun that fires by itself, as the server runs it and a joined client sees its shells fly.
@@ -89,7 +90,9 @@ protected:
 // and an empty magazine is replaced by the next.
 TEST_F(FiringTest, ASentryGunsShellsFlyAndFallAsAClientSeesThem) {
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
-    install.write(c_autoexec, "game.setBeforeSpawnCameraPosition 1 500/45/515\n" +
+    // The level's vehicles off: they would be the first run-time objects, ahead of the ones the test makes.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() +
+                                  "game.setBeforeSpawnCameraPosition 1 500/45/515\n" +
                                   sentryScript("CRD_NONE/3/0/0", true));
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();

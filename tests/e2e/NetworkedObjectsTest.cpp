@@ -12,6 +12,7 @@
 #include "support/GameTestClient.h"
 #include "support/NetTestClient.h"
 #include "support/RemoteConsoleWire.h"
+#include "support/SampleVehicles.h"
 #include "support/HostedServerTest.h"
 #include "support/ServerProcess.h"
 #include "support/UdpPeer.h"
@@ -43,20 +44,22 @@ protected:
 // it where it stands, turned as placed, under the same ids. The remote console's level cannot place one, and the
 // script's other attempts answer 0.
 TEST_F(NetworkedObjectsTest, ASpawnedCrateIsInTheWorldOfEveryClientThatJoins) {
+    // The level's vehicles off, so the crate is the one object made at run time.
     install.write(c_autoexec,
-                  "game.spawnObjectAt movable_crate 500/20/520 90/0/0 -> v_placed\n"
-                  "game.spawnObjectAt no_such_template 1/2/3 0/0/0 -> v_unknown\n"
-                  "game.spawnObject movable_crate -> v_atCamera\n"
-                  // The answers go where the remote console reads them; players would take the clients' ids.
-                  "if v_placed == 1\n"
-                  "admin.votingTime 41\n"
-                  "endIf\n"
-                  "if v_unknown == 0\n"
-                  "admin.voteMapMajority 0.42\n"
-                  "endIf\n"
-                  "if v_atCamera == 0\n"
-                  "admin.voteKickPlayerMajority 0.43\n"
-                  "endIf\n");
+                  vdtest::withoutTheSampleLevelsVehiclesBut() +
+                      "game.spawnObjectAt movable_crate 500/20/520 90/0/0 -> v_placed\n"
+                      "game.spawnObjectAt no_such_template 1/2/3 0/0/0 -> v_unknown\n"
+                      "game.spawnObject movable_crate -> v_atCamera\n"
+                      // The answers go where the remote console reads them; players would take the clients' ids.
+                      "if v_placed == 1\n"
+                      "admin.votingTime 41\n"
+                      "endIf\n"
+                      "if v_unknown == 0\n"
+                      "admin.voteMapMajority 0.42\n"
+                      "endIf\n"
+                      "if v_atCamera == 0\n"
+                      "admin.voteKickPlayerMajority 0.43\n"
+                      "endIf\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_EQ(ask("game.spawnObjectAt movable_crate 1/1/1 0/0/0"), "Unauthorised method!") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
