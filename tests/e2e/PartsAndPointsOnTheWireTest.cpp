@@ -25,6 +25,7 @@
 #include "support/NetTestClient.h"
 #include "support/ReplicaControlPoint.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 #include "support/ServerProcess.h"
 #include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
@@ -94,7 +95,8 @@ public:
 class PartsAndPointsOnTheWireTest : public vdtest::HostedServerTest {};
 
 TEST_F(PartsAndPointsOnTheWireTest, AJoinedClientHoldsEachUnderItsKind) {
-    install.write(c_autoexec, c_script);
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() + c_script);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
@@ -218,7 +220,9 @@ TEST_F(PartsAndPointsOnTheWireTest, ASpawnedClientsKitReachesItWithItsOwner) {
     install.write("stage/init.con", install.read("stage/init.con") + "game.viewDistance 400\n");
     ASSERT_TRUE(vdtest::hostStagedLevel(install, "farview"));
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\n");
-    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
+    // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() +
+                                  "game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTAssault sample_assault\n");
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
