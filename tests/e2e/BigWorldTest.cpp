@@ -12,6 +12,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
+#include "support/SampleVehicles.h"
 
 // The sample level with many objects made while it runs: a client that joins is told of every one of them at its
 // own rate, nobody is dropped for the size of the world, and the objects beside a client's camera reach it.
@@ -42,7 +43,8 @@ class BigWorldTest : public vdtest::HostedServerTest {};
 // joined before was told, while that client is served on, and neither is dropped. (How long the join takes against
 // what its bytes take at the client's rate is measured by the hosted-level benchmark, not here.)
 TEST_F(BigWorldTest, AFreshClientJoinsAWorldOf5000ObjectsAndNobodyIsDropped) {
-    install.write(c_autoexec, spawnLines(c_crates, "900/20/900"));
+    // The level's own vehicles off: the crates are all the objects made while it runs.
+    install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() + spawnLines(c_crates, "900/20/900"));
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
@@ -79,7 +81,8 @@ TEST_F(BigWorldTest, AFreshClientJoinsAWorldOf5000ObjectsAndNobodyIsDropped) {
 // decoded where they were placed, as soon as it holds a replica of each object it was told of.
 TEST_F(BigWorldTest, TheCratesBesideAClientsCameraAreItsGhosts) {
     const Vec3 placements[] = {Vec3(505, 20, 490), Vec3(495, 20, 490), Vec3(500, 25, 470)};
-    std::string script = "game.setBeforeSpawnCameraPosition 1 500/30/480\n";
+    std::string script =
+        vdtest::withoutTheSampleLevelsVehiclesBut() + "game.setBeforeSpawnCameraPosition 1 500/30/480\n";
     for (const Vec3& at : placements)
         script += "game.spawnObjectAt movable_crate " + std::to_string(int(at.x)) + "/" + std::to_string(int(at.y)) +
                   "/" + std::to_string(int(at.z)) + " 0/0/0\n";
