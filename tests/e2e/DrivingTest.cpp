@@ -25,6 +25,7 @@
 #include "support/HostedServerTest.h"
 #include "support/NetTestClient.h"
 #include "support/SampleLevelStates.h"
+#include "support/SampleVehicles.h"
 #include "support/SpawnRequests.h"
 
 namespace drivingtest {
@@ -86,6 +87,7 @@ size_t countOf(const Events& heard, kesk::vd::GameEventType type, size_t from = 
     return n;
 }
 
+// The staged car stands where the sample level's jeep does: the level's vehicles are off.
 class DrivingTest : public vdtest::HostedServerTest {};
 
 // The client's soldier at a spawn point presses use and is told it entered the car; driven for some seconds with
@@ -97,7 +99,7 @@ TEST_F(DrivingTest, AClientDrivesACarOutOfTheAreaAndLeavesItFarFromWhereItGotIn)
     install.write(c_autoexec, std::string("game.spawnWaves 0\ngame.spawnDelay 1\n"
                                           "game.setActiveCombatArea 150 150 100 58\n"
                                           "game.damageForBeingOutSideWorld 1\n") +
-                                  c_car);
+                                  vdtest::withoutTheSampleLevelsVehiclesBut() + c_car);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
@@ -196,7 +198,8 @@ std::vector<double> timesOf(const std::string& log, const std::string& name) {
 TEST_F(DrivingTest, AClientChangesSeatsAndViewsInATwoSeatCar) {
     install.write(c_settings, install.read(c_settings) + "game.serverGameStartDelay 0\ngame.serverEventLogging 1\n"
                                                          "game.serverEventLogCompression 0\n");
-    install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 1\n" + c_twoSeater);
+    install.write(c_autoexec,
+                  "game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut() + c_twoSeater);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
     ASSERT_TRUE(vdtest::bringUpGameEventSystem());
