@@ -36,7 +36,8 @@ protected:
         if (HasFatalFailure()) return;
         addSettings("game.serverGameStartDelay 0\n");
         // The level's vehicles off: they would be the first run-time objects, ahead of the classes the join lists.
-        install.write(c_autoexec, vdtest::withoutTheSampleLevelsVehiclesBut() + "game.spawnWaves 0\ngame.spawnDelay 1\n");
+        install.write(c_autoexec,
+                      vdtest::withoutTheSampleLevelsVehiclesBut() + "game.spawnWaves 0\ngame.spawnDelay 1\n");
     }
     // The input with only that button down, at that value.
     static kesk::vd::PlayerInput press(uint32_t id, float value) {

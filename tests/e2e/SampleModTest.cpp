@@ -328,10 +328,12 @@ TEST_F(SampleModRoundsTest, TeamDeathmatchEndsAtTheScoreLimitsKills) {
 
 // The sample mod's jeep, as two clients of team 1 use it: the level places its spawner between their spawn points
 // (the level's other vehicles are off), the jeep stands there once the round starts, and both hold its replica. The
-// first in takes the driver's seat and moves to the gunner's; the second takes the free driver's seat. The driver's throttle takes the jeep away from where it stood, and the gunner's fire
-// spends the rounds of its gun, which every client's replica shows.
+// first in takes the driver's seat and moves to the gunner's; the second takes the free driver's seat. The driver's
+// throttle takes the jeep away from where it stood, and the gunner's fire spends the rounds of its gun, which every
+// client's replica shows.
 TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
@@ -508,7 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The boat on the lake west of the middle, moored where the level places its spawner (its other vehicles off): a
 // client that stands at his base sees it float there, on the water (at 20), at a steady height for seconds on end.
 TEST_F(SampleModTest, TheBoatFloatsOnTheLake) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleBoat));
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleBoat));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     Player* watcher = joinHoldingTheHull("Watcher", 100.0f);
@@ -614,7 +617,8 @@ TEST_F(SampleModTest, AThrownGrenadeHurtsTheSoldierBesideItAtTheEndOfItsFuse) {
 // shallows toward the boat's east door with the use key held, which takes him into its driver's seat, and his
 // throttle moves the boat off across the water.
 TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" + vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleBoat));
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleBoat));
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
     Player* sailor = joinHoldingTheHull("Sailor", 100.0f);
@@ -677,8 +681,8 @@ TEST_F(SampleModTest, ASoldierSpawnedByTheLakeBoardsTheBoatAndSailsIt) {
 // aircraft at the south end of its strip, as the level places them; the boat where the start-up script places a
 // spawner of its own, on the lake's deep water) it stands and keeps its armour, so even a slow drain at rest shows,
 // and let go 2 above the ground by a spawner of the start-up script's (the aircraft onto its wheels) it lands and
-// stands. The level's own vehicles that a case does not use are off. The event log holds no destroyed vehicle, and a client of team 1
-// sees it where it was placed, at rest.
+// stands. The level's own vehicles that a case does not use are off. The event log holds no destroyed vehicle, and a
+// client of team 1 sees it where it was placed, at rest.
 struct StandingVehicleCase {
     const char* name;
     const char* spawner;
