@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/World/GameTemplateEnums.h"
 #include "Game/Connection/ChatMessageQueue.h"
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/GamePlayEvents.h"
@@ -441,7 +442,9 @@ private:
                 sendGameEvent(events, setTeam);
                 vd::SpawnRequestEvent request;
                 request.m_spawnGroup = p.team;
-                request.m_kit = uint8_t(m_random() % 3);
+                // One of the kits the sample mod hands out; any other type would spawn him without one.
+                constexpr std::array<uint8_t, 3> c_shippedKits{vd::KTAssault, vd::KTMedic, vd::KTEngineer};
+                request.m_kit = c_shippedKits[m_random() % c_shippedKits.size()];
                 sendGameEvent(events, request);
                 p.nextSpawnAsk = now + seconds(5);
                 continue;

@@ -147,7 +147,8 @@ TEST_F(KitsHostedTest, TheRemoteConsoleReachesNoKitPartOrAreaCommand) {
 // A joined client that spawns with a kit other than the first of its team is handed that kit: it hears the kit
 // made (its ghost) and that it picked it up, and the event log names the kit; its kit change brings a new kit and
 // the old one's destruction. A client whose kit byte names a kit of broken data spawns without a kit, and the
-// server runs on.
+// server runs on. The kits are the start-up script's, under the kit types the sample level's own table leaves out,
+// since the level's entries come first and stay.
 class KitHandOverTest : public vdtest::HostedServerTest {
 protected:
     using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
@@ -190,13 +191,12 @@ TEST_F(KitHandOverTest, ASpawnWithAChosenKitAndAKitChangeHandTheKitsOver) {
                                   "game.serverEventLogCompression 0\n");
     std::string kits = "game.spawnWaves 0\ngame.spawnDelay 3\nNetworkableInfo.createNewInfo KitInfo\n"
                        "ObjectTemplate.create KitPart Vest\nObjectTemplate.boneName Bip01\n";
-    for (const char* kit : {"ScoutKit", "MedicKit", "AssaultKit"})
+    for (const char* kit : {"ScoutKit", "RocketPackKit"})
         kits += std::string("ObjectTemplate.create Kit ") + kit +
                 "\nObjectTemplate.networkableInfo KitInfo\nObjectTemplate.addTemplate Vest\n";
     // No children: broken kit data, which only a player's choice reaches.
     kits += "ObjectTemplate.create Kit HollowKit\nObjectTemplate.networkableInfo KitInfo\n"
-            "game.setKit 1 KTScout ScoutKit\ngame.setKit 1 KTMedic MedicKit\ngame.setKit 1 KTAssault AssaultKit\n"
-            "game.setKit 1 KTAT HollowKit\n";
+            "game.setKit 1 KTScout ScoutKit\ngame.setKit 1 KTRocketPack RocketPackKit\ngame.setKit 1 KTAT HollowKit\n";
     install.write(c_autoexec, kits);
     ASSERT_TRUE(server.start(install.root(), {}));
     ASSERT_NE(ask("admin.votingTime"), "no login") << server.err();
@@ -217,9 +217,9 @@ TEST_F(KitHandOverTest, ASpawnWithAChosenKitAndAKitChangeHandTheKitsOver) {
 
     vdtest::GameTestClient client;
     Events heardEvents;
-    ASSERT_TRUE(join(client, "Medic", heardEvents)) << server.err();
+    ASSERT_TRUE(join(client, "RocketPacker", heardEvents)) << server.err();
     const int32_t id = client.transport().connectionId();
-    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTMedic);
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTRocketPack);
     ASSERT_TRUE(client.runUntil(
         [&] {
             client.takeEvents(heardEvents);
@@ -227,27 +227,27 @@ TEST_F(KitHandOverTest, ASpawnWithAChosenKitAndAKitChangeHandTheKitsOver) {
         },
         30s))
         << server.err();
-    const uint16_t medic = pickedUp(heardEvents, id).front();
-    EXPECT_NE(medic, 0);
-    EXPECT_TRUE(heard(heardEvents, kesk::vd::GECreateObject, medic)) << "the kit's ghost";
+    const uint16_t first = pickedUp(heardEvents, id).front();
+    EXPECT_NE(first, 0);
+    EXPECT_TRUE(heard(heardEvents, kesk::vd::GECreateObject, first)) << "the kit's ghost";
 
     kesk::vd::ChangeKitEvent change;
-    change.m_kit = kesk::vd::KTAssault;
+    change.m_kit = kesk::vd::KTScout;
     vdtest::sendNow(client, change);
     ASSERT_TRUE(client.runUntil(
         [&] {
             client.takeEvents(heardEvents);
-            return pickedUp(heardEvents, id).size() == 2 && heard(heardEvents, kesk::vd::GEDestroyObject, medic);
+            return pickedUp(heardEvents, id).size() == 2 && heard(heardEvents, kesk::vd::GEDestroyObject, first);
         },
         30s))
         << server.err();
-    const uint16_t assault = pickedUp(heardEvents, id).back();
-    EXPECT_NE(assault, medic);
-    EXPECT_TRUE(heard(heardEvents, kesk::vd::GECreateObject, assault));
+    const uint16_t changed = pickedUp(heardEvents, id).back();
+    EXPECT_NE(changed, first);
+    EXPECT_TRUE(heard(heardEvents, kesk::vd::GECreateObject, changed));
     EXPECT_TRUE(server.running()) << server.err();
 
     const std::string log = vdtest::fileBytes(vdtest::eventLogOf(install.root()));
-    for (const char* kit : {"MedicKit", "AssaultKit"}) {
+    for (const char* kit : {"RocketPackKit", "ScoutKit"}) {
         const std::string entry = std::string("<vd:param type=\"string\" name=\"kit\">") + kit + "</vd:param>";
         EXPECT_NE(log.find(entry), std::string::npos) << kit << "\n" << log;
     }

@@ -104,10 +104,16 @@ std::vector<std::string> paramsOf(const std::string& record) {
 class MedicAndRepairPacksTest : public vdtest::HostedServerTest {
 protected:
     // The sample level's ground with team 1's spawn point, one of group 3 two metres from it and the jeep beside
-    // that one, inside the combat area; team 2's far off, so its tickets do not run out.
+    // that one, inside the combat area; team 2's far off, so its tickets do not run out. Its kit table hands team 1
+    // the kits of the packs alone in place of the sample level's medic and engineer kits: the level's entries come
+    // before the start-up script's and stay.
     void hostPacksLevel() {
         namespace fs = std::filesystem;
         fs::copy(VD_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
+        const std::pair<const char*, const char*> kits[] = {
+            {"game.setKit 1 KTMedic sample_medic\n", "game.setKit 1 KTMedic medic_kit\n"},
+            {"game.setKit 1 KTEngineer sample_engineer\n", "game.setKit 1 KTEngineer engineer_kit\n"}};
+        for (const auto& [from, to] : kits) ASSERT_TRUE(vdtest::editStaged(install, "init.con", from, to)) << from;
         stagePacks(c_packs, "Object.create spawnpoint_team1\nObject.absolutePosition 501/36/500\n"
                             "Object.create spawnpoint_group3\nObject.absolutePosition 503/36/500\n"
                             "Object.create jeep_spawner\nObject.absolutePosition 505/35/500.5\n");
@@ -162,8 +168,7 @@ TEST_F(MedicAndRepairPacksTest, AMedicHealsHisTeamMateAndAnEngineerRepairsAJeepE
                                   "game.serverEventLogCompression 0\n");
     // The area ends 1.5 ahead of the spawn points (z 500); its damage is slight.
     install.write(c_autoexec, "game.spawnWaves 0\ngame.spawnDelay 30\n"
-                              "game.setActiveCombatArea 300 300 400 201.5\ngame.damageForBeingOutSideWorld 1\n"
-                              "game.setKit 1 KTMedic medic_kit\ngame.setKit 1 KTEngineer engineer_kit\n");
+                              "game.setActiveCombatArea 300 300 400 201.5\ngame.damageForBeingOutSideWorld 1\n");
     ASSERT_NO_FATAL_FAILURE(startServer());
     // The client reads the soldiers' animation states by the level's state table.
     vdtest::SampleLevelStates states;

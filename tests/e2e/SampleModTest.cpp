@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -815,29 +816,110 @@ TEST_F(SampleModStandingVehicleTest, OnTheAILevelAClientAtHisBaseSeesTheAircraft
     EXPECT_TRUE(server.running()) << server.err();
 }
 
-// The sample mod's kit of each role, as the administrator's start-up script names them in the kit table: a client of
-// team 1 that spawns with the role's kit type is handed that kit, which the event log names.
-TEST_F(SampleModTest, AClientSpawnsWithTheKitOfEachRole) {
+// The kits the event log says each player picked up, by player id, in the log's order.
+std::map<int32_t, std::vector<std::string>> kitsLoggedByPlayer(const std::string& log) {
+    const std::string event = "<vd:event name=\"pickupKit\"";
+    const std::string player = "<vd:param type=\"int\" name=\"player_id\">";
+    const std::string kit = "<vd:param type=\"string\" name=\"kit\">";
+    std::map<int32_t, std::vector<std::string>> kits;
+    for (size_t at = log.find(event); at != std::string::npos; at = log.find(event, at + 1)) {
+        const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
+        const size_t id = entry.find(player);
+        const size_t name = entry.find(kit);
+        if (id == std::string::npos || name == std::string::npos) continue;
+        const size_t from = name + kit.size();
+        kits[std::atoi(entry.c_str() + id + player.size())].push_back(entry.substr(from, entry.find('<', from) - from));
+    }
+    return kits;
+}
+
+// The ghost of the first kit the player was heard to pick up; null before.
+const kesk::vd::CreateObjectEvent* kitPickedUpBy(const Events& heard, int32_t id) {
+    for (const auto& e : heard) {
+        if (e->getType() != kesk::vd::GEHandlePickup) continue;
+        const auto& pickup = static_cast<const kesk::vd::HandlePickupEvent&>(*e);
+        if (pickup.m_playerId != id) continue;
+        for (const kesk::vd::CreateObjectEvent* created : vdtest::GameTestClient::objectsCreated(heard))
+            if (created->m_networkId == pickup.m_itemNetworkId) return created;
+    }
+    return nullptr;
+}
+
+// The kit table as the sample level ships it, the start-up script naming no kit: a client of either team that spawns
+// with the type of one of the level's three roles is handed that role's kit. He hears his pick-up of it and the kit's
+// ghost made, of one template for each role whichever his team, and the event log names the kit for him. A client
+// asking for a type the level does not hand out lives on without a kit.
+TEST_F(SampleModTest, TheSampleLevelHandsOutTheKitOfEachRoleToEitherTeam) {
     const struct {
+        uint8_t team;
         uint8_t type;
-        const char* typeName;
-        const char* kit;
-    } roles[] = {{kesk::vd::KTAssault, "KTAssault", "sample_assault"},
-                 {kesk::vd::KTMedic, "KTMedic", "sample_medic"},
-                 {kesk::vd::KTEngineer, "KTEngineer", "sample_engineer"}};
-    std::string table = "game.spawnWaves 0\ngame.spawnDelay 1\n";
-    for (const auto& role : roles) table += std::string("game.setKit 1 ") + role.typeName + " " + role.kit + "\n";
-    startLogged(table);
+        const char* kit;  // null: none
+    } cases[] = {{1, kesk::vd::KTScout, nullptr},
+                 {2, kesk::vd::KTAT, nullptr},
+                 {1, kesk::vd::KTAssault, "sample_assault"},
+                 {1, kesk::vd::KTMedic, "sample_medic"},
+                 {1, kesk::vd::KTEngineer, "sample_engineer"},
+                 {2, kesk::vd::KTAssault, "sample_assault"},
+                 {2, kesk::vd::KTMedic, "sample_medic"},
+                 {2, kesk::vd::KTEngineer, "sample_engineer"}};
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n");
     if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    for (const auto& role : roles) {
-        Player* soldier = joinPlayer(role.kit, 1);
+    // The template of each kit, as the clients' ghosts of it give it.
+    std::map<std::string, uint32_t> templateOf;
+    std::vector<Player*> soldiers;
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.kit ? c.kit : "none") + std::to_string(c.team);
+        SCOPED_TRACE(name);
+        Player* soldier = joinPlayer(name, c.team);
         ASSERT_NE(soldier, nullptr) << server.err();
-        ASSERT_TRUE(spawn(*soldier, 1, 1, role.type)) << server.err();
-        const std::string named = std::string("<vd:param type=\"string\" name=\"kit\">") + role.kit + "</vd:param>";
-        EXPECT_TRUE(soldier->client.runUntil([&] { return eventLog().find(named) != std::string::npos; }, 10s))
-            << eventLog() << server.err();
-        EXPECT_FALSE(soldier->client.readFailed()) << server.err();
+        soldiers.push_back(soldier);
+        ASSERT_TRUE(spawn(*soldier, c.team, c.team, c.type)) << server.err();
+        if (!c.kit) continue;
+        // His pick-up and his kit's ghost, whose template is the role's.
+        const kesk::vd::CreateObjectEvent* made = nullptr;
+        const bool handedOver = soldier->client.runUntil(
+            [&] {
+                soldier->client.takeEvents(soldier->heard);
+                return (made = kitPickedUpBy(soldier->heard, soldier->id)) != nullptr;
+            },
+            10s);
+        EXPECT_TRUE(handedOver) << "no kit picked up\n" << server.err();
+        if (made) {
+            EXPECT_EQ(templateOf.emplace(c.kit, made->m_templateId).first->second, made->m_templateId);
+        }
+    }
+    EXPECT_EQ(templateOf.size(), 3u);
+    std::map<uint32_t, std::string> roleOf;
+    for (const auto& [kit, templateId] : templateOf)
+        EXPECT_TRUE(roleOf.emplace(templateId, kit).second) << kit << " shares a template with " << roleOf[templateId];
+
+    // The log is written as the kits are handed out: once the last soldier's is there, so would be any of those
+    // who spawned before him, the kitless ones first.
+    std::map<int32_t, std::vector<std::string>> logged;
+    soldiers.back()->client.runUntil(
+        [&] {
+            logged = kitsLoggedByPlayer(eventLog());
+            return logged.count(soldiers.back()->id) != 0;
+        },
+        10s);
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        Player& p = *soldiers[i];
+        SCOPED_TRACE(std::to_string(cases[i].team) + " asks for kit type " + std::to_string(cases[i].type));
+        const std::vector<std::string> expected =
+            cases[i].kit ? std::vector<std::string>{cases[i].kit} : std::vector<std::string>{};
+        EXPECT_EQ(logged[p.id], expected) << eventLog();
+        if (!cases[i].kit) {
+            p.client.takeEvents(p.heard);
+            for (const auto& e : p.heard)
+                EXPECT_FALSE(e->getType() == kesk::vd::GEHandlePickup &&
+                             static_cast<const kesk::vd::HandlePickupEvent&>(*e).m_playerId == p.id)
+                    << "a pick-up told of the kitless soldier";
+            const world::VDSoldierRecord* standing = newestOf(p);
+            ASSERT_NE(standing, nullptr);
+            EXPECT_GT(standing->hitPoints, 0) << "he lives";
+        }
+        EXPECT_FALSE(p.client.readFailed()) << server.err();
     }
     EXPECT_TRUE(server.running()) << server.err();
 }

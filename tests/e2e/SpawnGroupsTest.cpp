@@ -101,8 +101,9 @@ TEST_F(SpawnGroupsTest, TheLevelsFiveSpawnPointsAreListed) {
     const vdtest::RunResult r = vdtest::runServer(install.root(), {}, 60s);
     ASSERT_TRUE(r.finished) << r.err;
     const std::string saved = install.read(c_settings);
-    EXPECT_NE(saved.find("game.serverPassword \"id5id6id7id8id22\"\n"), std::string::npos)
-        << "the ground's carrier is object 1, the precached soldier and its two parts objects 2 to 4, and the "
+    EXPECT_NE(saved.find("game.serverPassword \"id43id44id45id46id60\"\n"), std::string::npos)
+        << "the ground's carrier is object 1, the precached soldier and its two parts objects 2 to 4, the kits of "
+           "the level's kit table, precached with their weapons and the rounds those hold, objects 5 to 42, and the "
            "lakeside's point is placed last\n"
         << saved << r.err;
     EXPECT_NE(saved.find("game.serverName \"2\"\n"), std::string::npos) << saved;
