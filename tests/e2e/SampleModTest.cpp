@@ -388,8 +388,9 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
 }
 
 // The level's jeep, lost and made anew by its spawner (the level's other vehicles off): an engineer of team 1, who
-// holds the jeeps the server makes, walks up to within 3 to 5 of the jeep from his spawn point beside it and throws
-// a grenade at it, then backs off out of the blast, until a blast destroys it (the event log's "destroyVehicle").
+// holds the jeeps the server makes, goes to the jeep's west side (round its front from the east spawn point), walks
+// up to within 3 to 5 of it and throws a grenade at it, then backs off out of the blast, until a blast destroys it
+// (the event log's "destroyVehicle").
 // The spawner's delay runs while its jeep is lost: after at least its least (30 s) and within its longest (60 s,
 // set as the empty server's level made the first jeep) the client is told of a second jeep, which stands whole where
 // the first was made.
@@ -435,12 +436,39 @@ TEST_F(SampleModTest, TheJeepsSpawnerMakesItAnewOnceAGrenadeDestroysIt) {
             },
             within);
     };
+    // Walked up to within a metre of the point, facing it as he goes.
+    const auto walkTo = [&](const kesk::orn2::Vec3& point) {
+        const bool reached = thrower->client.runUntil(
+            [&] {
+                const world::VDSoldierRecord* s = newestOf(*thrower);
+                if (!s) return false;
+                kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+                world::quaternionToMatrix(s->rotation, facing);
+                facing.setRow(3, s->position);
+                if (std::hypot(point.x - s->position.x, point.z - s->position.z) < 1.0f) return true;
+                const bool inLine = std::fabs(vdtest::yawToward(facing, point)) < 10.0f;
+                thrower->client.holdInput(vdtest::lookToward(
+                    facing, point, inLine ? pressing(io::c_PIThrottle) : kesk::vd::PlayerInput()));
+                return false;
+            },
+            20s);
+        thrower->client.holdInput(kesk::vd::PlayerInput());
+        return reached;
+    };
     const auto tap = [&](uint32_t button) {
         thrower->client.holdInput(pressing(button));
         thrower->client.runUntil([] { return false; }, 300ms);
         thrower->client.holdInput(kesk::vd::PlayerInput());
         thrower->client.runUntil([] { return false; }, 300ms);
     };
+    // The throws go from the jeep's west side, where a grenade comes to rest beside it: a soldier at the east spawn
+    // point walks round its front first.
+    if (const world::VDSoldierRecord* s = newestOf(*thrower); s && s->position.x > made.x) {
+        for (const kesk::orn2::Vec3& point : {kesk::orn2::Vec3(made.x + 5.0f, made.y, made.z + 6.0f),
+                                              kesk::orn2::Vec3(made.x - 5.0f, made.y, made.z + 6.0f),
+                                              kesk::orn2::Vec3(made.x - 5.0f, made.y, made.z)})
+            ASSERT_TRUE(walkTo(point)) << "round the jeep to " << point.x << "/" << point.z << "\n" << server.err();
+    }
     tap(io::c_PIMenuSelect4);
     int throws = 0;
     for (; throws < 4 && !destroyed(); ++throws) {
