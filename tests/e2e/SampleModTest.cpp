@@ -390,6 +390,133 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The level's jeep, lost and made anew by its spawner (the level's other vehicles off): an engineer of team 1, who
+// holds the jeeps the server makes, goes to the jeep's west side (round its front from the east spawn point), walks
+// up to within 3 to 5 of it and throws a grenade at it, then backs off out of the blast, until a blast destroys it
+// (the event log's "destroyVehicle").
+// The spawner's delay runs while its jeep is lost: after at least its least (30 s) and within its longest (60 s,
+// set as the empty server's level made the first jeep) the client is told of a second jeep, which stands whole where
+// the first was made.
+TEST_F(SampleModTest, TheJeepsSpawnerMakesItAnewOnceAGrenadeDestroysIt) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\ngame.setKit 1 KTEngineer sample_engineer\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    auto jeepOnly = std::make_shared<vdtest::PlacedVehicleTemplates>(
+        std::vector<const vdtest::SampleVehicleTemplate*>{&vdtest::c_sampleVehicleTemplates[0]});
+    Player* thrower = joinPlayer("Thrower", 1, [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        vehicles.emplace(&p, [jeepOnly](uint32_t templateId) { return jeepOnly->of(templateId); })
+            .first->second.ask(p.client, request);
+    });
+    ASSERT_NE(thrower, nullptr) << server.err();
+    const vdtest::VehicleReplicas& held = vehicles.at(thrower);
+    ASSERT_EQ(held.jeeps().size(), 1u) << "the spawner's jeep\n" << server.err();
+    ASSERT_TRUE(spawn(*thrower, 1, 1, kesk::vd::KTEngineer)) << server.err();
+    thrower->client.runUntil([] { return false; }, 2s);
+    const vdtest::JeepReplica& first = held.jeeps().front();
+    ASSERT_TRUE(first.hull()) << server.err();
+    const kesk::orn2::Vec3 made = first.hull()->position;
+    ASSERT_LT(std::hypot(made.x - 205.0f, made.z - 200.0f), 2.0f) << made.x << "/" << made.z;
+
+    const auto destroyed = [&] { return eventLog().find("\"destroyVehicle\"") != std::string::npos; };
+    // Turned toward the jeep and `near` to `far` from it, walking up or backing off; false when not so in time.
+    const auto standOff = [&](float near, float far, std::chrono::seconds within) {
+        float apart = 0.0f;
+        return thrower->client.runUntil(
+            [&] {
+                const world::VDSoldierRecord* s = newestOf(*thrower);
+                if (!s || !first.hull()) return false;
+                kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+                world::quaternionToMatrix(s->rotation, facing);
+                facing.setRow(3, s->position);
+                const kesk::orn2::Vec3 jeep = first.hull()->position;
+                apart = std::hypot(jeep.x - s->position.x, jeep.z - s->position.z);
+                const bool inLine = std::fabs(vdtest::yawToward(facing, jeep)) < 2.0f;
+                const float step = !inLine ? 0.0f : apart > far ? 1.0f : apart < near ? -1.0f : 0.0f;
+                thrower->client.holdInput(vdtest::lookToward(
+                    facing, jeep, step != 0.0f ? pressing(io::c_PIThrottle, step) : kesk::vd::PlayerInput()));
+                return step == 0.0f && inLine;
+            },
+            within);
+    };
+    // Walked up to within a metre of the point, facing it as he goes.
+    const auto walkTo = [&](const kesk::orn2::Vec3& point) {
+        const bool reached = thrower->client.runUntil(
+            [&] {
+                const world::VDSoldierRecord* s = newestOf(*thrower);
+                if (!s) return false;
+                kesk::orn2::Mat4 facing = kesk::orn2::Mat4::identity();
+                world::quaternionToMatrix(s->rotation, facing);
+                facing.setRow(3, s->position);
+                if (std::hypot(point.x - s->position.x, point.z - s->position.z) < 1.0f) return true;
+                const bool inLine = std::fabs(vdtest::yawToward(facing, point)) < 10.0f;
+                thrower->client.holdInput(vdtest::lookToward(
+                    facing, point, inLine ? pressing(io::c_PIThrottle) : kesk::vd::PlayerInput()));
+                return false;
+            },
+            20s);
+        thrower->client.holdInput(kesk::vd::PlayerInput());
+        return reached;
+    };
+    const auto tap = [&](uint32_t button) {
+        thrower->client.holdInput(pressing(button));
+        thrower->client.runUntil([] { return false; }, 300ms);
+        thrower->client.holdInput(kesk::vd::PlayerInput());
+        thrower->client.runUntil([] { return false; }, 300ms);
+    };
+    // The throws go from the jeep's west side, where a grenade comes to rest beside it: a soldier at the east spawn
+    // point walks round its front first.
+    if (const world::VDSoldierRecord* s = newestOf(*thrower); s && s->position.x > made.x) {
+        for (const kesk::orn2::Vec3& point : {kesk::orn2::Vec3(made.x + 5.0f, made.y, made.z + 6.0f),
+                                              kesk::orn2::Vec3(made.x - 5.0f, made.y, made.z + 6.0f),
+                                              kesk::orn2::Vec3(made.x - 5.0f, made.y, made.z)})
+            ASSERT_TRUE(walkTo(point)) << "round the jeep to " << point.x << "/" << point.z << "\n" << server.err();
+    }
+    tap(io::c_PIMenuSelect4);
+    int throws = 0;
+    for (; throws < 4 && !destroyed(); ++throws) {
+        // Each grenade is a magazine of its own, which the reload key takes up in a second.
+        if (throws > 0) {
+            tap(io::c_PIReload);
+            thrower->client.runUntil([] { return false; }, 1s);
+        }
+        ASSERT_TRUE(standOff(3.0f, 5.0f, 20s)) << "facing the jeep for throw " << throws << "\n" << server.err();
+        tap(io::c_PIFire);
+        // Out of the blast before the fuse ends, then the blast.
+        thrower->client.holdInput(pressing(io::c_PIThrottle, -1.0f));
+        thrower->client.runUntil([] { return false; }, 2s);
+        thrower->client.holdInput(kesk::vd::PlayerInput());
+        thrower->client.runUntil(destroyed, 3s);
+    }
+    ASSERT_TRUE(destroyed()) << throws << " grenades; the jeep's hit points " << first.hull()->hitPoints << "\n"
+                             << eventLog() << server.err();
+    const auto lost = std::chrono::steady_clock::now();
+
+    EXPECT_TRUE(thrower->client.runUntil([&] { return held.jeeps().size() >= 2 && held.jeeps()[1].hull(); }, 75s))
+        << held.jeeps().size() << " jeeps held\n" << server.err();
+    ASSERT_EQ(held.jeeps().size(), 2u) << server.err();
+    EXPECT_GE(std::chrono::steady_clock::now() - lost, 30s) << "made anew at once, not after the spawner's delay";
+    const vdtest::JeepReplica& again = held.jeeps()[1];
+    EXPECT_NE(again.rootId, first.rootId);
+    const kesk::orn2::Vec3 at = again.hull()->position;
+    EXPECT_LT(std::hypot(at.x - made.x, at.z - made.z), 2.0f) << at.x << "/" << at.z;
+    // Whole, but what settling onto its wheels costs it.
+    EXPECT_GE(again.hull()->hitPoints, 95) << "a new jeep's armour";
+    // The wreck lay at the spawner, where the new jeep stands; it is gone, and the client was told.
+    const kesk::orn2::Vec3 wreck = first.hull()->position;
+    ASSERT_LT(std::hypot(wreck.x - made.x, wreck.z - made.z), 4.0f) << wreck.x << "/" << wreck.z;
+    const auto wreckGone = [&] {
+        thrower->client.takeEvents(thrower->heard);
+        return std::any_of(thrower->heard.begin(), thrower->heard.end(), [&](const auto& e) {
+            return e->getType() == kesk::vd::GEDestroyObject &&
+                   static_cast<const kesk::vd::DestroyObjectEvent&>(*e).m_networkId == first.rootId;
+        });
+    };
+    EXPECT_TRUE(thrower->client.runUntil(wreckGone, 5s)) << "the wreck taken away\n" << server.err();
+    EXPECT_FALSE(thrower->client.readFailed()) << thrower->client.readFailure() << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 // Every vehicle the sample level's spawners make, as a client holds them when it knows each template by the order
 // the level's own script places the spawners: the jeep with its gunner's seat, the tank, the
 // aircraft and the boat as their hulls, each of its template's hit points. Seated in the jeep the client reads it as
