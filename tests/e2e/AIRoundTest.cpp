@@ -37,39 +37,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One event of the log: its name, time, player and parameters as text.
-struct LoggedEvent {
-    std::string name;
-    double time = 0.0;
-    std::map<std::string, std::string> params;
-    std::string param(const std::string& key) const {
-        const auto found = params.find(key);
-        return found == params.end() ? std::string() : found->second;
-    }
-};
-
-std::vector<LoggedEvent> eventsOf(const std::string& log) {
-    std::vector<LoggedEvent> events;
-    const std::string head = "<vd:event name=\"";
-    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
-        const size_t end = log.find("</vd:event>", at);
-        if (end == std::string::npos) break;
-        const std::string entry = log.substr(at, end - at);
-        LoggedEvent event;
-        event.name = entry.substr(head.size(), entry.find('"', head.size()) - head.size());
-        const size_t stamp = entry.find("timestamp=\"");
-        if (stamp != std::string::npos) event.time = std::strtod(entry.c_str() + stamp + 11, nullptr);
-        const std::string key = " name=\"";
-        for (size_t p = entry.find("<vd:param"); p != std::string::npos; p = entry.find("<vd:param", p + 1)) {
-            const size_t name = entry.find(key, p) + key.size();
-            const size_t value = entry.find('>', name) + 1;
-            event.params[entry.substr(name, entry.find('"', name) - name)] =
-                entry.substr(value, entry.find('<', value) - value);
-        }
-        events.push_back(event);
-    }
-    return events;
-}
+using vdtest::eventsOf;
+using vdtest::LoggedEvent;
 
 // The spawn points of the groups the level gives each team: team 1's base (group 1) and lakeside point (group 4),
 // team 2's base (group 2) and forward point (group 5).

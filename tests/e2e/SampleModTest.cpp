@@ -945,18 +945,10 @@ TEST_F(SampleModStandingVehicleTest, OnTheAILevelAClientAtHisBaseSeesTheAircraft
 
 // The kits the event log says each player picked up, by player id, in the log's order.
 std::map<int32_t, std::vector<std::string>> kitsLoggedByPlayer(const std::string& log) {
-    const std::string event = "<vd:event name=\"pickupKit\"";
-    const std::string player = "<vd:param type=\"int\" name=\"player_id\">";
-    const std::string kit = "<vd:param type=\"string\" name=\"kit\">";
     std::map<int32_t, std::vector<std::string>> kits;
-    for (size_t at = log.find(event); at != std::string::npos; at = log.find(event, at + 1)) {
-        const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
-        const size_t id = entry.find(player);
-        const size_t name = entry.find(kit);
-        if (id == std::string::npos || name == std::string::npos) continue;
-        const size_t from = name + kit.size();
-        kits[std::atoi(entry.c_str() + id + player.size())].push_back(entry.substr(from, entry.find('<', from) - from));
-    }
+    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log))
+        if (event.name == "pickupKit" && !event.param("player_id").empty() && !event.param("kit").empty())
+            kits[std::atoi(event.param("player_id").c_str())].push_back(event.param("kit"));
     return kits;
 }
 
