@@ -589,32 +589,22 @@ struct LoggedSpawn {
     std::string kit;
 };
 
-std::string paramOf(const std::string& entry, const std::string& name) {
-    const std::string key = "name=\"" + name + "\">";
-    const size_t at = entry.find(key);
-    if (at == std::string::npos) return {};
-    const size_t from = at + key.size();
-    return entry.substr(from, entry.find("</vd:param>", from) - from);
-}
-
 std::vector<LoggedSpawn> spawnsOf(const std::string& log) {
-    const std::string spawn = "<vd:event name=\"spawnEvent\"";
-    const std::string pickup = "<vd:event name=\"pickupKit\"";
+    const std::vector<vdtest::LoggedEvent> events = vdtest::eventsOf(log);
     std::vector<LoggedSpawn> found;
-    for (size_t at = log.find(spawn); at != std::string::npos; at = log.find(spawn, at + spawn.size())) {
-        const std::string entry = log.substr(at, log.find("</vd:event>", at) - at);
+    for (auto at = events.begin(); at != events.end(); ++at) {
+        if (at->name != "spawnEvent") continue;
         LoggedSpawn one;
-        one.player = paramOf(entry, "player_id");
-        one.team = std::atoi(paramOf(entry, "team").c_str());
-        const std::string location = paramOf(entry, "player_location");
+        one.player = at->param("player_id");
+        one.team = std::atoi(at->param("team").c_str());
+        const std::string location = at->param("player_location");
         one.x = std::strtof(location.c_str(), nullptr);
         one.z = std::strtof(location.substr(location.rfind('/') + 1).c_str(), nullptr);
-        for (size_t kit = log.find(pickup, at); kit != std::string::npos; kit = log.find(pickup, kit + pickup.size())) {
-            const std::string pick = log.substr(kit, log.find("</vd:event>", kit) - kit);
-            if (paramOf(pick, "player_id") != one.player) continue;
-            one.kit = paramOf(pick, "kit");
-            break;
-        }
+        for (auto pick = at; pick != events.end(); ++pick)
+            if (pick->name == "pickupKit" && pick->param("player_id") == one.player) {
+                one.kit = pick->param("kit");
+                break;
+            }
         found.push_back(one);
     }
     return found;
