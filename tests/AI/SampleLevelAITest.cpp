@@ -410,18 +410,18 @@ bool checkLevel(kesk::vd::GameServer& game) {
                          attack->getTreeModifier(TTNHostile) == 1.5f &&
                          attack->getStrategicObjectsModifier(SOTControlPoint, StatusMap::Neutral) == 2.0f,
                      "Attack differs from the level's script");
-        // Each scored by its own prerequisite: on even tickets defending fits (its constant, and a quotient of 1
-        // that is no more), attacking does not.
-        const Prerequisite* defendWhen = strategyManager->findPrerequisite("DefendWhenBehind");
-        const Prerequisite* attackWhen = strategyManager->findPrerequisite("AttackWhenAhead");
+        // Each scored by its own prerequisite: on even tickets attacking fits (its constant, and a quotient of 1
+        // that is no more), defending does not.
+        const Prerequisite* defendWhen = strategyManager->findPrerequisite("DefendWhenAhead");
+        const Prerequisite* attackWhen = strategyManager->findPrerequisite("AttackWhenNotAhead");
         check.expect(defend->getPrerequisite() == defendWhen && attack->getPrerequisite() == attackWhen &&
                          defendWhen && attackWhen,
                      "the strategies do not name their prerequisites");
         float even[c_statisticsEntries] = {};
         even[StrategyCondition::CTTicket] = 100.0f;
         even[StrategyCondition::CTUnitConstant] = 1.0f;
-        check.expect(defend->computeScore(even, even, nullptr, 1) == 1.5f &&
-                         attack->computeScore(even, even, nullptr, 1) == 0.0f,
+        check.expect(attack->computeScore(even, even, nullptr, 1) == 1.5f &&
+                         defend->computeScore(even, even, nullptr, 1) == 0.0f,
                      "the prerequisites do not score even tickets as the script means");
     }
 

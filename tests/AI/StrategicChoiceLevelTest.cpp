@@ -1,8 +1,8 @@
 // Side 1's strategic AI on the AI sample level hosted in this process (HostedAISampleLevel.h), with the level's
 // areas and its two strategies, over units of its own set down in its base: its entries score by the level's
-// tickets and it chooses by those scores, and the distribution sends the units into areas: while it defends, some
-// as defenders of the base and at least one as an attacker of the neutral middle; once it attacks, as attackers of
-// the other areas.
+// tickets and it chooses by those scores, and the distribution sends the units into areas: while it attacks at
+// even tickets, most to the neutral middle and one to hold the base; while it defends, most to hold the base and
+// at least one to the middle.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -92,7 +92,8 @@ bool checkChoice(kesk::vd::Setup& setup) {
         return nullptr;
     };
 
-    // Even tickets: defending scores, attacking (by the margin of more tickets) does not, so defending is drawn.
+    // Even tickets: attacking scores (its constant, and a quotient of 1 that is no more), defending (by the margin
+    // of more tickets) does not, so attacking is drawn.
     const bool ordered = playUntil([&] { return sai->getCurrentStrategy() && !orderedAreas(*sai, bots).empty(); });
     expect(ordered, "no strategy chosen or no unit ordered");
     const SAIStrategyEntry* defend = entryOf("Defend");
@@ -104,59 +105,60 @@ bool checkChoice(kesk::vd::Setup& setup) {
     {
         std::ostringstream scores;
         scores << "scores Defend " << defend->score << ", Attack " << attack->score;
-        expect(defend->score > 0.0f && attack->score == 0.0f, scores.str());
+        expect(attack->score > 0.0f && defend->score == 0.0f, scores.str());
     }
     const Strategy* chosen = sai->getCurrentStrategy();
-    expect(chosen && chosen->getName() == "Defend", "chosen: " + (chosen ? chosen->getName() : std::string("none")));
-    // Defending still contests the neutral middle: some units hold the base, at least one is sent to the middle,
-    // none to the enemy's base, which borders no area the side owns.
-    const auto contested = [&] {
-        bool toMiddle = false;
-        for (int32_t area : orderedAreas(*sai, bots)) toMiddle = toMiddle || area == middle->getId();
-        return toMiddle;
-    };
-    expect(playUntil(contested), "no unit sent to the middle while defending");
-    for (int32_t area : orderedAreas(*sai, bots))
-        expect(area == base->getId() || area == middle->getId(), "a unit sent to area " + std::to_string(area));
-    expect(base->getAssignedUnits(c_side).size() + middle->getAssignedUnits(c_side).size() ==
-               orderedAreas(*sai, bots).size(),
-           "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) + " orders, the middle " +
-               std::to_string(middle->getAssignedUnits(c_side).size()));
-    expect(!base->getAssignedUnits(c_side).empty(), "nobody left to hold the base while defending");
-
-    // Ahead on tickets: attacking scores by the margin, defending only by its constant.
-    const float defendEven = defend->score;
-    game.getCombat().setCurrentNumberOfTickets(2, 50);
-    expect(playUntil([&] { return attack->score > 0.0f; }), "attacking does not score ahead on tickets");
-    expect(defend->score > 0.0f && defend->score < defendEven,
-           "defending scores " + std::to_string(defend->score) + " ahead, " + std::to_string(defendEven) + " even");
-
-    // Attacking forced: the units are sent out of the base, into the middle or the enemy's base.
-    strategyManager->forceStrategy("Attack", c_side);
-    expect(strategyManager->getForcedStrategy(c_side) == attack->strategy, "attacking not forced");
-    const auto attacking = [&] {
-        const Strategy* now = sai->getCurrentStrategy();
-        if (!now || now->getName() != "Attack") return false;
+    expect(chosen && chosen->getName() == "Attack", "chosen: " + (chosen ? chosen->getName() : std::string("none")));
+    // Every order of a side that holds only its base leads into the base or the neutral middle: the enemy's base
+    // borders no area the side owns.
+    const auto sentOnlyToBaseOrMiddle = [&](const std::string& how) {
         for (int32_t area : orderedAreas(*sai, bots))
-            if (area != base->getId()) return true;
-        return false;
+            expect(area == base->getId() || area == middle->getId(),
+                   "a unit sent to area " + std::to_string(area) + " while " + how);
+        expect(base->getAssignedUnits(c_side).size() + middle->getAssignedUnits(c_side).size() ==
+                   orderedAreas(*sai, bots).size(),
+               "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) + " orders, the middle " +
+                   std::to_string(middle->getAssignedUnits(c_side).size()) + " while " + how);
     };
-    expect(playUntil(attacking), "no unit sent to attack under the forced strategy");
-    for (const FakeBot* bot : bots) {
-        const int32_t target = sai->getUnitTarget(int32_t(bot->getBotIndex()));
-        if (target < 0 || target == base->getId()) continue;
-        const AIStrategicObject* object = aiStrategicObjectManager->getObject(target);
-        expect(object && object->getAssignedUnits(c_side).count(bot->getBotIndex()),
-               "an attacker not among its target's orders");
-        expect(target == middle->getId() || target == enemyBase->getId(),
-               "an attacker sent to area " + std::to_string(target));
-    }
+    // Attacking sends most of the side to the middle and keeps one defence at home.
+    const auto mostlyToTheMiddle = [&] {
+        return middle->getAssignedUnits(c_side).size() > base->getAssignedUnits(c_side).size() &&
+               !base->getAssignedUnits(c_side).empty();
+    };
+    const bool attacked = playUntil(mostlyToTheMiddle);
+    expect(attacked, "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) +
+                         " orders, the middle " + std::to_string(middle->getAssignedUnits(c_side).size()) +
+                         " while attacking at even tickets");
+    sentOnlyToBaseOrMiddle("attacking");
+
+    // Ahead on tickets: defending scores by the margin, attacking only by its constant.
+    const float attackEven = attack->score;
+    game.getCombat().setCurrentNumberOfTickets(2, 50);
+    expect(playUntil([&] { return defend->score > 0.0f; }), "defending does not score ahead on tickets");
+    expect(attack->score > 0.0f && attack->score < attackEven,
+           "attacking scores " + std::to_string(attack->score) + " ahead, " + std::to_string(attackEven) + " even");
+
+    // Defending forced while the middle is not the side's: the units hold the base, and the one attack still
+    // contests the middle.
+    strategyManager->forceStrategy("Defend", c_side);
+    expect(strategyManager->getForcedStrategy(c_side) == defend->strategy, "defending not forced");
+    const auto contested = [&] {
+        const Strategy* now = sai->getCurrentStrategy();
+        return now && now->getName() == "Defend" && !middle->getAssignedUnits(c_side).empty() &&
+               base->getAssignedUnits(c_side).size() > middle->getAssignedUnits(c_side).size();
+    };
+    const bool contestedWhileDefending = playUntil(contested);
+    expect(contestedWhileDefending, "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) +
+                                        " orders, the middle " +
+                                        std::to_string(middle->getAssignedUnits(c_side).size()) +
+                                        " under the forced defence");
+    sentOnlyToBaseOrMiddle("defending");
     manager->reset();
     if (!failures.str().empty()) std::cerr << failures.str();
     return failures.str().empty();
 }
 
-TEST(StrategicChoiceLevelTest, SideOneChoosesByTheScoresAndSendsItsUnitsToDefendAndToAttack) {
+TEST(StrategicChoiceLevelTest, SideOneChoosesByTheScoresAndSendsItsUnitsToAttackAndToDefend) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A strategic step every second of the level's time; no fill, whose bots the side would order beside the jeeps'.
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck([](kesk::vd::Setup& setup) { return checkChoice(setup); },

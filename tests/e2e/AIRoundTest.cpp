@@ -358,9 +358,9 @@ bool groundOf(const LoggedEvent& event, float& x, float& z) {
 // each a bot on foot: the server has exactly those two bots throughout, and both play. Each spawns at a group of
 // its side; each walks more than 50 m from his spawn (where the log later finds his player); and each fires,
 // which the server shows as his kill of the other (the only armed soldier there), so the two sides face each
-// other. At even tickets the level's sides defend, and a defending side's low aggression sends a lone unit to the
-// defence of its base, so two lone bots would hold bases 870 m apart: the script forces both sides to attack,
-// which sends each bot to the neutral middle, and the side that holds it on to the other's base. The bases' jeeps
+// other. A side ahead on tickets defends, and a defending side's low aggression sends a lone unit to the defence
+// of its base, so the first kill would send that side's bot home, 870 m from the other's: the script forces both
+// sides to attack, which sends each bot to the neutral middle, and the side that holds it on to the other's base. The bases' jeeps
 // and tanks are switched off: each lone bot took his base's tank, which a rifle cannot harm and whose cannon a bot
 // at the wheel cannot aim, and the two sat at the middle unable to fight.
 TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
