@@ -624,9 +624,11 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
 
 // The bot of side 1 in the sample assault kit, and the soldiers' interpreter for the plans' statements.
 hostedlevel::Scripts botScripts() {
-    // The round starts at once: before it a client's input moves nothing.
+    // The round starts at once: before it a client's input moves nothing. The sides' strategic AIs are off: an
+    // order of theirs would walk the bot away from where the test stands him.
     return {"game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
             "game.autoSpawnBots 0\n"
+            "AI.saiEnable 0\n"
             "game.setKit 1 KTAssault sample_assault\n"
             "game.setKit 2 KTAssault sample_assault\n"
             "game.createUnspawnedAIPlayer shooter 1\n"
