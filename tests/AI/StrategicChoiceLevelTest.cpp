@@ -109,6 +109,10 @@ bool checkChoice(kesk::vd::Setup& setup) {
     }
     const Strategy* chosen = sai->getCurrentStrategy();
     expect(chosen && chosen->getName() == "Attack", "chosen: " + (chosen ? chosen->getName() : std::string("none")));
+    const auto orders = [&](const std::string& how) {
+        return "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) + " orders, the middle " +
+               std::to_string(middle->getAssignedUnits(c_side).size()) + " while " + how;
+    };
     // Every order of a side that holds only its base leads into the base or the neutral middle: the enemy's base
     // borders no area the side owns.
     const auto sentOnlyToBaseOrMiddle = [&](const std::string& how) {
@@ -117,8 +121,7 @@ bool checkChoice(kesk::vd::Setup& setup) {
                    "a unit sent to area " + std::to_string(area) + " while " + how);
         expect(base->getAssignedUnits(c_side).size() + middle->getAssignedUnits(c_side).size() ==
                    orderedAreas(*sai, bots).size(),
-               "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) + " orders, the middle " +
-                   std::to_string(middle->getAssignedUnits(c_side).size()) + " while " + how);
+               orders(how));
     };
     // Attacking sends most of the side to the middle and keeps one defence at home.
     const auto mostlyToTheMiddle = [&] {
@@ -126,9 +129,7 @@ bool checkChoice(kesk::vd::Setup& setup) {
                !base->getAssignedUnits(c_side).empty();
     };
     const bool attacked = playUntil(mostlyToTheMiddle);
-    expect(attacked, "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) +
-                         " orders, the middle " + std::to_string(middle->getAssignedUnits(c_side).size()) +
-                         " while attacking at even tickets");
+    expect(attacked, orders("attacking at even tickets"));
     sentOnlyToBaseOrMiddle("attacking");
 
     // Ahead on tickets: defending scores by the margin, attacking only by its constant.
@@ -148,10 +149,7 @@ bool checkChoice(kesk::vd::Setup& setup) {
                base->getAssignedUnits(c_side).size() > middle->getAssignedUnits(c_side).size();
     };
     const bool contestedWhileDefending = playUntil(contested);
-    expect(contestedWhileDefending, "the base holds " + std::to_string(base->getAssignedUnits(c_side).size()) +
-                                        " orders, the middle " +
-                                        std::to_string(middle->getAssignedUnits(c_side).size()) +
-                                        " under the forced defence");
+    expect(contestedWhileDefending, orders("defending, forced"));
     sentOnlyToBaseOrMiddle("defending");
     manager->reset();
     if (!failures.str().empty()) std::cerr << failures.str();

@@ -360,9 +360,9 @@ bool groundOf(const LoggedEvent& event, float& x, float& z) {
 // which the server shows as his kill of the other (the only armed soldier there), so the two sides face each
 // other. A side ahead on tickets defends, and a defending side's low aggression sends a lone unit to the defence
 // of its base, so the first kill would send that side's bot home, 870 m from the other's: the script forces both
-// sides to attack, which sends each bot to the neutral middle, and the side that holds it on to the other's base. The bases' jeeps
-// and tanks are switched off: each lone bot took his base's tank, which a rifle cannot harm and whose cannon a bot
-// at the wheel cannot aim, and the two sat at the middle unable to fight.
+// sides to attack, which sends each bot to the neutral middle, and the side that holds it on to the other's base.
+// The bases' jeeps and tanks are switched off: each lone bot took his base's tank, which a rifle cannot harm and
+// whose cannon a bot at the wheel cannot aim, and the two sat at the middle unable to fight.
 TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
     hostTheAILevel();
     install.write(c_autoexec,
