@@ -4,15 +4,22 @@
 // tank's turret turns on the mouse's horizontal axis; it carries the level's tank AI with look controls and a gun
 // of the shipped cannon's exit velocity. The turret ends facing the point, having turned the short way round, and
 // lets go of the look input there.
+// Then on the running game: a bot of the level's, spawned on foot, sits down as the gunner of a two-seat car placed
+// beside its spawn, whose turret turns by the mouse look as the tank's does and carries the tank's cannon; the plan of
+// its one behaviour aims the cannon at a point through the level's own mouse aim entry, and a joined client, holding
+// the car's gunner position with its turret as a real client makes them, sees the turret come round onto the point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
@@ -27,15 +34,36 @@
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BehaviourRecord.h"
+#include "AI/AIHandleTable.h"
 #include "AI/BotMain.h"
+#include "AI/IAISettings.h"
+#include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
+#include "AI/VDEnvironment.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Engine/World/CompositeObject.h"
+#include "Engine/World/IGameSoldier.h"
+#include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
+#include "Engine/World/Networkable/NetworkableKinds.h"
+#include "Engine/World/Networkable/RotationalBundleNetworkable.h"
+#include "Engine/World/Networkable/SimpleObjectNetworkable.h"
+#include "Engine/World/RotationalBundle.h"
+#include "Engine/World/SimpleObjectTemplate.h"
+#include "Engine/World/WorldFakes.h"
+#include "Game/GameEvents/GameEvent.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "support/BotFakes.h"
+#include "support/GameTestClient.h"
 #include "support/KinematicSoldier.h"
 #include "support/NeutralWeapon.h"
+#include "support/PhysicsNodeFake.h"
+#include "support/SampleVehicles.h"
 
 namespace turretaimleveltest {
 namespace {
@@ -154,9 +182,304 @@ bool checkTheGunnerTurnsItsTurretOntoThePoint(kesk::vd::GameServer& server) {
     return failures.str().empty();
 }
 
+// The running game's gunner. The car stands as the driving tests stage it (a hull on a car's engine over four sprung
+// wheels, a camera and a door on either side), known to the AI by the level's jeep AI; behind the driver sits a
+// gunner's position with a turret that turns by the mouse look at the shipped tank turret's speeds, the gunner's
+// camera and the tank's cannon on it. The position and the turret replicate. The position's AI object is a part of
+// the car's, which takes the side of whoever sits down and hands it on to its parts; it is a unit of the soldiers'
+// vehicle type (whose interpreter the level's AI script gives the mouse aim entry), its look controls the turret's
+// input as a soldier's are his view's, with the soldiers' gains, and its arms the cannon.
+constexpr float c_gameTick = 1.0f / 30.0f;
+// The turret's speed at a full input and its acceleration, the tank turret's: degrees a second, and a second
+// squared. The mouse law writes up to 4 times a full input, so the turret turns at most 4 times that speed.
+constexpr float c_turretSpeed = 30.0f;
+constexpr float c_turretAcceleration = 60.0f;
+constexpr float c_fastestTurn = 4.0f * c_turretSpeed;
+
+const std::string c_gunnerCar =
+    std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+    "game.autoSpawnBots 0\n"
+    "AI.saiEnable 0\n"
+    "game.setKit 1 KTAssault sample_assault\n"
+    "game.createUnspawnedAIPlayer gunner 1\n"
+    "Player.spawnGroup 1\n"
+    "Player.kit 1\n"
+    "AI.addUnspawnedBot gunner 1 default Basic\n"
+    "AITemplatePlugIn.create Unit GunnerUnit\nAITemplatePlugIn.equipmentType 0\n"
+    "AITemplatePlugIn.create ControlInfo GunnerControls\n"
+    "AITemplatePlugIn.lookHorizontalControl PIMouseLookX\nAITemplatePlugIn.lookVerticalControl PIMouseLookY\n"
+    "AITemplatePlugIn.rollSensitivity -1\nAITemplatePlugIn.rollScale 4\n"
+    "AITemplatePlugIn.pitchSensitivity -1\nAITemplatePlugIn.pitchScale 4\n"
+    "AITemplatePlugIn.create Armament GunnerArmament\n"
+    "AITemplate.create GunnerAI\nAITemplate.secondary 1\nAITemplate.addType ITUnit\n"
+    "AITemplate.addPlugIn GunnerUnit\nAITemplate.addPlugIn GunnerControls\nAITemplate.addPlugIn GunnerArmament\n"
+    "NetworkableInfo.createNewInfo CarInfo\n"
+    "ObjectTemplate.create Spring car_wheel\nObjectTemplate.hasMobilePhysics 1\n"
+    "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:crate\n"
+    "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n"
+    "ObjectTemplate.create Engine car_engine\nObjectTemplate.setEngineType c_ETCar\n"
+    "ObjectTemplate.inputToRoll c_PIThrottle\nObjectTemplate.maxSpeed 0/0/0\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/1.5\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/1.5\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/-1.5\n"
+    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/-1.5\n"
+    "ObjectTemplate.create Camera car_camera\n"
+    "ObjectTemplate.create EntryPoint car_door\n"
+    "ObjectTemplate.create Camera gunner_camera\n"
+    "ObjectTemplate.create RotationalBundle car_turret\nObjectTemplate.networkableInfo CarInfo\n"
+    "ObjectTemplate.inputToYaw c_PIMouseLookX\n"
+    "ObjectTemplate.maxSpeed " + std::to_string(int(c_turretSpeed)) + "/0/0\n"
+    "ObjectTemplate.acceleration " + std::to_string(int(c_turretAcceleration)) + "/0/0\n"
+    "ObjectTemplate.addTemplate gunner_camera\n"
+    "ObjectTemplate.addTemplate tank_cannon\nObjectTemplate.setPosition 0/0.5/1\n"
+    "ObjectTemplate.create PlayerControlObject car_gunner\nObjectTemplate.networkableInfo CarInfo\n"
+    "ObjectTemplate.aiTemplate GunnerAI\n"
+    "ObjectTemplate.addTemplate car_turret\n"
+    "ObjectTemplate.setSoldierExitLocation -5/0/0 0/0/0\n"
+    "ObjectTemplate.create PlayerControlObject car\nObjectTemplate.networkableInfo CarInfo\n"
+    "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
+    "ObjectTemplate.geometry StandardMesh:crate\n"
+    "ObjectTemplate.aiTemplate JeepAI\n"
+    "ObjectTemplate.setSoldierExitLocation 0/0/-3 0/0/0\n"
+    "ObjectTemplate.addTemplate car_engine\n"
+    "ObjectTemplate.addTemplate car_camera\n"
+    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition -5/0/0\n"
+    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition 5/0/0\n"
+    "ObjectTemplate.addTemplate car_gunner\nObjectTemplate.setPosition 0/1/-1\n";
+
+// How close the turret must come to the point's bearing, as above. The mouse law has no dead zone of its own here, but
+// a bot's look input reaches the game packed and one below the packing's least step arrives as none, which at the
+// gains of 4 leaves the turret about a third of a degree off (the level's soldier controls say so).
+constexpr float c_onThePoint = c_aligned;
+
+BAPVariable<Vec3> g_aimPoint{nullptr};
+
+// The gunner's one behaviour's plan: the cannon chosen, as the vehicles' fire plans choose their gun, and aimed at the
+// point for as long as the plan runs. The plan the bot holds is handed back while it holds one.
+BAPStatement* aimAtThePoint(Bot* bot) {
+    if (BAPStatement* held = bot->getCurrentPlan(); held && held->getType() == BAPSTAimAt) return held;
+    Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
+    if (IPIArmament* arms = own ? own->getArmament() : nullptr)
+        arms->getSource().setActiveWeapon(0, int32_t(bot->getSide()));
+    const auto mask = uint32_t(resourceBit(io::c_PIMouseLookX) | resourceBit(io::c_PIMouseLookY));
+    return new BAPAAimAtPoint(bot, &g_aimPoint, Vec3(), new BAPConFalse, mask, 0, -1, nullptr, nullptr);
+}
+
+// What a client holds of the car, made as a real client makes it from the car's templates: the hull, a moving body,
+// and under the next network id (the gunner's position is a unit of its own) the position with the turret on it, of
+// the server's turret's turning settings. Declared before the client, which destroys the objects with itself.
+class GunnerCarReplica {
+public:
+    GunnerCarReplica() {
+        namespace world = kesk::orn2::world;
+        auto* made = static_cast<world::IObjectTemplate*>(
+            world::RotationalBundleTemplate::create(world::IID_IObjectTemplate, 0));
+        m_turretTemplate = kesk::orn2::RefPtr<world::IObjectTemplate>::adopt(made);
+        if (auto* turret = dynamic_cast<world::RotationalBundleTemplate*>(made)) {
+            turret->setInputToYaw(int32_t(io::c_PIMouseLookX));
+            turret->m_maxSpeed = Vec3(c_turretSpeed, 0.0f, 0.0f);
+            turret->m_acceleration = Vec3(c_turretAcceleration, 0.0f, 0.0f);
+        }
+    }
+
+    void ask(vdtest::GameTestClient& client, vdtest::GameTestClient::JoinRequest& request) {
+        namespace world = kesk::orn2::world;
+        request.runTimeClassOf = [](uint32_t templateId) -> uint32_t {
+            world::IObjectTemplate* made =
+                world::objectTemplateManager ? world::objectTemplateManager->getTemplateById(templateId) : nullptr;
+            return made && made->getName() == "car" ? world::SimpleObjectNetworkableTraits::c_classId : 0;
+        };
+        request.runTimeTree = [this, &client](uint32_t, uint16_t networkId) { return hold(client, networkId); };
+    }
+
+    // The turret's newest state; null before one arrived.
+    const kesk::orn2::world::RotationalBundleRecord* turret() const {
+        if (!m_turning || m_turning->getRingCount() == 0) return nullptr;
+        return m_turning->getRingEntry(m_turning->getNewestIndex());
+    }
+
+private:
+    kesk::orn2::world::IObject* hold(vdtest::GameTestClient& client, uint16_t networkId) {
+        namespace world = kesk::orn2::world;
+        client.holdGhostTree(static_cast<uint16_t>(networkId + 1), [this]() -> world::IObject* {
+            auto* seat = new world::CompositeObject(nullptr);
+            seat->m_template = &m_seatTemplate;
+            seat->setComponent(world::IID_IPhysicsNode, &m_nodes.emplace_back());
+            vdtest::GameTestClient::attachReplica(seat, world::PlayerControlObjectNetworkableTraits::c_classId);
+            // The parts keep still here: no bodies of their own.
+            const world::PhysicsComponentMakers bodies = std::exchange(world::physicsComponentMakers, {});
+            world::IObject* turret = m_turretTemplate ? m_turretTemplate->createObject() : nullptr;
+            world::physicsComponentMakers = bodies;
+            if (!turret) return seat;
+            turret->m_physicsNode = &m_nodes.emplace_back();
+            seat->addChild(turret);
+            vdtest::GameTestClient::attachReplica(turret, world::RotationalBundleNetworkable::c_classId);
+            kesk::orn2::IBase* held =
+                turret->m_networkable ? turret->m_networkable->queryInterface(world::IID_INetworkable) : nullptr;
+            m_turning = dynamic_cast<world::RotationalBundleNetworkable*>(static_cast<world::INetworkable*>(held));
+            return seat;
+        });
+        auto* hull = new world::CompositeObject(nullptr);
+        testsupport::PhysicsNodeFake& node = m_nodes.emplace_back();
+        node.mobile = true;
+        hull->setComponent(world::IID_IPhysicsNode, &node);
+        vdtest::GameTestClient::attachReplica(hull, world::SimpleObjectNetworkableTraits::c_classId);
+        return hull;
+    }
+
+    kesk::orn2::RefPtr<kesk::orn2::world::IObjectTemplate> m_turretTemplate;
+    worldtest::FakeTemplate m_seatTemplate{"car_gunner"};
+    std::deque<testsupport::PhysicsNodeFake> m_nodes;
+    kesk::orn2::world::RotationalBundleNetworkable* m_turning = nullptr;
+};
+
+// The first part at or below `object` of the template; null for none.
+kesk::orn2::world::IObject* partOf(kesk::orn2::world::IObject* object, const std::string& templateName) {
+    if (!object) return nullptr;
+    if (object->m_template && object->m_template->getName() == templateName) return object;
+    for (kesk::orn2::world::IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
+        if (kesk::orn2::world::IObject* found = partOf(child, templateName)) return found;
+    return nullptr;
+}
+
+// The car of the script, set down beside team 1's spawn points; null when the game made none.
+kesk::orn2::world::IObject* placeTheCar(kesk::vd::GameServer& game) {
+    const float x = 220.0f, z = 215.0f;
+    if (!vdEnvironment || !game.spawnObjectAt("car", Vec3(x, vdEnvironment->getHeight(x, z) + 2.0f, z), Vec3()))
+        return nullptr;
+    for (const auto& [id, object] : kesk::orn2::world::objectManager->getAllObjects())
+        if (!object->m_parent && object->m_template && object->m_template->getName() == "car") return object;
+    return nullptr;
+}
+
+// How far off the point (radians, across the ground) a turret at those angles on its mount faces, the angles placing
+// it as the turret places itself.
+float offThePoint(const kesk::orn2::world::RotationalBundleRecord& state, const kesk::orn2::Mat4& mount,
+                  const Vec3& pivot) {
+    kesk::orn2::Mat4 turn = kesk::orn2::Mat4::identity();
+    turn.setYawPitchRoll(state.rotation);
+    const Vec3 facing = turn.row(2);
+    const Vec3 to = kesk::orn2::sub(g_aimPoint.value, pivot);
+    const float x = kesk::orn2::dot(to, mount.row(0)), z = kesk::orn2::dot(to, mount.row(2));
+    return std::fabs(std::atan2(facing.x * z - facing.z * x, facing.x * x + facing.z * z));
+}
+
+bool checkTheSeatedGunnerTurnsTheCarsTurretOntoThePoint(kesk::vd::GameServer& game) {
+    using namespace std::chrono_literals;
+    namespace world = kesk::orn2::world;
+    std::ostringstream failures;
+    IAISettingsModifier* settings = aiSettingsModifier;
+    world::IObject* car = placeTheCar(game);
+    world::IObject* seat = partOf(car, "car_gunner");
+    world::IObject* turretPart = partOf(seat, "car_turret");
+    if (!settings || !turretPart || !aiObjectOf(seat)) {
+        std::cerr << "no soldiers' settings, or no car with a gunner's position that the AI knows\n";
+        return false;
+    }
+    // The test's behaviour is the soldiers' only one: the level's look round would bid for the same look inputs, and
+    // its change would take the gunner out of his seat.
+    auto* behaviour = new testsupport::FakeBehaviour(0, 0);
+    behaviour->urgency = 1.0f;
+    behaviour->botPlanMaker = &aimAtThePoint;
+    settings->setVehicleBehaviour(0, 0, behaviour);
+    for (int32_t id = 1; id < 6; ++id) settings->setVehicleBehaviour(0, id, nullptr);
+
+    GunnerCarReplica replica;
+    vdtest::GameTestClient client;
+    int ticks = 0;
+    client.setPump([&] {
+        game.update(1, c_gameTick);
+        world::objectManager->frameUpdateObjects(c_gameTick);
+        ++ticks;
+    });
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "watcher";
+    replica.ask(client, request);
+    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
+    if (!client.open(hostedlevel::gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted ||
+        !client.join(request, heard)) {
+        std::cerr << "the client did not join\n";
+        return false;
+    }
+    // The bot spawned on foot, and the car come to rest on its wheels.
+    kesk::vd::VDPlayer* player = nullptr;
+    const auto onFoot = [&] {
+        BotMain* bot = hostedaisamplelevel::firstBot();
+        const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
+        player = ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
+        return player && ref->isAlive() && world::gameSoldierOf(player->getVehicle());
+    };
+    if (!client.runUntil(onFoot, 60s)) {
+        std::cerr << "the bot did not spawn in a soldier after " << ticks << " ticks\n";
+        return false;
+    }
+    client.runUntil([] { return false; }, 2s);
+    const kesk::orn2::Mat4 mount = seat->getTransform();
+    const Vec3 pivot = turretPart->getTransform().row(3);
+    // Behind the car and to its right, 150 away, level with the turret: the short way round is 2.2 radians.
+    const Vec3 right = kesk::orn2::scale(mount.row(0), 150.0f * std::sin(2.2f));
+    const Vec3 ahead = kesk::orn2::scale(mount.row(2), 150.0f * std::cos(2.2f));
+    g_aimPoint.value = kesk::orn2::add(pivot, kesk::orn2::add(right, ahead));
+    // He sits down as a player does, through the game's seats.
+    if (!game.enterVehicle(player, seat, false, false) || player->getVehicle() != seat) {
+        std::cerr << "the bot did not sit down in the gunner's position\n";
+        return false;
+    }
+    const int seatedAt = ticks;
+    // Each new state the client holds of the turret, against the one before it: the turret came round by turning, no
+    // faster between two states than it can. Coming round at the law's full rate it swings past the point, its
+    // acceleration slow to stop it, and settles after a few swings.
+    float lastStamp = -1.0f, lastYaw = 0.0f, fastest = 0.0f, startedOff = -1.0f;
+    int onSince = -1;
+    const auto look = [&] {
+        const world::RotationalBundleRecord* state = replica.turret();
+        if (!state || state->timeStamp <= lastStamp) return;
+        if (startedOff < 0.0f) startedOff = offThePoint(*state, mount, pivot);
+        if (lastStamp >= 0.0f) {
+            const float seconds = (state->timeStamp - lastStamp) / 1000.0f;  // the stamps are milliseconds
+            float turned = std::fabs(state->rotation.x - lastYaw);
+            if (turned > 180.0f) turned = 360.0f - turned;
+            fastest = std::max(fastest, turned / seconds);
+            if (turned > c_fastestTurn * seconds + 0.5f)
+                failures << "the replica turned " << turned << " degrees in " << seconds << " s\n";
+        }
+        lastStamp = state->timeStamp;
+        lastYaw = state->rotation.x;
+        if (offThePoint(*state, mount, pivot) > c_onThePoint) onSince = -1;
+        else if (onSince < 0) onSince = ticks;
+    };
+    const int holdTicks = int(2.0f / c_gameTick);
+    client.runUntil([&] {
+        look();
+        return (onSince >= 0 && ticks - onSince > holdTicks) || float(ticks - seatedAt) * c_gameTick > 30.0f ||
+               failures.str().size() > 400;
+    }, 120s);
+    const world::RotationalBundleRecord* last = replica.turret();
+    const float off = last ? offThePoint(*last, mount, pivot) : -1.0f;
+    if (!last) failures << "the client holds no state of the turret\n";
+    else if (off > c_onThePoint)
+        failures << "the replica's turret faces " << off << " off the point, " << float(ticks - seatedAt) * c_gameTick
+                 << " s after the gunner sat down\n";
+    else if (onSince < 0 || ticks - onSince <= holdTicks) failures << "the turret did not hold on the point\n";
+    if (startedOff < 2.0f) failures << "the replica's turret started only " << startedOff << " off the point\n";
+    if (client.readFailed()) failures << "the client could not read a packet the server sent it\n";
+    std::cerr << "the turret came from " << startedOff << " to " << off << " off the point, at most " << fastest
+              << " degrees a second between states\n";
+    if (onSince >= 0) std::cerr << "on the point from " << float(onSince - seatedAt) * c_gameTick << " s on\n";
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 TEST(TurretAimLevelTest, AGunnerBotTurnsItsTurretOntoAPointThroughTheMouseAimEntry) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheGunnerTurnsItsTurretOntoThePoint, "game.autoSpawnBots 0\n"),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+TEST(TurretAimLevelTest, ABotSeatedAsGunnerOfACarTurnsItsTurretOntoAPointAsAJoinedClientSees) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedGunnerTurnsTheCarsTurretOntoThePoint, c_gunnerCar),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
