@@ -64,6 +64,7 @@
 #include "support/NeutralWeapon.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/SampleVehicles.h"
+#include "support/StagedCar.h"
 
 namespace turretaimleveltest {
 namespace {
@@ -212,19 +213,8 @@ const std::string c_gunnerCar =
     "AITemplatePlugIn.pitchSensitivity -1\nAITemplatePlugIn.pitchScale 4\n"
     "AITemplatePlugIn.create Armament GunnerArmament\n"
     "AITemplate.create GunnerAI\nAITemplate.secondary 1\nAITemplate.addType ITUnit\n"
-    "AITemplate.addPlugIn GunnerUnit\nAITemplate.addPlugIn GunnerControls\nAITemplate.addPlugIn GunnerArmament\n"
-    "NetworkableInfo.createNewInfo CarInfo\n"
-    "ObjectTemplate.create Spring car_wheel\nObjectTemplate.hasMobilePhysics 1\n"
-    "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:crate\n"
-    "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n"
-    "ObjectTemplate.create Engine car_engine\nObjectTemplate.setEngineType c_ETCar\n"
-    "ObjectTemplate.inputToRoll c_PIThrottle\nObjectTemplate.maxSpeed 0/0/0\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/1.5\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/1.5\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/-1.5\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/-1.5\n"
-    "ObjectTemplate.create Camera car_camera\n"
-    "ObjectTemplate.create EntryPoint car_door\n"
+    "AITemplate.addPlugIn GunnerUnit\nAITemplate.addPlugIn GunnerControls\nAITemplate.addPlugIn GunnerArmament\n" +
+    vdtest::c_stagedCarTemplates +
     "ObjectTemplate.create Camera gunner_camera\n"
     "ObjectTemplate.create RotationalBundle car_turret\nObjectTemplate.networkableInfo CarInfo\n"
     "ObjectTemplate.inputToYaw c_PIMouseLookX\n"
@@ -236,15 +226,7 @@ const std::string c_gunnerCar =
     "ObjectTemplate.aiTemplate GunnerAI\n"
     "ObjectTemplate.addTemplate car_turret\n"
     "ObjectTemplate.setSoldierExitLocation -5/0/0 0/0/0\n"
-    "ObjectTemplate.create PlayerControlObject car\nObjectTemplate.networkableInfo CarInfo\n"
-    "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
-    "ObjectTemplate.geometry StandardMesh:crate\n"
-    "ObjectTemplate.aiTemplate JeepAI\n"
-    "ObjectTemplate.setSoldierExitLocation 0/0/-3 0/0/0\n"
-    "ObjectTemplate.addTemplate car_engine\n"
-    "ObjectTemplate.addTemplate car_camera\n"
-    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition -5/0/0\n"
-    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition 5/0/0\n"
+    "ObjectTemplate.active car\nObjectTemplate.aiTemplate JeepAI\n"
     "ObjectTemplate.addTemplate car_gunner\nObjectTemplate.setPosition 0/1/-1\n";
 
 // How close the turret must come to the point's bearing, as above. The mouse law has no dead zone of its own here, but

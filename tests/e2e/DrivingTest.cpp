@@ -27,6 +27,7 @@
 #include "support/SampleLevelStates.h"
 #include "support/SampleVehicles.h"
 #include "support/SpawnRequests.h"
+#include "support/StagedCar.h"
 
 namespace drivingtest {
 namespace {
@@ -35,35 +36,13 @@ using namespace std::chrono_literals;
 using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 namespace io = kesk::orn2::io;
 
-// A hull on an engine of the car type, its throttle on the throttle input, four wheels on springs with engine grip
-// below the engine, a camera and a door on each side, level with the two spawn points of team 1 (200/38/200 and
-// 210/38/200) when the car stands between them. It leaves its driver two metres behind it.
-const char* const c_car =
-    "NetworkableInfo.createNewInfo CarInfo\n"
-    "ObjectTemplate.create Spring car_wheel\nObjectTemplate.hasMobilePhysics 1\n"
-    "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.geometry StandardMesh:crate\n"
-    "ObjectTemplate.grip c_PGFEngineGrip\nObjectTemplate.strength 10\nObjectTemplate.damping 3\n"
-    "ObjectTemplate.create Engine car_engine\nObjectTemplate.setEngineType c_ETCar\n"
-    "ObjectTemplate.inputToRoll c_PIThrottle\nObjectTemplate.maxSpeed 0/0/0\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/1.5\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/1.5\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition -1/-0.5/-1.5\n"
-    "ObjectTemplate.addTemplate car_wheel\nObjectTemplate.setPosition 1/-0.5/-1.5\n"
-    "ObjectTemplate.create Camera car_camera\n"
-    "ObjectTemplate.create EntryPoint car_door\n"
-    "ObjectTemplate.create PlayerControlObject car\nObjectTemplate.networkableInfo CarInfo\n"
-    "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.mass 1000\n"
-    "ObjectTemplate.geometry StandardMesh:crate\n"
-    "ObjectTemplate.setSoldierExitLocation 0/0/-3 0/0/0\n"
-    "ObjectTemplate.addTemplate car_engine\n"
-    "ObjectTemplate.addTemplate car_camera\n"
-    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition -5/0/0\n"
-    "ObjectTemplate.addTemplate car_door\nObjectTemplate.setPosition 5/0/0\n"
-    "Object.create car\nObject.absolutePosition 205/40/200\n";
+// The staged car, level with the two spawn points of team 1 (200/38/200 and 210/38/200) when it stands between them.
+const std::string c_car =
+    std::string(vdtest::c_stagedCarTemplates) + "Object.create car\nObject.absolutePosition 205/40/200\n";
 
 // The car with a second seat: a gunner's position on the hull, with a camera of its own, which is an artillery
 // position whose camera shows a followed object. Its driver gets out by the left door, where he can get in again.
-const std::string c_twoSeater = std::string(c_car).substr(0, std::string(c_car).find("Object.create car\n")) +
+const std::string c_twoSeater = std::string(vdtest::c_stagedCarTemplates) +
                                 "ObjectTemplate.create Camera gunner_camera\nObjectTemplate.CVMExternTrace 1\n"
                                 "ObjectTemplate.create PlayerControlObject car_gunner\n"
                                 "ObjectTemplate.networkableInfo CarInfo\nObjectTemplate.artPos 1\n"
