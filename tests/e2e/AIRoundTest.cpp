@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -20,8 +21,11 @@
 
 #include "Engine/World/Armor.h"
 #include "Engine/World/CompositeObject.h"
+#include "Engine/World/Kits/Kit.h"
+#include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Weapons/FireArms.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/BotSoldiers.h"
 #include "support/EventLogFiles.h"
@@ -29,6 +33,7 @@
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
 #include "support/PhysicsNodeFake.h"
+#include "support/ReplicaFireArms.h"
 #include "support/SampleVehicles.h"
 #include "support/SampleLevelStates.h"
 
@@ -91,10 +96,13 @@ float vehicleHitPointsMadeAt(const kesk::orn2::Vec3& at) {
 }
 
 // What a watching client saw of the bots, on foot or at the wheel: the bots seen more than 50 m from every spawn
-// point, and the soldiers' positions it found inside a solid object.
+// point, the soldiers' positions it found inside a solid object, and the bots whose rifle it saw lose rounds.
 struct Watched {
     std::set<std::string> away;
     std::vector<std::string> insideSolid;
+    std::set<std::string> fired;
+    // The kits the watcher held, each with its owner and its rifle's magazines as last seen, for a failure's message.
+    std::string kits;
     // Where the watcher last saw each bot, for a failure's message.
     std::map<std::string, std::string> lastSeen;
 };
@@ -118,11 +126,17 @@ protected:
         return file.empty() ? std::string() : vdtest::fileBytes(file);
     }
     // A client of team 1 joins and watches from its free camera until `until`, holding every bot's soldier it is
-    // told of (again after each spawn) and following where each stands; `meanwhile` runs every five seconds. A
-    // seated soldier is a part of his vehicle, whose replica the server sends no motion of his: while a bot drives
-    // a jeep or a tank the watcher follows the vehicle's hull instead. A bot in a seat of a part (the jeep's
-    // gunner's) is not followed there.
-    Watched watchTheBots(std::chrono::steady_clock::time_point until, const std::function<void()>& meanwhile) {
+    // told of (again after each spawn) and following where each stands; `meanwhile` runs every five seconds, and
+    // the watch ends early once it answers true. A seated soldier is a part of his vehicle, whose replica the
+    // server sends no motion of his: while a bot drives a jeep or a tank the watcher follows the vehicle's hull
+    // instead. A bot in a seat of a part (the jeep's gunner's) is not followed there. Given the run-time classes of
+    // the level's templates in the order the server first announces them (`GameTestClient::JoinRequest`), the
+    // watcher holds each kit among them and its rifle, which replicates under the id after the kit's, as a client's
+    // game makes the sample rifle (four magazines of thirty). A spawn makes the soldier and then his kit, so a kit
+    // is the player's whose soldier came last before it.
+    Watched watchTheBots(std::chrono::steady_clock::time_point until,
+                         const std::function<bool(const Watched&)>& meanwhile,
+                         const std::vector<uint32_t>& runTimeClasses = {}) {
         Watched watched;
         if (!vdtest::bringUpGameEventSystem()) {
             ADD_FAILURE() << "no game event system for the watcher";
@@ -148,9 +162,24 @@ protected:
         };
         vdtest::GameTestClient client;
         Events heard;
+        // The rifles held, by their kits' network ids.
+        std::map<uint16_t, vdtest::ReplicaFireArms*> rifles;
         vdtest::GameTestClient::JoinRequest request;
         request.name = "Watcher";
         request.team = 1;
+        request.runTimeClasses = runTimeClasses;
+        request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> kesk::orn2::world::IObject* {
+            if (classId != kesk::orn2::world::CID_KitNetworkable) return nullptr;
+            const auto rifleId = static_cast<uint16_t>(networkId + 1);
+            client.holdGhostTree(rifleId, [&]() -> kesk::orn2::world::IObject* {
+                auto* rifle = new vdtest::ReplicaFireArms(30, 4);
+                rifles[networkId] = rifle;
+                vdtest::GameTestClient::attachReplica(rifle, kesk::orn2::world::CID_FireArmsNetworkable);
+                if (auto* replica = kesk::orn2::world::networkableOf(rifle)) replica->setApplyLock(false);
+                return rifle;
+            });
+            return nullptr;
+        };
         if (join(client, request, heard) < 0) {
             ADD_FAILURE() << "the watcher did not join\n" << server.out();
             return watched;
@@ -158,6 +187,13 @@ protected:
         std::set<std::string> names;
         std::set<uint16_t> held;
         std::map<uint16_t, uint32_t> templateOf;
+        // The players' names by their ids, and the soldiers each was given, by network id.
+        std::map<int32_t, std::string> playerNamed;
+        std::map<uint16_t, std::string> soldierOf;
+        const auto ownerOf = [&](uint16_t kitId) {
+            const auto soldier = soldierOf.lower_bound(kitId);
+            return soldier == soldierOf.begin() ? std::string() : std::prev(soldier)->second;
+        };
         size_t read = 0;
         auto next = std::chrono::steady_clock::now();
         // Where the watcher last saw the bot: his soldier's replica on foot, his vehicle's hull seated; null before
@@ -192,9 +228,17 @@ protected:
                 client.takeEvents(heard);
                 for (; read < heard.size(); ++read) {
                     const kesk::vd::GameEvent& e = *heard[read];
-                    if (e.getType() == kesk::vd::GECreatePlayer &&
-                        static_cast<const kesk::vd::CreatePlayerEvent&>(e).m_isAI)
-                        names.insert(static_cast<const kesk::vd::CreatePlayerEvent&>(e).getName());
+                    if (e.getType() == kesk::vd::GECreatePlayer) {
+                        const auto& created = static_cast<const kesk::vd::CreatePlayerEvent&>(e);
+                        if (created.m_isAI) names.insert(created.getName());
+                        playerNamed[created.m_playerId] = created.getName();
+                        // A player made before the watcher joined is told of with what he has now.
+                        if (created.m_soldierNetworkId != 0) soldierOf[created.m_soldierNetworkId] = created.getName();
+                    }
+                    if (e.getType() == kesk::vd::GESetDefaultVehicle) {
+                        const auto& set = static_cast<const kesk::vd::SetDefaultVehicleEvent&>(e);
+                        soldierOf[set.m_networkId] = playerNamed[set.m_playerId];
+                    }
                     if (e.getType() != kesk::vd::GECreateObject) continue;
                     const auto& created = static_cast<const kesk::vd::CreateObjectEvent&>(e);
                     templateOf[created.m_networkId] = created.m_templateId;
@@ -212,8 +256,15 @@ protected:
                     if (!seated && insideACrate(*position) && watched.insideSolid.size() < 10)
                         watched.insideSolid.push_back(name + " at " + at);
                 }
+                // A rifle that holds fewer than its four full magazines has fired.
+                for (const auto& [kitId, rifle] : rifles)
+                    if (!rifle->magazines.empty() && (rifle->magazines.size() < 4 || rifle->magazines.front() < 30) &&
+                        names.count(ownerOf(kitId)))
+                        watched.fired.insert(ownerOf(kitId));
+                // Past a failed read the replicas tell nothing more.
+                if (client.readFailed()) return true;
                 if (std::chrono::steady_clock::now() >= next) {
-                    meanwhile();
+                    if (meanwhile(watched)) return true;
                     next = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                 }
                 return std::chrono::steady_clock::now() >= until;
@@ -221,7 +272,13 @@ protected:
             std::chrono::duration_cast<vdtest::GameTestClient::Duration>(until - std::chrono::steady_clock::now() +
                                                                          std::chrono::seconds(1)),
             std::chrono::milliseconds(30));
-        EXPECT_FALSE(client.readFailed()) << "the watcher could not read the server's packets";
+        EXPECT_FALSE(client.readFailed()) << "the watcher could not read the server's packets: "
+                                          << client.readFailure();
+        for (const auto& [kitId, rifle] : rifles) {
+            watched.kits += "kit " + std::to_string(kitId) + " of " + ownerOf(kitId) + ", its rifle's magazines";
+            for (int32_t rounds : rifle->magazines) watched.kits += " " + std::to_string(rounds);
+            watched.kits += "\n";
+        }
         client.transport().sendDisconnect(0);
         return watched;
     }
@@ -253,11 +310,12 @@ TEST_F(AIRoundTest, TheFillsBotsPlayTheAILevelsRoundToItsEndByTickets) {
         const std::string players = allLines("game.listPlayers");
         if (players == "no answer" || players == "no login") ++unanswered;
         addBotsListed(players, bots);
+        return false;
     };
     // For the first two minutes a watcher's free camera hangs just off the middle point towards team 2's base: a
     // client is sent the soldiers of its own team wherever they stand and the other team's within the level's
     // view distance (400) of its camera, which from there takes in the middle and team 2's spawn points.
-    const Watched watched = watchTheBots(start + 120s, listBots);
+    const Watched watched = watchTheBots(start + 120s, [&](const Watched&) { return listBots(); });
     std::string seen;
     for (const auto& [name, at] : watched.lastSeen) seen += name + (watched.away.count(name) ? " away, last " : " ") + at + "\n";
     EXPECT_GE(watched.away.size(), 6u) << "bots the watcher saw more than 50 m from every spawn point\n" << seen;
@@ -356,9 +414,10 @@ bool groundOf(const LoggedEvent& event, float& x, float& z) {
 
 // With the fill off, the administrator's start-up script makes two bot players, one a side, and "AI.addBot" makes
 // each a bot on foot: the server has exactly those two bots throughout, and both play. Each spawns at a group of
-// its side; each walks more than 50 m from his spawn (where the log later finds his player); and each fires,
-// which the server shows as his kill of the other (the only armed soldier there), so the two sides face each
-// other. A side ahead on tickets defends, and a defending side's low aggression sends a lone unit to the defence
+// its side; each walks more than 50 m from his spawn (where the log later finds his player); and each fires, which
+// a watcher of team 1 over the middle sees as his rifle's rounds drop, and one kills the other (the only armed
+// soldiers there), so they fire at each other. Lone bots may meet once in ten minutes, so each is not asked to
+// kill. A side ahead on tickets defends, and a defending side's low aggression sends a lone unit to the defence
 // of its base, so the first kill would send that side's bot home, 870 m from the other's: the script forces both
 // sides to attack, which sends each bot to the neutral middle, and the side that holds it on to the other's base.
 // The bases' jeeps and tanks are switched off: each lone bot took his base's tank, which a rifle cannot harm and
@@ -367,6 +426,7 @@ TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
     hostTheAILevel();
     install.write(c_autoexec,
                   std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+                  "game.setBeforeSpawnCameraPosition 1 500/60/500\n"
                   "game.autoSpawnBots 0\n"
                   "game.createAIPlayer Able 1 KTAssault\n"
                   "AI.addBot Able 1 default Basic NoEquipment -> v_able\n"
@@ -379,26 +439,31 @@ TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
                   "game.saveServerSettings\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
 
-    // Until each bot has killed the other once, or ten minutes.
-    const auto killed = [&](const std::set<std::string>& of) {
-        std::set<std::string> killers;
+    // The bots that killed the other.
+    const auto killers = [&](const std::set<std::string>& of) {
+        std::set<std::string> found;
         for (const LoggedEvent& event : eventsOf(eventLog()))
-            if (event.name == "scoreEvent" && event.param("score_type") == "Kill" && of.count(event.param("player_id")))
-                killers.insert(event.param("player_id"));
-        return killers.size();
+            if (event.name == "scoreEvent" && event.param("score_type") == "Kill" &&
+                of.count(event.param("player_id")) && of.count(event.param("victim_id")))
+                found.insert(event.param("player_id"));
+        return found;
     };
+    // Until both bots have fired and one has killed the other, or ten minutes. With the bases' vehicles off, what
+    // the server makes at run time comes as each bot spawns: his soldier, his rifle's rounds (made with the kit,
+    // before it) and his kit; the watcher follows the soldier himself, holds no round and holds the kit.
     const auto start = std::chrono::steady_clock::now();
     std::set<std::string> bots;
     size_t mostListed = 0;
-    while (std::chrono::steady_clock::now() - start < 10min && server.running()) {
+    const std::vector<uint32_t> runTimeClasses = {0, 0, kesk::orn2::world::CID_KitNetworkable};
+    const Watched watched = watchTheBots(start + 10min, [&](const Watched& seen) {
+        if (!server.running()) return true;
+        server.readOutput();
         std::set<std::string> listed;
         addBotsListed(allLines("game.listPlayers"), listed);
         mostListed = std::max(mostListed, listed.size());
         bots.insert(listed.begin(), listed.end());
-        if (bots.size() == 2 && killed(bots) == 2) break;
-        server.readOutput();
-        std::this_thread::sleep_for(5s);
-    }
+        return bots.size() == 2 && seen.fired.size() == 2 && !killers(bots).empty();
+    }, runTimeClasses);
     // The two bots' indexes in the bot manager.
     EXPECT_NE(install.read(c_settings).find("game.serverName \"0,1\"\n"), std::string::npos) << install.read(c_settings);
     EXPECT_EQ(mostListed, 2u) << "bots at once";
@@ -407,13 +472,10 @@ TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
     const std::vector<LoggedEvent> events = eventsOf(eventLog());
     std::map<std::string, const LoggedEvent*> firstSpawn;
     std::map<std::string, float> farthest;
-    std::set<std::string> killers;
     for (const LoggedEvent& event : events) {
         const std::string player = event.param("player_id");
         if (!bots.count(player)) continue;
         if (event.name == "spawnEvent" && !firstSpawn.count(player)) firstSpawn[player] = &event;
-        if (event.name == "scoreEvent" && event.param("score_type") == "Kill" && bots.count(event.param("victim_id")))
-            killers.insert(player);
         float x = 0.0f, z = 0.0f, fromX = 0.0f, fromZ = 0.0f;
         if (firstSpawn.count(player) && groundOf(event, x, z) && groundOf(*firstSpawn[player], fromX, fromZ))
             farthest[player] = std::max(farthest[player], std::hypot(x - fromX, z - fromZ));
@@ -430,9 +492,11 @@ TEST_F(AIRoundTest, TwoBotsTheStartUpScriptAddsWithTheFillOffSpawnMoveAndFire) {
         EXPECT_TRUE(atGroupOf(spawn->second->param("player_location"), team))
             << "bot " << bot << " spawned at " << spawn->second->param("player_location");
         EXPECT_GT(farthest[bot], 50.0f) << "bot " << bot << " did not move 50 m from his spawn";
-        EXPECT_TRUE(killers.count(bot)) << "bot " << bot << " never fired at the other";
     }
     EXPECT_EQ(teams, (std::set<int>{1, 2}));
+    for (const char* name : {"Able", "Baker"})
+        EXPECT_TRUE(watched.fired.count(name)) << name << "'s rifle lost no round the watcher saw\n" << watched.kits;
+    EXPECT_FALSE(killers(bots).empty()) << "neither bot killed the other";
 
     ASSERT_TRUE(server.running()) << server.out();
     server.writeStdin("quit\r");
