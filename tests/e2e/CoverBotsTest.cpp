@@ -141,8 +141,10 @@ protected:
         Vec3 landed;
         Vec3 shooter;
         std::vector<world::VDSoldierRecord> states;
-        // When he was first seen lying, from his first state on, and how long after that he was first seen up.
+        // When and where he was first seen lying, from his first state on, and how long after that he was first
+        // seen up.
         std::optional<Clock::time_point> laid;
+        Vec3 lyingAt;
         std::optional<Clock::duration> upAfter;
     };
 
@@ -150,7 +152,7 @@ protected:
     void watch(Seen& seen, const world::VDSoldierRecord& hider) const {
         const Clock::time_point now = Clock::now();
         if (lying(hider)) {
-            if (!seen.laid) seen.laid = now;
+            if (!seen.laid) seen.laid = now, seen.lyingAt = hider.position;
         } else if (seen.laid && !seen.upAfter) {
             seen.upAfter = now - *seen.laid;
         }
@@ -270,7 +272,11 @@ protected:
 // above a threshold it draws between 1 and 90, else stand. A bot keeps a pose for 10 s after the key that took it
 // unless he is to lie, so he lies through that hold whatever the rule says; after it, with his threat level at or
 // below the threshold, he stands and runs on, the danger not gone and his cover still the winning behaviour.
-// Watched to the end of the hold: he never stands up before it, and by then he lies lower than where he landed.
+// Watched to the end of the hold: he never stands up before it, and by then he is off and farther from the shooter.
+// His path runs through the path map's region points on the way to the low ground, and which cells its first leg
+// takes depends on a random draw and on how far the sliced search has got: that leg may run along the slope (east),
+// some 25 m nearly level, so he is seen on, up to a bound, until he lies (or stands) clearly lower than where he
+// first lay, against his own lying height so that the lower pose alone does not count.
 TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesThroughThePoseHoldCrawlingDownhillAwayFromTheShooter) {
     hostCoverLevel("Object.create crate\nObject.absolutePosition 480/20/900\n"
                    "Object.create crate\nObject.absolutePosition 520/20/900\n",
@@ -285,20 +291,25 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesThroughThePoseHoldCrawling
     const auto fartherOff = [&](const world::VDSoldierRecord& state) {
         return groundDistance(state.position, seen.shooter) > groundDistance(seen.landed, seen.shooter) + 1.0f;
     };
-    // His path follows the path map's cell centres, and its first leg may run along the slope (east) before it
-    // turns down it, so within the hold he may be only a little lower: some 0.1 on that leg, 0.75 straight south.
-    const auto lower = [&](const world::VDSoldierRecord& state) { return state.position.y < seen.landed.y - 0.05f; };
+    // Well above the replica's rounding and the 0.05 that a standing soldier stands higher than a lying one.
+    const auto lower = [&](const world::VDSoldierRecord& state) { return state.position.y < seen.lyingAt.y - 0.2f; };
+    std::optional<world::VDSoldierRecord> held;
     ASSERT_NO_FATAL_FAILURE(fireAtTheBot(
-        seen, [&](const world::VDSoldierRecord&) { return seen.laid && Clock::now() - *seen.laid >= heldDown; },
-        14s));
+        seen,
+        [&](const world::VDSoldierRecord& state) {
+            if (!seen.laid || Clock::now() - *seen.laid < heldDown) return false;
+            if (!held) held = state;
+            return lower(state);
+        },
+        30s));
     const world::VDSoldierRecord& last = seen.states.back();
-    ASSERT_TRUE(seen.laid) << describe(seen) << server.out();
-    EXPECT_FALSE(seen.upAfter.has_value()) << "up "
-                               << std::chrono::duration_cast<std::chrono::milliseconds>(*seen.upAfter).count()
-                               << " ms after he was first seen lying\n" << describe(seen);
-    EXPECT_TRUE(away(last)) << describe(seen) << server.out();
-    EXPECT_TRUE(fartherOff(last)) << describe(seen) << server.out();
-    EXPECT_TRUE(lower(last)) << describe(seen) << server.out();
+    ASSERT_TRUE(held) << describe(seen) << server.out();
+    EXPECT_FALSE(seen.upAfter && *seen.upAfter < heldDown)
+        << "up " << std::chrono::duration_cast<std::chrono::milliseconds>(*seen.upAfter).count()
+        << " ms after he was first seen lying\n" << describe(seen);
+    EXPECT_TRUE(away(*held)) << describe(seen) << server.out();
+    EXPECT_TRUE(fartherOff(*held)) << describe(seen) << server.out();
+    EXPECT_TRUE(lower(last)) << "first lay at height " << seen.lyingAt.y << "\n" << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
 }
