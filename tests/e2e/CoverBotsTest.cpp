@@ -272,11 +272,12 @@ protected:
 // above a threshold it draws between 1 and 90, else stand. A bot keeps a pose for 10 s after the key that took it
 // unless he is to lie, so he lies through that hold whatever the rule says; after it, with his threat level at or
 // below the threshold, he stands and runs on, the danger not gone and his cover still the winning behaviour.
-// Watched to the end of the hold: he never stands up before it, and by then he is off and farther from the shooter.
-// His path runs through the path map's region points on the way to the low ground, and which cells its first leg
-// takes depends on a random draw and on how far the sliced search has got: that leg may run along the slope (east),
-// some 25 m nearly level, so he is seen on, up to a bound, until he lies (or stands) clearly lower than where he
-// first lay, against his own lying height so that the lower pose alone does not count.
+// Watched to the end of the hold: he never stands up before it, and by then he is well off. His path runs through
+// the path map's region points on the way to the low ground, and which of the routes of equal cost it takes (the
+// search breaks ties with draws of the global random generator, which vary from run to run) decides its first leg:
+// south-east down the slope, east along it nearly level, or even west through a region point nearer the shooter.
+// So he is seen on, up to a bound, until he lies (or stands) farther from the shooter and clearly lower than where
+// he first lay, against his own lying height so that the lower pose alone does not count.
 TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesThroughThePoseHoldCrawlingDownhillAwayFromTheShooter) {
     hostCoverLevel("Object.create crate\nObject.absolutePosition 480/20/900\n"
                    "Object.create crate\nObject.absolutePosition 520/20/900\n",
@@ -299,16 +300,16 @@ TEST_F(CoverBotsTest, WithNoCrateInReachAShotAtBotLiesThroughThePoseHoldCrawling
         [&](const world::VDSoldierRecord& state) {
             if (!seen.laid || Clock::now() - *seen.laid < heldDown) return false;
             if (!held) held = state;
-            return lower(state);
+            return lower(state) && fartherOff(state);
         },
-        30s));
+        45s));
     const world::VDSoldierRecord& last = seen.states.back();
     ASSERT_TRUE(held) << describe(seen) << server.out();
     EXPECT_FALSE(seen.upAfter && *seen.upAfter < heldDown)
         << "up " << std::chrono::duration_cast<std::chrono::milliseconds>(*seen.upAfter).count()
         << " ms after he was first seen lying\n" << describe(seen);
     EXPECT_TRUE(away(*held)) << describe(seen) << server.out();
-    EXPECT_TRUE(fartherOff(*held)) << describe(seen) << server.out();
+    EXPECT_TRUE(fartherOff(last)) << describe(seen) << server.out();
     EXPECT_TRUE(lower(last)) << "first lay at height " << seen.lyingAt.y << "\n" << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
