@@ -1,34 +1,12 @@
 #include "AI/AIBotActionPlan/BAPCombiner.h"
 
 #include "AI/AIBotActionPlan/BAPRun.h"
+#include "AI/AIBotActionPlan/SpareLists.h"
 
 namespace kesk::vd::ai {
 
 namespace bapcombiner {
 namespace {
-
-// The lists of combiners that went, kept for the next ones: bots build their plans again and again, each time
-// with combiners of a few children, and a list taken from here has room for them without a heap call.
-template <typename T>
-class SpareLists {
-public:
-    std::vector<T> take() {
-        if (m_spares.empty()) return {};
-        std::vector<T> list = std::move(m_spares.back());
-        m_spares.pop_back();
-        return list;
-    }
-    void give(std::vector<T>& list) {
-        if (list.capacity() == 0 || m_spares.size() >= c_mostSpares) return;
-        list.clear();
-        m_spares.push_back(std::move(list));
-    }
-
-private:
-    // More than the combiners of every bot's plan.
-    static constexpr size_t c_mostSpares = 1024;
-    std::vector<std::vector<T>> m_spares;
-};
 
 // Never destroyed: a plan may go after the process's statics.
 SpareLists<BAPStatement*>& spareChildren() {

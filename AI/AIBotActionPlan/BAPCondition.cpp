@@ -3,6 +3,7 @@
 #include <new>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
+#include "AI/AIBotActionPlan/SpareLists.h"
 #include "AI/Bot.h"
 #include "AI/IAITimer.h"
 #include "Engine/Core/LogMessage.h"
@@ -14,16 +15,27 @@ namespace {
 
 float now() { return aiTimer ? aiTimer->getTime() : 0.0f; }
 
+// Never destroyed: a plan may go after the process's statics.
+SpareLists<BAPCondition*>& spareOperands() {
+    static auto* spares = new SpareLists<BAPCondition*>();
+    return *spares;
+}
+
 }  // namespace
 }  // namespace bapcondition
 
-BAPBoleanOp::BAPBoleanOp(const std::vector<BAPCondition*>& conditions) {
+// The operand list is one an operator that went left, when there is one.
+BAPBoleanOp::BAPBoleanOp() : m_operands(bapcondition::spareOperands().take()) {}
+
+BAPBoleanOp::BAPBoleanOp(const std::vector<BAPCondition*>& conditions)
+    : m_operands(bapcondition::spareOperands().take()) {
     m_operands.reserve(conditions.size());
     for (BAPCondition* condition : conditions) adopt(condition);
 }
 
 BAPBoleanOp::~BAPBoleanOp() {
     for (BAPCondition* operand : m_operands) delete operand;
+    bapcondition::spareOperands().give(m_operands);
 }
 
 void BAPBoleanOp::adopt(BAPCondition* condition) {

@@ -112,7 +112,7 @@ public:
     const std::vector<BAPCondition*>& getOperands() const { return m_operands; }
 
 protected:
-    BAPBoleanOp() = default;
+    BAPBoleanOp();
     // Adopts every condition of the list.
     explicit BAPBoleanOp(const std::vector<BAPCondition*>& conditions);
     void adopt(BAPCondition* condition);

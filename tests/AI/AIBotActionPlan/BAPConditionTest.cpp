@@ -101,6 +101,27 @@ TEST_F(BAPConditionTest, NotNegatesOnlyItsFirstOperandAndOwnsNoOther) {
     EXPECT_TRUE(BAPConNot(new BAPConFalse).evaluate(&m_bot));
 }
 
+// An operator's operand list outlives it as a spare: the next operator built takes its storage, empty, and
+// holds its own operands in their order.
+TEST_F(BAPConditionTest, AnOperatorTakesTheOperandListOfOneThatWentEmptyAndInOrder) {
+    const BAPCondition* const* storage = nullptr;
+    {
+        BAPConAnd gone({new Probe(true), new Probe(true), new Probe(true)});
+        storage = gone.getOperands().data();
+    }
+    BAPConOr next;
+    EXPECT_EQ(next.getOperands().data(), storage) << "the storage of the one that went";
+    EXPECT_TRUE(next.getOperands().empty());
+    auto* first = new Probe(false);
+    auto* second = new Probe(true);
+    auto* third = new Probe(false);
+    for (BAPCondition* operand : {first, second, third}) next.addCondition(operand);
+    EXPECT_EQ(next.getOperands().data(), storage) << "three fit without growing";
+    EXPECT_EQ(next.getOperands(), (std::vector<BAPCondition*>{first, second, third}));
+    EXPECT_TRUE(next.evaluate(&m_bot));
+    EXPECT_EQ(first->evaluations + second->evaluations + third->evaluations, 2) << "stops at the true one";
+}
+
 TEST_F(BAPConditionTest, ACopyReadsWhatTheOwnerLastPublishedAndOutlivesIt) {
     int deletions = 0;
     auto* probe = new Probe(true, &deletions);
