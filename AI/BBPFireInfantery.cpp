@@ -267,7 +267,9 @@ void BBPFireInfantery::choosePose(bool& changePose, int32_t& pose, Information& 
     changePose = false;
     if (!bot.hasType(ITSoldier)) return;
     AIObject* own = bot.getObject();
-    const std::vector<AIObject*> ignore{own, target.getObject()};
+    // Kept from call to call: a pose is chosen in every fire plan's build.
+    static std::vector<AIObject*> ignore;
+    ignore.assign({own, target.getObject()});
     for (int32_t tried : {3, 2, 1}) {
         bool clear = lineOfFireFlag;
         if (!clear && own && aiEnvironment) {

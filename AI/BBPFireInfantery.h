@@ -244,6 +244,8 @@ private:
 
     std::unique_ptr<InfanteryFireChoice[]> m_choices;
     std::unique_ptr<FireModeState[]> m_modeStates;
+    // What a build's lines of fire pass through, kept so that a build costs no heap call for it.
+    std::vector<AIObject*> m_ignore;
 };
 
 }  // namespace kesk::vd::ai

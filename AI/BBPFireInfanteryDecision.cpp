@@ -112,7 +112,8 @@ BAPStatement* BBPFireInfantery::build(Bot* bot) {
         record->engagement = 0;
         record->flag = true;
     }
-    std::vector<AIObject*> ignore{own->getObject(), target->getObject()};
+    std::vector<AIObject*>& ignore = m_ignore;
+    ignore.assign({own->getObject(), target->getObject()});
     if (crew) ignore.push_back(crew->getObject());
 
     const float targetDistance = orn2::distance(targetPosition, botPosition);
