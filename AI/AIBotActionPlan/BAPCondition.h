@@ -169,7 +169,8 @@ public:
     BAPConSharedCondition* share();
 
 private:
-    struct Cell {
+    // Pooled as the conditions are: every fire plan built makes shared conditions.
+    struct Cell : AIPooled<Cell, 32> {
         bool value = false;
         uint32_t references = 1;
     };
