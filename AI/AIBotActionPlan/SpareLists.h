@@ -9,9 +9,14 @@ namespace kesk::vd::ai {
 template <typename T>
 class SpareLists {
 public:
-    // An empty list, with the room of the one given last when there is one.
+    // An empty list, with the room of the one given last when there is one, else with room for a few entries:
+    // grown one by one, a list would cost a heap call for each doubling.
     std::vector<T> take() {
-        if (m_spares.empty()) return {};
+        if (m_spares.empty()) {
+            std::vector<T> list;
+            list.reserve(c_leastRoom);
+            return list;
+        }
         std::vector<T> list = std::move(m_spares.back());
         m_spares.pop_back();
         return list;
@@ -24,6 +29,7 @@ public:
     }
     size_t size() const { return m_spares.size(); }
 
+    static constexpr size_t c_leastRoom = 8;
     // More than the nodes of every bot's plan.
     static constexpr size_t c_mostSpares = 1024;
 

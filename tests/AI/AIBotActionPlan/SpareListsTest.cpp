@@ -13,9 +13,9 @@ using kesk::vd::ai::SpareLists;
 
 TEST(SpareListsTest, AGivenListComesBackEmptyWithItsStorageTheLastGivenFirst) {
     SpareLists<int> spares;
-    std::vector<int> none = spares.take();
-    EXPECT_TRUE(none.empty());
-    EXPECT_EQ(none.capacity(), 0u) << "nothing given yet";
+    std::vector<int> fresh = spares.take();
+    EXPECT_TRUE(fresh.empty());
+    EXPECT_GE(fresh.capacity(), SpareLists<int>::c_leastRoom) << "nothing given yet: a new list with room";
 
     std::vector<int> small{1};
     std::vector<int> large{1, 2, 3, 4, 5, 6, 7, 8};
@@ -32,7 +32,7 @@ TEST(SpareListsTest, AGivenListComesBackEmptyWithItsStorageTheLastGivenFirst) {
     std::vector<int> second = spares.take();
     EXPECT_EQ(second.data(), smallStorage);
     EXPECT_TRUE(second.empty());
-    EXPECT_EQ(spares.take().capacity(), 0u) << "all taken";
+    EXPECT_EQ(spares.size(), 0u) << "all taken";
 }
 
 TEST(SpareListsTest, AListWithoutStorageOrPastTheMostKeptIsLetGo) {
