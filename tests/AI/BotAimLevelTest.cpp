@@ -65,6 +65,7 @@
 #include "support/BotFakes.h"
 #include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
+#include "support/KitRifle.h"
 #include "support/ReplicaFireArms.h"
 #include "support/SpawnRequests.h"
 
@@ -476,14 +477,8 @@ struct RifleReplicas {
         request.runTimeClassOf = [](uint32_t templateId) { return replicaClassOf(templateId, true); };
         request.runTimeTree = [this, &client](uint32_t classId, uint16_t networkId) -> IObject* {
             if (classId != world::CID_KitNetworkable) return nullptr;
-            const auto rifleId = static_cast<uint16_t>(networkId + 1);
-            client.holdGhostTree(rifleId, [this, rifleId]() -> IObject* {
-                auto* rifle = new vdtest::ReplicaFireArms(30, 4);
-                byId[rifleId] = rifle;
-                vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
-                if (auto* held = world::networkableOf(rifle)) held->setApplyLock(false);
-                return rifle;
-            });
+            if (auto* rifle = vdtest::holdKitsRifle(client, networkId, 30, 4))
+                byId[static_cast<uint16_t>(networkId + 1)] = rifle;
             return nullptr;
         };
     }

@@ -22,16 +22,15 @@
 #include "Engine/World/Armor.h"
 #include "Engine/World/CompositeObject.h"
 #include "Engine/World/Kits/Kit.h"
-#include "Engine/World/Networkable/NetworkableBase.h"
 #include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
-#include "Engine/World/Weapons/FireArms.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/BotSoldiers.h"
 #include "support/EventLogFiles.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/KitRifle.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/ReplicaFireArms.h"
 #include "support/SampleVehicles.h"
@@ -170,14 +169,7 @@ protected:
         request.runTimeClasses = runTimeClasses;
         request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> kesk::orn2::world::IObject* {
             if (classId != kesk::orn2::world::CID_KitNetworkable) return nullptr;
-            const auto rifleId = static_cast<uint16_t>(networkId + 1);
-            client.holdGhostTree(rifleId, [&]() -> kesk::orn2::world::IObject* {
-                auto* rifle = new vdtest::ReplicaFireArms(30, 4);
-                rifles[networkId] = rifle;
-                vdtest::GameTestClient::attachReplica(rifle, kesk::orn2::world::CID_FireArmsNetworkable);
-                if (auto* replica = kesk::orn2::world::networkableOf(rifle)) replica->setApplyLock(false);
-                return rifle;
-            });
+            if (auto* rifle = vdtest::holdKitsRifle(client, networkId, 30, 4)) rifles[networkId] = rifle;
             return nullptr;
         };
         if (join(client, request, heard) < 0) {

@@ -30,6 +30,7 @@
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
 #include "support/HostedServerTest.h"
+#include "support/KitRifle.h"
 #include "support/NetTestClient.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/ReplicaFireArms.h"
@@ -193,13 +194,7 @@ TEST_F(DepotRefillTest, ASoldiersRifleIsRefilledAtASupplyDepot) {
                               kesk::orn2::world::CID_ProjectileNetworkable, kesk::orn2::world::CID_KitNetworkable};
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> kesk::orn2::world::IObject* {
         if (classId != kesk::orn2::world::CID_KitNetworkable) return nullptr;
-        // The kit's weapon replicates under the id that follows the kit's.
-        client.holdGhostTree(static_cast<uint16_t>(networkId + 1), [&]() -> kesk::orn2::world::IObject* {
-            rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
-            vdtest::GameTestClient::attachReplica(rifle, kesk::orn2::world::CID_FireArmsNetworkable);
-            if (auto* held = kesk::orn2::world::networkableOf(rifle)) held->setApplyLock(false);
-            return rifle;
-        });
+        if (auto* made = vdtest::holdKitsRifle(client, networkId, c_magSize, c_numOfMag)) rifle = made;
         return nullptr;
     };
     const int32_t id = join(client, request, heard);

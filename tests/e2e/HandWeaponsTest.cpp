@@ -24,6 +24,7 @@
 #include "Game/GameEvents/GamePlayEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "support/GameTestClient.h"
+#include "support/KitRifle.h"
 #include "support/ListedServerTest.h"
 #include "support/ReplicaFireArms.h"
 #include "support/ReplicaShell.h"
@@ -56,17 +57,6 @@ kesk::vd::PlayerInput press(uint32_t id) {
 // What the client's game reads into the replica is shown on it.
 void unlock(world::IObject* replica) {
     if (world::NetworkableBase* networkable = world::networkableOf(replica)) networkable->setApplyLock(false);
-}
-
-// The kit's weapon replicates under the id that follows the kit's, as the client's own kit gives it: its replica
-// becomes the rifle shown.
-void holdKitsRifle(vdtest::GameTestClient& client, uint16_t kitNetworkId, vdtest::ReplicaFireArms*& rifle) {
-    client.holdGhostTree(static_cast<uint16_t>(kitNetworkId + 1), [&rifle]() -> world::IObject* {
-        rifle = new vdtest::ReplicaFireArms(c_magSize, c_numOfMag);
-        vdtest::GameTestClient::attachReplica(rifle, world::CID_FireArmsNetworkable);
-        unlock(rifle);
-        return rifle;
-    });
 }
 
 // The newest decoded state shown on the replica, as a client shows it each frame.
@@ -111,8 +101,9 @@ TEST_F(HandWeaponsTest, ASpawnedSoldierFiresHisRifleAndTheClientSeesItsRoundsFly
     request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, world::CID_ProjectileNetworkable,
                               world::CID_KitNetworkable};
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
+        // The newest kit's rifle becomes the rifle shown.
         if (classId == world::CID_KitNetworkable) {
-            holdKitsRifle(client, networkId, rifle);
+            if (auto* made = vdtest::holdKitsRifle(client, networkId, c_magSize, c_numOfMag)) rifle = made;
             return nullptr;
         }
         if (classId != world::CID_ProjectileNetworkable) return nullptr;
@@ -230,7 +221,7 @@ TEST_F(HandWeaponsTest, AReloadingSoldierTakesUpAKitOnlyOnceTheReloadIsDone) {
     // The rifle of the newest kit made: the spawn's, and the one taken up.
     request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
         if (classId != world::CID_KitNetworkable) return nullptr;
-        holdKitsRifle(client, networkId, rifle);
+        if (auto* made = vdtest::holdKitsRifle(client, networkId, c_magSize, c_numOfMag)) rifle = made;
         return nullptr;
     };
     const int32_t id = join(client, request, heard);
