@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,17 @@ protected:
         install.write(c_adminSettings, "admin.enableRemoteConsole admin s3cret " + std::to_string(consolePort) + "\n");
     }
     void TearDown() override {
+        // A failed case shows what the server last said, such as why its console or game port did not open.
+        if (HasFailure()) {
+            server.readOutput();
+            std::cerr << "The server's last output:\n" << lastOf(server.out()) << "\nThe server's last errors:\n"
+                      << lastOf(server.err()) << "\n";
+        }
         if (server.running()) server.kill();
+    }
+    static std::string lastOf(const std::string& text) {
+        constexpr size_t c_shown = 3000;
+        return text.size() > c_shown ? text.substr(text.size() - c_shown) : text;
     }
 
     // The client's connection id once it joined the running server with the request; -1 when it did not.
