@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "AI/PotentialObstacle.h"
 #include "AI/ShotFeedback.h"
 #include "Engine/Core/Mat4.h"
+#include "Engine/Core/NodeResource.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::orn2 {
@@ -295,7 +297,7 @@ public:
     int32_t getSearchTask() const { return m_searchTask; }
 
 private:
-    using MemoryByTime = std::multimap<float, std::unique_ptr<MemoryEntry>>;
+    using MemoryByTime = std::pmr::multimap<float, std::unique_ptr<MemoryEntry>>;
     struct NoiseListEntry {
         float time;
         std::unique_ptr<NoiseRecord> record;
@@ -416,8 +418,10 @@ private:
     // Reused by each gathering and each line test.
     std::vector<AIObject*> m_gathered;
     std::vector<AIObject*> m_sightExclusion;
-    std::map<uint32_t, MemoryByTime::iterator> m_memory;
-    MemoryByTime m_memoryByTime;
+    // What the bot sees comes and goes all round: the memory's nodes go back to a free list of the bot's own.
+    orn2::NodeResource m_memoryNodes;
+    std::pmr::map<uint32_t, MemoryByTime::iterator> m_memory{&m_memoryNodes};
+    MemoryByTime m_memoryByTime{&m_memoryNodes};
     MemoryByTime::iterator m_memoryCursor = m_memoryByTime.end();
     std::vector<MemoryEntry*> m_enemyEntries;
     std::vector<MemoryEntry*> m_neutralEntries;

@@ -79,8 +79,10 @@ bool GameServer::simulateFrame(float tickTime) {
 
 void GameServer::applyPlayerInputs(float tickTime) {
     if (!world::playerManager) return;
-    // A copy: a player's action may end in its removal.
-    const std::vector<world::IPlayer*> players = world::playerManager->getPlayers();
+    // A copy: a player's action may end in its removal. It keeps its room from tick to tick, so a tick costs no
+    // heap call for it; nothing here runs a second pass of inputs inside the first.
+    static std::vector<world::IPlayer*> players;
+    players.assign(world::playerManager->getPlayers().begin(), world::playerManager->getPlayers().end());
     for (world::IPlayer* listed : players) {
         VDPlayer* player = toVDPlayer(listed);
         if (!player) continue;
