@@ -1,8 +1,8 @@
-// The strategic AIs' units on the AI sample level hosted in this process (HostedAISampleLevel.h), as it ships: the
-// game's bot fill, both sides' strategic AIs and the event log on. A bot of the fill shot dead by a bot of the other
-// side (a "scoreEvent" Kill in the log) leaves every present set of its side's areas and waits; once the game
-// spawned it again at the group its side chose, it is its side's unit in the area of its spawn point, and the
-// side's next cycle gives it an order. The other side never holds it.
+// The strategic AIs' units on the AI sample level hosted in this process (HostedAISampleLevel.h), as it ships but
+// for its middle's point, held neutral: the game's bot fill, both sides' strategic AIs and the event log on. A bot of
+// the fill shot dead by a bot of the other side (a "scoreEvent" Kill in the log) leaves every present set of its
+// side's areas and waits; once the game spawned it again at the group its side chose, it is its side's unit in the
+// area of its spawn point, and the side's next cycle gives it an order. The other side never holds it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -77,6 +77,12 @@ bool loggedKill(const std::string& log, int32_t killer, int32_t victim) {
     }
     return false;
 }
+
+// The middle's control point keeps its neutral team, so that each side has an area worth an attack however the
+// fight goes: a side that took the middle before its cycle after the respawn would have none left, and its respawned
+// attacker would rightly wait without an order. Which side takes it, and when, hangs on the bots' budgets on the wall
+// clock.
+constexpr const char* c_middleHeldNeutral = "ObjectTemplate.active middle_point\nObjectTemplate.unableToChangeTeam 1\n";
 
 bool killedBotLeavesAndRejoinsItsSidesUnits(kesk::vd::Setup& setup) {
     std::ostringstream failures;
@@ -186,7 +192,7 @@ TEST(SAIUnitsLevelTest, ABotOfTheFillShotDeadLeavesItsSidesUnitsAndIsOrderedAgai
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
                     [](kesk::vd::Setup& setup) { return killedBotLeavesAndRejoinsItsSidesUnits(setup); },
-                    {"game.serverEventLogging 1\n", {}}),
+                    {"game.serverEventLogging 1\n", c_middleHeldNeutral}),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
