@@ -3,8 +3,8 @@
 // bail-out behaviour the test gives the jeep's vehicle type; at a tenth, by the change behaviour the level's own
 // script gives it, which weighs the bot's feet above the wreck. The bot presses Use and the game takes its player
 // out onto its feet, alive.
-// Out of the wreck at a tenth, the bot sees an enemy rifleman 60 ahead of him, standing with his back to him, and
-// shoots him: were he let out where the wreck's hull and wheels stand above his eyes, he would see nothing ahead.
+// Out of the wreck at a tenth, the bot sees an enemy rifleman 60 ahead of him, standing idle with his back to him,
+// and shoots him: were he let out where the wreck's hull and wheels stand above his eyes, he would see nothing ahead.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -146,6 +146,14 @@ float hitPointsOf(kesk::orn2::world::IObject* object) {
                 : 0.0f;
 }
 
+// The rifleman's bot bids only to idle, weighed as the level weighs it: he never looks round. With the level's other
+// weights he would turn to the bot, see him and fire back, and which of the two fired first would hang on their AIs'
+// budgets on the wall clock, not on the game's time.
+constexpr const char* c_standingRifleman =
+    "aiSettings.createBehaviourModifiers Standing\n"
+    "aiSettings.setBehaviourModifier Idle 0.05\n"
+    "AI.addUnspawnedBot rifleman 1 default Standing\n";
+
 bool checkTheBotOutOfTheWreckShootsTheRiflemanAhead(kesk::vd::GameServer& game) {
     if (!checkTheBotGetsOutOfTheDamagedJeep(game, c_levelsChangeId)) return false;
     Bot* rifleman = livingRifleman();
@@ -186,8 +194,8 @@ TEST(BailOutLevelTest, ABotOutOfAJeepAtATenthOfItsHitPointsShootsAnEnemyRifleman
                                                   driverScript(10, "") +
                                                       "game.setKit 1 KTAssault sample_assault\n"
                                                       "game.createUnspawnedAIPlayer rifleman 1\n"
-                                                      "Player.spawnGroup 1\nPlayer.kit 1\n"
-                                                      "AI.addUnspawnedBot rifleman 1 default Basic\n"),
+                                                      "Player.spawnGroup 1\nPlayer.kit 1\n" +
+                                                      c_standingRifleman),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
