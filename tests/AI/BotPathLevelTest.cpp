@@ -7,7 +7,7 @@
 // behaviour's waypoint plan to the point an "AI.botMoveTo" gives it. Both walks are made again through the soldiers'
 // own infantry entries. Last, a bot that "AI.addBot" makes on foot under its side's strategic AI as the level ships
 // it: the goal its side's order gives it lies in the area it was ordered to, and the client sees its soldier close on
-// it.
+// it. And an ordered bot stops when the client, his team-mate, calls "hold position" over the radio beside him.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/AIRadio.h"
 #include "AI/AITemplate.h"
 #include "AI/AITemplateManager.h"
 #include "AI/AITemplatePlugIn.h"
@@ -52,9 +54,11 @@
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/NetworkManager.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Game/GameEvents/CommunicationEvents.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
@@ -62,10 +66,13 @@
 #include "ReplicaClasses.h"
 #include "PlanGoal.h"
 #include "support/BotFakes.h"
+#include "support/BotSoldiers.h"
+#include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
 #include "support/GroundMoveEntry.h"
 #include "support/KinematicSoldier.h"
 #include "support/SoldierControls.h"
+#include "support/SpawnRequests.h"
 
 namespace botpathleveltest {
 namespace {
@@ -704,6 +711,123 @@ bool checkTheOrderedBotWalksIntoItsArea(kesk::vd::GameServer& game) {
     return failures.str().empty();
 }
 
+// A team-mate's call to hold: two bots walk where "AI.botMoveTo" sends them, the holder of team 1 from his base,
+// where the client's soldier stands beside him, and team 2's from its own base, some 870 m off. The client
+// calls "hold position" over the radio as a real client calls it; the server logs the call, the holder's level of
+// the message is all but full and the walker's nothing, and the client's replica of the holder stays within 1 m of
+// where he stopped for 5 s of game time while team 2's soldier walks on. The level's AI script subscribes to no
+// message, so the start-up script does, after the level's last "aiSettings.setMaxNBots", as a level would.
+constexpr uint16_t c_holdCall = RMLocalHoldPosition;
+
+bool checkAHoldCallStopsTheTeamMatesWalk(kesk::vd::GameServer& game) {
+    namespace world = kesk::orn2::world;
+    std::ostringstream failures;
+    Watcher watcher(game);
+    if (!watcher.join()) return false;
+    vdtest::GameTestClient& client = watcher.client;
+    const int& ticks = watcher.ticks;
+    const int32_t id = client.transport().connectionId();
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    uint16_t holder = 0;
+    world::IPlayer* walker = world::playerManager->findPlayerByName("Walker");
+    Vec3 holderAt, own;
+    const auto spawned = [&] {
+        client.takeEvents(watcher.heard);
+        holder = vdtest::soldierOfBot(watcher.heard, "Holder");
+        return holder && walker && walker->getVehicle() && replicaPosition(client, holder, holderAt) &&
+               client.ownSoldierId() && replicaPosition(client, client.ownSoldierId(), own);
+    };
+    if (!client.runUntil(spawned, std::chrono::seconds(60))) {
+        std::cerr << "the bots and the client were not all spawned after " << ticks << " ticks: holder " << holder
+                  << ", walker " << (walker && walker->getVehicle()) << ", own soldier " << client.ownSoldierId()
+                  << "\n";
+        return false;
+    }
+    // Down on the ground, then sent off.
+    client.runUntil([] { return false; }, std::chrono::seconds(2));
+    replicaPosition(client, holder, holderAt);
+    const Vec3 start = holderAt;
+    for (const char* line : {"AI.botMoveTo 5 300/0/300 0\n", "AI.botMoveTo 5 700/0/700 1\n"}) {
+        std::string answer;
+        kesk::orn2::io::mainConsole.executeString(line, answer, false, false, false, true, true);
+    }
+    const int orderTick = ticks;
+    // Under way, 8 m from where he stood and well within the radio's 70 of the caller.
+    client.runUntil([&] {
+        replicaPosition(client, holder, holderAt);
+        return std::hypot(holderAt.x - start.x, holderAt.z - start.z) >= 8.0f || ticks - orderTick > 900;
+    }, c_wallTime);
+    replicaPosition(client, client.ownSoldierId(), own);
+    if (std::hypot(holderAt.x - start.x, holderAt.z - start.z) < 8.0f)
+        failures << "the holder did not set off from " << start.x << "/" << start.z << "\n";
+    if (std::hypot(holderAt.x - own.x, holderAt.z - own.z) > 40.0f)
+        failures << "the holder is " << std::hypot(holderAt.x - own.x, holderAt.z - own.z) << " from the caller\n";
+    if (!failures.str().empty()) {
+        std::cerr << failures.str();
+        return false;
+    }
+
+    kesk::vd::RadioMessageEvent call;
+    call.m_message = c_holdCall;
+    call.m_broadcast = false;
+    call.m_playerId = uint8_t(id);
+    if (!sendGameEvent(client.connection().getGameEventManager(), call)) failures << "the call was not sent\n";
+    // A decision or two for the call to stop him, and his soldier comes to rest.
+    const int callTick = ticks;
+    client.runUntil([&] { return ticks - callTick >= 45; }, c_wallTime);
+    Bot* holderBot = nullptr;
+    Bot* walkerBot = nullptr;
+    if (IBotManager* bots = AIMain::getInstance() ? AIMain::getInstance()->getBotManager() : nullptr) {
+        holderBot = bots->getBotByName("Holder");
+        walkerBot = bots->getBotByName("Walker");
+    }
+    if (!aiRadio || !holderBot || !walkerBot) {
+        failures << "no radio or no bots\n";
+    } else {
+        // Heard at full strength, and faded by 1.5 s of its ten hours since.
+        if (aiRadio->getMessageLevel(c_holdCall, holderBot->getBotIndex()) < 0.999f)
+            failures << "the holder's level of the call is "
+                     << aiRadio->getMessageLevel(c_holdCall, holderBot->getBotIndex()) << "\n";
+        if (aiRadio->getMessageLevel(c_holdCall, walkerBot->getBotIndex()) != 0.0f)
+            failures << "team 2's bot heard team 1's call\n";
+    }
+    replicaPosition(client, holder, holderAt);
+    const Vec3 stopped = holderAt;
+    const Vec3 walkerFrom = walker->getVehicle()->getPosition();
+    float drift = 0.0f;
+    const int holdTick = ticks;
+    client.runUntil([&] {
+        if (replicaPosition(client, holder, holderAt))
+            drift = std::max(drift, std::hypot(holderAt.x - stopped.x, holderAt.z - stopped.z));
+        return ticks - holdTick >= 150;
+    }, c_wallTime);
+    if (drift >= 1.0f)
+        failures << "the holder walked on from " << stopped.x << "/" << stopped.z << ", " << drift << " at most\n";
+    const Vec3 walkerTo = walker->getVehicle()->getPosition();
+    if (std::hypot(walkerTo.x - walkerFrom.x, walkerTo.z - walkerFrom.z) < 10.0f)
+        failures << "team 2's soldier went from " << walkerFrom.x << "/" << walkerFrom.z << " only to " << walkerTo.x
+                 << "/" << walkerTo.z << "\n";
+
+    // The call in the log, once, by the caller.
+    size_t calls = 0;
+    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path()));
+    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log))
+        if (event.name == "radioMessage") {
+            ++calls;
+            if (event.param("player_id") != std::to_string(id) ||
+                event.param("message") != std::to_string(c_holdCall) || event.param("broadcast") != "0")
+                failures << "the call was logged as player " << event.param("player_id") << ", message "
+                         << event.param("message") << ", broadcast " << event.param("broadcast") << "\n";
+        }
+    if (calls != 1) failures << calls << " calls in the log\n";
+    std::cerr << "stopped at " << stopped.x << "/" << stopped.z << " after walking from " << start.x << "/"
+              << start.z << ", drifting " << drift << "\n";
+    watcher.checkEveryPacketRead(failures);
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
 // The administrator's bot, with the kit table's assault kit, spawned at its team's group by the spawn pass; no fill
 // bots beside it.
 // The walker follows the test's orders alone: its side's strategic AI, which would send it to the areas, is off, and
@@ -750,6 +874,31 @@ TEST(BotPathLevelTest, TheHostedBotWalksToTheMiddleThroughTheInfantryEntriesAsTh
 TEST(BotPathLevelTest, AnOrderedBotWalksToItsGoalByTheLevelsOwnSoldierSettings) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkAnOrderedBotWalksByTheLevelsOwnSettings, c_walkerScript),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+// A bot of each team, each at his team's group, and no fill; the round starts at once.
+const hostedlevel::Scripts c_holdScripts{
+    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+        "game.autoSpawnBots 0\n"
+        "AI.saiEnable 0\n"
+        // One call holds fully. Under the level's weights idle bids 0.0025 (its weight 0.05 times its modifier) and
+        // the walk 4 times what the hold leaves of it, so he walks again once the level falls 0.000625 below 1: a
+        // hold that fades over ten hours keeps him for 22 s, one that fades over ten minutes for half a second.
+        "AIRadio.subscribeToMessage RMLocalHoldPosition 36000 1\n"
+        "game.setKit 1 KTAssault sample_assault\n"
+        "game.setKit 2 KTAssault sample_assault\n"
+        "game.createUnspawnedAIPlayer Holder 1\nPlayer.spawnGroup 1\nPlayer.kit 1\n"
+        "AI.addUnspawnedBot Holder 1 default Basic\n"
+        "game.createUnspawnedAIPlayer Walker 2\nPlayer.spawnGroup 2\nPlayer.kit 1\n"
+        "AI.addUnspawnedBot Walker 2 default Basic\n"};
+
+TEST(BotPathLevelTest, ATeamMatesHoldCallStopsAWalkingBotWhileTheOtherTeamsWalksOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                    [](kesk::vd::Setup& setup) { return checkAHoldCallStopsTheTeamMatesWalk(*setup.getGameServer()); },
+                    c_holdScripts),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
