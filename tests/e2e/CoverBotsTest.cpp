@@ -152,7 +152,10 @@ protected:
     void watch(Seen& seen, const world::VDSoldierRecord& hider) const {
         const Clock::time_point now = Clock::now();
         if (lying(hider)) {
-            if (!seen.laid) seen.laid = now, seen.lyingAt = hider.position;
+            if (!seen.laid) {
+                seen.laid = now;
+                seen.lyingAt = hider.position;
+            }
         } else if (seen.laid && !seen.upAfter) {
             seen.upAfter = now - *seen.laid;
         }
