@@ -25,6 +25,7 @@
 #include "AI/CoverDestination.h"
 #include "AI/DangerObject.h"
 #include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/PathFinding/AIPathfinding.h"
 #include "AI/PathFinding/CellMap.h"
@@ -37,6 +38,7 @@
 #include "support/BoxCollisionMesh.h"
 #include "support/PlanBot.h"
 #include "support/SmallAISettings.h"
+#include "Engine/World/PortalManager.h"
 #include "Engine/World/PositionFake.h"
 #include "support/RestoreGlobal.h"
 #include "support/TestTerrain.h"
@@ -368,6 +370,49 @@ TEST_F(TakeCoverTest, TheBidFollowsTheStrongestDangerBehindTheBestCover) {
         w.world.objects->removePlayerControlObject(vehicle);
         vehicle->destroy();
     }
+}
+
+// A manned enemy in the building this tank stands in (the sector both portal passings are in) weighs as at half
+// its distance; the building lies far off, so the cover and its gain stay those of the crate.
+TEST_F(TakeCoverTest, AnEnemyInTheSameInteriorWeighsAsAtHalfItsDistance) {
+    AITemplate& enemyKind = w.aiTemplate("enemyAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    enemyKind.addPlugIn(std::make_shared<AITemplateMobile>());
+    static_cast<AITemplateUnit*>(enemyKind.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[0] = 1;
+    w.kind("hall", {AIObjectPlugInType::Physical, AIObjectPlugInType::Cover}).addType(ITCover);
+    IObject* hall =
+        portalled("hall", Vec3(400, 12, 400), Vec3(3, 2, 3), 0, std::vector<std::vector<Vec3>>(3, {Vec3(), Vec3(0, 1, 0)}));
+    worldtest::FakePosition* enemy = w.controlObject("enemy", "enemyAI");
+    ASSERT_NE(enemy, nullptr);
+    enemy->setPosition(Vec3(80, 12, 100));
+    enemy->occupied = true;
+    AIWorld::ai(enemy)->setSide(2);
+    w.world.objects->updateCullers();
+    MemoryEntry seen;
+    seen.handle = AIWorld::ai(enemy)->getInformationHandle(1);
+    bot.enemies = {&seen};
+    BBTakeCover behaviour(2, 0, new BBPTakeCover(2), {}, nullptr, nullptr);
+    const auto expected = [](float total) { return (fastRiseCurve(total * 1.3f) - 0.19f) * 0.5f; };
+    EXPECT_NEAR(behaviour.updateUrge(&bot, true, 0.5f), expected(1.0f / 20.0f), 1e-5f);
+
+    auto portals = kesk::orn2::RefPtr<kesk::orn2::world::PortalManager>::adopt(new kesk::orn2::world::PortalManager());
+    portals->addPortalPassingObject(own, Vec3());
+    kesk::orn2::world::portalPassingOf(own)->setUserValue(hall);
+    portals->addPortalPassingObject(enemy, Vec3());
+    // Only this tank inside: nothing shared.
+    EXPECT_NEAR(behaviour.updateUrge(&bot, true, 0.5f), expected(1.0f / 20.0f), 1e-5f);
+    kesk::orn2::world::portalPassingOf(enemy)->setUserValue(hall);
+    ASSERT_EQ(w.info(AIWorld::ai(enemy), 1)->getMobile()->getInteriorHandle(1),
+              AIWorld::ai(hall)->getInformationHandle(1));
+    EXPECT_NEAR(behaviour.updateUrge(&bot, true, 0.5f), expected(1.0f / 10.0f), 1e-5f);
+    EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(crate));
+
+    for (IObject* inside : {own, static_cast<IObject*>(enemy)}) {
+        kesk::orn2::world::portalPassingOf(inside)->setUserValue(nullptr);
+        portals->removePortalPassingObject(inside);
+    }
+    bot.enemies.clear();
+    w.world.objects->removePlayerControlObject(enemy);
+    enemy->destroy();
 }
 
 // Heavy fire and no cover with a free point behind it: no bid and no request; with the points behind the crate
