@@ -29,10 +29,6 @@ namespace {
 
 ServerReporter* g_instance = nullptr;
 
-constexpr uint32_t c_defaultLanPort = 22000;
-constexpr uint32_t c_defaultGameSpyPort = 23000;
-constexpr uint32_t c_defaultASEPort = 23000;
-
 // Toward zero. The inputs come from scripts and the clock, so a value beyond the int range (or not a number)
 // is pinned instead of overflowing the conversion.
 int32_t truncated(double value) {

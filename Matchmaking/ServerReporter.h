@@ -115,6 +115,11 @@ public:
     virtual uint32_t getProcessorMhz() const = 0;
 };
 
+// The services' ports when the settings leave them 0.
+constexpr uint32_t c_defaultLanPort = 22000;
+constexpr uint32_t c_defaultGameSpyPort = 23000;
+constexpr uint32_t c_defaultASEPort = 23000;
+
 // The list services' ports, as `init` chooses them from the settings.
 struct ServerReportPorts {
     uint32_t gameSpy = 0;

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include "Game/Connection/GameEventManager.h"
 #include "Game/GameEvents/SessionEvents.h"
+#include "Matchmaking/ASEProtocol.h"
+#include "Matchmaking/QueryReport.h"
+#include "Matchmaking/ServerReporter.h"
 #include "support/FreePort.h"
 #include "support/GameEventSystem.h"
 #include "support/GameTestClient.h"
@@ -145,6 +150,58 @@ TEST_F(HostingTest, ThePriorityDaemonIsToldOfTheStartAndAskedForPriority) {
     EXPECT_EQ(received(), "p" + pid) << server.err();
     EXPECT_EQ(ask("admin.votingTime"), "60") << server.err();
 }
+
+// A list service's query socket, which the server binds on the first free port from where the service begins,
+// with no claim of a test's: the LAN one off the Internet, the first Internet one from its default and the second
+// at the game port + 123.
+struct ListingPortCase {
+    const char* name;
+    bool internet;
+    const char* query;
+    int first;  // the first port tried, above the game port when `fromGamePort`
+    int count;
+    bool fromGamePort;
+};
+class ListingPortTest : public vdtest::HostedServerTest, public ::testing::WithParamInterface<ListingPortCase> {};
+
+// A browser finds the service of the server among all the machine's by its game port in the answer. Once the
+// server has ended, that port is none that a draw would hand out for another test's server: the first servers of
+// a test run all start at once, and a game port drawn where one of them binds its listing would be lost to it
+// before its own server bound it, which then ends without a word.
+TEST_P(ListingPortTest, TheListingsOwnPortIsNeverDrawnForAnotherServer) {
+    const ListingPortCase& c = GetParam();
+    install.write(c_settings, install.read(c_settings) + "game.serverInternet " + (c.internet ? "1" : "0") + "\n");
+    ASSERT_TRUE(server.start(install.root(), {}));
+    ASSERT_EQ(ask("admin.votingTime"), "60") << server.err();
+
+    vdtest::UdpPeer browser;
+    ASSERT_TRUE(browser.ok());
+    const int first = c.fromGamePort ? gamePort + c.first : c.first;
+    const std::string hostPort = "\\hostport\\" + std::to_string(gamePort) + "\\";
+    uint16_t listingPort = 0;
+    for (int round = 0; round < 20 && listingPort == 0; ++round) {
+        for (int port = first; port < first + c.count; ++port) browser.sendTo(static_cast<uint16_t>(port), c.query);
+        for (auto answer = browser.receive(250); answer && listingPort == 0; answer = browser.receive(250)) {
+            const std::string& text = answer->text;
+            const bool ours = text.rfind("EYE1", 0) == 0 ? text.find(std::to_string(gamePort)) != std::string::npos
+                                                         : text.find(hostPort) != std::string::npos;
+            if (ours) listingPort = answer->port;
+        }
+    }
+    ASSERT_NE(listingPort, 0) << "no answer from the server's listing";
+    server.kill();
+    EXPECT_FALSE(vdtest::drawable(SOCK_DGRAM, listingPort)) << listingPort;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, ListingPortTest,
+    ::testing::Values(
+        ListingPortCase{"Lan", false, "\\info\\", static_cast<int>(kesk::vd::c_defaultLanPort),
+                        kesk::matchmaking::gamespy::c_queryReportPortTries, false},
+        ListingPortCase{"FirstInternet", true, "\\info\\", static_cast<int>(kesk::vd::c_defaultGameSpyPort),
+                        kesk::matchmaking::gamespy::c_queryReportPortTries, false},
+        ListingPortCase{"SecondInternet", true, "s", kesk::matchmaking::ase::c_aseQueryPortOffset, 1, true}),
+    [](const ::testing::TestParamInfo<ListingPortCase>& item) { return std::string(item.param.name); });
 
 }  // namespace
 }  // namespace hostingtest
