@@ -25,6 +25,7 @@ protected:
     inline static const std::string c_settings = "mods/vd2740/settings/serversettings.con";
     inline static const std::string c_adminSettings = "mods/vd2740/settings/adminsettings.con";
     inline static const std::string c_autoexec = "mods/vd2740/settings/serverautoexec.con";
+    inline static const std::string c_textLog = "mods/vd2740/logs/vdlog_local.log";
 
     void SetUp() override {
         gamePort = freeLoopbackUdpPort();
@@ -36,11 +37,19 @@ protected:
         install.write(c_adminSettings, "admin.enableRemoteConsole admin s3cret " + std::to_string(consolePort) + "\n");
     }
     void TearDown() override {
-        // A failed case shows what the server last said, such as why its console or game port did not open.
+        // A failed case shows what the server last said, such as why its console or game port did not open. On a
+        // pipe it says little but fatal errors: the rest, such as a game port it could not host on and ended
+        // with status 0 for, is in its text log.
         if (HasFailure()) {
             server.readOutput();
             std::cerr << "The server's last output:\n" << lastOf(server.out()) << "\nThe server's last errors:\n"
-                      << lastOf(server.err()) << "\n";
+                      << lastOf(server.err()) << "\nThe end of its text log:\n" << lastOf(install.read(c_textLog))
+                      << "\n";
+            if (server.pid() > 0 && !server.running())
+                std::cerr << "The server has ended, "
+                          << (server.termSignal() != 0 ? "by signal " + std::to_string(server.termSignal())
+                                                       : "with status " + std::to_string(server.exitCode()))
+                          << "\n";
         }
         if (server.running()) server.kill();
     }

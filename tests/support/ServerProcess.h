@@ -63,7 +63,11 @@ public:
     void closeStdin();
     void kill();
 
-    bool running() const { return m_pid > 0 && !m_exited; }
+    // False once the process has ended, whose status is then read.
+    bool running() {
+        reap(false);
+        return m_pid > 0 && !m_exited;
+    }
     int pid() const { return m_pid; }
     int exitCode() const { return m_exitCode; }  // -1 while running or when ended by a signal
     int termSignal() const { return m_signal; }
