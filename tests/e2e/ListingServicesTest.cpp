@@ -110,11 +110,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(firstMaster.open() && asePrimary.open() && aseSecondary.open());
         firstMaster.setSecretKey(c_secretKey);
-        // The second service's queries go to the game port + 123: both must be free.
-        for (int attempt = 0; attempt < 20 && gamePort == 0; ++attempt) {
-            const uint16_t query = vdtest::freeLoopbackUdpPort();
-            if (query > 1123 && vdtest::UdpPeer("127.0.0.1", uint16_t(query - 123)).ok()) gamePort = query - 123;
-        }
+        // The second service's queries go to the game port + 123, which the draw keeps free with it.
+        gamePort = vdtest::freeLoopbackUdpPort();
         ASSERT_NE(gamePort, 0);
         queryPort = vdtest::freeLoopbackUdpPort();
         ASSERT_NE(queryPort, 0);

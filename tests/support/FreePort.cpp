@@ -106,10 +106,15 @@ bool takenByServersUnasked(int port) {
 }
 
 // A UDP port may be drawn for a server's game port, and on the Internet the second list service binds its query
-// socket at the game port + 123 unasked: that one is claimed with it.
+// socket at the game port + 123 unasked: that one is drawn and claimed with it.
 int companionPort(int socketType, int port) {
-    const int companion = port + kesk::matchmaking::ase::c_aseQueryPortOffset;
-    return socketType == SOCK_DGRAM && companion <= 65535 ? companion : 0;
+    return socketType == SOCK_DGRAM ? port + kesk::matchmaking::ase::c_aseQueryPortOffset : 0;
+}
+
+// In the range drawn from (up to `end`), none that servers take unasked, and free now.
+bool available(int socketType, int port, int end) {
+    return port >= c_firstDrawn && port < end && !takenByServersUnasked(port) &&
+           bindable(socketType, static_cast<uint16_t>(port));
 }
 
 // What the system hands a port-0 bind: the fallback when its ephemeral range leaves no room below it.
@@ -138,18 +143,18 @@ uint16_t freeLoopbackPort(int socketType) {
                                    static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> pick(c_firstDrawn, end - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto port = static_cast<uint16_t>(pick(draw));
-        if (takenByServersUnasked(port) || !bindable(socketType, port) || !claim(socketType, port)) continue;
+        const int port = pick(draw);
+        if (!available(socketType, port, end) || !claim(socketType, port)) continue;
         const int companion = companionPort(socketType, port);
-        if (companion == 0 || claim(socketType, companion)) return port;
+        if (companion == 0 || (available(socketType, companion, end) && claim(socketType, companion)))
+            return static_cast<uint16_t>(port);
         release(socketType, port);
     }
     return 0;
 }
 
 bool drawable(int socketType, uint16_t port) {
-    if (port < c_firstDrawn || port >= ephemeralStart() || takenByServersUnasked(port) || !bindable(socketType, port))
-        return false;
+    if (!available(socketType, port, ephemeralStart())) return false;
     const std::filesystem::path folder = claimFolder();
     return folder.empty() || !claimed(claimPath(folder, socketType, port));
 }

@@ -10,8 +10,8 @@ namespace vdtest {
 // could be found. It lies below the system's ephemeral range, so that neither another test's outgoing connection
 // nor its port-0 bind takes it before the server binds it.
 // It is none of the ports the servers of other tests bind on their own, without a claim: the list services' query
-// ranges, and for UDP the port 123 above it, which the second Internet list service of a server hosting on it
-// takes.
+// ranges. A UDP port comes with the port 123 above it free and claimed too, which the second Internet list
+// service of a server hosting on it takes.
 uint16_t freeLoopbackPort(int socketType);
 // Whether a draw could hand out the port now: in the range drawn from, bindable, unclaimed and none of those.
 bool drawable(int socketType, uint16_t port);
