@@ -2,6 +2,7 @@
 // four movement branches chosen by the choice's flags, the firing position's refresh and the fire wrapper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,12 +29,17 @@
 #include "AI/AITemplatePlugIn.h"
 #include "AI/BBPFireInfantery.h"
 #include "AI/Information.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/InformationPlugIns.h"
+#include "AI/MemoryEntry.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/PortalManager.h"
+#include "Engine/World/PositionFake.h"
 #include "support/AIWorld.h"
+#include "support/NullAIEnvironment.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
+#include "support/RestoreGlobal.h"
 #include "support/ScriptedStatement.h"
 #include "support/SoldierControls.h"
 
@@ -459,6 +465,78 @@ TEST_F(BBPFireInfanteryDecisionTest, FailedLookUpsKeepTheCurrentPlanAndNoWeaponM
         EXPECT_EQ(bot.seen.engagement, c.engagement);
         generator.clearPlanRequest(&bot);
     }
+}
+
+// Records the lines the decision tests.
+class LineRecorder final : public testsupport::NullAIEnvironment {
+public:
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<AIObject*>& exclude, bool, float,
+                       int32_t) override {
+        excluded.push_back(exclude);
+        return false;
+    }
+
+    std::vector<std::vector<AIObject*>> excluded;
+};
+
+// A soldier of a unit always engaged through his vehicle, seated in a jeep the bot remembers: the jeep is the
+// target, and the decision's line of sight leaves the soldier out as well as the bot and the jeep. Unless both
+// hold, the soldier stays the target.
+TEST_F(BBPFireInfanteryDecisionTest, ACrewmanOfAnAlwaysTargetedVehicleIsFiredAtAsItAndLeftOutOfTheLines) {
+    AITemplate& crewman = w.kind("crewman", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    auto& unit = static_cast<AITemplateUnit&>(*crewman.getPlugIn(AIObjectPlugInType::Unit));
+    w.aiTemplate("jeepAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    worldtest::FakePosition* jeepObject = w.controlObject("jeep", "jeepAI");
+    ASSERT_NE(jeepObject, nullptr);
+    jeepObject->setPosition(Vec3(0, 0, 30));
+    AIObject* jeep = AIWorld::ai(jeepObject);
+    jeep->setSide(2);
+    AIObject* soldier = AIWorld::ai(w.place("crewman", Vec3(0, 0, 30), 2));
+    jeepObject->occupied = true;
+    jeepObject->seated = soldier->getOwner();
+    const uint32_t soldierHandle = soldier->getInformationHandle(1);
+    const uint32_t jeepHandle = jeep->getInformationHandle(1);
+    AIObject* self = botInfo->getObject();
+    LineRecorder environment;
+    vdtest::RestoreGlobal<IAIEnvironment*> useIt{aiEnvironment, &environment};
+
+    struct Case {
+        const char* what;
+        bool alwaysTargetSoldier;
+        bool jeepRemembered;
+        uint32_t target;
+        std::vector<AIObject*> sightIgnores;
+    };
+    const std::vector<Case> cases{
+        {"the rule and the jeep remembered", true, true, jeepHandle, {self, jeep, soldier}},
+        {"the rule, the jeep never seen", true, false, soldierHandle, {self, soldier}},
+        {"no rule", false, false, soldierHandle, {self, soldier}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit.setAlwaysTargetSoldier(c.alwaysTargetSoldier);
+        bot.seenHandle = c.jeepRemembered ? jeepHandle : soldierHandle;
+        bot.seen = MemoryEntry();
+        bot.seen.handle = bot.seenHandle;
+        bot.seen.worldPoint = Vec3(0, 0, 30);
+        *record = InfanteryFireChoice();
+        *generator.getModeState(&bot) = FireModeState();
+        environment.excluded.clear();
+        generator.setTarget(&bot, soldierHandle, 0, false, false);
+        BAPStatement* plan = decide();
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(record->target, c.target);
+        EXPECT_EQ(static_cast<BAPIWFire&>(*plan).getTarget(), c.target);
+        EXPECT_EQ(generator.getModeState(&bot)->mode, FMFire);
+        // The first line tested is the sight of the target.
+        ASSERT_FALSE(environment.excluded.empty());
+        EXPECT_EQ(environment.excluded.front(), c.sightIgnores);
+        delete bot.plan;
+        bot.plan = nullptr;
+    }
+    jeepObject->seated = nullptr;
+    w.world.objects->removePlayerControlObject(jeepObject);
+    jeepObject->destroy();
 }
 
 // A soldier whose view is his aim and his turn, as the shipped soldiers' controls have it, seeing a target 30 off
