@@ -200,6 +200,37 @@ TEST_F(RoamTest, OnlyUnsensedMannedEnemiesWithinReachAreRoamedTo) {
     }
 }
 
+// An enemy vehicle nobody drives counts through its manned parts: north-east, empty, with a manned gun position
+// worth 3.0 (temperature 3, strength 1), it outweighs a manned tank worth 2.0 south-west. With the gun position
+// left too, nothing of it counts and the tank is the target.
+TEST_F(RoamTest, AnEmptyVehicleCountsThroughItsMannedParts) {
+    AITemplate& gunner = w.aiTemplate("gunnerAI", {AIObjectPlugInType::Physical, AIObjectPlugInType::Unit});
+    gunner.m_secondary = true;
+    gunner.m_basicTemp = 3.0f;
+    static_cast<AITemplateUnit*>(gunner.getPlugIn(AIObjectPlugInType::Unit))->m_battleStrength[CSTInfantry] = 1;
+    // Made ahead of its vehicle, so that it goes first and unlinks itself.
+    worldtest::FakePosition* gun = w.controlObject("gunSeat", "gunnerAI");
+    ASSERT_NE(gun, nullptr);
+    m_vehicles.push_back(gun);
+    const uint32_t empty = enemyAt(Vec3(130, 12, 130), false);
+    worldtest::FakePosition* hull = m_vehicles.back();
+    hull->addChild(gun);
+    AIWorld::ai(gun)->setSide(2);
+    gun->occupied = true;
+    ASSERT_EQ(AIWorld::ai(gun)->getPrimary(), AIWorld::ai(hull));
+    const uint32_t tank = enemyAt(Vec3(70, 12, 70));
+
+    roam();
+    EXPECT_FLOAT_EQ(m_behaviour->updateUrge(&bot, true, 1.0f), 0.8f);
+    EXPECT_EQ(m_behaviour->getTargetSlot(&bot), int32_t(empty));
+    EXPECT_EQ(static_cast<BBPRoam2d&>(builder()).getTarget(&bot), Vec3(130, 12, 130));
+
+    gun->occupied = false;
+    EXPECT_FLOAT_EQ(m_behaviour->updateUrge(&bot, true, 1.0f), 0.8f);
+    EXPECT_EQ(m_behaviour->getTargetSlot(&bot), int32_t(tank));
+    EXPECT_EQ(static_cast<BBPRoam2d&>(builder()).getTarget(&bot), Vec3(70, 12, 70));
+}
+
 // An order that names the roam behaviour weighs its total by the bot's order weight: a weight of 0 leaves nothing to
 // roam to. An order of another behaviour, or a bot that takes none, roams all the same.
 TEST_F(RoamTest, AnOrderForTheRoamWeighsItsTotalByTheOrderWeight) {
