@@ -77,9 +77,9 @@ protected:
     static float apart(float a, float b) { return std::fabs(std::remainder(a - b, 2.0f * c_pi)); }
 
     // Stages the AI sample level with the soldiers' roam behaviour (id 6), the static objects `placed` in place of
-    // the level's own when given. The roam weighs 2, as the walk to waypoints does:
-    // its bid of 0.8 then wins over the look around's, at most 1, and loses to fire and cover, so a bot that sees
-    // or is shot at by the enemy he went looking for fights rather than walks on.
+    // the level's own when given. The roam weighs 2, as the walk to waypoints does: its bid of 0.8 then wins over
+    // the look around's, at most 1, and loses to fire and cover, so a bot that sees or is shot at by the enemy he
+    // went looking for fights rather than walks on.
     void stageRoamingLevel(const std::string& placed = {}) {
         namespace fs = std::filesystem;
         fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
@@ -106,9 +106,9 @@ protected:
     // AI to send the bot anywhere, and the bot of team 2 on foot where `bot` is, with the assault kit.
     void addTheBot(const std::string& name, const Vec3& bot, const std::string& more = {}) {
         install.write(c_autoexec, std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
-                                      "game.autoSpawnBots 0\n"
-                                      "AI.saiEnable 0\n"
-                                      "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n" +
+                                      "game.autoSpawnBots 0\nAI.saiEnable 0\n"
+                                      "game.setKit 1 KTAssault sample_assault\n"
+                                      "game.setKit 2 KTAssault sample_assault\n" +
                                       more + "game.createAIPlayer " + name + " 2 KTAssault " + at(bot) +
                                       "\nPlayer.spawnGroup 2\nAI.addUnspawnedBot " + name + " 2 default Basic\n");
     }
@@ -187,13 +187,12 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
     const std::string mesh = std::string(VD_MKMESH) + " '" +
                              (install.root() / "stage/standardmesh/rock.sm").string() + "' 5 18 2 > /dev/null";
     ASSERT_EQ(std::system(mesh.c_str()), 0);
-    ASSERT_TRUE(vdtest::editStaged(install, "objects/props/props.con", "ObjectTemplate.create SimpleObject rock\n",
-                                   "ObjectTemplate.create SimpleObject rock\nObjectTemplate.geometry StandardMesh:rock\n"
-                                   "ObjectTemplate.hasCollisionPhysics 1\n"));
+    const std::string rock = "ObjectTemplate.create SimpleObject rock\n";
+    const std::string body = "ObjectTemplate.geometry StandardMesh:rock\nObjectTemplate.hasCollisionPhysics 1\n";
+    ASSERT_TRUE(vdtest::editStaged(install, "objects/props/props.con", rock, rock + body));
     ASSERT_NO_FATAL_FAILURE(hostStaged());
     // The round under way is the one the bot spawned in: with two humans the game would start afresh, and a bot
-    // added by hand spawns only once.
-    // The client spawns as soon as he asks, not at the next of the level's spawn waves.
+    // added by hand spawns only once. The client spawns as soon as he asks, not at the next of the spawn waves.
     addTheBot("Roamer", bot, "game.setMinNrOfPlayers 3\ngame.spawnWaves 0\ngame.spawnDelay 1\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
@@ -249,11 +248,10 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
             seen << "a soldier's replica is gone\n";
             return;
         }
+        const auto since = std::chrono::steady_clock::now() - started;
         seen << "the bot at " << at(b->position) << " (" << b->hitPoints << " hit points), the client at "
              << at(c->position) << " (" << c->hitPoints << "), " << groundDistance(b->position, c->position)
-             << " apart after "
-             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
-             << " ms\n";
+             << " apart after " << std::chrono::duration_cast<std::chrono::milliseconds>(since).count() << " ms\n";
     };
     describe();
     ASSERT_LT(groundDistance(newest(client, own)->position, shooter), 1.0f) << seen.str();
