@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIPlanInterpreter/PlanInterpreter.h"
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlayerRef.h"
