@@ -192,8 +192,11 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
     ASSERT_TRUE(vdtest::editStaged(install, "objects/props/props.con", rock, rock + body));
     ASSERT_NO_FATAL_FAILURE(hostStaged());
     // The round under way is the one the bot spawned in: with two humans the game would start afresh, and a bot
-    // added by hand spawns only once. The client spawns as soon as he asks, not at the next of the spawn waves.
-    addTheBot("Roamer", bot, "game.setMinNrOfPlayers 3\ngame.spawnWaves 0\ngame.spawnDelay 1\n");
+    // added by hand spawns only once. The client spawns as soon as he asks, not at the next of the spawn waves, and
+    // before he spawns his camera looks on from above where he is to stand, so that he is told of the bot.
+    addTheBot("Roamer", bot,
+              "game.setMinNrOfPlayers 3\ngame.spawnWaves 0\ngame.spawnDelay 1\ngame.setBeforeSpawnCameraPosition 1 " +
+                  at(Vec3(shooter.x, shooter.y + 10.0f, shooter.z)) + "\n");
     ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
     ASSERT_NO_FATAL_FAILURE(awaitListing());
 
@@ -215,17 +218,24 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
     };
     const int32_t id = join(client, request, heard);
     ASSERT_GE(id, 0) << server.out();
-    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
-    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.out();
+    // The bot stands where he was put while nobody is about.
     uint16_t roamer = 0;
     ASSERT_TRUE(client.runUntil(
         [&] {
             client.takeEvents(heard);
             roamer = vdtest::soldierOfBot(heard, "Roamer");
-            return roamer != 0 && client.ownSoldierId() != 0;
+            return roamer != 0 && newest(client, roamer);
         },
         20s))
         << server.out();
+    client.runUntil([] { return false; }, 1s);
+    ASSERT_LT(groundDistance(newest(client, roamer)->position, bot), 1.0f) << at(newest(client, roamer)->position);
+
+    vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
+    ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.out();
+    // From here on the bot's side knows of the client.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.runUntil([&] { return client.ownSoldierId() != 0; }, 20s)) << server.out();
     const uint16_t own = client.ownSoldierId();
     // The client's own rifle: that of the first kit made after his soldier.
     const auto ownRifle = [&]() -> vdtest::ReplicaFireArms* {
@@ -239,7 +249,6 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
         },
         20s))
         << "the bot's soldier " << roamer << ", the client's " << own << "\n" << server.out();
-    const auto started = std::chrono::steady_clock::now();
     std::ostringstream seen;
     const auto describe = [&] {
         const world::VDSoldierRecord* b = newest(client, roamer);
@@ -255,7 +264,6 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
     };
     describe();
     ASSERT_LT(groundDistance(newest(client, own)->position, shooter), 1.0f) << seen.str();
-    EXPECT_GT(groundDistance(newest(client, roamer)->position, newest(client, own)->position), 55.0f) << seen.str();
 
     // Turned to the north, the rifle drawn with its item key, then one round.
     const Vec3 north(shooter.x, shooter.y, shooter.z + 100.0f);
