@@ -173,9 +173,9 @@ TEST_F(ScoutingBotsTest, ABotOfTeamTwoLeftAloneOnFootTurnsItsViewThroughTheSecto
 
 // The bot stands 60 m south of the client, on ground falling gently to the north, the rock between them. The rock
 // is staged with a body: a box 10 m wide and 4 m deep about 500/20/540, its top 6 m above the ground, which stops a
-// line of sight as a crate does. The client, standing 5 m behind it, turns away from the bot and fires one round to
-// the north, far from the bot's line, so the bot is not shot at. The bot's side knows of the client; the bot does
-// not see him, goes looking for him and walks until it is within 20 m.
+// line of sight as a crate does. The client, standing 5 m behind it, turns away from the bot and fires once, to the
+// north, far from the bot's line, so the bot is not shot at. The bot's side knows of the client; the bot does not
+// see him, goes looking for him and walks until it is within 20 m.
 TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWithinTwentyMetres) {
     const Vec3 bot(500, 36, 487);
     const Vec3 shooter(500, 33, 547);
@@ -265,7 +265,7 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
     describe();
     ASSERT_LT(groundDistance(newest(client, own)->position, shooter), 1.0f) << seen.str();
 
-    // Turned to the north, the rifle drawn with its item key, then one round.
+    // Turned to the north, the rifle drawn with its item key, then fire held until a round has left.
     const Vec3 north(shooter.x, shooter.y, shooter.z + 100.0f);
     ASSERT_TRUE(client.runUntil(
         [&] {
