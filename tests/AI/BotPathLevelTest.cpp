@@ -791,7 +791,18 @@ bool checkAHoldCallStopsTheTeamMatesWalk(kesk::vd::GameServer& game) {
         if (aiRadio->getMessageLevel(c_holdCall, walkerBot->getBotIndex()) != 0.0f)
             failures << "team 2's bot heard team 1's call\n";
     }
-    replicaPosition(client, holder, holderAt);
+    // A soldier at rest is sent seldom, so the replica may still show him where he was a second or two before he
+    // stopped: where he stopped is where the replica catches up with his soldier in the game.
+    world::IPlayer* holderPlayer = world::playerManager->findPlayerByName("Holder");
+    const int restTick = ticks;
+    const auto caughtUp = [&] {
+        const bool seen = replicaPosition(client, holder, holderAt);
+        if (!holderPlayer || !holderPlayer->getVehicle()) return true;
+        const Vec3 there = holderPlayer->getVehicle()->getPosition();
+        return (seen && std::hypot(holderAt.x - there.x, holderAt.z - there.z) < 0.25f) || ticks - restTick > 300;
+    };
+    client.runUntil(caughtUp, c_wallTime);
+    if (ticks - restTick > 300) failures << "the client's replica of the holder never caught up with him\n";
     const Vec3 stopped = holderAt;
     const Vec3 walkerFrom = walker->getVehicle()->getPosition();
     float drift = 0.0f;
