@@ -24,15 +24,19 @@ namespace hostedaisamplelevel {
 inline constexpr const char* c_answered = hostedlevel::c_answered;
 using hostedlevel::Scripts;
 
-[[noreturn]] inline void hostAndCheck(const std::function<bool(kesk::vd::Setup&)>& checks, const Scripts& scripts) {
+[[noreturn]] inline void hostAndCheck(const std::function<bool(kesk::vd::Setup&)>& checks, const Scripts& scripts,
+                                      const hostedlevel::Stage& stage = {}) {
     using namespace kesk::vd::ai;
-    hostedlevel::hostAndCheck("ai_sample", "GPM_CQ", scripts, [&checks](kesk::vd::Setup& setup) {
-        if (!aiTemplateManager || !vdEnvironment) {
-            std::cerr << "the level did not load with the AI\n";
-            return false;
-        }
-        return checks(setup);
-    });
+    hostedlevel::hostAndCheck(
+        "ai_sample", "GPM_CQ", scripts,
+        [&checks](kesk::vd::Setup& setup) {
+            if (!aiTemplateManager || !vdEnvironment) {
+                std::cerr << "the level did not load with the AI\n";
+                return false;
+            }
+            return checks(setup);
+        },
+        stage);
 }
 
 // The first object of the level of the template that has an AI object; null for none.

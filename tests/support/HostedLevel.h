@@ -43,10 +43,14 @@ struct Scripts {
     std::string autoexec;
 };
 
+// Lays the installation's level out before the set-up starts (a level staged with other scripts); false: it could
+// not, and nothing is hosted.
+using Stage = std::function<bool(const vdtest::Installation&)>;
+
 // `level` and `mode` as the map list names them. The checks are handed the set-up, whose frames they may run (a
 // frame waits for the frame clock, as the server's loop does).
 [[noreturn]] inline void hostAndCheck(const std::string& level, const std::string& mode, const Scripts& scripts,
-                                      const std::function<bool(kesk::vd::Setup&)>& checks) {
+                                      const std::function<bool(kesk::vd::Setup&)>& checks, const Stage& stage = {}) {
     int code = 2;
     {
         vdtest::Installation install;
@@ -59,21 +63,25 @@ struct Scripts {
                                     std::to_string(gamePort) + "\ngame.serverInternet 0\n" + scripts.settings);
         if (!scripts.autoexec.empty())
             install.write("mods/vd2740/settings/serverautoexec.con", scripts.autoexec);
-        const std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(install.root());
-        auto setup = std::make_unique<kesk::vd::Setup>();
-        LevelKind levelKind(*setup);
-        if (!kesk::orn2::world::simpleObjectGame) kesk::orn2::world::simpleObjectGame = &levelKind;
-        if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init()) {
-            std::cerr << "the set-up did not start\n";
-        } else if (!setup->startGame() || !setup->getGameServer() || !kesk::orn2::world::objectManager) {
-            std::cerr << "the level did not load\n";
+        if (stage && !stage(install)) {
+            std::cerr << "the level could not be staged\n";
         } else {
-            code = checks(*setup) ? 0 : 1;
+            const std::filesystem::path before = std::filesystem::current_path();
+            std::filesystem::current_path(install.root());
+            auto setup = std::make_unique<kesk::vd::Setup>();
+            LevelKind levelKind(*setup);
+            if (!kesk::orn2::world::simpleObjectGame) kesk::orn2::world::simpleObjectGame = &levelKind;
+            if (!setup->applyCommandLineOptions("+dedicated 1") || !setup->init()) {
+                std::cerr << "the set-up did not start\n";
+            } else if (!setup->startGame() || !setup->getGameServer() || !kesk::orn2::world::objectManager) {
+                std::cerr << "the level did not load\n";
+            } else {
+                code = checks(*setup) ? 0 : 1;
+            }
+            setup.reset();
+            if (kesk::orn2::world::simpleObjectGame == &levelKind) kesk::orn2::world::simpleObjectGame = nullptr;
+            std::filesystem::current_path(before);
         }
-        setup.reset();
-        if (kesk::orn2::world::simpleObjectGame == &levelKind) kesk::orn2::world::simpleObjectGame = nullptr;
-        std::filesystem::current_path(before);
     }
     if (code == 0) std::cerr << c_answered << "\n";
     // What the set-up leaves in the process's globals is the process's end's to take.
