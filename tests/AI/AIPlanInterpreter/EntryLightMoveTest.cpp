@@ -26,6 +26,7 @@
 #include "support/PlanBot.h"
 #include "support/RestoreGlobal.h"
 #include "support/ScriptedStatement.h"
+#include "support/TestTerrain.h"
 
 namespace entrylightmovetest {
 namespace {
@@ -346,6 +347,92 @@ TEST_F(EntryLightMoveTest, AMediumSoldierWalksAtItsPoseShareAndLiesHalfAUnitLowe
     toMarker.s.radius = 0.01f;
     EXPECT_FALSE(run(follow, toMarker).finished);
     EXPECT_NEAR(soldier->transform.m[3][2], c_at.z + 0.3f, 1e-4f) << "on the object, no half-unit step";
+}
+
+// Ground rising 0.75 a unit along one axis from the test terrain's height of 10 at the bots' start: its normal
+// leans 0.6 back down the slope, and its up component is 0.8.
+class SlopeTerrain final : public testsupport::TestTerrain {
+public:
+    explicit SlopeTerrain(bool alongX) : m_alongX(alongX) {
+        normal = alongX ? Vec3(-0.6f, 0.8f, 0.0f) : Vec3(0.0f, 0.8f, -0.6f);
+    }
+    float getHeight(float x, float z) override { return height + 0.75f * ((m_alongX ? x : z) - 100.0f); }
+
+private:
+    bool m_alongX;
+};
+
+void expectRow(const kesk::orn2::Mat4& m, int row, const Vec3& want, const char* what) {
+    EXPECT_NEAR(m.m[row][0], want.x, 1e-4f) << what;
+    EXPECT_NEAR(m.m[row][1], want.y, 1e-4f) << what;
+    EXPECT_NEAR(m.m[row][2], want.z, 1e-4f) << what;
+}
+
+// Uphill along +x: the light vehicle keeps its height above the ground and lies on the ground's normal, its side
+// and forward rows the cross products as they come (0.8 and 0.8 long); the medium tank, uphill along +z, lies on
+// the slope after its first step and so goes at 0.8 of its speed in the next.
+TEST_F(EntryMoveToMediumTest, OnASlopeAVehicleLiesAlongTheGroundAndAMediumOneGoesSlowerByItsTilt) {
+    SlopeTerrain alongX(true);
+    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> keepTerrain{kesk::orn2::geom::terrain};
+    kesk::orn2::geom::terrain = &alongX;
+    bot.handle = g.handle(*car);
+    car->setPosition(Vec3(c_at.x, 10.5f, c_at.z));
+    car->face(1.5707964f);
+    auto leg = move();
+    run(vehicleEntry, *leg);
+    const float x = c_at.x + 0.65f * 10.0f * c_dt;
+    EXPECT_NEAR(car->transform.m[3][0], x, 1e-4f);
+    EXPECT_NEAR(car->transform.m[3][1], alongX.getHeight(x, c_at.z) + 0.5f, 1e-4f) << "0.5 above the ground still";
+    expectRow(car->transform, 1, Vec3(-0.6f, 0.8f, 0.0f), "up: the normal");
+    expectRow(car->transform, 0, Vec3(0.0f, 0.0f, -0.8f), "side: normal x forward");
+    expectRow(car->transform, 2, Vec3(0.64f, 0.48f, 0.0f), "forward: side x normal, up the slope");
+
+    SlopeTerrain alongZ(false);
+    kesk::orn2::geom::terrain = &alongZ;
+    tank->setPosition(Vec3(c_at.x, 10.0f, c_at.z));
+    tank->face(0.0f);
+    bot.handle = g.handle(*tank);
+    auto uphill = toward(0.0f, 20.0f);
+    run(entry, *uphill);
+    const float first = c_at.z + 0.6f * 10.0f * c_dt;
+    EXPECT_NEAR(at().z, first, 1e-4f) << "upright, at its full medium speed";
+    EXPECT_NEAR(at().y, alongZ.getHeight(c_at.x, first) + 0.75f, 1e-4f);
+    expectRow(tank->transform, 1, Vec3(0.0f, 0.8f, -0.6f), "up: the normal");
+    expectRow(tank->transform, 2, Vec3(0.0f, 0.6f, 0.8f), "forward: up the slope");
+    run(entry, *uphill);
+    EXPECT_NEAR(at().z, first + 0.8f * 0.6f * 10.0f * c_dt, 1e-4f) << "tilted, 0.8 of it";
+}
+
+// Uphill along +x at medium detail: standing he stays upright; lying he lies 0.5 lower along the ground, his side
+// and forward normalised.
+TEST_F(EntryLightMoveTest, OnASlopeAMediumSoldierStandsUprightAndLiesTiltedWithTheGround) {
+    SlopeTerrain slope(true);
+    vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> keepTerrain{kesk::orn2::geom::terrain};
+    kesk::orn2::geom::terrain = &slope;
+    bot.handle = aiObjectOf(soldier.get())->getInformationHandle(testsupport::GroundMoveWorld::c_side);
+    EntryMoveToMediumSoldier walk;
+    struct Case {
+        int32_t stance;
+        float share, drop;
+        Vec3 up, forward, side;
+    };
+    const Case cases[] = {
+        {0, 1.0f, 0.0f, Vec3(0, 1, 0), Vec3(1, 0, 0), Vec3(0, 0, -1)},
+        {2, 0.25f, 0.5f, Vec3(-0.6f, 0.8f, 0.0f), Vec3(0.8f, 0.6f, 0.0f), Vec3(0, 0, -1)},
+    };
+    for (const Case& c : cases) {
+        soldier->setPosition(Vec3(c_at.x, 10.0f, c_at.z));
+        soldier->stance = c.stance;
+        auto leg = move();
+        leg->s.waypoint = Vec2(c_at.x + 20.0f, c_at.z);
+        run(walk, *leg);
+        const float x = c_at.x + c.share * 4.0f * c_dt;
+        EXPECT_NEAR(soldier->transform.m[3][0], x, 1e-4f) << c.stance;
+        EXPECT_NEAR(soldier->transform.m[3][1], slope.getHeight(x, c_at.z) + 0.75f - c.drop, 1e-4f) << c.stance;
+        expectRow(soldier->transform, 1, c.up, c.stance == 0 ? "standing up" : "lying up");
+        expectRow(soldier->transform, 2, c.forward, c.stance == 0 ? "standing forward" : "lying forward");
+        expectRow(soldier->transform, 0, c.side, c.stance == 0 ? "standing side" : "lying side");
+    }
 }
 
 // The AI scripts name the entries; the light one, put in the light column of an interpreter, they carry the moves of a bot at
