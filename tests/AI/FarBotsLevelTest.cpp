@@ -42,6 +42,7 @@
 #include "AI/IAITimer.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
+#include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/VDEnvironment.h"
 #include "AI/Weapon.h"
@@ -372,7 +373,7 @@ const hostedlevel::Scripts c_duelScripts{
         botLines("blue", 2) + botLines("walker", 1)};
 
 // The client joined team 1 and its soldier spawned at its base; the three bots spawned, each stepped off its spawn
-// point. Null, said on the error stream, otherwise.
+// point. False, said on the error stream, otherwise.
 struct Scene {
     vdtest::GameTestClient client;
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
@@ -388,7 +389,8 @@ struct Scene {
         client.setPump([this, &game] {
             step(game);
             ++ticks;
-            if (red && blue) projectiles = std::max(projectiles, roundsInFlightOf(red->getPlayerId(), blue->getPlayerId()));
+            if (red && blue)
+                projectiles = std::max(projectiles, roundsInFlightOf(red->getPlayerId(), blue->getPlayerId()));
         });
         vdtest::GameTestClient::JoinRequest request;
         request.name = "Watcher";
@@ -650,7 +652,8 @@ bool checkALightBotKillsAnotherWithSimulatedFire(kesk::vd::GameServer& game) {
     if (scene.projectiles != 0) failures << "the duellists launched rounds, " << scene.projectiles << " at once\n";
     const size_t rounds = roundsTold() - toldBefore;
     if (roundKind == 0 || rounds != 0)
-        failures << "the client was told of " << rounds << " new rounds of the rifle's (template " << roundKind << ")\n";
+        failures << "the client was told of " << rounds << " new rounds of the rifle's (template " << roundKind
+                 << ")\n";
     // The walker glides standing, at his top speed: between the first and last states the client holds of him, at
     // no more than it between any two and at least 0.9 of it over the whole way.
     const float seconds = lastStamp - firstStamp;
