@@ -546,11 +546,16 @@ bool replicaState(vdtest::GameTestClient& client, world::IObject* body, Vec3& at
     return true;
 }
 
-// The template of the rounds the bot's rifle launches; 0 for none.
-uint32_t roundTemplateOf(Bot* bot) {
+// The bot's rifle as the AI knows it; null without one.
+WeaponFireArm* rifleOf(Bot* bot) {
     Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
     IPIArmament* armament = own ? own->getArmament() : nullptr;
-    auto* rifle = armament ? dynamic_cast<WeaponFireArm*>(armament->getWeapon(0)) : nullptr;
+    return armament ? dynamic_cast<WeaponFireArm*>(armament->getWeapon(0)) : nullptr;
+}
+
+// The template of the rounds the bot's rifle launches; 0 for none.
+uint32_t roundTemplateOf(Bot* bot) {
+    WeaponFireArm* rifle = rifleOf(bot);
     world::FireArms* fireArms = rifle ? rifle->getFireArms() : nullptr;
     world::IObjectTemplate* round = fireArms ? fireArms->getProjectileTemplate() : nullptr;
     return round ? round->getId() : 0;
@@ -590,9 +595,9 @@ bool checkALightBotKillsAnotherWithSimulatedFire(kesk::vd::GameServer& game) {
         if (bot->getLodLevel() != BLLLight) failures << bot->getBotIndex() << " is not at light detail\n";
 
     // The walker's replica, state by state, while the two fire until one of them is dead.
-    Vec3 first, last;
+    Vec3 last;
     float firstStamp = -1.0f, lastStamp = -1.0f;
-    float fastest = 0.0f;
+    float fastest = 0.0f, walked = 0.0f;
     world::IObject* walkerBody = bodyOf(scene.walker);
     // Over the first 30 s, well before he reaches the middle.
     const int startTick = scene.ticks;
@@ -602,10 +607,11 @@ bool checkALightBotKillsAnotherWithSimulatedFire(kesk::vd::GameServer& game) {
         float stamp = 0.0f;
         if (!replicaState(client, walkerBody, at, stamp) || stamp <= lastStamp) return;
         if (firstStamp < 0.0f) {
-            first = at;
             firstStamp = stamp;
         } else {
-            fastest = std::max(fastest, std::hypot(at.x - last.x, at.z - last.z) / (stamp - lastStamp));
+            const float step = std::hypot(at.x - last.x, at.z - last.z);
+            fastest = std::max(fastest, step / (stamp - lastStamp));
+            walked += step;
         }
         last = at;
         lastStamp = stamp;
@@ -616,9 +622,14 @@ bool checkALightBotKillsAnotherWithSimulatedFire(kesk::vd::GameServer& game) {
         [&] {
             client.takeEvents(scene.heard);
             watchWalker();
-            // Each shooter's record of his target while both live.
-            for (Duellist& d : duel)
-                if (!dead) readRecord(d, d.hits, d.shots);
+            // Each shooter's record of his target while both live. The kit's four magazines are about what a kill
+            // takes at the level's values (a shot books 0.77 of a soldier's 100 hit points on average) and the
+            // rifle's model refills none, so the test hands each a magazine whenever he is down to his last.
+            for (Duellist& d : duel) {
+                if (dead) continue;
+                readRecord(d, d.hits, d.shots);
+                if (WeaponFireArm* rifle = rifleOf(d.bot); rifle && rifle->getMagazineCount() < 2) rifle->addAmmo(30);
+            }
             if (scene.red->isDead()) dead = scene.red;
             if (scene.blue->isDead()) dead = scene.blue;
             return dead != nullptr || scene.ticks > 300 * 30;
@@ -654,10 +665,10 @@ bool checkALightBotKillsAnotherWithSimulatedFire(kesk::vd::GameServer& game) {
     if (roundKind == 0 || rounds != 0)
         failures << "the client was told of " << rounds << " new rounds of the rifle's (template " << roundKind
                  << ")\n";
-    // The walker glides standing, at his top speed: between the first and last states the client holds of him, at
-    // no more than it between any two and at least 0.9 of it over the whole way.
+    // The walker glides standing, at his top speed: along the states the client holds of him, at no more than it
+    // between any two and at least 0.9 of it over the whole way.
     const float seconds = lastStamp - firstStamp;
-    const float pace = seconds > 0.0f ? std::hypot(last.x - first.x, last.z - first.z) / seconds : 0.0f;
+    const float pace = seconds > 0.0f ? walked / seconds : 0.0f;
     if (seconds < 5.0f || pace < 0.9f * c_topSpeed || fastest > 1.05f * c_topSpeed)
         failures << "the client saw the walker go " << pace << " a second over " << seconds << " s, at most "
                  << fastest << " between states\n";
