@@ -184,10 +184,13 @@ BAPStatement* walkTo(Bot* bot, const Vec3& goal) {
     return new BAPAMoveToFinding(bot, goal, c_topSpeed, c_topSpeed, new BAPConFalse, mask, 0, -1, false, 2.0f);
 }
 
+const Vec3 c_middle(600, 0, 600);
+
 // ---- 32 bots at light detail ----
+// The level is staged by the build's packer, as the end-to-end tests stage theirs.
+#if defined(VD_OKRPACK) && defined(VD_AI_SAMPLE_LEVEL_STAGE)
 
 constexpr int c_gliders = 32;
-const Vec3 c_middle(600, 0, 600);
 
 BAPStatement* glideToTheMiddle(Bot* bot) { return walkTo(bot, c_middle); }
 
@@ -335,6 +338,8 @@ TEST(FarBotsLevelTest, ThirtyTwoBotsAtLightDetailGlideAlongTheirFoundPathsWithTh
                     scripts, &stageFor32Bots),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
+
+#endif
 
 // ---- two bots firing at each other, a third walking, a client watching ----
 
