@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <string>
 #include <vector>
 
+#include "Engine/Io/Input/PlayerInput.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/World/Physics/PhysicsFloatingBundle.h"
 #include "Engine/World/Physics/PhysicsGripFlags.h"
 #include "Engine/World/VehicleParts/FloatingBundle.h"
@@ -147,6 +150,65 @@ TEST_F(WaterAndAirTest, ASelfStartingBoatMovesOffAlongItsAxis) {
     EXPECT_LT(bottom - 1.0f, c_water) << "afloat";
     EXPECT_GT(bottom, c_water - 1.0f);
 }
+
+// A boat with a self-starting water engine and, behind the propeller, a rudder as the sample boat has one: a wing
+// stood on its edge under the stern, its whole blade a flap turned by the yaw input. Held to one side, the rudder
+// turns the boat under way towards that side (its nose towards +x, the right of a boat heading along +z, for a
+// positive input); held straight, the boat keeps its course.
+struct RudderCase {
+    const char* name;
+    float yaw;
+    // The sign of the sideways part of its heading once under way: +1 to the right, -1 to the left, 0 straight.
+    int side;
+};
+class RudderTest : public WaterAndAirTest, public ::testing::WithParamInterface<RudderCase> {};
+
+TEST_P(RudderTest, TheRudderTurnsTheBoatUnderWayToTheSideOfTheYawInput) {
+    makeBoat(c_ETTorpedo);
+    auto* rudder = dynamic_cast<WingTemplate*>(world.templates->createTemplateByTypeName("Wing", "rudder"));
+    ASSERT_NE(rudder, nullptr);
+    rudder->setInputToPitch(io::c_PIYaw);
+    rudder->m_maxRotation = Vec3(0, 20, 0);
+    rudder->m_minRotation = Vec3(0, -20, 0);
+    rudder->m_acceleration = Vec3(0, 80, 0);
+    rudder->m_automaticReset = true;
+    rudder->setWingLift(0.0f);
+    rudder->setFlapLift(1.0f);
+    const int32_t at = hull->addTemplate("rudder");
+    hull->setChildPosition(Vec3(0, -1.5f, -2.5f), at);
+    hull->setChildRotation(Vec3(0, 0, -90), at);
+    IObject* boat = launch(Vec3(0, c_water + 0.3f, 0));
+    Wing* blade = nullptr;
+    for (IObject* part : partsOf(boat))
+        if (auto* w = dynamic_cast<Wing*>(part)) blade = w;
+    ASSERT_NE(blade, nullptr);
+    kesk::vd::PlayerInput input;
+    input.setPresent(io::c_PIYaw, true);
+    input.m_values[io::c_PIYaw] = GetParam().yaw;
+    // Five seconds under way, the rudder held.
+    for (int i = 0; i < 150; ++i) {
+        blade->handleInput(input);
+        world.tick();
+    }
+    const Vec3 heading = boat->getTransform().row(2);
+    const Vec3 moved = boat->getPosition();
+    EXPECT_GT(length(Vec3(moved.x, 0, moved.z)), 5.0f) << "under way";
+    if (GetParam().side == 0) {
+        EXPECT_LT(std::fabs(heading.x), 0.02f) << heading.x << "/" << heading.z;
+    } else {
+        // Turned well off its course, past a quarter of a turn or not: its nose has swung to the side.
+        EXPECT_GT(heading.x * float(GetParam().side), 0.3f) << heading.x << "/" << heading.z;
+        EXPECT_GT(moved.x * float(GetParam().side), 1.0f) << moved.x << "/" << moved.z;
+    }
+    const float bottom = moved.y - 0.5f;
+    EXPECT_LT(bottom - 1.0f, c_water) << "afloat";
+    EXPECT_GT(bottom, c_water - 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RudderTest,
+                         ::testing::Values(RudderCase{"Right", 1.0f, 1}, RudderCase{"Left", -1.0f, -1},
+                                           RudderCase{"Straight", 0.0f, 0}),
+                         [](const ::testing::TestParamInfo<RudderCase>& item) { return std::string(item.param.name); });
 
 // A plane on its gear on the ground, its thrust engine starting itself, gathers speed and climbs above the terrain;
 // once high and at full throttle its gear goes up.
