@@ -822,8 +822,8 @@ bool checkRoom(kesk::vd::GameServer& game) {
 
 // The sample level's four vehicles, each set down on the hosted AI level as the game makes one: each gets the AI
 // object of the AI template its template names on this level, a moving body and a unit of the vehicle type of its
-// own name, whose controls drive it by the throttle input (the tank's also by its yaw input), with arms where it
-// carries a gun.
+// own name, whose controls drive it by the throttle input (the tank's tracks and the boat's rudder also by its yaw
+// input), with arms where it carries a gun.
 bool checkVehicles(kesk::vd::GameServer& game) {
     Checks check;
     const struct {
@@ -833,7 +833,7 @@ bool checkVehicles(kesk::vd::GameServer& game) {
         bool armed;
     } vehicles[] = {{"jeep", "Jeep", false, true},
                     {"tank", "Tank", true, true},
-                    {"boat", "Boat", false, false},
+                    {"boat", "Boat", true, false},
                     {"aircraft", "Aircraft", false, false}};
     float x = 300.0f;
     for (const auto& v : vehicles) {
