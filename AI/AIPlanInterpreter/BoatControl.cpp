@@ -110,11 +110,14 @@ bool driveBoat(Information* boat, const Vec2* direction, float driveDirection, f
             bc::brake(*input, f);
             return true;
         }
+        // A boat at rest has no way of its own to keep: it starts ahead, or with no speed to turn by it would never
+        // move off.
+        const float way = f != 0.0f ? signOf(f) : 1.0f;
         if (std::fabs(f) > 3.0f)
-            setInput(*input, bc::c_throttle, -signOf(f));
+            setInput(*input, bc::c_throttle, -way);
         else
-            setInput(*input, bc::c_throttle, std::fabs(previous) == 1.0f ? previous : signOf(f));
-        setInput(*input, bc::c_rudder, signOf(f) * signOf(t));
+            setInput(*input, bc::c_throttle, std::fabs(previous) == 1.0f ? previous : way);
+        setInput(*input, bc::c_rudder, way * signOf(t));
         return true;
     }
 

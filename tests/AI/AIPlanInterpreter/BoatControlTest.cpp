@@ -83,6 +83,9 @@ TEST_F(BoatControlTest, TurningBrakesWhenPointingAtTheTargetAndOtherwiseTurnsAtF
         {"any other throttle drives on the way it moves", behindRight, 2.0f, 0.3f, 1.0f, 1.0f},
         {"astern the rudder turns over", behindRight, -2.0f, 0.3f, -1.0f, -1.0f},
         {"above 3 it slows first", behindRight, 5.0f, 1.0f, -1.0f, 1.0f},
+        // A boat at rest turns only once it moves: it starts ahead with its rudder over, or it would stay put.
+        {"at rest it starts ahead", behindRight, 0.0f, 0.0f, 1.0f, 1.0f},
+        {"at rest to the left too", Vec2(-0.6f, -0.8f), 0.0f, 0.3f, 1.0f, -1.0f},
     };
     for (const Case& c : cases) {
         boat->setVelocity(Vec3(0.0f, 0.0f, c.forwardSpeed));
