@@ -1,10 +1,10 @@
 // The fill's bots on the running server's AI sample level, under their sides' strategic AIs as the level ships them:
 // no line of the start-up orders a bot anywhere. A bot is spawned with no waypoints; the orders its side gives at
 // its next strategic step become its waypoint list, which the soldiers' move behaviour walks through their waypoint
-// plan. A staged copy of the level differs from it by one line, the AI script's subscription of the radio's "hold
-// position" with a fade long enough for the level's weights. Joined test clients watch the bots' soldiers: one of
-// team 1 (team-mates are always in a client's scope) at the lakeside spawn point, where some of team 1's bots
-// spawn, and one of team 2 for that team's.
+// plan. A staged copy of the level differs from it in its scripts' lines alone: the AI script subscribes the radio's
+// "hold position" with a fade long enough for the level's weights, and the bases' vehicles are switched off, since a
+// bot beside one takes it before its first order and its soldier then rides. Joined test clients watch the bots'
+// soldiers, one of team 1 and one of team 2: team-mates are always in a client's scope.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "support/ListedServerTest.h"
 #include "support/SampleLevelStates.h"
 #include "support/SpawnRequests.h"
+#include "support/SampleVehicles.h"
 #include "support/StagedLevel.h"
 
 namespace orderedbotstest {
@@ -41,10 +43,11 @@ using namespace std::chrono_literals;
 namespace world = kesk::orn2::world;
 using kesk::orn2::Vec3;
 
-// Team 1's lakeside spawn point (its global group 4) and the middle control point.
+// Team 1's lakeside spawn point (its global group 4; its base's is group 1) and the middle control point.
 constexpr float c_lakesideX = 335.0f;
 constexpr float c_lakesideZ = 500.0f;
 constexpr uint8_t c_lakesideGroup = 4;
+constexpr uint8_t c_baseGroup = 1;
 constexpr float c_middleX = 500.0f;
 constexpr float c_middleZ = 500.0f;
 // The soldier's own top speed (the AI's template counts on 5).
@@ -94,8 +97,8 @@ struct Track {
     }
 };
 
-// Follows every bot the client was told of: holds a replica of each soldier a bot is given, as a client makes one,
-// and records its states.
+// Follows every bot the client was told of: holds a replica of each soldier a bot is given, as a client makes one
+// (the client holds those given after its join itself), and records its states.
 class BotWatch {
 public:
     void follow(vdtest::GameTestClient& client, std::vector<std::unique_ptr<kesk::vd::GameEvent>>& heard) {
@@ -113,7 +116,8 @@ public:
                 track.samples.clear();
             }
             if (!track.soldier || !track.onFoot) continue;
-            if (!client.ghostOf(track.soldier))
+            // Once: a soldier that went was let go with its object, and its id may name another object since.
+            if (m_held.insert(track.soldier).second && !client.ghostOf(track.soldier))
                 client.holdGhostOfClass(track.soldier, world::VDSoldierNetworkableTraits::c_classId, true);
             auto* replica = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(track.soldier));
             if (!replica || replica->getRingCount() == 0) continue;
@@ -147,15 +151,14 @@ public:
 
 private:
     std::map<std::string, Track> m_tracks;
+    std::set<uint16_t> m_held;
 };
 
-// Team 1's bots on foot that spawned at the lakeside.
-std::vector<std::string> lakesideBots(const BotWatch& watch) {
+// The team's bots on foot, seen since their soldier spawned.
+std::vector<std::string> botsOnFoot(const BotWatch& watch, int32_t team) {
     std::vector<std::string> names;
     for (const auto& [name, track] : watch.tracks())
-        if (track.team == 1 && track.onFoot && !track.samples.empty() &&
-            flatDistance(track.samples.front().at, c_lakesideX, c_lakesideZ) < 3.0f)
-            names.push_back(name);
+        if (track.team == team && track.onFoot && !track.samples.empty()) names.push_back(name);
     return names;
 }
 
@@ -170,6 +173,9 @@ protected:
         // bot walk again once the hold's level is 0.000625 below full: a fade over ten hours keeps him 22 s.
         ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", "AI.saiEnable 1\n",
                                        "AI.saiEnable 1\nAIRadio.subscribeToMessage RMLocalHoldPosition 36000 1\n"));
+        ASSERT_TRUE(vdtest::editStaged(install, "objects/vehicles/vehicles_spawners.con", "Object.name base2_tank\n",
+                                       std::string("Object.name base2_tank\n") +
+                                           vdtest::c_withoutTheAILevelsBaseVehicles));
         ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_radio"));
         addSettings("game.serverGameStartDelay 0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
         install.write(c_autoexec, "");
@@ -178,7 +184,6 @@ protected:
         joinAs(caller, "Caller", 1, heard);
         if (HasFatalFailure()) return;
         callerId = caller.transport().connectionId();
-        vdtest::askToSpawn(caller, 1, c_lakesideGroup, kesk::vd::KTAssault);
         // Team 2's watcher only looks on: it never spawns.
         joinAs(watcher, "Watcher", 2, watched);
     }
@@ -190,8 +195,8 @@ protected:
             EXPECT_TRUE(server.waitExit(60s)) << server.out();
             EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
         }
-        EXPECT_FALSE(caller.readFailed());
-        EXPECT_FALSE(watcher.readFailed());
+        EXPECT_FALSE(caller.readFailed()) << caller.readFailure();
+        EXPECT_FALSE(watcher.readFailed()) << watcher.readFailure();
         ListedServerTest::TearDown();
     }
     void joinAs(vdtest::GameTestClient& client, const std::string& name, uint8_t team, Events& events) {
@@ -227,19 +232,20 @@ protected:
     BotWatch teamTwo;
 };
 
-// A bot of team 1 that spawned at the lakeside, 165 m from the middle control point, walks 60 m closer to it at a
-// soldier's pace. Nothing but the move behaviour takes a soldier bot that far (idle lets go of its controls, the
-// look around turns it where it stands, fire stands, cover runs at most 30 m, and there is no vehicle at the
-// lakeside), and it bids only with a waypoint list, which here only its side's order gives: the middle is where
-// both sides' strategies send their attacks at even tickets. 60 m, because team 2's bots walk from their forward
-// point towards the middle too, and farther on the two meet within a rifle's reach and fight.
+// A bot of team 1 walks 60 m closer to the middle control point than where it spawned, at a soldier's pace, as team
+// 1's client sees it. Nothing but the move behaviour takes a soldier bot that far (idle lets go of its controls, the
+// look around turns it where it stands, fire stands, cover runs at most 30 m, and no vehicle stands on the staged
+// level), and it bids only with a waypoint list, which here only its side's order gives: the middle is where both
+// sides' strategies send their attacks at even tickets, and 60 m towards it leads out of team 1's base area (170 to
+// 240 by 170 to 230) from either of its spawn points. Farther on team 2's bots, who walk from their forward point to
+// the middle too, come within a rifle's reach and fight.
 constexpr float c_closing = 60.0f;
 
-TEST_F(OrderedBotsTest, AFillBotOfTeamOneWalksFromTheLakesideTowardTheMiddleItsSideSendsItTo) {
+TEST_F(OrderedBotsTest, AFillBotOfTeamOneWalksFromItsSpawnTowardTheMiddleItsSideSendsItTo) {
     if (HasFatalFailure()) return;
     std::string closer;
     const auto closedIn = [&] {
-        for (const std::string& name : lakesideBots(teamOne)) {
+        for (const std::string& name : botsOnFoot(teamOne, 1)) {
             const Track& track = teamOne.tracks().at(name);
             if (flatDistance(track.samples.back().at, c_middleX, c_middleZ) <=
                 flatDistance(track.samples.front().at, c_middleX, c_middleZ) - c_closing)
@@ -249,30 +255,38 @@ TEST_F(OrderedBotsTest, AFillBotOfTeamOneWalksFromTheLakesideTowardTheMiddleItsS
     };
     // Its side's first orders after the spawn come at its next strategic step, 35 s on; then a walk of some 13 s.
     runUntil(closedIn, 200s);
-    ASSERT_FALSE(closer.empty()) << "no team 1 bot from the lakeside came closer to the middle:\n"
-                                 << teamOne.describe();
+    ASSERT_FALSE(closer.empty()) << "no bot of team 1 came closer to the middle:\n" << teamOne.describe();
     const Track& walker = teamOne.tracks().at(closer);
     const Sample* setOff = nullptr;
     for (const Sample& s : walker.samples)
         if (!setOff && flatDistance(s.at, walker.samples.front().at) > 3.0f) setOff = &s;
     ASSERT_NE(setOff, nullptr);
     EXPECT_LE(walker.fastest(), c_soldierTopSpeed) << teamOne.describe();
-    std::cerr << closer << " set off from the lakeside at " << setOff->time << " s of game time and was at "
-              << walker.samples.back().at.x << "/" << walker.samples.back().at.z << " after "
-              << walker.samples.back().time - setOff->time << " s, at most " << walker.fastest() << " a second\n";
+    std::cerr << closer << " set off from " << walker.samples.front().at.x << "/" << walker.samples.front().at.z
+              << " at " << setOff->time << " s of game time and was at " << walker.samples.back().at.x << "/"
+              << walker.samples.back().at.z << " after " << walker.samples.back().time - setOff->time
+              << " s, at most " << walker.fastest() << " a second\n";
 }
 
-// The caller, within the radio's 70 m of a team-1 bot walking off from the lakeside, calls "hold position" as a real
-// client calls it. The event log has the call; the bot's soldier stays within 1 m of where it stopped for 5 s of the
+// The caller spawns where team 1's bots did (the lakeside when some did, else the base), and within the radio's 70 m
+// of one of them walking off calls "hold position" as a real client calls it. The event log has the call; the bot's soldier stays within 1 m of where it stopped for 5 s of the
 // server's game time, while a bot of team 2 walks on, as team 2's watcher sees it.
 TEST_F(OrderedBotsTest, ATeamMatesHoldCallStopsAWalkingBotWhileTheOtherTeamsWalksOn) {
     if (HasFatalFailure()) return;
     constexpr uint16_t c_hold = kesk::vd::ai::RMLocalHoldPosition;
+    // Their spawns are the strategic AI's first choices, which come within the first seconds.
+    ASSERT_TRUE(runUntil([&] { return teamOne.now() >= 5.0f && !botsOnFoot(teamOne, 1).empty(); }, 60s))
+        << teamOne.describe();
+    uint8_t group = c_baseGroup;
+    for (const std::string& name : botsOnFoot(teamOne, 1))
+        if (flatDistance(teamOne.tracks().at(name).samples.front().at, c_lakesideX, c_lakesideZ) < 3.0f)
+            group = c_lakesideGroup;
+    ASSERT_NO_FATAL_FAILURE(vdtest::askToSpawn(caller, 1, group, kesk::vd::KTAssault));
     std::string holder;
     Vec3 own;
     const auto underWay = [&] {
         if (!callerAt(own)) return false;
-        for (const std::string& name : lakesideBots(teamOne)) {
+        for (const std::string& name : botsOnFoot(teamOne, 1)) {
             const Track& track = teamOne.tracks().at(name);
             const Sample& last = track.samples.back();
             const Sample* second = track.at(last.time - 1.0f);
@@ -284,7 +298,7 @@ TEST_F(OrderedBotsTest, ATeamMatesHoldCallStopsAWalkingBotWhileTheOtherTeamsWalk
         return !holder.empty();
     };
     runUntil(underWay, 150s);
-    ASSERT_FALSE(holder.empty()) << "no team 1 bot set off from the lakeside beside the caller:\n"
+    ASSERT_FALSE(holder.empty()) << "no bot of team 1 set off beside the caller, at group " << int(group) << ":\n"
                                  << teamOne.describe();
     const float calledAt = teamOne.tracks().at(holder).samples.back().time;
     const uint16_t holderSoldier = teamOne.tracks().at(holder).soldier;
