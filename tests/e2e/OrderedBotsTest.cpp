@@ -173,9 +173,11 @@ protected:
         // bot walk again once the hold's level is 0.000625 below full: a fade over ten hours keeps him 22 s.
         ASSERT_TRUE(vdtest::editStaged(install, "objects/ai/ai.con", "AI.saiEnable 1\n",
                                        "AI.saiEnable 1\nAIRadio.subscribeToMessage RMLocalHoldPosition 36000 1\n"));
+        // The round under way when the second client joins would start afresh, its spawners on again: the round
+        // starts as the server does, needing no players.
         ASSERT_TRUE(vdtest::editStaged(install, "objects/vehicles/vehicles_spawners.con", "Object.name base2_tank\n",
                                        std::string("Object.name base2_tank\n") +
-                                           vdtest::c_withoutTheAILevelsBaseVehicles));
+                                           vdtest::c_withoutTheAILevelsBaseVehicles + "game.setMinNrOfPlayers 0\n"));
         ASSERT_TRUE(vdtest::hostStagedLevel(install, "ai_radio"));
         addSettings("game.serverGameStartDelay 0\ngame.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
         install.write(c_autoexec, "");
@@ -256,6 +258,7 @@ TEST_F(OrderedBotsTest, AFillBotOfTeamOneWalksFromItsSpawnTowardTheMiddleItsSide
     // Its side's first orders after the spawn come at its next strategic step, 35 s on; then a walk of some 13 s.
     runUntil(closedIn, 200s);
     ASSERT_FALSE(closer.empty()) << "no bot of team 1 came closer to the middle:\n" << teamOne.describe();
+    for (const auto& [name, track] : teamOne.tracks()) EXPECT_TRUE(track.onFoot) << name << " found a vehicle";
     const Track& walker = teamOne.tracks().at(closer);
     const Sample* setOff = nullptr;
     for (const Sample& s : walker.samples)
