@@ -2,9 +2,10 @@
 // no line of the start-up orders a bot anywhere. A bot is spawned with no waypoints; the orders its side gives at
 // its next strategic step become its waypoint list, which the soldiers' move behaviour walks through their waypoint
 // plan. A staged copy of the level differs from it in its scripts' lines alone: the AI script subscribes the radio's
-// "hold position" with a fade long enough for the level's weights, and the bases' vehicles are switched off, since a
-// bot beside one takes it before its first order and its soldier then rides. Joined test clients watch the bots'
-// soldiers, one of team 1 and one of team 2: team-mates are always in a client's scope.
+// "hold position" with a fade long enough for the level's weights, and the bases' vehicles are switched off (with a
+// round that needs no players to start, so that no restart switches them on again), since a bot beside one takes it
+// before its first order and its soldier then rides. Joined test clients watch the bots' soldiers, one of team 1 and
+// one of team 2: team-mates are always in a client's scope.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,8 +31,8 @@
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
 #include "support/SampleLevelStates.h"
-#include "support/SpawnRequests.h"
 #include "support/SampleVehicles.h"
+#include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
 
 namespace orderedbotstest {
@@ -337,7 +338,7 @@ TEST_F(OrderedBotsTest, ATeamMatesHoldCallStopsAWalkingBotWhileTheOtherTeamsWalk
     ASSERT_EQ(holderTrack.soldier, holderSoldier) << holder << " was given another soldier";
     const float drift = holderTrack.driftBetween(stoppedAt, heldTo);
     EXPECT_LT(drift, 1.0f) << holder << " walked on after the call:\n" << teamOne.describe();
-    // A bot of team 2 walks on meanwhile, 10 m at the least of the 25 a soldier walks in that time.
+    // A bot of team 2 walks on meanwhile, 10 m at the least: a soldier walks some 25 in that time.
     std::string walkerOn;
     float farthest = 0.0f;
     for (const auto& [name, track] : teamTwo.tracks()) {
