@@ -49,6 +49,8 @@ public:
     const std::vector<kesk::orn2::world::ICameraObject*>& getCameras() override { return m_cameras; }
     kesk::orn2::world::IPlayer* getPlayer() override { return nullptr; }
     int32_t getStance() override { return stance; }
+    // Its view: none (the world's origin, looking along +z) until the test gives the camera an object to be.
+    playertest::FakeCamera& camera() { return m_camera; }
 
     // 0 standing, 1 crouching, 2 lying.
     int32_t stance = 0;
@@ -142,11 +144,13 @@ protected:
     }
 
     // A bot the bot manager drives, made as the manager makes one, with its handle taken and its behaviours set up.
+    // It senses as far as the settings say, as every bot the manager adds does.
     kesk::vd::ai::BotMain& managedBot(kesk::vd::VDPlayer* player) {
         kesk::vd::ai::BotOrder order{m_unitOrder.data(), 255};
         auto* made = new kesk::vd::ai::BotMain(new kesk::vd::ai::AIPlayerRef(player), 0, nullptr, 1.0f, 0, 0.5f,
                                                &order, nullptr, new kesk::vd::ai::BehaviourRecord, nullptr, c_side,
                                                m_merger.get(), m_children.data());
+        made->getPlayerRef()->setViewDistance(m_settings->getViewDistance());
         m_main->getBotManager()->enterBot(std::unique_ptr<kesk::vd::ai::Bot>(made), true);
         made->updateVehicle(nullptr);
         made->setupBehaviours();
