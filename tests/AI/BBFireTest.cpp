@@ -15,6 +15,11 @@
 #include "AI/AIBotActionPlan/BAPFlowControl.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlanInterpreter/BAPInterpreter.h"
+#include "AI/AIPlanInterpreter/EntryBookkeeping.h"
+#include "AI/AIPlanInterpreter/EntryInfantery.h"
+#include "AI/AIPlanInterpreter/EntryTrigger.h"
+#include "AI/AIPlanInterpreter/EntryTurret.h"
 #include "AI/AIRadio.h"
 #include "AI/BBFire.h"
 #include "AI/BBIdle.h"
@@ -22,16 +27,23 @@
 #include "AI/BBPFireInfantery.h"
 #include "AI/BBPIdle.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/BotManager.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
 #include "AI/ResponseCurve.h"
+#include "Engine/Core/Mat4.h"
 #include "Engine/Geom/Terrain/ITerrain.h"
+#include "Engine/Io/Input/PlayerInputMap.h"
+#include "Game/PlayerActions/ActionBuffer.h"
+#include "Game/PlayerActions/PlayerInput.h"
+#include "Game/Players/VDPlayer.h"
 #include "support/BehaviourFixture.h"
 #include "support/BotFakes.h"
 #include "support/NeutralWeapon.h"
 #include "support/PhysicsNodeFake.h"
 #include "support/RecordingFire.h"
 #include "support/RestoreGlobal.h"
+#include "support/ScriptedStatement.h"
 #include "support/SoldierControls.h"
 #include "support/TestTerrain.h"
 
@@ -96,6 +108,8 @@ protected:
     testsupport::NeutralWeapon m_rifle;
     std::deque<std::deque<testsupport::NeutralWeapon>> m_spare;
     testsupport::PhysicsNodeFake m_bodyNode;
+    // What a soldier's camera is: its eye, which a test places.
+    playertest::LoggedObject m_eye{nullptr, "eye", nullptr};
     testsupport::TestTerrain m_ground;
     vdtest::RestoreGlobal<kesk::orn2::geom::ITerrain*> m_keepGround{kesk::orn2::geom::terrain, &m_ground};
     RecordingFire* m_builder = nullptr;
@@ -446,6 +460,126 @@ TEST_F(BBFireTest, ASoldierThatOutbidsIdleGetsTheFirePlanOfTheRealBuilderForItsS
     // The reload presses at the plan's start, and the rifle's fire input in the firing block.
     EXPECT_EQ(std::count(inputs.begin(), inputs.end(), uint32_t(kesk::orn2::io::c_PIFire)), 1);
     EXPECT_EQ(std::count(inputs.begin(), inputs.end(), 24u), 2);
+    BotMain::setBasicWeights(nullptr);
+}
+
+// The bot manager drives a soldier bot whose plan comes from the real fire builder, through the real interpreter
+// and the entries the shipped soldiers use, for an enemy 30 m off in the open, which the soldier's eye faces; the
+// bot's player's action list is read step by step. The soldier lies down first, as the line from lying is clear.
+// The test swings the rifle across the enemy twice, first 0.15 rad too high, then level: the fire input is pressed
+// only on the level pass, and only right after the muzzle has passed its closest to the enemy.
+TEST_F(BBFireTest, OnTheBotManagersStepsTheSoldierLiesDownAndFiresOnlyWhileHisAimHolds) {
+    namespace io = kesk::orn2::io;
+    std::vector<float> weights(c_behaviours, 1.0f);
+    weights[0] = 0.1f;
+    BotMain::setBasicWeights(weights.data());
+    auto controls = testsupport::mouseLookControls(5.0f);
+    controls->m_driveThrottleControl.id = io::c_PIThrottle;
+    controls->m_driveTurnControl.id = io::c_PIMouseLookX;
+    controls->m_aimHorizontalControl.id = io::c_PIMouseLookX;
+    controls->m_aimVerticalControl.id = io::c_PIMouseLookY;
+    m_templates.findTemplate("soldierAI")->addPlugIn(controls);
+    m_soldierMobile->m_maxSpeed = 4.0f;
+    m_soldierMobile->m_vehicleNumber = 0;
+    auto* interpreter = new BAPInterpreter;
+    testsupport::enableAllDefaults(*interpreter);
+    EntryTrigger trigger;
+    EntryInfanteryMoveTo walk;
+    EntryInfanteryMoveToObject approach;
+    EntryMouseTurretAimAt aim;
+    EntryMouseTurretLookAt look;
+    EntrySoldierPose pose;
+    for (BAPEntry* entry : std::vector<BAPEntry*>{&trigger, &walk, &approach, &aim, &look, &pose})
+        ASSERT_TRUE(interpreter->addEntry(0, entry));
+    m_settings->setInterpreter(0, interpreter);
+    m_settings->setVehicleBehaviour(0, 0, new BBIdle(0, 0, new BBPIdleInfantery(0), nullptr, nullptr));
+    auto* builder = static_cast<BBPFireInfantery*>(BBPFire::build("BBPFireInfantery", c_id));
+    auto* behaviour = new BBFire(c_id, 0, builder, {}, nullptr, nullptr);
+    m_settings->setVehicleBehaviour(0, c_id, behaviour);
+    m_rifle.weaponTemplate.m_weaponActivate.id = PlayerInputBinding::c_none;
+    m_rifle.weaponTemplate.m_weaponFire.id = io::c_PIFire;
+    // The sample rifle's muzzle speed.
+    m_rifle.weaponTemplate.m_exitVelocity = 100.0f;
+    m_rifle.magazines = {30, 30};
+
+    // On the ground, which stands 10 high, with its eye 1.6 above it looking along +x, at the enemy.
+    kesk::vd::VDPlayer* player = seatedBot("soldierAI", Vec3(100, 10, 100));
+    vdtest::StanceSeat& body = *m_stanceSeats.back();
+    body.m_physicsNode = &m_bodyNode;
+    m_bodyNode.addRef();
+    m_eye.setTransform(kesk::orn2::Mat4::fromRows(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0)));
+    m_eye.setPosition(Vec3(100, 11.6f, 100));
+    body.camera().view = &m_eye;
+    BotMain& bot = managedBot(player);
+    ASSERT_EQ(bot.getInterpreter(), interpreter);
+    own(bot)->getArmament()->getSource().setWeapons({&m_rifle});
+    const uint32_t target = enemy(bot, Vec3(130, 10, 100));
+    // Past the hold time of a pose change.
+    m_main->advanceTime(20.0f);
+
+    // The rifle held at the heading (0 along +z, the enemy at pi/2) and pitch.
+    const auto holdRifle = [&](float heading, float pitch) {
+        const Vec3 forward(std::sin(heading) * std::cos(pitch), std::sin(pitch), std::cos(heading) * std::cos(pitch));
+        const Vec3 up(-std::sin(heading) * std::sin(pitch), std::cos(pitch), -std::cos(heading) * std::sin(pitch));
+        m_rifle.muzzle = kesk::orn2::Mat4::fromRows(Vec3(std::cos(heading), 0.0f, -std::sin(heading)), up, forward);
+        m_rifle.muzzle.setRow(3, Vec3(100, 10, 100));
+    };
+    constexpr float c_toEnemy = 1.5707964f;
+    constexpr float c_swing = 0.25f;
+    constexpr int c_swingSteps = 50;
+    BotManager& manager = *m_main->getBotManager();
+    kesk::vd::ActionBuffer& actions = player->getActionBuffer();
+    kesk::vd::PlayerAction action;
+    while (actions.pop(action)) {
+    }
+    bool lay = false;
+    struct Press {
+        int pass;
+        float heading;
+    };
+    std::vector<Press> presses;
+    const auto step = [&](int pass, float heading, float pitch) {
+        holdRifle(heading, pitch);
+        manager.action(1.0);
+        m_main->advanceTime(0.05f);
+        kesk::vd::PlayerInput input;
+        while (actions.pop(action)) {
+            kesk::vd::unpackPlayerInput(action.m_input, input);
+            if (input.m_values[io::c_PILie] == 1.0f) {
+                lay = true;
+                // The soldier takes the pose its key asks for.
+                body.stance = 2;
+            }
+            if (input.m_values[io::c_PIFire] != 0.0f) presses.push_back({pass, heading});
+        }
+    };
+    // Settling: the bot decides and starts its plan with the rifle held away from the enemy.
+    for (int i = 0; i < 10; ++i) step(0, 0.0f, 0.0f);
+    ASSERT_EQ(bot.getCurrentBehaviour(), behaviour);
+    auto* wrapper = dynamic_cast<BAPIWFire*>(bot.getCurrentPlan());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->getTarget(), target);
+    const InfanteryFireChoice& choice = *builder->getChoice(&bot);
+    EXPECT_EQ(builder->getModeState(&bot)->mode, FMFire);
+    EXPECT_EQ(choice.weaponIndex, 0);
+    EXPECT_GE(choice.fireCount, 2);
+    EXPECT_LE(choice.fireCount, 4);
+    EXPECT_TRUE(choice.changePose);
+    EXPECT_EQ(choice.pose, 3) << "lying, the first pose tried, sees the enemy in the open";
+    EXPECT_TRUE(lay) << "the lie-down key was pressed";
+    EXPECT_TRUE(presses.empty()) << "fired with the rifle held away";
+
+    for (int pass : {1, 2}) {
+        const float pitch = pass == 1 ? 0.15f : 0.0f;
+        for (int i = 0; i <= c_swingSteps; ++i)
+            step(pass, c_toEnemy - c_swing + 2.0f * c_swing * float(i) / float(c_swingSteps), pitch);
+    }
+    ASSERT_FALSE(presses.empty()) << "never fired on the level pass";
+    for (const Press& press : presses) {
+        EXPECT_EQ(press.pass, 2) << "fired high, at heading " << press.heading;
+        // A step is 0.01 rad: the press follows the closest pass by a step or two.
+        EXPECT_LT(std::fabs(press.heading - c_toEnemy), 0.035f) << "fired off the enemy";
+    }
     BotMain::setBasicWeights(nullptr);
 }
 
