@@ -30,6 +30,7 @@
 #include "AI/PathFinding/PathServiceWorld.h"
 #include "AI/PathFinding/Vehicle.h"
 #include "Engine/Core/Vec2.h"
+#include "RiflemanScene.h"
 #include "support/AIWorld.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
@@ -45,37 +46,9 @@ void BM_FirePlanBuild(benchmark::State& state) {
     constexpr int c_batch = 64;
     using Clock = std::chrono::steady_clock;
     const bool gunner = state.range(0) == 1;
-    testsupport::AIWorld world;
-    AISettings settings;
-    settings.setMaxNBots(1);
-    AITemplate& kind = world.kind("shooter", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
-                                              AIObjectPlugInType::Armament});
-    kind.addPlugIn(testsupport::numberedControls());
-    auto* motion = static_cast<AITemplateMobile*>(kind.getPlugIn(AIObjectPlugInType::Mobile));
-    motion->m_maxSpeed = 5.0f;
-    motion->m_isTurnable = true;
-    world.kind("crate", {AIObjectPlugInType::Physical});
-    AIObject* own = testsupport::AIWorld::ai(world.place("shooter", Vec3(0, 0, 0), 1));
-    AIObject* crate = testsupport::AIWorld::ai(world.place("crate", Vec3(0, 0, 30), 2));
-    const uint32_t target = crate->getInformationHandle(1);
-
-    testsupport::NeutralWeapon rifle;
-    rifle.weaponTemplate.m_minRange = 10.0f;
-    rifle.weaponTemplate.m_maxRange = 300.0f;
-    rifle.weaponTemplate.m_weaponActivate.id = 20;
-    rifle.weaponTemplate.m_weaponFire.id = 8;
-    rifle.weaponTemplate.setStrength(CSTInfantry, 10);
-    rifle.ammo = 60;
-    rifle.magazines = {30, 30};
-    world.info(own, 1)->getArmament()->getSource().setWeapons({&rifle});
-
-    AIPlayerRef player;
-    testsupport::PlanBot bot;
-    bot.handle = own->getInformationHandle(1);
-    bot.playerRef = &player;
-    bot.seenHandle = target;
-    bot.seen.handle = target;
-    bot.seen.worldPoint = Vec3(0, 0, 30);
+    benchfire::RiflemanScene scene("shooter", 5.0f, true);
+    testsupport::PlanBot& bot = scene.bot;
+    const uint32_t target = scene.target;
 
     BBPFireInfantery soldiers(0);
     BBPFire2d gunners(0);

@@ -19,7 +19,7 @@
 #include "AI/Information.h"
 #include "AI/InformationPlugIns.h"
 #include "AI/MemoryEntry.h"
-#include "support/AIWorld.h"
+#include "RiflemanScene.h"
 #include "support/NeutralWeapon.h"
 #include "support/PlanBot.h"
 #include "support/SoldierControls.h"
@@ -45,35 +45,9 @@ const void* bareLookUps(BBPFireInfantery& builder, testsupport::PlanBot& bot, ui
 void BM_InfantryFireKept(benchmark::State& state) {
     constexpr int c_batch = 64;
     using Clock = std::chrono::steady_clock;
-    testsupport::AIWorld world;
-    AISettings settings;
-    settings.setMaxNBots(1);
-    AITemplate& kind = world.kind("rifleman", {AIObjectPlugInType::Physical, AIObjectPlugInType::Mobile,
-                                               AIObjectPlugInType::Armament});
-    kind.addPlugIn(testsupport::numberedControls());
-    static_cast<AITemplateMobile*>(kind.getPlugIn(AIObjectPlugInType::Mobile))->m_maxSpeed = 4.0f;
-    world.kind("crate", {AIObjectPlugInType::Physical});
-    AIObject* own = testsupport::AIWorld::ai(world.place("rifleman", Vec3(0, 0, 0), 1));
-    AIObject* crate = testsupport::AIWorld::ai(world.place("crate", Vec3(0, 0, 30), 2));
-    const uint32_t target = crate->getInformationHandle(1);
-
-    testsupport::NeutralWeapon rifle;
-    rifle.weaponTemplate.m_minRange = 10.0f;
-    rifle.weaponTemplate.m_maxRange = 300.0f;
-    rifle.weaponTemplate.m_weaponActivate.id = 20;
-    rifle.weaponTemplate.m_weaponFire.id = 8;
-    rifle.weaponTemplate.setStrength(CSTInfantry, 10);
-    rifle.ammo = 60;
-    rifle.magazines = {30, 30};
-    world.info(own, 1)->getArmament()->getSource().setWeapons({&rifle});
-
-    AIPlayerRef player;
-    testsupport::PlanBot bot;
-    bot.handle = own->getInformationHandle(1);
-    bot.playerRef = &player;
-    bot.seenHandle = target;
-    bot.seen.handle = target;
-    bot.seen.worldPoint = Vec3(0, 0, 30);
+    benchfire::RiflemanScene scene("rifleman", 4.0f, false);
+    testsupport::PlanBot& bot = scene.bot;
+    const uint32_t target = scene.target;
 
     BBPFireInfantery builder(0);
     builder.setTarget(&bot, target, 0, false, false);
