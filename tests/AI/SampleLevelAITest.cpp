@@ -822,7 +822,7 @@ bool checkRoom(kesk::vd::GameServer& game) {
 
 // The sample level's four vehicles, each set down on the hosted AI level as the game makes one: each gets the AI
 // object of the AI template its template names on this level, a moving body and a unit of the vehicle type of its
-// own name, whose controls drive it by the throttle input (the tank's tracks and the boat's rudder also by its yaw
+// own name, whose controls drive it by the throttle input (the jeep's, the tank's and the boat's also by its yaw
 // input), with arms where it carries a gun.
 bool checkVehicles(kesk::vd::GameServer& game) {
     Checks check;
@@ -831,7 +831,7 @@ bool checkVehicles(kesk::vd::GameServer& game) {
         const char* vehicleType;
         bool steers;
         bool armed;
-    } vehicles[] = {{"jeep", "Jeep", false, true},
+    } vehicles[] = {{"jeep", "Jeep", true, true},
                     {"tank", "Tank", true, true},
                     {"boat", "Boat", true, false},
                     {"aircraft", "Aircraft", false, false}};
@@ -898,7 +898,7 @@ bool checkBaseVehicles(kesk::vd::GameServer& game, bool switchedOff) {
         check.expect(clearance > 0.0f && clearance < 2.5f,
                      where + " does not rest on the ground, " + std::to_string(clearance) + " above it");
         check.expect(vehicle->getTransform().row(1).y > 0.95f, where + " does not stand upright");
-        // The jeep drives straight where it faces, so it must face the middle to get there.
+        // Each faces the middle, where its drivers go first.
         const Vec3 forward = vehicle->getTransform().row(2);
         const float towardMiddle = std::atan2(500.0f - at.z, 500.0f - at.x) - std::atan2(forward.z, forward.x);
         check.expect(std::cos(towardMiddle) > 0.95f, where + " does not face the middle");
