@@ -8,6 +8,7 @@
 
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/World/Physics/PhysicsGripFlags.h"
+#include "Engine/World/RotationalBundle.h"
 #include "Engine/World/SimpleObjectTemplate.h"
 #include "VehicleFixture.h"
 #include "support/BoxCollisionMesh.h"
@@ -43,20 +44,34 @@ protected:
     struct Car {
         IObject* hull = nullptr;
         Engine* engine = nullptr;
+        // The steered front axle, when the car has one.
+        RotationalBundle* axle = nullptr;
         std::vector<Spring*> wheels;
     };
     Car car(int32_t engineType, const Vec3& at, bool hullCollides = true) {
         motor->setEngineType(engineType);
+        return carOf(make(), at, hullCollides);
+    }
+    // A car of the hull template's, its parts made: the engine first, the wheels on it or on a part below it.
+    Car carOf(IObject* hullObject, const Vec3& at, bool hullCollides = true) {
         Car made;
-        made.hull = make();
+        made.hull = hullObject;
         made.hull->setPosition(at);
         made.hull->m_geometry = shaped(Vec3(1.2f, 0.4f, 2.2f));
         // A hull that does not collide still has its box for its inertia.
         meshOf(made.hull)->hasMesh = hullCollides;
         made.engine = engineOf(made.hull);
-        for (IObject* part = made.engine->getFirstChild(); part; part = part->m_nextSibling) {
+        const auto mount = [&](IObject* part) {
             part->m_geometry = shaped(Vec3(0.2f, 0.4f, 0.4f));
             made.wheels.push_back(dynamic_cast<Spring*>(part));
+        };
+        for (IObject* part = made.engine->getFirstChild(); part; part = part->m_nextSibling) {
+            if (auto* axle = dynamic_cast<RotationalBundle*>(part)) {
+                made.axle = axle;
+                for (IObject* w = axle->getFirstChild(); w; w = w->m_nextSibling) mount(w);
+            } else {
+                mount(part);
+            }
         }
         responsephysics::responseOf(made.hull)->setDirtyNextToCheck();
         return made;
@@ -75,6 +90,17 @@ protected:
         input.setPresent(io::c_PIThrottle, true);
         input.m_values[io::c_PIThrottle] = lever;
         c.engine->handleInput(input);
+    }
+    // The throttle lever and the yaw input of a driven car for one tick, to its engine and axle as its driver's
+    // vehicle hands them on.
+    void drive(Car& c, float lever, float yaw) {
+        kesk::vd::PlayerInput input;
+        input.setPresent(io::c_PIThrottle, true);
+        input.m_values[io::c_PIThrottle] = lever;
+        input.setPresent(io::c_PIYaw, true);
+        input.m_values[io::c_PIYaw] = yaw;
+        c.engine->handleInput(input);
+        if (c.axle) c.axle->handleInput(input);
     }
     void ticks(int count) {
         for (int i = 0; i < count; ++i) world.tick();
@@ -170,6 +196,100 @@ TEST_F(ScenarioTest, ASelfStartingCarDrivesOffAndAParkedOneStays) {
         EXPECT_GE(moved, c.least);
         EXPECT_LE(moved, c.most);
         EXPECT_NEAR(made.hull->getPosition().x, 0.0f, 0.2f) << "straight ahead";
+        world.objects->removeAllObjects();
+        world.objects->deleteKilledObjects();
+    }
+}
+
+// A car whose front wheels hang on an axle that its yaw input turns, 30 degrees either way: driven with the yaw held,
+// it turns to the side the tank's tracks turn it to at that yaw (a positive yaw towards +x); held straight it keeps
+// its line; let go, the axle comes back straight.
+TEST_F(ScenarioTest, ACarOnASteeredAxleTurnsToItsYawsSideAsATankDoesAndTheAxleComesBackWhenLetGo) {
+    auto* axle = dynamic_cast<RotationalBundleTemplate*>(world.templates->createTemplateByTypeName("RotationalBundle",
+                                                                                                   "axle"));
+    axle->setInputToYaw(io::c_PIYaw);
+    axle->m_maxSpeed = Vec3(120, 0, 0);
+    axle->m_maxRotation = Vec3(30, 0, 0);
+    axle->m_minRotation = Vec3(-30, 0, 0);
+    axle->m_acceleration = Vec3(120, 0, 0);
+    axle->m_automaticReset = true;
+    axle->setChildPosition(Vec3(-1, 0, 0), axle->addTemplate("wheel"));
+    axle->setChildPosition(Vec3(1, 0, 0), axle->addTemplate("wheel"));
+    auto* steered = dynamic_cast<EngineTemplate*>(world.templates->createTemplateByTypeName("Engine", "steered"));
+    steered->setEngineType(c_ETCar);
+    steered->setInputToRoll(io::c_PIThrottle);
+    steered->m_maxSpeed = Vec3();
+    steered->setChildPosition(Vec3(0, -0.5f, 1.5f), steered->addTemplate("axle"));
+    steered->setChildPosition(Vec3(-1, -0.5f, -1.5f), steered->addTemplate("wheel"));
+    steered->setChildPosition(Vec3(1, -0.5f, -1.5f), steered->addTemplate("wheel"));
+    auto* carHull = dynamic_cast<BundleTemplate*>(world.templates->createTemplateByTypeName("Bundle", "car"));
+    carHull->setPhysicsFlag(mobilePhysics, true);
+    carHull->setPhysicsFlag(collisionPhysics, true);
+    carHull->m_mass = 1000.0f;
+    carHull->addTemplate("steered");
+    // The tank's engine of the sample mod: its yaw a hundredth of a degree either way, which steers the tracks.
+    motor->setInputToYaw(io::c_PIYaw);
+    motor->m_maxSpeed = Vec3(1, 0, 0);
+    motor->m_maxRotation = Vec3(0.01f, 0, 0);
+    motor->m_minRotation = Vec3(-0.01f, 0, 0);
+    motor->m_acceleration = Vec3(0.1f, 0, 0);
+    motor->m_automaticReset = true;
+
+    const struct {
+        const char* what;
+        bool tank;
+        float yaw;
+        // The sign of the side it ends up on and heads towards; 0 straight ahead.
+        float side;
+    } cases[] = {
+        {"the car, yaw +1", false, 1.0f, 1.0f},
+        {"the car, yaw -1", false, -1.0f, -1.0f},
+        {"the car, held straight", false, 0.0f, 0.0f},
+        {"the tank, yaw +1", true, 1.0f, 1.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        IObject* made = nullptr;
+        if (k.tank) {
+            motor->setEngineType(c_ETTank);
+            made = make();
+        } else {
+            made = carHull->createObject();
+            made->init();
+        }
+        Car c = carOf(made, Vec3(0, c_ground + 1.2f, 0));
+        ASSERT_EQ(c.axle != nullptr, !k.tank);
+        ticks(60);
+        const Vec3 settled = c.hull->getPosition();
+        // A second: the car, off at once, has turned some 20 degrees; the tank turns on the spot.
+        c.engine->handleMessage(4, 0);
+        for (int i = 0; i < 30; ++i) {
+            drive(c, 1.0f, k.yaw);
+            world.tick();
+        }
+        const Vec3 moved = sub(c.hull->getPosition(), settled);
+        const Vec3 heading = c.hull->getTransform().row(2);
+        EXPECT_GT(c.hull->getTransform().row(1).y, 0.9f) << "on its wheels";
+        if (k.side == 0.0f) {
+            EXPECT_LT(std::fabs(heading.x), 0.01f);
+            EXPECT_LT(std::fabs(moved.x), 0.1f);
+        } else {
+            EXPECT_GT(heading.x * k.side, 0.3f) << "heading to its side";
+            if (!k.tank) {
+                EXPECT_GT(moved.x * k.side, 1.0f) << "off to its side, at " << moved.x;
+            }
+        }
+        if (!k.tank) {
+            EXPECT_GT(moved.z, 5.0f) << "it drove ahead";
+        }
+        if (c.axle) {
+            EXPECT_FLOAT_EQ(c.axle->m_rotation.x, 30.0f * k.yaw) << "at full lock";
+            for (int i = 0; i < 10; ++i) {
+                drive(c, 1.0f, 0.0f);
+                world.tick();
+            }
+            EXPECT_FLOAT_EQ(c.axle->m_rotation.x, 0.0f) << "straight again a third of a second after";
+        }
         world.objects->removeAllObjects();
         world.objects->deleteKilledObjects();
     }
