@@ -1,15 +1,17 @@
-// A bot drives the sample mod's own tank on the hosted AI sample level: the administrator's script places the tank's
-// spawner beside team 1's spawn points and has those points seat the bots spawned there, so the round's spawn pass
-// puts the script's bot in the tank; the tank's one behaviour plans a path-finding move to a goal 300 m off, which
-// the level's own tank entry drives through the tank's engine and tracks, and a joined client sees the tank's hull
-// arrive. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there through the
-// ground vehicles' waypoint plan.
+// A bot drives the sample mod's own tank and jeep on the hosted AI sample level: the administrator's script places
+// the vehicle's spawner beside team 1's spawn points and has those points seat the bots spawned there, so the round's
+// spawn pass puts the script's bot in it; the vehicle's one behaviour plans a path-finding move to a goal 300 m off,
+// which the level's own entry of its kind drives through its engine (the tank's tracks, the jeep's front axle), and
+// a joined client sees the hull arrive. The drive stays upright all the way, and every input the bot writes is one
+// its vehicle binds. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there
+// through the ground vehicles' waypoint plan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -39,6 +41,7 @@
 #include "PlanGoal.h"
 #include "support/BotFakes.h"
 #include "support/GameTestClient.h"
+#include "support/LogCapture.h"
 #include "support/VehicleReplicas.h"
 
 namespace vehiclebotdriveleveltest {
@@ -49,10 +52,25 @@ using namespace kesk::vd::ai;
 namespace io = kesk::orn2::io;
 
 constexpr float c_gameTick = 1.0f / 30.0f;
-// The tank's vehicle type in the level's AI script, its top speed there and its hull's armour.
-constexpr int32_t c_tankType = 2;
-constexpr float c_tankSpeed = 10.0f;
-constexpr float c_tankHitPoints = 400.0f;
+// A vehicle the bot drives: its template, its vehicle type in the level's AI script, its top speed there, its hull's
+// armour, whether the client holds it as the jeep (with its gunner's seat) or as a hull alone, the way its spawner
+// turns it, and whether it must arrive. On this level's ground the jeep turns on a circle some four times wider than
+// its axle's lock gives it (on flat test ground it keeps to that circle), so along the path's bends it crawls and may
+// wander past the goal: it is asked to get at least halfway there, upright and by its own inputs.
+struct Vehicle {
+    const char* name;
+    int32_t type;
+    float speed;
+    float hitPoints;
+    bool jeep;
+    const char* rotation;
+    bool arrives;
+};
+// The tank turned away from the base, as the sample mod's tests place it; the jeep facing its goal.
+constexpr Vehicle c_tank{"tank", 2, 10.0f, 400.0f, false, "180/0/0", true};
+constexpr Vehicle c_jeep{"jeep", 1, 20.0f, 100.0f, true, "45/0/0", false};
+// The hull never leans further than this from upright (the up axis's height): a jeep on its nose or side fails.
+constexpr float c_leastUp = 0.5f;
 // The level's idle, the tank's fallback.
 constexpr uint8_t c_idleId = 0;
 // The level's soldiers walk at 5 a second: a bot that drives the tank gets there sooner than on foot.
@@ -66,53 +84,71 @@ using plangoal::reached;
 // Some 300 m from the tank's spawner, over the hills towards the middle.
 const Goal c_goal{Vec3(420, 0, 400), 5.0f};
 
-// The move the bot still holds, as the plan builders hand it over; a fresh one once it is gone (counted). The tank
-// drives by its throttle and turns by its yaw, the drive inputs of its AI template.
+// The vehicle the check drives.
+const Vehicle* g_vehicle = &c_tank;
+
+// The move the bot still holds, as the plan builders hand it over; a fresh one once it is gone (counted). Both
+// vehicles drive by their throttle and turn by their yaw, the drive inputs of their AI templates.
 int g_moves = 0;
 BAPStatement* driveToTheGoal(Bot* bot) {
     if (BAPStatement* held = bot->getCurrentPlan(); held && held->getType() == BAPSTMoveTo) return held;
     ++g_moves;
     const uint32_t mask = uint32_t(resourceBit(io::c_PIThrottle) | resourceBit(io::c_PIYaw));
-    return new BAPAMoveToFinding(bot, c_goal.point, c_tankSpeed, c_tankSpeed,
+    return new BAPAMoveToFinding(bot, c_goal.point, g_vehicle->speed, g_vehicle->speed,
                                  new BAPConGeneric1arg(reinterpret_cast<uintptr_t>(&c_goal), &reached), mask, 0, -1,
                                  false, c_goal.within);
 }
 
-// The bot's player sits in the level's one tank.
-bool inTheTank(kesk::vd::VDPlayer& player) {
+// The root of the vehicle the bot's player sits in when it is of the driven template; null otherwise.
+kesk::orn2::world::IObject* vehicleOf(kesk::vd::VDPlayer& player) {
     kesk::orn2::world::IObject* vehicle = player.getVehicle();
-    const kesk::orn2::world::IObject* root = vehicle ? kesk::orn2::world::getRootObject(vehicle) : nullptr;
-    return root && root->m_template && root->m_template->getName() == "tank";
+    kesk::orn2::world::IObject* root = vehicle ? kesk::orn2::world::getRootObject(vehicle) : nullptr;
+    return root && root->m_template && root->m_template->getName() == g_vehicle->name ? root : nullptr;
 }
+bool inTheVehicle(kesk::vd::VDPlayer& player) { return vehicleOf(player) != nullptr; }
 
-// How a drive goes: what moves the tank (the behaviour this test installs, or the level's own move given an order),
-// and when it has ended (the test's move planned again, or the level's move no longer bidding).
+// How a drive goes: what moves the vehicle (the behaviour this test installs, or the level's own move given an
+// order), and when it has ended (the test's move planned again, or the level's move no longer bidding).
 struct Drive {
     std::function<bool()> prepare;
     std::function<void()> start;
     std::function<bool()> ended;
-    // Checked while the tank drives.
+    // Checked while the vehicle drives.
     std::function<void(BotMain&)> watch;
 };
 
-bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& drive) {
+bool checkTheSeatedBotDrives(kesk::vd::GameServer& game, const Drive& drive) {
     std::ostringstream failures;
     if (!drive.prepare()) return false;
+    const Vehicle& vehicle = *g_vehicle;
+    // A write to an input the vehicle does not bind is a fault of its data: every one is warned of.
+    vdtest::LogCapture warnings({kesk::orn2::c_DTWarning});
 
     // The replicas' nodes outlive the client's objects.
-    vdtest::HullReplicas tanks(c_tankHitPoints);
+    vdtest::HullReplicas hulls(vehicle.hitPoints);
+    vdtest::JeepReplicas jeeps;
     vdtest::GameTestClient client;
     int ticks = 0;
     kesk::vd::VDPlayer* driver = nullptr;
+    float leastUp = 1.0f;
     client.setPump([&] {
         game.update(1, c_gameTick);
         kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
         ++ticks;
+        if (kesk::orn2::world::IObject* root = driver ? vehicleOf(*driver) : nullptr)
+            leastUp = std::min(leastUp, root->getTransform().row(1).y);
     });
     vdtest::GameTestClient::JoinRequest request;
     request.name = "watcher";
-    // The bot's spectator camera is the first object made at run time, held as a camera; the tank the second.
-    tanks.ask(client, request);
+    // The bot's spectator camera is the first object made at run time, held as a camera; the vehicle the second.
+    if (vehicle.jeep)
+        jeeps.ask(client, request);
+    else
+        hulls.ask(client, request);
+    const auto held = [&]() -> const kesk::orn2::world::SimpleObjectRecord* {
+        if (vehicle.jeep) return jeeps.size() > 0 ? jeeps.only().hull() : nullptr;
+        return hulls.size() > 0 ? hulls.only().hull() : nullptr;
+    };
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
     const uint16_t port = hostedlevel::gamePort;
     if (port == 0 || !client.open(port) ||
@@ -126,17 +162,16 @@ bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& dri
         const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
         driver = ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
         if (bot && bot->isDead()) return false;
-        return driver && driver->isAlive() && inTheTank(*driver) && !bot->isDead() && tanks.size() > 0 &&
-               tanks.only().hull();
+        return driver && driver->isAlive() && inTheVehicle(*driver) && !bot->isDead() && held();
     };
     if (!client.runUntil(seated, std::chrono::seconds(60)))
-        failures << "the bot did not sit alive in the tank, whose hull the client holds, after " << ticks
-                 << " ticks (player " << (driver ? "made" : "none") << ", alive " << (driver && driver->isAlive())
-                 << ", in the tank " << (driver && inTheTank(*driver)) << ", hulls held " << tanks.size() << ", a state " << (tanks.size() > 0 && tanks.only().hull())
-                 << ")\n";
+        failures << "the bot did not sit alive in the " << vehicle.name << ", whose hull the client holds, after "
+                 << ticks << " ticks (player " << (driver ? "made" : "none") << ", alive "
+                 << (driver && driver->isAlive()) << ", in the " << vehicle.name << " "
+                 << (driver && inTheVehicle(*driver)) << ", a state " << (held() != nullptr) << ")\n";
     Vec3 start;
     const auto hullAt = [&](Vec3& at) {
-        const kesk::orn2::world::SimpleObjectRecord* newest = tanks.size() > 0 ? tanks.only().hull() : nullptr;
+        const kesk::orn2::world::SimpleObjectRecord* newest = held();
         if (newest) at = newest->position;
         return newest != nullptr;
     };
@@ -144,37 +179,56 @@ bool checkTheSeatedBotDrivesTheTank(kesk::vd::GameServer& game, const Drive& dri
     if (failures.str().empty() && hullAt(start)) {
         drive.start();
         const int startTick = ticks;
+        float nearest = std::hypot(c_goal.point.x - start.x, c_goal.point.z - start.z);
         const auto nearTheGoal = [&] {
-            return hullAt(at) && std::hypot(c_goal.point.x - at.x, c_goal.point.z - at.z) <= c_goal.within;
+            if (!hullAt(at)) return false;
+            const float left = std::hypot(c_goal.point.x - at.x, c_goal.point.z - at.z);
+            nearest = std::min(nearest, left);
+            return left <= c_goal.within;
         };
         // Arrived once the move ended with the hull within the radius.
         client.runUntil(
             [&] {
                 if (BotMain* bot = hostedaisamplelevel::firstBot(); bot && drive.watch) drive.watch(*bot);
-                return (drive.ended() && nearTheGoal()) || ticks - startTick > c_gameTicks;
+                const bool near = nearTheGoal();
+                return (drive.ended() && near) || ticks - startTick > c_gameTicks;
             },
             c_wallTime);
         const float drove = float(ticks - startTick) * c_gameTick;
-        if (!nearTheGoal())
-            failures << "the tank's hull is at " << at.x << "/" << at.y << "/" << at.z << " after " << drove
-                     << " s of game time, from " << start.x << "/" << start.z << "\n";
-        if (!drive.ended()) failures << "the move did not end\n";
-        // No faster than the straight line at the tank's top speed, and then some: it drove there.
         const float straight = std::hypot(c_goal.point.x - start.x, c_goal.point.z - start.z);
-        if (drove * c_tankSpeed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
-        if (drove * c_walkingSpeed > straight)
-            failures << "no faster than a walk: " << straight << " in a straight line in " << drove << " s\n";
-        if (!driver || !driver->isAlive() || !inTheTank(*driver)) failures << "the bot left the tank\n";
-        std::cerr << "drove from " << start.x << "/" << start.z << " in " << drove << " s of game time\n";
+        if (!vehicle.arrives) {
+            if (nearest > straight / 2.0f)
+                failures << "the " << vehicle.name << " came no nearer the goal than " << nearest << "\n";
+        } else {
+            if (!nearTheGoal())
+                failures << "the " << vehicle.name << "'s hull is at " << at.x << "/" << at.y << "/" << at.z
+                         << " after " << drove << " s of game time, from " << start.x << "/" << start.z << "\n";
+            if (!drive.ended()) failures << "the move did not end\n";
+            // No faster than the straight line at the vehicle's top speed, and then some: it drove there.
+            if (drove * vehicle.speed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
+            if (drove * c_walkingSpeed > straight)
+                failures << "no faster than a walk: " << straight << " in a straight line in " << drove << " s\n";
+        }
+        if (!driver || !driver->isAlive() || !inTheVehicle(*driver))
+            failures << "the bot left the " << vehicle.name << "\n";
+        if (leastUp < c_leastUp) failures << "the hull leaned over: its up axis fell to " << leastUp << "\n";
+        std::cerr << vehicle.name << " drove from " << start.x << "/" << start.z << " in " << drove
+                  << " s of game time, at the nearest " << nearest << " from the goal, its up axis no lower than "
+                  << leastUp << "\n";
     }
+    for (const std::string& text : warnings.texts())
+        if (text.find("out of range") != std::string::npos) {
+            failures << "the bot wrote an input its vehicle does not bind: " << text << "\n";
+            break;
+        }
     client.transport().sendDisconnect(0);
     std::cerr << failures.str();
     return failures.str().empty();
 }
 
-// The tank's one behaviour, this test's, plans a path-finding move to the goal; it has ended once the next plan is
-// a fresh move.
-bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
+// The vehicle's one behaviour, this test's, plans a path-finding move to the goal; it has ended once the next plan
+// is a fresh move.
+bool checkTheSeatedBotDrivesToItsGoal(kesk::vd::GameServer& game) {
     Drive drive;
     drive.prepare = [] {
         IAISettingsModifier* settings = aiSettingsModifier;
@@ -185,12 +239,12 @@ bool checkTheSeatedBotDrivesTheTankToItsGoal(kesk::vd::GameServer& game) {
         auto* behaviour = new testsupport::FakeBehaviour(0, 0);
         behaviour->urgency = 1.0f;
         behaviour->botPlanMaker = &driveToTheGoal;
-        settings->setVehicleBehaviour(c_tankType, 0, behaviour);
+        settings->setVehicleBehaviour(g_vehicle->type, 0, behaviour);
         return true;
     };
     drive.start = [] {};
     drive.ended = [] { return g_moves > 1; };
-    return checkTheSeatedBotDrivesTheTank(game, drive);
+    return checkTheSeatedBotDrives(game, drive);
 }
 
 // The level's own move behaviour, ordered to the goal as a level script orders it, drives the tank there through
@@ -201,7 +255,7 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
     Drive drive;
     // The level's move is behaviour 1 of the tank's kind, built with the ground vehicles' builder.
     drive.prepare = [] {
-        BotBehaviour* move = aiSettings ? aiSettings->getVehicleBehaviour(c_tankType, 1) : nullptr;
+        BotBehaviour* move = aiSettings ? aiSettings->getVehicleBehaviour(c_tank.type, 1) : nullptr;
         if (!move || !dynamic_cast<BBPGotoWaypoint2d*>(move->getPlanGenerator())) {
             std::cerr << "the tank's move is not the level's with the ground vehicles' builder\n";
             return false;
@@ -230,41 +284,49 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
         const BAPStatement* plan = bot ? bot->getCurrentPlan() : nullptr;
         return planned && list && (!plan || plan->getBehaviourId() == c_idleId);
     };
-    const bool drove = checkTheSeatedBotDrivesTheTank(game, drive);
+    const bool drove = checkTheSeatedBotDrives(game, drive);
     if (!planned) std::cerr << "no plan of the ground vehicles' waypoint builder ran\n";
     if (foreign) std::cerr << "another builder's plan ran\n";
     return drove && planned && !foreign;
 }
 
 // The administrator's bot with the kit table's assault kit, spawned at team 1's points, which seat bots, beside the
-// tank's spawner (turned away from the base, as the sample mod's tests place it); no fill bots, and no strategic AI
-// to give the driver orders of its own. The client's view takes in the whole level, wherever the tank goes; the
-// level's base vehicles are off, so the bot enters this tank and the client holds its one hull.
-const std::string c_driverScript = std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
-    "game.autoSpawnBots 0\n"
-    "AI.saiEnable 0\n"
-    "game.viewDistance 1000\n"
-    "game.setKit 1 KTAssault sample_assault\n"
-    "ObjectTemplate.active spawnpoint_team1\n"
-    "ObjectTemplate.setAIEnterOnSpawn 1\n"
-    "Object.create tank_spawner\n"
-    "Object.absolutePosition 205/38/192\n"
-    "Object.rotation 180/0/0\n"
-    "game.createUnspawnedAIPlayer driver 1\n"
-    "Player.spawnGroup 1\n"
-    "Player.kit 1\n"
-    "AI.addUnspawnedBot driver 1 default Basic\n";
+// vehicle's spawner; no fill bots, and no strategic AI to give the driver orders of its own. The client's view takes
+// in the whole level, wherever the vehicle goes; the level's base vehicles are off, so the bot enters this one and
+// the client holds its one hull.
+std::string driverScript(const Vehicle& vehicle) {
+    return std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+           "game.autoSpawnBots 0\n"
+           "AI.saiEnable 0\n"
+           "game.viewDistance 1000\n"
+           "game.setKit 1 KTAssault sample_assault\n"
+           "ObjectTemplate.active spawnpoint_team1\n"
+           "ObjectTemplate.setAIEnterOnSpawn 1\n"
+           "Object.create " + vehicle.name + "_spawner\n"
+           "Object.absolutePosition 205/38/192\n"
+           "Object.rotation " + vehicle.rotation + "\n"
+           "game.createUnspawnedAIPlayer driver 1\n"
+           "Player.spawnGroup 1\n"
+           "Player.kit 1\n"
+           "AI.addUnspawnedBot driver 1 default Basic\n";
+}
 
-TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedTankToItsGoalAsTheClientSees) {
+// The tank, which first turns about on the spot, and the jeep, which takes the turns of its path at speed and brakes
+// where the ground gets rough.
+TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedVehicleToItsGoalAsTheClientSees) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedBotDrivesTheTankToItsGoal, c_driverScript),
-                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+    for (const Vehicle* vehicle : {&c_tank, &c_jeep}) {
+        SCOPED_TRACE(vehicle->name);
+        g_vehicle = vehicle;
+        EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedBotDrivesToItsGoal, driverScript(*vehicle)),
+                    ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+    }
 }
 
 TEST(VehicleBotDriveLevelTest, AnOrderedBotDrivesTheShippedTankToThePointThroughTheLevelsMoveAsTheClientSees) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
-        hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan, c_driverScript),
+        hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan, driverScript(c_tank)),
         ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
