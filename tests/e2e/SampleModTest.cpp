@@ -390,6 +390,82 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
     EXPECT_TRUE(server.running()) << server.err();
 }
 
+// The sample mod's jeep driven hard by a client, as a bot drives it (the level's other vehicles off), while another
+// client of team 1 watches its replica: full throttle from rest, then full reverse at speed, which brakes it; full
+// throttle again with the yaw held right, and the yaw held with the throttle let go, which a bot does in a turn too
+// sharp to drive. The watcher sees it drive off straight, turn right, to its yaw's side, by a good part of a circle,
+// and keep on its wheels throughout.
+TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAnotherClientSees) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+        jeeps[&p].ask(p.client, request);
+    };
+    Player* watcher = joinPlayer("Watcher", 1, holdJeeps);
+    ASSERT_NE(watcher, nullptr) << server.err();
+    Player* driver = joinPlayer("Driver", 1, holdJeeps);
+    ASSERT_NE(driver, nullptr) << server.err();
+    for (Player* p : {watcher, driver}) {
+        ASSERT_EQ(jeeps[p].size(), 1u) << "the spawner's jeep, held by each client\n" << server.err();
+        ASSERT_TRUE(spawn(*p, 1, 1, 0)) << server.err();
+    }
+    const vdtest::JeepReplica& seen = jeeps[watcher].only();
+    driver->client.runUntil([] { return false; }, 2s);
+    ASSERT_TRUE(seen.hull()) << server.err();
+    driver->client.holdInput(pressing(io::c_PIUse));
+    ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == jeeps[driver].only().rootId; }, 10s))
+        << "in the driver's seat\n" << server.err();
+    driver->client.holdInput(kesk::vd::PlayerInput());
+
+    // What the watcher's replica shows, state by state (the server sends one when the hull strays from what the
+    // last foretold, a few a second): where it is, the least height of the hull's up axis and the turn of its
+    // forward axis (positive towards its right, summed).
+    const kesk::orn2::Vec3 stood = seen.hull()->position;
+    float leastUp = 1.0f, turned = 0.0f;
+    kesk::orn2::Vec3 lastForward;
+    const auto watch = [&] {
+        const world::SimpleObjectRecord* at = seen.hull();
+        if (!at) return false;
+        kesk::orn2::Mat4 m;
+        world::quaternionToMatrix(at->rotation, m);
+        leastUp = std::min(leastUp, m.row(1).y);
+        const kesk::orn2::Vec3 forward = m.row(2);
+        if (!(lastForward == kesk::orn2::Vec3())) {
+            const float across = lastForward.z * forward.x - lastForward.x * forward.z;
+            turned += std::atan2(across, lastForward.x * forward.x + lastForward.z * forward.z);
+        }
+        lastForward = forward;
+        return false;
+    };
+    const auto drive = [&](float throttle, float yaw, std::chrono::milliseconds time) {
+        kesk::vd::PlayerInput input;
+        input.setPresent(io::c_PIThrottle, true);
+        input.m_values[io::c_PIThrottle] = throttle;
+        input.setPresent(io::c_PIYaw, true);
+        input.m_values[io::c_PIYaw] = yaw;
+        driver->client.holdInput(input);
+        driver->client.runUntil(watch, time);
+    };
+    drive(1.0f, 0.0f, 4s);
+    const kesk::orn2::Vec3 sped = seen.hull()->position;
+    EXPECT_GT(kesk::orn2::distance(sped, stood), 15.0f) << "full throttle from rest";
+    EXPECT_LT(std::fabs(turned), 0.15f) << "straight ahead, turned " << turned;
+    drive(-1.0f, 0.0f, 2s);
+    const float before = turned;
+    drive(1.0f, 1.0f, 5s);
+    drive(0.0f, 1.0f, 1500ms);
+    driver->client.holdInput(kesk::vd::PlayerInput());
+    driver->client.runUntil(watch, 2s);
+    EXPECT_GT(turned - before, 0.35f) << "turned right by " << turned - before << " radians";
+    EXPECT_GT(leastUp, 0.7f) << "on its wheels throughout";
+    std::cerr << "driven " << kesk::orn2::distance(sped, stood) << " in 4 s, turned " << turned - before
+              << " radians, its up axis no lower than " << leastUp << "\n";
+    for (Player* p : {watcher, driver}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
 // The level's jeep, lost and made anew by its spawner (the level's other vehicles off): an engineer of team 1, who
 // holds the jeeps the server makes, goes to the jeep's west side (round its front from the east spawn point), walks
 // up to within 3 to 5 of it and throws a grenade at it, then backs off out of the blast, until a blast destroys it
