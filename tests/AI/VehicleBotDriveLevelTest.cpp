@@ -4,7 +4,7 @@
 // which the level's own entry of its kind drives through its engine (the tank's tracks, the jeep's front axle), and
 // a joined client sees the hull arrive. The drive stays upright all the way, and every input the bot writes is one
 // its vehicle binds. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there
-// through the ground vehicles' waypoint plan.
+// through the ground vehicles' waypoint plan, and the jeep at least halfway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,17 +247,19 @@ bool checkTheSeatedBotDrivesToItsGoal(kesk::vd::GameServer& game) {
     return checkTheSeatedBotDrives(game, drive);
 }
 
-// The level's own move behaviour, ordered to the goal as a level script orders it, drives the tank there through
-// the ground vehicles' waypoint plan, and stops bidding once the tank has arrived.
-bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer& game) {
+// The level's own move behaviour, ordered to the goal as a level script orders it, drives the vehicle there through
+// the ground vehicles' waypoint plan, and stops bidding once it has arrived. The plan's move keeps running: a look
+// beside it that the vehicle's interpreter cannot carry out would end it at its first step, and the bot would sit
+// on its idle fallback.
+bool checkTheOrderedBotDrivesThroughItsWaypointPlan(kesk::vd::GameServer& game) {
     bool planned = false;
     bool foreign = false;
     Drive drive;
-    // The level's move is behaviour 1 of the tank's kind, built with the ground vehicles' builder.
+    // The level's move is behaviour 1 of the vehicle's kind, built with the ground vehicles' builder.
     drive.prepare = [] {
-        BotBehaviour* move = aiSettings ? aiSettings->getVehicleBehaviour(c_tank.type, 1) : nullptr;
+        BotBehaviour* move = aiSettings ? aiSettings->getVehicleBehaviour(g_vehicle->type, 1) : nullptr;
         if (!move || !dynamic_cast<BBPGotoWaypoint2d*>(move->getPlanGenerator())) {
-            std::cerr << "the tank's move is not the level's with the ground vehicles' builder\n";
+            std::cerr << "the " << g_vehicle->name << "'s move is not the level's with the ground vehicles' builder\n";
             return false;
         }
         return true;
@@ -269,7 +271,7 @@ bool checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan(kesk::vd::GameServer&
     };
     drive.watch = [&](BotMain& bot) {
         const BAPStatement* plan = bot.getCurrentPlan();
-        // Before the order and once the move has ended the tank's idle fallback holds the bot.
+        // Before the order and once the move has ended the vehicle's idle fallback holds the bot.
         if (!plan || plan->getBehaviourId() == c_idleId) return;
         // The builder's tree: the move under a wrapper that keeps the ordered point.
         const bool ground = plan->getBehaviourId() == 1 && plan->getType() == BAPSTInfoWrapper &&
@@ -323,11 +325,15 @@ TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedVehicleToItsG
     }
 }
 
-TEST(VehicleBotDriveLevelTest, AnOrderedBotDrivesTheShippedTankToThePointThroughTheLevelsMoveAsTheClientSees) {
+TEST(VehicleBotDriveLevelTest, AnOrderedBotDrivesTheShippedVehicleToThePointThroughTheLevelsMoveAsTheClientSees) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotDrivesTheTankThroughItsWaypointPlan, driverScript(c_tank)),
-        ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+    for (const Vehicle* vehicle : {&c_tank, &c_jeep}) {
+        SCOPED_TRACE(vehicle->name);
+        g_vehicle = vehicle;
+        EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotDrivesThroughItsWaypointPlan,
+                                                      driverScript(*vehicle)),
+                    ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+    }
 }
 
 }  // namespace
